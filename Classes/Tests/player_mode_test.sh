@@ -4,8 +4,9 @@
 # lets the mode's director spawn the stage table's first entry, "defeatall"
 # has the hero defeat them (the fight may take some first) and the run counts
 # the defeats down to the entry's and then the section's completion, and
-# "mode off" makes the player's own hero active again. With no analytics
-# service in the program, the section's analytics event is logged.
+# "mode off" makes the player's own hero active again. The floor's start plays
+# the mode's floor intro. With no analytics service in the program, the
+# section's analytics event is logged.
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -28,6 +29,10 @@ expect "^Mode director: spawning chapter 0, section 0, entry 0: [23] enemies$"
 expect "^Floor spawner: events 9 and 10, (rat|bat_swarm) \(Unit [0-9]+\) spawned at"
 expect "^Mode run: started entry 0, section 0, chapter 0, cycle 0$"
 expect "^Mode preloader: [0-9]+ characters of chapter 0 prepared$"
+# The run's floor plays its intro when it starts; with no intro views in the program
+# it pauses the floor and turns the input on, waits, and names the floor's title.
+expect "^Mode intro: the floor's intro starts \(3 s\)$"
+expect "^Mode intro: no intro views; the title FLOOR [0-9]+ and the scripted step are left out$"
 expect "^Mode run: completed entry 0, section 0, chapter 0, cycle 0$"
 expect "^Mode director: spawning chapter 0, section 0, entry 1: [34] enemies$"
 expect "^Mode run: completed entry 1, section 0, chapter 0, cycle 0 and its section$"

@@ -224,6 +224,20 @@ public:
     // Every delegate in order on the list as it is now; the last one's result.
     R Invoke(A... a) const
     {
+        // Most chains are empty most of the time: then a raise costs a test, inline.
+        if (!m_List)
+            return R();
+        return InvokeAll(a...);
+    }
+    R operator()(A... a) const { return Invoke(a...); }
+
+    MulticastDelegate& operator+=(const MulticastDelegate& d) { return *this = Combine(*this, d); }
+    MulticastDelegate& operator-=(const MulticastDelegate& d) { return *this = Remove(*this, d); }
+
+private:
+    explicit MulticastDelegate(std::shared_ptr<const List> l) : m_List(std::move(l)) {}
+    [[gnu::noinline]] R InvokeAll(A... a) const
+    {
         const std::shared_ptr<const List> snapshot = m_List;
         if constexpr (std::is_void_v<R>)
         {
@@ -241,13 +255,6 @@ public:
             return result;
         }
     }
-    R operator()(A... a) const { return Invoke(a...); }
-
-    MulticastDelegate& operator+=(const MulticastDelegate& d) { return *this = Combine(*this, d); }
-    MulticastDelegate& operator-=(const MulticastDelegate& d) { return *this = Remove(*this, d); }
-
-private:
-    explicit MulticastDelegate(std::shared_ptr<const List> l) : m_List(std::move(l)) {}
     std::shared_ptr<const List> m_List;
 };
 

@@ -32,7 +32,7 @@ struct HitWorld : CombatWorld
         CombatWorld::SetUp();
         field->characters.push_back(hero);
         // The modifiers these tests give characters need definitions of their own.
-        for (int32_t id : {1, 29, 30, 33, 35, 36, 44, 45, 46, 47, 48, 65, 92, 113, 120, 130, 134, 137, 140, 141, 142, 143, 144, 145, 146, 156, 171, 173, 174, 178, 182, 184})
+        for (int32_t id : {1, 29, 30, 33, 35, 41, 36, 44, 45, 46, 47, 48, 65, 92, 113, 120, 130, 134, 137, 140, 141, 142, 143, 144, 145, 146, 156, 171, 173, 174, 178, 182, 184})
             if (!ModifierDefinitions::Find(id))
                 ModifierDefinitions::Set(id, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1, .AbilityKind = -1, .KeyE = -1});
         hub->add_DamageDealt(GameEvent016Handler::Lambda([this](Character* a, Character* t, OrvanEngine::Vector3, double d, bool crit, bool last, bool mitigated,
@@ -249,6 +249,40 @@ TEST_F(HitWorld, AvoidanceFollowsTheChancesAgainstTheDraws)
         ASSERT_EQ(events.size(), 1u) << k.name;
         EXPECT_EQ(events[0].damage == 0.0, k.avoided) << k.name;
         EXPECT_EQ(events[0].mitigated, k.avoided) << k.name;
+    }
+}
+
+TEST_F(HitWorld, AnEvasionBuffAvoidsAtItsModifiersChanceAndDrawsOnlyWhenBothAreThere)
+{
+    struct Case
+    {
+        const char* name;
+        bool buff;
+        float chance;
+        float draw;
+        bool avoided;
+        size_t drawsTaken;
+    };
+    for (const Case& k : {Case{"buff and chance, draw under it", true, 0.5f, 0.4f, true, 1}, Case{"buff and chance, draw over it", true, 0.5f, 0.6f, false, 1},
+                          Case{"no buff", false, 0.5f, 0.0f, false, 0}, Case{"buff without chance", true, 0.0f, 0.0f, false, 0}})
+    {
+        events.clear();
+        draws = {k.draw};
+        drawn = 0;
+        auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+        if (k.chance != 0)
+            enemy->OwnModifiers.Add(41, k.chance);
+        if (k.buff)
+        {
+            auto b = std::make_shared<Buff>();
+            b->EffectId = 41;
+            b->Duration = 10;
+            buffs->AddBuff(enemy.get(), b);
+        }
+        CombatOps::ApplyHit(hero.get(), enemy.get(), false, 0, 0, 10);
+        ASSERT_EQ(events.size(), 1u) << k.name;
+        EXPECT_EQ(events[0].damage == 0.0, k.avoided) << k.name;
+        EXPECT_EQ(drawn, k.drawsTaken) << k.name;
     }
 }
 

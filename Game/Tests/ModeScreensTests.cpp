@@ -446,7 +446,59 @@ TEST_F(ModeScreensWorld, TheModesFloorInfoNamesTheSpecialFloorAndTheRunsFloorNum
         model->player->SetFloorIndex(index, true);
         EXPECT_EQ(info.GetFloorNumber(), number) << index;
     }
+
+    // The floor views read the mode's answer only while the mode is active.
+    model->player->SetFloorIndex(0, true);
+    EXPECT_EQ(CurrentFloorInfo().GetFloorDefinition(), levels->get_Floors()[0]) << "no mode: the standard floor";
+    auto controller = std::make_shared<ModeController>();
+    Mode::ServiceRegistry::set_Controller(controller);
+    EXPECT_EQ(CurrentFloorInfo().GetFloorDefinition(), levels->get_Floors()[0]) << "a mode not switched on";
+    controller->SetActive(true);
+    EXPECT_EQ(CurrentFloorInfo().GetFloorDefinition(), special);
+    controller->SetActive(false);
+    EXPECT_EQ(CurrentFloorInfo().GetFloorDefinition(), levels->get_Floors()[0]);
+    model->player->SetFloorIndex(3, true);
+    EXPECT_FALSE(CurrentFloorInfo().GetFloorDefinition()) << "a floor past the registry's list";
+    EXPECT_EQ(CurrentFloorInfo().GetFloorNumber(), 4);
+    Mode::ServiceRegistry::set_Controller(nullptr);
     ServiceRegistry::Clear(GameService::DungeonLevels);
+}
+
+class RecordingCoroutines final : public ICoroutineService
+{
+public:
+    std::vector<GameOperationRef> started;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayed(GameOperationRef operation, float) override
+    {
+        started.push_back(std::move(operation));
+        return nullptr;
+    }
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayedOn(Character&, GameOperationRef operation, float d) override { return RunDelayed(std::move(operation), d); }
+    void StopAndClear(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>&, OrvanEngine::Ref<OrvanEngine::Coroutine>&) override {}
+};
+
+TEST_F(ModeScreensWorld, ARunsFloorPlaysItsIntroWhenItStartsAndNoOtherFloorOrPhaseDoes)
+{
+    auto coroutines = std::make_shared<RecordingCoroutines>();
+    ServiceRegistry::set_Coroutines(coroutines);
+    auto controller = std::make_shared<ModeController>();
+    IGameEvents& events = *ServiceRegistry::get_Events();
+    ModeFloorIntroTrigger trigger(controller, &events);
+    events.RaiseFloorPhaseChanged(FloorPhase::None, FloorPhase::Start);
+    EXPECT_TRUE(coroutines->started.empty()) << "the mode is not on";
+    controller->SetActive(true);
+    for (FloorPhase other : {FloorPhase::Fight, FloorPhase::Pause, FloorPhase::Intro})
+        events.RaiseFloorPhaseChanged(FloorPhase::Start, other);
+    EXPECT_TRUE(coroutines->started.empty()) << "only the floor's start";
+    events.RaiseFloorPhaseChanged(FloorPhase::None, FloorPhase::Start);
+    ASSERT_EQ(coroutines->started.size(), 1u);
+    auto* intro = dynamic_cast<FloorIntroArgs*>(coroutines->started[0].get());
+    ASSERT_TRUE(intro);
+    EXPECT_EQ(intro->get_Duration(), ModeFloorIntroTrigger::kDuration);
+    trigger.Dispose();
+    events.RaiseFloorPhaseChanged(FloorPhase::None, FloorPhase::Start);
+    EXPECT_EQ(coroutines->started.size(), 1u) << "nothing after the dispose";
+    ServiceRegistry::Clear(GameService::Coroutines);
 }
 
 class RecordingIntroViews final : public IModeIntroViews

@@ -130,42 +130,6 @@ std::shared_ptr<Buff> CombatOps::CreateBuffRecord(int32_t kind, float value)
 }
 
 
-HitModifierTable::HitModifierTable(Character& character, bool withCategory, int32_t category) : m_Character(&character)
-{
-    // The routing of Character's queries: an enemy reads its own list, a companion its granted one.
-    const ModifierSet* set = character.IsEnemy ? &character.OwnModifiers : character.IsCompanion ? &character.GrantedModifiers : nullptr;
-    if (!set)
-    {
-        if (withCategory)
-            m_Defence = character.GetCategoryDefence(category);
-        return;
-    }
-    m_Gathered = true;
-    // Entries are summed in list order, as the queries sum them.
-    for (const IdValuePair& e : set->Entries)
-    {
-        if (withCategory && ModifierDefinitions::Require(e.id).DefenceCategory == category)
-            m_Defence += e.value;
-        const int32_t slot = SlotOf(e.id);
-        if (slot < 0)
-            continue;
-        const uint32_t bit = 1u << slot;
-        const size_t i = static_cast<size_t>(slot);
-        if (m_Filled & bit)
-        {
-            m_Sum[i] += e.value;
-            ++m_Count[i];
-        }
-        else
-        {
-            // 0 + value, as the queries start their sums.
-            m_Sum[i] = 0.0f + e.value;
-            m_Count[i] = 1;
-            m_Filled |= bit;
-        }
-    }
-}
-
 CharacterRef CombatOps::FindRef(const Character* character)
 {
     if (!character)
@@ -191,12 +155,14 @@ void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, 
     IGameModel* model = ServiceRegistry::get_Game();
     FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     Battlefield* field = floor ? floor->battlefield.get() : nullptr;
-    IBuffQueries* buffs = ServiceRegistry::get_BuffService();
+    // The buff service is read only where a hit asks it something: an area hit, or
+    // a target whose evasion buff could matter (a registry read is most of a hit's cost).
+    IBuffQueries* buffs = nullptr;
     // Most floors have no modifiers: then none of their look-ups is made.
     const FloorState* floorMods = floor && floor->modifiers.Count() != 0 ? floor : nullptr;
 
     // 2. A shielded target turns an area hit into two buffs.
-    if (type == 3 && buffs && buffs->HasEffect(t, 181))
+    if (type == 3 && (buffs = ServiceRegistry::get_BuffService()) && buffs->HasEffect(t, 181))
     {
         BuffService& service = Deref(dynamic_cast<BuffService*>(buffs));
         service.AddBuff(&t, CreateBuffRecord(2, tuning.ShieldFirstValue));
@@ -214,7 +180,7 @@ void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, 
     // 5. Attack bonus and resistance.
     double m = 0, r = 0;
     if (attacker)
-        m = attacker->GetCategoryAttackBonus(t.get_PrototypeNumber());
+        m = HitModifierTable::AttackBonus(*attacker, t.get_PrototypeNumber());
     const HitModifierTable tm = attacker ? HitModifierTable(t, attacker->get_PrototypeNumber()) : HitModifierTable(t);
     if (attacker)
     {
@@ -286,7 +252,8 @@ void CombatOps::ApplyHit(Character* attacker, Character* target, bool critical, 
         if (!avoided && tm.Bonus(134) >= 1 && t.HitCount % 3 == 0)
             avoided = true;
     }
-    if (!avoided && buffs && buffs->HasEffect(t, 41) && Chance(tm.Modifier(41)))
+    // (No chance, no draw: the buff is asked about only when its modifier could make one.)
+    if (!avoided && tm.Modifier(41) > 0 && (buffs || (buffs = ServiceRegistry::get_BuffService())) && buffs->HasEffect(t, 41) && Chance(tm.Modifier(41)))
         avoided = true;
     if (!avoided && critical && !targetOwned && FloorHas(floorMods, 13))
         avoided = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "ScriptApi/Vector3.h"
 
@@ -102,6 +103,18 @@ public:
     }
     // Only the category given at construction.
     float Defence() const { return m_Defence; }
+    // Character::GetCategoryAttackBonus, an enemy's or a companion's list walked inline.
+    static float AttackBonus(Character& attacker, int32_t category)
+    {
+        const ModifierSet* set = attacker.IsEnemy ? &attacker.OwnModifiers : attacker.IsCompanion ? &attacker.GrantedModifiers : nullptr;
+        if (!set)
+            return attacker.GetCategoryAttackBonus(category);
+        float sum = 0;
+        for (const IdValuePair& e : set->Entries)
+            if (ModifierDefinitions::Require(e.id).AttackCategory == category)
+                sum += e.value;
+        return sum;
+    }
 
 private:
     HitModifierTable(Character& character, bool withCategory, int32_t category);
@@ -123,6 +136,43 @@ private:
     std::array<float, kIds.size()> m_Sum;
     std::array<int32_t, kIds.size()> m_Count;
 };
+
+// Inline in the hit: a call's set-up costs as much as the walk of a short list.
+inline HitModifierTable::HitModifierTable(Character& character, bool withCategory, int32_t category) : m_Character(&character)
+{
+    // The routing of Character's queries: an enemy reads its own list, a companion its granted one.
+    const ModifierSet* set = character.IsEnemy ? &character.OwnModifiers : character.IsCompanion ? &character.GrantedModifiers : nullptr;
+    if (!set)
+    {
+        if (withCategory)
+            m_Defence = character.GetCategoryDefence(category);
+        return;
+    }
+    m_Gathered = true;
+    // Entries are summed in list order, as the queries sum them.
+    for (const IdValuePair& e : set->Entries)
+    {
+        if (withCategory && ModifierDefinitions::Require(e.id).DefenceCategory == category)
+            m_Defence += e.value;
+        const int32_t slot = SlotOf(e.id);
+        if (slot < 0)
+            continue;
+        const uint32_t bit = 1u << slot;
+        const size_t i = static_cast<size_t>(slot);
+        if (m_Filled & bit)
+        {
+            m_Sum[i] += e.value;
+            ++m_Count[i];
+        }
+        else
+        {
+            // 0 + value, as the queries start their sums.
+            m_Sum[i] = 0.0f + e.value;
+            m_Count[i] = 1;
+            m_Filled |= bit;
+        }
+    }
+}
 
 struct CombatOps
 {

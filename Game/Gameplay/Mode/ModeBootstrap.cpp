@@ -9,6 +9,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Mode/ModeDirector.h"
+#include "Game/Gameplay/Mode/ModeFloorIntro.h"
 #include "Game/Gameplay/Mode/ModeFloorSpawner.h"
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
 #include "Game/Gameplay/Mode/ModeHints.h"
@@ -76,6 +77,7 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
                                                        std::make_shared<LayoutModeRewardDefinitions>());
     IUiEvents* uiEvents = Ui::ServiceRegistry::get_Events();
     s->preloader = std::make_shared<ModeAssetPreloader>(&PrepareModeCharacter, s->run, s->table, events, uiEvents);
+    s->introTrigger = std::make_shared<ModeFloorIntroTrigger>(s->controller, events);
     ModeTransition::Parts parts;
     parts.preloader = s->preloader.get();
     parts.controller = s->controller;
@@ -146,6 +148,9 @@ void ModeSystem::Teardown()
     if (preloader)
         preloader->Dispose();
     preloader = nullptr;
+    if (introTrigger)
+        introTrigger->Dispose();
+    introTrigger = nullptr;
     if (director)
         director->End();
     director = nullptr;

@@ -131,6 +131,32 @@ int32_t ModeFloorInfo::GetFloorNumber()
     return std::max(player.GetFloorIndex(false) + 1, 1);
 }
 
+std::shared_ptr<FloorDefinition> StandardFloorInfo::GetFloorDefinition()
+{
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    if (!levels)
+        return nullptr;
+    const int32_t index = GetFloorNumber() - 1;
+    const auto& floors = levels->get_Floors();
+    return index >= 0 && static_cast<size_t>(index) < floors.size() ? floors[static_cast<size_t>(index)] : nullptr;
+}
+
+int32_t StandardFloorInfo::GetFloorNumber()
+{
+    const Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    return std::max(player.GetFloorIndex(true) + 1, 1);
+}
+
+IFloorInfo& CurrentFloorInfo()
+{
+    static ModeFloorInfo mode;
+    static StandardFloorInfo standard;
+    const std::shared_ptr<ModeController>& controller = Mode::ServiceRegistry::get_Controller();
+    if (controller && controller->get_IsActive())
+        return mode;
+    return standard;
+}
+
 std::function<void(int32_t)>& StageAnnouncement::ChangePhase()
 {
     static auto* change = new std::function<void(int32_t)>([](int32_t phase) {

@@ -164,6 +164,19 @@ public:
     int32_t GetFloorNumber() override;
 };
 
+// The standard answer: the dungeon registry's entry for the player's floor, numbered from 1.
+class StandardFloorInfo final : public IFloorInfo
+{
+public:
+    // None without a registry or past its list.
+    std::shared_ptr<FloorDefinition> GetFloorDefinition() override;
+    // No game model or player: the null-reference error.
+    int32_t GetFloorNumber() override;
+};
+
+// What the floor views read: the mode's answer while the mode is active, the standard one otherwise.
+IFloorInfo& CurrentFloorInfo();
+
 // The banner between stages: a fight in phase 4 waits in phase 3 while it shows.
 class StageAnnouncement final : public IGameOperation
 {

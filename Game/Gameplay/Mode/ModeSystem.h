@@ -17,6 +17,7 @@ class ModeViewPresets;
 class ModeController;
 class ModeDirector;
 class ModeEntryFactors;
+class ModeFloorIntroTrigger;
 class ModeHeroSwitcher;
 class ModeJumpCommand;
 class ModeKitTracker;
@@ -49,6 +50,7 @@ struct ModeSystem
     std::shared_ptr<ModeTransition> transition;
     std::shared_ptr<ModeJumpCommand> jumpCommand;
     std::shared_ptr<ModeAssetPreloader> preloader;
+    std::shared_ptr<ModeFloorIntroTrigger> introTrigger;
     // The ports as published at the build, kept alive for the parts that hold them.
     ModePorts ports;
     // Made only over the ports that are published.
