@@ -185,10 +185,11 @@ struct NativeArgumentToScript
     Value MakeInt(int32_t v) { return BoxValue<int32_t>(v); }
     Value MakeFloat(float v) { return BoxValue<float>(v); }
     Value MakeString(const char* utf8, uint32_t length) { return ScriptingStringNewLength(utf8, length); }
-    Value MakeArray(int32_t count) { return NewArray(GetCoreScriptClass(kCoreObject), count); }
+    // The typed object array, so a receiver's object[] parameter is the array it is.
+    Value MakeArray(int32_t count) { return New<Array<Ref<ScriptObject>>>(count); }
     void SetElement(const Value& array, int32_t index, const Value& element)
     {
-        static_cast<ArrayBase*>(array.Get())->SetObject(index, element.Get());
+        (*static_cast<Array<Ref<ScriptObject>>*>(array.Get()))[index] = element;
     }
 };
 
