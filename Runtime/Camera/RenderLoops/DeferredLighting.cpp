@@ -547,7 +547,9 @@ void CollectDeferredLights(DeferredLightList& list, Camera& camera, CullResults&
         if (!light)
             return;
         e.cached = cache ? cache->Find(light->m_OwnerInstanceID) : nullptr;
-        if (e.cached || !qualityShadows || light->m_Shadows.m_Type == 0 || light->m_Type == kLightArea || !AreShadowsEnabled(true))
+        // Only a light the cull gave a shadow record casts (an off-screen light has none).
+        if (e.cached || !qualityShadows || light->m_Shadows.m_Type == 0 || culled.shadowCullIndex < 0 || light->m_Type == kLightArea ||
+            !AreShadowsEnabled(true))
             return;
         if (!haveCull)
         {

@@ -843,6 +843,9 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
                 // loop's mask; area lights light nothing here.
                 if (!light || light == o.lights.mainLight || light == loop.mainShadowLight || light->m_Shadows.m_Type == 0 || light->m_Type == kLightArea)
                     continue;
+                // The light cull gives a shadow record only to lights whose shadows this camera takes (off-screen lights have none).
+                if (const CulledLight* culled = o.lights.culledLights[l]; culled && culled->shadowCullIndex < 0)
+                    continue;
                 AddForwardShadowReceiver(loop.shadows, node.worldBounds, *light, o.lights.culledLights[l], context, shadowDistance);
             }
 

@@ -109,6 +109,8 @@ public:
 struct ScriptedLighting : ForwardLighting
 {
     std::vector<const SharedLightData*> pixelLights;
+    // The light cull's records of the pixel lights, when given.
+    std::vector<const CulledLight*> pixelCulled;
     // Each node's main light by its layer, when given.
     std::map<uint32_t, const SharedLightData*> mainLights;
     float lastFade = 1.0f;
@@ -122,8 +124,11 @@ struct ScriptedLighting : ForwardLighting
             out.mainLight = it->second;
         if (noPixelLights)
             return;
-        for (const SharedLightData* l : pixelLights)
-            out.lights[out.pixelLightCount++] = l;
+        for (size_t i = 0; i < pixelLights.size(); ++i)
+        {
+            out.culledLights[out.pixelLightCount] = i < pixelCulled.size() ? pixelCulled[i] : nullptr;
+            out.lights[out.pixelLightCount++] = pixelLights[i];
+        }
         out.lastPixelLightFade = lastFade;
     }
     void SetupAdditionalLight(GfxDevice& device, PassRenderContext& context, const SharedLightData& light, float fade) override
@@ -660,6 +665,67 @@ TEST_F(RenderLoopTest, AMainLightDrawnAsAnAddedLightReadsItsOwnMaskThere)
     results.lights.lights.clear();
     results.lights.hasMainLight = false;
     GetTempBufferManager().ReleaseTempBuffer(mask);
+    SetManager(kQualitySettings, nullptr);
+    caps = savedCaps;
+}
+
+TEST_F(RenderLoopTest, OnlyLightsTheCullGaveAShadowRecordCastOnTheirReceivers)
+{
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const GfxDeviceCaps savedCaps = caps;
+    caps.hasRenderToTexture = caps.hasShadowSamplers = caps.hasDepthTextures = true;
+    caps.npotRenderSupport = 2;
+    RLPtr<QualitySettings> quality(CreateObjectFromCode<QualitySettings>());
+    quality->SetLevels(QualitySettings::GetDefaultLevels());
+    quality->SetCurrentIndex(5);
+    SetManager(kQualitySettings, quality.get());
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    GameObject* eye = CreateGameObjectWithComponents("RecordEye", components);
+    context.m_Camera = eye->QueryComponent<Camera>();
+    // Two shadowed spot lights whose maps the camera render holds; the cull gave only the first a shadow record.
+    SharedLightData near, far;
+    near.m_Type = far.m_Type = kLightSpot;
+    near.m_Range = far.m_Range = 10.0f;
+    near.m_Shadows.m_Type = far.m_Shadows.m_Type = 1;
+    near.m_OwnerInstanceID = 9090;
+    far.m_OwnerInstanceID = 9092;
+    CulledLight nearRecord, farRecord;
+    nearRecord.shadowCullIndex = 0;
+    farRecord.shadowCullIndex = -1;
+    CameraShadowCache cache([](RenderTexture*) {});
+    RenderTexture* nearMap = GetTempBufferManager().GetTempBuffer(32, 32, 0, 0, 0, 1, 0, 1);
+    RenderTexture* farMap = GetTempBufferManager().GetTempBuffer(32, 32, 0, 0, 0, 1, 0, 1);
+    ASSERT_TRUE(nearMap && farMap);
+    CachedShadowMap entry;
+    entry.shadowMap = nearMap;
+    cache.Insert(entry, near.m_OwnerInstanceID);
+    entry.shadowMap = farMap;
+    cache.Insert(entry, far.m_OwnerInstanceID);
+    context.m_ShadowCache = &cache;
+    RLPtr<Shader> lit = MakeLitShader("Test/RecordLit", {"ForwardBase", "ForwardAdd"});
+    const uint32_t receiver = AddNode({&NewMaterial(*lit)});
+    queue.GetNode(receiver).rendererFlags |= kNodeReceiveShadows;
+    queue.GetNode(receiver).draw = &ScreenShadowDrawCallback;
+    ScriptedLighting lighting;
+    lighting.pixelLights = {&near, &far};
+    lighting.pixelCulled = {&nearRecord, &farRecord};
+    SetForwardLighting(&lighting);
+
+    std::vector<std::string> seen;
+    s_ScreenShadowDraws = &seen;
+    RunOpaque();
+    s_ScreenShadowDraws = nullptr;
+    const std::string r = "node " + std::to_string(receiver), nearID = std::to_string(nearMap->GetTextureID());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1], r + " depth texture " + nearID);
+    EXPECT_EQ(seen[2].find(" depth"), std::string::npos) << seen[2];
+    EXPECT_EQ(seen[2].find(std::to_string(farMap->GetTextureID())), std::string::npos) << seen[2];
+
+    context.m_ShadowCache = nullptr;
+    context.m_Camera = nullptr;
+    DestroyGameObjectHierarchy(*eye);
+    GetTempBufferManager().ReleaseTempBuffer(nearMap);
+    GetTempBufferManager().ReleaseTempBuffer(farMap);
     SetManager(kQualitySettings, nullptr);
     caps = savedCaps;
 }
