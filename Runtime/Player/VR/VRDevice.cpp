@@ -448,10 +448,10 @@ private:
             RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
             for (int eye = 0; eye < 2; ++eye)
             {
-                device.SetViewport(RectInt(eye * sw / 2, 0, sw / 2, sh));
+                device.SetViewport(RectInt{eye * sw / 2, 0, sw / 2, sh});
                 Graphics::BlitMaterial(entry->textures[eye], nullptr, *blit, -1, false);
             }
-            device.SetViewport(RectInt(0, 0, sw, sh));
+            device.SetViewport(RectInt{0, 0, sw, sh});
             return;
         }
         const RenderTexture* first = entry->textures[0];
