@@ -253,6 +253,25 @@ TEST_F(AbilityRoutineTest, ADashTakesTheNearestOpponentWithinAQuarterBeyondItsRa
     EXPECT_TRUE(pushes.empty());
 }
 
+TEST_F(AbilityRoutineTest, ADashRunsUntilTheBodiesTouchWhateverTheCastersAttackReach)
+{
+    // A reach of 5 would hold the opponent 3 away in reach before the dash moved at all.
+    prototype->StatValues.Set("AttackRange", 5.0);
+    prototype->Initialize();
+    ASSERT_GE(hero->GetAttackRange(true), 5.0f);
+    AbilityTuning::Current().DashSection.StrikePoint = 0.0f;
+    auto target = Enemy(Vector3(3, 0, 0));
+    target->Health = 1000;
+    Hero().at = Vector3(0, 0, 0);
+    OrvanEngine::Enumerator routine = DashAbility::Run(hero.get(), 1, record);
+    ASSERT_TRUE(routine->MoveNext());
+    StepToEnd(std::move(routine), Hero());
+    const float touching = hero->get_Radius() + target->get_Radius();
+    EXPECT_LE(3.0f - Hero().at.x, touching + 1e-4f) << "it ran up to the opponent";
+    EXPECT_GT(3.0f - Hero().at.x, touching - AbilityTuning::Current().DashSection.Speed * kStep - 1e-4f) << "and stopped there";
+    EXPECT_EQ(HitsOfKind(7).size(), 1u) << "the strike lands on contact";
+}
+
 TEST_F(AbilityRoutineTest, ADashPassesOverTheNearestOpponentWhenAWallHidesIt)
 {
     auto hidden = Enemy(Vector3(3, 0, 0));

@@ -379,7 +379,7 @@ std::vector<CharacterRef> BattlefieldQueries::FindHostileRefsInRange(Battlefield
 
 Character* BattlefieldQueries::FindNearestOpponent(Battlefield& field, Character& character) { return field.FindNearestEnemy(character, false); }
 
-bool BattlefieldQueries::IsInReach(Character& a, Character& b) { return Battlefield::IsInReach(&a, &b); }
+bool BattlefieldQueries::IsInReach(Character& a, Character& b) { return FlatDistance(a.GetPosition(), b.GetPosition()) <= a.get_Radius() + b.get_Radius(); }
 
 int32_t BattlefieldQueries::CountRelated(Battlefield& field, Character& character, bool anySide)
 {

@@ -240,7 +240,8 @@ struct BattlefieldQueries
     static std::vector<CharacterRef> FindHostileRefsInRange(Battlefield& field, Character& character, float x, float z, float radius);
     // Battlefield::FindNearestEnemy without the line-of-sight filter.
     static Character* FindNearestOpponent(Battlefield& field, Character& character);
-    // Battlefield::IsInReach.
+    // Whether the two bodies touch: the flat distance at most the sum of both radii
+    // (a dash ends there; Battlefield::IsInReach is the attack's reach instead).
     static bool IsInReach(Character& a, Character& b);
     // The living characters of the battlefield other than the character (any side
     // when anySide, else those of its side).
