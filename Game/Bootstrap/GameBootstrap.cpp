@@ -32,6 +32,7 @@
 #include "Game/Gameplay/Services/GameplayCommands.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Generic/ComponentPoolFactory.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -163,7 +164,7 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
 
         // Step 2: the physics-body pool: the projectiles.
         Deref(self);
-        auto bodyObjects = std::make_shared<EmptyObjectFactory>(Projectile::kObjectName, PersistentRoot(), kPhysicsBodyLayer);
+        auto bodyObjects = std::make_shared<Core::GameObjectFactory>(std::string(), PersistentRoot(), kPhysicsBodyLayer);
         using BodyFactory = ProjectileFactory;
         auto bodies = std::make_shared<PhysicsBodyPool>(std::make_shared<BodyFactory>(bodyObjects), 1, PoolGrowth::AddOne, false);
         ServiceRegistry::SetObject(GameService::PhysicsBodyPool, bodies);

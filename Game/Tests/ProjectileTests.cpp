@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Gameplay/Abilities/AbilityKinds.h"
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
@@ -51,7 +52,7 @@ struct ProjectileWorld : CombatWorld
         }
         physics = std::make_unique<OrvanEngine::scripttest::PhysicsFacingScene>();
         time = std::make_unique<OrvanEngine::scripttest::ScopedTestTimeManager>();
-        pool = std::make_shared<PhysicsBodyPool>(std::make_shared<ProjectileFactory>(std::make_shared<EmptyObjectFactory>(Projectile::kObjectName, nullptr, -1)), 1,
+        pool = std::make_shared<PhysicsBodyPool>(std::make_shared<ProjectileFactory>(std::make_shared<Core::GameObjectFactory>(std::string(), nullptr, -1)), 1,
                                                  PoolGrowth::AddOne, false);
         ServiceRegistry::SetObject(GameService::PhysicsBodyPool, pool);
         hub->add_ProjectileLaunched(GameEvent054Handler::Lambda([this](Projectile*) { ++launched; }));

@@ -1,41 +1,16 @@
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 
 #include "Game/Base/Errors.h"
+#include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 
 namespace Game
 {
-OrvanEngine::Ref<OrvanEngine::GameObject> EmptyObjectFactory::Create()
+CharacterPoolFactory::CharacterPoolFactory(OrvanEngine::Ref<OrvanEngine::Transform> parent, int32_t layer)
+    : m_Objects(std::make_shared<Core::GameObjectFactory>(std::string(), std::move(parent), layer))
 {
-    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(m_BaseName + " " + std::to_string(m_Counter++));
-    OrvanEngine::Ref<OrvanEngine::Transform> parent = m_Parent.Lock();
-    if (parent)
-        go->get_transform()->SetParent(parent, false);
-    else
-        OrvanEngine::Object::DontDestroyOnLoad(go);
-    if (m_Layer != -1)
-        go->set_layer(m_Layer);
-    return go;
-}
-
-void EmptyObjectFactory::Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& object)
-{
-    OrvanEngine::GameObject& go = Deref(object);
-    OrvanEngine::Ref<OrvanEngine::Transform> t = go.get_transform();
-    t->SetParent(m_Parent.Lock(), false);
-    t->set_localPosition(OrvanEngine::Vector3::get_zero());
-    t->set_localRotation(OrvanEngine::Quaternion::get_identity());
-    t->set_localScale(OrvanEngine::Vector3::get_one());
-    go.set_tag("Untagged");
-    go.SetActive(false);
-}
-
-void EmptyObjectFactory::Destroy(const OrvanEngine::Ref<OrvanEngine::GameObject>& object)
-{
-    if (object)
-        OrvanEngine::Object::DestroyImmediate(object);
 }
 
 int32_t& CharacterPoolFactory::RunningNumber()

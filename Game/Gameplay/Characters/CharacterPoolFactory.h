@@ -14,36 +14,13 @@
 
 namespace Game
 {
-// Empty game objects under a parent on a layer, named with a running number of
-// their own: what a pool factory makes its items' objects from.
-class EmptyObjectFactory final : public IGameObjectFactory
-{
-public:
-    EmptyObjectFactory(std::string baseName, OrvanEngine::Ref<OrvanEngine::Transform> parent, int32_t layer)
-        : m_BaseName(std::move(baseName)), m_Parent(std::move(parent)), m_Layer(layer)
-    {
-    }
-    OrvanEngine::Ref<OrvanEngine::GameObject> Create() override;
-    void Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& object) override;
-    void Destroy(const OrvanEngine::Ref<OrvanEngine::GameObject>& object) override;
-    void ReleasePrefab() override {}
-
-private:
-    std::string m_BaseName;
-    OrvanEngine::WeakRef<OrvanEngine::Transform> m_Parent;
-    int32_t m_Layer = -1;
-    int32_t m_Counter = 0;
-};
-
 class CharacterPoolFactory final : public IPoolFactory<CharacterRef>
 {
 public:
     static constexpr const char* kNameFormat = "Character ";
 
-    CharacterPoolFactory(OrvanEngine::Ref<OrvanEngine::Transform> parent, int32_t layer)
-        : m_Objects(std::make_shared<EmptyObjectFactory>("CharacterObject", std::move(parent), layer))
-    {
-    }
+    // Its objects come from the core services' game-object factory, without a prefab.
+    CharacterPoolFactory(OrvanEngine::Ref<OrvanEngine::Transform> parent, int32_t layer);
     CharacterRef Create() override;
     void ReleaseResources() override { Deref(m_Objects.get()).ReleasePrefab(); }
     void Recycle(const CharacterRef& character) override;

@@ -20,7 +20,7 @@ class ScriptImageBuilder;
 
 namespace Game
 {
-class EmptyObjectFactory;
+class IGameObjectFactory;
 
 struct ProjectileSettings
 {
@@ -60,8 +60,6 @@ struct ProjectileTuning
 class Projectile : public PooledPhysicsBody
 {
 public:
-    static constexpr const char* kObjectName = "Projectile";
-
     // One from the registry's pool, its object active (no pool: the null-reference error).
     static OrvanEngine::Ref<Projectile> Take();
 
@@ -109,18 +107,19 @@ private:
     bool m_InFlight = false;
 };
 
-// The pool's factory: bare objects named "Projectile<n>" under the persistent root, each with its component.
+// The pool's factory: bare objects of the core game-object factory (no prefab, under
+// the persistent root), each with its component.
 class ProjectileFactory final : public IPoolFactory<OrvanEngine::Ref<PooledPhysicsBody>>
 {
 public:
-    explicit ProjectileFactory(std::shared_ptr<EmptyObjectFactory> objects) : m_Objects(std::move(objects)) {}
+    explicit ProjectileFactory(std::shared_ptr<IGameObjectFactory> objects) : m_Objects(std::move(objects)) {}
     OrvanEngine::Ref<PooledPhysicsBody> Create() override;
     void ReleaseResources() override;
     void Recycle(const OrvanEngine::Ref<PooledPhysicsBody>& item) override;
     void Destroy(const OrvanEngine::Ref<PooledPhysicsBody>& item) override;
 
 private:
-    std::shared_ptr<EmptyObjectFactory> m_Objects;
+    std::shared_ptr<IGameObjectFactory> m_Objects;
 };
 
 void RegisterProjectileClasses(OrvanEngine::ScriptImageBuilder& img);
