@@ -3,7 +3,8 @@
 // With screen-space shadows the main light's term is multiplied by the collected mask;
 // a further spot light's by its depth map, a point light's by its distance cube, a further
 // directional light's by its own collected mask. A
-// further spot light's term also takes its cookie ("_LightTexture0") across the cone.
+// further spot light's term also takes its cookie ("_LightTexture0") across the cone, and a
+// directional light with a cookie (never the base pass's light) takes it tiled across the light's plane.
 // The caster pass writes depth only, pushed back by the light's shadow bias (for a
 // point light's cube: the distance to the light over its range, in four 8-bit channels). The
 // deferred paths' passes write the world normal (light pre-pass) or the G-buffer,
@@ -46,17 +47,22 @@ SubShader {
             SubProgram "gles3 " { "file:Lit-ForwardAdd-SpotShadows.gles3.glsl" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "gles3 " { "file:Lit-ForwardAdd-ShadowsCube.gles3.glsl" Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles3 " { "file:Lit-ForwardAdd-ScreenShadows.gles3.glsl" Keywords { "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { "file:Lit-ForwardAdd-DirectionalCookie.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "gles3 " { "file:Lit-ForwardAdd-DirectionalCookieScreenShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
             SubProgram "gles " { "file:Lit-ForwardAdd.gles.glsl" }
             SubProgram "gles " { "file:Lit-ForwardAdd-Shadows.gles.glsl" Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles " { "file:Lit-ForwardAdd-Spot.gles.glsl" Keywords { "SPOT" } }
             SubProgram "gles " { "file:Lit-ForwardAdd-SpotShadows.gles.glsl" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "gles " { "file:Lit-ForwardAdd-ShadowsCube.gles.glsl" Keywords { "SHADOWS_CUBE" } }
+            SubProgram "gles " { "file:Lit-ForwardAdd-DirectionalCookie.gles.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "metal " { "file:Lit-ForwardAdd.metal" }
             SubProgram "metal " { "file:Lit-ForwardAdd-Shadows.metal" Keywords { "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-Spot.metal" Keywords { "SPOT" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-SpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-ShadowsCube.metal" Keywords { "SHADOWS_CUBE" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-ScreenShadows.metal" Keywords { "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd-DirectionalCookie.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd-DirectionalCookieScreenShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -65,17 +71,22 @@ SubShader {
             SubProgram "gles3 " { Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } }
             SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
             SubProgram "gles " { }
             SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } }
             SubProgram "gles " { Keywords { "SPOT" } }
             SubProgram "gles " { Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "gles " { Keywords { "SHADOWS_CUBE" } }
+            SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "metal " { "file:Lit-ForwardAdd.metal" }
             SubProgram "metal " { "file:Lit-ForwardAdd-Shadows.metal" Keywords { "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-Spot.metal" Keywords { "SPOT" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-SpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-ShadowsCube.metal" Keywords { "SHADOWS_CUBE" } }
             SubProgram "metal " { "file:Lit-ForwardAdd-ScreenShadows.metal" Keywords { "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd-DirectionalCookie.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Lit-ForwardAdd-DirectionalCookieScreenShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
     }
     Pass {

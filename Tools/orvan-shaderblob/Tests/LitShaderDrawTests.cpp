@@ -158,6 +158,8 @@ namespace
     protected:
         LitShaderES2DrawTest() { preferES2 = true; }
         void DrawSpotCookieCases();
+        void DrawDirectionalCookieCases(bool withMask);
+        Texture2D* MakeFirstTexelCookie();
         void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
         {
             int index = -1;
@@ -270,6 +272,24 @@ namespace
     const std::array<int, 3> kSpotNothing[4] = {{51, 102, 153}, {51, 102, 153}, {51, 102, 153}, {51, 102, 153}};
 }
 
+// A 2 × 2 cookie with alpha 1 in its first texel only.
+Texture2D* LitShaderES2DrawTest::MakeFirstTexelCookie()
+{
+    Texture2D* cookie = CreateObjectFromCode<Texture2D>();
+    m_Objects.push_back(cookie);
+    cookie->InitTexture(2, 2, kTexFormatAlpha8, 0);
+    cookie->GetSettings().m_FilterMode = kTexFilterNearest;
+    cookie->GetSettings().m_WrapMode = kTexWrapClamp;
+    ImageView level;
+    if (!cookie->GetImageReference(&level, 0, 0))
+        return nullptr;
+    const uint8_t alphas[4] = {255, 0, 0, 0};
+    for (int row = 0; row < 2; ++row)
+        std::memcpy(level.GetPixels() + row * level.GetRowBytes(), alphas + row * 2, 2);
+    cookie->Apply(false, false);
+    return cookie;
+}
+
 // An added spot light 10 in front of the quad, its cookie coordinates putting the quad's four
 // quarters on the four texels of a 2 × 2 cookie with alpha 1 in its first texel only; with the
 // light matrix's fourth row negated every point lies behind the light and gets nothing.
@@ -283,17 +303,8 @@ void LitShaderES2DrawTest::DrawSpotCookieCases()
     material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
     material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
     Mesh* quad = MakeLitQuad();
-    Texture2D* cookie = CreateObjectFromCode<Texture2D>();
-    m_Objects.push_back(cookie);
-    cookie->InitTexture(2, 2, kTexFormatAlpha8, 0);
-    cookie->GetSettings().m_FilterMode = kTexFilterNearest;
-    cookie->GetSettings().m_WrapMode = kTexWrapClamp;
-    ImageView level;
-    ASSERT_TRUE(cookie->GetImageReference(&level, 0, 0));
-    const uint8_t alphas[4] = {255, 0, 0, 0};
-    for (int row = 0; row < 2; ++row)
-        std::memcpy(level.GetPixels() + row * level.GetRowBytes(), alphas + row * 2, 2);
-    cookie->Apply(false, false);
+    Texture2D* cookie = MakeFirstTexelCookie();
+    ASSERT_NE(cookie, nullptr);
 
     PassRenderContext& context = *GetGlobalPassContext();
     context.keywords.Enable(0);   // SPOT
@@ -327,6 +338,65 @@ TEST_F(LitShaderES2DrawTest, TheAddedSpotLightTakesItsCookieOnES2)
     if (renderer != kGfxRendererOpenGLES20)
         GTEST_SKIP() << "no OpenGL ES 2 context";
     DrawSpotCookieCases();
+}
+
+namespace
+{
+    // The cookie's first texel on the quad's (-x, -y) quarter: lit there, the clear colour elsewhere.
+    const std::array<int, 3> kDirectionalCookieOneQuarter[4] = {{153, 102, 153}, {51, 102, 153}, {51, 102, 153}, {51, 102, 153}};
+    // The same under a mask of 0.25: a quarter of the light where the cookie lets it through.
+    const std::array<int, 3> kDirectionalCookieMasked[4] = {{77, 102, 153}, {51, 102, 153}, {51, 102, 153}, {51, 102, 153}};
+}
+
+// A directional light with a cookie drawn as an added light (a cookie keeps a light out of the base pass,
+// the scene's main light too): the light matrix puts the cookie's texel (u, v) at (x + 0.5, y + 0.5) of the
+// quad, so the cookie decides each quarter. With the mask the light's collected shadow multiplies in.
+void LitShaderES2DrawTest::DrawDirectionalCookieCases(bool withMask)
+{
+    LogCapture log;
+    MakeShaders();
+    Shader* lit = FindBuilt("Lit.shader");
+    ASSERT_NE(lit, nullptr);
+    Material* material = MakeMaterial(lit);
+    material->SetTexture(FastPropertyName::GetOrCreate("_MainTex"), MakeLitTexture());
+    material->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 1, 0.5f, 1));
+    Mesh* quad = MakeLitQuad();
+    Texture2D* cookie = MakeFirstTexelCookie();
+    ASSERT_NE(cookie, nullptr);
+    RenderTexture* mask = withMask ? MakeClearedMap(0, kTexDim2D, ColorRGBAf(0.25f, 0.25f, 0.25f, 0.25f), 1.0f) : nullptr;
+
+    PassRenderContext& context = *GetGlobalPassContext();
+    const int32_t cookieName = FastPropertyName::GetOrCreate("_LightTexture0"), maskName = FastPropertyName::GetOrCreate("_ShadowMapTexture");
+    context.keywords.Enable(2);   // DIRECTIONAL_COOKIE
+    if (mask)
+        context.keywords.Enable(6);   // SHADOWS_SCREEN
+    context.properties.SetTexture(cookieName, cookie);
+    context.properties.SetTexture(maskName, mask);
+    BeginFrame(ColorRGBAf(0.2f, 0.4f, 0.6f, 1));
+    device->SetViewport(RectInt{0, 0, kWidth, kHeight});
+    SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(0, 0, -1, 0));
+    SetBuiltinVector("_LightColor0", Vector4f(0.4f, 0.4f, 0.4f, 1));
+    Matrix4x4f m = Matrix4x4f::identity;
+    m.Get(0, 3) = m.Get(1, 3) = 0.5f;
+    m.Get(2, 2) = 0.0f;
+    SetBuiltinMatrix("_LightMatrix0", m);
+    DrawPass(*material, *quad, 1);
+    ExpectQuarters(mask ? kDirectionalCookieMasked : kDirectionalCookieOneQuarter);
+    device->EndFrame();
+    context.keywords.words[0] &= ~((1ull << 2) | (1ull << 6));
+    context.properties.SetTexture(cookieName, static_cast<const Texture*>(nullptr));
+    context.properties.SetTexture(maskName, static_cast<const Texture*>(nullptr));
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(LitShaderSpotDrawTest, AnAddedDirectionalLightTakesItsCookieAcrossItsPlane) { DrawDirectionalCookieCases(false); }
+TEST_F(LitShaderSpotDrawTest, AnAddedDirectionalLightWithACookieTakesItsShadowMaskToo) { DrawDirectionalCookieCases(true); }
+
+TEST_F(LitShaderES2DrawTest, AnAddedDirectionalLightTakesItsCookieOnES2)
+{
+    if (renderer != kGfxRendererOpenGLES20)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    DrawDirectionalCookieCases(false);
 }
 
 TEST_F(LitShaderDrawTest, EachSkyPassSamplesItsOwnFaceTexture)

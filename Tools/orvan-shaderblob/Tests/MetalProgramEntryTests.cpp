@@ -87,10 +87,11 @@ TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromThe
     const auto vertex = MetalEntriesOf(lit, kShaderGpuProgramMetalVS);
     const auto fragment = MetalEntriesOf(lit, kShaderGpuProgramMetalFS);
     // The base (plain, screen-space shadows), the added light (plain, spot and point shadows, spot
-    // cookie with and without its map, a further directional light's screen-space mask), the caster (depth, distance cube), the light pre-pass's normals and final pass (low and high range)
-    // and the G-buffer pass (low and high range).
-    ASSERT_EQ(vertex.size(), 15u);
-    ASSERT_EQ(fragment.size(), 15u);
+    // cookie with and without its map, a further directional light's screen-space mask, a directional
+    // cookie with and without its mask), the caster (depth, distance cube), the light pre-pass's normals
+    // and final pass (low and high range) and the G-buffer pass (low and high range).
+    ASSERT_EQ(vertex.size(), 17u);
+    ASSERT_EQ(fragment.size(), 17u);
     ASSERT_TRUE(vertex[0] && fragment[0]);
 
     // Each program holds the shared text and its own entry only (one library, one "xlatMtlMain").
@@ -149,14 +150,22 @@ TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromThe
     ASSERT_EQ(fragment[7]->textureParams.size(), 2u);
     EXPECT_EQ(fragment[7]->textureParams[1].name, "_ShadowMapTexture");
     EXPECT_EQ(fragment[7]->textureParams[1].dimension, kTexDim2D);
+    // A directional cookie comes after the albedo, and after the mask when the light has one.
+    ASSERT_TRUE(fragment[8] && fragment[9]);
+    ASSERT_EQ(fragment[8]->textureParams.size(), 2u);
+    EXPECT_EQ(fragment[8]->textureParams[1].name, "_LightTexture0");
+    ASSERT_EQ(fragment[9]->textureParams.size(), 3u);
+    EXPECT_EQ(fragment[9]->textureParams[1].name, "_ShadowMapTexture");
+    EXPECT_EQ(fragment[9]->textureParams[2].name, "_LightTexture0");
+    EXPECT_EQ(fragment[9]->textureParams[2].textureIndex, 2);
     // The distance caster's fragment block is named (its member is also in the vertex block) and
     // still carries both members at their offsets.
-    ASSERT_TRUE(fragment[9]);
-    EXPECT_EQ(Members(fragment[9]->constantBuffers.at(0)), (std::vector<Member>{{"_LightPositionRange", 0, 4}, {"orvan_LightShadowBias", 16, 4}}));
+    ASSERT_TRUE(fragment[11]);
+    EXPECT_EQ(Members(fragment[11]->constantBuffers.at(0)), (std::vector<Member>{{"_LightPositionRange", 0, 4}, {"orvan_LightShadowBias", 16, 4}}));
     // The G-buffer pass reads its albedo.
-    ASSERT_TRUE(fragment[13]);
-    ASSERT_EQ(fragment[13]->textureParams.size(), 1u);
-    EXPECT_EQ(fragment[13]->textureParams[0].name, "_MainTex");
+    ASSERT_TRUE(fragment[15]);
+    ASSERT_EQ(fragment[15]->textureParams.size(), 1u);
+    EXPECT_EQ(fragment[15]->textureParams[0].name, "_MainTex");
 
     // The screen-space shadow collector: the camera's depth and the light's shadow map.
     const auto mask = MetalEntriesOf(Builtin("Internal-ScreenSpaceShadows.shader"), kShaderGpuProgramMetalFS);
@@ -193,12 +202,12 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
                 EXPECT_EQ(f->GetFunctionType(), type == kShaderGpuProgramMetalVS ? mtl::FunctionType::Vertex : mtl::FunctionType::Fragment) << s.assetName;
                 ++checked;
             }
-    // Clear (8 passes), seven one-pass shaders, the lit shader's fifteen variants, the shadow collector,
+    // Clear (8 passes), seven one-pass shaders, the lit shader's seventeen variants, the shadow collector,
     // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
     // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
     // flare (1), GUI texture (1), halo (1), motion vectors (3), real-time GI with its meta pass (2), the quarter
     // blur (3), the skybox faces (6) and the ETC1 canvas (1); two stages each.
-    EXPECT_EQ(checked, 2 * (8 + 7 + 15 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 2 + 3 + 6 + 1));
+    EXPECT_EQ(checked, 2 * (8 + 7 + 17 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 2 + 3 + 6 + 1));
 }
 
 // Every built-in shader draws on Metal as on OpenGL ES 3: each GLES 3 program has a Metal
