@@ -2367,6 +2367,131 @@ TEST_F(BuiltinShaderStartup, AHeadsetsStereoCameraRendersEachEyeFromItsOwnPositi
     DestroyCurrentVRDevice();
 }
 
+#include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/Player/VR/VRSplashScreen.h"
+
+namespace
+{
+double g_SplashClock = 0;
+std::vector<std::string> g_Overlay;
+bool SplashHeadsetInitialise(VRDeviceState* state)
+{
+    state->showSplashOverlay = [](int32_t texture, const float* p, const float* scale) {
+        char text[128];
+        std::snprintf(text, sizeof(text), "show %d at %g %g %g scale %g %g", texture != 0, p[0], p[1], p[2], scale[0], scale[1]);
+        g_Overlay.push_back(text);
+        return true;
+    };
+    state->hideSplashOverlay = [] {
+        g_Overlay.push_back("hide");
+        return true;
+    };
+    return true;
+}
+
+std::vector<std::string> SceneRootNames()
+{
+    std::vector<std::string> names;
+    RuntimeSceneManager& scenes = GetRuntimeSceneManager();
+    if (RuntimeScene* scene = scenes.GetActiveScene())
+    {
+        std::vector<Transform*> roots;
+        scenes.GetRoots(*scene, roots);
+        for (Transform* t : roots)
+            names.push_back(t->GetGameObjectPtr()->GetName());
+    }
+    return names;
+}
+} // namespace
+
+TEST(VRSplashQuad, AWideImageGivesAQuadTwiceAsWideAsHighAndATallOneHalfAsWide)
+{
+    float w = 0, h = 0;
+    VRSplashQuadFactors(1024.0f / 512.0f, w, h);
+    EXPECT_EQ(w, 1.0f);
+    EXPECT_EQ(h, 0.5f);
+    VRSplashQuadFactors(512.0f / 1024.0f, w, h);
+    EXPECT_EQ(w, 0.5f);
+    EXPECT_EQ(h, 1.0f);
+}
+
+// With a headset the first-scene load shows the VR splash instead: a grey-clearing camera and the
+// splash quad, the device's overlay asked to show the image at (0, 0, 3); the scene loads behind it
+// with activation held back, the splash stays 4.5 seconds, then hides, lets the scene activate, and
+// goes, telling the device to hide its overlay.
+TEST_F(BuiltinShaderStartup, AHeadsetShowsTheSplashForAtLeastItsTimeWhileTheFirstSceneLoads)
+{
+    Start();
+    GetBuildSettings().enabledVRDevices = {"SplashTestVR"};
+    VRDeviceDefinition def;
+    std::memset(&def, 0, sizeof(def));
+    std::strcpy(def.name, "SplashTestVR");
+    def.initialise = &SplashHeadsetInitialise;
+    def.presence = [] { return true; };
+    static_cast<VRPluginInterface*>(GetPluginInterface(kVRPluginInterfaceGUID))->RegisterDefinition(&def);
+    g_Overlay.clear();
+    g_SplashClock = 100;
+    VRSplashScreen::SetClockForTesting([] { return g_SplashClock; });
+    ASSERT_TRUE(GetPlayerSettings().m_ShowOrvanSplashScreen);
+
+    EXPECT_EQ(PlayerLoadFirstScene(), nullptr) << "the splash loads the scene";
+    ASSERT_NE(GetIVRDevice(), nullptr);
+    ASSERT_TRUE(GetIVRDevice()->IsActive());
+    VRSplashScreen* splash = GetVRSplashScreen();
+    ASSERT_NE(splash, nullptr);
+    GameObject* cameraObject = splash->GetCameraObject();
+    ASSERT_NE(cameraObject, nullptr);
+    EXPECT_STREQ(cameraObject->GetName(), "camera");
+    const Camera& camera = *cameraObject->QueryComponent<Camera>();
+    EXPECT_EQ(camera.GetClearFlags(), 2u);
+    EXPECT_FLOAT_EQ(camera.GetBackgroundColor().r, 77.0f / 255.0f) << "the built-in image: grey";
+    EXPECT_STREQ(splash->GetRootObject()->GetName(), "SplashRootObject");
+
+    app().AdvanceDisplayFrames(1);
+    ASSERT_EQ(GetVRSplashScreen(), splash);
+    ASSERT_TRUE(splash->IsStarted());
+    GameObject* quad = splash->GetQuadObject();
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->GetTransform()->GetParent(), splash->GetRootObject()->GetTransform());
+    EXPECT_EQ(quad->GetTransform()->GetLocalPosition(), Vector3f(0, 0, 1));
+    // The device shows the overlay: the quad is half as wide and the splash camera renders no eye.
+    EXPECT_FLOAT_EQ(quad->GetTransform()->GetLocalScale().x, 0.5f * quad->GetTransform()->GetLocalScale().y);
+    EXPECT_EQ(camera.GetTargetEye(), 0);
+    ASSERT_EQ(g_Overlay.size(), 1u);
+    EXPECT_EQ(g_Overlay[0].substr(g_Overlay[0].find(" at ")), " at 0 0 3 scale 1 1");
+
+    // However long the load takes, the splash shows until its time is up.
+    std::vector<std::string> whileShowing;
+    for (double t : {101.0, 103.0, 104.49})
+    {
+        g_SplashClock = t;
+        app().AdvanceDisplayFrames(3);
+        ASSERT_EQ(GetVRSplashScreen(), splash) << t;
+        EXPECT_TRUE(splash->IsShowing()) << t;
+        EXPECT_TRUE(splash->GetRootObject()->IsActiveInHierarchy()) << t;
+        for (const std::string& name : SceneRootNames())
+            whileShowing.push_back(name);
+    }
+    g_SplashClock = 104.51;
+    for (int i = 0; i < 2000 && GetVRSplashScreen(); ++i)
+    {
+        app().AdvanceDisplayFrames(1);
+        Thread::Sleep(0.001);
+    }
+    EXPECT_EQ(GetVRSplashScreen(), nullptr);
+    EXPECT_EQ(g_Overlay.back(), "hide");
+    const std::vector<std::string> roots = SceneRootNames();
+    EXPECT_FALSE(roots.empty()) << "the first scene is loaded";
+    for (const std::string& name : roots)
+    {
+        EXPECT_TRUE(name != "camera" && name != "SplashRootObject") << name;
+        EXPECT_EQ(std::find(whileShowing.begin(), whileShowing.end(), name), whileShowing.end()) << name << ": activated before the splash ended";
+    }
+    VRSplashScreen::SetClockForTesting(nullptr);
+    DestroyCurrentVRDevice();
+}
+
 // ---------------------------------------------------------------- input, keyboard, sensors, quality, screenshots
 
 namespace

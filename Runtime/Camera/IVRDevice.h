@@ -48,6 +48,13 @@ public:
     virtual void OnRenderThreadEvent(int event, uint32_t data) = 0;
     virtual bool HasUnfocusedQuery() const = 0;
     virtual bool CanChangePauseState(int newState) = 0;
+    // The splash a headset shows while the first scene loads.
+    virtual bool ShouldShowSplashScreen() const = 0;
+    virtual void CreateSplashScreen() = 0;
+    // The device's own overlay of the splash image (texture instance ID, position, scale); false
+    // when it has none, and the engine's quad shows the image alone.
+    virtual bool ShowSplashOverlay(int32_t texture, const float* position, const float* scale) = 0;
+    virtual bool HideSplashOverlay() = 0;
     virtual std::string GetDeviceName() const = 0;
     virtual std::string GetDeviceModel() const = 0;
 };

@@ -1,4 +1,6 @@
 #include "Runtime/Player/PlayerStartup.h"
+
+#include "Runtime/Camera/IVRDevice.h"
 #include "Runtime/Player/Settings/PlayerDataServices.h"
 
 #include "Platform/Helpers/PlayerPrefs.h"
@@ -388,6 +390,12 @@ void* PlayerLoadFirstScene()
     if (s_StartupServices.prepareFirstSceneLoad)
         s_StartupServices.prepareFirstSceneLoad();
     GetEngineCallbacks().beforeLoadFirstScene.Invoke();
+    // A headset shows its splash instead, and the splash loads the scene.
+    if (IVRDevice* vr = GetIVRDevice(); vr && vr->ShouldShowSplashScreen())
+    {
+        vr->CreateSplashScreen();
+        return nullptr;
+    }
     return LoadFirstLevel(false);
 }
 

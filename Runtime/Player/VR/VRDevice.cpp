@@ -17,6 +17,9 @@
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/VR/VRSplashScreen.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Player/ScreenManager.h"
 
 namespace
@@ -103,6 +106,7 @@ public:
     {
         if (s_Hooks.clear)
             s_Hooks.clear();
+        m_Splash.reset();
         StopRendering();
         if (GetUncheckedGfxDevice())
         {
@@ -379,6 +383,33 @@ public:
     }
     bool HasEyeSeparation() const override { return IsActive() && m_State.hasEyeSeparation; }
     float GetEyeSeparation() const override { return 0.064f; }
+    bool ShouldShowSplashScreen() const override
+    {
+        const PlayerSettings* settings = GetPlayerSettingsIfExists();
+        if (!settings)
+            return false;
+        if (settings->m_ShowOrvanSplashScreen)
+            return true;
+        return !settings->m_VirtualRealitySplashScreen.IsNull() &&
+               dynamic_cast<Texture2D*>(FindObjectOrLoad(settings->m_VirtualRealitySplashScreen.GetInstanceID())) != nullptr;
+    }
+    void CreateSplashScreen() override
+    {
+        if (!m_Splash)
+            m_Splash = std::make_unique<VRSplashScreen>(*this, true, true, Vector3f(0, 0, 0), 4.5, ColorRGBAf(0.3019608f, 0.3019608f, 0.3019608f, 1), 1.0f);
+    }
+    bool ShowSplashOverlay(int32_t texture, const float* position, const float* scale) override
+    {
+        return IsActive() && m_State.showSplashOverlay && m_State.showSplashOverlay(texture, position, scale);
+    }
+    bool HideSplashOverlay() override { return IsActive() && m_State.hideSplashOverlay && m_State.hideSplashOverlay(); }
+    VRSplashScreen* GetSplash() const { return m_Splash.get(); }
+    // Once a frame: the splash goes when it reports that it has finished.
+    void UpdateSplash()
+    {
+        if (m_Splash && !m_Splash->Update())
+            m_Splash.reset();
+    }
     std::string GetDeviceName() const override { return DefinitionName(*m_Definition); }
     std::string GetDeviceModel() const override { return std::string(m_State.modelName, strnlen(m_State.modelName, sizeof(m_State.modelName))); }
 
@@ -589,6 +620,7 @@ private:
     int m_CurrentEye = -1;
     uint32_t m_FrameCounter = 0;
     uint32_t m_PendingFence = 0;
+    std::unique_ptr<VRSplashScreen> m_Splash;
 };
 
 VRDevice* s_Device = nullptr;
@@ -826,7 +858,11 @@ void VRModuleFrameStart()
         if (s_Device->IsRunning())
             m.startAfterReload = false;
     }
+    if (s_Device)
+        s_Device->UpdateSplash();
 }
+
+VRSplashScreen* GetVRSplashScreen() { return s_Device ? s_Device->GetSplash() : nullptr; }
 
 void VRModuleShutdown() { DestroyCurrentVRDevice(); }
 

@@ -87,7 +87,7 @@ struct VRDeviceState
     void* occlusionMesh;                             // 256
     void (*viewportScaleChanged)(float scale);       // 264
     void* occlusionBegin;                            // 272
-    bool (*showSplashOverlay)();                     // 280
+    bool (*showSplashOverlay)(int32_t texture, const float* position, const float* scale);   // 280
     bool (*hideSplashOverlay)();                     // 288
     bool (*restart)();                               // 296
 };
@@ -172,3 +172,7 @@ struct VRLoopHookInstaller
     void (*clear)() = nullptr;
 };
 void SetVRLoopHookInstaller(const VRLoopHookInstaller& installer);
+
+class VRSplashScreen;
+// The current device's splash screen, while it has one.
+VRSplashScreen* GetVRSplashScreen();
