@@ -2416,30 +2416,46 @@ TEST(VRSplashQuad, AWideImageGivesAQuadTwiceAsWideAsHighAndATallOneHalfAsWide)
     EXPECT_EQ(h, 1.0f);
 }
 
-// With a headset the first-scene load shows the VR splash instead: a grey-clearing camera and the
-// splash quad, the device's overlay asked to show the image at (0, 0, 3); the scene loads behind it
-// with activation held back, the splash stays 4.5 seconds, then hides, lets the scene activate, and
-// goes, telling the device to hide its overlay.
-TEST_F(BuiltinShaderStartup, AHeadsetShowsTheSplashForAtLeastItsTimeWhileTheFirstSceneLoads)
+// A headset plugin that registers its device once the player's graphics (and build settings) are up,
+// as a linked-in plugin does before the first scene loads.
+namespace
 {
-    Start();
-    GetBuildSettings().enabledVRDevices = {"SplashTestVR"};
+void RegisterSplashHeadset()
+{
+    static bool registered = false;
+    BuildSettings* build = GetBuildSettingsIfExists();
+    void* vr = GetPluginInterface(kVRPluginInterfaceGUID);
+    if (registered || !build || !vr)
+        return;
+    registered = true;
+    build->enabledVRDevices = {"SplashTestVR"};
     VRDeviceDefinition def;
     std::memset(&def, 0, sizeof(def));
     std::strcpy(def.name, "SplashTestVR");
     def.initialise = &SplashHeadsetInitialise;
     def.presence = [] { return true; };
-    static_cast<VRPluginInterface*>(GetPluginInterface(kVRPluginInterfaceGUID))->RegisterDefinition(&def);
+    static_cast<VRPluginInterface*>(vr)->RegisterDefinition(&def);
+}
+} // namespace
+
+// With a headset the start-up's first-scene load shows the VR splash instead: a grey-clearing camera
+// and the splash quad, the device's overlay asked to show the image at (0, 0, 3); the scene loads
+// behind it with activation held back, the splash stays 4.5 seconds, then hides, lets the scene
+// activate, and goes, telling the device to hide its overlay.
+TEST_F(BuiltinShaderStartup, AHeadsetShowsTheSplashForAtLeastItsTimeWhileTheFirstSceneLoads)
+{
     g_Overlay.clear();
     g_SplashClock = 100;
     VRSplashScreen::SetClockForTesting([] { return g_SplashClock; });
+    GetEngineCallbacks().initializedEngineGraphics.Register(&RegisterSplashHeadset);
+    Start();
+    GetEngineCallbacks().initializedEngineGraphics.Unregister(&RegisterSplashHeadset);
     ASSERT_TRUE(GetPlayerSettings().m_ShowOrvanSplashScreen);
 
-    EXPECT_EQ(PlayerLoadFirstScene(), nullptr) << "the splash loads the scene";
-    ASSERT_NE(GetIVRDevice(), nullptr);
+    ASSERT_NE(GetIVRDevice(), nullptr) << "the start-up chose the plugin's headset";
     ASSERT_TRUE(GetIVRDevice()->IsActive());
     VRSplashScreen* splash = GetVRSplashScreen();
-    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(splash, nullptr) << "the start-up's first-scene load made the splash";
     GameObject* cameraObject = splash->GetCameraObject();
     ASSERT_NE(cameraObject, nullptr);
     EXPECT_STREQ(cameraObject->GetName(), "camera");
