@@ -16,6 +16,8 @@ OrvanEngine::Ref<OrvanEngine::String> TestPreferredLanguage() { return OrvanEngi
 int32_t TestSystemLanguage() { return static_cast<int32_t>(TestDevice::Language()); }
 bool TestIsPlaying() { return TestDevice::Playing(); }
 float TestUnscaledDeltaTime() { return TestDevice::UnscaledDeltaTime(); }
+int32_t TestScreenWidth() { return TestDevice::ScreenWidth(); }
+int32_t TestScreenHeight() { return TestDevice::ScreenHeight(); }
 } // namespace
 
 std::string& TestDevice::PreferredLanguage()
@@ -28,6 +30,18 @@ float& TestDevice::UnscaledDeltaTime()
 {
     static float delta = 0.0f;
     return delta;
+}
+
+int32_t& TestDevice::ScreenWidth()
+{
+    static int32_t width = 1024;
+    return width;
+}
+
+int32_t& TestDevice::ScreenHeight()
+{
+    static int32_t height = 768;
+    return height;
 }
 
 bool& TestDevice::Playing()
@@ -53,6 +67,8 @@ void EnsureGameTestWorld()
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_width", &TestScreenWidth);
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_height", &TestScreenHeight);
     // A call site keeps the function it first resolved, so a stand-in set by one
     // test after another test's call would never be reached: the frame time is set here once,
     // after the time bindings' one registration (a first test time manager makes it), which
@@ -95,6 +111,8 @@ void GameWorld::SetUp()
     TestDevice::Language() = OrvanEngine::SystemLanguage::English;
     TestDevice::Playing() = true;
     TestDevice::UnscaledDeltaTime() = 0.0f;
+    TestDevice::ScreenWidth() = 1024;
+    TestDevice::ScreenHeight() = 768;
     // Again at each start: the time bindings' first registration replaces it while no call resolved yet.
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &TestUnscaledDeltaTime);
     OrvanEngine::scripttest::InstallTestFrameClock();

@@ -2,6 +2,7 @@
 // The headless world game tests run in: the script API's world, the transform,
 // random and debug bindings, and a frame
 // driver (start pass, fixed step, Update, delayed-call passes, end of frame).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct TestDevice
     static bool& Playing();
     // The engine's unscaled frame time; 0 at each start (the test clock moves no time manager).
     static float& UnscaledDeltaTime();
+    // The screen's pixel size; 1024 x 768 at each start.
+    static int32_t& ScreenWidth();
+    static int32_t& ScreenHeight();
 };
 
 // The messages of the captured records that contain `part`.

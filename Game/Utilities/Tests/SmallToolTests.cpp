@@ -1,13 +1,16 @@
 // The small scene components and debug tools: box bounds, the orbit camera's
 // limits under injected mouse input, the blur's intermediate size, the native
 // message lines, the kind catalogue's lookup, the offset placer, motion facing,
-// the event sink, the reward line, the home-screen calls and the count-scaled value.
+// the event sink, the reward line, the home-screen calls, the count-scaled value
+// and the log overlay's lines through a recording immediate-mode GUI.
 #include <gtest/gtest.h>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/PresentationSeams.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
+#include "Game/Utilities/Debug/ImmediateGui.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -101,6 +104,76 @@ TEST_F(SmallToolWorld, TheOrbitCameraKeepsItsPitchWithinItsLimits)
     EXPECT_FLOAT_EQ(OrbitCamera::ClampAngle(-400.0f, 15.0f, 70.0f), 15.0f);
     // The transform moved toward the orbit and looks at the target.
     EXPECT_NE(go->get_transform()->get_position().z, -10.0f);
+}
+
+// What the overlay asks of the GUI in one pass, one line a call.
+struct OverlayGui : IImmediateGui
+{
+    std::vector<std::string> calls;
+    static std::string Box(const OrvanEngine::Rect& r)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "%g,%g %gx%g", r.x, r.y, r.width, r.height);
+        return text;
+    }
+    OrvanEngine::Vector2 BeginScrollView(const OrvanEngine::Rect& position, OrvanEngine::Vector2 scroll, const OrvanEngine::Rect& view) override
+    {
+        calls.push_back("scroll " + Box(position) + " at " + std::to_string(static_cast<int>(scroll.y)) + " of " + Box(view));
+        return OrvanEngine::Vector2(scroll.x, scroll.y + 5.0f);
+    }
+    void EndScrollView() override { calls.push_back("end"); }
+    void Label(const OrvanEngine::Rect& position, const std::string& text, const GuiStyle& style) override
+    {
+        const char* colour = style.textColor == OrvanEngine::Color(1.0f, 0.1f, 0.1f, 1.0f)   ? "red"
+                             : style.textColor == OrvanEngine::Color(1.0f, 1.0f, 0.0f, 1.0f) ? "yellow"
+                                                                                             : "other";
+        calls.push_back(std::string(colour) + " " + std::to_string(style.fontSize) + " " + Box(position) + " " + text);
+    }
+    bool Button(const OrvanEngine::Rect&, const std::string&) override { return false; }
+};
+
+TEST_F(SmallToolWorld, TheLogOverlayListsErrorsThenWarningsOneLineEachWhileEnabled)
+{
+    CoreTestDevice::Reset();
+    TestDevice::ScreenWidth() = 1000;
+    TestDevice::ScreenHeight() = 800;
+    OverlayGui gui;
+    IImmediateGui::SetCurrent(&gui);
+    auto engineLog = [](const char* message, const char* stack, OrvanEngine::LogType type) {
+        OrvanEngine::Application::CallLogCallback(OrvanEngine::String::New(message), OrvanEngine::String::New(stack), type, true);
+    };
+    Ref<DebugLogOverlay> overlay = Object("Overlay")->AddComponent<DebugLogOverlay>();
+    // Nothing to show: no scroll view at all, and plain lines never count.
+    engineLog("plain", "", OrvanEngine::LogType::Log);
+    overlay->OnGUI();
+    EXPECT_TRUE(gui.calls.empty());
+
+    // A warning alone shows; the font is 2.5 % of the height, the view 64 % of it from 19 %.
+    engineLog("careful", "at A()", OrvanEngine::LogType::Warning);
+    overlay->OnGUI();
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"scroll 10,152 980x512 at 0 of 0,0 75000x40", "yellow 20 0,0 990x40 careful @ at A()", "end"}));
+
+    // Errors, asserts and exceptions come first whatever their order; each is one line.
+    engineLog("bad\nworse", "at B()\nat C()", OrvanEngine::LogType::Exception);
+    engineLog("asserted", "", OrvanEngine::LogType::Assert);
+    overlay->set_enabled(false);
+    engineLog("unseen", "", OrvanEngine::LogType::Error);
+    overlay->set_enabled(true);
+    engineLog("failed", "at D()", OrvanEngine::LogType::Error);
+    gui.calls.clear();
+    overlay->OnGUI();
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"scroll 10,152 980x512 at 5 of 0,0 75000x100", "red 20 0,0 990x100 bad | worse @ at B() | at C()",
+                                                   "red 20 0,20 990x100 asserted @ ", "red 20 0,40 990x100 failed @ at D()",
+                                                   "yellow 20 0,60 990x100 careful @ at A()", "end"}));
+    EXPECT_EQ(overlay->scrollPosition.y, 10.0f);
+
+    // In the editor it draws nothing.
+    CoreTestDevice::Get().editor = true;
+    gui.calls.clear();
+    overlay->OnGUI();
+    EXPECT_TRUE(gui.calls.empty());
+    IImmediateGui::SetCurrent(nullptr);
+    CoreTestDevice::Reset();
 }
 
 TEST(QuarterBlur, IntermediatesAreAQuarterRoundedDown)
