@@ -39,6 +39,7 @@
 #include "Game/CoreServices/TamperProofClock.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Rewards/RewardParts.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/MenuSeams.h"
@@ -414,6 +415,8 @@ void AppBootstrap::RefreshTables(FloorState*)
 {
     ServiceRegistry::get_Balance().ApplyCatalogOverrides();
     UiStyle::RefreshRuntimeIcons();
+    // The item groups follow the tables the overrides may have changed.
+    Deref(Game::ServiceRegistry::get_Inventory()).Initialize();
 }
 
 void AppBootstrap::HandleBackRequest()

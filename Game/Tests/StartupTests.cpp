@@ -39,6 +39,7 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/RewardParts.h"
@@ -646,6 +647,11 @@ TEST_F(GameStartup, RepeatedStartupCompletionLeavesOneSubscriptionAndTheBackKeyC
     EXPECT_EQ(backPressed, 1);
     App::ServiceRegistry::Events()->LaunchReady.Raise();
     EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u);
+    // What a floor entry refreshes: the registered inventory is rebuilt from its tables.
+    auto inventory = std::make_shared<Inventory>();
+    ServiceRegistry::set_Inventory(inventory);
+    app->RefreshTables(nullptr);
+    EXPECT_TRUE(inventory->Contains("sword"));
 
     struct Case
     {
