@@ -1,5 +1,7 @@
 #include "Game/Config/TextTable.h"
 
+#include <algorithm>
+
 #include "Game/Base/GameLog.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/Resources.h"
@@ -23,10 +25,7 @@ int32_t CountTableFields(std::string_view line)
     line = TableLineBody(line);
     if (!TableLineHasFields(line))
         return 0;
-    int32_t n = 1;
-    for (char c : line)
-        n += c == '\t';
-    return n;
+    return 1 + static_cast<int32_t>(std::count(line.begin(), line.end(), '\t'));
 }
 
 void AppendUnescapedCell(std::string_view cell, NullableText& slot)
@@ -125,12 +124,19 @@ TextTable::Grid TextTable::Parse(std::string_view text)
         line = TableLineBody(line);
         if (!TableLineHasFields(line))
             return;
+        // The escape is looked for only in a line that holds a backslash at all.
+        const bool mayEscape = line.find('\\') != std::string_view::npos;
+        NullableText* slot = &g.cells[static_cast<size_t>(i) * static_cast<size_t>(g.fields)];
         size_t at = 0;
-        for (int32_t j = 0;; ++j)
+        while (true)
         {
             const size_t tab = line.find('\t', at);
-            AppendUnescapedCell(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at),
-                                g.cells[static_cast<size_t>(i) * static_cast<size_t>(g.fields) + static_cast<size_t>(j)]);
+            const std::string_view cell = line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
+            if (mayEscape)
+                AppendUnescapedCell(cell, *slot);
+            else
+                slot->emplace(cell);
+            ++slot;
             if (tab == std::string_view::npos)
                 break;
             at = tab + 1;
@@ -160,23 +166,32 @@ std::string TextRow::Where(std::string_view problem) const
     return Deref(m_Table).Source() + ": line " + std::to_string(m_Line + 1) + ", cell " + std::to_string(m_Cursor) + ": " + std::string(problem);
 }
 
-NullableText TextRow::NextText()
+const NullableText& TextRow::NextRef()
 {
+    static const NullableText s_PastTheEnd = std::string();
     const TextTable& table = Deref(m_Table);
     if (m_Cursor >= table.get_FieldCount())
-        return std::string();
+        return s_PastTheEnd;
     return table.Get(m_Cursor++, m_Line);
 }
 
+NullableText TextRow::NextText() { return NextRef(); }
+
 std::string TextRow::NextString()
 {
-    NullableText t = NextText();
-    return t ? std::move(*t) : std::string();
+    const NullableText& t = NextRef();
+    return t ? *t : std::string();
+}
+
+std::string_view TextRow::NextView()
+{
+    const NullableText& t = NextRef();
+    return t ? std::string_view(*t) : std::string_view();
 }
 
 int32_t TextRow::NextInt()
 {
-    const NullableText t = NextText();
+    const NullableText& t = NextRef();
     if (!t || t->empty())
         return 0;
     int32_t v = 0;
@@ -187,7 +202,7 @@ int32_t TextRow::NextInt()
 
 double TextRow::NextDouble()
 {
-    const NullableText t = NextText();
+    const NullableText& t = NextRef();
     if (!t || t->empty())
         return 0;
     double v = 0;
@@ -200,7 +215,7 @@ float TextRow::NextFloat() { return static_cast<float>(NextDouble()); }
 
 bool TextRow::NextBool()
 {
-    const NullableText t = NextText();
+    const NullableText& t = NextRef();
     if (!t || t->empty())
         return false;
     const std::string word = ToLowerInvariant(Trim(*t));
@@ -213,7 +228,7 @@ bool TextRow::NextBool()
 
 OrvanEngine::Vector3 TextRow::NextVector3()
 {
-    const NullableText t = NextText();
+    const NullableText& t = NextRef();
     if (!t || t->empty())
         return OrvanEngine::Vector3(0, 0, 0);
     if ((*t)[0] != '(')

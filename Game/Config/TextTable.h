@@ -76,6 +76,9 @@ public:
     // The same, for the data-table readers.
     NullableText NextCell() { return NextText(); }
     std::string NextString();
+    // The next cell as the table holds it (empty when it has none or past the
+    // last field); valid while the table lives.
+    std::string_view NextView();
     int32_t NextInt();
     float NextFloat();
     double NextDouble();
@@ -87,13 +90,13 @@ public:
     template <GameEnum E>
     E NextEnum()
     {
-        const NullableText cell = NextText();
+        const NullableText& cell = NextRef();
         return ParseEnumOrRaise<E>(cell ? *cell : std::string());
     }
     template <GameEnum E>
     E NextEnum(E fallback)
     {
-        const NullableText cell = NextText();
+        const NullableText& cell = NextRef();
         if (!cell || cell->empty())
             return fallback;
         return ParseEnumOrRaise<E>(*cell);
@@ -103,6 +106,8 @@ public:
     std::string Where(std::string_view problem) const;
 
 private:
+    // The next cell in place: the readers of numbers and names parse it without a copy.
+    const NullableText& NextRef();
     template <GameEnum E>
     E ParseEnumOrRaise(const std::string& text)
     {

@@ -164,6 +164,12 @@ TEST_F(ConfigTables, TheGridIsOneWiderAndLongerThanTheDataAndTheCursorStopsPastT
     EXPECT_EQ(first.Cursor(), 6) << "and the cursor stays";
     EXPECT_EQ(first.NextInt(), 0);
     EXPECT_FALSE(first.NextBool());
+    // The same cells in place.
+    TextRow& last = rows[2];
+    EXPECT_EQ(last.NextView(), "x\ny");
+    EXPECT_EQ(last.NextView(), "");
+    EXPECT_EQ(last.NextView(), "z");
+    EXPECT_EQ(last.NextView(), "") << "a cell the line lacks";
 }
 
 TEST_F(ConfigTables, CellsReadAsNumbersFlagsVectorsAndSpritesInTheInvariantForm)

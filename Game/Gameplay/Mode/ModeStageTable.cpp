@@ -15,16 +15,39 @@ namespace Game
 namespace
 {
 // The cell less every filler, split at ';'; an empty cell gives no piece.
-std::vector<std::string> SplitStageList(const std::string& cell)
+std::vector<std::string> SplitStageList(std::string_view cell)
 {
     if (cell.empty())
         return {};
-    if (cell.find(ModeStageTable::kFiller) == std::string::npos)
+    if (cell.find(ModeStageTable::kFiller) == std::string_view::npos)
         return Split(cell, ';');
     const std::string text = ReplaceAll(cell, ModeStageTable::kFiller, "");
     if (text.empty())
         return {};
     return Split(text, ';');
+}
+
+// The same pieces, visited in place (a cell without a filler is split without a copy).
+template <class Visit>
+void ForEachStagePiece(std::string_view cell, Visit&& visit)
+{
+    if (cell.find(ModeStageTable::kFiller) != std::string_view::npos)
+    {
+        for (const std::string& piece : SplitStageList(cell))
+            visit(std::string_view(piece));
+        return;
+    }
+    if (cell.empty())
+        return;
+    size_t at = 0;
+    while (true)
+    {
+        const size_t end = cell.find(';', at);
+        visit(cell.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos)
+            return;
+        at = end + 1;
+    }
 }
 } // namespace
 
@@ -87,15 +110,14 @@ void ModeStageTable::Load(const TextTable& table)
         const int32_t max = row.NextInt();
         entry->enemyCountRange = IntRange(min, max);
         entry->enemyCount = min;
-        for (const std::string& name : SplitStageList(row.NextString()))
-        {
+        ForEachStagePiece(row.NextView(), [&](std::string_view name) {
             CharacterCategory kind{};
             if (!TryParseEnumName(name, kind))
-                ThrowArgument(row.Where("'" + name + "' is not a member of " + EnumTypeName<CharacterCategory>()));
+                ThrowArgument(row.Where("'" + std::string(name) + "' is not a member of " + EnumTypeName<CharacterCategory>()));
             entry->enemyKinds.push_back(kind);
-        }
-        entry->bossIds = SplitStageList(row.NextString());
-        entry->extras = ModifierListText::FromStrings(SplitStageList(row.NextString()));
+        });
+        entry->bossIds = SplitStageList(row.NextView());
+        entry->extras = ModifierListText::FromStrings(SplitStageList(row.NextView()));
         entry->factor = row.NextDouble() + 1.0;
         row.NextInt();
         for (std::string& goal : entry->goalItems)
