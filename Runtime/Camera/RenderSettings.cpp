@@ -252,7 +252,7 @@ void RenderSettings::Apply()
             sheet.SetTexture(N.lightTexture0, white);
             sheet.SetTexture(N.shadowMapTexture, white);
         }
-        sheet.SetFloat(N.lightAsQuad, 0, 0.0f);
+        sheet.SetVector(N.lightAsQuad, Vector4f(0, 0, 0, 0), 0);
         sheet.SetVector(N.lightPos, Vector4f(0, 0, 0, 1), 0);
         sheet.SetVector(N.lightDir, Vector4f(0, 0, 1, 0), 0);
         sheet.SetVector(N.lightColor, Vector4f(0, 0, 0, 0), 0);

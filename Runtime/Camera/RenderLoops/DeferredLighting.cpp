@@ -331,7 +331,8 @@ namespace
             if (RenderSettings* rs = GetRenderSettingsIfExists())
                 cookieTexture = rs->GetDefaultSpotCookie();
         material.SetTexture(n.lightTexture, cookieTexture ? cookieTexture : GetBuiltinWhiteTexture());
-        context.properties.SetFloat(n.lightAsQuad, 0, asQuad ? 1.0f : 0.0f);
+        // The programs read it as a vector (its x); a float property never reaches a vector uniform.
+        context.properties.SetVector(n.lightAsQuad, Vector4f(asQuad ? 1.0f : 0.0f, 0, 0, 0), 0);
         const Vector3f position = light.m_LightToWorld.GetPosition();
         const Vector3f direction = light.m_LightToWorld.GetAxisZ();
         context.properties.SetVector(n.lightPos, Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / (range * range) : 0.0f), 0);

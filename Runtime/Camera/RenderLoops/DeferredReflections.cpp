@@ -151,7 +151,7 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, bool hdr)
         sky.position = Vector4f(0, 0, 0, 0);
         sky.blend = Vector4f(0, 0, 0, 1);
         SetSource(pass.properties, sky);
-        pass.properties.SetFloat(asQuadName, 0, 1.0f);
+        pass.properties.SetVector(asQuadName, Vector4f(1, 0, 0, 0), 0);
         material->SetFloat(srcBlend, 1.0f);
         material->SetFloat(dstBlend, 0.0f);
         GfxMatricesScope matrices(device);
@@ -208,7 +208,7 @@ RenderTexture* RenderDeferredReflections(RenderLoopContext& context, bool hdr)
         GfxMatricesScope matrices(device);
         if (asQuad)
             LoadFullScreenOrthoMatrix(false, device, -1.0f, farPlane);
-        pass.properties.SetFloat(asQuadName, 0, asQuad ? 1.0f : 0.0f);
+        pass.properties.SetVector(asQuadName, Vector4f(asQuad ? 1.0f : 0.0f, 0, 0, 0), 0);
         const bool marked = !reachesNear && !reachesFar;
         if (marked && cube)
         {
@@ -257,7 +257,7 @@ void CompositeDeferredReflections(RenderLoopContext& context, RenderTexture* ref
     material->SetFloat(ReflectionName("_SrcBlend"), hdr ? 1.0f : 2.0f);
     material->SetFloat(ReflectionName("_DstBlend"), hdr ? 1.0f : 0.0f);
     pass.properties.SetTexture(ReflectionName("_CameraReflectionsTexture"), reflections);
-    pass.properties.SetFloat(ReflectionName("_LightAsQuad"), 0, 1.0f);
+    pass.properties.SetVector(ReflectionName("_LightAsQuad"), Vector4f(1, 0, 0, 0), 0);
     if (lightTarget)
     {
         GfxRenderSurface* colour = lightTarget->GetColorBuffer();

@@ -3,8 +3,8 @@
 // ray; N·L × light colour × attenuation (× the screen-space shadow mask). Pass 0
 // multiplies 2^-light into an LDR buffer cleared to white, pass 1 adds the light
 // into an HDR buffer cleared to black. A spot light's shadow comes from its depth map,
-// a point light's from its distance cube. A directional light's cookie is not applied:
-// its variant is the plain directional one.
+// a point light's from its distance cube. A directional light's cookie is read at the
+// pixel's world position through orvan_WorldToLight (its plane at 1 / cookie size).
 Shader "Hidden/Internal-PrePassLighting" {
 Properties {
     _LightTexture0 ("", 2D) = "white" {}
@@ -19,17 +19,17 @@ SubShader {
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRSpotShadows.gles3.glsl" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRPointShadows.gles3.glsl" Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL" } }
-            SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectionalCookie.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
-            SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-LDRDirectionalCookieShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-LDR.metal" }
             SubProgram "metal " { "file:Internal-PrePassLighting-LDRSpot.metal" Keywords { "SPOT" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-LDRSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-LDRPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectional.metal" Keywords { "DIRECTIONAL" } }
-            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalCookie.metal" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
-            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalCookieShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -45,9 +45,9 @@ SubShader {
             SubProgram "metal " { "file:Internal-PrePassLighting-LDRSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-LDRPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectional.metal" Keywords { "DIRECTIONAL" } }
-            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalCookie.metal" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
-            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-LDRDirectionalCookieShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
     }
     Pass {
@@ -59,17 +59,17 @@ SubShader {
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRSpotShadows.gles3.glsl" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRPointShadows.gles3.glsl" Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL" } }
-            SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectional.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectionalCookie.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
-            SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectionalShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { "file:Internal-PrePassLighting-HDRDirectionalCookieShadows.gles3.glsl" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-HDR.metal" }
             SubProgram "metal " { "file:Internal-PrePassLighting-HDRSpot.metal" Keywords { "SPOT" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-HDRSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-HDRPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectional.metal" Keywords { "DIRECTIONAL" } }
-            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalCookie.metal" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
-            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalCookieShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -85,9 +85,9 @@ SubShader {
             SubProgram "metal " { "file:Internal-PrePassLighting-HDRSpotShadows.metal" Keywords { "SPOT" "SHADOWS_DEPTH" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-HDRPointShadows.metal" Keywords { "POINT" "SHADOWS_CUBE" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectional.metal" Keywords { "DIRECTIONAL" } }
-            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectional.metal" Keywords { "DIRECTIONAL_COOKIE" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalCookie.metal" Keywords { "DIRECTIONAL_COOKIE" } }
             SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalShadows.metal" Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } }
-            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
+            SubProgram "metal " { "file:Internal-PrePassLighting-HDRDirectionalCookieShadows.metal" Keywords { "DIRECTIONAL_COOKIE" "SHADOWS_SCREEN" } }
         }
     }
 }
