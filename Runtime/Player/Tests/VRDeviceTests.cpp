@@ -263,3 +263,37 @@ TEST(VREyeTextures, SizesFollowTheEyeTheModeAndTheRenderScale)
     }
     EXPECT_EQ(PlanEyeTextures(1, 600, 500, 1.0f, 0).names[1], "RTEyeTextureRight0");
 }
+
+// A device that tracks nodes: its eyes give the separation and the eye views once it updates,
+// and a stop puts the tracker back to its three standard nodes.
+TEST_F(VRModuleTest, ATrackingDeviceTakesItsSeparationFromTheEyeNodes)
+{
+    Enable({"TrackedVR"});
+    VRModuleGraphicsInitialized();
+    VRDeviceDefinition d = Definition("TrackedVR");
+    d.initialise = [](VRDeviceState* state) {
+        state->tracksNodes = 1;
+        state->hasEyeSeparation = 1;
+        state->enumerateNode = [](int index, void* out) {
+            if (index > 1)
+                return false;
+            float* pose = reinterpret_cast<float*>(static_cast<char*>(out) + 64);
+            std::strcpy(static_cast<char*>(out), index ? "HMD1_RightEye" : "HMD1_LeftEye");
+            const float p[7] = {index ? 0.04f : -0.03f, 0, 0, 0, 0, 0, 1};
+            std::memcpy(pose, p, sizeof(p));
+            return true;
+        };
+        return true;
+    };
+    RegisterThroughPlugin(d);
+    VRModuleReconcile();
+    IVRDevice* device = GetIVRDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(GetVRNodeTracker(), nullptr);
+    ASSERT_TRUE(device->HasEyeSeparation());
+    EXPECT_EQ(device->GetEyeSeparation(), 0.0f) << "no node has moved yet";
+    device->Update();
+    EXPECT_NEAR(device->GetEyeSeparation(), 0.07f, 1e-6f);
+    device->StopRendering();
+    EXPECT_EQ(device->GetEyeSeparation(), 0.0f);
+}

@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/VR/VRNodeTracker.h"
 #include "Runtime/Player/VR/VRSplashScreen.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -114,6 +116,7 @@ public:
                 SendRender(kVRRenderShutdown, 0);
             FenceAndWait();
         }
+        m_Nodes.reset();
         DestroyEyeTextures();
         SendMain(kVRMainDestroyed, 0);
     }
@@ -122,6 +125,8 @@ public:
     {
         if (!m_Definition->initialise || !m_Definition->initialise(&m_State))
             return false;
+        if (m_State.tracksNodes)
+            m_Nodes = std::make_unique<VRNodeTracker>(m_State);
         if (s_Hooks.install)
             s_Hooks.install();
         return true;
@@ -129,6 +134,8 @@ public:
 
     void Start()
     {
+        if (m_Nodes)
+            m_Nodes->RestoreCameras();
         m_Present = m_Definition->presence ? m_Definition->presence() : false;
         m_MirrorEnabled = true;
         SetRenderScale(1.0f);
@@ -209,6 +216,8 @@ public:
     bool UsesNativeStereoTargets() const override { return m_Definition->nativeStereoTargets != 0; }
     void StopRendering() override
     {
+        if (m_Nodes)
+            m_Nodes->RestoreCameras();
         DestroyEyeTextures();
         if (m_Running)
         {
@@ -233,6 +242,7 @@ public:
         SendMain(kVRMainBeforeRender, m_FrameCounter);
         if (!m_Ring.empty())
             m_CurrentEntry = &m_Ring[m_FrameCounter % m_Ring.size()];
+        UpdateNodesAndCameras();
     }
     void Update() override
     {
@@ -246,6 +256,7 @@ public:
         }
         m_EyeTexturesStale = false;
         SendMain(kVRMainUpdate, m_FrameCounter);
+        UpdateNodesAndCameras();
     }
     void FixedUpdate() override
     {
@@ -355,6 +366,8 @@ public:
     // separation, to the left for eye 0 (the other way when the device flips it).
     Matrix4x4f GetEyeViewMatrix(const Camera& camera, int eye) const override
     {
+        if (m_Nodes)
+            return m_Nodes->NodeViewMatrix(eye ? kVRRightEyeNode : kVRLeftEyeNode, CameraTransform(camera));
         Matrix4x4f view = camera.GetWorldToCameraMatrix();
         float offset = float(2 * eye - 1) * 0.5f * camera.GetStereoSeparation();
         if (m_State.flipEyeOffset)
@@ -373,8 +386,16 @@ public:
     // One view both eyes see from: pulled back along z until its frustum holds both eyes'.
     void GetCullingParameters(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection, float& separation) const override
     {
-        view = camera.GetWorldToCameraMatrix();
-        separation = camera.GetStereoSeparation();
+        if (m_Nodes)
+        {
+            view = m_Nodes->NodeViewMatrix(kVRCenterEyeNode, CameraTransform(camera));
+            separation = m_Nodes->EyeSeparation();
+        }
+        else
+        {
+            view = camera.GetWorldToCameraMatrix();
+            separation = camera.GetStereoSeparation();
+        }
         const float o = (separation * 0.5f) / std::tan(camera.GetFov() * 0.5f / 360.0f * 2.0f * 3.14159265f);
         view.m_Data[14] -= o;
         if (m_State.eyeProjection && m_State.eyeProjection(2, projection.m_Data, camera.GetNear(), camera.GetFar()))
@@ -382,7 +403,8 @@ public:
         projection.SetPerspective(camera.GetFov(), camera.GetAspect(), camera.GetNear() + o, camera.GetFar() + o);
     }
     bool HasEyeSeparation() const override { return IsActive() && m_State.hasEyeSeparation; }
-    float GetEyeSeparation() const override { return 0.064f; }
+    float GetEyeSeparation() const override { return m_Nodes ? m_Nodes->EyeSeparation() : 0.064f; }
+    const VRNodeTracker* GetNodeTracker() const { return m_Nodes.get(); }
     bool ShouldShowSplashScreen() const override
     {
         const PlayerSettings* settings = GetPlayerSettingsIfExists();
@@ -450,6 +472,18 @@ public:
     }
 
 private:
+    static const Transform* CameraTransform(const Camera& camera)
+    {
+        return camera.GetGameObjectPtr() ? camera.GetGameObjectPtr()->GetTransform() : nullptr;
+    }
+    void UpdateNodesAndCameras()
+    {
+        if (!m_Nodes)
+            return;
+        m_Nodes->UpdateNodes();
+        if (CameraManager* cameras = GetCameraManagerPtr())
+            m_Nodes->UpdateCameras(cameras->GetAllCameras());
+    }
     const EyeTextureEntry* CurrentEntry() const
     {
         if (m_CurrentEntry)
@@ -621,6 +655,7 @@ private:
     uint32_t m_FrameCounter = 0;
     uint32_t m_PendingFence = 0;
     std::unique_ptr<VRSplashScreen> m_Splash;
+    std::unique_ptr<VRNodeTracker> m_Nodes;
 };
 
 VRDevice* s_Device = nullptr;
@@ -863,6 +898,7 @@ void VRModuleFrameStart()
 }
 
 VRSplashScreen* GetVRSplashScreen() { return s_Device ? s_Device->GetSplash() : nullptr; }
+const VRNodeTracker* GetVRNodeTracker() { return s_Device ? s_Device->GetNodeTracker() : nullptr; }
 
 void VRModuleShutdown() { DestroyCurrentVRDevice(); }
 

@@ -176,3 +176,6 @@ void SetVRLoopHookInstaller(const VRLoopHookInstaller& installer);
 class VRSplashScreen;
 // The current device's splash screen, while it has one.
 VRSplashScreen* GetVRSplashScreen();
+class VRNodeTracker;
+// The current device's tracked nodes, when it reports any.
+const VRNodeTracker* GetVRNodeTracker();
