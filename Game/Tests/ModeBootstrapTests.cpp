@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Gameplay/Mode/ModeRewards.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
+#include "Game/Gameplay/Mode/ModeScreens.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Mode/ModeSystem.h"
 #include "Game/Gameplay/Mode/ModeTransition.h"
@@ -27,6 +28,7 @@
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "Game/Tests/GameplayFakes.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 
@@ -415,6 +417,7 @@ TEST_F(ModeWorld, ThePublishedPortsGetTheirPartsAndTheTeardownTakesThemDown)
     EXPECT_FALSE(system->viewPresets) << "no preset port, no part";
     ASSERT_TRUE(system->analytics) << "without an analytics port the events go to the log";
     EXPECT_FALSE(system->progressHud);
+    EXPECT_FALSE(system->resultsScreen || system->bannerScreen) << "no content views, no screens";
     ASSERT_TRUE(Mode::ServiceRegistry::get_ResultsScreen());
     ASSERT_TRUE(Mode::ServiceRegistry::get_StageBanner());
     Mode::ServiceRegistry::get_ResultsScreen()->Open();
@@ -440,6 +443,74 @@ TEST_F(ModeWorld, ThePublishedPortsGetTheirPartsAndTheTeardownTakesThemDown)
     EXPECT_FALSE(Mode::ServiceRegistry::get_ResultsScreen());
     EXPECT_FALSE(Mode::ServiceRegistry::get_StageBanner());
 }
+// The content window's two views as the menu side would publish them.
+class ResultsViewRecord final : public IModeResultsView
+{
+public:
+    Event<> shown, refresh, close;
+    std::vector<int32_t> reached;
+    std::vector<bool> newBest;
+    Event<>& Shown() override { return shown; }
+    Event<>& RefreshRequested() override { return refresh; }
+    Event<>& CloseClicked() override { return close; }
+    void SetReached(int32_t r) override { reached.push_back(r); }
+    void SetNewBest(bool b) override { newBest.push_back(b); }
+    void SetBestVisible(bool) override {}
+    void SetBest(int32_t) override {}
+    void SetHasUnclaimed(bool) override {}
+};
+class BannerViewRecord final : public IStageBannerView
+{
+public:
+    Event<std::any> shown;
+    std::vector<std::string> titles;
+    Event<std::any>& Shown() override { return shown; }
+    void SetTitle(const std::string& t) override { titles.push_back(t); }
+};
+class ClosingMenus final : public IModeMenus
+{
+public:
+    int closed = 0;
+    void OpenMenu(int32_t, int32_t, std::any, bool, bool, float) override {}
+    void CloseMenu(bool) override { ++closed; }
+    bool IsBusy() override { return false; }
+    bool IsOpen(int32_t) override { return false; }
+};
+
+TEST_F(ModeWorld, TheResultsAndBannerViewsGetTheirScreensUntilTheTeardown)
+{
+    if (!LocalizedText::ActiveTable().ContainsKey("mode.banner.title"))   // the table outlives a test
+        LocalizedText::ActiveTable().Add("mode.banner.title", "Stage $stage$");
+    auto results = std::make_shared<ResultsViewRecord>();
+    auto banner = std::make_shared<BannerViewRecord>();
+    auto menus = std::make_shared<ClosingMenus>();
+    ModePorts::Current().resultsView = results;
+    ModePorts::Current().bannerView = banner;
+    ModePorts::Current().menus = menus;
+    std::unique_ptr<ModeSystem> system = ModeSystem::Build(model->player.get(), std::make_shared<CountingSpawner>(), Config());
+    ASSERT_TRUE(system->resultsScreen);
+    ASSERT_TRUE(system->bannerScreen);
+    int saves = 0;
+    system->resultsScreen->get_Data().save = [&](Player&) { ++saves; };
+    player().bestSurvivalResult = 0;
+    system->run->JumpToSection(2);
+    results->shown.Raise();
+    results->shown.Raise();
+    EXPECT_EQ(results->reached, (std::vector<int32_t>{2, 2}));
+    EXPECT_EQ(results->newBest, (std::vector<bool>{true, false})) << "the first showing stored the best";
+    EXPECT_EQ(player().bestSurvivalResult, 2);
+    EXPECT_EQ(saves, 2);
+    results->close.Raise();
+    EXPECT_EQ(menus->closed, 1);
+    banner->shown.Raise(std::any(StageBannerArgs{0}));
+    EXPECT_EQ(banner->titles, (std::vector<std::string>{"Stage 1"}));
+
+    system->Teardown();
+    EXPECT_EQ(results->shown.Count() + results->refresh.Count() + results->close.Count() + banner->shown.Count(), 0) << "both presenters let their views go";
+    results->shown.Raise();
+    EXPECT_EQ(saves, 2);
+}
+
 // "kind2:N" pays N of kind 2.
 class Kind2Rule final : public IModeKindRewardRule
 {

@@ -103,6 +103,10 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
         Mode::ServiceRegistry::set_ResultsScreen(std::make_shared<ModeResultsOpener>(ports.menus));
         Mode::ServiceRegistry::set_StageBanner(std::make_shared<StageBannerOpener>(ports.menus));
     }
+    if (ports.resultsView)
+        s->resultsScreen = std::make_shared<ModeResultsScreen>(player, s->run, ports.resultsView.get(), ports.menus.get());
+    if (ports.bannerView)
+        s->bannerScreen = std::make_shared<StageBannerScreen>(ports.bannerView.get());
     if (IModeHudView* widget = ports.hud ? ports.hud->ModeWidget() : nullptr)
         s->progressHud = std::make_shared<ModeProgressHud>(s->run, s->table, widget, uiEvents, s->controller);
     if (ports.pendingRewards)
@@ -118,8 +122,14 @@ void ModeSystem::Teardown()
     if (jumpCommand)
         jumpCommand->Dispose();
     jumpCommand = nullptr;
-    Mode::ServiceRegistry::set_ResultsScreen(nullptr);
+    if (bannerScreen)
+        bannerScreen->Dispose();
+    bannerScreen = nullptr;
     Mode::ServiceRegistry::set_StageBanner(nullptr);
+    Mode::ServiceRegistry::set_ResultsScreen(nullptr);
+    if (resultsScreen)
+        resultsScreen->Dispose();
+    resultsScreen = nullptr;
     if (progressHud)
         progressHud->Dispose();
     progressHud = nullptr;

@@ -19,6 +19,8 @@ namespace Game
 {
 class IModeRewardIndicators;
 class IModeRewardListView;
+class IModeResultsView;
+class IStageBannerView;
 
 // The menu manager as the mode uses it.
 class IModeMenus
@@ -148,6 +150,9 @@ struct ModePorts
     std::shared_ptr<IModeRewardIndicators> rewardIndicators;
     std::shared_ptr<IModeRewardListView> pendingRewards;
     std::shared_ptr<IModeIntroViews> introViews;
+    // The content window's views of the results (content 81) and the stage banner (82).
+    std::shared_ptr<IModeResultsView> resultsView;
+    std::shared_ptr<IStageBannerView> bannerView;
     // Published by the subsystems that own them (tests set fakes).
     static ModePorts& Current();
 };

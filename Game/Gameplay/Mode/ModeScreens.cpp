@@ -131,6 +131,25 @@ int32_t ModeFloorInfo::GetFloorNumber()
     return std::max(player.GetFloorIndex(false) + 1, 1);
 }
 
+ModeResultsScreen::ModeResultsScreen(Player* player, std::shared_ptr<ModeRun> run, IModeResultsView* view, IModeMenus* menus)
+    : m_Data(player, std::move(run)), m_Presenter(std::make_unique<ModeResultsPresenter>(&m_Data, view, menus))
+{
+}
+
+void ModeResultsScreen::Dispose()
+{
+    if (m_Presenter)
+        m_Presenter->Dispose();
+    m_Presenter = nullptr;
+}
+
+void StageBannerScreen::Dispose()
+{
+    if (m_Presenter)
+        m_Presenter->Dispose();
+    m_Presenter = nullptr;
+}
+
 std::shared_ptr<FloorDefinition> StandardFloorInfo::GetFloorDefinition()
 {
     const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();

@@ -143,6 +143,33 @@ private:
     bool m_Subscribed = false;
 };
 
+// The results content: its presenter over the view of content 81 and the
+// run's data. Its Dispose drops the presenter.
+class ModeResultsScreen
+{
+public:
+    ModeResultsScreen(Player* player, std::shared_ptr<ModeRun> run, IModeResultsView* view, IModeMenus* menus);
+    void Dispose();
+    ModeResultsData& get_Data() { return m_Data; }
+    bool HasPresenter() const { return m_Presenter != nullptr; }
+
+private:
+    ModeResultsData m_Data;
+    std::unique_ptr<ModeResultsPresenter> m_Presenter;
+};
+
+// The stage banner content: its presenter over the view of content 82.
+class StageBannerScreen
+{
+public:
+    explicit StageBannerScreen(IStageBannerView* view) : m_Presenter(std::make_unique<StageBannerPresenter>(view)) {}
+    void Dispose();
+    bool HasPresenter() const { return m_Presenter != nullptr; }
+
+private:
+    std::unique_ptr<StageBannerPresenter> m_Presenter;
+};
+
 // What the floor views ask of the floor they show: its definition and its number.
 class IFloorInfo
 {

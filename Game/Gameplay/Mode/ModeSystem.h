@@ -13,6 +13,8 @@ class ModeAnalytics;
 class ModeAssetPreloader;
 class ModeHints;
 class ModeProgressHud;
+class ModeResultsScreen;
+class StageBannerScreen;
 class ModeViewPresets;
 class ModeController;
 class ModeDirector;
@@ -60,6 +62,8 @@ struct ModeSystem
     std::shared_ptr<IAnalyticsSender> analyticsSender;
     std::shared_ptr<ModeProgressHud> progressHud;
     std::shared_ptr<ModePendingRewardsView> pendingRewards;
+    std::shared_ptr<ModeResultsScreen> resultsScreen;
+    std::shared_ptr<StageBannerScreen> bannerScreen;
 
     // Makes every part over the player; the spawner is the floor's and the
     // configuration a copy of the asset unless given.
