@@ -477,8 +477,36 @@ public:
     bool IsOpen(int32_t) override { return false; }
 };
 
-TEST_F(ModeWorld, TheResultsAndBannerViewsGetTheirScreensUntilTheTeardown)
+// The panel side's feature panel: what its binder was made over and its starts and stops.
+class FeaturePanels final : public IModeFeaturePanels
 {
+public:
+    struct Binder final : IModeFeaturePanelBinder
+    {
+        std::vector<std::string> calls;
+        void Start() override { calls.push_back("start"); }
+        void Stop() override { calls.push_back("stop"); }
+    };
+    std::shared_ptr<Binder> binder;
+    Player* player = nullptr;
+    std::shared_ptr<ModeRun> run;
+    std::shared_ptr<ModeStageTable> table;
+    int32_t content = 0;
+    std::shared_ptr<IModeFeaturePanelBinder> MakeBinder(Player* p, std::shared_ptr<ModeRun> r, std::shared_ptr<ModeStageTable> t, int32_t id) override
+    {
+        player = p;
+        run = std::move(r);
+        table = std::move(t);
+        content = id;
+        binder = std::make_shared<Binder>();
+        return binder;
+    }
+};
+
+TEST_F(ModeWorld, TheResultsAndBannerViewsAndTheFeaturePanelGetTheirScreensUntilTheTeardown)
+{
+    auto panels = std::make_shared<FeaturePanels>();
+    ModePorts::Current().featurePanels = panels;
     if (!LocalizedText::ActiveTable().ContainsKey("mode.banner.title"))   // the table outlives a test
         LocalizedText::ActiveTable().Add("mode.banner.title", "Stage $stage$");
     auto results = std::make_shared<ResultsViewRecord>();
@@ -505,7 +533,15 @@ TEST_F(ModeWorld, TheResultsAndBannerViewsGetTheirScreensUntilTheTeardown)
     banner->shown.Raise(std::any(StageBannerArgs{0}));
     EXPECT_EQ(banner->titles, (std::vector<std::string>{"Stage 1"}));
 
+    ASSERT_TRUE(panels->binder);
+    EXPECT_EQ(panels->player, model->player.get());
+    EXPECT_EQ(panels->run, system->run);
+    EXPECT_EQ(panels->table, system->table);
+    EXPECT_EQ(panels->content, 79);
+    EXPECT_EQ(panels->binder->calls, (std::vector<std::string>{"start"})) << "the panel is bound at the build";
+
     system->Teardown();
+    EXPECT_EQ(panels->binder->calls, (std::vector<std::string>{"start", "stop"}));
     EXPECT_EQ(results->shown.Count() + results->refresh.Count() + results->close.Count() + banner->shown.Count(), 0) << "both presenters let their views go";
     results->shown.Raise();
     EXPECT_EQ(saves, 2);

@@ -103,6 +103,8 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
         Mode::ServiceRegistry::set_ResultsScreen(std::make_shared<ModeResultsOpener>(ports.menus));
         Mode::ServiceRegistry::set_StageBanner(std::make_shared<StageBannerOpener>(ports.menus));
     }
+    if (ports.featurePanels)
+        s->featurePanel = std::make_shared<ModeFeaturePanelPresenter>(*ports.featurePanels, player, s->run, s->table);
     if (ports.resultsView)
         s->resultsScreen = std::make_shared<ModeResultsScreen>(player, s->run, ports.resultsView.get(), ports.menus.get());
     if (ports.bannerView)
@@ -133,6 +135,9 @@ void ModeSystem::Teardown()
     if (progressHud)
         progressHud->Dispose();
     progressHud = nullptr;
+    if (featurePanel)
+        featurePanel->Dispose();
+    featurePanel = nullptr;
     if (hints)
         hints->Dispose();
     if (viewPresets)

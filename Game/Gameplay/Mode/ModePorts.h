@@ -140,6 +140,30 @@ public:
     virtual OrvanEngine::Enumerator ScriptedStep(int32_t kind, float duration) = 0;
 };
 
+class ModeRun;
+class ModeStageTable;
+class Player;
+
+// The mode's feature panel (content 79) as the panel side makes it: a panel and
+// its view model over the run's data, and the binder that ties them to the view.
+class IModeFeaturePanelBinder
+{
+public:
+    virtual ~IModeFeaturePanelBinder() = default;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+};
+class IModeFeaturePanels
+{
+public:
+    virtual ~IModeFeaturePanels() = default;
+    // A new panel with its view model over the player, the run and the table (and the
+    // character prototypes and ability table the panel side reads), bound to the
+    // view the menu directory holds for the content id.
+    virtual std::shared_ptr<IModeFeaturePanelBinder> MakeBinder(Player* player, std::shared_ptr<ModeRun> run, std::shared_ptr<ModeStageTable> table,
+                                                                int32_t contentId) = 0;
+};
+
 struct ModePorts
 {
     std::shared_ptr<IModeMenus> menus;
@@ -153,6 +177,7 @@ struct ModePorts
     // The content window's views of the results (content 81) and the stage banner (82).
     std::shared_ptr<IModeResultsView> resultsView;
     std::shared_ptr<IStageBannerView> bannerView;
+    std::shared_ptr<IModeFeaturePanels> featurePanels;
     // Published by the subsystems that own them (tests set fakes).
     static ModePorts& Current();
 };

@@ -150,6 +150,19 @@ void StageBannerScreen::Dispose()
     m_Presenter = nullptr;
 }
 
+ModeFeaturePanelPresenter::ModeFeaturePanelPresenter(IModeFeaturePanels& panels, Player* player, std::shared_ptr<ModeRun> run,
+                                                     std::shared_ptr<ModeStageTable> table)
+    : m_Binder(panels.MakeBinder(&Deref(player), std::move(run), std::move(table), kContentId))
+{
+    Deref(m_Binder.get()).Start();
+}
+
+void ModeFeaturePanelPresenter::Dispose()
+{
+    if (std::shared_ptr<IModeFeaturePanelBinder> binder = std::move(m_Binder))
+        binder->Stop();
+}
+
 std::shared_ptr<FloorDefinition> StandardFloorInfo::GetFloorDefinition()
 {
     const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();

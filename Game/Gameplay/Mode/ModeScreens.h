@@ -17,7 +17,10 @@ namespace Game
 {
 class FloorDefinition;
 class IModeMenus;
+class IModeFeaturePanelBinder;
+class IModeFeaturePanels;
 class ModeRun;
+class ModeStageTable;
 class Player;
 
 struct ModeMenuIds
@@ -168,6 +171,20 @@ public:
 
 private:
     std::unique_ptr<StageBannerPresenter> m_Presenter;
+};
+
+// The feature panel's presenter: the panel side's binder for content 79,
+// started when made and stopped by Dispose.
+class ModeFeaturePanelPresenter
+{
+public:
+    static constexpr int32_t kContentId = 79;
+    ModeFeaturePanelPresenter(IModeFeaturePanels& panels, Player* player, std::shared_ptr<ModeRun> run, std::shared_ptr<ModeStageTable> table);
+    ~ModeFeaturePanelPresenter() { Dispose(); }
+    void Dispose();
+
+private:
+    std::shared_ptr<IModeFeaturePanelBinder> m_Binder;
 };
 
 // What the floor views ask of the floor they show: its definition and its number.

@@ -14,6 +14,7 @@ class ModeAssetPreloader;
 class ModeHints;
 class ModeProgressHud;
 class ModeResultsScreen;
+class ModeFeaturePanelPresenter;
 class StageBannerScreen;
 class ModeViewPresets;
 class ModeController;
@@ -64,6 +65,7 @@ struct ModeSystem
     std::shared_ptr<ModePendingRewardsView> pendingRewards;
     std::shared_ptr<ModeResultsScreen> resultsScreen;
     std::shared_ptr<StageBannerScreen> bannerScreen;
+    std::shared_ptr<ModeFeaturePanelPresenter> featurePanel;
 
     // Makes every part over the player; the spawner is the floor's and the
     // configuration a copy of the asset unless given.
