@@ -88,6 +88,10 @@ namespace
         // The camera's shadow distance and fade radius (the stable-fit sphere's when it has one), as the main light's.
         float shadowDistance = 0.0f, shadowFadeRadius = 0.0f;
         bool haveShadowFade = false;
+        // Receivers take shadows only within the camera's shadow range.
+        ShadowRangeData receiverRange;
+        bool haveReceiverRange = false;
+        bool InShadowRange(const AABB& bounds) const { return !haveReceiverRange || IsInShadowRange(bounds, receiverRange); }
         int queueBegin = 0, queueEnd = 0;
         bool dynamicBatching = false;
         bool inUse = false;
@@ -486,7 +490,7 @@ namespace
             item.material = o.material;
             item.shader = o.shader;
             item.pass = pe.pass;
-            const bool nodeReceivesShadows = (n.rendererFlags & kNodeReceiveShadows) != 0;
+            const bool nodeReceivesShadows = (n.rendererFlags & kNodeReceiveShadows) != 0 && loop.InShadowRange(n.worldBounds);
             // The base pass reads the mask of the object's own main light: the scene's main light's, or the
             // mask of another directional light that is this object's main light (its layer is not lit by the scene's).
             const SharedLightData* baseLight = o.lights.mainLight;
@@ -768,6 +772,15 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
     loop.mainShadowLight = results && results->lights.hasMainLight && !results->lights.lights.empty() ? results->lights.lights[0].lightData : nullptr;
     const bool otherShadows = opaque && !vertexLitPath && AreShadowsEnabled(true);
     const float shadowDistance = context.m_Camera ? std::min(context.m_Camera->GetFar(), GetCurrentShadowQuality().shadowDistance) : 0.0f;
+    loop.haveReceiverRange = false;
+    if ((otherShadows || context.m_MainLightShadows) && context.m_Camera)
+    {
+        ShadowCullData cull;
+        PrepareShadowCullData(MakeShadowCullCamera(*context.m_Camera), GetCurrentShadowQuality(), cull);
+        loop.receiverRange = MakeShadowReceiverRange(cull);
+        // A shadow distance of 0 leaves no range to test against.
+        loop.haveReceiverRange = cull.shadowDistance > 0.0f;
+    }
 
     int32_t lastMaterialID = 0;
     Material* lastMaterial = nullptr;
@@ -829,13 +842,14 @@ void RunForwardRenderLoop(RenderLoopContext& context, const dynamic_array<Render
         const bool noPerObjectLights = !vertexLit && subShader.forwardBaseOnlyDirectional;
         lighting.BuildLightBlock(lights, node, vertexLit ? 0 : pixelLightBudget, noPixelLights, noPerObjectLights, vertexLit, o.lights);
 
+        const bool receiver = (node.rendererFlags & kNodeReceiveShadows) && loop.InShadowRange(node.worldBounds);
         // An object whose main light is not the scene's main light receives that light's shadow in its base pass.
-        if (otherShadows && (node.rendererFlags & kNodeReceiveShadows) && o.lights.mainLight && o.lights.mainLight != loop.mainShadowLight &&
+        if (otherShadows && receiver && o.lights.mainLight && o.lights.mainLight != loop.mainShadowLight &&
             o.lights.mainLight->m_Shadows.m_Type != 0 && o.lights.mainLight->m_Type == kLightDirectional)
             AddForwardShadowReceiver(loop.shadows, node.worldBounds, *const_cast<SharedLightData*>(o.lights.mainLight), o.lights.culledMainLight, context,
                                      shadowDistance);
         // Receivers of the further lights' shadows.
-        if (otherShadows && subShader.hasForwardAdd && (node.rendererFlags & kNodeReceiveShadows))
+        if (otherShadows && subShader.forwardAddShadowSupport && receiver)
             for (int l = 0; l < o.lights.pixelLightCount && l < ObjectLightBlock::kMaxLights; ++l)
             {
                 SharedLightData* light = const_cast<SharedLightData*>(o.lights.lights[l]);

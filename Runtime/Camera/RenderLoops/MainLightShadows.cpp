@@ -38,7 +38,7 @@ namespace
     }
 }
 
-MinMaxAABB GatherShadowReceiverBounds(const CameraRenderLoop& loop)
+MinMaxAABB GatherShadowReceiverBounds(const CameraRenderLoop& loop, const ShadowRangeData* range)
 {
     MinMaxAABB box;
     const RenderLoopContext* context = loop.m_Context;
@@ -49,7 +49,7 @@ MinMaxAABB GatherShadowReceiverBounds(const CameraRenderLoop& loop)
         if (e.nodeIndex >= context->m_Nodes->Size())
             continue;
         const RenderNode& node = context->m_Nodes->GetNode(e.nodeIndex);
-        if (!(node.rendererFlags & kNodeReceiveShadows))
+        if (!(node.rendererFlags & kNodeReceiveShadows) || (range && !IsInShadowRange(node.worldBounds, *range)))
             continue;
         box.Encapsulate(node.worldBounds.GetMin());
         box.Encapsulate(node.worldBounds.GetMax());
@@ -82,7 +82,9 @@ RenderTexture* RenderMainLightShadows(CameraRenderLoop& loop, CullResults& resul
     request.cull = &cull;
     request.quality = quality;
     request.tierUsesCascades = settings && settings->GetTierSettings(GetGfxDeviceCaps().activeTier).useCascadedShadowMaps;
-    request.receiverBounds = GatherShadowReceiverBounds(loop);
+    // Receivers beyond the shadow range take no shadow and widen no cascade.
+    const ShadowRangeData range = MakeShadowReceiverRange(cull);
+    request.receiverBounds = GatherShadowReceiverBounds(loop, &range);
     request.casters = &casters;
     ShadowMapJobHeader* header = CreateShadowMapJob(request);
     if (!header)

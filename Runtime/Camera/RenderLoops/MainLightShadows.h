@@ -13,10 +13,12 @@ class RenderTexture;
 struct CameraRenderLoop;
 struct CullResults;
 struct ShadowCullData;
+struct ShadowRangeData;
 struct SharedLightData;
 
-// The box of the opaque receivers in the loop's lists (their bounds, empty without any).
-MinMaxAABB GatherShadowReceiverBounds(const CameraRenderLoop& loop);
+// The box of the opaque receivers in the loop's lists within the shadow range when one is given (their
+// bounds, empty without any).
+MinMaxAABB GatherShadowReceiverBounds(const CameraRenderLoop& loop, const ShadowRangeData* range = nullptr);
 
 // The mask for the main light, or none (no shadowed main light, shadows off, no
 // receivers or casters, no map). When one is made the pass context carries

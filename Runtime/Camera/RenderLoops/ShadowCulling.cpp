@@ -462,6 +462,23 @@ void CullShadowCasters(const ShadowCasterCullSetup& setup, const SceneNode* node
     casters.resize_uninitialized(job.total);
 }
 
+ShadowRangeData MakeShadowReceiverRange(const ShadowCullData& cull)
+{
+    ShadowRangeData range;
+    if (cull.stableFit)
+    {
+        range.useSphere = true;
+        range.sphereCentre = cull.shadowSphereCentre;
+        range.sphereRadius = cull.shadowSphereRadius;
+        // A box whose centre lies inside the sphere meets it.
+        range.innerThresholdSq = cull.shadowSphereRadiusSq;
+        return range;
+    }
+    range.plane.normal = -cull.cameraForward;
+    range.plane.distance = ShadowCullDot(cull.cameraForward, cull.cameraPosition) + cull.shadowDistance;
+    return range;
+}
+
 Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light)
 {
     Matrix4x4f projection, flip;

@@ -132,6 +132,10 @@ void FinishShadowCasterCulling(const SharedLightData& light, const SceneCullingP
 // manager's current camera and the light's world-to-light matrix.
 void PrepareShadowCastersByType(const SharedLightData& light, const dynamic_array<uint32_t>& casters);
 
+// The camera's shadow range as receivers are tested against it: the stable-fit sphere when the camera
+// has one, else the plane at the shadow distance along the camera's forward axis.
+ShadowRangeData MakeShadowReceiverRange(const ShadowCullData& cull);
+
 // The spot light's frustum: perspective (angle, 1, 0.0001, range) × scale (1, 1, −1) × world-to-light.
 Matrix4x4f SpotLightCullingMatrix(const SharedLightData& light);
 

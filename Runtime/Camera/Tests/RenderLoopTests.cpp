@@ -59,13 +59,15 @@ using RLPtr = std::unique_ptr<T, DestroyRL>;
 const char kProgram[] = " Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } ";
 
 // passes: light-mode names, one pass each; queue: the sub-shader's "Queue" tag or empty.
-RLPtr<Shader> MakeLitShader(const std::string& name, const std::vector<std::string>& passes, const std::string& queue = "")
+// Its added pass takes shadows unless told otherwise.
+RLPtr<Shader> MakeLitShader(const std::string& name, const std::vector<std::string>& passes, const std::string& queue = "", bool addedShadows = true)
 {
     std::string text = "Shader \"" + name + "\" { SubShader { ";
     if (!queue.empty())
         text += "Tags { \"Queue\"=\"" + queue + "\" } ";
     for (const std::string& mode : passes)
-        text += "Pass { Tags { \"LightMode\"=\"" + mode + "\" }" + kProgram + "} ";
+        text += "Pass { Tags { \"LightMode\"=\"" + mode + "\"" + (mode == "ForwardAdd" && addedShadows ? " \"ShadowSupport\"=\"True\"" : "") + " }" +
+                kProgram + "} ";
     text += "} }";
     RLPtr<Shader> s(CreateObjectFromCode<Shader>());
     s->SetScript(core::string(text.c_str()));
@@ -720,6 +722,27 @@ TEST_F(RenderLoopTest, OnlyLightsTheCullGaveAShadowRecordCastOnTheirReceivers)
     EXPECT_EQ(seen[1], r + " depth texture " + nearID);
     EXPECT_EQ(seen[2].find(" depth"), std::string::npos) << seen[2];
     EXPECT_EQ(seen[2].find(std::to_string(farMap->GetTextureID())), std::string::npos) << seen[2];
+
+    // A receiver whose added pass takes no shadows asks for no further light's map: the near light draws unshadowed.
+    RLPtr<Shader> plain = MakeLitShader("Test/RecordPlainAdd", {"ForwardBase", "ForwardAdd"}, "", false);
+    queue.GetNode(receiver).materials[0] = NewMaterial(*plain).GetInstanceID();
+    seen.clear();
+    s_ScreenShadowDraws = &seen;
+    RunOpaque();
+    s_ScreenShadowDraws = nullptr;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].find(" depth"), std::string::npos) << seen[1];
+    EXPECT_EQ(seen[1].find(nearID), std::string::npos) << seen[1];
+
+    // A receiver beyond the camera's shadow range (150 ahead) takes no shadow either.
+    queue.GetNode(receiver).materials[0] = NewMaterial(*lit).GetInstanceID();
+    queue.GetNode(receiver).worldBounds = AABB(Vector3f(0, 0, 400), Vector3f(0.5f, 0.5f, 0.5f));
+    seen.clear();
+    s_ScreenShadowDraws = &seen;
+    RunOpaque();
+    s_ScreenShadowDraws = nullptr;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].find(" depth"), std::string::npos) << seen[1];
 
     context.m_ShadowCache = nullptr;
     context.m_Camera = nullptr;
