@@ -268,6 +268,8 @@ void CameraManager::RenderOne(InstanceID id)
 
 void CameraManager::RenderOffscreenCameras()
 {
+    if (!m_RenderingEnabled)
+        return;
     m_Iterating = true;
     // Additions wait for the end of the pass, so the list does not change under the walk.
     const std::vector<InstanceID> cameras = m_Offscreen;
@@ -279,6 +281,8 @@ void CameraManager::RenderOffscreenCameras()
 
 void CameraManager::RenderCameras(int displayIndex)
 {
+    if (!m_RenderingEnabled)
+        return;
     if (m_ClearScreenPending)
     {
         if (IsGfxDevice())

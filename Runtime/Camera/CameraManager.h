@@ -50,6 +50,9 @@ public:
     void SetStereoEyePass(bool clearPending);
     void EndStereoEyePass() { m_StereoEyePass = false; }
     bool IsStereoEyePass() const { return m_StereoEyePass; }
+    // Off while a headset that lost its focus keeps the player running: no camera renders.
+    void SetRenderingEnabled(bool enabled) { m_RenderingEnabled = enabled; }
+    bool IsRenderingEnabled() const { return m_RenderingEnabled; }
 
     const std::vector<InstanceID>& GetOnscreenCameras() const { return m_Onscreen; }
     const std::vector<InstanceID>& GetOffscreenCameras() const { return m_Offscreen; }
@@ -79,6 +82,7 @@ private:
     std::vector<InstanceID> m_PendingRemovals;
     bool m_Iterating = false;
     bool m_StereoEyePass = false;
+    bool m_RenderingEnabled = true;
     bool m_ClearScreenPending = false;
     MonoBehaviour::CoroutineLink m_RenderObjectCallbacks;
 };

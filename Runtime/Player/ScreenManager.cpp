@@ -1,6 +1,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Platform/Helpers/DeviceInfo.h"
 #include "Platform/Helpers/PlatformHelpers.h"
+#include "Runtime/Camera/IVRDevice.h"
 #include "Runtime/Player/LowerResBlitTexture.h"
 
 #include <cstdio>
@@ -200,8 +201,12 @@ int ScreenManagerIPhone::ReportViewSizeAndOrientation(int w, int h, int o)
 
 void ScreenManagerIPhone::SetRenderingSize(int width, int height)
 {
+    const bool changed = s_State.renderingWidth != width || s_State.renderingHeight != height;
     s_State.renderingWidth = width;
     s_State.renderingHeight = height;
+    // Eye textures sized from the screen follow it at the headset's next update.
+    if (IVRDevice* vr = GetIVRDevice(); vr && changed)
+        vr->RequestEyeTextureRecreation();
     if (gResetAspectOfCameras)
         gResetAspectOfCameras();
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Player/ShellInterface.h"
+#include "Runtime/Camera/IVRDevice.h"
 #include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Player/SensorInput.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
@@ -106,6 +107,10 @@ void SetPlayerPause(int state, bool invokeCallbacks)
 {
     if (state == s_PauseState || (state == 1 && s_PauseState == 2) || !BuildSettingsExist())
         return;
+    // A headset that lost its focus holds the pause until the focus returns.
+    IVRDevice* vr = GetIVRDevice();
+    if (vr && !vr->CanChangePauseState(state))
+        return;
     PlayerEngineServices& e = GetPlayerEngineServices();
     if (e.audioSetPause)
         e.audioSetPause(state != 0);
@@ -118,6 +123,8 @@ void SetPlayerPause(int state, bool invokeCallbacks)
             screen->SetAllowCursorLock(false);
         }
     s_PauseState = state;
+    if (vr)
+        vr->OnPauseStateChanged(state == 2);
     if ((state == 0 || state == 2) && invokeCallbacks)
         GetEngineCallbacks().playerPause.Invoke(state == 2);
 }

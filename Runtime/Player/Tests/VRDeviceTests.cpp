@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -296,4 +300,90 @@ TEST_F(VRModuleTest, ATrackingDeviceTakesItsSeparationFromTheEyeNodes)
     EXPECT_NEAR(device->GetEyeSeparation(), 0.07f, 1e-6f);
     device->StopRendering();
     EXPECT_EQ(device->GetEyeSeparation(), 0.0f);
+}
+
+namespace
+{
+bool g_Unfocused = false, g_Quit = false, g_RunInBackground = false;
+int g_Waits = 0, g_QuitRequests = 0;
+} // namespace
+
+// Losing the headset's focus pauses the player, which stays paused (the shell's resume is
+// refused) until the focus returns; a player that runs in the background instead stops its
+// cameras and lets go of the eye textures. The headset's quit request reaches the input manager.
+TEST_F(VRModuleTest, AnUnfocusedHeadsetHoldsThePauseOrStopsTheCamerasAndItsQuitEndsThePlayer)
+{
+    PlayerEngineServices& services = GetPlayerEngineServices();
+    const PlayerEngineServices savedServices = services;
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    const PlayerLoopServices savedLoop = loop;
+    services.runInBackground = [] { return g_RunInBackground; };
+    services.inputSetQuitRequested = [] { ++g_QuitRequests; };
+    loop.gfxHandleInvalidState = [] { return false; };
+    g_Unfocused = g_Quit = g_RunInBackground = false;
+    g_Waits = g_QuitRequests = 0;
+    SetPlayerPauseState(0);
+    const bool ownCameraManager = GetCameraManagerPtr() == nullptr;
+    CreateCameraManager();
+
+    Enable({"FocusVR"});
+    VRModuleGraphicsInitialized();
+    VRDeviceDefinition d = Definition("FocusVR");
+    d.initialise = [](VRDeviceState* state) {
+        state->renderEvent = &RenderEvent;
+        state->unfocused = [] { return g_Unfocused; };
+        state->quit = [] { return g_Quit; };
+        state->waitWhileUnfocused = [] { ++g_Waits; };
+        return true;
+    };
+    RegisterThroughPlugin(d);
+    VRModuleReconcile();
+    IVRDevice* device = GetIVRDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->HasUnfocusedQuery());
+
+    g_Unfocused = true;
+    VRModuleFrameStart();
+    EXPECT_EQ(GetPlayerPause(), 1);
+    EXPECT_EQ(g_Waits, 1);
+    g_Events.clear();
+    LogCapture log;
+    SetPlayerPause(0, true);
+    EXPECT_EQ(GetPlayerPause(), 1) << "refused while the headset has no focus";
+    EXPECT_TRUE(g_Events.empty());
+    VRModuleFrameStart();
+    EXPECT_EQ(g_Waits, 2);
+
+    g_Unfocused = false;
+    VRModuleFrameStart();
+    EXPECT_EQ(GetPlayerPause(), 0);
+    EXPECT_EQ(g_Waits, 2);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"render 6 0"}));
+    EXPECT_TRUE(log.ExpectMessages({"Could not recreate Oculus VR window because GfxDevice is in an invalid state (device lost)"}));
+
+    // Running in the background: no pause, the cameras stop until the focus returns or the device stops.
+    g_RunInBackground = true;
+    g_Unfocused = true;
+    VRModuleFrameStart();
+    EXPECT_EQ(GetPlayerPause(), 0);
+    EXPECT_FALSE(GetCameraManager().IsRenderingEnabled());
+    g_Unfocused = false;
+    VRModuleFrameStart();
+    EXPECT_TRUE(GetCameraManager().IsRenderingEnabled());
+    g_Unfocused = true;
+    VRModuleFrameStart();
+    device->StopRendering();
+    EXPECT_TRUE(GetCameraManager().IsRenderingEnabled()) << "a stop gives the cameras back";
+
+    VRModuleReconcile();   // starts it again
+    g_Quit = true;
+    VRModuleFrameStart();
+    EXPECT_EQ(g_QuitRequests, 1);
+
+    DestroyCurrentVRDevice();
+    if (ownCameraManager)
+        DestroyCameraManager();
+    SetPlayerPauseState(0);
+    services = savedServices;
+    loop = savedLoop;
 }

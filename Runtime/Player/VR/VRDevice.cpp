@@ -17,7 +17,11 @@
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Player/VR/VRNodeTracker.h"
 #include "Runtime/Player/VR/VRSplashScreen.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
@@ -103,7 +107,12 @@ int32_t EyeTextureMemory(int width, int height, int samples)
 class VRDevice final : public IVRDevice
 {
 public:
-    explicit VRDevice(const VRDeviceDefinition& definition) : m_Definition(&definition) { std::memset(&m_State, 0, sizeof(m_State)); }
+    explicit VRDevice(const VRDeviceDefinition& definition) : m_Definition(&definition)
+    {
+        std::memset(&m_State, 0, sizeof(m_State));
+        if (const ScreenManagerIPhone* screen = GetScreenManagerPtr())
+            m_SavedOrientation = screen->GetRequestedOrientation();
+    }
     ~VRDevice() override
     {
         if (s_Hooks.clear)
@@ -119,6 +128,9 @@ public:
         m_Nodes.reset();
         DestroyEyeTextures();
         SendMain(kVRMainDestroyed, 0);
+        if (m_OrientationRequested)
+            if (ScreenManagerIPhone* screen = GetScreenManagerPtr())
+                screen->SetRequestedOrientation(m_SavedOrientation);
     }
 
     bool Initialise()
@@ -129,6 +141,12 @@ public:
             m_Nodes = std::make_unique<VRNodeTracker>(m_State);
         if (s_Hooks.install)
             s_Hooks.install();
+        // Headsets show landscape left.
+        if (ScreenManagerIPhone* screen = GetScreenManagerPtr(); screen && !(screen->GetRequestedOrientation() == 3 && screen->GetScreenOrientation() == 3))
+        {
+            screen->SetRequestedOrientation(3);
+            m_OrientationRequested = true;
+        }
         return true;
     }
 
@@ -181,27 +199,60 @@ public:
         }
     }
 
-    // Quit and focus (per frame): a quit request ends the player; losing the
-    // headset's focus pauses it.
+    // Quit and focus (per frame): the headset's quit request ends the player; losing its
+    // focus stops the cameras (a player that runs in the background) or pauses the player
+    // until the focus returns.
     void QuitAndFocus()
     {
         if (!m_Running)
             return;
+        PlayerEngineServices& services = GetPlayerEngineServices();
         if (m_State.quit && m_State.quit())
         {
-            m_QuitRequested = true;
+            if (services.inputSetQuitRequested)
+                services.inputSetQuitRequested();
             return;
         }
         if (!m_State.unfocused)
             return;
         const bool unfocused = m_State.unfocused();
+        if (services.runInBackground && services.runInBackground())
+        {
+            if (unfocused && !m_RenderingDisabledForFocus)
+            {
+                SetCameraRendering(false);
+                DestroyEyeTextures();
+                m_RenderingDisabledForFocus = true;
+            }
+            else if (!unfocused && m_RenderingDisabledForFocus)
+            {
+                if (!CreateEyeTextures())
+                    StopRendering();
+                SetCameraRendering(true);
+                m_RenderingDisabledForFocus = false;
+            }
+            return;
+        }
         if (unfocused && !m_UnfocusedPaused)
+        {
             m_UnfocusedPaused = true;
-        else if (!unfocused && m_UnfocusedPaused)
+            SetPlayerPause(1, true);
+        }
+        if (m_UnfocusedPaused && unfocused)
+        {
+            if (m_State.waitWhileUnfocused)
+                m_State.waitWhileUnfocused();
+            else
+                Thread::Sleep(0.1);
+        }
+        else if (m_UnfocusedPaused)
+        {
+            SetPlayerPause(0, true);
             m_UnfocusedPaused = false;
+        }
     }
 
-    bool QuitRequested() const { return m_QuitRequested; }
+    bool IsRenderingDisabledForFocus() const { return m_RenderingDisabledForFocus; }
     const VRDeviceDefinition& Definition() const { return *m_Definition; }
     const VRDeviceState& State() const { return m_State; }
     float GetRenderScale() const { return m_RenderScale; }
@@ -226,6 +277,11 @@ public:
             SendMain(kVRMainStopped, 0);
         }
         m_Running = false;
+        if (m_RenderingDisabledForFocus)
+        {
+            SetCameraRendering(true);
+            m_RenderingDisabledForFocus = false;
+        }
     }
     void RequestEyeTextureRecreation() override { m_EyeTexturesStale = true; }
     void BeforeRender() override
@@ -248,7 +304,7 @@ public:
     {
         if (!IsActive())
             return;
-        if (m_EyeTexturesStale)
+        if (m_EyeTexturesStale && !m_RenderingDisabledForFocus)
         {
             DestroyEyeTextures();
             if (!CreateEyeTextures())
@@ -285,8 +341,15 @@ public:
     }
     void OnPauseStateChanged(bool paused) override
     {
-        if (IsActive())
-            SendRender(kVRRenderPauseState, paused ? 1 : 0);
+        if (!IsActive())
+            return;
+        if (!paused)
+        {
+            PlayerLoopServices& loop = GetPlayerLoopServices();
+            if (loop.gfxHandleInvalidState && !loop.gfxHandleInvalidState())
+                LogString("Could not recreate Oculus VR window because GfxDevice is in an invalid state (device lost)");
+        }
+        SendRender(kVRRenderPauseState, paused ? 1 : 0);
     }
     void BeginStereoCamera(bool singlePass) override
     {
@@ -472,6 +535,11 @@ public:
     }
 
 private:
+    static void SetCameraRendering(bool enabled)
+    {
+        if (CameraManager* cameras = GetCameraManagerPtr())
+            cameras->SetRenderingEnabled(enabled);
+    }
     static const Transform* CameraTransform(const Camera& camera)
     {
         return camera.GetGameObjectPtr() ? camera.GetGameObjectPtr()->GetTransform() : nullptr;
@@ -648,7 +716,9 @@ private:
     std::vector<EyeTextureEntry> m_Ring;
     EyeTextureEntry* m_CurrentEntry = nullptr;
     bool m_Running = false, m_Present = false, m_RestartPending = false, m_MirrorEnabled = true, m_EyeTexturesStale = false;
-    bool m_UnfocusedPaused = false, m_QuitRequested = false;
+    bool m_UnfocusedPaused = false, m_RenderingDisabledForFocus = false;
+    int m_SavedOrientation = 0;
+    bool m_OrientationRequested = false;
     float m_RenderScale = 1.0f, m_ViewportScale = 1.0f;
     int m_Samples = 1;
     int m_CurrentEye = -1;
