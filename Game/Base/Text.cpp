@@ -82,7 +82,17 @@ std::string_view TrimEnd(std::string_view text)
     }
     return text;
 }
-std::string_view Trim(std::string_view text) { return TrimEnd(TrimStart(text)); }
+std::string_view Trim(std::string_view text)
+{
+    // Most table cells start and end with a plain character: nothing to decode.
+    const auto plain = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x80 && b != 0x20 && (b < 0x09 || b > 0x0D);
+    };
+    if (!text.empty() && plain(text.front()) && plain(text.back()))
+        return text;
+    return TrimEnd(TrimStart(text));
+}
 bool IsNullOrEmpty(const NullableText& text) { return !text || text->empty(); }
 bool IsBlank(std::string_view text) { return Trim(text).empty(); }
 

@@ -120,12 +120,7 @@ void ServiceRegistry::set_EffectService(std::shared_ptr<IEffectService> service)
 OrvanEngine::Ref<CombatService> ServiceRegistry::get_CombatService() { return GetComponentAs<CombatService>(GameService::CombatService); }
 OrvanEngine::Ref<FloorService> ServiceRegistry::get_FloorService() { return GetComponentAs<FloorService>(GameService::FloorService); }
 OrvanEngine::Ref<LevelRecordTracker> ServiceRegistry::get_LevelRecordTracker() { return GetComponentAs<LevelRecordTracker>(GameService::LevelRecordTracker); }
-IBuffQueries* ServiceRegistry::get_BuffService()
-{
-    if (IBuffQueries* object = GetObjectAs<IBuffQueries>(GameService::BuffService))
-        return object;
-    return dynamic_cast<IBuffQueries*>(GetComponent(GameService::BuffService).Get());
-}
+IBuffQueries* ServiceRegistry::GetBuffComponent() { return dynamic_cast<IBuffQueries*>(GetComponent(GameService::BuffService).Get()); }
 void ServiceRegistry::set_BuffService(std::shared_ptr<IBuffQueries> service) { SetObject(GameService::BuffService, std::move(service)); }
 OrvanEngine::Ref<StateService> ServiceRegistry::get_StateService() { return GetComponentAs<StateService>(GameService::StateService); }
 OrvanEngine::Ref<GameplaySceneRoot> ServiceRegistry::get_SceneRootComponent() { return GetComponentAs<GameplaySceneRoot>(GameService::SceneRootComponent); }

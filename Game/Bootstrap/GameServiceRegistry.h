@@ -126,7 +126,12 @@ struct ServiceRegistry
     static OrvanEngine::Ref<FloorService> get_FloorService();
     static OrvanEngine::Ref<LevelRecordTracker> get_LevelRecordTracker();
     // The buff service's answers (the component of property 32, or a plain object set for it).
-    static IBuffQueries* get_BuffService();
+    static IBuffQueries* get_BuffService()
+    {
+        if (void* object = GetObjectPointer(GameService::BuffService))
+            return static_cast<IBuffQueries*>(object);
+        return GetBuffComponent();
+    }
     static void set_BuffService(std::shared_ptr<IBuffQueries> service);
     static OrvanEngine::Ref<StateService> get_StateService();
     static OrvanEngine::Ref<GameplaySceneRoot> get_SceneRootComponent();
@@ -149,6 +154,7 @@ struct ServiceRegistry
 
 private:
     [[noreturn]] static void ThrowPropertyOutOfRange();
+    static IBuffQueries* GetBuffComponent();
     // Each property's object pointer, kept beside the shares the .cpp holds.
     static inline std::array<void*, kPropertyCount> s_ObjectPointers{};
 };

@@ -320,6 +320,9 @@ TEST(Texts, FollowUtf16Rules)
     EXPECT_EQ(UpperFirst("éa"), "Éa");
     EXPECT_EQ(UpperFirst("ii"), "Ii") << "invariant casing, no Turkish dotted I";
     EXPECT_EQ(Trim("\xE3\x80\x80 x \t"), "x") << "ideographic space is white space";
+    for (const auto& [text, trimmed] : std::vector<std::pair<std::string, std::string>>{
+             {"a b", "a b"}, {"a\x0B", "a"}, {"\ra", "a"}, {"x\xC2\xA0", "x"}, {"\xC2\xA0x", "x"}, {"\xC3\xA9", "\xC3\xA9"}, {"", ""}, {" ", ""}})
+        EXPECT_EQ(Trim(text), trimmed) << "'" << text << "'";
     EXPECT_EQ(Split(";a;;b;", ';'), (std::vector<std::string>{"", "a", "", "b", ""}));
     EXPECT_EQ(ToText(0.1), "0.1");
     EXPECT_EQ(ToText(1e20), "1E+20");
