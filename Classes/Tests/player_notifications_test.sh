@@ -6,7 +6,8 @@
 #   A save with the flag: nothing before the floor (not settled); on the floor the
 #   fixed pair (one day, one week) and the progress notice are scheduled, each
 #   identified by the hash of its id text, and the platform holds them all;
-#   coming back within the background limit restarts nothing.
+#   coming back within the background limit restarts nothing; the save keeps each
+#   pending notification's stored text under its key.
 #   player_notifications_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -78,4 +79,10 @@ sets=$(grep -c "Local notifications: $count scheduled, $count held by the platfo
 [ "$sets" -eq "$summaries" ] || { echo "run 2: not every schedule left one set of $count with the platform"; fail=1; }
 # Back within the background limit: no restart.
 [ "$(grep -c 'Game start-up: the launch is complete' "$work/out2")" -eq 1 ] || { echo "run 2: the game started again"; fail=1; }
+# The save written at the pause or the end carries the pending notifications.
+openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" -out "$work/saved.json" || { echo "run 2: the save does not decrypt"; fail=1; }
+for id in notify.day notify.week notify.energy; do
+  grep -qF "\"$id\":\"{\\\"key\\\":\\\"$id\\\"" "$work/saved.json" || { echo "run 2: the save holds no stored text for $id"; fail=1; }
+done
+grep -qF '"notificationTexts":{' "$work/saved.json" || { echo "run 2: the save holds no notification texts"; fail=1; }
 exit $fail

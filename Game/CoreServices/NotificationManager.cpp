@@ -1,5 +1,7 @@
 #include "Game/CoreServices/NotificationManager.h"
 
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/NotificationSetupTrigger.h"
 #include "Game/CoreServices/TamperProofClock.h"
 #include "ScriptApi/iOSNotifications.h"
 
@@ -10,6 +12,19 @@ NotificationManager& NotificationManager::Instance()
     // Never destroyed: the game may schedule while the process exits.
     static NotificationManager* manager = new NotificationManager();
     return *manager;
+}
+
+void NotificationManager::Scheduled::Describe(JsonFields<Scheduled>& f)
+{
+    f("key", &Scheduled::Key)("fireTime", &Scheduled::FireUnixTime)("title", &Scheduled::Title)("body", &Scheduled::Body)(
+        "identifier", &Scheduled::Identifier)("value", &Scheduled::Value);
+}
+std::string NotificationManager::Scheduled::StoredText() const { return JsonWrite(*this); }
+
+NotificationManager* NotificationManager::Scheduler()
+{
+    const NotificationSetupTrigger* trigger = ServiceRegistry::get_NotificationSetup();
+    return trigger && trigger->Done ? &Instance() : nullptr;
 }
 
 void NotificationManager::SetupPermissions(int32_t alert, int32_t badge, int32_t sound)
@@ -31,10 +46,10 @@ void NotificationManager::SetupBadge(int32_t enabled) { SetupCalls.push_back("ba
 void NotificationManager::SetupRemote(int32_t enabled) { SetupCalls.push_back("remote " + std::to_string(enabled)); }
 
 void NotificationManager::ScheduleNotification(int64_t fireUnixTime, const std::string& title, const std::string& body, int32_t identifier, int32_t,
-                                               const std::string&, int32_t value)
+                                               const std::string&, int32_t value, const std::string& key)
 {
     const int64_t seconds = fireUnixTime - TamperProofClock::DeviceUnixTime();
-    Pending.push_back({seconds, title, body, identifier, value});
+    Pending.push_back({seconds, title, body, identifier, value, key, fireUnixTime});
     ++Count;
     if (!UsePlatform)
         return;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/Base/Json.h"
+
 namespace Game::Core
 {
 class NotificationManager
@@ -18,9 +20,18 @@ public:
         std::string Body;
         int32_t Identifier = 0;
         int32_t Value = 0;
+        // The schedule's own name for it; the save keeps its stored text under it.
+        std::string Key;
+        int64_t FireUnixTime = 0;
+
+        // What a restart needs to schedule it again: a JSON object.
+        std::string StoredText() const;
+        static void Describe(JsonFields<Scheduled>& f);
     };
 
     static NotificationManager& Instance();
+    // The scheduler once the one-shot set-up has run, else none.
+    static NotificationManager* Scheduler();
 
     // The three set-up calls, in their order: (1, 0, 0), (1), (0).
     void SetupPermissions(int32_t alert, int32_t badge, int32_t sound);
@@ -28,7 +39,7 @@ public:
     void SetupRemote(int32_t enabled);
     // The fire time in Unix seconds; hands the notification to the platform.
     void ScheduleNotification(int64_t fireUnixTime, const std::string& title, const std::string& body, int32_t identifier, int32_t repeat,
-                              const std::string& category, int32_t value);
+                              const std::string& category, int32_t value, const std::string& key = {});
     void CancelAll();
     void ResetCount() { Count = 0; }
     // What the platform holds scheduled (the pending list without the platform).

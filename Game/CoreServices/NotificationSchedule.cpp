@@ -76,7 +76,7 @@ void NotificationSchedule::Schedule(const std::string& idText, const std::string
         return;
     const int32_t identifier = IdentifierOf(idText);
     NotificationManager::Instance().ScheduleNotification(TamperProofClock::DeviceUnixTime() + delay.count(), title, body, identifier, 0, kCategory,
-                                                         notifyValue);
+                                                         notifyValue, idText);
     Log("Local notifications: " + idText + " (" + std::to_string(identifier) + ") in " + std::to_string(delay.count()) + " s, value " +
         std::to_string(notifyValue));
 }

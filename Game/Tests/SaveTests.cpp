@@ -2,7 +2,8 @@
 // the first as the backup; the new file is on the device before any rename and
 // the folder after the last; a failure at any step logs its error and leaves a
 // whole save the loader reads; encrypted saves are no plain JSON; an earlier
-// run's temporary files are gone after the first save.
+// run's temporary files are gone after the first save; the pending local
+// notifications' stored texts go with the save once their scheduler is set up.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "Game/Config/AppSettings.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/NotificationManager.h"
+#include "Game/CoreServices/NotificationSchedule.h"
+#include "Game/CoreServices/NotificationSetupTrigger.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
@@ -234,6 +239,56 @@ TEST_F(SaveWorld, TheFirstSaveOfARunDeletesTheTemporaryFilesAnEarlierRunLeft)
     EXPECT_FALSE(fs::exists(link));
     EXPECT_TRUE(fs::exists(root / "notes.txt"));
     EXPECT_EQ(TemporaryFiles(), 0);
+}
+TEST_F(SaveWorld, ASaveKeepsThePendingNotificationsTextsOnceTheirSchedulerIsSetUpAndLeavesTheRest)
+{
+    Core::NotificationManager& manager = Core::NotificationManager::Instance();
+    manager.UsePlatform = false;
+    manager.Pending.clear();
+    Player player;
+    player.notificationTexts["older"] = "kept";
+    player.notificationTexts["a"] = "replaced";
+    const auto read = [] {
+        Player stored;
+        PlayerJson::Read(*FileStore::ReadText(PlayerSaveSettings::kPrimaryFileName), stored);
+        return stored.notificationTexts;
+    };
+    const auto keys = [](const OrderedDict<std::string, std::string>& texts) {
+        std::vector<std::string> r;
+        for (const auto& [key, text] : texts)
+            r.push_back(key);
+        return r;
+    };
+
+    // Before the set-up nothing is scheduled and the texts stay as they were.
+    Core::NotificationSchedule::Schedule("a", "t", "b", std::chrono::seconds(60), 1);
+    ASSERT_TRUE(manager.Pending.empty());
+    SaveOps::Save(&player);
+    EXPECT_EQ(keys(read()), (std::vector<std::string>{"older", "a"}));
+
+    auto trigger = std::make_shared<Core::NotificationSetupTrigger>();
+    trigger->Done = true;
+    Core::ServiceRegistry::set_NotificationSetup(trigger);
+    Core::NotificationSchedule::Schedule("a", "Come back", "Your hero waits", std::chrono::seconds(3600), 7);
+    Core::NotificationSchedule::Schedule("b", "Chest", "It is full", std::chrono::seconds(60), 2);
+    manager.ScheduleNotification(1, "no key", "", 3, 0, "", 0);
+    ASSERT_EQ(manager.Pending.size(), 3u);
+    SaveOps::Save(&player);
+    manager.Pending.clear();
+    manager.UsePlatform = true;
+    Core::ServiceRegistry::set_NotificationSetup(nullptr);
+
+    const OrderedDict<std::string, std::string> texts = read();
+    EXPECT_EQ(keys(texts), (std::vector<std::string>{"older", "a", "b"}));
+    EXPECT_EQ(texts.Get("older"), "kept");
+    Core::NotificationManager::Scheduled a = JsonRead<Core::NotificationManager::Scheduled>(texts.Get("a"));
+    EXPECT_EQ(a.Key, "a");
+    EXPECT_EQ(a.Title, "Come back");
+    EXPECT_EQ(a.Body, "Your hero waits");
+    EXPECT_EQ(a.Value, 7);
+    EXPECT_EQ(a.Identifier, Core::NotificationSchedule::IdentifierOf("a"));
+    EXPECT_GT(a.FireUnixTime, 3600);
+    EXPECT_EQ(JsonRead<Core::NotificationManager::Scheduled>(texts.Get("b")).Title, "Chest");
 }
 } // namespace
 } // namespace Game::test

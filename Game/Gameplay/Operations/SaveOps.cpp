@@ -11,6 +11,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/NotificationManager.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
@@ -152,6 +153,11 @@ bool SaveOps::IsTemporaryName(const std::string& name)
 void SaveOps::Save(Player* player)
 {
     Player& record = Deref(player);
+    // Pending notifications go with the save, so a restart can schedule them again.
+    if (const Core::NotificationManager* scheduler = Core::NotificationManager::Scheduler())
+        for (const Core::NotificationManager::Scheduled& n : scheduler->Pending)
+            if (!n.Key.empty())
+                record.notificationTexts[n.Key] = n.StoredText();
     record.savedTime = App::ServiceRegistry::Clock().GetUnixTime();
     const std::string text = PlayerJson::Write(record);
 

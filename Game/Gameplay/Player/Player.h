@@ -234,7 +234,8 @@ public:
     std::vector<RewardRef> floorRewards;
     int32_t extraInt75 = 0;
     int32_t randomSeed = 0;
-    OrderedDict<std::string, JsonValue> extraTable77;
+    // The stored text of each local notification pending at the last save, by its key.
+    OrderedDict<std::string, std::string> notificationTexts;
     SelectionList upgradeCards;
     ListAndCount listAndCount;
     bool extraFlag80 = false;
