@@ -1915,12 +1915,12 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // tables, the skills, perk and runestone settings assets, the three item
     // tables, the character and companion tables, the product table and the
     // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
-    // the dungeon block pool; the AI configuration; the survival mode's hero and configuration.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 25);
+    // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 26);
     // The text ones, the welcome text, the two language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables and the
     // two layouts of the fight's spot decorations.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 29);
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 30);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -2022,6 +2022,7 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 
 #include <set>
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Player/ChallengeBoard.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
@@ -2051,6 +2052,11 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_EQ(products.get_All().size(), 8u);
     EXPECT_EQ(products.get_BonusKinds().size(), 7u) << "the last product carries no bonus";
     EXPECT_EQ(Game::ConfigValidation::CheckProducts(products, perks), std::vector<std::string>{});
+    // The challenge board: a pool for every slot, each entry a challenge of the table.
+    Game::ChallengeDefinitions::Initialize();
+    EXPECT_EQ(Game::ChallengeDefinitions::All().Count(), 7);
+    EXPECT_EQ(config.Balance.ChallengeSlotCount, 3);
+    EXPECT_EQ(Game::ConfigValidation::CheckChallenges(config.Layouts, config.Balance.ChallengeSlotCount), std::vector<std::string>{});
 
     // The skills settings asset, its fields set by the builder through the
     // transfer, its sections read back with their defaults.

@@ -5,7 +5,8 @@
 # profile (one rename, a custom name), "save" writes the record; a second run on
 # the same home folder starts on that save and ranks the entry up again.
 # "endmission" without a mode run changes nothing and raises nothing;
-# "sendfbgift" twice queues one pending reward of 100 keys.
+# "sendfbgift" twice queues one pending reward of 100 keys; "petinspect" fills the
+# challenge board's three slots from their pools.
 #   player_console_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -32,7 +33,7 @@ saved() {
 }
 
 run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console "rename Ann" \
-  -console "sendfbgift" -console "sendfbgift" -console "save"
+  -console "sendfbgift" -console "sendfbgift" -console "petinspect" -console "save"
 profile=$(saved '"profile":{[^}]*}')
 [ "$profile" = '"profile":{"displayText":"Ann","renameCount":1,"customName":true,"differsFromDefault":true}' ] || { echo "run 1 saved profile: $profile"; fail=1; }
 rewards=$(saved '"rewards":\[{"type":[0-9]*,"kind1Shares":\[\],"kind2Shares":\[\],"kind4Shares":\[[^]]*\]' | head -n 1)
@@ -41,6 +42,14 @@ n=$(saved '"type":2,' | wc -l)
 [ "$n" -eq 1 ] || { echo "run 1 saved $n pending rewards"; fail=1; }
 cards=$(saved '"upgradeCards":{"cards":\[[^]]*\]')
 [ "$cards" = '"upgradeCards":{"cards":[{"key":"Wolf","level":1,"points":0,"seen":true}]' ] || { echo "run 1 saved cards: $cards"; fail=1; }
+board=$(saved '"challengeBoard":{"slots":\[[^]]*\]')
+keys=$(echo "$board" | grep -o '"definitionKey":"[a-z.]*"' | sed 's/.*:"\(.*\)"/\1/' | tr '\n' ' ')
+case "$keys" in
+  "collect.coins "*|"open.chests "*) ;;
+  *) echo "run 1 saved board: $board"; fail=1 ;;
+esac
+[ "$(echo "$keys" | wc -w)" -eq 3 ] || { echo "run 1 saved board keys: $keys"; fail=1; }
+case "$keys" in *clear.floors*|*slay.enemies*) ;; *) echo "run 1: no plain challenge on the board: $keys"; fail=1 ;; esac
 
 run 2 -console "rankup wolf" -console "save"
 grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the save"; fail=1; }

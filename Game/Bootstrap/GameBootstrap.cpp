@@ -26,6 +26,7 @@
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
+#include "Game/Gameplay/Player/ChallengeBoard.h"
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
@@ -188,6 +189,7 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     ServiceRegistry::SetObject(GameService::SpawnPickTable, GameServiceFactories::SpawnPicks()());
     ServiceRegistry::set_Game(std::shared_ptr<IGameModel>(std::make_shared<GameModel>()));
     ModifierDefinitions::Initialize();
+    ChallengeDefinitions::Initialize();
     ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
     Deref(ServiceRegistry::get_Inventory()).Initialize();
     // The perk and runestone settings before anything rolls a perk.

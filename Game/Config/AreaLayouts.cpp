@@ -33,7 +33,8 @@ void AreaLayouts::Describe(JsonFields<AreaLayouts>& f)
         "IndexedTable1", &AreaLayouts::IndexedTable1)("IndexedTable2", &AreaLayouts::IndexedTable2)("IndexedTable3", &AreaLayouts::IndexedTable3)(
         "Kind16Table1", &AreaLayouts::Kind16Table1)("Kind16Table2", &AreaLayouts::Kind16Table2)("Kind16Table3", &AreaLayouts::Kind16Table3)(
         "NamedSet", &AreaLayouts::NamedSet)("RunTable", &AreaLayouts::RunTable)("ModeTable1", &AreaLayouts::ModeTable1)(
-        "ModeTable2", &AreaLayouts::ModeTable2)("ModeTablesByName", &AreaLayouts::ModeTablesByName);
+        "ModeTable2", &AreaLayouts::ModeTable2)("ModeTablesByName", &AreaLayouts::ModeTablesByName)(
+        "ChallengePools", &AreaLayouts::ChallengePools);
 }
 
 int32_t AreaLayouts::GetCount(int32_t kind)

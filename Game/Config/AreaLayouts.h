@@ -43,6 +43,8 @@ struct AreaLayouts
     TableRef RunTable;
     TableRef ModeTable1, ModeTable2;
     std::shared_ptr<OrderedDict<std::string, TableRef>> ModeTablesByName;
+    // The challenge board's pools by slot number (1-based), entries named by challenge key.
+    std::shared_ptr<OrderedDict<int32_t, TableRef>> ChallengePools;
     static void Describe(JsonFields<AreaLayouts>& f);
 
     // Kind 16 draws from three tables, kind 18 from one, every other kind one.

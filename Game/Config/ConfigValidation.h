@@ -25,6 +25,7 @@ class Inventory;
 class CharacterPrototypeRegistry;
 class Products;
 class TextTable;
+struct AreaLayouts;
 
 struct ConfigValidation
 {
@@ -47,6 +48,9 @@ struct ConfigValidation
     // The product catalogue is not empty, its ids are unique, every product has
     // a price and every bonus is a perk with a value.
     static std::vector<std::string> CheckProducts(const Products& products, const PerkTable& perks);
+    // Every challenge-board slot up to the count has a pool with weight, and every
+    // entry of a pool is a challenge of the loaded definitions.
+    static std::vector<std::string> CheckChallenges(const AreaLayouts& layouts, int32_t slotCount);
     // Each floor of the floor table names categories that enemy prototypes have
     // (the second may be None), weighted entries that are prototypes, and one of
     // the environment presets.

@@ -7,6 +7,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/ChallengeBoardOps.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
@@ -57,6 +58,8 @@ void ModelOperations::Publish()
     console.RenamePlayer = &PlayerOps::Rename;
     if (!console.AddTestPendingReward)
         console.AddTestPendingReward = &AddTestPendingRewardNow;
+    if (!console.RefreshChallengeBoard)
+        console.RefreshChallengeBoard = &ChallengeBoardOps::Refresh;
     if (!console.EndRun)
         console.EndRun = [] {
             Player& player = Deref(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player.get());

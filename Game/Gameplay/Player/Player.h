@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Player/DealList.h"
 #include "Game/Gameplay/Player/GameplayRecords.h"
 #include "Game/Gameplay/Player/GoalProgress.h"
+#include "Game/Gameplay/Player/ChallengeBoard.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
@@ -234,6 +235,7 @@ public:
     std::vector<RewardRef> floorRewards;
     int32_t extraInt75 = 0;
     int32_t randomSeed = 0;
+    ChallengeBoard challengeBoard;
     // The stored text of each local notification pending at the last save, by its key.
     OrderedDict<std::string, std::string> notificationTexts;
     SelectionList upgradeCards;

@@ -158,7 +158,7 @@ const StoredFields<Player>& PlayerFields()
             "activityStats", &P::activityStats)("switchA", &P::switchA)("switchB", &P::switchB)("extraInt68", &P::extraInt68)(
             "promptFlag1", &P::promptFlag1)("modeRequirementFlag", &P::modeRequirementFlag)("promptFlag3", &P::promptFlag3)(
             "promptFlag4", &P::promptFlag4)("pendingKeys", &P::pendingKeys)("floorRewards", &P::floorRewards)(
-            "extraInt75", &P::extraInt75)("randomSeed", &P::randomSeed)("notificationTexts", &P::notificationTexts)(
+            "extraInt75", &P::extraInt75)("randomSeed", &P::randomSeed)("notificationTexts", &P::notificationTexts)("challengeBoard", &P::challengeBoard)(
             "upgradeCards", &P::upgradeCards)("listAndCount", &P::listAndCount)("extraFlag80", &P::extraFlag80)(
             "extraFlag81", &P::extraFlag81)("amountSteps", &P::amountSteps)("counters", &P::counters)("timedRecords", &P::timedRecords)(
             "extraInt85", &P::extraInt85)("offerCount", &P::offerCount)("extraInt87", &P::extraInt87)("extraInt88", &P::extraInt88)(
