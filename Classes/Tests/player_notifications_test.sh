@@ -18,21 +18,36 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
-# Early: before the launch. Late, three times: floor 1 entered by the console is in play
-# (by the first late one on an idle machine; a slow scene load may take longer).
+# Early: before the launch. Late, every 100 frames: floor 1 entered by the console is in play
+# (by the first late one on an idle machine; a slow scene load may take longer). The save
+# 300 frames after the floor is in play comes after at least one late pause.
 cat > "$work/scenario.json" <<'EOF'
 { "events": [ { "frame": 4, "do": "resignActive" }, { "frame": 5, "do": "enterBackground" },
               { "frame": 6, "do": "enterForeground" }, { "frame": 7, "do": "becomeActive" },
               { "frame": 260, "do": "resignActive" }, { "frame": 261, "do": "enterBackground" },
               { "frame": 270, "do": "enterForeground" }, { "frame": 271, "do": "becomeActive" },
+              { "frame": 360, "do": "resignActive" }, { "frame": 361, "do": "enterBackground" },
+              { "frame": 370, "do": "enterForeground" }, { "frame": 371, "do": "becomeActive" },
+              { "frame": 460, "do": "resignActive" }, { "frame": 461, "do": "enterBackground" },
+              { "frame": 470, "do": "enterForeground" }, { "frame": 471, "do": "becomeActive" },
               { "frame": 560, "do": "resignActive" }, { "frame": 561, "do": "enterBackground" },
               { "frame": 570, "do": "enterForeground" }, { "frame": 571, "do": "becomeActive" },
+              { "frame": 660, "do": "resignActive" }, { "frame": 661, "do": "enterBackground" },
+              { "frame": 670, "do": "enterForeground" }, { "frame": 671, "do": "becomeActive" },
+              { "frame": 760, "do": "resignActive" }, { "frame": 761, "do": "enterBackground" },
+              { "frame": 770, "do": "enterForeground" }, { "frame": 771, "do": "becomeActive" },
+              { "frame": 860, "do": "resignActive" }, { "frame": 861, "do": "enterBackground" },
+              { "frame": 870, "do": "enterForeground" }, { "frame": 871, "do": "becomeActive" },
+              { "frame": 960, "do": "resignActive" }, { "frame": 961, "do": "enterBackground" },
+              { "frame": 970, "do": "enterForeground" }, { "frame": 971, "do": "becomeActive" },
+              { "frame": 1060, "do": "resignActive" }, { "frame": 1061, "do": "enterBackground" },
+              { "frame": 1070, "do": "enterForeground" }, { "frame": 1071, "do": "becomeActive" },
               { "frame": 1160, "do": "resignActive" }, { "frame": 1161, "do": "enterBackground" },
               { "frame": 1170, "do": "enterForeground" }, { "frame": 1171, "do": "becomeActive" } ] }
 EOF
 fail=0
 run() {
-  timeout 150 "$player" -bundle "$work/bundle" -frames 1200 -console "enter 1" -scenario "$work/scenario.json" > "$work/out$1" 2>&1
+  timeout 150 "$player" -bundle "$work/bundle" -frames 1500 -console "enter 1" -console "later 300 save" -scenario "$work/scenario.json" > "$work/out$1" 2>&1
   status=$?
   cat "$work/out$1"
   [ "$status" -eq 0 ] || { echo "run $1: exit status $status"; fail=1; }
@@ -79,7 +94,10 @@ sets=$(grep -c "Local notifications: $count scheduled, $count held by the platfo
 [ "$sets" -eq "$summaries" ] || { echo "run 2: not every schedule left one set of $count with the platform"; fail=1; }
 # Back within the background limit: no restart.
 [ "$(grep -c 'Game start-up: the launch is complete' "$work/out2")" -eq 1 ] || { echo "run 2: the game started again"; fail=1; }
-# The save written at the pause or the end carries the pending notifications.
+# The save after a late pause carries the pending notifications under their keys.
+scheduled=$(grep -n -m1 'Local notifications: [0-9]* scheduled' "$work/out2" | cut -d: -f1)
+saveline=$(grep -n -m1 -F "Console: save" "$work/out2" | cut -d: -f1)
+[ -n "$scheduled" ] && [ -n "$saveline" ] && [ "$saveline" -gt "$scheduled" ] || { echo "run 2: schedule at line ${scheduled:-none}, save at ${saveline:-none}"; fail=1; }
 openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" -out "$work/saved.json" || { echo "run 2: the save does not decrypt"; fail=1; }
 for id in notify.day notify.week notify.energy; do
   grep -qF "\"$id\":\"{\\\"key\\\":\\\"$id\\\"" "$work/saved.json" || { echo "run 2: the save holds no stored text for $id"; fail=1; }
