@@ -2,7 +2,8 @@
 // challenge and the others from their own pools; a player with level progress
 // never gets plain challenges in both slots 2 and 3; a finished-only refresh
 // redraws only finished slots and changes nothing without one; a pool that
-// yields nothing is tried 1000 times; kind-6 values; locked kinds stay off.
+// yields nothing is tried 1000 times; kind-6 values; locked kinds stay off;
+// marking the board seen.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,7 +36,7 @@ struct ChallengeBoardWorld : GameWorld
 {
     std::shared_ptr<GameConfig> config = std::make_shared<GameConfig>();
     Player player;
-    int32_t refreshed = 0;
+    int32_t refreshed = 0, flagged = 0;
 
     void SetUp() override
     {
@@ -43,6 +44,7 @@ struct ChallengeBoardWorld : GameWorld
         ConfigProvider::Current().SetConfig(config);
         ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
         ServiceRegistry::get_Events()->add_RotatingSlotsRefreshed(GameEvent074Handler::Lambda([this](Player*) { ++refreshed; }));
+        ServiceRegistry::get_Events()->add_RotatingSlotsFlagged(GameEvent075Handler::Lambda([this](Player*) { ++flagged; }));
         ChallengeDefinitions::LoadText("# key\tkind\tfixed\nplainA\t0\nplainB\t0\nplainC\t0\ncoins\t1\nchests\t5\nhero\t6\nany\t6\ttrue\nboss\t9\n", "challenges");
         config->Balance.ChallengeSlotCount = 3;
         config->Balance.ChallengeSpecialSlot = false;
@@ -156,6 +158,11 @@ TEST_F(ChallengeBoardWorld, AFinishedOnlyRefreshRedrawsFinishedSlotsAndWithoutOn
     EXPECT_EQ(Keys(), before);
     EXPECT_EQ(player.challengeBoard.seen, 1);
     EXPECT_EQ(refreshed, 1) << "no event without a finished challenge";
+    // Marking the board seen raises its event every time, seen or not.
+    for (int i = 0; i < 2; ++i)
+        MarkChallengesSeenOperation(&player).Run()->MoveNext();
+    EXPECT_EQ(player.challengeBoard.seen, 1);
+    EXPECT_EQ(flagged, 2);
 
     ChallengeEntry* first = player.challengeBoard.At(1);
     first->finished = 1;

@@ -178,5 +178,13 @@ void ChallengeBoardOps::Refresh(Player* player, bool finishedOnly)
     Deref(ServiceRegistry::get_Events()).RaiseRotatingSlotsRefreshed(&p);
 }
 
+void ChallengeBoardOps::MarkSeen(Player* player)
+{
+    Player& p = Deref(player);
+    p.challengeBoard.seen = 1;
+    Deref(ServiceRegistry::get_Events()).RaiseRotatingSlotsFlagged(&p);
+}
+
 void RefreshChallengeBoardNow(Player* player, bool finishedOnly) { ChallengeBoardOps::Refresh(player, finishedOnly); }
+void MarkChallengesSeenNow(Player* player) { ChallengeBoardOps::MarkSeen(player); }
 } // namespace Game

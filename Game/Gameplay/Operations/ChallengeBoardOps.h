@@ -24,6 +24,8 @@ struct ChallengeBoardOps
 
     // Event 74 when the board changed.
     static void Refresh(Player* player, bool finishedOnly);
+    // The board shown: its seen flag set, event 75 every time.
+    static void MarkSeen(Player* player);
     // With a definition: an entry made for it. Otherwise a draw from the slot's pool
     // (none without a pool or after every attempt failed).
     static ChallengeEntryRef DrawEntry(Player* player, int32_t slotNumber, const ChallengeDefinition* definition);
@@ -40,4 +42,6 @@ struct ChallengeBoardOps
 
 void RefreshChallengeBoardNow(Player* player, bool finishedOnly);
 using RefreshChallengeBoardOperation = ImmediateOperation<&RefreshChallengeBoardNow, Player*, bool>;
+void MarkChallengesSeenNow(Player* player);
+using MarkChallengesSeenOperation = ImmediateOperation<&MarkChallengesSeenNow, Player*>;
 } // namespace Game
