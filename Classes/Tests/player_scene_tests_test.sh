@@ -1,7 +1,9 @@
 #!/bin/sh
 # The in-scene test framework through the data builder and the real player: a
-# bundle whose one scene holds a test runner and three tests (one passes by its
-# marker line, one fails by a check read from a data asset, one times out), a
+# bundle whose one scene holds a test runner and four tests (one passes by its
+# marker line, one fails by a check read from a data asset, one times out, one
+# passes when its checks find the script components its own components refer to
+# on a later object of the scene, and that object's reference back), a
 # batch marker and a network configuration naming a loopback receiver. The
 # receiver here decodes every report with its own reading of the wire format
 # (struct, big-endian) and the player must quit by itself after the run.
@@ -72,6 +74,12 @@ printf 'batch\n' > "$work/assets/Resources/Testing/TestBatchRun.txt"
 cat > "$work/assets/Resources/Testing/FailingCheck.asset.json" <<'JSON'
 { "class": "Game.IntComparison", "fields": { "path": "SceneTestCase.platformMask", "operandMode": 1, "constant": 0, "mode": 0 } }
 JSON
+cat > "$work/assets/Resources/Testing/LaterLabel.asset.json" <<'JSON'
+{ "class": "Game.TextComparison", "fields": { "path": "RewardItemView.label.text", "operandMode": 1, "constant": "probe", "mode": 0 } }
+JSON
+cat > "$work/assets/Resources/Testing/ReferenceBack.asset.json" <<'JSON'
+{ "class": "Game.ObjectComparison", "fields": { "path": "RewardItemView.icon.sprite", "operandMode": 2, "mode": 1 } }
+JSON
 cat > "$work/assets/Scenes/SceneTests.scene.json" <<'JSON'
 {
   "gameObjects": [
@@ -84,7 +92,17 @@ cat > "$work/assets/Scenes/SceneTests.scene.json" <<'JSON'
                       { "class": "MonoBehaviour", "script": "Game.CheckComponent", "events": 2,
                         "check": "Assets/Resources/Testing/FailingCheck.asset.json" } ] },
     { "m_Name": "Times out",
-      "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestCase", "timeLimit": 0.5 } ] }
+      "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestCase", "timeLimit": 0.5 } ] },
+    { "m_Name": "Reads later objects",
+      "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestCase", "succeedWhenChecksDone": 1 },
+                      { "class": "MonoBehaviour", "script": "Game.RewardItemView", "label": "Later:Game.TextLine", "icon": "Later:Game.SpriteImage" },
+                      { "class": "MonoBehaviour", "script": "Game.CheckComponent", "events": 2,
+                        "check": "Assets/Resources/Testing/LaterLabel.asset.json" },
+                      { "class": "MonoBehaviour", "script": "Game.CheckComponent", "events": 2,
+                        "check": "Assets/Resources/Testing/ReferenceBack.asset.json" } ] },
+    { "m_Name": "Later",
+      "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.TextLine", "text": "probe" },
+                      { "class": "MonoBehaviour", "script": "Game.SpriteImage", "sprite": "Reads later objects:Game.RewardItemView" } ] }
   ]
 }
 JSON
@@ -104,14 +122,14 @@ cat "$work/out"
 wait $receiver
 fail=0
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 (the run quits by itself)"; fail=1; }
-for line in "Test report sent: Ping" "Scene tests: 1 passed, 2 failed" "Failed tests: Fails by a check, Times out" "Test report sent: SceneListDone"; do
+for line in "Test report sent: Ping" "Scene tests: 2 passed, 2 failed" "Failed tests: Fails by a check, Times out" "Test report sent: SceneListDone"; do
   grep -qF -- "$line" "$work/out" || { echo "missing line: $line"; fail=1; }
 done
 python3 - "$work/reports.json" <<'PY' || fail=1
 import json, sys
 reports = json.load(open(sys.argv[1]))
 kinds = [r["kind"] for r in reports]
-want = [0, 1, 3, 4, 3, 4, 3, 4, 2, 6]
+want = [0, 1, 3, 4, 3, 4, 3, 4, 3, 4, 2, 6]
 if kinds != want:
     sys.exit("report kinds %s, expected %s" % (kinds, want))
 for r in reports:
@@ -120,7 +138,8 @@ for r in reports:
 # The tree orders tests by its own comparison; each test's begin comes right before its end.
 ends = {r["name"]: r for r in reports if r["kind"] == 4}
 got = sorted((r["name"], r["state"], r["passed"], r["ran"]) for r in ends.values())
-expected = [("Fails by a check", 6, False, True), ("Passes by marker", 4, True, True), ("Times out", 7, False, True)]
+expected = [("Fails by a check", 6, False, True), ("Passes by marker", 4, True, True), ("Reads later objects", 4, True, True),
+            ("Times out", 7, False, True)]
 if got != expected:
     sys.exit("results %s, expected %s" % (got, expected))
 # The check read from the data asset arrives whole: its path, operand and constant
@@ -135,10 +154,10 @@ if not check["stackTrace"].startswith("Check created at"):
     sys.exit("the check's failure carries a stack trace of %r" % check["stackTrace"])
 if not ends["Times out"]["duration"] > 0.5:
     sys.exit("the time-out came after %s s" % ends["Times out"]["duration"])
-pairs = [(a["test"], a["timeLimit"], b["name"]) for a, b in zip(reports[2:8:2], reports[3:8:2])]
+pairs = [(a["test"], a["timeLimit"], b["name"]) for a, b in zip(reports[2:10:2], reports[3:10:2])]
 if any(test != name for test, _, name in pairs):
     sys.exit("a test's end does not follow its begin: %s" % pairs)
-if sorted((t, limit) for t, limit, _ in pairs) != [("Fails by a check", 5.0), ("Passes by marker", 5.0), ("Times out", 0.5)]:
+if sorted((t, limit) for t, limit, _ in pairs) != [("Fails by a check", 5.0), ("Passes by marker", 5.0), ("Reads later objects", 5.0), ("Times out", 0.5)]:
     sys.exit("test starts %s" % pairs)
 print("the receiver decoded %d reports" % len(reports))
 PY

@@ -531,11 +531,11 @@ Ref<ScriptObject> InstanceIDToScriptingObjectForTransfer(InstanceID instanceID, 
     PersistentObjectProvider* provider = GetPersistentObjectProvider();
     Object* loading = provider ? provider->GetObjectOnLoadingThread(instanceID) : nullptr;
     Ref<ScriptObject> object = GetScriptingObjectForNative(loading);
-    // A script component or data asset of another file (a scene's reference to a
-    // resource) is only produced so far: it has its instance once its data is
-    // read, so it is read now rather than leaving the reference null.
+    // A script component or data asset (a later one of the same scene, or a
+    // resource of another file) is only produced so far: it has its instance once
+    // its data is read, so it is read now rather than leaving the reference null.
     if (object.IsNullReference() && loading)
         if (auto* manager = dynamic_cast<PersistentManager*>(provider))
-            object = GetScriptingObjectForNative(manager->ReadObjectOfOtherFileOnLoadingThread(instanceID));
+            object = GetScriptingObjectForNative(manager->ReadObjectOnLoadingThread(instanceID));
     return object;
 }

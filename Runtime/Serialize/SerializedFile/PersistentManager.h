@@ -196,10 +196,14 @@ public:
     // Loading and activation.
     Object* LoadObject(InstanceID id) override;
     Object* GetObjectOnLoadingThread(InstanceID id) override;
-    // On the loading thread: an object of another file than the one being read,
-    // read now if it is not yet (a script object has its instance only once its
-    // data is read). Objects of the file being read are left to its own pass.
-    Object* ReadObjectOfOtherFileOnLoadingThread(InstanceID id);
+    // On the loading thread: a referenced object read now if it is not yet (a
+    // script object has its instance only once its data is read). One of another
+    // file is loaded; a later one of the file being read is read ahead of that
+    // file's own pass, which then skips it. Reads ahead nest while they have used
+    // less than kReadAheadStackBudget bytes of stack; past that the object is
+    // only produced (and an error logged).
+    Object* ReadObjectOnLoadingThread(InstanceID id);
+    static constexpr uintptr_t kReadAheadStackBudget = 32 * 1024;
     Object* FindInActivationQueue(InstanceID id);
     Object* FindCompletedInActivationQueue(InstanceID id) override;
     void LoadObjectsByInstanceID(const InstanceID* ids, int count, LoadProgress& progress);
@@ -246,8 +250,10 @@ protected:
     // The ID belongs to a file that cannot be opened (logged once per file).
     bool ReferencesUnloadableFile(InstanceID id);
     Object* LoadObjectFromFile(InstanceID id);
-    // The queued object (produced when it is new), or null.
-    Object* ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad);
+    // The queued object (produced when it is new), or null; wasStarted tells
+    // whether its read had begun before this call.
+    Object* ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad,
+                          bool* wasStarted = nullptr);
     Object* ProduceFileObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id);
     void ReadQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, Object& object, bool makePersistent);
     void LoadPendingQueuedObjects();
@@ -259,6 +265,9 @@ protected:
     std::map<std::string, std::string> m_PathRemaps;
     int m_CacheBlockCount;
     int32_t m_LoadingFileIndex = -1;
+    bool m_LoadingPersistent = true; // the read in progress makes its objects persistent
+    int m_ReadsAhead = 0;
+    uintptr_t m_ReadAheadBase = 0; // the stack where the outermost read ahead began
     int32_t m_ActiveFileIndex = -1;
     int32_t m_WritingFileIndex = -1;
     std::vector<SerializedExternalEntry> m_WritingExternals;

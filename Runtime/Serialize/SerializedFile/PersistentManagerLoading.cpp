@@ -205,8 +205,10 @@ Object* PersistentManager::LoadObjectFromFile(InstanceID id)
     if (!object)
         return nullptr;
     const int32_t previous = m_LoadingFileIndex;
+    const bool previousPersistent = m_LoadingPersistent;
     ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, *object, true);
     m_LoadingFileIndex = previous;
+    m_LoadingPersistent = previousPersistent;
     return object;
 }
 
@@ -219,6 +221,7 @@ void PersistentManager::ReadQueued(SerializedFile& file, int32_t fileIndex, int6
     const TypeTree* tree = nullptr;
     bool byTree = false;
     m_LoadingFileIndex = fileIndex;
+    m_LoadingPersistent = makePersistent;
     if (!file.ReadObject(localIdentifier, 1, makePersistent, &tree, &byTree, object) && fileIndex >= 0 && size_t(fileIndex) < m_Streams.size())
         ++m_Streams[fileIndex].readErrors;
     m_LoadingFileIndex = -1;
@@ -233,10 +236,13 @@ void PersistentManager::ReadQueued(SerializedFile& file, int32_t fileIndex, int6
     }
 }
 
-Object* PersistentManager::ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad)
+Object* PersistentManager::ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad,
+                                         bool* wasStarted)
 {
     MutexLock integration(m_IntegrationLock);
     auto it = m_ActivationQueue.find(id);
+    if (wasStarted)
+        *wasStarted = it != m_ActivationQueue.end() && it->second.loadStarted;
     if (it != m_ActivationQueue.end())
     {
         if (startLoad)
@@ -292,7 +298,7 @@ Object* PersistentManager::GetObjectOnLoadingThread(InstanceID id)
     return ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, false);
 }
 
-Object* PersistentManager::ReadObjectOfOtherFileOnLoadingThread(InstanceID id)
+Object* PersistentManager::ReadObjectOnLoadingThread(InstanceID id)
 {
     if (Object* object = FindObjectByInstanceID(id))
         return object;
@@ -301,10 +307,41 @@ Object* PersistentManager::ReadObjectOfOtherFileOnLoadingThread(InstanceID id)
     SerializedFile* file;
     if (!FindFileObject(id, identifier, file))
         return nullptr;
-    // That file's own loop reads it (a second read here would read it twice).
-    if (identifier.serializedFileIndex == m_LoadingFileIndex)
-        return FindInActivationQueue(id);
-    return LoadObjectFromFile(id);
+    if (identifier.serializedFileIndex != m_LoadingFileIndex)
+        return LoadObjectFromFile(id);
+    // A later object of this very file. Its read is marked started, so the file's
+    // own pass does not read it a second time; one begun already (an object
+    // referring back to one whose read is under way) is left as it is.
+    bool started = false;
+    Object* object = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true, &started);
+    if (!object || started)
+        return object;
+    // Each read ahead nests on the loading thread's small stack: a long chain of
+    // such references stops at the budget and that one reference stays empty.
+    const char here = 0;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&here);
+    if (m_ReadsAhead == 0)
+        m_ReadAheadBase = at;
+    else if (m_ReadAheadBase - at > kReadAheadStackBudget)
+    {
+        {
+            MutexLock integration(m_IntegrationLock);
+            auto it = m_ActivationQueue.find(id);
+            if (it != m_ActivationQueue.end())
+                it->second.loadStarted = false;
+        }
+        ErrorString(FormatString("A chain of references in '%s' is too long to read ahead; a reference to a later object stays empty.",
+                                 file->GetPath().c_str()).c_str());
+        return object;
+    }
+    const int32_t previousFile = m_LoadingFileIndex;
+    const bool previousPersistent = m_LoadingPersistent;
+    ++m_ReadsAhead;
+    ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, *object, previousPersistent);
+    --m_ReadsAhead;
+    m_LoadingFileIndex = previousFile;
+    m_LoadingPersistent = previousPersistent;
+    return object;
 }
 
 Object* PersistentManager::FindInActivationQueue(InstanceID id)
@@ -347,10 +384,13 @@ void PersistentManager::LoadObjectsByInstanceID(const InstanceID* ids, int count
         SerializedFile* file;
         if (!FindFileObject(id, identifier, file))
             continue;
-        Object* object = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
+        bool started = false;
+        Object* object = ProduceQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true, &started);
         if (!object)
             continue;
-        ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, *object, true);
+        // One read ahead of its turn (an earlier object referred to it) is not read again.
+        if (!started)
+            ReadQueued(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, *object, true);
         progress.Invoke(object);
     }
     LoadPendingQueuedObjects();
@@ -395,10 +435,13 @@ bool PersistentManager::LoadFileObjects(const std::string& path, const int64_t* 
         progress.Advance();
         if (instanceIDs[i] == 0)
             continue;
-        Object* object = ProduceQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], true);
+        bool started = false;
+        Object* object = ProduceQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], true, &started);
         if (!object)
             continue;
-        ReadQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], *object, !preallocate);
+        // One read ahead of its turn (an earlier object referred to it) is not read again.
+        if (!started)
+            ReadQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], *object, !preallocate);
         progress.Invoke(object);
     }
     m_LoadingFileIndex = -1;
