@@ -3,6 +3,8 @@
 // message lines, the kind catalogue's lookup, the offset placer, motion facing,
 // the event sink, the reward line, the home-screen calls, the count-scaled value
 // and the log overlay's lines through a recording immediate-mode GUI.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
