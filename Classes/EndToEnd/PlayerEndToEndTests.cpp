@@ -2373,6 +2373,86 @@ TEST_F(BuiltinShaderStartup, AHeadsetsStereoCameraRendersEachEyeFromItsOwnPositi
     DestroyCurrentVRDevice();
 }
 
+namespace
+{
+// A headset whose own textures lay both eyes side by side: the engine renders the eyes into two
+// textures of its own and draws them across into the device's double-wide one after the frame.
+bool DoubleWideHeadsetInitialise(VRDeviceState* state)
+{
+    state->eyeTextures.supportedModes = kVRStereoDoubleWide;
+    state->eyeTextures.eyeWidth = 64;
+    state->eyeTextures.eyeHeight = 64;
+    state->eyeTextures.setCount = 1;
+    return true;
+}
+} // namespace
+
+// The scene of the stereo test above (edges at 28.8 and 35.2 of each 64-pixel eye). The device's
+// texture is (2 x 64 + 254) / 256 x 256 = 256 wide: each eye is stretched over 128 pixels, so the
+// edges fall at 57.6 and 128 + 70.4 = 198.4; pixels a few texels away are plain black or red.
+TEST_F(BuiltinShaderStartup, AHeadsetWithADoubleWideTextureGetsBothEyesDrawnIntoItsHalves)
+{
+    Start();
+    GetBuildSettings().enabledVRDevices = {"WideTestVR"};
+    VRDeviceDefinition def;
+    std::memset(&def, 0, sizeof(def));
+    std::strcpy(def.name, "WideTestVR");
+    def.initialise = &DoubleWideHeadsetInitialise;
+    def.presence = [] { return true; };
+    static_cast<VRPluginInterface*>(GetPluginInterface(kVRPluginInterfaceGUID))->RegisterDefinition(&def);
+    VRModuleReconcile();
+    ASSERT_NE(GetIVRDevice(), nullptr);
+    ASSERT_TRUE(GetIVRDevice()->IsActive());
+    RenderTexture* wide = FindEyeTexture("RTEyeTextureDoubleWide0");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->GetWidth(), 256);
+    EXPECT_EQ(wide->GetAntiAliasing(), 1) << "the device's texture takes one sample";
+    RenderTexture* left = FindEyeTexture("RTEyeTextureLeft0");
+    ASSERT_NE(left, nullptr) << "the engine's own eye textures";
+    EXPECT_EQ(left->GetWidth(), 64);
+
+    const char* const cameraComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* cameraObject = CreateGameObjectWithComponents("Stereo Camera", cameraComponents);
+    Camera& camera = *cameraObject->QueryComponent<Camera>();
+    camera.SetClearFlags(2);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera.SetFov(90);
+    camera.SetAspect(1);
+    camera.SetNear(0.3f);
+    camera.SetFar(100);
+    camera.SetStereoSeparation(0.4f);
+    OrvanEngine::Ref<OrvanEngine::Shader> unlit = OrvanEngine::Shader::Find("Unlit/Color");
+    ASSERT_TRUE(unlit);
+    Material* red = Material::CreateMaterial(PPtr<::Shader>::FromInstanceID(unlit->GetInstanceID()), 0);
+    red->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 0, 0, 1));
+    Mesh* wall = CreateObjectFromCode<Mesh>();
+    const Vector3f v[4] = {{0, -10, 2}, {10, -10, 2}, {10, 10, 2}, {0, 10, 2}};
+    wall->SetVertices(v, 4);
+    const uint32_t tris[6] = {0, 2, 1, 0, 3, 2};
+    wall->SetTriangles(tris, 6, 0, kPrimitiveTriangles, true);
+    wall->RecalculateBounds();
+    const char* const wallComponents[] = {"Transform", "MeshFilter", "MeshRenderer", nullptr};
+    GameObject* wallObject = CreateGameObjectWithComponents("Wall", wallComponents);
+    wallObject->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(wall));
+    MeshRenderer& renderer = *wallObject->QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(0, red->GetInstanceID());
+
+    app().AdvanceDisplayFrames(2);
+    RenderTexture::SetActive(wide);
+    const std::vector<int> row = RedRow(256, 64, 32);
+    RenderTexture::SetActive(nullptr);
+    for (const auto& [x, wantRed] : {std::pair{50, false}, std::pair{66, true}, std::pair{120, true}, std::pair{130, false},
+                                     std::pair{194, false}, std::pair{212, true}, std::pair{255, true}})
+        EXPECT_EQ(row[size_t(x)], wantRed ? 255 : 0) << "x " << x;
+    DestroyGameObjectHierarchy(*wallObject);
+    DestroyGameObjectHierarchy(*cameraObject);
+    DestroyObject(wall);
+    DestroyObject(red);
+    DestroyCurrentVRDevice();
+    EXPECT_EQ(FindEyeTexture("RTEyeTextureLeft0"), nullptr) << "the engine's eye textures go with the device";
+}
+
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/VR/VRSplashScreen.h"

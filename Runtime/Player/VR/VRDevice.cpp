@@ -14,6 +14,8 @@
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/Texture/TextureCopy.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
@@ -297,7 +299,16 @@ public:
         }
         SendMain(kVRMainBeforeRender, m_FrameCounter);
         if (!m_Ring.empty())
-            m_CurrentEntry = &m_Ring[m_FrameCounter % m_Ring.size()];
+        {
+            EyeTextureEntry* frame = &m_Ring[m_FrameCounter % m_Ring.size()];
+            if (m_ViaIntermediate)
+            {
+                m_CurrentEntry = &m_Intermediate;
+                m_DeviceEntry = frame;
+            }
+            else
+                m_CurrentEntry = frame;
+        }
         UpdateNodesAndCameras();
     }
     void Update() override
@@ -323,6 +334,7 @@ public:
     {
         if (!IsActive())
             return;
+        CopyIntoDeviceTextures();
         SendRender(kVRRenderSubmit, m_FrameCounter);
         if (m_State.fenceMode == 1)
             FenceAndWait();
@@ -556,7 +568,58 @@ private:
     {
         if (m_CurrentEntry)
             return m_CurrentEntry;
+        if (m_ViaIntermediate)
+            return &m_Intermediate;
         return m_Ring.empty() ? nullptr : &m_Ring.front();
+    }
+    // The eyes rendered into the engine's own textures reach the device's: copied when both
+    // lay the eyes out alike, else drawn across (halves of a double-wide texture, or into one).
+    void CopyIntoDeviceTextures()
+    {
+        EyeTextureEntry* device = m_DeviceEntry ? m_DeviceEntry : (m_Ring.empty() ? nullptr : &m_Ring.front());
+        if (!m_ViaIntermediate || !device || device->layout == 0 || m_Intermediate.layout == 0 || !m_Intermediate.textures[0] || !device->textures[0])
+            return;
+        const bool fromWide = m_Intermediate.layout == kVRStereoDoubleWide, toWide = device->layout == kVRStereoDoubleWide;
+        Material* blit = Graphics::GetBlitCopyMaterial();
+        if (fromWide == toWide)
+        {
+            for (int eye = 0; eye < (fromWide ? 1 : 2); ++eye)
+            {
+                RenderTexture* src = m_Intermediate.layout == kVRStereoTwoTextures ? m_Intermediate.textures[eye] : m_Intermediate.textures[0];
+                RenderTexture* dst = device->layout == kVRStereoTwoTextures ? device->textures[eye] : device->textures[0];
+                const int srcElement = m_Intermediate.layout == kVRStereoTextureArray ? eye : 0;
+                const int dstElement = device->layout == kVRStereoTextureArray ? eye : 0;
+                if (src && dst)
+                    CopyTexture(src, srcElement, 0, 0, 0, src->GetWidth(), src->GetHeight(), dst, dstElement, 0, 0, 0);
+            }
+            return;
+        }
+        if (!blit)
+            return;
+        const float v = m_ViewportScale;
+        if (fromWide)
+        {
+            for (int eye = 0; eye < 2; ++eye)
+                if (device->textures[eye])
+                    Graphics::BlitMaterial(m_Intermediate.textures[0], device->textures[eye], *blit, -1, true, -1, Vector2f(0.5f, 1),
+                                           Vector2f(float(eye) * 0.5f * v, 0));
+            return;
+        }
+        // Both eyes side by side into the double-wide texture, with sRGB writing off.
+        RenderTexture* target = device->textures[0];
+        GfxDevice& gfx = GetGfxDevice();
+        RenderTexture::SetActive(target);
+        gfx.SetSRGBWrite(false);
+        const int w = target->GetWidth(), h = target->GetHeight();
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            RenderTexture* src = m_Intermediate.layout == kVRStereoTwoTextures ? m_Intermediate.textures[eye] : m_Intermediate.textures[0];
+            gfx.SetViewport(RectInt{eye * w / 2, 0, w / 2, h});
+            Graphics::BlitMaterial(src, nullptr, *blit, -1, false);
+        }
+        gfx.SetViewport(RectInt{0, 0, w, h});
+        gfx.SetSRGBWrite(m_Linear);
+        RenderTexture::SetActive(nullptr);
     }
     // The eyes onto the back buffer: both side by side (mode 3), or one eye's part of the
     // rectangle, kept at the eye's aspect inside the screen's.
@@ -645,9 +708,15 @@ private:
             return true;
         const QualitySettings* quality = GetQualitySettingsIfExists();
         m_Samples = std::max(1, quality ? quality->GetAntiAliasing() : 1);
+        const PlayerSettings* settings = GetPlayerSettingsIfExists();
+        if (settings && (settings->GetMobileRenderingPath() == 2 || settings->GetMobileRenderingPath() == 3))
+            m_Samples = 1;
+        m_Linear = settings && settings->m_ActiveColorSpace == 1;
         m_RenderScale = ClampRenderScale(m_RenderScale);
+        // The device caps report no single-pass stereo: the engine renders two eye textures.
         const uint32_t requested = kVRStereoTwoTextures;
         const bool viaIntermediate = (requested & m_Desc.supportedModes) ? m_Desc.deviceTextures != 0 : true;
+        m_ViaIntermediate = viaIntermediate;
         int sw = 0, sh = 0, w = 0, h = 0;
         ScreenSize(sw, sh);
         EffectiveEyeSize(m_Desc, sw, sh, w, h);
@@ -662,8 +731,23 @@ private:
             }
             m_Ring.push_back(entry);
         }
+        if (viaIntermediate && !CreateEntry(PlanEyeTextures(requested, w, h, m_RenderScale, 0), m_Samples, m_Intermediate))
+            return false;
+        ClearEyeTextures();
         FenceAndWait();
         return true;
+    }
+    void ClearEyeTextures()
+    {
+        auto clear = [](EyeTextureEntry& e) {
+            for (RenderTexture* t : e.textures)
+                if (t && RenderTexture::SetActive(t))
+                    GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0, nullptr);
+        };
+        for (EyeTextureEntry& e : m_Ring)
+            clear(e);
+        clear(m_Intermediate);
+        RenderTexture::SetActive(nullptr);
     }
     bool CreateEntry(const VREyeTexturePlan& plan, int samples, EyeTextureEntry& entry)
     {
@@ -683,6 +767,8 @@ private:
             t->SetColorFormat(kRTFormatARGB32);
             t->SetDepthFormat(kDepthFormatStencil);
             t->SetAntiAliasing(samples);
+            t->SetSRGBReadWrite(m_Linear);
+            t->SetVRUsage(plan.layout == kVRStereoTwoTextures ? 1 : 2);
             if (plan.layout == kVRStereoTextureArray)
             {
                 t->SetDimension(kTexDim2DArray);
@@ -696,7 +782,7 @@ private:
     void DestroyEyeTextures()
     {
         bool any = false;
-        for (EyeTextureEntry& e : m_Ring)
+        auto destroy = [&any](EyeTextureEntry& e) {
             for (RenderTexture*& t : e.textures)
                 if (t)
                 {
@@ -704,8 +790,14 @@ private:
                     t = nullptr;
                     any = true;
                 }
+            e.layout = 0;
+        };
+        for (EyeTextureEntry& e : m_Ring)
+            destroy(e);
+        destroy(m_Intermediate);
         m_Ring.clear();
-        m_CurrentEntry = nullptr;
+        m_CurrentEntry = m_DeviceEntry = nullptr;
+        m_ViaIntermediate = false;
         if (any)
             FenceAndWait();
     }
@@ -714,7 +806,10 @@ private:
     VRDeviceState m_State;
     VREyeTextureDesc m_Desc = {};
     std::vector<EyeTextureEntry> m_Ring;
+    EyeTextureEntry m_Intermediate;
     EyeTextureEntry* m_CurrentEntry = nullptr;
+    EyeTextureEntry* m_DeviceEntry = nullptr;
+    bool m_ViaIntermediate = false, m_Linear = false;
     bool m_Running = false, m_Present = false, m_RestartPending = false, m_MirrorEnabled = true, m_EyeTexturesStale = false;
     bool m_UnfocusedPaused = false, m_RenderingDisabledForFocus = false;
     int m_SavedOrientation = 0;
