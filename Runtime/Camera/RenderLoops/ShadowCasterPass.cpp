@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/BillboardRendering.h"
 #include "Runtime/Camera/CameraUtils.h"
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/Light.h"
@@ -258,6 +259,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
     const bool batching = (!build || build->enableDynamicBatching) && !context.jobified;
     if (!h.casters.empty())
     {
+        // Billboards turn to the light's views while the casters draw, and back to the camera's after.
+        BillboardCameraParamsScope billboards(context.keywords, values);
         if (h.lightType == kLightDirectional)
         {
             const bool soft = ShadowSoftFiltering(h);
@@ -270,6 +273,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
                     const ShadowCascade& c = h.cascades[k];
                     device.SetProjectionMatrix(c.projection);
                     device.SetViewMatrix(c.viewInverse);
+                    billboards.Set(false, c.viewInverse, c.view.GetPosition());
                     if (biasIndex >= 0)
                         values.GetVector(biasIndex) =
                             CalculateDirectionalShadowBias(h.bias, h.normalBias, device.GetProjectionMatrix().Get(2, 2), c.texelSizeX, c.texelSizeY, soft);
@@ -293,6 +297,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
             const bool depthKeyword = context.keywords.IsEnabled(kShadowKeywordDepth);
             SetShadowKeywordBit(context, kShadowKeywordCube, true);
             SetShadowKeywordBit(context, kShadowKeywordDepth, false);
+            // Round a point light billboards face its position.
+            billboards.Set(true, h.faceView[0], h.lightPosition);
             // The faces go to as many jobs as graphics jobs allow; the device runs them one after another.
             const int workers = context.jobified && JobSystemExists() ? std::max(1, GetJobQueueThreadCount()) : 1;
             const std::vector<ShadowCasterJobShare> jobs = SplitShadowCasterJobs(kLightPoint, static_cast<int>(h.casters.size()), workers);
@@ -318,6 +324,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& h, PassRenderContext& context
         {
             device.SetProjectionMatrix(h.spotProjection);
             device.SetViewMatrix(h.spotView);
+            billboards.Set(false, h.spotView, h.lightPosition);
             if (biasIndex >= 0)
                 values.GetVector(biasIndex) = localBias;
             device.SetViewport(RectInt{0, 0, h.width, h.height});

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/BillboardRendering.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingFilters.h"
@@ -997,9 +999,24 @@ TEST(ShadowCasterPass, ACameraReplacementShaderSuppliesTheCastersSubShaderAndPas
 namespace
 {
 std::vector<std::string>* s_CubeCasterDraws = nullptr;
+// What billboards faced at each draw: the face-position keyword, the position and the angle about y.
+std::vector<std::string>* s_CasterBillboards = nullptr;
+std::string BillboardState()
+{
+    int params = -1;
+    FindBuiltinVector("orvan_BillboardCameraParams", params);
+    const Vector4f p = params >= 0 ? GetGfxDevice().GetBuiltinValues().GetVector(params) : Vector4f(0, 0, 0, 0);
+    char text[96];
+    std::snprintf(text, sizeof(text), "%s(%.2f %.2f %.2f) %.3f",
+                  GetGlobalPassContext()->keywords.IsEnabled(ShaderKeywords::GetOrCreate("BILLBOARD_FACE_CAMERA_POS")) ? "position " : "", p.x, p.y, p.z,
+                  p.w);
+    return text;
+}
 // Which caster each face drew and whether the casters wrote distances (SHADOWS_CUBE).
 void RecordCubeCasterDraw(RenderNodeQueue&, uint32_t node, const ChannelAssignments&, int)
 {
+    if (s_CasterBillboards)
+        s_CasterBillboards->push_back(BillboardState());
     if (!s_CubeCasterDraws)
         return;
     // The face the draw lands in is the one made active last.
@@ -1052,13 +1069,29 @@ TEST(ShadowCasterPass, APointLightDrawsEachCubeFaceWithItsCastersAndASpotLightOn
         h->casterPasses.push_back(p);
     }
     CalculateShadowMatrices(*h);
-    std::vector<std::string> draws;
+    // The camera's billboards face (7, 7, 7) at angle 1; the light's views turn them and put them back.
+    {
+        Matrix4x4f cameraView;
+        cameraView.SetIdentity();
+        SetupBillboardCameraParams(GetGlobalPassContext()->keywords, device.GetBuiltinValues(), false, cameraView, Vector3f(7, 7, 7));
+        int params = -1;
+        FindBuiltinVector("orvan_BillboardCameraParams", params);
+        ASSERT_GE(params, 0);
+        device.GetBuiltinValues().GetVector(params).w = 1.0f;
+    }
+    const std::string cameraBillboards = BillboardState();
+    std::vector<std::string> draws, billboards;
     s_CubeCasterDraws = &draws;
+    s_CasterBillboards = &billboards;
     device.ClearLog();
     RenderTexture* map = RenderShadowMap(*h, *GetGlobalPassContext());
     s_CubeCasterDraws = nullptr;
+    s_CasterBillboards = nullptr;
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->GetDimension(), kTexDimCUBE);
+    // Round a point light they face its position (face 0's view looks along +x: angle pi about y).
+    EXPECT_EQ(billboards, (std::vector<std::string>(2, "position (0.00 0.00 0.00) 3.142")));
+    EXPECT_EQ(BillboardState(), cameraBillboards);
     // Every face is made active and cleared to "nothing nearer" in the cube's order.
     std::vector<std::string> faces;
     for (const std::string& call : device.Calls("SetRenderTargets"))
@@ -1091,12 +1124,18 @@ TEST(ShadowCasterPass, APointLightDrawsEachCubeFaceWithItsCastersAndASpotLightOn
         c.cascadeMask = 1;
     CalculateShadowMatrices(*h);
     draws.clear();
+    billboards.clear();
     s_CubeCasterDraws = &draws;
+    s_CasterBillboards = &billboards;
     device.ClearLog();
     map = RenderShadowMap(*h, *GetGlobalPassContext());
     s_CubeCasterDraws = nullptr;
+    s_CasterBillboards = nullptr;
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->GetDimension(), kTexDim2D);
+    // Under the spot they face its view: looking straight down, across the view's x axis (angle 3 pi / 2).
+    EXPECT_EQ(billboards, (std::vector<std::string>(2, "(0.00 0.00 0.00) 4.712")));
+    EXPECT_EQ(BillboardState(), cameraBillboards);
     EXPECT_EQ(device.Calls("SetRenderTargets"), std::vector<std::string>{"SetRenderTargets colors=1 mip=0 face=-1"});
     EXPECT_TRUE(device.Calls("SetUserBackfaceMode").empty());
     // Both casters are drawn, writing depth, not distance.
