@@ -68,3 +68,16 @@ bool VR::VRSettings::get_enabled()
     return ic();
 }
 } // namespace OrvanEngine
+
+std::string OrvanEngine::Rendering::GraphicsDeviceTypeName(int32_t kind)
+{
+    switch (static_cast<GraphicsDeviceType>(kind))
+    {
+    case GraphicsDeviceType::Null: return "Null";
+    case GraphicsDeviceType::OpenGLES2: return "OpenGLES2";
+    case GraphicsDeviceType::OpenGLES3: return "OpenGLES3";
+    case GraphicsDeviceType::Metal: return "Metal";
+    case GraphicsDeviceType::OpenGLCore: return "OpenGLCore";
+    }
+    return std::to_string(kind);
+}

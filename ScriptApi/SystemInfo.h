@@ -2,6 +2,7 @@
 // What the device and its graphics can do, the profiler's heap sizes and the quality
 // settings script code may change. Nothing is cached: every read asks the engine.
 #include <cstdint>
+#include <string>
 
 #include "Platform/ScriptRuntime/ScriptString.h"
 
@@ -14,6 +15,21 @@ enum class DeviceType : int32_t
     Console = 2,
     Desktop = 3,
 };
+
+namespace Rendering
+{
+// The renderer kinds get_graphicsDeviceType answers (0 without a device).
+enum class GraphicsDeviceType : int32_t
+{
+    Null = 4,
+    OpenGLES2 = 8,
+    OpenGLES3 = 11,
+    Metal = 16,
+    OpenGLCore = 17,
+};
+// The kind's member name; a number without a member as its decimal text.
+std::string GraphicsDeviceTypeName(int32_t kind);
+} // namespace Rendering
 
 enum class ColorSpace : int32_t
 {

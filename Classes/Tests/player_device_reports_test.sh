@@ -103,6 +103,12 @@ for p in posts:
         sys.exit("subject %r" % form["subject"])
     if "Build kind: " not in form["text"] or "\nOperating system: " not in form["text"]:
         sys.exit("body without the device description: %r" % form["text"])
+    # The renderer kind and the device type go by their names, the flag as a word.
+    lines = dict(l.split(": ", 1) for l in form["text"].split("\n") if ": " in l)
+    if lines.get("Graphics device type") not in ("Null", "OpenGLES2", "OpenGLES3", "Metal", "OpenGLCore"):
+        sys.exit("graphics device type %r" % lines.get("Graphics device type"))
+    if lines.get("Device type") not in ("Unknown", "Handheld", "Console", "Desktop") or lines.get("Graphics multithreaded") not in ("True", "False"):
+        sys.exit("device type %r, multithreaded %r" % (lines.get("Device type"), lines.get("Graphics multithreaded")))
     bodies.add(form["text"].split("\n")[0])
 tos = sorted(dict(p["form"])["to"] for p in posts)
 if tos != sorted(["dev-reports@orvan.example", "qa-reports@orvan.example", "lead@orvan.example"] * 2):

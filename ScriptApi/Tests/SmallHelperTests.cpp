@@ -6,6 +6,7 @@
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/SmallHelpers.h"
+#include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
 using namespace OrvanEngine;
@@ -82,4 +83,15 @@ TEST(SmallHelpers, DefaultValueEqualityFollowsTheValue)
     EXPECT_NE(none->GetHashCode(), alsoNone->GetHashCode());  // the attribute's own hash without a value
     EXPECT_EQ(three->GetHashCode(), otherThree->GetHashCode());  // equal attributes, equal hashes
     EXPECT_EQ(text->GetHashCode(), sameText->GetHashCode());
+}
+
+TEST(SmallHelpers, GraphicsDeviceTypesAreNamedAndOtherNumbersWrittenAsTheyAre)
+{
+    const struct
+    {
+        int32_t kind;
+        const char* name;
+    } cases[] = {{4, "Null"}, {8, "OpenGLES2"}, {11, "OpenGLES3"}, {16, "Metal"}, {17, "OpenGLCore"}, {0, "0"}, {9, "9"}, {-1, "-1"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Rendering::GraphicsDeviceTypeName(c.kind), c.name) << c.kind;
 }

@@ -135,7 +135,7 @@ DeviceReporter::DeviceLines DeviceReporter::EngineDeviceLines()
         {"Device id: ", OrvanEngine::ToUTF8(SystemInfo::get_deviceUniqueIdentifier())},
         {"Graphics device id: ", ToText(SystemInfo::get_graphicsDeviceID())},
         {"Graphics device name: ", OrvanEngine::ToUTF8(SystemInfo::get_graphicsDeviceName())},
-        {"Graphics device type: ", ToText(SystemInfo::get_graphicsDeviceType())},
+        {"Graphics device type: ", OrvanEngine::Rendering::GraphicsDeviceTypeName(SystemInfo::get_graphicsDeviceType())},
         {"Graphics device vendor: ", OrvanEngine::ToUTF8(SystemInfo::get_graphicsDeviceVendor())},
         {"Graphics vendor id: ", ToText(SystemInfo::get_graphicsDeviceVendorID())},
         {"Graphics device version: ", OrvanEngine::ToUTF8(SystemInfo::get_graphicsDeviceVersion())},
