@@ -6,7 +6,9 @@
 # the same home folder starts on that save and ranks the entry up again.
 # "endmission" without a mode run changes nothing and raises nothing;
 # "sendfbgift" twice queues one pending reward of 100 keys; "petinspect" fills the
-# challenge board's three slots from their pools.
+# challenge board's three slots from their pools; "fame" twice raises the player
+# from level 1 to 3: level 2 opens no ability slot (a spare level), level 3 opens
+# the Totem slot (14), which the skill table unlocks there.
 #   player_console_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -33,7 +35,7 @@ saved() {
 }
 
 run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console "rename Ann" \
-  -console "sendfbgift" -console "sendfbgift" -console "petinspect" -console "save"
+  -console "sendfbgift" -console "sendfbgift" -console "petinspect" -console "fame" -console "fame" -console "save"
 profile=$(saved '"profile":{[^}]*}')
 [ "$profile" = '"profile":{"displayText":"Ann","renameCount":1,"customName":true,"differsFromDefault":true}' ] || { echo "run 1 saved profile: $profile"; fail=1; }
 rewards=$(saved '"rewards":\[{"type":[0-9]*,"kind1Shares":\[\],"kind2Shares":\[\],"kind4Shares":\[[^]]*\]' | head -n 1)
@@ -50,6 +52,8 @@ case "$keys" in
 esac
 [ "$(echo "$keys" | wc -w)" -eq 3 ] || { echo "run 1 saved board keys: $keys"; fail=1; }
 case "$keys" in *clear.floors*|*slay.enemies*) ;; *) echo "run 1: no plain challenge on the board: $keys"; fail=1 ;; esac
+grants=$(saved '"pendingLevelGrants":[0-9]*,"pendingUnlockIds":\[[^]]*\]')
+[ "$grants" = '"pendingLevelGrants":1,"pendingUnlockIds":[14]' ] || { echo "run 1 saved level grants: $grants"; fail=1; }
 
 run 2 -console "rankup wolf" -console "save"
 grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the save"; fail=1; }

@@ -12,6 +12,7 @@
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationTables.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -207,6 +208,46 @@ TEST_F(RewardGrantWorld, ALevelUpChainPaysTheOldLevelsPriceTwiceAndRaisesLevelsT
     LevelOps::LevelUp(&player(), 0);
     EXPECT_EQ(levelsReached, std::vector<int32_t>{ProgressBalance::Current().levelCap});
     EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 0);
+}
+
+TEST_F(RewardGrantWorld, ALevelOpensTheAbilitySlotsThatUnlockAtItOnceAndALevelThatOpensNoneIsASpareLevel)
+{
+    // Default slot order 2, 1, 14, 11, 10, 13; Totem (14) and Summon (11) unlock at 3, Volley (10) at 4.
+    const std::shared_ptr<SkillTable> savedTable = TuningConfig::Definitions();
+    const OrvanEngine::Ref<ConfigSkillsData> savedSettings = TuningConfig::Settings();
+    TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(
+        "Whirl\t0\t6\t0\t0\t0\t0\ttrue\tfalse\tfalse\t1\tt\tt\tt\tt\t\n"
+        "Totem\t3\t12\t0\t0\t0\t0\tfalse\tfalse\tfalse\t3\tt\tt\tt\tt\t\n"
+        "Summon\t3\t20\t0\t0\t0\t0\tfalse\tfalse\tfalse\t4\tt\tt\tt\tt\t\n"
+        "Volley\t4\t8\t0\t0\t0\t0\tfalse\tfalse\tfalse\t5\tt\tt\tt\tt\t\n",
+        "skills"));
+    TuningConfig::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigSkillsData>();
+    struct Case
+    {
+        int32_t fromLevel;
+        std::vector<int32_t> unlocked, pendingBefore;
+        std::vector<int32_t> pendingAfter;
+        int32_t spare;
+    };
+    for (const Case& c : std::vector<Case>{
+             {1, {}, {}, {}, 1},                 // level 2 opens nothing
+             {2, {}, {}, {14, 11}, 0},           // level 3 opens two slots, in the settings' order
+             {2, {14}, {}, {11}, 0},             // an unlocked slot is not listed again
+             {2, {14}, {11}, {11}, 1},           // nor a pending one: no slot reached
+             {3, {}, {}, {10}, 0},               // level 4
+         })
+    {
+        player().level = c.fromLevel;
+        player().unlockIds = c.unlocked;
+        player().pendingUnlockIds = c.pendingBefore;
+        player().pendingLevelGrants = 0;
+        LevelOps::LevelUp(&player(), 0);
+        EXPECT_EQ(player().level, c.fromLevel + 1);
+        EXPECT_EQ(player().pendingUnlockIds, c.pendingAfter) << "from level " << c.fromLevel;
+        EXPECT_EQ(player().pendingLevelGrants, c.spare) << "from level " << c.fromLevel;
+    }
+    TuningConfig::Definitions() = savedTable;
+    TuningConfig::Settings() = savedSettings;
 }
 
 TEST_F(RewardGrantWorld, OnlyARewardOfTypeSevenConvertsToTypeSix)

@@ -9,6 +9,7 @@
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationTables.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -197,6 +198,33 @@ void RewardOps::Convert(Player* player, Reward* reward, int32_t targetType)
 }
 
 // ---- Level-up ------------------------------------------------------------------------
+namespace
+{
+// The ability slots whose skill unlocks at the player's new level join the pending
+// slots (once, and not when already unlocked). Without the skills settings no
+// slot is listed, so none opens.
+bool OpenAbilitySlots(Player& p)
+{
+    const OrvanEngine::Ref<ConfigSkillsData>& settings = TuningConfig::Settings();
+    const std::shared_ptr<SkillTable>& table = TuningConfig::Definitions();
+    if (!settings || !settings->skillOrder || !table)
+        return false;
+    bool reached = false;
+    for (int32_t i = 0; i < settings->skillOrder->Count(); ++i)
+    {
+        const int32_t slot = (*settings->skillOrder)[i];
+        const auto kind = static_cast<SkillKind>(slot);
+        if (!table->ContainsKey(kind) || table->Get(kind).UnlockThreshold != p.level)
+            continue;
+        if (std::find(p.pendingUnlockIds.begin(), p.pendingUnlockIds.end(), slot) != p.pendingUnlockIds.end() || p.HasUnlockId(slot))
+            continue;
+        p.pendingUnlockIds.push_back(slot);
+        reached = true;
+    }
+    return reached;
+}
+} // namespace
+
 void LevelOps::LevelUp(Player* player, int32_t reason)
 {
     Player& p = Deref(player);
@@ -204,8 +232,8 @@ void LevelOps::LevelUp(Player* player, int32_t reason)
     // The payment may run the next level-up before this one raises the level.
     CurrencyOps::Add(player, CurrencyOps::kExperience, 0, std::string(), CurrencyContext{}, -cost);
     p.level = std::min(p.level + 1, ProgressBalance::Current().levelCap);
-    // No ability slot opens here yet: every level counts as a spare one.
-    ++p.pendingLevelGrants;
+    if (!OpenAbilitySlots(p))
+        ++p.pendingLevelGrants;
     RewardEvents().RaisePlayerLevelledUp(player, reason != 0);
 }
 

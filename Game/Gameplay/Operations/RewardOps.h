@@ -58,7 +58,9 @@ struct RewardOps
 
 struct LevelOps
 {
-    // Pays the current level's price in experience and raises the level up to the cap.
+    // Pays the current level's price in experience and raises the level up to the
+    // cap; the ability slots whose skill unlocks at the new level become pending,
+    // and a level that opens none counts as a spare level.
     static void LevelUp(Player* player, int32_t reason);
     // The level-up step CurrencyOps runs after experience changes: one level-up
     // while the player can level up (the payment starts the next one).
