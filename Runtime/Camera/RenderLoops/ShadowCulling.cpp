@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Jobs/JobRanges.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
@@ -502,7 +503,10 @@ void CullLightShadowCasters(const SharedLightData& light, const ShadowCullData& 
     plain.cullingMask = cull.cullingMask;
     setup.camera = camera ? camera : &plain;
     setup.lightCullingMask = light.m_CullingMask & cull.cullingMask;
-    setup.skipLightmapped = light.m_Type != kLightArea && light.m_BakedIndex >= 0 && light.m_Lightmapping == 1;
+    // A mixed light's lightmapped casters are in its baked shadows, while the scene's baked lightmaps are in use.
+    const LightmapSettings* lightmaps = GetLightmapSettingsIfExists();
+    const bool bakedLighting = lightmaps && lightmaps->GetGISettings().m_EnableBakedLightmaps && !lightmaps->GetLightmaps().empty();
+    setup.skipLightmapped = bakedLighting && light.m_Type != kLightArea && light.m_BakedIndex >= 0 && light.m_Lightmapping == 1;
     setup.lod = lod;
     // Only what a point or spot light reaches can throw its shadow.
     setup.light = &light;

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/CullingFilters.h"
 #include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/MotionVectors.h"
 #include "Runtime/Camera/RenderLoops/ShadowCasterPass.h"
@@ -397,6 +398,45 @@ TEST(ShadowCasterCulling, ALocalLightsCastersAreOnlyWhatItReaches)
     // A removal moves the last node into the gap: each renderer knows its handle of the moment.
     for (const std::unique_ptr<ShadowCullTestRenderer>& r : renderers)
         scene.RemoveRenderer(r->GetSceneHandle());
+}
+
+TEST(ShadowCasterCulling, AMixedLightsLightmappedCastersAreLeftToItsBakedShadowsOnlyWhileLightmapsAreInUse)
+{
+    ShadowQuality q;
+    ShadowCullData cull;
+    PrepareShadowCullData(ForwardCamera(50, q), q, cull);
+    struct LightmappedCaster : ShadowCullTestRenderer
+    {
+        LightmappedCaster() { m_LightmapIndex = 0; }
+    };
+    LightmappedCaster caster;
+    caster.bounds = AABB(Vector3f(0, 0, 12), Vector3f(0.5f, 0.5f, 0.5f));
+    RendererScene& scene = GetRendererScene();
+    ASSERT_GE(scene.AddRenderer(caster), 0);
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    light->m_Type = kLightDirectional;
+    light->m_Shadows.m_Type = 1;
+    light->m_BakedIndex = 0;
+    light->m_Lightmapping = 1;
+    light->m_LightToWorld.SetBasis(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+    auto casts = [&] {
+        dynamic_array<uint32_t> casters(kMemTempJobAlloc);
+        CullLightShadowCasters(*light, cull, LODMaskTable(), casters);
+        return std::find(casters.begin(), casters.end(), static_cast<uint32_t>(caster.GetSceneHandle())) != casters.end();
+    };
+    EXPECT_TRUE(casts()) << "no lightmap settings: nothing is baked";
+    ShadowTestPtr<LightmapSettings> settings(CreateObjectFromCode<LightmapSettings>());
+    SetManager(kLightmapSettings, settings.get());
+    EXPECT_TRUE(casts()) << "no lightmaps";
+    settings->SetLightmaps(std::vector<LightmapData>(1));
+    EXPECT_FALSE(casts()) << "the lightmaps hold its shadow";
+    settings->EditGISettings().m_EnableBakedLightmaps = false;
+    EXPECT_TRUE(casts()) << "baked lightmaps switched off";
+    settings->EditGISettings().m_EnableBakedLightmaps = true;
+    light->m_Lightmapping = 4;
+    EXPECT_TRUE(casts()) << "a realtime light casts from everything";
+    SetManager(kLightmapSettings, nullptr);
+    scene.RemoveRenderer(caster.GetSceneHandle());
 }
 
 namespace
