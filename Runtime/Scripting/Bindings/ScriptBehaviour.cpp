@@ -678,10 +678,17 @@ void SetBehaviourScript(MonoBehaviour& b, InstanceID scriptID)
             LogMissingScript(b);
         return;
     }
+    const InstanceID previous = b.GetScriptInstanceID();
     b.SetScriptInstanceID(scriptID);
     const MonoScript* script = ScriptAssetOf(b);
     const MonoScriptCache* cache = script ? script->GetClassCache() : nullptr;
-    Rebuild(b, cache ? cache->GetClass() : nullptr, nullptr);
+    const ScriptClass* klass = cache ? cache->GetClass() : nullptr;
+    // A copy made for its class already has an instance of the class its script
+    // names: it keeps it, so that the copies' references to it, remapped before
+    // its own data is read, stay its own.
+    if (previous == 0 && klass && klass == GetBehaviourScriptClass(b) && b.GetCachedScriptingObject())
+        return;
+    Rebuild(b, klass, nullptr);
 }
 
 void SetBehaviourScriptClass(MonoBehaviour& b, const ScriptClass* klass, ScriptObject* existing)

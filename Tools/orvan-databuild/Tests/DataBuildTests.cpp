@@ -343,6 +343,7 @@ struct Walker : OrvanEngine::MonoBehaviour
     OrvanEngine::Ref<OrvanEngine::String> label;
     OrvanEngine::Ref<OrvanEngine::GameObject> target;
     int32_t steps = 4;
+    OrvanEngine::Ref<Walker> leader;
 };
 
 // The build's game image, once per process.
@@ -361,7 +362,8 @@ void RegisterBuildGameImage()
         .Field("speed", &Walker::speed)
         .Field("label", &Walker::label)
         .Field("target", &Walker::target)
-        .Field("steps", &Walker::steps);
+        .Field("steps", &Walker::steps)
+        .Field("leader", &Walker::leader);
 }
 } // namespace
 
@@ -461,8 +463,10 @@ TEST(DataBuild, PrefabsLoadFromTheResourcesAndInstantiateWithTheirParts)
     mkdir((assets + "/Resources/Prefabs").c_str(), 0755);
     const std::string prefab = assets + "/Resources/Prefabs/Crate.prefab.json";
     WriteText(prefab, R"({"tag": "Enemy", "m_IsActive": false,
-        "components": [{"class": "MonoBehaviour", "script": "Game.Walker", "speed": 2.5, "label": "crate", "target": "Crate/Lid"}],
-        "children": [{"m_Name": "Lid", "components": [{"class": "Transform", "m_LocalPosition": {"x": 0, "y": 1, "z": 0}}]}]})");
+        "components": [{"class": "MonoBehaviour", "script": "Game.Walker", "speed": 2.5, "label": "crate", "target": "Crate/Lid",
+                        "leader": "Crate/Lid:Game.Walker"}],
+        "children": [{"m_Name": "Lid", "components": [{"class": "Transform", "m_LocalPosition": {"x": 0, "y": 1, "z": 0}},
+                                                      {"class": "MonoBehaviour", "script": "Game.Walker", "speed": 7}]}]})");
     const std::string bundle = TempFolder();
     std::string error;
     ASSERT_TRUE(BuildPlayerData({assets, bundle, false}, error)) << error;
@@ -516,6 +520,16 @@ TEST(DataBuild, PrefabsLoadFromTheResourcesAndInstantiateWithTheirParts)
         EXPECT_EQ(walker->steps, 4) << "not described: the class's own value";
         ASSERT_TRUE(walker->target);
         EXPECT_EQ(walker->target.Get(), lid->get_gameObject().Get()) << "the copy's own lid, not the prefab's";
+        // A script component later in the file: the reference to it is kept, and
+        // its own fields are read into the instance the reference holds.
+        E::Ref<Walker> loadedWalker = loaded->GetComponent(E::TypeOf<Walker>()).As<Walker>();
+        ASSERT_TRUE(loadedWalker);
+        ASSERT_TRUE(loadedWalker->leader) << "a reference to a later script component";
+        EXPECT_EQ(loadedWalker->leader->speed, 7.0f);
+        EXPECT_EQ(loadedWalker->leader->get_gameObject().Get(), loaded->get_transform()->GetChild(0)->get_gameObject().Get());
+        E::Ref<Walker> lidWalker = lid->get_gameObject()->GetComponent(E::TypeOf<Walker>()).As<Walker>();
+        ASSERT_TRUE(lidWalker);
+        EXPECT_EQ(walker->leader.Get(), lidWalker.Get()) << "the copy's own lid walker";
         E::Object::DestroyImmediate(copy);
     }
     EXPECT_TRUE(log.ExpectNothing());
