@@ -103,6 +103,10 @@ case "$mode" in
       want='Game start-up: loading progress 0.1|Game start-up: created Game.GameBootstrap|Game start-up: loading progress 0.2|Game start-up: created App.ServicesBootstrap|Game start-up: created Ui.UiBootstrap|Game start-up: loading progress 0.3|Game start-up: created Ai.AiBootstrap|Game start-up: created Mode.ModeBootstrap|Game start-up: loading progress 0.4|Game start-up: loading progress 0.5|Game start-up: loading progress 0.618|Game start-up: loading progress 0.764|Game start-up: loading progress 1|Game start-up: the launch is complete|'
       [ "$game" = "$want" ] || { echo "start-up lines: $game"; fail=1; }
       refuse "Build information:"
+      # The loading view's prefab names its tips and its label, a child's component
+      # further on in the data: one tip is shown, in the device's language.
+      expect 'Loading view: the tip "'
+      refuse 'Loading view: the tip "tip.'
       refuse "The referenced script on this Behaviour"
       refuse "Recursive Serialization"
     fi

@@ -59,6 +59,7 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Blocker", &LoadingView::Blocker)
         .Field("ProgressBar", &LoadingView::ProgressBar)
         .Field("TipText", &LoadingView::TipText)
+        .Field("TipKeys", &LoadingView::TipKeys)
         .Method("Start", &LoadingView::Start)
         .Method("KeepCurrentChoice", &LoadingView::KeepCurrentChoice)
         .Method("HideChoicePanel", &LoadingView::HideChoicePanel);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/DeviceTier.h"
@@ -112,8 +113,12 @@ void LoadingView::Start()
 {
     if (Blocker)
         Blocker->set_enabled(false);
-    if (!TipKeys.empty())
-        Deref(TipText).set_text(LocalizedText::Get(TipKeys[static_cast<size_t>(GameRandom::RangeInt(0, static_cast<int32_t>(TipKeys.size())))]));
+    if (!TipKeys || TipKeys->Length() == 0)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::String>& key = (*TipKeys)[GameRandom::RangeInt(0, TipKeys->Length())];
+    const std::string tip = LocalizedText::Get(key ? key->ToUTF8() : std::string());
+    Deref(TipText).set_text(tip);
+    Log("Loading view: the tip \"" + tip + "\"");
 }
 
 void LoadingView::StopFade()

@@ -12,6 +12,7 @@
 #include "Game/CoreServices/StartupSeams.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/ObjectArray.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game::Core
@@ -60,7 +61,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::Behaviour> Blocker;
     OrvanEngine::Ref<Ui::AnimatedSlider> ProgressBar;
     OrvanEngine::Ref<Ui::TextLabel> TipText;
-    std::vector<std::string> TipKeys;
+    // Localisation keys of the tips, one drawn at start; set in the prefab.
+    OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::String>>> TipKeys;
 
     // The blocker off and one tip drawn.
     void Start();

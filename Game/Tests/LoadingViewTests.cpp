@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/CoreServices/LoadingView.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
 
@@ -156,5 +158,41 @@ TEST_F(LoadingViews, ThreeChoicesShowThreeRowsAndTheLastClickBeforeTheNextFrameW
     Frame();
     EXPECT_EQ(target->chosen, std::optional<std::string>("s3"));
     EXPECT_FALSE(view->ChoicePanel->get_activeSelf());
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+TEST_F(LoadingViews, StartTurnsTheBlockerOffAndShowsTheTipOfADrawnKeyWithinTheKeys)
+{
+    view->TipText = root->AddComponent<Ui::TextLabel>();
+    view->Blocker = root->AddComponent<Ui::ColourGraphic>();
+    view->TipKeys = OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::String>>>(3);
+    const char* keys[] = {"Common.Ok", "Common.Cancel", "Game.Welcome"};
+    for (int32_t i = 0; i < 3; ++i)
+        (*view->TipKeys)[i] = OrvanEngine::String::New(keys[i]);
+    struct Case
+    {
+        int32_t draw;
+        const char* key;
+    };
+    // A draw past the end is clamped into the range: the last key, never past it.
+    for (const Case& c : {Case{1, "Common.Cancel"}, Case{0, "Common.Ok"}, Case{7, "Game.Welcome"}})
+    {
+        ScopedRandomSource random;
+        random.QueueInt(c.draw);
+        view->Blocker->set_enabled(true);
+        view->Start();
+        EXPECT_EQ(view->TipText->Text, LocalizedText::Get(c.key)) << c.draw;
+        EXPECT_FALSE(view->Blocker->get_enabled());
+        EXPECT_EQ(random.Draws(), 1);
+    }
+    // No keys: no draw, the label keeps its text.
+    view->TipKeys = OrvanEngine::New<OrvanEngine::Array<Ref<OrvanEngine::String>>>(0);
+    view->TipText->Text = "kept";
+    ScopedRandomSource random;
+    view->Start();
+    EXPECT_EQ(view->TipText->Text, "kept");
+    EXPECT_EQ(random.Draws(), 0);
 }
 } // namespace Game::test
