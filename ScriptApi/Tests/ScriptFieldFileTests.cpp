@@ -1,6 +1,7 @@
 // Script components in serialized files: written by the file builder, read back
-// through the persistent manager as the player reads them, and the serialized-file
-// fuzzer's script seeds, which are this builder's output.
+// through the persistent manager as the player reads them, references between the
+// script components of one file, and the serialized-file fuzzer's script seeds,
+// which are this builder's output.
 //
 // ORVAN_UPDATE_FUZZ_SEEDS=1 rewrites the seeds in the source tree.
 #include <gtest/gtest.h>
@@ -184,4 +185,118 @@ TEST_F(ScriptFieldFiles, FuzzSeedsCarryAScriptComponentThatReadsBack)
         ASSERT_TRUE(SaveBytes(path, bytes));
         ExpectFieldsReadBack(path);
     }
+}
+
+namespace
+{
+// A script asset, then `count` game objects, each with its transform and a link
+// component whose next is the following object's link and whose back is the
+// previous one's.
+bool WriteLinkFile(const std::string& path, int count)
+{
+    SerializedFileBuilder b(path);
+    auto* script = static_cast<MonoScript*>(b.Produce(ClassID(MonoScript), kScriptLocal));
+    if (!script)
+        return false;
+    const oe::ScriptClass* klass = oe::ScriptClassOf<fieldtest::LinkBehaviour>();
+    script->SetName(klass->name.c_str());
+    script->Init(core::string(), core::string(klass->name.c_str()), core::string(klass->nameSpace.c_str()), core::string(klass->image->name.c_str()), false);
+    std::vector<fieldtest::LinkBehaviour*> links;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* go = static_cast<::GameObject*>(b.Produce(ClassID(GameObject), 10 + 3 * int64_t(i)));
+        auto* transform = static_cast<::Transform*>(b.Produce(ClassID(Transform), 11 + 3 * int64_t(i)));
+        auto* behaviour = static_cast<::MonoBehaviour*>(b.Produce(ClassID(MonoBehaviour), 12 + 3 * int64_t(i)));
+        if (!go || !transform || !behaviour)
+            return false;
+        go->SetName("Link");
+        go->AppendComponentNoAwake(transform);
+        behaviour->SetScriptInstanceID(script->GetInstanceID());
+        behaviour->SetScriptClass(const_cast<oe::ScriptClass*>(klass));
+        auto* instance = static_cast<fieldtest::LinkBehaviour*>(GetBehaviourInstance(*behaviour));
+        if (!instance)
+            return false;
+        instance->number = i;
+        links.push_back(instance);
+        go->AppendComponentNoAwake(behaviour);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (i + 1 < count)
+            links[i]->next = oe::RefTo(links[i + 1]);
+        if (i > 0)
+            links[i]->back = oe::RefTo(links[i - 1]);
+    }
+    std::vector<uint8_t> bytes;
+    return b.Write(bytes, false) && SaveBytes(path, bytes);
+}
+
+fieldtest::LinkBehaviour* LoadedLink(const std::string& path, int i)
+{
+    ::Object* o = FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(path, 12 + 3 * int64_t(i)));
+    return o && o->Is<::MonoBehaviour>() ? static_cast<fieldtest::LinkBehaviour*>(GetBehaviourInstance(*static_cast<::MonoBehaviour*>(o))) : nullptr;
+}
+
+void UnloadLinkFile(const std::string& path, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (::Object* o = FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(path, 10 + 3 * int64_t(i))))
+            ::DestroyObject(o);
+    if (::Object* o = FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(path, kScriptLocal)))
+        ::DestroyObject(o);
+    GetPersistentManager().UnloadStream(path, true);
+}
+} // namespace
+
+TEST_F(ScriptFieldFiles, AComponentReferringToALaterOneOfItsFileGetsItsLiveInstance)
+{
+    // Three links read in file order: each next is a later component, each back an
+    // earlier one, and the middle one is referred to from both sides.
+    const std::string path = "links-short.bin";
+    ASSERT_TRUE(WriteLinkFile(path, 3));
+    LogCapture log;
+    GetPersistentManager().LoadFileCompletely(path);
+    EXPECT_TRUE(log.ExpectNothing()) << log.ConsoleText();
+    fieldtest::LinkBehaviour* links[3] = {LoadedLink(path, 0), LoadedLink(path, 1), LoadedLink(path, 2)};
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(links[i], nullptr) << i;
+        EXPECT_EQ(links[i]->number, i);
+    }
+    // The very instances the components hold: nothing read a second time into a new one.
+    EXPECT_EQ(links[0]->next.Get(), links[1]);
+    EXPECT_EQ(links[1]->next.Get(), links[2]);
+    EXPECT_EQ(links[2]->next.Get(), nullptr);
+    EXPECT_EQ(links[1]->back.Get(), links[0]);
+    EXPECT_EQ(links[2]->back.Get(), links[1]);
+    UnloadLinkFile(path, 3);
+}
+
+TEST_F(ScriptFieldFiles, AChainOfLaterReferencesTooLongForTheStackLeavesOnlySomeLinksEmptyAndSaysSo)
+{
+    const int count = 400;
+    const std::string path = "links-long.bin";
+    ASSERT_TRUE(WriteLinkFile(path, count));
+    LogCapture log;
+    GetPersistentManager().LoadFileCompletely(path);
+    size_t empty = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        fieldtest::LinkBehaviour* link = LoadedLink(path, i);
+        ASSERT_NE(link, nullptr) << i;
+        EXPECT_EQ(link->number, i);
+        EXPECT_EQ(link->back.Get(), i > 0 ? LoadedLink(path, i - 1) : nullptr) << i;
+        if (i + 1 < count && !link->next)
+            ++empty;
+        else if (i + 1 < count)
+            EXPECT_EQ(link->next.Get(), LoadedLink(path, i + 1)) << i;
+    }
+    // Each read ahead takes some stack, so the chain breaks now and then, never for long.
+    EXPECT_GE(empty, 1u);
+    EXPECT_LE(empty, size_t(count) / 4);
+    size_t said = 0;
+    for (const std::string& m : log.Messages())
+        said += m.find("is too long to read ahead") != std::string::npos;
+    EXPECT_EQ(said, empty) << log.ConsoleText();
+    UnloadLinkFile(path, count);
 }

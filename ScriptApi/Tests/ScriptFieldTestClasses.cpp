@@ -122,6 +122,11 @@ void RegisterFieldTestClasses()
         .Field("items", &FieldBehaviour::items)
         .Field("empties", &FieldBehaviour::empties)
         .Field("target", &FieldBehaviour::target);
+    img.Class<LinkBehaviour>("FieldTest", "LinkBehaviour")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("number", &LinkBehaviour::number)
+        .Field("next", &LinkBehaviour::next)
+        .Field("back", &LinkBehaviour::back);
     img.Class<GradientHolder>("FieldTest", "GradientHolder").Field("gradient", &GradientHolder::gradient);
     img.Class<ShapeOld>("FieldTest", "ShapeOld")
         .Field("count", &ShapeOld::count)

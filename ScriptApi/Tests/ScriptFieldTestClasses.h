@@ -214,6 +214,16 @@ public:
     Ref<OrvanEngine::GameObject> target;
 };
 
+// A script component that refers to others of its class, for references between
+// the components of one file.
+class LinkBehaviour : public OrvanEngine::MonoBehaviour
+{
+public:
+    int32_t number = 0;
+    Ref<LinkBehaviour> next;
+    Ref<LinkBehaviour> back;
+};
+
 class GradientHolder : public ScriptObject
 {
 public:
