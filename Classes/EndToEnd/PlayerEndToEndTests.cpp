@@ -2375,10 +2375,21 @@ TEST_F(BuiltinShaderStartup, AHeadsetsStereoCameraRendersEachEyeFromItsOwnPositi
 
 namespace
 {
+int g_OcclusionBegins[2] = {};
 // A headset whose own textures lay both eyes side by side: the engine renders the eyes into two
 // textures of its own and draws them across into the device's double-wide one after the frame.
+// Its lenses hide the last eighth of each eye (x from 0.875).
 bool DoubleWideHeadsetInitialise(VRDeviceState* state)
 {
+    state->occlusionBegin = [](int eye) { ++g_OcclusionBegins[eye & 1]; };
+    state->occlusionMesh = [](int, const float** positions, const uint16_t** indices, int* count) {
+        static const float p[8] = {0.875f, 0, 1, 0, 1, 1, 0.875f, 1};
+        static const uint16_t i[6] = {0, 1, 2, 0, 2, 3};
+        *positions = p;
+        *indices = i;
+        *count = 6;
+        return true;
+    };
     state->eyeTextures.supportedModes = kVRStereoDoubleWide;
     state->eyeTextures.eyeWidth = 64;
     state->eyeTextures.eyeHeight = 64;
@@ -2389,9 +2400,11 @@ bool DoubleWideHeadsetInitialise(VRDeviceState* state)
 
 // The scene of the stereo test above (edges at 28.8 and 35.2 of each 64-pixel eye). The device's
 // texture is (2 x 64 + 254) / 256 x 256 = 256 wide: each eye is stretched over 128 pixels, so the
-// edges fall at 57.6 and 128 + 70.4 = 198.4; pixels a few texels away are plain black or red.
+// edges fall at 57.6 and 128 + 70.4 = 198.4; pixels a few texels away are plain black or red. The
+// occlusion mask keeps eye pixels 56..63 black: 112..127 and 240..255 here.
 TEST_F(BuiltinShaderStartup, AHeadsetWithADoubleWideTextureGetsBothEyesDrawnIntoItsHalves)
 {
+    g_OcclusionBegins[0] = g_OcclusionBegins[1] = 0;
     Start();
     GetBuildSettings().enabledVRDevices = {"WideTestVR"};
     VRDeviceDefinition def;
@@ -2442,9 +2455,11 @@ TEST_F(BuiltinShaderStartup, AHeadsetWithADoubleWideTextureGetsBothEyesDrawnInto
     RenderTexture::SetActive(wide);
     const std::vector<int> row = RedRow(256, 64, 32);
     RenderTexture::SetActive(nullptr);
-    for (const auto& [x, wantRed] : {std::pair{50, false}, std::pair{66, true}, std::pair{120, true}, std::pair{130, false},
-                                     std::pair{194, false}, std::pair{212, true}, std::pair{255, true}})
+    for (const auto& [x, wantRed] : {std::pair{50, false}, std::pair{66, true}, std::pair{100, true}, std::pair{120, false}, std::pair{130, false},
+                                     std::pair{194, false}, std::pair{212, true}, std::pair{230, true}, std::pair{250, false}})
         EXPECT_EQ(row[size_t(x)], wantRed ? 255 : 0) << "x " << x;
+    EXPECT_EQ(g_OcclusionBegins[0], 2) << "each frame's left eye";
+    EXPECT_EQ(g_OcclusionBegins[1], 2);
     DestroyGameObjectHierarchy(*wallObject);
     DestroyGameObjectHierarchy(*cameraObject);
     DestroyObject(wall);

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IVRDevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -900,6 +901,9 @@ void Camera::Clear(bool colorOnly)
     device.SetScissorRect(GetCurrentTargetRect());
     GraphicsHelper::Clear(bits, color, 1.0f, 0, nullptr);
     device.DisableScissor();
+    // An eye of a stereo render starts with the headset's occlusion mask.
+    if (IVRDevice* vr = GetIVRDevice(); vr && !colorOnly)
+        vr->DrawOcclusionMesh();
 }
 
 RenderTexture* Camera::GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }

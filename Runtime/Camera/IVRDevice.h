@@ -32,6 +32,8 @@ public:
     virtual void BeginEye(Camera* camera, int eye, bool fullWidth) = 0;
     virtual void EndEye(Camera* camera, int eye) = 0;
     virtual void EndStereoCamera(Camera* camera) = 0;
+    // While an eye renders: masks what the lenses hide, so the view draws nothing there.
+    virtual void DrawOcclusionMesh() = 0;
     virtual Matrix4x4f GetEyeViewMatrix(const Camera& camera, int eye) const = 0;
     virtual Matrix4x4f GetEyeProjectionMatrix(const Camera& camera, int eye) const = 0;
     virtual void GetCullingParameters(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection, float& separation) const = 0;

@@ -9,6 +9,10 @@
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/Camera/CameraUtils.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
@@ -128,6 +132,8 @@ public:
             FenceAndWait();
         }
         m_Nodes.reset();
+        if (Object* mask = m_OcclusionMaterial ? FindObjectByInstanceID(m_OcclusionMaterial) : nullptr)
+            DestroyObject(mask);
         DestroyEyeTextures();
         SendMain(kVRMainDestroyed, 0);
         if (m_OrientationRequested)
@@ -436,6 +442,52 @@ public:
             const float* r = m_State.mirrorViewport;
             MirrorToScreen(m_State.mirrorMode, m_State.mirrorViewportValid ? Rectf(r[0], r[1], r[2], r[3]) : Rectf(0, 0, 1, 1));
         }
+    }
+    // The eye's mask: transparent black at the near depth over what the lenses hide, drawn with
+    // the clear shader's colour-depth-stencil pass so nothing of the view lands there.
+    void DrawOcclusionMesh() override
+    {
+        if (!IsActive() || m_CurrentEye < 0)
+            return;
+        if (m_State.occlusionBegin)
+            m_State.occlusionBegin(m_CurrentEye);
+        const float* positions = nullptr;
+        const uint16_t* indices = nullptr;
+        int count = 0;
+        if (!m_State.occlusionMesh || !m_State.occlusionMesh(m_CurrentEye, &positions, &indices, &count) || !positions || !indices || count < 3)
+            return;
+        Material* mask = OcclusionMaterial();
+        GfxDevice* device = GetUncheckedGfxDevice();
+        if (!mask || !device)
+            return;
+        GfxMatricesScope saved(*device);
+        LoadFullScreenOrthoMatrix(false, *device, -1.0f, 100.0f);
+        device->SetWorldMatrix(Matrix4x4f::identity);
+        const ChannelAssignments* channels = mask->SetPass(7, *GetGlobalPassContext());
+        device->ImmediateBegin(kPrimitiveTriangles, channels);
+        for (int i = 0; i < count - count % 3; ++i)
+        {
+            const float* p = positions + size_t(indices[i]) * 2;
+            device->ImmediateColor(0, 0, 0, 0);
+            device->ImmediateVertex(p[0], p[1], 1.0f);
+        }
+        device->ImmediateEnd();
+    }
+    Material* OcclusionMaterial()
+    {
+        if (Material* m = m_OcclusionMaterial ? dynamic_cast<Material*>(FindObjectByInstanceID(m_OcclusionMaterial)) : nullptr)
+            return m;
+        Shader* shader = Shader::FindBuiltinShader("Internal-Clear.shader");
+        if (!shader)
+            return nullptr;
+        Material* m = Material::CreateMaterial(shader, 61);
+        if (m->GetPassCount() <= 7)
+        {
+            DestroyObject(m);
+            return nullptr;
+        }
+        m_OcclusionMaterial = m->GetInstanceID();
+        return m;
     }
     // Without tracked nodes: the camera's view with its x translation moved by half the
     // separation, to the left for eye 0 (the other way when the device flips it).
@@ -813,6 +865,7 @@ private:
     bool m_Running = false, m_Present = false, m_RestartPending = false, m_MirrorEnabled = true, m_EyeTexturesStale = false;
     bool m_UnfocusedPaused = false, m_RenderingDisabledForFocus = false;
     int m_SavedOrientation = 0;
+    InstanceID m_OcclusionMaterial = 0;
     bool m_OrientationRequested = false;
     float m_RenderScale = 1.0f, m_ViewportScale = 1.0f;
     int m_Samples = 1;

@@ -84,9 +84,10 @@ struct VRDeviceState
     bool (*unfocused)();                             // 232
     bool (*quit)();                                  // 240
     void (*waitWhileUnfocused)();                    // 248
-    void* occlusionMesh;                             // 256
+    // 256: the eye's occlusion mesh, two-float positions in the eye's [0, 1] square and a triangle list.
+    bool (*occlusionMesh)(int eye, const float** positions, const uint16_t** indices, int* indexCount);
     void (*viewportScaleChanged)(float scale);       // 264
-    void* occlusionBegin;                            // 272
+    void (*occlusionBegin)(int eye);                 // 272
     bool (*showSplashOverlay)(int32_t texture, const float* position, const float* scale);   // 280
     bool (*hideSplashOverlay)();                     // 288
     bool (*restart)();                               // 296
