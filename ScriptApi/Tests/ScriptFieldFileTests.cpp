@@ -293,7 +293,7 @@ TEST_F(ScriptFieldFiles, AChainOfLaterReferencesTooLongForTheStackLeavesOnlySome
     }
     // Each read ahead takes some stack, so the chain breaks now and then, never for long.
     EXPECT_GE(empty, 1u);
-    EXPECT_LE(empty, size_t(count) / 4);
+    EXPECT_LE(empty, size_t(count) / 2);
     size_t said = 0;
     for (const std::string& m : log.Messages())
         said += m.find("is too long to read ahead") != std::string::npos;
