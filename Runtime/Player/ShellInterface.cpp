@@ -123,7 +123,7 @@ void SetPlayerPause(int state, bool invokeCallbacks)
             screen->SetAllowCursorLock(false);
         }
     s_PauseState = state;
-    if (vr)
+    if (vr && (state == 0 || state == 2))
         vr->OnPauseStateChanged(state == 2);
     if ((state == 0 || state == 2) && invokeCallbacks)
         GetEngineCallbacks().playerPause.Invoke(state == 2);
