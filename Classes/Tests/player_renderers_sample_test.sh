@@ -20,6 +20,9 @@ status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+# The second strip has no bone transforms and its mesh no bone names for an animator: it logs
+# the mismatch and draws unskinned while the frame goes on.
+grep -qF "Bones do not match bindpose." "$work/out" || { echo "no bind-pose error for the unbound strip"; exit 1; }
 python3 - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_RENDERER_GOLDENS:-}" <<'PY' || exit 1
 import os, struct, sys, zlib
 sys.path.insert(0, sys.argv[1])
@@ -48,6 +51,10 @@ checks = [
     # Unskinned, the upper half would stand on from (-3, 0) to (-3, 1).
     ("where the unbent strip would be", (268, 370), clear),
     ("beyond the far end", (374, 320), clear),
+    # The unbound strip at (4.8, -3), unskinned: it stands from y -3 to -1, x 4.7..4.9.
+    ("unbound strip", (1048, 120), green),
+    ("right of the unbound strip", (1064, 120), clear),
+    ("above the unbound strip", (1048, 226), clear),
     # The sprite: a 4 x 4 texture, its left half red and its right half blue, at 4 pixels
     # a unit around its centre: 518..617 x 270..369. Flipped in x, blue is left. Its material
     # has no texture: the texels come through the renderer's own properties.
