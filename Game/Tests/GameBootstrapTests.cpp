@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/PublishedSeams.h"
 #include "ScriptApi/GameObject.h"
@@ -33,8 +34,6 @@ namespace Game::test
 namespace
 {
 alignas(16) char g_SavedPlayer;
-// The player's answer outside the editor.
-bool NotInTheEditor() { return false; }
 
 struct GameplaySetup : GameWorld
 {
@@ -234,7 +233,9 @@ TEST_F(GameplaySetup, APauseSavesOnlyWhileTheGameIsReadyAndThereIsAPlayer)
     bootstrap->OnApplicationPause(true);
     EXPECT_EQ(saves, 0);
     // Focus is looked at only in the editor.
-    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isEditor", &NotInTheEditor);
+    // The editor flag through the shared test device: a call keeps the first function it
+    // resolved, so a stand-in of this case's own would answer every later case too.
+    CoreTestDevice::Reset().editor = false;
     GameplayHostSeams::SaveOnFocusLoss = true;
     bootstrap->OnApplicationFocus(false);
     GameplayHostSeams::SaveOnFocusLoss = false;

@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Statistics/LevelRecord.h"
 #include "Game/Generic/TextValueParser.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/SavedTextTable.h"
 
 namespace Game::test
 {
@@ -211,6 +212,13 @@ TEST_F(ItemTablesTest, ValidatingKeepsTheFirstModifiersAndUpgradesCountTheirCost
 TEST(LevelRecord, PlayTimeShowsWholeHoursAndMinutes)
 {
     EnsureGameTestWorld();
+    // The unit texts through a table of this case's own: the built-in defaults are added
+    // once per process, so an earlier case's language change may have dropped them.
+    SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add(LevelRecord::kHoursKey, "h");
+    texts->Add(LevelRecord::kMinutesKey, "min");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
     LevelRecord r;
     r.PlaySeconds = 7385;
     EXPECT_EQ(r.GetPlayTimeText(), "2 h 3 min");

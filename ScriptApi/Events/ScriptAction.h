@@ -84,6 +84,27 @@ void* RawArgument(T& value) noexcept
 bool ParameterTakes(ScriptType param, ScriptType given, const ScriptClass* argumentClass);
 [[noreturn]] void RaiseSignatureMismatch(const ScriptMethod* method);
 [[noreturn]] void RaiseEmptyCallable();
+
+// A free function whose parameters are A... taken by (const) reference: the same
+// function identity as one taking them by value, so removing it finds it.
+template <class... A>
+struct ArgList
+{
+};
+template <class F, class Args>
+struct IsFunctionOverArgs : std::false_type
+{
+};
+template <class... P, class... A>
+struct IsFunctionOverArgs<void (*)(P...), ArgList<A...>>
+{
+    static constexpr bool value = [] {
+        if constexpr (sizeof...(P) == sizeof...(A))
+            return (std::is_same_v<std::remove_cvref_t<P>, A> && ...) && !std::is_same_v<void (*)(P...), void (*)(A...)>;
+        else
+            return false;
+    }();
+};
 } // namespace action_detail
 
 // Who a callable calls: nothing (static or free), a plain object (strong) or an
@@ -157,9 +178,20 @@ public:
         Assign(Member{ActionTarget(), action_detail::KeyOf(function), nullptr,
                       [function](ScriptObject*, A... args) { function(std::forward<A>(args)...); }});
     }
+    // A free function taking the arguments by reference: keyed by the function, as above.
+    template <class F>
+        requires action_detail::IsFunctionOverArgs<std::decay_t<F>, action_detail::ArgList<A...>>::value
+    ScriptAction(F function)
+    {
+        if (!function)
+            return;
+        Assign(Member{ActionTarget(), action_detail::KeyOf(function), nullptr,
+                      [function](ScriptObject*, A... args) { function(args...); }});
+    }
     // Any other callable (a lambda): an identity of its own, shared by copies of this action.
     template <class F>
         requires(!std::is_convertible_v<F, void (*)(A...)> && !std::is_same_v<std::remove_cvref_t<F>, ScriptAction> &&
+                 !action_detail::IsFunctionOverArgs<std::decay_t<F>, action_detail::ArgList<A...>>::value &&
                  !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> && std::is_invocable_v<F&, A...>)
     ScriptAction(F&& callable)
     {

@@ -14,6 +14,7 @@ namespace OrvanEngine::scripttest
 namespace
 {
 void StaticListener() { EventCalls().push_back("static"); }
+void NamedListener(const std::string& name, const Ref<PlainTarget>&) { EventCalls().push_back(name); }
 
 struct ScriptEvents : ScriptWorld
 {
@@ -48,6 +49,24 @@ TEST_F(ScriptEvents, ACallbackAddedTwiceRunsTwiceAndOneRemovalTakesBoth)
     e->RemoveListener(ScriptAction<>(a, &PlainTarget::Pong));
     e->Invoke();
     EXPECT_EQ(EventCalls(), (std::vector<std::string>{"b.Ping"}));
+}
+
+// A function taking its arguments by reference is one identity however often it is
+// named, like one taking them by value; a lambda is not.
+TEST_F(ScriptEvents, AFreeFunctionTakingItsArgumentsByReferenceIsRemovedByItself)
+{
+    using Action = ScriptAction<std::string, Ref<PlainTarget>>;
+    Ref<ScriptEvent<std::string, Ref<PlainTarget>>> e = New<ScriptEvent<std::string, Ref<PlainTarget>>>();
+    e->AddListener(&NamedListener);
+    e->AddListener(NamedListener);
+    e->AddListener(Action([](std::string, Ref<PlainTarget>) { EventCalls().push_back("lambda"); }));
+    e->Invoke("named", New<PlainTarget>("a"));
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"named", "named", "lambda"}));
+    EventCalls().clear();
+    e->RemoveListener(&NamedListener);
+    e->RemoveListener(Action([](std::string, Ref<PlainTarget>) {}));
+    e->Invoke("again", nullptr);
+    EXPECT_EQ(EventCalls(), (std::vector<std::string>{"lambda"}));
 }
 
 // Removal takes every copy wherever it stands and keeps the others in their order.

@@ -312,6 +312,10 @@ TEST_F(WebWorld, ThePanelSendsItsActionsAndTakesItsSubjectsRecord)
     EXPECT_ANY_THROW(WebActionTestPanel::OnData(4, Texts({"a", "b"}), Texts({"1"})));
 
     WebActionTestPanel::Unsubscribe();
+    // Unsubscribed, the panel hears no later answer.
+    log.Clear();
+    WebActionClient::HandleResponse("DATA:someone=v", 0.0f);
+    EXPECT_TRUE(MessagesWith(log, "Answer key").empty());
     WebActionTestPanel::testRecord = kept;
     IImmediateGui::SetCurrent(nullptr);
 }
