@@ -17,6 +17,8 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
@@ -29,7 +31,7 @@ namespace Game::test
 {
 namespace
 {
-// A character whose maximum health is 100, or 200 with a weapon of count 2 equipped.
+// A character whose maximum health is 100, or 200 with a weapon of total count 2 equipped.
 class GearedCharacter final : public Character
 {
 public:
@@ -37,9 +39,19 @@ public:
     {
         for (const EquipmentSlotRef& slot : EquipmentSlots)
             if (slot->Stack)
-                return 100.0 * slot->Stack->Count;
+                return 100.0 * slot->Stack->get_TotalCount();
         return 100.0;
     }
+};
+
+// Prices that name their arguments: 1000 x key + 10 x level + extra levels.
+class NamingBalance final : public ICharacterBalance
+{
+public:
+    double GetItemStatValue(int32_t, int32_t, int32_t) override { return 0; }
+    double GetFloorFactor(int32_t, double) override { return 1; }
+    double GetGrowthValue(int32_t key, int32_t level, int32_t extra) override { return 1000.0 * key + 10.0 * level + extra; }
+    int32_t GetRankCap() override { return 50; }
 };
 
 ItemStackRef Weapon(int32_t count)
@@ -149,6 +161,48 @@ TEST_F(CharacterOpsWorld, ANewWeaponMovesTheOldOneBackAndKeepsHalfHealthAtHalf)
     EXPECT_EQ(MessagesWith(log, "does not carry").size(), 1u);
     EXPECT_EQ(hero->EquipmentSlots[1]->Stack, fresh);
     EXPECT_EQ(hero->Health, 30);
+}
+
+TEST_F(CharacterOpsWorld, LevelsOnAStackKeepTheHealthFractionArePaidInCoinsUnlessFreeAndRefreshTheBestItem)
+{
+    const std::shared_ptr<ICharacterBalance> savedBalance = CharacterSeams::Balance();
+    const std::shared_ptr<IOwnerFacts> savedOwners = CharacterSeams::Owners();
+    CharacterSeams::Balance() = std::make_shared<NamingBalance>();
+    CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    Player& player = *model->player;
+    ServiceRegistry::set_Game(model);
+    player.characters = {hero};
+    hero->Owner = &player;
+    player.SetCurrency(CurrencyKind::Coins, 5000);
+    std::vector<std::string> upgrades;
+    ServiceRegistry::get_Events()->add_ItemUpgraded(GameEvent040Handler::Lambda([&](Character* c, ItemStack* s, int32_t levels, bool free) {
+        upgrades.push_back((c ? "hero " : "none ") + std::to_string(s->BonusCount) + " " + std::to_string(levels) + (free ? " free" : ""));
+    }));
+    const ItemStackRef weapon = Weapon(1);
+    weapon->FloorLevel = 4;
+    hero->EquipmentSlots[1]->Stack = weapon;
+    hero->Health = 50;
+
+    ItemOps::AddLevels(hero.get(), weapon.get(), 2, false);
+    EXPECT_EQ(weapon->BonusCount, 2);
+    EXPECT_EQ(hero->Health, 150) << "half of the new maximum of 300";
+    // The weapon's type 1, its cost level (its own floor level outside a first floor) 4, the new count 2.
+    EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), 5000 - 1042);
+    EXPECT_EQ(hero->BestItemBonusLevel, 2);
+
+    ItemOps::AddLevels(hero.get(), weapon.get(), 1, true);
+    EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), 5000 - 1042) << "free levels cost nothing";
+    EXPECT_EQ(hero->BestItemBonusLevel, 3);
+
+    ItemOps::AddLevels(nullptr, weapon.get(), 5, false);
+    EXPECT_EQ(weapon->BonusCount, 3) << "without a character nothing changes";
+    EXPECT_EQ(upgrades, (std::vector<std::string>{"hero 2 2", "hero 3 1 free", "none 3 5"}));
+
+    hero->Owner = nullptr;
+    CharacterSeams::Balance() = savedBalance;
+    CharacterSeams::Owners() = savedOwners;
 }
 
 TEST_F(CharacterOpsWorld, TheSameTargetAndPointTwiceAnnounceOnce)

@@ -11,10 +11,13 @@
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "ScriptApi/Time.h"
 
 namespace Game
@@ -137,6 +140,40 @@ void ItemOps::MarkExamined(ItemStack* stack)
 {
     Deref(stack).Flag2 = true;
     CharacterEvents().RaiseItemMarked(stack);
+}
+
+void ItemOps::AddLevels(Character* character, ItemStack* stack, int32_t levels, bool free)
+{
+    ItemStack& s = Deref(stack);
+    Player* player = character ? character->Owner : nullptr;
+    if (!player)
+        if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()))
+            player = model->player.get();
+    if (character)
+    {
+        const double maxBefore = character->GetMaxHealth(true);
+        const double ratio = maxBefore > 0 ? std::clamp(character->Health / maxBefore, 0.0, 1.0) : 0.0;
+        s.BonusCount += levels;
+        character->Health = ratio * character->GetMaxHealth(true);
+        if (!free)
+        {
+            Player& p = Deref(player);
+            Character& hero = Deref(p.get_ActiveCharacter());
+            const int32_t type = static_cast<int32_t>(Deref(s.get_Item().get()).Type);
+            const double price = hero.ApplyModifier(type, PlayerRules::GetItemCostLevel(p, s), s.BonusCount);
+            CurrencyOps::Add(player, CurrencyKind::Coins, 0, std::string(), CurrencyContext{}, -price);
+        }
+    }
+    const bool hasHero = player && player->activeCharacterIndex >= 0 &&
+                         static_cast<size_t>(player->activeCharacterIndex) < player->characters.size() &&
+                         player->characters[static_cast<size_t>(player->activeCharacterIndex)];
+    if (!hasHero)
+        return;
+    Character& hero = *player->characters[static_cast<size_t>(player->activeCharacterIndex)];
+    // A hero without any stack keeps the record it has.
+    if (hero.GetBestStack())
+        hero.CacheBestStack();
+    CharacterEvents().RaiseItemUpgraded(character, stack, levels, free);
 }
 
 void CharacterOps::SetPlacement(Character* character, float moveX, float moveY, float moveZ, float faceX, float faceY, float faceZ)
@@ -309,6 +346,10 @@ void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, in
 void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string) { CharacterOps::AddItem(character.get(), stack, nullptr); }
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack) { CharacterOps::Equip(character.get(), stack); }
 void MarkItemExaminedNow(ItemStackRef stack) { ItemOps::MarkExamined(stack.get()); }
+void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free)
+{
+    ItemOps::AddLevels(character.get(), stack.get(), levels, free);
+}
 void MarkItemUpdatedNow(std::shared_ptr<Character> owner, ItemStackRef stack) { ItemOps::MarkUpdated(owner.get(), stack.get()); }
 void SetPlacementNow(std::shared_ptr<Character> character, float mx, float my, float mz, float fx, float fy, float fz)
 {

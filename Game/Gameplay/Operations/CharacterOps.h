@@ -71,6 +71,11 @@ struct ItemOps
     static void MarkUpdated(Character* owner, ItemStack* stack);
     // The stack's examined flag set; event 43 every time.
     static void MarkExamined(ItemStack* stack);
+    // Levels onto a character's stack: its bonus count rises and the character
+    // keeps its health fraction; unless free, the active hero's price of the new
+    // count is paid in coins. Without a character nothing changes. Event 40 once
+    // the player has an active hero, whose best-item record is refreshed first.
+    static void AddLevels(Character* character, ItemStack* stack, int32_t levels, bool free);
 };
 
 // A hit's push: each fixed step the victim moves along the velocity, which
@@ -136,6 +141,8 @@ using AddItemOp = ImmediateOperation<&AddItemNow, std::shared_ptr<Character>, It
 using EquipItemOp = ImmediateOperation<&EquipItemNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemUpdatedOp = ImmediateOperation<&MarkItemUpdatedNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemExaminedOperation = ImmediateOperation<&MarkItemExaminedNow, ItemStackRef>;
+void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free);
+using AddItemLevelsOperation = ImmediateOperation<&AddItemLevelsNow, std::shared_ptr<Character>, ItemStackRef, int32_t, bool>;
 using SetPlacementOperation = ImmediateOperation<&SetPlacementNow, std::shared_ptr<Character>, float, float, float, float, float, float>;
 using SetTargetOperation = ImmediateOperation<&SetTargetNow, std::shared_ptr<Character>, std::shared_ptr<Character>, float, float, float>;
 using StopActionOperation = ImmediateOperation<&StopActionNow, std::shared_ptr<Character>>;
