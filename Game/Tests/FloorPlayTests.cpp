@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
+#include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhaseController.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
@@ -29,6 +30,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
@@ -857,6 +859,70 @@ TEST_F(KillRewardTest, OnlyAHerosKillOfALivingFloorPaysAndTheLastEnemyRecordsWhe
     EXPECT_TRUE(paid.empty()) << "the last enemy pays no coins or experience, though the heroes live";
     EXPECT_FLOAT_EQ(Field().lastKillPosition.z, 4.0f);
     EXPECT_EQ(kills->paid, (std::vector<std::string>{"content", "content", "clear"}));
+}
+
+class ClearFacts final : public IFloorClearFacts
+{
+public:
+    std::vector<std::string> steps;
+    double GetClearCoins(Player&, Character&, int32_t, int32_t) override { return 60.9; }
+    double GetClearExperience(Player&, int32_t) override { return 30.7; }
+    double GetExperienceBonus(Character&, int32_t) override { return 0.5; }
+    int32_t GrantExtras(Player&, int32_t, bool, FloorClearResult&) override
+    {
+        steps.push_back("extras");
+        return 1;
+    }
+    void GrantContent(FloorState&, Player&, bool, int32_t extra, FloorClearResult&) override { steps.push_back("content " + std::to_string(extra)); }
+};
+
+TEST_F(KillRewardTest, AClearPaysInThreeToSixEqualPartsAndOnlyExperienceWithModifierTwenty)
+{
+    auto clear = std::make_shared<ClearFacts>();
+    IFloorClearFacts::Current() = clear;
+    std::vector<std::pair<CurrencyKind, double>> paid;
+    ServiceRegistry::get_Events()->add_CurrencyChanged(GameEvent037Handler::Lambda(
+        [&](Player*, CurrencyKind kind, double amount, bool, const std::string&, CurrencyContext, double) { paid.emplace_back(kind, amount); }));
+    struct Case
+    {
+        int32_t offset;
+        bool experienceOnly;
+        int32_t parts;
+    };
+    for (const Case& c : {Case{0, false, 3}, Case{3, false, 6}, Case{0, true, 3}, Case{3, true, 6}})
+    {
+        clear->steps.clear();
+        Floor().modifiers.Clear();
+        if (c.experienceOnly)
+            Floor().modifiers.Set(FloorClearRewards::kExperienceOnlyModifier, 1.0f);
+        for (CurrencyKind kind : EnumValuesDeclared<CurrencyKind>())
+            model->player->SetCurrency(kind, 0);
+        paid.clear();
+        ScopedRandomSource random;
+        random.QueueInt(c.offset);
+        FloorClearRewards::Grant(Floor(), 1, false);
+        ASSERT_NE(Floor().clearResult, nullptr);
+        const FloorClearResult& result = *Floor().clearResult;
+        EXPECT_EQ(result.PartCount, c.parts) << c.offset;
+        // Whole amounts are split: 60 coins, 30 experience raised by half for the bonus.
+        EXPECT_DOUBLE_EQ(result.CoinsPerPart, 60.0 / c.parts);
+        EXPECT_DOUBLE_EQ(result.ExperiencePerPart, 30.0 / c.parts * 1.5);
+        int32_t coinParts = 0, experienceParts = 0;
+        for (const auto& [kind, amount] : paid)
+        {
+            if (kind == CurrencyKind::Coins)
+            {
+                ++coinParts;
+                EXPECT_DOUBLE_EQ(amount, result.CoinsPerPart);
+            }
+            else if (kind == CurrencyOps::kExperience)
+                ++experienceParts;
+        }
+        EXPECT_EQ(coinParts, c.experienceOnly ? 0 : c.parts) << "modifier 20 pays no coins";
+        EXPECT_EQ(experienceParts, c.parts) << "experience still comes in every part";
+        EXPECT_EQ(clear->steps, (std::vector<std::string>{"extras", "content 1"}));
+    }
+    IFloorClearFacts::Current() = nullptr;
 }
 
 TEST_F(KillRewardTest, ADailyCheckAtADaysSecondsKeepsTheDayAndOneSecondMoreResetsIt)
