@@ -1,7 +1,8 @@
 // Reward operations: the grant's step order with its events, nothing for zero
 // totals, duplicate runestones paid in kind 4, all experience steps in one
 // change, the level-up chain paid at the old level's price, the conversion of
-// one reward type, and tiers that are paid once.
+// one reward type, tiers that are paid once, and the seen marks and small
+// switches the screens set.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,17 +17,20 @@
 #include "Game/Config/TextTable.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/Goals.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
+#include "Game/Gameplay/Operations/OfferOps.h"
 #include "Game/Gameplay/Operations/ProgressionOps.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Services/GameplayCommands.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -428,6 +432,52 @@ TEST_F(RewardGrantWorld, SeenMarksAreSetAndAnnouncedEveryTime)
     EXPECT_TRUE(stone->seen);
     EXPECT_EQ(examined, 2);
     EXPECT_EQ(seen, 2);
+}
+TEST_F(RewardGrantWorld, RosterEntriesAreMarkedSeenEveryTimeOffersAndListEntriesOnceAndAdvancementStopsAtTheHighest)
+{
+    std::vector<std::string> events;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_CompanionUnlocked(GameEvent107Handler::Lambda([&events](Player*, const std::string& name, bool reason) {
+        events.push_back("107 " + name + (reason ? " 1" : " 0"));
+    }));
+    hub.add_OfferFlagged(GameEvent121Handler::Lambda([&events](PlayerSlot* slot) { events.push_back("121 " + slot->key); }));
+    hub.add_CharacterLevelledUp(GameEvent051Handler::Lambda([&events](Character* c) { events.push_back("51 " + std::to_string(c->Rank)); }));
+    ScriptLogCapture log;
+
+    auto card = std::make_shared<UpgradeCard>();
+    card->key = "Wolf";
+    player().upgradeCards.cards = {card};
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(MarkRosterEntrySeenOperation(model->player, "Wolf", 1).Run()->MoveNext());
+    EXPECT_TRUE(card->seen);
+    RosterOps::MarkSeen(&player(), "Bear", 0);
+    EXPECT_EQ(MessagesWith(log, "No roster entry to mark seen: Bear").size(), 1u);
+
+    // An offer the configuration lacks is still marked, with a warning each time.
+    auto offer = std::make_shared<PlayerSlot>();
+    offer->key = "starter";
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(MarkOfferSeenOperation(offer).Run()->MoveNext());
+    EXPECT_TRUE(offer->seen);
+    EXPECT_EQ(MessagesWith(log, "no offer starter").size(), 2u);
+
+    hero().Rank = CharacterSeams::Balance()->GetRankCap() - 1;
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(AdvanceCharacterOperation(player().characters[0]).Run()->MoveNext());
+    EXPECT_EQ(hero().Rank, CharacterSeams::Balance()->GetRankCap());
+    EXPECT_EQ(MessagesWith(log, "highest advancement").size(), 1u);
+
+    auto goal = std::make_shared<Goal>();
+    hub.add_GoalFlagged(GameEvent111Handler::Lambda([this, &events](Player* p, Goal*) {
+        EXPECT_EQ(p, &player());
+        events.push_back("111");
+    }));
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(MarkListEntrySeenOperation(model->player, goal).Run()->MoveNext());
+    EXPECT_TRUE(goal->Flagged);
+
+    const std::string top = std::to_string(CharacterSeams::Balance()->GetRankCap());
+    EXPECT_EQ(events, (std::vector<std::string>{"107 Wolf 1", "107 Wolf 1", "121 starter", "51 " + top, "111"}));
 }
 TEST_F(RewardGrantWorld, ARankUpWithTooFewPointsWarnsRanksUpAndLeavesNoPoints)
 {

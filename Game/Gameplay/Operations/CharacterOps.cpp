@@ -130,6 +130,18 @@ void CharacterOps::Equip(Character* character, const ItemStackRef& stack)
     CharacterEvents().RaiseItemEquipped(character, stack.get(), previous.get());
 }
 
+void CharacterOps::Advance(Character* character)
+{
+    Character& c = Deref(character);
+    if (c.IsAtLevelCap())
+    {
+        LogWarning("The character is at its highest advancement: " + c.Name);
+        return;
+    }
+    ++c.Rank;
+    CharacterEvents().RaiseCharacterLevelledUp(character);
+}
+
 void ItemOps::MarkUpdated(Character* owner, ItemStack* stack)
 {
     ++Deref(stack).UpgradeLevel;
@@ -346,6 +358,7 @@ void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, in
 void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string) { CharacterOps::AddItem(character.get(), stack, nullptr); }
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack) { CharacterOps::Equip(character.get(), stack); }
 void MarkItemExaminedNow(ItemStackRef stack) { ItemOps::MarkExamined(stack.get()); }
+void AdvanceCharacterNow(std::shared_ptr<Character> character) { CharacterOps::Advance(character.get()); }
 void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free)
 {
     ItemOps::AddLevels(character.get(), stack.get(), levels, free);

@@ -64,6 +64,8 @@ struct CharacterOps
     static void Kill(Character* victim, Character* killer, bool flag, int32_t abilityKind);
     // Event 12, then off the battlefield and the field list and back to the pool, inactive.
     static void Despawn(Character* character);
+    // One advancement more and event 51; at the balance's highest only a warning.
+    static void Advance(Character* character);
 };
 
 struct ItemOps
@@ -141,6 +143,8 @@ using AddItemOp = ImmediateOperation<&AddItemNow, std::shared_ptr<Character>, It
 using EquipItemOp = ImmediateOperation<&EquipItemNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemUpdatedOp = ImmediateOperation<&MarkItemUpdatedNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemExaminedOperation = ImmediateOperation<&MarkItemExaminedNow, ItemStackRef>;
+void AdvanceCharacterNow(std::shared_ptr<Character> character);
+using AdvanceCharacterOperation = ImmediateOperation<&AdvanceCharacterNow, std::shared_ptr<Character>>;
 void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free);
 using AddItemLevelsOperation = ImmediateOperation<&AddItemLevelsNow, std::shared_ptr<Character>, ItemStackRef, int32_t, bool>;
 using SetPlacementOperation = ImmediateOperation<&SetPlacementNow, std::shared_ptr<Character>, float, float, float, float, float, float>;

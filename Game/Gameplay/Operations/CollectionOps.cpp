@@ -6,6 +6,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/Goals.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
 
@@ -127,7 +128,17 @@ void PlayerOps::AddStoredInt(Player* player, const std::string& key, int32_t amo
     p.storedInts.Set(key, static_cast<int32_t>(std::clamp<int64_t>(sum, 0, kStoredIntCap)));
 }
 
+void PlayerOps::MarkListEntrySeen(Player* player, Goal* entry)
+{
+    Goal& goal = Deref(entry);
+    if (goal.Flagged)
+        return;
+    goal.Flagged = true;
+    Deref(ServiceRegistry::get_Events()).RaiseGoalFlagged(player, entry);
+}
+
 void MarkRunestoneSeenNow(std::shared_ptr<Runestone> runestone) { RunestoneOps::MarkSeen(runestone.get()); }
+void MarkListEntrySeenNow(std::shared_ptr<Player> player, std::shared_ptr<Goal> entry) { PlayerOps::MarkListEntrySeen(player.get(), entry.get()); }
 void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points, bool isNew) { CardOps::Add(player.get(), key, points, isNew); }
 void AddPlayerFlagNow(std::shared_ptr<Player> player, std::string key) { PlayerOps::AddFlag(player.get(), key); }
 void AddStoredIntNow(std::shared_ptr<Player> player, std::string key, int32_t amount) { PlayerOps::AddStoredInt(player.get(), key, amount); }

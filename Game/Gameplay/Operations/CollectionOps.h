@@ -10,6 +10,7 @@
 
 namespace Game
 {
+class Goal;
 class Player;
 class Runestone;
 
@@ -47,6 +48,8 @@ struct PlayerOps
     // a new name counts one rename, and the name is custom from then on; whether
     // it differs from the localised default is kept. Event 99 when the hub exists.
     static void Rename(Player* player, const std::string& name);
+    // An entry of one of the player's goal lists shown: its seen flag set and event 111, once.
+    static void MarkListEntrySeen(Player* player, Goal* entry);
 };
 
 void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points, bool isNew);
@@ -72,6 +75,8 @@ public:
 
 void MarkRunestoneSeenNow(std::shared_ptr<Runestone> runestone);
 using MarkUpgradeSeenOperation = ImmediateOperation<&MarkRunestoneSeenNow, std::shared_ptr<Runestone>>;
+void MarkListEntrySeenNow(std::shared_ptr<Player> player, std::shared_ptr<Goal> entry);
+using MarkListEntrySeenOperation = ImmediateOperation<&MarkListEntrySeenNow, std::shared_ptr<Player>, std::shared_ptr<Goal>>;
 using AddPlayerFlagOp = ImmediateOperation<&AddPlayerFlagNow, std::shared_ptr<Player>, std::string>;
 using AddStoredIntOp = ImmediateOperation<&AddStoredIntNow, std::shared_ptr<Player>, std::string, int32_t>;
 } // namespace Game

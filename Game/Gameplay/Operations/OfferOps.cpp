@@ -2,9 +2,12 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/ConfigEnums.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 
 namespace Game
@@ -44,5 +47,17 @@ void OfferOps::Consume(Player* player, const BundleOffer* offer)
             RewardOps::Grant(&p, reward.get(), false, std::string(), nullptr);
 }
 
+void OfferOps::MarkSeen(PlayerSlot* entry)
+{
+    PlayerSlot& slot = Deref(entry);
+    if (!slot.GetDefinition())
+        LogWarning("The offer table has no offer " + slot.key);
+    if (slot.seen)
+        return;
+    slot.seen = true;
+    Deref(ServiceRegistry::get_Events()).RaiseOfferFlagged(entry);
+}
+
 void ConsumeOfferNow(std::shared_ptr<Player> player, std::shared_ptr<BundleOffer> offer) { OfferOps::Consume(player.get(), offer.get()); }
+void MarkOfferSeenNow(std::shared_ptr<PlayerSlot> entry) { OfferOps::MarkSeen(entry.get()); }
 } // namespace Game

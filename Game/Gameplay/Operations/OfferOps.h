@@ -12,6 +12,7 @@
 namespace Game
 {
 class Player;
+class PlayerSlot;
 class Reward;
 
 struct BundleOffer
@@ -46,8 +47,13 @@ struct OfferOps
     // Only offers of the bundle type; cost lines naming kinds 2, 4 and 1 are
     // taken, any other line is skipped.
     static void Consume(Player* player, const BundleOffer* offer);
+    // An offer entry shown: its seen flag set and event 121, once; a key the
+    // configuration lacks is warned about first.
+    static void MarkSeen(PlayerSlot* entry);
 };
 
 void ConsumeOfferNow(std::shared_ptr<Player> player, std::shared_ptr<BundleOffer> offer);
 using ConsumeOfferOp = ImmediateOperation<&ConsumeOfferNow, std::shared_ptr<Player>, std::shared_ptr<BundleOffer>>;
+void MarkOfferSeenNow(std::shared_ptr<PlayerSlot> entry);
+using MarkOfferSeenOperation = ImmediateOperation<&MarkOfferSeenNow, std::shared_ptr<PlayerSlot>>;
 } // namespace Game

@@ -34,5 +34,18 @@ void RosterOps::RankUp(Player* player, const std::string& name, int32_t reason)
     Deref(ServiceRegistry::get_Events()).RaiseCompanionLevelled(player, name, reason != 0);
 }
 
+void RosterOps::MarkSeen(Player* player, const std::string& name, int32_t reason)
+{
+    UpgradeCard* entry = Deref(player).upgradeCards.Find(name);
+    if (!entry)
+    {
+        LogWarning("No roster entry to mark seen: " + name);
+        return;
+    }
+    entry->seen = true;
+    Deref(ServiceRegistry::get_Events()).RaiseCompanionUnlocked(player, name, reason != 0);
+}
+
 void RankUpNow(std::shared_ptr<Player> player, std::string name, int32_t reason) { RosterOps::RankUp(player.get(), name, reason); }
+void MarkRosterEntrySeenNow(std::shared_ptr<Player> player, std::string name, int32_t reason) { RosterOps::MarkSeen(player.get(), name, reason); }
 } // namespace Game
