@@ -238,13 +238,12 @@ bool GameObject::IsActiveInHierarchy() const
     if (m_ActiveCache != 255)
         return m_ActiveCache != 0;
     // Up the fathers while each is active itself and not yet known; all of those
-    // share the state of the first one that decides it.
-    dynamic_array<const GameObject*> undecided(kMemTempAlloc);
+    // share the state of the first one that decides it. Two walks up rather than
+    // a list of them: an activation pass asks this of every object it reaches.
     const GameObject* go = this;
     bool state;
     for (;;)
     {
-        undecided.push_back(go);
         if (!go->m_IsActive || go->IsPersistent())
         {
             state = false;
@@ -265,8 +264,13 @@ bool GameObject::IsActiveInHierarchy() const
         }
         go = fatherGO;
     }
-    for (const GameObject* g : undecided)
+    // The second walk passes only objects the first went on from: each has a father.
+    for (const GameObject* g = this;; g = g->GetTransform()->GetParent()->GetGameObjectPtr())
+    {
         g->m_ActiveCache = state ? 1 : 0;
+        if (g == go)
+            break;
+    }
     return state;
 }
 

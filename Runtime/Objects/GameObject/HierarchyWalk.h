@@ -19,14 +19,26 @@ void WalkGameObjectHierarchy(GameObject& root, Enter&& enter, Leave&& leave)
         size_t nextChild;
         uint8_t state;
     };
-    std::vector<Frame> stack;
+    // Most hierarchies are shallow: their frames stay here, and only a deeper one
+    // spills into the heap (every SetActive walks its object's hierarchy).
+    constexpr size_t kInline = 16;
+    Frame frames[kInline];
+    std::vector<Frame> deeper;
+    size_t depth = 0;
+    auto push = [&](const Frame& f) {
+        if (depth < kInline)
+            frames[depth] = f;
+        else
+            deeper.push_back(f);
+        ++depth;
+    };
     uint8_t state = 0;
     if (!enter(root, state))
         return;
-    stack.push_back(Frame{&root, 0, state});
-    while (!stack.empty())
+    push(Frame{&root, 0, state});
+    while (depth != 0)
     {
-        Frame& f = stack.back();
+        Frame& f = depth <= kInline ? frames[depth - 1] : deeper.back();
         Transform* t = f.go->GetTransform();
         if (t && f.nextChild < t->GetChildCount())
         {
@@ -34,12 +46,14 @@ void WalkGameObjectHierarchy(GameObject& root, Enter&& enter, Leave&& leave)
             GameObject* go = child ? child->GetGameObjectPtr() : nullptr;
             state = 0;
             if (go && enter(*go, state))
-                stack.push_back(Frame{go, 0, state});
+                push(Frame{go, 0, state});
         }
         else
         {
             const Frame done = f;
-            stack.pop_back();
+            if (depth > kInline)
+                deeper.pop_back();
+            --depth;
             leave(*done.go, done.state);
         }
     }

@@ -72,7 +72,11 @@ int AwakeOrderBuckets::BucketOfClass(int32_t classID)
 void AwakeOrderBuckets::Add(Object* object)
 {
     const int32_t classID = object->GetClassID();
-    m_Buckets[BucketOfClass(classID)].push_back({object, object->GetInstanceID(), classID});
+    std::vector<Item>& bucket = m_Buckets[BucketOfClass(classID)];
+    // One allocation for a small activation's few objects, not one per doubling.
+    if (bucket.capacity() == 0)
+        bucket.reserve(8);
+    bucket.push_back({object, object->GetInstanceID(), classID});
 }
 
 void AwakeOrderBuckets::RegisterAll()
