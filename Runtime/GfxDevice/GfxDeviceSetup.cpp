@@ -282,3 +282,11 @@ void TextureIdMap::Rehash(size_t buckets)
             ++m_Count;
         }
 }
+
+namespace
+{
+bool (*s_FramePacingQuery)() = nullptr;
+}
+
+void SetFramePacingQuery(bool (*query)()) { s_FramePacingQuery = query; }
+bool IsFramePacedExternally() { return s_FramePacingQuery && s_FramePacingQuery(); }

@@ -71,6 +71,10 @@ void DestroyRealGfxDevice();
 void SetGfxThreadingMode(GfxThreadingMode mode);
 GfxThreadingMode GetGfxThreadingMode();
 void CompleteMainDevicePendingFences();
+// A headset that paces the frames itself: the recording device then starts a frame without
+// waiting for the previous present (the outstanding signal is waited for once pacing stops).
+void SetFramePacingQuery(bool (*query)());
+bool IsFramePacedExternally();
 
 // Open-addressing map from texture id to the back end's per-texture record.
 class TextureIdMap

@@ -4,6 +4,7 @@
 // hooks while one is initialised: fixed steps (13), after the input update (31),
 // after the late updates (45), after rendering (46) and at the end of the frame (47).
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/VR/VRDevice.h"
@@ -67,12 +68,17 @@ void InitializeVRModule()
 {
     SetVRLoopHookInstaller({&InstallDeviceHooks, &ClearDeviceHooks});
     GetPlayerLoopHooks().Set(2, &VRModuleFrameStart);
+    SetFramePacingQuery([] {
+        IVRDevice* d = GetIVRDevice();
+        return d && d->PacesFrames();
+    });
 }
 
 void CleanupVRModule()
 {
     VRModuleShutdown();
     GetPlayerLoopHooks().Set(2, nullptr);
+    SetFramePacingQuery(nullptr);
     s_GraphicsSeen = false;
 }
 } // namespace

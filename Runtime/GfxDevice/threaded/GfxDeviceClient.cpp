@@ -1699,7 +1699,7 @@ void GfxDeviceClient::BeginFrame()
     m_InsideFrame = true;
     if (m_Recording)
     {
-        if (m_PresentPending)
+        if (m_PresentPending && !IsFramePacedExternally())
         {
             m_Worker->WaitForPresent();
             m_PresentPending = false;

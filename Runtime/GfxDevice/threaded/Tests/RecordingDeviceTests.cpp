@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedTestDevices.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -341,6 +342,30 @@ TEST_F(RecordingDeviceTest, CPUFencesWrapPastZeroAndWaitOnlyForInsertedOnes)
     Make(false);
     EXPECT_EQ(client->InsertCPUFence(), 0u);
     client->WaitOnCPUFence(5);
+}
+
+// While a headset paces the frames, a frame starts without waiting for the previous present; the
+// one outstanding signal is waited for at the first start after pacing stops.
+TEST_F(RecordingDeviceTest, AFramePacedByAHeadsetStartsWithoutWaitingForThePresent)
+{
+    static bool paced = true;
+    paced = true;
+    SetFramePacingQuery([] { return paced; });
+    Make(true);
+    client->BeginFrame();
+    client->EndFrame();
+    client->PresentFrame();
+    client->BeginFrame();
+    EXPECT_TRUE(client->IsPresentPending()) << "no wait";
+    client->EndFrame();
+    client->PresentFrame();
+    paced = false;
+    client->BeginFrame();
+    EXPECT_FALSE(client->IsPresentPending());
+    client->EndFrame();
+    client->FinishCommands();
+    EXPECT_EQ(real->Calls("PresentBackBuffer").size(), 2u);
+    SetFramePacingQuery(nullptr);
 }
 
 TEST_F(RecordingDeviceTest, AFrameStartsOnlyAfterThePreviousOneWasPresentedAndASecondPresentSignalsNothing)
