@@ -20,6 +20,9 @@
 // Test.CasterVisibilityRun.Begin (on the shadow scene) moves the cube above the camera's
 // view, where only its shadow falls into what the camera sees, logs the cube's
 // became-visible and became-invisible messages for ten frames, and quits.
+// Test.MotionVectorRun.Begin adds a camera drawn last that turns 12 degrees left every frame
+// with motion vectors on and a buffer blitting its motion texture over the screen; the player's
+// frame count ends the run.
 #include "Classes/PlayerMain.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -38,6 +41,7 @@
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/PlayerPrefs.h"
@@ -50,6 +54,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -374,6 +379,57 @@ struct RenderingRun : OrvanEngine::ScriptObject
     }
 };
 
+// A camera that turns left by a fixed step every frame, with depth and motion vectors on and a
+// buffer that copies its motion texture over its target: every frame shows the camera's own
+// motion, which the test works out from the step alone. The player's frame count ends the run
+// (a quit leaves no frame to write).
+constexpr float kMotionStepDegrees = 12.0f;
+class MotionVectorReporter : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Start()
+    {
+        using namespace OrvanEngine;
+        using namespace OrvanEngine::Rendering;
+        m_Eye = New<GameObject>("MotionEye");
+        Ref<Camera> camera = m_Eye->AddComponent<Camera>();
+        camera->set_depth(100);
+        camera->set_fieldOfView(60);
+        camera->set_farClipPlane(20);
+        camera->set_clearFlags(CameraClearFlags::SolidColor);
+        camera->set_backgroundColor(Color(0, 0, 0, 1));
+        camera->set_depthTextureMode(1 | 4);
+        Ref<CommandBuffer> buffer = New<CommandBuffer>();
+        buffer->set_name("Motion");
+        buffer->Blit(BuiltinRenderTextureType::MotionVectors, BuiltinRenderTextureType::CameraTarget);
+        camera->AddCommandBuffer(CameraEvent::BeforeImageEffectsOpaque, buffer);
+        Debug::Log("motion: the camera turns " + std::to_string(static_cast<int>(kMotionStepDegrees)) + " degrees a frame, " +
+                   std::to_string(camera->get_pixelWidth()) + " pixels wide");
+    }
+    // Turning left: a yaw of -step degrees more each frame about +y.
+    void Update()
+    {
+        using namespace OrvanEngine;
+        ++m_Steps;
+        const float half = -kMotionStepDegrees * static_cast<float>(m_Steps) * 3.14159265f / 360.0f;
+        m_Eye->get_transform()->set_rotation(Quaternion(0, std::sin(half), 0, std::cos(half)));
+    }
+
+private:
+    OrvanEngine::Ref<OrvanEngine::GameObject> m_Eye;
+    int m_Steps = 0;
+};
+
+struct MotionVectorRun : OrvanEngine::ScriptObject
+{
+    static void Begin()
+    {
+        using namespace OrvanEngine;
+        Ref<GameObject> go = New<GameObject>("MotionVectorReporter");
+        go->AddComponent(TypeOf<MotionVectorReporter>());
+    }
+};
+
 class CasterVisibilityWatcher : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -434,6 +490,11 @@ bool StartWithTestScripts(const char* managedFolder)
         .Method("OnBecameInvisible", &CasterVisibilityWatcher::OnBecameInvisible);
     game.Class<CasterVisibilityReporter>("Test", "CasterVisibilityReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &CasterVisibilityReporter::Start);
     game.Class<CasterVisibilityRun>("Test", "CasterVisibilityRun").StaticMethod("Begin", &CasterVisibilityRun::Begin);
+    game.Class<MotionVectorReporter>("Test", "MotionVectorReporter")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("Start", &MotionVectorReporter::Start)
+        .Method("Update", &MotionVectorReporter::Update);
+    game.Class<MotionVectorRun>("Test", "MotionVectorRun").StaticMethod("Begin", &MotionVectorRun::Begin);
     image.Class<TextsAndStoreRun>("Test", "TextsAndStoreRun").StaticMethod("Begin", &TextsAndStoreRun::Begin);
     image.Class<ServicesRunner>("Test", "ServicesRunner").Base<OrvanEngine::MonoBehaviour>().Method("Start", &ServicesRunner::Start);
     image.Class<ServicesRun>("Test", "ServicesRun").StaticMethod("Begin", &ServicesRun::Begin);

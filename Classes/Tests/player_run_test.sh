@@ -4,11 +4,11 @@
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, no-buildinfo, damaged-scene, corrupt-scene,
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
-# script-quit, prefs, download, rendering, texts-store, caster-visibility and config-store (KEYFILE as the seventh argument),
+# script-quit, prefs, download, rendering, motion, texts-store, caster-visibility and config-store (KEYFILE as the seventh argument),
 # window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
 # from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads;
 # texts builds its own bundle from a copy of ASSETS whose first scene runs its script, and
-# caster-visibility one whose only scene is the shadow scene, with its script.
+# caster-visibility and motion one whose only scene is the shadow scene, with its script.
 set -u
 # The frames are read by pngframe.py beside this script.
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -517,6 +517,68 @@ PY
     unseen=$(grep -n "sphere 1 unseen before it moved" "$work/out" | head -n 1 | cut -d: -f1)
     moved=$(grep -n "rendering: sphere 1 became visible" "$work/out" | head -n 1 | cut -d: -f1)
     [ -n "$unseen" ] && [ -n "$moved" ] && [ "$moved" -gt "$unseen" ] || { echo "sphere 1 was reported out of order"; fail=1; }
+    ;;
+  motion)
+    # A script's camera turning left by 12 degrees a frame with depth and motion vectors on, its
+    # buffer copying the motion texture over the screen: every frame, the last included, holds the camera's own
+    # motion. Worked out here from the step alone: for the pixel's ray d in the camera's axes,
+    # the same ray one step earlier is d turned by the step about the up axis, and the motion is
+    # half the difference of the two points on screen (a two-channel texture: red across,
+    # green up, negative values black).
+    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
+    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
+    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
+import json, sys
+path = sys.argv[1]
+doc = json.load(open(path, encoding="utf-8"))
+doc["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+doc["RuntimeInitializeOnLoadManager"] = {
+    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
+    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "MotionVectorRun",
+                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
+    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
+    "m_AfterMethodExecutionOrders": [0]}
+json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
+PY
+    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    run -frames 40 -screenshot "$work/frame.png"
+    expect_status 0
+    expect "motion: the camera turns 12 degrees a frame, 1136 pixels wide"
+    expect "orvan-player: last frame (1136x640) written to $work/frame.png"
+    python3 - "$work/frame.png" <<'PY' || fail=1
+import math, sys
+import pngframe
+W, H = 1136, 640
+width, height, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+t = math.tan(math.radians(60) / 2)
+aspect = W / H
+step = math.radians(-12)
+bad = checked = 0
+for gy in range(1, 16):
+    for gx in range(1, 16):
+        x, y = gx * W // 16, gy * H // 16
+        # Screen coordinates from the bottom; the pixel's centre.
+        nx, ny = 2 * (x + 0.5) / W - 1, 2 * (1 - (y + 0.5) / H) - 1
+        d = (nx * t * aspect, ny * t, 1.0)
+        # One step earlier the camera was turned back by the step: the ray in its axes then.
+        px = d[0] * math.cos(step) + d[2] * math.sin(step)
+        pz = -d[0] * math.sin(step) + d[2] * math.cos(step)
+        before = (px / (pz * t * aspect), d[1] / (pz * t))
+        motion = [(nx - before[0]) / 2, (ny - before[1]) / 2]
+        want = [round(255 * min(1.0, max(0.0, m))) for m in motion]
+        got = list(rows[y][x * bpp:x * bpp + 2])
+        checked += 1
+        if any(abs(g - w) > 2 for g, w in zip(got, want)):
+            print("pixel (%d, %d): motion %s, expected %s (%.4f, %.4f)" % (x, y, got, want, motion[0], motion[1]))
+            bad += 1
+reds = sum(1 for gy in range(1, 16) for gx in range(1, 16) if rows[gy * H // 16][gx * W // 16 * bpp] > 20)
+print("checked %d pixels of the motion, %d with clear motion across" % (checked, reds))
+if reds < 100:
+    print("too little motion to tell")
+    bad += 1
+sys.exit(1 if bad else 0)
+PY
     ;;
   help)
     "$player" --help > "$work/out" 2>&1

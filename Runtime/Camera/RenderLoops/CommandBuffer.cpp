@@ -192,6 +192,13 @@ namespace
         if (!camera)
             return;
         targets[2] = camera->GetCurrentTargetTexture();
+        // Depth, depth-normals, the deferred buffers, reflections and motion vectors: what the
+        // running loop of this camera has made so far.
+        const CameraRenderLoop* loop = GetRunningCameraRenderLoop();
+        if (!loop || !loop->m_Context || loop->m_Context->m_Camera != camera)
+            return;
+        for (int slot = 3; slot < 16 && slot < kBuiltinRenderTextureSlots; ++slot)
+            targets[slot] = loop->m_BuiltinTextures[slot];
     }
 
     std::map<InstanceID, CommandBufferEventLists*>& CameraLists()

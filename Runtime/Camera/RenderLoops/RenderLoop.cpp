@@ -23,6 +23,7 @@
 namespace
 {
     RenderLoopHooks s_RenderLoopHooks;
+    CameraRenderLoop* s_RunningLoop = nullptr;
 
     struct RenderLoopWireframeRestore
     {
@@ -58,6 +59,9 @@ void DeleteCameraRenderLoop(CameraRenderLoop* loop)
 
 void CleanupCameraRenderLoop(CameraRenderLoop& loop)
 {
+    if (s_RunningLoop == &loop)
+        s_RunningLoop = loop.m_Outer;
+    loop.m_Outer = nullptr;
     for (RenderTexture*& slot : loop.m_BuiltinTextures)
         if (slot)
         {
@@ -84,8 +88,15 @@ RenderTexture* GetBuiltinTexture(const CameraRenderLoop& loop, int slot)
     return slot >= 0 && slot < kBuiltinRenderTextureSlots ? loop.m_BuiltinTextures[slot] : nullptr;
 }
 
+const CameraRenderLoop* GetRunningCameraRenderLoop() { return s_RunningLoop; }
+
 void StartRenderLoop(Camera& camera, RenderNodeQueue& nodes, CameraRenderLoop& loop)
 {
+    if (s_RunningLoop != &loop)
+    {
+        loop.m_Outer = s_RunningLoop;
+        s_RunningLoop = &loop;
+    }
     if (loop.m_Context)
         loop.m_Context->Release();
     RenderLoopContext* context = ORVAN_NEW(RenderLoopContext, kMemTempJobAlloc)();

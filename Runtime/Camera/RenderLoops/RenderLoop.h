@@ -72,6 +72,8 @@ struct CameraRenderLoop
 {
     RenderLoopContext* m_Context = nullptr;
     RenderTexture* m_BuiltinTextures[kBuiltinRenderTextureSlots] = {};
+    // The loop that was running when this one started (a camera rendered from inside another's).
+    CameraRenderLoop* m_Outer = nullptr;
 };
 
 // Camera event numbers raised on the road of one camera render.
@@ -108,6 +110,9 @@ void DeleteCameraRenderLoop(CameraRenderLoop* loop);
 void CleanupCameraRenderLoop(CameraRenderLoop& loop);
 void SetBuiltinTexture(CameraRenderLoop& loop, int slot, RenderTexture* texture);
 RenderTexture* GetBuiltinTexture(const CameraRenderLoop& loop, int slot);
+// The loop started last and not yet cleaned up: the one whose camera is rendering, whose
+// built-in textures its command buffers read; null outside a camera's render.
+const CameraRenderLoop* GetRunningCameraRenderLoop();
 
 // The context owns nothing of the queue: the camera keeps it alive for the render.
 void StartRenderLoop(Camera& camera, RenderNodeQueue& nodes, CameraRenderLoop& loop);

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraManager.h"
 #include "Runtime/Camera/CameraShadowCache.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/CommandBuffer.h"
 #include "Runtime/Camera/RenderLoops/DeferredLighting.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
@@ -658,4 +660,58 @@ TEST(DeferredRules, ShadowDistanceSortKeysChunksAndProbeOrder)
     EXPECT_EQ(probes[0].boxSizeSq, 9.0f);
     EXPECT_EQ(probes[1].boxSizeSq, 4.0f);
     EXPECT_EQ(probes[2].importance, 2);
+}
+
+namespace
+{
+// What a camera's buffer at the end of its G-buffer found in the built-in slots, next to the target the loop had bound.
+struct SeenBuiltins
+{
+    int gBuffer0 = -1, gBuffer1 = -1, active = -1;
+};
+SeenBuiltins s_SeenBuiltins;
+int SeenTexture(const char* name)
+{
+    const PassRenderContext& context = *GetGlobalPassContext();
+    const int index = context.properties.FindPropertyIndex(FastPropertyName::GetOrCreate(name), ShaderPropertySheet::kTexture);
+    return index >= 0 ? context.properties.TextureAt(index)->binding.textureID : 0;
+}
+}
+
+TEST_F(DeferredLoopTest, ACamerasCommandBufferReadsTheGBufferItsLoopMadeThroughTheBuiltinSlots)
+{
+    LogCapture log;
+    ClearLogMessageOnce();
+    GetCameraManager().SetCurrentCamera(camera);
+    RenderingCommandBuffer* buffer = ORVAN_NEW(RenderingCommandBuffer, kMemRenderer)();
+    buffer->SetName("reads the G-buffer");
+    buffer->SetGlobalTexture(FastPropertyName::GetOrCreate("_SeenGBuffer0"), TargetRef::Builtin(10));
+    buffer->SetGlobalTexture(FastPropertyName::GetOrCreate("_SeenGBuffer1"), TargetRef::Builtin(11));
+    GetCameraCommandBuffers(camera->GetInstanceID()).Add(5, buffer);
+    buffer->Release();
+    s_SeenBuiltins = SeenBuiltins();
+    GetRenderLoopHooks().cameraEvent = [](Camera& c, int event) {
+        s_DeferredDevice->Log("CameraEvent " + std::to_string(event));
+        RunCameraCommandBufferEvent(c, event);
+        if (event == 5)
+        {
+            s_SeenBuiltins.gBuffer0 = SeenTexture("_SeenGBuffer0");
+            s_SeenBuiltins.gBuffer1 = SeenTexture("_SeenGBuffer1");
+            s_SeenBuiltins.active = RenderTexture::GetActive() ? RenderTexture::GetActive()->GetTextureID() : 0;
+        }
+    };
+    Render(3);
+    ForgetCommandBuffers(camera->GetInstanceID());
+    GetCameraManager().SetCurrentCamera(nullptr);
+    // The first G-buffer texture is the first of the targets the loop drew the G-buffer into; the second is another texture.
+    EXPECT_NE(s_SeenBuiltins.active, 0);
+    EXPECT_EQ(s_SeenBuiltins.gBuffer0, s_SeenBuiltins.active);
+    EXPECT_NE(s_SeenBuiltins.gBuffer1, 0);
+    EXPECT_NE(s_SeenBuiltins.gBuffer1, s_SeenBuiltins.gBuffer0);
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.find("not found while executing") != std::string::npos; }),
+              0);
+    // Outside a camera's render no loop is running.
+    EXPECT_EQ(GetRunningCameraRenderLoop(), nullptr);
 }
