@@ -2468,6 +2468,96 @@ TEST_F(BuiltinShaderStartup, AHeadsetWithADoubleWideTextureGetsBothEyesDrawnInto
     EXPECT_EQ(FindEyeTexture("RTEyeTextureLeft0"), nullptr) << "the engine's eye textures go with the device";
 }
 
+#include "Runtime/Camera/RenderSettings.h"
+
+namespace
+{
+bool g_FarPlaneSky = false;
+bool SkyHeadsetInitialise(VRDeviceState* state)
+{
+    state->eyeTextures.supportedModes = kVRStereoTwoTextures;
+    state->eyeTextures.eyeWidth = 64;
+    state->eyeTextures.eyeHeight = 64;
+    state->eyeTextures.setCount = 1;
+    state->farPlaneSky = g_FarPlaneSky ? 1 : 0;
+    return true;
+}
+} // namespace
+
+// A headset that keeps the sky inside the far plane: the sky cube is scaled to 0.99 of the far
+// plane at its corners (0.57 of it at a face's centre) under the eye's own projection. With a
+// far plane of 10 and a red wall at 9 straight ahead, the sky's front face at 5.7 covers the wall;
+// with the usual sky (depth at the far end of the range) the wall stays in front.
+TEST_F(BuiltinShaderStartup, AHeadsetWithAFarPlaneSkyDrawsTheSkyInsideTheEyesFarPlane)
+{
+    Start();
+    GetBuildSettings().enabledVRDevices = {"SkyTestVR"};
+    VRDeviceDefinition def;
+    std::memset(&def, 0, sizeof(def));
+    std::strcpy(def.name, "SkyTestVR");
+    def.initialise = &SkyHeadsetInitialise;
+    def.presence = [] { return true; };
+    static_cast<VRPluginInterface*>(GetPluginInterface(kVRPluginInterfaceGUID))->RegisterDefinition(&def);
+
+    OrvanEngine::Ref<OrvanEngine::Shader> skyShader = OrvanEngine::Shader::Find("Skybox/6 Sided");
+    ASSERT_TRUE(skyShader);
+    Material* sky = Material::CreateMaterial(PPtr<::Shader>::FromInstanceID(skyShader->GetInstanceID()), 0);
+    ASSERT_NE(GetRenderSettingsIfExists(), nullptr);
+    GetRenderSettingsIfExists()->SetSkyboxMaterial(PPtr<Material>(sky));
+    const char* const cameraComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* cameraObject = CreateGameObjectWithComponents("Stereo Camera", cameraComponents);
+    Camera& camera = *cameraObject->QueryComponent<Camera>();
+    camera.SetClearFlags(1);
+    camera.SetFov(90);
+    camera.SetAspect(1);
+    camera.SetNear(0.3f);
+    camera.SetFar(10);
+    camera.SetStereoSeparation(0);
+    OrvanEngine::Ref<OrvanEngine::Shader> unlit = OrvanEngine::Shader::Find("Unlit/Color");
+    ASSERT_TRUE(unlit);
+    Material* red = Material::CreateMaterial(PPtr<::Shader>::FromInstanceID(unlit->GetInstanceID()), 0);
+    red->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 0, 0, 1));
+    Mesh* wall = CreateObjectFromCode<Mesh>();
+    const Vector3f v[4] = {{-20, -20, 9}, {20, -20, 9}, {20, 20, 9}, {-20, 20, 9}};
+    wall->SetVertices(v, 4);
+    const uint32_t tris[6] = {0, 2, 1, 0, 3, 2};
+    wall->SetTriangles(tris, 6, 0, kPrimitiveTriangles, true);
+    wall->RecalculateBounds();
+    const char* const wallComponents[] = {"Transform", "MeshFilter", "MeshRenderer", nullptr};
+    GameObject* wallObject = CreateGameObjectWithComponents("Wall", wallComponents);
+    wallObject->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(wall));
+    MeshRenderer& renderer = *wallObject->QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(0, red->GetInstanceID());
+
+    for (bool farPlaneSky : {false, true})
+    {
+        SCOPED_TRACE(farPlaneSky ? "far-plane sky" : "usual sky");
+        g_FarPlaneSky = farPlaneSky;
+        DestroyCurrentVRDevice();
+        VRModuleReconcile();
+        ASSERT_NE(GetIVRDevice(), nullptr);
+        ASSERT_EQ(GetIVRDevice()->UsesMonoSkyScale(), !farPlaneSky);
+        app().AdvanceDisplayFrames(1);
+        RenderTexture* eye = FindEyeTexture("RTEyeTextureLeft0");
+        ASSERT_NE(eye, nullptr);
+        RenderTexture::SetActive(eye);
+        const std::vector<int> row = RedRow(64, 64, 32);
+        RenderTexture::SetActive(nullptr);
+        if (farPlaneSky)
+            EXPECT_LT(row[32], 200) << "the sky covers the wall";
+        else
+            EXPECT_EQ(row[32], 255) << "the wall in front of the sky";
+    }
+    GetRenderSettingsIfExists()->SetSkyboxMaterial(PPtr<Material>());
+    DestroyGameObjectHierarchy(*wallObject);
+    DestroyGameObjectHierarchy(*cameraObject);
+    DestroyObject(wall);
+    DestroyObject(red);
+    DestroyObject(sky);
+    DestroyCurrentVRDevice();
+}
+
 #include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/VR/VRSplashScreen.h"

@@ -98,6 +98,8 @@ void Camera::RenderStereo(uint32_t flags)
     if (!camera)
         return;
     UpdateVelocity();
+    // The eyes draw as a stereo render (the per-eye culls above ran as mono views).
+    m_IsRenderingStereo = true;
     for (int eye = start; eye < end; ++eye)
     {
         vr = GetIVRDevice();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IVRDevice.h"
 #include "Runtime/Camera/RenderLoops/PerObjectState.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -266,19 +267,31 @@ void RenderSkybox(Material* material, Camera& camera)
 
     const float farPlane = camera.GetFar();
     Matrix4x4f world;
-    world.SetScale(Vector3f(farPlane * 10.0f, farPlane * 10.0f, farPlane * 10.0f));
-    world.SetPosition(camera.GetPosition());
-    const float n = camera.GetNear() * 0.01f;
-    Matrix4x4f projection = Matrix4x4f::identity;
-    if (!camera.GetOrthographic())
-        projection.SetPerspective(camera.GetFov(), camera.GetAspect(), n, farPlane);
-    // Depth tends to 0.999999 with distance: just inside the far end of the range.
-    projection.Get(2, 2) = -0.999999f;
-    projection.Get(2, 3) = -1.999999f * n;
-    projection.Get(3, 2) = -1.0f;
-    device.SetProjectionMatrix(projection);
-    device.UpdateViewProjectionMatrix();
-    device.SetWorldMatrix(world);
+    const IVRDevice* vr = GetIVRDevice();
+    if (vr && camera.IsRenderingStereo() && !vr->UsesMonoSkyScale())
+    {
+        // The eye's own projection stays: the cube's corners just inside its far plane.
+        const float scale = farPlane * 0.99f * 0.57735026f;
+        world.SetScale(Vector3f(scale, scale, scale));
+        world.SetPosition(camera.GetPosition());
+        device.SetWorldMatrix(world);
+    }
+    else
+    {
+        world.SetScale(Vector3f(farPlane * 10.0f, farPlane * 10.0f, farPlane * 10.0f));
+        world.SetPosition(camera.GetPosition());
+        const float n = camera.GetNear() * 0.01f;
+        Matrix4x4f projection = Matrix4x4f::identity;
+        if (!camera.GetOrthographic())
+            projection.SetPerspective(camera.GetFov(), camera.GetAspect(), n, farPlane);
+        // Depth tends to 0.999999 with distance: just inside the far end of the range.
+        projection.Get(2, 2) = -0.999999f;
+        projection.Get(2, 3) = -1.999999f * n;
+        projection.Get(3, 2) = -1.0f;
+        device.SetProjectionMatrix(projection);
+        device.UpdateViewProjectionMatrix();
+        device.SetWorldMatrix(world);
+    }
 
     SetupSkyLighting(device);
     Shader* shader = material->GetShader();
