@@ -8,7 +8,9 @@
 #   a save by the console word removes what a crashed earlier save left behind
 #   (a temporary file, a half-made backup link), keeps the main file it found as
 #   the backup, byte for byte, and leaves a main file that decrypts to the saved
-#   record, and no temporary file.
+#   record, and no temporary file;
+#   a save whose mode run is active takes the console's "aug swift" into one of
+#   the run's two modifier tables, and the next save keeps it there.
 # usage: player_saves_test.sh PLAYER WORK DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -82,4 +84,11 @@ left=$(ls "$folder" | grep -cE '^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}
 cmp -s "$folder/PlayerSave.backup.json" "$work/primary.before" || { echo "the backup is not the main file the save found"; fail=1; }
 openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -q '"version":9' \
   || { echo "the main file does not decrypt to the saved record"; fail=1; }
+
+# A mode run active in the save: the console's modifier grant goes into its tables.
+place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","characters":[{"prototype":"hero_knight"}],"modeState":{"runs":{"r1":{"id":"r1"}},"activeRunId":"r1"}}'
+run -console "aug swift" -console save
+expect "Player save: the primary save is used"
+granted=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -oE '"(first|second)Modifiers":\{"Swift":\{"key":"Swift","count":1')
+[ -n "$granted" ] || { echo "the run's modifier tables do not hold the grant"; fail=1; }
 exit $fail

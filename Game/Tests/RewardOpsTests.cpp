@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Gameplay/Player/ModeState.h"
+#include "Game/Generic/JsonHelper.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationTables.h"
@@ -313,6 +316,57 @@ TEST_F(RewardGrantWorld, OperationObjectsActAtTheirFirstStep)
     EXPECT_TRUE(player().timers.ContainsKey("Frenzy"));
     EXPECT_THROW(StartTimerOp(std::vector<std::string>{}), OrvanEngine::IndexOutOfRangeException);
 }
+TEST_F(RewardGrantWorld, ModifierGrantsFillTheActiveRunsTwoTablesFromRewardsAndTheConsoleAndAreSavedWithTheRun)
+{
+    std::vector<std::string> events;
+    ServiceRegistry::get_Events()->add_ModeModifierAdded(GameEvent128Handler::Lambda([&events](Player*, const std::string& key, bool second, int32_t level) {
+        events.push_back(key + (second ? " 2 " : " 1 ") + std::to_string(level));
+    }));
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    balance.WeightedEntries = std::make_shared<OrderedDict<std::string, BalanceWeightedEntry>>();
+    balance.WeightedEntries->Set("Swift", BalanceWeightedEntry{1, 1, 2.0f, 3.0f, 0.5f});
+
+    RunModifierOps::Grant(&player(), "Swift", 0, 1);
+    EXPECT_TRUE(events.empty()) << "no run, no grant";
+
+    auto run = std::make_shared<ModeRunRecord>();
+    player().modeState.runs.Set("r1", run);
+    player().modeState.SetActiveRun(std::string("r1"));
+    // value + level x value x growth: 2 + 1 x 1 = 3, then 2 + 2 x 1 = 4; flagged 3 + 2 x 1.5 = 6.
+    EXPECT_FALSE(GrantRunModifierOp(model->player, "Swift", 0, 1).Run()->MoveNext());
+    ASSERT_TRUE(run->firstModifiers.ContainsKey("Swift"));
+    EXPECT_EQ(run->firstModifiers.Get("Swift").value, 3.0f);
+    RunModifierOps::Grant(&player(), "Swift", 0, 2);
+    EXPECT_EQ(run->firstModifiers.Get("Swift").value, 4.0f) << "a key already there takes the new value";
+    EXPECT_EQ(run->firstModifiers.Get("Swift").count, 1);
+    RunModifierOps::Grant(&player(), "Swift", 7, 2);
+    EXPECT_EQ(run->secondModifiers.Get("Swift").value, 6.0f) << "any table but 0 is the second";
+
+    // A reward's chosen entries reach the run; the others do not.
+    auto chosen = std::make_shared<Reward>();
+    chosen->modifierChoice = std::make_shared<RewardModifierChoice>();
+    chosen->modifierChoice->entries = {RewardModifierEntry{"Brave", "0", true}, RewardModifierEntry{"Slow", "0", false}};
+    chosen->modifierChoice->level = 3;
+    RewardOps::Grant(&player(), chosen.get(), false, "", nullptr);
+    EXPECT_TRUE(run->firstModifiers.ContainsKey("Brave"));
+    EXPECT_FALSE(run->firstModifiers.ContainsKey("Slow"));
+
+    // The console's word: the key capitalised, level 1, one of the two tables.
+    ConsoleOperations::Reset();
+    ModelOperations::Publish();
+    EXPECT_FALSE(GrantRunModifierCommand(std::vector<std::string>{"bold"}).Run()->MoveNext());
+    EXPECT_TRUE(run->firstModifiers.ContainsKey("Bold") != run->secondModifiers.ContainsKey("Bold"));
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ((std::vector<std::string>(events.begin(), events.begin() + 4)),
+              (std::vector<std::string>{"Swift 1 1", "Swift 1 2", "Swift 2 2", "Brave 1 3"}));
+
+    const auto back = JsonHelper::Deserialize<ModeRunRecord>(JsonHelper::Serialize(*run));
+    ASSERT_TRUE(back.firstModifiers.ContainsKey("Swift"));
+    EXPECT_EQ(back.firstModifiers.Get("Swift").value, 4.0f);
+    EXPECT_EQ(back.secondModifiers.Get("Swift").key, "Swift");
+    ConsoleOperations::Reset();
+}
+
 TEST_F(RewardGrantWorld, ThePublishedOperationsGrantTheRecordsQueuedRewardsAndTakeTheirConsoleWords)
 {
     CurrencyOps::LevelUpStep() = nullptr;

@@ -5,6 +5,8 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
@@ -102,12 +104,16 @@ void RunestoneOps::MarkSeen(Runestone* runestone)
 void RunModifierOps::Grant(Player* player, const std::string& key, int32_t table, int32_t level)
 {
     Player& p = Deref(player);
-    if (!p.modeState.get_ActiveRun())
+    ModeRunRecord* run = p.modeState.get_ActiveRun();
+    if (!run)
         return;
-    // The run record keeps no modifier tables yet: the grant is reported, not applied.
-    LogError("The mode run keeps no modifier tables for " + key);
-    (void)table;
-    (void)level;
+    const float value = Core::ServiceRegistry::get_Balance().GetWeightedEntryValue(key, table != 0, level);
+    OrderedDict<std::string, RunModifierEntry>& entries = table == 0 ? run->firstModifiers : run->secondModifiers;
+    if (RunModifierEntry* entry = entries.TryGet(key))
+        entry->value = value;
+    else
+        entries.Set(key, RunModifierEntry{key, 1, value});
+    CollectionEvents().RaiseModeModifierAdded(player, key, table != 0, level);
 }
 
 void PlayerOps::AddFlag(Player* player, const std::string& key)
@@ -143,6 +149,10 @@ void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points,
 void AddPlayerFlagNow(std::shared_ptr<Player> player, std::string key) { PlayerOps::AddFlag(player.get(), key); }
 void AddStoredIntNow(std::shared_ptr<Player> player, std::string key, int32_t amount) { PlayerOps::AddStoredInt(player.get(), key, amount); }
 void AddRunestoneNow(std::shared_ptr<Player> player, std::string id, int32_t context) { RunestoneOps::Add(player.get(), id, context); }
+void GrantRunModifierNow(std::shared_ptr<Player> player, std::string key, int32_t table, int32_t level)
+{
+    RunModifierOps::Grant(player.get(), key, table, level);
+}
 
 AddCardOp::AddCardOp(const std::vector<std::string>& words) : ImmediateOperation(OperationModelPlayer(), ConsoleWords::Capitalised(words, 0), 5, false) {}
 AddRunestoneOp::AddRunestoneOp(const std::vector<std::string>& words) : ImmediateOperation(OperationModelPlayer(), ConsoleWords::At(words, 0), 0) {}

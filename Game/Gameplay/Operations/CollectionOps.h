@@ -34,7 +34,9 @@ struct RunestoneOps
 
 struct RunModifierOps
 {
-    // Nothing without an active mode run.
+    // The balance's value of the key at the level goes into the active run's
+    // first table (table 0) or second (any other): a new key counts once, a key
+    // already there takes the new value. Event 128. Nothing without an active run.
     static void Grant(Player* player, const std::string& key, int32_t table, int32_t level);
 };
 
@@ -56,6 +58,8 @@ void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points,
 void AddPlayerFlagNow(std::shared_ptr<Player> player, std::string key);
 void AddStoredIntNow(std::shared_ptr<Player> player, std::string key, int32_t amount);
 void AddRunestoneNow(std::shared_ptr<Player> player, std::string id, int32_t context);
+void GrantRunModifierNow(std::shared_ptr<Player> player, std::string key, int32_t table, int32_t level);
+using GrantRunModifierOp = ImmediateOperation<&GrantRunModifierNow, std::shared_ptr<Player>, std::string, int32_t, int32_t>;
 
 // Console form: the game model's player, the key capitalised, 5 points, not new.
 class AddCardOp final : public ImmediateOperation<&AddCardNow, std::shared_ptr<Player>, std::string, int32_t, bool>

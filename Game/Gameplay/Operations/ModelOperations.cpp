@@ -58,6 +58,8 @@ void ModelOperations::Publish()
     console.RenamePlayer = &PlayerOps::Rename;
     if (!console.AddTestPendingReward)
         console.AddTestPendingReward = &AddTestPendingRewardNow;
+    if (!console.GrantRunModifier)
+        console.GrantRunModifier = &RunModifierOps::Grant;
     if (!console.RefreshChallengeBoard)
         console.RefreshChallengeBoard = &ChallengeBoardOps::Refresh;
     if (!console.EndRun)

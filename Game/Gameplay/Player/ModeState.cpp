@@ -8,7 +8,8 @@ void ModeRunRecord::Describe(JsonFields<ModeRunRecord>& f)
         "useCount", &ModeRunRecord::useCount)("runFlag", &ModeRunRecord::runFlag)("option", &ModeRunRecord::option)(
         "offerCount", &ModeRunRecord::offerCount)("amountSteps", &ModeRunRecord::amountSteps)("budget", &ModeRunRecord::budget)(
         "state", &ModeRunRecord::state)("progressCounter", &ModeRunRecord::progressCounter)("total", &ModeRunRecord::total)("slots", &ModeRunRecord::slots)(
-        "adViewsKind3", &ModeRunRecord::adViewsKind3)("adViewsKind4", &ModeRunRecord::adViewsKind4);
+        "adViewsKind3", &ModeRunRecord::adViewsKind3)("adViewsKind4", &ModeRunRecord::adViewsKind4)(
+        "firstModifiers", &ModeRunRecord::firstModifiers)("secondModifiers", &ModeRunRecord::secondModifiers);
 }
 
 void ModeState::Describe(JsonFields<ModeState>& f)

@@ -19,6 +19,18 @@ namespace Game
 {
 class Player;
 
+// One modifier a run was granted: its key, how often, and its value.
+struct RunModifierEntry
+{
+    std::string key;
+    int32_t count = 1;
+    float value = 0;
+    static void Describe(JsonFields<RunModifierEntry>& f)
+    {
+        f("key", &RunModifierEntry::key)("count", &RunModifierEntry::count)("value", &RunModifierEntry::value);
+    }
+};
+
 class ModeRunRecord
 {
 public:
@@ -41,6 +53,9 @@ public:
     std::shared_ptr<BonusAggregate> bonuses = std::make_shared<BonusAggregate>();
     // The run's own slot table (its owner is the player, set where it is used).
     PlayerSlots slots;
+    // The modifiers granted in this run, by key: the first table and the second.
+    OrderedDict<std::string, RunModifierEntry> firstModifiers;
+    OrderedDict<std::string, RunModifierEntry> secondModifiers;
 
     static void Describe(JsonFields<ModeRunRecord>& f);
 };
