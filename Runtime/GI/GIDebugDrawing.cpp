@@ -10,6 +10,7 @@
 #include "Runtime/GI/GIMetaPass.h"
 #include "Runtime/Graphics/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Terrain/TerrainManager.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -21,7 +22,7 @@
 namespace
 {
 constexpr uint32_t kDebugMaterialHideFlags = 61;
-constexpr int32_t kClassMeshRendererID = 23;
+constexpr int32_t kClassMeshRendererID = 23, kClassTerrainID = 218;
 const float kBoxColour[4] = {125 / 255.0f, 176 / 255.0f, 250 / 255.0f, 95 / 255.0f};
 // The three debug materials by instance ID: texture view, colour, lightmap layout.
 int32_t g_TextureUVMaterial = 0, g_ColorMaterial = 0, g_LayoutMaterial = 0;
@@ -82,14 +83,22 @@ void FillViewport(GfxDevice& device, const ChannelAssignments* pass, const RectI
 
 // The layout as line segments, each triangle's three edges: the device's wireframe
 // state is not there on every back end. Positions are the UVs; the pass places them.
+void DrawWireMesh(Mesh& mesh, const ChannelAssignments* pass, int uvIndex);
+
 void DrawWireSubMeshes(Renderer& renderer, const ChannelAssignments* pass, int uvIndex)
 {
     if (renderer.GetClassID() != kClassMeshRendererID || !pass)
         return;
     MeshRenderer& meshRenderer = static_cast<MeshRenderer&>(renderer);
     Object* meshObject = FindObjectByInstanceID(meshRenderer.GetMeshID());
-    Mesh* mesh = meshObject && meshObject->Is<Mesh>() ? static_cast<Mesh*>(meshObject) : nullptr;
-    const int n = mesh ? int(mesh->GetVertexCount()) : 0;
+    if (meshObject && meshObject->Is<Mesh>())
+        DrawWireMesh(*static_cast<Mesh*>(meshObject), pass, uvIndex);
+}
+
+void DrawWireMesh(Mesh& meshRef, const ChannelAssignments* pass, int uvIndex)
+{
+    Mesh* mesh = &meshRef;
+    const int n = pass ? int(mesh->GetVertexCount()) : 0;
     if (n <= 0)
         return;
     std::vector<float> uv(size_t(n) * 2);
@@ -209,6 +218,25 @@ void DrawRendererUVLayout(int uvIndex, Renderer& renderer)
     DrawWireSubMeshes(renderer, SetupUV1sAsPositionsMaterial(kBoxColour, st, uvIndex), uvIndex);
 }
 
+void DrawTerrainUVLayout(int uvIndex, Object& terrain)
+{
+    ITerrainManager* terrains = GetITerrainManager();
+    if (!terrains)
+        return;
+    const Vector4f own = terrains->GetLightmapScaleOffset(terrain, uvIndex);
+    float st[4] = {own.x, own.y, own.z, own.w};
+    if (uvIndex == 1)
+        if (LightmapSettings* settings = GetLightmapSettingsIfExists())
+            if (const EnlightenRendererInformation* entry = settings->GetSceneMapping().GetRendererInformation(terrain.GetInstanceID()))
+            {
+                const Vector4f v = GetRealtimeLightmapScaleOffset(nullptr, false, *entry);
+                st[0] = v.x, st[1] = v.y, st[2] = v.z, st[3] = v.w;
+            }
+    Mesh* quad = terrains->GetTerrainMetaMesh(terrain);
+    if (quad)
+        DrawWireMesh(*quad, SetupUV1sAsPositionsMaterial(kBoxColour, st, uvIndex), uvIndex);
+}
+
 void DrawDebugTextureView(Texture* texture, int uvIndex, Object* object, int kind, float scale)
 {
     if (!texture)
@@ -234,6 +262,8 @@ void DrawDebugTextureView(Texture* texture, int uvIndex, Object* object, int kin
         FillViewport(device, shown, RectInt{r.x, r.y, r.width, r.height});
     if (frame && shown && object && scale > 0 && object->GetClassID() == kClassMeshRendererID)
         DrawRendererUVLayout(uvIndex, *static_cast<Renderer*>(object));
+    else if (frame && shown && object && scale > 0 && object->GetClassID() == kClassTerrainID)
+        DrawTerrainUVLayout(uvIndex, *object);
     device.SetViewport(viewport);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);

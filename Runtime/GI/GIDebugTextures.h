@@ -53,5 +53,7 @@ void DrawBoundsBox(const float centre[3], const float extents[3]);
 // the object's lightmap layout over it. Device matrices and viewport are kept.
 void DrawDebugTextureView(Texture* texture, int uvIndex, Object* object, int kind, float scale);
 void DrawRendererUVLayout(int uvIndex, Renderer& renderer);
+// The terrain's meta quad laid out by its lightmap scale and offset of that UV set.
+void DrawTerrainUVLayout(int uvIndex, Object& terrain);
 // The debug materials made so far are destroyed (they are made again on the next draw).
 void ReleaseGIDebugMaterials();

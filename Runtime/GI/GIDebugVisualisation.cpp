@@ -7,6 +7,7 @@
 #include "Runtime/GI/EnlightenRuntimeManager.h"
 #include "Runtime/GI/GIDebugTextures.h"
 #include "Runtime/Graphics/Lighting/EnlightenSceneMapping.h"
+#include "Runtime/Graphics/Terrain/TerrainManager.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -139,10 +140,20 @@ void DrawGIDebugVisualisation(GIDebugVisualisation& state, double now)
         return;
     const int previousFilter = texture->GetSettings().m_FilterMode;
     texture->SetFilterMode(state.filterMode);
+    AABB bounds;
+    bool boxed = false;
     if (target->GetClassID() == kClassMeshRendererGI)
     {
-        AABB bounds;
         static_cast<Renderer*>(target)->GetWorldBounds(bounds);
+        boxed = true;
+    }
+    else if (ITerrainManager* terrains = target->GetClassID() == kClassTerrainGI ? GetITerrainManager() : nullptr)
+    {
+        bounds = terrains->GetWorldBounds(*target);
+        boxed = true;
+    }
+    if (boxed)
+    {
         const float centre[3] = {bounds.m_Center.x, bounds.m_Center.y, bounds.m_Center.z};
         const float extents[3] = {bounds.m_Extent.x, bounds.m_Extent.y, bounds.m_Extent.z};
         DrawBoundsBox(centre, extents);

@@ -351,28 +351,8 @@ bool EnlightenRuntimeManager::RecomputeSystemAlbedo(const GIKey& guid, bool with
     std::vector<uint8_t> image(size_t(w) * size_t(h) * 4);
 
     std::vector<MetaPassItem> items;
-    LightmapSettings* settings = GetLightmapSettingsIfExists();
-    if (settings)
-    {
-        const EnlightenSceneMapping& mapping = settings->GetSceneMapping();
-        const int index = mapping.FindSystemIndex(guid.ToHash());
-        if (index >= 0)
-        {
-            const EnlightenSystemInformation& system = mapping.m_Systems[size_t(index)];
-            for (uint32_t i = 0; i < system.rendererSize; ++i)
-            {
-                const size_t at = size_t(system.rendererIndex) + i;
-                if (at >= mapping.m_Renderers.size())
-                    break;
-                const EnlightenRendererInformation& entry = mapping.m_Renderers[at];
-                MetaPassItem item;
-                item.instanceID = entry.renderer.GetInstanceID();
-                const Vector4f st = GetRealtimeLightmapScaleOffset(nullptr, false, entry);
-                item.lightmapST[0] = st.x, item.lightmapST[1] = st.y, item.lightmapST[2] = st.z, item.lightmapST[3] = st.w;
-                items.push_back(item);
-            }
-        }
-    }
+    if (LightmapSettings* settings = GetLightmapSettingsIfExists())
+        items = CollectSystemMetaItems(settings->GetSceneMapping(), guid.ToHash());
     if (!RenderAlbedoToImage(2 * w, 2 * h, items, image.data(), 1, 1, kMetaAlbedo, true, data->texelGroupMap))
         return false;
     std::memcpy(data->albedoTextureData, image.data(), image.size());

@@ -13,9 +13,11 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GI/GIDataFiles.h"
+#include "Runtime/Graphics/Lighting/EnlightenSceneMapping.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Terrain/TerrainManager.h"
 #include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -84,7 +86,6 @@ void SetLightmapSTBuiltins(const Vector4f& st)
 
 bool DrawItems(int mode, uint32_t flags, const std::vector<MetaPassItem>& items)
 {
-    GfxDevice& device = GetGfxDevice();
     static MetaNames names;
     PassRenderContext* global = GetGlobalPassContext();
     if (!global)
@@ -103,36 +104,63 @@ bool DrawItems(int mode, uint32_t flags, const std::vector<MetaPassItem>& items)
     const int fallbackPass = FindMetaPass(fallback);
     for (const MetaPassItem& item : items)
     {
-        MeshRenderer* renderer = FindMeshRendererByID(item.instanceID);
-        if (!renderer)
-            continue;   // terrains have no meta mesh here
-        Object* meshObject = FindObjectByInstanceID(renderer->GetMeshID());
-        Mesh* mesh = meshObject && meshObject->Is<Mesh>() ? static_cast<Mesh*>(meshObject) : nullptr;
-        if (!mesh)
-            continue;
-        SetLightmapSTBuiltins(Vector4f(item.lightmapST[0], item.lightmapST[1], item.lightmapST[2], item.lightmapST[3]));
-        const auto& materials = renderer->GetMaterials();
-        for (size_t slot = 0; slot < materials.size(); ++slot)
+        // (material, sub-mesh) pairs and the mesh they draw.
+        std::vector<std::pair<Material*, int>> pairs;
+        Mesh* mesh = nullptr;
+        Mesh* streams = nullptr;
+        Material* terrainMaterial = nullptr;
+        int32_t terrainTexture = -1;
+        if (MeshRenderer* renderer = FindMeshRendererByID(item.instanceID))
         {
-            Material* material = materials[slot];
-            int pass = FindMetaPass(material);
-            if (!material || pass < 0)
-            {
-                material = fallback;
-                pass = fallbackPass;
-            }
-            if (!material || pass < 0)
-            {
-                PrintConsole("GI: material does not have Meta pass, and could not find default material. Object will not be affecting GI.\n");
-                continue;
-            }
-            if (mode == 1 && !EmitsForMetaFlags(material, flags))
-                continue;
-            const ChannelAssignments* channels =
-                material->SetPass(pass, *global, material->GetShader() ? material->GetShader()->GetActiveSubShaderIndex() : 0);
-            if (channels)
-                DrawMeshWithStreams(*channels, *mesh, int(slot), renderer->GetAdditionalVertexStreams());
+            Object* meshObject = FindObjectByInstanceID(renderer->GetMeshID());
+            mesh = meshObject && meshObject->Is<Mesh>() ? static_cast<Mesh*>(meshObject) : nullptr;
+            streams = renderer->GetAdditionalVertexStreams();
+            const auto& materials = renderer->GetMaterials();
+            for (size_t slot = 0; slot < materials.size(); ++slot)
+                pairs.emplace_back(materials[slot], int(slot));
         }
+        else if (Object* terrain = FindTerrainByID(item.instanceID))
+        {
+            ITerrainManager* terrains = GetITerrainManager();
+            terrainMaterial = terrains ? terrains->GetTerrainMetaMaterial(*terrain) : nullptr;
+            if (terrainMaterial)
+            {
+                // The item's chunk of the terrain's texture, put back once drawn.
+                const char* property = terrains->GetTerrainMetaTextureProperty();
+                terrainTexture = FastPropertyName::GetOrCreate(property ? property : "_MainTex");
+                terrainMaterial->SetTextureScaleAndOffset(terrainTexture, Vector2f(item.terrainST[0], item.terrainST[1]),
+                                                          Vector2f(item.terrainST[2], item.terrainST[3]));
+                pairs.emplace_back(terrainMaterial, 0);
+                mesh = terrains->GetTerrainMetaMesh(*terrain);
+            }
+        }
+        if (mesh && !pairs.empty())
+        {
+            SetLightmapSTBuiltins(Vector4f(item.lightmapST[0], item.lightmapST[1], item.lightmapST[2], item.lightmapST[3]));
+            for (const auto& [first, subMesh] : pairs)
+            {
+                Material* material = first;
+                int pass = FindMetaPass(material);
+                if (!material || pass < 0)
+                {
+                    material = fallback;
+                    pass = fallbackPass;
+                }
+                if (!material || pass < 0)
+                {
+                    PrintConsole("GI: material does not have Meta pass, and could not find default material. Object will not be affecting GI.\n");
+                    continue;
+                }
+                if (mode == 1 && !EmitsForMetaFlags(material, flags))
+                    continue;
+                const ChannelAssignments* channels =
+                    material->SetPass(pass, *global, material->GetShader() ? material->GetShader()->GetActiveSubShaderIndex() : 0);
+                if (channels)
+                    DrawMeshWithStreams(*channels, *mesh, subMesh, streams);
+            }
+        }
+        if (terrainMaterial)
+            terrainMaterial->SetTextureScaleAndOffset(terrainTexture, Vector2f(1, 1), Vector2f(0, 0));
     }
     return true;
 }
@@ -188,6 +216,39 @@ bool Render(int mode, int32_t width, int32_t height, const std::vector<MetaPassI
     return PostProcessMetaImage(image.data(), width, height, destination, downsample, dilation, postProcess, groups);
 }
 } // namespace
+
+std::vector<MetaPassItem> CollectSystemMetaItems(const EnlightenSceneMapping& mapping, const Hash128& inputSystemHash)
+{
+    std::vector<MetaPassItem> items;
+    const int index = mapping.FindSystemIndex(inputSystemHash);
+    if (index < 0)
+        return items;
+    const EnlightenSystemInformation& system = mapping.m_Systems[size_t(index)];
+    for (uint32_t i = 0; i < system.rendererSize; ++i)
+    {
+        const size_t at = size_t(system.rendererIndex) + i;
+        if (at >= mapping.m_Renderers.size())
+            break;
+        const EnlightenRendererInformation& entry = mapping.m_Renderers[at];
+        MetaPassItem item;
+        item.instanceID = entry.renderer.GetInstanceID();
+        Vector4f st = GetRealtimeLightmapScaleOffset(nullptr, false, entry);
+        float chunk[4];
+        Object* terrain = FindTerrainByID(item.instanceID);
+        if (terrain && mapping.GetTerrainChunkScaleOffset(item.instanceID, inputSystemHash, chunk))
+        {
+            std::memcpy(item.terrainST, chunk, sizeof(chunk));
+            if (ITerrainManager* terrains = GetITerrainManager())
+            {
+                const Vector4f own = terrains->GetLightmapScaleOffset(*terrain, 1);
+                st = Vector4f(st.x * own.x, st.y * own.y, st.z + st.x * own.z, st.w + st.y * own.w);
+            }
+        }
+        item.lightmapST[0] = st.x, item.lightmapST[1] = st.y, item.lightmapST[2] = st.z, item.lightmapST[3] = st.w;
+        items.push_back(item);
+    }
+    return items;
+}
 
 void SetGILightmapSTBuiltins(const float st[4]) { SetLightmapSTBuiltins(Vector4f(st[0], st[1], st[2], st[3])); }
 

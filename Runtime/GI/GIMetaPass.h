@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+struct Hash128;
 struct TexelGroupMap;
+class EnlightenSceneMapping;
 class Light;
 class Material;
 class MeshRenderer;
@@ -33,6 +35,11 @@ bool RenderAlbedoToImage(int32_t width, int32_t height, const std::vector<MetaPa
                          int dilation, uint32_t flags, bool postProcess, const TexelGroupMap* groups);
 bool RenderEmissionToImage(int32_t width, int32_t height, const std::vector<MetaPassItem>& items, uint8_t* destination, int downsample,
                            int dilation, uint32_t flags, bool postProcess, const TexelGroupMap* groups);
+
+// The items of the system of that input-system hash, in the mapping's order: each
+// renderer placed in the system, a chunk of a terrain also by its chunk's part of the
+// terrain's texture and its own real-time lightmap placement.
+std::vector<MetaPassItem> CollectSystemMetaItems(const EnlightenSceneMapping& mapping, const Hash128& inputSystemHash);
 
 int FindMetaPass(const Material* material);
 // The device's built-in "orvan_LightmapST" and "orvan_DynamicLightmapST", both set to st.
