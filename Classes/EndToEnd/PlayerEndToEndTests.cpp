@@ -2668,6 +2668,12 @@ TEST_F(BuiltinShaderStartup, AHeadsetShowsTheSplashForAtLeastItsTimeWhileTheFirs
     ASSERT_EQ(g_Overlay.size(), 1u);
     EXPECT_EQ(g_Overlay[0].substr(g_Overlay[0].find(" at ")), " at 0 0 3 scale 1 1");
 
+    // The head turns 90 degrees to the right with a 30 degree roll: the image follows a little each
+    // update (5 % of the way once the follow speed is up), without the roll, 1 in front of the head.
+    app().AdvanceDisplayFrames(1);
+    Transform& head = *cameraObject->GetTransform();
+    head.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707963f) * AxisAngleToQuaternion(Vector3f(0, 0, 1), 0.5235988f));
+
     // However long the load takes, the splash shows until its time is up.
     std::vector<std::string> whileShowing;
     for (double t : {101.0, 103.0, 104.49})
@@ -2679,6 +2685,17 @@ TEST_F(BuiltinShaderStartup, AHeadsetShowsTheSplashForAtLeastItsTimeWhileTheFirs
         EXPECT_TRUE(splash->GetRootObject()->IsActiveInHierarchy()) << t;
         for (const std::string& name : SceneRootNames())
             whileShowing.push_back(name);
+    }
+    {
+        const Transform& rig = *splash->GetRootObject()->GetTransform();
+        const Vector3f forward = RotateVectorByQuat(rig.GetRotation(), Vector3f(0, 0, 1));
+        const Vector3f right = RotateVectorByQuat(rig.GetRotation(), Vector3f(1, 0, 0));
+        EXPECT_GT(forward.x, 0.05f) << "turned towards the head";
+        EXPECT_LT(forward.x, 0.95f) << "but only part of the way";
+        EXPECT_NEAR(right.y, 0.0f, 1e-4f) << "no roll";
+        const Vector3f offset = rig.GetPosition() - head.GetPosition();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(offset[i], forward[i], 1e-4f) << i;
     }
     g_SplashClock = 104.51;
     for (int i = 0; i < 2000 && GetVRSplashScreen(); ++i)
