@@ -296,6 +296,43 @@ TEST(ShadowSetup, CascadeMatricesPlaceTheCastersInTheirTilesAndSpheresOnlyWithSt
     }
 }
 
+TEST(ShadowSetup, AnAreaLightsMapIsOneViewLikeASpotsOverTheRangeTheJobTook)
+{
+    std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+    light->m_Type = kLightArea;
+    light->m_SpotAngle = 60.0f;
+    light->m_Range = 1.0f;
+    light->m_AreaRange = 10.0f;
+    // Looking straight down from the origin: right +x, up +z, forward -y.
+    light->m_LightToWorld.SetBasis(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+    light->m_LightToWorld.InvertFull(light->m_WorldToLight);
+    ShadowMapJobHeader* h = ORVAN_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*light);
+    h->lightType = kLightArea;
+    // The job's snapshot: an area light's reach is its area range.
+    h->lightRange = light->m_AreaRange;
+    h->width = h->height = 128;
+    ShadowCaster caster;
+    caster.bounds = AABB(Vector3f(0, -3, 0), Vector3f(0.5f, 0.5f, 0.5f));
+    h->casters.push_back(caster);
+    CalculateShadowMatrices(*h);
+    // Worked out by hand: near max(0.2, min(0.01 x 10, 0.1)) = 0.2, far 10. A point 3 below the light
+    // has clip depth (10.2 / 9.8) - (2 x 10 x 0.2) / (9.8 x 3) = 0.904762, 0.952381 in the map;
+    // one unit across (+x, the light's right) or along +z (its up) is 1 / (3 tan 30°) = 0.57735 off
+    // centre in clip space, 0.788675 in the map.
+    const Vector3f points[3] = {Vector3f(0, -3, 0), Vector3f(1, -3, 0), Vector3f(0, -3, 1)};
+    const Vector3f want[3] = {Vector3f(0.5f, 0.5f, 0.952381f), Vector3f(0.788675f, 0.5f, 0.952381f), Vector3f(0.5f, 0.788675f, 0.952381f)};
+    for (int i = 0; i < 3; ++i)
+    {
+        Vector3f p;
+        ASSERT_TRUE(h->worldToShadow[0].PerspectiveMultiplyPoint3(points[i], p)) << i;
+        EXPECT_NEAR(p.x, want[i].x, 1e-4f) << i;
+        EXPECT_NEAR(p.y, want[i].y, 1e-4f) << i;
+        EXPECT_NEAR(p.z, want[i].z, 1e-4f) << i;
+    }
+    EXPECT_EQ(h->spotView.Get(2, 1), 1.0f) << "the view looks down the light's forward axis (-y) as -z";
+    h->Release();
+}
+
 TEST(ShadowCasterCulling, TheCasterVolumeKeepsTheRightPlanes)
 {
     ShadowQuality q;
@@ -395,6 +432,10 @@ TEST(ShadowCasterCulling, ALocalLightsCastersAreOnlyWhatItReaches)
     light->m_LightToWorld.SetTranslate(Vector3f(0, 0, 5));
     light->m_WorldToLight.SetTranslate(Vector3f(0, 0, -5));
     EXPECT_EQ(culled(*light), (std::vector<int>{0, 1}));
+    // An area light there keeps what the camera's caster volume kept: neither its range nor a cone narrows it.
+    light->m_Type = kLightArea;
+    light->m_AreaRange = 3.0f;
+    EXPECT_EQ(culled(*light), (std::vector<int>{0, 1, 2, 3, 4}));
     // A removal moves the last node into the gap: each renderer knows its handle of the moment.
     for (const std::unique_ptr<ShadowCullTestRenderer>& r : renderers)
         scene.RemoveRenderer(r->GetSceneHandle());
