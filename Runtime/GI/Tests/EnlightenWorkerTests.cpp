@@ -2,8 +2,12 @@
 // the kit's own worker thread and several solving threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/GI/HLRTManager.h"
@@ -52,8 +56,24 @@ protected:
     GameObject* go = nullptr;
 };
 
+// Threads of this process whose name is that, from /proc.
+int ProcessThreadsNamed(const char* name)
+{
+    int n = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            ++n;
+    }
+    return n;
+}
+
 TEST_F(EnlightenWorker, TheGroupStartsItsThreadsOnceAndStopsThemAtAnyTime)
 {
+    ASSERT_EQ(ProcessThreadsNamed("EnlightenWorker"), 0);
     LogCapture log;
     HLRTThreadGroup* group = CreateHLRTThreadGroup(3);
     group->Stop();   // never started
@@ -62,9 +82,16 @@ TEST_F(EnlightenWorker, TheGroupStartsItsThreadsOnceAndStopsThemAtAnyTime)
     EXPECT_EQ(group->GetThreadCount(), 3);
     group->Start();   // again: the old threads go first
     EXPECT_NE(log.ConsoleText().find("Setting up 3 worker threads for Enlighten.\n"), std::string::npos);
-    EXPECT_LE(group->GetRunningThreadCount(), 3);
+    EXPECT_EQ(group->GetRunningThreadCount(), 3);
+    // The process itself holds three workers, none left from the first start (each
+    // names itself once running, so wait for the names, then count).
+    int named = 0;
+    for (int i = 0; i < 2000 && (named = ProcessThreadsNamed("EnlightenWorker")) < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(named, 3);
     group->Stop();
     EXPECT_EQ(group->GetRunningThreadCount(), 0);
+    EXPECT_EQ(ProcessThreadsNamed("EnlightenWorker"), 0);
     group->Stop();
     group->Start();
     group->Release();   // stops what runs

@@ -118,8 +118,9 @@ TEST_F(GIManagerTest, SystemsLeaveWithTheirDataAndTheLastUserTakesTheAtlasTextur
 
 TEST_F(GIManagerTest, DataThatFailsToLoadIsReportedAndLeavesNothingBehind)
 {
-    const Hash128 broken(1, 9), input(2, 9);
+    const Hash128 broken(1, 9), input(2, 9), sound(1, 10);
     AddSystem(broken, input, 2, 0, 8);
+    AddSystem(sound, Hash128(2, 10), 2, 0, 8, 4, 4);
     const std::string rgb = GetGIChunkPath(broken, "rgb");
     ASSERT_TRUE(DeleteFileOrDirectory(JoinPath(folder, rgb).c_str()));
     LogCapture log;
@@ -130,15 +131,18 @@ TEST_F(GIManagerTest, DataThatFailsToLoadIsReportedAndLeavesNothingBehind)
         "Error adding Enlighten system data: " + Hex(broken) + ". RadiosityData is missing.",
         "GI output for inputsystem: " + Hex(input) + " (" + Hex(broken) + ") is missing.",
     }));
-    EXPECT_TRUE(manager->GetLiveSystems().empty());
-    EXPECT_EQ(manager->GetDataStore().SystemRecordCount(), 0u);
-    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 0u);
+    // The other system loads and reaches the kit.
+    ASSERT_EQ(manager->GetLiveSystems().size(), 1u);
+    EXPECT_EQ(manager->GetDataStore().SystemRecordCount(), 1u);
+    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 1u);
+    EXPECT_NE(manager->GetDataStore().FindRadiosityData(sound), nullptr);
+    EXPECT_EQ(manager->GetDataStore().FindRadiosityData(broken), nullptr);
 
     // Once the file is there the next pass loads it: no stale record stands in its way.
     ASSERT_TRUE(WriteGISystemFiles(folder, broken, gitest::SquareSystem(input, 2, Hash128(77, 78))));
     log.Clear();
     Load();
-    EXPECT_EQ(manager->GetLiveSystems().size(), 1u);
+    EXPECT_EQ(manager->GetLiveSystems().size(), 2u);
 }
 
 TEST_F(GIManagerTest, ASystemWithoutRoomInItsAtlasIsTakenOutOfTheKitAgain)

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/GI/GIDebugTextures.h"
+#include "Runtime/GI/GIDebugVisualisation.h"
 #include "Runtime/GI/GIMetaPass.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Lighting/EnlightenSceneMapping.h"
@@ -19,6 +21,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -160,6 +163,18 @@ TEST_F(GITerrainTest, AChunksItemTakesItsPartOfTheTextureAndTheTerrainsOwnPlacem
     ExpectST(items[0].terrainST, 1, 1, 0, 0, "renderer");
     ExpectST(items[0].lightmapST, 0.75f, 0.5f, 0.125f, 0.0f, "renderer placement");
     EXPECT_TRUE(CollectSystemMetaItems(m, Hash128(7, 7)).empty());
+
+    // The debug view lists the chunked terrain once, by its first chunk's system.
+    LightmapSettings* lightmaps = CreateObjectFromCode<LightmapSettings>();
+    m_Objects.push_back(lightmaps);
+    lightmaps->GetSceneMapping() = m;
+    SetManager(kLightmapSettings, lightmaps);
+    const std::vector<GIDebugCandidate> candidates = CollectGIDebugCandidates();
+    SetManager(kLightmapSettings, nullptr);
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0].object, terrain->GetInstanceID());
+    EXPECT_EQ(candidates[0].systemGuid, Hash128(100, 0));
+    EXPECT_EQ(candidates[1].object, 987654);
 }
 
 TEST_F(GITerrainTest, ATerrainItemDrawsTheModulesQuadWithItsMaterialAndPutsTheTextureBack)

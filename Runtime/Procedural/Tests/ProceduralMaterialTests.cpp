@@ -2,7 +2,10 @@
 // "$time" input, clones, and what happens without a generation service.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Runtime/Procedural/Tests/ProceduralTestWorld.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -45,6 +48,46 @@ TEST_F(ProceduralMaterialTest, ReadingRepairsTheFlagsAndTheLoadingBehaviour)
     EXPECT_EQ(d.hash, Hash128(1, 2));
     DestroyObject(read);
     DestroyTestMaterial(m);
+}
+
+TEST_F(ProceduralMaterialTest, DataWithoutALoadingBehaviourTakesItFromTheOldFlag)
+{
+    // Stored by an older writer: the field is there under another name, so the reader
+    // skips its bytes and finds no loading behaviour.
+    struct Case
+    {
+        uint32_t flags;
+        int32_t behaviour;
+    };
+    const Case cases[] = {{ProceduralMaterialData::kGenerateAtLoadLegacy, ProceduralMaterialData::kGenerateAtLoad},
+                          {0, ProceduralMaterialData::kNoGeneration},
+                          {ProceduralMaterialData::kGenerateAtLoadLegacy | ProceduralMaterialData::kInputsModified, ProceduralMaterialData::kGenerateAtLoad}};
+    for (const Case& c : cases)
+    {
+        TestMaterialSetup setup;
+        setup.behaviour = ProceduralMaterialData::kBakeAndDiscard;
+        ProceduralMaterial* m = MakeTestMaterial(package, setup);
+        m->GetData().flags = c.flags;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(*m, bytes);
+        TypeTree tree;
+        GenerateTypeTree(*m, tree);
+        size_t renamed = 0;
+        for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+            if (std::string(tree.GetFieldName(i)) == "m_LoadingBehavior")
+            {
+                tree.SetFieldName(i, "m_RetiredField");
+                ++renamed;
+            }
+        ASSERT_EQ(renamed, 1u);
+        ProceduralMaterial* read = ProduceForTest<ProceduralMaterial>();
+        ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*read, bytes, tree));
+        EXPECT_EQ(read->GetData().loadingBehavior, c.behaviour) << c.flags;
+        EXPECT_EQ(read->GetData().flags & (ProceduralMaterialData::kGenerateAtLoadLegacy | ProceduralMaterialData::kInputsModified), 0u) << c.flags;
+        EXPECT_TRUE(read->GetData().Has(ProceduralMaterialData::kRegenerateAll));
+        DestroyObject(read);
+        DestroyTestMaterial(m);
+    }
 }
 
 TEST_F(ProceduralMaterialTest, InputValuesAreRoundedClampedAndOnlyAChangeMarksThem)
