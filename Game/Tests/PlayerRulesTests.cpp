@@ -14,15 +14,18 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Operations/SettingsOps.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -414,6 +417,68 @@ TEST_F(ProgressWalk, AdjustmentAndUsesAlreadySpentOnTheNextFloor)
     EXPECT_EQ(r.uses, 2);
     EXPECT_EQ(r.usesOnLastFloor, 3) << "counted on from the uses already spent";
     EXPECT_DOUBLE_EQ(r.reward, 5) << "floor(2 x 2.5)";
+}
+
+// A hero whose full health stays 100 whatever it wears.
+class SteadyHero final : public Character
+{
+public:
+    double GetMaxHealth(bool) override { return 100; }
+};
+
+TEST_F(ProgressWalk, CollectingTheTimeAwayMovesFloorByFloorGivesCopiesAndAChestAndEmptiesTheBudget)
+{
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    std::vector<std::vector<int32_t>> advanced;
+    ServiceRegistry::get_Events()->add_FloorsAdvanced(GameEvent064Handler::Lambda([&advanced](Player*, int32_t uses, int32_t floors, int32_t passed) {
+        advanced.push_back({uses, floors, passed});
+    }));
+    ProgressBalance& b = ProgressBalance::Current();
+    b.boundaryFloorNumber = 2;
+    b.itemAmountPerFloor = 3;
+    b.extraValue = [](int32_t floorNumber, Character*) { return 10.0 * floorNumber; };
+    auto hero = std::make_shared<SteadyHero>();
+    auto weapon = std::make_shared<ItemStack>();
+    weapon->get_Item()->Type = ItemType::Weapon;
+    weapon->Count = 1;
+    hero->EquipmentSlots = {std::make_shared<EquipmentSlot>(EquipmentSlotKind::Weapon)};
+    hero->EquipmentSlots[0]->Stack = weapon;
+    hero->Health = 50;
+    player.characters = {hero};
+    player.levelRecord.HighestFloor = 10;
+    player.floorIndex = 0;
+
+    // Nothing to spend: no floor, no grant, and still an emptied budget, the time and the event.
+    player.progressBudget = 0;
+    ProgressOps::ClaimOffline(&player, false);
+    EXPECT_EQ(player.floorIndex, 0);
+    EXPECT_EQ(weapon->BonusCount, 0);
+    EXPECT_TRUE(player.rewards.empty());
+    EXPECT_EQ(player.lastCollectTime, clock->now);
+
+    // The walk of FloorsAreWalkedUseByUse: floors 1 to 3 advanced, 1 and 3 passed.
+    player.progressBudget = 100;
+    clock->now = 5000;
+    EXPECT_FALSE(ClaimOfflineProgressOp(std::shared_ptr<Player>(&player, [](Player*) {}), 0).Run()->MoveNext());
+    EXPECT_EQ(player.floorIndex, 3);
+    EXPECT_EQ(player.runUseCount, 0);
+    EXPECT_EQ(weapon->BonusCount, 6) << "3 copies for each of the 2 floors passed";
+    EXPECT_EQ(hero->Health, 50);
+    // Floor 1 is below the boundary and floor 2 has no content: the chest comes at floor 3, and takes its amount.
+    ASSERT_EQ(player.rewards.size(), 1u);
+    EXPECT_EQ(player.rewards[0]->type, Reward::kPendingType);
+    EXPECT_EQ(player.rewards[0]->kind4Shares, std::vector<double>{30});
+    EXPECT_EQ(player.progressBudget, 0);
+    EXPECT_EQ(player.lastCollectTime, 5000);
+
+    // In a mode run the mode state's own budget and time are the ones used.
+    player.progressBudget = 40;
+    player.modeState.runIdleSeconds = 0;
+    ProgressOps::ClaimOffline(&player, true);
+    EXPECT_EQ(player.progressBudget, 40);
+    EXPECT_EQ(player.modeState.lastIdleCollection, 5000);
+    EXPECT_EQ(advanced, (std::vector<std::vector<int32_t>>{{0, 0, 0}, {10, 3, 2}, {0, 0, 0}}));
+    ServiceRegistry::ClearEvents();
 }
 
 TEST_F(ProgressWalk, FloorNumbersOutsideTheLevelListWrapAroundItAndZeroIsItsLastFloor)

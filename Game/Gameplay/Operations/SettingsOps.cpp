@@ -1,17 +1,26 @@
 #include "Game/Gameplay/Operations/SettingsOps.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/DeviceTier.h"
+#include "Game/Config/LevelTables.h"
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerRewards.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 
 namespace Game
@@ -103,6 +112,57 @@ void ProgressOps::SimulateAbsence(int32_t minutes)
     ReloadTheApp();
 }
 
+void ProgressOps::ClaimOffline(Player* player, bool inMode)
+{
+    Player& p = Deref(player);
+    ModeState& mode = p.modeState;
+    const int64_t budget = inMode ? mode.runIdleSeconds : p.progressBudget;
+    const ProgressResult r = PlayerRules::ComputeProgressResult(p, p.GetFloorIndex(false) + 1, budget, false);
+    p.SetUseCount(r.usesOnLastFloor, false);
+    const ProgressBalance& balance = ProgressBalance::Current();
+    if (r.floorsAdvanced > 0)
+    {
+        Character* hero = p.get_ActiveCharacter();
+        const int64_t copies = static_cast<int64_t>(r.floorsPassed) * balance.itemAmountPerFloor;
+        const auto amount = static_cast<int32_t>(std::clamp<int64_t>(copies, INT32_MIN, INT32_MAX));
+        for (const EquipmentSlotRef& slot : Deref(hero).get_EquipmentList())
+            if (slot && slot->Stack)
+                ItemOps::AddLevels(hero, slot->Stack.get(), amount, true);
+    }
+    // The floors' drops and bonus content are not spawned here: the game has no
+    // content spawn at a position yet.
+    IFloorLevels& floors = Deref(GameplaySeams::FloorLevels().get());
+    for (int32_t k = 0; k < r.floorsAdvanced; ++k)
+    {
+        const int32_t next = p.GetFloorIndex(false) + 1;
+        if (floors.HasEntries(LevelTables::GetLevelKey(next)))
+        {
+            if (next >= balance.boundaryFloorNumber && !PlayerRewards::HasPendingReward(p) && !mode.get_IsRunActive())
+            {
+                auto chest = std::make_shared<Reward>();
+                chest->type = Reward::kPendingType;
+                p.rewards.push_back(chest);
+            }
+            if (PlayerRewards::CanClaimPendingReward(p) && balance.extraValue)
+                Deref(PlayerRewards::GetPendingReward(p)).kind4Shares.push_back(balance.extraValue(next, p.get_ActiveCharacter()));
+        }
+        p.SetFloorIndex(next, false);
+    }
+    const int64_t now = Deref(GameplaySeams::AppServices().get()).GetUnixTime();
+    if (inMode)
+    {
+        mode.lastIdleCollection = now;
+        mode.runIdleSeconds = 0;
+    }
+    else
+    {
+        p.progressBudget = 0;
+        p.lastCollectTime = now;
+    }
+    Deref(ServiceRegistry::get_Events()).RaiseFloorsAdvanced(player, r.uses, r.floorsAdvanced, r.floorsPassed);
+}
+
+void ClaimOfflineNow(std::shared_ptr<Player> player, int32_t inMode) { ProgressOps::ClaimOffline(player.get(), inMode != 0); }
 void SetQualityTierNow(int32_t tier) { SettingsOps::SetQualityTier(tier); }
 void SetLanguageNow(OrvanEngine::SystemLanguage language) { SettingsOps::SetLanguage(language); }
 void SimulateAbsenceNow(int32_t minutes) { ProgressOps::SimulateAbsence(minutes); }

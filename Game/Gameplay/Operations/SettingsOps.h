@@ -32,6 +32,13 @@ struct ProgressOps
     // The minutes as away time: added to the progress budget and taken off the
     // start of every running timer, then saved and reloaded.
     static void SimulateAbsence(int32_t minutes);
+    // Spends the budget of the time away (the mode state's own in a mode run)
+    // on the floors' uses and passes: the last floor's use count is stored, each
+    // equipped stack gains its copies per floor passed, the player moves floor
+    // by floor (from the boundary floor on a floor with content queues a pending
+    // chest when there is none, and a claimable pending reward gains the floor's
+    // amount), the budget is emptied and the collection time is now. Event 64.
+    static void ClaimOffline(Player* player, bool inMode);
 };
 
 void SetQualityTierNow(int32_t tier);
@@ -40,4 +47,6 @@ void SimulateAbsenceNow(int32_t minutes);
 using SetQualityTierOp = ImmediateOperation<&SetQualityTierNow, int32_t>;
 using SetLanguageOp = ImmediateOperation<&SetLanguageNow, OrvanEngine::SystemLanguage>;
 using SimulateAbsenceOp = ImmediateOperation<&SimulateAbsenceNow, int32_t>;
+void ClaimOfflineNow(std::shared_ptr<Player> player, int32_t inMode);
+using ClaimOfflineProgressOp = ImmediateOperation<&ClaimOfflineNow, std::shared_ptr<Player>, int32_t>;
 } // namespace Game

@@ -78,6 +78,8 @@ struct ProgressBalance
     double rewardMultiplier = 1;
     std::function<double(int32_t floorNumber, Character* character)> extraValue;
     bool bonusCountEnabled = false;
+    // Collecting it: the bonus copies each equipped stack gains per floor passed.
+    int32_t itemAmountPerFloor = 0;
 
     static ProgressBalance& Current();
 };
