@@ -121,6 +121,20 @@ void RefreshGIDebugTexture(GIDebugVisualisation& state)
     state.textureKey = key;
 }
 
+bool GetGIDebugTargetBounds(Object& target, AABB& bounds)
+{
+    if (target.GetClassID() == kClassMeshRendererGI)
+    {
+        static_cast<Renderer&>(target).GetWorldBounds(bounds);
+        return true;
+    }
+    ITerrainManager* terrains = target.GetClassID() == kClassTerrainGI ? GetITerrainManager() : nullptr;
+    if (!terrains)
+        return false;
+    bounds = terrains->GetWorldBounds(target);
+    return true;
+}
+
 void DrawGIDebugVisualisation(GIDebugVisualisation& state, double now)
 {
     if (!GetRealtimeGIManager())
@@ -141,18 +155,7 @@ void DrawGIDebugVisualisation(GIDebugVisualisation& state, double now)
     const int previousFilter = texture->GetSettings().m_FilterMode;
     texture->SetFilterMode(state.filterMode);
     AABB bounds;
-    bool boxed = false;
-    if (target->GetClassID() == kClassMeshRendererGI)
-    {
-        static_cast<Renderer*>(target)->GetWorldBounds(bounds);
-        boxed = true;
-    }
-    else if (ITerrainManager* terrains = target->GetClassID() == kClassTerrainGI ? GetITerrainManager() : nullptr)
-    {
-        bounds = terrains->GetWorldBounds(*target);
-        boxed = true;
-    }
-    if (boxed)
+    if (GetGIDebugTargetBounds(*target, bounds))
     {
         const float centre[3] = {bounds.m_Center.x, bounds.m_Center.y, bounds.m_Center.z};
         const float extents[3] = {bounds.m_Extent.x, bounds.m_Extent.y, bounds.m_Extent.z};

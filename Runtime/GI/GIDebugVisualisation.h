@@ -8,6 +8,7 @@
 
 #include "Runtime/Core/Utilities/Hash128.h"
 
+class AABB;
 class Object;
 
 struct GIDebugVisualisation
@@ -40,5 +41,8 @@ void DestroyGIDebugVisualisation();
 std::vector<GIDebugCandidate> CollectGIDebugCandidates();
 void StepGIDebugVisualisation(GIDebugVisualisation& state, int32_t step);
 void RefreshGIDebugTexture(GIDebugVisualisation& state);
+// The world box drawn around the target: a mesh renderer's bounds, a terrain's from the
+// terrain module; false for anything else, or a terrain without the module.
+bool GetGIDebugTargetBounds(Object& target, AABB& bounds);
 // now: seconds since start-up (the time manager's real time in the player).
 void DrawGIDebugVisualisation(GIDebugVisualisation& state, double now);

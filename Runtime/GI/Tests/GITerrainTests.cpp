@@ -63,7 +63,7 @@ struct TestTerrainManager : ITerrainManager
     }
     const char* GetTerrainMetaTextureProperty() override { return "_MainTex"; }
     Vector4f GetLightmapScaleOffset(Object&, int uvIndex) override { return own[uvIndex == 0 ? 0 : 1]; }
-    AABB GetWorldBounds(Object&) override { return AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)); }
+    AABB GetWorldBounds(Object&) override { return AABB(Vector3f(2, 3, 4), Vector3f(5, 6, 7)); }
 
     static Vector4f MainTexST(Material& m)
     {
@@ -175,6 +175,16 @@ TEST_F(GITerrainTest, AChunksItemTakesItsPartOfTheTextureAndTheTerrainsOwnPlacem
     EXPECT_EQ(candidates[0].object, terrain->GetInstanceID());
     EXPECT_EQ(candidates[0].systemGuid, Hash128(100, 0));
     EXPECT_EQ(candidates[1].object, 987654);
+
+    // Its wire box is the terrain module's bounds; without the module there is none.
+    SetITerrainManager(&terrains);
+    AABB bounds;
+    ASSERT_TRUE(GetGIDebugTargetBounds(*terrain, bounds));
+    EXPECT_EQ(bounds.m_Center, Vector3f(2, 3, 4));
+    EXPECT_EQ(bounds.m_Extent, Vector3f(5, 6, 7));
+    EXPECT_FALSE(GetGIDebugTargetBounds(*lightmaps, bounds));
+    SetITerrainManager(nullptr);
+    EXPECT_FALSE(GetGIDebugTargetBounds(*terrain, bounds));
 }
 
 TEST_F(GITerrainTest, ATerrainItemDrawsTheModulesQuadWithItsMaterialAndPutsTheTextureBack)
