@@ -211,7 +211,8 @@ void DrawRendererUVLayout(int uvIndex, Renderer& renderer)
             const EnlightenSceneMapping& mapping = settings->GetSceneMapping();
             if (const EnlightenRendererInformation* entry = mapping.GetRendererInformation(renderer.GetInstanceID()))
             {
-                const Vector4f v = GetRealtimeLightmapScaleOffset(nullptr, false, *entry);
+                const MeshRenderer* mesh = renderer.GetClassID() == kClassMeshRendererID ? static_cast<const MeshRenderer*>(&renderer) : nullptr;
+                const Vector4f v = GetRealtimeLightmapScaleOffset(&renderer.GetRealtimeLightmapST(), mesh && mesh->GetAdditionalVertexStreams(), *entry);
                 st[0] = v.x, st[1] = v.y, st[2] = v.z, st[3] = v.w;
             }
         }

@@ -232,7 +232,10 @@ std::vector<MetaPassItem> CollectSystemMetaItems(const EnlightenSceneMapping& ma
         const EnlightenRendererInformation& entry = mapping.m_Renderers[at];
         MetaPassItem item;
         item.instanceID = entry.renderer.GetInstanceID();
-        Vector4f st = GetRealtimeLightmapScaleOffset(nullptr, false, entry);
+        // A renderer drawing with additional streams brings lightmap UVs already under its own placement.
+        const MeshRenderer* renderer = FindMeshRendererByID(item.instanceID);
+        Vector4f st = renderer ? GetRealtimeLightmapScaleOffset(&renderer->GetRealtimeLightmapST(), renderer->GetAdditionalVertexStreams() != nullptr, entry)
+                               : GetRealtimeLightmapScaleOffset(nullptr, false, entry);
         float chunk[4];
         Object* terrain = FindTerrainByID(item.instanceID);
         if (terrain && mapping.GetTerrainChunkScaleOffset(item.instanceID, inputSystemHash, chunk))

@@ -1,12 +1,14 @@
-// Terrains in GI over the terrain module's interface: a chunk's meta-pass item, its
-// albedo drawn from the module's quad and material on the headless OpenGL ES device,
-// and its lightmap layout over the debug view.
+// Terrains in GI over the terrain module's interface: a chunk's meta-pass item (and a
+// renderer's, placed through its additional streams), its albedo drawn from the
+// module's quad and material on the headless OpenGL ES device, and its lightmap
+// layout over the debug view.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/GI/GIDebugTextures.h"
 #include "Runtime/GI/GIDebugVisualisation.h"
@@ -185,6 +187,34 @@ TEST_F(GITerrainTest, AChunksItemTakesItsPartOfTheTextureAndTheTerrainsOwnPlacem
     EXPECT_FALSE(GetGIDebugTargetBounds(*lightmaps, bounds));
     SetITerrainManager(nullptr);
     EXPECT_FALSE(GetGIDebugTargetBounds(*terrain, bounds));
+}
+
+TEST_F(GITerrainTest, ARendererWithAdditionalStreamsIsPlacedOutOfItsOwnLightmapPlacement)
+{
+    EnlightenSceneMapping m;
+    EnlightenSystemInformation s;
+    s.rendererSize = 1;
+    s.inputSystemHash.value = Hash128(5, 5);
+    m.m_Systems.push_back(s);
+    MeshRenderer* renderer = CreateObjectFromCode<MeshRenderer>();
+    m_Objects.push_back(renderer);
+    renderer->SetLightmapST(Vector4f(2, 4, 0.5f, 0.25f), 1);
+    EnlightenRendererInformation r;
+    r.renderer.SetInstanceID(renderer->GetInstanceID());
+    r.dynamicLightmapSTInSystem = MappingVector4{0.5f, 0.25f, 0.1f, 0.2f};
+    m.m_Renderers.push_back(r);
+    m.BuildRendererLookup();
+    // Without additional streams the mesh's own UVs are laid out by the system's placement.
+    std::vector<MetaPassItem> items = CollectSystemMetaItems(m, Hash128(5, 5));
+    ASSERT_EQ(items.size(), 1u);
+    ExpectST(items[0].lightmapST, 0.5f, 0.25f, 0.1f, 0.2f, "own UVs");
+    // With them: (x / sx, y / sy, z - x ox / sx, w - y oy / sy).
+    renderer->SetAdditionalVertexStreams(terrains.quad);
+    items = CollectSystemMetaItems(m, Hash128(5, 5));
+    ASSERT_EQ(items.size(), 1u);
+    ExpectST(items[0].lightmapST, 0.25f, 0.0625f, -0.025f, 0.184375f, "additional streams");
+    ExpectST(items[0].terrainST, 1, 1, 0, 0, "not a terrain");
+    renderer->SetAdditionalVertexStreams(nullptr);
 }
 
 TEST_F(GITerrainTest, ATerrainItemDrawsTheModulesQuadWithItsMaterialAndPutsTheTextureBack)
