@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Strings/PathNameUtility.h"
 #include "Runtime/GI/GIOutputTextures.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/GI/Tests/GITestScene.h"
 #include "Runtime/Graphics/Lighting/LightProbes.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
@@ -273,9 +275,13 @@ TEST_F(GIManagerTest, LightsAreSentWhenTheirKeyChanges)
     Frames(1);
     EXPECT_EQ(kit.GetLightCount(), 1u);
 
-    // No bounce: the kit has no light to show for it.
-    light.SetBounceIntensity(0.0f);
+    // No bounce: the kit has no light to show for it. One of the twins going keeps the
+    // key the other still sends; both gone remove it.
     twin.SetBounceIntensity(0.0f);
+    Frames(1);
+    EXPECT_EQ(kit.GetLightCount(), 1u);
+    EXPECT_TRUE(kit.FindLight(Geo::GeoGuid{moved.hashData.u64[0], moved.hashData.u64[1]}, record));
+    light.SetBounceIntensity(0.0f);
     Frames(1);
     EXPECT_EQ(kit.GetLightCount(), 0u);
     // Baked-only lights are not the kit's at all.
@@ -384,6 +390,62 @@ TEST_F(GIManagerTest, AnAtlasRowHoldsFourBytesATexelAndAnUnknownSystemHasNone)
     EXPECT_EQ(GetAtlasRowPitch(Hash128(2, 1)), 1024);
     EXPECT_EQ(GetAtlasRowPitch(Hash128(1, 1)), 0);
     EXPECT_EQ(GetAtlasRowPitch(Hash128(5, 5)), 0);
+}
+
+TEST_F(GIManagerTest, EachSystemCopiesItsOwnDirectionalityRectangleAndTheDirectionalOutputMakesNoIrradianceTexture)
+{
+    // Two 2 x 2 systems of one 8 x 8 atlas, each with an image of its own colour.
+    const Hash128 r1(1, 1), r2(1, 2), g1(2, 1), g2(2, 2);
+    const uint32_t colours[2] = {0xFF0000AAu, 0xFF00BB00u};
+    const Hash128 radiosity[2] = {r1, r2}, input[2] = {g1, g2};
+    for (int i = 0; i < 2; ++i)
+    {
+        GISystemFiles f = gitest::SquareSystem(input[i], 2, Hash128(77, 78));
+        f.rgbx.assign(4, colours[i]);
+        ASSERT_TRUE(WriteGISystemFiles(folder, radiosity[i], f));
+        AddSystem(radiosity[i], input[i], 2, 0, 8, 4 * i, 4 * i, false);
+    }
+    LogCapture log;
+    Load();
+    ASSERT_EQ(manager->GetAtlasTextureSets().size(), 1u);
+    Texture2D* directionality = GetAtlasTexture(*manager, r1, 2);
+    ASSERT_NE(directionality, nullptr);
+    const uint8_t* pixels = GetOwnTexturePixels(*directionality);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            uint32_t texel;
+            std::memcpy(&texel, pixels + (size_t(y) * 8 + x) * 4, 4);
+            const uint32_t expected = x < 2 && y < 2 ? colours[0] : x >= 4 && x < 6 && y >= 4 && y < 6 ? colours[1] : 0u;
+            EXPECT_EQ(texel, expected) << x << ", " << y;
+        }
+
+    // A new atlas asked only for the directional output: its texture and the image, no irradiance.
+    AddSystem(r1, Hash128(2, 3), 2, 1, 4, 1, 1, false);
+    int32_t textureID = 0;
+    ASSERT_NE(GetSystemOutputTexels(*manager, Hash128(2, 3), nullptr, 1, &textureID), nullptr);
+    ASSERT_EQ(manager->GetAtlasTextureSets().size(), 2u);
+    SystemAtlasTextures* fresh = nullptr;
+    for (auto& entry : manager->GetAtlasTextureSets())
+        if (entry.second->textureIDs[0] == 0)
+            fresh = entry.second.get();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->textureIDs[1], textureID);
+    ASSERT_NE(fresh->textureIDs[2], 0);
+    EXPECT_EQ(fresh->users.load(), 1);
+    // Its only user gone, the set goes after the next working frame.
+    fresh->users.store(0);
+    Frames(1);
+    EXPECT_EQ(manager->GetAtlasTextureSets().size(), 1u);
+    EXPECT_EQ(FindObjectByInstanceID(textureID), nullptr);
+
+    // The kit's writer is refused for any other texture format.
+    uint8_t texels[16] = {};
+    OrvanGPUTextureUpdater* updater = OrvanGPUTextureUpdater::Create(3, 8, texels, 2, 2, 0, 5, 1);
+    ASSERT_NE(updater, nullptr);
+    EXPECT_TRUE(updater->AcceptsFormat(3));
+    EXPECT_FALSE(updater->AcceptsFormat(4));
+    updater->Release();
 }
 
 TEST_F(GIManagerTest, AnAtlasSetInUseIsNotReleased)
