@@ -2,12 +2,14 @@
 // integrating into the textures, sharing a link, the disk cache and a worker thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "Platform/Foundation/Folders.h"
 #include "Platform/SubstanceKit/SubstanceKit.h"
@@ -249,6 +251,65 @@ TEST_F(SubstanceSystemTest, TheDiskCacheServesALaterMaterialAndADamagedFileIsGen
     DestroyTestMaterial(third);
     DestroyTestMaterial(second);
     DestroyTestMaterial(first);
+    ShutdownCachingManager();
+}
+
+TEST_F(SubstanceSystemTest, AFullChainIsStoredWithoutALevelCountAndAShownOutputsFileIsKept)
+{
+    const std::string home = NewTestFolder("procedural-cache-files");
+    ShutdownCachingManager();
+    setenv("ORVAN_HOME", home.c_str(), 1);
+    pal::ResetFolderCache();
+    ProceduralMaterialData data;
+    data.hash = Hash128(5, 6);
+    ProceduralOutputDescription output;
+    output.instanceID = 1;
+    output.textureUID = (12ull << 32) | 12;
+    output.outputTextureFormat = 4;
+    const std::string folder = data.GetCacheFolder();
+    ASSERT_FALSE(folder.empty());
+    auto fileBytes = [](const std::string& path) {
+        std::vector<uint8_t> bytes;
+        if (FILE* f = fopen(path.c_str(), "rb"))
+        {
+            for (int c; (c = fgetc(f)) != EOF;)
+                bytes.push_back((uint8_t)c);
+            fclose(f);
+        }
+        return bytes;
+    };
+    // 8 x 4 with no level count: the whole chain 8 x 4, 4 x 2, 2 x 1 and 1 x 1 is 43 pixels.
+    std::vector<uint8_t> pixels(43 * 4, 7);
+    SubstanceOutputImage image;
+    image.pixels = pixels.data();
+    image.width = 8;
+    image.height = 4;
+    image.mipCount = 0;
+    std::string path;
+    ASSERT_TRUE(data.WriteCacheFile(path, folder, output, image));
+    const std::vector<uint8_t> first = fileBytes(path);
+    ASSERT_GE(first.size(), 20u);
+    EXPECT_EQ(first[10], 0);
+    EXPECT_EQ(first[11], 0);
+    EXPECT_EQ(first[16] | (first[17] << 8) | (first[18] << 16) | ((uint32_t)first[19] << 24), 43u * 4u);
+
+    // The file is there and the texture shows baked or generated pixels: kept as it is,
+    // and still reported written. Showing only its placeholder, it is written again.
+    std::fill(pixels.begin(), pixels.end(), 9);
+    for (int32_t state : {ProceduralOutputDescription::kBakedUploaded, ProceduralOutputDescription::kGeneratedUploaded})
+    {
+        output.uploadState = state;
+        EXPECT_TRUE(data.WriteCacheFile(path, folder, output, image)) << state;
+        EXPECT_EQ(fileBytes(path), first) << state;
+    }
+    output.uploadState = ProceduralOutputDescription::kPlaceholderUploaded;
+    EXPECT_TRUE(data.WriteCacheFile(path, folder, output, image));
+    EXPECT_NE(fileBytes(path), first);
+    SubstanceOutputMap results;
+    ASSERT_TRUE(data.ReadCacheFile(path, results, folder, output));
+    ASSERT_EQ(results.count(1), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(results[1].pixels), static_cast<uint8_t*>(results[1].pixels) + 43 * 4), pixels);
+    SubstanceSystem::FreeImage(results[1].pixels);
     ShutdownCachingManager();
 }
 
