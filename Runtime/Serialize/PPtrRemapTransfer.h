@@ -27,6 +27,10 @@ public:
     void SetGenerateIDFunctor(GenerateIDFunctor* functor) { m_Functor = functor; }
     GenerateIDFunctor* GetGenerateIDFunctor() const { return m_Functor; }
     bool WritesBack() const { return m_WriteBack; }
+    // A walk that only lets go of references (an object being destroyed) runs no
+    // script callbacks.
+    void SetSkipsCallbacks(bool skip) { m_SkipsCallbacks = skip; }
+    bool SkipsCallbacks() const { return m_SkipsCallbacks; }
 
     void PushMetaFlags(uint32_t flags)
     {
@@ -62,6 +66,7 @@ private:
     dynamic_array<uint32_t> m_MetaFlagStack;
     uint32_t m_CurrentMetaFlags = 0;
     bool m_WriteBack;
+    bool m_SkipsCallbacks = false;
 };
 
 template <class T>

@@ -239,9 +239,11 @@ fieldtest::LinkBehaviour* LoadedLink(const std::string& path, int i)
 
 void UnloadLinkFile(const std::string& path, int count)
 {
+    // Each game object, then its transform and its behaviour, as the file holds them.
     for (int i = 0; i < count; ++i)
-        if (::Object* o = FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(path, 10 + 3 * int64_t(i))))
-            ::DestroyObject(o);
+        for (int64_t local = 10 + 3 * int64_t(i); local < 13 + 3 * int64_t(i); ++local)
+            if (::Object* o = FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(path, local)))
+                ::DestroyObject(o);
     if (::Object* o = FindObjectByInstanceID(SerializedFileBuilder::ReferenceTo(path, kScriptLocal)))
         ::DestroyObject(o);
     GetPersistentManager().UnloadStream(path, true);
@@ -269,7 +271,10 @@ TEST_F(ScriptFieldFiles, AComponentReferringToALaterOneOfItsFileGetsItsLiveInsta
     EXPECT_EQ(links[2]->next.Get(), nullptr);
     EXPECT_EQ(links[1]->back.Get(), links[0]);
     EXPECT_EQ(links[2]->back.Get(), links[1]);
+    // Destroyed, a behaviour lets go of what its fields name, so the links' cycle ends.
+    const auto first = oe::RefTo(links[0]);
     UnloadLinkFile(path, 3);
+    EXPECT_EQ(first->next.Get(), nullptr);
 }
 
 TEST_F(ScriptFieldFiles, AChainOfLaterReferencesTooLongForTheStackLeavesOnlySomeLinksEmptyAndSaysSo)

@@ -22,6 +22,7 @@
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 using namespace OrvanEngine;
@@ -365,10 +366,30 @@ void ReleaseCache(MonoBehaviour& b)
     }
 }
 
+// A behaviour going away lets go of the engine objects its fields name: two
+// components of a scene that refer to each other would otherwise keep each
+// other's script instances alive for good.
+void ReleaseFieldReferences(MonoBehaviour& b)
+{
+    ScriptObject* instance = GetBehaviourInstance(b);
+    const ScriptClass* klass = instance ? instance->GetScriptClass() : nullptr;
+    if (!klass)
+        return;
+    struct NoObject : GenerateIDFunctor
+    {
+        InstanceID GenerateInstanceID(InstanceID, uint32_t) override { return 0; }
+    } none;
+    PPtrRemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&none);
+    transfer.SetSkipsCallbacks(true);
+    TransferScriptFields(transfer, instance, klass);
+}
+
 void HookCleanup(MonoBehaviour& b)
 {
     // Records must not keep a pointer to a behaviour that is going away.
     StopAllCoroutines(b);
+    ReleaseFieldReferences(b);
     ReleaseCache(b);
 }
 

@@ -1289,7 +1289,7 @@ void InvokeCallback(const Command& c, Context<B>& ctx)
     if (c.kind == kCallbackBefore)
         invoke = kSeesValues<B> && !kIsTreeBuild<B>;
     else if constexpr (kIsRemap<B>)
-        invoke = ctx.transfer->WritesBack();
+        invoke = ctx.transfer->WritesBack() && !ctx.transfer->SkipsCallbacks();
     else
         invoke = kReads<B>;
     if (!invoke || !ctx.object)
