@@ -8,7 +8,9 @@
 # "sendfbgift" twice queues one pending reward of 100 keys; "petinspect" fills the
 # challenge board's three slots from their pools; "fame" twice raises the player
 # from level 1 to 3: level 2 opens no ability slot (a spare level), level 3 opens
-# the Totem slot (14), which the skill table unlocks there.
+# the Totem slot (14), which the skill table unlocks there. The start-up's
+# refresh has unlocked the slots of level 0 (Whirl 2, Cleave 1) and given the
+# hero a Cleave ability; on the second run it leaves the pending Totem slot pending.
 #   player_console_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -54,9 +56,16 @@ esac
 case "$keys" in *clear.floors*|*slay.enemies*) ;; *) echo "run 1: no plain challenge on the board: $keys"; fail=1 ;; esac
 grants=$(saved '"pendingLevelGrants":[0-9]*,"pendingUnlockIds":\[[^]]*\]')
 [ "$grants" = '"pendingLevelGrants":1,"pendingUnlockIds":[14]' ] || { echo "run 1 saved level grants: $grants"; fail=1; }
+unlocked=$(saved '"unlockIds":\[[^]]*\]')
+[ "$unlocked" = '"unlockIds":[2,1]' ] || { echo "run 1 saved unlocked slots: $unlocked"; fail=1; }
+saved '"abilities":\[[^]]*\]' | head -n 1 | grep -q '"slot":1,"level":1' || { echo "run 1: the hero has no Cleave ability"; fail=1; }
 
 run 2 -console "rankup wolf" -console "save"
 grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the save"; fail=1; }
 cards=$(saved '"upgradeCards":{"cards":\[[^]]*\]')
 [ "$cards" = '"upgradeCards":{"cards":[{"key":"Wolf","level":2,"points":0,"seen":true}]' ] || { echo "run 2 saved cards: $cards"; fail=1; }
+grants=$(saved '"pendingLevelGrants":[0-9]*,"pendingUnlockIds":\[[^]]*\]')
+[ "$grants" = '"pendingLevelGrants":1,"pendingUnlockIds":[14]' ] || { echo "run 2 saved level grants: $grants"; fail=1; }
+unlocked=$(saved '"unlockIds":\[[^]]*\]')
+[ "$unlocked" = '"unlockIds":[2,1]' ] || { echo "run 2 saved unlocked slots: $unlocked"; fail=1; }
 exit $fail

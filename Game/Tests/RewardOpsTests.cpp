@@ -28,6 +28,7 @@
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/OfferOps.h"
+#include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Operations/ProgressionOps.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Services/GameplayCommands.h"
@@ -45,6 +46,13 @@ namespace Game::test
 {
 namespace
 {
+// Whirl (2) unlocks at level 0, Totem (14) and Summon (11) at 3, Volley (10) at 4.
+constexpr const char* kLevelSkillRows =
+    "Whirl\t0\t6\t0\t0\t0\t0\ttrue\tfalse\tfalse\t1\tt\tt\tt\tt\t\n"
+    "Totem\t3\t12\t0\t0\t0\t0\tfalse\tfalse\tfalse\t3\tt\tt\tt\tt\t\n"
+    "Summon\t3\t20\t0\t0\t0\t0\tfalse\tfalse\tfalse\t4\tt\tt\tt\tt\t\n"
+    "Volley\t4\t8\t0\t0\t0\t0\tfalse\tfalse\tfalse\t5\tt\tt\tt\tt\t\n";
+
 struct RewardGrantWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
@@ -222,12 +230,7 @@ TEST_F(RewardGrantWorld, ALevelOpensTheAbilitySlotsThatUnlockAtItOnceAndALevelTh
     // Default slot order 2, 1, 14, 11, 10, 13; Totem (14) and Summon (11) unlock at 3, Volley (10) at 4.
     const std::shared_ptr<SkillTable> savedTable = TuningConfig::Definitions();
     const OrvanEngine::Ref<ConfigSkillsData> savedSettings = TuningConfig::Settings();
-    TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(
-        "Whirl\t0\t6\t0\t0\t0\t0\ttrue\tfalse\tfalse\t1\tt\tt\tt\tt\t\n"
-        "Totem\t3\t12\t0\t0\t0\t0\tfalse\tfalse\tfalse\t3\tt\tt\tt\tt\t\n"
-        "Summon\t3\t20\t0\t0\t0\t0\tfalse\tfalse\tfalse\t4\tt\tt\tt\tt\t\n"
-        "Volley\t4\t8\t0\t0\t0\t0\tfalse\tfalse\tfalse\t5\tt\tt\tt\tt\t\n",
-        "skills"));
+    TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(kLevelSkillRows, "skills"));
     TuningConfig::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigSkillsData>();
     struct Case
     {
@@ -253,6 +256,41 @@ TEST_F(RewardGrantWorld, ALevelOpensTheAbilitySlotsThatUnlockAtItOnceAndALevelTh
         EXPECT_EQ(player().pendingUnlockIds, c.pendingAfter) << "from level " << c.fromLevel;
         EXPECT_EQ(player().pendingLevelGrants, c.spare) << "from level " << c.fromLevel;
     }
+    TuningConfig::Definitions() = savedTable;
+    TuningConfig::Settings() = savedSettings;
+}
+
+TEST_F(RewardGrantWorld, TheStartUpRefreshUnlocksTheSlotsTheLevelReachedUnlessPendingAndGivesEveryCharacterTheirAbilities)
+{
+    const std::shared_ptr<SkillTable> savedTable = TuningConfig::Definitions();
+    const OrvanEngine::Ref<ConfigSkillsData> savedSettings = TuningConfig::Settings();
+    TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(kLevelSkillRows, "skills"));
+    TuningConfig::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigSkillsData>();
+    auto companion = std::make_shared<Character>();
+    player().characters.push_back(companion);
+    hero().Abilities = {std::make_shared<AbilityEntry>(AbilityEntry{2, 4, true}), std::make_shared<AbilityEntry>(AbilityEntry{14, 0, false})};
+    player().level = 3;
+    player().pendingUnlockIds = {11};
+    auto slotsOf = [](const Character& c) {
+        std::vector<std::string> out;
+        for (const AbilityEntryRef& a : c.Abilities)
+            out.push_back(std::to_string(a->Slot) + ":" + std::to_string(a->Level));
+        return out;
+    };
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE(RefreshPlayerOperation(model->player).Run()->MoveNext());
+        EXPECT_EQ(player().unlockIds, (std::vector<int32_t>{2, 14})) << "Summon stays pending, Volley needs level 4";
+        EXPECT_EQ(player().pendingUnlockIds, std::vector<int32_t>{11});
+        // The upgraded ability keeps its level; the disabled one is enabled, not added again.
+        EXPECT_EQ(slotsOf(hero()), (std::vector<std::string>{"2:4", "14:1"})) << "refresh " << i;
+        EXPECT_EQ(slotsOf(*companion), (std::vector<std::string>{"2:1", "14:1"})) << "refresh " << i;
+    }
+    EXPECT_FALSE(UnlockAbilitySlotOperation(model->player, 11, false).Run()->MoveNext());
+    EXPECT_TRUE(player().pendingUnlockIds.empty());
+    EXPECT_EQ(player().unlockIds, (std::vector<int32_t>{2, 14, 11}));
+    EXPECT_EQ(slotsOf(hero()).back(), "11:1");
+    EXPECT_EQ(slotsOf(*companion).size(), 2u) << "only the active hero gains it at once";
     TuningConfig::Definitions() = savedTable;
     TuningConfig::Settings() = savedSettings;
 }

@@ -130,6 +130,19 @@ void CharacterOps::Equip(Character* character, const ItemStackRef& stack)
     CharacterEvents().RaiseItemEquipped(character, stack.get(), previous.get());
 }
 
+void AbilityOps::UnlockSlot(Player* player, int32_t slot, bool)
+{
+    Player& p = Deref(player);
+    p.pendingUnlockIds.erase(std::remove(p.pendingUnlockIds.begin(), p.pendingUnlockIds.end(), slot), p.pendingUnlockIds.end());
+    if (std::find(p.unlockIds.begin(), p.unlockIds.end(), slot) == p.unlockIds.end())
+        p.unlockIds.push_back(slot);
+    Character& hero = Deref(p.get_ActiveCharacter());
+    if (AbilityEntryRef entry = hero.GetAbilityBySlot(slot))
+        entry->Level = std::max(entry->Level, 1);
+    else
+        hero.Abilities.push_back(std::make_shared<AbilityEntry>(AbilityEntry{slot, 1, false}));
+}
+
 void CharacterOps::Advance(Character* character)
 {
     Character& c = Deref(character);
@@ -358,6 +371,7 @@ void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, in
 void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string) { CharacterOps::AddItem(character.get(), stack, nullptr); }
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack) { CharacterOps::Equip(character.get(), stack); }
 void MarkItemExaminedNow(ItemStackRef stack) { ItemOps::MarkExamined(stack.get()); }
+void UnlockAbilitySlotNow(std::shared_ptr<Player> player, int32_t slot, bool quiet) { AbilityOps::UnlockSlot(player.get(), slot, quiet); }
 void AdvanceCharacterNow(std::shared_ptr<Character> character) { CharacterOps::Advance(character.get()); }
 void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free)
 {

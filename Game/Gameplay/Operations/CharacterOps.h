@@ -80,6 +80,15 @@ struct ItemOps
     static void AddLevels(Character* character, ItemStack* stack, int32_t levels, bool free);
 };
 
+struct AbilityOps
+{
+    // The slot leaves the pending slots and joins the unlocked ones (once); the
+    // active hero's ability of the slot is enabled (level 1 at least), or made at
+    // level 1. The quiet flag only silences a development warning, which this
+    // game does not have.
+    static void UnlockSlot(Player* player, int32_t slot, bool quiet);
+};
+
 // A hit's push: each fixed step the victim moves along the velocity, which
 // shrinks by 8 x the fixed step, until its squared length is 1 or less.
 class HitRecord final : public IGameOperation
@@ -143,6 +152,8 @@ using AddItemOp = ImmediateOperation<&AddItemNow, std::shared_ptr<Character>, It
 using EquipItemOp = ImmediateOperation<&EquipItemNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemUpdatedOp = ImmediateOperation<&MarkItemUpdatedNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemExaminedOperation = ImmediateOperation<&MarkItemExaminedNow, ItemStackRef>;
+void UnlockAbilitySlotNow(std::shared_ptr<Player> player, int32_t slot, bool quiet);
+using UnlockAbilitySlotOperation = ImmediateOperation<&UnlockAbilitySlotNow, std::shared_ptr<Player>, int32_t, bool>;
 void AdvanceCharacterNow(std::shared_ptr<Character> character);
 using AdvanceCharacterOperation = ImmediateOperation<&AdvanceCharacterNow, std::shared_ptr<Character>>;
 void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free);

@@ -1,12 +1,17 @@
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -15,7 +20,42 @@
 
 namespace Game
 {
-void RefreshPlayerOperation::Refresh(Player& player) { player.version = Player::kCurrentVersion; }
+namespace
+{
+// The ability slots of the skills settings, in their order (none without the settings).
+std::vector<int32_t> SettingsSlots()
+{
+    std::vector<int32_t> slots;
+    if (const OrvanEngine::Ref<ConfigSkillsData>& settings = TuningConfig::Settings(); settings && settings->skillOrder)
+        for (int32_t i = 0; i < settings->skillOrder->Count(); ++i)
+            slots.push_back((*settings->skillOrder)[i]);
+    return slots;
+}
+} // namespace
+
+void RefreshPlayerOperation::Refresh(Player& player)
+{
+    player.version = Player::kCurrentVersion;
+    // The unlockables' grants and the start and change times wait on tables and
+    // record fields this game does not have yet.
+    const std::vector<int32_t> slots = SettingsSlots();
+    const std::shared_ptr<SkillTable>& table = TuningConfig::Definitions();
+    for (int32_t slot : slots)
+    {
+        const auto kind = static_cast<SkillKind>(slot);
+        if (!table || !table->ContainsKey(kind) || player.level < table->Get(kind).UnlockThreshold)
+            continue;
+        const bool pending = std::find(player.pendingUnlockIds.begin(), player.pendingUnlockIds.end(), slot) != player.pendingUnlockIds.end();
+        const bool unlocked = std::find(player.unlockIds.begin(), player.unlockIds.end(), slot) != player.unlockIds.end();
+        if (!pending && !unlocked)
+            AbilityOps::UnlockSlot(&player, slot, true);
+    }
+    for (const CharacterRef& character : player.characters)
+        for (int32_t slot : slots)
+            if (character && std::find(player.unlockIds.begin(), player.unlockIds.end(), slot) != player.unlockIds.end() &&
+                !character->GetAbilityBySlot(slot))
+                character->Abilities.push_back(std::make_shared<AbilityEntry>(AbilityEntry{slot, 1, false}));
+}
 
 OrvanEngine::Enumerator RefreshPlayerOperation::Run()
 {

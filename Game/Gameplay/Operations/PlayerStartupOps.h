@@ -20,6 +20,9 @@ class RefreshPlayerOperation final : public IGameOperation
 public:
     explicit RefreshPlayerOperation(std::shared_ptr<Player> player) : m_Player(std::move(player)) {}
     OrvanEngine::Enumerator Run() override;
+    // The data version stamped; every ability slot the player's level has reached
+    // is unlocked (unless it is still pending), and each character gains a level-1
+    // ability for every unlocked slot it lacks.
     static void Refresh(Player& player);
 
 private:
