@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Procedural/Tests/ProceduralTestWorld.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -88,6 +89,29 @@ TEST_F(ProceduralMaterialTest, DataWithoutALoadingBehaviourTakesItFromTheOldFlag
         DestroyObject(read);
         DestroyTestMaterial(m);
     }
+}
+
+TEST_F(ProceduralMaterialTest, AValueSetWhileItsJobComputesSurvivesTheJobsReturn)
+{
+    ProceduralMaterial* m = MakeTestMaterial(package);
+    // The job is taken with the old colour; the material then gets a new one.
+    ProceduralMaterialData job = m->GetData();
+    job.flags |= ProceduralMaterialData::kCacheWritten;
+    for (SubstanceInput& input : job.inputs)
+        input.flags &= ~(SubstanceInput::kDirty | SubstanceInput::kModified);
+    const float green[4] = {0, 1, 0, 1};
+    m->SetInputValue("colourB", green);
+    m->ApplyProcessedData(job);
+    // The value is the material's; the marks and the rest are the job's.
+    const SubstanceInput* colour = m->FindInput("colourB");
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(std::vector<float>(colour->value.scalar, colour->value.scalar + 4), std::vector<float>(green, green + 4));
+    EXPECT_EQ(colour->flags & (SubstanceInput::kDirty | SubstanceInput::kModified), 0u);
+    EXPECT_TRUE(m->GetData().Has(ProceduralMaterialData::kCacheWritten));
+    const SubstanceInput* other = m->FindInput("colourA");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(std::vector<float>(other->value.scalar, other->value.scalar + 4), (std::vector<float>{1, 0, 0, 1}));
+    DestroyTestMaterial(m);
 }
 
 TEST_F(ProceduralMaterialTest, InputValuesAreRoundedClampedAndOnlyAChangeMarksThem)

@@ -254,6 +254,33 @@ TEST_F(SubstanceSystemTest, TheDiskCacheServesALaterMaterialAndADamagedFileIsGen
     ShutdownCachingManager();
 }
 
+TEST_F(SubstanceSystemTest, OnlyTheGeneratingLoadingBehavioursQueueAGenerationAtLoad)
+{
+    const std::string home = NewTestFolder("procedural-load-queue");
+    ShutdownCachingManager();
+    setenv("ORVAN_HOME", home.c_str(), 1);
+    pal::ResetFolderCache();
+    struct Case
+    {
+        int32_t behaviour, pending;
+    };
+    const Case cases[] = {{ProceduralMaterialData::kBaked, 0},
+                          {ProceduralMaterialData::kNoGenerationCached, 0},
+                          {ProceduralMaterialData::kGenerateAtLoadCached, 1},
+                          {ProceduralMaterialData::kGenerateAtLoad, 1}};
+    for (const Case& c : cases)
+    {
+        TestMaterialSetup setup;
+        setup.behaviour = c.behaviour;
+        ProceduralMaterial* m = MakeTestMaterial(package, setup);
+        EXPECT_EQ(m->PendingGenerations(), c.pending) << c.behaviour;
+        DrainSubstanceSystem(system);
+        EXPECT_EQ(m->PendingGenerations(), 0) << c.behaviour;
+        DestroyTestMaterial(m);
+    }
+    ShutdownCachingManager();
+}
+
 TEST_F(SubstanceSystemTest, AFullChainIsStoredWithoutALevelCountAndAShownOutputsFileIsKept)
 {
     const std::string home = NewTestFolder("procedural-cache-files");
