@@ -281,6 +281,58 @@ TEST_F(SubstanceSystemTest, OnlyTheGeneratingLoadingBehavioursQueueAGenerationAt
     ShutdownCachingManager();
 }
 
+TEST_F(SubstanceSystemTest, AnInputChangeOfAMaterialThatOnlyReadsTheCacheLeavesTheFolderAsItWas)
+{
+    const std::string home = NewTestFolder("procedural-cache-kept");
+    ShutdownCachingManager();
+    setenv("ORVAN_HOME", home.c_str(), 1);
+    pal::ResetFolderCache();
+    auto fileBytes = [](const std::string& path) {
+        std::vector<uint8_t> bytes;
+        if (FILE* f = fopen(path.c_str(), "rb"))
+        {
+            for (int c; (c = fgetc(f)) != EOF;)
+                bytes.push_back((uint8_t)c);
+            fclose(f);
+        }
+        return bytes;
+    };
+    TestMaterialSetup writer;
+    writer.behaviour = ProceduralMaterialData::kGenerateAtLoadCached;
+    writer.hash = Hash128(0x1111, 0x2222);
+    ProceduralMaterial* first = MakeTestMaterial(package, writer);
+    DrainSubstanceSystem(system);
+    const std::string folder = first->GetData().GetCacheFolder();
+    std::vector<std::string> before;
+    ASSERT_TRUE(ReadFolderInfo(folder, nullptr, &before));
+    ASSERT_EQ(before.size(), 1u);
+    const std::vector<uint8_t> stored = fileBytes(before[0]);
+    ASSERT_FALSE(stored.empty());
+
+    TestMaterialSetup reader = writer;
+    reader.behaviour = ProceduralMaterialData::kNoGenerationCached;
+    ProceduralMaterial* second = MakeTestMaterial(package, reader);
+    DrainSubstanceSystem(system);
+    const float green[4] = {0, 1, 0, 1};
+    second->SetInputValue("colourB", green);
+    EXPECT_TRUE(second->GetData().Has(ProceduralMaterialData::kInputsModified));
+    second->RebuildTextures();
+    DrainSubstanceSystem(system);
+    // Generated with the new colour, and nothing of it reached the folder.
+    std::vector<ColorRGBA32> expected = ExpectedChecker();
+    for (ColorRGBA32& c : expected)
+        if (c.b == 255)
+            c = ColorRGBA32(0, 255, 0, 255);
+    EXPECT_TRUE(SamePixels(Pixels(second), expected));
+    std::vector<std::string> after;
+    ASSERT_TRUE(ReadFolderInfo(folder, nullptr, &after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(fileBytes(before[0]), stored);
+    DestroyTestMaterial(second);
+    DestroyTestMaterial(first);
+    ShutdownCachingManager();
+}
+
 TEST_F(SubstanceSystemTest, AFullChainIsStoredWithoutALevelCountAndAShownOutputsFileIsKept)
 {
     const std::string home = NewTestFolder("procedural-cache-files");
