@@ -333,6 +333,98 @@ TEST_F(SubstanceSystemTest, AnInputChangeOfAMaterialThatOnlyReadsTheCacheLeavesT
     ShutdownCachingManager();
 }
 
+TEST_F(SubstanceSystemTest, OneDamagedFileOfThreeIsGeneratedAgainAndOnlyItIsWritten)
+{
+    const std::string home = NewTestFolder("procedural-cache-three");
+    ShutdownCachingManager();
+    setenv("ORVAN_HOME", home.c_str(), 1);
+    pal::ResetFolderCache();
+    auto fileBytes = [](const std::string& path) {
+        std::vector<uint8_t> bytes;
+        if (FILE* f = fopen(path.c_str(), "rb"))
+        {
+            for (int c; (c = fgetc(f)) != EOF;)
+                bytes.push_back((uint8_t)c);
+            fclose(f);
+        }
+        return bytes;
+    };
+    auto texturePixels = [](ProceduralMaterial* m, size_t index) {
+        ProceduralTexture* t = m->GetTextures()[index];
+        std::vector<ColorRGBA32> pixels(16);
+        ImageView view(4, 4, 16, 4, pixels.data());
+        if (!t || !t->ExtractImage(view, 0, false, 0))
+            pixels.clear();
+        return pixels;
+    };
+    // Three outputs of one graph: the checker, the checker with its colours swapped, a flat colourA.
+    SubstanceArchive* three = MakeTestPackage("sbsasm 1\n"
+                                              "graph tiles\n"
+                                              "input 1 $outputsize 8 2 2 0 0\n"
+                                              "input 2 cells 4 2 0 0 0\n"
+                                              "input 3 colourA 3 1 0 0 1\n"
+                                              "input 4 colourB 3 0 0 1 1\n"
+                                              "output 10 checker 2 3 4\n"
+                                              "output 11 checker 2 4 3\n"
+                                              "output 12 flat 3\n");
+    TestMaterialSetup setup;
+    setup.behaviour = ProceduralMaterialData::kGenerateAtLoadCached;
+    setup.hash = Hash128(0x3333, 0x4444);
+    setup.outputs = {10, 11, 12};
+    ProceduralMaterial* first = MakeTestMaterial(three, setup);
+    DrainSubstanceSystem(system);
+    const std::string folder = first->GetData().GetCacheFolder();
+    std::vector<std::string> listed;
+    ASSERT_TRUE(ReadFolderInfo(folder, nullptr, &listed));
+    ASSERT_EQ(listed.size(), 3u);
+    const std::string f10 = folder + "/10.cache", f11 = folder + "/11.cache", f12 = folder + "/12.cache";
+    const std::vector<uint8_t> original11 = fileBytes(f11);
+    ASSERT_FALSE(original11.empty());
+
+    // File 12 now holds a valid image of another colour, so a rewrite would show; file 11 is damaged.
+    const ProceduralOutputDescription* output12 = nullptr;
+    for (const ProceduralOutputDescription& o : first->GetData().outputs)
+        if (o.PackageUID() == 12)
+            output12 = &o;
+    ASSERT_TRUE(output12);
+    ProceduralOutputDescription unshown = *output12;
+    unshown.uploadState = ProceduralOutputDescription::kNothingUploaded;
+    std::vector<ColorRGBA32> grey(16, ColorRGBA32(10, 20, 30, 255));
+    SubstanceOutputImage image;
+    image.pixels = grey.data();
+    image.width = image.height = 4;
+    image.mipCount = 1;
+    std::string path;
+    ASSERT_TRUE(first->GetData().WriteCacheFile(path, folder, unshown, image));
+    ASSERT_EQ(path, f12);
+    const std::vector<uint8_t> stored10 = fileBytes(f10), stored12 = fileBytes(f12);
+    FILE* f = fopen(f11.c_str(), "ab");
+    ASSERT_TRUE(f);
+    fputc(0, f);
+    fclose(f);
+
+    ProceduralMaterial* second = MakeTestMaterial(three, setup);
+    DrainSubstanceSystem(system);
+    ASSERT_TRUE(second->GetKitHandle());
+    EXPECT_EQ(substanceHandleStartCount(second->GetKitHandle()), 1u);
+    EXPECT_TRUE(SamePixels(texturePixels(second, 0), ExpectedChecker()));
+    EXPECT_TRUE(SamePixels(texturePixels(second, 2), grey));   // from its file, not the kit
+    std::vector<ColorRGBA32> swapped = ExpectedChecker();
+    for (ColorRGBA32& c : swapped)
+        c = c.r == 255 ? ColorRGBA32(0, 0, 255, 255) : ColorRGBA32(255, 0, 0, 255);
+    EXPECT_TRUE(SamePixels(texturePixels(second, 1), swapped));
+    EXPECT_EQ(fileBytes(f10), stored10);
+    EXPECT_EQ(fileBytes(f12), stored12);
+    EXPECT_EQ(fileBytes(f11), original11);
+    ASSERT_TRUE(ReadFolderInfo(folder, nullptr, &listed));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{f10, f11, f12}));
+    DestroyTestMaterial(second);
+    DestroyTestMaterial(first);
+    DestroyObject(three);
+    ShutdownCachingManager();
+}
+
 TEST_F(SubstanceSystemTest, AFullChainIsStoredWithoutALevelCountAndAShownOutputsFileIsKept)
 {
     const std::string home = NewTestFolder("procedural-cache-files");
