@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/GI/HLRTManager.h"
@@ -95,6 +97,34 @@ TEST_F(EnlightenWorker, TheGroupStartsItsThreadsOnceAndStopsThemAtAnyTime)
     group->Stop();
     group->Start();
     group->Release();   // stops what runs
+}
+
+TEST_F(EnlightenWorker, AOneThreadGroupPrintsOneThreadLineAtBelowNormalPriority)
+{
+    LogCapture log;
+    HLRTThreadGroup* group = CreateHLRTThreadGroup(1);
+    group->Start();
+    // The line comes from the thread itself once it runs.
+    auto lines = [&] {
+        const std::string text = log.ConsoleText();
+        std::vector<std::string> found;
+        for (size_t at = text.find("  Thread -> id: "); at != std::string::npos; at = text.find("  Thread -> id: ", at + 1))
+            found.push_back(text.substr(at, text.find('\n', at) - at + 1));
+        return found;
+    };
+    for (int i = 0; i < 2000 && lines().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::vector<std::string> found = lines();
+    ASSERT_EQ(found.size(), 1u);
+    const std::string& line = found[0];
+    const std::string ending = " -> priority: 1 \n";
+    ASSERT_GT(line.size(), ending.size());
+    EXPECT_EQ(line.substr(line.size() - ending.size()), ending) << line;
+    unsigned long id = 0;
+    EXPECT_EQ(std::sscanf(line.c_str(), "  Thread -> id: %lx", &id), 1) << line;
+    EXPECT_NE(id, 0ul);
+    EXPECT_EQ(ProcessThreadsNamed("EnlightenWorker"), 1);
+    group->Release();
 }
 
 TEST_F(EnlightenWorker, ThreadsSolveWhatOneThreadSolves)
