@@ -238,6 +238,36 @@ TEST_F(GIManagerTest, AlbedoRequestsAreQueuedOncePerSystem)
     EXPECT_TRUE(manager->GetAlbedoIssueQueue().Empty());
 }
 
+TEST_F(GIManagerTest, AnAlbedoRequestOfASystemWithoutMaterialDataIsDroppedSilently)
+{
+    const Hash128 radiosity(1, 1);
+    AddSystem(radiosity, Hash128(2, 1), 2, 0, 8);
+    MeshRenderer* renderer = NewObject("MeshRenderer").QueryComponent<MeshRenderer>();
+    AddRendererToLastSystem(renderer->GetInstanceID(), Hash128(77, 78));
+    LogCapture log;
+    Load();
+    Frames(1);
+    RadiosityData* data = manager->GetDataStore().FindRadiosityData(radiosity);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->materialData, nullptr);
+    log.Clear();
+    // Without its material data: nothing drawn, nothing said, nothing issued.
+    auto* material = data->materialData;
+    data->materialData = nullptr;
+    const int32_t version = manager->GetAlbedoVersion();
+    ASSERT_TRUE(manager->QueueRendererAlbedoUpdate(renderer->GetInstanceID()));
+    Frames(1);
+    EXPECT_TRUE(manager->GetAlbedoRecomputeQueue().Empty());
+    EXPECT_TRUE(manager->GetAlbedoIssueQueue().Empty());
+    EXPECT_EQ(manager->GetAlbedoVersion(), version);
+    EXPECT_TRUE(log.ExpectNothing());
+    // With it the same request goes on to draw (and here finds no device).
+    data->materialData = material;
+    ASSERT_TRUE(manager->QueueRendererAlbedoUpdate(renderer->GetInstanceID()));
+    Frames(1);
+    EXPECT_TRUE(log.ExpectMessages({kNoDevice}));
+}
+
 TEST_F(GIManagerTest, LightsAreSentWhenTheirKeyChanges)
 {
     AddSystem(Hash128(1, 1), Hash128(2, 1), 2, 0, 8);
