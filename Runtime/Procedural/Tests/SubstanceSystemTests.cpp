@@ -763,6 +763,28 @@ TEST_F(SubstanceSystemTest, ARebuildWithNothingChangedStartsTheKitOnlyForAReadab
     }
 }
 
+TEST_F(SubstanceSystemTest, ASharedLinkIsKeptByThePackageAndALaterMaterialOfThePrototypeLinksNothing)
+{
+    TestMaterialSetup setup;
+    setup.flags |= ProceduralMaterialData::kSharedLink;
+    const uint32_t links = substanceLinkerLinkCount();
+    ProceduralMaterial* first = MakeTestMaterial(package, setup);
+    DrainSubstanceSystem(system);
+    EXPECT_EQ(substanceLinkerLinkCount() - links, 1u);
+    ASSERT_TRUE(first->GetData().linkedData);
+    EXPECT_TRUE(first->GetData().linkedData->notOwned);
+    // Alone in its batch, the second finds the package's bytes for "tiles" and calls no link.
+    ProceduralMaterial* second = MakeTestMaterial(package, setup);
+    DrainSubstanceSystem(system);
+    EXPECT_EQ(substanceLinkerLinkCount() - links, 1u);
+    ASSERT_TRUE(second->GetData().linkedData);
+    EXPECT_TRUE(second->GetData().linkedData->notOwned);
+    EXPECT_EQ(second->GetData().linkedData->linkedData, first->GetData().linkedData->linkedData);
+    EXPECT_TRUE(SamePixels(Pixels(second), ExpectedChecker()));
+    DestroyTestMaterial(second);
+    DestroyTestMaterial(first);
+}
+
 TEST_F(SubstanceSystemTest, TwoPrototypesOfOnePackageInOneBatchPushTheAssemblyOnceAndShareOneLink)
 {
     const uint32_t pushes = substanceLinkerPushCount();
