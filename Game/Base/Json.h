@@ -115,6 +115,14 @@ public:
                                  [member](JsonOut& out, const T& o) { JsonCodec<M>::Write(out, o.*member); }});
         return *this;
     }
+    // A member of a part of the record, reached through the accessor.
+    template <class M>
+    JsonFields& Via(const char* name, M& (*access)(T&))
+    {
+        m_Fields.push_back(Field{name, [access](const JsonIn& in, T& o) { JsonCodec<M>::Read(in, access(o)); },
+                                 [access](JsonOut& out, const T& o) { JsonCodec<M>::Write(out, access(const_cast<T&>(o))); }});
+        return *this;
+    }
     const std::vector<Field>& Fields() const { return m_Fields; }
     const Field* Find(std::string_view name) const
     {

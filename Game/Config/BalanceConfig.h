@@ -18,6 +18,7 @@
 #include "Game/Base/OrderedDict.h"
 #include "Game/Base/Text.h"
 #include "Game/Config/BalanceMembers.inc"
+#include "Game/Config/BossHuntTables.h"
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Config/KindCatalog.h"
 #include "Game/Config/MathUtil.h"
@@ -228,5 +229,14 @@ public:
     static constexpr const char* kOverrideSeparatorLiteral = " ";
     // The kinds of categories 3 to 5 of the current catalogue.
     static void RebuildListedKinds();
+
+    // ---- Boss hunt ---------------------------------------------------------
+    // The tier row of the tier; none when absent.
+    const ModeTierRow* GetTierRow(int32_t tier) const;
+    const AugmentDefinition* FindAugment(const std::string& key) const { return Augments.TryGet(key); }
+    // 0 without a definition, else base + level x base x growth (base of the kind).
+    float GetAugmentValue(const std::string& key, int32_t kind, int32_t level) const;
+    // A uniformly drawn augment key; empty without augments.
+    std::string GetRandomAugmentKey() const;
 };
 } // namespace Game

@@ -41,6 +41,17 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
         problems.push_back("balance: a kill gives no coins (KindAmount1)");
     if (b.KindAmount2 <= 0)
         problems.push_back("balance: a kill gives no experience (KindAmount2)");
+    // The tier rows rise by threshold and grant one of the two reward kinds.
+    for (size_t i = 0; i < b.ModeTiers.size(); ++i)
+    {
+        const ModeTierRow& row = b.ModeTiers[i];
+        if (i > 0 && row.Threshold <= b.ModeTiers[i - 1].Threshold)
+            problems.push_back("balance: the threshold of hunt tier " + std::to_string(row.Tier) + " does not rise");
+        if (row.RewardKey != ModeTierRow::kCurrencyKey && row.RewardKey != ModeTierRow::kContentKey)
+            problems.push_back("balance: hunt tier " + std::to_string(row.Tier) + " grants the unknown reward " + row.RewardKey);
+    }
+    if (!(b.AugmentPremiumChance >= 0 && b.AugmentPremiumChance <= 1))
+        problems.push_back("balance: AugmentPremiumChance is not between 0 and 1");
     if (!problems.empty())
         return problems;
     // The series grow and their inverse gives the steps back.

@@ -361,8 +361,7 @@ TEST_F(RewardGrantWorld, ModifierGrantsFillTheActiveRunsTwoTablesFromRewardsAndT
         events.push_back(key + (second ? " 2 " : " 1 ") + std::to_string(level));
     }));
     BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
-    balance.WeightedEntries = std::make_shared<OrderedDict<std::string, BalanceWeightedEntry>>();
-    balance.WeightedEntries->Set("Swift", BalanceWeightedEntry{1, 1, 2.0f, 3.0f, 0.5f});
+    balance.Augments.Set("Swift", AugmentDefinition{.ModifierKind = 5, .BaseValue0 = 2.0f, .BaseValue1 = 3.0f, .Growth = 0.5f});
 
     RunModifierOps::Grant(&player(), "Swift", 0, 1);
     EXPECT_TRUE(events.empty()) << "no run, no grant";
@@ -370,15 +369,18 @@ TEST_F(RewardGrantWorld, ModifierGrantsFillTheActiveRunsTwoTablesFromRewardsAndT
     auto run = std::make_shared<ModeRunRecord>();
     player().modeState.runs.Set("r1", run);
     player().modeState.SetActiveRun(std::string("r1"));
-    // value + level x value x growth: 2 + 1 x 1 = 3, then 2 + 2 x 1 = 4; flagged 3 + 2 x 1.5 = 6.
+    // base + level x base x growth: 2 + 1 x 1 = 3, then 2 + 2 x 1 = 4; the second kind 3 + 2 x 1.5 = 6.
     EXPECT_FALSE(GrantRunModifierOp(model->player, "Swift", 0, 1).Run()->MoveNext());
-    ASSERT_TRUE(run->firstModifiers.ContainsKey("Swift"));
-    EXPECT_EQ(run->firstModifiers.Get("Swift").value, 3.0f);
+    const AugmentTable& first = run->augments.OwnFirstKind;
+    const AugmentTable& second = run->augments.OwnSecondKind;
+    ASSERT_TRUE(first.ContainsKey("Swift"));
+    EXPECT_EQ(first.Get("Swift")->Value, 3.0f);
     RunModifierOps::Grant(&player(), "Swift", 0, 2);
-    EXPECT_EQ(run->firstModifiers.Get("Swift").value, 4.0f) << "a key already there takes the new value";
-    EXPECT_EQ(run->firstModifiers.Get("Swift").count, 1);
+    EXPECT_EQ(first.Get("Swift")->Value, 7.0f) << "a key already there adds the new value";
+    EXPECT_EQ(first.Get("Swift")->Count, 2);
+    EXPECT_FLOAT_EQ(run->bonuses->SumOfId(5, nullptr), 7.0f) << "the run's bonuses carry it";
     RunModifierOps::Grant(&player(), "Swift", 7, 2);
-    EXPECT_EQ(run->secondModifiers.Get("Swift").value, 6.0f) << "any table but 0 is the second";
+    EXPECT_EQ(second.Get("Swift")->Value, 6.0f) << "any table but 0 is the second";
 
     // A reward's chosen entries reach the run; the others do not.
     auto chosen = std::make_shared<Reward>();
@@ -386,22 +388,23 @@ TEST_F(RewardGrantWorld, ModifierGrantsFillTheActiveRunsTwoTablesFromRewardsAndT
     chosen->modifierChoice->entries = {RewardModifierEntry{"Brave", "0", true}, RewardModifierEntry{"Slow", "0", false}};
     chosen->modifierChoice->level = 3;
     RewardOps::Grant(&player(), chosen.get(), false, "", nullptr);
-    EXPECT_TRUE(run->firstModifiers.ContainsKey("Brave"));
-    EXPECT_FALSE(run->firstModifiers.ContainsKey("Slow"));
+    EXPECT_TRUE(first.ContainsKey("Brave"));
+    EXPECT_FALSE(first.ContainsKey("Slow"));
 
     // The console's word: the key capitalised, level 1, one of the two tables.
     ConsoleOperations::Reset();
     ModelOperations::Publish();
     EXPECT_FALSE(GrantRunModifierCommand(std::vector<std::string>{"bold"}).Run()->MoveNext());
-    EXPECT_TRUE(run->firstModifiers.ContainsKey("Bold") != run->secondModifiers.ContainsKey("Bold"));
+    EXPECT_TRUE(first.ContainsKey("Bold") != second.ContainsKey("Bold"));
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ((std::vector<std::string>(events.begin(), events.begin() + 4)),
               (std::vector<std::string>{"Swift 1 1", "Swift 1 2", "Swift 2 2", "Brave 1 3"}));
 
     const auto back = JsonHelper::Deserialize<ModeRunRecord>(JsonHelper::Serialize(*run));
-    ASSERT_TRUE(back.firstModifiers.ContainsKey("Swift"));
-    EXPECT_EQ(back.firstModifiers.Get("Swift").value, 4.0f);
-    EXPECT_EQ(back.secondModifiers.Get("Swift").key, "Swift");
+    ASSERT_TRUE(back.augments.OwnFirstKind.ContainsKey("Swift"));
+    EXPECT_EQ(back.augments.OwnFirstKind.Get("Swift")->Value, 7.0f);
+    EXPECT_EQ(back.augments.OwnFirstKind.Get("Swift")->Count, 2);
+    EXPECT_EQ(back.augments.OwnSecondKind.Get("Swift")->Key, "Swift");
     ConsoleOperations::Reset();
 }
 

@@ -355,6 +355,12 @@ TEST_F(ConfigTables, DegenerateDefaultsFlattenTheSeriesAndTheDataCheckRefusesThe
     EXPECT_FALSE(ConfigValidation::CheckBalance(b).empty());
     b.SeriesGrowth = 1.15;
     EXPECT_EQ(ConfigValidation::CheckBalance(b), std::vector<std::string>{});
+
+    b.ModeTiers = {{2, 100, ModeTierRow::kCurrencyKey, 5}, {3, 100, ModeTierRow::kContentKey, 1}, {4, 200, "tier.other", 1}};
+    b.AugmentPremiumChance = 1.5f;
+    EXPECT_EQ(ConfigValidation::CheckBalance(b),
+              (std::vector<std::string>{"balance: the threshold of hunt tier 3 does not rise", "balance: hunt tier 4 grants the unknown reward tier.other",
+                                        "balance: AugmentPremiumChance is not between 0 and 1"}));
 }
 
 TEST_F(ConfigTables, MathHelpersRoundSplitAndWrapAtTheirEdges)

@@ -1,56 +1,29 @@
 #pragma once
-// Rules of the boss hunt: the tier table that turns hunt points into a tier,
-// the fill of the tier bar, the augments a run grants (one entry per key with
-// its count and summed value) and offers of three augments to choose from.
+// Rules of the boss hunt: the fill of the tier bar, the augments a run holds
+// (its own, granted during the run, and those shared by the other participants
+// of its hunt, one entry per key with its count and summed value), what a run
+// collected from its drops and offers of three augments to choose from.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "Game/Base/Json.h"
 #include "Game/Base/OrderedDict.h"
+#include "Game/Config/BossHuntTables.h"
 #include "Game/Events/CharacterPerks.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
 
 namespace Game
 {
-struct ModeTierRow
-{
-    int32_t Tier = 0;
-    int32_t Threshold = 0;
-    std::string RewardKey;
-    int32_t Amount = 0;
+class Player;
+class Reward;
 
-    // The balance's rows, ascending by threshold.
-    static std::vector<ModeTierRow>& Table();
-    // 1 below the first threshold, else the tier of the last row reached.
-    static int32_t GetTier(int32_t points);
-    // The first tier above the points; 0 at the top.
-    static int32_t GetNextTier(int32_t points);
-    // The first threshold above the points; -1 at the top.
-    static int32_t GetNextThreshold(int32_t points);
-    // The fill of the tier bar, 0 to 1: 1 at the top tier.
-    static float GetTierProgress(int32_t points);
-};
-
-// An augment definition of the balance: the modifier kind it adds and its values.
-struct AugmentDefinition
-{
-    int32_t ModifierKind = 0;
-    float BaseValue0 = 0, BaseValue1 = 0;
-    float Growth = 1.0f;
-};
-
-struct AugmentConfig
-{
-    OrderedDict<std::string, AugmentDefinition> Definitions;
-    float PremiumChance = 0;
-    int32_t PlainChoiceAmount = 1, PremiumChoiceAmount = 3;
-    static AugmentConfig& Current();
-    const AugmentDefinition* Find(const std::string& key) const { return Definitions.TryGet(key); }
-    // 0 without a definition, else base + level x base x growth.
-    float GetValue(const std::string& key, int32_t kind, int32_t level) const;
-    std::string GetRandomKey() const;
-};
+// The fill of the tier bar for the points, 0 to 1: exactly 1 at the top tier.
+float GetTierProgress(int32_t points);
 
 class AugmentEntry
 {
@@ -59,6 +32,7 @@ public:
     AugmentEntry(std::string key, int32_t count, float value) : Key(std::move(key)), Count(count), Value(value) {}
     // Copies the key, count and value; no modifier.
     AugmentEntry(const AugmentEntry& other) : Key(other.Key), Count(other.Count), Value(other.Value) {}
+    AugmentEntry& operator=(const AugmentEntry&) = default;
 
     std::shared_ptr<IdValuePair> Modifier;
     std::string Key;
@@ -71,20 +45,121 @@ public:
     void AddCount(int32_t n) { Count += n; }
     // The modifier keeps the entry's value.
     void AddValue(float x);
+
+    static void Describe(JsonFields<AugmentEntry>& f)
+    {
+        f("key", &AugmentEntry::Key)("count", &AugmentEntry::Count)("value", &AugmentEntry::Value)("new", &AugmentEntry::New);
+    }
+};
+using AugmentEntryRef = std::shared_ptr<AugmentEntry>;
+using AugmentTable = OrderedDict<std::string, AugmentEntryRef>;
+
+// One participant of a run's hunt as the hunt reports it: the name and its augments.
+struct ParticipantLine
+{
+    std::string Name;
+    OrderedDict<std::string, AugmentEntry> FirstKind, SecondKind;
+    static void Describe(JsonFields<ParticipantLine>& f)
+    {
+        f("name", &ParticipantLine::Name)("firstKind", &ParticipantLine::FirstKind)("secondKind", &ParticipantLine::SecondKind);
+    }
 };
 
-// The augments a run granted, by kind (0 and 1), with the modifiers they add.
-class RunAugmentGrants
+// The augments of one run, by kind (0 and 1) and source, with the modifiers
+// they add to the player's totals. The own tables are stored with the run; the
+// shared ones and every modifier are rebuilt.
+class RunAugmentSet
 {
 public:
-    OrderedDict<std::string, std::shared_ptr<AugmentEntry>> OwnFirstKind, OwnSecondKind;
-    std::vector<std::shared_ptr<IdValuePair>> Modifiers;
+    AugmentTable OwnFirstKind, OwnSecondKind, SharedFirstKind, SharedSecondKind;
     std::vector<std::string> AppliedKeys;
+    // The modifiers applied; their totals are the run's bonuses (Totals), which
+    // the character stats read while the run is active.
+    std::vector<std::shared_ptr<IdValuePair>> Modifiers;
+    std::shared_ptr<BonusAggregate> Totals = std::make_shared<BonusAggregate>();
+    // While set, the next rebuild from the participants marks what grew and announces it.
+    bool Announce = true;
+    // Raised when shared augments were announced.
+    std::function<void()> AugmentsChanged;
+
+    Player* get_Owner() const { return m_Owner; }
+    void set_Owner(Player* owner) { m_Owner = owner; }
 
     // A key granted again adds to its entry; a new one is stored and applied.
     void Grant(const std::string& key, int32_t kind, int32_t level);
-    int32_t GetCount(const std::string& key, int32_t kind) const;
-    float GetValue(const std::string& key, int32_t kind) const;
+    void ApplyFirstKind(AugmentEntry& entry, bool recompute) { Apply(entry, recompute); }
+    void ApplySecondKind(AugmentEntry& entry, bool recompute) { Apply(entry, recompute); }
+    // Drops own entries without key, count or definition, then applies the rest again.
+    void Rebuild();
+    // The other participants' augments become the shared tables.
+    void RebuildShared(const std::vector<ParticipantLine>& participants);
+    // The totals again from the modifier list.
+    void Recompute();
+    void RequestAnnounce() { Announce = true; }
+
+    int32_t GetFirstKindCount(const std::string& key) const { return CountIn(OwnFirstKind, key) + CountIn(SharedFirstKind, key); }
+    int32_t GetSecondKindCount(const std::string& key) const { return CountIn(OwnSecondKind, key) + CountIn(SharedSecondKind, key); }
+    float GetFirstKindValue(const std::string& key) const { return ValueIn(OwnFirstKind, key) + ValueIn(SharedFirstKind, key); }
+    float GetSecondKindValue(const std::string& key) const { return ValueIn(OwnSecondKind, key) + ValueIn(SharedSecondKind, key); }
+    // The flag of the first table, own first kind to shared second kind, holding the key.
+    bool IsNew(const std::string& key) const;
+    bool HasNew() const;
+    void ClearNewFlags();
+    const AugmentDefinition* GetDefinition(const IdValuePair& modifier) const;
+
+private:
+    void Apply(AugmentEntry& entry, bool recompute);
+    void ApplyOwn(bool recompute);
+    void ApplyShared(bool recompute);
+    void ClearDerived();
+    OrderedDict<std::string, int32_t> TakeSnapshot() const;
+    void MarkNew(const OrderedDict<std::string, int32_t>& snapshot, AugmentTable& table);
+    static int32_t CountIn(const AugmentTable& table, const std::string& key);
+    static float ValueIn(const AugmentTable& table, const std::string& key);
+
+    Player* m_Owner = nullptr;
+    std::unordered_map<const IdValuePair*, AugmentDefinition> m_Definitions;
+};
+
+struct LootItem
+{
+    std::string Key;
+    int32_t Count = 0;
+    static void Describe(JsonFields<LootItem>& f) { f("key", &LootItem::Key)("count", &LootItem::Count); }
+};
+
+// A drop of the hunt: its factor, its whole amount, an item it may carry and the value the screen shows.
+struct ModeDrop
+{
+    float Factor = 0;
+    int32_t Amount = 0;
+    std::optional<LootItem> Item;
+    int32_t ShownValue = 0;
+};
+
+// What a run collected from its drops, paid out as rewards.
+class RunLoot
+{
+public:
+    double FirstAmount = 0;
+    double SecondAmount = 0;
+    std::vector<LootItem> Items;
+
+    static constexpr const char* kLootDisplayKey = "mode.loot";
+    // The scaled value of a drop for the player: 0 for a factor of 0, else the
+    // player's value factor times the factor, rounded.
+    static std::function<double(const ModeDrop&, Player*)>& ScaledDropValue();
+
+    // Returns the new first amount.
+    double Add(const ModeDrop& drop);
+    int32_t GetItemCount() const;
+    std::vector<std::shared_ptr<Reward>> BuildRewards() const;
+    std::string ToString() const;
+
+    static void Describe(JsonFields<RunLoot>& f)
+    {
+        f("firstAmount", &RunLoot::FirstAmount)("secondAmount", &RunLoot::SecondAmount)("items", &RunLoot::Items);
+    }
 };
 
 struct AugmentChoice

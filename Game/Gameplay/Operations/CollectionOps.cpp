@@ -5,8 +5,6 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
-#include "Game/Config/BalanceConfig.h"
-#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
@@ -107,12 +105,7 @@ void RunModifierOps::Grant(Player* player, const std::string& key, int32_t table
     ModeRunRecord* run = p.modeState.get_ActiveRun();
     if (!run)
         return;
-    const float value = Core::ServiceRegistry::get_Balance().GetWeightedEntryValue(key, table != 0, level);
-    OrderedDict<std::string, RunModifierEntry>& entries = table == 0 ? run->firstModifiers : run->secondModifiers;
-    if (RunModifierEntry* entry = entries.TryGet(key))
-        entry->value = value;
-    else
-        entries.Set(key, RunModifierEntry{key, 1, value});
+    run->augments.Grant(key, table == 0 ? 0 : 1, level);
     CollectionEvents().RaiseModeModifierAdded(player, key, table != 0, level);
 }
 

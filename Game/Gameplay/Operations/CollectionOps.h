@@ -34,9 +34,10 @@ struct RunestoneOps
 
 struct RunModifierOps
 {
-    // The balance's value of the key at the level goes into the active run's
-    // first table (table 0) or second (any other): a new key counts once, a key
-    // already there takes the new value. Event 128. Nothing without an active run.
+    // The balance's augment value of the key at the level goes into the active
+    // run's first table (table 0) or second (any other): a new key counts once, a
+    // key already there counts again and adds the value. Event 128. Nothing
+    // without an active run.
     static void Grant(Player* player, const std::string& key, int32_t table, int32_t level);
 };
 

@@ -5,6 +5,7 @@
 // Persisted with the player record; the owner and the active-run reference are
 // rebuilt after loading.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,24 +13,14 @@
 #include "Game/Base/Json.h"
 #include "Game/Base/OrderedDict.h"
 #include "Game/Base/Text.h"
+#include "Game/Gameplay/BossHunt/BossHuntRules.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Gameplay/Statistics/LevelRecord.h"
 
 namespace Game
 {
 class Player;
-
-// One modifier a run was granted: its key, how often, and its value.
-struct RunModifierEntry
-{
-    std::string key;
-    int32_t count = 1;
-    float value = 0;
-    static void Describe(JsonFields<RunModifierEntry>& f)
-    {
-        f("key", &RunModifierEntry::key)("count", &RunModifierEntry::count)("value", &RunModifierEntry::value);
-    }
-};
 
 class ModeRunRecord
 {
@@ -49,21 +40,69 @@ public:
     // Rewarded advertisements of kinds 3 and 4 watched in this run.
     int32_t adViewsKind3 = 0;
     int32_t adViewsKind4 = 0;
-    // The run's own bonus totals, in place of the player's purchases; rebuilt, not stored.
+    // The run's own bonus totals, in place of the player's purchases: the
+    // totals of its augments; rebuilt, not stored.
     std::shared_ptr<BonusAggregate> bonuses = std::make_shared<BonusAggregate>();
     // The run's own slot table (its owner is the player, set where it is used).
     PlayerSlots slots;
-    // The modifiers granted in this run, by key: the first table and the second.
-    OrderedDict<std::string, RunModifierEntry> firstModifiers;
-    OrderedDict<std::string, RunModifierEntry> secondModifiers;
+    // The boss hunt's points of this run, and its play time in server-clock seconds.
+    int32_t points = 0;
+    int64_t resumeTime = 0;
+    int64_t playSeconds = 0;
+    LevelRecord record;
+    // The modifiers granted in this run and shared with it; the two own tables
+    // are stored as "firstModifiers" and "secondModifiers".
+    RunAugmentSet augments;
+    RunLoot loot;
+
+    static constexpr int32_t kCompletedState = 6;
+
+    ModeRunRecord() { augments.Totals = bonuses; }
+    Player* get_Owner() const { return m_Owner; }
+    // The owner set on the run and its augments, whose own tables are rebuilt.
+    void Initialize(Player* owner);
 
     static void Describe(JsonFields<ModeRunRecord>& f);
+
+private:
+    Player* m_Owner = nullptr;
 };
 using ModeRunRecordRef = std::shared_ptr<ModeRunRecord>;
+
+// A boss hunt catalog entry as the hunt's statistics read it.
+struct ModeCatalogEntry
+{
+    std::vector<ParticipantLine> Items;
+    int32_t TotalValue = 0;
+};
+
+// The boss hunt's statistics of its completed runs.
+class ModeStatistics
+{
+public:
+    OrderedDict<int32_t, int32_t> finishesByPlace;
+    LevelRecord mergedRecord;
+    int32_t valueTotal = 0;
+    int32_t completedRuns = 0;
+    int32_t firstKindAugmentTotal = 0;
+    int32_t secondKindAugmentTotal = 0;
+    int32_t bestRunPoints = 0;
+
+    // The boss hunt catalog's entry of a run id; none while no catalog is known.
+    static std::function<std::shared_ptr<ModeCatalogEntry>(const std::string& runId)>& FindEntry();
+
+    int32_t GetPlaceCount(int32_t place) const;
+    // Merges the run's record and counts its place, augments and value; a run
+    // without a catalog entry is logged and records nothing.
+    void RecordCompletion(const ModeRunRecord& run);
+
+    static void Describe(JsonFields<ModeStatistics>& f);
+};
 
 class ModeState
 {
 public:
+    std::vector<std::string> statisticTexts;
     OrderedDict<std::string, ModeRunRecordRef> runs;
     NullableText activeRunId;
     std::vector<std::string> completedIds;
@@ -76,17 +115,37 @@ public:
     int32_t tier = 1;
     int32_t displayValue = 1;
     int32_t tierAtRunStart = 1;
+    std::vector<ParticipantLine> finalStandings;
+    ModeStatistics statistics;
     int64_t runIdleSeconds = 0;
     int64_t lastIdleCollection = 0;
 
     static void Describe(JsonFields<ModeState>& f);
+    // The text keys of the nine statistic texts, in their order.
+    static const std::vector<std::string>& StatisticLabels();
+    static constexpr size_t kStatisticCount = 9;
 
+    ModeState();
     Player* get_Owner() const { return m_Owner; }
     void set_Owner(Player* owner) { m_Owner = owner; }
-    // The active run found again by its identifier (none when no run of that id remains).
-    void Initialize();
+    // After a load, the owner set: the active run found again (its time resumes
+    // now), every run initialised, completed runs removed.
+    void Restore();
     bool get_IsRunActive() const { return static_cast<bool>(m_ActiveRun); }
     ModeRunRecord* get_ActiveRun() const { return m_ActiveRun.get(); }
+    ModeRunRecord* TryGetEntry(const std::string& runId) const;
+    bool HasEntry(const std::string& runId) const { return TryGetEntry(runId) != nullptr; }
+    bool IsCompleted(const std::string& runId) const;
+    bool IsSeen(const std::string& runId) const;
+    void MarkSeen(const std::string& runId);
+    // Offered once the owner completed more than two levels.
+    bool get_IsAvailable() const;
+    // The fill of the tier bar, 0 to 1.
+    float get_TierProgress() const { return GetTierProgress(points); }
+    void AddRunIdleTime(int64_t seconds);
+    // The active run's play time brought up to now.
+    void UpdateRunTime();
+    const std::vector<std::string>& GetStatisticTexts();
     // Makes the run of the identifier the active one (none: no run is active).
     void SetActiveRun(const NullableText& id);
     // Adds to the active run's budget while a run is active.

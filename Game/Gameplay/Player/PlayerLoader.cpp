@@ -488,7 +488,7 @@ void Player::InitializeAfterLoad()
     slots.set_Owner(this);
     slots.AttachAndValidate();
     modeState.set_Owner(this);
-    modeState.Initialize();
+    modeState.Restore();
     runestones.set_Owner(this);
     runestones.Validate();
     goalProgress.set_Player(this);

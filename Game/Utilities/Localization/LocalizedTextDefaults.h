@@ -33,7 +33,16 @@ namespace Game
     X(Rival6, "Ranking.Rival6", "Dunmore")                                     \
     X(Rival7, "Ranking.Rival7", "Wren")                                        \
     X(Rival8, "Ranking.Rival8", "Talvi")                                       \
-    X(Rival9, "Ranking.Rival9", "Pim")
+    X(Rival9, "Ranking.Rival9", "Pim")                                         \
+    X(HuntBossesDefeated, "Hunt.Stats.BossesDefeated", "Bosses defeated")      \
+    X(HuntRunsCompleted, "Hunt.Stats.RunsCompleted", "Hunts completed")        \
+    X(HuntHighestFloor, "Hunt.Stats.HighestFloor", "Highest floor")            \
+    X(HuntValueTotal, "Hunt.Stats.ValueTotal", "Total value")                  \
+    X(HuntFirstPlaces, "Hunt.Stats.FirstPlaces", "First places")               \
+    X(HuntSecondPlaces, "Hunt.Stats.SecondPlaces", "Second places")            \
+    X(HuntThirdPlaces, "Hunt.Stats.ThirdPlaces", "Third places")               \
+    X(HuntPlayTime, "Hunt.Stats.PlayTime", "Time hunting")                     \
+    X(HuntAugments, "Hunt.Stats.Augments", "Augments gathered")
 
 struct LocalizedTextDefaults
 {
