@@ -19,12 +19,12 @@ namespace Game
 {
 namespace
 {
-const BalanceConfig& Balance() { return Core::ServiceRegistry::get_Balance(); }
+const BalanceConfig& HuntBalance() { return Core::ServiceRegistry::get_Balance(); }
 } // namespace
 
 // ---- Tiers ---------------------------------------------------------------------------
 
-const std::vector<ModeTierRow>& ModeTierRow::Table() { return Balance().ModeTiers; }
+const std::vector<ModeTierRow>& ModeTierRow::Table() { return HuntBalance().ModeTiers; }
 
 int32_t ModeTierRow::GetTier(int32_t points)
 {
@@ -82,7 +82,7 @@ float GetTierProgress(int32_t points)
     const int32_t next = ModeTierRow::GetNextTier(points);
     if (next == 0)
         return 1.0f;
-    const BalanceConfig& balance = Balance();
+    const BalanceConfig& balance = HuntBalance();
     const ModeTierRow* current = balance.GetTierRow(ModeTierRow::GetTier(points));
     const int32_t base = current ? current->Threshold : 0;
     const int32_t top = Deref(balance.GetTierRow(next)).Threshold;
@@ -120,7 +120,7 @@ std::string BalanceConfig::GetRandomAugmentKey() const
 std::shared_ptr<IdValuePair> AugmentEntry::GetModifier()
 {
     if (!Modifier)
-        if (const AugmentDefinition* d = Balance().FindAugment(Key); d && d->ModifierKind != 0)
+        if (const AugmentDefinition* d = HuntBalance().FindAugment(Key); d && d->ModifierKind != 0)
             Modifier = std::make_shared<IdValuePair>(IdValuePair{d->ModifierKind, Value});
     return Modifier;
 }
@@ -155,7 +155,7 @@ void RunAugmentSet::Apply(AugmentEntry& entry, bool recompute)
         return;
     }
     if (!m_Definitions.count(modifier.get()))
-        if (const AugmentDefinition* d = Balance().FindAugment(entry.Key))
+        if (const AugmentDefinition* d = HuntBalance().FindAugment(entry.Key))
             m_Definitions.emplace(modifier.get(), *d);
     if (std::find(AppliedKeys.begin(), AppliedKeys.end(), entry.Key) == AppliedKeys.end())
         AppliedKeys.push_back(entry.Key);
@@ -176,7 +176,7 @@ void RunAugmentSet::Recompute()
 void RunAugmentSet::Grant(const std::string& key, int32_t kind, int32_t level)
 {
     AugmentTable& table = kind == 0 ? OwnFirstKind : OwnSecondKind;
-    const float value = Balance().GetAugmentValue(key, kind, level);
+    const float value = HuntBalance().GetAugmentValue(key, kind, level);
     if (AugmentEntryRef* found = table.TryGet(key); found && *found)
     {
         (*found)->AddCount(1);
@@ -221,7 +221,7 @@ void RunAugmentSet::ApplyShared(bool recompute)
 
 void RunAugmentSet::Rebuild()
 {
-    const BalanceConfig& balance = Balance();
+    const BalanceConfig& balance = HuntBalance();
     for (AugmentTable* table : {&OwnFirstKind, &OwnSecondKind})
     {
         std::vector<std::string> dropped;
@@ -396,7 +396,7 @@ std::shared_ptr<AugmentOffer> AugmentOffer::Create(int32_t value, int32_t level)
     auto offer = std::make_shared<AugmentOffer>();
     offer->Value = value;
     offer->Level = level;
-    const BalanceConfig& balance = Balance();
+    const BalanceConfig& balance = HuntBalance();
     for (int i = 0; i < 3; ++i)
     {
         AugmentChoice choice;
@@ -427,7 +427,7 @@ std::string AugmentOffer::GetChoiceKey(int32_t index) const
 
 double AugmentOffer::GetChoiceAmount(int32_t index) const
 {
-    const BalanceConfig& balance = Balance();
+    const BalanceConfig& balance = HuntBalance();
     return At(Choices, index).Premium ? balance.PremiumChoiceAmount : balance.PlainChoiceAmount;
 }
 

@@ -13,15 +13,15 @@ namespace Game
 namespace
 {
 // Server-clock seconds; 0 without app services.
-int64_t Now()
+int64_t HuntClockNow()
 {
     IAppServices* app = GameplaySeams::AppServices().get();
     return app ? app->GetUnixTime() : 0;
 }
 
-bool Contains(const std::vector<std::string>& list, const std::string& id) { return std::find(list.begin(), list.end(), id) != list.end(); }
+bool ListHolds(const std::vector<std::string>& list, const std::string& id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
-int32_t CountAll(const AugmentTable& table)
+int32_t CountOfEntries(const AugmentTable& table)
 {
     int32_t n = 0;
     for (const auto& [key, entry] : table)
@@ -97,8 +97,8 @@ void ModeStatistics::RecordCompletion(const ModeRunRecord& run)
         *count += 1;
     else
         finishesByPlace.Set(place, 1);
-    firstKindAugmentTotal += CountAll(run.augments.OwnFirstKind);
-    secondKindAugmentTotal += CountAll(run.augments.OwnSecondKind);
+    firstKindAugmentTotal += CountOfEntries(run.augments.OwnFirstKind);
+    secondKindAugmentTotal += CountOfEntries(run.augments.OwnSecondKind);
     valueTotal += entry->TotalValue;
 }
 
@@ -131,8 +131,8 @@ ModeRunRecord* ModeState::TryGetEntry(const std::string& runId) const
     return run ? run->get() : nullptr;
 }
 
-bool ModeState::IsCompleted(const std::string& runId) const { return Contains(completedIds, runId); }
-bool ModeState::IsSeen(const std::string& runId) const { return Contains(seenIds, runId); }
+bool ModeState::IsCompleted(const std::string& runId) const { return ListHolds(completedIds, runId); }
+bool ModeState::IsSeen(const std::string& runId) const { return ListHolds(seenIds, runId); }
 
 void ModeState::MarkSeen(const std::string& runId)
 {
@@ -152,7 +152,7 @@ void ModeState::UpdateRunTime()
 {
     if (!m_ActiveRun)
         return;
-    const int64_t now = Now();
+    const int64_t now = HuntClockNow();
     m_ActiveRun->playSeconds += now - m_ActiveRun->resumeTime;
     m_ActiveRun->resumeTime = now;
 }
@@ -177,7 +177,7 @@ void ModeState::Restore()
     // 1.
     SetActiveRun(activeRunId);
     if (m_ActiveRun)
-        m_ActiveRun->resumeTime = Now();
+        m_ActiveRun->resumeTime = HuntClockNow();
     // 2.
     for (auto& [id, run] : runs)
         if (run)
