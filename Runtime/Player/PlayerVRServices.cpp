@@ -3,6 +3,7 @@
 // the first scene loads, the frame-start hook (slot 2), and a device's own loop
 // hooks while one is initialised: fixed steps (13), after the input update (31),
 // after the late updates (45), after rendering (46) and at the end of the frame (47).
+// A single-mode scene load hands the driven cameras their own poses back.
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -89,5 +90,6 @@ void InstallVREngineServices()
     callbacks.initializeModules.Register(&InitializeVRModule);
     callbacks.initializedEngineGraphics.Register(&GraphicsInitialized);
     callbacks.beforeLoadFirstScene.Register(&VRModuleReconcile);
+    callbacks.sceneLoadedBeforeAwake.Register(&VRModuleSceneLoaded);
     callbacks.cleanupModules.Register(&CleanupVRModule);
 }

@@ -17,8 +17,11 @@
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameManager.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Player/VR/VRDevice.h"
+#include "Runtime/Player/VR/VRNodeTracker.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -300,6 +303,54 @@ TEST_F(VRModuleTest, ATrackingDeviceTakesItsSeparationFromTheEyeNodes)
     EXPECT_NEAR(device->GetEyeSeparation(), 0.07f, 1e-6f);
     device->StopRendering();
     EXPECT_EQ(device->GetEyeSeparation(), 0.0f);
+}
+
+// The cameras the headset drives get their own poses back when a single-mode load replaces
+// the scene; an additive load leaves them driven.
+TEST_F(VRModuleTest, ASingleSceneLoadGivesTheDrivenCamerasTheirPosesBack)
+{
+    const bool ownCameraManager = GetCameraManagerPtr() == nullptr;
+    CreateCameraManager();
+    const char* const cameraComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* head = CreateGameObjectWithComponents("head", cameraComponents);
+    head->GetTransform()->SetLocalPosition(Vector3f(1, 2, 3));
+
+    Enable({"TrackedVR"});
+    VRModuleGraphicsInitialized();
+    VRDeviceDefinition d = Definition("TrackedVR");
+    d.initialise = [](VRDeviceState* state) {
+        state->tracksNodes = 1;
+        state->enumerateNode = [](int index, void* out) {
+            if (index > 1)
+                return false;
+            std::strcpy(static_cast<char*>(out), index ? "HMD1_RightEye" : "HMD1_LeftEye");
+            const float p[7] = {0, 0.5f, 0, 0, 0, 0, 1};
+            std::memcpy(static_cast<char*>(out) + 64, p, sizeof(p));
+            return true;
+        };
+        return true;
+    };
+    RegisterThroughPlugin(d);
+    VRModuleReconcile();
+    IVRDevice* device = GetIVRDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(GetVRNodeTracker(), nullptr);
+
+    device->Update();
+    ASSERT_EQ(GetVRNodeTracker()->GetRememberedCameraCount(), 1u);
+    EXPECT_NEAR(head->GetTransform()->GetLocalPosition().y, 2.5f, 1e-5f);
+    VRModuleSceneLoaded(1, 1);
+    EXPECT_EQ(GetVRNodeTracker()->GetRememberedCameraCount(), 1u) << "an additive load";
+    EXPECT_NEAR(head->GetTransform()->GetLocalPosition().y, 2.5f, 1e-5f);
+    VRModuleSceneLoaded(1, 0);
+    EXPECT_EQ(GetVRNodeTracker()->GetRememberedCameraCount(), 0u);
+    EXPECT_NEAR(head->GetTransform()->GetLocalPosition().y, 2.0f, 1e-5f);
+
+    DestroyCurrentVRDevice();
+    VRModuleSceneLoaded(1, 0);   // no device: nothing to restore
+    DestroyGameObjectHierarchy(*head);
+    if (ownCameraManager)
+        DestroyCameraManager();
 }
 
 namespace

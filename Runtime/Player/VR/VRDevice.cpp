@@ -532,6 +532,11 @@ public:
     bool HasEyeSeparation() const override { return IsActive() && m_State.hasEyeSeparation; }
     float GetEyeSeparation() const override { return m_Nodes ? m_Nodes->EyeSeparation() : 0.064f; }
     const VRNodeTracker* GetNodeTracker() const { return m_Nodes.get(); }
+    void RestoreCameras()
+    {
+        if (m_Nodes)
+            m_Nodes->RestoreCameras();
+    }
     bool ShouldShowSplashScreen() const override
     {
         const PlayerSettings* settings = GetPlayerSettingsIfExists();
@@ -1119,6 +1124,13 @@ VRSplashScreen* GetVRSplashScreen() { return s_Device ? s_Device->GetSplash() : 
 const VRNodeTracker* GetVRNodeTracker() { return s_Device ? s_Device->GetNodeTracker() : nullptr; }
 
 void VRModuleShutdown() { DestroyCurrentVRDevice(); }
+
+void VRModuleSceneLoaded(int scene, int loadMode)
+{
+    (void)scene;
+    if (loadMode == 0 && s_Device)
+        s_Device->RestoreCameras();
+}
 
 void ClearVRModuleForTesting()
 {

@@ -164,6 +164,8 @@ void VRModuleGraphicsInitialized();
 void VRModuleReconcile();
 void VRModuleFrameStart();
 void VRModuleShutdown();
+// A scene load (handle, load mode): a single-mode load gives the cameras the headset drove their own poses back.
+void VRModuleSceneLoaded(int scene, int loadMode);
 void ClearVRModuleForTesting();
 
 // Installs and clears the device's five loop hooks (the player sets them).
