@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 
 class Camera;
+struct GfxRenderSurface;
 
 class IVRDevice
 {
@@ -20,6 +21,11 @@ public:
     virtual bool UsesNativeStereoTargets() const = 0;
     virtual void StopRendering() = 0;
     virtual void RequestEyeTextureRecreation() = 0;
+    // A back end making or destroying the surface of a texture with VR usage. Create answers the
+    // headset's result (0 for a surface that is no eye texture of the current set) and tells
+    // through engineCreates whether the back end makes the texture itself.
+    virtual int CreateEyeTextureSurface(void* nativeHandle, const GfxRenderSurface* surface, int colorFormat, bool* engineCreates, int value) = 0;
+    virtual int DestroyEyeTextureSurface(const GfxRenderSurface* surface) = 0;
     virtual void BeforeRender() = 0;
     virtual void Update() = 0;
     virtual void FixedUpdate() = 0;

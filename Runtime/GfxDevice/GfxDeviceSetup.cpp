@@ -290,3 +290,10 @@ bool (*s_FramePacingQuery)() = nullptr;
 
 void SetFramePacingQuery(bool (*query)()) { s_FramePacingQuery = query; }
 bool IsFramePacedExternally() { return s_FramePacingQuery && s_FramePacingQuery(); }
+
+namespace
+{
+VREyeSurfaceHooks s_VREyeSurfaceHooks;
+}
+void SetVREyeSurfaceHooks(const VREyeSurfaceHooks& hooks) { s_VREyeSurfaceHooks = hooks; }
+const VREyeSurfaceHooks& GetVREyeSurfaceHooks() { return s_VREyeSurfaceHooks; }

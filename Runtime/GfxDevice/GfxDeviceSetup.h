@@ -76,6 +76,19 @@ void CompleteMainDevicePendingFences();
 void SetFramePacingQuery(bool (*query)());
 bool IsFramePacedExternally();
 
+struct GfxRenderSurface;
+// A headset's eye textures: a back end hands each colour surface made for VR usage to the
+// headset, which either supplies the native texture itself (written through the handle; it
+// stays the headset's to delete) or leaves the back end to make it (engineCreates stays true).
+struct VREyeSurfaceHooks
+{
+    // (native handle, surface, colour format, out: the back end makes the texture, caller's value)
+    int (*create)(void* nativeHandle, const GfxRenderSurface* surface, int colorFormat, bool* engineCreates, int value) = nullptr;
+    int (*destroy)(const GfxRenderSurface* surface) = nullptr;
+};
+void SetVREyeSurfaceHooks(const VREyeSurfaceHooks& hooks);
+const VREyeSurfaceHooks& GetVREyeSurfaceHooks();
+
 // Open-addressing map from texture id to the back end's per-texture record.
 class TextureIdMap
 {

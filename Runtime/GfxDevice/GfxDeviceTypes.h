@@ -260,6 +260,7 @@ enum RenderSurfaceFlags : int32_t
 {
     kSurfaceShadowMap = 0x08,   // a depth surface sampled with depth comparison
     kSurfaceNoPlatformObject = 0x40,
+    kSurfaceVR = 0x400,   // an eye texture of a headset
 };
 
 // The record SetRenderTargets receives.

@@ -3,6 +3,7 @@
 // the first scene loads, the frame-start hook (slot 2), and a device's own loop
 // hooks while one is initialised: fixed steps (13), after the input update (31),
 // after the late updates (45), after rendering (46) and at the end of the frame (47).
+// The graphics back end hands eye-texture surfaces to the current device.
 // A single-mode scene load hands the driven cameras their own poses back.
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -69,6 +70,7 @@ void InitializeVRModule()
 {
     SetVRLoopHookInstaller({&InstallDeviceHooks, &ClearDeviceHooks});
     GetPlayerLoopHooks().Set(2, &VRModuleFrameStart);
+    SetVREyeSurfaceHooks(VRModuleEyeSurfaceHooks());
     SetFramePacingQuery([] {
         IVRDevice* d = GetIVRDevice();
         return d && d->PacesFrames();
@@ -80,6 +82,7 @@ void CleanupVRModule()
     VRModuleShutdown();
     GetPlayerLoopHooks().Set(2, nullptr);
     SetFramePacingQuery(nullptr);
+    SetVREyeSurfaceHooks({});
     s_GraphicsSeen = false;
 }
 } // namespace

@@ -502,6 +502,31 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(GfxRenderSurface* surface, 
         return false;
     const FormatDescGLES& f = m_GL.Tables().FormatRow(row);
     s->internalFormat = f.internalFormat;
+    GLuint headsetName = 0;
+    const VREyeSurfaceHooks& eyeHooks = GetVREyeSurfaceHooks();
+    if ((s->flags & kSurfaceVR) && eyeHooks.create)
+    {
+        bool engineCreates = true;
+        eyeHooks.create(&headsetName, s, colorFormat, &engineCreates, 0);
+        s->eyeSurface = true;
+        if (engineCreates)
+            headsetName = 0;
+    }
+    if (s->textureID != 0 && headsetName != 0)
+    {
+        // The headset's own texture: it has the storage already, one level.
+        GLTextureGLES& t = m_Textures[s->textureID];
+        t.name = headsetName;
+        t.dim = kTexDim2D;
+        t.width = s->width;
+        t.height = s->height;
+        t.depth = 1;
+        t.formatRow = row;
+        t.mipCount = 1;
+        s->textureName = headsetName;
+        s->headsetTexture = true;
+        return true;
+    }
     if (s->textureID != 0)
     {
         GLTextureGLES& t = m_Textures[s->textureID];
@@ -605,12 +630,18 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(GfxRenderSurface* surface)
             m_SurfaceShares.erase(share);
     }
     ForgetFramebuffersOf(s, lastHolder);
+    // The headset knows the surface it was handed (not its aliases) by its record.
+    if (s->eyeSurface)
+        if (const VREyeSurfaceHooks& eyeHooks = GetVREyeSurfaceHooks(); eyeHooks.destroy)
+            eyeHooks.destroy(s);
     // Depth surfaces own a texture only when they made one (textureName).
     const bool hasTexture = s->textureID != 0 && (s->colorSurface || s->textureName);
-    if (!lastHolder)
+    if (!lastHolder || s->headsetTexture)
     {
         if (hasTexture)
             m_Textures.erase(s->textureID);
+        if (lastHolder && s->renderbuffer)
+            m_GL.Fn<void(GL_APIENTRY*)(GLsizei, const GLuint*)>(kGL_glDeleteRenderbuffers)(1, &s->renderbuffer);
     }
     else
     {

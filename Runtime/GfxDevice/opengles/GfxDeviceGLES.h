@@ -64,6 +64,8 @@ struct GfxRenderSurfaceGLES : GfxRenderSurface
     uint32_t internalFormat = 0;
     // A surface and its aliases share their GL objects: the group's holder count lives in the device.
     uint32_t shareGroup = 0;
+    bool eyeSurface = false;      // handed to the headset when made, and when destroyed
+    bool headsetTexture = false;  // textureName is the headset's
 };
 
 // The attachments a framebuffer object was built from: GL objects, level, slice and face.

@@ -10,6 +10,7 @@
 
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ShellInterface.h"
@@ -437,4 +438,92 @@ TEST_F(VRModuleTest, AnUnfocusedHeadsetHoldsThePauseOrStopsTheCamerasAndItsQuitE
     SetPlayerPauseState(0);
     services = savedServices;
     loop = savedLoop;
+}
+
+namespace
+{
+std::vector<std::string> g_Surfaces;
+
+// A back end as the OpenGL ES one behaves: every colour surface with VR usage goes to the headset
+// when made and when destroyed; what the headset answers is recorded.
+class EyeSurfaceBackEnd : public ShaderTestDevice
+{
+public:
+    EyeSurfaceBackEnd() : ShaderTestDevice(kGfxRendererOpenGLES3x) {}
+    bool CreateColorRenderSurfacePlatform(GfxRenderSurface* s, int format) override
+    {
+        if ((s->flags & kSurfaceVR) && GetVREyeSurfaceHooks().create)
+        {
+            uint32_t name = 0;
+            bool engineCreates = true;
+            const int result = GetVREyeSurfaceHooks().create(&name, s, format, &engineCreates, 7);
+            g_Surfaces.push_back("made " + std::to_string(s->width) + "x" + std::to_string(s->height) + (engineCreates ? " by us" : " by the headset") +
+                                 " name " + std::to_string(name) + " result " + std::to_string(result));
+        }
+        return ShaderTestDevice::CreateColorRenderSurfacePlatform(s, format);
+    }
+    void DestroyRenderSurfacePlatform(GfxRenderSurface* s) override
+    {
+        if ((s->flags & kSurfaceVR) && GetVREyeSurfaceHooks().destroy)
+            GetVREyeSurfaceHooks().destroy(s);
+        ShaderTestDevice::DestroyRenderSurfacePlatform(s);
+    }
+};
+} // namespace
+
+// A headset that supplies its own eye textures: the back end hands it each eye's surface of each
+// set while the textures are made, gets the headset's texture back, and hands the same surfaces
+// back when they go. The engine's intermediate textures are no eye textures of a set.
+TEST_F(VRModuleTest, TheBackEndHandsEachSetsEyeSurfacesToTheHeadsetAndBackWhenTheyGo)
+{
+    EyeSurfaceBackEnd gfx;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    SetVREyeSurfaceHooks(VRModuleEyeSurfaceHooks());
+    g_Surfaces.clear();
+    Enable({"EyeVR"});
+    VRModuleGraphicsInitialized();
+    VRDeviceDefinition d = Definition("EyeVR");
+    d.initialise = [](VRDeviceState* state) {
+        state->eyeTextures.supportedModes = kVRStereoTwoTextures;
+        state->eyeTextures.deviceTextures = 1;
+        state->eyeTextures.eyeWidth = 8;
+        state->eyeTextures.eyeHeight = 4;
+        state->eyeTextures.setCount = 2;
+        state->createEyeSurface = [](int eye, int set, uint32_t layout, void* handle, int w, int h, int, bool srgb, int reserved, int value) {
+            g_Surfaces.push_back("create eye " + std::to_string(eye) + " set " + std::to_string(set) + " layout " + std::to_string(layout) + " " +
+                                 std::to_string(w) + "x" + std::to_string(h) + (srgb ? " srgb" : "") + " " + std::to_string(reserved) + " " +
+                                 std::to_string(value));
+            *static_cast<uint32_t*>(handle) = uint32_t(100 + 10 * set + eye);
+            return 1;
+        };
+        state->destroyEyeSurface = [](int eye, int set) { g_Surfaces.push_back("destroy eye " + std::to_string(eye) + " set " + std::to_string(set)); };
+        return true;
+    };
+    RegisterThroughPlugin(d);
+    VRModuleReconcile();
+    IVRDevice* device = GetIVRDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->IsRunning());
+    const std::vector<std::string> made = {
+        "create eye 0 set 0 layout 1 8x4 0 7", "made 8x4 by the headset name 100 result 1",
+        "create eye 1 set 0 layout 1 8x4 0 7", "made 8x4 by the headset name 101 result 1",
+        "create eye 0 set 1 layout 1 8x4 0 7", "made 8x4 by the headset name 110 result 1",
+        "create eye 1 set 1 layout 1 8x4 0 7", "made 8x4 by the headset name 111 result 1",
+        "made 8x4 by us name 0 result 0", "made 8x4 by us name 0 result 0",
+    };
+    EXPECT_EQ(g_Surfaces, made);
+
+    g_Surfaces.clear();
+    device->StopRendering();
+    EXPECT_EQ(g_Surfaces, (std::vector<std::string>{"destroy eye 0 set 0", "destroy eye 1 set 0", "destroy eye 0 set 1", "destroy eye 1 set 1"}));
+
+    // Without a device the hooks make nothing.
+    DestroyCurrentVRDevice();
+    GfxRenderSurface surface;
+    surface.textureID = 1;
+    bool engineCreates = true;
+    EXPECT_EQ(VRModuleEyeSurfaceHooks().create(nullptr, &surface, 0, &engineCreates, 0), 0);
+    EXPECT_TRUE(engineCreates);
+    EXPECT_EQ(VRModuleEyeSurfaceHooks().destroy(&surface), 0);
+    SetVREyeSurfaceHooks({});
 }

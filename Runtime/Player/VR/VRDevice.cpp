@@ -101,6 +101,9 @@ struct EyeTextureEntry
 {
     RenderTexture* textures[2] = {};
     uint32_t layout = 0;
+    int set = 0;
+    // The surfaces the back end handed over for each eye, so their destruction finds the eye.
+    const GfxRenderSurface* surfaces[2] = {};
 };
 
 // 32-bit like the estimate devices were sized against: past it, no memory.
@@ -532,6 +535,40 @@ public:
     bool HasEyeSeparation() const override { return IsActive() && m_State.hasEyeSeparation; }
     float GetEyeSeparation() const override { return m_Nodes ? m_Nodes->EyeSeparation() : 0.064f; }
     const VRNodeTracker* GetNodeTracker() const { return m_Nodes.get(); }
+    int CreateEyeTextureSurface(void* nativeHandle, const GfxRenderSurface* surface, int colorFormat, bool* engineCreates, int value) override
+    {
+        if (!surface || surface->textureID == 0)
+            return 0;
+        for (EyeTextureEntry& e : m_Ring)
+            for (int eye = 0; eye < 2; ++eye)
+            {
+                if (!e.textures[eye] || e.textures[eye]->GetTextureID() != surface->textureID)
+                    continue;
+                e.surfaces[eye] = surface;
+                if (engineCreates)
+                    *engineCreates = m_Desc.deviceTextures == 0;
+                if (!m_State.createEyeSurface)
+                    return 0;
+                return m_State.createEyeSurface(eye, e.set, m_Ring.front().layout, nativeHandle, surface->width, surface->height, colorFormat,
+                                                (surface->flags & 4) != 0, 0, value);
+            }
+        return 0;
+    }
+    int DestroyEyeTextureSurface(const GfxRenderSurface* surface) override
+    {
+        if (!surface)
+            return 0;
+        for (EyeTextureEntry& e : m_Ring)
+            for (int eye = 0; eye < 2; ++eye)
+                if (e.surfaces[eye] == surface)
+                {
+                    e.surfaces[eye] = nullptr;
+                    if (m_State.destroyEyeSurface)
+                        m_State.destroyEyeSurface(eye, e.set);
+                    return 0;
+                }
+        return 0;
+    }
     void RestoreCameras()
     {
         if (m_Nodes)
@@ -778,15 +815,15 @@ private:
         ScreenSize(sw, sh);
         EffectiveEyeSize(m_Desc, sw, sh, w, h);
         const uint32_t ringModes = viaIntermediate ? m_Desc.supportedModes : (requested & m_Desc.supportedModes);
+        // Each entry is in the ring while its textures are made: the back end hands their
+        // surfaces to the headset from inside the creation. Reserved, so entries stay put.
+        m_Ring.reserve(size_t(m_Desc.setCount));
         for (int set = 0; set < m_Desc.setCount; ++set)
         {
-            EyeTextureEntry entry;
-            if (!CreateEntry(PlanEyeTextures(ringModes, w, h, m_RenderScale, set), viaIntermediate ? 1 : m_Samples, entry))
-            {
-                m_Ring.push_back(entry);
+            m_Ring.emplace_back();
+            m_Ring.back().set = set;
+            if (!CreateEntry(PlanEyeTextures(ringModes, w, h, m_RenderScale, set), viaIntermediate ? 1 : m_Samples, m_Ring.back()))
                 return false;
-            }
-            m_Ring.push_back(entry);
         }
         if (viaIntermediate && !CreateEntry(PlanEyeTextures(requested, w, h, m_RenderScale, 0), m_Samples, m_Intermediate))
             return false;
@@ -1124,6 +1161,20 @@ VRSplashScreen* GetVRSplashScreen() { return s_Device ? s_Device->GetSplash() : 
 const VRNodeTracker* GetVRNodeTracker() { return s_Device ? s_Device->GetNodeTracker() : nullptr; }
 
 void VRModuleShutdown() { DestroyCurrentVRDevice(); }
+
+VREyeSurfaceHooks VRModuleEyeSurfaceHooks()
+{
+    VREyeSurfaceHooks hooks;
+    hooks.create = [](void* nativeHandle, const GfxRenderSurface* surface, int colorFormat, bool* engineCreates, int value) {
+        IVRDevice* device = GetIVRDevice();
+        return device ? device->CreateEyeTextureSurface(nativeHandle, surface, colorFormat, engineCreates, value) : 0;
+    };
+    hooks.destroy = [](const GfxRenderSurface* surface) {
+        IVRDevice* device = GetIVRDevice();
+        return device ? device->DestroyEyeTextureSurface(surface) : 0;
+    };
+    return hooks;
+}
 
 void VRModuleSceneLoaded(int scene, int loadMode)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/IVRDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 
 struct VRDeviceState;
@@ -78,8 +79,10 @@ struct VRDeviceState
     void (*renderEvent)(int event, uint32_t data);   // 184
     bool (*enumerateNode)(int index, void* record);  // 192
     void (*becamePresent)(VRDeviceState* state);     // 200
-    void* createEyeSurface;                          // 208
-    void* destroyEyeSurface;                         // 216
+    // 208: (eye, set, layout of the first set, native handle, width, height, colour format, sRGB, 0, the back end's value)
+    int (*createEyeSurface)(int eye, int set, uint32_t layout, void* nativeHandle, int width, int height, int format, bool srgb, int reserved,
+                            int value);
+    void (*destroyEyeSurface)(int eye, int set);     // 216
     bool (*eyeProjection)(int eye, float* matrix, float nearPlane, float farPlane);   // 224: eye 2 is the culling view
     bool (*unfocused)();                             // 232
     bool (*quit)();                                  // 240
@@ -164,6 +167,8 @@ void VRModuleGraphicsInitialized();
 void VRModuleReconcile();
 void VRModuleFrameStart();
 void VRModuleShutdown();
+// What the graphics back end calls for eye-texture surfaces: the current device's two operations.
+VREyeSurfaceHooks VRModuleEyeSurfaceHooks();
 // A scene load (handle, load mode): a single-mode load gives the cameras the headset drove their own poses back.
 void VRModuleSceneLoaded(int scene, int loadMode);
 void ClearVRModuleForTesting();

@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Files/AsyncReadManager.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Image/Image.h"
@@ -725,5 +726,108 @@ TEST_F(RenderTexturesOnGLES, DXTOnADeviceWithoutItIsDecodedBeforeUpload)
     device->InvalidateState();
     const std::vector<uint8_t> firstRow = {255, 0, 0, 255, 0, 0, 255, 255, 170, 0, 85, 255, 85, 0, 170, 255};
     EXPECT_TRUE(std::equal(firstRow.begin(), firstRow.end(), texels.begin()));
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+namespace
+{
+    struct EyeHeadset
+    {
+        bool supplies = false;
+        GLuint name = 0;
+        std::vector<const GfxRenderSurface*> made, destroyed;
+        int format = -1, width = 0, height = 0, value = 0;
+    };
+    EyeHeadset* g_Headset = nullptr;
+
+    VREyeSurfaceHooks HeadsetHooks()
+    {
+        VREyeSurfaceHooks hooks;
+        hooks.create = [](void* handle, const GfxRenderSurface* s, int format, bool* engineCreates, int value) {
+            EyeHeadset& h = *g_Headset;
+            h.made.push_back(s);
+            h.format = format;
+            h.width = s->width;
+            h.height = s->height;
+            h.value = value;
+            if (!h.supplies)
+                return 0;
+            glGenTextures(1, &h.name);
+            glBindTexture(GL_TEXTURE_2D, h.name);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            *static_cast<GLuint*>(handle) = h.name;
+            *engineCreates = false;
+            return 1;
+        };
+        hooks.destroy = [](const GfxRenderSurface* s) {
+            g_Headset->destroyed.push_back(s);
+            return 0;
+        };
+        return hooks;
+    }
+}
+
+// A render texture with VR usage goes to the headset: one that supplies its own texture gets it
+// drawn into and keeps it after the render texture goes; otherwise the device makes and deletes
+// its own. Textures without VR usage never reach the headset.
+TEST_F(RenderTexturesOnGLES, EyeTexturesAreHandedToTheHeadsetWhichMaySupplyTheirTexture)
+{
+    LogCapture log;
+    GfxDeviceGLES& d = *device;
+    for (const bool supplies : {true, false})
+    {
+        SCOPED_TRACE(supplies ? "the headset supplies the texture" : "the device makes it");
+        EyeHeadset headset;
+        headset.supplies = supplies;
+        g_Headset = &headset;
+        SetVREyeSurfaceHooks(HeadsetHooks());
+
+        RenderTexture* plain = Make<RenderTexture>();
+        plain->SetWidth(8);
+        plain->SetHeight(8);
+        ASSERT_TRUE(plain->Create());
+        EXPECT_TRUE(headset.made.empty()) << "no VR usage";
+
+        RenderTexture* rt = Make<RenderTexture>();
+        rt->SetWidth(16);
+        rt->SetHeight(8);
+        rt->SetVRUsage(1);
+        ASSERT_TRUE(rt->Create());
+        ASSERT_EQ(headset.made.size(), 1u) << "the colour surface only";
+        EXPECT_EQ(headset.made[0]->textureID, rt->GetTextureID());
+        EXPECT_EQ((std::array<int, 3>{headset.width, headset.height, headset.value}), (std::array<int, 3>{16, 8, 0}));
+        EXPECT_EQ(headset.format, rt->GetColorFormat());
+        const GLTextureGLES* t = d.FindTexture(rt->GetTextureID());
+        ASSERT_NE(t, nullptr);
+        const GLuint used = t->name;
+        if (supplies)
+            EXPECT_EQ(used, headset.name);
+        else
+            EXPECT_NE(used, 0u);
+
+        d.BeginFrame();
+        ASSERT_TRUE(RenderTexture::SetActive(rt, 0));
+        GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0, nullptr);
+        Texture2D* copy = Make<Texture2D>();
+        ASSERT_TRUE(copy->InitTexture(16, 8, kTexFormatARGB32, 0));
+        copy->ReadPixels(0, 0, 0, 16, 8, 0, 0, false, false);
+        ColorRGBA32 pixel[1];
+        ASSERT_TRUE(copy->GetPixels32Rect(3, 3, 1, 1, 0, pixel, 0));
+        EXPECT_EQ((std::array<int, 2>{pixel[0].r, pixel[0].g}), (std::array<int, 2>{0, 255})) << "drawn into the eye texture";
+        RenderTexture::SetActive(nullptr);
+        d.EndFrame();
+
+        const GfxRenderSurface* handed = headset.made[0];
+        rt->Release();
+        ASSERT_EQ(headset.destroyed.size(), 1u);
+        EXPECT_EQ(headset.destroyed[0], handed);
+        EXPECT_EQ(glIsTexture(used) == GL_TRUE, supplies) << "the headset's texture stays the headset's";
+        if (supplies)
+            glDeleteTextures(1, &headset.name);
+        SetVREyeSurfaceHooks({});
+        g_Headset = nullptr;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_TRUE(log.ExpectNothing());
 }
