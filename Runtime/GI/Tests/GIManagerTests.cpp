@@ -238,6 +238,59 @@ TEST_F(GIManagerTest, AlbedoRequestsAreQueuedOncePerSystem)
     EXPECT_TRUE(manager->GetAlbedoIssueQueue().Empty());
 }
 
+TEST_F(GIManagerTest, QueuedAlbedoWaitsWhileRealtimeGIIsOffAndAFailedIssueIsReportedAndPassedOver)
+{
+    // Two systems, each with one renderer; the first in key order will fail its issue.
+    const Hash128 failing(1, 1), issued(1, 2);
+    AddSystem(failing, Hash128(2, 1), 2, 0, 8, 0, 0);
+    MeshRenderer* a = NewObject("MeshRenderer").QueryComponent<MeshRenderer>();
+    AddRendererToLastSystem(a->GetInstanceID(), Hash128(77, 78));
+    AddSystem(issued, Hash128(2, 2), 2, 0, 8, 4, 4);
+    MeshRenderer* b = NewObject("MeshRenderer").QueryComponent<MeshRenderer>();
+    AddRendererToLastSystem(b->GetInstanceID(), Hash128(77, 78));
+    LogCapture log;
+    Load();
+    Frames(1);
+    log.Clear();
+
+    // Turned off: whatever is queued stays queued and nothing moves.
+    lightmaps->EditGISettings().m_EnableRealtimeLightmaps = false;
+    const float colour[4] = {0.5f, 0.25f, 0.0f, 1.0f};
+    ASSERT_TRUE(manager->QueueRendererAlbedoUpdate(b->GetInstanceID()));
+    ASSERT_TRUE(manager->UpdateRendererEmissive(a, colour));
+    ASSERT_TRUE(manager->UpdateRendererEmissive(b, colour));
+    const int32_t albedo = manager->GetAlbedoVersion(), output = manager->GetOutputVersion();
+    const uint64_t updates = manager->GetUpdateCount();
+    Frames(3);
+    EXPECT_EQ(manager->GetAlbedoRecomputeQueue().Size(), 1u);
+    EXPECT_EQ(manager->GetAlbedoIssueQueue().Size(), 2u);
+    EXPECT_EQ(manager->GetAlbedoVersion(), albedo);
+    EXPECT_EQ(manager->GetOutputVersion(), output);
+    EXPECT_EQ(manager->GetUpdateCount(), updates);
+    uint32_t texel;
+    std::memcpy(&texel, OutputTexel(issued, 0, 0), 4);
+    EXPECT_EQ(texel, 0u);
+    EXPECT_TRUE(log.ExpectNothing());
+
+    // On again, the first system's issue fails: it is reported, the second is still issued
+    // (its emission reaches its texels), the queue empties and the frame counts.
+    lightmaps->EditGISettings().m_EnableRealtimeLightmaps = true;
+    RadiosityData* data = manager->GetDataStore().FindRadiosityData(failing);
+    ASSERT_NE(data, nullptr);
+    auto* material = data->materialData;
+    data->materialData = nullptr;
+    Frames(1);
+    data->materialData = material;
+    EXPECT_TRUE(log.ExpectMessages({kNoDevice, "Failed to issue albedo update."}));
+    EXPECT_TRUE(manager->GetAlbedoRecomputeQueue().Empty());
+    EXPECT_TRUE(manager->GetAlbedoIssueQueue().Empty());
+    EXPECT_EQ(manager->GetAlbedoVersion(), albedo + 1);
+    EXPECT_EQ(manager->GetUpdateCount(), updates + 1);
+    const float linear[3] = {GIGammaToLinear(0.5f), GIGammaToLinear(0.25f), 0.0f};
+    std::memcpy(&texel, OutputTexel(issued, 0, 0), 4);
+    EXPECT_EQ(texel, Enlighten::EncodeRGBM(linear));
+}
+
 TEST_F(GIManagerTest, AnAlbedoRequestOfASystemWithoutMaterialDataIsDroppedSilently)
 {
     const Hash128 radiosity(1, 1);
