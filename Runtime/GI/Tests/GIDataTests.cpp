@@ -104,6 +104,10 @@ TEST(GIDataFiles, ChunkPathsSuffixesAndSceneFolders)
     EXPECT_STREQ(GetGISolverSuffix(-1), "neo");
     EXPECT_EQ(GetSceneGIFolder("Levels/Castle.level"), "Levels/GI/Castle");
     EXPECT_EQ(ResolveGIFilePath("/abs/GI", "0a/x.vis"), "/abs/GI/0a/x.vis");
+    // A folder no file system claims is the player data folder's.
+    EXPECT_EQ(ResolveGIFilePath("Levels/GI/Castle", "0a/x.vis"), std::string(JoinPath(GetDataPath(), "Levels/GI/Castle/0a/x.vis").c_str()));
+    // Bytes in memory order, a leading zero byte kept, lowercase throughout.
+    EXPECT_EQ(GetGIChunkPath(Hash128(0xABCDEF0123456700ull, 0xFFull), "vis"), "00/0067452301efcdabff00000000000000.vis");
 }
 
 // Files of any bytes in a fresh folder.
@@ -148,6 +152,7 @@ TEST(GIDataFiles, MissingShortAndOversizedChunksAreReported)
         {ChunkFolder::Ints({2, 2, 7, 8}), false, 0},       // short of its texels
         {ChunkFolder::Ints({1 << 16, 1 << 16}), false, 0}, // past the kit's limit
         {ChunkFolder::Ints({-4, -4}), false, 0},
+        {ChunkFolder::Ints({-4, 4}), true, 0},            // a negative product: empty too
     };
     for (const Case& c : cases)
     {
@@ -170,6 +175,56 @@ TEST(GIDataFiles, MissingShortAndOversizedChunksAreReported)
         {
             EXPECT_EQ(map, nullptr);
             EXPECT_TRUE(log.ExpectMessages({"Failed reading from: '" + ecm + "'.\n"}));
+        }
+    }
+}
+
+TEST(GIDataFiles, ProbePositionsLoadWholeOrNotAtAll)
+{
+    ChunkFolder f;
+    const Hash128 h(5, 7);
+    const std::string pos = GetGIChunkPath(h, "pos");
+    std::vector<uint8_t> two = ChunkFolder::Ints({2});
+    for (int i = 0; i < 8; ++i)
+    {
+        const float v = float(i) + 0.5f;
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(&v);
+        two.insert(two.end(), b, b + 4);
+    }
+    struct Case
+    {
+        std::vector<uint8_t> bytes;
+        bool loads;
+        size_t floats;
+    };
+    const Case cases[] = {
+        {two, true, 8},
+        {ChunkFolder::Ints({0}), true, 0},                       // no probes: an empty array
+        {std::vector<uint8_t>(two.begin(), two.end() - 4), false, 0}, // short of its last position
+        {ChunkFolder::Ints({-1}), false, 0},                     // a count past the kit's limit
+        {std::vector<uint8_t>{2, 0}, false, 0},                  // not even its count
+    };
+    for (const Case& c : cases)
+    {
+        f.Write(pos, c.bytes);
+        LogCapture log;
+        ProbeSetPositions* p = nullptr;
+        EXPECT_EQ(LoadProbeSetPositions(f.folder, h, p), c.loads) << c.bytes.size();
+        if (c.loads)
+        {
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->positions.size(), c.floats);
+            if (c.floats)
+            {
+                EXPECT_EQ(p->positions[7], 7.5f);
+            }
+            EXPECT_TRUE(log.ExpectNothing());
+            ProbeSetPositions::Destroy(p);
+        }
+        else
+        {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_TRUE(log.ExpectMessages({"Failed reading from: '" + pos + "'.\n"}));
         }
     }
 }
