@@ -847,6 +847,52 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
     return info;
 }
 
+SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinForSampling(const Matrix4x4f& root)
+{
+    Mesh* mesh = m_CachedMesh;
+    if (!mesh || mesh->GetVertexCount() == 0)
+        return nullptr;
+    const int boneCount = static_cast<int>(mesh->GetBindposes().size());
+    if (boneCount <= 0 || mesh->GetBoneWeights().empty())
+        return nullptr;
+    if (!mesh->ValidateBoneIndices(boneCount))
+    {
+        ErrorStringObject(kBoneInfluencesDoNotMatchBonesMessage, GetInstanceID());
+        return nullptr;
+    }
+    if (m_Bones.empty() && !HasAnimatorLink() && !BindToAnimator())
+        return nullptr;
+    const SharedMeshData& shared = *mesh->GetSharedMeshData();
+    const VertexData& vd = shared.m_VertexData;
+    const ChannelInfo& position = vd.GetChannel(kShaderChannelVertex);
+    if (!vd.HasChannel(kShaderChannelVertex) || position.stream != 0 || position.offset != 0 || position.format != kChannelFormatFloat ||
+        position.dimension < 3 || !vd.GetData())
+        return nullptr;
+
+    SkinMeshInfo* info = CreateSkinningJob(boneCount, 0, 0);
+    // Matrices at once (an animator's pose included): the sampler reads them straight away.
+    if (!GetSkinningMatrices(root, info->boneMatrices, boneCount))
+    {
+        FreeSkinningJob(info);
+        return nullptr;
+    }
+    // The vertices stay the record's while a sampler holds it, whatever happens to the mesh.
+    info->sharedMeshData = mesh->AcquireSharedMeshData();
+    info->skin = true;
+    info->bonesPerVertex = GetEffectiveQuality();
+    info->influences = mesh->GetSkinInfluences(info->bonesPerVertex);
+    info->vertexCount = vd.GetVertexCount();
+    info->inVertices = vd.GetData() + vd.GetStream(0).offset;
+    info->inStride = info->outStride = vd.GetStream(0).stride;
+    const ChannelInfo& normal = vd.GetChannel(kShaderChannelNormal);
+    const ChannelInfo& tangent = vd.GetChannel(kShaderChannelTangent);
+    info->hasNormals = vd.HasChannel(kShaderChannelNormal) && normal.stream == 0 && normal.format == kChannelFormatFloat && normal.dimension >= 3;
+    info->normalOffset = normal.offset;
+    info->hasTangents = vd.HasChannel(kShaderChannelTangent) && tangent.stream == 0 && tangent.format == kChannelFormatFloat && tangent.dimension >= 4;
+    info->tangentOffset = tangent.offset;
+    return info;
+}
+
 void SkinnedMeshRenderer::SyncGeometryFence()
 {
     if (m_GeometryFence && IsGfxDevice())

@@ -80,6 +80,10 @@ public:
 
     // Skinning: a record for the renderer's current state (null when it cannot skin).
     SkinMeshInfo* PrepareSkin(uint32_t flags);
+    // A record for sampling the skinned surface (a particle shape): bone matrices under the given
+    // root, the influences and the mesh's vertices; no blend shapes, no skin buffer, nothing
+    // scheduled. Null when the renderer cannot skin by bones. The caller runs and frees it.
+    SkinMeshInfo* PrepareSkinForSampling(const Matrix4x4f& root);
     // Hands the record to the device: GPU at once, or a CPU geometry job writing the skin buffer.
     void ScheduleSkin(SkinMeshInfo* record);
     // Whether the last scheduled skinning ran on the GPU (bones only, a device with transform

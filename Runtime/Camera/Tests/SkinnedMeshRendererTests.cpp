@@ -13,6 +13,7 @@
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/VertexKernels.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
@@ -253,4 +254,51 @@ TEST_F(SkinnedTest, QualityZeroFollowsTheQualityLevelAndBoundsFollowTheBonesWhen
     // The bent strip spans x -1..1 and y 0..2.
     EXPECT_NEAR(local.GetMin().x, -1.0f, 1e-5f);
     EXPECT_NEAR(local.GetMax().y, 2.0f, 1e-5f);
+}
+
+// Prepared for sampling (a particle shape), the record skins the strip under the caller's root
+// with no buffer of the renderer's made; a renderer that cannot skin by bones gives none.
+TEST_F(SkinnedTest, APreparationForSamplingSkinsUnderTheGivenRootAndMakesNoBuffer)
+{
+    device.emplace();
+    Mesh& mesh = NewStrip();
+    SkinnedMeshRenderer& r = NewBentStrip(mesh);
+    Matrix4x4f root;
+    root.SetTranslate(Vector3f(-10, 0, 0));
+    SkinMeshInfo* info = r.PrepareSkinForSampling(root);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(SkinnedMeshRenderer::BufferOf(r.GetSkinBuffer()), nullptr);
+    EXPECT_EQ(info->blendShapes, nullptr);
+    ASSERT_EQ(info->vertexCount, 6u);
+    const size_t stride = info->outStride;
+    std::vector<uint8_t> out(stride * info->vertexCount);
+    info->outVertices = out.data();
+    RunSkinningJob(info);
+    FreeSkinningJob(info);
+    const Vector3f bent[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5f, 1.5f, 0}, {-1, 1, 0}, {-1, 2, 0}};
+    for (int i = 0; i < 6; ++i)
+    {
+        Vector3f p;
+        std::memcpy(&p, out.data() + size_t(i) * stride, sizeof(p));
+        ExpectNear(p, bent[i] + Vector3f(-10, 0, 0), i);
+    }
+
+    LogCapture log;
+    {
+        Mesh& plain = *CreateObjectFromCode<Mesh>();
+        assets.push_back(&plain);
+        const Vector3f v[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        plain.SetVertices(v, 3);
+        const uint32_t tris[3] = {0, 1, 2};
+        plain.SetTriangles(tris, 3, 0, kPrimitiveTriangles, true);
+        r.SetMesh(&plain);
+        EXPECT_EQ(r.PrepareSkinForSampling(root), nullptr) << "a mesh without bones";
+    }
+    Mesh& broken = NewStrip();
+    std::vector<BoneInfluence> w = broken.GetBoneWeights();
+    w[5].boneIndex[0] = 2;
+    broken.SetBoneWeights(w.data(), w.size());
+    r.SetMesh(&broken);
+    EXPECT_EQ(r.PrepareSkinForSampling(root), nullptr);
+    EXPECT_TRUE(log.ExpectMessages({"Bone influences do not match bones."}));
 }
