@@ -642,4 +642,41 @@ TEST_F(GIProbeTest, ASecondLoadAddsNothingAForeignSetIsSkippedAndANewProbeCountC
         EXPECT_EQ(manager->GetProbeOutput()[i].sh[0], 0.0f) << i;
     EXPECT_EQ(manager->GetLiveProbeSets().size(), 1u);
 }
+
+TEST_F(GIProbeTest, RemovingTheLastScenesLightingDataEmptiesTheKitTheStoreAndTheOutputTable)
+{
+    AddSystem(Hash128(1, 1), Hash128(2, 1), 2, 0, 8);
+    AddProbeSet(Hash128(30, 1), 0, 2);
+    LogCapture log;
+    Load();
+    Frames(1);
+    ASSERT_EQ(manager->GetLiveSystems().size(), 1u);
+    ASSERT_EQ(manager->GetLiveProbeSets().size(), 1u);
+    ASSERT_EQ(lightmaps->GetSharedData().m_GISystemCount, 1);
+    log.Clear();
+    // The same mapping again: nothing to add, nothing to say.
+    Load();
+    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 1u);
+    EXPECT_EQ(manager->GetLiveProbeSets().size(), 1u);
+    EXPECT_TRUE(log.ExpectNothing());
+
+    // What the lighting settings do when the scene goes: its mapping rows leave, then the
+    // change is announced without a folder.
+    EnlightenSceneMapping& m = lightmaps->GetSceneMapping();
+    m.m_Systems.clear();
+    m.m_SystemAtlases.clear();
+    m.m_Renderers.clear();
+    m.m_Probesets.clear();
+    m.BuildRendererLookup();
+    manager->LightingDataChanged(std::string());
+    Frames(1);
+    EXPECT_TRUE(manager->GetLiveSystems().empty());
+    EXPECT_TRUE(manager->GetLiveProbeSets().empty());
+    EXPECT_EQ(manager->GetDataStore().SystemRecordCount(), 0u);
+    EXPECT_EQ(manager->GetDataStore().ProbeSetRecordCount(), 0u);
+    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 0u);
+    EXPECT_EQ(lightmaps->GetSharedData().m_GISystemCount, 0);
+    EXPECT_TRUE(manager->GetAtlasTextureSets().empty());
+    EXPECT_TRUE(log.ExpectNothing());
+}
 } // namespace
