@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
@@ -102,7 +103,9 @@ struct EyeTextureEntry
     RenderTexture* textures[2] = {};
     uint32_t layout = 0;
     int set = 0;
-    // The surfaces the back end handed over for each eye, so their destruction finds the eye.
+    // The surfaces the back end handed over for each eye, so their destruction finds the eye. The
+    // back end may run on the rendering thread: these and the ids are read under the ring lock.
+    TextureID textureIDs[2] = {};
     const GfxRenderSurface* surfaces[2] = {};
 };
 
@@ -539,34 +542,47 @@ public:
     {
         if (!surface || surface->textureID == 0)
             return 0;
-        for (EyeTextureEntry& e : m_Ring)
-            for (int eye = 0; eye < 2; ++eye)
-            {
-                if (!e.textures[eye] || e.textures[eye]->GetTextureID() != surface->textureID)
-                    continue;
-                e.surfaces[eye] = surface;
-                if (engineCreates)
-                    *engineCreates = m_Desc.deviceTextures == 0;
-                if (!m_State.createEyeSurface)
-                    return 0;
-                return m_State.createEyeSurface(eye, e.set, m_Ring.front().layout, nativeHandle, surface->width, surface->height, colorFormat,
-                                                (surface->flags & 4) != 0, 0, value);
-            }
-        return 0;
+        int eye = -1, set = 0;
+        uint32_t layout = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_RingLock);
+            for (EyeTextureEntry& e : m_Ring)
+                for (int i = 0; i < 2 && eye < 0; ++i)
+                    if (e.textureIDs[i] == surface->textureID)
+                    {
+                        e.surfaces[i] = surface;
+                        eye = i;
+                        set = e.set;
+                        layout = m_Ring.front().layout;
+                    }
+        }
+        if (eye < 0)
+            return 0;
+        if (engineCreates)
+            *engineCreates = m_Desc.deviceTextures == 0;
+        if (!m_State.createEyeSurface)
+            return 0;
+        return m_State.createEyeSurface(eye, set, layout, nativeHandle, surface->width, surface->height, colorFormat, (surface->flags & 4) != 0, 0,
+                                        value);
     }
     int DestroyEyeTextureSurface(const GfxRenderSurface* surface) override
     {
         if (!surface)
             return 0;
-        for (EyeTextureEntry& e : m_Ring)
-            for (int eye = 0; eye < 2; ++eye)
-                if (e.surfaces[eye] == surface)
-                {
-                    e.surfaces[eye] = nullptr;
-                    if (m_State.destroyEyeSurface)
-                        m_State.destroyEyeSurface(eye, e.set);
-                    return 0;
-                }
+        int eye = -1, set = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_RingLock);
+            for (EyeTextureEntry& e : m_Ring)
+                for (int i = 0; i < 2 && eye < 0; ++i)
+                    if (e.surfaces[i] == surface)
+                    {
+                        e.surfaces[i] = nullptr;
+                        eye = i;
+                        set = e.set;
+                    }
+        }
+        if (eye >= 0 && m_State.destroyEyeSurface)
+            m_State.destroyEyeSurface(eye, set);
         return 0;
     }
     void RestoreCameras()
@@ -817,11 +833,17 @@ private:
         const uint32_t ringModes = viaIntermediate ? m_Desc.supportedModes : (requested & m_Desc.supportedModes);
         // Each entry is in the ring while its textures are made: the back end hands their
         // surfaces to the headset from inside the creation. Reserved, so entries stay put.
-        m_Ring.reserve(size_t(m_Desc.setCount));
+        {
+            std::lock_guard<std::mutex> lock(m_RingLock);
+            m_Ring.reserve(size_t(m_Desc.setCount));
+        }
         for (int set = 0; set < m_Desc.setCount; ++set)
         {
-            m_Ring.emplace_back();
-            m_Ring.back().set = set;
+            {
+                std::lock_guard<std::mutex> lock(m_RingLock);
+                m_Ring.emplace_back();
+                m_Ring.back().set = set;
+            }
             if (!CreateEntry(PlanEyeTextures(ringModes, w, h, m_RenderScale, set), viaIntermediate ? 1 : m_Samples, m_Ring.back()))
                 return false;
         }
@@ -853,7 +875,11 @@ private:
         for (int i = 0; i < plan.textureCount; ++i)
         {
             RenderTexture* t = CreateObjectFromCode<RenderTexture>();
-            entry.textures[i] = t;
+            {
+                std::lock_guard<std::mutex> lock(m_RingLock);
+                entry.textures[i] = t;
+                entry.textureIDs[i] = t->GetTextureID();
+            }
             t->SetHideFlags(61);
             t->SetName(plan.names[i].c_str());
             t->SetWidth(plan.width);
@@ -889,17 +915,22 @@ private:
         for (EyeTextureEntry& e : m_Ring)
             destroy(e);
         destroy(m_Intermediate);
-        m_Ring.clear();
-        m_CurrentEntry = m_DeviceEntry = nullptr;
-        m_ViaIntermediate = false;
+        // A threaded back end hands the surfaces back once it gets to them: the ring must still know them.
         if (any)
             FenceAndWait();
+        {
+            std::lock_guard<std::mutex> lock(m_RingLock);
+            m_Ring.clear();
+        }
+        m_CurrentEntry = m_DeviceEntry = nullptr;
+        m_ViaIntermediate = false;
     }
 
     const VRDeviceDefinition* m_Definition;
     VRDeviceState m_State;
     VREyeTextureDesc m_Desc = {};
     std::vector<EyeTextureEntry> m_Ring;
+    std::mutex m_RingLock;
     EyeTextureEntry m_Intermediate;
     EyeTextureEntry* m_CurrentEntry = nullptr;
     EyeTextureEntry* m_DeviceEntry = nullptr;
