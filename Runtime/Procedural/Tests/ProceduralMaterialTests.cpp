@@ -2,6 +2,7 @@
 // "$time" input, clones, and what happens without a generation service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,55 @@ TEST_F(ProceduralMaterialTest, DataWithoutALoadingBehaviourTakesItFromTheOldFlag
         DestroyObject(read);
         DestroyTestMaterial(m);
     }
+}
+
+TEST_F(ProceduralMaterialTest, DataOfVersionTwoTakesItsWidthAndHeightFromItsMaximumSize)
+{
+    TestMaterialSetup setup;
+    setup.behaviour = ProceduralMaterialData::kBaked;
+    ProceduralMaterial* m = MakeTestMaterial(package, setup);
+    ASSERT_EQ(m->GetWidth(), 9);
+    ASSERT_EQ(m->GetHeight(), 9);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*m, bytes);
+    // The stored width and height are the two 9s in a row; the width becomes 11.
+    const uint8_t nines[8] = {9, 0, 0, 0, 9, 0, 0, 0};
+    uint8_t* at = std::search(bytes.begin(), bytes.end(), nines, nines + 8);
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), nines, nines + 8), bytes.end());
+    *at = 11;
+    struct Case
+    {
+        int16_t version;
+        const char* widthName;
+        const char* heightName;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {6, "m_Width", "m_Height", 11, 9},
+        {2, "m_MaximumSize", "m_RetiredHeight", 11, 11},
+        {2, "m_RetiredWidth", "m_RetiredHeight", 9, 9},   // without the field both keep theirs
+    };
+    for (const Case& c : cases)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*m, tree);
+        tree.GetNode(0).version = c.version;
+        for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+        {
+            const std::string name = tree.GetFieldName(i);
+            if (name == "m_Width")
+                tree.SetFieldName(i, c.widthName);
+            else if (name == "m_Height")
+                tree.SetFieldName(i, c.heightName);
+        }
+        ProceduralMaterial* read = ProduceForTest<ProceduralMaterial>();
+        ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*read, bytes, tree));
+        EXPECT_EQ(read->GetWidth(), c.width) << c.widthName;
+        EXPECT_EQ(read->GetHeight(), c.height) << c.widthName;
+        DestroyObject(read);
+    }
+    DestroyTestMaterial(m);
 }
 
 TEST_F(ProceduralMaterialTest, AValueSetWhileItsJobComputesSurvivesTheJobsReturn)
