@@ -253,11 +253,14 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
             root->AddComponent<GameplaySceneRoot>();
         }
         Deref(root).get_transform()->SetParent(parent, false);
-        // The scene's behaviours around the hero: the timed boost and the health regeneration.
+        // The scene's behaviours around the hero: the timed boosts and the health regeneration.
         if (!root->GetComponent<BoostController>())
             root->AddComponent<BoostController>();
         if (!root->GetComponent<HealthRegenerationController>())
             root->AddComponent<HealthRegenerationController>();
+        // Stored timed boosts become hero buffs when one is stored.
+        if (!root->GetComponent<TimedBoostRestorer>())
+            root->AddComponent<TimedBoostRestorer>();
         if (!root->GetComponent<FarMoveQueue>())
             root->AddComponent<FarMoveQueue>();
         // The one writer of the engine's time scale.

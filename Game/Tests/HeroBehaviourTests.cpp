@@ -11,6 +11,9 @@
 #include "Game/Gameplay/Combat/BoostControllers.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Combat/FarMoveQueue.h"
+#include "Game/Config/PresentationTables.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
@@ -239,6 +242,33 @@ TEST_F(HeroBehaviourTest, StoredBoostsShowAsHeroBuffsOnceAndThoseThatRanOutAreCl
     hub->RaiseTimedEffectStarted(player.get(), TimedEffectKind{}, nullptr);
     EXPECT_TRUE(On(hero.get()).empty());
     EXPECT_EQ(facts->cleared, (std::vector<int32_t>{3, 3}));
+}
+
+TEST_F(HeroBehaviourTest, ThePlayersTimersGiveTheTimedEffectsBuffAndOneThatRanOutWhileClosedIsClearedWithEventSixtyThree)
+{
+    // The built-in facts: the player's timers and the timed-effect table.
+    ITimedBoostFacts::Current().reset();
+    std::vector<TimedEffectKind> ended;
+    hub->add_TimedEffectEnded(GameEvent063Handler::Lambda([&](Player*, TimedEffectKind kind) { ended.push_back(kind); }));
+    OrvanEngine::Ref<TimedBoostRestorer> restorer = Add<TimedBoostRestorer>();
+    const TimedEffect& frenzy = TimedEffectTable::Effects().at(TimedEffectKind::Frenzy);
+    const int64_t now = App::ServiceRegistry::Clock().GetUnixTime();
+    player->timers.Set(EnumText(TimedEffectKind::Frenzy), now - 20);
+    player->timers.Set(EnumText(TimedEffectKind::Magnet), now - 100000);
+    floor->phase = 4;
+    TimerOps::Start(player.get(), TimedEffectKind::Shield, "");
+    const std::vector<BuffRef> on = On(hero.get());
+    ASSERT_EQ(on.size(), 2u) << "Frenzy and the Shield just stored";
+    EXPECT_EQ(on[0]->Group, static_cast<int32_t>(TimedEffectKind::Frenzy));
+    EXPECT_NEAR(on[0]->Remaining, frenzy.DurationSeconds - 20, 1.5f);
+    EXPECT_FLOAT_EQ(on[0]->Duration, frenzy.DurationSeconds);
+    EXPECT_FLOAT_EQ(on[0]->Value, frenzy.Factor);
+    EXPECT_EQ(on[0]->Stat, frenzy.ValueA);
+    EXPECT_EQ(on[1]->Group, static_cast<int32_t>(TimedEffectKind::Shield));
+    EXPECT_FALSE(player->timers.ContainsKey(EnumText(TimedEffectKind::Magnet))) << "ran out while the game was closed";
+    EXPECT_EQ(ended, std::vector<TimedEffectKind>{TimedEffectKind::Magnet});
+    TimerOps::Clear(player.get(), TimedEffectKind::Magnet);
+    EXPECT_EQ(ended.size(), 1u) << "nothing stored, nothing raised";
 }
 
 TEST_F(HeroBehaviourTest, RegenerationHealsATenthEveryFifthOfASecondUntilFullAndAHitStopsIt)

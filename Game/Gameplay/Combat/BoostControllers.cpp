@@ -1,15 +1,20 @@
 #include "Game/Gameplay/Combat/BoostControllers.h"
 
 #include <algorithm>
+#include <map>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Config/PresentationTables.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "ScriptApi/System.h"
@@ -167,9 +172,52 @@ void BoostController::OnDisable()
 
 // ---- Stored timed boosts ------------------------------------------------------------------
 
+namespace
+{
+// The player's timers by kind name and the fixed timed-effect table.
+class PlayerTimedBoosts final : public ITimedBoostFacts
+{
+public:
+    PlayerTimedBoosts()
+    {
+        for (const auto& [kind, effect] : TimedEffectTable::Effects())
+            m_Definitions.emplace(static_cast<int32_t>(kind),
+                                  Definition{.Duration = effect.DurationSeconds, .Stat = effect.ValueA, .SecondStat = effect.ValueB, .Value = effect.Factor});
+    }
+    std::vector<int32_t> Kinds() override
+    {
+        std::vector<int32_t> kinds;
+        for (TimedEffectKind kind : TimedEffectTable::EffectKinds())
+            kinds.push_back(static_cast<int32_t>(kind));
+        return kinds;
+    }
+    const Definition* Find(int32_t kind) override
+    {
+        auto found = m_Definitions.find(kind);
+        return found == m_Definitions.end() ? nullptr : &found->second;
+    }
+    bool HasTimedBoost(Player& player, int32_t kind) override { return player.timers.ContainsKey(EnumText(static_cast<TimedEffectKind>(kind))); }
+    // The effect's duration less the server-clock seconds since its timer started.
+    float GetRemaining(Player& player, int32_t kind) override
+    {
+        const int64_t* startedAt = player.timers.TryGet(EnumText(static_cast<TimedEffectKind>(kind)));
+        const auto effect = TimedEffectTable::Effects().find(static_cast<TimedEffectKind>(kind));
+        if (!startedAt || effect == TimedEffectTable::Effects().end())
+            return 0.0f;
+        return effect->second.RemainingSeconds(*startedAt, App::ServiceRegistry::Clock().GetUnixTime());
+    }
+    void Clear(Player& player, int32_t kind) override { TimerOps::Clear(&player, static_cast<TimedEffectKind>(kind)); }
+
+private:
+    std::map<int32_t, Definition> m_Definitions;
+};
+} // namespace
+
 std::shared_ptr<ITimedBoostFacts>& ITimedBoostFacts::Current()
 {
     static auto* facts = new std::shared_ptr<ITimedBoostFacts>();
+    if (!*facts)
+        *facts = std::make_shared<PlayerTimedBoosts>();
     return *facts;
 }
 
@@ -214,9 +262,13 @@ void TimedBoostRestorer::ApplyStoredBoosts(Player*, TimedEffectKind, AnyObject)
             b->SecondStat = d.SecondStat;
             b->Value = d.Value;
             buffs.AddBuff(hero, b);
+            Log("Timed boost: kind " + std::to_string(kind) + " on " + hero->Name + " with " + std::to_string(static_cast<int32_t>(remaining)) + " s left");
         }
         else
+        {
             facts.Clear(player, kind);
+            Log("Timed boost: kind " + std::to_string(kind) + " ran out");
+        }
     }
 }
 

@@ -270,6 +270,14 @@ void TimerOps::Start(Player* player, TimedEffectKind kind, const std::string& te
     RewardEvents().RaiseTimedEffectStarted(player, kind, nullptr);
 }
 
+void TimerOps::Clear(Player* player, TimedEffectKind kind)
+{
+    Player& p = Deref(player);
+    if (!p.timers.Remove(EnumText(kind)))
+        return;
+    RewardEvents().RaiseTimedEffectEnded(player, kind);
+}
+
 // ---- Tiers ---------------------------------------------------------------------------
 OrderedDict<std::string, int32_t>& TierOps::Tracks()
 {

@@ -70,6 +70,8 @@ struct LevelOps
 struct TimerOps
 {
     static void Start(Player* player, TimedEffectKind kind, const std::string& text);
+    // Takes the stored timer of the kind off the player and raises event 63; nothing when none is stored.
+    static void Clear(Player* player, TimedEffectKind kind);
 };
 
 struct TierOps
