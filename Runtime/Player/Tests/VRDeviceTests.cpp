@@ -10,6 +10,7 @@
 
 #include "Runtime/Camera/CameraManager.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -473,14 +474,14 @@ public:
 
 // A headset that supplies its own eye textures: the back end hands it each eye's surface of each
 // set while the textures are made, gets the headset's texture back, and hands the same surfaces
-// back when they go. The engine's intermediate textures are no eye textures of a set.
-TEST_F(VRModuleTest, TheBackEndHandsEachSetsEyeSurfacesToTheHeadsetAndBackWhenTheyGo)
+// back when they go. The engine's intermediate textures are no eye textures of a set. Through the
+// threaded device the back end does so on its rendering thread, after the main thread moved on.
+namespace
 {
-    EyeSurfaceBackEnd gfx;
+void RunEyeSurfaceScenario()
+{
     GetGfxDeviceCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
-    SetVREyeSurfaceHooks(VRModuleEyeSurfaceHooks());
     g_Surfaces.clear();
-    Enable({"EyeVR"});
     VRModuleGraphicsInitialized();
     VRDeviceDefinition d = Definition("EyeVR");
     d.initialise = [](VRDeviceState* state) {
@@ -525,5 +526,31 @@ TEST_F(VRModuleTest, TheBackEndHandsEachSetsEyeSurfacesToTheHeadsetAndBackWhenTh
     EXPECT_EQ(VRModuleEyeSurfaceHooks().create(nullptr, &surface, 0, &engineCreates, 0), 0);
     EXPECT_TRUE(engineCreates);
     EXPECT_EQ(VRModuleEyeSurfaceHooks().destroy(&surface), 0);
+}
+} // namespace
+
+// A headset that supplies its own eye textures: the back end hands it each eye's surface of each
+// set while the textures are made, gets the headset's texture back, and hands the same surfaces
+// back when they go. The engine's intermediate textures are no eye textures of a set. Through the
+// threaded device the back end does so on its rendering thread, after the main thread moved on.
+TEST_F(VRModuleTest, TheBackEndHandsEachSetsEyeSurfacesToTheHeadsetAndBackWhenTheyGo)
+{
+    Enable({"EyeVR"});
+    SetVREyeSurfaceHooks(VRModuleEyeSurfaceHooks());
+    {
+        SCOPED_TRACE("direct device");
+        EyeSurfaceBackEnd backEnd;
+        RunEyeSurfaceScenario();
+        DestroyCurrentVRDevice();
+    }
+    {
+        SCOPED_TRACE("threaded device");
+        ClearVRModuleForTesting();
+        GfxDevice* client = CreateRecordingGfxDeviceOver(new EyeSurfaceBackEnd, true);
+        SetGfxDevice(client);
+        RunEyeSurfaceScenario();
+        DestroyCurrentVRDevice();
+        delete client;   // the back end goes with it
+    }
     SetVREyeSurfaceHooks({});
 }
