@@ -114,7 +114,7 @@ TEST(VRDeviceList, TheBuildsNamesWithVRModeFirstOrNone)
     };
     const Case cases[] = {
         {{}, {}, {"None"}, "no device in the build"},
-        {{}, {"Oculus"}, {"None"}, "vrmode is ignored when the build enables no device"},
+        {{}, {"B"}, {"None"}, "vrmode is ignored when the build enables no device"},
         {{"A", "None"}, {}, {"A", "None"}, "the build's order"},
         {{"A"}, {"B", "C"}, {"B", "C", "A"}, "vrmode names go first"},
     };
