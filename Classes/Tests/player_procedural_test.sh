@@ -13,6 +13,10 @@
 # Assets/Resources/Procedural/Quadrants.png (4 x 4, in 2 x 2 blocks), read through the
 # service's texture-input request:
 # red top left, green top right, blue bottom left, white bottom right, upright as the PNG.
+# The tiles material generates at load through the disk cache: run 2 leaves its 8 x 8 output
+# in the cache folder under ORVAN_HOME (header, one LZ4 block). The check then puts 8 x 8
+# magenta pixels in that file (an LZ4 block of literals only, the header's sizes to match)
+# and run 3 shows them: the cached image, which the kit would never make from these inputs.
 #   player_procedural_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -22,8 +26,23 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/ProceduralSample.scene
-for run in baked generated; do
-  if [ "$run" = generated ]; then hook=1; else hook=; fi
+for run in baked generated cached; do
+  if [ "$run" = baked ]; then hook=; else hook=1; fi
+  if [ "$run" = cached ]; then
+    python3 - "$work/home" <<'PY' || exit 1
+import glob, struct, sys
+files = glob.glob(sys.argv[1] + "/Library/OrvanCache/Shared/*/10.cache")
+if len(files) != 1:
+    sys.exit("expected one cache file of the tiles output, found %s" % files)
+data = open(files[0], "rb").read()
+magic, width, height, fmt, order, mips, spare, compressed, size = struct.unpack("<IHHBBBBII", data[:20])
+if (magic, width, height, mips, spare, size, len(data)) != (0xF0000D01, 8, 8, 1, 0, 256, 20 + compressed):
+    sys.exit("the cache file's header is not the tiles output's: %r" % (data[:20],))
+pixels = bytes([255, 0, 255, 255]) * 64
+block = bytes([0xF0, len(pixels) - 15]) + pixels
+open(files[0], "wb").write(data[:12] + struct.pack("<II", len(block), size) + block)
+PY
+  fi
   ORVAN_TEST_SUBSTANCE_SYSTEM=$hook timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"
@@ -31,30 +50,30 @@ for run in baked generated; do
   grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
   if grep -q "Failed to\|Error Code" "$work/$run.out"; then echo "the procedural material reported an error ($run)"; exit 1; fi
 done
-python3 - "$(dirname "$0")" "$work/baked.png" "$work/generated.png" <<'PY' || exit 1
+python3 - "$(dirname "$0")" "$work/baked.png" "$work/generated.png" "$work/cached.png" <<'PY' || exit 1
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 def reader(path):
     width, height, bpp, rows = pngframe.read_rows(path, (1136, 640))
     return lambda x, y: tuple(rows[height - 1 - y][x * bpp:x * bpp + 3])
-baked, generated = reader(sys.argv[2]), reader(sys.argv[3])
-clear, green, a, b = (51, 102, 153), (0, 255, 0), (255, 128, 0), (0, 0, 255)
-checks = [("outside the quad", (340, 320), clear, clear), ("above the quad", (568, 540), clear, clear)]
+baked, generated, cached = reader(sys.argv[2]), reader(sys.argv[3]), reader(sys.argv[4])
+clear, green, a, b, magenta = (51, 102, 153), (0, 255, 0), (255, 128, 0), (0, 0, 255), (255, 0, 255)
+checks = [("outside the quad", (340, 320), clear, clear, clear), ("above the quad", (568, 540), clear, clear, clear)]
 for column in range(4):
     for row in range(4):
         centre = (418 + 100 * column, 170 + 100 * row)
-        checks.append(("cell %d, %d" % (column, row), centre, green, a if (column + row) % 2 == 0 else b))
+        checks.append(("cell %d, %d" % (column, row), centre, green, a if (column + row) % 2 == 0 else b, magenta))
 grey, quadrants = (128, 128, 128), {(0, 1): (255, 0, 0), (1, 1): (0, 255, 0), (0, 0): (0, 0, 255), (1, 0): (255, 255, 255)}
 for (column, row), colour in quadrants.items():
-    checks.append(("picture quadrant %d, %d" % (column, row), (918 + 100 * column, 270 + 100 * row), grey, colour))
+    checks.append(("picture quadrant %d, %d" % (column, row), (918 + 100 * column, 270 + 100 * row), grey, colour, colour))
 failed = False
-for name, (x, y), want_baked, want_generated in checks:
-    for run, at, want in (("baked", baked, want_baked), ("generated", generated, want_generated)):
+for name, (x, y), want_baked, want_generated, want_cached in checks:
+    for run, at, want in (("baked", baked, want_baked), ("generated", generated, want_generated), ("cached", cached, want_cached)):
         got = at(x, y)
         if any(abs(g - w) > 2 for g, w in zip(got, want)):
             print("%s: %s at (%d, %d): %s, expected %s within 2" % (run, name, x, y, got, want))
             failed = True
 sys.exit(1 if failed else 0)
 PY
-echo "procedural materials: baked pixels without the service, the generated checker and the image input's picture with it"
+echo "procedural materials: baked pixels without the service, the generated checker and the image input's picture with it, then the tiles from their cache file"
