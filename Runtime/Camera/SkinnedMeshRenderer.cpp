@@ -876,6 +876,9 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinForSampling(const Matrix4x4f& root
         FreeSkinningJob(info);
         return nullptr;
     }
+    // The sampler owns the record and frees it when it is done: a run of the skinning
+    // routine must not free it behind the sampler's back.
+    info->releaseWhenDone = false;
     // The vertices stay the record's while a sampler holds it, whatever happens to the mesh.
     info->sharedMeshData = mesh->AcquireSharedMeshData();
     info->skin = true;

@@ -265,8 +265,10 @@ TEST_F(SkinnedTest, APreparationForSamplingSkinsUnderTheGivenRootAndMakesNoBuffe
     SkinnedMeshRenderer& r = NewBentStrip(mesh);
     Matrix4x4f root;
     root.SetTranslate(Vector3f(-10, 0, 0));
+    const int held = mesh.GetSharedMeshData()->GetRefCount();
     SkinMeshInfo* info = r.PrepareSkinForSampling(root);
     ASSERT_NE(info, nullptr);
+    EXPECT_EQ(mesh.GetSharedMeshData()->GetRefCount(), held + 1);
     EXPECT_EQ(SkinnedMeshRenderer::BufferOf(r.GetSkinBuffer()), nullptr);
     EXPECT_EQ(info->blendShapes, nullptr);
     ASSERT_EQ(info->vertexCount, 6u);
@@ -274,7 +276,10 @@ TEST_F(SkinnedTest, APreparationForSamplingSkinsUnderTheGivenRootAndMakesNoBuffe
     std::vector<uint8_t> out(stride * info->vertexCount);
     info->outVertices = out.data();
     RunSkinningJob(info);
+    // The run leaves the record, and its hold on the vertices, to the sampler.
+    EXPECT_EQ(mesh.GetSharedMeshData()->GetRefCount(), held + 1);
     FreeSkinningJob(info);
+    EXPECT_EQ(mesh.GetSharedMeshData()->GetRefCount(), held);
     const Vector3f bent[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5f, 1.5f, 0}, {-1, 1, 0}, {-1, 2, 0}};
     for (int i = 0; i < 6; ++i)
     {
