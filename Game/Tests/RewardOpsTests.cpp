@@ -361,7 +361,10 @@ TEST_F(RewardGrantWorld, ModifierGrantsFillTheActiveRunsTwoTablesFromRewardsAndT
         events.push_back(key + (second ? " 2 " : " 1 ") + std::to_string(level));
     }));
     BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
-    balance.Augments.Set("Swift", AugmentDefinition{.ModifierKind = 5, .BaseValue0 = 2.0f, .BaseValue1 = 3.0f, .Growth = 0.5f});
+    balance.WeightedEntries = std::make_shared<OrderedDict<std::string, BalanceWeightedEntry>>();
+    balance.WeightedEntries->Set("Swift", BalanceWeightedEntry{1, 1, 2.0f, 3.0f, 0.5f});
+    // The augment table gives the kind of the modifier; its values are not the grant's.
+    balance.Augments.Set("Swift", AugmentDefinition{.ModifierKind = 5, .BaseValue0 = 20.0f, .BaseValue1 = 30.0f, .Growth = 1.0f});
 
     RunModifierOps::Grant(&player(), "Swift", 0, 1);
     EXPECT_TRUE(events.empty()) << "no run, no grant";
@@ -369,18 +372,19 @@ TEST_F(RewardGrantWorld, ModifierGrantsFillTheActiveRunsTwoTablesFromRewardsAndT
     auto run = std::make_shared<ModeRunRecord>();
     player().modeState.runs.Set("r1", run);
     player().modeState.SetActiveRun(std::string("r1"));
-    // base + level x base x growth: 2 + 1 x 1 = 3, then 2 + 2 x 1 = 4; the second kind 3 + 2 x 1.5 = 6.
+    // value + level x value x growth: 2 + 1 x 1 = 3, then 2 + 2 x 1 = 4; flagged 3 + 2 x 1.5 = 6.
     EXPECT_FALSE(GrantRunModifierOp(model->player, "Swift", 0, 1).Run()->MoveNext());
     const AugmentTable& first = run->augments.OwnFirstKind;
     const AugmentTable& second = run->augments.OwnSecondKind;
     ASSERT_TRUE(first.ContainsKey("Swift"));
     EXPECT_EQ(first.Get("Swift")->Value, 3.0f);
     RunModifierOps::Grant(&player(), "Swift", 0, 2);
-    EXPECT_EQ(first.Get("Swift")->Value, 7.0f) << "a key already there adds the new value";
-    EXPECT_EQ(first.Get("Swift")->Count, 2);
-    EXPECT_FLOAT_EQ(run->bonuses->SumOfId(5, nullptr), 7.0f) << "the run's bonuses carry it";
+    EXPECT_EQ(first.Get("Swift")->Value, 4.0f) << "a key already there takes the new value";
+    EXPECT_EQ(first.Get("Swift")->Count, 1);
+    EXPECT_FLOAT_EQ(run->bonuses->SumOfId(5, nullptr), 4.0f) << "the run's bonuses carry the new value, not a sum";
     RunModifierOps::Grant(&player(), "Swift", 7, 2);
     EXPECT_EQ(second.Get("Swift")->Value, 6.0f) << "any table but 0 is the second";
+    EXPECT_FLOAT_EQ(run->bonuses->SumOfId(5, nullptr), 10.0f);
 
     // A reward's chosen entries reach the run; the others do not.
     auto chosen = std::make_shared<Reward>();
@@ -402,10 +406,47 @@ TEST_F(RewardGrantWorld, ModifierGrantsFillTheActiveRunsTwoTablesFromRewardsAndT
 
     const auto back = JsonHelper::Deserialize<ModeRunRecord>(JsonHelper::Serialize(*run));
     ASSERT_TRUE(back.augments.OwnFirstKind.ContainsKey("Swift"));
-    EXPECT_EQ(back.augments.OwnFirstKind.Get("Swift")->Value, 7.0f);
-    EXPECT_EQ(back.augments.OwnFirstKind.Get("Swift")->Count, 2);
+    EXPECT_EQ(back.augments.OwnFirstKind.Get("Swift")->Value, 4.0f);
+    EXPECT_EQ(back.augments.OwnFirstKind.Get("Swift")->Count, 1);
     EXPECT_EQ(back.augments.OwnSecondKind.Get("Swift")->Key, "Swift");
     ConsoleOperations::Reset();
+}
+
+TEST_F(RewardGrantWorld, AugmentGrantsCountARepeatedKeyAgainAndSumItsAugmentValueApartFromModifierGrants)
+{
+    std::vector<std::string> events;
+    ServiceRegistry::get_Events()->add_ModeModifierAdded(GameEvent128Handler::Lambda([&events](Player*, const std::string& key, bool second, int32_t level) {
+        events.push_back(key + (second ? " 2 " : " 1 ") + std::to_string(level));
+    }));
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    balance.WeightedEntries = std::make_shared<OrderedDict<std::string, BalanceWeightedEntry>>();
+    balance.WeightedEntries->Set("fury", BalanceWeightedEntry{1, 1, 100.0f, 100.0f, 0.0f});
+    balance.Augments.Set("fury", AugmentDefinition{.ModifierKind = 5, .BaseValue0 = 2.0f, .BaseValue1 = 3.0f, .Growth = 0.5f});
+
+    AugmentOps::Add(&player(), "fury", 0, 1);
+    EXPECT_TRUE(events.empty()) << "no run, no grant";
+
+    auto run = std::make_shared<ModeRunRecord>();
+    player().modeState.runs.Set("r1", run);
+    player().modeState.SetActiveRun(std::string("r1"));
+    // base + level x base x growth: 2 + 1 x 1 = 3, then 2 + 2 x 1 = 4, summed to 7; the second kind 3 + 0 = 3.
+    AugmentOps::Add(&player(), "fury", 0, 1);
+    AugmentOps::Add(&player(), "fury", 0, 2);
+    AugmentOps::Add(&player(), "fury", 4, 0);
+    const AugmentTable& first = run->augments.OwnFirstKind;
+    ASSERT_TRUE(first.ContainsKey("fury"));
+    EXPECT_EQ(first.Get("fury")->Count, 2);
+    EXPECT_FLOAT_EQ(first.Get("fury")->Value, 7.0f);
+    EXPECT_FLOAT_EQ(run->augments.OwnSecondKind.Get("fury")->Value, 3.0f) << "any kind but 0 is the second";
+    EXPECT_EQ(run->augments.Modifiers.size(), 2u) << "one modifier per entry, carrying the sum";
+    EXPECT_FLOAT_EQ(run->bonuses->SumOfId(5, nullptr), 10.0f);
+    EXPECT_EQ(events, (std::vector<std::string>{"fury 1 1", "fury 1 2", "fury 2 0"}));
+
+    // A modifier grant of the same key then sets the entry to its weighted-entry value.
+    RunModifierOps::Grant(&player(), "fury", 0, 0);
+    EXPECT_EQ(first.Get("fury")->Count, 2);
+    EXPECT_FLOAT_EQ(first.Get("fury")->Value, 100.0f);
+    EXPECT_FLOAT_EQ(run->bonuses->SumOfId(5, nullptr), 103.0f);
 }
 
 TEST_F(RewardGrantWorld, ThePublishedOperationsGrantTheRecordsQueuedRewardsAndTakeTheirConsoleWords)

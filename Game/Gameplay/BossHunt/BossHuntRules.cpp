@@ -132,6 +132,13 @@ void AugmentEntry::AddValue(float x)
         Modifier->value += x;
 }
 
+void AugmentEntry::SetValue(float x)
+{
+    Value = x;
+    if (Modifier)
+        Modifier->value = x;
+}
+
 int32_t RunAugmentSet::CountIn(const AugmentTable& table, const std::string& key)
 {
     const AugmentEntryRef* e = table.TryGet(key);
@@ -182,6 +189,20 @@ void RunAugmentSet::Grant(const std::string& key, int32_t kind, int32_t level)
         (*found)->AddCount(1);
         (*found)->AddValue(value);
         // The totals hold copies of the modifiers' values.
+        Recompute();
+        return;
+    }
+    auto entry = std::make_shared<AugmentEntry>(key, 1, value);
+    table.Set(key, entry);
+    Apply(*entry, true);
+}
+
+void RunAugmentSet::Put(const std::string& key, int32_t kind, float value)
+{
+    AugmentTable& table = kind == 0 ? OwnFirstKind : OwnSecondKind;
+    if (AugmentEntryRef* found = table.TryGet(key); found && *found)
+    {
+        (*found)->SetValue(value);
         Recompute();
         return;
     }

@@ -45,6 +45,7 @@ public:
     void AddCount(int32_t n) { Count += n; }
     // The modifier keeps the entry's value.
     void AddValue(float x);
+    void SetValue(float x);
 
     static void Describe(JsonFields<AugmentEntry>& f)
     {
@@ -85,8 +86,12 @@ public:
     Player* get_Owner() const { return m_Owner; }
     void set_Owner(Player* owner) { m_Owner = owner; }
 
-    // A key granted again adds to its entry; a new one is stored and applied.
+    // The balance's augment value of the key at the level: a key granted again
+    // counts once more and adds the value; a new one is stored and applied.
     void Grant(const std::string& key, int32_t kind, int32_t level);
+    // A key already in the own table of the kind takes the value and keeps its
+    // count; a new one is stored with count 1 and applied.
+    void Put(const std::string& key, int32_t kind, float value);
     void ApplyFirstKind(AugmentEntry& entry, bool recompute) { Apply(entry, recompute); }
     void ApplySecondKind(AugmentEntry& entry, bool recompute) { Apply(entry, recompute); }
     // Drops own entries without key, count or definition, then applies the rest again.

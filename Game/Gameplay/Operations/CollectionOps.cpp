@@ -5,6 +5,8 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
@@ -105,8 +107,19 @@ void RunModifierOps::Grant(Player* player, const std::string& key, int32_t table
     ModeRunRecord* run = p.modeState.get_ActiveRun();
     if (!run)
         return;
-    run->augments.Grant(key, table == 0 ? 0 : 1, level);
+    const float value = Core::ServiceRegistry::get_Balance().GetWeightedEntryValue(key, table != 0, level);
+    run->augments.Put(key, table == 0 ? 0 : 1, value);
     CollectionEvents().RaiseModeModifierAdded(player, key, table != 0, level);
+}
+
+void AugmentOps::Add(Player* player, const std::string& key, int32_t kind, int32_t level)
+{
+    Player& p = Deref(player);
+    ModeRunRecord* run = p.modeState.get_ActiveRun();
+    if (!run)
+        return;
+    run->augments.Grant(key, kind == 0 ? 0 : 1, level);
+    CollectionEvents().RaiseModeModifierAdded(player, key, kind != 0, level);
 }
 
 void PlayerOps::AddFlag(Player* player, const std::string& key)

@@ -34,11 +34,19 @@ struct RunestoneOps
 
 struct RunModifierOps
 {
-    // The balance's augment value of the key at the level goes into the active
-    // run's first table (table 0) or second (any other): a new key counts once, a
-    // key already there counts again and adds the value. Event 128. Nothing
-    // without an active run.
+    // The balance's weighted-entry value of the key at the level goes into the
+    // active run's first table (table 0) or second (any other): a new key counts
+    // once, a key already there takes the new value and keeps its count. Event
+    // 128. Nothing without an active run.
     static void Grant(Player* player, const std::string& key, int32_t table, int32_t level);
+};
+
+struct AugmentOps
+{
+    // The balance's augment value of the key at the level goes into the active
+    // run's own table of the kind (0, or 1 for any other): a key granted again
+    // counts once more and adds the value. Event 128. Nothing without an active run.
+    static void Add(Player* player, const std::string& key, int32_t kind, int32_t level);
 };
 
 struct PlayerOps
