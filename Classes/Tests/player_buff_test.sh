@@ -32,5 +32,9 @@ if [ -n "$end" ]; then
   set -- $end
   # About 100 frames in phase Skip did not count; the frames in play hold the half second.
   [ $(($1 - $2)) -ge 90 ] || { echo "only $(($1 - $2)) frames outside play"; fail=1; }
+  # The 10 frames between "buff" and "phase Skip" give a frame's time; the frames
+  # in play add up to the buff's half second, to a frame.
+  [ -n "$skip" ] && awk -v s="$skip" -v n="$2" 'BEGIN { dt = (0.5 - s) / 10; t = n * dt; exit !(dt > 0 && t > 0.5 - 1.5 * dt && t < 0.5 + 1.5 * dt) }' ||
+    { echo "$2 frames in play do not hold the half second"; fail=1; }
 fi
 exit $fail

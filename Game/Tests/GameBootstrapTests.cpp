@@ -58,6 +58,10 @@ struct GameplaySetup : GameWorld
         data.AddPath("config/companions", 5);
         data.AddText(6, "Perks", "");
         data.AddPath("config/perks", 6);
+        data.AddText(7, "LevelThresholds", "1\t100\t1\n2\t250\t2\n3\t500\t3\n");
+        data.AddPath("config/levelthresholds", 7);
+        data.AddText(8, "WeekdayBonuses", "floor_1\t\t\t\t\t\ttrue\ttrue\t1.5\t1\t2\n");
+        data.AddPath("config/weekdaybonuses", 8);
         ASSERT_TRUE(data.Open("gameplaysetup"));
         bootstrap = GameObjectUtil::CreateChild<GameBootstrap>(nullptr);
     }
@@ -124,8 +128,15 @@ TEST_F(GameplaySetup, AFirstStartRunsTenStepsAndFillsEveryPropertyButTheUnusedOn
     // The dungeon levels are published with step 6, not only on a configuration change, and
     // the screens find the level thresholds (19) and the weekday bonuses (26) there too.
     EXPECT_EQ(Empty(), (std::set<int32_t>{9, 21, 25, 28}));
-    EXPECT_NE(ServiceRegistry::GetObjectAs<LevelThresholdTable>(GameService::LevelData), nullptr);
-    EXPECT_NE(ServiceRegistry::GetObjectAs<WeekdayBonusSchedule>(GameService::WeekdaySchedule), nullptr);
+    // Both are read from their tables, not left empty.
+    const auto thresholds = ServiceRegistry::GetObjectAs<LevelThresholdTable>(GameService::LevelData);
+    const auto weekdays = ServiceRegistry::GetObjectAs<WeekdayBonusSchedule>(GameService::WeekdaySchedule);
+    ASSERT_NE(thresholds, nullptr);
+    ASSERT_NE(weekdays, nullptr);
+    EXPECT_EQ(thresholds->GetLevelIndex(120), 1);
+    EXPECT_EQ(thresholds->GetValue(3), 3);
+    EXPECT_EQ(weekdays->RowsByKey.Count(), 1);
+    EXPECT_TRUE(weekdays->RowsByKey.ContainsKey("floor_1"));
     EXPECT_EQ(ServiceRegistry::get_Bootstrap(), ServiceRegistry::get_BootstrapBehaviour());
     EXPECT_EQ(ServiceRegistry::get_CharacterPool()->CountAll(), 6);
     EXPECT_EQ(ServiceRegistry::get_PhysicsBodyPool()->CountAll(), 0);
