@@ -301,9 +301,16 @@ Enumerator AppBootstrap::StartupRoutine(bool firstStart, std::shared_ptr<IStartu
             {
                 Log("Game start-up: the language " + current + " differs from the stored " + *stored + "; switching");
                 localizer.SetLanguage(*language);
-                m_StartingUp = false;
-                Restart(nullptr);
-                co_return;
+                // A language the build has no table for leaves the localiser in its
+                // fallback: restarting would find the same difference for ever.
+                if (TextLocalizer::LanguageName(localizer.get_Language()) == *stored)
+                {
+                    m_StartingUp = false;
+                    Restart(nullptr);
+                    co_return;
+                }
+                Log("Game start-up: the stored language " + *stored + " could not be loaded; going on in " +
+                    TextLocalizer::LanguageName(localizer.get_Language()));
             }
     }
     co_yield operations->RunPreparation(player);
@@ -349,6 +356,8 @@ void AppBootstrap::Restart(std::shared_ptr<IStartupPlayer> player)
 
 Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player)
 {
+    // Its first step runs inside Restart, before any later restart can begin.
+    const uint32_t run = ++m_RestartRuns;
     CurrentLoadingView().SetVisible(true);
     co_yield nullptr;
     const std::vector<Ref<CoroutineHost>> hosts = CreatedHosts;
@@ -380,7 +389,9 @@ Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player)
     // The script heap is reference-counted: what the teardown let go is already freed.
     ApplyFrameRateSettings();
     GAME_STEP_INSIDE(StartupRoutine(false, player));
-    RestartHandle = nullptr;
+    // A language switch in this start-up began a newer restart, which owns the handle now.
+    if (run == m_RestartRuns)
+        RestartHandle = nullptr;
 }
 
 Enumerator AppBootstrap::SetupRoutine(bool)

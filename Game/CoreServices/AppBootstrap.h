@@ -118,6 +118,8 @@ private:
     OrvanEngine::Ref<LoadingView> m_LoadingView;
     bool m_HasLoadingView = false;   // the start put up its view
     bool m_StartingUp = false;
+    // Counts the restarts begun: a restart replaced by a newer one must not clear the newer one's handle.
+    uint32_t m_RestartRuns = 0;
     bool m_PauseSeen = false;
     bool m_FocusSeen = false;
     std::vector<std::string> m_SoakReports;

@@ -48,6 +48,7 @@
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/PublishedSeams.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Resources.h"
@@ -174,6 +175,9 @@ struct GameStartup : GameWorld
         m_Data.AddPath("config/runestones", 5);
         m_Data.AddText(6, "BuildInfo", R"({"revision":"0123456789abcdef0123456789abcdef01234567","branch":"main"})");
         m_Data.AddPath("buildinfo", 6);
+        // One language table beside the device's, for the stored-language switch.
+        m_Data.AddText(7, "fr", R"({"Common.Ok":"D'accord"})");
+        m_Data.AddPath("localization/fr", 7);
         m_Data.AddPrefab(10, "LoadingView");
         m_Data.AddPath("ui/loadingview", 10);
         // The gameplay set-up's item, character and companion tables.
@@ -834,5 +838,94 @@ TEST_F(GameStartup, TheRestartSoakRestartsTenTimesAndReportsTheSameHostsAfterEac
     EXPECT_EQ(app->CreatedHosts.size(), 5u);
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
     EXPECT_TRUE(MessagesWith(log, "A restart was asked for while one runs").empty());
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+// A build that is not live asks for the start-up choice while the player has
+// none, and follows the language the player stored: one it has a table for
+// restarts the game side in it, also when found during a restart; one it cannot
+// load, or a name that is no language, is logged and the start goes on.
+TEST_F(GameStartup, ABuildThatIsNotLiveWaitsForTheChoiceAndFollowsTheStoredLanguage)
+{
+    AppSettings::IsLive = false;
+    operations->player->chosen.reset();
+    operations->player->language = std::string("Klingon");
+    operations->entries = {{"s1", "One", "Server one", "12 ms"}, {"s2", "Two", "Server two", "40 ms"}};
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(1, log);
+    // The view's choice panel as its prefab holds it: a row template and the list.
+    Ref<Core::LoadingView> view = app->get_LoadingView();
+    ASSERT_TRUE(view);
+    Ref<EngineObject> panel = OrvanEngine::New<EngineObject>("ChoicePanel");
+    panel->get_transform()->SetParent(view->get_transform());
+    view->ChoicePanel = panel;
+    Ref<EngineObject> rowObject = OrvanEngine::New<EngineObject>("Row");
+    rowObject->get_transform()->SetParent(panel->get_transform());
+    Ref<Core::ChoiceListRow> row = rowObject->AddComponent<Core::ChoiceListRow>();
+    row->Background = rowObject->AddComponent<Ui::ColourGraphic>();
+    row->Text1 = rowObject->AddComponent<Ui::TextLabel>();
+    row->Text2 = rowObject->AddComponent<Ui::TextLabel>();
+    row->Text3 = rowObject->AddComponent<Ui::TextLabel>();
+    Ref<EngineObject> listObject = OrvanEngine::New<EngineObject>("List");
+    listObject->SetActive(false);
+    listObject->get_transform()->SetParent(panel->get_transform());
+    view->Choices = listObject->AddComponent<Core::ChoiceList>();
+    view->Choices->RowTemplate = rowObject;
+    view->Choices->RowParent = panel->get_transform();
+    listObject->SetActive(true);
+    panel->SetActive(false);
+
+    // The start holds at 0.5 with the two entries shown until one is picked.
+    RunFrames(40, log);
+    EXPECT_EQ(MessagesWith(log, "Requested value 'Klingon' was not found").size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(operations->loads, 1) << "no restart for a name that is no language";
+    EXPECT_EQ(MessagesWith(log, "loading progress 0.5").size(), 1u);
+    EXPECT_TRUE(MessagesWith(log, "loading progress 0.618").empty()) << "waiting for the choice";
+    EXPECT_TRUE(panel->get_activeSelf());
+    ASSERT_EQ(view->Choices->Rows.size(), 10u);
+    EXPECT_TRUE(view->Choices->Rows[1]->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(view->Choices->Rows[2]->get_gameObject()->get_activeSelf());
+    view->Choices->Rows[1]->OnClick();
+    RunFrames(30, log);
+    EXPECT_EQ(operations->player->chosen, std::optional<std::string>("s2"));
+    EXPECT_FALSE(panel->get_activeSelf());
+    ASSERT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
+
+    TextLocalizer& localizer = Deref(Core::ServiceRegistry::get_Localizer());
+    ASSERT_NE(TextLocalizer::LanguageName(localizer.get_Language()), "French");
+    // A stored language found by a restart: it switches and restarts once more, and
+    // that second restart is the one that runs to the launch and is tracked to its end.
+    operations->player->language = std::string("French");
+    log.Clear();
+    app->Restart(nullptr);
+    bool trackedAfterSwitch = true;
+    for (int i = 0; i < 40; ++i)
+    {
+        RunFrames(1, log);
+        if (!MessagesWith(log, "switching").empty() && MessagesWith(log, "waiting for the launch").empty() &&
+            !CoroutineHelper::IsRunning(app->RestartHandle))
+            trackedAfterSwitch = false;
+    }
+    EXPECT_EQ(TextLocalizer::LanguageName(localizer.get_Language()), "French");
+    EXPECT_EQ(MessagesWith(log, "switching").size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_TRUE(trackedAfterSwitch) << "the restart that followed the switch kept its handle";
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_EQ(operations->loads, 3);
+
+    // A stored language without a table leaves the localiser in its fallback: the
+    // start goes on in it rather than restarting for ever.
+    operations->player->language = std::string("Afrikaans");
+    log.Clear();
+    app->Restart(nullptr);
+    RunFrames(40, log);
+    EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_EQ(operations->loads, 4);
+    EXPECT_NE(TextLocalizer::LanguageName(localizer.get_Language()), "Afrikaans");
+    EXPECT_EQ(app->CreatedHosts.size(), 6u);
 }
 } // namespace Game::test
