@@ -174,6 +174,18 @@ TEST_F(StrikeTest, TheHitEffectFollowsWhoIsInsideAndClearingTakesEveryShownEffec
     EXPECT_TRUE(buff->Removed);
     EXPECT_TRUE(carried->HitList.empty());
     EXPECT_EQ(effects->lines.back(), "stop 56 b");
+    // A ticker component drives its record every frame; one without a record is the null-reference error.
+    OrvanEngine::Ref<StrikeTicker> ticker = anchor->AddComponent<StrikeTicker>();
+    EXPECT_THROW(ticker->Update(), OrvanEngine::NullReferenceException);
+    auto driven = Strike(57, 10.0f, 2.0f);
+    ticker->set_Strike(driven);
+    const size_t beforeTicker = hits.size();
+    ticker->Update();
+    const size_t struck = hits.size() - beforeTicker;
+    EXPECT_EQ(struck, 2u) << "the first tick hits both at once";
+    EXPECT_EQ(driven->HitList.size(), struck);
+    ticker->Update();
+    EXPECT_EQ(hits.size(), beforeTicker + struck) << "then not before its interval";
 }
 
 struct AreaEffectTest : CombatWorld
