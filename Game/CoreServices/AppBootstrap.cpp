@@ -341,6 +341,8 @@ Enumerator AppBootstrap::StartupRoutine(bool firstStart, std::shared_ptr<IStartu
         Deref(App::ServiceRegistry::Online()).ReportTiming(player, kStartupTimingLabel, static_cast<int64_t>(whole.ElapsedMilliseconds()));
         ServiceRegistry::set_NotificationSetup(std::make_shared<NotificationSetupTrigger>());
     }
+    else if (NotificationSetupTrigger* trigger = ServiceRegistry::get_NotificationSetup())
+        trigger->Rejoin();
     m_StartingUp = false;
     Log("Game start-up: " + std::to_string(CreatedHosts.size()) + " bootstraps set up, waiting for the launch");
 }

@@ -30,6 +30,19 @@ NotificationSetupTrigger::~NotificationSetupTrigger()
             events->remove_TutorialCompleted(GameEvent066Handler::BindRaw<&NotificationSetupTrigger::OnSignal>(this));
 }
 
+void NotificationSetupTrigger::Rejoin()
+{
+    if (Done)
+        return;
+    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+    {
+        events->remove_TutorialCompleted(GameEvent066Handler::BindRaw<&NotificationSetupTrigger::OnSignal>(this));
+        events->add_TutorialCompleted(GameEvent066Handler::BindRaw<&NotificationSetupTrigger::OnSignal>(this));
+        m_Subscribed = true;
+    }
+    CheckPlayer();
+}
+
 void NotificationSetupTrigger::CheckPlayer()
 {
     if (!Done && StartupSeams::Operations()->PlayerHasFlag(kSetupFlag))

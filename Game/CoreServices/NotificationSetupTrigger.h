@@ -33,6 +33,8 @@ public:
     NotificationSetupTrigger();
     ~NotificationSetupTrigger();
     void CheckPlayer();
+    // A restart makes the gameplay hub anew: listen on the current one (once) and check the player again.
+    void Rejoin();
     void OnSignal(Player* player, const std::string& flag);
     void Run(bool holdInput);
 

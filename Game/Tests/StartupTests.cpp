@@ -30,6 +30,7 @@
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/CoreServices/GameCenterService.h"
 #include "Game/CoreServices/LoadingView.h"
+#include "Game/CoreServices/NotificationManager.h"
 #include "Game/CoreServices/NotificationSetupTrigger.h"
 #include "Game/CoreServices/StartupHosts.h"
 #include "Game/CoreServices/StartupSeams.h"
@@ -927,5 +928,33 @@ TEST_F(GameStartup, ABuildThatIsNotLiveWaitsForTheChoiceAndFollowsTheStoredLangu
     EXPECT_EQ(operations->loads, 4);
     EXPECT_NE(TextLocalizer::LanguageName(localizer.get_Language()), "Afrikaans");
     EXPECT_EQ(app->CreatedHosts.size(), 6u);
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+// The notification set-up made by the first start hears the set-up flag on the
+// gameplay hub of whichever start-up runs: a restart makes that hub anew.
+TEST_F(GameStartup, TheNotificationSetUpHearsItsFlagAfterARestart)
+{
+    ScriptLogCapture log;
+    Ref<Core::AppBootstrap> app = StartApp();
+    RunFrames(30, log);
+    Core::NotificationSetupTrigger* const trigger = Core::ServiceRegistry::get_NotificationSetup();
+    ASSERT_TRUE(trigger);
+    EXPECT_FALSE(trigger->Done);
+    app->Restart(nullptr);
+    RunFrames(30, log);
+    ASSERT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
+    EXPECT_EQ(Core::ServiceRegistry::get_NotificationSetup(), trigger) << "made by the first start only";
+    // The set-up's calls go to the manager's record, not the platform.
+    Core::NotificationManager& manager = Core::NotificationManager::Instance();
+    manager.UsePlatform = false;
+    manager.SetupCalls.clear();
+    Deref(ServiceRegistry::get_Events()).RaiseTutorialCompleted(nullptr, Core::NotificationSetupTrigger::kSetupFlag);
+    EXPECT_TRUE(trigger->Done);
+    EXPECT_EQ(manager.SetupCalls.size(), 3u) << "once, on the current hub only";
+    manager.UsePlatform = true;
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
 }
 } // namespace Game::test
