@@ -29,7 +29,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in blurred sharp; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
-  python3 - "$work/$run/assets" "$run" <<'PY' || exit 2
+  "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
 import json, sys
 root, run = sys.argv[1], sys.argv[2]
 path = root + "/ProjectSettings/GlobalGameManagers.json"
@@ -45,7 +45,7 @@ if run == "sharp":
 PY
   draw_scene_run "$run"
 done
-python3 - "$(dirname "$0")" "$work/sharp/frame.png" "$work/blurred/frame.png" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$work/sharp/frame.png" "$work/blurred/frame.png" <<'PY' || exit 1
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe

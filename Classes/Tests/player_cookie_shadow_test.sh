@@ -19,7 +19,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in forward deferred; do
   mkdir -p "$work/$run/home"
   cp -r "$assets" "$work/$run/assets" || exit 2
-  python3 - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
+  "$python" - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import cookiescene
@@ -36,7 +36,7 @@ PY
   draw_scene_run "$run"
 done
 
-python3 - "$here" "$work/forward/assets" "$work/forward/frame.png" "$work/deferred/frame.png" <<'PY' || exit 1
+"$python" - "$here" "$work/forward/assets" "$work/forward/frame.png" "$work/deferred/frame.png" <<'PY' || exit 1
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import cookiescene, pngframe, shadowscene
@@ -89,17 +89,10 @@ print("checked floor points: %(open)d under open cookie texels, %(closed)d under
 if counts["open"] < 400 or counts["closed"] < 100 or counts["shadow"] < 40:
     failures.append("too few floor points checked")
 forward, deferred = frames["forward"], frames["deferred"]
-compared, worst = 0, 0
-for y in range(2, H - 2, 4):
-    for x in range(2, W - 2, 4):
-        f = px(forward, x, y)
-        if any(any(abs(a - b) > 3 for a, b in zip(f, px(forward, x + dx, y + dy))) for dx in (-2, 0, 2) for dy in (-2, 0, 2)):
-            continue
-        compared += 1
-        diff = max(abs(a - b) for a, b in zip(f, px(deferred, x, y)))
-        worst = max(worst, diff)
-        if diff > 3:
-            failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, px(deferred, x, y), f))
+xs, ys, diffs = pngframe.flat_texel_diffs(forward, deferred, 4)
+compared, worst = len(diffs), int(diffs.max(initial=0))
+for x, y in zip(xs[diffs > 3].tolist(), ys[diffs > 3].tolist()):
+    failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, px(deferred, x, y), px(forward, x, y)))
 print("compared %d texels of the deferred frame with the forward one, worst difference %d" % (compared, worst))
 if compared < (W // 4) * (H // 4) // 2:
     failures.append("too few flat texels compared (%d)" % compared)

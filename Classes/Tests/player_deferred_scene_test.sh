@@ -21,7 +21,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in forward $deferred_runs; do
   mkdir -p "$work/$run/home"
   cp -r "$assets" "$work/$run/assets" || exit 2
-  python3 - "$work/$run/assets" "$run" <<'PY' || exit 2
+  "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
 import json, sys
 root, run = sys.argv[1], sys.argv[2]
 path = root + "/ProjectSettings/GlobalGameManagers.json"
@@ -51,7 +51,7 @@ done
 
 for run in $deferred_runs; do
 echo "checking the $run frame"
-python3 - "$here" "$assets/Scenes/Shadows.scene.json" "$assets/Resources/Materials/ShadowFloor.material" \
+"$python" - "$here" "$assets/Scenes/Shadows.scene.json" "$assets/Resources/Materials/ShadowFloor.material" \
   "$work/$run/frame.png" "$work/forward/frame.png" "$golden" <<'PY' || exit 1
 import json, math, sys
 sys.path.insert(0, sys.argv[1])
@@ -109,26 +109,10 @@ if inside < 10 or away < 100:
 
 # The whole frame against the forward one, away from edges: a texel is compared when its
 # 5 x 5 neighbourhood in the forward frame is flat (no channel steps by more than 3).
-compared = 0
-worst = 0
-for y in range(2, H - 2, 2):
-    row = forward[3]
-    for x in range(2, W - 2, 2):
-        f = px(forward, x, y)
-        flat = True
-        for dy in (-2, 0, 2):
-            for dx in (-2, 0, 2):
-                g = px(forward, x + dx, y + dy)
-                if any(abs(a - b) > 3 for a, b in zip(f, g)):
-                    flat = False
-        if not flat:
-            continue
-        compared += 1
-        d = px(deferred, x, y)
-        diff = max(abs(a - b) for a, b in zip(f, d))
-        worst = max(worst, diff)
-        if diff > 3:
-            failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, d, f))
+xs, ys, diffs = pngframe.flat_texel_diffs(forward, deferred, 2)
+compared, worst = len(diffs), int(diffs.max(initial=0))
+for x, y in zip(xs[diffs > 3].tolist(), ys[diffs > 3].tolist()):
+    failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, px(deferred, x, y), px(forward, x, y)))
 print("compared %d texels with the forward frame, worst difference %d" % (compared, worst))
 if compared < (W // 2) * (H // 2) * 9 // 10:
     failures.append("too few flat texels compared (%d)" % compared)

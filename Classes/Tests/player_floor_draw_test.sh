@@ -16,7 +16,7 @@ here=$(dirname "$0")
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work/first/home" "$work/game/home" || exit 2
 cp -r "$assets" "$work/first/assets" || exit 2
-python3 - "$work/first/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+"$python" - "$work/first/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
 import json, sys
 managers = json.load(open(sys.argv[1]))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Floor1.scene"]
@@ -26,7 +26,7 @@ draw_scene_run first
 # The ground's one draw: no light but the floor's own, no shadows.
 grep -qF "orvan-player: last frame drew 1 draw calls," "$work/first/out" || { echo "expected 1 draw call for the floor alone"; exit 1; }
 
-python3 - "$here" "$assets" "$work/first/frame.png" "$golden" "${ORVAN_WRITE_GOLDEN:-0}" <<'PY' || exit 1
+"$python" - "$here" "$assets" "$work/first/frame.png" "$golden" "${ORVAN_WRITE_GOLDEN:-0}" <<'PY' || exit 1
 import os, struct, sys, zlib
 sys.path.insert(0, sys.argv[1])
 import pngframe
@@ -91,7 +91,7 @@ if grep -qE "Exception|Assertion failed" "$work/game/out"; then echo "an error o
 for line in "Floor entry: floor 1 is in play" "Console: phase Fight" "orvan-player: last frame (1136x640) written to $work/game/frame.png"; do
   grep -qF -- "$line" "$work/game/out" || { echo "missing line: $line"; exit 1; }
 done
-python3 - "$here" "$assets" "$work/game/frame.png" <<'PY'
+"$python" - "$here" "$assets" "$work/game/frame.png" <<'PY'
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe

@@ -22,7 +22,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in forward-on forward-off deferred-on; do
   mkdir -p "$work/$run/home"
   cp -r "$assets" "$work/$run/assets" || exit 2
-  python3 - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
+  "$python" - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import furthershadowscene
@@ -39,7 +39,7 @@ PY
   draw_scene_run "$run"
 done
 
-python3 - "$here" "$work/forward-on/assets" "$work/forward-on/frame.png" "$work/forward-off/frame.png" "$work/deferred-on/frame.png" <<'PY' || exit 1
+"$python" - "$here" "$work/forward-on/assets" "$work/forward-on/frame.png" "$work/forward-off/frame.png" "$work/deferred-on/frame.png" <<'PY' || exit 1
 import json, math, sys
 sys.path.insert(0, sys.argv[1])
 import furthershadowscene, pngframe, shadowscene
@@ -107,17 +107,10 @@ for gz in range(-80, 81):
 print("checked %d floor points in the second light's shadow, %d away from it (%d of those in the sun's)" % (inside, away, sun_only))
 if inside < 80 or away < 400 or sun_only < 12:
     failures.append("too few floor points checked")
-compared, worst = 0, 0
-for y in range(2, H - 2, 4):
-    for x in range(2, W - 2, 4):
-        f = px(shadowed, x, y)
-        if any(any(abs(a - b) > 3 for a, b in zip(f, px(shadowed, x + dx, y + dy))) for dx in (-2, 0, 2) for dy in (-2, 0, 2)):
-            continue
-        compared += 1
-        diff = max(abs(a - b) for a, b in zip(f, px(deferred, x, y)))
-        worst = max(worst, diff)
-        if diff > 3:
-            failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, px(deferred, x, y), f))
+xs, ys, diffs = pngframe.flat_texel_diffs(shadowed, deferred, 4)
+compared, worst = len(diffs), int(diffs.max(initial=0))
+for x, y in zip(xs[diffs > 3].tolist(), ys[diffs > 3].tolist()):
+    failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, px(deferred, x, y), px(shadowed, x, y)))
 print("compared %d texels of the deferred frame with the forward one, worst difference %d" % (compared, worst))
 if compared < (W // 4) * (H // 4) * 3 // 4:
     failures.append("too few flat texels compared (%d)" % compared)

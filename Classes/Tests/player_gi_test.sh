@@ -40,7 +40,7 @@ for run in before after debug; do
 done
 grep -qF "Mover: Lamp moved to (1.0, 1.0, -1.5)" "$work/after.out" || { echo "the light was not moved"; exit 1; }
 if grep -qF "Mover: Lamp moved" "$work/before.out"; then echo "the light moved too early"; exit 1; fi
-python3 - "$(dirname "$0")" "$work/before.png" "$work/after.png" "$work/debug.png" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$work/before.png" "$work/after.png" "$work/debug.png" <<'PY' || exit 1
 import math, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe

@@ -30,7 +30,7 @@ for light in spot point; do
       run=$light-$path-$shadows
       mkdir -p "$work/$run/home"
       cp -r "$assets" "$work/$run/assets" || exit 2
-      python3 - "$here" "$work/$run/assets" "$light" "$path" "$shadows" <<'PY' || exit 2
+      "$python" - "$here" "$work/$run/assets" "$light" "$path" "$shadows" <<'PY' || exit 2
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import localshadowscene
@@ -52,7 +52,7 @@ done
 for light in spot point; do
   for path in $paths; do
     echo "checking the $light light on the $path path"
-    python3 - "$here" "$work/$light-$path-on/assets" "$light" "$path" "$work/$light-$path-on/frame.png" "$work/$light-$path-off/frame.png" \
+    "$python" - "$here" "$work/$light-$path-on/assets" "$light" "$path" "$work/$light-$path-on/frame.png" "$work/$light-$path-off/frame.png" \
       "$work/$light-forward-on/frame.png" <<'PY' || exit 1
 import json, math, sys
 sys.path.insert(0, sys.argv[1])
@@ -154,17 +154,10 @@ if light_kind == "spot":
         failures.append("too few floor points outside the cone checked")
 # The deferred light's frame equals the forward one wherever the forward frame is flat.
 if path == "deferred":
-    compared, worst = 0, 0
-    for y in range(2, H - 2, 4):
-        for x in range(2, W - 2, 4):
-            f = px(forward, x, y)
-            if any(any(abs(a - b) > 3 for a, b in zip(f, px(forward, x + dx, y + dy))) for dx in (-2, 0, 2) for dy in (-2, 0, 2)):
-                continue
-            compared += 1
-            diff = max(abs(a - b) for a, b in zip(f, px(shadowed, x, y)))
-            worst = max(worst, diff)
-            if diff > 3:
-                failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, px(shadowed, x, y), f))
+    xs, ys, diffs = pngframe.flat_texel_diffs(forward, shadowed, 4)
+    compared, worst = len(diffs), int(diffs.max(initial=0))
+    for x, y in zip(xs[diffs > 3].tolist(), ys[diffs > 3].tolist()):
+        failures.append("texel (%d, %d): deferred %s, forward %s" % (x, y, px(shadowed, x, y), px(forward, x, y)))
     print("compared %d texels with the forward frame, worst difference %d" % (compared, worst))
     if compared < (W // 4) * (H // 4) * 3 // 4:
         failures.append("too few flat texels compared (%d)" % compared)

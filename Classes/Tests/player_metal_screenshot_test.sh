@@ -20,11 +20,8 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 rasteriser=$5 checker=$6 golden=$7
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-python=""
-for p in python3 /usr/bin/python3; do
-  if command -v "$p" > /dev/null 2>&1 && "$p" -c "import numpy" > /dev/null 2>&1; then python=$p; break; fi
-done
-[ -n "$python" ] || { echo "python3 with NumPy (python3-numpy) is needed for the reference image"; exit 1; }
+. "$(dirname "$0")/checker_python.sh"
+"$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed for the reference image"; exit 1; }
 font=""
 for f in /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf; do
   [ -f "$f" ] && { font=$f; break; }
@@ -88,16 +85,9 @@ run_case() {
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-w, h, bpp, a = pngframe.read_rows(sys.argv[2])
-_, _, bpp2, b = pngframe.read_rows(sys.argv[3], (w, h))
-beyond, worst = 0, 0
-for y in range(h):
-    ra, rb = a[y], b[y]
-    for x in range(w):
-        d = max(abs(ra[x * bpp + c] - rb[x * bpp2 + c]) for c in range(3))
-        worst = max(worst, d)
-        if d > 3:
-            beyond += 1
+d = pngframe.rgb_differences(sys.argv[2], sys.argv[3])
+h, w = d.shape
+beyond, worst = int((d > 3).sum()), int(d.max())
 print("Metal against OpenGL ES: %d of %d pixels beyond 3/255, largest difference %d" % (beyond, w * h, worst))
 sys.exit(0 if beyond <= 0.005 * w * h else 1)
 PY
@@ -141,10 +131,8 @@ import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 def changed(a, b):
-    w, h, bpp, ra = pngframe.read_rows(a)
-    _, _, bpp2, rb = pngframe.read_rows(b, (w, h))
-    return sum(1 for y in range(h) for x in range(w)
-               if max(abs(ra[y][x * bpp + c] - rb[y][x * bpp2 + c]) for c in range(3)) > 3), w * h
+    d = pngframe.rgb_differences(a, b)
+    return int((d > 3).sum()), d.size
 single, multi = sys.argv[2], sys.argv[3]
 metal, total = changed(single + "/metal.png", multi + "/metal.png")
 gles, _ = changed(single + "/gles.png", multi + "/gles.png")

@@ -23,12 +23,14 @@ player=$1 work=$2 databuild=$3 assets=$4
 runs=${5:-shadowed deferred deferred-hdr spot point spot-deferred point-deferred}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/checker_python.sh"
+"$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed for the frame checks"; exit 1; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
 for run in $runs; do
   mkdir -p "$work/$run"
   cp -r "$assets" "$work/$run/assets" || exit 2
-  python3 - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
+  "$python" - "$here" "$work/$run/assets" "$run" <<'PY' || exit 2
 import json, sys
 sys.path.insert(0, sys.argv[1])
 import localshadowscene
@@ -83,32 +85,27 @@ PY
   echo "$run: $gd draw calls on OpenGL ES, $md on Metal"
   { [ -n "$gd" ] && [ -n "$md" ] && [ "$md" -ge "$gd" ] && [ "$md" -le $((gd + 1)) ]; } ||
     { echo "$run: the draw counts differ beyond a drawn clear"; fail=1; }
-  python3 - "$here" "$work/$run/gles.png" "$work/$run/metal.png" <<'PY' || { echo "$run: the Metal frame differs from the OpenGL ES frame"; fail=1; }
+  "$python" - "$here" "$work/$run/gles.png" "$work/$run/metal.png" <<'PY' || { echo "$run: the Metal frame differs from the OpenGL ES frame"; fail=1; }
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-w, h, bpp, a = pngframe.read_rows(sys.argv[2])
-_, _, bpp2, b = pngframe.read_rows(sys.argv[3], (w, h))
-beyond, worst = 0, 0
-for y in range(h):
-    ra, rb = a[y], b[y]
-    for x in range(w):
-        d = max(abs(ra[x * bpp + c] - rb[x * bpp2 + c]) for c in range(3))
-        worst = max(worst, d)
-        if d > 3:
-            beyond += 1
+d = pngframe.rgb_differences(sys.argv[2], sys.argv[3])
+h, w = d.shape
+beyond, worst = int((d > 3).sum()), int(d.max())
 print("Metal against OpenGL ES: %d of %d pixels beyond 3/255, largest difference %d" % (beyond, w * h, worst))
 sys.exit(0 if beyond <= 0.005 * w * h else 1)
 PY
 done
 # The frames are not flat: the shadow is there (the darkest floor texel well below the lit floor).
 for run in $runs; do
-  python3 - "$here" "$work/$run/metal.png" "$run" <<'PY' || { echo "$run: no shadow in the Metal frame"; fail=1; }
+  "$python" - "$here" "$work/$run/metal.png" "$run" <<'PY' || { echo "$run: no shadow in the Metal frame"; fail=1; }
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-w, h, bpp, rows = pngframe.read_rows(sys.argv[2])
-values = sorted(rows[y][x * bpp] for y in range(h // 2, h, 4) for x in range(0, w, 4))
+rows = pngframe.read_array(sys.argv[2])
+h, w = rows.shape[:2]
+# The red channel of every fourth texel in every fourth row of the lower half.
+values = sorted(rows[h // 2:h:4, 0:w:4, 0].ravel().tolist())
 low, high = values[len(values) // 20], values[-len(values) // 20]
 print("%s: floor-half red channel 5th/95th percentile %d/%d" % (sys.argv[3], low, high))
 sys.exit(0 if high - low > 20 else 1)

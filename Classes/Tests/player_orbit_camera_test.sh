@@ -45,7 +45,7 @@ for run in still dragged; do
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
   grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
 done
-python3 - "$(dirname "$0")" "$work/still.png" "$work/dragged.png" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$work/still.png" "$work/dragged.png" <<'PY' || exit 1
 import math, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe

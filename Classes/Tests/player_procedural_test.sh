@@ -29,7 +29,7 @@ build_scene_bundle Assets/Scenes/ProceduralSample.scene
 for run in baked generated cached; do
   if [ "$run" = baked ]; then hook=; else hook=1; fi
   if [ "$run" = cached ]; then
-    python3 - "$work/home" <<'PY' || exit 1
+    "$python" - "$work/home" <<'PY' || exit 1
 import glob, struct, sys
 files = glob.glob(sys.argv[1] + "/Library/OrvanCache/Shared/*/10.cache")
 if len(files) != 1:
@@ -50,7 +50,7 @@ PY
   grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
   if grep -q "Failed to\|Error Code" "$work/$run.out"; then echo "the procedural material reported an error ($run)"; exit 1; fi
 done
-python3 - "$(dirname "$0")" "$work/baked.png" "$work/generated.png" "$work/cached.png" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$work/baked.png" "$work/generated.png" "$work/cached.png" <<'PY' || exit 1
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe

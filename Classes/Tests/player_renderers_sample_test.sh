@@ -23,7 +23,7 @@ grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work
 # The second strip has no bone transforms and its mesh no bone names for an animator: it logs
 # the mismatch and draws unskinned while the frame goes on.
 grep -qF "Bones do not match bindpose." "$work/out" || { echo "no bind-pose error for the unbound strip"; exit 1; }
-python3 - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_RENDERER_GOLDENS:-}" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_RENDERER_GOLDENS:-}" <<'PY' || exit 1
 import os, struct, sys, zlib
 sys.path.insert(0, sys.argv[1])
 import pngframe

@@ -41,7 +41,7 @@ top=${rest%%, pens*} pens=${rest#*, pens }
 # of view on the 1136 x 640 screen; the cube's centre is (0.5, 0.25, 4):
 # x = 568 + 568 * (0.5 / 4) / (tan 30 * 1136 / 640), y = 320 + 320 * (0.25 / 4) / tan 30,
 # that is (637.28, 354.64) from the bottom left.
-python3 - "$work/assets/Scenes/ScriptApiSample.scene.json" "$point" "$top" "$pens" <<'PY' || exit 1
+"$python" - "$work/assets/Scenes/ScriptApiSample.scene.json" "$point" "$top" "$pens" <<'PY' || exit 1
 import json, math, sys
 scene = json.load(open(sys.argv[1]))
 camera = next(c for o in scene["gameObjects"] for c in o["components"] if c["class"] == "Camera")

@@ -17,7 +17,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in shadowed unshadowed; do
   mkdir -p "$work/$run/home"
   cp -r "$assets" "$work/$run/assets" || exit 2
-  python3 - "$work/$run/assets" "$run" <<'PY' || exit 2
+  "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
 import json, sys
 root, run = sys.argv[1], sys.argv[2]
 path = root + "/ProjectSettings/GlobalGameManagers.json"
@@ -41,7 +41,7 @@ done
 grep -qF "orvan-player: last frame drew 2 draw calls," "$work/unshadowed/out" || { echo "expected 2 draw calls without shadows"; exit 1; }
 grep -qF "orvan-player: last frame drew 7 draw calls," "$work/shadowed/out" || { echo "expected 7 draw calls with shadows"; exit 1; }
 
-python3 - "$here" "$assets/Scenes/Shadows.scene.json" "$assets/Resources/Materials/ShadowFloor.material" \
+"$python" - "$here" "$assets/Scenes/Shadows.scene.json" "$assets/Resources/Materials/ShadowFloor.material" \
   "$work/shadowed/frame.png" "$work/unshadowed/frame.png" "$golden" <<'PY'
 import json, math, sys
 sys.path.insert(0, sys.argv[1])

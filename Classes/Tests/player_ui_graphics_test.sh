@@ -30,7 +30,7 @@ if grep -E "doesn't have _[A-Za-z]+ property" "$work/out" | grep -vF "$etc1"; th
 grep -qF "UIGraphicsSample: ETC1 shader UI/DefaultETC1" "$work/out" || { echo "the ETC1 canvas shader was not found"; exit 1; }
 [ "$(grep -cF "$etc1" "$work/out")" -ge 1 ] || { echo "no warning for the ETC1 material under a stencil mask"; exit 1; }
 grep -qF "UIGraphicsSample: built, font found" "$work/out" || { echo "the sample's labels have no font"; exit 1; }
-python3 - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_UI_GOLDENS:-}" <<'PY' || exit 1
+"$python" - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_UI_GOLDENS:-}" <<'PY' || exit 1
 import os, struct, sys, zlib
 sys.path.insert(0, sys.argv[1])
 import pngframe

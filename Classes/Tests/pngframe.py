@@ -1,5 +1,7 @@
 """The end-to-end tests' own PNG reader: 8-bit RGB or RGBA, every row unfiltered here,
-so a frame is checked without the program that wrote it."""
+so a frame is checked without the program that wrote it. Where Pillow (Debian
+python3-pil) is there, its own decoder unfilters the rows: the same bytes, without a
+walk over every byte in Python."""
 import struct
 import sys
 import zlib
@@ -21,6 +23,10 @@ def read_rows(path, size=None):
     if width == 0 or depth != 8 or ctype not in (2, 6) or (size is not None and (width, height) != tuple(size)):
         sys.exit("unexpected PNG header")
     bpp = 4 if ctype == 6 else 3
+    pixels = _decoded(path, width, height, bpp)
+    if pixels is not None:
+        stride = width * bpp
+        return width, height, bpp, [bytearray(pixels[y * stride:(y + 1) * stride]) for y in range(height)]
     raw, stride, rows, prev = zlib.decompress(idat), width * bpp, [], bytearray(width * bpp)
     for y in range(height):
         f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
@@ -37,3 +43,51 @@ def read_rows(path, size=None):
         rows.append(line)
         prev = line
     return width, height, bpp, rows
+
+
+def _decoded(path, width, height, bpp):
+    """The pixel bytes as Pillow decodes them, or None without Pillow."""
+    try:
+        from PIL import Image
+    except ImportError:
+        return None
+    with Image.open(path) as image:
+        if image.size != (width, height) or image.mode != ("RGBA" if bpp == 4 else "RGB"):
+            sys.exit("the PNG decodes to %s %s, not its header's %dx%d" % (image.mode, image.size, width, height))
+        return image.tobytes()
+
+
+def read_array(path, size=None):
+    """The frame as a NumPy array of height x width x bytes per pixel (uint8), read as
+    read_rows reads it, for checks over every pixel."""
+    import numpy
+    width, height, bpp, rows = read_rows(path, size)
+    return numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, bpp)
+
+
+def flat_texel_diffs(reference, other, step):
+    """The texels every `step` pixels from (2, 2) to 2 short of each far edge whose 5 x 5
+    neighbourhood in `reference` is flat (no channel of the texels 2 away, diagonals
+    included, differs from theirs by more than 3), in row order: their x and y and the
+    largest red, green or blue difference between `reference` and `other` there. Both
+    frames are read_rows results of one size; the results are NumPy arrays."""
+    import numpy
+    a, b = (numpy.frombuffer(b"".join(f[3]), dtype=numpy.uint8).reshape(f[1], f[0], f[2])[:, :, :3].astype(int)
+            for f in (reference, other))
+    h, w = a.shape[:2]
+    centre = a[2:h - 2:step, 2:w - 2:step]
+    flat = numpy.ones(centre.shape[:2], dtype=bool)
+    for dy in (-2, 0, 2):
+        for dx in (-2, 0, 2):
+            flat &= (abs(centre - a[2 + dy:h - 2 + dy:step, 2 + dx:w - 2 + dx:step]) <= 3).all(axis=2)
+    iy, ix = numpy.nonzero(flat)
+    diffs = abs(centre - b[2:h - 2:step, 2:w - 2:step]).max(axis=2)[iy, ix]
+    return 2 + ix * step, 2 + iy * step, diffs
+
+
+def rgb_differences(path, other_path):
+    """Each pixel's largest red, green or blue difference between two frames, the second
+    read against the first's size: a height x width NumPy array."""
+    a = read_array(path)
+    b = read_array(other_path, (a.shape[1], a.shape[0]))
+    return abs(a[:, :, :3].astype(int) - b[:, :, :3]).max(axis=2)
