@@ -236,6 +236,7 @@ struct GameStartup : GameWorld
         Player::RewardGrant() = nullptr;
         MenuServices::Navigation() = nullptr;
         AppSettings::IsLive = true;
+        AppSettings::EnableOptionalService = true;
         AppSettings::TierOverride = 0;
         std::error_code ec;
         std::filesystem::remove_all(AppFolderStandIns::persistent, ec);
@@ -851,6 +852,8 @@ namespace Game::test
 TEST_F(GameStartup, ABuildThatIsNotLiveWaitsForTheChoiceAndFollowsTheStoredLanguage)
 {
     AppSettings::IsLive = false;
+    // Not live, the start also runs without the optional service.
+    AppSettings::EnableOptionalService = false;
     operations->player->chosen.reset();
     operations->player->language = std::string("Klingon");
     operations->entries = {{"s1", "One", "Server one", "12 ms"}, {"s2", "Two", "Server two", "40 ms"}};
@@ -894,6 +897,8 @@ TEST_F(GameStartup, ABuildThatIsNotLiveWaitsForTheChoiceAndFollowsTheStoredLangu
     EXPECT_EQ(operations->player->chosen, std::optional<std::string>("s2"));
     EXPECT_FALSE(panel->get_activeSelf());
     ASSERT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
+    EXPECT_FALSE(Core::ServiceRegistry::get_OptionalService());
+    EXPECT_NE(Core::ServiceRegistry::get_GameCenter(), nullptr);
 
     TextLocalizer& localizer = Deref(Core::ServiceRegistry::get_Localizer());
     ASSERT_NE(TextLocalizer::LanguageName(localizer.get_Language()), "French");
