@@ -278,6 +278,14 @@ TEST_F(CoreServices, TheAssetLoaderServesBuiltInResourcesAfterOneFrameAndBundleP
     EXPECT_FALSE(loader->UseBundles);
     EXPECT_EQ(loader->GetPrefab("Ui/Shop"), OrvanEngine::Resources::Load<EngineObject>("Ui/Shop"));
     EXPECT_FALSE(loader->GetPrefab("Ui/Missing"));
+    // The pools' asset factory takes its prefab from the registered loader, and needs one.
+    EXPECT_THROW(Core::AssetPrefabFactory("Ui/Shop", nullptr, -1), OrvanEngine::NullReferenceException);
+    Core::ServiceRegistry::set_AssetLoader(loader);
+    Core::AssetPrefabFactory fromLoader("Ui/Shop", host->get_transform(), -1);
+    EXPECT_EQ(fromLoader.Prefab, OrvanEngine::Resources::Load<EngineObject>("Ui/Shop"));
+    Ref<EngineObject> pooled = Keep(fromLoader.Create());
+    EXPECT_EQ(pooled->get_name()->ToUTF8(), "Ui/Shop-0");
+    EXPECT_EQ(pooled->get_transform()->get_parent(), host->get_transform());
 
     // The bundles' locations by tier.
     for (int32_t tier : {1, 2, 3})
