@@ -6,6 +6,7 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/BossHunt/BossHuntRules.h"
 #include "Game/Gameplay/Player/ModeState.h"
@@ -151,6 +152,43 @@ TEST_F(BossHuntRules, SharedAugmentsComeFromTheOtherParticipantsAndAreAnnouncedO
     EXPECT_FALSE(set.HasNew()) << "the announce flag was spent";
     EXPECT_EQ(announced, 2);
     EXPECT_EQ(set.GetSecondKindCount("guard"), 5);
+}
+
+TEST_F(BossHuntRules, AFinishedSequenceMakesTheNextShareAnnounceAndAGoneSetHearsNothing)
+{
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    IGameEvents& events = *ServiceRegistry::get_Events();
+    Define("fury");
+    Player owner;
+    owner.name = std::string("me");
+    auto run = std::make_unique<ModeRunRecord>();
+    run->Initialize(&owner);
+    int32_t announced = 0;
+    run->augments.AugmentsChanged = [&] { ++announced; };
+    ParticipantLine ann{"ann", {}, {}};
+    ann.FirstKind.Set("fury", AugmentEntry("fury", 1, 0.5f));
+    run->augments.RebuildShared({ann});
+    EXPECT_EQ(announced, 1);
+    ann.FirstKind.Set("fury", AugmentEntry("fury", 2, 1.0f));
+    run->augments.RebuildShared({ann});
+    EXPECT_EQ(announced, 1) << "spent until asked again";
+
+    events.RaiseModeSequenceFinished();
+    EXPECT_TRUE(run->augments.Announce);
+    ann.FirstKind.Set("fury", AugmentEntry("fury", 3, 1.5f));
+    run->augments.RebuildShared({ann});
+    EXPECT_EQ(announced, 2);
+    EXPECT_TRUE(run->augments.IsNew("fury"));
+
+    // A copy listens for itself; the sets that are gone hear nothing.
+    auto copy = std::make_unique<RunAugmentSet>(run->augments);
+    copy->Announce = false;
+    run.reset();
+    events.RaiseModeSequenceFinished();
+    EXPECT_TRUE(copy->Announce);
+    copy.reset();
+    events.RaiseModeSequenceFinished();
+    ServiceRegistry::ClearEvents();
 }
 
 TEST_F(BossHuntRules, ALoadedRunDropsBadEntriesAndAppliesTheRest)

@@ -10,6 +10,7 @@
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -178,6 +179,53 @@ void RunAugmentSet::Recompute()
     for (const std::shared_ptr<IdValuePair>& m : Modifiers)
         totals.AddLine(*m, false);
     totals.Recalculate();
+}
+
+RunAugmentSet::RunAugmentSet() { Subscribe(); }
+
+RunAugmentSet::RunAugmentSet(const RunAugmentSet& other)
+    : OwnFirstKind(other.OwnFirstKind), OwnSecondKind(other.OwnSecondKind), SharedFirstKind(other.SharedFirstKind),
+      SharedSecondKind(other.SharedSecondKind), AppliedKeys(other.AppliedKeys), Modifiers(other.Modifiers), Totals(other.Totals),
+      Announce(other.Announce), AugmentsChanged(other.AugmentsChanged), m_Owner(other.m_Owner), m_Definitions(other.m_Definitions)
+{
+    Subscribe();
+}
+
+RunAugmentSet& RunAugmentSet::operator=(const RunAugmentSet& other)
+{
+    if (this == &other)
+        return *this;
+    OwnFirstKind = other.OwnFirstKind;
+    OwnSecondKind = other.OwnSecondKind;
+    SharedFirstKind = other.SharedFirstKind;
+    SharedSecondKind = other.SharedSecondKind;
+    AppliedKeys = other.AppliedKeys;
+    Modifiers = other.Modifiers;
+    Totals = other.Totals;
+    Announce = other.Announce;
+    AugmentsChanged = other.AugmentsChanged;
+    m_Owner = other.m_Owner;
+    m_Definitions = other.m_Definitions;
+    // The subscription stays this set's own.
+    return *this;
+}
+
+RunAugmentSet::~RunAugmentSet() { Unsubscribe(); }
+
+void RunAugmentSet::Subscribe()
+{
+    // Records made before the gameplay set-up (a loaded save, a test's player) have no hub to hear.
+    m_Events = ServiceRegistry::get_Events();
+    if (m_Events)
+        m_Events->add_ModeSequenceFinished(GameEvent132Handler::BindRaw<&RunAugmentSet::OnSequenceFinished>(this));
+}
+
+void RunAugmentSet::Unsubscribe()
+{
+    // A hub that went first holds nothing of ours.
+    if (m_Events && ServiceRegistry::get_Events() == m_Events)
+        m_Events->remove_ModeSequenceFinished(GameEvent132Handler::BindRaw<&RunAugmentSet::OnSequenceFinished>(this));
+    m_Events = nullptr;
 }
 
 void RunAugmentSet::Grant(const std::string& key, int32_t kind, int32_t level)

@@ -19,6 +19,7 @@
 
 namespace Game
 {
+class IGameEvents;
 class Player;
 class Reward;
 
@@ -72,6 +73,13 @@ struct ParticipantLine
 class RunAugmentSet
 {
 public:
+    // A set listens for the end of a floor's completion sequence (event 132) on the
+    // hub current when it is made, and a copy listens for itself.
+    RunAugmentSet();
+    RunAugmentSet(const RunAugmentSet& other);
+    RunAugmentSet& operator=(const RunAugmentSet& other);
+    ~RunAugmentSet();
+
     AugmentTable OwnFirstKind, OwnSecondKind, SharedFirstKind, SharedSecondKind;
     std::vector<std::string> AppliedKeys;
     // The modifiers applied; their totals are the run's bonuses (Totals), which
@@ -122,8 +130,15 @@ private:
     static int32_t CountIn(const AugmentTable& table, const std::string& key);
     static float ValueIn(const AugmentTable& table, const std::string& key);
 
+    void Subscribe();
+    void Unsubscribe();
+    // A finished sequence may have brought the other participants' augments
+    // on: the next rebuild from them announces what grew.
+    void OnSequenceFinished() { RequestAnnounce(); }
+
     Player* m_Owner = nullptr;
     std::unordered_map<const IdValuePair*, AugmentDefinition> m_Definitions;
+    IGameEvents* m_Events = nullptr;
 };
 
 struct LootItem
