@@ -122,6 +122,11 @@ double BalanceConfig::GetLinearAmount(int32_t n, bool skipFactor) const
 {
     return std::floor((LinearBase + n * LinearStep) * (skipFactor ? 1.0 : LinearScaledFactor) * OutputScale);
 }
+double BalanceConfig::GetClearExperience(int32_t level, bool atCappedLevel) const
+{
+    const double g = atCappedLevel ? 1.0 : ClearExperienceOffLevelFactor;
+    return std::floor((ClearExperienceBase + level * ClearExperienceStep) * g * ClearExperienceFactor);
+}
 double BalanceConfig::GetKeyedLinearValue(int32_t key, int32_t n) const
 {
     return Deref(BaseValueByKey).Get(key) + n * Deref(StepValueByKey).Get(key);

@@ -1,5 +1,5 @@
 #pragma once
-// The balance section of the game configuration: 252 members the JSON reader
+// The balance section of the game configuration: 258 members the JSON reader
 // fills by name (BalanceMembers.inc, in declaration order) and the formulas the
 // game's costs, prices, amounts, milestones and level tables come from; and the
 // statics that do not come from the document (the kind catalogue and its
@@ -154,6 +154,10 @@ public:
     double GetItemAmountForLevel(Player& player, double f, double x) const;
     double GetRewardAmountA(Player& player) const;
     double GetRewardAmountB(Player& player) const;
+    // A floor clear before its split: the coin value of the floor level, and
+    // floor((base + level x step) x (1, or the off-level factor) x the global factor).
+    double GetClearCoinValue(int32_t level) const { return ClearCoinBase + level * ClearCoinStep; }
+    double GetClearExperience(int32_t level, bool atCappedLevel) const;
     // Published by the characters' subsystem; none: the null-reference error.
     static std::shared_ptr<IStepCostFacts>& StepCostFacts();
     // The steps of the kind's series that (base^n S(n) x kind multiplier x

@@ -41,6 +41,10 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
         problems.push_back("balance: a kill gives no coins (KindAmount1)");
     if (b.KindAmount2 <= 0)
         problems.push_back("balance: a kill gives no experience (KindAmount2)");
+    // A negative clear value would take coins or experience away on every clear.
+    if (!(b.ClearCoinBase >= 0) || !(b.ClearCoinStep >= 0) || !(b.ClearExperienceBase >= 0) || !(b.ClearExperienceStep >= 0) ||
+        !(b.ClearExperienceOffLevelFactor >= 0) || !(b.ClearExperienceFactor >= 0))
+        problems.push_back("balance: a floor clear value is negative");
     // The tier rows rise by threshold and grant one of the two reward kinds.
     for (size_t i = 0; i < b.ModeTiers.size(); ++i)
     {

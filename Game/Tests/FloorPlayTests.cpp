@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/Config/TextTable.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -1038,5 +1040,44 @@ TEST_F(PlayerFloorFactsTest, TheFloorIsClearedOnceItsAllowanceIsSpentAndNoEnemyS
     EXPECT_EQ(IFloorPlayFacts::Current(), facts);
     EXPECT_EQ(IFloorStateFacts::Current(), nullptr);
     ProgressBalance::Current().allowances = saved;
+}
+
+TEST_F(PlayerFloorFactsTest, AClearPaysTheBalancesCoinsAndExperienceInFullOnlyAtTheCappedLevel)
+{
+    auto config = std::make_shared<GameConfig>();
+    BalanceConfig& b = config->Balance;
+    b.ClearCoinBase = 40;
+    b.ClearCoinStep = 8;
+    b.ClearExperienceBase = 24;
+    b.ClearExperienceStep = 6;
+    b.ClearExperienceOffLevelFactor = 0.5;
+    b.ClearExperienceFactor = 1;
+    ConfigProvider::Current().SetConfig(config);
+    PlayerFloorFacts::Publish(*ServiceRegistry::get_Events());
+    ASSERT_NE(dynamic_cast<PlayerFloorClearFacts*>(IFloorClearFacts::Current().get()), nullptr);
+    const int32_t capped = PlayerRules::GetCappedLevel(*model->player);
+    for (CurrencyKind kind : EnumValuesDeclared<CurrencyKind>())
+        model->player->SetCurrency(kind, 0);
+    struct Case
+    {
+        int32_t level;
+        double coins, experience;
+    };
+    // Off the capped level the experience is halved, then floored: (24 + 6 x 3) x 0.5 for level 3 above.
+    for (const Case& c : {Case{capped, 40.0 + 8 * capped, 24.0 + 6 * capped}, Case{capped + 3, 40.0 + 8 * (capped + 3), std::floor((24.0 + 6 * (capped + 3)) * 0.5)}})
+    {
+        Floor().floorNumber = c.level;
+        ScopedRandomSource random;
+        random.QueueInt(0);
+        FloorClearRewards::Grant(Floor(), 1, false);
+        ASSERT_NE(Floor().clearResult, nullptr);
+        const FloorClearResult& result = *Floor().clearResult;
+        EXPECT_EQ(result.PartCount, 3);
+        EXPECT_DOUBLE_EQ(result.CoinsPerPart * 3, c.coins) << c.level;
+        EXPECT_DOUBLE_EQ(result.ExperiencePerPart * 3, c.experience) << c.level;
+    }
+    PlayerFloorFacts::Withdraw();
+    EXPECT_EQ(dynamic_cast<PlayerFloorClearFacts*>(IFloorClearFacts::Current().get()), nullptr);
+    ConfigProvider::Current().SetConfig(nullptr);
 }
 } // namespace Game::test

@@ -356,6 +356,10 @@ TEST_F(ConfigTables, DegenerateDefaultsFlattenTheSeriesAndTheDataCheckRefusesThe
     b.SeriesGrowth = 1.15;
     EXPECT_EQ(ConfigValidation::CheckBalance(b), std::vector<std::string>{});
 
+    b.ClearExperienceOffLevelFactor = -0.5;
+    EXPECT_EQ(ConfigValidation::CheckBalance(b), std::vector<std::string>{"balance: a floor clear value is negative"});
+    b.ClearExperienceOffLevelFactor = 0.5;
+
     b.ModeTiers = {{2, 100, ModeTierRow::kCurrencyKey, 5}, {3, 100, ModeTierRow::kContentKey, 1}, {4, 200, "tier.other", 1}};
     b.AugmentPremiumChance = 1.5f;
     EXPECT_EQ(ConfigValidation::CheckBalance(b),

@@ -22,8 +22,8 @@ struct FloorClearResult
 };
 
 // The balance formulas and the reward operations a clear goes through. The
-// built-in form pays nothing (the balance has no clear values yet) and grants
-// no extras or content.
+// built-in form pays nothing and grants no extras or content; the player's
+// floor facts answer the payments from the balance.
 class IFloorClearFacts
 {
 public:

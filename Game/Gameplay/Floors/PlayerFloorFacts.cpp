@@ -39,6 +39,17 @@ double PlayerKillRewardFacts::GetKillCoins(Player&, int32_t, int32_t floorNumber
 
 double PlayerKillRewardFacts::GetKillExperience(int32_t floorNumber) { return Core::ServiceRegistry::get_Balance().GetExponentialValue(floorNumber); }
 
+double PlayerFloorClearFacts::GetClearCoins(Player&, Character& hero, int32_t category, int32_t level)
+{
+    const double value = Core::ServiceRegistry::get_Balance().GetClearCoinValue(level);
+    return CharacterStatFormula::ComputeGain(hero, category, false, value).total;
+}
+
+double PlayerFloorClearFacts::GetClearExperience(Player& player, int32_t level)
+{
+    return Core::ServiceRegistry::get_Balance().GetClearExperience(level, level == PlayerRules::GetCappedLevel(player));
+}
+
 void PlayerFloorFacts::TakeAllowancesFromBalance()
 {
     const BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
@@ -72,6 +83,9 @@ void PlayerFloorFacts::Publish(IGameEvents& events)
     std::shared_ptr<IKillRewardFacts>& kills = IKillRewardFacts::Current();
     if (!dynamic_cast<PlayerKillRewardFacts*>(kills.get()))
         kills = std::make_shared<PlayerKillRewardFacts>(kills);
+    std::shared_ptr<IFloorClearFacts>& clears = IFloorClearFacts::Current();
+    if (!dynamic_cast<PlayerFloorClearFacts*>(clears.get()))
+        clears = std::make_shared<PlayerFloorClearFacts>(clears);
     // The balance section is current only once the app's services are set up: it is read as a floor is entered.
     events.add_FloorEntered(GameEvent001Handler::Lambda([](FloorState*) { TakeAllowancesFromBalance(); }));
     events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character* killer, bool, SkillKind) { CountDefeat(victim, killer); }));
@@ -85,5 +99,7 @@ void PlayerFloorFacts::Withdraw()
         IFloorPlayFacts::Current() = play->get_Fallback();
     if (auto* kills = dynamic_cast<PlayerKillRewardFacts*>(IKillRewardFacts::Current().get()))
         IKillRewardFacts::Current() = kills->get_Fallback();
+    if (auto* clears = dynamic_cast<PlayerFloorClearFacts*>(IFloorClearFacts::Current().get()))
+        IFloorClearFacts::Current() = clears->get_Fallback();
 }
 } // namespace Game

@@ -3,12 +3,13 @@
 // and the balance, as the player's own game answers it: the active hero, the
 // floor's kill allowance and its defeated count (the record's use count), the
 // floor cleared once the allowance is spent and no enemy stands, and the coins
-// and experience a kill pays. The gameplay set-up publishes them over the
+// and experience a kill and a clear pay. The gameplay set-up publishes them over the
 // built-in forms, which keep answering everything else.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
@@ -84,9 +85,31 @@ private:
     std::shared_ptr<IKillRewardFacts> m_Fallback;
 };
 
+class PlayerFloorClearFacts final : public IFloorClearFacts
+{
+public:
+    explicit PlayerFloorClearFacts(std::shared_ptr<IFloorClearFacts> fallback) : m_Fallback(std::move(fallback)) {}
+    // The hero's gain on the balance's coin value of the floor level.
+    double GetClearCoins(Player& player, Character& hero, int32_t category, int32_t level) override;
+    // The balance's clear experience; the full amount only at the player's capped level.
+    double GetClearExperience(Player& player, int32_t level) override;
+
+    double GetExperienceBonus(Character& hero, int32_t category) override { return m_Fallback->GetExperienceBonus(hero, category); }
+
+    int32_t GrantExtras(Player& player, int32_t level, bool skip, FloorClearResult& result) override { return m_Fallback->GrantExtras(player, level, skip, result); }
+    void GrantContent(FloorState& floor, Player& player, bool skipExtras, int32_t extra, FloorClearResult& result) override
+    {
+        m_Fallback->GrantContent(floor, player, skipExtras, extra, result);
+    }
+    const std::shared_ptr<IFloorClearFacts>& get_Fallback() const { return m_Fallback; }
+
+private:
+    std::shared_ptr<IFloorClearFacts> m_Fallback;
+};
+
 struct PlayerFloorFacts
 {
-    // Publishes the three over what is current, and counts every enemy the
+    // Publishes the four over what is current, and counts every enemy the
     // player's side defeats on a floor in play as one use of the floor's allowance (event 13).
     static void Publish(IGameEvents& events);
     // Puts back what was current before; the handlers go with the hub.
