@@ -205,6 +205,19 @@ SharedGfxBuffer* MakeUnique(SharedGfxBuffer* holder)
         holder->Release(kMemGeometry);
     return fresh;
 }
+
+// The first stream's vertices in and out, and which of normals and tangents the routine skins.
+void SetSkinVertexLayout(SkinMeshInfo& info, const VertexData& vd)
+{
+    info.inVertices = vd.GetData() + vd.GetStream(0).offset;
+    info.inStride = info.outStride = vd.GetStream(0).stride;
+    const ChannelInfo& normal = vd.GetChannel(kShaderChannelNormal);
+    const ChannelInfo& tangent = vd.GetChannel(kShaderChannelTangent);
+    info.hasNormals = vd.HasChannel(kShaderChannelNormal) && normal.stream == 0 && normal.format == kChannelFormatFloat && normal.dimension >= 3;
+    info.normalOffset = normal.offset;
+    info.hasTangents = vd.HasChannel(kShaderChannelTangent) && tangent.stream == 0 && tangent.format == kChannelFormatFloat && tangent.dimension >= 4;
+    info.tangentOffset = tangent.offset;
+}
 } // namespace
 
 // ---------------------------------------------------------------- the component
@@ -827,14 +840,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
         std::copy(m_BlendShapeWeights.begin(), m_BlendShapeWeights.begin() + shapeCount, info->blendShapeWeights);
         info->blendShapes = &mesh->GetBlendShapeData();
     }
-    info->inVertices = vd.GetData() + vd.GetStream(0).offset;
-    info->inStride = info->outStride = vd.GetStream(0).stride;
-    const ChannelInfo& normal = vd.GetChannel(kShaderChannelNormal);
-    const ChannelInfo& tangent = vd.GetChannel(kShaderChannelTangent);
-    info->hasNormals = vd.HasChannel(kShaderChannelNormal) && normal.stream == 0 && normal.format == kChannelFormatFloat && normal.dimension >= 3;
-    info->normalOffset = normal.offset;
-    info->hasTangents = vd.HasChannel(kShaderChannelTangent) && tangent.stream == 0 && tangent.format == kChannelFormatFloat && tangent.dimension >= 4;
-    info->tangentOffset = tangent.offset;
+    SetSkinVertexLayout(*info, vd);
 
     if (!(flags & kSkinKeepOutputBuffer))
     {
@@ -885,14 +891,7 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinForSampling(const Matrix4x4f& root
     info->bonesPerVertex = GetEffectiveQuality();
     info->influences = mesh->GetSkinInfluences(info->bonesPerVertex);
     info->vertexCount = vd.GetVertexCount();
-    info->inVertices = vd.GetData() + vd.GetStream(0).offset;
-    info->inStride = info->outStride = vd.GetStream(0).stride;
-    const ChannelInfo& normal = vd.GetChannel(kShaderChannelNormal);
-    const ChannelInfo& tangent = vd.GetChannel(kShaderChannelTangent);
-    info->hasNormals = vd.HasChannel(kShaderChannelNormal) && normal.stream == 0 && normal.format == kChannelFormatFloat && normal.dimension >= 3;
-    info->normalOffset = normal.offset;
-    info->hasTangents = vd.HasChannel(kShaderChannelTangent) && tangent.stream == 0 && tangent.format == kChannelFormatFloat && tangent.dimension >= 4;
-    info->tangentOffset = tangent.offset;
+    SetSkinVertexLayout(*info, vd);
     return info;
 }
 

@@ -371,7 +371,8 @@ void ReleaseCache(MonoBehaviour& b)
 // other's script instances alive for good.
 void ReleaseFieldReferences(MonoBehaviour& b)
 {
-    ScriptObject* instance = GetBehaviourInstance(b);
+    // Held for the walk: a field let go may hold the last other reference to it.
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
     const ScriptClass* klass = instance ? instance->GetScriptClass() : nullptr;
     if (!klass)
         return;
@@ -382,7 +383,7 @@ void ReleaseFieldReferences(MonoBehaviour& b)
     PPtrRemapTransfer transfer(0, true);
     transfer.SetGenerateIDFunctor(&none);
     transfer.SetSkipsCallbacks(true);
-    TransferScriptFields(transfer, instance, klass);
+    TransferScriptFields(transfer, instance.Get(), klass);
 }
 
 void HookCleanup(MonoBehaviour& b)
