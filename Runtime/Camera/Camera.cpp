@@ -721,7 +721,9 @@ void Camera::Render(CullResults& results, uint32_t flags)
         UpdateVisibleRenderersForCamera(results, *camera);
         PooledRenderNodeQueue pooled;
         RenderNodeQueue& nodes = *pooled;
-        PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get(), kRenderNodeQueueProjectors);
+        // The levels and fades as the groups stand now: script code ran since the cull.
+        const LODMaskTable lod = GetCameraLODMasks(self);
+        PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get(), kRenderNodeQueueProjectors, &lod);
         CameraRenderLoop loopOnStack;
         CameraRenderLoop* loop = &loopOnStack;
         StartRenderLoop(*camera, nodes, *loop);

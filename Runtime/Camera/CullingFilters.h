@@ -28,6 +28,8 @@ struct LODMaskTable
 {
     const uint8_t* masks = nullptr;
     size_t count = SIZE_MAX;
+    // How far each group's cross-fade has come (none: no fades).
+    const float* fades = nullptr;
 };
 
 // Node tests.

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -92,11 +93,20 @@ LODMaskTable GetCameraLODMasks(int32_t cameraInstanceID)
 {
     LODMaskTable table;
     const uint8_t* masks = nullptr;
+    const float* fades = nullptr;
     size_t count = 0;
-    if (GetLODGroupManager().FindCameraMasks(cameraInstanceID, masks, count))
+    if (GetLODGroupManager().FindCameraMasks(cameraInstanceID, masks, fades, count))
     {
         table.masks = masks;
+        table.fades = fades;
         table.count = count;
     }
     return table;
+}
+
+float GetNodeLODFade(const SceneNode& node, const LODMaskTable& table)
+{
+    if (node.lodMask == 0 || !table.masks || !table.fades || node.lodGroupIndex >= table.count)
+        return 0.0f;
+    return LODGroupManager::GetLODFade(table.masks[node.lodGroupIndex], table.fades[node.lodGroupIndex], node.lodMask);
 }

@@ -15,3 +15,6 @@ void ApplyCameraLODMasks(Camera& camera, SceneCullingParameters& parameters);
 // (script code since the cull may have changed the groups or culled another camera);
 // valid until the groups change. A camera that has not culled gets no masks: every level shows.
 LODMaskTable GetCameraLODMasks(int32_t cameraInstanceID);
+// A renderer's cross-fade value under the table: 0 outside a fade, the fading levels' share
+// otherwise (negative for a fade within one level).
+float GetNodeLODFade(const SceneNode& node, const LODMaskTable& table);

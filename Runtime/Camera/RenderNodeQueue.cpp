@@ -5,6 +5,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -152,7 +153,8 @@ void AddNodeForMainThread(RenderNodeContext& context)
     }
 }
 
-void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const IntermediateRenderers* cameraRenderers, uint32_t flags)
+void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const IntermediateRenderers* cameraRenderers, uint32_t flags,
+                            const LODMaskTable* lod)
 {
     const size_t total = results.visibleNodes.size() + results.visibleGlobalIntermediate.size() + results.visibleCameraIntermediate.size();
     if (total == 0)
@@ -208,6 +210,7 @@ void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, 
             const int type = TypeOf(context.Current());
             const RenderNodeCallbacks& callbacks = s_RenderNodeCallbacks[type];
             context.jobData = jobData[type];
+            context.lodFade = lod ? GetNodeLODFade(context.Current(), *lod) : 0.0f;
             if (callbacks.mainThreadAdd && callbacks.jobAdd)
                 callbacks.jobAdd(context);
             else
@@ -224,10 +227,11 @@ void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, 
         const SceneNode& node = lists[item.list].nodes[item.position];
         BaseRenderer& renderer = *node.renderer;
         const RenderNodeCallbacks& callbacks = s_RenderNodeCallbacks[TypeOf(node)];
+        const float fade = lod ? GetNodeLODFade(node, *lod) : 0.0f;
         if (callbacks.mainThreadAdd)
-            callbacks.mainThreadAdd(queue, renderer, node, 0.0f);
+            callbacks.mainThreadAdd(queue, renderer, node, fade);
         else if (!(flags & kRenderNodeQueueShadowCasters) || renderer.GetShadowCastingModeBits() != 0)
-            renderer.AddAsRenderNode(queue, 0.0f);   // -1: no node, and no gap
+            renderer.AddAsRenderNode(queue, fade);   // -1: no node, and no gap
     }
     if (flags & kRenderNodeQueueProjectors)
         queue.SetExtraCount(AddProjectorNodes(results.sceneCullParameters.cullingMask, queue));

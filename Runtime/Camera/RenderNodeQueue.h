@@ -216,4 +216,6 @@ void DeferNodeToMainThread(RenderNodeContext& context);
 void ReleaseRenderNodeProperties(RenderNodeQueue& queue, size_t index);
 
 // Nodes for the scene's and the intermediate renderers' visible lists of the results.
-void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const class IntermediateRenderers* cameraRenderers, uint32_t flags = 0);
+// With a LOD table, each scene renderer's node takes its cross-fade value under it.
+void PrepareRenderNodeQueue(const CullResults& results, RenderNodeQueue& queue, const class IntermediateRenderers* cameraRenderers, uint32_t flags = 0,
+                            const struct LODMaskTable* lod = nullptr);

@@ -4,6 +4,8 @@
 // holds the state that is the same for every back end (matrices, built-in
 // shader values, overrides, statistics, immediate mode, geometry jobs and
 // dynamic batches) and gives a default body to most operations.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Core/Math/Color.h"
@@ -461,6 +463,14 @@ public:
     float GetGlobalSlopeDepthBias() const { return m_GlobalSlopeDepthBias; }
     uint32_t GetMatrixDirtyFlags() const { return m_MatrixDirty; }
     GfxDeviceStats& GetFrameStats() { return m_FrameStats; }
+    // Bytes held by textures the device uploaded and by render textures made on it; a device
+    // that hands its work to another reports that one's textures.
+    virtual int64_t GetTextureMemoryBytes() const { return m_TextureMemoryBytes.load(std::memory_order_relaxed); }
+    int64_t GetRenderTextureMemoryBytes() const { return m_RenderTextureMemoryBytes.load(std::memory_order_relaxed); }
+    int64_t GetTextureMemoryInUse() const { return GetTextureMemoryBytes() + GetRenderTextureMemoryBytes(); }
+    // Neither counter goes below 0: a texture made on an earlier device may be released on this one.
+    void AddTextureMemory(int64_t bytes) { AddMemoryCounter(m_TextureMemoryBytes, bytes); }
+    void AddRenderTextureMemory(int64_t bytes) { AddMemoryCounter(m_RenderTextureMemoryBytes, bytes); }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
     BuiltinShaderValues& GetBuiltinValues() { return m_BuiltinValues; }
     const BuiltinShaderValues& GetBuiltinValues() const { return m_BuiltinValues; }
@@ -508,6 +518,15 @@ protected:
     uint32_t m_MatrixDirty = 0;
     GfxDeviceStats m_FrameStats;
     GfxDeviceStats m_SavedStats;
+    std::atomic<int64_t> m_TextureMemoryBytes{0};
+    std::atomic<int64_t> m_RenderTextureMemoryBytes{0};
+    static void AddMemoryCounter(std::atomic<int64_t>& counter, int64_t bytes)
+    {
+        int64_t old = counter.load(std::memory_order_relaxed);
+        while (!counter.compare_exchange_weak(old, std::max<int64_t>(0, old + bytes), std::memory_order_relaxed))
+        {
+        }
+    }
 
     int m_ActiveCubeFace = -1;
     int m_ActiveDepthSlice = 0;

@@ -566,6 +566,7 @@ void CollectDeferredLights(DeferredLightList& list, Camera& camera, CullResults&
         request.tierUsesCascades = tierCascades;
         request.receiverBounds = receivers;
         request.casters = &casters;
+        request.lod = GetCameraLODMasks(camera.GetInstanceID());
         if (light->m_Type != kLightDirectional)
         {
             request.rectWidth = culled.screenRect[0].width;

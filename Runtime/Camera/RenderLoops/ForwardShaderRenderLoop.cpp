@@ -300,6 +300,7 @@ namespace
             request.tierUsesCascades = tierCascades;
             request.receiverBounds = s.receivers;
             request.casters = &casters;
+            request.lod = GetCameraLODMasks(cameraID);
             request.rectWidth = s.rect.width;
             request.rectHeight = s.rect.height;
             ShadowMapJobHeader* header = CreateShadowMapJob(request);

@@ -86,6 +86,7 @@ RenderTexture* RenderMainLightShadows(CameraRenderLoop& loop, CullResults& resul
     const ShadowRangeData range = MakeShadowReceiverRange(cull);
     request.receiverBounds = GatherShadowReceiverBounds(loop, &range);
     request.casters = &casters;
+    request.lod = GetCameraLODMasks(cameraID);
     ShadowMapJobHeader* header = CreateShadowMapJob(request);
     if (!header)
         return nullptr;

@@ -133,6 +133,8 @@ namespace
                 lastK = K;
                 lastBatchKey = node.batchKey;
             }
+            else if (cp.shader && cp.shader->IsBatchingDisabled(caster.lodFade))
+                batcher.Flush();   // the shader's cross-fade mode keeps a fading caster out of a batch
             batcher.Add(static_cast<uint32_t>(caster.nodeIndex), static_cast<uint32_t>(cp.subMeshIndex));
         }
         batcher.Flush();

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -183,6 +184,43 @@ int64_t GetShadowMapMemoryBudgetKB(float videoMemoryMB, int64_t textureBytesInUs
     return static_cast<int64_t>(0.3 * static_cast<double>(videoKB - textureBytesInUse / 1024));
 }
 
+bool ChooseShadowMapFormat(int lightType, int cascadeCount, const GfxDeviceCaps& caps, bool deviceHasShadows, int& width, int& height, int& format,
+                           bool& isCube)
+{
+    if (lightType == kLightPoint)
+    {
+        if (!deviceHasShadows)
+            return false;
+        format = -1;
+        if (caps.isES)
+        {
+            if (caps.supportsRenderTextureFormat[0])
+                format = 0;
+        }
+        else
+        {
+            for (int f : {14, 12, 15})
+                if (f < kRenderTextureFormatCount && caps.supportsRenderTextureFormat[f])
+                {
+                    format = f;
+                    break;
+                }
+        }
+        isCube = true;
+        return format >= 0;
+    }
+    if (cascadeCount == 2)
+        height = width / 2;
+    format = caps.hasShadowSamplers ? 3 : 1;
+    isCube = false;
+    return true;
+}
+
+int64_t GetDeviceShadowMapBudgetKB()
+{
+    return GetShadowMapMemoryBudgetKB(GetGfxDeviceCaps().videoMemoryMB, IsGfxDevice() ? GetGfxDevice().GetTextureMemoryInUse() : 0);
+}
+
 bool FitShadowMapToBudget(int& width, int& height, int64_t budgetKB, int64_t (*sizeOf)(int, int, void*), void* user)
 {
     for (;;)
@@ -350,7 +388,7 @@ ShadowMapJobHeader* CreateShadowMapJob(const ShadowMapRequest& request)
     // The casters' nodes, as the renderers make them for a caster pass.
     CullResults casterResults;
     casterResults.visibleNodes.assign(request.casters->begin(), request.casters->end());
-    PrepareRenderNodeQueue(casterResults, h->nodes, nullptr, kRenderNodeQueueShadowCasters);
+    PrepareRenderNodeQueue(casterResults, h->nodes, nullptr, kRenderNodeQueueShadowCasters, &request.lod);
     if (h->nodes.Size() == 0)
     {
         h->Release();
@@ -371,50 +409,15 @@ ShadowMapJobHeader* CreateShadowMapJob(const ShadowMapRequest& request)
     size.maxCubeMapSize = caps.maxCubeMapSize;
     h->width = h->height = CalculateShadowMapSize(size);
 
-    if (light.m_Type == kLightPoint)
+    if (!ChooseShadowMapFormat(light.m_Type, splits.count, caps, light.m_Type != kLightPoint || DeviceSupportsShadows(), h->width, h->height, h->format,
+                               h->isCube))
     {
-        if (!DeviceSupportsShadows())
-        {
-            h->Release();
-            return nullptr;
-        }
-        if (caps.isES)
-        {
-            if (!caps.supportsRenderTextureFormat[0])
-            {
-                h->Release();
-                return nullptr;
-            }
-            h->format = 0;
-        }
-        else
-        {
-            const int candidates[3] = {14, 12, 15};
-            h->format = -1;
-            for (int f : candidates)
-                if (f < kRenderTextureFormatCount && caps.supportsRenderTextureFormat[f])
-                {
-                    h->format = f;
-                    break;
-                }
-            if (h->format < 0)
-            {
-                h->Release();
-                return nullptr;
-            }
-        }
-        h->isCube = true;
-    }
-    else
-    {
-        if (splits.count == 2)
-            h->height = h->width / 2;
-        h->format = caps.hasShadowSamplers ? 3 : 1;
-        h->isCube = false;
+        h->Release();
+        return nullptr;
     }
 
     // 30 % of the memory no texture holds; a 16-bit depth buffer with the map's own texels.
-    const int64_t budget = GetShadowMapMemoryBudgetKB(caps.videoMemoryMB, 0);
+    const int64_t budget = GetDeviceShadowMapBudgetKB();
     struct SizeUser
     {
         bool cube;

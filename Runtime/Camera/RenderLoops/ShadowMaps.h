@@ -17,6 +17,7 @@
 
 class Shader;
 struct PassRenderContext;
+struct GfxDeviceCaps;
 struct SharedLightData;
 class GfxDevice;
 class Material;
@@ -55,6 +56,12 @@ int CalculateShadowMapSize(const ShadowMapSizeInput& input);
 bool FitShadowMapToBudget(int& width, int& height, int64_t budgetKB, int64_t (*sizeOf)(int width, int height, void* user), void* user);
 // 30 % of the video memory no texture takes.
 int64_t GetShadowMapMemoryBudgetKB(float videoMemoryMB, int64_t textureBytesInUse);
+// The map's format and shape: a point light's cube in the first format the device renders (none
+// without one, or on a device without shadows); other lights a depth map, half as high with two cascades.
+bool ChooseShadowMapFormat(int lightType, int cascadeCount, const GfxDeviceCaps& caps, bool deviceHasShadows, int& width, int& height, int& format,
+                           bool& isCube);
+// The budget on the current device: its video memory less what its textures and render textures hold.
+int64_t GetDeviceShadowMapBudgetKB();
 
 // (1 − strength, far / d, 1 / (r − s), −s / (r − s)) with s = r − 0.2 d; (1 − strength, +inf, 0, 1) without a sphere.
 Vector4f CalculateShadowFadeParams(float cameraFar, float strength, float shadowDistance, float radius);
@@ -152,6 +159,8 @@ struct ShadowMapRequest
     float rectWidth = 1, rectHeight = 1;
     // The light's casters as scene node indices (the caster cull's output).
     const dynamic_array<uint32_t>* casters = nullptr;
+    // The camera's LOD levels and fades: a fading caster draws with its fade.
+    LODMaskTable lod;
 };
 
 // None when there are no receivers, no casters, no usable format or too little memory.

@@ -1,11 +1,12 @@
 // LOD groups: level selection and fades, per-camera updates, and the renderers a
-// group claims in the renderer scene.
+// group claims in the renderer scene, and the cross-fade values its renderers draw with.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/LODGroupRenderers.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -189,4 +190,61 @@ TEST_F(LODGroupTest, CameraUpdatesSelectPerGroupAndEightAnimatedLevelsWarn)
     log.Clear();
     nearGroup->SetLODArray(eight);
     EXPECT_TRUE(log.ExpectMessages({FormatString(kAnimatedCrossFadeDisabledMessage, 8).c_str()}));
+}
+
+TEST_F(LODGroupTest, ACrossFadingGroupGivesItsTwoLevelsRenderersTheirSharesOfTheFade)
+{
+    GameObject& nearObject = NewObject("NearLevel", "MeshRenderer");
+    GameObject& farObject = NewObject("FarLevel", "MeshRenderer");
+    GameObject& loneObject = NewObject("Lone", "MeshRenderer");
+    MeshRenderer* nearRenderer = nearObject.QueryComponent<MeshRenderer>();
+    MeshRenderer* farRenderer = farObject.QueryComponent<MeshRenderer>();
+    GameObject& groupObject = NewObject("FadingLODs", "LODGroup");
+    LODGroup* group = groupObject.QueryComponent<LODGroup>();
+    // Level 0 below a screen height of 0.25 (threshold 4) with a band 4 - 1 / (0.25 + 0.75 / 3) = 2 wide.
+    std::vector<LODEntry> lods(2);
+    lods[0].screenRelativeHeight = 0.25f;
+    lods[0].fadeTransitionWidth = 1.0f / 3.0f;
+    lods[0].renderers.push_back(PPtr<Object>(nearRenderer));
+    lods[1].screenRelativeHeight = 0.1f;
+    lods[1].renderers.push_back(PPtr<Object>(farRenderer));
+    group->SetFadeMode(1);
+    group->SetLODArray(lods);
+    LODGroupManager& manager = GetLODGroupManager();
+    manager.SetLODBias(2.0f);
+    manager.SetMaximumLODLevel(0);
+    CameraLODParameters camera;
+    camera.camera = 434343;
+    camera.orthographic = true;
+    struct Case
+    {
+        float orthographicSize;   // the metric: 2 x size / bias
+        uint8_t mask;
+        float nearFade, farFade;
+    };
+    const Case cases[] = {
+        {3.2f, 0b11, 0.4f, 0.6f},       // 0.8 before the threshold: 0.8 / 2
+        {2.5f, 0b11, 0.75f, 0.25f},     // 1.5 before it
+        {1.9f, 0b01, 0.0f, 0.0f},       // before the band: level 0 alone, no fade
+        {5.0f, 0b10, 0.0f, 0.0f},       // past it: level 1 alone
+    };
+    double now = 20.0;
+    for (const Case& c : cases)
+    {
+        camera.orthographicSize = c.orthographicSize;
+        const uint8_t* masks = nullptr;
+        const float* fades = nullptr;
+        size_t count = 0;
+        manager.UpdateForCamera(camera, now += 1.0, 0.02f, masks, fades, count);
+        const LODMaskTable table = GetCameraLODMasks(camera.camera);
+        ASSERT_NE(table.fades, nullptr);
+        EXPECT_EQ(table.masks[group->GetManagerIndex()], c.mask) << c.orthographicSize;
+        EXPECT_NEAR(GetNodeLODFade(*FindSceneNode(*nearRenderer), table), c.nearFade, 1e-5f) << c.orthographicSize;
+        EXPECT_NEAR(GetNodeLODFade(*FindSceneNode(*farRenderer), table), c.farFade, 1e-5f) << c.orthographicSize;
+        EXPECT_EQ(GetNodeLODFade(*FindSceneNode(*loneObject.QueryComponent<MeshRenderer>()), table), 0.0f) << "in no group";
+    }
+    // A camera that has not culled has no fades.
+    EXPECT_EQ(GetNodeLODFade(*FindSceneNode(*nearRenderer), GetCameraLODMasks(1)), 0.0f);
+    manager.RemoveCamera(camera.camera);
+    manager.SetLODBias(1.0f);
 }

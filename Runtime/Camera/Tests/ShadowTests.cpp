@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/BillboardRendering.h"
@@ -175,6 +176,46 @@ TEST(ShadowSetup, MapSizesFollowTheLightTypeResolutionAndDeviceLimits)
     EXPECT_EQ(CalculateShadowMapSize(small), 1024) << "the device's render-texture limit";
 }
 
+TEST(ShadowSetup, TwoCascadesHalveTheMapsHeightAndAPointLightNeedsACubeFormat)
+{
+    GfxDeviceCaps caps;
+    struct Row
+    {
+        int type, cascades;
+        bool es, shadowSamplers, hasShadows;
+        std::vector<int> formats;   // render-texture formats the device draws into
+        bool made;
+        int width, height, format;
+        bool cube;
+        const char* what;
+    };
+    const Row rows[] = {
+        {kLightDirectional, 2, false, true, true, {}, true, 2048, 1024, 3, false, "two cascades: half as high, native shadow map"},
+        {kLightDirectional, 4, false, false, true, {}, true, 2048, 2048, 1, false, "four cascades: square, a depth texture without samplers"},
+        {kLightSpot, 1, true, true, true, {}, true, 2048, 2048, 3, false, "a spot light"},
+        {kLightPoint, 1, true, true, true, {0}, true, 2048, 2048, 0, true, "OpenGL ES: four 8-bit channels"},
+        {kLightPoint, 1, true, true, true, {14}, false, 2048, 2048, -1, true, "OpenGL ES without them: no map"},
+        {kLightPoint, 1, false, true, true, {12, 15}, true, 2048, 2048, 12, true, "elsewhere the first of 14, 12, 15"},
+        {kLightPoint, 1, false, true, true, {}, false, 2048, 2048, -1, true, "none of them: no map"},
+        {kLightPoint, 1, false, true, false, {14}, false, 2048, 2048, -1, false, "a device without shadows: no map"},
+    };
+    for (const Row& r : rows)
+    {
+        caps.isES = r.es;
+        caps.hasShadowSamplers = r.shadowSamplers;
+        std::fill(std::begin(caps.supportsRenderTextureFormat), std::end(caps.supportsRenderTextureFormat), false);
+        for (int f : r.formats)
+            caps.supportsRenderTextureFormat[f] = true;
+        int w = 2048, h = 2048, format = -1;
+        bool cube = false;
+        EXPECT_EQ(ChooseShadowMapFormat(r.type, r.cascades, caps, r.hasShadows, w, h, format, cube), r.made) << r.what;
+        EXPECT_EQ(w * 10000 + h, r.width * 10000 + r.height) << r.what;
+        if (r.made)
+            EXPECT_EQ(format, r.format) << r.what;
+        EXPECT_EQ(cube, r.cube) << r.what;
+    }
+}
+
 TEST(ShadowSetup, TheMemoryBudgetHalvesTheMapAndRefusesOneBelowFiveTexels)
 {
     auto bytes = [](int w, int h, void*) -> int64_t { return int64_t(w) * h * 4; };
@@ -187,6 +228,30 @@ TEST(ShadowSetup, TheMemoryBudgetHalvesTheMapAndRefusesOneBelowFiveTexels)
     EXPECT_FALSE(FitShadowMapToBudget(w, h, 0, bytes, nullptr));
     EXPECT_LT(w, 5);
     EXPECT_EQ(GetShadowMapMemoryBudgetKB(100.0f, 10 * 1024 * 1024), static_cast<int64_t>(0.3 * (102400 - 10240)));
+}
+
+TEST(ShadowSetup, TheBudgetLeavesOutWhatTheDevicesTexturesAndRenderTexturesHold)
+{
+    ShaderTestDevice device;
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    const float savedVideo = caps.videoMemoryMB;
+    caps.videoMemoryMB = 64.0f;
+    EXPECT_EQ(GetDeviceShadowMapBudgetKB(), 19660) << "0.3 of 65536 KB";
+    device.AddTextureMemory(30 * 1024 * 1024);
+    device.AddRenderTextureMemory(10 * 1024 * 1024);
+    EXPECT_EQ(device.GetTextureMemoryInUse(), 40 * 1024 * 1024);
+    EXPECT_EQ(GetDeviceShadowMapBudgetKB(), 7372) << "0.3 of (65536 - 40960) KB";
+    // A 2048 depth map (8 MB) fits the empty device's budget and is halved once on the fuller one.
+    auto bytes = [](int w, int h, void*) -> int64_t { return int64_t(w) * h * 2; };
+    int w = 2048, h = 2048;
+    EXPECT_TRUE(FitShadowMapToBudget(w, h, GetDeviceShadowMapBudgetKB(), bytes, nullptr));
+    EXPECT_EQ(w, 1024);
+    // Releases past what was counted (a texture made on an earlier device) stop at nothing.
+    device.AddTextureMemory(-31 * 1024 * 1024);
+    device.AddRenderTextureMemory(-10 * 1024 * 1024);
+    EXPECT_EQ(device.GetTextureMemoryInUse(), 0);
+    EXPECT_EQ(GetDeviceShadowMapBudgetKB(), 19660);
+    caps.videoMemoryMB = savedVideo;
 }
 
 TEST(ShadowSetup, FadeParamsAndTheSphereOffset)

@@ -481,7 +481,11 @@ void GfxDeviceGLES::OnRenderSurfaceAliased(GfxRenderSurface* surface, TextureID 
     // The alias's texture id names the same GL texture, through a record of its own.
     if (previous != 0 && s->textureID != 0 && s->textureID != previous)
         if (auto it = m_Textures.find(previous); it != m_Textures.end())
-            m_Textures[s->textureID] = it->second;
+        {
+            GLTextureGLES& alias = m_Textures[s->textureID];
+            alias = it->second;
+            alias.memoryBytes = 0;   // counted once, under the first id
+        }
 }
 
 uint32_t GfxDeviceGLES::GetRenderSurfaceHolderCount(const GfxRenderSurface* surface) const
@@ -798,6 +802,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
         return;
     if (it->second.owned)
         m_State.DeleteTexture(it->second.name);
+    AddTextureMemory(-it->second.memoryBytes);
     m_Textures.erase(it);
 }
 

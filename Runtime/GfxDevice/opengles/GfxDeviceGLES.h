@@ -53,6 +53,7 @@ struct GLTextureGLES
     int formatRow = 0;   // of the translation tables, as stored on the GPU
     bool owned = true;
     uint64_t lastWritten = 0;   // barrier counter of the last shader write
+    int64_t memoryBytes = 0;    // entered in the device's texture-memory counter
 };
 
 struct GfxRenderSurfaceGLES : GfxRenderSurface

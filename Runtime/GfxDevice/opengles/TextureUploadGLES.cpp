@@ -150,6 +150,12 @@ size_t GfxDeviceGLES::UploadTextureLevels(TextureID texture, TextureDimension di
     }
     if (caps.hasTextureMaxLevel)
         m_GL.Fn<void(GL_APIENTRY*)(GLenum, GLenum, GLint)>(kGL_glTexParameteri)(m_GL.Tables().TextureTarget(dim), GL_TEXTURE_MAX_LEVEL, t.mipCount - 1);
+    // What the GPU holds for it now: every level of every face in the stored format (someone else's texture counts there).
+    int64_t held = 0;
+    for (int mip = 0; t.owned && mip < t.mipCount; ++mip)
+        held += static_cast<int64_t>(levelBytes(fallback, mip)) * faces;
+    AddTextureMemory(held - t.memoryBytes);
+    t.memoryBytes = held;
     return uploaded;
 }
 

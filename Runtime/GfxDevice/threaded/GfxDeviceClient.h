@@ -111,6 +111,8 @@ public:
     void BeginPluginRendering() override {}
     void EndPluginRendering() override {}
     int GetContextLevel() const override;
+    // Textures are uploaded by the worker's device.
+    int64_t GetTextureMemoryBytes() const override { return m_Real ? m_Real->GetTextureMemoryBytes() : GfxDevice::GetTextureMemoryBytes(); }
     void SetStateValue(int value) override;
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     void SetInvertProjectionMatrix(bool enable) override;

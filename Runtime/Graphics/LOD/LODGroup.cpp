@@ -529,14 +529,22 @@ void LODGroupManager::UpdateForCamera(const CameraLODParameters& camera, double 
 
 bool LODGroupManager::FindCameraMasks(InstanceID camera, const uint8_t*& masks, size_t& count) const
 {
+    const float* fades = nullptr;
+    return FindCameraMasks(camera, masks, fades, count);
+}
+
+bool LODGroupManager::FindCameraMasks(InstanceID camera, const uint8_t*& masks, const float*& fades, size_t& count) const
+{
     for (const CameraState& c : m_CameraStates)
         if (c.camera == camera)
         {
             masks = c.masks.data();
+            fades = c.fades.data();
             count = c.masks.size();
             return true;
         }
     masks = nullptr;
+    fades = nullptr;
     count = 0;
     return false;
 }

@@ -151,6 +151,8 @@ public:
     void UpdateForCamera(const CameraLODParameters& camera, double now, float deltaTime, const uint8_t*& masks, const float*& fades, size_t& count);
     // The camera's masks as its last update left them, without a new step; false when it has no state.
     bool FindCameraMasks(InstanceID camera, const uint8_t*& masks, size_t& count) const;
+    // The same, with the fade per group that the masks' cross-fades have reached.
+    bool FindCameraMasks(InstanceID camera, const uint8_t*& masks, const float*& fades, size_t& count) const;
     void RemoveCamera(InstanceID camera);
     void PurgeCameraStates(double now);
     size_t GetCameraStateCount() const { return m_CameraStates.size(); }

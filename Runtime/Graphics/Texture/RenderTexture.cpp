@@ -18,7 +18,6 @@ namespace
     const int kRTBytes[23] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8, 16, 8, 4, 4, 2, 1, 16, 8, 4, 4, 4, 4};
     RenderTexture* g_ListHead = nullptr;
     std::unordered_map<const GfxRenderSurface*, RenderTexture*>* g_SurfaceMap = nullptr;
-    size_t g_RegisteredMemory = 0;
     int g_GrabCount = 0;
 
     // Render targets of the OpenGL ES device (the only back end here) have their origin at the bottom.
@@ -515,7 +514,7 @@ bool RenderTexture::Create(GfxRenderSurface* existingColor, GfxRenderSurface* ex
         return false;
     }
     m_RegisteredSizeForStats = GetRuntimeMemorySize();
-    g_RegisteredMemory += m_RegisteredSizeForStats;
+    device.AddRenderTextureMemory(static_cast<int64_t>(m_RegisteredSizeForStats));
     RegisterTextureID(m_TexID, this);
     if (m_SecondaryTexIDUsed)
         RegisterTextureID(m_SecondaryTexID, this);
@@ -540,7 +539,8 @@ void RenderTexture::Release()
         return;
     UnregisterSurface(m_ColorHandle);
     UnregisterSurface(m_DepthHandle);
-    g_RegisteredMemory -= std::min(g_RegisteredMemory, m_RegisteredSizeForStats);
+    if (IsGfxDevice())
+        GetGfxDevice().AddRenderTextureMemory(-static_cast<int64_t>(m_RegisteredSizeForStats));
     m_RegisteredSizeForStats = 0;
     if (IsGfxDevice())
     {
@@ -613,7 +613,7 @@ GfxRenderSurface* RenderTexture::GetDepthBuffer()
     return m_DepthHandle;
 }
 
-size_t RenderTexture::GetRegisteredMemory() { return g_RegisteredMemory; }
+size_t RenderTexture::GetRegisteredMemory() { return IsGfxDevice() ? static_cast<size_t>(GetGfxDevice().GetRenderTextureMemoryBytes()) : 0; }
 int RenderTexture::GetGrabCount() { return g_GrabCount; }
 
 // ---------------------------------------------------------------- activation

@@ -202,12 +202,12 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
                 EXPECT_EQ(f->GetFunctionType(), type == kShaderGpuProgramMetalVS ? mtl::FunctionType::Vertex : mtl::FunctionType::Fragment) << s.assetName;
                 ++checked;
             }
-    // Clear (8 passes), seven one-pass shaders, the lit shader's seventeen variants, the shadow collector,
+    // Clear (8 passes), eight one-pass shaders, the lit shader's seventeen variants, the shadow collector,
     // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
     // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
     // flare (1), GUI texture (1), halo (1), motion vectors (3), real-time GI with its meta pass (2), the quarter
     // blur (3), the skybox faces (6) and the ETC1 canvas (1); two stages each.
-    EXPECT_EQ(checked, 2 * (8 + 7 + 17 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 2 + 3 + 6 + 1));
+    EXPECT_EQ(checked, 2 * (8 + 8 + 17 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 2 + 3 + 6 + 1));
 }
 
 // Every built-in shader draws on Metal as on OpenGL ES 3: each GLES 3 program has a Metal

@@ -135,6 +135,34 @@ TEST_F(RenderTexturesOnGLES, AFreshRenderTextureHasItsDefaultsAndRefusesShapeCha
     EXPECT_TRUE(log.ExpectNothing());
 }
 
+TEST_F(RenderTexturesOnGLES, TheDevicesCountersHoldWhatItsTexturesAndRenderTexturesTake)
+{
+    GfxDevice& d = GetGfxDevice();
+    const int64_t textures = d.GetTextureMemoryBytes(), targets = d.GetRenderTextureMemoryBytes();
+    // 16 x 16 four-byte texels with their chain: 1024 + 256 + 64 + 16 + 4.
+    Texture2D* t = Make<Texture2D>();
+    ASSERT_TRUE(t->InitTexture(16, 16, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    t->Apply(true, false);
+    EXPECT_EQ(d.GetTextureMemoryBytes() - textures, 1364);
+    t->Apply(true, false);
+    EXPECT_EQ(d.GetTextureMemoryBytes() - textures, 1364) << "a new upload replaces what the texture held";
+    Texture2D* plain = Make<Texture2D>();
+    ASSERT_TRUE(plain->InitTexture(8, 4, kTexFormatRGBA32, 0));
+    plain->Apply(false, false);
+    EXPECT_EQ(d.GetTextureMemoryBytes() - textures, 1364 + 128);
+    t->UnloadFromGfxDevice(true);
+    EXPECT_EQ(d.GetTextureMemoryBytes() - textures, 128);
+
+    RenderTexture* rt = Make<RenderTexture>();
+    rt->SetWidth(64);
+    rt->SetHeight(32);
+    ASSERT_TRUE(rt->Create());
+    EXPECT_EQ(d.GetRenderTextureMemoryBytes() - targets, static_cast<int64_t>(rt->GetRuntimeMemorySize()));
+    EXPECT_EQ(d.GetTextureMemoryInUse(), d.GetTextureMemoryBytes() + d.GetRenderTextureMemoryBytes());
+    rt->Release();
+    EXPECT_EQ(d.GetRenderTextureMemoryBytes(), targets);
+}
+
 TEST_F(RenderTexturesOnGLES, CreationChecksItsShapeAndHalvesSizesTheDeviceCannotRender)
 {
     LogCapture log;

@@ -1,0 +1,20 @@
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+uniform highp mat4 glstate_matrix_mvp;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform lowp vec4 _Color;
+uniform highp vec4 orvan_LODFade;
+out mediump vec4 _glesFragData0;
+void main()
+{
+    highp float share = orvan_LODFade.x > 0.0 ? orvan_LODFade.x : 1.0;
+    _glesFragData0 = vec4(_Color.rgb * share, _Color.a);
+}
+#endif
