@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -214,6 +215,11 @@ bool ChooseShadowMapFormat(int lightType, int cascadeCount, const GfxDeviceCaps&
     format = caps.hasShadowSamplers ? 3 : 1;
     isCube = false;
     return true;
+}
+
+int64_t GetShadowMapMemorySize(int width, int height, int format, bool cube)
+{
+    return static_cast<int64_t>(EstimateRenderTextureMemory(width, height, format, kDepthFormat16, cube ? kTexDimCUBE : kTexDim2D, 1, false, 1));
 }
 
 int64_t GetDeviceShadowMapBudgetKB()
@@ -416,7 +422,7 @@ ShadowMapJobHeader* CreateShadowMapJob(const ShadowMapRequest& request)
         return nullptr;
     }
 
-    // 30 % of the memory no texture holds; a 16-bit depth buffer with the map's own texels.
+    // 30 % of the memory no texture holds.
     const int64_t budget = GetDeviceShadowMapBudgetKB();
     struct SizeUser
     {
@@ -425,9 +431,7 @@ ShadowMapJobHeader* CreateShadowMapJob(const ShadowMapRequest& request)
     } user{h->isCube, h->format};
     auto sizeOf = [](int w, int hgt, void* u) -> int64_t {
         const SizeUser& s = *static_cast<SizeUser*>(u);
-        const int64_t texel = s.format == 3 || s.format == 1 ? 2 : (s.format == 12 ? 8 : (s.format == 15 ? 2 : 4));
-        const int64_t depth = s.format == 3 || s.format == 1 ? 0 : 2;
-        return int64_t(w) * hgt * (texel + depth) * (s.cube ? 6 : 1);
+        return GetShadowMapMemorySize(w, hgt, s.format, s.cube);
     };
     if (!FitShadowMapToBudget(h->width, h->height, budget, sizeOf, &user))
     {

@@ -60,6 +60,8 @@ int64_t GetShadowMapMemoryBudgetKB(float videoMemoryMB, int64_t textureBytesInUs
 // without one, or on a device without shadows); other lights a depth map, half as high with two cascades.
 bool ChooseShadowMapFormat(int lightType, int cascadeCount, const GfxDeviceCaps& caps, bool deviceHasShadows, int& width, int& height, int& format,
                            bool& isCube);
+// The bytes a map of this size, format and shape takes, as a render texture with a 16-bit depth buffer.
+int64_t GetShadowMapMemorySize(int width, int height, int format, bool cube);
 // The budget on the current device: its video memory less what its textures and render textures hold.
 int64_t GetDeviceShadowMapBudgetKB();
 

@@ -14,6 +14,8 @@
 #include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -247,4 +249,74 @@ TEST_F(LODGroupTest, ACrossFadingGroupGivesItsTwoLevelsRenderersTheirSharesOfThe
     EXPECT_EQ(GetNodeLODFade(*FindSceneNode(*nearRenderer), GetCameraLODMasks(1)), 0.0f);
     manager.RemoveCamera(camera.camera);
     manager.SetLODBias(1.0f);
+}
+
+TEST_F(LODGroupTest, StoredLevelsListRendererRecordsAndAVersion1GroupTakesItsFirstLevelsFadeMode)
+{
+    GameObject& rendererObject = NewObject("Stone", "MeshRenderer");
+    MeshRenderer* renderer = rendererObject.QueryComponent<MeshRenderer>();
+    GameObject& groupObject = NewObject("StoneLODs", "LODGroup");
+    LODGroup* group = groupObject.QueryComponent<LODGroup>();
+    std::vector<LODEntry> lods(1);
+    lods[0].screenRelativeHeight = 0.375f;
+    lods[0].fadeTransitionWidth = 0.25f;
+    lods[0].renderers.push_back(PPtr<Object>(renderer));
+    group->SetLODArray(lods);
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToVector(*group, bytes);
+    TypeTree tree;
+    GenerateTypeTree(*group, tree);
+    EXPECT_EQ(tree.GetNode(0).version, 2);
+    // Each level's renderers are records of one renderer reference.
+    size_t level = 0, record = 0;
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        if (std::string(tree.GetTypeName(i)) == "LOD")
+            level = i;
+        if (std::string(tree.GetTypeName(i)) == "LODRenderer")
+            record = i;
+    }
+    ASSERT_GT(level, 0u);
+    ASSERT_GT(record, level);
+    EXPECT_EQ(std::string(tree.GetFieldName(record + 1)), "renderer");
+    EXPECT_EQ(std::string(tree.GetTypeName(record + 1)), "PPtr<Renderer>");
+
+    // Read back by that tree: the renderer comes back in its level.
+    GameObject& copyObject = NewObject("CopyLODs", "LODGroup");
+    LODGroup* copy = copyObject.QueryComponent<LODGroup>();
+    ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*copy, bytes, tree));
+    ASSERT_EQ(copy->GetLODCount(), 1u);
+    ASSERT_EQ(copy->GetLODs()[0].renderers.size(), 1u);
+    EXPECT_EQ(copy->GetLODs()[0].renderers[0].GetInstanceID(), renderer->GetInstanceID());
+    EXPECT_EQ(copy->GetFadeMode(), 0);
+
+    // Version 1: each level was an "LODStruct50" with a fade mode after its height; the first
+    // level's mode 1 is the group's mode 2, its mode 2 the group's mode 1.
+    for (const std::pair<int32_t, int32_t> modes : {std::make_pair(1, 2), std::make_pair(2, 1), std::make_pair(0, 0)})
+    {
+        TypeTree old = tree;
+        old.GetNode(0).version = 1;
+        old.SetTypeName(level, "LODStruct50");
+        TypeTreeNode fadeMode = old.GetNode(level + 1);
+        old.Nodes().insert(old.Nodes().begin() + level + 2, fadeMode);
+        old.SetFieldName(level + 2, "fadeMode");
+        old.SetTypeName(level + 2, "int");
+        dynamic_array<uint8_t> oldBytes = bytes;
+        const float height = 0.375f;
+        size_t at = 0;
+        while (at + 4 <= oldBytes.size() && std::memcmp(oldBytes.data() + at, &height, 4) != 0)
+            ++at;
+        ASSERT_LE(at + 4, oldBytes.size());
+        uint8_t mode[4];
+        std::memcpy(mode, &modes.first, 4);
+        oldBytes.insert(oldBytes.begin() + at + 4, mode, mode + 4);
+        copy->SetFadeMode(0);
+        ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*copy, oldBytes, old)) << modes.first;
+        EXPECT_EQ(copy->GetFadeMode(), modes.second) << modes.first;
+        ASSERT_EQ(copy->GetLODCount(), 1u);
+        EXPECT_EQ(copy->GetLODs()[0].screenRelativeHeight, 0.375f);
+        EXPECT_EQ(copy->GetLODs()[0].fadeTransitionWidth, 0.25f);
+        ASSERT_EQ(copy->GetLODs()[0].renderers.size(), 1u);
+        EXPECT_EQ(copy->GetLODs()[0].renderers[0].GetInstanceID(), renderer->GetInstanceID());
+    }
 }

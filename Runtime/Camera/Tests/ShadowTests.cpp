@@ -254,6 +254,47 @@ TEST(ShadowSetup, TheBudgetLeavesOutWhatTheDevicesTexturesAndRenderTexturesHold)
     caps.videoMemoryMB = savedVideo;
 }
 
+TEST(ShadowSetup, AMapTakesTheMemoryOfItsRenderTextureFacesAndOneDepthBuffer)
+{
+    ShaderTestDevice device;
+    GfxDeviceCaps& caps = GetGfxDeviceCaps();
+    struct Row
+    {
+        int size, format;
+        bool cube, depthTextures;
+        int64_t bytesPerTexel;   // of the base size: colour of every face, then a 16-bit depth buffer
+        const char* what;
+    };
+    const Row rows[] = {
+        {1024, 3, false, true, 2, "a native shadow map: its depth alone"},
+        {1024, 1, false, true, 2, "a depth texture the device samples"},
+        {1024, 1, false, false, 4 + 2, "a depth format drawn as colour"},
+        {512, 0, true, true, 4 * 6 + 2, "a point light's cube in four 8-bit channels"},
+        {256, 14, true, true, 4 * 6 + 2, "one 32-bit float channel"},
+        {256, 12, true, true, 8 * 6 + 2, "two 32-bit float channels"},
+        {256, 15, true, true, 2 * 6 + 2, "one 16-bit float channel"},
+    };
+    const bool savedDepth = caps.hasDepthTextures, savedSamplers = caps.hasShadowSamplers;
+    caps.hasShadowSamplers = true;
+    for (const Row& r : rows)
+    {
+        caps.hasDepthTextures = r.depthTextures;
+        EXPECT_EQ(GetShadowMapMemorySize(r.size, r.size, r.format, r.cube), int64_t(r.size) * r.size * r.bytesPerTexel) << r.what;
+    }
+    caps.hasDepthTextures = true;
+    // The 512 cube (6.5 MB) fits a budget of 8000 KB as it is.
+    int w = 512, h = 512;
+    struct CubeUser
+    {
+        int format;
+    } user{0};
+    auto cubeBytes = [](int width, int height, void* u) { return GetShadowMapMemorySize(width, height, static_cast<CubeUser*>(u)->format, true); };
+    EXPECT_TRUE(FitShadowMapToBudget(w, h, 8000, cubeBytes, &user));
+    EXPECT_EQ(w, 512);
+    caps.hasDepthTextures = savedDepth;
+    caps.hasShadowSamplers = savedSamplers;
+}
+
 TEST(ShadowSetup, FadeParamsAndTheSphereOffset)
 {
     const Vector4f f = CalculateShadowFadeParams(1000.0f, 0.75f, 150.0f, 100.0f);
@@ -1091,6 +1132,91 @@ TEST(ShadowCasterPass, ALoneCascadeKeepsABorderAndTwoSidedCastersDrawWithoutCull
     EXPECT_EQ(device.GetFrameStats().moduleCounters[kShadowCasterStatCounter], 2);
     GetTempBufferManager().ReleaseTempBuffer(map);
     h->Release();
+}
+
+namespace
+{
+void RecordCasterBatch(RenderNodeQueue&, const RenderNodeBatch& batch, const ChannelAssignments&)
+{
+    if (s_CasterDraws)
+        s_CasterDraws->push_back("batch of " + std::to_string(batch.count));
+}
+}
+
+TEST(ShadowCasterPass, AShaderThatKeepsFadingRenderersOutOfBatchesDrawsItsFadingCastersOneByOne)
+{
+    ShaderTestDevice device;
+    GetGfxDeviceCaps().hasDepthTextures = true;
+    GetGfxDeviceCaps().supportsRenderTextureFormat[1] = true;
+    struct Case
+    {
+        const char* tag;   // the shader's "DisableBatching" value, or none
+        float fades[3];    // the three casters' LOD fades (one value: another value flushes by itself)
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        {nullptr, {0.4f, 0.4f, 0.4f}, {"batch of 3"}},
+        {"LodFading", {0.0f, 0.0f, 0.0f}, {"batch of 3"}},
+        {"LodFading", {0.4f, 0.4f, 0.4f}, {"draw 0", "draw 1", "draw 2"}},
+        {"true", {0.0f, 0.0f, 0.0f}, {"draw 0", "draw 1", "draw 2"}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string tags = c.tag ? std::string("Tags { \"DisableBatching\"=\"") + c.tag + "\" } " : std::string();
+        ShadowTestPtr<Shader> shader = MakeShadowTestShader("Shader \"T/FadingCaster\" { SubShader { " + tags +
+                                                            "Pass { Tags { \"LightMode\"=\"ShadowCaster\" }" + kShadowTestProgram + "} } }");
+        ShadowTestPtr<Material> material(Material::CreateMaterial(shader.get(), 0));
+        std::unique_ptr<SharedLightData, SharedLightRelease> light(new SharedLightData());
+        light->m_Type = kLightDirectional;
+        light->m_Shadows.m_Type = 1;
+        light->m_LightToWorld.SetBasis(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0));
+        ShadowMapJobHeader* h = ORVAN_NEW(ShadowMapJobHeader, kMemTempJobAlloc)(*light);
+        ShadowQuality q;
+        PrepareShadowCullData(ForwardCamera(40, q), q, h->cull);
+        h->width = h->height = 64;
+        h->format = 1;
+        h->lightType = kLightDirectional;
+        h->lightRight = Vector3f(1, 0, 0);
+        h->lightUp = Vector3f(0, 0, 1);
+        h->lightForward = Vector3f(0, -1, 0);
+        h->splitFractions[1] = 1.0f;
+        for (int i = 0; i < 3; ++i)
+        {
+            RenderNode node;
+            node.worldBounds = AABB(Vector3f(float(i), 0.5f, 3), Vector3f(0.5f, 0.5f, 0.5f));
+            node.materials.push_back(material->GetInstanceID());
+            node.subMeshes.push_back(0);
+            node.draw = &RecordCasterDraw;
+            node.drawBatch = &RecordCasterBatch;
+            node.batchFlags = 1;
+            node.rendererFlags = 1u << kNodeShadowCastingShift;
+            h->nodes.AddNode(std::move(node));
+            ShadowCaster caster;
+            caster.bounds = h->nodes.GetNode(static_cast<size_t>(i)).worldBounds;
+            caster.nodeIndex = i;
+            caster.lodFade = c.fades[i];
+            caster.firstPass = i;
+            caster.endPass = i + 1;
+            h->casters.push_back(caster);
+            ShadowCasterPass p;
+            p.shader = shader.get();
+            p.material = material.get();
+            h->casterPasses.push_back(p);
+            h->visibleCasterBounds.Encapsulate(caster.bounds.GetMin());
+            h->visibleCasterBounds.Encapsulate(caster.bounds.GetMax());
+        }
+        h->receiverBounds = MinMaxAABB(Vector3f(-5, -0.1f, 0), Vector3f(5, 0, 10));
+        CalculateShadowMatrices(*h);
+        std::vector<std::string> draws;
+        s_CasterDraws = &draws;
+        RenderTexture* map = RenderShadowMap(*h, *GetGlobalPassContext());
+        s_CasterDraws = nullptr;
+        ASSERT_NE(map, nullptr);
+        std::sort(draws.begin(), draws.end());   // casters at one depth come in either order
+        EXPECT_EQ(draws, c.draws) << (c.tag ? c.tag : "no tag") << ", first fade " << c.fades[0];
+        GetTempBufferManager().ReleaseTempBuffer(map);
+        h->Release();
+    }
 }
 
 TEST(ShadowCasterPass, ACameraReplacementShaderSuppliesTheCastersSubShaderAndPass)

@@ -103,18 +103,76 @@ bool AnimateLODFade(uint32_t tag, uint8_t b, uint8_t& mask, float& fade, float s
 
 LODGroupRendererHooks& GetLODGroupRendererHooks() { return s_LODRendererHooks; }
 
+namespace
+{
+// Only names the stored reference "PPtr<Renderer>": the renderer classes live in the camera
+// module, and a level's references are never followed here.
+struct LODRendererClassName
+{
+    static const char* GetClassStringStatic() { return "Renderer"; }
+};
+
+// A level's renderer as stored: a record of one reference.
+struct LODRenderer
+{
+    PPtr<LODRendererClassName> renderer;
+
+    static const char* GetTypeString() { return "LODRenderer"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(renderer, "renderer");
+    }
+};
+
+// Reads, writes and remaps a level's renderers through their stored records.
+template <class TransferFunction>
+void TransferLODRenderers(TransferFunction& transfer, std::vector<PPtr<Object>>& renderers)
+{
+    std::vector<LODRenderer> stored(renderers.size());
+    for (size_t i = 0; i < renderers.size(); ++i)
+        stored[i].renderer = PPtr<LODRendererClassName>::FromInstanceID(renderers[i].GetInstanceID());
+    transfer.Transfer(stored, "renderers");
+    renderers.resize(stored.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+        renderers[i] = PPtr<Object>::FromInstanceID(stored[i].renderer.GetInstanceID());
+}
+
+// A level as version 1 stored it, with a fade mode of its own.
+struct LODStruct50
+{
+    float screenRelativeHeight = 0.0f;
+    int32_t fadeMode = 0;
+    float fadeTransitionWidth = 0.0f;
+    std::vector<PPtr<Object>> renderers;
+
+    static const char* GetTypeString() { return "LODStruct50"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
+        transfer.Transfer(fadeMode, "fadeMode");
+        transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
+        TransferLODRenderers(transfer, renderers);
+    }
+};
+} // namespace
+
 template <class TransferFunction>
 void LODEntry::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
     transfer.Transfer(fadeTransitionWidth, "fadeTransitionWidth");
-    transfer.Transfer(renderers, "renderers");
+    TransferLODRenderers(transfer, renderers);
 }
 
 template <class TransferFunction>
 void LODGroup::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(2);
     SettingsVector3 point{m_LocalReferencePoint.x, m_LocalReferencePoint.y, m_LocalReferencePoint.z};
     transfer.Transfer(point, "m_LocalReferencePoint");
     m_LocalReferencePoint = Vector3f(point.x, point.y, point.z);
@@ -122,7 +180,32 @@ void LODGroup::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_FadeMode, "m_FadeMode");
     transfer.Transfer(m_AnimateCrossFading, "m_AnimateCrossFading");
     transfer.Align();
-    transfer.Transfer(m_LODs, "m_LODs");
+    bool readOldLevels = false;
+    if constexpr (TransferFunction::kIsReadingByTypeTree)
+        if (transfer.StoredVersionAtMost(1))
+        {
+            // Version 1 kept a fade mode per level; the group takes the first level's, its two
+            // modes numbered the other way round.
+            readOldLevels = true;
+            std::vector<LODStruct50> old;
+            transfer.Transfer(old, "m_LODs");
+            if (transfer.DidReadLastField())
+            {
+                m_LODs.resize(old.size());
+                for (size_t i = 0; i < old.size(); ++i)
+                {
+                    m_LODs[i].screenRelativeHeight = old[i].screenRelativeHeight;
+                    m_LODs[i].fadeTransitionWidth = old[i].fadeTransitionWidth;
+                    m_LODs[i].renderers = std::move(old[i].renderers);
+                }
+                if (!old.empty() && old[0].fadeMode == 1)
+                    m_FadeMode = 2;
+                else if (!old.empty() && old[0].fadeMode == 2)
+                    m_FadeMode = 1;
+            }
+        }
+    if (!readOldLevels)
+        transfer.Transfer(m_LODs, "m_LODs");
     transfer.Transfer(m_Enabled, "m_Enabled");
     transfer.Align();
     if constexpr (TransferFunction::kIsReading)

@@ -232,21 +232,28 @@ int RenderTexture::GetElementCount() const
     return m_Dimension == kTexDimCUBE ? 6 : 1;
 }
 
-size_t RenderTexture::GetRuntimeMemorySize() const
+size_t EstimateRenderTextureMemory(int width, int height, int colorFormat, int depthFormat, int dimension, int volumeDepth, bool mipMap,
+                                   int antiAliasing)
 {
     const GfxDeviceCaps& caps = GetGfxDeviceCaps();
-    size_t bpp = (size_t)GetRenderTextureFormatBytes(m_ColorFormat);
-    if ((m_ColorFormat == kRTFormatDepthOnly && caps.hasDepthTextures) || (m_ColorFormat == kRTFormatShadowMap && caps.hasShadowSamplers))
+    size_t bpp = (size_t)GetRenderTextureFormatBytes(colorFormat);
+    if ((colorFormat == kRTFormatDepthOnly && caps.hasDepthTextures) || (colorFormat == kRTFormatShadowMap && caps.hasShadowSamplers))
         bpp = 0;
-    size_t color = (size_t)std::max(m_Width, 0) * (size_t)std::max(m_Height, 0) * bpp;
-    if (m_Dimension == kTexDim3D || m_Dimension == kTexDim2DArray)
-        color *= (size_t)std::max(m_VolumeDepth, 1);
-    else if (m_Dimension == kTexDimCUBE)
+    const size_t texels = (size_t)std::max(width, 0) * (size_t)std::max(height, 0);
+    size_t color = texels * bpp;
+    if (dimension == kTexDim3D || dimension == kTexDim2DArray)
+        color *= (size_t)std::max(volumeDepth, 1);
+    else if (dimension == kTexDimCUBE)
         color *= 6;
-    if (m_MipMap && caps.hasRenderToTexture)
+    if (mipMap && caps.hasRenderToTexture)
         color += color / 3;
-    const size_t depthBytes = m_DepthFormat == 1 ? 2 : m_DepthFormat == 2 ? 4 : 0;
-    return (color + (size_t)std::max(m_Width, 0) * (size_t)std::max(m_Height, 0) * depthBytes) * (size_t)std::max(m_AntiAliasing, 1);
+    const size_t depthBytes = depthFormat == 1 ? 2 : depthFormat == 2 ? 4 : 0;
+    return (color + texels * depthBytes) * (size_t)std::max(antiAliasing, 1);
+}
+
+size_t RenderTexture::GetRuntimeMemorySize() const
+{
+    return EstimateRenderTextureMemory(m_Width, m_Height, m_ColorFormat, m_DepthFormat, m_Dimension, m_VolumeDepth, m_MipMap, m_AntiAliasing);
 }
 
 // ---------------------------------------------------------------- object

@@ -19,6 +19,11 @@ enum DepthBufferFormat { kDepthFormatNone = 0, kDepthFormat16 = 1, kDepthFormatS
 
 bool IsDepthRenderTextureFormat(int format);
 int GetRenderTextureFormatBytes(int format);
+// The memory a render texture of these values takes on the current device: the colour texels of
+// every face, slice and level (none for a depth format the device samples as such), then the
+// depth buffer of the base size, all times the samples.
+size_t EstimateRenderTextureMemory(int width, int height, int colorFormat, int depthFormat, int dimension, int volumeDepth, bool mipMap,
+                                   int antiAliasing);
 // Script depth bits to a depth format: 0 or less none, up to 16 16-bit, more with stencil.
 int DepthBufferFormatFromBits(int bits);
 
