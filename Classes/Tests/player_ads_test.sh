@@ -8,6 +8,8 @@
 #   moves to today's midnight, as the next save shows;
 #   a day that began at today's midnight: nothing changes.
 #   player_ads_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+# Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
+# the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
@@ -28,7 +30,7 @@ EOF
 fail=0
 run() {
   n=$1
-  timeout 150 "$player" -bundle "$work/bundle" -frames 600 -console "enter 1" -scenario "$work/scenario.json" > "$work/out$n" 2>&1
+  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 600 -console "enter 1" -scenario "$work/scenario.json" > "$work/out$n" 2>&1
   status=$?
   cat "$work/out$n"
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
@@ -56,7 +58,7 @@ place() {
 }
 
 # A first start makes the persistent folder the saves go to.
-timeout 100 "$player" -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1 || { cat "$work/out0"; echo "the first start failed"; exit 1; }
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1 || { cat "$work/out0"; echo "the first start failed"; exit 1; }
 
 # A day that began a week ago.
 before=$(( $(date -u +%s) / 86400 * 86400 ))

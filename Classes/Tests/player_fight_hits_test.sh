@@ -7,6 +7,8 @@
 # group of rats can fall before any of them reaches the hero. Eight skeletons
 # spawned beside the group outlast the hero's first blows whatever was drawn.
 #   player_fight_hits_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
+# the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
@@ -14,7 +16,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
-timeout 200 "$player" -bundle "$work/bundle" -frames 600 -console "enter 1" -console "later 40 phase Fight" -console "later 41 spawn skeleton 8" -console "later 42 fight" > "$work/out" 2>&1
+timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames 600 -console "enter 1" -console "later 40 phase Fight" -console "later 41 spawn skeleton 8" -console "later 42 fight" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }

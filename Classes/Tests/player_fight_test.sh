@@ -8,6 +8,8 @@
 # player saved. A second run on the same home folder starts on that save with
 # the coins, the experience and the floor progress the first run ended with.
 #   player_fight_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
+# the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
@@ -17,7 +19,7 @@ export ORVAN_HOME="$work/home"
 fail=0
 run() {
   n=$1; shift
-  timeout 280 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  timeout 280 "$player" -batchmode -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
   if grep -qE "Exception|Assertion failed" "$work/out$n"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out$n" | head -60; echo "run $n: an error on the way"; fail=1; fi

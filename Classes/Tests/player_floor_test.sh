@@ -5,6 +5,8 @@
 # and 1 and the loading progress logged in order, then the first phase), "save"
 # saves the player, and a second run on the same home folder loads that save.
 #   player_floor_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
+# the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
@@ -13,7 +15,7 @@ export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
 run() {
-  timeout 100 "$player" -bundle "$work/bundle" -frames 150 -console "enter 1" -console "save" > "$work/out$1" 2>&1
+  timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 150 -console "enter 1" -console "save" > "$work/out$1" 2>&1
   status=$?
   cat "$work/out$1"
   [ "$status" -eq 0 ] || { echo "run $1: exit status $status"; fail=1; }

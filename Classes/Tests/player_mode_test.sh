@@ -8,6 +8,8 @@
 # the mode's floor intro. With no analytics service in the program, the
 # section's analytics event is logged.
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
+# the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
@@ -15,7 +17,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
-timeout 250 "$player" -bundle "$work/bundle" -frames 700 -console "later 5 mode on" -console "later 20 enter 1" -console "later 90 phase Fight" \
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 700 -console "later 5 mode on" -console "later 20 enter 1" -console "later 90 phase Fight" \
   -console "later 160 defeatall" -console "later 300 defeatall" -console "later 450 mode off" > "$work/out" 2>&1
 status=$?
 cat "$work/out"

@@ -9,6 +9,8 @@
 #   coming back within the background limit restarts nothing; the save keeps each
 #   pending notification's stored text under its key.
 #   player_notifications_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+# Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
+# the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
@@ -47,7 +49,7 @@ cat > "$work/scenario.json" <<'EOF'
 EOF
 fail=0
 run() {
-  timeout 150 "$player" -bundle "$work/bundle" -frames 1500 -console "enter 1" -console "later 300 save" -scenario "$work/scenario.json" > "$work/out$1" 2>&1
+  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 1500 -console "enter 1" -console "later 300 save" -scenario "$work/scenario.json" > "$work/out$1" 2>&1
   status=$?
   cat "$work/out$1"
   [ "$status" -eq 0 ] || { echo "run $1: exit status $status"; fail=1; }

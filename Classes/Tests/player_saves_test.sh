@@ -12,6 +12,8 @@
 #   a save whose mode run is active takes the console's "aug swift" into one of
 #   the run's two modifier tables, and the next save keeps it there.
 # usage: player_saves_test.sh PLAYER WORK DATABUILD ASSETS KEYFILE
+# Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
+# the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
@@ -23,7 +25,7 @@ export ORVAN_HOME="$work/home"
 key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
 fail=0
 run() {
-  timeout 100 "$player" -bundle "$work/bundle" -frames 30 "$@" > "$work/out" 2>&1
+  timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 "$@" > "$work/out" 2>&1
   status=$?
   cat "$work/out"
   [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
