@@ -8,6 +8,8 @@
 // kept in $TMPDIR/orvan-bundle-bench.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSmoke.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,12 +42,13 @@
 namespace
 {
 const size_t kAssetCount = 16;
-const size_t kAssetSize = 4u << 20;
+// 512 KB an asset in a smoke run: the LZMA repack alone took 12 CPU-seconds a run under the sanitizers.
+const size_t kAssetSize = benchsmoke::SmokeOr<size_t>(4u << 20, 512u << 10);
 
 std::string Folder()
 {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/orvan-bundle-bench";
+    return std::string(tmp && *tmp ? tmp : "/tmp") + (benchsmoke::IsSmokeRun() ? "/orvan-bundle-bench-smoke" : "/orvan-bundle-bench");
 }
 
 bool Exists(const std::string& p)

@@ -19,6 +19,7 @@
 #include <lzma.h>
 
 #include "bench/BenchPair.h"
+#include "bench/BenchSmoke.h"
 
 #include "Runtime/Core/Files/ArchiveFileSystem.h"
 #include "Runtime/Core/Files/ArchiveStorageCreator.h"
@@ -27,12 +28,13 @@
 
 namespace
 {
-const uint64_t kPayloadSize = 64ull << 20;
+// 8 MB in a smoke run: the LZMA pair alone took 9 CPU-seconds a run under the sanitizers.
+const uint64_t kPayloadSize = benchsmoke::SmokeOr<uint64_t>(64ull << 20, 8ull << 20);
 
 std::string Folder()
 {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/orvan-files-bench";
+    return std::string(tmp && *tmp ? tmp : "/tmp") + (benchsmoke::IsSmokeRun() ? "/orvan-files-bench-smoke" : "/orvan-files-bench");
 }
 
 bool Exists(const std::string& p)

@@ -6,6 +6,8 @@
 // tetrahedron of a 1,050-cell set. Each pair runs on the same data in one run.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSmoke.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -163,8 +165,10 @@ struct ProbeGrid
                         AddCell(v);
                     }
         LinkNeighbours();
-        // A smooth curve through the inside, 100,000 points apart by about a hundredth of a cell.
-        for (int i = 0; i < 100000; ++i)
+        // A smooth curve through the inside, 100,000 points apart by about a hundredth of a cell
+        // (its first 5,000 in a smoke run: the brute-force reference took 50 CPU-seconds there).
+        const int points = benchsmoke::SmokeOr(100000, 5000);
+        for (int i = 0; i < points; ++i)
         {
             const float t = float(i) * 0.0004f;
             path.push_back(Vector3f(2.5f + 2.2f * std::sin(t), 2.5f + 2.2f * std::cos(t * 1.3f), 3.5f + 3.2f * std::sin(t * 0.7f)));

@@ -19,6 +19,8 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchSmoke.h"
+
 #ifndef ORVAN_SOURCE_DIR
 #error "the benchmark needs ORVAN_SOURCE_DIR for the sample assets"
 #endif
@@ -39,8 +41,7 @@ inline std::string BinaryFolder()
 // spawns: it checks the runs work, not the figures, and a sanitized player is slow.
 inline int Frames(int measured, int smoke)
 {
-    const char* v = std::getenv("ORVAN_BENCH_SMOKE");
-    return v && *v && *v != '0' ? smoke : measured;
+    return benchsmoke::SmokeOr(measured, smoke);
 }
 
 inline std::string ReadFile(const std::string& path)
