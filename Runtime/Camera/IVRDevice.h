@@ -9,6 +9,7 @@
 
 class Camera;
 struct GfxRenderSurface;
+struct Rectf;
 
 class IVRDevice
 {
@@ -43,6 +44,9 @@ public:
     virtual Matrix4x4f GetEyeViewMatrix(const Camera& camera, int eye) const = 0;
     virtual Matrix4x4f GetEyeProjectionMatrix(const Camera& camera, int eye) const = 0;
     virtual void GetCullingParameters(const Camera& camera, Matrix4x4f& view, Matrix4x4f& projection, float& separation) const = 0;
+    // An eye's part of a target both eyes share in one pass (normalised); false when the eyes
+    // do not share a double-wide target.
+    virtual bool GetSinglePassEyeViewport(int eye, Rectf& viewport) const = 0;
     virtual bool HasEyeSeparation() const = 0;
     virtual float GetEyeSeparation() const = 0;
     virtual bool PacesFrames() const = 0;

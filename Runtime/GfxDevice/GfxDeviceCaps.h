@@ -115,6 +115,8 @@ struct GfxDeviceCaps
     bool supportsDeferredLighting = false;
     bool supportsDeferredShading = false;
     int32_t vrValue = 0;
+    // Both eyes in one pass: 0 none, 1 into a double-wide target, 2 into a two-slice array.
+    int32_t singlePassStereo = 0;
     int32_t hasSparseTextures = 0;
     bool isGLES2 = false;
     bool flagsAfterGLES2[11] = {};

@@ -4,7 +4,8 @@
 // hooks while one is initialised: fixed steps (13), after the input update (31),
 // after the late updates (45), after rendering (46) and at the end of the frame (47).
 // The graphics back end hands eye-texture surfaces to the current device.
-// A single-mode scene load hands the driven cameras their own poses back.
+// A single-mode scene load hands the driven cameras their own poses back; a change of the
+// audio configuration chooses the headset's audio drivers again.
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerEngineServices.h"
@@ -94,5 +95,6 @@ void InstallVREngineServices()
     callbacks.initializedEngineGraphics.Register(&GraphicsInitialized);
     callbacks.beforeLoadFirstScene.Register(&VRModuleReconcile);
     callbacks.sceneLoadedBeforeAwake.Register(&VRModuleSceneLoaded);
+    callbacks.audioConfigurationChanged.Register(&VRModuleAudioConfigurationChanged);
     callbacks.cleanupModules.Register(&CleanupVRModule);
 }

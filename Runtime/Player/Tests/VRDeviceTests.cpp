@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraManager.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Runtime/Player/IAudio.h"
 #include "Runtime/GfxDevice/PluginInterface.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
@@ -553,4 +557,220 @@ TEST_F(VRModuleTest, TheBackEndHandsEachSetsEyeSurfacesToTheHeadsetAndBackWhenTh
         delete client;   // the back end goes with it
     }
     SetVREyeSurfaceHooks({});
+}
+
+namespace
+{
+std::vector<float> VRTestRectValues(const Rectf& r) { return {r.x, r.y, r.width, r.height}; }
+} // namespace
+
+// The player's single-pass setting and the device's single-pass support choose the target the
+// eyes share: halves of one double-wide texture or the slices of an array; without either each
+// eye gets its own texture and no eye has a part of a shared target. Every eye texture takes the
+// colour format the device names.
+TEST_F(VRModuleTest, SinglePassStereoGivesBothEyesTheOneTargetTheDeviceCanShare)
+{
+    ShaderTestDevice gfx(kGfxRendererOpenGLES3x);
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>();
+    SetManager(kPlayerSettings, settings);
+    const bool ownCameraManager = GetCameraManagerPtr() == nullptr;
+    CreateCameraManager();
+    const char* const cameraComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* head = CreateGameObjectWithComponents("head", cameraComponents);
+    Camera* camera = head->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    struct Case
+    {
+        bool setting;
+        int32_t deviceSinglePass;
+        const char* eye1Target;
+        Rectf eye1Viewport;
+        bool shared;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, 1, "RTEyeTextureDoubleWide0", Rectf(0.5f, 0, 0.5f, 1), true, "double-wide: the right eye draws into the right half"},
+        {true, 2, "RTEyeTextureArray0", Rectf(0, 0, 1, 1), false, "a two-slice array: each eye the whole slice"},
+        {false, 1, "RTEyeTextureRight0", Rectf(0, 0, 1, 1), false, "the setting off: a texture each"},
+        {true, 0, "RTEyeTextureRight0", Rectf(0, 0, 1, 1), false, "a device without single-pass: a texture each"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        GetGfxDeviceCaps().supportsRenderTextureFormat[kRTFormatARGBHalf] = true;
+        GetGfxDeviceCaps().has2DArrayTextures = true;
+        GetGfxDeviceCaps().singlePassStereo = c.deviceSinglePass;
+        settings->singlePassStereoRendering = c.setting;
+        ClearVRModuleForTesting();
+        Enable({"StereoVR"});
+        VRModuleGraphicsInitialized();
+        VRDeviceDefinition d = Definition("StereoVR");
+        d.initialise = [](VRDeviceState* state) {
+            state->eyeTextures.supportedModes = kVRStereoTwoTextures | kVRStereoDoubleWide | kVRStereoTextureArray;
+            state->eyeTextures.eyeWidth = 8;
+            state->eyeTextures.eyeHeight = 4;
+            state->eyeTextures.setCount = 1;
+            state->eyeTextures.value = kRTFormatARGBHalf;
+            return true;
+        };
+        RegisterThroughPlugin(d);
+        VRModuleReconcile();
+        IVRDevice* device = GetIVRDevice();
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->IsActive());
+        device->BeforeRender();
+        device->BeginEye(camera, 1, false);
+        ASSERT_NE(camera->GetTargetTexture(), nullptr);
+        EXPECT_EQ(std::string(camera->GetTargetTexture()->GetName()), c.eye1Target);
+        EXPECT_EQ(camera->GetTargetTexture()->GetColorFormat(), kRTFormatARGBHalf) << "the device's colour format";
+        EXPECT_EQ(VRTestRectValues(camera->GetNormalizedViewportRect()), VRTestRectValues(c.eye1Viewport));
+        device->EndEye(camera, 1);
+        camera->SetTargetTexture(nullptr);
+        Rectf part(-1, -1, -1, -1);
+        EXPECT_EQ(device->GetSinglePassEyeViewport(1, part), c.shared);
+        if (c.shared)
+        {
+            EXPECT_EQ(VRTestRectValues(part), VRTestRectValues(Rectf(0.5f, 0, 0.5f, 1)));
+            ASSERT_TRUE(device->GetSinglePassEyeViewport(0, part));
+            EXPECT_EQ(VRTestRectValues(part), VRTestRectValues(Rectf(0, 0, 0.5f, 1)));
+        }
+        DestroyCurrentVRDevice();
+    }
+    DestroyGameObjectHierarchy(*head);
+    if (ownCameraManager)
+        DestroyCameraManager();
+    SetManager(kPlayerSettings, nullptr);
+    DestroyObject(settings);
+}
+
+// A requested back-buffer clear clears colour, depth and stencil of the screen once, before the
+// next frame of a running device; frames without a request clear nothing.
+TEST_F(VRModuleTest, ARequestedBackBufferClearClearsTheScreenOnceBeforeTheNextFrame)
+{
+    ShaderTestDevice gfx(kGfxRendererOpenGLES3x);
+    Enable({"TestVR"});
+    VRModuleGraphicsInitialized();
+    RegisterThroughPlugin(Definition("TestVR"));
+    VRModuleReconcile();
+    IVRDevice* device = GetIVRDevice();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->IsActive());
+    gfx.ClearLog();
+    device->BeforeRender();
+    EXPECT_TRUE(gfx.Calls("Clear").empty());
+
+    // The last frame left a texture of its own active.
+    GetGfxDeviceCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
+    RenderTexture* last = CreateObjectFromCode<RenderTexture>();
+    last->SetWidth(4);
+    last->SetHeight(4);
+    ASSERT_TRUE(last->Create());
+    ASSERT_TRUE(RenderTexture::SetActive(last));
+    ASSERT_NE(gfx.GetActiveRenderColorSurface(0), gfx.GetBackBufferColorSurface());
+    RequestVRBackBufferClear();
+    g_Events.clear();
+    gfx.ClearLog();
+    device->BeforeRender();
+    EXPECT_EQ(gfx.Calls("Clear"), (std::vector<std::string>{"Clear flags=7 color=0,0,0,0 depth=1 stencil=0"}));
+    EXPECT_EQ(gfx.GetActiveRenderColorSurface(0), gfx.GetBackBufferColorSurface()) << "the screen is cleared, not the last target";
+    DestroyObject(last);
+    ASSERT_FALSE(g_Events.empty());
+    EXPECT_EQ(g_Events.front(), "render 0 0") << "the clear comes before the frame's events";
+
+    gfx.ClearLog();
+    device->BeforeRender();
+    EXPECT_TRUE(gfx.Calls("Clear").empty()) << "one clear a request";
+}
+
+namespace
+{
+uint8_t g_VRAudioOut[16], g_VRAudioIn[16];
+const uint8_t* g_VRAudioOutAnswer = nullptr;
+
+void NameVRAudioDevice(uint8_t (&id)[16], const char* name)
+{
+    std::memset(id, 0, 16);
+    std::strncpy(reinterpret_cast<char*>(id), name, 16);
+}
+
+// An audio module that records the drivers it is asked for.
+class RecordingVRAudio : public IAudio
+{
+public:
+    RecordingVRAudio() { SetIAudio(this); }
+    ~RecordingVRAudio() override { SetIAudio(nullptr); }
+    bool SelectOutputDriver(const uint8_t* id) override
+    {
+        calls.push_back("output " + Name(id));
+        return !refuse;
+    }
+    void SetInputDriver(const uint8_t* id) override { calls.push_back("input " + Name(id)); }
+    bool IsAudioDisabled() const override { return disabled; }
+    static std::string Name(const uint8_t* id) { return id ? std::string(reinterpret_cast<const char*>(id), strnlen(reinterpret_cast<const char*>(id), 16)) : "default"; }
+    std::vector<std::string> calls;
+    bool refuse = false, disabled = false;
+};
+} // namespace
+
+// A headset's audio devices become the audio module's drivers when it initialises, when the audio
+// configuration changes and when the headset reports others; a refused output warns and is tried
+// again; disabled audio is left alone; the device's end puts the default output back.
+TEST_F(VRModuleTest, TheHeadsetsAudioDevicesBecomeTheAudioDriversUntilTheDeviceGoes)
+{
+    RecordingVRAudio audio;
+    NameVRAudioDevice(g_VRAudioOut, "Headset Out");
+    NameVRAudioDevice(g_VRAudioIn, "Headset Mic");
+    g_VRAudioOutAnswer = g_VRAudioOut;
+    Enable({"AudioVR"});
+    VRModuleGraphicsInitialized();
+    VRDeviceDefinition d = Definition("AudioVR");
+    d.audioOutput = [] { return g_VRAudioOutAnswer; };
+    d.audioInput = []() -> const uint8_t* { return g_VRAudioIn; };
+    RegisterThroughPlugin(d);
+    VRModuleReconcile();
+    IVRDevice* device = GetIVRDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"output Headset Out", "input Headset Mic"}));
+
+    audio.calls.clear();
+    device->Update();
+    EXPECT_TRUE(audio.calls.empty()) << "the same devices";
+
+    // The headset switches to its speakers, which the audio module refuses at first.
+    NameVRAudioDevice(g_VRAudioOut, "Speakers");
+    audio.refuse = true;
+    {
+        LogCapture log;
+        device->Update();
+        EXPECT_TRUE(log.ExpectMessages({"VR: Error setting active audio output driver.  Falling back to default."}));
+    }
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"output Speakers", "input Headset Mic"}));
+    audio.refuse = false;
+    audio.calls.clear();
+    device->Update();
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"output Speakers", "input Headset Mic"})) << "tried again";
+    audio.calls.clear();
+    device->Update();
+    EXPECT_TRUE(audio.calls.empty());
+
+    // No output device of its own: the default, which then counts as chosen.
+    g_VRAudioOutAnswer = nullptr;
+    device->Update();
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"output default", "input Headset Mic"}));
+    audio.calls.clear();
+    device->Update();
+    EXPECT_TRUE(audio.calls.empty());
+
+    VRModuleAudioConfigurationChanged();
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"output default", "input Headset Mic"}));
+    audio.calls.clear();
+    audio.disabled = true;
+    VRModuleAudioConfigurationChanged();
+    EXPECT_TRUE(audio.calls.empty()) << "audio is disabled";
+
+    DestroyCurrentVRDevice();
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"output default"}));
+    audio.calls.clear();
+    VRModuleAudioConfigurationChanged();
+    EXPECT_TRUE(audio.calls.empty()) << "no device";
 }

@@ -18,6 +18,7 @@
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Texture/TextureCopy.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Player/IAudio.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -109,6 +111,20 @@ struct EyeTextureEntry
     const GfxRenderSurface* surfaces[2] = {};
 };
 
+// A headset's audio device: 16 bytes, or none (all zero).
+bool SameAudioIdentifier(const uint8_t* identifier, const uint8_t (&stored)[16])
+{
+    static const uint8_t none[16] = {};
+    return std::memcmp(identifier ? identifier : none, stored, 16) == 0;
+}
+void CopyAudioIdentifier(const uint8_t* identifier, uint8_t (&stored)[16])
+{
+    if (identifier)
+        std::memcpy(stored, identifier, 16);
+    else
+        std::memset(stored, 0, 16);
+}
+
 // 32-bit like the estimate devices were sized against: past it, no memory.
 int32_t EyeTextureMemory(int width, int height, int samples)
 {
@@ -145,6 +161,8 @@ public:
         if (m_OrientationRequested)
             if (ScreenManagerIPhone* screen = GetScreenManagerPtr())
                 screen->SetRequestedOrientation(m_SavedOrientation);
+        if (IAudio* audio = GetIAudio())
+            audio->SelectOutputDriver(nullptr);
     }
 
     bool Initialise()
@@ -155,6 +173,7 @@ public:
             m_Nodes = std::make_unique<VRNodeTracker>(m_State);
         if (s_Hooks.install)
             s_Hooks.install();
+        ApplyAudioOutput();
         // Headsets show landscape left.
         if (ScreenManagerIPhone* screen = GetScreenManagerPtr(); screen && !(screen->GetRequestedOrientation() == 3 && screen->GetScreenOrientation() == 3))
         {
@@ -302,6 +321,12 @@ public:
     {
         if (!IsActive())
             return;
+        if (m_BackBufferClearPending)
+        {
+            RenderTexture::SetActive(nullptr);
+            GraphicsHelper::Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0, nullptr);
+            m_BackBufferClearPending = false;
+        }
         SendRender(kVRRenderBeforeRender, m_FrameCounter);
         if (m_State.fenceMode == 2 && m_PendingFence)
         {
@@ -336,6 +361,33 @@ public:
         m_EyeTexturesStale = false;
         SendMain(kVRMainUpdate, m_FrameCounter);
         UpdateNodesAndCameras();
+        // A headset that changes its audio devices while it runs gets them chosen again.
+        if (m_Definition->audioOutput && m_Definition->audioInput &&
+            (!SameAudioIdentifier(m_Definition->audioOutput(), m_AudioOutput) || !SameAudioIdentifier(m_Definition->audioInput(), m_AudioInput)))
+            ApplyAudioOutput();
+    }
+    void RequestBackBufferClear() { m_BackBufferClearPending = true; }
+    // The headset's audio devices become the audio module's drivers; a refused output falls back
+    // to the default and is tried again when the headset's identifiers next differ.
+    void ApplyAudioOutput()
+    {
+        IAudio* audio = GetIAudio();
+        if (!audio || audio->IsAudioDisabled())
+            return;
+        if (m_Definition->audioOutput)
+        {
+            const uint8_t* output = m_Definition->audioOutput();
+            if (audio->SelectOutputDriver(output))
+                CopyAudioIdentifier(output, m_AudioOutput);
+            else
+                WarningString("VR: Error setting active audio output driver.  Falling back to default.");
+        }
+        if (m_Definition->audioInput)
+        {
+            const uint8_t* input = m_Definition->audioInput();
+            audio->SetInputDriver(input);
+            CopyAudioIdentifier(input, m_AudioInput);
+        }
     }
     void FixedUpdate() override
     {
@@ -534,6 +586,13 @@ public:
         if (m_State.eyeProjection && m_State.eyeProjection(2, projection.m_Data, camera.GetNear(), camera.GetFar()))
             return;
         projection.SetPerspective(camera.GetFov(), camera.GetAspect(), camera.GetNear() + o, camera.GetFar() + o);
+    }
+    bool GetSinglePassEyeViewport(int eye, Rectf& viewport) const override
+    {
+        if (m_Requested != kVRStereoDoubleWide)
+            return false;
+        viewport = Rectf(float(eye) * 0.5f, 0, 0.5f, 1);
+        return true;
     }
     bool HasEyeSeparation() const override { return IsActive() && m_State.hasEyeSeparation; }
     float GetEyeSeparation() const override { return m_Nodes ? m_Nodes->EyeSeparation() : 0.064f; }
@@ -823,8 +882,15 @@ private:
             m_Samples = 1;
         m_Linear = settings && settings->m_ActiveColorSpace == 1;
         m_RenderScale = ClampRenderScale(m_RenderScale);
-        // The device caps report no single-pass stereo: the engine renders two eye textures.
-        const uint32_t requested = kVRStereoTwoTextures;
+        // Single-pass stereo, when the player asks for it and the device can, renders both eyes
+        // into one target; otherwise each eye has its own.
+        uint32_t requested = kVRStereoTwoTextures;
+        if (settings && settings->singlePassStereoRendering)
+        {
+            const int32_t singlePass = GetGfxDeviceCaps().singlePassStereo;
+            requested = singlePass == 1 ? kVRStereoDoubleWide : singlePass == 2 ? kVRStereoTextureArray : kVRStereoTwoTextures;
+        }
+        m_Requested = requested;
         const bool viaIntermediate = (requested & m_Desc.supportedModes) ? m_Desc.deviceTextures != 0 : true;
         m_ViaIntermediate = viaIntermediate;
         int sw = 0, sh = 0, w = 0, h = 0;
@@ -872,6 +938,9 @@ private:
             return true;
         if (EyeTextureMemory(plan.width, plan.height, samples) <= 0)
             return false;
+        // The device names the colour format; one this build does not know makes no texture.
+        if (m_Desc.value >= uint32_t(kRenderTextureFormatCount))
+            return false;
         for (int i = 0; i < plan.textureCount; ++i)
         {
             RenderTexture* t = CreateObjectFromCode<RenderTexture>();
@@ -884,7 +953,7 @@ private:
             t->SetName(plan.names[i].c_str());
             t->SetWidth(plan.width);
             t->SetHeight(plan.height);
-            t->SetColorFormat(kRTFormatARGB32);
+            t->SetColorFormat(int(m_Desc.value));
             t->SetDepthFormat(kDepthFormatStencil);
             t->SetAntiAliasing(samples);
             t->SetSRGBReadWrite(m_Linear);
@@ -936,7 +1005,9 @@ private:
     EyeTextureEntry* m_DeviceEntry = nullptr;
     bool m_ViaIntermediate = false, m_Linear = false;
     bool m_Running = false, m_Present = false, m_RestartPending = false, m_MirrorEnabled = true, m_EyeTexturesStale = false;
-    bool m_UnfocusedPaused = false, m_RenderingDisabledForFocus = false;
+    bool m_UnfocusedPaused = false, m_RenderingDisabledForFocus = false, m_BackBufferClearPending = false;
+    uint32_t m_Requested = kVRStereoTwoTextures;
+    uint8_t m_AudioOutput[16] = {}, m_AudioInput[16] = {};
     int m_SavedOrientation = 0;
     InstanceID m_OcclusionMaterial = 0;
     bool m_OrientationRequested = false;
@@ -1192,6 +1263,18 @@ VRSplashScreen* GetVRSplashScreen() { return s_Device ? s_Device->GetSplash() : 
 const VRNodeTracker* GetVRNodeTracker() { return s_Device ? s_Device->GetNodeTracker() : nullptr; }
 
 void VRModuleShutdown() { DestroyCurrentVRDevice(); }
+
+void VRModuleAudioConfigurationChanged()
+{
+    if (s_Device)
+        s_Device->ApplyAudioOutput();
+}
+
+void RequestVRBackBufferClear()
+{
+    if (s_Device)
+        s_Device->RequestBackBufferClear();
+}
 
 VREyeSurfaceHooks VRModuleEyeSurfaceHooks()
 {

@@ -167,6 +167,10 @@ void VRModuleGraphicsInitialized();
 void VRModuleReconcile();
 void VRModuleFrameStart();
 void VRModuleShutdown();
+// The audio module's configuration changed (or it started): the device's audio drivers are chosen again.
+void VRModuleAudioConfigurationChanged();
+// The current device clears the back buffer (colour, depth and stencil) before its next frame renders.
+void RequestVRBackBufferClear();
 // What the graphics back end calls for eye-texture surfaces: the current device's two operations.
 VREyeSurfaceHooks VRModuleEyeSurfaceHooks();
 // A scene load (handle, load mode): a single-mode load gives the cameras the headset drove their own poses back.
