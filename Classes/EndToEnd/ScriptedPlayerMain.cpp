@@ -23,6 +23,8 @@
 // Test.MotionVectorRun.Begin adds a camera drawn last that turns 12 degrees left every frame
 // with motion vectors on and a buffer blitting its motion texture over the screen; the player's
 // frame count ends the run.
+// Test.DepthNormalsRun.Begin (on the shadow scene) adds a camera drawn last where the scene's
+// camera stands, with the depth-normals texture on and a buffer blitting it over the screen.
 #include "Classes/PlayerMain.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -430,6 +432,44 @@ struct MotionVectorRun : OrvanEngine::ScriptObject
     }
 };
 
+// A camera where the scene's camera stands, with the depth-normals texture on and a buffer that
+// copies it over its target, drawn last: the frame shows the encoded normals and depths, which
+// the test works out from the scene's floor alone.
+class DepthNormalsReporter : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Start()
+    {
+        using namespace OrvanEngine;
+        using namespace OrvanEngine::Rendering;
+        Ref<GameObject> eye = New<GameObject>("DepthNormalsEye");
+        eye->get_transform()->set_position(Vector3(0, 4, -6));
+        eye->get_transform()->set_rotation(Quaternion(0.25881905f, 0, 0, 0.96592583f));
+        Ref<Camera> camera = eye->AddComponent<Camera>();
+        camera->set_depth(100);
+        camera->set_fieldOfView(60);
+        camera->set_farClipPlane(20);
+        camera->set_clearFlags(CameraClearFlags::SolidColor);
+        camera->set_backgroundColor(Color(0, 0, 0, 1));
+        camera->set_depthTextureMode(2);
+        Ref<CommandBuffer> buffer = New<CommandBuffer>();
+        buffer->set_name("DepthNormals");
+        buffer->Blit(BuiltinRenderTextureType::DepthNormals, BuiltinRenderTextureType::CameraTarget);
+        camera->AddCommandBuffer(CameraEvent::BeforeImageEffectsOpaque, buffer);
+        Debug::Log("depth-normals: the camera copies its depth-normals texture over its target");
+    }
+};
+
+struct DepthNormalsRun : OrvanEngine::ScriptObject
+{
+    static void Begin()
+    {
+        using namespace OrvanEngine;
+        Ref<GameObject> go = New<GameObject>("DepthNormalsReporter");
+        go->AddComponent(TypeOf<DepthNormalsReporter>());
+    }
+};
+
 class CasterVisibilityWatcher : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -495,6 +535,8 @@ bool StartWithTestScripts(const char* managedFolder)
         .Method("Start", &MotionVectorReporter::Start)
         .Method("Update", &MotionVectorReporter::Update);
     game.Class<MotionVectorRun>("Test", "MotionVectorRun").StaticMethod("Begin", &MotionVectorRun::Begin);
+    game.Class<DepthNormalsReporter>("Test", "DepthNormalsReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &DepthNormalsReporter::Start);
+    game.Class<DepthNormalsRun>("Test", "DepthNormalsRun").StaticMethod("Begin", &DepthNormalsRun::Begin);
     image.Class<TextsAndStoreRun>("Test", "TextsAndStoreRun").StaticMethod("Begin", &TextsAndStoreRun::Begin);
     image.Class<ServicesRunner>("Test", "ServicesRunner").Base<OrvanEngine::MonoBehaviour>().Method("Start", &ServicesRunner::Start);
     image.Class<ServicesRun>("Test", "ServicesRun").StaticMethod("Begin", &ServicesRun::Begin);

@@ -4,11 +4,11 @@
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, no-buildinfo, damaged-scene, corrupt-scene,
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
-# script-quit, prefs, download, rendering, motion, texts-store, caster-visibility and config-store (KEYFILE as the seventh argument),
+# script-quit, prefs, download, rendering, motion, depthnormals, texts-store, caster-visibility and config-store (KEYFILE as the seventh argument),
 # window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
 # from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads;
 # texts builds its own bundle from a copy of ASSETS whose first scene runs its script, and
-# caster-visibility and motion one whose only scene is the shadow scene, with its script.
+# caster-visibility, motion and depthnormals one whose only scene is the shadow scene, with its script.
 set -u
 # The frames are read by pngframe.py beside this script.
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -576,6 +576,78 @@ reds = sum(1 for gy in range(1, 16) for gx in range(1, 16) if rows[gy * H // 16]
 print("checked %d pixels of the motion, %d with clear motion across" % (checked, reds))
 if reds < 100:
     print("too little motion to tell")
+    bad += 1
+sys.exit(1 if bad else 0)
+PY
+    ;;
+  depthnormals)
+    # A script's camera where the shadow scene's camera stands, with the depth-normals texture on and
+    # its buffer copying that texture over the screen. Worked out here from the scene alone: the
+    # floor's view-space normal (its up axis in the camera's axes) in the stereographic encoding,
+    # each floor point's depth along the camera's forward axis over the far plane in two 8-bit
+    # channels (the first is the depth's whole 255ths), and what no object covers the cleared
+    # (0.5, 0.5, 1, 1).
+    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
+    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
+    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
+import json, sys
+path = sys.argv[1]
+doc = json.load(open(path, encoding="utf-8"))
+doc["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+doc["RuntimeInitializeOnLoadManager"] = {
+    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
+    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "DepthNormalsRun",
+                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
+    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
+    "m_AfterMethodExecutionOrders": [0]}
+json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
+PY
+    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    run -frames 4 -screenshot "$work/frame.png"
+    expect_status 0
+    expect "depth-normals: the camera copies its depth-normals texture over its target"
+    expect "orvan-player: last frame (1136x640) written to $work/frame.png"
+    python3 - "$work/frame.png" "$work/assets/Scenes/Shadows.scene.json" <<'PY' || fail=1
+import json, math, sys
+import pngframe, shadowscene
+W, H = 1136, 640
+width, height, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+scene = json.load(open(sys.argv[2]))
+# The script's camera: the scene camera's place and turn, far plane 20.
+eye, q, far = (0.0, 4.0, -6.0), (0.25881905, 0, 0, 0.96592583), 20.0
+right, up, fwd = shadowscene.rotate(q, (1, 0, 0)), shadowscene.rotate(q, (0, 1, 0)), shadowscene.rotate(q, (0, 0, 1))
+t, aspect = math.tan(math.radians(60) / 2), W / H
+# The floor's normal +y in view space (x right, y up, z towards the eye).
+n = (shadowscene.dot((0, 1, 0), right), shadowscene.dot((0, 1, 0), up), -shadowscene.dot((0, 1, 0), fwd))
+enc = [(c / (n[2] + 1) / 1.7777) * 0.5 + 0.5 for c in n[:2]]
+hits_cube = shadowscene.cube_hit_test(scene)
+bad = floor = background = 0
+for gy in range(2, 40):
+    for gx in range(2, 70):
+        x, y = gx * W // 72, gy * H // 42
+        nx, ny = 2 * (x + 0.5) / W - 1, 1 - 2 * (y + 0.5) / H
+        d = [fwd[i] + right[i] * nx * t * aspect + up[i] * ny * t for i in range(3)]
+        got = list(rows[y][x * bpp:x * bpp + 3])
+        s = -eye[1] / d[1] if d[1] < 0 else -1
+        p = [eye[i] + s * d[i] for i in range(3)] if s > 0 else None
+        if p is not None and abs(p[0]) < 5.9 and abs(p[2]) < 5.9 and s < far * 0.98:
+            if hits_cube(eye, d, 0.05) or abs(p[0]) > 5.7 or abs(p[2]) > 5.7:
+                continue
+            depth = s / far   # d's forward component is 1
+            want = [enc[0] * 255, enc[1] * 255, math.floor(255 * depth)]
+            floor += 1
+        elif p is None or abs(p[0]) > 6.1 or abs(p[2]) > 6.1 or s > far * 1.02:
+            want = [127.5, 127.5, 255]
+            background += 1
+        else:
+            continue
+        if any(abs(g - w) > 1.5 for g, w in zip(got, want)):
+            print("pixel (%d, %d): %s, expected %s" % (x, y, got, [round(w, 1) for w in want]))
+            bad += 1
+print("checked %d floor and %d background pixels of the depth-normals texture" % (floor, background))
+if floor < 500 or background < 300:
+    print("too few pixels to tell")
     bad += 1
 sys.exit(1 if bad else 0)
 PY
