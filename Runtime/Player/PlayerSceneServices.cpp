@@ -48,8 +48,15 @@ namespace
         return t->GetParent() ? 0 : 2;
     }
 
-    // Components leave their game object, and a game object takes its hierarchy along.
-    void DestroyForCleanup(Object* o) { DestroyObjectChecked(o, true); }
+    // Components leave their game object, and a game object takes its hierarchy along. A
+    // transform is never destroyed alone: it goes with its game object, in this pass or a
+    // later one (a kept game object's transform is not kept by a mark of its own).
+    void DestroyForCleanup(Object* o)
+    {
+        if (o->IsDerivedFrom(ClassID(Transform)) && static_cast<Transform*>(o)->GetGameObjectPtr())
+            return;
+        DestroyObjectChecked(o, true);
+    }
 
     void RunDelayedCalls(int mode)
     {
