@@ -25,6 +25,8 @@
 // frame count ends the run.
 // Test.DepthNormalsRun.Begin (on the shadow scene) adds a camera drawn last where the scene's
 // camera stands, with the depth-normals texture on and a buffer blitting it over the screen.
+// Test.LightEventsRun.Begin (on the shadow scene) puts a buffer at each of the sun's four light
+// events and reports after ten frames the order of the first four replays and their counts.
 #include "Classes/PlayerMain.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -47,6 +49,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/Renderer.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/WWW.h"
@@ -470,6 +473,68 @@ struct DepthNormalsRun : OrvanEngine::ScriptObject
     }
 };
 
+// Called by the device as it replays the sun's buffers, one event ID per light event: the
+// first four IDs in the order they came, and the count of each.
+std::atomic<int> s_LightEventCounts[4] = {};
+std::atomic<int> s_LightEventOrder[4] = {};
+std::atomic<int> s_LightEventsSeen{0};
+void OnLightPluginEvent(int eventID)
+{
+    const int e = eventID - 100;
+    if (e < 0 || e > 3)
+        return;
+    ++s_LightEventCounts[e];
+    const int n = s_LightEventsSeen++;
+    if (n < 4)
+        s_LightEventOrder[n] = eventID;
+}
+
+// The shadow scene's sun with a buffer at each of its four light events, reported after ten frames.
+class LightEventsReporter : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Enumerator Start()
+    {
+        using namespace OrvanEngine;
+        for (int frame = 0; frame < 10; ++frame)
+            co_yield nullptr;
+        std::string order, counts;
+        for (int i = 0; i < 4; ++i)
+        {
+            order += (i ? " " : "") + std::to_string(s_LightEventOrder[i].load());
+            counts += (i ? " " : "") + std::to_string(s_LightEventCounts[i].load());
+        }
+        Debug::Log("light events: first in the order " + order + ", counts " + counts);
+        Application::Quit();
+    }
+};
+
+struct LightEventsRun : OrvanEngine::ScriptObject
+{
+    static void Begin()
+    {
+        using namespace OrvanEngine;
+        using namespace OrvanEngine::Rendering;
+        Ref<GameObject> sun = GameObject::Find("Sun");
+        Ref<Light> light = sun.IsNullReference() ? Ref<Light>() : sun->GetComponent<Light>();
+        if (light.IsNullReference())
+        {
+            Debug::LogError("light events: no sun");
+            Application::Quit();
+            return;
+        }
+        for (int e = 0; e < 4; ++e)
+        {
+            Ref<CommandBuffer> buffer = New<CommandBuffer>();
+            buffer->IssuePluginEvent(&OnLightPluginEvent, 100 + e);
+            light->AddCommandBuffer(static_cast<LightEvent>(e), buffer);
+        }
+        Debug::Log("light events: " + std::to_string(light->get_commandBufferCount()) + " buffers on the sun");
+        Ref<GameObject> go = New<GameObject>("LightEventsReporter");
+        go->AddComponent(TypeOf<LightEventsReporter>());
+    }
+};
+
 class CasterVisibilityWatcher : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -537,6 +602,8 @@ bool StartWithTestScripts(const char* managedFolder)
     game.Class<MotionVectorRun>("Test", "MotionVectorRun").StaticMethod("Begin", &MotionVectorRun::Begin);
     game.Class<DepthNormalsReporter>("Test", "DepthNormalsReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &DepthNormalsReporter::Start);
     game.Class<DepthNormalsRun>("Test", "DepthNormalsRun").StaticMethod("Begin", &DepthNormalsRun::Begin);
+    game.Class<LightEventsReporter>("Test", "LightEventsReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &LightEventsReporter::Start);
+    game.Class<LightEventsRun>("Test", "LightEventsRun").StaticMethod("Begin", &LightEventsRun::Begin);
     image.Class<TextsAndStoreRun>("Test", "TextsAndStoreRun").StaticMethod("Begin", &TextsAndStoreRun::Begin);
     image.Class<ServicesRunner>("Test", "ServicesRunner").Base<OrvanEngine::MonoBehaviour>().Method("Start", &ServicesRunner::Start);
     image.Class<ServicesRun>("Test", "ServicesRun").StaticMethod("Begin", &ServicesRun::Begin);

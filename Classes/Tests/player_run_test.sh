@@ -4,11 +4,11 @@
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, no-buildinfo, damaged-scene, corrupt-scene,
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
-# script-quit, prefs, download, rendering, motion, depthnormals, texts-store, caster-visibility and config-store (KEYFILE as the seventh argument),
+# script-quit, prefs, download, rendering, motion, depthnormals, light-events, texts-store, caster-visibility and config-store (KEYFILE as the seventh argument),
 # window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
 # from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads;
 # texts builds its own bundle from a copy of ASSETS whose first scene runs its script, and
-# caster-visibility, motion and depthnormals one whose only scene is the shadow scene, with its script.
+# caster-visibility, motion, depthnormals and light-events one whose only scene is the shadow scene, with its script.
 set -u
 # The frames are read by pngframe.py beside this script.
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -579,6 +579,37 @@ if reds < 100:
     bad += 1
 sys.exit(1 if bad else 0)
 PY
+    ;;
+  light-events)
+    # The shadow scene's sun with a script's buffer at each of its four light events: every frame
+    # draws its map (events 0 and 1 round the caster pass) and collects its screen-space mask
+    # (2 and 3 round the collection), so after ten frames each has run, first in that order.
+    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
+    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
+    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
+import json, sys
+path = sys.argv[1]
+doc = json.load(open(path, encoding="utf-8"))
+doc["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
+doc["RuntimeInitializeOnLoadManager"] = {
+    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
+    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "LightEventsRun",
+                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
+    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
+    "m_AfterMethodExecutionOrders": [0]}
+json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
+PY
+    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    run -frames 0
+    expect_status 0
+    expect "light events: 4 buffers on the sun"
+    expect "light events: first in the order 100 101 102 103, counts "
+    counts=$(sed -n 's/.*light events: first in the order 100 101 102 103, counts //p' "$work/out" | head -n 1)
+    for c in $counts; do
+      [ "$c" -ge 9 ] || { echo "a light event ran $c times in ten frames: $counts"; fail=1; }
+    done
+    [ "$(echo $counts | wc -w)" -eq 4 ] || { echo "not four counts: $counts"; fail=1; }
     ;;
   depthnormals)
     # A script's camera where the shadow scene's camera stands, with the depth-normals texture on and
