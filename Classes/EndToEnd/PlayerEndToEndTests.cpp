@@ -2023,6 +2023,9 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include <set>
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Player/ChallengeBoard.h"
+#include "Game/Gameplay/Operations/LootOps.h"
+#include "Game/Gameplay/Operations/ModeRunOps.h"
+#include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
@@ -2057,6 +2060,11 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_EQ(Game::ChallengeDefinitions::All().Count(), 7);
     EXPECT_EQ(config.Balance.ChallengeSlotCount, 3);
     EXPECT_EQ(Game::ConfigValidation::CheckChallenges(config.Layouts, config.Balance.ChallengeSlotCount), std::vector<std::string>{});
+    // The unlockables: each a runestone of the table, opened at a level of its own.
+    Game::UnlockableDefinitions::Initialize();
+    EXPECT_EQ(Game::UnlockableDefinitions::All().size(), 3u);
+    EXPECT_EQ(Game::UnlockableDefinitions::Check(runestones), std::vector<std::string>{});
+    Game::UnlockableDefinitions::Clear();
 
     // The skills settings asset, its fields set by the builder through the
     // transfer, its sections read back with their defaults.
@@ -2109,6 +2117,12 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         ASSERT_TRUE(prototypes.Has("hero_warden"));
         EXPECT_EQ(prototypes.Get("hero_warden")->AiType, 8) << "the hero of the prototype texts has its behaviour";
         EXPECT_EQ(Game::ConfigValidation::CheckGameplayTables(items, prototypes, perks), std::vector<std::string>{});
+        // What the content words and the layout sets drop resolves to something granted.
+        EXPECT_EQ(Game::LootOps::CheckDropTables(config.Layouts, &items, &prototypes), std::vector<std::string>{});
+        // The mode runs' starting items: kinds 30 to 35, each an item of the catalogue.
+        Game::StartingItems::Initialize();
+        EXPECT_EQ(Game::StartingItems::Check(items), std::vector<std::string>{});
+        Game::StartingItems::Clear();
         // The floors' categories, entries and presets, and the stages' enemies and bosses.
         std::set<std::string> presets;
         for (const oe::Ref<oe::TextAsset>& preset : Game::ResourceUtil::LoadAll<oe::TextAsset>("Environments"))

@@ -11,6 +11,11 @@
 # the Totem slot (14), which the skill table unlocks there. The start-up's
 # refresh has unlocked the slots of level 0 (Whirl 2, Cleave 1) and given the
 # hero a Cleave ability; on the second run it leaves the pending Totem slot pending.
+# "petup ember" twice owns the Ember runestone at count 2; level 3 lists Gale (the
+# unlockable table opens it there) as pending, and the second run's refresh grants it.
+# "box", "chest" and "boss" drop content at the hero: Energy drawn from layout set
+# 2, Energy again (the test chest, whose pending reward is already there)
+# and the bonus Ticket, each queued as a reward of its kind after the pending one.
 #   player_console_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -37,11 +42,14 @@ saved() {
 }
 
 run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console "rename Ann" \
-  -console "sendfbgift" -console "sendfbgift" -console "petinspect" -console "fame" -console "fame" -console "save"
+  -console "sendfbgift" -console "sendfbgift" -console "petinspect" -console "petup ember" -console "petup ember" \
+  -console "box" -console "chest" -console "boss" -console "fame" -console "fame" -console "save"
 profile=$(saved '"profile":{[^}]*}')
 [ "$profile" = '"profile":{"displayText":"Ann","renameCount":1,"customName":true,"differsFromDefault":true}' ] || { echo "run 1 saved profile: $profile"; fail=1; }
 rewards=$(saved '"rewards":\[{"type":[0-9]*,"kind1Shares":\[\],"kind2Shares":\[\],"kind4Shares":\[[^]]*\]' | head -n 1)
 [ "$rewards" = '"rewards":[{"type":2,"kind1Shares":[],"kind2Shares":[],"kind4Shares":[100.0]' ] || { echo "run 1 saved rewards: $rewards"; fail=1; }
+kinds=$(saved '{"type":[0-9]*,"kind1Shares"' | sed 's/{"type":\([0-9]*\),.*/\1/' | tr '\n' ' ')
+[ "$kinds" = "2 3 3 26 " ] || { echo "run 1 saved reward kinds: $kinds"; fail=1; }
 n=$(saved '"type":2,' | wc -l)
 [ "$n" -eq 1 ] || { echo "run 1 saved $n pending rewards"; fail=1; }
 cards=$(saved '"upgradeCards":{"cards":\[[^]]*\]')
@@ -59,6 +67,10 @@ grants=$(saved '"pendingLevelGrants":[0-9]*,"pendingUnlockIds":\[[^]]*\]')
 unlocked=$(saved '"unlockIds":\[[^]]*\]')
 [ "$unlocked" = '"unlockIds":[2,1]' ] || { echo "run 1 saved unlocked slots: $unlocked"; fail=1; }
 saved '"abilities":\[[^]]*\]' | head -n 1 | grep -q '"slot":1,"level":1' || { echo "run 1: the hero has no Cleave ability"; fail=1; }
+stones=$(saved '"runestones":{"owned":\[[^]]*\]')
+[ "$stones" = '"runestones":{"owned":[{"id":"Ember","level":2,"experience":0,"enabled":true,"seen":false}]' ] || { echo "run 1 saved runestones: $stones"; fail=1; }
+keys=$(saved '"pendingKeys":\[[^]]*\]')
+[ "$keys" = '"pendingKeys":["Gale"]' ] || { echo "run 1 saved pending keys: $keys"; fail=1; }
 
 run 2 -console "rankup wolf" -console "save"
 grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the save"; fail=1; }
@@ -68,4 +80,8 @@ grants=$(saved '"pendingLevelGrants":[0-9]*,"pendingUnlockIds":\[[^]]*\]')
 [ "$grants" = '"pendingLevelGrants":1,"pendingUnlockIds":[14]' ] || { echo "run 2 saved level grants: $grants"; fail=1; }
 unlocked=$(saved '"unlockIds":\[[^]]*\]')
 [ "$unlocked" = '"unlockIds":[2,1]' ] || { echo "run 2 saved unlocked slots: $unlocked"; fail=1; }
+stones=$(saved '"runestones":{"owned":\[[^]]*\]' | grep -o '"id":"[A-Za-z]*","level":[0-9]*' | tr '\n' ' ')
+[ "$stones" = '"id":"Ember","level":2 "id":"Gale","level":1 ' ] || { echo "run 2 saved runestones: $stones"; fail=1; }
+keys=$(saved '"pendingKeys":\[[^]]*\]')
+[ "$keys" = '"pendingKeys":[]' ] || { echo "run 2 saved pending keys: $keys"; fail=1; }
 exit $fail

@@ -23,7 +23,9 @@
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Operations/ModeRunOps.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/ChallengeBoard.h"
@@ -190,6 +192,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     ServiceRegistry::set_Game(std::shared_ptr<IGameModel>(std::make_shared<GameModel>()));
     ModifierDefinitions::Initialize();
     ChallengeDefinitions::Initialize();
+    UnlockableDefinitions::Initialize();
+    StartingItems::Initialize();
     ServiceRegistry::set_Inventory(std::make_shared<Inventory>());
     Deref(ServiceRegistry::get_Inventory()).Initialize();
     // The perk and runestone settings before anything rolls a perk.

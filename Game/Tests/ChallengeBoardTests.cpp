@@ -15,7 +15,10 @@
 #include "Game/Config/GameConfig.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/ChallengeBoardOps.h"
+#include "Game/Gameplay/Operations/ModeRunOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -242,6 +245,79 @@ TEST_F(ChallengeBoardWorld, TheBoardRoundTripsThroughTheSaveAndFindsItsDefinitio
     EXPECT_THROW(ChallengeDefinitions::LoadText("x\t1\ny\tmany\n", "challenges"), OrvanEngine::ScriptException);
     EXPECT_TRUE(ChallengeDefinitions::Find("hero"));
     EXPECT_FALSE(ChallengeDefinitions::Find("x"));
+}
+
+TEST_F(ChallengeBoardWorld, AModeRunIsAddedOnceWithItsStartingItemsItsTierAndAFreshRankingAndRedrawsOnlyFinishedChallenges)
+{
+    auto inventory = std::make_shared<Inventory>();
+    for (const char* id : {"blade", "plate"})
+    {
+        auto item = std::make_shared<Item>();
+        item->Id = item->Name = id;
+        inventory->Set(id, item);
+    }
+    ServiceRegistry::set_Inventory(inventory);
+    // Kind 36 lies outside 30 to 35 and 99 has no entry: neither gives anything.
+    StartingItems::LoadText("# kind\titem\tslot\tcount\n30\tblade\tWeapon\t3\n31\tplate\tArmour\t1\n36\tblade\tCharm\t1\n",
+                            "# run\tkinds\nhunt.one\t30;31;36;99\n", "starting items");
+    ChallengeBoardOps::Refresh(&player, false);
+    player.challengeBoard.At(1)->finished = 1;
+    const ChallengeEntry* unfinished = player.challengeBoard.At(2);
+    player.modeState.tier = 4;
+    player.modeState.rankingPlace = 2;
+    refreshed = 0;
+
+    const std::shared_ptr<ModeRunRecord> run = ModeOps::AddRun(&player, ContentInfo{"hunt.one", "r1"});
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->id, "r1");
+    EXPECT_EQ(player.modeState.TryGetEntry("r1"), run.get());
+    EXPECT_EQ(run->get_Owner(), &player);
+    EXPECT_FALSE(player.modeState.get_IsRunActive()) << "added, not started";
+    EXPECT_EQ(player.modeState.tierAtRunStart, 4);
+    EXPECT_EQ(player.modeState.rankingPlace, -1);
+    EXPECT_GT(player.modeChangeTime, 0);
+    ASSERT_EQ(run->equipment.size(), 3u) << "a slot of each kind";
+    std::vector<std::string> filled;
+    for (const EquipmentSlotRef& slot : run->equipment)
+        filled.push_back(slot->Stack ? slot->Stack->ItemId + " " + std::to_string(slot->Stack->get_TotalCount()) + (slot->Stack->Equipped && slot->Stack->Flag2 ? " seen" : "")
+                                     : "-");
+    EXPECT_EQ(filled, (std::vector<std::string>{"blade 3 seen", "plate 1 seen", "-"}));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(player.challengeBoard.At(1)->finished, 0) << "the finished challenge drawn again";
+    EXPECT_EQ(player.challengeBoard.At(2), unfinished);
+
+    // The same run again: an error, and nothing changes.
+    ScriptLogCapture log;
+    player.modeChangeTime = 7;
+    EXPECT_FALSE(ModeOps::AddRun(&player, ContentInfo{"hunt.one", "r1"}));
+    EXPECT_EQ(MessagesWith(log, "run r1 already").size(), 1u);
+    EXPECT_EQ(player.modeState.TryGetEntry("r1"), run.get());
+    EXPECT_EQ(player.modeChangeTime, 7);
+    EXPECT_EQ(refreshed, 1);
+
+    // The operation form; a run name without starting items gets empty slots.
+    auto other = std::make_shared<Player>();
+    ChallengeBoardOps::Refresh(other.get(), false);
+    EXPECT_FALSE(AddModeRunOperation(other, ContentInfo{"hunt.none", "r2"}).Run()->MoveNext());
+    ASSERT_TRUE(other->modeState.TryGetEntry("r2"));
+    for (const EquipmentSlotRef& slot : other->modeState.TryGetEntry("r2")->equipment)
+        EXPECT_FALSE(slot->Stack);
+    StartingItems::Clear();
+    ServiceRegistry::Clear(GameService::Inventory);
+}
+
+TEST_F(ChallengeBoardWorld, StartingItemTablesRefuseBadCellsAndTheirCheckNamesWhatIsMissing)
+{
+    EXPECT_THROW(StartingItems::LoadText("30\tblade\tHat\t1\n", "", "starting items"), OrvanEngine::ScriptException);
+    EXPECT_THROW(StartingItems::LoadText("", "hunt\t30;x\n", "starting items"), OrvanEngine::ScriptException);
+    Inventory inventory;
+    auto blade = std::make_shared<Item>();
+    blade->Id = blade->Name = "blade";
+    inventory.Set("blade", blade);
+    StartingItems::LoadText("30\tblade\tWeapon\t1\n31\tnothing\tArmour\t1\n32\tblade\tCharm\t0\n", "hunt\t30;40\n", "starting items");
+    const std::vector<std::string> problems = StartingItems::Check(inventory);
+    EXPECT_EQ(problems.size(), 6u) << "31 and 32 cannot be given, 33 to 35 are missing, 40 has no entry";
+    StartingItems::Clear();
 }
 } // namespace
 } // namespace Game::test

@@ -5,6 +5,9 @@
 // character spawner's health, lifetime, roles, controller and lists.
 #include <gtest/gtest.h>
 
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Events/GameplaySeams.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -761,6 +764,35 @@ TEST_F(FloorPhaseTest, TheAdvanceStartsOnceAndRunsEndOnlyWhatIsThere)
     EXPECT_EQ(events.size(), 1u) << "nothing raised for a key the mode state lacks";
     EXPECT_EQ(MessagesWith(log, "no run nowhere").size(), 1u);
     EXPECT_FALSE(player.modeState.get_IsRunActive());
+
+    // A run started is stamped with its start and the player's mode change; ending it
+    // keeps its play time and its ranking place as the previous one. A refused key stamps nothing.
+    struct RunClock final : IAppServices
+    {
+        int64_t now = 5000;
+        int64_t GetUnixTime() override { return now; }
+        bool HasConfig() override { return true; }
+    };
+    auto clock = std::make_shared<RunClock>();
+    const std::shared_ptr<IAppServices> savedClock = GameplaySeams::AppServices();
+    GameplaySeams::AppServices() = clock;
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "r1";
+    player.modeState.runs.Set("r1", run);
+    const int64_t before = App::ServiceRegistry::Clock().GetUnixTime();
+    ModeOps::SetActiveRun(&player, std::string("r1"));
+    EXPECT_EQ(run->resumeTime, 5000);
+    EXPECT_GE(player.modeChangeTime, before);
+    player.modeState.rankingPlace = 4;
+    clock->now = 5030;
+    ModeOps::SetActiveRun(&player, std::nullopt);
+    GameplaySeams::AppServices() = savedClock;
+    EXPECT_EQ(run->playSeconds, 30);
+    EXPECT_EQ(player.modeState.previousRankingPlace, 4);
+    EXPECT_EQ(player.modeState.lastRunId, std::optional<std::string>("r1"));
+    player.modeChangeTime = 7;
+    ModeOps::SetActiveRun(&player, std::string("nowhere"));
+    EXPECT_EQ(player.modeChangeTime, 7);
 }
 
 } // namespace

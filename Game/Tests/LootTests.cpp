@@ -18,7 +18,13 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/DropTableRoll.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Operations/LootOps.h"
+#include "Game/Gameplay/Operations/PlayerLootFacts.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -288,6 +294,81 @@ TEST_F(LootTest, ADropUsesAForcedIdOverThePickQueuesKindsAboveZeroAndAnnouncesTh
     EXPECT_EQ(MessagesWith(log, "no such kind").size(), 1u);
     EXPECT_EQ(facts->grantedNow.size(), 1u) << "kind 0 is granted at once";
     EXPECT_EQ(announced, 2) << "and still announced";
+}
+
+TEST_F(LootTest, TheSpawnStepDropsTheNamedContentOrAPickOfItsLayoutSetAndNothingWithoutEither)
+{
+    std::vector<OrvanEngine::Vector3> at;
+    ServiceRegistry::get_Events()->add_RewardDropped(
+        GameEvent046Handler::Lambda([&at](WeightedTable*, OrvanEngine::Vector3 p, Reward*) { at.push_back(p); }));
+    SetKindTable(MakeTable({{"gem", 1}}));
+    AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
+    layouts.IndexedTable2 = MakeTable({{"Tome", 1}});
+
+    std::shared_ptr<Reward> named = FloorOps::SpawnStep(4, player, std::string("Tome"), 1, {1, 0, 2});
+    ASSERT_TRUE(named) << "a named content needs no table";
+    EXPECT_EQ(RewardOf(*named).kind, kKind);
+    std::shared_ptr<Reward> picked = FloorOps::SpawnStep(2, player, std::nullopt, 0, {3, 0, 4});
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(RewardOf(*picked).kind, kKind) << "the layout set's pick";
+    EXPECT_EQ(facts->granted, (std::vector<std::string>{"gem", "gem"}));
+    EXPECT_EQ(at, (std::vector<OrvanEngine::Vector3>{{1, 0, 2}, {3, 0, 4}}));
+
+    ScriptLogCapture log;
+    EXPECT_FALSE(FloorOps::SpawnStep(4, player, std::nullopt, 0, {}));
+    EXPECT_EQ(MessagesWith(log, "layout set 4").size(), 1u);
+    EXPECT_EQ(at.size(), 2u) << "nothing dropped";
+    layouts.IndexedTable2 = nullptr;
+}
+
+// The published facts on a real record: a drop of the Tome kind through the
+// player's own reading of the record, its item granted and the reward queued.
+struct PlayerLootFactsTest : LootTest
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    void SetUp() override
+    {
+        LootTest::SetUp();
+        ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
+        model->player = std::make_shared<Player>();
+        // No owner: the hero's modifiers are its own.
+        model->player->characters.push_back(std::make_shared<Character>());
+        ServiceRegistry::set_Game(model);
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::ClearServices();
+        LootTest::TearDown();
+    }
+    Player& record() { return *model->player; }
+};
+
+TEST_F(PlayerLootFactsTest, ADropGrantsTheItemItNamesQueuesTheRewardOfItsKindAndAnUnknownIdIsLogged)
+{
+    SetKindTable(MakeTable({{"sword", 1}}));
+    std::shared_ptr<Reward> drop = LootOps::DropAt(nullptr, &record(), std::string("Tome"), 0, 0, 0, 0);
+    ASSERT_EQ(drop->itemStacks.size(), 1u);
+    EXPECT_EQ(drop->itemStacks[0]->ItemId, "sword");
+    EXPECT_EQ(drop->type, kKind);
+    EXPECT_EQ(record().rewards, std::vector<RewardRef>{drop}) << "a kind above 0 waits in the queue";
+
+    ScriptLogCapture log;
+    SetKindTable(MakeTable({{"no.such.thing", 1}}));
+    std::shared_ptr<Reward> unknown = LootOps::DropAt(nullptr, &record(), std::string("Tome"), 0, 0, 0, 0);
+    EXPECT_EQ(MessagesWith(log, "no.such.thing").size(), 1u);
+    EXPECT_TRUE(unknown->itemStacks.empty());
+
+    // A table without weight falls back on an item of the inventory.
+    SetKindTable(MakeTable({{"sword", 0}}));
+    Reward fallback;
+    FloorOps::Populate(kKind, &record(), false, &fallback, nullptr);
+    ASSERT_EQ(fallback.itemStacks.size(), 1u);
+    EXPECT_EQ(fallback.itemStacks[0]->ItemId, "sword");
+
+    PlayerLootFacts facts;
+    EXPECT_EQ(facts.PassesFeatureCheck(record(), 5), PlayerRules::HasLevelProgress(record()));
+    EXPECT_TRUE(facts.PassesFeatureCheck(record(), 11));
+    EXPECT_FALSE(facts.IsInLoadout(record(), "Ember"));
 }
 } // namespace
 } // namespace Game::test

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Characters/UpgradeCostCalculator.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/SavedTextTable.h"
 
@@ -40,6 +41,7 @@ public:
         Keep(ItemStack::RollModifier());
         Keep(Player::RewardGrant());
         Keep(CurrencyOps::LevelUpStep());
+        Keep(ILootFacts::Current());
         Keep(CharacterSeams::Owners());
         Keep(CostCalculator::Current());
         Keep(CharacterSpawnWeights::PerCategory());

@@ -18,14 +18,17 @@
 #include "Game/Config/PresentationTables.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Generic/MenuSeams.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/OfferOps.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
@@ -33,6 +36,7 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Services/GameplayCommands.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
@@ -94,6 +98,7 @@ struct RewardGrantWorld : GameWorld
     void TearDown() override
     {
         CurrencyOps::LevelUpStep() = nullptr;
+        ILootFacts::Current().reset();
         Player::RewardGrant() = nullptr;
         CharacterSeams::Owners() = nullptr;
         RewardRules::Reset();
@@ -508,6 +513,129 @@ TEST_F(RewardGrantWorld, TheConsolesRankUpItemAndRunEndWordsReachTheirOperations
     player().modeState.SetActiveRun(std::string("run1"));
     EXPECT_FALSE(EndRunCommand(std::vector<std::string>{}).Run()->MoveNext());
     EXPECT_EQ(run->state, ModelOperations::kEndedRunState);
+    ConsoleOperations::Reset();
+}
+
+TEST_F(RewardGrantWorld, UnlockablesAreGrantedCountedToTheHighestListedByTheLevelThatOpensThemAndGrantedOnceByTheRefresh)
+{
+    ConsoleOperations::Reset();
+    ModelOperations::Publish();
+    std::vector<std::string> heard;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_RunestonePieceAdded(GameEvent082Handler::Lambda([&heard](Player*, Runestone* r) { heard.push_back("82 " + *r->id); }));
+    UnlockableDefinitions::LoadText("# level\tname\n2\tEmber\n3\tGale\n3\tFrost\n5\tStone\n", "unlockables");
+    const int32_t savedMax = RunestoneRules::MaxLevel();
+    RunestoneRules::MaxLevel() = 3;
+    auto levelOf = [this](const char* name) {
+        const Runestone* r = player().runestones.FindOwned(name);
+        return r ? r->level : 0;
+    };
+
+    // The console word: a new one at count 1 (event 80) that leaves the pending keys, then counts.
+    player().pendingKeys = {"Ember", "Stone"};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_FALSE(GrantUnlockableCommand(std::vector<std::string>{"ember"}).Run()->MoveNext());
+    EXPECT_EQ(levelOf("Ember"), 3) << "counted 1, 2, 3 and no further";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "80"), 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"82 Ember", "82 Ember"})) << "the grant at the highest count only warns";
+    EXPECT_EQ(player().pendingKeys, std::vector<std::string>{"Stone"});
+
+    // A level-up to 3 lists what opens there unless a queued reward already offers it.
+    auto offer = std::make_shared<Reward>();
+    offer->runestoneIds = {"Frost"};
+    player().rewards = {offer};
+    player().level = 2;
+    LevelOps::LevelUp(&player(), 0);
+    EXPECT_EQ(player().pendingKeys, (std::vector<std::string>{"Stone", "Gale"}));
+    LevelOps::LevelUp(&player(), 0);
+    EXPECT_EQ(player().pendingKeys, (std::vector<std::string>{"Stone", "Gale"})) << "level 4 opens nothing";
+
+    // The refresh at level 4 grants what the level reached and the player does not own, once.
+    events.clear();
+    heard.clear();
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(RefreshPlayerOperation(model->player).Run()->MoveNext());
+    EXPECT_EQ(levelOf("Gale"), 1);
+    EXPECT_EQ(levelOf("Frost"), 1) << "a reward's offer is no ownership";
+    EXPECT_EQ(levelOf("Stone"), 0) << "it opens at level 5";
+    EXPECT_EQ(levelOf("Ember"), 3);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "80"), 2);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(player().pendingKeys, std::vector<std::string>{"Stone"});
+    EXPECT_EQ(player().runestones.get_Owner(), &player());
+
+    // The count operation on its own.
+    EXPECT_FALSE(AddUnlockableCountOperation(model->player, player().runestones.owned[1]).Run()->MoveNext());
+    EXPECT_EQ(heard, std::vector<std::string>{"82 Gale"});
+    RunestoneRules::MaxLevel() = savedMax;
+    UnlockableDefinitions::Clear();
+    ConsoleOperations::Reset();
+}
+
+TEST_F(RewardGrantWorld, TheFirstRefreshStampsTheProgressAndModeStartsAndEveryRefreshTheModeChange)
+{
+    App::ServiceRegistry::ClearAll();
+    const int64_t before = App::ServiceRegistry::Clock().GetUnixTime();
+    EXPECT_FALSE(RefreshPlayerOperation(model->player).Run()->MoveNext());
+    const int64_t after = App::ServiceRegistry::Clock().GetUnixTime();
+    for (int64_t stamp : {player().progressStartTime, player().modeState.firstStartTime, player().modeChangeTime})
+    {
+        EXPECT_GE(stamp, before);
+        EXPECT_LE(stamp, after);
+    }
+    const int64_t progressStart = player().progressStartTime, modeStart = player().modeState.firstStartTime;
+    // A day later only the mode change moves.
+    App::ServiceRegistry::Clock().Offset = 86400;
+    EXPECT_FALSE(RefreshPlayerOperation(model->player).Run()->MoveNext());
+    EXPECT_EQ(player().progressStartTime, progressStart);
+    EXPECT_EQ(player().modeState.firstStartTime, modeStart);
+    EXPECT_GE(player().modeChangeTime, before + 86400);
+    EXPECT_EQ(player().version, Player::kCurrentVersion);
+    App::ServiceRegistry::ClearAll();
+}
+
+TEST_F(RewardGrantWorld, ModeScoreRaisesTheTierAndTheActiveRunsBestAndRunProgressGoesToTheRunOrTheHero)
+{
+    ConsoleOperations::Reset();
+    ModelOperations::Publish();
+    std::vector<int32_t> added;
+    ServiceRegistry::get_Events()->add_ModePointsAdded(GameEvent131Handler::Lambda([&added](Player*, int32_t amount) { added.push_back(amount); }));
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    balance.ModeTiers = {ModeTierRow{1, 0, "", 0}, ModeTierRow{2, 100, "", 0}, ModeTierRow{3, 250, "", 0}};
+    ModeState& mode = player().modeState;
+
+    // Outside a run: the state's points and tier only; the progress goes to the hero.
+    EXPECT_FALSE(AddModeScoreCommand(std::vector<std::string>{"120"}).Run()->MoveNext());
+    EXPECT_EQ(mode.points, 120);
+    EXPECT_EQ(mode.tier, 2);
+    EXPECT_EQ(mode.statistics.bestRunPoints, 0);
+    EXPECT_FALSE(AddRunProgressCommand(std::vector<std::string>{"3"}).Run()->MoveNext());
+    EXPECT_EQ(hero().Int1, 3);
+
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "r1";
+    run->points = 40;
+    mode.runs.Set("r1", run);
+    mode.SetActiveRun(std::string("r1"));
+    mode.statistics.bestRunPoints = 100;
+    EXPECT_FALSE(AddModeScoreOp(model->player, 50).Run()->MoveNext());
+    EXPECT_EQ(run->points, 90);
+    EXPECT_EQ(mode.statistics.bestRunPoints, 100) << "below the best run";
+    EXPECT_FALSE(AddModeScoreOp(std::vector<std::string>{"200"}).Run()->MoveNext());
+    EXPECT_EQ(mode.points, 370);
+    EXPECT_EQ(mode.tier, 3);
+    EXPECT_EQ(mode.statistics.bestRunPoints, 290);
+    EXPECT_FALSE(AddRunProgressOp(std::vector<std::string>{"2"}).Run()->MoveNext());
+    EXPECT_EQ(run->progressCounter, 2);
+    EXPECT_EQ(hero().Int1, 3);
+    EXPECT_EQ(added, (std::vector<int32_t>{120, 50, 200}));
+
+    // Sums stop at the int range instead of wrapping.
+    ModeOps::AddScore(&player(), INT32_MAX);
+    EXPECT_EQ(mode.points, INT32_MAX);
+    EXPECT_EQ(run->points, INT32_MAX);
+    EXPECT_THROW(AddModeScoreOp(std::vector<std::string>{}), OrvanEngine::IndexOutOfRangeException);
+    balance.ModeTiers.clear();
     ConsoleOperations::Reset();
 }
 

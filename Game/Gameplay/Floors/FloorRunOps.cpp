@@ -1,9 +1,15 @@
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "Game/CoreServices/AppServices.h"
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/Projectile.h"
@@ -172,9 +178,16 @@ void ModeOps::SetActiveRun(Player* player, const NullableText& key)
 {
     Player& p = Deref(player);
     ModeState& mode = p.modeState;
+    const int64_t now = App::ServiceRegistry::Clock().GetUnixTime();
+    // The run's own times follow the mode state's clock, which its play time is counted by.
+    IAppServices* app = GameplaySeams::AppServices().get();
+    const int64_t runNow = app ? app->GetUnixTime() : 0;
     if (!key || key->empty())
     {
+        // The ending run keeps its play time up to now.
+        mode.UpdateRunTime();
         mode.lastRunId = mode.activeRunId;
+        mode.previousRankingPlace = mode.rankingPlace;
         mode.SetActiveRun(std::nullopt);
     }
     else
@@ -185,9 +198,48 @@ void ModeOps::SetActiveRun(Player* player, const NullableText& key)
             return;
         }
         mode.SetActiveRun(key);
+        Deref(mode.get_ActiveRun()).resumeTime = runNow;
     }
     // The event's run objects belong to the mode's own classes: until they exist it carries none.
     Deref(ServiceRegistry::get_Events()).RaiseModeRunChanged(&p, nullptr, nullptr);
+    p.modeChangeTime = now;
+}
+
+namespace
+{
+int32_t ModeSaturatedSum(int32_t a, int32_t b) { return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX)); }
+} // namespace
+
+void ModeOps::AddScore(Player* player, int32_t amount)
+{
+    Player& p = Deref(player);
+    ModeState& mode = p.modeState;
+    mode.points = ModeSaturatedSum(mode.points, amount);
+    mode.tier = ModeTierRow::GetTier(mode.points);
+    if (ModeRunRecord* run = mode.get_ActiveRun())
+    {
+        run->points = ModeSaturatedSum(run->points, amount);
+        mode.statistics.bestRunPoints = std::max(mode.statistics.bestRunPoints, run->points);
+    }
+    Deref(ServiceRegistry::get_Events()).RaiseModePointsAdded(player, amount);
+}
+
+void ModeOps::AddRunProgress(int32_t amount)
+{
+    Player& p = Deref(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player.get());
+    if (ModeRunRecord* run = p.modeState.get_ActiveRun())
+        run->progressCounter = ModeSaturatedSum(run->progressCounter, amount);
+    else
+    {
+        Character& active = Deref(p.get_ActiveCharacter());
+        active.Int1 = ModeSaturatedSum(active.Int1, amount);
+    }
+}
+
+void AddModeScoreNow(std::shared_ptr<Player> player, int32_t amount) { ModeOps::AddScore(player.get(), amount); }
+AddModeScoreOp::AddModeScoreOp(const std::vector<std::string>& words)
+    : ImmediateOperation(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player, ConsoleWords::Int(words, 0))
+{
 }
 
 void FloorOps::BeginAdvance(FloorState* floor, Player* player, int32_t count)

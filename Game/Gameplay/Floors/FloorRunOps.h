@@ -10,13 +10,16 @@
 #include "Game/Base/Text.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 
 namespace Game
 {
 class Character;
 class FloorState;
+class ModeRunRecord;
 class Player;
+struct ContentInfo;
 
 // Changes the current floor's phase: event 7 (old, new, duration), the wait,
 // the phase stored with the previous one, every battlefield character's
@@ -97,5 +100,31 @@ struct ModeOps
     // the active run; event 126 (player, new run, previous run). A key the mode
     // state does not hold is logged and changes nothing.
     static void SetActiveRun(Player* player, const NullableText& key);
+    // The mode state's points and tier, and while a run is active the run's points
+    // and the best run's; event 131. Sums saturate at the int range.
+    static void AddScore(Player* player, int32_t amount);
+    // The active run's progress counter, else the active character's first progress counter.
+    static void AddRunProgress(int32_t amount);
+    // A new run from a catalog definition (ModeRunOps.cpp): stored under its
+    // payload with its starting items, the tier at its start and a fresh ranking
+    // place; the player's mode change stamped and the finished challenges drawn
+    // again. None when the mode state holds that run already (an error logged).
+    static std::shared_ptr<ModeRunRecord> AddRun(Player* player, const ContentInfo& definition);
+};
+
+void AddModeScoreNow(std::shared_ptr<Player> player, int32_t amount);
+// Console form: the model's player, the amount from word 1.
+class AddModeScoreOp final : public ImmediateOperation<&AddModeScoreNow, std::shared_ptr<Player>, int32_t>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit AddModeScoreOp(const std::vector<std::string>& words);
+};
+// Console form: the amount from word 1.
+class AddRunProgressOp final : public ImmediateOperation<&ModeOps::AddRunProgress, int32_t>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit AddRunProgressOp(const std::vector<std::string>& words) : ImmediateOperation(ConsoleWords::Int(words, 0)) {}
 };
 } // namespace Game

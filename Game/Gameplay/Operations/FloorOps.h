@@ -3,10 +3,13 @@
 // road into a floor (FloorEntry.cpp) and the floor advance (FloorRunOps.cpp).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Game/Base/Text.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/Vector3.h"
 
 namespace Game
 {
@@ -31,5 +34,15 @@ struct FloorOps
 
     // Starts the player's run of `count` floors in a row unless one is under way; event 108.
     static void BeginAdvance(FloorState* floor, Player* player, int32_t count);
+
+    // Content dropped at a point: the named content kind (none: a pick of the
+    // layout set's table) rolled into a reward, booked and announced as a drop
+    // (event 46). Nothing without a name or a table: an error logged.
+    static std::shared_ptr<Reward> SpawnStep(int32_t layoutSet, Player* player, const NullableText& content, int32_t level,
+                                             OrvanEngine::Vector3 position);
+    // The named content (none: drawn from layout set 2) at the active character.
+    static void SpawnContent(const NullableText& name);
+    // The bonus content, Ticket, from layout set 3 at the active character.
+    static void SpawnBonusContent();
 };
 } // namespace Game

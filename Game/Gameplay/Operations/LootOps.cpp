@@ -9,7 +9,12 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/DropTableRoll.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Config/ContentDefinitions.h"
 
 namespace Game
 {
@@ -247,6 +252,69 @@ std::shared_ptr<Reward> LootOps::DropAt(const TableRef& table, Player* player, c
     Deref(ServiceRegistry::get_Events())
         .RaiseRewardDropped(table.get(), OrvanEngine::Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)), reward.get());
     return reward;
+}
+
+std::vector<std::string> LootOps::CheckDropTables(const AreaLayouts& layouts, const Inventory* inventory,
+                                                  const CharacterPrototypeRegistry* prototypes)
+{
+    std::vector<std::string> problems;
+    // The content the console words drop, and every kind a layout set draws.
+    std::vector<int32_t> kinds{static_cast<int32_t>(ContentKind::Energy), static_cast<int32_t>(ContentKind::Ticket)};
+    for (int32_t set = 1; set <= 3; ++set)
+        if (const TableRef table = layouts.GetIndexedTable(set))
+            for (const WeightedTable::Entry& e : table->Entries)
+            {
+                int32_t kind = 0;
+                if (TryParseLootKind(e.Name, kind))
+                    kinds.push_back(kind);
+                else
+                    problems.push_back("Drops: layout set " + std::to_string(set) + " names " + e.Name + ", which is no content kind");
+            }
+    for (int32_t kind : kinds)
+    {
+        // A listed kind's table is built from the inventory.
+        if (BalanceConfig::ListedKinds() && BalanceConfig::IsListedType(kind))
+            continue;
+        const TableRef* table = layouts.TablesByKind ? layouts.TablesByKind->TryGet(static_cast<ContentKind>(kind)) : nullptr;
+        if (!table || !*table)
+        {
+            problems.push_back("Drops: no table for the content kind " + EnumText(static_cast<ContentKind>(kind)));
+            continue;
+        }
+        for (const WeightedTable::Entry& e : (*table)->Entries)
+            if (!RewardBuilder::IsDefinitionId(e.Name) && !(inventory && inventory->Contains(e.Name)) && !(prototypes && prototypes->ContainsKey(e.Name)))
+                problems.push_back("Drops: the " + EnumText(static_cast<ContentKind>(kind)) + " table names " + e.Name + ", which nothing grants");
+    }
+    return problems;
+}
+
+std::shared_ptr<Reward> FloorOps::SpawnStep(int32_t layoutSet, Player* player, const NullableText& content, int32_t level,
+                                            OrvanEngine::Vector3 position)
+{
+    const TableRef table = Core::ServiceRegistry::get_AreaLayouts().GetIndexedTable(layoutSet);
+    if (!content && !table)
+    {
+        LogError("Loot: layout set " + std::to_string(layoutSet) + " has no table to spawn from");
+        return nullptr;
+    }
+    return LootOps::DropAt(table, player, content, level, position.x, position.y, position.z);
+}
+
+namespace
+{
+Player& SpawnModelPlayer() { return Deref(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player.get()); }
+} // namespace
+
+void FloorOps::SpawnContent(const NullableText& name)
+{
+    Player& p = SpawnModelPlayer();
+    SpawnStep(2, &p, name, 0, Deref(p.get_ActiveCharacter()).GetPosition());
+}
+
+void FloorOps::SpawnBonusContent()
+{
+    Player& p = SpawnModelPlayer();
+    SpawnStep(3, &p, EnumText(ContentKind::Ticket), 0, Deref(p.get_ActiveCharacter()).GetPosition());
 }
 
 std::string LootOps::RollHero(const TableRef& table, Player* player)

@@ -18,6 +18,8 @@
 namespace Game
 {
 class Character;
+class CharacterPrototypeRegistry;
+class Inventory;
 class Item;
 class Player;
 class Reward;
@@ -92,6 +94,11 @@ struct LootOps
     static void FillReward(Reward& reward, const std::string& id, Player& player, const TableRef& table, int32_t level, const PopulateContext* context);
     static std::string RollHero(const TableRef& table, Player* player);
     static void AdjustForDrop(const TableRef& table, Player& player);
+    // The drops the content words and the layout sets reach: every layout set's
+    // entry a content kind; that kind, Energy and Ticket each with a table whose
+    // entries are content definitions, items of the inventory or character prototypes.
+    static std::vector<std::string> CheckDropTables(const AreaLayouts& layouts, const Inventory* inventory,
+                                                    const CharacterPrototypeRegistry* prototypes);
 };
 
 class PopulateOperation final : public IGameOperation

@@ -6,15 +6,19 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/ChallengeBoardOps.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Operations/PlayerLootFacts.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Operations/ProgressionOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SettingsOps.h"
+#include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Services/GameplayCommands.h"
@@ -38,6 +42,9 @@ void ModelOperations::Publish()
     // A queued reward granted by the record leaves the queue.
     if (!Player::RewardGrant())
         Player::RewardGrant() = [](Player& player, Reward& reward) { RewardOps::Grant(&player, &reward, true, std::string(), nullptr); };
+    // The loot rolls read the model's player record.
+    if (!ILootFacts::Current())
+        ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
     if (!CurrencyOps::LevelUpStep())
         CurrencyOps::LevelUpStep() = &LevelOps::LevelUpWhileAffordable;
     // The console's settings, absence and input words.
@@ -60,6 +67,19 @@ void ModelOperations::Publish()
         console.AddTestPendingReward = &AddTestPendingRewardNow;
     if (!console.GrantRunModifier)
         console.GrantRunModifier = &RunModifierOps::Grant;
+    if (!console.AddModeScore)
+        console.AddModeScore = &ModeOps::AddScore;
+    if (!console.AddRunProgress)
+        console.AddRunProgress = &ModeOps::AddRunProgress;
+    // The content words: dropped at the active character.
+    if (!console.SpawnTestChest)
+        console.SpawnTestChest = &RewardOps::SpawnTestChest;
+    if (!console.SpawnBonusContent)
+        console.SpawnBonusContent = &FloorOps::SpawnBonusContent;
+    if (!console.SpawnContent)
+        console.SpawnContent = &FloorOps::SpawnContent;
+    if (!console.GrantUnlockable)
+        console.GrantUnlockable = &UnlockableOps::Grant;
     if (!console.RefreshChallengeBoard)
         console.RefreshChallengeBoard = &ChallengeBoardOps::Refresh;
     if (!console.EndRun)

@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
+#include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -35,9 +36,11 @@ std::vector<int32_t> SettingsSlots()
 
 void RefreshPlayerOperation::Refresh(Player& player)
 {
+    const int64_t now = App::ServiceRegistry::Clock().GetUnixTime();
     player.version = Player::kCurrentVersion;
-    // The unlockables' grants and the start and change times wait on tables and
-    // record fields this game does not have yet.
+    // Unlockables the level reached while the table grew are granted once.
+    player.runestones.set_Owner(&player);
+    UnlockableOps::GrantReached(player);
     const std::vector<int32_t> slots = SettingsSlots();
     const std::shared_ptr<SkillTable>& table = TuningConfig::Definitions();
     for (int32_t slot : slots)
@@ -55,6 +58,11 @@ void RefreshPlayerOperation::Refresh(Player& player)
             if (character && std::find(player.unlockIds.begin(), player.unlockIds.end(), slot) != player.unlockIds.end() &&
                 !character->GetAbilityBySlot(slot))
                 character->Abilities.push_back(std::make_shared<AbilityEntry>(AbilityEntry{slot, 1, false}));
+    if (player.progressStartTime <= 0)
+        player.progressStartTime = now;
+    if (player.modeState.firstStartTime <= 0)
+        player.modeState.firstStartTime = now;
+    player.modeChangeTime = now;
 }
 
 OrvanEngine::Enumerator RefreshPlayerOperation::Run()

@@ -18,6 +18,8 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
@@ -232,7 +234,9 @@ void LevelOps::LevelUp(Player* player, int32_t reason)
     // The payment may run the next level-up before this one raises the level.
     CurrencyOps::Add(player, CurrencyOps::kExperience, 0, std::string(), CurrencyContext{}, -cost);
     p.level = std::min(p.level + 1, ProgressBalance::Current().levelCap);
-    if (!OpenAbilitySlots(p))
+    const bool slotReached = OpenAbilitySlots(p);
+    UnlockableOps::ListNewForLevel(p, p.level);
+    if (!slotReached)
         ++p.pendingLevelGrants;
     RewardEvents().RaisePlayerLevelledUp(player, reason != 0);
 }
@@ -259,6 +263,20 @@ void RewardOps::AddTestPendingReward(Player* player)
     reward->type = Reward::kPendingType;
     reward->kind4Shares = {kTestPendingAmount};
     p.rewards.push_back(reward);
+}
+
+void RewardOps::SpawnTestChest()
+{
+    Player& p = Deref(OperationModelPlayer().get());
+    if (!PlayerRewards::GetPendingReward(p))
+    {
+        auto reward = std::make_shared<Reward>();
+        reward->type = Reward::kPendingType;
+        const std::function<double(int32_t, Character*)>& chestAmount = ProgressBalance::Current().extraValue;
+        reward->kind4Shares = {chestAmount ? chestAmount(50, p.get_ActiveCharacter()) : 0.0};
+        p.rewards.push_back(reward);
+    }
+    FloorOps::SpawnStep(3, &p, EnumText(ContentKind::Energy), 0, Deref(p.get_ActiveCharacter()).GetPosition());
 }
 
 // ---- Timers --------------------------------------------------------------------------

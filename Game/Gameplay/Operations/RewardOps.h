@@ -54,6 +54,9 @@ struct RewardOps
     // holds none, or a new pending reward of 100 when there is none; nothing
     // while the menus open or close one.
     static void AddTestPendingReward(Player* player);
+    // A test chest: a pending reward holding the chest amount of floor 50 when the
+    // model's player has none, and Energy content dropped at the active character.
+    static void SpawnTestChest();
 };
 
 struct LevelOps

@@ -37,7 +37,7 @@ void ModeRunRecord::Describe(JsonFields<ModeRunRecord>& f)
         "offerCount", &ModeRunRecord::offerCount)("amountSteps", &ModeRunRecord::amountSteps)("budget", &ModeRunRecord::budget)(
         "state", &ModeRunRecord::state)("progressCounter", &ModeRunRecord::progressCounter)("total", &ModeRunRecord::total)("slots", &ModeRunRecord::slots)(
         "adViewsKind3", &ModeRunRecord::adViewsKind3)("adViewsKind4", &ModeRunRecord::adViewsKind4)("points", &ModeRunRecord::points)(
-        "resumeTime", &ModeRunRecord::resumeTime)("playSeconds", &ModeRunRecord::playSeconds)("record", &ModeRunRecord::record)(
+        "resumeTime", &ModeRunRecord::resumeTime)("playSeconds", &ModeRunRecord::playSeconds)("record", &ModeRunRecord::record)("equipment", &ModeRunRecord::equipment)(
         "loot", &ModeRunRecord::loot)
         .Via("firstModifiers", +[](ModeRunRecord& r) -> AugmentTable& { return r.augments.OwnFirstKind; })
         .Via("secondModifiers", +[](ModeRunRecord& r) -> AugmentTable& { return r.augments.OwnSecondKind; });
@@ -46,6 +46,9 @@ void ModeRunRecord::Describe(JsonFields<ModeRunRecord>& f)
 void ModeRunRecord::Initialize(Player* owner)
 {
     m_Owner = owner;
+    if (equipment.empty())
+        for (EquipmentSlotKind kind : EnumValues<EquipmentSlotKind>())
+            equipment.push_back(std::make_shared<EquipmentSlot>(kind));
     augments.set_Owner(owner);
     augments.Totals = bonuses;
     augments.Rebuild();
@@ -111,7 +114,8 @@ void ModeState::Describe(JsonFields<ModeState>& f)
         "rankingPlace", &ModeState::rankingPlace)("previousRankingPlace", &ModeState::previousRankingPlace)("lastRunId", &ModeState::lastRunId)(
         "seenIds", &ModeState::seenIds)("points", &ModeState::points)("tier", &ModeState::tier)("displayValue", &ModeState::displayValue)(
         "finalStandings", &ModeState::finalStandings)("statistics", &ModeState::statistics)("tierAtRunStart", &ModeState::tierAtRunStart)(
-        "runIdleSeconds", &ModeState::runIdleSeconds)("lastIdleCollection", &ModeState::lastIdleCollection);
+        "runIdleSeconds", &ModeState::runIdleSeconds)("lastIdleCollection", &ModeState::lastIdleCollection)(
+        "firstStartTime", &ModeState::firstStartTime);
 }
 
 const std::vector<std::string>& ModeState::StatisticLabels()

@@ -14,6 +14,7 @@
 #include "Game/Base/OrderedDict.h"
 #include "Game/Base/Text.h"
 #include "Game/Gameplay/BossHunt/BossHuntRules.h"
+#include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Statistics/LevelRecord.h"
@@ -54,6 +55,9 @@ public:
     // are stored as "firstModifiers" and "secondModifiers".
     RunAugmentSet augments;
     RunLoot loot;
+    // The run's own equipment slots, one of each kind once initialised; the run's
+    // starting items go into them.
+    std::vector<std::shared_ptr<EquipmentSlot>> equipment;
 
     static constexpr int32_t kCompletedState = 6;
 
@@ -119,6 +123,8 @@ public:
     ModeStatistics statistics;
     int64_t runIdleSeconds = 0;
     int64_t lastIdleCollection = 0;
+    // Unix seconds of the player's first start with this state (the start-up refresh sets it once).
+    int64_t firstStartTime = 0;
 
     static void Describe(JsonFields<ModeState>& f);
     // The text keys of the nine statistic texts, in their order.

@@ -220,8 +220,10 @@ public:
     RunestoneCollection runestones;
     PlayerPurchases purchases;
     int64_t cooldownStart = 0;
-    int64_t extraValue62 = 0;
-    int64_t extraValue63 = 0;
+    // Unix seconds: the start of the player's progress (the start-up refresh sets
+    // it once) and the last change of mode run.
+    int64_t progressStartTime = 0;
+    int64_t modeChangeTime = 0;
     int64_t extraValue64 = 0;
     ActivityStats activityStats;
     bool switchA = true;

@@ -154,7 +154,7 @@ const StoredFields<Player>& PlayerFields()
             "extraValue51", &P::extraValue51)("extraValue52", &P::extraValue52)("runOptions", &P::runOptions)("deals", &P::deals)(
             "claimedKeys", &P::claimedKeys)("extraFlag56", &P::extraFlag56)("extraFlag57", &P::extraFlag57)("rewards", &P::rewards)(
             "runestones", &P::runestones)("purchases", &P::purchases)("cooldownStart", &P::cooldownStart)(
-            "extraValue62", &P::extraValue62)("extraValue63", &P::extraValue63)("extraValue64", &P::extraValue64)(
+            "progressStartTime", &P::progressStartTime)("modeChangeTime", &P::modeChangeTime)("extraValue64", &P::extraValue64)(
             "activityStats", &P::activityStats)("switchA", &P::switchA)("switchB", &P::switchB)("extraInt68", &P::extraInt68)(
             "promptFlag1", &P::promptFlag1)("modeRequirementFlag", &P::modeRequirementFlag)("promptFlag3", &P::promptFlag3)(
             "promptFlag4", &P::promptFlag4)("pendingKeys", &P::pendingKeys)("floorRewards", &P::floorRewards)(

@@ -1,0 +1,117 @@
+#include "Game/Gameplay/Operations/PlayerLootFacts.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/ContentDefinitions.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Base/GameRandom.h"
+
+namespace Game
+{
+namespace
+{
+Character* LootActiveCharacter(Player& player) { return player.characters.empty() ? nullptr : player.get_ActiveCharacter(); }
+
+// A stack of the item for the player, its bonus drawn around the hero's best and its level around the floor.
+void GrantLootItem(Reward& reward, const Item& item, Player& player)
+{
+    if (ItemStackRef stack = ItemStack::Create(item, player, std::nullopt, -1))
+        reward.itemStacks.push_back(std::move(stack));
+}
+} // namespace
+
+double PlayerLootFacts::GetActiveModifier(Player& player, int32_t id)
+{
+    Character* active = LootActiveCharacter(player);
+    return active ? active->GetModifier(id) : 0.0;
+}
+
+int32_t PlayerLootFacts::GetActiveBonus(Player& player, int32_t id)
+{
+    Character* active = LootActiveCharacter(player);
+    return active ? active->GetTotalBonus(id) : 0;
+}
+
+int32_t PlayerLootFacts::GetFloorNumber(Player& player) { return player.GetFloorNumber(false); }
+
+bool PlayerLootFacts::IsInLoadout(Player& player, const std::string& id) { return player.runestones.IsSocketed(id); }
+
+bool PlayerLootFacts::PassesFeatureCheck(Player& player, int32_t definitionType)
+{
+    // Only the level-progress check has a rule in this game; the other types always pass.
+    return definitionType != 5 || PlayerRules::HasLevelProgress(player);
+}
+
+bool PlayerLootFacts::IsHeroAvailable(Player& player, const std::string& key) { return player.upgradeCards.IsUnlocked(key); }
+
+std::optional<int32_t> PlayerLootFacts::GetDefinitionType(const std::string& id)
+{
+    if (const ContentDefinition* definition = RewardBuilder::FindDefinition(id))
+        return definition->Type;
+    return std::nullopt;
+}
+
+bool PlayerLootFacts::IsEnabledHero(const std::string& key)
+{
+    const CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes();
+    return prototypes && prototypes->ContainsKey(key) && prototypes->Get(key) && prototypes->Get(key)->Kind == CharacterKind::Hero;
+}
+
+std::string PlayerLootFacts::get_DefaultHeroKey()
+{
+    // The hero the player plays: the record's own default.
+    Player* player = ServiceRegistry::get_Game() ? ServiceRegistry::get_Game()->get_Player() : nullptr;
+    Character* active = player ? LootActiveCharacter(*player) : nullptr;
+    return active ? active->PrototypeName : std::string();
+}
+
+void PlayerLootFacts::GrantById(Reward& reward, const std::string& id, int32_t, bool, Player& player, int32_t, const PopulateContext&)
+{
+    if (RewardBuilder::IsDefinitionId(id))
+    {
+        reward.AddItem(&player, id);
+        return;
+    }
+    const Inventory* inventory = ServiceRegistry::get_Inventory();
+    if (inventory && inventory->Contains(id))
+    {
+        GrantLootItem(reward, Deref(inventory->GetItem(id).get()), player);
+        return;
+    }
+    LogError("Loot: the id " + id + " names no content definition or item");
+}
+
+void PlayerLootFacts::GrantFallback(Reward& reward, int32_t, WeightedTable&, bool, Player& player, int32_t, const PopulateContext&)
+{
+    const Inventory* inventory = ServiceRegistry::get_Inventory();
+    if (!inventory || inventory->Count() == 0)
+    {
+        LogError("Loot: the inventory has no item to fall back on");
+        return;
+    }
+    const int32_t pick = GameRandom::RangeInt(0, inventory->Count());
+    GrantLootItem(reward, Deref(inventory->GetAt(pick).get()), player);
+}
+
+std::shared_ptr<Reward> PlayerLootFacts::NewReward(Player&) { return std::make_shared<Reward>(); }
+int32_t PlayerLootFacts::GetKind(const Reward& reward) { return reward.type; }
+// A reward keeps no level of its own: the level stays the roll's.
+void PlayerLootFacts::SetKindAndLevel(Reward& reward, int32_t kind, int32_t) { reward.type = kind; }
+bool PlayerLootFacts::HasItems(const Reward& reward) { return !reward.itemStacks.empty(); }
+double PlayerLootFacts::GetKind2Total(const Reward& reward) { return reward.GetKind2Total(); }
+void PlayerLootFacts::AddToRunningTotal(Player& player, double amount) { player.dailyTotal += amount; }
+void PlayerLootFacts::StampSpecialDrop(Player& player) { player.cooldownStart = App::ServiceRegistry::Clock().GetUnixTime(); }
+void PlayerLootFacts::QueuePending(Player& player, const std::shared_ptr<Reward>& reward) { player.rewards.push_back(reward); }
+void PlayerLootFacts::GrantNow(Player& player, const std::shared_ptr<Reward>& reward)
+{
+    RewardOps::Grant(&player, reward.get(), true, "loot", nullptr);
+}
+} // namespace Game

@@ -1,0 +1,50 @@
+#pragma once
+// The loot rolls' view of the game model's player record, the configuration and
+// the reward queue, published by the model's operations. Checks the record has
+// no data for (forced drops, caps, locked kinds) let everything through; the
+// granting service grants a content definition, an inventory item or, as the
+// fallback, an item of the inventory drawn at random.
+#include <memory>
+
+#include "Game/Gameplay/Operations/LootOps.h"
+
+namespace Game
+{
+class PlayerLootFacts final : public ILootFacts
+{
+public:
+    std::optional<ForcedDrop> GetForcedDrop(Player&) override { return std::nullopt; }
+    double GetActiveModifier(Player& player, int32_t id) override;
+    int32_t GetActiveBonus(Player& player, int32_t id) override;
+    int32_t GetFloorNumber(Player& player) override;
+    bool CanReceiveItemKind(Player&, const Item&) override { return true; }
+    bool IsItemLevelAllowed(Player&, const Item&, int32_t, bool) override { return true; }
+    int32_t GetLockedItemKind(Player&) override { return 0; }
+    bool IsInLoadout(Player& player, const std::string& id) override;
+    bool PassesFeatureCheck(Player& player, int32_t definitionType) override;
+    bool CanDropItemKind(Player&, int32_t, bool) override { return true; }
+    bool OwnsItemKind(Player&, int32_t) override { return false; }
+    bool IsSpecialDropDue(Player&) override { return false; }
+    bool IsSpecialDropHeld(Player&) override { return false; }
+    bool IsHeroAvailable(Player& player, const std::string& key) override;
+    std::optional<int32_t> GetDefinitionType(const std::string& id) override;
+    std::string get_BoostableItemId() override { return std::string(); }
+    std::string get_SpecialId() override { return std::string(); }
+    bool IsEnabledHero(const std::string& key) override;
+    std::string get_DefaultHeroKey() override;
+    bool IsSpecialKind(int32_t) override { return false; }
+    void GrantById(Reward& reward, const std::string& id, int32_t floorNumber, bool strict, Player& player, int32_t kind,
+                   const PopulateContext& context) override;
+    void GrantFallback(Reward& reward, int32_t floorNumber, WeightedTable& table, bool strict, Player& player, int32_t kind,
+                       const PopulateContext& context) override;
+    std::shared_ptr<Reward> NewReward(Player& player) override;
+    int32_t GetKind(const Reward& reward) override;
+    void SetKindAndLevel(Reward& reward, int32_t kind, int32_t level) override;
+    bool HasItems(const Reward& reward) override;
+    double GetKind2Total(const Reward& reward) override;
+    void AddToRunningTotal(Player& player, double amount) override;
+    void StampSpecialDrop(Player& player) override;
+    void QueuePending(Player& player, const std::shared_ptr<Reward>& reward) override;
+    void GrantNow(Player& player, const std::shared_ptr<Reward>& reward) override;
+};
+} // namespace Game
