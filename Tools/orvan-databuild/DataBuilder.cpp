@@ -42,6 +42,7 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/ResourceFiles.h"
+#include "Tools/ToolFiles.h"
 #include "Tools/orvan-databuild/SceneWriter.h"
 #include "Tools/orvan-databuild/GIDataAssets.h"
 #include "Runtime/GI/GIDataFiles.h"
@@ -405,9 +406,9 @@ bool WriteSceneFile(const std::string& description, const std::string& serialize
     SceneWriter writer(description, serializedPath, SceneWriterContext{});
     if (!writer.Build(doc, error) || !writer.Write(scratch, error))
         return false;
-    std::ifstream in(scratch, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    in.close();
+    const bool read = toolfiles::ReadWholeFile(scratch, bytes);
     std::remove(scratch.c_str());
-    return true;
+    if (!read)
+        error = scratch + ": the scene's scratch file cannot be read back";
+    return read;
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
 #include "Tools/orvan-databuild/TextureAssets.h"
+#include "Tools/ToolFiles.h"
 
 const char* const kBuiltinFontSource = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
@@ -73,9 +74,8 @@ TextRenderingPrivate::Font* MakeDynamicFont(SerializedFileBuilder& b, const Font
 
 bool AddBuiltinFontToResources(SerializedFileBuilder& b, std::string& error)
 {
-    std::ifstream in(kBuiltinFontSource, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
+    std::vector<char> bytes;
+    if (!toolfiles::ReadWholeFile(kBuiltinFontSource, bytes) || bytes.empty())
     {
         error = std::string(kBuiltinFontSource) + ": cannot read the built-in font (package fonts-liberation2)";
         return false;

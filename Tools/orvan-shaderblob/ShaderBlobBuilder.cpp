@@ -18,17 +18,11 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Shaders/ShaderLabParser.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/ToolFiles.h"
 
 namespace
 {
-    bool ReadFile(const std::string& path, std::string& out)
-    {
-        std::ifstream f(path, std::ios::binary);
-        if (!f)
-            return false;
-        out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        return true;
-    }
+    bool ReadFile(const std::string& path, std::string& out) { return toolfiles::ReadWholeFile(path, out); }
 
     void PutWord(std::vector<uint8_t>& out, size_t at, uint32_t w) { std::memcpy(&out[at], &w, 4); }
 
