@@ -292,7 +292,7 @@ TEST_F(LODGroupTest, StoredLevelsListRendererRecordsAndAVersion1GroupTakesItsFir
 
     // Version 1: each level was an "LODStruct50" with a fade mode after its height; the first
     // level's mode 1 is the group's mode 2, its mode 2 the group's mode 1.
-    for (const std::pair<int32_t, int32_t> modes : {std::make_pair(1, 2), std::make_pair(2, 1), std::make_pair(0, 0)})
+    for (const std::pair<int32_t, int32_t>& modes : {std::make_pair(1, 2), std::make_pair(2, 1), std::make_pair(0, 0)})
     {
         TypeTree old = tree;
         old.GetNode(0).version = 1;

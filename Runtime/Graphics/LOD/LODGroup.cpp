@@ -148,7 +148,6 @@ struct LODStruct50
     std::vector<PPtr<Object>> renderers;
 
     static const char* GetTypeString() { return "LODStruct50"; }
-    static constexpr bool kMightContainPPtr = true;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
