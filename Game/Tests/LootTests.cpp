@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Operations/DropTableRoll.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Operations/LootOps.h"
+#include "Game/Gameplay/Items/ItemRoller.h"
 #include "Game/Gameplay/Operations/PlayerLootFacts.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -330,6 +331,7 @@ struct PlayerLootFactsTest : LootTest
     {
         LootTest::SetUp();
         ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
+        IFloorRollFacts::Current() = std::make_shared<PlayerFloorRollFacts>();
         model->player = std::make_shared<Player>();
         // No owner: the hero's modifiers are its own.
         model->player->characters.push_back(std::make_shared<Character>());
@@ -337,6 +339,8 @@ struct PlayerLootFactsTest : LootTest
     }
     void TearDown() override
     {
+        IFloorRollFacts::Current().reset();
+        ItemRollRanges::Reset();
         ServiceRegistry::ClearServices();
         LootTest::TearDown();
     }
@@ -346,9 +350,12 @@ struct PlayerLootFactsTest : LootTest
 TEST_F(PlayerLootFactsTest, ADropGrantsTheItemItNamesQueuesTheRewardOfItsKindAndAnUnknownIdIsLogged)
 {
     SetKindTable(MakeTable({{"sword", 1}}));
+    // The floor's roll: the hero's best count (none) + an offset of 3 - 1.
+    ItemRollRanges::Bonus() = IntRange(3, 3);
     std::shared_ptr<Reward> drop = LootOps::DropAt(nullptr, &record(), std::string("Tome"), 0, 0, 0, 0);
     ASSERT_EQ(drop->itemStacks.size(), 1u);
     EXPECT_EQ(drop->itemStacks[0]->ItemId, "sword");
+    EXPECT_EQ(drop->itemStacks[0]->BonusCount, 2);
     EXPECT_EQ(drop->type, kKind);
     EXPECT_EQ(record().rewards, std::vector<RewardRef>{drop}) << "a kind above 0 waits in the queue";
 

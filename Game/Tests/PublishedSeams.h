@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Characters/UpgradeCostCalculator.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Floors/FloorRollContext.h"
 #include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/SavedTextTable.h"
@@ -42,6 +43,7 @@ public:
         Keep(Player::RewardGrant());
         Keep(CurrencyOps::LevelUpStep());
         Keep(ILootFacts::Current());
+        Keep(IFloorRollFacts::Current());
         Keep(CharacterSeams::Owners());
         Keep(CostCalculator::Current());
         Keep(CharacterSpawnWeights::PerCategory());

@@ -28,6 +28,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Floors/FloorRollContext.h"
 #include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/OfferOps.h"
@@ -99,6 +100,7 @@ struct RewardGrantWorld : GameWorld
     {
         CurrencyOps::LevelUpStep() = nullptr;
         ILootFacts::Current().reset();
+        IFloorRollFacts::Current().reset();
         Player::RewardGrant() = nullptr;
         CharacterSeams::Owners() = nullptr;
         RewardRules::Reset();

@@ -19,6 +19,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Floors/FloorRollContext.h"
 #include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Operations/ModelOperations.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
@@ -87,6 +88,7 @@ struct SettingsOpsWorld : GameWorld
         // What the published operations filled: a later case's currency gain would level up through them.
         CurrencyOps::LevelUpStep() = nullptr;
         ILootFacts::Current().reset();
+        IFloorRollFacts::Current().reset();
         Player::RewardGrant() = nullptr;
         AppSettings::TierOverride = tierBefore;
         SettingsOps::Reload() = realReload;

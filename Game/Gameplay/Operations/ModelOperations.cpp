@@ -45,6 +45,8 @@ void ModelOperations::Publish()
     // The loot rolls read the model's player record.
     if (!ILootFacts::Current())
         ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
+    if (!IFloorRollFacts::Current())
+        IFloorRollFacts::Current() = std::make_shared<PlayerFloorRollFacts>();
     if (!CurrencyOps::LevelUpStep())
         CurrencyOps::LevelUpStep() = &LevelOps::LevelUpWhileAffordable;
     // The console's settings, absence and input words.

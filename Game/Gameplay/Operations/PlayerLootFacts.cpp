@@ -7,6 +7,7 @@
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemRoller.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -20,10 +21,12 @@ namespace
 {
 Character* LootActiveCharacter(Player& player) { return player.characters.empty() ? nullptr : player.get_ActiveCharacter(); }
 
-// A stack of the item for the player, its bonus drawn around the hero's best and its level around the floor.
-void GrantLootItem(Reward& reward, const Item& item, Player& player)
+// A stack of the item for the player: its bonus rolled for the floor around the
+// hero's best, its level around the floor.
+void GrantLootItem(Reward& reward, const Item& item, Player& player, int32_t floorNumber)
 {
-    if (ItemStackRef stack = ItemStack::Create(item, player, std::nullopt, -1))
+    const int32_t bonus = FloorRollContext(floorNumber, &player).RollValue(&item);
+    if (ItemStackRef stack = ItemStack::Create(item, player, std::nullopt, bonus))
         reward.itemStacks.push_back(std::move(stack));
 }
 } // namespace
@@ -73,7 +76,7 @@ std::string PlayerLootFacts::get_DefaultHeroKey()
     return active ? active->PrototypeName : std::string();
 }
 
-void PlayerLootFacts::GrantById(Reward& reward, const std::string& id, int32_t, bool, Player& player, int32_t, const PopulateContext&)
+void PlayerLootFacts::GrantById(Reward& reward, const std::string& id, int32_t floorNumber, bool, Player& player, int32_t, const PopulateContext&)
 {
     if (RewardBuilder::IsDefinitionId(id))
     {
@@ -83,13 +86,13 @@ void PlayerLootFacts::GrantById(Reward& reward, const std::string& id, int32_t, 
     const Inventory* inventory = ServiceRegistry::get_Inventory();
     if (inventory && inventory->Contains(id))
     {
-        GrantLootItem(reward, Deref(inventory->GetItem(id).get()), player);
+        GrantLootItem(reward, Deref(inventory->GetItem(id).get()), player, floorNumber);
         return;
     }
     LogError("Loot: the id " + id + " names no content definition or item");
 }
 
-void PlayerLootFacts::GrantFallback(Reward& reward, int32_t, WeightedTable&, bool, Player& player, int32_t, const PopulateContext&)
+void PlayerLootFacts::GrantFallback(Reward& reward, int32_t floorNumber, WeightedTable&, bool, Player& player, int32_t, const PopulateContext&)
 {
     const Inventory* inventory = ServiceRegistry::get_Inventory();
     if (!inventory || inventory->Count() == 0)
@@ -98,7 +101,7 @@ void PlayerLootFacts::GrantFallback(Reward& reward, int32_t, WeightedTable&, boo
         return;
     }
     const int32_t pick = GameRandom::RangeInt(0, inventory->Count());
-    GrantLootItem(reward, Deref(inventory->GetAt(pick).get()), player);
+    GrantLootItem(reward, Deref(inventory->GetAt(pick).get()), player, floorNumber);
 }
 
 std::shared_ptr<Reward> PlayerLootFacts::NewReward(Player&) { return std::make_shared<Reward>(); }
@@ -114,4 +117,8 @@ void PlayerLootFacts::GrantNow(Player& player, const std::shared_ptr<Reward>& re
 {
     RewardOps::Grant(&player, reward.get(), true, "loot", nullptr);
 }
+
+int32_t PlayerFloorRollFacts::get_RollOffsetMin() { return ItemRollRanges::Bonus().Min; }
+int32_t PlayerFloorRollFacts::get_RollOffsetMax() { return ItemRollRanges::Bonus().Max; }
+Character* PlayerFloorRollFacts::GetActiveCharacter(Player& player) { return player.get_ActiveCharacter(); }
 } // namespace Game

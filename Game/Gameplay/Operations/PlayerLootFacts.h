@@ -2,10 +2,12 @@
 // The loot rolls' view of the game model's player record, the configuration and
 // the reward queue, published by the model's operations. Checks the record has
 // no data for (forced drops, caps, locked kinds) let everything through; the
-// granting service grants a content definition, an inventory item or, as the
-// fallback, an item of the inventory drawn at random.
+// granting service grants a content definition, an inventory item (its bonus
+// count rolled for the floor, FloorRollContext) or, as the fallback, an item of
+// the inventory drawn at random.
 #include <memory>
 
+#include "Game/Gameplay/Floors/FloorRollContext.h"
 #include "Game/Gameplay/Operations/LootOps.h"
 
 namespace Game
@@ -46,5 +48,16 @@ public:
     void StampSpecialDrop(Player& player) override;
     void QueuePending(Player& player, const std::shared_ptr<Reward>& reward) override;
     void GrantNow(Player& player, const std::shared_ptr<Reward>& reward) override;
+};
+// The floor roll's view of the record: no floor list exempts a floor and no drop
+// is forced; the offset spans the created stacks' bonus range.
+class PlayerFloorRollFacts final : public IFloorRollFacts
+{
+public:
+    bool IsInSecondFloorList(int32_t) override { return false; }
+    int32_t get_RollOffsetMin() override;
+    int32_t get_RollOffsetMax() override;
+    std::optional<ForcedDrop> GetForcedDrop(Player&) override { return std::nullopt; }
+    Character* GetActiveCharacter(Player& player) override;
 };
 } // namespace Game
