@@ -1062,10 +1062,19 @@ TEST_F(PlayerFloorFactsTest, AClearPaysTheBalancesCoinsAndExperienceInFullOnlyAt
     {
         int32_t level;
         double coins, experience;
+        double damageBonus;   // none: the hero's prototype has no damage bonus
     };
     // Off the capped level the experience is halved, then floored: (24 + 6 x 3) x 0.5 for level 3 above.
-    for (const Case& c : {Case{capped, 40.0 + 8 * capped, 24.0 + 6 * capped}, Case{capped + 3, 40.0 + 8 * (capped + 3), std::floor((24.0 + 6 * (capped + 3)) * 0.5)}})
+    // The hero's damage bonus raises the experience of every part, not the coins.
+    for (const Case& c : {Case{capped, 40.0 + 8 * capped, 24.0 + 6 * capped, -1},
+                          Case{capped + 3, 40.0 + 8 * (capped + 3), std::floor((24.0 + 6 * (capped + 3)) * 0.5), -1},
+                          Case{capped, 40.0 + 8 * capped, (24.0 + 6 * capped) * 1.5, 0.5}})
     {
+        if (c.damageBonus >= 0)
+        {
+            hero->Prototype->StatValues.Set("DamageBonus", c.damageBonus);
+            hero->Prototype->Initialize();
+        }
         Floor().floorNumber = c.level;
         ScopedRandomSource random;
         random.QueueInt(0);

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -55,6 +57,8 @@ void FloorClearRewards::Grant(FloorState& floor, int32_t category, bool skipExtr
             CurrencyOps::Add(&player, CurrencyKind::Coins, 1, kSource, CurrencyContext{}, result->CoinsPerPart);
         CurrencyOps::Add(&player, CurrencyOps::kExperience, 1, kSource, CurrencyContext{}, result->ExperiencePerPart);
     }
+    Log(std::string("Floor clear: ") + std::to_string(result->PartCount) + " parts of " + (coinsPaid ? ToText(result->CoinsPerPart) : std::string("no")) +
+        " coins and " + ToText(result->ExperiencePerPart) + " experience on floor " + std::to_string(level));
     const int32_t extra = facts.GrantExtras(player, level, skipExtras, *result);
     facts.GrantContent(floor, player, skipExtras, extra, *result);
 }

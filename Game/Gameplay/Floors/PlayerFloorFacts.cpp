@@ -6,6 +6,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
@@ -48,6 +49,13 @@ double PlayerFloorClearFacts::GetClearCoins(Player&, Character& hero, int32_t ca
 double PlayerFloorClearFacts::GetClearExperience(Player& player, int32_t level)
 {
     return Core::ServiceRegistry::get_Balance().GetClearExperience(level, level == PlayerRules::GetCappedLevel(player));
+}
+
+double PlayerFloorClearFacts::GetExperienceBonus(Character& hero, int32_t category)
+{
+    const CharacterPrototype& prototype = Deref(hero.Prototype.get());
+    const double own = prototype.FloatStats.ContainsKey(StatKind::DamageBonus) ? hero.GetDamageBonus() : 0.0;
+    return hero.GetCategoryDamageBonus(category) + own;
 }
 
 void PlayerFloorFacts::TakeAllowancesFromBalance()

@@ -94,7 +94,8 @@ public:
     // The balance's clear experience; the full amount only at the player's capped level.
     double GetClearExperience(Player& player, int32_t level) override;
 
-    double GetExperienceBonus(Character& hero, int32_t category) override { return m_Fallback->GetExperienceBonus(hero, category); }
+    // The hero's damage bonus against the category and its own; a prototype without a damage bonus has none.
+    double GetExperienceBonus(Character& hero, int32_t category) override;
 
     int32_t GrantExtras(Player& player, int32_t level, bool skip, FloorClearResult& result) override { return m_Fallback->GrantExtras(player, level, skip, result); }
     void GrantContent(FloorState& floor, Player& player, bool skipExtras, int32_t extra, FloorClearResult& result) override
