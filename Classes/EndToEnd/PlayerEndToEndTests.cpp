@@ -2142,6 +2142,8 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         const oe::Ref<Game::DungeonBlockPool> pool = Game::ResourceUtil::LoadCopy<Game::DungeonBlockPool>(Game::DungeonBlockPool::kResourcePath);
         ASSERT_TRUE(pool);
         EXPECT_EQ(Game::ConfigValidation::CheckBlockPool(*pool, floors), std::vector<std::string>{});
+        // The decoration prefabs of the floors' block sets are props.
+        EXPECT_EQ(Game::ConfigValidation::CheckDecorations(floors), std::vector<std::string>{});
         oe::Object::DestroyImmediate(pool);
         const Game::TextTable stages("Config/ModeStages");
         EXPECT_EQ(stages.GetRows().size(), 6u);

@@ -5,7 +5,9 @@
 # character logged with events 9 and 10), "phase Fight" (80 frames later,
 # once the entry is done) puts the floor in play, and while that group lives
 # no second group comes. The start anchor, then the gate nearest to the group,
-# show a decoration each.
+# show a decoration each. The scene's decoration points get their props after
+# the blocks, its moving rubble asks for its first graph updates, and "leave"
+# clears its area's content.
 #   player_floor_play_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
@@ -16,7 +18,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
-timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 400 -console "enter 1" -console "later 80 phase Fight" > "$work/out" 2>&1
+timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 400 -console "enter 1" -console "later 80 phase Fight" -console "later 300 leave" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
@@ -50,4 +52,22 @@ spots=$(grep -o "Spot decorations: .*" "$work/out")
 first=$(echo "$spots" | sed -n '1s/^Spot decorations: \(.*\) at 0, 0, -4$/\1/p')
 second=$(echo "$spots" | sed -n '2s/^Spot decorations: \(.*\) at 0, 0, 10$/\1/p')
 [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ] || { echo "spot decorations: $spots"; fail=1; }
+# The floor's dressing after its blocks: the floor point gets the block set's one floor prop,
+# the wall point nothing (the set has no wall prop); the rubble's first check asks the
+# scene's graphs to be tested again where it was (nowhere yet: the origin) and where it is.
+[ "$(grep -c '^Decoration: ' "$work/out")" -eq 1 ] || { echo "props placed: $(grep -c '^Decoration: ' "$work/out") (one expected)"; fail=1; }
+expect "Decoration: Decorations/Crypt/Floor/Urn at -5, 0, 11"
+updates=$(grep "^Navigation obstacle: " "$work/out")
+[ "$(echo "$updates" | sed -n 1p)" = "Navigation obstacle: graphs updated around 0, 0, 0 in 0 by 0 by 0" ] &&
+  [ "$(echo "$updates" | sed -n 2p)" = "Navigation obstacle: graphs updated around -5, 0.5, -5 in 1 by 1 by 1" ] &&
+  [ "$(echo "$updates" | grep -c .)" -eq 2 ] || { echo "graph updates: $updates"; fail=1; }
+# The alcove is the floor's one area: recorded as off once the floor is entered, its two
+# filled slots cleared when the floor is left.
+expect "Proximity activator: 1 area of floor 1 recorded as off"
+expect "Proximity activator: 2 filled slots of floor 1 cleared"
+entered=$(grep -n "Proximity activator: 1 area of floor 1 recorded as off" "$work/out" | head -1 | cut -d: -f1)
+left=$(grep -n "Console: leave" "$work/out" | head -1 | cut -d: -f1)
+cleared=$(grep -n "Proximity activator: 2 filled slots of floor 1 cleared" "$work/out" | head -1 | cut -d: -f1)
+[ -n "$entered" ] && [ -n "$left" ] && [ -n "$cleared" ] && [ "$entered" -lt "$left" ] && [ "$left" -lt "$cleared" ] ||
+  { echo "the area was not recorded at the entry and cleared at the leave"; fail=1; }
 exit $fail

@@ -63,6 +63,9 @@ struct ConfigValidation
     // of a set has blocks of a positive total weight, and each block's path
     // loads a prefab with its block information.
     static std::vector<std::string> CheckBlockPool(const DungeonBlockPool& pool, const TextTable& floors);
+    // Every decoration prefab of every floor's block set is a prop: a prefab with
+    // its prop component, a rotation step of at least 0, and parts of known keys.
+    static std::vector<std::string> CheckDecorations(const TextTable& floors);
     // Each stage of the stage table has something to fight: a smallest count
     // above 0 of enemies from categories that enemy prototypes have, or a boss
     // that is a prototype; its count range is ordered.

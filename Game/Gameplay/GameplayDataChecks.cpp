@@ -10,8 +10,10 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/DecorationProps.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/SpawnPickTable.h"
 #include "Game/Gameplay/Items/Inventory.h"
 
 namespace Game
@@ -159,6 +161,38 @@ std::vector<std::string> ConfigValidation::CheckBlockPool(const DungeonBlockPool
         int32_t value = 0;
         if (!name.empty() && (!EnumTableOf<BlockSet>().TryParseName(name, value) || !sets.count(value)))
             problems.push_back(Where(floors, row.Line()) + "the block set '" + name + "' is not in the block pool");
+    }
+    return problems;
+}
+
+std::vector<std::string> ConfigValidation::CheckDecorations(const TextTable& floors)
+{
+    std::vector<std::string> problems;
+    std::set<int32_t> checked;
+    for (const TextRow& row : floors.GetRows())
+    {
+        int32_t set = 0;
+        if (!EnumTableOf<BlockSet>().TryParseName(Cell(floors, 12, row.Line()), set) || !checked.insert(set).second)
+            continue;
+        const bool built = SpawnPickTable::IsBuilt(set);
+        SpawnPickTable::Build(set);
+        for (DecorationKind kind : EnumValuesDeclared<DecorationKind>())
+            for (const std::string& path : SpawnPickTable::PathsOf(set, static_cast<int32_t>(kind)))
+            {
+                OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(OrvanEngine::Resources::Load(path));
+                OrvanEngine::Ref<DecorationProp> prop = prefab ? prefab->GetComponent<DecorationProp>() : nullptr;
+                if (!prop)
+                    problems.push_back("'" + path + "' is no decoration prop");
+                else if (prop->RotationStep < 0)
+                    problems.push_back("'" + path + "' turns by a negative step");
+                else
+                    for (const OrvanEngine::Ref<DecorationPart>& part : prefab->GetComponentsInChildren<DecorationPart>(true))
+                        if (!IsEnumDefined(static_cast<DecorationPartKey>(part->PartKey)))
+                            problems.push_back("'" + path + "' has a part of the unknown key " + std::to_string(part->PartKey));
+            }
+        // The check leaves the shared table as it found it.
+        if (!built)
+            SpawnPickTable::Remove(set);
     }
     return problems;
 }

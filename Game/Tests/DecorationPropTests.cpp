@@ -9,6 +9,8 @@
 
 #include "Game/Base/GameRandom.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Config/ConfigValidation.h"
+#include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Floors/DecorationProps.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/SpawnPickTable.h"
@@ -165,9 +167,10 @@ struct PickWorld : GameWorld
         m_File.AddPrefab(1, "urn");
         m_File.AddPrefab(3, "torch");
         m_File.AddPrefab(5, "banner");
-        m_File.AddPath("Decorations/Crypt/Floor/urn", 1);
-        m_File.AddPath("Decorations/Crypt/Floor/torch", 3);
-        m_File.AddPath("Decorations/Crypt/Wall/banner", 5);
+        // The resource manager keeps its paths in lower case, as the data builder writes them.
+        m_File.AddPath("decorations/crypt/floor/urn", 1);
+        m_File.AddPath("decorations/crypt/floor/torch", 3);
+        m_File.AddPath("decorations/crypt/wall/banner", 5);
         ASSERT_TRUE(m_File.Open("picks"));
     }
     void TearDown() override
@@ -200,12 +203,52 @@ TEST_F(PickWorld, ABlockSetIsCollectedOnceUntilRemovedAndPicksComeFromItsPairsLi
     EXPECT_EQ(picked.size(), 2u);
 
     // A second build collects nothing new; after a removal the next one does.
-    m_File.AddPath("Decorations/Crypt/Corner/urn", 1);
+    m_File.AddPath("decorations/crypt/corner/urn", 1);
     SpawnPickTable::Build(kCrypt);
     EXPECT_TRUE(SpawnPickTable::PathsOf(kCrypt, kCorner).empty());
     SpawnPickTable::Remove(kCrypt);
     EXPECT_FALSE(SpawnPickTable::IsBuilt(kCrypt));
     SpawnPickTable::Build(kCrypt);
     EXPECT_EQ(SpawnPickTable::PathsOf(kCrypt, kCorner), std::vector<std::string>{"Decorations/Crypt/Corner/urn"});
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+TEST_F(PickWorld, ADecorationPointPlacesAPropOfItsKindFromTheFloorsBlockSetAndNothingForAKindWithoutOne)
+{
+    FloorDefinition floor;
+    floor.BlockSetId = BlockSet::Crypt;
+    Ref<GameObject> go = OrvanEngine::New<GameObject>("point");
+    go->get_transform()->set_position(OrvanEngine::Vector3(-5, 0, 11));
+    Ref<DecorationPoint> point = go->AddComponent<DecorationPoint>();
+    point->Kind = kWall;
+    point->Place(floor);
+    EXPECT_TRUE(SpawnPickTable::IsBuilt(kCrypt)) << "the block set is collected on first use";
+    ASSERT_TRUE(point->Instance);
+    EXPECT_EQ(point->Instance->get_name()->ToUTF8(), std::string("banner") + DecorationPoint::kPlacedSuffix);
+    EXPECT_EQ(point->Instance->get_transform()->get_parent(), go->get_transform());
+    EXPECT_EQ(point->Instance->get_transform()->get_position(), OrvanEngine::Vector3(-5, 0, 11));
+
+    const Ref<GameObject> first = point->Instance;
+    point->Place(floor);
+    EXPECT_NE(point->Instance, first) << "a second placement replaces the first prop";
+    point->Kind = kCorner;
+    point->Place(floor);
+    EXPECT_FALSE(point->Instance) << "no prefab of the kind: nothing, and no error";
+    OrvanEngine::Object::DestroyImmediate(go);
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+TEST_F(PickWorld, TheDataCheckNamesEveryDecorationPrefabThatIsNoPropAndLeavesTheTableAsItWas)
+{
+    const TextTable floors = TextTable::FromText("# header\nfloor_1\t\t1\t0\t0\t0\t\tBeast\t\trat\t\tNumbered\tCrypt\tcrypt\n", "Config/Floors");
+    const std::vector<std::string> problems = ConfigValidation::CheckDecorations(floors);
+    EXPECT_EQ(std::set<std::string>(problems.begin(), problems.end()),
+              (std::set<std::string>{"'Decorations/Crypt/Floor/urn' is no decoration prop", "'Decorations/Crypt/Floor/torch' is no decoration prop",
+                                     "'Decorations/Crypt/Wall/banner' is no decoration prop"}));
+    EXPECT_FALSE(SpawnPickTable::IsBuilt(kCrypt));
 }
 } // namespace Game::test

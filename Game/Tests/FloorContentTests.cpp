@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Statistics/LevelRecordTracker.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Pathfinding.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Transform.h"
 
@@ -265,6 +266,41 @@ TEST_F(ObstacleWorld, SmallMovesSendNothingFarMovesTwoRegionsAndOverlappingOnesO
     kit->regions.clear();
     CheckAt(40);
     EXPECT_EQ(kit->regions.size(), 2u) << "far apart: old region, then new";
+}
+
+TEST_F(ObstacleWorld, WithoutAKitSetInPlaceTheScenesPathfindingSystemTestsTheRegionsNodesAgain)
+{
+    // The graph's nodes stand on the ground; once shut, every node tested again is blocked.
+    struct DoorProbe final : Pathfinding::GraphCollisionProbe
+    {
+        bool shut = false;
+        bool CheckSphere(const OrvanEngine::Vector3&, float, int32_t) override { return shut; }
+        bool Raycast(const OrvanEngine::Vector3& o, const OrvanEngine::Vector3&, float, int32_t, OrvanEngine::Vector3& p) override
+        {
+            p = OrvanEngine::Vector3(o.x, 0, o.z);
+            return true;
+        }
+    } probe;
+    INavGraphKit::Active() = nullptr;
+    EXPECT_EQ(INavGraphKit::Get(), nullptr) << "no pathfinding system: no kit";
+    Ref<GameObject> host = OrvanEngine::New<GameObject>("graph");
+    Ref<Pathfinding::PathfindingSystem> system = host->AddComponent<Pathfinding::PathfindingSystem>();
+    system->SetCollisionProbe(&probe);
+    Ref<Pathfinding::GridGraph> grid = system->AddGridGraph();
+    grid->width = 9;
+    grid->depth = 3;
+    grid->center = OrvanEngine::Vector3(20, 0, 0);
+    grid->collision.mask = 1;
+    system->Scan();
+    ASSERT_NE(INavGraphKit::Get(), nullptr);
+    ASSERT_TRUE(grid->GetNode(4, 1)->get_walkable());
+
+    probe.shut = true;
+    CheckAt(20);
+    EXPECT_FALSE(grid->GetNode(4, 1)->get_walkable()) << "the door's region is tested again";
+    EXPECT_TRUE(grid->GetNode(0, 1)->get_walkable()) << "x = 16, outside the region, is not tested again";
+    OrvanEngine::Object::DestroyImmediate(host);
+    EXPECT_EQ(INavGraphKit::Get(), nullptr);
 }
 
 TEST_F(ObstacleWorld, NothingIsCheckedBeforeTheFirstScanOrWithoutAKitAndAnObstacleWithoutColliderSwitchesOff)

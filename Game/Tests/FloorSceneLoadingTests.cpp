@@ -156,6 +156,11 @@ struct FloorSceneLoadingTest : GameWorld
         b->get_transform()->set_position(OrvanEngine::Vector3(0, 5, 0));
         OrvanEngine::Ref<OrvanEngine::GameObject> level = Make(LoadFloorSceneOperation::kLevelRootName);
         Make("spawn", level)->AddComponent<SpawnPointMarker>();
+        OrvanEngine::Ref<OrvanEngine::GameObject> alcove = Make("alcove", level);
+        alcove->AddComponent<BattlefieldAreaMarker>();
+        alcove->get_transform()->set_position(OrvanEngine::Vector3(5, 0, -5));
+        Make("offering", alcove);
+        Make("bones", Make("shelf", alcove));
         for (int32_t i = 0; i < spots; ++i)
             Make("spot", level)->AddComponent<DecorationSpot>();
     }
@@ -188,6 +193,13 @@ TEST_F(FloorSceneLoadingTest, AFirstLoadBuildsTheBattlefieldFromTheMarkersAndRep
     EXPECT_EQ(field->anchors[0].get_Position(), OrvanEngine::Vector3(1, 2, 3));
     EXPECT_FLOAT_EQ(field->groundHeight, 2.0f);
     EXPECT_EQ(field->spawnPoints.size(), 1u);
+    // The area at its marker, one filled slot per direct child (the grandchild is its child's).
+    ASSERT_EQ(field->areas.size(), 1u);
+    EXPECT_EQ(field->areas[0]->position, OrvanEngine::Vector3(5, 0, -5));
+    ASSERT_EQ(field->areas[0]->slots.size(), 2u);
+    for (const std::shared_ptr<AreaSlot>& slot : field->areas[0]->slots)
+        EXPECT_TRUE(slot->get_IsDone() && slot->get_Instance());
+    EXPECT_EQ(field->areas[0]->slots[1]->get_Instance()->get_gameObject()->get_name()->ToUTF8(), "shelf");
     EXPECT_EQ(field->characters.size(), 1u);
     EXPECT_EQ(services->combines, 1);
     EXPECT_EQ(services->scans, 1);

@@ -6,10 +6,14 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Config/DeviceTier.h"
+#include "Game/Base/Text.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/SpawnPickTable.h"
+#include "Game/Generic/CollectionUtil.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Resources.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/System.h"
 
@@ -151,6 +155,42 @@ void DecorationProp::ShowParts(const OrderedDict<int32_t, std::string>* material
     }
 }
 
+// ---- Points -------------------------------------------------------------------------------
+
+void DecorationPoint::Place(const FloorDefinition& floor)
+{
+    if (Instance)
+        OrvanEngine::Object::Destroy(Instance);
+    Instance = nullptr;
+    const int32_t set = static_cast<int32_t>(floor.BlockSetId);
+    SpawnPickTable::Build(set);
+    if (SpawnPickTable::PathsOf(set, Kind).empty())
+        return;
+    const std::string path = SpawnPickTable::PickPath(set, Kind);
+    OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(OrvanEngine::Resources::Load(path));
+    if (!prefab)
+        return;
+    OrvanEngine::Ref<OrvanEngine::GameObject> copy = OrvanEngine::Object::Instantiate<OrvanEngine::GameObject>(prefab);
+    copy->set_name(prefab->get_name()->ToUTF8() + kPlacedSuffix);
+    OrvanEngine::Ref<OrvanEngine::Transform> t = copy->get_transform();
+    t->SetParent(get_transform(), false);
+    t->set_localPosition(OrvanEngine::Vector3(0, 0, 0));
+    Instance = copy;
+    if (OrvanEngine::Ref<DecorationProp> prop = copy->GetComponent<DecorationProp>())
+    {
+        const EnvironmentPreset& preset = Deref(floor.Environment.get());
+        if (OrvanEngine::Application::get_isPlaying() && !preset.PropTintColors.empty())
+            prop->SetTint(CollectionUtil::PickRandom(preset.PropTintColors), preset.PropIntensity);
+        prop->RandomizeRotation();
+        OrderedDict<int32_t, std::string> materials;
+        if (PartKey >= 0)
+            materials.Set(PartKey, Material ? OrvanEngine::ToUTF8(Material) : std::string());
+        prop->ShowParts(PartKey >= 0 ? &materials : nullptr);
+    }
+    const OrvanEngine::Vector3 at = t->get_position();
+    Log("Decoration: " + path + " at " + ToText(at.x) + ", " + ToText(at.y) + ", " + ToText(at.z));
+}
+
 void RegisterDecorationPropClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;
@@ -169,5 +209,10 @@ void RegisterDecorationPropClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("RotationStep", &DecorationProp::RotationStep)
         .Method("Awake", &DecorationProp::Awake);
+    img.Class<DecorationPoint>("Game", "DecorationPoint")
+        .Base<DecorationSpot>()
+        .Field("Kind", &DecorationPoint::Kind)
+        .Field("PartKey", &DecorationPoint::PartKey)
+        .Field("Material", &DecorationPoint::Material);
 }
 } // namespace Game

@@ -9,6 +9,7 @@
 
 #include "Game/Base/Enum.h"
 #include "Game/Base/OrderedDict.h"
+#include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Quaternion.h"
@@ -121,6 +122,26 @@ private:
     std::vector<OrvanEngine::Ref<DecorationPart>> m_Parts;
     OrvanEngine::Color m_TintColour{};
     float m_TintIntensity = 0;
+};
+
+class FloorDefinition;
+
+// A point of a floor scene that the floor's load dresses after its blocks: a
+// prop of the point's kind drawn from the floor's block set, tinted with a
+// colour of the floor's preset while the game plays, turned by its step, and
+// showing only the part the point names, with the point's material.
+class DecorationPoint : public DecorationSpot
+{
+public:
+    static constexpr const char* kPlacedSuffix = " [prop]";
+
+    int32_t Kind = 0;
+    int32_t PartKey = -1;   // negative: every part hidden
+    OrvanEngine::Ref<OrvanEngine::String> Material;
+    OrvanEngine::Ref<OrvanEngine::GameObject> Instance;
+
+    // A kind without a prefab in the block set places nothing; a second call replaces the first prop.
+    void Place(const FloorDefinition& floor);
 };
 
 void RegisterDecorationPropClasses(OrvanEngine::ScriptImageBuilder& image);

@@ -2,18 +2,56 @@
 
 #include <cmath>
 
+#include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
+#include "Game/Base/Text.h"
 #include "Game/CoreServices/Layers.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Pathfinding.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Time.h"
 
 namespace Game
 {
+namespace
+{
+// The scene's pathfinding system as the obstacles reach it; looked up at every
+// use, since a floor's load replaces the system.
+class SceneNavGraphKit final : public INavGraphKit
+{
+public:
+    float LastScanTime() override
+    {
+        OrvanEngine::Ref<Pathfinding::PathfindingSystem> system = Pathfinding::PathfindingSystem::get_active();
+        return system ? system->get_lastScanTime() : 0.0f;
+    }
+    void UpdateGraphs(const OrvanEngine::Bounds& region) override
+    {
+        OrvanEngine::Ref<Pathfinding::PathfindingSystem> system = Pathfinding::PathfindingSystem::get_active();
+        if (!system)
+            return;
+        system->UpdateGraphs(region);
+        const OrvanEngine::Vector3 c = region.center, s = region.get_size();
+        Log("Navigation obstacle: graphs updated around " + ToText(c.x) + ", " + ToText(c.y) + ", " + ToText(c.z) + " in " + ToText(s.x) + " by " +
+            ToText(s.y) + " by " + ToText(s.z));
+    }
+};
+} // namespace
+
 std::shared_ptr<INavGraphKit>& INavGraphKit::Active()
 {
     static auto* kit = new std::shared_ptr<INavGraphKit>();
     return *kit;
+}
+
+std::shared_ptr<INavGraphKit> INavGraphKit::Get()
+{
+    if (std::shared_ptr<INavGraphKit> set = Active())
+        return set;
+    if (!Pathfinding::PathfindingSystem::get_active())
+        return nullptr;
+    static auto* scene = new std::shared_ptr<INavGraphKit>(std::make_shared<SceneNavGraphKit>());
+    return *scene;
 }
 
 void DynamicNavObstacle::Start()
@@ -27,7 +65,8 @@ void DynamicNavObstacle::Start()
         set_enabled(false);
         return;
     }
-    Collider->get_gameObject()->set_layer(Core::Layers::Layer09);
+    // The obstacle layer, on which the walkable grids look for what blocks them.
+    Collider->get_gameObject()->set_layer(Core::Layers::Layer15);
 }
 
 void DynamicNavObstacle::Update()
@@ -42,7 +81,7 @@ void DynamicNavObstacle::Update()
 
 void DynamicNavObstacle::Check(float now, const OrvanEngine::Bounds& current)
 {
-    std::shared_ptr<INavGraphKit> kit = INavGraphKit::Active();
+    std::shared_ptr<INavGraphKit> kit = INavGraphKit::Get();
     if (!kit || !(kit->LastScanTime() > 0))
         return;
     if (now < NextCheckTime)
@@ -71,7 +110,7 @@ void DynamicNavObstacle::DoUpdateGraphs(const OrvanEngine::Bounds& current)
     OrvanEngine::Bounds merged = current;
     merged.Encapsulate(PreviousBounds);
     auto send = [](const OrvanEngine::Bounds& region) {
-        if (std::shared_ptr<INavGraphKit> kit = INavGraphKit::Active())
+        if (std::shared_ptr<INavGraphKit> kit = INavGraphKit::Get())
             kit->UpdateGraphs(region);
     };
     if (BoundsVolume(merged) < BoundsVolume(current) + BoundsVolume(PreviousBounds))

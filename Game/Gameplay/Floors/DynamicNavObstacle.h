@@ -19,7 +19,10 @@ public:
     // The time of the last graph scan (0 or less: none yet).
     virtual float LastScanTime() = 0;
     virtual void UpdateGraphs(const OrvanEngine::Bounds& region) = 0;
+    // A kit set in place of the scene's (tests); empty by default.
     static std::shared_ptr<INavGraphKit>& Active();
+    // The kit set in place, else the scene's enabled pathfinding system; none without either.
+    static std::shared_ptr<INavGraphKit> Get();
 };
 
 class DynamicNavObstacle : public OrvanEngine::MonoBehaviour

@@ -109,6 +109,8 @@ void FloorCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<EnterFloorCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("phase"), "KindValueArgs",
                               [](const std::vector<std::string>& words) { return std::make_shared<KindValueArgs>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("leave"), "ObjectKindArgs",
+                              [](const std::vector<std::string>& words) { return std::make_shared<ObjectKindArgs>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("save"), "SaveCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<SaveCommand>(words); });
 }

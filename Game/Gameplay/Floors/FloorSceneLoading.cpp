@@ -9,7 +9,9 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/DeviceTier.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/DecorationProps.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -73,11 +75,13 @@ public:
     void PreparePathfinding(Battlefield& field) override { WalkableGraph::Prepare(field); }
     void ScanPathfinding(Battlefield& field) override { WalkableGraph::Scan(field); }
     void GroupByNearestSpawnPoint(Battlefield& field) override { field.GroupByNearestSpawnPoint(); }
-    // A block slot is filled from the floor's block set; other spots have no dressing yet.
+    // A block slot is filled from the floor's block set, a decoration point (the scene lists them after the slots) gets a prop of it.
     void Decorate(DecorationSpot& spot, int32_t kind, bool standardFloor) override
     {
         if (auto* slot = dynamic_cast<DungeonBlockSlot*>(&spot))
             slot->Fill(kind, standardFloor);
+        else if (auto* point = dynamic_cast<DecorationPoint*>(&spot))
+            point->Place(Deref(dynamic_cast<const FloorDefinition*>(Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor()).definition.get())));
     }
     int32_t DeviceTier() override { return Game::DeviceTier::Get(); }
     void PrepareNow(Battlefield&) override {}
@@ -204,7 +208,7 @@ OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
         }
         else
         {
-            // Steps 8 and 9: pathfinding, spawn points, grouped objects, decoration spots.
+            // Steps 8 and 9: pathfinding, spawn points, grouped objects, areas, decoration spots.
             OrvanEngine::Ref<OrvanEngine::GameObject> level = field->levelRoot;
             Deref(level);
             services->PreparePathfinding(*field);
@@ -215,6 +219,21 @@ OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
             for (const OrvanEngine::Ref<BattlefieldObject>& o : level->GetComponentsInChildren<BattlefieldObject>(false))
                 field->groupedObjects.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(o.Get()));
             services->GroupByNearestSpawnPoint(*field);
+            field->areas.clear();
+            for (const OrvanEngine::Ref<BattlefieldAreaMarker>& m : level->GetComponentsInChildren<BattlefieldAreaMarker>(false))
+            {
+                auto area = std::make_shared<BattlefieldArea>();
+                OrvanEngine::Ref<OrvanEngine::Transform> t = m->get_transform();
+                area->position = t->get_position();
+                for (int32_t i = 0; i < t->get_childCount(); ++i)
+                {
+                    auto slot = std::make_shared<AreaSlot>();
+                    slot->done = true;
+                    slot->instance = OrvanEngine::Ref<OrvanEngine::Component>(t->GetChild(i).Get());
+                    area->slots.push_back(slot);
+                }
+                field->areas.push_back(area);
+            }
             field->decorationSpots.clear();
             std::vector<OrvanEngine::Ref<DecorationSpot>> spots;
             for (const OrvanEngine::Ref<DecorationSpot>& s : level->GetComponentsInChildren<DecorationSpot>(false))
@@ -285,6 +304,7 @@ void RegisterFloorSceneClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<SpawnPointMarker>("Game", "SpawnPointMarker").Base<OrvanEngine::MonoBehaviour>();
     img.Class<BattlefieldObject>("Game", "BattlefieldObject").Base<OrvanEngine::MonoBehaviour>();
     img.Class<DecorationSpot>("Game", "DecorationSpot").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<BattlefieldAreaMarker>("Game", "BattlefieldAreaMarker").Base<OrvanEngine::MonoBehaviour>();
     img.Class<FloorSceneSettings>("Game", "FloorSceneSettings").Base<OrvanEngine::MonoBehaviour>().Field("randomStart", &FloorSceneSettings::randomStart);
 }
 } // namespace Game

@@ -39,6 +39,11 @@ class BattlefieldObject : public OrvanEngine::MonoBehaviour
 class DecorationSpot : public OrvanEngine::MonoBehaviour
 {
 };
+// An area of the floor under the level root, at its position: each of its
+// direct children is a content slot that the scene already fills with it.
+class BattlefieldAreaMarker : public OrvanEngine::MonoBehaviour
+{
+};
 // The scene root's per-scene settings.
 class FloorSceneSettings : public OrvanEngine::MonoBehaviour
 {

@@ -1,6 +1,8 @@
 #include "Game/Gameplay/Floors/ProximityActivator.h"
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
@@ -41,6 +43,8 @@ void ProximityActivator::Switch(BattlefieldArea& area, bool on)
             if (OrvanEngine::Ref<OrvanEngine::Component> instance = slot->get_Instance())
                 instance->get_gameObject()->SetActive(on);
     m_Flags[&area] = on;
+    Log(std::string(kLogPrefix) + "the area at " + ToText(area.position.x) + ", " + ToText(area.position.y) + ", " + ToText(area.position.z) +
+        (on ? " is switched on" : " is switched off"));
 }
 
 int32_t ProximityActivator::FillArea(Battlefield& field, BattlefieldArea& area)
@@ -104,6 +108,9 @@ void ProximityActivator::OnFloorEntered(FloorState* floor)
         return;
     for (const std::shared_ptr<BattlefieldArea>& area : field->areas)
         m_Flags[area.get()] = false;
+    if (!field->areas.empty())
+        Log(std::string(kLogPrefix) + std::to_string(field->areas.size()) + (field->areas.size() == 1 ? " area" : " areas") + " of floor " +
+            std::to_string(floor->floorNumber) + " recorded as off");
     Character* hero = FloorFight::ActiveHero();
     if (hero && hero->PlacementIndex != 0)
         if (OrvanEngine::Ref<OrvanEngine::Transform> t = hero->get_Transform())
@@ -125,8 +132,15 @@ void ProximityActivator::OnFloorPrepared(FloorState*)
 
 void ProximityActivator::OnFloorExitStarted(FloorState* floor)
 {
-    if (floor && !floor->keep && floor->battlefield)
-        ClearAll(*floor->battlefield);
+    if (!floor || floor->keep || !floor->battlefield)
+        return;
+    int32_t filled = 0;
+    for (const std::shared_ptr<BattlefieldArea>& area : floor->battlefield->areas)
+        for (const std::shared_ptr<AreaSlot>& slot : Deref(area.get()).slots)
+            filled += slot && slot->get_IsDone() ? 1 : 0;
+    ClearAll(*floor->battlefield);
+    if (filled > 0)
+        Log(std::string(kLogPrefix) + std::to_string(filled) + " filled slots of floor " + std::to_string(floor->floorNumber) + " cleared");
 }
 
 void ProximityActivator::OnModeRunChanged(Player* player, ModeEntry*, ModeRun*) { RebuildExclusions(player); }

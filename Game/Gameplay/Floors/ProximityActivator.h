@@ -21,6 +21,7 @@ class ProximityActivator : public OrvanEngine::MonoBehaviour
 public:
     // The marker the exclusion map holds for keys 0 and 1 during a mode run.
     static constexpr int32_t kRunExclusionMarker = 1;
+    static constexpr const char* kLogPrefix = "Proximity activator: ";
 
     float Radius = 45;
     float get_Radius() const { return Radius; }
