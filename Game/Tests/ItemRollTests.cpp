@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Items/ItemRoller.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/ContentGrants.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
 
@@ -128,6 +129,126 @@ TEST_F(ItemRollTest, TheRollerWeighsOnlyTheAllowedLevelsAndRecordsTheStackItPuts
     // A roll over an item the catalogue lacks stops before anything is put in.
     EXPECT_THROW(ItemRoller::get_Instance().RollIntoReward(reward, "nothing", *player, 12, true, bonus), OrvanEngine::NullReferenceException);
     EXPECT_EQ(reward.itemStacks.size(), 1u);
+}
+
+// ---- Content grants ------------------------------------------------------------------------
+
+struct GrantRecord final : IContentGrantFacts
+{
+    std::vector<std::string> applied;
+    bool MatchesDefinition(const std::string& id) override { return id == "perk_fury"; }
+    void ApplyDefinition(Reward&, const std::string& id, int32_t floorNumber, bool, Player&) override
+    {
+        applied.push_back("definition " + id + " " + std::to_string(floorNumber));
+    }
+    bool MatchesEntry(const std::string& id) override { return id == "chest" || id == "perk_fury"; }
+    void ApplyEntry(Reward&, const std::string& id, int32_t floorNumber, bool, Player&) override
+    {
+        applied.push_back("entry " + id + " " + std::to_string(floorNumber));
+    }
+    // Charms only.
+    bool IsItemTypeAllowed(Player&, ItemType type, bool forced) override { return forced && type == ItemType::Charm; }
+    int32_t ItemLevelCap() override { return 9; }
+};
+
+struct ContentGrantTest : ItemRollTest
+{
+    std::shared_ptr<AllowFourToSix> rolls = std::make_shared<AllowFourToSix>();
+    std::shared_ptr<GrantRecord> grants = std::make_shared<GrantRecord>();
+    BonusOfTwo bonus;
+    void SetUp() override
+    {
+        ItemRollTest::SetUp();
+        ItemTables::Definitions().Set(6, {1, 3});
+        ItemTables::Definitions().Set(7, {4, 8});
+        inventory->LoadText("sword\titem.sword\tWeapon\t\t\t\t6\nring\titem.ring\tCharm\t\t\t\t7\n", "Config/Items2");
+        IItemRollFacts::Current() = rolls;
+        IContentGrantFacts::Current() = grants;
+        auto weights = std::make_shared<OrderedDict<int32_t, int32_t>>();
+        // A rolled catalogue item always comes at level 5.
+        for (int32_t level = 1; level <= 10; ++level)
+            weights->Set(level, level == 5 ? 1 : 0);
+        Core::ServiceRegistry::get_AreaLayouts().WeightByDefinitionValue = weights;
+    }
+    void TearDown() override
+    {
+        IContentGrantFacts::Current() = nullptr;
+        ItemRollTest::TearDown();
+    }
+    static WeightedTable Entry(std::initializer_list<const char*> ids)
+    {
+        WeightedTable table;
+        for (const char* id : ids)
+            table.Entries.push_back(WeightedTable::Entry{id, 1, nullptr});
+        return table;
+    }
+    std::vector<std::string> Granted(const Reward& reward) const
+    {
+        std::vector<std::string> out;
+        for (const ItemStackRef& s : reward.itemStacks)
+            out.push_back(s->ItemId + "@" + std::to_string(s->ItemLevel) + "+" + std::to_string(s->BonusCount));
+        return out;
+    }
+};
+
+TEST_F(ContentGrantTest, AnIdIsADefinitionFirstThenATableEntryThenACatalogueItemAndAnythingElseIsOnlyLogged)
+{
+    Reward reward;
+    ScriptLogCapture log;
+    for (const char* id : {ContentGrantHelper::kNoEntryId, "perk_fury", "chest", "helm", "dragon"})
+        ContentGrantHelper::GrantById(reward, id, 12, true, *player, 3, bonus);
+    EXPECT_EQ(grants->applied, (std::vector<std::string>{"definition perk_fury 12", "entry chest 12"})) << "the definition wins over the entry";
+    EXPECT_EQ(Granted(reward), std::vector<std::string>{"helm@5+2"}) << "an item at an allowed level of its span, with the context's bonus";
+    EXPECT_EQ(rolls->recorded, std::vector<std::string>{"helm@5"});
+    EXPECT_EQ(MessagesWith(log, std::string(ContentGrantHelper::kUnknownIdMessage) + "dragon").size(), 1u);
+}
+
+TEST_F(ContentGrantTest, ARandomItemIsOneThePlayerMayHaveElseAnyOfTheEntryElseAGeneratedOne)
+{
+    ContentGrantHelper& helper = ContentGrantHelper::get_Instance();
+    struct Case
+    {
+        WeightedTable entry;
+        std::vector<std::string> granted;
+        bool warned;
+        const char* what;
+    };
+    // Levels 4 to 6 are allowed: the ring's span 4 to 8 gives 6; the helm (3 to 10)
+    // fails its minimum and the sword (1 to 3) has no allowed level at all (0).
+    // Unqueued draws give their minimum: the first candidate, the first generated item.
+    const Case cases[] = {
+        {Entry({"helm", "ring", "missing"}), {"ring@6+2"}, false, "the charm passes both rules"},
+        {Entry({"sword"}), {"sword@1+2"}, false, "no id passes: any of them, at no allowed level (clamped into its span)"},
+        {Entry({"missing", "dragon"}), {"helm@5+2"}, true, "no id names an item: a generated one at the level drawn, 5"},
+    };
+    for (const Case& c : cases)
+    {
+        Reward reward;
+        ScriptLogCapture log;
+        ScopedRandomSource random;
+        if (c.warned)
+            random.QueueInt(4);
+        rolls->recorded.clear();
+        helper.GrantRandomItem(reward, 12, c.entry, true, *player, 7, bonus);
+        ASSERT_EQ(reward.itemStacks.size(), 1u) << c.what;
+        EXPECT_EQ(rolls->recorded.size(), 1u) << c.what;
+        EXPECT_EQ(Granted(reward), c.granted) << c.what;
+        EXPECT_EQ(MessagesWith(log, std::string(ContentGrantHelper::kGeneratedWarning) + "7").size(), c.warned ? 1u : 0u) << c.what;
+    }
+    EXPECT_EQ(ContentGrantHelper::FindAllowedItemLevel(*player, 10, 1, 12, true), 6);
+    EXPECT_EQ(ContentGrantHelper::FindAllowedItemLevel(*player, 3, 1, 12, true), 0);
+    EXPECT_EQ(ContentGrantHelper::FindAllowedItemLevel(*player, 6, 4, 11, true), 0) << "another floor allows nothing";
+}
+
+TEST(AreaKeyTest, AKeyIsAnExactMemberNameOfTheAreaLayoutsKinds)
+{
+    EXPECT_EQ(AreaKey::Parse("Chest"), ContentKind::Chest);
+    EXPECT_TRUE(AreaKey::IsValid("Chest"));
+    for (const std::string& bad : {std::string(), std::string("5"), std::string("chest"), std::string("Chests")})
+    {
+        EXPECT_FALSE(AreaKey::IsValid(bad)) << "'" << bad << "'";
+        EXPECT_THROW(AreaKey::Parse(bad), OrvanEngine::ArgumentException) << "'" << bad << "'";
+    }
 }
 
 TEST_F(ItemRollTest, UpgradePricesTakeTheFixedTableOnlyUpToLevelTwentyBeforeAnyCompletion)
