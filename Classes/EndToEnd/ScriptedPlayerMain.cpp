@@ -23,8 +23,8 @@
 // Test.MotionVectorRun.Begin adds a camera drawn last that turns 12 degrees left every frame
 // with motion vectors on and a buffer blitting its motion texture over the screen; the player's
 // frame count ends the run.
-// Test.DepthNormalsRun.Begin (on the shadow scene) adds a camera drawn last where the scene's
-// camera stands, with the depth-normals texture on and a buffer blitting it over the screen.
+// Test.DepthNormalsRun.Begin (on the shadow scene) turns the main camera's depth-normals texture
+// on and gives it a buffer blitting that texture over the screen.
 // Test.LightEventsRun.Begin (on the shadow scene) puts a buffer at each of the sun's four light
 // events and reports after ten frames the order of the first four replays and their counts.
 #include "Classes/PlayerMain.h"
@@ -435,9 +435,9 @@ struct MotionVectorRun : OrvanEngine::ScriptObject
     }
 };
 
-// A camera where the scene's camera stands, with the depth-normals texture on and a buffer that
-// copies it over its target, drawn last: the frame shows the encoded normals and depths, which
-// the test works out from the scene's floor alone.
+// The scene's main camera with the depth-normals texture on and a buffer that copies it over its
+// target: the frame shows the encoded normals and depths, which the test works out from the
+// scene's floor alone, on whichever rendering path the scene gives the camera.
 class DepthNormalsReporter : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -445,15 +445,12 @@ public:
     {
         using namespace OrvanEngine;
         using namespace OrvanEngine::Rendering;
-        Ref<GameObject> eye = New<GameObject>("DepthNormalsEye");
-        eye->get_transform()->set_position(Vector3(0, 4, -6));
-        eye->get_transform()->set_rotation(Quaternion(0.25881905f, 0, 0, 0.96592583f));
-        Ref<Camera> camera = eye->AddComponent<Camera>();
-        camera->set_depth(100);
-        camera->set_fieldOfView(60);
-        camera->set_farClipPlane(20);
-        camera->set_clearFlags(CameraClearFlags::SolidColor);
-        camera->set_backgroundColor(Color(0, 0, 0, 1));
+        Ref<Camera> camera = Camera::get_main();
+        if (camera.IsNullReference())
+        {
+            Debug::LogError("depth-normals: no main camera");
+            return;
+        }
         camera->set_depthTextureMode(2);
         Ref<CommandBuffer> buffer = New<CommandBuffer>();
         buffer->set_name("DepthNormals");

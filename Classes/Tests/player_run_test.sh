@@ -4,7 +4,7 @@
 #   player_run_test.sh MODE PLAYER WORKDIR TESTBUNDLE [DATABUILD ASSETS]
 # MODE: missing-managers, broken-managers, sample, no-buildinfo, damaged-scene, corrupt-scene,
 # missing-external, missing-scene, broken-scene, archive, scenario, screenshot, help,
-# script-quit, prefs, download, rendering, motion, depthnormals, light-events, texts-store, caster-visibility and config-store (KEYFILE as the seventh argument),
+# script-quit, prefs, download, rendering, motion, depthnormals(-deferred), light-events, texts-store, caster-visibility and config-store (KEYFILE as the seventh argument),
 # window (under xvfb-run; exit 77, skipped, without it). The bundle comes from the data builder when one is given with ASSETS, else
 # from TESTBUNDLE; download takes DATABUILD alone, for the bundle its script downloads;
 # texts builds its own bundle from a copy of ASSETS whose first scene runs its script, and
@@ -611,9 +611,10 @@ PY
     done
     [ "$(echo $counts | wc -w)" -eq 4 ] || { echo "not four counts: $counts"; fail=1; }
     ;;
-  depthnormals)
-    # A script's camera where the shadow scene's camera stands, with the depth-normals texture on and
-    # its buffer copying that texture over the screen. Worked out here from the scene alone: the
+  depthnormals|depthnormals-deferred)
+    # The shadow scene's camera with a script's depth-normals texture on and its buffer copying that
+    # texture over the screen; on the forward path (drawn by the replacement pass) and on the legacy
+    # deferred path (combined from its depth and normals). Worked out here from the scene alone: the
     # floor's view-space normal (its up axis in the camera's axes) in the stereographic encoding,
     # each floor point's depth along the camera's forward axis over the far plane in two 8-bit
     # channels (the first is the depth's whole 255ths), and what no object covers the cleared
@@ -634,6 +635,18 @@ doc["RuntimeInitializeOnLoadManager"] = {
     "m_AfterMethodExecutionOrders": [0]}
 json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
 PY
+    if [ "$mode" = depthnormals-deferred ]; then
+      python3 - "$work/assets/Scenes/Shadows.scene.json" <<'PY' || { echo "the scene could not be patched"; exit 1; }
+import json, sys
+path = sys.argv[1]
+scene = json.load(open(path))
+for o in scene["gameObjects"]:
+    for c in o["components"]:
+        if c["class"] == "Camera":
+            c["m_RenderingPath"] = 2
+json.dump(scene, open(path, "w"), indent=1)
+PY
+    fi
     "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
     run -frames 4 -screenshot "$work/frame.png"
     expect_status 0
@@ -645,8 +658,8 @@ import pngframe, shadowscene
 W, H = 1136, 640
 width, height, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
 scene = json.load(open(sys.argv[2]))
-# The script's camera: the scene camera's place and turn, far plane 20.
-eye, q, far = (0.0, 4.0, -6.0), (0.25881905, 0, 0, 0.96592583), 20.0
+cam_t = shadowscene.find(scene, "Camera", "Transform")
+eye, q, far = cam_t["m_LocalPosition"], cam_t["m_LocalRotation"], shadowscene.find(scene, "Camera", "Camera")["far clip plane"]
 right, up, fwd = shadowscene.rotate(q, (1, 0, 0)), shadowscene.rotate(q, (0, 1, 0)), shadowscene.rotate(q, (0, 0, 1))
 t, aspect = math.tan(math.radians(60) / 2), W / H
 # The floor's normal +y in view space (x right, y up, z towards the eye).

@@ -26,10 +26,12 @@ void main()
         discard;
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     vec3 world = texture(_CameraNormalsTexture, xlv_TEXCOORD0).xyz * 2.0 - 1.0;
-    vec3 n = normalize(mat3(orvan_WorldToCamera) * world);
+    // orvan_WorldToCamera looks down +z; the packing takes the view normal, whose z faces the eye,
+    // as the forward path's depth-normals pass does, so both paths fill the texture alike.
+    vec3 n = normalize(mat3(orvan_WorldToCamera) * world) * vec3(1.0, 1.0, -1.0);
     // The depth-normals packing: stereographic view normal in xy, depth in two 8-bit channels.
     vec2 enc = n.xy / (n.z + 1.0);
-    enc = enc / 3.5554 * 0.5 + 0.5;
+    enc = enc / 1.7777 * 0.5 + 0.5;
     vec2 d = fract(vec2(1.0, 255.0) * linear01);
     d.x -= d.y / 255.0;
     _glesFragData0 = vec4(enc, d);
