@@ -7,7 +7,8 @@
 # no second group comes. The start anchor, then the gate nearest to the group,
 # show a decoration each. The scene's decoration points get their props after
 # the blocks, its moving rubble asks for its first graph updates, and "leave"
-# clears its area's content.
+# clears its area's content (no group comes once the floor is left, so the run
+# may go on past it: the frames of the entry do not count for "later").
 #   player_floor_play_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
@@ -18,7 +19,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
-timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 400 -console "enter 1" -console "later 80 phase Fight" -console "later 300 leave" > "$work/out" 2>&1
+timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 460 -console "enter 1" -console "later 80 phase Fight" -console "later 300 leave" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
