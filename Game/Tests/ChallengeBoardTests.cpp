@@ -252,7 +252,7 @@ TEST_F(ChallengeBoardWorld, AModeRunIsAddedOnceWithItsStartingItemsItsTierAndAFr
     auto inventory = std::make_shared<Inventory>();
     for (const char* id : {"blade", "plate"})
     {
-        auto item = std::make_shared<Item>();
+        auto item = std::make_shared<Game::Item>();
         item->Id = item->Name = id;
         inventory->Set(id, item);
     }
@@ -311,7 +311,7 @@ TEST_F(ChallengeBoardWorld, StartingItemTablesRefuseBadCellsAndTheirCheckNamesWh
     EXPECT_THROW(StartingItems::LoadText("30\tblade\tHat\t1\n", "", "starting items"), OrvanEngine::ScriptException);
     EXPECT_THROW(StartingItems::LoadText("", "hunt\t30;x\n", "starting items"), OrvanEngine::ScriptException);
     Inventory inventory;
-    auto blade = std::make_shared<Item>();
+    auto blade = std::make_shared<Game::Item>();
     blade->Id = blade->Name = "blade";
     inventory.Set("blade", blade);
     StartingItems::LoadText("30\tblade\tWeapon\t1\n31\tnothing\tArmour\t1\n32\tblade\tCharm\t0\n", "hunt\t30;40\n", "starting items");
