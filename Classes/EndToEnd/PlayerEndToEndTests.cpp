@@ -1915,12 +1915,13 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // tables, the skills, perk and runestone settings assets, the three item
     // tables, the character and companion tables, the product table and the
     // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
-    // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 26);
+    // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table;
+    // the unlockable, run start and starting item tables.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 29);
     // The text ones, the welcome text, the two language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables and the
     // two layouts of the fight's spot decorations.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 30);
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 33);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -1938,11 +1939,11 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     EXPECT_EQ(oe::ToUTF8(first.get_name()), "Boot");
     // The app bootstrap's object is kept across scene loads, outside the scene; the
     // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
-    // block pool loaded above, each character kind's look and the spot decorations' marker
-    // are roots of the scene.
+    // block pool loaded above, each character kind's look, the decoration prop the floor's
+    // points draw from and the spot decorations' marker are roots of the scene.
     EXPECT_EQ(NamesOf(first.GetRootGameObjects()),
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Marker", "GameplayRoot"}));
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "GameplayRoot"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
