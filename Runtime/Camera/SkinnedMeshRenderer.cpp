@@ -347,7 +347,8 @@ Mesh* SkinnedMeshRenderer::GetMesh() const { return m_Mesh; }
 void SkinnedMeshRenderer::UpdateCachedMesh()
 {
     Mesh* mesh = m_Mesh;
-    if (mesh != m_CachedMesh)
+    const bool changed = mesh != m_CachedMesh;
+    if (changed)
     {
         m_CachedMesh = mesh;
         MarkSceneNodeDirty();
@@ -358,6 +359,9 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     }
     m_BlendShapeCount = m_CachedMesh ? static_cast<int>(m_CachedMesh->GetBlendShapeData().channels.size()) : 0;
     ReleaseAnimatorLink();
+    // The cloth's particles follow the new mesh's vertices.
+    if (changed && m_ClothID != 0)
+        SkinForCloth();
 }
 
 void SkinnedMeshRenderer::SetBones(const std::vector<InstanceID>& bones)
@@ -529,7 +533,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     Matrix4x4f rootFull;
     root.GetLocalToWorldMatrix(rootFull);
     bool unscaled;
-    if (IsSkinnedWithBones() || rootType == 0)
+    if (IsSkinnedWithBones() || rootType == 0 || m_ClothID != 0)
     {
         m_WorldMatrix = rootTR;
         m_TransformType = rootType & 4;
@@ -769,7 +773,8 @@ bool SkinnedMeshRenderer::ScheduleAnimatorMatrices(Matrix4x4f* out, int count)
 SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
 {
     m_SkinOnNextDraw = false;
-    m_AllowGPUSkin = (flags & kSkinAllowGPU) != 0;
+    // A cloth reads the skinned vertices on the CPU.
+    m_AllowGPUSkin = (flags & kSkinAllowGPU) != 0 && m_ClothID == 0;
     Mesh* mesh = m_CachedMesh;
     if (!mesh || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0)
         return nullptr;
@@ -841,6 +846,16 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
         info->blendShapes = &mesh->GetBlendShapeData();
     }
     SetSkinVertexLayout(*info, vd);
+    if (flags & kSkinCPUCopy)
+    {
+        // The routine writes positions, normals and tangents: the rest of each vertex comes along.
+        m_ClothStride = info->inStride;
+        const size_t bytes = static_cast<size_t>(info->inStride) * info->vertexCount;
+        m_ClothVertices.assign(static_cast<const uint8_t*>(info->inVertices), static_cast<const uint8_t*>(info->inVertices) + bytes);
+        info->outputOverride = m_ClothVertices.data();
+        info->releaseWhenDone = false;
+        m_ClothWritten = false;
+    }
 
     if (!(flags & kSkinKeepOutputBuffer))
     {
@@ -988,17 +1003,147 @@ bool SkinnedMeshRenderer::SkinNow()
     return true;
 }
 
-void SkinnedMeshRenderer::SkinVisibleRenderers(int pass)
+namespace
 {
-    if (pass != 1)
+SkinnedMeshRenderer::ClothSkinnedFunc s_ClothSkinned = nullptr;
+}
+
+void SkinnedMeshRenderer::SetClothSkinnedCallback(ClothSkinnedFunc callback) { s_ClothSkinned = callback; }
+
+void SkinnedMeshRenderer::SkinVisibleRenderers(int pass, std::vector<SkinnedMeshRenderer*>* out)
+{
+    if (pass != 0 && pass != 1)
         return;
     EnsureVisibleHead();
     // Renderers are gathered first: preparing may log, and nothing here destroys one.
     std::vector<SkinnedMeshRenderer*> renderers;
     for (VisibleNode* v = s_Visible.next; v != &s_Visible; v = v->next)
-        renderers.push_back(v->owner);
+        if ((v->owner->m_ClothID != 0) == (pass == 0))
+            renderers.push_back(v->owner);
     for (SkinnedMeshRenderer* r : renderers)
-        r->ScheduleSkin(r->PrepareSkin(kSkinAllowGPU));
+    {
+        if (pass == 1)
+            r->ScheduleSkin(r->PrepareSkin(kSkinAllowGPU));
+        else if (r->RunClothSkin(kSkinCPUCopy) && s_ClothSkinned)
+            s_ClothSkinned(*r, false);
+    }
+    if (out)
+        *out = std::move(renderers);
+}
+
+bool SkinnedMeshRenderer::RunClothSkin(uint32_t flags)
+{
+    SkinMeshInfo* record = PrepareSkin(flags | kSkinCPUCopy);
+    if (!record)
+    {
+        m_ClothVertices.clear();
+        return false;
+    }
+    // An animator's matrix job may still be writing the bones.
+    SyncJobFence(m_SkinJobFence);
+    RunSkinningJob(record);
+    FreeSkinningJob(record);
+    return true;
+}
+
+void SkinnedMeshRenderer::SetCloth(InstanceID cloth)
+{
+    if (cloth == m_ClothID)
+        return;
+    m_ClothID = cloth;
+    m_ClothVertices.clear();
+    m_ClothWritten = false;
+    m_DirtyAABB = true;
+    SetTransformDirty();
+}
+
+bool SkinnedMeshRenderer::SkinForCloth()
+{
+    if (m_ClothID == 0 || !RunClothSkin(kSkinKeepOutputBuffer | kSkinCPUCopy))
+        return false;
+    if (s_ClothSkinned)
+        s_ClothSkinned(*this, true);
+    return true;
+}
+
+bool SkinnedMeshRenderer::GetClothPositions(std::vector<Vector3f>& out) const
+{
+    out.clear();
+    if (m_ClothVertices.empty() || m_ClothStride < 12)
+        return false;
+    // Bones skin into the root's space, a mesh without bones stays in its own: the root's whole
+    // matrix takes either to world space.
+    Matrix4x4f toWorld;
+    GetRootTransform().GetLocalToWorldMatrix(toWorld);
+    const size_t n = m_ClothVertices.size() / m_ClothStride;
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        Vector3f p;
+        std::memcpy(&p, m_ClothVertices.data() + i * m_ClothStride, 12);
+        out[i] = toWorld.MultiplyPoint3(p);
+    }
+    return true;
+}
+
+void SkinnedMeshRenderer::SetClothPositions(const Vector3f* world, size_t count)
+{
+    if (!world || m_ClothStride < 12 || count != m_ClothVertices.size() / m_ClothStride)
+        return;
+    // Back into the space the node draws in: the root's for bones, its position and rotation
+    // for a mesh without (the node's matrix with a cloth).
+    Transform& root = GetRootTransform();
+    Matrix4x4f toDrawn;
+    if (IsSkinnedWithBones())
+        toDrawn = root.GetWorldToLocalMatrix();
+    else if (!PositionRotationMatrix(root).InvertAffine(toDrawn))
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3f p = toDrawn.MultiplyPoint3(world[i]);
+        std::memcpy(m_ClothVertices.data() + i * m_ClothStride, &p, 12);
+    }
+    m_ClothWritten = true;
+}
+
+void SkinnedMeshRenderer::ApplyClothResults(const std::vector<SkinnedMeshRenderer*>& renderers)
+{
+    for (SkinnedMeshRenderer* r : renderers)
+    {
+        if (!r || !r->m_ClothWritten || r->m_ClothVertices.empty())
+            continue;
+        r->SyncGeometryFence();
+        r->m_SkinBuffer = MakeUnique(r->m_SkinBuffer);
+        GfxBuffer* buffer = r->m_SkinBuffer->Get();
+        if (buffer && IsGfxDevice())
+        {
+            GfxDevice& device = GetGfxDevice();
+            const size_t size = r->m_ClothVertices.size();
+            if (buffer->size != size || buffer->usage != GfxBuffer::kDynamic)
+                device.UpdateBuffer(buffer, GfxBuffer::kDynamic, 0, size, nullptr, 0);
+            if (void* mapped = device.BeginBufferWrite(buffer, 0, size))
+            {
+                std::memcpy(mapped, r->m_ClothVertices.data(), size);
+                device.EndBufferWrite(buffer, size);
+            }
+        }
+        // The bounds are the cloth's, in the space the node draws in.
+        const size_t n = r->m_ClothVertices.size() / r->m_ClothStride;
+        Vector3f lo, hi;
+        for (size_t i = 0; i < n; ++i)
+        {
+            Vector3f p;
+            std::memcpy(&p, r->m_ClothVertices.data() + i * r->m_ClothStride, 12);
+            lo = i == 0 ? p : Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = i == 0 ? p : Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+        r->m_AABB = AABB((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+        r->m_DirtyAABB = false;
+        r->m_ClothWritten = false;
+        r->m_SkinOnNextDraw = false;
+        r->SetTransformDirty();
+        r->MarkSceneNodeDirty();
+    }
 }
 
 int SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
@@ -1008,7 +1153,8 @@ int SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
     Mesh& mesh = *m_CachedMesh;
     if (mesh.GetDirtyFlags() & (Mesh::kVertexDirty | Mesh::kIndexDirty))
         mesh.UpdateDeviceData();
-    if (m_SkinOnNextDraw || !BufferOf(m_SkinBuffer))
+    // A cloth renderer draws what the physics step left in its buffer.
+    if ((m_ClothID == 0 && m_SkinOnNextDraw) || !BufferOf(m_SkinBuffer))
         if (!SkinNow())
             return -1;
     SyncGeometryFence();

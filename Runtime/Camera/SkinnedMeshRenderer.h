@@ -90,8 +90,26 @@ public:
     // feedback, the mesh's first stream holding just position, normal and tangent).
     bool SkinnedOnGPU() const { return m_SkinnedOnGPU; }
     bool SkinNow();
-    // The frame's pass over the visible skinned renderers (pass 1: those without cloth).
-    static void SkinVisibleRenderers(int pass);
+    // The frame's pass over the visible skinned renderers (pass 1: those without cloth), and the
+    // physics step's (pass 0: those with one, skinned at once into their CPU copies and handed to
+    // their cloths); out receives the renderers handled.
+    static void SkinVisibleRenderers(int pass, std::vector<SkinnedMeshRenderer*>* out = nullptr);
+
+    // The cloth that simulates this renderer (its instance ID, set by physics; 0 for none). Such a
+    // renderer skins on the CPU, in the physics step only, and draws what the cloth gives back.
+    void SetCloth(InstanceID cloth);
+    InstanceID GetCloth() const { return m_ClothID; }
+    // Skins at once into the CPU copy and hands it to the cloth as a first frame.
+    bool SkinForCloth();
+    // The CPU copy's positions in world space (where the cloth simulates); false without a copy.
+    bool GetClothPositions(std::vector<Vector3f>& out) const;
+    // The cloth's world positions back into the CPU copy, in the space the renderer draws in.
+    void SetClothPositions(const Vector3f* world, size_t count);
+    // After the cloth step: each renderer's CPU copy into its skin buffer, bounds from the cloth.
+    static void ApplyClothResults(const std::vector<SkinnedMeshRenderer*>& renderers);
+    // Who hears that a cloth renderer's vertices were skinned (physics' side, set at start-up).
+    using ClothSkinnedFunc = void (*)(SkinnedMeshRenderer& renderer, bool firstFrame);
+    static void SetClothSkinnedCallback(ClothSkinnedFunc callback);
     static size_t GetVisibleSkinnedCount();
     // Waits for this renderer's skinning to be written.
     void SyncGeometryFence();
@@ -162,6 +180,13 @@ private:
     std::vector<uint16_t> m_SkeletonIndices;
     uint16_t m_SkeletonRootIndex = 0;
     JobFence m_SkinJobFence;
+
+    InstanceID m_ClothID = 0;
+    // The skinned vertices for the cloth (mesh stride), and whether the cloth wrote them since.
+    std::vector<uint8_t> m_ClothVertices;
+    uint32_t m_ClothStride = 0;
+    bool m_ClothWritten = false;
+    bool RunClothSkin(uint32_t flags);
 };
 
 // Installs the skinned renderer queries of the script bindings.

@@ -1,6 +1,7 @@
 #include "Runtime/Physics/PhysicsCloth.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -20,12 +21,27 @@ void Cloth::Transfer(TransferFunction& transfer)
 }
 ORVAN_IMPLEMENT_SERIALIZE(Cloth)
 
+namespace
+{
+std::atomic<const ClothRendererHooks*> s_ClothRendererHooks{nullptr};
+}
+
+void SetClothRendererHooks(const ClothRendererHooks* hooks) { s_ClothRendererHooks.store(hooks, std::memory_order_release); }
+const ClothRendererHooks* GetClothRendererHooks() { return s_ClothRendererHooks.load(std::memory_order_acquire); }
+
 Cloth::~Cloth() {}
 
 void Cloth::AddToManager()
 {
     if (PhysicsManager* m = GetPhysicsManagerIfExists())
         m->AddCloth(*this);
+    // A skin set by hand stays; otherwise the renderer beside the cloth gives one.
+    if (!m_Skin)
+        if (const ClothRendererHooks* hooks = GetClothRendererHooks(); hooks && hooks->attach)
+        {
+            m_Skin = hooks->attach(*this);
+            m_SkinFromRenderer = m_Skin != nullptr;
+        }
     Build();
 }
 
@@ -34,6 +50,20 @@ void Cloth::RemoveFromManager()
     if (PhysicsManager* m = GetPhysicsManagerIfExists())
         m->RemoveCloth(*this);
     Drop();
+    DetachRendererSkin();
+}
+
+void Cloth::DetachRendererSkin()
+{
+    if (!m_SkinFromRenderer)
+        return;
+    ClothSkin* skin = m_Skin;
+    m_Skin = nullptr;
+    m_SkinFromRenderer = false;
+    if (const ClothRendererHooks* hooks = GetClothRendererHooks(); hooks && hooks->detach)
+        hooks->detach(*this, skin);
+    else
+        delete skin;
 }
 
 void Cloth::CleanupBeforeDestroy()
@@ -44,6 +74,8 @@ void Cloth::CleanupBeforeDestroy()
 
 void Cloth::SetSkin(ClothSkin* skin)
 {
+    if (skin != m_Skin)
+        DetachRendererSkin();
     m_Skin = skin;
     Build();
 }

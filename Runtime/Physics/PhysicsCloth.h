@@ -28,6 +28,8 @@ struct ClothSphereColliderPair
     }
 };
 
+class Cloth;
+
 class ClothSkin
 {
 public:
@@ -36,6 +38,23 @@ public:
     virtual const std::vector<uint16_t>& GetTriangles() = 0;
     virtual void WriteBack(const Vector3f* positions, size_t count) = 0;
 };
+
+// How a cloth reaches the skinned renderer on its game object: the program fills
+// this at start-up, so physics needs nothing of the renderers. Renderers are
+// passed by instance ID and resolved again on each call.
+struct ClothRendererHooks
+{
+    // The skin of the renderer beside the cloth, skinned once for it; null without one.
+    ClothSkin* (*attach)(Cloth& cloth) = nullptr;
+    // Unlinks the renderer and frees the skin attach gave.
+    void (*detach)(Cloth& cloth, ClothSkin* skin) = nullptr;
+    // Before the step: the visible cloth renderers skinned, their vertices handed to their cloths.
+    void (*skinRenderers)(std::vector<InstanceID>& renderers) = nullptr;
+    // After the step: the cloths' results drawn by those renderers.
+    void (*applyResults)(const std::vector<InstanceID>& renderers) = nullptr;
+};
+void SetClothRendererHooks(const ClothRendererHooks* hooks);
+const ClothRendererHooks* GetClothRendererHooks();
 
 class Cloth final : public Behaviour
 {
@@ -49,6 +68,7 @@ public:
 
     // The skin this cloth follows (the renderer's); null detaches.
     void SetSkin(ClothSkin* skin);
+    ClothSkin* GetSkin() const { return m_Skin; }
     // Per vertex: how far the particle may leave its skinned place (0 pins it).
     void SetMaxDistances(const std::vector<float>& distances);
     // The colliders the particles are kept out of.
@@ -97,7 +117,10 @@ private:
     void UpdateCollisionSpheres(bool addCapsules);
     // False for a vertex count that is not the cloth's.
     bool ApplyTargets(const Vector3f* positions, size_t count);
+    void DetachRendererSkin();
     ClothSkin* m_Skin = nullptr;
+    // The skin came from the renderer hooks (and goes back to them).
+    bool m_SkinFromRenderer = false;
     physkit::Cloth* m_Kit = nullptr;
     std::vector<float> m_MaxDistances;
 };

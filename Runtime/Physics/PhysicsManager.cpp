@@ -480,7 +480,11 @@ void PhysicsManager::Simulate(float dt)
     if (!scene || !(dt > 0))
         return;
     LogDeferredMessages();
-    // Cloth follows its skin whether or not bodies move.
+    // Cloth follows its skin whether or not bodies move: the renderers skin for it first.
+    const ClothRendererHooks* clothHooks = m_Cloths.empty() ? nullptr : GetClothRendererHooks();
+    std::vector<InstanceID> clothRenderers;
+    if (clothHooks && clothHooks->skinRenderers)
+        clothHooks->skinRenderers(clothRenderers);
     for (Cloth* c : m_Cloths)
         c->PrepareStep();
     // The pose before this step is what interpolation starts from.
@@ -507,6 +511,8 @@ void PhysicsManager::Simulate(float dt)
     WritePoses();
     for (Cloth* c : m_Cloths)
         c->FinishStep();
+    if (clothHooks && clothHooks->applyResults && !clothRenderers.empty())
+        clothHooks->applyResults(clothRenderers);
     SendReports();
 }
 

@@ -117,6 +117,10 @@ void InstallMouseEventEngineServices();
 void RegisterCameraRaycastInternalCalls();
 // The 3D physics classes, the module behind GetIPhysics and its two loop hooks.
 void InstallPhysicsEngineServices();
+// A cloth's skin from the skinned mesh renderer on its game object: the physics step skins the
+// cloth renderers, hands their vertices over and has them draw the cloth's results.
+void InstallClothRendererHooks();
+void UninstallClothRendererHooks();
 void InstallGIEngineServices();
 // Tree wind: the wind manager and its loop hook before the script updates.
 void InstallTreeWindEngineServices();

@@ -74,6 +74,7 @@ void InitializePhysicsModule()
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsPoseRestore, &PhysicsPoseRestoreHook);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsSimulation, &PhysicsSimulationHook);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsInterpolation, &PhysicsInterpolationHook);
+    InstallClothRendererHooks();
 }
 
 void CleanupPhysicsModule()
@@ -82,6 +83,7 @@ void CleanupPhysicsModule()
         return;
     // The run's proof that the loop stepped the bodies.
     LogString(FormatString("Physics: stepped %llu times", static_cast<unsigned long long>(GetPhysicsStepsRun())).c_str());
+    UninstallClothRendererHooks();
     DestroyRaycastInterface(GetIRaycast());
     SetIRaycast(nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopPhysicsPoseRestore, nullptr);
