@@ -7,8 +7,8 @@
 # basic-authentication header of the build's credential. The second recipient's
 # posts are answered with 500, which the player logs as a failed report.
 #   player_device_reports_test.sh PLAYER WORKDIR DATABUILD ASSETS
-# Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
-# the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
+# The player draws here although nothing reads a frame: without drawing its frames run far
+# faster than the receiver answers, and the second recipient's failure came after the last frame.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
@@ -76,7 +76,7 @@ PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; kill $receiver; exit 1; }
 
 ORVAN_REPORT_ENDPOINT="http://127.0.0.1:$port/send" ORVAN_REPORT_CREDENTIAL="reporter:s3cret" \
-  timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 2000 > "$work/out" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" -frames 2000 > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 kill $receiver 2> /dev/null
