@@ -3,7 +3,8 @@
 # enters the first floor, the floor goes to phase Fight (4) and "potion frenzy"
 # stores the Frenzy timer on the player; the gameplay root's restorer turns it
 # into a buff of the hero with the effect's whole time left. Stored again in
-# phase Skip (3), nothing more is given.
+# phase Skip (3), nothing more is given. The frames leave room for a slow floor entry:
+# "later" counts no frame while it is under way, and a loaded machine once ran out of them.
 #   player_timed_boost_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -12,7 +13,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
-timeout 150 "$player" -bundle "$work/bundle" -frames 120 -console "enter 1" -console "later 40 phase Fight" -console "later 45 potion frenzy" \
+timeout 150 "$player" -bundle "$work/bundle" -frames 400 -console "enter 1" -console "later 40 phase Fight" -console "later 45 potion frenzy" \
   -console "later 55 phase Skip" -console "later 60 potion magnet" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
