@@ -1,6 +1,7 @@
 #include "Game/Utilities/Web/WebActionClient.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/Text.h"
@@ -205,6 +206,12 @@ void WebActionClient::Dispatch(WebForm form, bool send)
         GetInstance()->Send(std::move(form));
 }
 
+std::string WebActionSettings::Endpoint()
+{
+    const char* value = std::getenv(kEndpointVariable);
+    return value && *value ? value : endpointUrl;
+}
+
 Ref<WebActionClient> WebActionClient::GetInstance()
 {
     Ref<WebActionClient>& kept = instance();
@@ -213,6 +220,7 @@ Ref<WebActionClient> WebActionClient::GetInstance()
     {
         Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(WebActionTexts::kObjectName);
         kept = go->AddComponent<WebActionClient>();
+        kept->url = WebActionSettings::Endpoint();
     }
     return kept;
 }

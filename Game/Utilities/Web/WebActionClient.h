@@ -95,6 +95,15 @@ struct WebActionTexts
     static constexpr int kFirstData = 2, kSecondData = 3, kListData = 4, kTimeout = 8, kMessagePrefix = 9, kErrorPrefix = 10;
 };
 
+// Where a new client sends its actions: the environment's endpoint, else the
+// build's; empty when neither is set.
+struct WebActionSettings
+{
+    static constexpr const char* kEndpointVariable = "ORVAN_WEB_ACTION_ENDPOINT";
+    static inline std::string endpointUrl;
+    static std::string Endpoint();
+};
+
 class WebActionClient : public OrvanEngine::MonoBehaviour
 {
 public:

@@ -1,0 +1,159 @@
+#!/bin/sh
+# The debug tools of the boot scene in a debug build of the real player: the
+# "DebugTools" object (Game.DebugGuiHost and Game.DebugLogOverlay under the app
+# object) draws its immediate-mode pass on an overlay canvas of its own. With a
+# web action endpoint set (ORVAN_WEB_ACTION_ENDPOINT) the web action test panel
+# shows its six buttons, and the scenario taps four of them:
+#   "Fetch subject": the receiver answers with one record for the panel's subject,
+#     which the panel keeps;
+#   "Send record": the kept record goes out as the value;
+#   "Send list": the receiver answers with a list of two pairs, which the panel logs;
+#   "Ping": the receiver answers with an empty record list for the subject, which
+#     is an index error in the panel's answer handler; the overlay shows it as one
+#     red line.
+# The receiver is a Python http.server that keeps every form. Window points are
+# half the pixels, y from the top: the button at pixel rows 20 + 40k .. 45 + 40k
+# and columns 20 .. 160 is tapped at the point (45, 16.25 + 20k). The player runs
+# twice, without and with the last tap.
+# Pixel checks, worked out by hand from the tools' rectangles:
+#   - the faces of the six buttons are the opaque (64, 64, 64), away from their labels;
+#   - the overlay's scroll view starts at row 640 * 0.19 = 121.6 with a font of
+#     640 * 0.025 = 16 pixels, so its line k covers rows 121.6 + 16k .. 137.6 + 16k;
+#     right of the buttons the middle rows of each line are red (255, 26, 26) or yellow
+#     (255, 255, 0) glyphs, the red ones first, with no gap; the second run has one
+#     red line more and the same yellow ones.
+#   player_debug_gui_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the receiver"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+. "$(dirname "$0")/checker_python.sh"
+cp -r "$assets" "$work/assets" || exit 2
+for v in http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY; do unset $v; done
+
+python3 - "$work/posts.json" "$work/port" <<'PY' &
+import http.server, json, sys, urllib.parse
+out, portfile = sys.argv[1], sys.argv[2]
+posts = []
+answers = {
+    "FetchSubject": 'DATA:panel-probe=[{"name":"Fetched","number":7,"amount":1.5,"note":"from the receiver"}]',
+    "StoreValue": "OK",
+    "StoreList": "LIST:a=1;b=2",
+    "Ping": "DATA:panel-probe=[]",
+}
+class Receiver(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0"))).decode("utf-8")
+        form = urllib.parse.parse_qsl(body, keep_blank_values=True, strict_parsing=True)
+        posts.append({"path": self.path, "form": form})
+        json.dump(posts, open(out, "w"))
+        answer = answers.get(dict(form).get("action", ""), "FAIL").encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(answer)))
+        self.end_headers()
+        self.wfile.write(answer)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Receiver)
+open(portfile, "w").write(str(server.server_address[1]))
+server.serve_forever()
+PY
+receiver=$!
+for i in $(seq 1 300); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port") || { echo "the receiver did not start"; kill $receiver; exit 1; }
+
+python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { kill $receiver; exit 2; }
+import json, sys
+path = sys.argv[1]
+managers = json.load(open(path))
+managers["BuildSettings"]["isDebugBuild"] = True
+json.dump(managers, open(path, "w"), indent=1)
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; kill $receiver; exit 1; }
+
+# Each tap waits a second of frames for the answer of the one before. The run
+# "before" stops short of the last tap, so its overlay holds whatever the boot
+# scene itself logged; the run "after" must hold one error line more.
+taps='
+  { "frame": 30, "do": "touchBegan", "id": 1, "x": 45, "y": 96.25 },
+  { "frame": 32, "do": "touchEnded", "id": 1, "x": 45, "y": 96.25 },
+  { "frame": 90, "do": "touchBegan", "id": 2, "x": 45, "y": 36.25 },
+  { "frame": 92, "do": "touchEnded", "id": 2, "x": 45, "y": 36.25 },
+  { "frame": 150, "do": "touchBegan", "id": 3, "x": 45, "y": 16.25 },
+  { "frame": 152, "do": "touchEnded", "id": 3, "x": 45, "y": 16.25 }'
+printf '{ "events": [%s ] }\n' "$taps" > "$work/before.json"
+printf '{ "events": [%s,\n  { "frame": 210, "do": "touchBegan", "id": 4, "x": 45, "y": 116.25 },\n  { "frame": 212, "do": "touchEnded", "id": 4, "x": 45, "y": 116.25 } ] }\n' "$taps" > "$work/after.json"
+fail=0
+for run in before after; do
+  rm -rf "$work/home" && mkdir -p "$work/home"
+  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" -frames 280 -scenario "$work/$run.json" \
+    -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
+  status=$?
+  cat "$work/$run.out"
+  [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; fail=1; }
+  grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; kill $receiver; exit 1; }
+done
+kill $receiver
+for line in "Debug GUI: web action panel for http://127.0.0.1:$port/act" "Fetching the subject" \
+    "Record: name Fetched, number 7, amount 1.5, note from the receiver" \
+    'Sending the record {"name":"Fetched","number":7,"amount":1.5,"note":"from the receiver"}' \
+    "Sending a list" "List answer:" "key a value 1" "key b value 2" "Pinging" "IndexOutOfRangeException"; do
+  grep -qF -- "$line" "$work/after.out" || { echo "missing line: $line"; fail=1; }
+done
+grep -qF "Pinging" "$work/before.out" && { echo "the run before the last tap pinged"; fail=1; }
+"$python" - "$work/posts.json" "$(dirname "$0")" "$work/before.png" "$work/after.png" <<'PY' || fail=1
+import json, sys
+posts = json.load(open(sys.argv[1]))
+sys.path.insert(0, sys.argv[2])
+import pngframe
+got = [(p["path"], p["form"]) for p in posts]
+client = [["client", ""], ["platform", "orvan"]]
+record = '{"name":"Fetched","number":7,"amount":1.5,"note":"from the receiver"}'
+fetch = ("/act", [["action", "FetchSubject"], ["subject", "panel-probe"]] + client)
+store = ("/act", [["action", "StoreValue"], ["raw", "True"], ["subject", "panel-probe"], ["value", record]] + client)
+listed = ("/act", [["action", "StoreList"], ["subject", "panel-probe"], ["count", "4"], ["item0", "first"], ["item1", "second"],
+                   ["item2", "third"], ["item3", "fourth"]] + client)
+ping = ("/act", [["action", "Ping"]] + client)
+want = [fetch, store, listed] + [fetch, store, listed, ping]
+if got != [(path, form) for path, form in want]:
+    sys.exit("the receiver got %s,\nexpected %s" % (json.dumps(got), json.dumps(want)))
+W, H = 1136, 640
+def frame(path):
+    width, height, bpp, rows = pngframe.read_rows(path, (W, H))
+    return lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])   # y from the top
+def red(p):
+    return p[0] >= 200 and p[1] <= 70 and p[2] <= 70
+def yellow(p):
+    return p[0] >= 200 and p[1] >= 200 and p[2] <= 70
+def bands(at):
+    # Line k of the scroll view covers rows 121.6 + 16k .. 137.6 + 16k; right of the buttons only.
+    out = []
+    for k in range(25):
+        # The middle rows only: ascenders and descenders reach into the lines beside.
+        rows = range(int(121.6 + 16 * k) + 5, int(121.6 + 16 * k) + 12)
+        r = sum(1 for y in rows for x in range(170, W) if red(at(x, y)))
+        yl = sum(1 for y in rows for x in range(170, W) if yellow(at(x, y)))
+        out.append("R" if r >= 20 and yl <= r // 20 else "Y" if yl >= 20 and r <= yl // 20 else "-" if r + yl < 5 else "?")
+    return "".join(out).rstrip("-")
+before, after = frame(sys.argv[3]), frame(sys.argv[4])
+lb, la = bands(before), bands(after)
+def shape(lines):
+    errors = len(lines) - len(lines.lstrip("R"))
+    return errors, lines[errors:]
+eb, restb = shape(lb)
+ea, resta = shape(la)
+if "R" in restb or "R" in resta or "-" in lb or "-" in la or "?" in lb + la:
+    sys.exit("the overlay's lines are not errors, then warnings, one a line: before %r, after %r" % (lb, la))
+if ea != eb + 1 or resta != restb:
+    sys.exit("the last tap's error is not one red line more: before %r, after %r" % (lb, la))
+face = (64, 64, 64)
+for k in range(6):
+    top = 20 + 40 * k
+    for x, y in ((22, top + 2), (158, top + 2), (22, top + 23), (158, top + 23), (30, top + 12)):
+        if after(x, y) != face:
+            sys.exit("button %d: pixel (%d, %d) is %s, expected the face %s" % (k, x, y, after(x, y), face))
+print("the receiver kept %d forms; the overlay's lines before %s, after %s" % (len(posts), lb, la))
+PY
+exit $fail
