@@ -16,6 +16,7 @@
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
+#include "Game/Samples/JsonTreeSample.h"
 #include "Game/Samples/Mover.h"
 #include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
@@ -58,6 +59,7 @@ void RegisterGameScriptClasses()
         .Field("textCorner", &OverlayBanner::textCorner)
         .Field("fontSize", &OverlayBanner::fontSize)
         .Method("Start", &OverlayBanner::Start);
+    img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
     img.Class<ScriptApiSample>("Game", "ScriptApiSample")
         .Base<MonoBehaviour>()
         .Field("cubeCentre", &ScriptApiSample::cubeCentre)
