@@ -3771,3 +3771,62 @@ TEST_F(BuiltinShaderStartup, ScriptTexturesGuardTheirMemoryAndRenderTexturesTake
     EXPECT_EQ(deep->get_depth(), 24);
     oe::Object::DestroyImmediate(deep);
 }
+
+// The start installs the cloth hand-off with the physics module: a cloth added beside a skinned
+// mesh renderer takes its skin from it, and the fixed steps of the player's frames skin the
+// renderer for it and give it back the cloth's positions (its bounds blown out of the strip).
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Physics/PhysicsCloth.h"
+
+TEST_F(PointerStartup, TheStartInstallsTheClothHandOffAndTheFixedStepsDriveACapesCloth)
+{
+    Start();
+    ASSERT_NE(GetClothRendererHooks(), nullptr);
+    PhysicsManager* settings = nullptr;
+    if (!GetPhysicsManagerIfExists())
+    {
+        settings = CreateObjectFromCode<PhysicsManager>();
+        SetManager(kPhysicsManager, settings);
+    }
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f v[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    mesh->SetVertices(v, 4);
+    const uint32_t tris[6] = {0, 2, 1, 1, 2, 3};
+    mesh->SetTriangles(tris, 6, 0, kPrimitiveTriangles, true);
+    const Matrix4x4f bind = Matrix4x4f::identity;
+    mesh->SetBindposes(&bind, 1);
+    std::vector<BoneInfluence> w(4, BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    ASSERT_TRUE(mesh->SetBoneWeights(w.data(), w.size()));
+    mesh->RecalculateBounds();
+    const char* const capeComponents[] = {"Transform", "SkinnedMeshRenderer", nullptr};
+    const char* const boneComponents[] = {"Transform", nullptr};
+    GameObject* cape = CreateGameObjectWithComponents("Cape", capeComponents);
+    GameObject* bone = CreateGameObjectWithComponents("CapeBone", boneComponents);
+    SkinnedMeshRenderer& r = *cape->QueryComponent<SkinnedMeshRenderer>();
+    r.SetMesh(mesh);
+    r.SetBones({bone->GetComponentTransform().GetInstanceID()});
+    r.RendererBecameVisible();
+    Cloth* cloth = static_cast<Cloth*>(AddComponent(*cape, ClassID(Cloth)));
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(r.GetCloth(), cloth->GetInstanceID());
+    // The lower edge pinned, the upper blown along +z within half a unit.
+    cloth->SetMaxDistances({0, 0, 0.5f, 0.5f});
+    cloth->SetUseGravity(false);
+    cloth->SetExternalAcceleration(Vector3f(0, 0, 20));
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    const uint64_t stepsBefore = GetPhysicsStepsRun();
+    app().AdvanceDisplayFrames(30);
+    EXPECT_GT(GetPhysicsStepsRun(), stepsBefore);
+    const AABB bounds = r.GetLocalBounds();
+    EXPECT_GT(bounds.GetMax().z, 0.2f);
+    EXPECT_LE(bounds.GetMax().z, 0.5001f);
+    EXPECT_NEAR(bounds.GetMin().z, 0.0f, 1e-4f);
+    DestroyGameObjectHierarchy(*cape);
+    DestroyGameObjectHierarchy(*bone);
+    DestroyObject(mesh);
+    if (settings)
+    {
+        SetManager(kPhysicsManager, nullptr);
+        DestroyObject(settings);
+    }
+}
