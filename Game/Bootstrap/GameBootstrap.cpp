@@ -10,6 +10,7 @@
 #include "Game/Config/PerkSettings.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Abilities/PerkTriggerService.h"
 #include "Game/Gameplay/Abilities/TimeScaleController.h"
@@ -29,6 +30,7 @@
 #include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/ChallengeBoard.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
@@ -346,7 +348,18 @@ void GameBootstrap::OnApplicationPause(bool paused)
     if (!ready || !ready())
         return;
     if (paused)
+    {
         SaveGame();
+        return;
+    }
+    // Back from the background: an active run's play time counts again from now,
+    // so the time away is never play time.
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    if (!player)
+        return;
+    if (ModeRunRecord* run = player->modeState.get_ActiveRun())
+        run->resumeTime = Deref(GameplaySeams::AppServices().get()).GetUnixTime();
 }
 
 void GameBootstrap::OnApplicationFocus(bool focused)
@@ -365,6 +378,8 @@ void GameBootstrap::SaveGame()
     Player* player = model->get_Player();
     if (!player)
         return;
+    // The active run's play time up to now goes into the save.
+    player->modeState.UpdateRunTime();
     if (const std::function<void(Player&)>& save = GameplayHostSeams::SavePlayer())
         save(*player);
 }

@@ -36,8 +36,11 @@ struct OwnerFacts final : IOwnerFacts
     int32_t CountMatching(Player&, ModifierKey, int32_t, Character&) override { return 0; }
     bool HasMatching(Player&, ModifierKey, int32_t, Character&) override { return false; }
     void CollectModifiers(Player&, int32_t, std::vector<ModifierRecord>&, Character&) override {}
-    std::vector<EquipmentSlotRef>* GetRunEquipment(Player&) override { return nullptr; }
-    ItemCollection* GetRunItems(Player&) override { return nullptr; }
+    // An active boss-hunt run's slots and collection, when one is running.
+    std::vector<EquipmentSlotRef>* runEquipment = nullptr;
+    ItemCollection* runItems = nullptr;
+    std::vector<EquipmentSlotRef>* GetRunEquipment(Player&) override { return runEquipment; }
+    ItemCollection* GetRunItems(Player&) override { return runItems; }
     double GetStatisticsValue(Player&) override { return 0.0; }
     Character* selected = nullptr;
     Character* GetSelectionCharacter(Player&) override { return selected; }
@@ -144,6 +147,23 @@ struct CharacterTest : GameWorld
         if (active)
             owners->active = c.get();
         return c;
+    }
+    static ItemStackRef Stack(const std::string& id, ItemType type, int32_t count)
+    {
+        auto stack = std::make_shared<ItemStack>();
+        stack->ItemId = id;
+        stack->Count = count;
+        auto item = std::make_shared<Item>();
+        item->Id = id;
+        item->Type = type;
+        stack->set_Item(item);
+        return stack;
+    }
+    static void Equip(Character& c, EquipmentSlotKind slot, ItemStackRef stack)
+    {
+        for (const EquipmentSlotRef& s : c.EquipmentSlots)
+            if (s->Slot == slot)
+                s->Stack = std::move(stack);
     }
     void EnterFloor() { model->currentFloor = std::shared_ptr<FloorState>(reinterpret_cast<FloorState*>(&g_FloorToken), [](FloorState*) {}); }
 };
@@ -345,6 +365,155 @@ TEST_F(CharacterTest, OneSetStatsReadEachModifierTheFormulaNamesForTheirSide)
     CharacterRef unknown = Enemy("plain");
     unknown->OwnModifiers.Add(999, 1.0f);
     EXPECT_THROW(CharacterStatFormula::Apply(*unknown, StatKind::Attack, false, true, 1.0), OrvanEngine::NullReferenceException);
+}
+
+// Which modifiers a query reads follows the character's role: an enemy its own
+// set, a hero its owner and its equipped stacks, a hero without owner its
+// fallback set for some queries and only its stacks for the others.
+TEST_F(CharacterTest, ModifierQueriesReadTheSourcesOfTheRole)
+{
+    Prototype("p", CharacterKind::Fighter);
+    constexpr int32_t kPlain = 310, kCategory0 = 311, kCategory5 = 312;
+    ModifierDefinitions::Set(kPlain, ModifierDefinition{.TargetCategory = -1});
+    ModifierDefinitions::Set(kCategory0, ModifierDefinition{.TargetCategory = 0});
+    ModifierDefinitions::Set(kCategory5, ModifierDefinition{.TargetCategory = 5});
+    ItemStackRef gear = Stack("sword", ItemType::Weapon, 1);
+    gear->RolledModifiers.Add(kPlain, 2.0f);
+    gear->RolledModifiers.Add(kPlain, 2.0f);
+    gear->RolledModifiers.Add(kCategory0, 1.0f);
+    gear->RolledModifiers.Add(kCategory5, 0.5f);
+
+    // An enemy with an equipped stack: only its own set counts.
+    CharacterRef enemy = Enemy("p");
+    Equip(*enemy, EquipmentSlotKind::Weapon, gear);
+    enemy->OwnModifiers.Add(kPlain, 0.5f);
+    enemy->OwnModifiers.Add(kCategory0, 0.75f);
+    EXPECT_EQ(enemy->GetModifier(kPlain), 0.5f);
+    EXPECT_EQ(enemy->GetTotalBonus(kPlain), 1);
+    EXPECT_EQ(enemy->GetCategoryDamageBonus(0), 0.75f) << "an enemy asks its set even for category 0";
+    EXPECT_EQ(enemy->GetCategoryDamageBonus(5), 0.0f);
+
+    // A hero without owner: the sum reads the fallback set, the count only the stacks.
+    CharacterRef loose = Make("p");
+    loose->IsHero = true;
+    Equip(*loose, EquipmentSlotKind::Weapon, gear);
+    loose->FallbackModifiers.Add(kPlain, 0.25f);
+    EXPECT_EQ(loose->GetModifier(kPlain), 0.25f);
+    EXPECT_EQ(loose->GetTotalBonus(kPlain), 2);
+
+    // A hero with owner: its stacks add to the owner's part; category 0 is nothing.
+    CharacterRef hero = Hero("p");
+    Equip(*hero, EquipmentSlotKind::Weapon, gear);
+    EXPECT_EQ(hero->GetModifier(kPlain), 4.0f);
+    EXPECT_EQ(hero->GetTotalBonus(kPlain), 2);
+    EXPECT_EQ(hero->GetCategoryDamageBonus(0), 0.0f) << "its items carry a category-0 modifier";
+    EXPECT_EQ(hero->GetCategoryDamageBonus(5), 0.5f);
+}
+
+// The best stack over the slots, then the second collection: the first of equal
+// counts stays and a tie is reported; an active run's lists stand in for the hero's own.
+TEST_F(CharacterTest, TheBestStackKeepsTheFirstOfEqualCountsAndAnActiveRunsListsReplaceTheHerosOwn)
+{
+    Prototype("p", CharacterKind::Fighter);
+    CharacterRef hero = Hero("p");
+    ItemStackRef sword = Stack("sword", ItemType::Weapon, 3);
+    ItemStackRef axe = Stack("axe", ItemType::Weapon, 3);
+    ItemStackRef helm = Stack("helm", ItemType::Armour, 2);
+    Equip(*hero, EquipmentSlotKind::Weapon, sword);
+    hero->Items.Stacks = {helm, axe};
+    EXPECT_EQ(hero->GetBestStack(), sword);
+    bool tie = false;
+    EXPECT_EQ(hero->GetBestCountOfKind(ItemType::Weapon, tie), 3);
+    EXPECT_TRUE(tie);
+    EXPECT_EQ(hero->GetBestCountOfKind(ItemType::Armour, tie), 2);
+    EXPECT_FALSE(tie);
+    axe->BonusCount = 1;
+    EXPECT_EQ(hero->GetBestStack(), axe) << "a strictly larger count replaces the best";
+    EXPECT_EQ(hero->GetBestCountOfKind(ItemType::Weapon, tie), 4);
+    EXPECT_FALSE(tie);
+    hero->CacheBestStack();
+    EXPECT_EQ(hero->BestItemKind, static_cast<int32_t>(ItemType::Weapon));
+    EXPECT_EQ(hero->BestItemBonusLevel, 1);
+
+    // A running boss-hunt run: its slots and collection, not the hero's.
+    std::vector<EquipmentSlotRef> runSlots = {std::make_shared<EquipmentSlot>(EquipmentSlotKind::Weapon)};
+    runSlots[0]->Stack = Stack("club", ItemType::Weapon, 1);
+    runSlots[0]->Stack->RolledModifiers.Add(14, 0.5f);
+    ItemCollection runItems;
+    runItems.Stacks = {Stack("mace", ItemType::Weapon, 2)};
+    owners->runEquipment = &runSlots;
+    owners->runItems = &runItems;
+    EXPECT_EQ(hero->GetBestStack(), runItems.Stacks[0]);
+    EXPECT_FALSE(hero->OwnsItemNamed("sword"));
+    EXPECT_TRUE(hero->HasEquippedItemNamed("club"));
+    EXPECT_TRUE(hero->HasSecondaryNamed("mace"));
+    EXPECT_EQ(hero->GetEquippedInSlot(EquipmentSlotKind::Weapon), runSlots[0]->Stack);
+    EXPECT_EQ(hero->GetModifier(14), 0.5f) << "the run's equipped stack carries the modifiers";
+    owners->runEquipment = nullptr;
+    owners->runItems = nullptr;
+    EXPECT_TRUE(hero->OwnsItemNamed("sword"));
+}
+
+// The movement lock on a table of cases: forced, a companion that never moves by
+// itself, the lock effects, active effects judged by their definition and, for an
+// enemy or the active hero, by flag modifiers; the quiet effects only without any.
+TEST_F(CharacterTest, TheMovementLockOnATableOfCases)
+{
+    Prototype("follower", CharacterKind::Follower);
+    Prototype("fighter", CharacterKind::Fighter);
+    constexpr int32_t kStill = 40, kLocking = 41, kFlag = 320;
+    CharacterSeams::Abilities() = {AbilityDefinition{.Kind = kStill}, AbilityDefinition{.Kind = kLocking, .LocksMovement = true}};
+    ModifierDefinitions::Set(kFlag, ModifierDefinition{.FlagKind = kStill});
+    ItemStackRef flagged = Stack("charm", ItemType::Weapon, 1);
+    flagged->RolledModifiers.Add(kFlag, 1.0f);
+    enum Role { EnemyRole, ActiveHero, OtherHero, Companion };
+    struct Case
+    {
+        const char* what;
+        const char* prototype;
+        Role role;
+        bool forced = false;
+        std::vector<int32_t> effects;     // active effects, by ability kind
+        std::vector<int32_t> buffs;       // effects the buff service reports
+        bool flagModifier = false;
+        bool locked = false;
+    };
+    const Case cases[] = {
+        {"a free enemy", "fighter", EnemyRole},
+        {"a forced lock", "follower", Companion, true, {}, {}, false, true},
+        {"a companion of kind 2 never moves by itself", "fighter", Companion, false, {}, {}, false, true},
+        {"a companion of kind 1 moves", "follower", Companion},
+        {"lock effect 113", "follower", Companion, false, {}, {113}, false, true},
+        {"an active effect that locks", "fighter", EnemyRole, false, {kLocking}, {}, false, true},
+        {"an active effect that does not lock", "fighter", EnemyRole, false, {kStill}},
+        {"an enemy's flag modifier for its effect", "fighter", EnemyRole, false, {kStill}, {}, true, true},
+        {"the active hero's flag modifier", "fighter", ActiveHero, false, {kStill}, {}, true, true},
+        {"another hero's flag modifier is not looked at", "fighter", OtherHero, false, {kStill}, {}, true, false},
+        {"a quiet effect without active effects", "fighter", EnemyRole, false, {}, {69}, false, true},
+        {"quiet effect 118 without active effects", "fighter", OtherHero, false, {}, {118}, false, true},
+        {"no quiet effect with an active effect", "fighter", EnemyRole, false, {kStill}, {69, 118}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        buffs->effects.clear();
+        owners->active = nullptr;
+        CharacterRef ch = c.role == ActiveHero || c.role == OtherHero ? Hero(c.prototype, c.role == ActiveHero) : Make(c.prototype);
+        ch->IsEnemy = c.role == EnemyRole;
+        ch->IsCompanion = c.role == Companion;
+        ch->Lock.ForcedLock = c.forced;
+        for (int32_t kind : c.effects)
+            ch->ActiveEffects.Set(kind, 1.0f);
+        for (int32_t id : c.buffs)
+            buffs->effects.insert({ch.get(), id});
+        if (c.flagModifier)
+        {
+            if (ch->IsEnemy)
+                ch->OwnModifiers.Add(kFlag, 1.0f);
+            else
+                Equip(*ch, EquipmentSlotKind::Charm, flagged);
+        }
+        EXPECT_EQ(ch->IsMovementLocked(), c.locked) << c.what;
+    }
 }
 
 TEST_F(CharacterTest, TheActiveHerosCooldownIsAtLeastTwoAndAnEnemysIsNotBounded)

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Gameplay/Operations/ModelOperations.h"
+#include "Game/Gameplay/Services/GameplayCommands.h"
 #include "Game/Tests/CombatTestWorld.h"
+#include "Game/Tests/PublishedSeams.h"
 
 namespace Game::test
 {
@@ -204,6 +207,27 @@ TEST_F(HitWorld, OnAStandardFloorTheActiveHeroNeverDropsBelowOne)
     auto ally = Ally();
     CombatOps::ApplyHit(enemy.get(), ally.get(), false, 1, 0, 500);
     EXPECT_DOUBLE_EQ(ally->Health, 0);
+}
+
+// The console's "damage" word, as the operations publish it: a plain hit of its
+// amount, not critical, reported as any other.
+TEST_F(HitWorld, TheConsolesDamageSlotIsAPlainHitOfItsAmount)
+{
+    PublishedSeams seams;
+    ConsoleOperations::Reset();
+    ModelOperations::Publish();
+    auto enemy = Enemy(OrvanEngine::Vector3(2, 0, 0));
+    hero->Health = 100;
+    const std::function<void(Character*, Character*, double)> hit = ConsoleOperations::Get().ApplyHit;
+    ConsoleOperations::Reset();
+    ASSERT_TRUE(hit);
+    hit(enemy.get(), hero.get(), 7);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].attacker, enemy.get());
+    EXPECT_EQ(events[0].target, hero.get());
+    EXPECT_DOUBLE_EQ(events[0].damage, 7);
+    EXPECT_FALSE(events[0].critical);
+    EXPECT_DOUBLE_EQ(hero->Health, 93);
 }
 
 TEST_F(HitWorld, AHitOnThePlayersOwnCharacterTakesAtMostItsShareOfMaximumHealth)

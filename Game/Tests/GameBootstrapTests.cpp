@@ -18,6 +18,10 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
@@ -33,8 +37,6 @@ namespace Game::test
 {
 namespace
 {
-alignas(16) char g_SavedPlayer;
-
 struct GameplaySetup : GameWorld
 {
     OrvanEngine::scripttest::TestResourceFile data{"gameplaysetup.assets"};
@@ -238,11 +240,24 @@ TEST_F(GameplaySetup, APauseSavesOnlyWhileTheGameIsReadyAndThereIsAPlayer)
     RunSetup(true);
     int32_t saves = 0;
     GameplayHostSeams::SavePlayer() = [&](Player&) { ++saves; };
-    GameplayHostSeams::IsGameReady() = [] { return false; };
     auto* model = static_cast<GameModel*>(ServiceRegistry::get_Game());
-    model->player = std::shared_ptr<Player>(reinterpret_cast<Player*>(&g_SavedPlayer), [](Player*) {});
+    model->player = std::make_shared<Player>();
+    // Without the app bootstrap nothing is asked.
+    GameplayHostSeams::IsGameReady() = [] { return true; };
     bootstrap->OnApplicationPause(true);
     EXPECT_EQ(saves, 0);
+    OrvanEngine::Ref<OrvanEngine::GameObject> app = OrvanEngine::New<OrvanEngine::GameObject>("App");
+    Core::ServiceRegistry::set_AppBootstrap(app->AddComponent<Core::AppBootstrap>());
+    GameplayHostSeams::IsGameReady() = [] { return false; };
+    bootstrap->OnApplicationPause(true);
+    EXPECT_EQ(saves, 0) << "the readiness check is false";
+    GameplayHostSeams::IsGameReady() = [] { return true; };
+    bootstrap->OnApplicationPause(true);
+    EXPECT_EQ(saves, 1);
+    bootstrap->OnApplicationPause(false);
+    EXPECT_EQ(saves, 1) << "a resume saves nothing";
+    Core::ServiceRegistry::ClearAppBootstrap();
+    OrvanEngine::Object::DestroyImmediate(app);
     // Focus is looked at only in the editor.
     // The editor flag through the shared test device: a call keeps the first function it
     // resolved, so a stand-in of this case's own would answer every later case too.
@@ -250,12 +265,64 @@ TEST_F(GameplaySetup, APauseSavesOnlyWhileTheGameIsReadyAndThereIsAPlayer)
     GameplayHostSeams::SaveOnFocusLoss = true;
     bootstrap->OnApplicationFocus(false);
     GameplayHostSeams::SaveOnFocusLoss = false;
-    EXPECT_EQ(saves, 0);
-    bootstrap->SaveGame();
     EXPECT_EQ(saves, 1);
+    bootstrap->SaveGame();
+    EXPECT_EQ(saves, 2);
     model->player = nullptr;
     bootstrap->SaveGame();
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saves, 2);
+}
+
+// The clock an active run's play time is read by.
+struct SetupClock final : IAppServices
+{
+    int64_t now = 0;
+    int64_t GetUnixTime() override { return now; }
+    bool HasConfig() override { return true; }
+};
+
+TEST_F(GameplaySetup, AResumeRestartsTheActiveRunsClockAndASaveAddsOnlyItsPlayTime)
+{
+    RunSetup(true);
+    auto clock = std::make_shared<SetupClock>();
+    GameplaySeams::AppServices() = clock;
+    int64_t savedPlay = -1;
+    GameplayHostSeams::SavePlayer() = [&](Player& p) { savedPlay = Deref(p.modeState.get_ActiveRun()).playSeconds; };
+    GameplayHostSeams::IsGameReady() = [] { return true; };
+    OrvanEngine::Ref<OrvanEngine::GameObject> app = OrvanEngine::New<OrvanEngine::GameObject>("App");
+    Core::ServiceRegistry::set_AppBootstrap(app->AddComponent<Core::AppBootstrap>());
+    auto* model = static_cast<GameModel*>(ServiceRegistry::get_Game());
+    model->player = std::make_shared<Player>();
+    ModeState& mode = model->player->modeState;
+    auto run = std::make_shared<ModeRunRecord>();
+    run->resumeTime = 1000;
+    run->playSeconds = 5;
+    mode.runs.Set("cave", run);
+    mode.SetActiveRun(std::string("cave"));
+
+    // 40 s of play, then the pause saves them; 500 s in the background, then 20 s more.
+    clock->now = 1040;
+    bootstrap->OnApplicationPause(true);
+    EXPECT_EQ(savedPlay, 45);
+    clock->now = 1540;
+    bootstrap->OnApplicationPause(false);
+    EXPECT_EQ(run->resumeTime, 1540) << "the time away is no play time";
+    clock->now = 1560;
+    bootstrap->SaveGame();
+    EXPECT_EQ(savedPlay, 65);
+    EXPECT_EQ(run->resumeTime, 1560);
+
+    // Without an active run a resume and a save touch no run.
+    mode.SetActiveRun(std::nullopt);
+    clock->now = 2000;
+    bootstrap->OnApplicationPause(false);
+    GameplayHostSeams::SavePlayer() = [&](Player&) { savedPlay = 0; };
+    bootstrap->SaveGame();
+    EXPECT_EQ(savedPlay, 0);
+    EXPECT_EQ(run->resumeTime, 1560);
+    EXPECT_EQ(run->playSeconds, 65);
+    Core::ServiceRegistry::ClearAppBootstrap();
+    OrvanEngine::Object::DestroyImmediate(app);
 }
 
 TEST_F(GameplaySetup, TheCoroutineServiceRunsItsRoutinesOnTheBootstrap)

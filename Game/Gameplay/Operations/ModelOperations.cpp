@@ -6,6 +6,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/ChallengeBoardOps.h"
@@ -57,6 +58,9 @@ void ModelOperations::Publish()
         console.SimulateAbsence = &ProgressOps::SimulateAbsence;
     if (!console.ToggleInput)
         console.ToggleInput = &InputOps::Toggle;
+    // "damage": a plain hit of the amount, not critical, through the one hit operation.
+    if (!console.ApplyHit)
+        console.ApplyHit = [](Character* attacker, Character* target, double amount) { CombatOps::Hit(attacker, target, 0, 0, amount); };
     // The roster, item and mode-run words.
     if (!console.RankUp)
         console.RankUp = &RosterOps::RankUp;
