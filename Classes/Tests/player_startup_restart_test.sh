@@ -25,12 +25,18 @@ count "Console: language French" 1
 count "Game start-up: created " 5
 count "Game start-up: loading progress 0.1" 1
 count "Gameplay set-up step 0: " 2
+# The gameplay set-up: ten steps on the first start, seven after the restart,
+# which keeps the three pools of steps 1 to 3.
+count "Gameplay set-up step " 17
 count "Player start-up: the player is installed with 1 character in the party" 2
 count "Game start-up: the launch is complete" 2
 # After the switch: the record saved with it, and the start-up's second half only.
 at=$(grep -n -m1 -F "Console: language French" "$out" | cut -d: -f1)
 [ -n "$at" ] || { echo "the language was not switched"; exit 1; }
 tail -n "+$at" "$out" | grep -qF "Player save: the primary save is used" || { echo "the restart did not load the saved record"; fail=1; }
+steps=$(tail -n "+$at" "$out" | grep -o 'Gameplay set-up step [0-9]*' | cut -d' ' -f4 | tr '\n' ' ')
+[ "$steps" = "0 4 5 6 7 8 9 " ] || { echo "restart set-up steps: $steps"; fail=1; }
+tail -n "+$at" "$out" | grep -qF "Gameplay set-up step 9: 38 of 42 services, 11 prototypes, 10 items" || { echo "the restart's set-up did not fill the registry"; fail=1; }
 got=$(tail -n "+$at" "$out" | grep -o 'Game start-up: .*' | tr '\n' '|')
 want="Game start-up: loading progress 0.5|Game start-up: loading progress 0.618|Game start-up: loading progress 0.764|Game start-up: 5 bootstraps set up, waiting for the launch|Game start-up: loading progress 1|Game start-up: the launch is complete|"
 [ "$got" = "$want" ] || { echo "restart lines: $got"; echo "expected:      $want"; fail=1; }
