@@ -1919,9 +1919,9 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the unlockable, run start and starting item tables.
     EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 29);
     // The text ones, the welcome text, the two language tables, the two prototype
-    // texts, the two environment presets, the build information, the two bonus tables and the
-    // two layouts of the fight's spot decorations.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 33);
+    // texts, the two environment presets, the build information, the two bonus tables, the
+    // two layouts of the fight's spot decorations and the JSON tree sample's document.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 34);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
