@@ -515,6 +515,17 @@ TEST_F(PlayerRecordWorld, InitializeAfterLoadRepairsAndWires)
     EXPECT_EQ(shape, (std::vector<std::string>{"5/2/-/0", "6/6/single/1", "2/0/-/0", "4/6/a/1", "4/6/b/1", "4/6/c/1"}));
     EXPECT_EQ(p->rewards[3]->displayTypeOverride, 3) << "a copy keeps the display type";
 
+    // Every character gone: the record keeps its progress and takes the template's characters.
+    const PlayerRef orphan = PlayerSaveLoader::Parse(std::string(R"({"version":9,"level":12,"characters":[{"prototype":"retired_hero"}]})"), status);
+    ASSERT_TRUE(orphan);
+    log.Clear();
+    orphan->InitializeAfterLoad();
+    EXPECT_EQ(CountWith(log, LogType::Error, PlayerSaveLoader::kNoCharacterLeftError), 1);
+    ASSERT_EQ(orphan->characters.size(), 1u);
+    EXPECT_EQ(orphan->characters[0]->PrototypeName, "hero_knight");
+    EXPECT_EQ(orphan->get_ActiveCharacter(), orphan->characters[0].get());
+    EXPECT_EQ(orphan->level, 12);
+
     // A stored seed is kept and drives the hasher.
     Player seeded;
     seeded.randomSeed = 42;

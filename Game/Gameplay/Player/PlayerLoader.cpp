@@ -452,6 +452,16 @@ void Player::InitializeAfterLoad()
             characters.erase(characters.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
+    // A record left without characters could never install its active one: it keeps
+    // its progress and takes the template's characters.
+    if (characters.empty())
+    {
+        LogError(PlayerSaveLoader::kNoCharacterLeftError);
+        if (const PlayerRef fresh = PlayerSaveLoader::LoadTemplate())
+            for (const CharacterRef& c : fresh->characters)
+                if (c && prototypes->Has(c->PrototypeName))
+                    characters.push_back(c);
+    }
     // 3, 4.
     activeCharacterIndex = 0;
     for (CurrencyKind kind : EnumValues<CurrencyKind>())

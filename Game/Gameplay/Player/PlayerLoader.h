@@ -80,6 +80,7 @@ struct PlayerSaveLoader
     static constexpr const char* kUsingBackup = "Player save: the backup save is used";
     static constexpr const char* kUsingTemplate = "Player save: no save could be used; the template record is used";
     static constexpr const char* kMigrationStepFailed = "Player save: a migration step failed: ";
+    static constexpr const char* kNoCharacterLeftError = "Player save: no character of the save has a prototype that still exists; the record takes the template's characters";
 };
 
 // The keys the migrations and the flag set-up work with.
