@@ -2066,6 +2066,10 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_EQ(Game::UnlockableDefinitions::All().size(), 3u);
     EXPECT_EQ(Game::UnlockableDefinitions::Check(runestones), std::vector<std::string>{});
     Game::UnlockableDefinitions::Clear();
+    // The player record's slot definitions, deal pool and goals.
+    EXPECT_EQ(Game::ConfigValidation::CheckRecordOffers(config.Balance), std::vector<std::string>{});
+    EXPECT_EQ(config.Balance.GoalDefinitions.Count(), 4);
+    EXPECT_EQ(Game::ConfigValidation::CheckGoals(config.Balance), std::vector<std::string>{});
 
     // The skills settings asset, its fields set by the builder through the
     // transfer, its sections read back with their defaults.

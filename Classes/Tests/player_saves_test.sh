@@ -10,7 +10,10 @@
 #   the backup, byte for byte, and leaves a main file that decrypts to the saved
 #   record, and no temporary file;
 #   a save whose mode run is active takes the console's "aug swift" into one of
-#   the run's two modifier tables, and the next save keeps it there.
+#   the run's two modifier tables, and the next save keeps it there;
+#   a fresh record draws its deal list from the balance's pool as the game is
+#   ready, and the floor's entry opens the balance's slot its requirement row
+#   allows (not the one that asks for level progress); the save keeps both.
 # usage: player_saves_test.sh PLAYER WORK DATABUILD ASSETS KEYFILE
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
@@ -93,4 +96,19 @@ run -console "aug swift" -console save
 expect "Player save: the primary save is used"
 granted=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -oE '"(first|second)Modifiers":\{"Swift":\{"key":"Swift","count":1')
 [ -n "$granted" ] || { echo "the run's modifier tables do not hold the grant"; fail=1; }
+
+# The balance's offers on a fresh record.
+rm -f "$folder/PlayerSave.json" "$folder/PlayerSave.backup.json"
+timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 700 -console "enter 1" -console "later 300 save" > "$work/out" 2>&1 || { echo "exit status $?"; fail=1; }
+cat "$work/out"
+expect "Player save: no save could be used; the template record is used"
+expect "Floor entry: floor 1 is in play"
+refuse "Exception"
+record=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
+deals=$(printf '%s' "$record" | grep -oE '"deals":\{"entries":\[[^]]*\]' | head -n 1)
+n=$(printf '%s' "$deals" | grep -oE '"id":"(boost\.1|boost\.2|gems\.offer1|essence\.4|emote\.1)"' | sort -u | wc -l)
+[ "$n" -eq 3 ] || { echo "the saved deal list is not three deals of the pool: $deals"; fail=1; }
+slots=$(printf '%s' "$record" | grep -oE '"slots":\{[^]]*\]' | head -n 1)
+case "$slots" in *'"key":"1","active":true,'*) ;; *) echo "the balance's first slot is not open in the save: $slots"; fail=1 ;; esac
+case "$slots" in *'"key":"2"'*) echo "the slot that asks for level progress was added: $slots"; fail=1 ;; esac
 exit $fail

@@ -63,6 +63,26 @@ struct BalanceSizedEntry
     static void Describe(JsonFields<BalanceSizedEntry>& f) { f("size", &BalanceSizedEntry::size); }
 };
 
+// One deal the shop's rotating list may offer: a content definition and its amount.
+struct BalanceDealOffer
+{
+    std::string id;
+    int32_t amount = 0;
+    static void Describe(JsonFields<BalanceDealOffer>& f) { f("id", &BalanceDealOffer::id)("amount", &BalanceDealOffer::amount); }
+};
+using DealOfferList = std::vector<BalanceDealOffer>;
+// One goal: the evaluator of its current value (1 to 15) and its target by level, level 1 first.
+struct BalanceGoalDefinition
+{
+    int32_t evaluator = 0;
+    std::vector<double> targets;
+    static void Describe(JsonFields<BalanceGoalDefinition>& f)
+    {
+        f("evaluator", &BalanceGoalDefinition::evaluator)("targets", &BalanceGoalDefinition::targets);
+    }
+};
+using GoalDefinitionMap = OrderedDict<std::string, BalanceGoalDefinition>;
+
 using IntDoubleMap = OrderedDict<int32_t, double>;
 using TextDoubleMap = OrderedDict<std::string, double>;
 using IntDoubleMapRef = std::shared_ptr<IntDoubleMap>;

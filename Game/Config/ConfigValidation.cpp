@@ -45,6 +45,9 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
     if (!(b.ClearCoinBase >= 0) || !(b.ClearCoinStep >= 0) || !(b.ClearExperienceBase >= 0) || !(b.ClearExperienceStep >= 0) ||
         !(b.ClearExperienceOffLevelFactor >= 0) || !(b.ClearExperienceFactor >= 0))
         problems.push_back("balance: a floor clear value is negative");
+    // The player record's offer values: a negative pause or gap would open slots or credit time at once.
+    if (b.SlotDefaultPause < 0 || b.AwayMinimumGap < 0 || b.DealCount < 0 || b.DealRefreshInterval < 0)
+        problems.push_back("balance: a slot pause, the away time's gap or a deal value is negative");
     // The tier rows rise by threshold and grant one of the two reward kinds.
     for (size_t i = 0; i < b.ModeTiers.size(); ++i)
     {

@@ -70,5 +70,11 @@ struct ConfigValidation
     // above 0 of enemies from categories that enemy prototypes have, or a boss
     // that is a prototype; its count range is ordered.
     static std::vector<std::string> CheckStages(const TextTable& stages, const CharacterPrototypeRegistry& prototypes);
+    // The player record's offers: every slot definition reads, with its requirement
+    // rows, and offers a store product or one to three content definitions; the
+    // deal pool holds enough usable deals, each once, to fill the deal list.
+    static std::vector<std::string> CheckRecordOffers(const BalanceConfig& balance);
+    // Every goal has a known evaluator and one positive, rising target per level.
+    static std::vector<std::string> CheckGoals(const BalanceConfig& balance);
 };
 } // namespace Game

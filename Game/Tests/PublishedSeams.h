@@ -17,7 +17,10 @@
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Floors/FloorRollContext.h"
 #include "Game/Gameplay/Operations/LootOps.h"
+#include "Game/Gameplay/Player/AwayTimeTracker.h"
+#include "Game/Gameplay/Player/DealList.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Tests/SavedTextTable.h"
 
 namespace Game::test
@@ -49,6 +52,18 @@ public:
         Keep(CharacterSpawnWeights::PerCategory());
         Keep(GameplayHostSeams::IsGameReady());
         Keep(GameplayHostSeams::PersistentRoot());
+        // The record parts' balance values and operations the player install takes.
+        Keep(SlotSettings::Definitions());
+        Keep(SlotSettings::DefaultPause());
+        Keep(SlotSettings::ConditionCheck());
+        Keep(SlotSettings::AddOperation());
+        Keep(SlotSettings::ResetOperation());
+        Keep(SlotSettings::ActivateOperation());
+        Keep(SlotSettings::CompleteOperation());
+        Keep(AwayTimeCounter::MinimumGap());
+        Keep(DealSettings::Current());
+        Keep(PlayerDeals::RefreshOperation());
+        Keep(GoalConfig::Current());
     }
     PublishedSeams(const PublishedSeams&) = delete;
     PublishedSeams& operator=(const PublishedSeams&) = delete;

@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -80,6 +81,7 @@ OrvanEngine::Enumerator SetPlayerOperation::Run()
         GameModel& model = Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game()));
         Player& player = Deref(self->m_Player.get());
         model.player = self->m_Player;
+        TakePlayerRecordSettings(Core::ServiceRegistry::get_Balance());
         player.InitializeAfterLoad();
         PlayerGoalState::Publish();
         // The active hero as a party character in place of its loaded record.

@@ -1,10 +1,15 @@
 #include "Game/Gameplay/Player/GoalProgress.h"
+#include "Game/Gameplay/Player/GoalEvaluators.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Game/Base/Errors.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 
 namespace Game
 {
@@ -25,6 +30,74 @@ GoalConfig& GoalConfig::Current()
 {
     static GoalConfig s_Config;
     return s_Config;
+}
+
+namespace
+{
+const LevelRecord& GoalLifetime(Player* player) { return Deref(player).levelRecord; }
+const LevelRecord& GoalCharacter(Player* player) { return Deref(Deref(player).get_ActiveCharacter()).Stats; }
+const ActivityStats& GoalActivity(Player* player) { return Deref(player).activityStats; }
+
+// Lifetime plus character of one field.
+template <class T>
+GoalConfig::Evaluator GoalBoth(T LevelRecord::*field)
+{
+    return [field](Player* player, const std::string&, int32_t) {
+        return static_cast<double>(GoalLifetime(player).*field) + static_cast<double>(GoalCharacter(player).*field);
+    };
+}
+GoalConfig::Evaluator GoalActivityOf(double (*read)(const ActivityStats&))
+{
+    return [read](Player* player, const std::string&, int32_t) { return read(GoalActivity(player)); };
+}
+double GoalSumOf(const OrderedDict<std::string, int32_t>& values)
+{
+    double sum = 0;
+    for (const auto& entry : values)
+        sum += entry.second;
+    return sum;
+}
+} // namespace
+
+GoalConfig::Evaluator GoalEvaluators::Get(int32_t number)
+{
+    switch (number)
+    {
+    case 1: return GoalBoth(&LevelRecord::DefeatCount);
+    case 2: return GoalBoth(&LevelRecord::Event6Count);
+    case 3: return GoalBoth(&LevelRecord::CurrencyKind1Gained);
+    case 4: return GoalBoth(&LevelRecord::DamageTotal);
+    case 5: return [](Player* player, const std::string&, int32_t) { return static_cast<double>(PlayerRules::GetCappedLevel(Deref(player))); };
+    case 6: return GoalBoth(&LevelRecord::CurrencyKind4Gained);
+    case 7: return GoalBoth(&LevelRecord::Event57Total);
+    case 8: return GoalBoth(&LevelRecord::OtherRewardCount);
+    case 9: return [](Player* player, const std::string&, int32_t) { return static_cast<double>(GoalLifetime(player).CompletedCount); };
+    case 10: return GoalBoth(&LevelRecord::SpecialRewardCount);
+    case 11: return GoalActivityOf([](const ActivityStats& a) { return GoalSumOf(a.gainedByType); });
+    case 12: return GoalActivityOf([](const ActivityStats& a) { return static_cast<double>(a.gainedByType.Count()); });
+    case 13: return GoalActivityOf([](const ActivityStats& a) { return static_cast<double>(a.counters.Count()); });
+    case 14: return GoalActivityOf([](const ActivityStats& a) { return GoalSumOf(a.counters); });
+    case 15:
+        return GoalActivityOf([](const ActivityStats& a) {
+            double largest = 0;
+            for (const auto& entry : a.counters)
+                largest = std::max(largest, static_cast<double>(entry.second));
+            return largest;
+        });
+    default: return nullptr;
+    }
+}
+
+GoalConfig GoalEvaluators::FromBalance(int32_t maxLevel, const OrderedDict<std::string, BalanceGoalDefinition>& goals)
+{
+    GoalConfig config;
+    config.maxLevel = maxLevel;
+    for (const auto& [key, goal] : goals)
+    {
+        config.goals.push_back(key);
+        config.definitions.Set(key, GoalConfig::Definition{goal.targets, GoalEvaluators::Get(goal.evaluator)});
+    }
+    return config;
 }
 
 double GoalConfig::GetTarget(const std::string& goal, int32_t level) const

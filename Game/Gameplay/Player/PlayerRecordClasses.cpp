@@ -1,9 +1,21 @@
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
 
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Gameplay/Operations/DealOps.h"
 #include "Game/Gameplay/Operations/SlotOps.h"
+#include "Game/Gameplay/Player/AwayTimeTracker.h"
+#include "Game/Gameplay/Player/DealList.h"
 #include "Game/Gameplay/Player/DealRefresher.h"
+#include "Game/Gameplay/Player/GoalEvaluators.h"
+#include "Game/Gameplay/Player/GoalProgress.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Player/SlotRequirements.h"
 #include "Game/Gameplay/Services/CurrencyRegenService.h"
 
 namespace Game
@@ -30,8 +42,37 @@ void RegisterPlayerRecordClasses(OrvanEngine::ScriptImageBuilder& img)
 void CreatePlayerRecordComponents(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
 {
     SlotOps::Publish();
+    DealOps::Publish();
+    // Ahead of the slot watcher's own floor handler, so it works with the values in force.
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->add_FloorEntered(GameEvent001Handler::Lambda([](FloorState*) { TakePlayerRecordSettings(Core::ServiceRegistry::get_Balance()); }));
     GameObjectUtil::CreatePersistentChild<PlayerSlotsWatcher>(parent);
     GameObjectUtil::CreatePersistentChild<DealRefresher>(parent);
     GameObjectUtil::CreatePersistentChild<CurrencyRegenService>(parent);
+}
+
+void TakePlayerRecordSettings(const BalanceConfig& balance)
+{
+    OrderedDict<std::string, SlotDefinition> definitions;
+    try
+    {
+        definitions = JsonRead<OrderedDict<std::string, SlotDefinition>>(JsonWrite(balance.SlotDefinitions));
+    }
+    catch (const std::exception& e)
+    {
+        // No slot is offered rather than one read wrongly.
+        LogError(std::string("Player slots: the balance's slot definitions could not be read: ") + ErrorMessage(e));
+    }
+    SlotSettings::Definitions() = std::move(definitions);
+    SlotSettings::DefaultPause() = balance.SlotDefaultPause;
+    if (!SlotSettings::ConditionCheck())
+        SlotSettings::ConditionCheck() = &SlotRequirements::Check;
+    AwayTimeCounter::MinimumGap() = balance.AwayMinimumGap;
+    DealSettings& deals = DealSettings::Current();
+    deals.dealCount = balance.DealCount;
+    deals.refreshInterval = balance.DealRefreshInterval;
+    deals.allowKind13 = balance.DealAllowKind13;
+    deals.regenerationCount = balance.DealRegenerationCount;
+    GoalConfig::Current() = GoalEvaluators::FromBalance(balance.GoalMaxLevel, balance.GoalDefinitions);
 }
 } // namespace Game

@@ -7,8 +7,15 @@
 
 namespace Game
 {
+class BalanceConfig;
+
 void RegisterPlayerRecordClasses(OrvanEngine::ScriptImageBuilder& image);
 // The slot, deal and regeneration components under the parent, subscribed at once (the hub
 // must be there), and the slot operations published.
 void CreatePlayerRecordComponents(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
+// The record parts' balance values from the balance section in force: the slot
+// definitions with their requirement check and default pause, the deal list's
+// values, the away time's minimum gap and the goal configuration. Taken before a record is repaired (its
+// open slots keep their definitions) and again as each floor is entered.
+void TakePlayerRecordSettings(const BalanceConfig& balance);
 } // namespace Game
