@@ -16,6 +16,9 @@
 # "box", "chest" and "boss" drop content at the hero: Energy drawn from layout set
 # 2, Energy again (the test chest, whose pending reward is already there)
 # and the bonus Ticket, each queued as a reward of its kind after the pending one.
+# A third run's "box coins" queues a Coins reward (kind 1) from the Coins table:
+# coins.small pays 150, coins.large 600 in four shares (the balance's least
+# amount per factor, above the fresh hero's step sum).
 #   player_console_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -84,4 +87,11 @@ stones=$(saved '"runestones":{"owned":\[[^]]*\]' | grep -o '"id":"[A-Za-z]*","le
 [ "$stones" = '"id":"Ember","level":2 "id":"Gale","level":1 ' ] || { echo "run 2 saved runestones: $stones"; fail=1; }
 keys=$(saved '"pendingKeys":\[[^]]*\]')
 [ "$keys" = '"pendingKeys":[]' ] || { echo "run 2 saved pending keys: $keys"; fail=1; }
+
+run 3 -console "box coins" -console "save"
+coins=$(saved '{"type":1,"kind1Shares":\[[^]]*\],.\{0,200\}"sourceId":"[a-z.]*"' | sed 's/"kind2Shares.*"sourceId"/"sourceId"/')
+case "$coins" in
+  '{"type":1,"kind1Shares":[150.0],"sourceId":"coins.small"'|'{"type":1,"kind1Shares":[150.0,150.0,150.0,150.0],"sourceId":"coins.large"') ;;
+  *) echo "run 3 saved coin reward: $coins"; fail=1 ;;
+esac
 exit $fail

@@ -90,12 +90,13 @@ std::vector<std::string> ConfigValidation::CheckGameData(const GameConfig& confi
     CheckLayoutTable("Kind16Table1", layouts.Kind16Table1, problems);
     CheckLayoutTable("Kind16Table2", layouts.Kind16Table2, problems);
     CheckLayoutTable("Kind16Table3", layouts.Kind16Table3, problems);
-    // Items the layouts draw are priced by their item factor.
-    const TableRef* items[] = {nullptr, nullptr};
+    // Items and coin contents the layouts draw are priced by their item factor.
+    const TableRef* items[] = {nullptr, nullptr, nullptr};
     if (layouts.TablesByKind)
     {
         items[0] = layouts.TablesByKind->TryGet(ContentKind::Equipment);
         items[1] = layouts.TablesByKind->TryGet(ContentKind::Potion);
+        items[2] = layouts.TablesByKind->TryGet(ContentKind::Coins);
     }
     for (const TableRef* table : items)
         if (table && *table)

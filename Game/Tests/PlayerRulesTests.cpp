@@ -26,6 +26,7 @@
 #include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -326,6 +327,38 @@ TEST_F(RecordRules, ItemUpgradeCostsAndEarlyCostLevels)
     material.get_Item()->Type = ItemType::Material;
     EXPECT_TRUE(PlayerRules::CanFuseItem(&material));
     EXPECT_FALSE(PlayerRules::CanFuseItem(&charm));
+    CharacterSeams::Reset();
+}
+
+// The coin amount formula reads the record through the published balance facts: the
+// hero's progress integers (key 0, cost level 0, level 2): its sums count from step 21
+// (level 3) on, what coins buy from step 14 (level 2) on.
+TEST_F(RecordRules, TheBalanceFactsPriceCoinsFromTheHerosStepsAndTheCoinsHeld)
+{
+    CharacterSeams::Balance() = std::make_shared<SevenPerLevel>();
+    AddHero(1);
+    player.characters[0]->Int3 = 2;
+    player.SetCurrency(CurrencyKind::Coins, 45);
+    auto facts = std::make_shared<GameplayBalanceFacts>();
+    GameplaySeams::BalanceFacts() = facts;
+    EXPECT_DOUBLE_EQ(facts->SumStepValues(player, 0, 2.5), 66) << "21 + 28 + half of 35, rounded down";
+    EXPECT_DOUBLE_EQ(facts->SumStepValues(player, 1, 1), 28);
+    EXPECT_EQ(facts->CountAffordableSteps(player, 35), 2) << "14 + 21";
+    EXPECT_EQ(facts->CountAffordableSteps(player, 34), 1);
+    EXPECT_DOUBLE_EQ(facts->GetCurrency(player, CurrencyKind::Coins), 45);
+
+    BalanceConfig& balance = config->Balance;
+    balance.ItemFactorByName = std::make_shared<TextDoubleMap>();
+    balance.ItemFactorByName->Set("coins.small", 1);
+    balance.ItemAmountMinimumScale = 1;
+    EXPECT_DOUBLE_EQ(balance.GetItemAmountForPlayer(player, 1, "coins.small", 0), 21);
+    // With bonus levels the coins held plus the amount so far buy steps first: 45 + 4 buys two.
+    balance.UseBonusLevels = true;
+    EXPECT_DOUBLE_EQ(balance.GetItemAmountForPlayer(player, 1, "coins.small", 4), 35);
+    player.levelRecord.Event6Count = 2;
+    player.characters[0]->Stats.Event6Count = 3;
+    EXPECT_EQ(facts->GetProgressCounterSum(player), 5);
+    EXPECT_THROW(facts->GetProgressQuantity(player, 1), OrvanEngine::ScriptException) << "no milestone quantities kept";
     CharacterSeams::Reset();
 }
 

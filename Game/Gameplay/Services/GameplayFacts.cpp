@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 
 namespace Game
@@ -157,10 +158,50 @@ bool GameplayFloorLevels::CurrentFloorIsModeRun()
     return floor && floor->modeRun;
 }
 
+int32_t GameplayBalanceFacts::GetProgressCounterSum(Player& player)
+{
+    const Character* active = player.get_ActiveCharacter();
+    return player.levelRecord.Event6Count + (active ? active->Stats.Event6Count : 0);
+}
+int32_t GameplayBalanceFacts::GetFloorNumber(Player& player) { return player.GetFloorNumber(false); }
+int32_t GameplayBalanceFacts::GetPurchaseCounter(Player&) { ThrowNotSupported("The player record keeps no purchase counter."); }
+int32_t GameplayBalanceFacts::GetPurchaseLevel(Player&) { ThrowNotSupported("The player record keeps no purchase level."); }
+double GameplayBalanceFacts::GetAmountMultiplier(Player*) { ThrowNotSupported("The player record keeps no progress totals."); }
+double GameplayBalanceFacts::GetCurrency(Player& player, CurrencyKind kind) { return player.GetCurrency(kind); }
+
+double GameplayBalanceFacts::SumStepValues(Player& player, int32_t bonusLevels, double factor)
+{
+    const Character& active = Deref(player.get_ActiveCharacter());
+    return PlayerRules::GetUpgradeCost(player, active.Int1, active.Int2, active.Int3 + bonusLevels, factor);
+}
+
+int32_t GameplayBalanceFacts::CountAffordableSteps(Player& player, double amount)
+{
+    const Character& active = Deref(player.get_ActiveCharacter());
+    return PlayerRules::CountAffordableUpgrades(player, active.Int1, active.Int2, active.Int3, amount);
+}
+
+double GameplayBalanceFacts::GetStatModifier(Character&) { ThrowNotSupported("The character keeps no stat modifier for the balance."); }
+
+bool GameplayBalanceFacts::TryGetProductPrice(const std::string& id, double& price)
+{
+    const Products* products = Products::Current();
+    if (!products || !products->ContainsKey(id))
+        return false;
+    price = Deref(products->Get(id).get()).price;
+    return true;
+}
+
+double GameplayBalanceFacts::GetProgressQuantity(Player&, int32_t quantity)
+{
+    ThrowNotSupported("The player record keeps no milestone quantity " + std::to_string(quantity) + ".");
+}
+
 void GameplayFacts::Publish(IGameEvents& events)
 {
     GameplaySeams::StatFacts() = std::make_shared<GameplayStatFacts>();
     GameplaySeams::FloorLevels() = std::make_shared<GameplayFloorLevels>();
+    GameplaySeams::BalanceFacts() = std::make_shared<GameplayBalanceFacts>();
     GameplayConstants::EncounterFacts() = std::make_shared<GameplayEncounterFacts>();
     PerkCatalog::CharacterFacts() = std::make_shared<GameplayCharacterPerkFacts>();
     PerkCatalog::RollFacts() = std::make_shared<GameplayPerkRollFacts>();

@@ -84,6 +84,28 @@ private:
     std::vector<std::string> m_Keys;
 };
 
+// What the balance formulas read of the player record. The active character's
+// three progress integers (Int1 to Int3) are the step key, the cost level and the
+// level its step sums start from.
+class GameplayBalanceFacts final : public IBalanceFacts
+{
+public:
+    // The first counter of the lifetime record plus the active character's.
+    int32_t GetProgressCounterSum(Player& player) override;
+    int32_t GetFloorNumber(Player& player) override;
+    // The record keeps no purchase counters, progress totals, stat modifier or
+    // milestone quantities yet: these raise the not-supported error.
+    int32_t GetPurchaseCounter(Player& player) override;
+    int32_t GetPurchaseLevel(Player& player) override;
+    double GetAmountMultiplier(Player* player) override;
+    double GetCurrency(Player& player, CurrencyKind kind) override;
+    double SumStepValues(Player& player, int32_t bonusLevels, double factor) override;
+    int32_t CountAffordableSteps(Player& player, double amount) override;
+    double GetStatModifier(Character& character) override;
+    bool TryGetProductPrice(const std::string& id, double& price) override;
+    double GetProgressQuantity(Player& player, int32_t quantity) override;
+};
+
 struct GameplayFacts
 {
     // Publishes the facts above, the floor levels, the item stacks' modifier roll, and the main
