@@ -589,6 +589,17 @@ TEST_F(SpawnTest, HealthLifetimeRolesAndListsFollowTheRecord)
     EXPECT_FLOAT_EQ(carried->GetModifier(33), 0.5f) << "an enemy reads its own list";
     floor->battlefield->characters.pop_back();
 
+    // The record's own float stats: a prototype of the character's own, the registry's left as it was.
+    SpawningData quick = with([](SpawningData&) {});
+    quick.FloatStats.Set(StatKind::MoveSpeed, 3.5f);
+    const bool registeredHasSpeed = prototypes->Get("warden")->FloatStats.ContainsKey(StatKind::MoveSpeed);
+    const CharacterRef fast = CharacterSpawner::Spawn(quick);
+    EXPECT_FLOAT_EQ(fast->Prototype->GetFloatStat(StatKind::MoveSpeed), 3.5f);
+    EXPECT_EQ(fast->Prototype->Id, "warden");
+    EXPECT_NE(fast->Prototype.get(), prototypes->Get("warden").get());
+    EXPECT_EQ(prototypes->Get("warden")->FloatStats.ContainsKey(StatKind::MoveSpeed), registeredHasSpeed);
+    floor->battlefield->characters.pop_back();
+
     // A lifetime expires at the fixed time of the spawn plus the lifetime.
     const CharacterRef timed = CharacterSpawner::Spawn(with([](SpawningData& d) { d.Lifetime = 10; }));
     EXPECT_FLOAT_EQ(timed->ExpiryTime, OrvanEngine::Time::get_fixedTime() + 10.0f);

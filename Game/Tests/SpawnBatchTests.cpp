@@ -6,6 +6,7 @@
 
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Combat/SpawnBatch.h"
+#include "Game/Base/Errors.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -54,6 +55,31 @@ TEST_F(SpawnBatchWorld, RecordsSpreadOnGrowingRingsAroundTheFirstAndAreTakenOnce
         EXPECT_NEAR(r.RotationX * r.RotationX + r.RotationY * r.RotationY + r.RotationZ * r.RotationZ + r.RotationW * r.RotationW, 1.0f, 1e-4f);
     }
     EXPECT_FALSE(batch.TakeRecords());
+    EXPECT_THROW(batch.SetStatOnAll(1), OrvanEngine::NullReferenceException) << "a spent batch";
+}
+
+TEST_F(SpawnBatchWorld, ARandomRecordCarriesItsDrawAndAStatGoesOnEveryRecordSoFar)
+{
+    SpawnBatch batch(nullptr, 7);
+    const SpawnPlacement at{OrvanEngine::Vector3(0, 0, 0), OrvanEngine::Quaternion(0, 0, 0, 1)};
+    batch.Add("rat", at);
+    batch.AddRandom("golem", at, 1, 0);
+    batch.SetStatOnAll(0.75f);
+    batch.Add("late", at);
+    std::vector<SpawningData> records = *batch.TakeRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].Random, 0);
+    EXPECT_EQ(records[1].Random, 1);
+    EXPECT_EQ(records[1].RandomA, 1);
+    EXPECT_EQ(records[1].RandomB, 0);
+    EXPECT_EQ(records[1].Level, 7);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(records[i].FloatStats.TryGet(StatKind::MoveSpeed));
+        EXPECT_FLOAT_EQ(*records[i].FloatStats.TryGet(StatKind::MoveSpeed), 0.75f);
+    }
+    EXPECT_EQ(records[2].FloatStats.Count(), 0) << "added after the stat was set";
+    EXPECT_EQ(batch.get_Ring(), 3.0f) << "two scattered records moved the ring twice";
 }
 } // namespace
 } // namespace Game::test

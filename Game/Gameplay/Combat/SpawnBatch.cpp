@@ -12,7 +12,7 @@
 
 namespace Game
 {
-void SpawnBatch::Add(const std::string& prototypeKey, const SpawnPlacement& placement)
+void SpawnBatch::Build(const std::string& prototypeKey, const SpawnPlacement& placement, bool random, int32_t a, int32_t b)
 {
     // The records were taken: the batch is spent.
     if (!m_Records)
@@ -39,12 +39,23 @@ void SpawnBatch::Add(const std::string& prototypeKey, const SpawnPlacement& plac
     data.RotationZ = rotation.z;
     data.RotationW = rotation.w;
     data.Enemy = 1;
+    data.Random = random ? 1 : 0;
+    data.RandomA = a;
+    data.RandomB = b;
     // No modifier source or first-run list here: both lists are the extras.
     data.OwnModifiers = m_Extras;
     data.FallbackModifiers = m_Extras;
     records.push_back(std::move(data));
     if (previous > 0)
         AdvanceRing();
+}
+
+void SpawnBatch::SetStatOnAll(float value)
+{
+    if (!m_Records)
+        ThrowNullReference();
+    for (SpawningData& record : *m_Records)
+        record.FloatStats.Set(StatKind::MoveSpeed, value);
 }
 
 std::optional<std::vector<SpawningData>> SpawnBatch::TakeRecords()

@@ -31,7 +31,11 @@ public:
     // Every record also carries the extra modifiers (a survival entry's extras).
     SpawnBatch(Battlefield* field, int32_t level, ModifierSet extras) : m_Field(field), m_Level(level), m_Extras(std::move(extras)) {}
 
-    void Add(const std::string& prototypeKey, const SpawnPlacement& placement);
+    void Add(const std::string& prototypeKey, const SpawnPlacement& placement) { Build(prototypeKey, placement, false, 0, 0); }
+    // A record drawn at random, with the two values of its draw.
+    void AddRandom(const std::string& prototypeKey, const SpawnPlacement& placement, int32_t a, int32_t b) { Build(prototypeKey, placement, true, a, b); }
+    // Float stat 9 (the move speed) of every record so far, in order.
+    void SetStatOnAll(float value);
     // The records, once; none afterwards.
     std::optional<std::vector<SpawningData>> TakeRecords();
     // 1, 2, 3, 1, ...
@@ -43,6 +47,8 @@ public:
     static OrvanEngine::Quaternion RandomYaw(OrvanEngine::Quaternion rotation);
 
 private:
+    void Build(const std::string& prototypeKey, const SpawnPlacement& placement, bool random, int32_t a, int32_t b);
+
     Battlefield* m_Field;
     int32_t m_Level;
     ModifierSet m_Extras;

@@ -160,7 +160,10 @@ void ModeDirector::SpawnEntry()
             batch.Add(key.value_or(std::string()), placement);
         }
     if (!entry.bossIds.empty())
-        batch.Add(CollectionUtil::PickRandom(entry.bossIds), placement);
+        batch.AddRandom(CollectionUtil::PickRandom(entry.bossIds), placement, 1, 0);
+    // Every enemy of the entry moves at the mode's enemy modifier (none without a configuration).
+    if (m_Config)
+        batch.SetStatOnAll(m_Config->enemyModifier);
     std::vector<SpawningData> records = batch.TakeRecords().value_or(std::vector<SpawningData>());
     spawner.SpawnMembers(std::move(records), point);
 }

@@ -92,6 +92,15 @@ CharacterRef CharacterSpawner::Spawn(const SpawningData& data)
         c.PrototypeName = Deref(data.Prototype.get()).Id;
         c.ResolvePrototype();
     }
+    // Stats of the record's own: the character gets a prototype of its own with them.
+    if (data.FloatStats.Count() > 0 && c.Prototype)
+    {
+        auto own = std::make_shared<CharacterPrototype>(*c.Prototype);
+        for (const auto& [stat, value] : data.FloatStats)
+            own->StatValues.Set(EnumText(stat), static_cast<double>(value));
+        own->Initialize();
+        c.Prototype = std::move(own);
+    }
     IGameEvents& events = Deref(ServiceRegistry::get_Events());
     events.RaiseCharacterCreated(&c);
     // Level, owner and flags.

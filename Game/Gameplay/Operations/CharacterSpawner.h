@@ -45,6 +45,12 @@ struct SpawningData
     // Added to the new character's own and fallback modifier lists (a spawn
     // batch's modifier sources and extras).
     ModifierSet OwnModifiers, FallbackModifiers;
+    // A record drawn at random (a batch's boss) and the two values of its draw.
+    uint8_t Random = 0;
+    int32_t RandomA = 0, RandomB = 0;
+    // Float stats the new character has in place of its prototype's (a batch's
+    // stat on all of its records).
+    OrderedDict<StatKind, float> FloatStats;
 };
 
 // The character controller on a character's body: sized and enabled (the
