@@ -153,7 +153,7 @@ struct CharacterTest : GameWorld
         auto stack = std::make_shared<ItemStack>();
         stack->ItemId = id;
         stack->Count = count;
-        auto item = std::make_shared<Item>();
+        auto item = std::make_shared<Game::Item>();
         item->Id = id;
         item->Type = type;
         stack->set_Item(item);
