@@ -25,6 +25,23 @@ Ref<GameObject> NewCanvasChild(const char* name, const Ref<GameObject>& canvas)
     return go;
 }
 
+Ref<Mesh> TextQuadMesh(TextGenerator& generator, Vector3 offset)
+{
+    Ref<List<Vector3>> positions = New<List<Vector3>>(), normals = New<List<Vector3>>();
+    Ref<List<Color32>> colors = New<List<Color32>>();
+    Ref<List<Vector2>> uv0 = New<List<Vector2>>(), uv1 = New<List<Vector2>>();
+    Ref<List<Vector4>> tangents = New<List<Vector4>>();
+    CanvasRenderer::SplitUIVertexChannels(generator.get_verts(), positions, colors, uv0, uv1, normals, tangents);
+    for (Vector3& p : *positions)
+        p = p + offset;
+    Ref<Mesh> mesh = New<Mesh>();
+    mesh->SetVertices(positions);
+    mesh->SetColors(colors);
+    mesh->SetUVs(0, uv0);
+    mesh->set_triangles(QuadTriangles(positions->Count() / 4));
+    return mesh;
+}
+
 Ref<Array<int32_t>> QuadTriangles(int32_t quads)
 {
     Ref<Array<int32_t>> t = New<Array<int32_t>>(quads * 6);
@@ -63,19 +80,7 @@ bool AddCanvasLabel(const Ref<GameObject>& canvas, const char* name, const char*
         return false;
     }
     // The generator's origin is the box's top left, here the text corner.
-    const Vector3 offset(corner.x - centre.x, corner.y - centre.y, 0);
-    Ref<List<Vector3>> positions = New<List<Vector3>>(), normals = New<List<Vector3>>();
-    Ref<List<Color32>> colors = New<List<Color32>>();
-    Ref<List<Vector2>> uv0 = New<List<Vector2>>(), uv1 = New<List<Vector2>>();
-    Ref<List<Vector4>> tangents = New<List<Vector4>>();
-    CanvasRenderer::SplitUIVertexChannels(generator.get_verts(), positions, colors, uv0, uv1, normals, tangents);
-    for (Vector3& p : *positions)
-        p = p + offset;
-    Ref<Mesh> textMesh = New<Mesh>();
-    textMesh->SetVertices(positions);
-    textMesh->SetColors(colors);
-    textMesh->SetUVs(0, uv0);
-    textMesh->set_triangles(QuadTriangles(positions->Count() / 4));
+    Ref<Mesh> textMesh = TextQuadMesh(generator, Vector3(corner.x - centre.x, corner.y - centre.y, 0));
     Ref<CanvasRenderer> label = NewCanvasChild(name, canvas)->AddComponent<CanvasRenderer>();
     Ref<Material> fontMaterial = font->get_material().As<Material>();
     label->SetMesh(textMesh);

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/TextGenerator.h"
+#include "ScriptApi/Vector3.h"
 #include "ScriptApi/Vector2.h"
 
 namespace Game
@@ -16,6 +19,10 @@ OrvanEngine::Ref<OrvanEngine::GameObject> NewCanvasChild(const char* name, const
 
 // Quads of four vertices each, drawn as two triangles.
 OrvanEngine::Ref<OrvanEngine::Array<int32_t>> QuadTriangles(int32_t quads);
+
+// The mesh of a laid-out text: the generator's quads moved by `offset` (its origin is the box's top
+// left), with their colours and first texture coordinates.
+OrvanEngine::Ref<OrvanEngine::Mesh> TextQuadMesh(OrvanEngine::TextGenerator& generator, OrvanEngine::Vector3 offset);
 
 // Where a label's text landed, in screen pixels.
 struct CanvasLabelLine

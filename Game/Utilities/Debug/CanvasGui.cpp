@@ -196,19 +196,7 @@ void CanvasGui::DrawText(Element& e, const Rect& screenRect, const std::string& 
         return;
     }
     // The generator's origin is the box's top left.
-    const Vector3 offset(screenRect.x - float(m_Width / 2), float(m_Height / 2) - screenRect.y, 0);
-    Ref<List<Vector3>> positions = New<List<Vector3>>(), normals = New<List<Vector3>>();
-    Ref<List<Color32>> colors = New<List<Color32>>();
-    Ref<List<Vector2>> uv0 = New<List<Vector2>>(), uv1 = New<List<Vector2>>();
-    Ref<List<Vector4>> tangents = New<List<Vector4>>();
-    CanvasRenderer::SplitUIVertexChannels(generator.get_verts(), positions, colors, uv0, uv1, normals, tangents);
-    for (Vector3& p : *positions)
-        p = p + offset;
-    Ref<Mesh> mesh = New<Mesh>();
-    mesh->SetVertices(positions);
-    mesh->SetColors(colors);
-    mesh->SetUVs(0, uv0);
-    mesh->set_triangles(QuadTriangles(positions->Count() / 4));
+    Ref<Mesh> mesh = TextQuadMesh(generator, Vector3(screenRect.x - float(m_Width / 2), float(m_Height / 2) - screenRect.y, 0));
     Ref<Material> fontMaterial = font->get_material().As<Material>();
     e.renderer->SetMesh(mesh);
     e.renderer->SetMaterial(Canvas::GetDefaultCanvasMaterial(), fontMaterial ? fontMaterial->get_mainTexture() : Ref<Texture>());
