@@ -15,11 +15,11 @@ namespace
 {
 TEST(KeyedRegistries, KeepStoringOrderAndRaiseForMissingKeys)
 {
-    KeyedRegistry<std::string, std::shared_ptr<Item>> r;
+    KeyedRegistry<std::string, std::shared_ptr<JsonTestItem>> r;
     EXPECT_EQ(r.Count(), 0);
     EXPECT_EQ(r.begin(), r.end());
     for (const char* k : {"b", "a", "c"})
-        r.Set(k, std::make_shared<Item>(Item{k, 1}));
+        r.Set(k, std::make_shared<JsonTestItem>(JsonTestItem{k, 1}));
     EXPECT_EQ(r.GetAt(0)->id, "b");
     EXPECT_EQ(r.GetAt(2)->id, "c");
     EXPECT_THROW(r.Get("d"), OrvanEngine::KeyNotFoundException);
@@ -28,7 +28,7 @@ TEST(KeyedRegistries, KeepStoringOrderAndRaiseForMissingKeys)
     r.Set("a", nullptr);
     EXPECT_EQ(r.Count(), 3) << "Set replaces";
     EXPECT_EQ(r.Get("a"), nullptr);
-    std::shared_ptr<Item> found;
+    std::shared_ptr<JsonTestItem> found;
     EXPECT_FALSE(r.Items().TryGetValue("x", found));
 
     KeyedRegistry<Color, int32_t> byColor;

@@ -19,15 +19,15 @@ TEST_F(JsonHelpers, DeserializeDocumentsAndNulls)
 {
     try
     {
-        JsonHelper::Deserialize<Item>(std::nullopt);
+        JsonHelper::Deserialize<JsonTestItem>(std::nullopt);
         ADD_FAILURE();
     }
     catch (const OrvanEngine::NullReferenceException& e)
     {
         EXPECT_EQ(ErrorMessage(e), "The JSON text to read is missing.");
     }
-    EXPECT_EQ(JsonHelper::Deserialize<std::shared_ptr<Item>>(std::string("null")), nullptr);
-    const auto byName = JsonHelper::Deserialize<OrderedDict<std::string, Item>>(std::string(R"({"s":{"id":"sword","level":3},"b":{}})"));
+    EXPECT_EQ(JsonHelper::Deserialize<std::shared_ptr<JsonTestItem>>(std::string("null")), nullptr);
+    const auto byName = JsonHelper::Deserialize<OrderedDict<std::string, JsonTestItem>>(std::string(R"({"s":{"id":"sword","level":3},"b":{}})"));
     EXPECT_EQ(byName.Get("s").level, 3);
     EXPECT_EQ(byName.EntryAt(1).second.level, 1);
 }
@@ -56,9 +56,9 @@ TEST_F(JsonHelpers, SettingsAreMadeOnceAndKeepTheFirstNullOption)
         // The option decides how a reader over these settings takes a null.
         const JsonReader reader(R"({"level":null})", again);
         if (first)
-            EXPECT_EQ(reader.Read<Item>().level, 0);
+            EXPECT_EQ(reader.Read<JsonTestItem>().level, 0);
         else
-            EXPECT_THROW(reader.Read<Item>(), OrvanEngine::InvalidCastException);
+            EXPECT_THROW(reader.Read<JsonTestItem>(), OrvanEngine::InvalidCastException);
     }
 
     // The helper's own settings are shared by every reader and writer it makes,
@@ -68,7 +68,7 @@ TEST_F(JsonHelpers, SettingsAreMadeOnceAndKeepTheFirstNullOption)
     EXPECT_EQ(&a.Settings(), &b.Settings());
     EXPECT_EQ(&a.Settings(), &JsonHelper::Shared().Reader(false));
     EXPECT_TRUE(b.Settings().allowNullForValueTypes);
-    EXPECT_EQ(JsonHelper::Deserialize<Item>(std::string(R"({"level":null})"), false).level, 0);
+    EXPECT_EQ(JsonHelper::Deserialize<JsonTestItem>(std::string(R"({"level":null})"), false).level, 0);
     EXPECT_EQ(JsonHelper::DeserializeAt<int32_t>("[null]", 1, false), 0);
     std::string one, two;
     EXPECT_EQ(&JsonHelper::CreateWriter(one).Settings(), &JsonHelper::CreateWriter(two).Settings());
@@ -81,8 +81,8 @@ TEST_F(JsonHelpers, SerializeWithWritesThroughTheGivenWriter)
     EXPECT_EQ(JsonHelper::SerializeWith(OrvanEngine::Vector2(1.0f, 2.0f), writer), R"([{"x":1.0,"y":2.0})");
     EXPECT_EQ(builder, R"([{"x":1.0,"y":2.0})") << "into the caller's builder";
     builder += ",";
-    EXPECT_EQ(JsonHelper::SerializeWith(Item{"a", 2}, writer), R"([{"x":1.0,"y":2.0},{"id":"a","level":2})") << "the writer's whole text";
-    EXPECT_EQ(JsonHelper::Serialize(Item{"b", 3}), R"({"id":"b","level":3})");
+    EXPECT_EQ(JsonHelper::SerializeWith(JsonTestItem{"a", 2}, writer), R"([{"x":1.0,"y":2.0},{"id":"a","level":2})") << "the writer's whole text";
+    EXPECT_EQ(JsonHelper::Serialize(JsonTestItem{"b", 3}), R"({"id":"b","level":3})");
 }
 
 TEST_F(JsonHelpers, PopulateFillsThroughAReader)
@@ -90,17 +90,17 @@ TEST_F(JsonHelpers, PopulateFillsThroughAReader)
     // The shared settings exist by now in a running game (every caller passes true); made
     // here too, so the case holds when it runs alone in its process.
     JsonHelper::CreateReader("{}", true);
-    Item item{"keep", 7};
-    Item& filled = JsonHelper::Populate(item, R"({"level":null,"other":1})", false);
+    JsonTestItem item{"keep", 7};
+    JsonTestItem& filled = JsonHelper::Populate(item, R"({"level":null,"other":1})", false);
     EXPECT_EQ(&filled, &item);
     EXPECT_EQ(item.id, "keep") << "a member missing from the text keeps its value";
     EXPECT_EQ(item.level, 0) << "null is zero under the shared settings";
 
     // A reader keeps its own copy of the text.
     const JsonReader reader = JsonHelper::CreateReader(std::string(R"({"id":"a"} {"id":"b"})"), true);
-    EXPECT_EQ(reader.Read<Item>().id, "a");
-    EXPECT_EQ(reader.ReadAt<Item>(11).id, "b");
-    Item other;
+    EXPECT_EQ(reader.Read<JsonTestItem>().id, "a");
+    EXPECT_EQ(reader.ReadAt<JsonTestItem>(11).id, "b");
+    JsonTestItem other;
     EXPECT_EQ(reader.Populate(other).id, "a");
     EXPECT_EQ(other.level, 1);
     EXPECT_THROW(JsonHelper::Populate(other, "{\"id\":"), OrvanEngine::FormatException) << "errors reach the caller";
@@ -120,8 +120,8 @@ TEST_F(JsonHelpers, MembersAreFoundAtTheRootOnly)
 
 TEST_F(JsonHelpers, ArraysThroughTheWrapper)
 {
-    EXPECT_TRUE(FromJsonArray<Item>("[]").empty());
-    const std::vector<Item> items = FromJsonArray<Item>(R"([{"id":"a"},{"id":"b","level":2}])");
+    EXPECT_TRUE(FromJsonArray<JsonTestItem>("[]").empty());
+    const std::vector<JsonTestItem> items = FromJsonArray<JsonTestItem>(R"([{"id":"a"},{"id":"b","level":2}])");
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[1].level, 2);
     EXPECT_EQ(FromJsonArray<int32_t>("[1,2]"), (std::vector<int32_t>{1, 2}));

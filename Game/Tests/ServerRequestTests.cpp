@@ -79,7 +79,7 @@ TEST_F(ServerRequests, ASuccessfulJsonExchange)
     std::string tail;
     for (int i = 0; i < 485; ++i)
         tail += "\xC3\xA9"; // two bytes, one character
-    auto request = ServerRequest<Item>::GetFrom("u/{user}/" + tail);
+    auto request = ServerRequest<JsonTestItem>::GetFrom("u/{user}/" + tail);
     EXPECT_EQ(s->urls[0], "GET https://game.example/u/u42/" + tail);
     EXPECT_FLOAT_EQ(s->traffic.kilobytesSent, 0.5f) << "512 characters of the URL, not its bytes";
     Run(request);
@@ -90,13 +90,13 @@ TEST_F(ServerRequests, ASuccessfulJsonExchange)
     EXPECT_EQ(s->reachable, (std::vector<bool>{true}));
     EXPECT_FLOAT_EQ(s->traffic.kilobytesReceived, static_cast<float>(s->next->body.size()) / 1024.0f);
     EXPECT_TRUE(s->next->disposed);
-    EXPECT_EQ(ServerRequest<Item>::BuildUrl("plain"), "https://game.example/plain");
+    EXPECT_EQ(ServerRequest<JsonTestItem>::BuildUrl("plain"), "https://game.example/plain");
 }
 
 TEST_F(ServerRequests, PostsCountTheBytesSentAndTextResultsStayRaw)
 {
     s->encrypt = true;
-    Item body{"a", 2};
+    JsonTestItem body{"a", 2};
     auto request = ServerRequest<std::string>::PostConfigured("save", body);
     const std::string expected = "ENC(" + JsonWrite(body) + ")";
     EXPECT_EQ(std::string(s->posted.begin(), s->posted.end()), expected);
@@ -122,7 +122,7 @@ TEST_F(ServerRequests, FailuresAndServerReports)
 {
     // A body that does not decode.
     s->next->body = R"({"level":"high"})";
-    auto bad = ServerRequest<Item>::Get("https://game.example/x");
+    auto bad = ServerRequest<JsonTestItem>::Get("https://game.example/x");
     Run(bad);
     EXPECT_FALSE(bad->IsSuccess());
     EXPECT_EQ(s->reachable, (std::vector<bool>{false}));
@@ -140,7 +140,7 @@ TEST_F(ServerRequests, FailuresAndServerReports)
         s->next = std::make_shared<FakeDownload>();
         s->next->error = "500 Internal Server Error";
         s->next->body = c.body;
-        auto r = ServerRequest<Item>::Get("https://game.example/y");
+        auto r = ServerRequest<JsonTestItem>::Get("https://game.example/y");
         Run(r);
         EXPECT_FALSE(r->IsSuccess());
         EXPECT_EQ(r->get_ErrorInfo() ? std::optional<int32_t>(r->get_ErrorInfo()->Code) : std::nullopt, c.code) << c.body;
@@ -152,7 +152,7 @@ TEST_F(ServerRequests, FailuresAndServerReports)
     s->next->error = "";
     s->next->headers.emplace();
     s->next->headers->Add("X-Server-Status", "Maintenance");
-    auto status = ServerRequest<Item>::Get("https://game.example/z");
+    auto status = ServerRequest<JsonTestItem>::Get("https://game.example/z");
     Run(status);
     EXPECT_FALSE(status->IsSuccess()) << "an empty error text is a failure too";
     ASSERT_TRUE(status->get_ErrorInfo());
@@ -162,7 +162,7 @@ TEST_F(ServerRequests, FailuresAndServerReports)
     s->next = std::make_shared<FakeDownload>();
     s->next->error = "timeout";
     s->reachable.clear();
-    auto silent = ServerRequest<Item>::Get("https://game.example/w");
+    auto silent = ServerRequest<JsonTestItem>::Get("https://game.example/w");
     auto* it = dynamic_cast<OrvanEngine::IEnumerator*>(silent->Routine.Get());
     it->MoveNext();
     s->lines.clear();
@@ -177,23 +177,23 @@ TEST_F(ServerRequests, RoutinesRaiseForBadTimeHeadersAndKnowTheirState)
     s->next->body = "{}";
     s->next->headers.emplace();
     s->next->headers->Add("X-Server-Time", "soon");
-    auto r = ServerRequest<Item>::Get("https://game.example/t");
+    auto r = ServerRequest<JsonTestItem>::Get("https://game.example/t");
     auto* it = dynamic_cast<OrvanEngine::IEnumerator*>(r->Routine.Get());
     it->MoveNext();
     EXPECT_THROW(it->MoveNext(), OrvanEngine::FormatException);
     EXPECT_THROW(it->Reset(), OrvanEngine::NotSupportedException);
-    const std::weak_ptr<ServerRequest<Item>> raised = r;
+    const std::weak_ptr<ServerRequest<JsonTestItem>> raised = r;
     r.reset();
     EXPECT_TRUE(raised.expired()) << "a routine whose step raised no longer holds its request";
 
-    auto early = ServerRequest<Item>::Get("https://game.example/e");
+    auto early = ServerRequest<JsonTestItem>::Get("https://game.example/e");
     auto* routine = dynamic_cast<server_detail::RoutineBase*>(early->Routine.Get());
     EXPECT_EQ(routine->State(), 0);
     routine->Dispose();
     EXPECT_EQ(routine->State(), -1);
     EXPECT_FALSE(routine->MoveNext());
 
-    auto orphan = ServerRequest<Item>::Get("https://game.example/o");
+    auto orphan = ServerRequest<JsonTestItem>::Get("https://game.example/o");
     OrvanEngine::Ref<OrvanEngine::ScriptObject> keep = orphan->Routine;
     orphan.reset();
     auto* o = dynamic_cast<OrvanEngine::IEnumerator*>(keep.Get());

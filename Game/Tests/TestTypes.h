@@ -29,11 +29,11 @@ struct Outer
     GAME_NESTED_ENUM(Inner, "Game.Test.Outer+Inner", false, GAME_TEST_INNER)
 };
 
-struct Item
+struct JsonTestItem
 {
     std::string id;
     int32_t level = 1;
-    static void Describe(JsonFields<Item>& f) { f("id", &Item::id)("level", &Item::level); }
+    static void Describe(JsonFields<JsonTestItem>& f) { f("id", &JsonTestItem::id)("level", &JsonTestItem::level); }
 };
 
 // Records what reaches it; OnBoom raises the error its text names.
