@@ -183,6 +183,33 @@ void SkinVertices(const SkinMeshInfo& info, const void* input, void* output)
 }
 } // namespace
 
+namespace
+{
+// The one matrix of a record without bones is a whole transform (a cloth's root to world):
+// positions take its translation, normals and tangents only its rotation and scale.
+void TransformBySingleMatrix(const SkinMeshInfo& info, uint8_t* out)
+{
+    const Matrix4x4f& m = info.boneMatrices[0];
+    for (uint32_t v = 0; v < info.vertexCount; ++v, out += info.outStride)
+    {
+        Vector3f p;
+        std::memcpy(&p, out, 12);
+        p = m.MultiplyPoint3(p);
+        std::memcpy(out, &p, 12);
+        if (!info.hasNormals)
+            continue;
+        std::memcpy(&p, out + info.normalOffset, 12);
+        p = m.MultiplyVector3(p);
+        std::memcpy(out + info.normalOffset, &p, 12);
+        if (!info.hasTangents)
+            continue;
+        std::memcpy(&p, out + info.tangentOffset, 12);
+        p = m.MultiplyVector3(p);
+        std::memcpy(out + info.tangentOffset, &p, 12);
+    }
+}
+} // namespace
+
 void RunSkinningJob(SkinMeshInfo* job)
 {
     SkinMeshInfo& info = *job;
@@ -192,23 +219,7 @@ void RunSkinningJob(SkinMeshInfo* job)
     {
         const size_t bytes = (size_t)info.vertexCount * info.inStride;
         const bool blend = info.blendShapes && info.blendShapeChannelCount > 0 && info.blendShapeWeights;
-        if (!blend && !info.skin)
-        {
-            std::memcpy(info.outVertices, info.inVertices, bytes);
-            if (info.boneMatrices)
-            {
-                uint8_t* out = static_cast<uint8_t*>(info.outVertices);
-                const Matrix4x4f& m = info.boneMatrices[0];
-                for (uint32_t v = 0; v < info.vertexCount; ++v, out += info.outStride)
-                {
-                    Vector3f p;
-                    std::memcpy(&p, out, 12);
-                    p = m.MultiplyVector3(p);
-                    std::memcpy(out, &p, 12);
-                }
-            }
-        }
-        else
+        if (info.skin)
         {
             std::vector<uint8_t> temp;
             const void* input = info.inVertices;
@@ -217,11 +228,16 @@ void RunSkinningJob(SkinMeshInfo* job)
                 temp.assign(static_cast<const uint8_t*>(info.inVertices), static_cast<const uint8_t*>(info.inVertices) + bytes);
                 ApplyBlendShapes(info, temp.data());
                 input = temp.data();
-                if (!info.skin)
-                    std::memcpy(info.outVertices, temp.data(), bytes);
             }
-            if (info.skin)
-                SkinVertices(info, input, info.outVertices);
+            SkinVertices(info, input, info.outVertices);
+        }
+        else
+        {
+            std::memcpy(info.outVertices, info.inVertices, bytes);
+            if (blend)
+                ApplyBlendShapes(info, info.outVertices);
+            if (info.boneMatrices)
+                TransformBySingleMatrix(info, static_cast<uint8_t*>(info.outVertices));
         }
     }
     if (info.releaseWhenDone)

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -167,6 +168,46 @@ TEST(CpuSkinning, BlendShapeFramesAreWeightedBetweenTheirFullWeights)
         EXPECT_TRUE(Near(out, c.expect)) << "weight " << c.weight;
     }
     EXPECT_STREQ(GetBlendShapeChannelName(shapes, -1), "");
+}
+
+// A record without bones carries one whole transform: positions move by its translation as well,
+// normals and tangents turn with it, the tangent's sign stays; blend shapes come first.
+TEST(CpuSkinning, ASingleMatrixWithoutBonesMovesPositionsAndTurnsNormals)
+{
+    BlendShapeData shapes;
+    shapes.vertices = {{Vector3f(0, 0, 1), Vector3f::zero, Vector3f::zero, 0}};
+    shapes.shapes = {{0, 1, false, false}};
+    shapes.channels.resize(1);
+    shapes.channels[0].frameIndex = 0;
+    shapes.channels[0].frameCount = 1;
+    shapes.fullWeights = {100};
+    for (const bool blend : {false, true})
+    {
+        SkinVertex in{{1, 2, 3}, {1, 0, 0}, {0, 1, 0, -1}}, out{};
+        SkinMeshInfo* job = CreateSkinningJob(0, blend ? 1 : 0, 1);
+        job->releaseWhenDone = false;
+        // A quarter turn about +z (x to y, y to -x), then a move by (10, 20, 30).
+        job->boneMatrices[0].SetTRS(Vector3f(10, 20, 30), AxisAngleToQuaternion(Vector3f(0, 0, 1), 1.57079633f), Vector3f(1, 1, 1));
+        if (blend)
+        {
+            job->blendShapeWeights[0] = 100;
+            job->blendShapes = &shapes;
+        }
+        job->inVertices = &in;
+        job->outVertices = &out;
+        job->hasNormals = job->hasTangents = true;
+        job->normalOffset = 12;
+        job->tangentOffset = 24;
+        job->vertexCount = 1;
+        job->inStride = job->outStride = sizeof(SkinVertex);
+        RunSkinningJob(job);
+        FreeSkinningJob(job);
+        const float z = blend ? 34.0f : 33.0f;   // the shape's +1 in z before the move
+        EXPECT_TRUE(Near(out.position, Vector3f(8, 21, z), 1e-4f)) << "blend " << blend;
+        EXPECT_TRUE(Near(out.normal, Vector3f(0, 1, 0))) << "blend " << blend;
+        EXPECT_TRUE(Near(Vector3f(out.tangent[0], out.tangent[1], out.tangent[2]), Vector3f(-1, 0, 0))) << "blend " << blend;
+        EXPECT_EQ(out.tangent[3], -1.0f);
+    }
 }
 
 // ---------------------------------------------------------------- dynamic vertex buffers
