@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "Runtime/Core/Files/Compression.h"
@@ -570,11 +572,33 @@ std::string GetDeclaredShaderName(const std::string& text)
     return std::string();
 }
 
+namespace
+{
+// The engine's shader folder is fixed for the process, and a data build both lists its shaders'
+// identities and writes them: compiling every variant of every built-in shader twice was a fifth of
+// a build's time. A failed build is not kept, so the next call reports the error again.
+const std::vector<BuiltShaderSource>* BuiltinShadersOnce(std::string& error)
+{
+    static std::mutex lock;
+    static std::unique_ptr<const std::vector<BuiltShaderSource>> built;
+    std::lock_guard<std::mutex> hold(lock);
+    if (!built)
+    {
+        auto shaders = std::make_unique<std::vector<BuiltShaderSource>>();
+        if (!BuildShaderFolder(GetBuiltinShaderSourceFolder(), *shaders, error))
+            return nullptr;
+        built = std::move(shaders);
+    }
+    return built.get();
+}
+} // namespace
+
 bool ListBuiltinShaderIdentities(int64_t firstFreeLocalID, std::vector<BuiltinShaderIdentity>& out, std::string& error)
 {
-    std::vector<BuiltShaderSource> shaders;
-    if (!BuildShaderFolder(GetBuiltinShaderSourceFolder(), shaders, error))
+    const std::vector<BuiltShaderSource>* built = BuiltinShadersOnce(error);
+    if (!built)
         return false;
+    const std::vector<BuiltShaderSource>& shaders = *built;
     const std::vector<int64_t> ids = AssignBuiltinShaderIdentifiers(shaders, firstFreeLocalID);
     out.clear();
     for (size_t i = 0; i < shaders.size(); ++i)
@@ -584,9 +608,10 @@ bool ListBuiltinShaderIdentities(int64_t firstFreeLocalID, std::vector<BuiltinSh
 
 int AddBuiltinShadersToResources(SerializedFileBuilder& builder, int64_t firstFreeLocalID, std::string& error)
 {
-    std::vector<BuiltShaderSource> shaders;
-    if (!BuildShaderFolder(GetBuiltinShaderSourceFolder(), shaders, error))
+    const std::vector<BuiltShaderSource>* built = BuiltinShadersOnce(error);
+    if (!built)
         return -1;
+    const std::vector<BuiltShaderSource>& shaders = *built;
     const std::vector<int64_t> ids = AssignBuiltinShaderIdentifiers(shaders, firstFreeLocalID);
     int added = 0;
     for (size_t i = 0; i < shaders.size(); ++i)
