@@ -2117,7 +2117,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         items.Initialize();
         EXPECT_EQ(items.Count(), 10);
         const Game::CharacterPrototypeRegistry prototypes;
-        EXPECT_EQ(prototypes.Count(), 11);
+        EXPECT_EQ(prototypes.Count(), 13);
         EXPECT_TRUE(prototypes.Has("training_dummy")) << "the prototype texts are read";
         ASSERT_TRUE(prototypes.Has("hero_warden"));
         EXPECT_EQ(prototypes.Get("hero_warden")->AiType, 8) << "the hero of the prototype texts has its behaviour";
@@ -2128,6 +2128,16 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         Game::StartingItems::Initialize();
         EXPECT_EQ(Game::StartingItems::Check(items), std::vector<std::string>{});
         Game::StartingItems::Clear();
+        // The enemies with a special ability: the table's two further columns, checked against the skills.
+        ASSERT_TRUE(prototypes.Has("skeleton_warden") && prototypes.Has("imp_caller"));
+        EXPECT_EQ(prototypes.Get("skeleton_warden")->SpecialKind, 19);
+        EXPECT_EQ(prototypes.Get("imp_caller")->SpecialParameters, std::vector<std::string>{"Totem"});
+        Game::TuningConfig::LoadSettings();
+        ASSERT_TRUE(Game::TuningConfig::Settings());
+        EXPECT_EQ(Game::TuningConfig::get_BehaviourSection().FindEntry(2).mode, 1) << "the warden's trigger";
+        EXPECT_EQ(Game::ConfigValidation::CheckSpecialFighters(prototypes, skills, skillKinds, Game::TuningConfig::get_BehaviourSection()),
+                  std::vector<std::string>{});
+        Game::TuningConfig::Settings() = nullptr;
         // The floors' categories, entries and presets, and the stages' enemies and bosses.
         std::set<std::string> presets;
         for (const oe::Ref<oe::TextAsset>& preset : Game::ResourceUtil::LoadAll<oe::TextAsset>("Environments"))
@@ -2202,7 +2212,7 @@ TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
     };
     std::vector<std::string> first = steps();
     ASSERT_EQ(first.size(), 10u) << ::testing::PrintToString(first);
-    EXPECT_EQ(first[9], "Gameplay set-up step 9: 38 of 42 services, 11 prototypes, 10 items");
+    EXPECT_EQ(first[9], "Gameplay set-up step 9: 38 of 42 services, 13 prototypes, 10 items");
     const oe::Ref<Game::GameBootstrap> gameplay = oe::Object::FindObjectOfType<Game::GameBootstrap>();
     ASSERT_TRUE(gameplay);
     const std::shared_ptr<void> characters = Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool);
@@ -2218,7 +2228,7 @@ TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
     const std::vector<std::string> second = steps();
     ASSERT_EQ(second.size(), 7u) << ::testing::PrintToString(second);
     EXPECT_EQ(second.front(), "Gameplay set-up step 0: 10 of 42 services, 0 prototypes, 0 items") << "the kept ones, the bootstrap twice and the coroutines";
-    EXPECT_EQ(second.back(), "Gameplay set-up step 9: 38 of 42 services, 11 prototypes, 10 items");
+    EXPECT_EQ(second.back(), "Gameplay set-up step 9: 38 of 42 services, 13 prototypes, 10 items");
     EXPECT_EQ(Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool), characters);
 }
 

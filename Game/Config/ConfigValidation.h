@@ -17,6 +17,7 @@ struct GameConfig;
 class BalanceConfig;
 class KindCatalog;
 class SkillTable;
+class SkillsSection29;
 class PerkTable;
 class RunestoneTable;
 class ConfigPerksData;
@@ -76,5 +77,12 @@ struct ConfigValidation
     static std::vector<std::string> CheckRecordOffers(const BalanceConfig& balance);
     // Every goal has a known evaluator and one positive, rising target per level.
     static std::vector<std::string> CheckGoals(const BalanceConfig& balance);
+    // An enemy with a special ability (kind 19 or 20) has an AI type of 14 or
+    // more, so that it gets its special fighter; its first text names an ability
+    // kind with a skill row, of the skill order for a summoner (its cooldown is
+    // the kind's); a threshold fighter's kind has a trigger entry of mode 1 or 2;
+    // a summoner's further texts are perks with a modifier definition.
+    static std::vector<std::string> CheckSpecialFighters(const CharacterPrototypeRegistry& prototypes, const SkillTable& skills,
+                                                         const std::vector<int32_t>& skillOrder, const SkillsSection29& triggers);
 };
 } // namespace Game

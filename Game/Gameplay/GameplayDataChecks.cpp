@@ -1,4 +1,5 @@
 // The gameplay tables' part of the data checks: items and character prototypes.
+#include <algorithm>
 #include <set>
 
 #include "Game/Base/Errors.h"
@@ -8,6 +9,7 @@
 
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Floors/DecorationProps.h"
@@ -267,6 +269,43 @@ std::vector<std::string> ConfigValidation::CheckGameplayTables(const Inventory& 
     }
     if (!hasHero)
         problems.push_back("characters: no hero prototype");
+    return problems;
+}
+
+std::vector<std::string> ConfigValidation::CheckSpecialFighters(const CharacterPrototypeRegistry& prototypes, const SkillTable& skills,
+                                                                const std::vector<int32_t>& skillOrder, const SkillsSection29& triggers)
+{
+    std::vector<std::string> problems;
+    for (const auto& [id, p] : prototypes)
+    {
+        if (p->SpecialKind != 19 && p->SpecialKind != 20)
+            continue;
+        const std::string who = "character " + id + ": ";
+        if (p->AiType < 14)
+            problems.push_back(who + "a special ability with AI type " + std::to_string(p->AiType) + ", which never uses it");
+        int32_t kind = 0;
+        if (p->SpecialParameters.empty() || p->SpecialParameters[0].empty() || !EnumTableOf<SkillKind>().TryParse(p->SpecialParameters[0], kind) || kind == 0)
+        {
+            problems.push_back(who + "its special ability names no ability kind");
+            continue;
+        }
+        if (!skills.ContainsKey(static_cast<SkillKind>(kind)))
+            problems.push_back(who + "the ability " + std::to_string(kind) + " has no skill row");
+        if (p->SpecialKind == 20)
+        {
+            if (std::find(skillOrder.begin(), skillOrder.end(), kind) == skillOrder.end())
+                problems.push_back(who + "the summoner's ability " + std::to_string(kind) + " is not in the skill order, so it has no cooldown");
+            for (size_t i = 1; i < p->SpecialParameters.size(); ++i)
+            {
+                int32_t perk = 0;
+                const std::string& text = p->SpecialParameters[i];
+                if (!text.empty() && (!EnumTableOf<PerkType>().TryParse(text, perk) || !ModifierDefinitions::Find(perk)))
+                    problems.push_back(who + "the perk " + text + " is no perk with a modifier definition");
+            }
+        }
+        else if (const int32_t mode = triggers.FindEntry(kind).mode; mode != 1 && mode != 2)
+            problems.push_back(who + "the ability " + std::to_string(kind) + " has no trigger entry, so it never fires");
+    }
     return problems;
 }
 } // namespace Game

@@ -8,6 +8,8 @@
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
 #include "Game/Gameplay/Ai/AiBehaviours.h"
 #include "Game/Gameplay/Ai/AiSpecialFighters.h"
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Tests/FightTestWorld.h"
@@ -337,6 +339,99 @@ TEST_F(AiWorldTest, ASummonerTurnsKindElevenIntoTwentyOneWhenItsPerksAskOrAreNon
     }
     EXPECT_EQ(SpecialParameters::Parse({}, true).abilityKind, 0);
     EXPECT_EQ(SummonerFighter::Describe({}), "");
+}
+
+// A summoner's ability (Totem, 14) with a cooldown of 12 and a first delay of 6;
+// the split (20) with 8 and 2.
+struct SpecialFighterTest : AiWorldTest
+{
+    std::shared_ptr<SkillTable> savedTable;
+    OrvanEngine::Ref<ConfigSkillsData> savedSettings;
+    void SetUp() override
+    {
+        AiWorldTest::SetUp();
+        savedTable = TuningConfig::Definitions();
+        savedSettings = TuningConfig::Settings();
+        TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(
+            "Totem\t0\t12\t6\t0\t0\t0\tfalse\tfalse\tfalse\t3\tt\tt\tt\tt\t\n20\t0\t8\t2\t0\t0\t0\tfalse\tfalse\tfalse\t7\tt\tt\tt\tt\t\n", "skills"));
+        TuningConfig::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigSkillsData>();
+        TuningConfig::get_BehaviourSection().value4->Add({2, {1, 0.3f, false, 0, 0, 0, 0}});
+        for (int32_t kind : {14, 20})
+            CharacterSeams::Abilities().push_back(AbilityDefinition{.Kind = kind, .StandardCooldown = kind == 14 ? 12.0f : 8.0f, .EnemyCooldown = kind == 14 ? 12.0f : 8.0f});
+    }
+    void TearDown() override
+    {
+        TuningConfig::Definitions() = savedTable;
+        TuningConfig::Settings() = savedSettings;
+        AiWorldTest::TearDown();
+    }
+    CharacterRef Special(const std::string& name, int32_t kind, std::vector<std::string> texts)
+    {
+        CharacterRef c = Add(name, 0, 0, false, 14);
+        auto p = std::make_shared<CharacterPrototype>(*c->Prototype);
+        p->SpecialKind = kind;
+        p->SpecialParameters = std::move(texts);
+        c->Prototype = p;
+        return c;
+    }
+};
+
+TEST_F(SpecialFighterTest, AnEnemyWhosePrototypeNamesASpecialKindGetsItsFighterAndAThresholdFiresOnce)
+{
+    CharacterRef warden = Special("warden", 19, {"Whirl"});
+    CharacterRef caller = Special("caller", 20, {"Totem"});
+    CharacterRef plain = Add("plain", 0, 1, false, 14);
+    CharacterRef hero = Add("hero", 1, 0, true);
+    DormantWrapper wardenBrain(warden.get()), callerBrain(caller.get()), plainBrain(plain.get());
+    EXPECT_NE(dynamic_cast<ThresholdFighter*>(wardenBrain.inner.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SummonerFighter*>(callerBrain.inner.get()), nullptr);
+    EXPECT_NE(dynamic_cast<HunterMeleeFighter*>(plainBrain.inner.get()), nullptr) << "no special kind: the type's fighter";
+    // Only an enemy gets the special fighter.
+    warden->IsEnemy = false;
+    DormantWrapper ally(warden.get());
+    EXPECT_EQ(dynamic_cast<ThresholdFighter*>(ally.inner.get()), nullptr);
+    warden->IsEnemy = true;
+
+    // Mode 1 at a share of 0.3: nothing above it, one use at it, never again.
+    warden->Health = warden->GetMaxHealth(true) * 0.31;
+    wardenBrain.Act(0.07f);
+    EXPECT_TRUE(uses.empty());
+    warden->Health = warden->GetMaxHealth(true) * 0.3;
+    for (int32_t i = 0; i < 3; ++i)
+        wardenBrain.Act(0.07f);
+    EXPECT_EQ(uses, std::vector<std::string>{"warden 2"});
+    EXPECT_EQ(dynamic_cast<ThresholdFighter*>(wardenBrain.inner.get())->uses, 1);
+}
+
+TEST_F(SpecialFighterTest, ASummonersCooldownRunsOnlyWithItsTargetInReachAndItsSplitWaitsForRoom)
+{
+    CharacterRef caller = Special("caller", 20, {"Totem"});
+    CharacterRef hero = Add("hero", 30, 0, true);
+    SummonerFighter summoner(caller.get());
+    EXPECT_NEAR(summoner.specialCooldown.get_Remaining(), 6.0f, 1e-4f) << "the first delay";
+    CharacterOps::SetTarget(caller.get(), hero.get(), OrvanEngine::Vector3(0, 0, 0));
+    summoner.Tick(7.0f);
+    EXPECT_FALSE(summoner.specialCooldown.get_IsFinished()) << "out of reach: the cooldown holds";
+    hero->Mover->get_Transform()->set_position(OrvanEngine::Vector3(1, 0, 0));
+    summoner.Tick(6.0f);
+    ASSERT_TRUE(summoner.specialCooldown.get_IsFinished());
+    summoner.Act(0.07f);
+    EXPECT_EQ(uses, std::vector<std::string>{"caller 14"});
+    EXPECT_NEAR(summoner.specialCooldown.get_Remaining(), 12.0f, 1e-4f) << "the kind's cooldown";
+
+    // The split (20) waits while five enemies stand against the limit of five; with four it goes.
+    uses.clear();
+    CharacterRef splitter = Special("splitter", 20, {"20"});
+    for (int32_t i = 0; i < 3; ++i)
+        Add("other" + std::to_string(i), 2, static_cast<float>(i), false);
+    SummonerFighter split(splitter.get());
+    CharacterOps::SetTarget(splitter.get(), hero.get(), OrvanEngine::Vector3(0, 0, 0));
+    split.Tick(2.0f);
+    split.Act(0.07f);
+    EXPECT_TRUE(std::find(uses.begin(), uses.end(), "splitter 20") == uses.end()) << "five standing";
+    floor->battlefield->characters.pop_back();
+    split.Act(0.07f);
+    EXPECT_TRUE(std::find(uses.begin(), uses.end(), "splitter 20") != uses.end()) << "four standing";
 }
 } // namespace
 } // namespace Game::test

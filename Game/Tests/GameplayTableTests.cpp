@@ -9,6 +9,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
@@ -461,6 +462,55 @@ TEST_F(PrototypeTablesTest, APrototypeTextSetsItsAiType)
     registry.LoadCharacterTable("rat\tn\t\tBeast\tFighter\n", "Config/Characters");
     EXPECT_EQ(registry.Get("warden")->AiType, 8);
     EXPECT_EQ(registry.Get("rat")->AiType, 0) << "the table has no AI type: no behaviour";
+}
+// The special kind and texts come from the character table's last two columns;
+// the check refuses a special fighter whose ability would never fire.
+TEST_F(PrototypeTablesTest, ASpecialFighterMustBeAbleToUseItsAbility)
+{
+    auto line = [](const std::string& id, int32_t ai, int32_t kind, const std::string& texts) {
+        return id + "\tn\t\tUndead\tFighter\t10\tMelee\tNone\t\t\t\tNone\tNone\t1\t90\t0.9\t1.5\t8\t0.02\t1.5\t0\t0\t0.9\t1.2\t0\t0.45\t" +
+               std::to_string(ai) + "\t" + std::to_string(kind) + "\t" + texts + "\n";
+    };
+    const SkillTable skills(TextTable::FromText("Whirl\t0\t8\t2\t0\t0\t0\tfalse\tfalse\tfalse\t3\tt\tt\tt\tt\t\n"
+                                                "Totem\t0\t12\t6\t0\t0\t0\tfalse\tfalse\tfalse\t3\tt\tt\tt\tt\t\n",
+                                                "Config/Skills"));
+    const OrvanEngine::Ref<SkillsSection29> triggers = OrvanEngine::New<SkillsSection29>();
+    triggers->value4->Clear();
+    triggers->value4->Add({2, {1, 0.5f, false, 1, 1, 1.0f, 0.0f}});
+    const std::vector<int32_t> order{2, 14};
+
+    registry.LoadCharacterTable(line("warden", 14, 19, "Whirl") + line("caller", 14, 20, " Totem ; ") + line("plain", 1, 0, ""), "Config/Characters");
+    EXPECT_EQ(registry.Get("warden")->SpecialKind, 19);
+    EXPECT_EQ(registry.Get("caller")->SpecialParameters, (std::vector<std::string>{"Totem", ""})) << "texts are trimmed, empty ones kept";
+    EXPECT_EQ(registry.Get("plain")->SpecialKind, 0);
+    EXPECT_EQ(ConfigValidation::CheckSpecialFighters(registry, skills, order, *triggers), std::vector<std::string>{});
+
+    const struct
+    {
+        std::string line, problem;
+    } cases[] = {
+        {line("w", 8, 19, "Whirl"), "character w: a special ability with AI type 8, which never uses it"},
+        {line("w", 14, 19, ""), "character w: its special ability names no ability kind"},
+        {line("w", 14, 19, "Spin"), "character w: its special ability names no ability kind"},
+        {line("w", 14, 19, "Totem"), "character w: the ability 14 has no trigger entry, so it never fires"},
+        {line("w", 14, 19, "Dash"), "character w: the ability 3 has no skill row"},
+        {line("c", 14, 20, "Whirl;Nonsense"), "character c: the perk Nonsense is no perk with a modifier definition"},
+        {line("c", 14, 20, "Cleave"), "character c: the ability 1 has no skill row"},
+    };
+    for (const auto& c : cases)
+    {
+        CharacterPrototypeRegistry one{CharacterPrototypeRegistry::Empty{}};
+        one.LoadCharacterTable(c.line, "Config/Characters");
+        std::vector<std::string> problems = ConfigValidation::CheckSpecialFighters(one, skills, order, *triggers);
+        EXPECT_FALSE(problems.empty()) << c.line;
+        if (!problems.empty())
+            EXPECT_EQ(problems.front(), c.problem) << c.line;
+    }
+    // A summoner's ability outside the skill order has no cooldown.
+    CharacterPrototypeRegistry early{CharacterPrototypeRegistry::Empty{}};
+    early.LoadCharacterTable(line("c", 14, 20, "Totem"), "Config/Characters");
+    EXPECT_EQ(ConfigValidation::CheckSpecialFighters(early, skills, {2}, *triggers),
+              std::vector<std::string>{"character c: the summoner's ability 14 is not in the skill order, so it has no cooldown"});
 }
 } // namespace
 } // namespace Game::test

@@ -252,10 +252,9 @@ DormantWrapper::DormantWrapper(Character* c) : AiBehaviour(c)
 {
     Character& ch = Deref(c);
     const CharacterPrototype& prototype = Deref(ch.Prototype.get());
-    const SpecialFighterData* special = SpecialFighterData::Find(prototype.Id);
-    if (ch.IsEnemy && special && special->kind == 20)
+    if (ch.IsEnemy && prototype.SpecialKind == SummonerFighter::kSummonKind)
         inner = std::make_unique<SummonerFighter>(c);
-    else if (ch.IsEnemy && special && special->kind == 19)
+    else if (ch.IsEnemy && prototype.SpecialKind == ThresholdFighter::kThresholdKind)
         inner = std::make_unique<ThresholdFighter>(c);
     else
         switch (prototype.AiType)

@@ -19,26 +19,9 @@ SpecialFighterTuning& SpecialFighterTuning::Current()
     return tuning;
 }
 
-std::unordered_map<std::string, SpecialFighterData>& SpecialFighterData::ByPrototype()
-{
-    static std::unordered_map<std::string, SpecialFighterData> table;
-    return table;
-}
-
-const SpecialFighterData* SpecialFighterData::Find(const std::string& prototypeId)
-{
-    auto it = ByPrototype().find(prototypeId);
-    return it == ByPrototype().end() ? nullptr : &it->second;
-}
-
 namespace
 {
-const std::vector<std::string>& SpecialTextsOf(Character& c)
-{
-    static const std::vector<std::string> none;
-    const SpecialFighterData* d = SpecialFighterData::Find(Deref(c.Prototype.get()).Id);
-    return d ? d->parameters : none;
-}
+const std::vector<std::string>& SpecialTextsOf(Character& c) { return Deref(c.Prototype.get()).SpecialParameters; }
 } // namespace
 
 SpecialParameters SpecialParameters::Parse(const std::vector<std::string>& texts, bool withPerks)

@@ -6,7 +6,6 @@
 // with the attacker of their AI type between uses.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Game/Config/SkillSections.h"
@@ -19,15 +18,6 @@ struct SpecialFighterTuning
 {
     int32_t summonMaxActive = 5;
     static SpecialFighterTuning& Current();
-};
-
-// The special kind (19 threshold, 20 summoner) and parameter texts of a prototype, by its id.
-struct SpecialFighterData
-{
-    int32_t kind = 0;
-    std::vector<std::string> parameters;
-    static std::unordered_map<std::string, SpecialFighterData>& ByPrototype();
-    static const SpecialFighterData* Find(const std::string& prototypeId);
 };
 
 struct SpecialParameters
@@ -62,6 +52,7 @@ public:
 class ThresholdFighter final : public AiBehaviour
 {
 public:
+    static constexpr int32_t kThresholdKind = 19;
     explicit ThresholdFighter(Character* c);
     void Tick(float elapsed) override;
     void Act(float elapsed) override;

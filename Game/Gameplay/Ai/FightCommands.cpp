@@ -51,6 +51,10 @@ OrvanEngine::Enumerator WatchFightCommand::Run()
             LogFightLine("event 6, the floor is finished with outcome " + std::to_string(field ? field->outcome : 0));
             LogStanding();
         }));
+        // Abilities begun, the special fighters' included.
+        events.add_StatusEffectStarted(GameEvent027Handler::Lambda([](Character* user, SkillKind kind, float, AnyObject) {
+            LogFightLine("event 27, " + FightName(user) + " uses " + EnumText(kind));
+        }));
         LogFightLine("watching the fight");
         LogStanding();
         co_return;

@@ -1,7 +1,8 @@
 #pragma once
 // The console word "fight": from then on the fight on the floor is logged, a
-// line for each hit (event 16), defeat (13), currency change (37) and finished
-// floor (6), so a run of the program can be read back by its log.
+// line for each hit (event 16), defeat (13), currency change (37), finished
+// floor (6) and ability begun (27), so a run of the program can be read back by
+// its log.
 #include <string>
 #include <vector>
 

@@ -96,6 +96,6 @@ void CharacterPrototype::Describe(JsonFields<CharacterPrototype>& f)
         "Category", &CharacterPrototype::Category)("Tag", &CharacterPrototype::Tag)("SecondTag", &CharacterPrototype::SecondTag)(
         "ModifierId", &CharacterPrototype::ModifierId)("Radius", &CharacterPrototype::Radius)("Option", &CharacterPrototype::Option)(
         "Factor", &CharacterPrototype::Factor)("StatValues", &CharacterPrototype::StatValues)("HeroFactor", &CharacterPrototype::HeroFactor)(
-        "Duration", &CharacterPrototype::Duration);
+        "Duration", &CharacterPrototype::Duration)("SpecialKind", &CharacterPrototype::SpecialKind)("SpecialParameters", &CharacterPrototype::SpecialParameters);
 }
 } // namespace Game

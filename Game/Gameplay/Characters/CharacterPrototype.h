@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Game/Base/Enum.h"
 #include "Game/Base/Json.h"
@@ -48,6 +49,11 @@ public:
     // The behaviour the AI host makes for a character of this prototype (0: none);
     // only prototype texts set it.
     int32_t AiType = 0;
+    // An enemy's ability besides its attack (19: at a health threshold or by a
+    // timer, 20: while the fight is thin), for an AI type of 14 or more; its
+    // texts name the ability kind and, for 20, the perks it carries.
+    int32_t SpecialKind = 0;
+    std::vector<std::string> SpecialParameters;
     int32_t Index = 0;
     CharacterKind Kind = CharacterKind::None;
     CharacterCategory Category = CharacterCategory::None;

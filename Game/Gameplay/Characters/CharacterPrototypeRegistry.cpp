@@ -1,6 +1,10 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "Game/Base/Errors.h"
+#include "Game/Base/Text.h"
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Generic/CollectionUtil.h"
@@ -60,6 +64,18 @@ const OrderedDict<std::string, double>& CharacterLineStats()
         return stats;
     }();
     return s_Stats;
+}
+std::vector<std::string> SplitSpecialTexts(std::string_view texts)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= texts.size())
+    {
+        const size_t end = std::min(texts.find(';', start), texts.size());
+        parts.emplace_back(Trim(texts.substr(start, end - start)));
+        start = end + 1;
+    }
+    return parts;
 }
 template <class M, class K, class V>
 void AppendTo(M& map, const K& key, V value)
@@ -122,6 +138,11 @@ void CharacterPrototypeRegistry::LoadCharacterTable(std::string_view text, const
         // The behaviour the AI makes for it, where the table gives one.
         if (cells.At(26, line))
             p->AiType = IntCell(cells, 26, line);
+        // A special ability and its texts (separated by ";"), where the table gives one.
+        if (cells.At(27, line))
+            p->SpecialKind = IntCell(cells, 27, line);
+        if (NullableTextView texts = cells.At(28, line))
+            p->SpecialParameters = SplitSpecialTexts(*texts);
         Register(p, FloatCell(cells, 25, line));
     }
     CharacterSpawnWeights::PerCategory() = std::move(weights);
