@@ -131,6 +131,15 @@ bool DescribeMetalProgram(const std::string& source, bool vertexStage, GpuProgra
         size_t eol = source.find('\n', line);
         if (eol == std::string::npos)
             eol = source.size();
+        // Only "#pragma" lines are read as words: a stream per line was most of this scan.
+        size_t first = line;
+        while (first < eol && (source[first] == ' ' || source[first] == '\t'))
+            ++first;
+        if (source.compare(first, 7, "#pragma") != 0)
+        {
+            line = eol + 1;
+            continue;
+        }
         std::istringstream words(source.substr(line, eol - line));
         std::string pragma, entry, which;
         words >> pragma >> entry >> which;
