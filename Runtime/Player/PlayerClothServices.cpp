@@ -78,13 +78,17 @@ ClothSkin* AttachClothToRenderer(Cloth& cloth)
     if (!r)
         return nullptr;
     r->SetCloth(cloth.GetInstanceID());
+    RendererClothSkin* skin = new RendererClothSkin(r->GetInstanceID());
+    // A renderer that has not woken yet has no mesh: it skins for the cloth when its mesh comes.
+    if (!r->GetCachedMesh())
+        return skin;
     // The cloth holds no skin yet: the first skinning is taken here.
     if (!r->SkinForCloth())
     {
         r->SetCloth(0);
+        delete skin;
         return nullptr;
     }
-    RendererClothSkin* skin = new RendererClothSkin(r->GetInstanceID());
     skin->Take(*r, true);
     return skin;
 }

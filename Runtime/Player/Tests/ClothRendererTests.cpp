@@ -14,6 +14,7 @@
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Objects/GameObject/CloneObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -78,7 +79,8 @@ struct ClothRenderer : ::testing::Test
         return *go;
     }
     // A strip up the y axis (rows at y 0, 1, 2), the top row on bone 1 at y 1, the rest on bone 0.
-    SkinnedMeshRenderer& NewCape()
+    // With clothFirst the cape's cloth wakes before the renderer has its mesh.
+    SkinnedMeshRenderer& NewCape(bool clothFirst = false)
     {
         mesh = CreateObjectFromCode<Mesh>();
         const Vector3f v[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}, {1, 2, 0}};
@@ -92,7 +94,9 @@ struct ClothRenderer : ::testing::Test
         w[4].boneIndex[0] = w[5].boneIndex[0] = 1;
         EXPECT_TRUE(mesh->SetBoneWeights(w.data(), w.size()));
         mesh->RecalculateBounds();
-        GameObject& go = NewObject("cape", "SkinnedMeshRenderer");
+        // A cloth brings its renderer along, which then has no mesh when the cloth wakes (as a
+        // loaded renderer that has not woken yet).
+        GameObject& go = NewObject("cape", clothFirst ? "Cloth" : "SkinnedMeshRenderer");
         bone0 = &NewObject("bone0").GetComponentTransform();
         bone1 = &NewObject("bone1").GetComponentTransform();
         bone1->SetPosition(Vector3f(0, 1, 0));
@@ -185,4 +189,35 @@ TEST_F(ClothRenderer, ASkinSetByHandIsLeftAlone)
     manager->Simulate(0.02f);
     cloth->SetSkin(nullptr);
     DestroyObjectChecked(cloth);
+}
+
+// A cloth that wakes before its renderer has a mesh follows the renderer once the mesh comes, and
+// its free row blows out as before; a copy of the cape wakes its own pair.
+TEST_F(ClothRenderer, AClothThatWakesBeforeItsRendererHasAMeshFollowsItOnceTheMeshComes)
+{
+    SkinnedMeshRenderer& r = NewCape(true);
+    Cloth* cloth = r.GetGameObject().QueryComponent<Cloth>();
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(r.GetCloth(), cloth->GetInstanceID());
+    ASSERT_NE(cloth->GetSkin(), nullptr);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth->GetKitCloth()->GetParticleCount(), 6u);
+    cloth->SetMaxDistances({0, 0, 0, 0, 0.5f, 0.5f});
+    cloth->SetUseGravity(false);
+    cloth->SetExternalAcceleration(Vector3f(0, 0, 20));
+    for (int step = 0; step < 40; ++step)
+        manager->Simulate(0.02f);
+    EXPECT_GT(r.GetLocalBounds().GetMax().z, 0.2f);
+    EXPECT_LE(r.GetLocalBounds().GetMax().z, 0.5001f);
+
+    GameObject* copy = dynamic_cast<GameObject*>(CloneObject(r.GetGameObject()));
+    ASSERT_NE(copy, nullptr);
+    objects.push_back(copy);
+    SkinnedMeshRenderer* r2 = copy->QueryComponent<SkinnedMeshRenderer>();
+    Cloth* cloth2 = copy->QueryComponent<Cloth>();
+    ASSERT_NE(r2, nullptr);
+    ASSERT_NE(cloth2, nullptr);
+    EXPECT_EQ(r2->GetCloth(), cloth2->GetInstanceID());
+    ASSERT_NE(cloth2->GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth2->GetKitCloth()->GetParticleCount(), 6u);
 }
