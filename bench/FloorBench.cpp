@@ -7,6 +7,7 @@
 // 8 objects with the same components and destroying them.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -185,15 +186,24 @@ World& GetWorld()
 void FillFiveHundredBlockSlots(benchmark::State& state)
 {
     World& w = GetWorld();
+    double fillSeconds = 0, endSeconds = 0;
     for (auto _ : state)
     {
+        const auto t0 = std::chrono::steady_clock::now();
         for (const Ref<DungeonBlockSlot>& slot : w.slots)
             slot->Fill(1, false);
+        const auto t1 = std::chrono::steady_clock::now();
         // While playing a slot's earlier block goes at the frame's end, as here: without
         // the pass every round would find and destroy again all the copies before it.
         GetDelayedCallManager().Update(kRunDelayedDestroy);
         benchmark::ClobberMemory();
+        const auto t2 = std::chrono::steady_clock::now();
+        fillSeconds += std::chrono::duration<double>(t1 - t0).count();
+        endSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
+    // The fills and the frame end's deferred destroys apart.
+    state.counters["fill_ms"] = benchmark::Counter(fillSeconds * 1e3 / static_cast<double>(state.iterations()));
+    state.counters["frame_end_ms"] = benchmark::Counter(endSeconds * 1e3 / static_cast<double>(state.iterations()));
     for (const Ref<DungeonBlockSlot>& slot : w.slots)
         slot->RemovePlacedBlocks();
     GetDelayedCallManager().Update(kRunDelayedDestroy);

@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
 
+#include <string_view>
 #include <vector>
 
 #include "Game/Base/Errors.h"
@@ -28,10 +29,21 @@ void Remove(const OrvanEngine::Ref<OrvanEngine::Object>& object)
         OrvanEngine::Object::DestroyImmediate(object);
 }
 
-bool EndsWithSuffix(const std::string& name)
+// On the name's own units: the suffix is ASCII, so this is the UTF-8 text's test
+// without converting every name the walk meets.
+bool EndsWithPlacedSuffix(const OrvanEngine::Ref<OrvanEngine::String>& name)
 {
-    const std::string suffix = DungeonBlockSlot::kPlacedSuffix;
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    constexpr std::string_view suffix = DungeonBlockSlot::kPlacedSuffix;
+    if (!name)
+        return false;
+    const std::u16string& units = name->Units();
+    if (units.size() < suffix.size())
+        return false;
+    const size_t start = units.size() - suffix.size();
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (units[start + i] != static_cast<char16_t>(suffix[i]))
+            return false;
+    return true;
 }
 
 OrvanEngine::Ref<OrvanEngine::List<OrvanEngine::Ref<DungeonBlockTypeEntry>>>& NoTypes()
@@ -112,6 +124,9 @@ void DungeonBlockSlot::RemovePlacedBlocks()
     OrvanEngine::Ref<OrvanEngine::GameObject> self = get_gameObject();
     if (!self)
         return;
+    // While playing the removal waits for the frame's end, so the walk below meets
+    // the copy again: it is not removed twice.
+    const OrvanEngine::Ref<OrvanEngine::GameObject> removed = Instance;
     if (Instance)
     {
         Remove(Instance);
@@ -121,8 +136,11 @@ void DungeonBlockSlot::RemovePlacedBlocks()
     OrvanEngine::ObjectArray<OrvanEngine::Transform> all = self->GetComponentsInChildren<OrvanEngine::Transform>(true);
     for (int32_t i = all.Length(); i-- > 0;)
     {
+        // A transform's name is its object's: the object is asked for only on a match.
+        if (!EndsWithPlacedSuffix(all[i]->get_name()))
+            continue;
         OrvanEngine::Ref<OrvanEngine::GameObject> go = all[i]->get_gameObject();
-        if (EndsWithSuffix(go->get_name()->ToUTF8()))
+        if (go.Get() != removed.Get())
             placed.push_back(go);
     }
     for (const auto& go : placed)
