@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/GameObject/ObjectReferenceTransfer.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -14,8 +15,16 @@ void Cloth::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_StretchingStiffness, "m_StretchingStiffness");
     transfer.Transfer(m_Damping, "m_Damping");
     transfer.Transfer(m_UseGravity, "m_UseGravity");
+    transfer.Align();
+    if constexpr (!TransferFunction::kIsRemapping)
+    {
+        Vector3fField acceleration{m_ExternalAcceleration};
+        transfer.Transfer(acceleration, "m_ExternalAcceleration", kVectorFieldFlag);
+    }
     transfer.Transfer(m_WorldVelocityScale, "m_WorldVelocityScale");
     transfer.Transfer(m_WorldAccelerationScale, "m_WorldAccelerationScale");
+    transfer.Transfer(m_Coefficients, "m_Coefficients", kHiddenFieldFlag);
+    transfer.Align();
     transfer.Transfer(m_CapsuleColliders, "m_CapsuleColliders");
     transfer.Transfer(m_SphereColliders, "m_SphereColliders");
 }
@@ -82,7 +91,15 @@ void Cloth::SetSkin(ClothSkin* skin)
 
 void Cloth::SetMaxDistances(const std::vector<float>& distances)
 {
-    m_MaxDistances = distances;
+    m_Coefficients.resize(distances.size());
+    for (size_t i = 0; i < distances.size(); ++i)
+        m_Coefficients[i].maxDistance = distances[i];
+    Build();
+}
+
+void Cloth::SetCoefficients(const std::vector<ClothConstrainCoefficients>& coefficients)
+{
+    m_Coefficients = coefficients;
     Build();
 }
 
@@ -107,12 +124,18 @@ void Cloth::Build()
     const std::vector<uint16_t>& tris = m_Skin->GetTriangles();
     if (v.empty() || v.size() > 65536)
         return;
+    // Limits kept for a skin of another vertex count belong to another mesh; new
+    // vertices are free.
+    if (m_VertexCount != 0 && m_VertexCount != v.size())
+        m_Coefficients.clear();
+    m_VertexCount = v.size();
+    m_Coefficients.resize(v.size());
     std::vector<physkit::ClothParticle> particles(v.size());
     bool anyFree = false;
     for (size_t i = 0; i < v.size(); ++i)
     {
         particles[i].pos = ToKit(v[i]);
-        const float d = i < m_MaxDistances.size() ? m_MaxDistances[i] : 3.4e38f;
+        const float d = m_Coefficients[i].maxDistance;
         particles[i].invWeight = d > 0 ? 1.0f : 0.0f;
         anyFree |= d > 0;
     }
@@ -232,7 +255,7 @@ bool Cloth::ApplyTargets(const Vector3f* v, size_t count)
     for (size_t i = 0; i < count; ++i)
     {
         spheres[i].center = ToKit(v[i]);
-        spheres[i].radius = i < m_MaxDistances.size() ? std::max(m_MaxDistances[i], 0.0f) : 3.4e38f;
+        spheres[i].radius = i < m_Coefficients.size() ? std::max(m_Coefficients[i].maxDistance, 0.0f) : ClothConstrainCoefficients::kUnconstrained;
     }
     m_Kit->SetMotionConstraints(spheres.data());
     // Pinned particles sit where the skin puts them.

@@ -28,6 +28,24 @@ struct ClothSphereColliderPair
     }
 };
 
+// A particle's limits, one per vertex: how far it may leave its skinned place
+// (0 or less pins it, the largest float leaves it free) and how far behind the
+// skinned surface its separation sphere starts.
+struct ClothConstrainCoefficients
+{
+    static constexpr float kUnconstrained = 3.4028235e38f;
+    float maxDistance = kUnconstrained;
+    float collisionSphereDistance = kUnconstrained;
+    static const char* GetTypeString() { return "ClothConstrainCoefficients"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(maxDistance, "maxDistance");
+        transfer.Transfer(collisionSphereDistance, "collisionSphereDistance");
+    }
+};
+
 class Cloth;
 
 class ClothSkin
@@ -69,8 +87,11 @@ public:
     // The skin this cloth follows (the renderer's); null detaches.
     void SetSkin(ClothSkin* skin);
     ClothSkin* GetSkin() const { return m_Skin; }
-    // Per vertex: how far the particle may leave its skinned place (0 pins it).
+    // Per vertex: how far the particle may leave its skinned place (0 pins it);
+    // vertices past the list are free.
     void SetMaxDistances(const std::vector<float>& distances);
+    void SetCoefficients(const std::vector<ClothConstrainCoefficients>& coefficients);
+    const std::vector<ClothConstrainCoefficients>& GetCoefficients() const { return m_Coefficients; }
     // The colliders the particles are kept out of.
     void SetSphereColliders(const std::vector<ClothSphereColliderPair>& pairs);
     void SetCapsuleColliders(const std::vector<PPtr<CapsuleCollider>>& capsules);
@@ -108,6 +129,8 @@ protected:
 
     std::vector<ClothSphereColliderPair> m_SphereColliders;
     std::vector<PPtr<CapsuleCollider>> m_CapsuleColliders;
+    // Stored per vertex; sized to the skin's vertices when the kit cloth is made.
+    std::vector<ClothConstrainCoefficients> m_Coefficients;
 
 private:
     void Build();
@@ -122,5 +145,6 @@ private:
     // The skin came from the renderer hooks (and goes back to them).
     bool m_SkinFromRenderer = false;
     physkit::Cloth* m_Kit = nullptr;
-    std::vector<float> m_MaxDistances;
+    // The skin's vertex count the coefficients were last sized to (0: not yet).
+    size_t m_VertexCount = 0;
 };

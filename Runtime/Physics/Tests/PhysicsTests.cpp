@@ -474,6 +474,55 @@ TEST_F(PhysicsWorld, PinnedClothFollowsTheSkinAndFreeParticlesStayWithinReach)
     cloth.SetSkin(nullptr);
 }
 
+// A stored cloth keeps each vertex's limits; limits kept for a skin of another vertex
+// count are dropped, leaving every particle free.
+TEST_F(PhysicsWorld, StoredClothKeepsItsVertexLimitsUntilTheSkinChangesCount)
+{
+    Ref<GameObject> go = Make("Banner", Vector3(0, 0, 0));
+    ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+    std::vector<::ClothConstrainCoefficients> limits{{0, 1}, {0, 2}, {0.25f, 3}, {0, 4}};
+    cloth.SetCoefficients(limits);
+    cloth.SetExternalAcceleration(Vector3f(5, 0, 0));
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(cloth, bytes);
+    ::Cloth* loaded = CreateObjectFromCode<::Cloth>();
+    ASSERT_TRUE(ReadObjectFromVector(*loaded, bytes));
+    ASSERT_EQ(loaded->GetCoefficients().size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(loaded->GetCoefficients()[i].maxDistance, limits[i].maxDistance) << i;
+        EXPECT_FLOAT_EQ(loaded->GetCoefficients()[i].collisionSphereDistance, limits[i].collisionSphereDistance) << i;
+    }
+    EXPECT_FLOAT_EQ(loaded->m_ExternalAcceleration.x, 5.0f);
+    DestroyObject(loaded);
+
+    // On the skin: only the third particle is free.
+    PhysicsFakeSkin skin;
+    cloth.SetSkin(&skin);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    const physkit::ClothParticle* p = cloth.GetKitCloth()->LockParticles();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(p[i].invWeight, i == 2 ? 1.0f : 0.0f) << i;
+    {
+        LogCapture log;
+        cloth.SetMaxDistances({0, 0, 0, 0});
+        EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+        EXPECT_TRUE(log.ExpectMessages({"All cloth particles are fixed so the Cloth component is not initialized"}));
+    }
+    // Fewer vertices: another mesh, so the pins go and the new particles are free.
+    skin.vertices.pop_back();
+    skin.triangles = {0, 1, 2};
+    cloth.SetSkin(nullptr);
+    cloth.SetSkin(&skin);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    ASSERT_EQ(cloth.GetCoefficients().size(), 3u);
+    EXPECT_EQ(cloth.GetCoefficients()[0].maxDistance, ::ClothConstrainCoefficients::kUnconstrained);
+    p = cloth.GetKitCloth()->LockParticles();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(p[i].invWeight, 1.0f) << i;
+    cloth.SetSkin(nullptr);
+}
+
 // The free edge of a cape pinned along its top swings down through where a sphere,
 // a pair of spheres or a capsule collider sits: each keeps it out.
 TEST_F(PhysicsWorld, ClothCollidesWithItsSphereAndCapsuleColliders)
