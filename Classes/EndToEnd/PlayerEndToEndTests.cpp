@@ -2070,6 +2070,13 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_EQ(Game::ConfigValidation::CheckRecordOffers(config.Balance), std::vector<std::string>{});
     EXPECT_EQ(config.Balance.GoalDefinitions.Count(), 4);
     EXPECT_EQ(Game::ConfigValidation::CheckGoals(config.Balance), std::vector<std::string>{});
+    // The progress rules' values are the sample's own, not the members' defaults (a misspelt key would keep those).
+    EXPECT_EQ(config.Balance.DailyLimit, 5000);
+    EXPECT_EQ(config.Balance.OfferInterval, 3600);
+    EXPECT_EQ(config.Balance.ProgressUseCost, 30);
+    EXPECT_EQ(config.Balance.ProgressRewardedUses, 480);
+    EXPECT_EQ(config.Balance.ProgressFloorPasses, 5);
+    EXPECT_EQ(config.Balance.ProgressItemAmountPerFloor, 1);
 
     // The skills settings asset, its fields set by the builder through the
     // transfer, its sections read back with their defaults.

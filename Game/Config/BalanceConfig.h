@@ -1,5 +1,5 @@
 #pragma once
-// The balance section of the game configuration: 258 members the JSON reader
+// The balance section of the game configuration: the members the JSON reader
 // fills by name (BalanceMembers.inc, in declaration order) and the formulas the
 // game's costs, prices, amounts, milestones and level tables come from; and the
 // statics that do not come from the document (the kind catalogue and its

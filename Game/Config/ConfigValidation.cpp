@@ -48,6 +48,17 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
     // The player record's offer values: a negative pause or gap would open slots or credit time at once.
     if (b.SlotDefaultPause < 0 || b.AwayMinimumGap < 0 || b.DealCount < 0 || b.DealRefreshInterval < 0)
         problems.push_back("balance: a slot pause, the away time's gap or a deal value is negative");
+    // The progress rules: a cap below 1 stops every level-up; the time away spends its budget use by
+    // use, so a use must cost something, and no count or cost of the walk may be negative.
+    if (b.PlayerLevelCap < 1)
+        problems.push_back("balance: PlayerLevelCap " + std::to_string(b.PlayerLevelCap) + " is not above 0");
+    if (!(b.DailyLimit >= 0) || b.OfferInterval < 0 || b.OfferMinimumFloor < 0 || b.OfferLimitMain < 0 || b.OfferLimitRun < 0)
+        problems.push_back("balance: the daily limit or an offer value is negative");
+    if (!(b.ProgressUseCost > 0) || !std::isfinite(b.ProgressUseCost))
+        problems.push_back("balance: ProgressUseCost is not a positive number");
+    if (b.ProgressRewardedUses < 0 || !(b.ProgressFloorPassCost >= 0) || b.ProgressFloorPasses < 0 || !(b.ProgressRewardMultiplier >= 0) ||
+        b.ProgressItemAmountPerFloor < 0)
+        problems.push_back("balance: a value of the time-away walk is negative");
     // The tier rows rise by threshold and grant one of the two reward kinds.
     for (size_t i = 0; i < b.ModeTiers.size(); ++i)
     {

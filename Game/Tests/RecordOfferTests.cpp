@@ -27,6 +27,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/SlotRequirements.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/PublishedSeams.h"
@@ -49,10 +50,12 @@ struct RecordOffers : GameWorld
     std::shared_ptr<GameConfig> config = std::make_shared<GameConfig>();
     std::shared_ptr<OfferClock> clock = std::make_shared<OfferClock>();
     std::unique_ptr<PublishedSeams> seams;
+    ProgressBalance savedRules;
 
     void SetUp() override
     {
         GameWorld::SetUp();
+        savedRules = ProgressBalance::Current();
         seams = std::make_unique<PublishedSeams>();
         SlotSettings::Reset();
         SlotSettings::Now() = [this] { return clock->now; };
@@ -72,6 +75,7 @@ struct RecordOffers : GameWorld
         GameplaySeams::Clear();
         ServiceRegistry::ClearServices();
         ServiceRegistry::ClearEvents();
+        ProgressBalance::Current() = savedRules;
         GameWorld::TearDown();
     }
     Player& player() { return *model->player; }
@@ -207,6 +211,52 @@ TEST_F(RecordOffers, TheBalancesSlotsOpenThroughTheWatcherWithTheirRequirementRo
     EXPECT_EQ(SlotSettings::Definitions().Count(), 0);
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Records()[0].type, OrvanEngine::LogType::Error);
+}
+
+TEST_F(RecordOffers, TheProgressRulesTakeTheBalancesCapLimitsAndWalkAndKeepTheirOwnWithoutThem)
+{
+    // A balance document without the members: the rules' own values.
+    const ProgressBalance own;
+    ProgressBalance::Current().levelCap = 3;
+    ProgressBalance::Current().useCost = 99;
+    TakePlayerRecordSettings(JsonRead<BalanceConfig>("{}"));
+    const ProgressBalance& rules = ProgressBalance::Current();
+    EXPECT_EQ(rules.levelCap, own.levelCap);
+    EXPECT_EQ(rules.useCost, own.useCost);
+    EXPECT_EQ(rules.rewardMultiplier, own.rewardMultiplier);
+    EXPECT_EQ(rules.floorPasses, own.floorPasses);
+    EXPECT_EQ(rules.dailyLimit, own.dailyLimit);
+
+    balance() = JsonRead<BalanceConfig>(R"({"PlayerLevelCap": 7, "DailyLimit": 500, "OfferInterval": 3600, "OfferMinimumFloor": 4,
+        "OfferLimitMain": 3, "OfferLimitRun": 1, "ProgressUseCost": 30, "ProgressRewardedUses": 240, "ProgressFloorPassCost": 120,
+        "ProgressFloorPasses": 2, "ProgressRewardMultiplier": 1.5, "ProgressItemAmountPerFloor": 2,
+        "LinearBase": 10, "LinearStep": 2.5, "OutputScale": 1})");
+    TakePlayerRecordSettings(balance());
+    EXPECT_EQ(rules.levelCap, 7);
+    EXPECT_EQ(rules.dailyLimit, 500);
+    EXPECT_EQ(rules.offerInterval, 3600);
+    EXPECT_EQ(rules.offerMinimumFloor, 4);
+    EXPECT_EQ(rules.offerLimitMain, 3);
+    EXPECT_EQ(rules.offerLimitRun, 1);
+    EXPECT_EQ(rules.useCost, 30);
+    EXPECT_EQ(rules.rewardedUses, 240);
+    EXPECT_EQ(rules.floorPassCost, 120.0f);
+    EXPECT_EQ(rules.floorPasses, 2);
+    EXPECT_EQ(rules.rewardMultiplier, 1.5);
+    EXPECT_EQ(rules.itemAmountPerFloor, 2);
+    // A use pays what a kill on the floor pays: floor(10 + 4 x 2.5).
+    ASSERT_TRUE(rules.useReward);
+    EXPECT_EQ(rules.useReward(4), 20);
+
+    // The rules read them.
+    player().level = 6;
+    EXPECT_FALSE(PlayerRules::IsAtLevelCap(player()));
+    player().level = 7;
+    EXPECT_TRUE(PlayerRules::IsAtLevelCap(player()));
+    player().dailyTotal = 499.5;
+    EXPECT_TRUE(PlayerRules::IsUnderDailyLimit(player()));
+    player().dailyTotal = 500;
+    EXPECT_FALSE(PlayerRules::IsUnderDailyLimit(player()));
 }
 
 TEST_F(RecordOffers, TheDealListIsDrawnFromTheUsableDealsOfThePool)

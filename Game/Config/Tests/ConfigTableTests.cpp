@@ -367,6 +367,45 @@ TEST_F(ConfigTables, DegenerateDefaultsFlattenTheSeriesAndTheDataCheckRefusesThe
                                         "balance: AugmentPremiumChance is not between 0 and 1"}));
 }
 
+TEST_F(ConfigTables, TheDataCheckRefusesProgressRulesThatStopLevelsOrWalkForever)
+{
+    BalanceConfig good;
+    good.SeriesStepsPerUnit = 10;
+    good.SeriesGrowth = 1.15;
+    good.SeriesSecondGrowth = 1;
+    good.KindAmount1 = good.KindAmount2 = 1;
+    ASSERT_EQ(ConfigValidation::CheckBalance(good), std::vector<std::string>{}) << "the members' own defaults pass";
+    const std::string cap = "balance: PlayerLevelCap 0 is not above 0";
+    const std::string offer = "balance: the daily limit or an offer value is negative";
+    const std::string cost = "balance: ProgressUseCost is not a positive number";
+    const std::string walk = "balance: a value of the time-away walk is negative";
+    struct Case
+    {
+        const char* what;
+        std::function<void(BalanceConfig&)> change;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"cap 0", [](BalanceConfig& b) { b.PlayerLevelCap = 0; }, cap},
+        {"daily limit", [](BalanceConfig& b) { b.DailyLimit = -1; }, offer},
+        {"daily limit NaN", [](BalanceConfig& b) { b.DailyLimit = std::nan(""); }, offer},
+        {"interval", [](BalanceConfig& b) { b.OfferInterval = -1; }, offer},
+        {"run limit", [](BalanceConfig& b) { b.OfferLimitRun = -1; }, offer},
+        {"free use", [](BalanceConfig& b) { b.ProgressUseCost = 0; }, cost},
+        {"infinite use", [](BalanceConfig& b) { b.ProgressUseCost = std::numeric_limits<double>::infinity(); }, cost},
+        {"rewarded uses", [](BalanceConfig& b) { b.ProgressRewardedUses = -1; }, walk},
+        {"pass cost", [](BalanceConfig& b) { b.ProgressFloorPassCost = -0.5f; }, walk},
+        {"multiplier", [](BalanceConfig& b) { b.ProgressRewardMultiplier = -1; }, walk},
+        {"copies", [](BalanceConfig& b) { b.ProgressItemAmountPerFloor = -2; }, walk},
+    };
+    for (const Case& c : cases)
+    {
+        BalanceConfig b = good;
+        c.change(b);
+        EXPECT_EQ(ConfigValidation::CheckBalance(b), std::vector<std::string>{c.problem}) << c.what;
+    }
+}
+
 TEST_F(ConfigTables, MathHelpersRoundSplitAndWrapAtTheirEdges)
 {
     using Core::MathUtil;

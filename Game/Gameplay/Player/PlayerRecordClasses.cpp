@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Player/GoalEvaluators.h"
 #include "Game/Gameplay/Player/GoalProgress.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/SlotRequirements.h"
 #include "Game/Gameplay/Services/CurrencyRegenService.h"
 
@@ -74,5 +75,25 @@ void TakePlayerRecordSettings(const BalanceConfig& balance)
     deals.allowKind13 = balance.DealAllowKind13;
     deals.regenerationCount = balance.DealRegenerationCount;
     GoalConfig::Current() = GoalEvaluators::FromBalance(balance.GoalMaxLevel, balance.GoalDefinitions);
+    TakeProgressRules(balance);
+}
+
+void TakeProgressRules(const BalanceConfig& balance)
+{
+    ProgressBalance& rules = ProgressBalance::Current();
+    rules.levelCap = balance.PlayerLevelCap;
+    rules.dailyLimit = balance.DailyLimit;
+    rules.offerInterval = balance.OfferInterval;
+    rules.offerMinimumFloor = balance.OfferMinimumFloor;
+    rules.offerLimitMain = balance.OfferLimitMain;
+    rules.offerLimitRun = balance.OfferLimitRun;
+    rules.useCost = balance.ProgressUseCost;
+    rules.rewardedUses = balance.ProgressRewardedUses;
+    rules.floorPassCost = balance.ProgressFloorPassCost;
+    rules.floorPasses = balance.ProgressFloorPasses;
+    rules.rewardMultiplier = balance.ProgressRewardMultiplier;
+    rules.itemAmountPerFloor = balance.ProgressItemAmountPerFloor;
+    // A use of the walk is a defeat on the floor: it pays what a kill there pays, by the balance in force.
+    rules.useReward = [](int32_t floorNumber) { return Core::ServiceRegistry::get_Balance().GetLinearAmount(floorNumber, true); };
 }
 } // namespace Game

@@ -18,4 +18,7 @@ void CreatePlayerRecordComponents(const OrvanEngine::Ref<OrvanEngine::Transform>
 // values, the away time's minimum gap and the goal configuration. Taken before a record is repaired (its
 // open slots keep their definitions) and again as each floor is entered.
 void TakePlayerRecordSettings(const BalanceConfig& balance);
+// The progress rules' balance values (level cap, daily limit, offer interval and limits, the
+// values of the walk the time away pays for); part of the settings above.
+void TakeProgressRules(const BalanceConfig& balance);
 } // namespace Game
