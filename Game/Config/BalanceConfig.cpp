@@ -117,6 +117,10 @@ double BalanceConfig::GetExponentialValue(int32_t n) const
 {
     return static_cast<double>(std::floor(static_cast<float>(ExponentialBase) * std::pow(ExponentialGrowth, static_cast<float>(n))));
 }
+double BalanceConfig::GetRerollCost(int32_t rarity, int32_t rerolls) const
+{
+    return Deref(RerollBaseCost.get()).Get(rarity) + static_cast<double>(rerolls) * Deref(RerollStepCost.get()).Get(rarity);
+}
 double BalanceConfig::GetBaseAmount() const { return static_cast<double>(std::floor(static_cast<float>(BaseAmount) * OutputScale)); }
 double BalanceConfig::GetLinearAmount(int32_t n, bool skipFactor) const
 {

@@ -153,6 +153,12 @@ public:
 
     // ---- Amounts -----------------------------------------------------------
     double GetExponentialValue(int32_t n) const;
+    // The price of an ability's level n, in souls: 5 n + 15.
+    static double GetAbilityLevelCost(int32_t n) { return 5.0 * n + 15.0; }
+    // The price of re-rolling an item of the rarity that has been re-rolled that
+    // often: the rarity's base cost plus one step per re-roll (a rarity the
+    // tables lack: the missing-key error).
+    double GetRerollCost(int32_t rarity, int32_t rerolls) const;
     double GetBaseAmount() const;
     double GetLinearAmount(int32_t n, bool skipFactor) const;
     double GetKeyedLinearValue(int32_t key, int32_t n) const;

@@ -86,6 +86,21 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
             if (!((*table)->EntryAt(i).second >= 0))
                 problems.push_back(std::string("balance: ") + name + " holds a negative amount for " + (*table)->EntryAt(i).first);
     }
+    // A re-roll costs its rarity's base plus a step per earlier re-roll: a rarity
+    // priced in one table and not the other fails at the re-roll.
+    if (!(b.CatchUpCost >= 0))
+        problems.push_back("balance: CatchUpCost is negative");
+    const IntDoubleMap none;
+    const IntDoubleMap& bases = b.RerollBaseCost ? *b.RerollBaseCost : none;
+    const IntDoubleMap& rerollSteps = b.RerollStepCost ? *b.RerollStepCost : none;
+    for (const auto& [rarity, cost] : bases)
+        if (!rerollSteps.ContainsKey(rarity))
+            problems.push_back("balance: rarity " + std::to_string(rarity) + " has a re-roll base cost and no step");
+        else if (!(cost >= 0) || !(rerollSteps.Get(rarity) >= 0))
+            problems.push_back("balance: the re-roll cost of rarity " + std::to_string(rarity) + " is negative");
+    for (const auto& [rarity, step] : rerollSteps)
+        if (!bases.ContainsKey(rarity))
+            problems.push_back("balance: rarity " + std::to_string(rarity) + " has a re-roll step and no base cost");
     if (!problems.empty())
         return problems;
     // The series grow and their inverse gives the steps back.

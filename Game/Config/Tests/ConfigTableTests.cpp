@@ -365,6 +365,21 @@ TEST_F(ConfigTables, DegenerateDefaultsFlattenTheSeriesAndTheDataCheckRefusesThe
     EXPECT_EQ(ConfigValidation::CheckBalance(b),
               (std::vector<std::string>{"balance: the threshold of hunt tier 3 does not rise", "balance: hunt tier 4 grants the unknown reward tier.other",
                                         "balance: AugmentPremiumChance is not between 0 and 1"}));
+    b.ModeTiers.clear();
+    b.AugmentPremiumChance = 0;
+
+    b.CatchUpCost = -1;
+    b.RerollBaseCost = std::make_shared<IntDoubleMap>();
+    b.RerollStepCost = std::make_shared<IntDoubleMap>();
+    b.RerollBaseCost->Set(1, 4);
+    b.RerollBaseCost->Set(2, 8);
+    b.RerollBaseCost->Set(3, -1);
+    b.RerollStepCost->Set(2, 2);
+    b.RerollStepCost->Set(3, 3);
+    b.RerollStepCost->Set(4, 5);
+    EXPECT_EQ(ConfigValidation::CheckBalance(b),
+              (std::vector<std::string>{"balance: CatchUpCost is negative", "balance: rarity 1 has a re-roll base cost and no step",
+                                        "balance: the re-roll cost of rarity 3 is negative", "balance: rarity 4 has a re-roll step and no base cost"}));
 }
 
 TEST_F(ConfigTables, TheDataCheckRefusesProgressRulesThatStopLevelsOrWalkForever)

@@ -39,13 +39,17 @@ public:
     virtual float GetModifier(int32_t id) = 0;
 };
 
-struct AbilityEntry
+// A character's ability: the ability id (its skill kind), its level, and
+// whether the player has looked at it since it came.
+class SkillInstance
 {
+public:
     int32_t Slot = 0;   // the ability id it answers for
     int32_t Level = 0;
-    bool Seen = false;  // the player has looked at it
+    bool Seen = false;
 };
-using AbilityEntryRef = std::shared_ptr<AbilityEntry>;
+using AbilityEntry = SkillInstance;
+using AbilityEntryRef = std::shared_ptr<SkillInstance>;
 
 // Whether movement routines may move the character.
 class MovementLock

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
@@ -141,6 +146,67 @@ void AbilityOps::UnlockSlot(Player* player, int32_t slot, bool)
         entry->Level = std::max(entry->Level, 1);
     else
         hero.Abilities.push_back(std::make_shared<AbilityEntry>(AbilityEntry{slot, 1, false}));
+}
+
+void ItemOps::ApplyAvailableLevels(ItemStack* stack, Character* character)
+{
+    ItemStack& s = Deref(stack);
+    const double price = Core::ServiceRegistry::get_Balance().CatchUpCost;
+    if (!character)
+        return;
+    bool tie = false;
+    const int32_t best = character->GetBestCountOfKind(Deref(s.get_Item().get()).Type, tie);
+    const int32_t available = std::max(best - s.get_TotalCount(), 0);
+    if (available > 0)
+    {
+        AddLevels(character, stack, available, true);
+        CurrencyOps::Add(character->Owner, CurrencyKind::Gems, 0, std::string(), CurrencyContext{}, -price);
+    }
+    CharacterEvents().RaiseItemCaughtUp(stack, price);
+}
+
+void ItemOps::RollStat(ItemStack* stack, int32_t index, Player* player)
+{
+    ItemStack& s = Deref(stack);
+    std::vector<IdValuePair>& stats = s.RolledModifiers.Entries;
+    const Item& item = Deref(s.get_Item().get());
+    if (index < 0 || static_cast<size_t>(index) >= stats.size())
+    {
+        LogError("No stat slot " + std::to_string(index) + " on the item " + item.Name);
+        return;
+    }
+    auto& roll = ItemStack::RollModifier();
+    if (!roll)
+        return;
+    if (std::optional<IdValuePair> fresh = roll(item.Type, s.RolledModifiers, player))
+        stats[static_cast<size_t>(index)] = *fresh;
+}
+
+void ItemOps::Upgrade(Character* character, ItemStack* stack)
+{
+    Character& c = Deref(character);
+    ItemStack& s = Deref(stack);
+    const double price = Core::ServiceRegistry::get_Balance().GetRerollCost(s.ItemLevel, s.UpgradeLevel);
+    CurrencyOps::Add(c.Owner, CurrencyKind::Gems, 0, std::string(), CurrencyContext{}, -price);
+    for (size_t i = 0; i < s.RolledModifiers.Entries.size(); ++i)
+        RollStat(stack, static_cast<int32_t>(i), c.Owner);
+    ++s.UpgradeLevel;
+    CharacterEvents().RaiseItemLevelBought(c.Owner, stack, price);
+}
+
+void AbilityOps::Upgrade(Character* character, SkillInstance* entry)
+{
+    Character& c = Deref(character);
+    SkillInstance& e = Deref(entry);
+    ++e.Level;
+    CurrencyOps::Add(c.Owner, static_cast<CurrencyKind>(6), 0, std::string(), CurrencyContext{}, -BalanceConfig::GetAbilityLevelCost(e.Level));
+    CharacterEvents().RaiseSkillUpgraded(character, entry);
+}
+
+void AbilityOps::MarkSeen(SkillInstance* entry)
+{
+    Deref(entry).Seen = true;
+    CharacterEvents().RaiseSkillActivated(entry);
 }
 
 void CharacterOps::Advance(Character* character)
@@ -372,11 +438,56 @@ void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::s
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack) { CharacterOps::Equip(character.get(), stack); }
 void MarkItemExaminedNow(ItemStackRef stack) { ItemOps::MarkExamined(stack.get()); }
 void UnlockAbilitySlotNow(std::shared_ptr<Player> player, int32_t slot, bool quiet) { AbilityOps::UnlockSlot(player.get(), slot, quiet); }
+void UpgradeAbilityNow(std::shared_ptr<Character> character, std::shared_ptr<SkillInstance> entry) { AbilityOps::Upgrade(character.get(), entry.get()); }
+void MarkAbilitySeenNow(std::shared_ptr<SkillInstance> entry) { AbilityOps::MarkSeen(entry.get()); }
 void AdvanceCharacterNow(std::shared_ptr<Character> character) { CharacterOps::Advance(character.get()); }
 void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free)
 {
     ItemOps::AddLevels(character.get(), stack.get(), levels, free);
 }
+namespace
+{
+std::shared_ptr<Character> ConsoleHero() { return ActiveCharacterOf(Deref(OperationModelPlayer().get())); }
+
+std::shared_ptr<SkillInstance> ConsoleHeroAbility(const std::vector<std::string>& words)
+{
+    const int32_t slot = ConsoleWords::Int(words, 0);
+    std::shared_ptr<SkillInstance> entry = Deref(ConsoleHero().get()).GetAbilityBySlot(slot);
+    if (!entry)
+        ThrowNullReference("The active hero has no ability of slot " + std::to_string(slot) + ".");
+    return entry;
+}
+
+ItemStackRef ConsoleHeroEquipped(const std::vector<std::string>& words)
+{
+    const EquipmentSlotKind kind = ConsoleWords::CapitalisedEnum<EquipmentSlotKind>(words, 0);
+    for (const EquipmentSlotRef& slot : Deref(ConsoleHero().get()).EquipmentSlots)
+        if (slot && slot->Slot == kind && slot->Stack)
+            return slot->Stack;
+    ThrowNullReference("The active hero has nothing equipped as " + EnumText(kind) + ".");
+}
+
+ItemStackRef ConsoleHeroCarried(const std::vector<std::string>& words)
+{
+    const int32_t index = ConsoleWords::Int(words, 0);
+    const std::vector<ItemStackRef>& stacks = Deref(ConsoleHero().get()).Items.Stacks;
+    if (index < 0 || static_cast<size_t>(index) >= stacks.size())
+        ThrowIndexOutOfRange();
+    return stacks[static_cast<size_t>(index)];
+}
+} // namespace
+
+UpgradeAbilityOperation::UpgradeAbilityOperation(const std::vector<std::string>& words) : ImmediateOperation(ConsoleHero(), ConsoleHeroAbility(words)) {}
+MarkAbilitySeenOperation::MarkAbilitySeenOperation(const std::vector<std::string>& words) : ImmediateOperation(ConsoleHeroAbility(words)) {}
+ApplyAvailableItemLevelsOperation::ApplyAvailableItemLevelsOperation(const std::vector<std::string>& words)
+    : ImmediateOperation(ConsoleHeroCarried(words), ConsoleHero())
+{
+}
+UpgradeItemOperation::UpgradeItemOperation(const std::vector<std::string>& words) : ImmediateOperation(ConsoleHero(), ConsoleHeroEquipped(words)) {}
+
+void ApplyAvailableItemLevelsNow(ItemStackRef stack, std::shared_ptr<Character> character) { ItemOps::ApplyAvailableLevels(stack.get(), character.get()); }
+void RollItemStatNow(ItemStackRef stack, int32_t index, std::shared_ptr<Player> player) { ItemOps::RollStat(stack.get(), index, player.get()); }
+void UpgradeItemNow(std::shared_ptr<Character> character, ItemStackRef stack) { ItemOps::Upgrade(character.get(), stack.get()); }
 void MarkItemUpdatedNow(std::shared_ptr<Character> owner, ItemStackRef stack) { ItemOps::MarkUpdated(owner.get(), stack.get()); }
 void SetPlacementNow(std::shared_ptr<Character> character, float mx, float my, float mz, float fx, float fy, float fz)
 {

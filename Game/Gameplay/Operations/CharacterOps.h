@@ -20,6 +20,7 @@ namespace Game
 {
 class Character;
 class Player;
+class SkillInstance;
 
 struct CharacterOps
 {
@@ -78,6 +79,17 @@ struct ItemOps
     // count is paid in coins. Without a character nothing changes. Event 40 once
     // the player has an active hero, whose best-item record is refreshed first.
     static void AddLevels(Character* character, ItemStack* stack, int32_t levels, bool free);
+    // The levels the character's best stack of the type holds beyond this one,
+    // given free, for the balance's catch-up price in gems (nothing to give:
+    // nothing paid). Event 44 whenever a character is given.
+    static void ApplyAvailableLevels(ItemStack* stack, Character* character);
+    // A fresh roll for the item's type in the stat slot; a slot the stack does
+    // not have is an error logged and nothing changed.
+    static void RollStat(ItemStack* stack, int32_t index, Player* player);
+    // Every stat slot rolled again, paid in gems by the character's owner at the
+    // re-roll price of the stack's rarity and re-roll count, which then counts
+    // one more; event 45.
+    static void Upgrade(Character* character, ItemStack* stack);
 };
 
 struct AbilityOps
@@ -87,6 +99,11 @@ struct AbilityOps
     // level 1. The quiet flag only silences a development warning, which this
     // game does not have.
     static void UnlockSlot(Player* player, int32_t slot, bool quiet);
+    // One level more, paid in souls by the character's owner at the new level's
+    // price (the screens check affordability); event 31.
+    static void Upgrade(Character* character, SkillInstance* entry);
+    // The ability's seen flag set; event 69 every time.
+    static void MarkSeen(SkillInstance* entry);
 };
 
 // A hit's push: each fixed step the victim moves along the velocity, which
@@ -154,10 +171,45 @@ using MarkItemUpdatedOp = ImmediateOperation<&MarkItemUpdatedNow, std::shared_pt
 using MarkItemExaminedOperation = ImmediateOperation<&MarkItemExaminedNow, ItemStackRef>;
 void UnlockAbilitySlotNow(std::shared_ptr<Player> player, int32_t slot, bool quiet);
 using UnlockAbilitySlotOperation = ImmediateOperation<&UnlockAbilitySlotNow, std::shared_ptr<Player>, int32_t, bool>;
+void UpgradeAbilityNow(std::shared_ptr<Character> character, std::shared_ptr<SkillInstance> entry);
+// Console form ("abilityup SLOT"): the active hero's ability of the slot.
+class UpgradeAbilityOperation final : public ImmediateOperation<&UpgradeAbilityNow, std::shared_ptr<Character>, std::shared_ptr<SkillInstance>>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit UpgradeAbilityOperation(const std::vector<std::string>& words);
+};
+void MarkAbilitySeenNow(std::shared_ptr<SkillInstance> entry);
+// Console form ("abilityseen SLOT"): the active hero's ability of the slot.
+class MarkAbilitySeenOperation final : public ImmediateOperation<&MarkAbilitySeenNow, std::shared_ptr<SkillInstance>>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit MarkAbilitySeenOperation(const std::vector<std::string>& words);
+};
 void AdvanceCharacterNow(std::shared_ptr<Character> character);
 using AdvanceCharacterOperation = ImmediateOperation<&AdvanceCharacterNow, std::shared_ptr<Character>>;
 void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free);
 using AddItemLevelsOperation = ImmediateOperation<&AddItemLevelsNow, std::shared_ptr<Character>, ItemStackRef, int32_t, bool>;
+void ApplyAvailableItemLevelsNow(ItemStackRef stack, std::shared_ptr<Character> character);
+// Console form ("catchup INDEX"): the active hero's carried stack at the index.
+class ApplyAvailableItemLevelsOperation final : public ImmediateOperation<&ApplyAvailableItemLevelsNow, ItemStackRef, std::shared_ptr<Character>>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit ApplyAvailableItemLevelsOperation(const std::vector<std::string>& words);
+};
+void RollItemStatNow(ItemStackRef stack, int32_t index, std::shared_ptr<Player> player);
+using RollItemStatOperation = ImmediateOperation<&RollItemStatNow, ItemStackRef, int32_t, std::shared_ptr<Player>>;
+void UpgradeItemNow(std::shared_ptr<Character> character, ItemStackRef stack);
+// Console form ("reroll SLOT"): the active hero's stack equipped in the slot
+// named by word 0 (weapon, armour, charm).
+class UpgradeItemOperation final : public ImmediateOperation<&UpgradeItemNow, std::shared_ptr<Character>, ItemStackRef>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit UpgradeItemOperation(const std::vector<std::string>& words);
+};
 using SetPlacementOperation = ImmediateOperation<&SetPlacementNow, std::shared_ptr<Character>, float, float, float, float, float, float>;
 using SetTargetOperation = ImmediateOperation<&SetTargetNow, std::shared_ptr<Character>, std::shared_ptr<Character>, float, float, float>;
 using StopActionOperation = ImmediateOperation<&StopActionNow, std::shared_ptr<Character>>;

@@ -109,5 +109,9 @@ void ModelOperations::RegisterConsoleWords()
     RegisterWord<StartTimerOp>("potion", "StartTimerOp");
     RegisterWord<LevelUpOp>("fame", "LevelUpOp");
     RegisterWord<AddCharacterValueOp>("temp1", "AddCharacterValueOp");
+    RegisterWord<UpgradeAbilityOperation>("abilityup", "UpgradeAbilityOperation");
+    RegisterWord<MarkAbilitySeenOperation>("abilityseen", "MarkAbilitySeenOperation");
+    RegisterWord<UpgradeItemOperation>("reroll", "UpgradeItemOperation");
+    RegisterWord<ApplyAvailableItemLevelsOperation>("catchup", "ApplyAvailableItemLevelsOperation");
 }
 } // namespace Game
