@@ -371,7 +371,7 @@ problems = []
 if doc.get("Version") != 1: problems.append("Version %r" % doc.get("Version"))
 if not doc.get("SavedAt", 0) > 0: problems.append("SavedAt %r" % doc.get("SavedAt"))
 if b.get("SeriesStepsPerUnit", 0) <= 0 or b.get("SeriesGrowth", 0) <= 1: problems.append("a degenerate series")
-if len(b) != 289: problems.append("%d balance members" % len(b))
+if len(b) != 300: problems.append("%d balance members" % len(b))
 if problems:
     print("the decrypted configuration: " + ", ".join(problems))
     sys.exit(1)
