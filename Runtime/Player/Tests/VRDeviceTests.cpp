@@ -448,6 +448,7 @@ TEST_F(VRModuleTest, AnUnfocusedHeadsetHoldsThePauseOrStopsTheCamerasAndItsQuitE
 namespace
 {
 std::vector<std::string> g_Surfaces;
+int g_DepthSurfacesMade = 0;
 
 // A back end as the OpenGL ES one behaves: every colour surface with VR usage goes to the headset
 // when made and when destroyed; what the headset answers is recorded.
@@ -466,6 +467,11 @@ public:
                                  " name " + std::to_string(name) + " result " + std::to_string(result));
         }
         return ShaderTestDevice::CreateColorRenderSurfacePlatform(s, format);
+    }
+    bool CreateDepthRenderSurfacePlatform(GfxRenderSurface* s, int format) override
+    {
+        ++g_DepthSurfacesMade;
+        return ShaderTestDevice::CreateDepthRenderSurfacePlatform(s, format);
     }
     void DestroyRenderSurfacePlatform(GfxRenderSurface* s) override
     {
@@ -486,6 +492,7 @@ void RunEyeSurfaceScenario()
 {
     GetGfxDeviceCaps().supportsRenderTextureFormat[kRTFormatARGB32] = true;
     g_Surfaces.clear();
+    g_DepthSurfacesMade = 0;
     VRModuleGraphicsInitialized();
     VRDeviceDefinition d = Definition("EyeVR");
     d.initialise = [](VRDeviceState* state) {
@@ -517,6 +524,9 @@ void RunEyeSurfaceScenario()
         "made 8x4 by us name 0 result 0", "made 8x4 by us name 0 result 0",
     };
     EXPECT_EQ(g_Surfaces, made);
+    // The second set's eyes are made around the first set's depth surfaces; the intermediate
+    // textures have their own.
+    EXPECT_EQ(g_DepthSurfacesMade, 4);
 
     g_Surfaces.clear();
     device->StopRendering();

@@ -882,6 +882,7 @@ private:
             m_Samples = 1;
         m_Linear = settings && settings->m_ActiveColorSpace == 1;
         m_RenderScale = ClampRenderScale(m_RenderScale);
+        ClearEyeSurfaceSlots();
         // Single-pass stereo, when the player asks for it and the device can, renders both eyes
         // into one target; otherwise each eye has its own.
         uint32_t requested = kVRStereoTwoTextures;
@@ -910,10 +911,10 @@ private:
                 m_Ring.emplace_back();
                 m_Ring.back().set = set;
             }
-            if (!CreateEntry(PlanEyeTextures(ringModes, w, h, m_RenderScale, set), viaIntermediate ? 1 : m_Samples, m_Ring.back()))
+            if (!CreateEntry(PlanEyeTextures(ringModes, w, h, m_RenderScale, set), viaIntermediate ? 1 : m_Samples, true, m_Ring.back()))
                 return false;
         }
-        if (viaIntermediate && !CreateEntry(PlanEyeTextures(requested, w, h, m_RenderScale, 0), m_Samples, m_Intermediate))
+        if (viaIntermediate && !CreateEntry(PlanEyeTextures(requested, w, h, m_RenderScale, 0), m_Samples, false, m_Intermediate))
             return false;
         ClearEyeTextures();
         FenceAndWait();
@@ -931,7 +932,10 @@ private:
         clear(m_Intermediate);
         RenderTexture::SetActive(nullptr);
     }
-    bool CreateEntry(const VREyeTexturePlan& plan, int samples, EyeTextureEntry& entry)
+    // With the device's surfaces, every set's texture of an eye is made around that eye's slots:
+    // the first set fills them (its depth, and its multisampled colour where the back end does not
+    // resolve on its own), the later sets share those surfaces.
+    bool CreateEntry(const VREyeTexturePlan& plan, int samples, bool deviceSurfaces, EyeTextureEntry& entry)
     {
         entry.layout = plan.layout;
         if (plan.layout == 0)
@@ -963,10 +967,23 @@ private:
                 t->SetDimension(kTexDim2DArray);
                 t->SetVolumeDepth(2);
             }
-            if (!t->Create())
+            GfxRenderSurface*& color = m_EyeColorSurfaces[i];
+            GfxRenderSurface*& depth = m_EyeDepthSurfaces[i];
+            if (!(deviceSurfaces ? t->Create(color, depth) : t->Create()))
                 return false;
+            if (!deviceSurfaces)
+                continue;
+            if (!color && samples > 1 && !GetGfxDeviceCaps().hasMultisampledRenderToTexture)
+                color = t->GetColorSurfaceHandle();
+            if (!depth)
+                depth = t->GetDepthSurfaceHandle();
         }
         return true;
+    }
+    void ClearEyeSurfaceSlots()
+    {
+        for (int eye = 0; eye < 2; ++eye)
+            m_EyeColorSurfaces[eye] = m_EyeDepthSurfaces[eye] = nullptr;
     }
     void DestroyEyeTextures()
     {
@@ -993,6 +1010,7 @@ private:
         }
         m_CurrentEntry = m_DeviceEntry = nullptr;
         m_ViaIntermediate = false;
+        ClearEyeSurfaceSlots();
     }
 
     const VRDeviceDefinition* m_Definition;
@@ -1013,6 +1031,9 @@ private:
     bool m_OrientationRequested = false;
     float m_RenderScale = 1.0f, m_ViewportScale = 1.0f;
     int m_Samples = 1;
+    // Per eye, the surfaces the sets' textures are made around (owned by the first set's texture).
+    GfxRenderSurface* m_EyeColorSurfaces[2] = {};
+    GfxRenderSurface* m_EyeDepthSurfaces[2] = {};
     int m_CurrentEye = -1;
     uint32_t m_FrameCounter = 0;
     uint32_t m_PendingFence = 0;
