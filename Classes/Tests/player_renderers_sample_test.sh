@@ -1,5 +1,5 @@
 #!/bin/sh
-# A skinned strip, a flipped sprite and a line renderer through the data builder and
+# A skinned strip, a cloth banner, a flipped sprite and a line renderer through the data builder and
 # the real player (Assets/Scenes/RenderersSample.scene.json). The orthographic camera
 # at (0, 0, -10), size 3.2, shows 100 pixels a unit: world (x, y) lands on pixel
 # (568 + 100 x, 320 + 100 y) from the bottom left. The frame is checked without the
@@ -15,7 +15,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/RenderersSample.scene
-timeout 100 "$player" -bundle "$work/bundle" -frames 4 -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" -frames 30 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
@@ -55,6 +55,25 @@ checks = [
     ("unbound strip", (1048, 120), green),
     ("right of the unbound strip", (1064, 120), clear),
     ("above the unbound strip", (1048, 226), clear),
+    # The banner: the same strip on two unturned bones at (-5, -2) and (-5, -1), so it stands
+    # unbent from (-5, -2) to (-5, 0), x -5.1..-4.9. Its cloth pins the upper four vertices
+    # and lets the two at its foot go 0.3 from their skinned place; a wind of 1000 along +x
+    # (no gravity, stretching so weak the edges barely pull) carries them to that limit, to
+    # (-4.8, -2) and (-4.6, -2). The lower half is then a parallelogram whose row at y spans
+    # x -4.8 - 0.3 t .. -4.6 - 0.3 t with t = y + 2: at y -1.945 (row 125) x -4.8165..-4.6165
+    # (pixels 87..105), at y -1.495 (row 170) x -4.9515..-4.7515 (pixels 73..92). After 30
+    # frames (half a second, 25 fixed steps) the foot has long reached the limit.
+    ("banner foot, blown aside", (96, 125), green),
+    ("where the still foot would be", (68, 125), clear),
+    ("left of the blown foot", (82, 125), clear),
+    ("right of the blown foot", (110, 125), clear),
+    ("banner lower half, slanted", (82, 170), green),
+    ("left of the slanted half", (66, 170), clear),
+    ("right of the slanted half", (96, 170), clear),
+    ("banner upper half, pinned", (68, 270), green),
+    ("left of the pinned half", (55, 270), clear),
+    ("right of the pinned half", (81, 270), clear),
+    ("above the banner", (68, 325), clear),
     # The sprite: a 4 x 4 texture, its left half red and its right half blue, at 4 pixels
     # a unit around its centre: 518..617 x 270..369. Flipped in x, blue is left. Its material
     # has no texture: the texels come through the renderer's own properties.
@@ -88,7 +107,7 @@ for name, (x, y), want in checks:
         print("%s at (%d, %d): %s, expected %s within 3" % (name, x, y, got, want))
         failed = True
 # The golden crop: the strip and the sprite, (x, y, w, h) from the bottom left.
-crops = {"strip-and-sprite": (248, 212, 376, 166)}
+crops = {"strip-and-sprite": (248, 212, 376, 166), "banner": (50, 112, 64, 216)}
 def crop(x, y, w, h):
     return [bytes(b for i in range(x, x + w) for b in rows[height - 1 - yy][i * bpp:i * bpp + 3]) for yy in range(y + h - 1, y - 1, -1)]
 def write_png(path, w, h, lines):
