@@ -1188,6 +1188,8 @@ TEST_F(PlayerFloorFactsTest, AClearDropsTheFirstSpecialTablesContentAtTheHero)
     IContentGrantFacts::Current().reset();
     ILootFacts::Current().reset();
     layouts = saved;
+}
+
 // ---- Skipping and jumping floors -------------------------------------------------------------
 
 namespace
