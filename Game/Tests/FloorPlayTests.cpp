@@ -1,11 +1,12 @@
 // The floor in play: the step sequencer and the phase controller, the floor
 // table, the spawner with its initial state and watch routine, the removal of
-// the dead and the kill rewards.
+// the dead, the kill rewards, and skipping and jumping floors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Operations/SettingsOps.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
@@ -1088,5 +1093,214 @@ TEST_F(PlayerFloorFactsTest, AClearPaysTheBalancesCoinsAndExperienceInFullOnlyAt
     PlayerFloorFacts::Withdraw();
     EXPECT_EQ(dynamic_cast<PlayerFloorClearFacts*>(IFloorClearFacts::Current().get()), nullptr);
     ConfigProvider::Current().SetConfig(nullptr);
+}
+// ---- Skipping and jumping floors -------------------------------------------------------------
+
+namespace
+{
+// Saves that are only counted.
+class JumpSaveFiles final : public ISaveFiles
+{
+public:
+    int32_t writes = 0;
+    bool Write(const std::string&, const std::string&, bool) override { return ++writes > 0; }
+    bool Exists(const std::string&) override { return true; }
+    bool Flush(const std::string&) override { return true; }
+    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
+    bool Replace(const std::string&, const std::string&) override { return true; }
+    bool Delete(const std::string&) override { return true; }
+    bool FlushFolder() override { return true; }
+    void DeleteStaleTemporaries() override {}
+};
+
+// Two levels: floor_1 without entries, floor_2 with them; floor numbers past 2 wrap to floor_1.
+struct FloorJumpWorld : PlayWorld
+{
+    std::shared_ptr<JumpSaveFiles> files = std::make_shared<JumpSaveFiles>();
+    std::shared_ptr<ISaveFiles> realFiles;
+    std::function<void()> realReload;
+    std::array<int32_t, 6> realAllowances{};
+    int32_t reloads = 0;
+    std::vector<std::string> seen;
+
+    void SetUp() override
+    {
+        PlayWorld::SetUp();
+        realFiles = ISaveFiles::Current();
+        ISaveFiles::Current() = files;
+        realReload = SettingsOps::Reload();
+        SettingsOps::Reload() = [this] { ++reloads; };
+        realAllowances = ProgressBalance::Current().allowances;
+        ProgressBalance::Current().allowances = {2, 2, 2, 2, 2, 2};
+        IKillRewardFacts::Current() = std::make_shared<KillFacts>();
+        // A configuration without layout tables: the floors drop nothing.
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+        // The pick of an enemy draws the second category now and then.
+        definition->CategoryB = CharacterCategory::Beast;
+        auto second = std::make_shared<FloorDefinition>();
+        second->levelKey = "floor_2";
+        second->CategoryA = CharacterCategory::Beast;
+        second->CategoryB = CharacterCategory::Beast;
+        second->bossEntries = std::make_shared<OrderedDict<std::string, int32_t>>();
+        second->bossEntries->Set("rat", 1);
+        second->ValueB = 30;
+        auto levels = std::make_shared<DungeonLevelRegistry>();
+        levels->Set(definition->levelKey, definition);
+        levels->Set(second->levelKey, second);
+        levels->set_Floors({definition, second});
+        ServiceRegistry::set_DungeonLevels(levels);
+        GameplaySeams::FloorLevels() = std::make_shared<GameplayFloorLevels>();
+        for (CurrencyKind kind : EnumValuesDeclared<CurrencyKind>())
+            model->player->SetCurrency(kind, 0);
+        hero->Owner = model->player.get();
+        Floor().phase = 4;
+        IGameEvents& hub = *ServiceRegistry::get_Events();
+        hub.add_CurrencyChanged(GameEvent037Handler::Lambda([this](Player*, CurrencyKind kind, double amount, bool, const std::string&, CurrencyContext, double) {
+            seen.push_back(EnumText(kind) + " " + std::to_string(static_cast<int>(amount)));
+        }));
+        hub.add_FloorPhaseChanged(GameEvent008Handler::Lambda([this](FloorPhase from, FloorPhase to) { seen.push_back("8:" + EnumText(from) + "-" + EnumText(to)); }));
+        hub.add_ChallengeStarted(GameEvent108Handler::Lambda([this](Player*, int32_t n) { seen.push_back("108:" + std::to_string(n)); }));
+        hub.add_ChallengeEnded(GameEvent109Handler::Lambda([this](Player*, int32_t, int32_t) { seen.push_back("109"); }));
+        hub.add_FloorFinished(GameEvent006Handler::Lambda([this](Battlefield* field) { seen.push_back("6:" + std::to_string(field->outcome)); }));
+        hub.add_DungeonLevelUnlocked(GameEvent048Handler::Lambda([this](AnyObject, const std::string& key) { seen.push_back("48:" + key); }));
+    }
+    void TearDown() override
+    {
+        GameplaySeams::FloorLevels().reset();
+        ConfigProvider::Current().SetConfig(nullptr);
+        ProgressBalance::Current().allowances = realAllowances;
+        SettingsOps::Reload() = realReload;
+        ISaveFiles::Current() = realFiles;
+        PlayWorld::TearDown();
+    }
+    Player& player() { return *model->player; }
+};
+using FloorSkipTest = FloorJumpWorld;
+using FloorJumpTest = FloorJumpWorld;
+} // namespace
+
+TEST_F(FloorSkipTest, ASkipPaysEachFloorsKillsUpToAFloorWithEntriesThenFinishesItAsAWinAndSaves)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        int32_t start;
+        int32_t outcome;
+        std::vector<std::string> events;
+    };
+    // Each kill pays 7 coins and 10 x (1 + 0.5) experience; floor_1 and floor_2 allow two kills each.
+    const std::vector<std::string> paid = {"8:Fight-Skip", "Coins 7", "Energy 15", "Coins 7", "Energy 15", "Coins 7", "Energy 15", "Coins 7", "Energy 15"};
+    const std::vector<Case> cases = {
+        {"an unnamed floor", "", 0, 0, {"108:1", "8:Skip-Finish", "6:0"}},
+        {"a named floor", "Crypt", 0, 1, {"8:Skip-Finish", "6:1"}},
+        // Not from floor 0, which the level list wraps to floor_2.
+        {"a record that has finished no floor", "", -1, 0, {"108:1", "8:Skip-Finish", "6:0"}},
+    };
+    for (const Case& c : cases)
+    {
+        seen.clear();
+        files->writes = 0;
+        player().streak = StreakRecord{};
+        player().SetFloorIndex(c.start, false);
+        Field().finished = 0;
+        Floor().phase = 4;
+        Floor().name = c.name;
+        ServiceRegistry::get_Coroutines()->RunDelayed(std::make_shared<SkipFloorOp>(), 0.0f);
+        Frames(8);
+        std::vector<std::string> expected = paid;
+        expected.insert(expected.end(), c.events.begin(), c.events.end());
+        EXPECT_EQ(seen, expected) << c.what;
+        EXPECT_EQ(Field().outcome, c.outcome) << c.what;
+        EXPECT_EQ(player().streak.active, c.outcome == 0) << c.what;
+        EXPECT_EQ(files->writes, 1) << c.what << ": one save";
+    }
+}
+
+TEST_F(FloorSkipTest, OutsideTheHubASkipDoesNothingAndAModeRunsFloorGoesOnThroughItsFlow)
+{
+    Floor().phase = 3;
+    ServiceRegistry::get_Coroutines()->RunDelayed(std::make_shared<SkipFloorOp>(), 0.0f);
+    Frames(2);
+    EXPECT_TRUE(seen.empty());
+
+    struct Run final : IFloorModeRun
+    {
+        double GetRewardFactor() const override { return 1; }
+    };
+    Floor().phase = 4;
+    Floor().modeRun = std::make_shared<Run>();
+    int32_t continued = 0;
+    SkipFloorOp::ContinueRun() = [&] { ++continued; };
+    ServiceRegistry::get_Coroutines()->RunDelayed(std::make_shared<SkipFloorOp>(), 0.0f);
+    Frames(2);
+    SkipFloorOp::ContinueRun() = nullptr;
+    EXPECT_EQ(continued, 1);
+    EXPECT_TRUE(seen.empty()) << "the run's floor keeps its phase and pays nothing here";
+    EXPECT_EQ(Floor().phase, 4);
+}
+
+TEST_F(FloorJumpTest, AJumpPaysTheFloorsWithEntriesOnTheWayGrantsWhatIsQueuedAndReloadsBeforeTheTarget)
+{
+    auto chest = std::make_shared<Reward>();
+    chest->type = Reward::kPendingType;
+    auto coins = std::make_shared<Reward>();
+    coins->type = 1;
+    coins->kind1Shares = {50};
+    player().rewards = {chest, coins};
+    player().pendingLevelGrants = 2;
+    player().pendingUnlockIds = {14};
+    player().flags = {"seen.intro"};
+    player().SetRunFlag(true, false);
+    FloorOps::LevelGrantAmount() = 5;
+    player().SetFloorIndex(0, false);
+    const int32_t level = player().level;
+    // Floors 1, 2 and 3 (floor_1 again) lie before floor 4: only floor_2 pays its one enemy.
+    FloorOps::JumpTo(4);
+    FloorOps::LevelGrantAmount() = 0;
+    // Level-ups on the way pay their (free) price in experience: left out here.
+    std::vector<std::string> paid;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(paid), [](const std::string& e) { return e != "Energy 0"; });
+    EXPECT_EQ(paid, (std::vector<std::string>{"Coins 50", "Coins 7", "Energy 15", "Gems 5", "Gems 5"}));
+    EXPECT_EQ(player().rewards, std::vector<RewardRef>{chest}) << "the pending chest stays queued";
+    EXPECT_EQ(player().pendingLevelGrants, player().level - level) << "only a level reached on the way leaves a grant pending";
+    EXPECT_TRUE(player().pendingUnlockIds.empty());
+    EXPECT_TRUE(player().HasUnlockId(14));
+    EXPECT_TRUE(player().flags.empty());
+    EXPECT_EQ(player().GetFloorIndex(false), 3);
+    EXPECT_EQ(hero->Int1, 3);
+    EXPECT_FALSE(player().GetRunFlag(false));
+    EXPECT_EQ(files->writes, 1);
+    EXPECT_EQ(reloads, 1);
+
+    // A target at or below the next floor pays no floor but still moves, saves and reloads.
+    seen.clear();
+    player().pendingLevelGrants = 0;
+    FloorOps::JumpTo(1);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(player().GetFloorIndex(false), 0);
+    EXPECT_EQ(files->writes, 2);
+    EXPECT_EQ(reloads, 2);
+
+    Floor().phase = 7;
+    FloorOps::JumpTo(4);
+    EXPECT_EQ(reloads, 2) << "outside the hub nothing happens";
+}
+
+TEST_F(FloorJumpTest, BuyingALevelSetsItsKeyPaysItsPriceAndEndingAStreakRaisesItsEventOnce)
+{
+    player().SetCurrency(CurrencyKind::Coins, 100);
+    UnlockLevelOp(hero.get(), "floor_2").Run()->MoveNext();
+    EXPECT_TRUE(player().GetSetting("floor_2"));
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins), 70);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Coins -30", "48:floor_2"}));
+
+    seen.clear();
+    player().streak.active = true;
+    EndStreakOp op(model->player);
+    op.Run()->MoveNext();
+    op.Run()->MoveNext();
+    EXPECT_EQ(seen, std::vector<std::string>{"109"});
+    EXPECT_FALSE(player().streak.active);
 }
 } // namespace Game::test

@@ -3,6 +3,7 @@
 // floor, ending the floor streak, ending or starting a mode run and starting
 // the floor advance.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,59 @@ private:
     int32_t m_Code;
 };
 
+// Skips the floor in play from the hub (a mode run's floor goes on through the
+// floor flow instead): the skip phase, then the player is paid for each floor
+// from the current one on, an allowance of kills each, until a floor with
+// entries, which is finished (a win outside a named floor, starting a
+// one-floor streak) and the player saved.
+class SkipFloorOp final : public IGameOperation
+{
+public:
+    SkipFloorOp() = default;
+    explicit SkipFloorOp(const std::vector<std::string>&) {}
+    OrvanEngine::Enumerator Run() override;
+    // How a mode run's floor goes on when skipped (the floor flow's handler); unset:
+    // the null-reference error.
+    static std::function<void()>& ContinueRun();
+};
+
+// Console form of FloorOps::JumpTo: word 1 is the target floor number.
+class JumpToFloorOp final : public ImmediateOperation<&FloorOps::JumpTo, int32_t>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit JumpToFloorOp(const std::vector<std::string>& words) : ImmediateOperation(ConsoleWords::Int(words, 0)) {}
+};
+
+// Goes back to a floor from the one in play: the returning phase, the
+// returning delay, the streak ended, the floor left and the target entered.
+class ReturnToFloorOp final : public IGameOperation
+{
+public:
+    ReturnToFloorOp(std::string levelKey, int32_t floorNumber) : m_LevelKey(std::move(levelKey)), m_FloorNumber(floorNumber) {}
+    // Console form: no target (the entry then has no level to load).
+    explicit ReturnToFloorOp(const std::vector<std::string>&) : m_FloorNumber(0) {}
+    OrvanEngine::Enumerator Run() override;
+    // Seconds between the returning phase and the leave.
+    static float& ReturnDelay();
+
+private:
+    std::string m_LevelKey;
+    int32_t m_FloorNumber;
+};
+
+struct LevelAccessOps
+{
+    // Buys access to a dungeon level for the character's owner: the level key's
+    // setting on, the level's price paid in coins, event 48 (character, key).
+    static void Unlock(Character* character, const std::string& levelKey);
+    // The price of a level: its table's second value.
+    static int32_t GetPrice(const std::string& levelKey);
+};
+
+void UnlockLevelNow(Character* character, std::string levelKey);
+using UnlockLevelOp = ImmediateOperation<&UnlockLevelNow, Character*, std::string>;
+
 struct FloorCharacterOps
 {
     // Ends what the character is doing: its running action, its target and its movement.
@@ -110,6 +164,13 @@ struct ModeOps
     // place; the player's mode change stamped and the finished challenges drawn
     // again. None when the mode state holds that run already (an error logged).
     static std::shared_ptr<ModeRunRecord> AddRun(Player* player, const ContentInfo& definition);
+};
+
+void EndStreakNow(std::shared_ptr<Player> player);
+class EndStreakOp final : public ImmediateOperation<&EndStreakNow, std::shared_ptr<Player>>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
 };
 
 void AddModeScoreNow(std::shared_ptr<Player> player, int32_t amount);

@@ -32,6 +32,14 @@ struct FloorOps
     // Makes the floor of the level key the floor in play (EnterFloorOperation's routine).
     static OrvanEngine::Enumerator EnterFloorRoutine(std::string levelKey, int32_t floorNumber, bool reuse, FloorLoadProgressHandler progress);
 
+    // From the hub: the player is paid for every floor with entries between the
+    // next one and the target (kills, experience, drops, queued rewards), given
+    // the pending level grants, slots and runestones, moved to the floor before
+    // the target, saved, and the app reloads there (FloorJumpOps.cpp).
+    static void JumpTo(int32_t target);
+    // The gems a pending level grant pays on a jump (the balance's level grant).
+    static double& LevelGrantAmount();
+
     // Starts the player's run of `count` floors in a row unless one is under way; event 108.
     static void BeginAdvance(FloorState* floor, Player* player, int32_t count);
 

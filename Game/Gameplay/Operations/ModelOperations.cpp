@@ -84,6 +84,11 @@ void ModelOperations::Publish()
         console.SpawnBonusContent = &FloorOps::SpawnBonusContent;
     if (!console.SpawnContent)
         console.SpawnContent = &FloorOps::SpawnContent;
+    // The floor words: "next" skips the floor in play as a routine, "floor" jumps to a floor.
+    if (!console.SkipFloor)
+        console.SkipFloor = [] { Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<SkipFloorOp>(), 0.0f); };
+    if (!console.JumpToFloor)
+        console.JumpToFloor = &FloorOps::JumpTo;
     if (!console.GrantUnlockable)
         console.GrantUnlockable = &UnlockableOps::Grant;
     if (!console.RefreshChallengeBoard)
