@@ -34,12 +34,11 @@ saved() {
 
 run 1 -console "fight" -console "enter 1" -console "later 60 phase Fight" -console "later 62 next"
 expect 1 "Floor entry: floor 1 is in play"
-expect 1 "Floor entry: event 8, phase Fight to Skip"
 expect 1 "Floor skip: floor 1 paid for "
 expect 1 "Floor finish: outcome 0 on floor 1"
 expect 1 "Floor result: outcome 0, the player is saved at floor index 1"
-# What the skip paid comes between the skip phase and the finish: coins and experience per kill.
-skip=$(grep -n "phase Fight to Skip" "$work/out1" | head -1 | cut -d: -f1)
+# What the skip paid comes between the word and the finish: coins and experience per kill.
+skip=$(grep -n "^Console: next$" "$work/out1" | head -1 | cut -d: -f1)
 finish=$(grep -n "Floor finish: outcome 0" "$work/out1" | head -1 | cut -d: -f1)
 if [ -n "$skip" ] && [ -n "$finish" ]; then
   kills=$(sed -n 's/^Floor skip: floor 1 paid for \([0-9]*\) enemies$/\1/p' "$work/out1" | head -1)

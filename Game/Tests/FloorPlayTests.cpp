@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -1189,7 +1190,6 @@ TEST_F(PlayerFloorFactsTest, AClearDropsTheFirstSpecialTablesContentAtTheHero)
     ILootFacts::Current().reset();
     layouts = saved;
 }
-
 // ---- Skipping and jumping floors -------------------------------------------------------------
 
 namespace
@@ -1229,9 +1229,14 @@ struct FloorJumpWorld : PlayWorld
         realAllowances = ProgressBalance::Current().allowances;
         ProgressBalance::Current().allowances = {2, 2, 2, 2, 2, 2};
         IKillRewardFacts::Current() = std::make_shared<KillFacts>();
+        // A configuration without layout tables: the floors drop nothing.
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+        // The pick of an enemy draws the second category now and then.
+        definition->CategoryB = CharacterCategory::Beast;
         auto second = std::make_shared<FloorDefinition>();
         second->levelKey = "floor_2";
         second->CategoryA = CharacterCategory::Beast;
+        second->CategoryB = CharacterCategory::Beast;
         second->bossEntries = std::make_shared<OrderedDict<std::string, int32_t>>();
         second->bossEntries->Set("rat", 1);
         second->ValueB = 30;
@@ -1258,6 +1263,7 @@ struct FloorJumpWorld : PlayWorld
     void TearDown() override
     {
         GameplaySeams::FloorLevels().reset();
+        ConfigProvider::Current().SetConfig(nullptr);
         ProgressBalance::Current().allowances = realAllowances;
         SettingsOps::Reload() = realReload;
         ISaveFiles::Current() = realFiles;
@@ -1344,12 +1350,16 @@ TEST_F(FloorJumpTest, AJumpPaysTheFloorsWithEntriesOnTheWayGrantsWhatIsQueuedAnd
     player().SetRunFlag(true, false);
     FloorOps::LevelGrantAmount() = 5;
     player().SetFloorIndex(0, false);
+    const int32_t level = player().level;
     // Floors 1, 2 and 3 (floor_1 again) lie before floor 4: only floor_2 pays its one enemy.
     FloorOps::JumpTo(4);
     FloorOps::LevelGrantAmount() = 0;
-    EXPECT_EQ(seen, (std::vector<std::string>{"Coins 50", "Coins 7", "Energy 15", "Gems 5", "Gems 5"}));
+    // Level-ups on the way pay their (free) price in experience: left out here.
+    std::vector<std::string> paid;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(paid), [](const std::string& e) { return e != "Energy 0"; });
+    EXPECT_EQ(paid, (std::vector<std::string>{"Coins 50", "Coins 7", "Energy 15", "Gems 5", "Gems 5"}));
     EXPECT_EQ(player().rewards, std::vector<RewardRef>{chest}) << "the pending chest stays queued";
-    EXPECT_EQ(player().pendingLevelGrants, 0);
+    EXPECT_EQ(player().pendingLevelGrants, player().level - level) << "only a level reached on the way leaves a grant pending";
     EXPECT_TRUE(player().pendingUnlockIds.empty());
     EXPECT_TRUE(player().HasUnlockId(14));
     EXPECT_TRUE(player().flags.empty());
@@ -1361,6 +1371,7 @@ TEST_F(FloorJumpTest, AJumpPaysTheFloorsWithEntriesOnTheWayGrantsWhatIsQueuedAnd
 
     // A target at or below the next floor pays no floor but still moves, saves and reloads.
     seen.clear();
+    player().pendingLevelGrants = 0;
     FloorOps::JumpTo(1);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(player().GetFloorIndex(false), 0);

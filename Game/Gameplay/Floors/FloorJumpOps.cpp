@@ -158,7 +158,9 @@ void FloorOps::JumpTo(int32_t target)
                 RewardOps::Grant(&player, it->get(), true, std::string(), nullptr);
         player.SetFloorIndex(i, false);
     }
-    while (player.pendingLevelGrants > 0)
+    // The grants pending now: a level-up on the way queues its own grant for later,
+    // so the loop ends however cheap the levels are.
+    for (int32_t n = player.pendingLevelGrants; n > 0 && player.pendingLevelGrants > 0; --n)
     {
         CurrencyOps::Add(&player, CurrencyKind::Gems, 1, std::string(), CurrencyContext{}, FloorOps::LevelGrantAmount());
         --player.pendingLevelGrants;
