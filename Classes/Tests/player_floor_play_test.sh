@@ -2,7 +2,9 @@
 # A floor in play through the real program on the sample bundle: "enter 1"
 # enters the first floor with its block slots filled, the floor's first phase
 # brings the spawner's first group to the spawn point after the start (each
-# character logged with events 9 and 10), "phase Fight" (80 frames later,
+# character logged with events 9 and 10; the first at the point, the others
+# around it, all carrying the floor's first-run modifiers, since the template
+# player has no level progress), "phase Fight" (80 frames later,
 # once the entry is done) puts the floor in play, and while that group lives
 # no second group comes. The start anchor, then the gate nearest to the group,
 # show a decoration each. The scene's decoration points get their props after
@@ -37,11 +39,16 @@ grep -qE "Floor spawner: group 1 of [345] at spawn point 1$" "$work/out" || { ec
 size=$(sed -n 's/.*Floor spawner: group 1 of \([0-9]*\) at.*/\1/p' "$work/out" | head -1)
 spawned=$(grep -c "Floor spawner: events 9 and 10, " "$work/out")
 [ "$spawned" = "$size" ] || { echo "characters spawned: $spawned, group size: $size"; fail=1; }
-# Every one of them stands at the spawn point after the start (3, 0, 6), to a
-# float's rounding: the pooled objects hang under the persistent root.
+# The first stands at the spawn point after the start (3, 0, 6), to a float's
+# rounding (the pooled objects hang under the persistent root); the others
+# were spread on rings of 1 to 4 units around it, each on a free spot near its
+# draw, so none stands on the point and none far off.
+grep "Floor spawner: events 9 and 10, " "$work/out" | sed 's/.* spawned at //'
 odd=$(grep "Floor spawner: events 9 and 10, " "$work/out" | sed 's/.* spawned at //' |
-  awk -F', ' '{ d = ($1 - 3) ^ 2 + $2 ^ 2 + ($3 - 6) ^ 2; if (NF != 3 || d > 1e-6) n++ } END { print n + 0 }')
-[ "$odd" -eq 0 ] || { echo "$odd characters spawned elsewhere"; fail=1; }
+  awk -F', ' '{ d = sqrt(($1 - 3) ^ 2 + ($3 - 6) ^ 2); if (NF != 3 || (NR == 1 && d > 1e-3) || (NR > 1 && (d < 0.5 || d > 12))) n++ } END { print n + 0 }')
+[ "$odd" -eq 0 ] || { echo "$odd characters spawned off their places"; fail=1; }
+# Armour at 0.1: the one modifier of the first floor, on the group of a first run.
+expect "Floor spawner: the group carries the floor's first-run modifiers 7 (0.1)"
 # The group arrives after the entry's first phase and before the floor is put in play.
 first_spawn=$(grep -n "Floor spawner: events 9 and 10" "$work/out" | head -1 | cut -d: -f1)
 in_play=$(grep -n "Console: phase Fight" "$work/out" | head -1 | cut -d: -f1)

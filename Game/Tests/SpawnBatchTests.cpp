@@ -7,6 +7,9 @@
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Combat/SpawnBatch.h"
 #include "Game/Base/Errors.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Statistics/LevelRecord.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -80,6 +83,43 @@ TEST_F(SpawnBatchWorld, ARandomRecordCarriesItsDrawAndAStatGoesOnEveryRecordSoFa
     }
     EXPECT_EQ(records[2].FloatStats.Count(), 0) << "added after the stat was set";
     EXPECT_EQ(batch.get_Ring(), 3.0f) << "two scattered records moved the ring twice";
+}
+
+TEST_F(SpawnBatchWorld, AFloorsBatchCarriesTheFloorsModifiersOnlyBeforeAnyLevelProgress)
+{
+    Player player;
+    FloorDefinition floor;
+    floor.Modifiers = std::make_shared<std::vector<IdValuePair>>(std::vector<IdValuePair>{{7, 0.1f}, {12, 2.0f}});
+    const SpawnPlacement at{OrvanEngine::Vector3(3, 0, 6), OrvanEngine::Quaternion(0, 0, 0, 1)};
+    const std::vector<IdValuePair> expected{{7, 0.1f}, {12, 2.0f}};
+
+    SpawnBatch first(player, floor, nullptr, 0);
+    first.Add("rat", at);
+    first.Add("rat", at);
+    std::vector<SpawningData> records = *first.TakeRecords();
+    ASSERT_EQ(records.size(), 2u);
+    for (const SpawningData& r : records)
+    {
+        EXPECT_EQ(r.FallbackModifiers.Entries, expected) << "every record of the first run";
+        EXPECT_EQ(r.OwnModifiers.Count(), 0) << "no modifier source";
+        EXPECT_EQ(r.Level, 1);
+        EXPECT_EQ(r.Enemy, 1);
+    }
+    EXPECT_EQ(records[0].PositionX, 3) << "the first keeps the floor's point";
+    EXPECT_EQ(records[0].PositionZ, 6);
+
+    player.levelRecord.CompletedCount = 1;
+    SpawnBatch later(player, floor, nullptr, 4);
+    later.Add("rat", at);
+    EXPECT_EQ(later.get_FirstRunModifiers().Count(), 0);
+    EXPECT_EQ(later.TakeRecords()->at(0).FallbackModifiers.Count(), 0) << "the player has level progress";
+
+    // A floor without modifiers gives none even on the first run.
+    player.levelRecord.CompletedCount = 0;
+    FloorDefinition plain;
+    SpawnBatch bare(player, plain, nullptr, 1);
+    bare.Add("rat", at);
+    EXPECT_EQ(bare.TakeRecords()->at(0).FallbackModifiers.Count(), 0);
 }
 } // namespace
 } // namespace Game::test

@@ -8,10 +8,18 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "ScriptApi/Random.h"
 
 namespace Game
 {
+SpawnBatch::SpawnBatch(const Player& player, const FloorDefinition& floor, Battlefield* field, int32_t level) : m_Field(field), m_Level(level)
+{
+    if (PlayerRules::HasNoLevelProgress(player) && floor.Modifiers)
+        m_FirstRun.Entries = *floor.Modifiers;
+}
+
 void SpawnBatch::Build(const std::string& prototypeKey, const SpawnPlacement& placement, bool random, int32_t a, int32_t b)
 {
     // The records were taken: the batch is spent.
@@ -42,9 +50,11 @@ void SpawnBatch::Build(const std::string& prototypeKey, const SpawnPlacement& pl
     data.Random = random ? 1 : 0;
     data.RandomA = a;
     data.RandomB = b;
-    // No modifier source or first-run list here: both lists are the extras.
+    // The first list takes the extras (no modifier source is bound to the
+    // player), the second the first-run modifiers followed by the extras.
     data.OwnModifiers = m_Extras;
-    data.FallbackModifiers = m_Extras;
+    data.FallbackModifiers = m_FirstRun;
+    data.FallbackModifiers.Entries.insert(data.FallbackModifiers.Entries.end(), m_Extras.Entries.begin(), m_Extras.Entries.end());
     records.push_back(std::move(data));
     if (previous > 0)
         AdvanceRing();

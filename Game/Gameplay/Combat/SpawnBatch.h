@@ -3,7 +3,8 @@
 // spawner: the first keeps its placement, each next one is scattered on a
 // growing ring around it (1-2, 2-3, 3-4 units, then again 1-2) on a free spot of
 // the battlefield with a random yaw, and all share the batch's level and its
-// extra modifiers.
+// extra modifiers. A floor's batch also gives every record the floor's
+// modifiers while the player has no level progress (its first run).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 namespace Game
 {
 class Battlefield;
+class FloorDefinition;
+class Player;
 
 struct SpawnPlacement
 {
@@ -30,6 +33,9 @@ public:
     SpawnBatch(Battlefield* field, int32_t level) : m_Field(field), m_Level(level) {}
     // Every record also carries the extra modifiers (a survival entry's extras).
     SpawnBatch(Battlefield* field, int32_t level, ModifierSet extras) : m_Field(field), m_Level(level), m_Extras(std::move(extras)) {}
+    // A floor's group on the floor's battlefield: before any level progress the
+    // definition's modifiers are the records' first-run modifiers.
+    SpawnBatch(const Player& player, const FloorDefinition& floor, Battlefield* field, int32_t level);
 
     void Add(const std::string& prototypeKey, const SpawnPlacement& placement) { Build(prototypeKey, placement, false, 0, 0); }
     // A record drawn at random, with the two values of its draw.
@@ -41,6 +47,7 @@ public:
     // 1, 2, 3, 1, ...
     void AdvanceRing() { m_Ring = m_Ring + 1 >= 4 ? 1.0f : m_Ring + 1; }
     float get_Ring() const { return m_Ring; }
+    const ModifierSet& get_FirstRunModifiers() const { return m_FirstRun; }
 
     // A point 1 to 2 (minimum to maximum) units away on each axis, then the nearest free spot to it.
     static OrvanEngine::Vector3 ScatterPosition(Battlefield* field, OrvanEngine::Vector3 at, float minimum, float maximum);
@@ -52,6 +59,7 @@ private:
     Battlefield* m_Field;
     int32_t m_Level;
     ModifierSet m_Extras;
+    ModifierSet m_FirstRun;
     float m_Ring = 1.0f;
     std::optional<std::vector<SpawningData>> m_Records = std::vector<SpawningData>();
 };

@@ -12,6 +12,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Combat/SpawnBatch.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
@@ -349,12 +350,22 @@ void FloorSpawner::SpawnOne(const CharacterPrototype& prototype, int32_t index)
 void FloorSpawner::SpawnGroup(Battlefield& battlefield, const BattlefieldAnchor& point, int32_t count, const std::string& prototypeId)
 {
     FloorState& floor = Deref(battlefield.floorState);
-    SpawnGroupBuilder builder(SpawnerModel().get_Player(), &floor, floor.floorNumber);
+    const FloorDefinition& definition = DefinitionOf(floor);
+    // The first keeps the point, the others spread on rings around it.
+    SpawnBatch batch(Deref(SpawnerModel().get_Player()), definition, &battlefield, floor.floorNumber);
+    const SpawnPlacement placement{point.get_Position(), OrvanEngine::Quaternion(point.RotationX, point.RotationY, point.RotationZ, point.RotationW)};
     for (int32_t i = 0; i < count; ++i)
-        builder.Add(prototypeId.empty() ? DefinitionOf(floor).PickCharacterId() : prototypeId, point);
+        batch.Add(prototypeId.empty() ? definition.PickCharacterId() : prototypeId, placement);
     Log(std::string(kLogPrefix) + "group " + std::to_string(battlefield.groupCount + 1) + " of " + std::to_string(count) + " at spawn point " +
         std::to_string(m_PointIndex));
-    StartGroupRoutine(builder.get_Entries(), point);
+    if (const ModifierSet& firstRun = batch.get_FirstRunModifiers(); firstRun.Count() > 0)
+    {
+        std::string ids;
+        for (const IdValuePair& m : firstRun.Entries)
+            ids += (ids.empty() ? "" : ", ") + std::to_string(m.id) + " (" + ToText(m.value) + ")";
+        Log(std::string(kLogPrefix) + "the group carries the floor's first-run modifiers " + ids);
+    }
+    StartGroupRoutine(std::move(*batch.TakeRecords()), point);
     ++battlefield.groupCount;
     if (std::shared_ptr<ISpawnerState> state = m_State)
         state->OnGroupSpawned(floor, battlefield);
