@@ -6,7 +6,11 @@
 # the defeats down to the entry's and then the section's completion, and
 # "mode off" makes the player's own hero active again. The floor's start plays
 # the mode's floor intro. With no analytics service in the program, the
-# section's analytics event is logged.
+# section's analytics event is logged. The menu side's stand-ins show the
+# mode's screens in the log: the feature panel bound at the build, the hints'
+# toasts as the stage starts and the section is cleared, "announce 1" the
+# stage banner while the fight waits in phase 3, and "moderesults" twice after
+# the run the results (a new best the first time, stored and saved each time).
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
@@ -18,7 +22,8 @@ export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 700 -console "later 5 mode on" -console "later 20 enter 1" -console "later 90 phase Fight" \
-  -console "later 160 defeatall" -console "later 300 defeatall" -console "later 450 mode off" > "$work/out" 2>&1
+  -console "later 160 defeatall" -console "later 300 defeatall" -console "later 380 announce 1" -console "later 450 mode off" \
+  -console "later 470 moderesults" -console "later 490 moderesults" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
@@ -42,6 +47,33 @@ expect "^Mode run: 0 left of the entry, 0 of the section$"
 expect "^Analytics: survival_section_completed entry=1 section=0 chapter=0 cycle=0$"
 expect "^Mode: leaving the survival mode$"
 expect "^Mode hero: the player's own hero hero_knight is active again \(Hero [0-9]+\)$"
+# The screens of the run, in the order they came.
+expect "^Mode feature panel: content 79 bound over 6 stages$"
+expect "^Messages: toast \"A new stage\": Stage 1$"
+expect "^Messages: toast \"Section cleared\": Section 1 cleared$"
+expect "^Mode announcement: the banner of stage 1 opens in floor phase 3$"
+expect "^Menus: menu 27 opened with content 82$"
+expect "^Stage banner: Stage 2$"
+expect "^Menus: menu 27 closed \(content 82\)$"
+expect "^Mode announcement: stage 1 announced, floor phase 4$"
+order() {
+  prev=0
+  for pattern in "$@"; do
+    at=$(grep -nE -- "$pattern" "$work/out" | head -1 | cut -d: -f1)
+    [ -n "$at" ] && [ "$at" -gt "$prev" ] || { echo "out of order: $pattern"; fail=1; return; }
+    prev=$at
+  done
+}
+order "^Mode feature panel: content 79 bound" "^Messages: toast \"A new stage\"" "^Mode run: completed entry 1, section 0, .* and its section$" \
+  "^Messages: toast \"Section cleared\"" "^Mode announcement: the banner of stage 1" "^Stage banner: Stage 2$" "^Mode announcement: stage 1 announced" \
+  "^Mode: leaving the survival mode$" "^Menus: menu 27 opened with content 81$"
+# Section 1 reached: a new best the first time (none before), the best stored and the player
+# saved; the second showing finds it stored.
+results=$(grep -E "^Mode results: " "$work/out")
+echo "$results"
+[ "$(echo "$results" | sed -n 1p)" = "Mode results: reached 1, no best before, a new best, nothing unclaimed" ] &&
+  [ "$(echo "$results" | sed -n 2p)" = "Mode results: reached 1, best 1, not a new best, nothing unclaimed" ] &&
+  [ "$(echo "$results" | grep -c .)" -eq 2 ] || { echo "the results were not shown twice as a first run's"; fail=1; }
 # The first section's counts fall one defeat at a time from its total.
 counts=$(sed -n '1,/^Mode run: completed .* and its section$/p' "$work/out" | grep -oE "^Mode run: [0-9]+ left of the entry, [0-9]+ of the section$" |
   sed -E 's/.*, ([0-9]+) of the section/\1/' | tr '\n' ' ')

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Game/Bootstrap/UiModePorts.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/UiEvents.h"
@@ -19,6 +20,8 @@ Enumerator UiBootstrap::SetupRoutine(bool)
         ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
     if (!ServiceRegistry::get_Input())
         ServiceRegistry::set_Input(std::make_shared<InputController>());
+    // The survival mode's screens, toasts and feature panel, before the mode is built on GameReady.
+    UiModePorts::Publish(ModePorts::Current());
     // The screens need texts: a localiser that has loaded nothing yet loads the device's language.
     if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
         localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);

@@ -9,6 +9,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
+#include "Game/Gameplay/Mode/ModeScreens.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
@@ -45,6 +46,24 @@ public:
         Character* hero = player.get_ActiveCharacter();
         Log(std::string("Mode: ") + Deref(hero).Name + " defeats every opponent on the floor");
         return DefeatAll::Create(hero);
+    }
+};
+// "announce STAGE": the banner between stages, as the mode's operations run it.
+std::shared_ptr<IGameOperation> MakeAnnouncement(const std::vector<std::string>& words)
+{
+    return std::make_shared<StageAnnouncement>(ParseInt32(ConsoleWords::At(words, 0)));
+}
+
+class OpenResultsOperation final : public IGameOperation
+{
+public:
+    explicit OpenResultsOperation(const std::vector<std::string>&) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return []() -> OrvanEngine::Enumerator {
+            Deref(Mode::ServiceRegistry::get_ResultsScreen().get()).Open();
+            co_return;
+        }();
     }
 };
 } // namespace
@@ -124,6 +143,9 @@ void ModeCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<SetModeOperation>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("modejump"), "ModeJumpCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<JumpWordsOperation>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("announce"), "StageAnnouncement", &MakeAnnouncement);
+    ConsoleCommands::Register(ConsoleCommandAttribute("moderesults"), "OpenResultsOperation",
+                              [](const std::vector<std::string>& words) { return std::make_shared<OpenResultsOperation>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("defeatall"), "DefeatAllOperation",
                               [](const std::vector<std::string>& words) { return std::make_shared<DefeatAllOperation>(words); });
 }

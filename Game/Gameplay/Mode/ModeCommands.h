@@ -3,7 +3,8 @@
 // the set-mode operation (the controller switched on the mode registry);
 // "modejump CYCLE CHAPTER SECTION ENTRY" (1-based) reaches the jump command
 // through the debug command hook; "defeatall" has the active hero defeat every
-// opponent on the floor.
+// opponent on the floor; "announce STAGE" shows the stage banner between stages
+// and "moderesults" opens the results of the run, as the end of a run does.
 #include <cstdint>
 #include <memory>
 #include <string>

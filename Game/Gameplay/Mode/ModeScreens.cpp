@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
@@ -197,6 +198,16 @@ std::function<void(int32_t)>& StageAnnouncement::ChangePhase()
     return *change;
 }
 
+namespace
+{
+// The floor found again at each step: the routine waits between them.
+std::string CurrentPhaseText()
+{
+    const FloorState* floor = Deref(ServiceRegistry::get_Game()).get_CurrentFloor();
+    return floor ? std::to_string(floor->phase) : std::string("none");
+}
+} // namespace
+
 OrvanEngine::Enumerator StageAnnouncement::Run()
 {
     return [](int32_t stage) -> OrvanEngine::Enumerator {
@@ -205,13 +216,21 @@ OrvanEngine::Enumerator StageAnnouncement::Run()
         if (inPhase4)
             ChangePhase()(static_cast<int32_t>(FloorPhase::Skip));
         co_yield WaitRoutine::Create(0.5f);
+        Log(std::string(kLogPrefix) + "the banner of stage " + std::to_string(stage) + " opens in floor phase " + CurrentPhaseText());
         Deref(Mode::ServiceRegistry::get_StageBanner().get()).Open(stage);
-        // The content window shown, then closed, with the menus settled.
-        for (IModeMenus* menus = ModePorts::Current().menus.get(); menus && (menus->IsBusy() || menus->IsOpen(ModeMenuIds::kContentWindow));)
+        // The content window shown, then closed, with the menus settled; the
+        // ports are read again each frame, as they may be published anew.
+        for (;;)
+        {
+            IModeMenus* menus = ModePorts::Current().menus.get();
+            if (!menus || (!menus->IsBusy() && !menus->IsOpen(ModeMenuIds::kContentWindow)))
+                break;
             co_yield nullptr;
+        }
         co_yield WaitRoutine::Create(0.5f);
         if (inPhase4)
             ChangePhase()(static_cast<int32_t>(FloorPhase::Fight));
+        Log(std::string(kLogPrefix) + "stage " + std::to_string(stage) + " announced, floor phase " + CurrentPhaseText());
     }(m_Stage);
 }
 } // namespace Game

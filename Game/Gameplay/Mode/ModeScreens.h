@@ -225,6 +225,7 @@ IFloorInfo& CurrentFloorInfo();
 class StageAnnouncement final : public IGameOperation
 {
 public:
+    static constexpr const char* kLogPrefix = "Mode announcement: ";
     explicit StageAnnouncement(int32_t stage) : m_Stage(stage) {}
     OrvanEngine::Enumerator Run() override;
     // The phase change the routine runs (the floor's phase operation unless a test sets another).
