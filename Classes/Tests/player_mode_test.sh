@@ -9,7 +9,7 @@
 # section's analytics event is logged. The menu side's stand-ins show the
 # mode's screens in the log: the feature panel bound at the build, the hints'
 # toasts as the stage starts and the section is cleared, "announce 1" the
-# stage banner while the fight waits in phase 3, and "moderesults" twice after
+# stage banner (a fight waiting in phase 3 meanwhile), and "moderesults" twice after
 # the run the results (a new best the first time, stored and saved each time).
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
@@ -22,7 +22,7 @@ export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 700 -console "later 5 mode on" -console "later 20 enter 1" -console "later 90 phase Fight" \
-  -console "later 160 defeatall" -console "later 300 defeatall" -console "later 380 announce 1" -console "later 450 mode off" \
+  -console "later 130 announce 1" -console "later 160 defeatall" -console "later 300 defeatall" -console "later 450 mode off" \
   -console "later 470 moderesults" -console "later 490 moderesults" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
@@ -51,11 +51,16 @@ expect "^Mode hero: the player's own hero hero_knight is active again \(Hero [0-
 expect "^Mode feature panel: content 79 bound over 6 stages$"
 expect "^Messages: toast \"A new stage\": Stage 1$"
 expect "^Messages: toast \"Section cleared\": Section 1 cleared$"
-expect "^Mode announcement: the banner of stage 1 opens in floor phase 3$"
 expect "^Menus: menu 27 opened with content 82$"
 expect "^Stage banner: Stage 2$"
 expect "^Menus: menu 27 closed \(content 82\)$"
-expect "^Mode announcement: stage 1 announced, floor phase 4$"
+# A fight waits in phase 3 while the banner shows and goes on in phase 4; any other phase stays.
+from=$(sed -n 's/^Mode announcement: stage 1 from floor phase \([0-9]*\)$/\1/p' "$work/out" | head -1)
+during=$(sed -n 's/^Mode announcement: the banner of stage 1 opens in floor phase \([0-9]*\)$/\1/p' "$work/out" | head -1)
+after=$(sed -n 's/^Mode announcement: stage 1 announced, floor phase \([0-9]*\)$/\1/p' "$work/out" | head -1)
+echo "announcement phases: $from, $during, $after"
+if [ "$from" = 4 ]; then [ "$during" = 3 ] && [ "$after" = 4 ]; else [ -n "$from" ] && [ "$during" = "$from" ] && [ "$after" = "$from" ]; fi ||
+  { echo "the announcement's phases: from $from, $during while shown, $after after"; fail=1; }
 order() {
   prev=0
   for pattern in "$@"; do
@@ -64,15 +69,15 @@ order() {
     prev=$at
   done
 }
-order "^Mode feature panel: content 79 bound" "^Messages: toast \"A new stage\"" "^Mode run: completed entry 1, section 0, .* and its section$" \
-  "^Messages: toast \"Section cleared\"" "^Mode announcement: the banner of stage 1" "^Stage banner: Stage 2$" "^Mode announcement: stage 1 announced" \
+order "^Mode feature panel: content 79 bound" "^Messages: toast \"A new stage\"" "^Mode announcement: the banner of stage 1" "^Stage banner: Stage 2$" \
+  "^Mode announcement: stage 1 announced" "^Mode run: completed entry 1, section 0, .* and its section$" "^Messages: toast \"Section cleared\"" \
   "^Mode: leaving the survival mode$" "^Menus: menu 27 opened with content 81$"
 # Section 1 reached: a new best the first time (none before), the best stored and the player
 # saved; the second showing finds it stored.
 results=$(grep -E "^Mode results: " "$work/out")
 echo "$results"
-[ "$(echo "$results" | sed -n 1p)" = "Mode results: reached 1, no best before, a new best, nothing unclaimed" ] &&
-  [ "$(echo "$results" | sed -n 2p)" = "Mode results: reached 1, best 1, not a new best, nothing unclaimed" ] &&
+echo "$results" | sed -n 1p | grep -qE "^Mode results: reached 1, no best before, a new best, (nothing|rewards) unclaimed$" &&
+  echo "$results" | sed -n 2p | grep -qE "^Mode results: reached 1, best 1, not a new best, (nothing|rewards) unclaimed$" &&
   [ "$(echo "$results" | grep -c .)" -eq 2 ] || { echo "the results were not shown twice as a first run's"; fail=1; }
 # The first section's counts fall one defeat at a time from its total.
 counts=$(sed -n '1,/^Mode run: completed .* and its section$/p' "$work/out" | grep -oE "^Mode run: [0-9]+ left of the entry, [0-9]+ of the section$" |

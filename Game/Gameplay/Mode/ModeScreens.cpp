@@ -213,6 +213,7 @@ OrvanEngine::Enumerator StageAnnouncement::Run()
     return [](int32_t stage) -> OrvanEngine::Enumerator {
         FloorState* floor = Deref(ServiceRegistry::get_Game()).get_CurrentFloor();
         const bool inPhase4 = Deref(floor).phase == static_cast<int32_t>(FloorPhase::Fight);
+        Log(std::string(kLogPrefix) + "stage " + std::to_string(stage) + " from floor phase " + std::to_string(floor->phase));
         if (inPhase4)
             ChangePhase()(static_cast<int32_t>(FloorPhase::Skip));
         co_yield WaitRoutine::Create(0.5f);
