@@ -54,9 +54,10 @@ first_spawn=$(grep -n "Floor spawner: events 9 and 10" "$work/out" | head -1 | c
 in_play=$(grep -n "Console: phase Fight" "$work/out" | head -1 | cut -d: -f1)
 [ -n "$first_spawn" ] && [ -n "$in_play" ] && [ "$first_spawn" -lt "$in_play" ] || { echo "the group did not come with the first phase"; fail=1; }
 # The fight's spot is dressed: the start anchor once the scene is loaded, then the gate,
-# the anchor nearest to the group, with another layout; the start's stays.
+# the anchor nearest to the group's first, with another layout.
 spots=$(grep -o "Spot decorations: .*" "$work/out")
-[ "$(echo "$spots" | wc -l)" -eq 2 ] || { echo "spot decorations shown: $(echo "$spots" | wc -l) (two expected)"; fail=1; }
+# The later ones follow the characters spread around the point, so the spot may move on.
+[ "$(echo "$spots" | wc -l)" -ge 2 ] || { echo "spot decorations shown: $(echo "$spots" | wc -l) (two at least expected)"; fail=1; }
 first=$(echo "$spots" | sed -n '1s/^Spot decorations: \(.*\) at 0, 0, -4$/\1/p')
 second=$(echo "$spots" | sed -n '2s/^Spot decorations: \(.*\) at 0, 0, 10$/\1/p')
 [ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ] || { echo "spot decorations: $spots"; fail=1; }

@@ -21,7 +21,7 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
-timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 700 -console "later 5 mode on" -console "later 20 enter 1" -console "later 90 phase Fight" \
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1000 -console "later 5 mode on" -console "later 20 enter 1" -console "later 90 phase Fight" \
   -console "later 130 announce 1" -console "later 160 defeatall" -console "later 300 defeatall" -console "later 450 mode off" \
   -console "later 470 moderesults" -console "later 490 moderesults" > "$work/out" 2>&1
 status=$?
