@@ -68,7 +68,17 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<Behaviour>("OrvanEngine", "Behaviour").Base<Component>();
     img.Class<MonoBehaviour>("OrvanEngine", "MonoBehaviour").Base<Behaviour>();
     img.Class<ScriptableObject>("OrvanEngine", "ScriptableObject").Base<Object>();
-    img.Class<Transform>("OrvanEngine", "Transform").Base<Component>();
+    // Read accessors of the pose, for the member paths of in-scene checks.
+    img.Class<Transform>("OrvanEngine", "Transform")
+        .Base<Component>()
+        .Method("get_position", &Transform::get_position)
+        .Method("get_localPosition", &Transform::get_localPosition)
+        .Method("get_rotation", &Transform::get_rotation)
+        .Method("get_localScale", &Transform::get_localScale)
+        .Method("get_lossyScale", &Transform::get_lossyScale)
+        .Method("get_eulerAngles", &Transform::get_eulerAngles)
+        .Method("get_forward", &Transform::get_forward)
+        .Method("get_parent", &Transform::get_parent);
     img.NestedClass<Transform::Enumerator, Transform>("Enumerator");
     img.Class<GameObject>("OrvanEngine", "GameObject").Base<Object>().Get().create = &CreateGameObjectWrapper;
     img.Class<YieldInstruction>("OrvanEngine", "YieldInstruction");

@@ -26,15 +26,21 @@ namespace OrvanEngine
 {
 void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
 {
-    img.ValueType<Vector2>("OrvanEngine", "Vector2");
-    img.ValueType<Vector3>("OrvanEngine", "Vector3");
-    img.ValueType<Vector4>("OrvanEngine", "Vector4");
-    img.ValueType<Quaternion>("OrvanEngine", "Quaternion");
+    // The components are public fields, so member paths reach into these values
+    // ("Transform.position.x"); serialization knows the types by class, not by fields.
+    img.ValueType<Vector2>("OrvanEngine", "Vector2").Field("x", &Vector2::x).Field("y", &Vector2::y);
+    img.ValueType<Vector3>("OrvanEngine", "Vector3").Field("x", &Vector3::x).Field("y", &Vector3::y).Field("z", &Vector3::z);
+    img.ValueType<Vector4>("OrvanEngine", "Vector4").Field("x", &Vector4::x).Field("y", &Vector4::y).Field("z", &Vector4::z).Field("w", &Vector4::w);
+    img.ValueType<Quaternion>("OrvanEngine", "Quaternion")
+        .Field("x", &Quaternion::x)
+        .Field("y", &Quaternion::y)
+        .Field("z", &Quaternion::z)
+        .Field("w", &Quaternion::w);
     img.ValueType<Matrix4x4>("OrvanEngine", "Matrix4x4");
-    img.ValueType<Color>("OrvanEngine", "Color");
+    img.ValueType<Color>("OrvanEngine", "Color").Field("r", &Color::r).Field("g", &Color::g).Field("b", &Color::b).Field("a", &Color::a);
     img.ValueType<Color32>("OrvanEngine", "Color32");
-    img.ValueType<Rect>("OrvanEngine", "Rect");
-    img.ValueType<Bounds>("OrvanEngine", "Bounds");
+    img.ValueType<Rect>("OrvanEngine", "Rect").Field("x", &Rect::x).Field("y", &Rect::y).Field("width", &Rect::width).Field("height", &Rect::height);
+    img.ValueType<Bounds>("OrvanEngine", "Bounds").Field("center", &Bounds::center).Field("extents", &Bounds::extents);
     img.ValueType<Ray>("OrvanEngine", "Ray");
     img.ValueType<LayerMask>("OrvanEngine", "LayerMask");
     img.ValueType<Keyframe>("OrvanEngine", "Keyframe");
@@ -48,7 +54,11 @@ void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
     img.ValueType<TreeInstance>("OrvanEngine", "TreeInstance");
     img.Class<AnimationCurve>("OrvanEngine", "AnimationCurve").Flags(kScriptClassSealed);
     img.Class<RectOffset>("OrvanEngine", "RectOffset").Flags(kScriptClassSealed);
-    img.Class<RectTransform>("OrvanEngine", "RectTransform").Base<Transform>().StaticMethod("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
+    img.Class<RectTransform>("OrvanEngine", "RectTransform")
+        .Base<Transform>()
+        .Method("get_anchoredPosition", &RectTransform::get_anchoredPosition)
+        .Method("get_sizeDelta", &RectTransform::get_sizeDelta)
+        .StaticMethod("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
     img.ValueType<DrivenRectTransformTracker>("OrvanEngine", "DrivenRectTransformTracker");
     img.ValueType<DrivenTransformProperties>("OrvanEngine", "DrivenTransformProperties");
     img.Class<Networking::OrvanWebRequest>("OrvanEngine.Networking", "OrvanWebRequest");

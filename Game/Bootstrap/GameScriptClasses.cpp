@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
 #include "Game/Samples/JsonTreeSample.h"
 #include "Game/Samples/Mover.h"
+#include "Game/Samples/SmallPartsSample.h"
 #include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
@@ -60,6 +61,18 @@ void RegisterGameScriptClasses()
         .Field("fontSize", &OverlayBanner::fontSize)
         .Method("Start", &OverlayBanner::Start);
     img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
+    img.Class<SmallPartsSample>("Game", "SmallPartsSample")
+        .Base<MonoBehaviour>()
+        .Field("area", &SmallPartsSample::area)
+        .Field("areaBounds", &SmallPartsSample::areaBounds)
+        .Field("catalog", &SmallPartsSample::catalog)
+        .Field("kind", &SmallPartsSample::kind)
+        .Field("catalogValue", &SmallPartsSample::catalogValue)
+        .Field("doomed", &SmallPartsSample::doomed)
+        .Field("doomedGone", &SmallPartsSample::doomedGone)
+        .Field("sink", &SmallPartsSample::sink)
+        .Method("Start", &SmallPartsSample::Start)
+        .Method("Update", &SmallPartsSample::Update);
     img.Class<ScriptApiSample>("Game", "ScriptApiSample")
         .Base<MonoBehaviour>()
         .Field("cubeCentre", &ScriptApiSample::cubeCentre)

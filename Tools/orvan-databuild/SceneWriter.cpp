@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/TagManager.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/ResourceFiles.h"
@@ -159,6 +160,8 @@ bool SceneWriter::Create(const rapidjson::Value& desc, const std::string& parent
     std::vector<std::pair<const rapidjson::Value*, std::string>> components;
     auto list = desc.FindMember("components");
     const rapidjson::Value* transformDesc = nullptr;
+    // A user-interface object's transform is a rectangle transform.
+    int32_t transformClass = ClassID(Transform);
     if (list != desc.MemberEnd())
     {
         if (!list->value.IsArray())
@@ -169,22 +172,26 @@ bool SceneWriter::Create(const rapidjson::Value& desc, const std::string& parent
             const std::string cWhere = SceneFieldPath(where, "components[" + std::to_string(i) + "]");
             if (!c.IsObject() || !c.HasMember("class") || !c["class"].IsString())
                 return Fail("field " + cWhere + ".class: a component needs its class name", error);
-            if (std::string(c["class"].GetString()) == "Transform")
+            const std::string className = c["class"].GetString();
+            if (className == "Transform" || className == "RectTransform")
             {
                 if (transformDesc)
                     return Fail("field " + cWhere + ": a game object has one transform", error);
                 transformDesc = &c;
+                transformClass = className == "RectTransform" ? ClassID(RectTransform) : ClassID(Transform);
             }
             else
                 components.push_back({&c, cWhere});
         }
     }
     static const rapidjson::Value kEmpty(rapidjson::kObjectType);
-    auto* transform = static_cast<Transform*>(Make(ClassID(Transform)));
+    auto* transform = static_cast<Transform*>(Make(transformClass));
     if (!transform)
         return Fail("field " + where + ": a transform cannot be made", error);
     go->AppendComponentNoAwake(transform);
     m_ByPath[path + ":Transform"] = transform->GetInstanceID();
+    if (transformClass != ClassID(Transform))
+        m_ByPath[path + ":RectTransform"] = transform->GetInstanceID();
     Pending t;
     t.object = transform;
     t.fields = transformDesc ? transformDesc : &kEmpty;

@@ -56,9 +56,16 @@ void RegisterDebugToolClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("offset", &ChildOffsetPlacer::offset)
         .Field("applied", &ChildOffsetPlacer::applied)
         .Method("Start", &ChildOffsetPlacer::Start);
-    img.Class<MotionFacing>("Game", "MotionFacing").Base<MonoBehaviour>().Method("Start", &MotionFacing::Start).Method("Update", &MotionFacing::Update);
+    img.Class<MotionFacing>("Game", "MotionFacing")
+        .Base<MonoBehaviour>()
+        .Field("lastPosition", &MotionFacing::lastPosition)
+        .Method("Start", &MotionFacing::Start)
+        .Method("Update", &MotionFacing::Update);
     img.Class<EventSinkRelay>("Game", "EventSinkRelay").Base<MonoBehaviour>();
-    img.Class<EventSinkService>("Game", "EventSinkService").Base<Core::CoroutineHost>();
+    img.Class<EventSinkService>("Game", "EventSinkService")
+        .Base<Core::CoroutineHost>()
+        .Method("get_Source", &EventSinkService::get_Source)
+        .Method("get_Relay", &EventSinkService::get_Relay);
     img.Class<SpriteImage>("Game", "SpriteImage").Base<MonoBehaviour>().Field("sprite", &SpriteImage::sprite);
     img.Class<TextLine>("Game", "TextLine").Base<MonoBehaviour>().Field("text", &TextLine::text);
     img.Class<RewardItemView>("Game", "RewardItemView").Base<MonoBehaviour>().Field("icon", &RewardItemView::icon).Field("label", &RewardItemView::label);

@@ -74,11 +74,15 @@ void CheckComponent::Awake()
     FixSharedCheck();
     // A check kept as a data asset cannot name a scene object: without a target
     // it reads this component's object, through a copy of its own so the asset
-    // stays unaimed for its other users.
+    // stays unaimed for its other users. A comparison with another member reads
+    // that one on this object too.
     if (check && !check->target)
     {
         check = MemberCheck::CreateCopyFor(check, get_gameObject(), get_gameObject());
         check->target = get_gameObject();
+        if (auto* comparison = dynamic_cast<MemberComparison*>(check.Get());
+            comparison && comparison->operandMode == ComparisonOperand::OtherMember && !comparison->otherTarget)
+            comparison->otherTarget = get_gameObject();
     }
 }
 

@@ -103,6 +103,33 @@ TEST_F(CheckWorld, MemberPathsReadComponentsFieldsAndProperties)
     EXPECT_TRUE(MemberPath(go, "PathProbe.inner.value").Resolve(false).IsNullReference()) << "a missing intermediate value ends the read";
 }
 
+TEST_F(CheckWorld, MemberPathsReachIntoEngineValues)
+{
+    Ref<OrvanEngine::Transform> t = go->get_transform();
+    t->set_position(OrvanEngine::Vector3(1.0f, 2.0f, 3.0f));
+    t->set_localScale(OrvanEngine::Vector3(2.0f, 4.0f, 6.0f));
+    auto floatOf = [](const Boxed& b) { return *static_cast<const float*>(OrvanEngine::Unbox(b.Get())); };
+    MemberPath y(go, "Transform.position.y");
+    EXPECT_EQ(floatOf(y.Resolve(true)), 2.0f);
+    EXPECT_EQ(floatOf(MemberPath(go, "Transform.lossyScale.z").Resolve(false)), 6.0f);
+    EXPECT_EQ(floatOf(MemberPath(go, "Transform.rotation.w").Resolve(false)), 1.0f);
+    EXPECT_EQ(MemberPath(go, "Transform.position").GetValueType(), OrvanEngine::ScriptClassOf<OrvanEngine::Vector3>());
+    t->set_position(OrvanEngine::Vector3(1.0f, 5.0f, 3.0f));
+    EXPECT_EQ(floatOf(y.Resolve(true)), 5.0f) << "the cached road reads the moved transform again";
+
+    // A check holding an engine value as its constant, read through such a path.
+    Ref<Vector3MagnitudeComparison> length = Make<Vector3MagnitudeComparison>();
+    length->target = go;
+    length->path = OrvanEngine::String::New("Transform.localScale");
+    length->operandMode = ComparisonOperand::Constant;
+    length->constant = OrvanEngine::Vector3(6.0f, 4.0f, 2.0f);
+    EXPECT_TRUE(length->Run());
+    Ref<FloatComparison> extent = Make<FloatComparison>();
+    extent->target = go;
+    extent->path = OrvanEngine::String::New("Transform.localScale.w");
+    EXPECT_THROW(extent->Run(), MemberPathError) << "a Vector3 has no w";
+}
+
 TEST_F(CheckWorld, MalformedPathsAndUnknownMembersAreReported)
 {
     for (const char* bad : {".PathProbe", "PathProbe.", "PathProbe..health", "PathProbe.he alth"})

@@ -174,6 +174,35 @@ TEST_F(FrameworkWorld, ACheckWithoutATargetReadsItsComponentsObjectThroughACopy)
     EXPECT_EQ(MessagesWith(log, "Aimed.TestResultTrigger.delayFrames").size(), 1u);
 }
 
+TEST_F(FrameworkWorld, ADataAssetsComparisonWithAnotherMemberReadsBothOnItsComponentsObject)
+{
+    // The transform against its parent's: equal where the child sits at the parent's origin.
+    Ref<TransformPositionComparison> shared = OrvanEngine::ScriptableObject::CreateInstance<TransformPositionComparison>();
+    objects.push_back(Ref<OrvanEngine::Object>(shared.Get()));
+    shared->path = OrvanEngine::String::New("Transform");
+    shared->otherPath = OrvanEngine::String::New("Transform.parent");
+    shared->operandMode = ComparisonOperand::OtherMember;
+    for (const float offset : {0.0f, 0.5f})
+    {
+        Ref<OrvanEngine::GameObject> base = Object("Base");
+        base->get_transform()->set_position(OrvanEngine::Vector3(1.0f, 2.0f, 3.0f));
+        Ref<OrvanEngine::GameObject> child = Object("Child", base);
+        child->get_transform()->set_localPosition(OrvanEngine::Vector3(offset, 0.0f, 0.0f));
+        child->SetActive(false);
+        Ref<CheckComponent> c = child->AddComponent<CheckComponent>();
+        c->events = CheckEvents::OnStart;
+        c->check = Ref<MemberCheck>(shared.Get());
+        ScriptLogCapture log;
+        child->SetActive(true);
+        Step();
+        auto* aimed = dynamic_cast<MemberComparison*>(c->check.Get());
+        ASSERT_NE(aimed, nullptr);
+        EXPECT_TRUE(aimed->otherTarget == child) << offset;
+        EXPECT_EQ(c->failed, offset != 0.0f) << offset;
+        EXPECT_TRUE(shared->otherTarget == nullptr) << "the asset itself stays unaimed";
+    }
+}
+
 TEST_F(FrameworkWorld, CheckComponentsRunOnTheirEvents)
 {
     Ref<FrameRecordingCheck> once, framed, single, masked;

@@ -18,6 +18,7 @@
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -448,6 +449,30 @@ TEST(DataBuild, ScriptComponentsKeepTheirScriptAndFields)
     ExpectObjectsReadBackAsWritten("level0");
     DestroyFileObjects("level0");
     DestroyFileObjects("globalgamemanagers.assets");
+    DestroyFileObjects("globalgamemanagers");
+    GetFileSystem().SetCurrentDirectory(previous.c_str());
+}
+
+// A user-interface object names a rectangle transform in place of its transform.
+TEST(DataBuild, AGameObjectsTransformMayBeARectangleTransform)
+{
+    const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [
+        {"m_Name": "Panel", "children": [{"m_Name": "Content", "components": [{"class": "RectTransform", "m_AnchoredPosition": [3, 4]}]}]}]})");
+    const std::string bundle = TempFolder();
+    std::string error;
+    ASSERT_TRUE(BuildPlayerData({assets, bundle, false}, error)) << error;
+    const std::string previous = GetFileSystem().SetCurrentDirectory((bundle + "/Data").c_str());
+    ASSERT_EQ(LoadGlobalGameManagers("globalgamemanagers"), "");
+    GetPersistentManager().LoadFileCompletely("level0");
+    Transform* content = FindLoadedTransform("Content");
+    ASSERT_NE(content, nullptr);
+    auto* rect = dynamic_cast<RectTransform*>(content);
+    ASSERT_NE(rect, nullptr) << "a rectangle transform, not a plain one";
+    EXPECT_EQ(rect->GetAnchoredPosition().x, 3.0f);
+    EXPECT_EQ(rect->GetAnchoredPosition().y, 4.0f);
+    EXPECT_EQ(content->GetParent(), FindLoadedTransform("Panel"));
+    EXPECT_EQ(dynamic_cast<RectTransform*>(FindLoadedTransform("Panel")), nullptr);
+    DestroyFileObjects("level0");
     DestroyFileObjects("globalgamemanagers");
     GetFileSystem().SetCurrentDirectory(previous.c_str());
 }

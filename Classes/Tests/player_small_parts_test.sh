@@ -1,0 +1,40 @@
+#!/bin/sh
+# The small scene parts through the data builder and the real player, judged by the
+# scene's own test runner in a debug build: Assets/Scenes/SmallPartsSample.scene.json
+# holds one test per part, each passing when its check components, kept as data
+# assets under Assets/Resources/Samples/SmallParts, have all run. The checks follow
+# member paths into engine values (bounds extents, a transform's forward axis, a
+# rectangle's anchored position) and hold vector and bounds constants. Expected,
+# worked out by hand: a box of scale (2, 4, 6) turned 90 degrees about y at (1, 1, 1)
+# spans (6, 4, 2) around (1, 1, 1); the catalogue's first entry of kind 3 is 30; an
+# object moved +1 along x faces -x; a child moved by (3, 4) is 5 from its anchor.
+#   player_small_parts_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+. "$(dirname "$0")/checker_python.sh"
+cp -r "$assets" "$work/assets" || exit 2
+"$python" - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+import json, sys
+path = sys.argv[1]
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/SmallPartsSample.scene"]
+# Check components run in debug builds only.
+managers["BuildSettings"]["isDebugBuild"] = True
+json.dump(managers, open(path, "w"), indent=1)
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 200 > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+fail=0
+[ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; fail=1; }
+for line in "SmallPartsSample: area Area centre (1, 1, 1) size (6, 4, 2)" "SmallPartsSample: catalogue kind 3 value 30" \
+            "SmallPartsSample: destroying Doomed" "SmallPartsSample: destroyed object gone" \
+            "SmallPartsSample: event sink relay Game.EventSinkRelay" "Scene tests: 7 passed"; do
+  grep -qxF -- "$line" "$work/out" || { echo "missing line: $line"; fail=1; }
+done
+grep -q "Failed tests\|Scene tests: .* failed\|Exception" "$work/out" && { echo "a test failed or an exception was logged"; fail=1; }
+exit $fail

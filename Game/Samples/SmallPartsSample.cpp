@@ -1,0 +1,62 @@
+#include "Game/Samples/SmallPartsSample.h"
+
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game
+{
+namespace
+{
+void SmallPartsLog(const std::string& text) { OrvanEngine::Debug::Log(OrvanEngine::String::New(SmallPartsSample::kPrefix + text)); }
+
+std::string VectorText(const OrvanEngine::Vector3& v)
+{
+    auto number = [](float f) {
+        std::string s = std::to_string(f);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.ends_with('.'))
+            s.pop_back();
+        return s == "-0" ? std::string("0") : s;
+    };
+    return "(" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ")";
+}
+} // namespace
+
+void SmallPartsSample::Start()
+{
+    if (area)
+    {
+        areaBounds = area->GetWorldBounds();
+        SmallPartsLog("area " + area->get_gameObject()->get_name()->ToUTF8() + " centre " + VectorText(areaBounds.get_center()) + " size " +
+                      VectorText(areaBounds.get_size()));
+    }
+    if (catalog)
+    {
+        if (const std::optional<KindValueCatalog::Entry> entry = catalog->Find(kind))
+            catalogValue = entry->value;
+        SmallPartsLog("catalogue kind " + std::to_string(kind) + " value " + std::to_string(catalogValue));
+    }
+    if (doomed)
+    {
+        SmallPartsLog("destroying " + doomed->get_gameObject()->get_name()->ToUTF8());
+        doomed->DestroySelf();
+        m_Destroying = true;
+    }
+    if (sink)
+    {
+        // The sink is reached through its service interface, as its users do.
+        IEventSinkService& service = *sink;
+        StartCoroutine(service.Initialize());
+        SmallPartsLog(std::string("event sink relay ") + (sink->get_Relay() ? sink->get_Relay()->get_gameObject()->get_name()->ToUTF8() : "missing"));
+    }
+}
+
+void SmallPartsSample::Update()
+{
+    if (m_Destroying && !doomedGone && !doomed)
+    {
+        doomedGone = true;
+        SmallPartsLog("destroyed object gone");
+    }
+}
+} // namespace Game

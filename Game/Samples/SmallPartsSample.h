@@ -1,0 +1,37 @@
+#pragma once
+// A sample scene object that uses the small scene parts the way their users
+// would: it reads a box area's world bounds, looks a kind up in a catalogue
+// asset, has a self-destroyer remove its object and initialises an event sink
+// through the service's interface. What it saw stays in public fields, so the
+// scene's own checks read it by member path, and each step is logged.
+#include <cstdint>
+#include <string>
+
+#include "Game/Utilities/SmallComponents.h"
+#include "ScriptApi/Bounds.h"
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game
+{
+class SmallPartsSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<BoxArea> area;
+    OrvanEngine::Bounds areaBounds;
+    OrvanEngine::Ref<KindValueCatalog> catalog;
+    int32_t kind = 0;
+    int32_t catalogValue = -1;
+    OrvanEngine::Ref<SelfDestroyer> doomed;
+    // Set once the destroyed object is gone (destruction lands at the frame's end).
+    bool doomedGone = false;
+    OrvanEngine::Ref<EventSinkService> sink;
+
+    void Start();
+    void Update();
+
+    static constexpr const char* kPrefix = "SmallPartsSample: ";
+
+private:
+    bool m_Destroying = false;
+};
+} // namespace Game
