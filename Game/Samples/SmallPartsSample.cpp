@@ -1,5 +1,7 @@
 #include "Game/Samples/SmallPartsSample.h"
 
+#include <cstdio>
+
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 
@@ -12,7 +14,10 @@ void SmallPartsLog(const std::string& text) { OrvanEngine::Debug::Log(OrvanEngin
 std::string VectorText(const OrvanEngine::Vector3& v)
 {
     auto number = [](float f) {
-        std::string s = std::to_string(f);
+        // Three decimals: the turned corners carry rounding noise in the last bits.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", static_cast<double>(f));
+        std::string s = text;
         s.erase(s.find_last_not_of('0') + 1);
         if (s.ends_with('.'))
             s.pop_back();
