@@ -2,8 +2,9 @@
 # The first floor played to its end through the real program on the sample
 # bundle: the start-up installs the player, "enter 1" enters floor 1, "phase
 # Fight" puts it in play and "fight" logs the fight. Groups come (event 10),
-# the enemies and the hero strike each other (16), the hero's kills are paid
-# in coins and experience (13, then 37 with the amounts), and once the floor's
+# the enemies and the hero strike each other (16), the hero's kills are counted
+# by the player and paid in coins and experience (13, then 37 with the
+# amounts), a field emptied by the hero is announced (36), and once the floor's
 # allowance is spent and the last enemy falls the floor is finished (6) and the
 # player saved. A second run on the same home folder starts on that save with
 # the coins, the experience and the floor progress the first run ended with.
@@ -42,6 +43,11 @@ echo "run 1: $groups groups, $spawned characters spawned, $heroHits hits by the 
 [ "$heroHits" -ge 1 ] || { echo "run 1: the hero never hit an enemy"; fail=1; }
 [ "$enemyHits" -ge 1 ] || { echo "run 1: no enemy hit the hero"; fail=1; }
 [ "$kills" -ge 1 ] || { echo "run 1: the hero defeated nobody"; fail=1; }
+# Each defeat is counted: the hero's kills by its player, one by one, and the
+# floor's ordinary defeats; the last enemy of the field falling to the hero is announced (36).
+grep "Fight: event 13, Unit [0-9]* defeated by Hero 0" "$work/out1" | tail -1 | grep -qF "owner's kills $kills" || { echo "run 1: the player's kill count is not the hero's kills"; fail=1; }
+grep -qE "^Fight: event 13, .*, floor defeats [1-9]" "$work/out1" || { echo "run 1: the floor counted no defeat"; fail=1; }
+expect 1 "Fight: event 36, the last enemy fell to Hero 0"
 # A paid kill: coins and experience of the first floor (no kill of the hero pays nothing).
 grep -qE "^Fight: event 37, Coins [1-9][0-9.]* asked, [1-9][0-9.]* applied$" "$work/out1" || { echo "run 1: no kill paid coins"; fail=1; }
 grep -qE "^Fight: event 37, Energy [1-9][0-9.]* asked, [1-9][0-9.]* applied$" "$work/out1" || { echo "run 1: no kill paid experience"; fail=1; }

@@ -8,6 +8,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -41,8 +42,16 @@ OrvanEngine::Enumerator WatchFightCommand::Run()
                 LogFightLine("event 16, " + FightName(attacker) + " hits " + FightName(target) + " for " + ToText(amount) + (critical ? ", critical" : "") +
                              (lastStand ? ", last stand" : "") + (mitigated ? ", mitigated" : ""));
             }));
+        // With the defeat's counts: the floor's ordinary defeats and the killer's owner's kills.
         events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character* killer, bool, SkillKind) {
-            LogFightLine("event 13, " + FightName(victim) + " defeated by " + FightName(killer));
+            IGameModel* model = ServiceRegistry::get_Game();
+            const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+            const Player* owner = killer ? killer->Owner : nullptr;
+            LogFightLine("event 13, " + FightName(victim) + " defeated by " + FightName(killer) + ", floor defeats " +
+                         std::to_string(floor ? floor->defeatCount : 0) + ", owner's kills " + std::to_string(owner ? owner->GetKillCount(false) : 0));
+        }));
+        events.add_BattlefieldCleared(GameEvent036Handler::Lambda([](Character* killer) {
+            LogFightLine("event 36, the last enemy fell to " + FightName(killer));
         }));
         events.add_CurrencyChanged(GameEvent037Handler::Lambda([](Player*, CurrencyKind kind, double requested, bool, const std::string&, CurrencyContext, double applied) {
             LogFightLine("event 37, " + EnumText(kind) + " " + ToText(requested) + " asked, " + ToText(applied) + " applied");

@@ -188,6 +188,11 @@ struct CombatOps
     static std::shared_ptr<Buff> CreateBuffRecord(int32_t kind, float value);
     // The shared reference the battlefield or the party holds for the character; none if neither does.
     static CharacterRef FindRef(const Character* character);
+    // A character's defeat and its bookkeeping: dead, its collider off, reset
+    // with its skill effects; counted by the floor, the floor's mode run or the
+    // killer's owner; forgotten by every target and area effect; event 13, and
+    // event 36 when a killer ends the last enemy outside a mode run.
+    static void Defeat(Character* victim, Character* killer, bool flag, int32_t value);
 };
 
 // The hit as an operation object (deferred and console use). The console form:

@@ -44,6 +44,9 @@ public:
     virtual ~IFloorModeRun() = default;
     // 1 unless the run's modifier is above 0.
     virtual double GetRewardFactor() const = 0;
+    // One enemy more defeated on the run's floor (a special one also counts in
+    // the run's two special tallies); a run that keeps no tallies ignores it.
+    virtual void CountDefeat(bool special) { (void)special; }
 };
 
 // What the floor state reads of the player record and the balance section.
@@ -110,6 +113,8 @@ public:
     uint8_t keep = 0;
     std::string name;
     int32_t remaining = 0;
+    // Ordinary enemies defeated on this floor.
+    int32_t defeatCount = 0;
     bool closed = false;
     std::shared_ptr<IFloorModeRun> modeRun;
     OrderedDict<FloorFlag, bool> flags;

@@ -38,7 +38,7 @@ void ModeRunRecord::Describe(JsonFields<ModeRunRecord>& f)
         "state", &ModeRunRecord::state)("progressCounter", &ModeRunRecord::progressCounter)("total", &ModeRunRecord::total)("slots", &ModeRunRecord::slots)(
         "adViewsKind3", &ModeRunRecord::adViewsKind3)("adViewsKind4", &ModeRunRecord::adViewsKind4)("points", &ModeRunRecord::points)(
         "resumeTime", &ModeRunRecord::resumeTime)("playSeconds", &ModeRunRecord::playSeconds)("record", &ModeRunRecord::record)("equipment", &ModeRunRecord::equipment)(
-        "loot", &ModeRunRecord::loot)
+        "loot", &ModeRunRecord::loot)("killCount", &ModeRunRecord::killCount)
         .Via("firstModifiers", +[](ModeRunRecord& r) -> AugmentTable& { return r.augments.OwnFirstKind; })
         .Via("secondModifiers", +[](ModeRunRecord& r) -> AugmentTable& { return r.augments.OwnSecondKind; });
 }

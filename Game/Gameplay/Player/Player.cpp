@@ -101,6 +101,8 @@ int32_t Player::GetOfferCount(bool main) const { return RunOr(modeState, main, o
 void Player::SetOfferCount(int32_t value, bool main) { SetRunOr(modeState, main, offerCount, &ModeRunRecord::offerCount, value); }
 int32_t Player::GetAmountSteps(bool main) const { return RunOr(modeState, main, amountSteps, &ModeRunRecord::amountSteps); }
 void Player::SetAmountSteps(int32_t value, bool main) { SetRunOr(modeState, main, amountSteps, &ModeRunRecord::amountSteps, value); }
+int32_t Player::GetKillCount(bool main) const { return RunOr(modeState, main, killCount, &ModeRunRecord::killCount); }
+void Player::SetKillCount(int32_t value, bool main) { SetRunOr(modeState, main, killCount, &ModeRunRecord::killCount, value); }
 
 NullableText Player::GetRunId() const
 {

@@ -279,6 +279,15 @@ public:
     int64_t adDayStart = 0;
     int32_t adViewsKind1 = 0;
     int32_t adViewsKind2 = 0;
+    // Characters the player's heroes defeated outside a mode run (a run counts its own).
+    int32_t killCount = 0;
+    // The last ascension: the floor it started again from, the floor number it
+    // had reached, whether a floor was asked for, and the two introductions it
+    // shows again.
+    int32_t ascensionStartFloor = 0;
+    int32_t ascensionFloorReached = 0;
+    bool targetedAscension = false;
+    bool ascensionIntroA = false, ascensionIntroB = false;
 
     Player();
     ~Player() override;
@@ -317,6 +326,8 @@ public:
     void SetOfferCount(int32_t value, bool main);
     int32_t GetAmountSteps(bool main) const;
     void SetAmountSteps(int32_t value, bool main);
+    int32_t GetKillCount(bool main) const;
+    void SetKillCount(int32_t value, bool main);
     int32_t GetRunKind() const { return modeState.get_IsRunActive() ? 2 : 0; }
     NullableText GetRunId() const;
 
