@@ -121,6 +121,8 @@ class BalanceConfig final : public IBalanceConfig
 {
 public:
     static std::string DefaultStoreLink();
+    // The ascension key tables' entry for rewards whose own key they lack.
+    static constexpr const char* kAscensionDefaultKey = "Default";
 #define GAME_BALANCE_DECLARE(type, name, value) type name = value;
     GAME_BALANCE_MEMBERS(GAME_BALANCE_DECLARE)
 #undef GAME_BALANCE_DECLARE

@@ -59,6 +59,22 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
     }
     if (!(b.AugmentPremiumChance >= 0 && b.AugmentPremiumChance <= 1))
         problems.push_back("balance: AugmentPremiumChance is not between 0 and 1");
+    // An ascension must never take away what it is meant to pay, and starts on a real floor.
+    if (!(b.AscensionBestItemFactor >= 0) || !(b.AscensionItemCountPerFloor >= 0) || !(b.AscensionMultiplierStep >= 0) || !(b.AscensionKeptCoins >= 0))
+        problems.push_back("balance: an ascension value is negative");
+    if (b.AscensionStartFloor < 1)
+        problems.push_back("balance: AscensionStartFloor " + std::to_string(b.AscensionStartFloor) + " is below 1");
+    for (const auto& [name, table] : {std::pair{"AscensionKind2Keys", &b.AscensionKind2Keys}, std::pair{"AscensionKind5Keys", &b.AscensionKind5Keys}})
+    {
+        if (!*table || (*table)->Count() == 0)
+            continue;
+        // A reward whose own key is not listed takes the default one.
+        if (!(*table)->ContainsKey(BalanceConfig::kAscensionDefaultKey))
+            problems.push_back(std::string("balance: ") + name + " has no " + BalanceConfig::kAscensionDefaultKey + " key");
+        for (int32_t i = 0; i < (*table)->Count(); ++i)
+            if (!((*table)->EntryAt(i).second >= 0))
+                problems.push_back(std::string("balance: ") + name + " holds a negative amount for " + (*table)->EntryAt(i).first);
+    }
     if (!problems.empty())
         return problems;
     // The series grow and their inverse gives the steps back.

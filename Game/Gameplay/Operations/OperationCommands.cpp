@@ -5,6 +5,7 @@
 #include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Mode/ModeCommands.h"
+#include "Game/Gameplay/Operations/AscensionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/SpawnCommand.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -23,6 +24,9 @@ void OperationCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<GrantProductOp>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("spawn"), "SpawnCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<SpawnCommand>(words); });
+    // "ascension [start floor]": the player starts again, from its own start floor unless one is typed.
+    ConsoleCommands::Register(ConsoleCommandAttribute("ascension"), "AscendOperation",
+                              [](const std::vector<std::string>& words) { return std::make_shared<AscendOperation>(words); });
     FloorCommands::RegisterAll();
     CombatCommands::RegisterAll();
     FightCommands::RegisterAll();
