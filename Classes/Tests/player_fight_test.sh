@@ -45,7 +45,8 @@ echo "run 1: $groups groups, $spawned characters spawned, $heroHits hits by the 
 [ "$kills" -ge 1 ] || { echo "run 1: the hero defeated nobody"; fail=1; }
 # Each defeat is counted: the hero's kills by its player, one by one, and the
 # floor's ordinary defeats; the last enemy of the field falling to the hero is announced (36).
-grep "Fight: event 13, Unit [0-9]* defeated by Hero 0" "$work/out1" | tail -1 | grep -qF "owner's kills $kills" || { echo "run 1: the player's kill count is not the hero's kills"; fail=1; }
+heroKills=$(count 1 "Fight: event 13, .* defeated by Hero 0, ")
+grep "Fight: event 13, .* defeated by Hero 0, " "$work/out1" | tail -1 | grep -qF "owner's kills $heroKills" || { echo "run 1: the player's kill count is not the hero's $heroKills kills"; fail=1; }
 grep -qE "^Fight: event 13, .*, floor defeats [1-9]" "$work/out1" || { echo "run 1: the floor counted no defeat"; fail=1; }
 expect 1 "Fight: event 36, the last enemy fell to Hero 0"
 # A paid kill: coins and experience of the first floor (no kill of the hero pays nothing).
