@@ -43,11 +43,12 @@ struct AscensionWorld : GameWorld
     std::shared_ptr<CharacterPrototypeRegistry> prototypes;
     std::vector<RebornCall> reborn;
     CharacterRef hero;
+    std::string templateText = kAscensionTemplate;
 
     void SetUp() override
     {
         GameWorld::SetUp();
-        resources.AddText(1, "PlayerTemplate", kAscensionTemplate);
+        resources.AddText(1, "PlayerTemplate", templateText);
         resources.AddPath("config/playertemplate", 1);
         ASSERT_TRUE(resources.Open("ascension-template"));
         prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
@@ -181,22 +182,34 @@ TEST_F(AscensionWorld, WithoutAStartFloorThePlayersOwnIsUsedAndAPendingRewardIsM
     EXPECT_EQ(player->levelRecord.CompletedCount, 3);
 }
 
-TEST_F(AscensionWorld, AMissingTemplateStopsAfterTheStatisticsAndTheConsoleWordRunsIt)
+// A template that does not read is no template.
+struct AscensionWithoutTemplate : AscensionWorld
 {
-    resources.Close();
+    AscensionWithoutTemplate() { templateText = "not a record"; }
+};
+
+TEST_F(AscensionWithoutTemplate, TheStatisticsStayDoneAndNothingAfterThemHappens)
+{
     EXPECT_THROW(AscensionOps::Ascend(player.get(), 2), OrvanEngine::NullReferenceException);
     EXPECT_EQ(player->levelRecord.CompletedCount, 1) << "what came before the template stays done";
-    EXPECT_EQ(player->GetFloorIndex(true), 11) << "nothing after it happened";
+    EXPECT_EQ(player->GetFloorIndex(true), 11);
+    EXPECT_EQ(player->GetCurrency(CurrencyKind::Coins), 900);
     EXPECT_TRUE(reborn.empty());
+}
 
-    ASSERT_TRUE(resources.Open("ascension-template-again"));
+TEST_F(AscensionWorld, TheConsoleWordAscendsTheModelsPlayerToTheTypedFloorOrItsOwn)
+{
     AscendOperation typed(std::vector<std::string>{"4"});
     EXPECT_FALSE(typed.Run()->MoveNext());
     ASSERT_EQ(reborn.size(), 1u);
+    EXPECT_EQ(reborn[0].player, player.get());
     EXPECT_EQ(reborn[0].start, 4);
     AscendOperation bare(std::vector<std::string>{});
     EXPECT_FALSE(bare.Run()->MoveNext());
-    EXPECT_EQ(reborn.back().start, 3);
+    ASSERT_EQ(reborn.size(), 2u);
+    EXPECT_EQ(reborn[1].start, 3);
+    EXPECT_FALSE(player->targetedAscension);
+    EXPECT_THROW(AscendOperation(std::vector<std::string>{"four"}), std::exception) << "a word that is no number";
 }
 
 TEST(AscensionRecord, ASaveWithoutTheAscensionValuesLoadsTheirDefaultsAndWrittenOnesComeBack)
