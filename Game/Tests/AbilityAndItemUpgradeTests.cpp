@@ -17,6 +17,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
@@ -57,11 +58,15 @@ struct AbilityAndItemUpgradeWorld : GameWorld
     std::shared_ptr<UpgradeTestHero> hero = std::make_shared<UpgradeTestHero>();
     std::vector<std::string> events;
     std::function<std::optional<IdValuePair>(ItemType, const ModifierSet&, Player*)> savedRoll;
+    std::shared_ptr<IOwnerFacts> savedOwners;
 
     void SetUp() override
     {
         GameWorld::SetUp();
         savedRoll = ItemStack::RollModifier();
+        // A hero's equipment list is read through its owner.
+        savedOwners = CharacterSeams::Owners();
+        CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
         ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
         model->player = std::make_shared<Player>();
         for (CurrencyKind kind : EnumValues<CurrencyKind>())
@@ -87,6 +92,7 @@ struct AbilityAndItemUpgradeWorld : GameWorld
     void TearDown() override
     {
         ItemStack::RollModifier() = savedRoll;
+        CharacterSeams::Owners() = savedOwners;
         hero->Owner = nullptr;
         ServiceRegistry::ClearServices();
         ServiceRegistry::ClearEvents();

@@ -1160,6 +1160,7 @@ TEST_F(PlayerFloorFactsTest, AClearAddsThePendingRewardAndItsAmountFromTheFirstP
 // as a reward of its kind; none when the extras paid a layout reward to a newcomer.
 TEST_F(PlayerFloorFactsTest, AClearDropsTheFirstSpecialTablesContentAtTheHero)
 {
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
     AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
     const AreaLayouts saved = layouts;
     layouts.SpecialTable1 = std::make_shared<WeightedTable>();
@@ -1189,6 +1190,7 @@ TEST_F(PlayerFloorFactsTest, AClearDropsTheFirstSpecialTablesContentAtTheHero)
     IContentGrantFacts::Current().reset();
     ILootFacts::Current().reset();
     layouts = saved;
+    ConfigProvider::Current().SetConfig(nullptr);
 }
 // ---- Skipping and jumping floors -------------------------------------------------------------
 
