@@ -127,12 +127,7 @@ void ProximityActivator::OnFloorPrepared(FloorState*)
     if (!hero || hero->IsDead || (floor->phase != 8 && floor->phase != 4))
         return;
     if (OrvanEngine::Ref<OrvanEngine::Transform> t = hero->get_Transform())
-    {
-        const OrvanEngine::Vector3 at = t->get_position();
-        Log(std::string(kLogPrefix) + "the areas of floor " + std::to_string(floor->floorNumber) + " follow the hero at " + ToText(at.x) + ", " +
-            ToText(at.y) + ", " + ToText(at.z));
-        UpdateAround(*floor->battlefield, false, at);
-    }
+        UpdateAround(*floor->battlefield, false, t->get_position());
 }
 
 void ProximityActivator::OnFloorExitStarted(FloorState* floor)
