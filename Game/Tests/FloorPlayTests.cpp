@@ -1160,7 +1160,11 @@ TEST_F(PlayerFloorFactsTest, AClearAddsThePendingRewardAndItsAmountFromTheFirstP
 // as a reward of its kind; none when the extras paid a layout reward to a newcomer.
 TEST_F(PlayerFloorFactsTest, AClearDropsTheFirstSpecialTablesContentAtTheHero)
 {
-    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    auto config = std::make_shared<GameConfig>();
+    // The chest's amount, as the sample balance lists it.
+    config->Balance.Setting131 = std::make_shared<TextDoubleMap>();
+    config->Balance.Setting131->Set("chest.silver", 4.0);
+    ConfigProvider::Current().SetConfig(config);
     AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
     const AreaLayouts saved = layouts;
     layouts.SpecialTable1 = std::make_shared<WeightedTable>();

@@ -349,6 +349,10 @@ struct PlayerLootFactsTest : LootTest
         IFloorRollFacts::Current() = std::make_shared<PlayerFloorRollFacts>();
         IItemRollFacts::Current() = std::make_shared<PlayerItemRollFacts>();
         IContentGrantFacts::Current() = std::make_shared<PlayerContentGrantFacts>();
+        // The sword read as the item tables read it, so the item list the picks walk holds it too.
+        auto inventory = std::make_shared<Inventory>();
+        inventory->LoadText("sword\titem.sword\tWeapon\n", "Config/Items1");
+        ServiceRegistry::set_Inventory(inventory);
         // The item's one level weighs 1.
         Core::ServiceRegistry::get_AreaLayouts().WeightByDefinitionValue = std::make_shared<OrderedDict<int32_t, int32_t>>();
         Core::ServiceRegistry::get_AreaLayouts().WeightByDefinitionValue->Set(1, 1);

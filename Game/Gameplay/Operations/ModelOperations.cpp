@@ -51,6 +51,8 @@ void ModelOperations::Publish()
     // The floor's content grants read it too.
     if (!IItemRollFacts::Current())
         IItemRollFacts::Current() = std::make_shared<PlayerItemRollFacts>();
+    if (!ItemSeams::Players())
+        ItemSeams::Players() = std::make_shared<PlayerItemFacts>();
     if (!dynamic_cast<PlayerContentGrantFacts*>(IContentGrantFacts::Current().get()))
         IContentGrantFacts::Current() = std::make_shared<PlayerContentGrantFacts>();
     if (!CurrencyOps::LevelUpStep())

@@ -111,6 +111,8 @@ int32_t PlayerContentGrantFacts::ItemLevelCap()
     return cap;
 }
 
+bool PlayerItemFacts::HasUnlockId(Player& player, int32_t unlockId) { return player.HasUnlockId(unlockId); }
+
 void PlayerItemRollFacts::RecordReceivedItem(Player& player, const ItemStack& stack)
 {
     PlayerRules::RecordKind(player, stack.ItemId, static_cast<int32_t>(Deref(stack.get_Item().get()).Type));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Game/Gameplay/Floors/FloorRollContext.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemRoller.h"
 #include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Rewards/ContentGrants.h"
@@ -73,6 +74,16 @@ class PlayerItemRollFacts final : public IItemRollFacts
 public:
     bool IsItemLevelAllowed(Player&, int32_t, int32_t, bool) override { return true; }
     void RecordReceivedItem(Player& player, const ItemStack& stack) override;
+};
+
+// The item picks' view of the record: unlock ids are the record's own; it keeps
+// no per-group availability, so every group is available (limited items are
+// never picked).
+class PlayerItemFacts final : public IItemPlayerFacts
+{
+public:
+    bool IsKindAvailable(Player&, int32_t) override { return true; }
+    bool HasUnlockId(Player& player, int32_t unlockId) override;
 };
 
 // The floor roll's view of the record: no floor list exempts a floor and no drop
