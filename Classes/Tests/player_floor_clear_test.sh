@@ -4,7 +4,8 @@
 # brings the boss to the spawn point nearest beyond 10 from the hero (event 11
 # for the boss); back in play the hero fights it and the first group, and
 # when the boss falls the clear pays its coins and experience in 3 to 6 equal
-# parts (one pair of event 37 lines per part, then the "Floor clear" line).
+# parts (one pair of event 37 lines per part, then the "Floor clear" line), and
+# a drop of the area layouts' first special table comes at the hero.
 #   player_floor_clear_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -40,6 +41,12 @@ if [ "$parts" -gt 0 ] && [ -n "$line" ]; then
   [ "$(echo "$paid" | grep -c "^Fight: event 37, Coins $(whole "$coins") asked, ")" -eq "$parts" ] || { echo "coins paid: $paid"; fail=1; }
   [ "$(echo "$paid" | grep -c "^Fight: event 37, Energy $(whole "$experience") asked, ")" -eq "$parts" ] || { echo "experience paid: $paid"; fail=1; }
 fi
+# Then the clear's content: a drop of the first special table (coins or a chest) at the hero.
+content=$(grep -n "^Floor clear content: " "$work/out")
+[ "$(echo "$content" | grep -c .)" -eq 1 ] && echo "$content" | grep -qE ":Floor clear content: a reward of kind (1|5) dropped at the hero$" ||
+  { echo "the clear's content: $content"; fail=1; }
+at=$(echo "$content" | head -1 | cut -d: -f1)
+[ -n "$at" ] && [ -n "$line" ] && [ "$at" -gt "$line" ] || { echo "the content came before the clear's parts"; fail=1; }
 # The boss falls before the clear is paid.
 boss=$(grep -n "Floor spawner: event 11, the boss is on the floor" "$work/out" | head -1 | cut -d: -f1)
 [ -n "$boss" ] && [ -n "$line" ] && [ "$boss" -lt "$line" ] || { echo "the clear came before the boss"; fail=1; }

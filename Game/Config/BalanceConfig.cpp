@@ -470,7 +470,10 @@ bool BalanceConfig::IsInCategory(KindCategory category, int32_t value)
 
 bool BalanceConfig::IsListedType(int32_t kind)
 {
-    for (int32_t id : Deref(ListedKinds()))
+    // Before a balance is read no kind is listed.
+    if (!ListedKinds())
+        return false;
+    for (int32_t id : *ListedKinds())
         if (id == kind)
             return true;
     return false;

@@ -145,6 +145,11 @@ std::vector<std::string> ConfigValidation::CheckGameData(const GameConfig& confi
             for (const WeightedTable::Entry& e : (*table)->Entries)
                 if (!config.Balance.ItemFactorByName || !config.Balance.ItemFactorByName->ContainsKey(e.Name))
                     problems.push_back("balance: the item " + e.Name + " has no ItemFactorByName entry");
+    // A chest the layouts draw is opened by its content definition.
+    if (const TableRef* chests = layouts.TablesByKind ? layouts.TablesByKind->TryGet(ContentKind::Chest) : nullptr; chests && *chests)
+        for (const WeightedTable::Entry& e : (*chests)->Entries)
+            if (!RewardBuilder::FindDefinition(e.Name))
+                problems.push_back("layouts: the chest " + e.Name + " names no content definition");
     for (int32_t k : {2, 1, 14, 11, 10, 13})
         if (!skills.ContainsKey(static_cast<SkillKind>(k)))
             problems.push_back("skills: the skill " + EnumText(static_cast<SkillKind>(k)) + " of the default order has no row");

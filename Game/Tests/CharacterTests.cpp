@@ -229,8 +229,10 @@ TEST_F(CharacterTest, ResetKeepsSlotsAndAbilitiesAndCopiesShareSlots)
     EXPECT_EQ(hero->Name, Character::kDefaultName);
 
     CharacterRef original = Make("p");
+    original->PlacementIndex = 1;
     Character copy;
     copy.CopyFrom(*original);
+    EXPECT_EQ(copy.PlacementIndex, 1) << "the spawned hero keeps the record's placement";
     auto stack = std::make_shared<ItemStack>();
     copy.EquipmentSlots[0]->Stack = stack;
     EXPECT_EQ(original->EquipmentSlots[0]->Stack, stack);

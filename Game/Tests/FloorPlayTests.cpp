@@ -29,6 +29,9 @@
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
+#include "Game/Config/AreaLayouts.h"
+#include "Game/Gameplay/Operations/PlayerLootFacts.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
@@ -874,7 +877,7 @@ public:
     std::vector<std::string> steps;
     double GetClearCoins(Player&, Character&, int32_t, int32_t) override { return 60.9; }
     double GetClearExperience(Player&, int32_t) override { return 30.7; }
-    double GetExperienceBonus(Character&, int32_t) override { return 0.5; }
+    double GetExperienceBonus(FloorState&, Character&, int32_t) override { return 0.5; }
     int32_t GrantExtras(Player&, int32_t, bool, FloorClearResult&) override
     {
         steps.push_back("extras");
@@ -1068,18 +1071,32 @@ TEST_F(PlayerFloorFactsTest, AClearPaysTheBalancesCoinsAndExperienceInFullOnlyAt
         int32_t level;
         double coins, experience;
         double damageBonus;   // none: the hero's prototype has no damage bonus
+        int32_t coinLevel = 0;
+        float resistance = 0;   // the floor's modifier 16, none at 0
     };
     // Off the capped level the experience is halved, then floored: (24 + 6 x 3) x 0.5 for level 3 above.
-    // The hero's damage bonus raises the experience of every part, not the coins.
+    // The hero's damage bonus raises the experience of every part, not the coins; the
+    // floor's resistance to the hero's hits lowers it: (1 + 0.5) / (1 + 0.25). Each coin
+    // level adds a quarter of the coins (floored: 2 levels of 40 + 8 x capped); a record
+    // without the level has none.
     for (const Case& c : {Case{capped, 40.0 + 8 * capped, 24.0 + 6 * capped, -1},
                           Case{capped + 3, 40.0 + 8 * (capped + 3), std::floor((24.0 + 6 * (capped + 3)) * 0.5), -1},
-                          Case{capped, 40.0 + 8 * capped, (24.0 + 6 * capped) * 1.5, 0.5}})
+                          Case{capped, 40.0 + 8 * capped, (24.0 + 6 * capped) * 1.5, 0.5},
+                          Case{capped, std::floor((40.0 + 8 * capped) * 1.5), (24.0 + 6 * capped) * 1.5, 0.5, 2},
+                          Case{capped, 40.0 + 8 * capped, (24.0 + 6 * capped) * 1.5 / 1.25, 0.5, 0, 0.25f},
+                          Case{capped, 40.0 + 8 * capped, (24.0 + 6 * capped) * 1.5, 0.5, 0, -1.0f}})
     {
         if (c.damageBonus >= 0)
         {
             hero->Prototype->StatValues.Set("DamageBonus", c.damageBonus);
             hero->Prototype->Initialize();
         }
+        model->player->storedInts.Clear();
+        if (c.coinLevel != 0)
+            model->player->storedInts.Set(PlayerFloorClearFacts::kCoinLevelKey, c.coinLevel);
+        Floor().modifiers.Clear();
+        if (c.resistance != 0)
+            Floor().modifiers.Set(PlayerFloorClearFacts::kHeroResistanceModifier, c.resistance);
         Floor().floorNumber = c.level;
         ScopedRandomSource random;
         random.QueueInt(0);
@@ -1087,11 +1104,96 @@ TEST_F(PlayerFloorFactsTest, AClearPaysTheBalancesCoinsAndExperienceInFullOnlyAt
         ASSERT_NE(Floor().clearResult, nullptr);
         const FloorClearResult& result = *Floor().clearResult;
         EXPECT_EQ(result.PartCount, 3);
-        EXPECT_DOUBLE_EQ(result.CoinsPerPart * 3, c.coins) << c.level;
-        EXPECT_DOUBLE_EQ(result.ExperiencePerPart * 3, c.experience) << c.level;
+        EXPECT_DOUBLE_EQ(result.CoinsPerPart * 3, c.coins) << c.level << " " << c.coinLevel;
+        EXPECT_DOUBLE_EQ(result.ExperiencePerPart * 3, c.experience) << c.level << " " << c.coinLevel << " " << c.resistance;
     }
+    Floor().modifiers.Clear();
     PlayerFloorFacts::Withdraw();
     EXPECT_EQ(dynamic_cast<PlayerFloorClearFacts*>(IFloorClearFacts::Current().get()), nullptr);
+    ConfigProvider::Current().SetConfig(nullptr);
+}
+
+// The clear's extras: a pending reward from the first pending floor on, and
+// the level's pending amount and milestone counts on the pending reward.
+TEST_F(PlayerFloorFactsTest, AClearAddsThePendingRewardAndItsAmountFromTheFirstPendingFloorOn)
+{
+    PlayerFloorClearFacts facts(nullptr);
+    Player& player = *model->player;
+    player.rewards.clear();
+
+    FloorClearResult below;
+    player.floorIndex = -1;
+    EXPECT_EQ(facts.GrantExtras(player, 10, false, below), 0) << "before the first floor, below the first pending floor";
+    EXPECT_TRUE(player.rewards.empty());
+    EXPECT_EQ(below.PendingAmount, 0);
+
+    player.floorIndex = 0;
+    FloorClearResult skipped;
+    EXPECT_EQ(facts.GrantExtras(player, 10, true, skipped), 0);
+    EXPECT_TRUE(player.rewards.empty()) << "skipped extras add nothing";
+
+    // Level 10 is a milestone of both tables: 20 + 5 x 10.
+    FloorClearResult first;
+    EXPECT_EQ(facts.GrantExtras(player, 10, false, first), 1);
+    ASSERT_EQ(player.rewards.size(), 1u);
+    const Reward& pending = *player.rewards[0];
+    EXPECT_EQ(pending.type, Reward::kPendingType);
+    EXPECT_EQ(pending.kind1Shares, std::vector<double>{70});
+    EXPECT_EQ(first.PendingAmount, 70);
+    EXPECT_TRUE(first.MilestoneA && first.MilestoneB);
+    EXPECT_EQ(pending.characterValue0, 1);
+    EXPECT_EQ(pending.characterValue1, 1);
+
+    // Level 20 only of the second.
+    FloorClearResult second;
+    EXPECT_EQ(facts.GrantExtras(player, 20, false, second), 0) << "one pending reward at a time";
+    EXPECT_EQ(player.rewards.size(), 1u);
+    EXPECT_EQ(pending.kind1Shares, (std::vector<double>{70, 120}));
+    EXPECT_FALSE(second.MilestoneA);
+    EXPECT_TRUE(second.MilestoneB);
+    EXPECT_EQ(pending.characterValue0, 1);
+    EXPECT_EQ(pending.characterValue1, 2);
+    player.rewards.clear();
+}
+
+// The clear's content: a drop of the layouts' first special table at the hero, queued
+// as a reward of its kind; none when the extras paid a layout reward to a newcomer.
+TEST_F(PlayerFloorFactsTest, AClearDropsTheFirstSpecialTablesContentAtTheHero)
+{
+    auto config = std::make_shared<GameConfig>();
+    // The chest's amount, as the sample balance lists it.
+    config->Balance.Setting131 = std::make_shared<TextDoubleMap>();
+    config->Balance.Setting131->Set("chest.silver", 4.0);
+    ConfigProvider::Current().SetConfig(config);
+    AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
+    const AreaLayouts saved = layouts;
+    layouts.SpecialTable1 = std::make_shared<WeightedTable>();
+    layouts.SpecialTable1->Entries.push_back({"Chest", 1, nullptr});
+    auto chests = std::make_shared<WeightedTable>();
+    chests->Entries.push_back({"chest.silver", 1, nullptr});
+    layouts.TablesByKind = std::make_shared<OrderedDict<ContentKind, TableRef>>();
+    layouts.TablesByKind->Set(ContentKind::Chest, chests);
+    ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
+    IContentGrantFacts::Current() = std::make_shared<PlayerContentGrantFacts>();
+    {
+        PlayerFloorClearFacts facts(nullptr);
+        FloorClearResult result;
+        facts.GrantContent(Floor(), *model->player, false, 0, result);
+        ASSERT_EQ(result.ContentRewards.size(), 1u);
+        const RewardRef& chest = result.ContentRewards[0];
+        ASSERT_TRUE(chest);
+        EXPECT_EQ(chest->type, static_cast<int32_t>(ContentKind::Chest));
+        EXPECT_EQ(chest->itemIds, std::vector<std::string>{"chest.silver"});
+        EXPECT_EQ(model->player->rewards, std::vector<RewardRef>{chest}) << "queued for the player";
+        FloorClearResult skipped;
+        facts.GrantContent(Floor(), *model->player, false, 1, skipped);
+        EXPECT_TRUE(skipped.ContentRewards.empty()) << "a layout reward to a player without level progress";
+        facts.GrantContent(Floor(), *model->player, true, 1, skipped);
+        EXPECT_EQ(skipped.ContentRewards.size(), 1u) << "skipping the extras leaves the content";
+    }
+    IContentGrantFacts::Current().reset();
+    ILootFacts::Current().reset();
+    layouts = saved;
     ConfigProvider::Current().SetConfig(nullptr);
 }
 // ---- Skipping and jumping floors -------------------------------------------------------------

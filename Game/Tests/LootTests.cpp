@@ -322,6 +322,21 @@ TEST_F(LootTest, TheSpawnStepDropsTheNamedContentOrAPickOfItsLayoutSetAndNothing
     layouts.IndexedTable2 = nullptr;
 }
 
+// The drop check follows the floor clear's table too: its kinds need tables whose
+// entries something grants.
+TEST_F(LootTest, TheDropCheckHoldsTheFloorClearsTableToKindsWhoseEntriesAreGranted)
+{
+    AreaLayouts layouts;
+    layouts.SpecialTable1 = MakeTable({{"Chest", 1}, {"Bogus", 1}});
+    layouts.TablesByKind = std::make_shared<OrderedDict<ContentKind, TableRef>>();
+    layouts.TablesByKind->Set(ContentKind::Chest, MakeTable({{"chest.iron", 1}, {"chest.silver", 1}, {"sword", 1}}));
+    layouts.TablesByKind->Set(ContentKind::Energy, MakeTable({{"shards.1", 1}}));
+    layouts.TablesByKind->Set(ContentKind::Ticket, MakeTable({{"shards.4", 1}}));
+    EXPECT_EQ(LootOps::CheckDropTables(layouts, ServiceRegistry::get_Inventory(), nullptr),
+              (std::vector<std::string>{"Drops: the first special table names Bogus, which is no content kind",
+                                        "Drops: the Chest table names chest.iron, which nothing grants"}));
+}
+
 // The published facts on a real record: a drop of the Tome kind through the
 // player's own reading of the record, its item granted and the reward queued.
 struct PlayerLootFactsTest : LootTest
@@ -332,6 +347,15 @@ struct PlayerLootFactsTest : LootTest
         LootTest::SetUp();
         ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
         IFloorRollFacts::Current() = std::make_shared<PlayerFloorRollFacts>();
+        IItemRollFacts::Current() = std::make_shared<PlayerItemRollFacts>();
+        IContentGrantFacts::Current() = std::make_shared<PlayerContentGrantFacts>();
+        // The sword read as the item tables read it, so the item list the picks walk holds it too.
+        auto inventory = std::make_shared<Inventory>();
+        inventory->LoadText("sword\titem.sword\tWeapon\n", "Config/Items1");
+        ServiceRegistry::set_Inventory(inventory);
+        // The item's one level weighs 1.
+        Core::ServiceRegistry::get_AreaLayouts().WeightByDefinitionValue = std::make_shared<OrderedDict<int32_t, int32_t>>();
+        Core::ServiceRegistry::get_AreaLayouts().WeightByDefinitionValue->Set(1, 1);
         model->player = std::make_shared<Player>();
         // No owner: the hero's modifiers are its own.
         model->player->characters.push_back(std::make_shared<Character>());
@@ -340,6 +364,9 @@ struct PlayerLootFactsTest : LootTest
     void TearDown() override
     {
         IFloorRollFacts::Current().reset();
+        IItemRollFacts::Current().reset();
+        IContentGrantFacts::Current().reset();
+        Core::ServiceRegistry::get_AreaLayouts().WeightByDefinitionValue.reset();
         ItemRollRanges::Reset();
         ServiceRegistry::ClearServices();
         LootTest::TearDown();
@@ -356,21 +383,32 @@ TEST_F(PlayerLootFactsTest, ADropGrantsTheItemItNamesQueuesTheRewardOfItsKindAnd
     ASSERT_EQ(drop->itemStacks.size(), 1u);
     EXPECT_EQ(drop->itemStacks[0]->ItemId, "sword");
     EXPECT_EQ(drop->itemStacks[0]->BonusCount, 2);
+    EXPECT_EQ(drop->itemStacks[0]->ItemLevel, 1) << "the one level its weights allow";
+    EXPECT_EQ(record().lastKindName, "sword") << "the record remembers the item received";
+    EXPECT_EQ(record().recentKinds, std::vector<int32_t>{static_cast<int32_t>(ItemType::Weapon)});
     EXPECT_EQ(drop->type, kKind);
     EXPECT_EQ(record().rewards, std::vector<RewardRef>{drop}) << "a kind above 0 waits in the queue";
 
     ScriptLogCapture log;
     SetKindTable(MakeTable({{"no.such.thing", 1}}));
     std::shared_ptr<Reward> unknown = LootOps::DropAt(nullptr, &record(), std::string("Tome"), 0, 0, 0, 0);
-    EXPECT_EQ(MessagesWith(log, "no.such.thing").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, std::string(ContentGrantHelper::kUnknownIdMessage) + "no.such.thing").size(), 1u);
     EXPECT_TRUE(unknown->itemStacks.empty());
 
-    // A table without weight falls back on an item of the inventory.
+    // A table without weight falls back on one of its items, here one whose
+    // type repeats the last received (the forced pick allows it)...
     SetKindTable(MakeTable({{"sword", 0}}));
     Reward fallback;
     FloorOps::Populate(kKind, &record(), false, &fallback, nullptr);
     ASSERT_EQ(fallback.itemStacks.size(), 1u);
     EXPECT_EQ(fallback.itemStacks[0]->ItemId, "sword");
+    // ...and on a generated item when none of its ids is an item, with a warning.
+    SetKindTable(MakeTable({{"gem", 0}}));
+    Reward generated;
+    FloorOps::Populate(kKind, &record(), false, &generated, nullptr);
+    ASSERT_EQ(generated.itemStacks.size(), 1u);
+    EXPECT_EQ(generated.itemStacks[0]->ItemId, "sword");
+    EXPECT_EQ(MessagesWith(log, ContentGrantHelper::kGeneratedWarning).size(), 1u);
 
     PlayerLootFacts facts;
     EXPECT_EQ(facts.PassesFeatureCheck(record(), 5), PlayerRules::HasLevelProgress(record()));

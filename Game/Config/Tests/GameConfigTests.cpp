@@ -3,6 +3,7 @@
 // with the server clock) and when it is left alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -160,5 +161,33 @@ TEST_F(StartupChoice, TheBuiltInCopyIsReadAgainOnEveryLoad)
     EXPECT_EQ(b.Label, "built-in");
     AppSettings::ConfigVersion = 8;
     EXPECT_THROW(GameConfig::Load(), OrvanEngine::NullReferenceException);
+}
+} // namespace Game::test
+
+#include "Game/Config/ConfigValidation.h"
+#include "Game/Config/KindCatalog.h"
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Config/TextTable.h"
+
+namespace Game::test
+{
+// The data check holds every chest the layouts draw to a content definition:
+// an unknown name would open nothing.
+TEST(GameDataCheck, EveryChestOfTheLayoutsNamesAContentDefinition)
+{
+    const auto problems = [](const std::string& chest) {
+        const GameConfig config = JsonHelper::Deserialize<GameConfig>(
+            R"({"Version":1,"AreaLayouts":{"TablesByKind":{"Chest":{"Entries":[{"Name":"chest.wood","Weight":5},{"Name":")" + chest +
+                R"(","Weight":2}]}}}})",
+            true);
+        return ConfigValidation::CheckGameData(config, KindCatalog(KindCatalog::Empty{}), SkillTable(TextTable::FromText("", "Config/Skills")));
+    };
+    const auto mentions = [](const std::vector<std::string>& list, const std::string& text) {
+        return std::any_of(list.begin(), list.end(), [&](const std::string& p) { return p.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions(problems("chest.iron"), "layouts: the chest chest.iron names no content definition"));
+    const std::vector<std::string> silver = problems("chest.silver");
+    EXPECT_FALSE(mentions(silver, "names no content definition"));
+    EXPECT_TRUE(mentions(silver, "the kind Chest has no catalogue entry")) << "the other checks still run";
 }
 } // namespace Game::test

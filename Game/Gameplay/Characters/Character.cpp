@@ -57,6 +57,8 @@ void Character::CopyFrom(const Character& other)
     BestItemKind = other.BestItemKind;
     BestItemLevel = other.BestItemLevel;
     BestItemBonusLevel = other.BestItemBonusLevel;
+    // The record's placement picks where the spawned hero stands and which areas it turns on.
+    PlacementIndex = other.PlacementIndex;
     ResolvePrototype();
 }
 

@@ -23,7 +23,7 @@ class BuiltInClearFacts final : public IFloorClearFacts
 public:
     double GetClearCoins(Player&, Character&, int32_t, int32_t) override { return 0; }
     double GetClearExperience(Player&, int32_t) override { return 0; }
-    double GetExperienceBonus(Character&, int32_t) override { return 0; }
+    double GetExperienceBonus(FloorState&, Character&, int32_t) override { return 0; }
     int32_t GrantExtras(Player&, int32_t, bool, FloorClearResult&) override { return 0; }
     void GrantContent(FloorState&, Player&, bool, int32_t, FloorClearResult&) override {}
 };
@@ -49,7 +49,7 @@ void FloorClearRewards::Grant(FloorState& floor, int32_t category, bool skipExtr
     result->PartCount = GameRandom::RangeInt(kMinParts, kMaxParts + 1);
     result->CoinsPerPart = coins / result->PartCount;
     const double experience = std::floor(facts.GetClearExperience(player, level));
-    result->ExperiencePerPart = experience / result->PartCount * (1.0 + facts.GetExperienceBonus(hero, category));
+    result->ExperiencePerPart = experience / result->PartCount * (1.0 + facts.GetExperienceBonus(floor, hero, category));
     const bool coinsPaid = !FloorState::HasModifier(floor, kExperienceOnlyModifier);
     for (int32_t i = 0; i < result->PartCount; ++i)
     {
@@ -62,6 +62,18 @@ void FloorClearRewards::Grant(FloorState& floor, int32_t category, bool skipExtr
     const int32_t extra = facts.GrantExtras(player, level, skipExtras, *result);
     facts.GrantContent(floor, player, skipExtras, extra, *result);
 }
+void FloorClearRewards::CountMilestoneA(Reward& reward, FloorClearResult& result)
+{
+    ++reward.characterValue0;
+    result.MilestoneA = true;
+}
+
+void FloorClearRewards::CountMilestoneB(Reward& reward, FloorClearResult& result)
+{
+    ++reward.characterValue1;
+    result.MilestoneB = true;
+}
+
 void FloorRewards::QueueReward(int32_t rewardType)
 {
     Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());

@@ -4,12 +4,14 @@
 // content rewards the balance and the area layouts give.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Game
 {
 class Character;
 class FloorState;
 class Player;
+class Reward;
 
 struct FloorClearResult
 {
@@ -18,6 +20,9 @@ struct FloorClearResult
     double ExperiencePerPart = 0;
     double PendingAmount = 0;
     bool MilestoneA = false, MilestoneB = false;
+    std::vector<std::shared_ptr<Reward>> ContentRewards;
+    std::shared_ptr<Reward> ExtraReward;
+    std::vector<std::shared_ptr<Reward>> LayoutRewards;
     int64_t ModePoints = 0;
 };
 
@@ -31,8 +36,8 @@ public:
     // Before the split: the clear's coins for the hero and the category, and its experience.
     virtual double GetClearCoins(Player& player, Character& hero, int32_t category, int32_t level) = 0;
     virtual double GetClearExperience(Player& player, int32_t level) = 0;
-    // The hero's damage bonus for the category, as the experience counts it.
-    virtual double GetExperienceBonus(Character& hero, int32_t category) = 0;
+    // The hero's damage bonus for the category on the floor, as the experience counts it.
+    virtual double GetExperienceBonus(FloorState& floor, Character& hero, int32_t category) = 0;
     // The pending reward and layout extras; 1 when a layout reward was added.
     virtual int32_t GrantExtras(Player& player, int32_t level, bool skip, FloorClearResult& result) = 0;
     virtual void GrantContent(FloorState& floor, Player& player, bool skipExtras, int32_t extra, FloorClearResult& result) = 0;
@@ -46,6 +51,9 @@ struct FloorClearRewards
     static constexpr const char* kSource = "floor clear";
 
     static void Grant(FloorState& floor, int32_t category, bool skipExtras);
+    // One more count on the reward's first (second) milestone counter, flagged in the result.
+    static void CountMilestoneA(Reward& reward, FloorClearResult& result);
+    static void CountMilestoneB(Reward& reward, FloorClearResult& result);
 };
 
 struct FloorRewards

@@ -22,8 +22,16 @@ namespace
 void LogFloorLine(const std::string& text) { Log(std::string(EnterFloorCommand::kLogPrefix) + text); }
 } // namespace
 
-EnterFloorCommand::EnterFloorCommand(const std::vector<std::string>& words) : m_FloorNumber(ConsoleWords::Int(words, 0))
+EnterFloorCommand::EnterFloorCommand(const std::vector<std::string>& words)
 {
+    m_Reuse = !words.empty() && words[0] == kAgainWord;
+    if (m_Reuse)
+    {
+        IGameModel* model = ServiceRegistry::get_Game();
+        m_FloorNumber = Deref(model ? model->get_CurrentFloor() : nullptr).floorNumber;
+    }
+    else
+        m_FloorNumber = ConsoleWords::Int(words, 0);
     m_LevelKey = Deref(ServiceRegistry::get_DungeonLevels()).KeyOfFloor(m_FloorNumber);
 }
 
@@ -52,7 +60,7 @@ int32_t FloorCommands::EntriesUnderWay()
 
 OrvanEngine::Enumerator EnterFloorCommand::Run()
 {
-    return [](int32_t number, std::string key) -> OrvanEngine::Enumerator {
+    return [](int32_t number, std::string key, bool reuse) -> OrvanEngine::Enumerator {
         const EntryUnderWay underWay;
         const GameEvent002Handler prepared = GameEvent002Handler::Lambda([](FloorState* floor) {
             LogFloorLine("event 2, floor " + std::to_string(Deref(floor).floorNumber) + " prepared");
@@ -74,8 +82,8 @@ OrvanEngine::Enumerator EnterFloorCommand::Run()
         events.add_FloorSceneLoaded(loaded);
         events.add_FloorEntered(entered);
         events.add_FloorPhaseChanged(phased);
-        LogFloorLine("entering floor " + std::to_string(number) + " (" + key + ")");
-        auto entry = std::make_shared<EnterFloorOperation>(key, number, false, [](float progress) { LogFloorLine("loading progress " + ToText(progress)); });
+        LogFloorLine((reuse ? "entering floor " + std::to_string(number) + " again (" : "entering floor " + std::to_string(number) + " (") + key + ")");
+        auto entry = std::make_shared<EnterFloorOperation>(key, number, reuse, [](float progress) { LogFloorLine("loading progress " + ToText(progress)); });
         co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(entry, 0.0f);
         // The hub of the set-up that ran the entry, if it is still there.
         if (IGameEvents* hub = ServiceRegistry::get_Events())
@@ -87,9 +95,15 @@ OrvanEngine::Enumerator EnterFloorCommand::Run()
         }
         const GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
         const FloorState* floor = model ? model->currentFloor.get() : nullptr;
-        LogFloorLine(floor && floor->phase == static_cast<int32_t>(FloorPhase::Start) ? "floor " + std::to_string(floor->floorNumber) + " is in play"
-                                                                                       : "the entry did not finish");
-    }(m_FloorNumber, m_LevelKey);
+        // Entered again, the floor keeps its phase.
+        if (reuse)
+            LogFloorLine(floor && floor->reentered ? "floor " + std::to_string(floor->floorNumber) + " is entered again in phase " +
+                                                         EnumText(static_cast<FloorPhase>(floor->phase))
+                                                   : "the entry did not finish");
+        else
+            LogFloorLine(floor && floor->phase == static_cast<int32_t>(FloorPhase::Start) ? "floor " + std::to_string(floor->floorNumber) + " is in play"
+                                                                                           : "the entry did not finish");
+    }(m_FloorNumber, m_LevelKey, m_Reuse);
 }
 
 SaveCommand::SaveCommand(const std::vector<std::string>&) {}

@@ -1,7 +1,9 @@
 #pragma once
 // The debug console's floor words: "enter N" enters floor N (its level key from
 // the dungeon levels' order), logging the floor events and the loading progress
-// as it goes; "phase NAME" changes the floor's phase; "save" saves the player.
+// as it goes; "enter again" enters the floor in play again on its loaded scene and
+// battlefield (the party placed anew, the phase kept); "phase NAME" changes the
+// floor's phase; "save" saves the player.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,12 +17,15 @@ class EnterFloorCommand final : public IGameOperation
 public:
     static constexpr const char* kLogPrefix = "Floor entry: ";
 
-    // Word 1: the floor number.
+    static constexpr const char* kAgainWord = "again";
+
+    // Word 1: the floor number, or "again" for the floor in play (none: the null-reference error).
     explicit EnterFloorCommand(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 
 private:
-    int32_t m_FloorNumber;
+    int32_t m_FloorNumber = 0;
+    bool m_Reuse = false;
     std::string m_LevelKey;
 };
 

@@ -1,6 +1,12 @@
 #include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -8,8 +14,13 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
+#include "Game/Config/AreaLayouts.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
+#include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 
 namespace Game
 {
@@ -40,9 +51,15 @@ double PlayerKillRewardFacts::GetKillCoins(Player&, int32_t, int32_t floorNumber
 
 double PlayerKillRewardFacts::GetKillExperience(int32_t floorNumber) { return Core::ServiceRegistry::get_Balance().GetExponentialValue(floorNumber); }
 
-double PlayerFloorClearFacts::GetClearCoins(Player&, Character& hero, int32_t category, int32_t level)
+int32_t PlayerFloorClearFacts::GetCoinLevel(const Player& player)
 {
-    const double value = Core::ServiceRegistry::get_Balance().GetClearCoinValue(level);
+    const int32_t* stored = player.storedInts.TryGet(kCoinLevelKey);
+    return stored ? *stored : 0;
+}
+
+double PlayerFloorClearFacts::GetClearCoins(Player& player, Character& hero, int32_t category, int32_t level)
+{
+    const double value = Core::ServiceRegistry::get_Balance().GetClearCoinValue(level) * (1.0 + GetCoinLevel(player) * kCoinLevelFactor);
     return CharacterStatFormula::ComputeGain(hero, category, false, value).total;
 }
 
@@ -51,11 +68,72 @@ double PlayerFloorClearFacts::GetClearExperience(Player& player, int32_t level)
     return Core::ServiceRegistry::get_Balance().GetClearExperience(level, level == PlayerRules::GetCappedLevel(player));
 }
 
-double PlayerFloorClearFacts::GetExperienceBonus(Character& hero, int32_t category)
+double PlayerFloorClearFacts::GetExperienceBonus(FloorState& floor, Character& hero, int32_t category)
 {
     const CharacterPrototype& prototype = Deref(hero.Prototype.get());
     const double own = prototype.FloatStats.ContainsKey(StatKind::DamageBonus) ? hero.GetDamageBonus() : 0.0;
-    return hero.GetCategoryDamageBonus(category) + own;
+    const double bonus = hero.GetCategoryDamageBonus(category) + own;
+    // A resistance of -1 or less would divide by nothing or turn the sign: the bonus stands.
+    const float* resistance = floor.modifiers.TryGet(kHeroResistanceModifier);
+    return resistance && *resistance > -1 ? (1.0 + bonus) / (1.0 + *resistance) - 1.0 : bonus;
+}
+
+int32_t PlayerFloorClearFacts::TryAddPendingReward(Player& player)
+{
+    if (player.GetFloorIndex(false) + 1 < kPendingFirstFloor || PlayerRewards::HasPendingReward(player) ||
+        player.modeState.get_IsRunActive())
+        return 0;
+    auto reward = std::make_shared<Reward>();
+    reward->type = Reward::kPendingType;
+    player.rewards.push_back(reward);
+    return 1;
+}
+
+int32_t PlayerFloorClearFacts::GrantExtras(Player& player, int32_t level, bool skip, FloorClearResult& result)
+{
+    if (skip)
+        return 0;
+    const int32_t added = TryAddPendingReward(player);
+    Reward* pending = PlayerRewards::GetPendingReward(player);
+    if (pending && PlayerRewards::CanClaimPendingReward(player))
+    {
+        const double amount = kPendingAmountBase + level * kPendingAmountStep;
+        pending->kind1Shares.push_back(amount);
+        result.PendingAmount += amount;
+        if (std::find(std::begin(kMilestonesA), std::end(kMilestonesA), level) != std::end(kMilestonesA))
+            FloorClearRewards::CountMilestoneA(*pending, result);
+        if (std::find(std::begin(kMilestonesB), std::end(kMilestonesB), level) != std::end(kMilestonesB))
+            FloorClearRewards::CountMilestoneB(*pending, result);
+        Log("Floor clear: " + ToText(amount) + " added to the pending reward" + (result.MilestoneA ? ", milestone A" : "") +
+            (result.MilestoneB ? ", milestone B" : ""));
+    }
+    return added;
+}
+
+void PlayerFloorClearFacts::GrantContent(FloorState&, Player& player, bool skipExtras, int32_t extra, FloorClearResult& result)
+{
+    if (!skipExtras && !PlayerRules::HasLevelProgress(player) && extra == 1)
+        return;
+    Character& hero = Deref(FloorFight::ActiveHero());
+    const OrvanEngine::Vector3 at = hero.GetPosition();
+    const TableRef& table = Core::ServiceRegistry::get_AreaLayouts().SpecialTable1;
+    if (!table)
+    {
+        LogError("Floor clear content: the area layouts have no first special table to drop from");
+        return;
+    }
+    const auto drop = [&](int32_t index) {
+        std::shared_ptr<Reward> reward = LootOps::DropAt(table, &player, std::nullopt, index, at.x, at.y, at.z);
+        result.ContentRewards.push_back(reward);
+        Log("Floor clear content: a reward of kind " + std::to_string(reward ? reward->type : 0) + " dropped at the hero");
+    };
+    drop(kContentIndex);
+    if (hero.GetTotalBonus(kRepeatModifier) <= 0)
+        return;
+    const int64_t every = static_cast<int64_t>(std::floor(ModifierDefinitions::GetFloatSetting(kRepeatModifier)));
+    const int64_t defeats = static_cast<int64_t>(player.levelRecord.LastEnemyDefeats) + hero.Stats.LastEnemyDefeats;
+    if (every >= 1 && defeats % every == 0)
+        drop(kRepeatContentIndex);
 }
 
 void PlayerFloorFacts::TakeAllowancesFromBalance()

@@ -89,19 +89,36 @@ class PlayerFloorClearFacts final : public IFloorClearFacts
 {
 public:
     explicit PlayerFloorClearFacts(std::shared_ptr<IFloorClearFacts> fallback) : m_Fallback(std::move(fallback)) {}
-    // The hero's gain on the balance's coin value of the floor level.
+    // The player record's coin level (its stored int "coinLevel"; a record without it has 0)
+    // raises the balance's coin value of the floor level by a quarter per level.
+    static constexpr const char* kCoinLevelKey = "coinLevel";
+    static constexpr double kCoinLevelFactor = 0.25;
+    static int32_t GetCoinLevel(const Player& player);
+    // The hero's gain on that value.
     double GetClearCoins(Player& player, Character& hero, int32_t category, int32_t level) override;
     // The balance's clear experience; the full amount only at the player's capped level.
     double GetClearExperience(Player& player, int32_t level) override;
 
-    // The hero's damage bonus against the category and its own; a prototype without a damage bonus has none.
-    double GetExperienceBonus(Character& hero, int32_t category) override;
+    // The hero's damage bonus against the category and its own (a prototype without a
+    // damage bonus has none), lowered as the floor's resistance to the active hero's
+    // hits (modifier 16) lowers what they deal: (1 + bonus) / (1 + resistance) - 1.
+    static constexpr int32_t kHeroResistanceModifier = 16;
+    double GetExperienceBonus(FloorState& floor, Character& hero, int32_t category) override;
 
-    int32_t GrantExtras(Player& player, int32_t level, bool skip, FloorClearResult& result) override { return m_Fallback->GrantExtras(player, level, skip, result); }
-    void GrantContent(FloorState& floor, Player& player, bool skipExtras, int32_t extra, FloorClearResult& result) override
-    {
-        m_Fallback->GrantContent(floor, player, skipExtras, extra, result);
-    }
+    // Unless skipped: a new pending reward from the first pending floor on while none
+    // waits and no mode run is active; then the pending reward, outside a mode run, gets
+    // the level's pending amount (base + step x level) as a coin share, and a count on each
+    // milestone table that lists the level. The game pays no layout rewards on top.
+    static constexpr int32_t kPendingFirstFloor = 1;
+    static constexpr double kPendingAmountBase = 20, kPendingAmountStep = 5;
+    static constexpr int32_t kMilestonesA[] = {1, 5, 10}, kMilestonesB[] = {10, 20};
+    int32_t GrantExtras(Player& player, int32_t level, bool skip, FloorClearResult& result) override;
+    static int32_t TryAddPendingReward(Player& player);
+    // Unless the extras paid a layout reward to a player without level progress: a drop of
+    // the area layouts' first special table at the hero, and with the hero's modifier 166 a
+    // second one on every n-th last enemy defeated (n the modifier's setting, none below 1).
+    static constexpr int32_t kContentIndex = 0, kRepeatContentIndex = 17, kRepeatModifier = 166;
+    void GrantContent(FloorState& floor, Player& player, bool skipExtras, int32_t extra, FloorClearResult& result) override;
     const std::shared_ptr<IFloorClearFacts>& get_Fallback() const { return m_Fallback; }
 
 private:

@@ -127,7 +127,12 @@ void ProximityActivator::OnFloorPrepared(FloorState*)
     if (!hero || hero->IsDead || (floor->phase != 8 && floor->phase != 4))
         return;
     if (OrvanEngine::Ref<OrvanEngine::Transform> t = hero->get_Transform())
-        UpdateAround(*floor->battlefield, false, t->get_position());
+    {
+        const OrvanEngine::Vector3 at = t->get_position();
+        Log(std::string(kLogPrefix) + "the areas of floor " + std::to_string(floor->floorNumber) + " follow the hero at " + ToText(at.x) + ", " +
+            ToText(at.y) + ", " + ToText(at.z));
+        UpdateAround(*floor->battlefield, false, at);
+    }
 }
 
 void ProximityActivator::OnFloorExitStarted(FloorState* floor)

@@ -258,17 +258,21 @@ std::vector<std::string> LootOps::CheckDropTables(const AreaLayouts& layouts, co
                                                   const CharacterPrototypeRegistry* prototypes)
 {
     std::vector<std::string> problems;
-    // The content the console words drop, and every kind a layout set draws.
+    // The content the console words drop, every kind a layout set draws and those a floor clear drops.
     std::vector<int32_t> kinds{static_cast<int32_t>(ContentKind::Energy), static_cast<int32_t>(ContentKind::Ticket)};
-    for (int32_t set = 1; set <= 3; ++set)
-        if (const TableRef table = layouts.GetIndexedTable(set))
+    const std::pair<std::string, TableRef> sets[] = {{"layout set 1", layouts.GetIndexedTable(1)},
+                                                     {"layout set 2", layouts.GetIndexedTable(2)},
+                                                     {"layout set 3", layouts.GetIndexedTable(3)},
+                                                     {"the first special table", layouts.SpecialTable1}};
+    for (const auto& [name, table] : sets)
+        if (table)
             for (const WeightedTable::Entry& e : table->Entries)
             {
                 int32_t kind = 0;
                 if (TryParseLootKind(e.Name, kind))
                     kinds.push_back(kind);
                 else
-                    problems.push_back("Drops: layout set " + std::to_string(set) + " names " + e.Name + ", which is no content kind");
+                    problems.push_back("Drops: " + name + " names " + e.Name + ", which is no content kind");
             }
     for (int32_t kind : kinds)
     {

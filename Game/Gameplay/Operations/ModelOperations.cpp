@@ -48,6 +48,13 @@ void ModelOperations::Publish()
         ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
     if (!IFloorRollFacts::Current())
         IFloorRollFacts::Current() = std::make_shared<PlayerFloorRollFacts>();
+    // The floor's content grants read it too.
+    if (!IItemRollFacts::Current())
+        IItemRollFacts::Current() = std::make_shared<PlayerItemRollFacts>();
+    if (!ItemSeams::Players())
+        ItemSeams::Players() = std::make_shared<PlayerItemFacts>();
+    if (!dynamic_cast<PlayerContentGrantFacts*>(IContentGrantFacts::Current().get()))
+        IContentGrantFacts::Current() = std::make_shared<PlayerContentGrantFacts>();
     if (!CurrencyOps::LevelUpStep())
         CurrencyOps::LevelUpStep() = &LevelOps::LevelUpWhileAffordable;
     // The console's settings, absence and input words.

@@ -1,5 +1,7 @@
 #include "Game/Gameplay/Operations/PlayerLootFacts.h"
 
+#include <algorithm>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -13,7 +15,6 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
-#include "Game/Base/GameRandom.h"
 
 namespace Game
 {
@@ -21,14 +22,16 @@ namespace
 {
 Character* LootActiveCharacter(Player& player) { return player.characters.empty() ? nullptr : player.get_ActiveCharacter(); }
 
-// A stack of the item for the player: its bonus rolled for the floor around the
-// hero's best, its level around the floor.
-void GrantLootItem(Reward& reward, const Item& item, Player& player, int32_t floorNumber)
+// An item's bonus count rolled for the floor around the hero's best.
+class FloorRollBonus final : public IItemBonusSource
 {
-    const int32_t bonus = FloorRollContext(floorNumber, &player).RollValue(&item);
-    if (ItemStackRef stack = ItemStack::Create(item, player, std::nullopt, bonus))
-        reward.itemStacks.push_back(std::move(stack));
-}
+public:
+    FloorRollBonus(int32_t floorNumber, Player& player) : m_Context(floorNumber, &player) {}
+    int32_t GetBonusCount(const Item& item) override { return m_Context.RollValue(&item); }
+
+private:
+    FloorRollContext m_Context;
+};
 } // namespace
 
 double PlayerLootFacts::GetActiveModifier(Player& player, int32_t id)
@@ -76,32 +79,43 @@ std::string PlayerLootFacts::get_DefaultHeroKey()
     return active ? active->PrototypeName : std::string();
 }
 
-void PlayerLootFacts::GrantById(Reward& reward, const std::string& id, int32_t floorNumber, bool, Player& player, int32_t, const PopulateContext&)
+// The floor's content goes through the content grants: an id drawn, or an item of the table when nothing is.
+void PlayerLootFacts::GrantById(Reward& reward, const std::string& id, int32_t floorNumber, bool strict, Player& player, int32_t kind,
+                                const PopulateContext&)
 {
-    if (RewardBuilder::IsDefinitionId(id))
-    {
-        reward.AddItem(&player, id);
-        return;
-    }
-    const Inventory* inventory = ServiceRegistry::get_Inventory();
-    if (inventory && inventory->Contains(id))
-    {
-        GrantLootItem(reward, Deref(inventory->GetItem(id).get()), player, floorNumber);
-        return;
-    }
-    LogError("Loot: the id " + id + " names no content definition or item");
+    FloorRollBonus bonus(floorNumber, player);
+    ContentGrantHelper::GrantById(reward, id, floorNumber, strict, player, kind, bonus);
 }
 
-void PlayerLootFacts::GrantFallback(Reward& reward, int32_t floorNumber, WeightedTable&, bool, Player& player, int32_t, const PopulateContext&)
+void PlayerLootFacts::GrantFallback(Reward& reward, int32_t floorNumber, WeightedTable& table, bool strict, Player& player, int32_t kind,
+                                    const PopulateContext&)
 {
-    const Inventory* inventory = ServiceRegistry::get_Inventory();
-    if (!inventory || inventory->Count() == 0)
-    {
-        LogError("Loot: the inventory has no item to fall back on");
-        return;
-    }
-    const int32_t pick = GameRandom::RangeInt(0, inventory->Count());
-    GrantLootItem(reward, Deref(inventory->GetAt(pick).get()), player, floorNumber);
+    FloorRollBonus bonus(floorNumber, player);
+    ContentGrantHelper::get_Instance().GrantRandomItem(reward, floorNumber, table, strict, player, kind, bonus);
+}
+
+bool PlayerContentGrantFacts::MatchesDefinition(const std::string& id) { return RewardBuilder::IsDefinitionId(id); }
+
+void PlayerContentGrantFacts::ApplyDefinition(Reward& reward, const std::string& id, int32_t, bool, Player& player) { reward.AddItem(&player, id); }
+
+bool PlayerContentGrantFacts::IsItemTypeAllowed(Player& player, ItemType type, bool forced)
+{
+    return PlayerRules::IsKindAllowed(player, static_cast<int32_t>(type), forced);
+}
+
+int32_t PlayerContentGrantFacts::ItemLevelCap()
+{
+    int32_t cap = 1;
+    for (const ItemRef& item : Deref(ServiceRegistry::get_Inventory()).get_Items())
+        cap = std::max(cap, Deref(item.get()).get_Definition().MaxLevel);
+    return cap;
+}
+
+bool PlayerItemFacts::HasUnlockId(Player& player, int32_t unlockId) { return player.HasUnlockId(unlockId); }
+
+void PlayerItemRollFacts::RecordReceivedItem(Player& player, const ItemStack& stack)
+{
+    PlayerRules::RecordKind(player, stack.ItemId, static_cast<int32_t>(Deref(stack.get_Item().get()).Type));
 }
 
 std::shared_ptr<Reward> PlayerLootFacts::NewReward(Player&) { return std::make_shared<Reward>(); }

@@ -8,7 +8,10 @@
 #include <memory>
 
 #include "Game/Gameplay/Floors/FloorRollContext.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemRoller.h"
 #include "Game/Gameplay/Operations/LootOps.h"
+#include "Game/Gameplay/Rewards/ContentGrants.h"
 
 namespace Game
 {
@@ -49,6 +52,40 @@ public:
     void QueuePending(Player& player, const std::shared_ptr<Reward>& reward) override;
     void GrantNow(Player& player, const std::shared_ptr<Reward>& reward) override;
 };
+// What a content grant reads of the record: content definitions are added by
+// id; there is no entry table; an item type is allowed unless it repeats the
+// last one received (a forced grant allows it); the level cap is the highest
+// level an item of the inventory has.
+class PlayerContentGrantFacts final : public IContentGrantFacts
+{
+public:
+    bool MatchesDefinition(const std::string& id) override;
+    void ApplyDefinition(Reward& reward, const std::string& id, int32_t floorNumber, bool flag, Player& player) override;
+    bool MatchesEntry(const std::string&) override { return false; }
+    void ApplyEntry(Reward&, const std::string&, int32_t, bool, Player&) override {}
+    bool IsItemTypeAllowed(Player& player, ItemType type, bool forced) override;
+    int32_t ItemLevelCap() override;
+};
+
+// The item rolls' view of the record: every level of an item's span is allowed
+// (as the loot's level check allows it), and a stack received is the last kind received.
+class PlayerItemRollFacts final : public IItemRollFacts
+{
+public:
+    bool IsItemLevelAllowed(Player&, int32_t, int32_t, bool) override { return true; }
+    void RecordReceivedItem(Player& player, const ItemStack& stack) override;
+};
+
+// The item picks' view of the record: unlock ids are the record's own; it keeps
+// no per-group availability, so every group is available (limited items are
+// never picked).
+class PlayerItemFacts final : public IItemPlayerFacts
+{
+public:
+    bool IsKindAvailable(Player&, int32_t) override { return true; }
+    bool HasUnlockId(Player& player, int32_t unlockId) override;
+};
+
 // The floor roll's view of the record: no floor list exempts a floor and no drop
 // is forced; the offset spans the created stacks' bonus range.
 class PlayerFloorRollFacts final : public IFloorRollFacts

@@ -108,6 +108,12 @@ void ContentGrantHelper::GrantRandomItem(Reward& reward, int32_t floorNumber, co
         level = FindAllowedItemLevel(player, GameRandom::RangeInt(1, facts.ItemLevelCap() + 1), 1, floorNumber, flag);
         picked = inventory.PickRandomFor(&player, level, ItemType::None);
         LogWarning(std::string(kGeneratedWarning) + std::to_string(area));
+        if (!picked)
+        {
+            // No item of the inventory spans the level: the drop stays empty.
+            LogError(std::string(kNoItemAtLevelMessage) + std::to_string(level));
+            return;
+        }
     }
     const Item& item = Deref(picked.get());
     ItemStackRef stack = ItemStack::Create(item, player, level, context.GetBonusCount(item));

@@ -42,6 +42,7 @@ public:
     static constexpr const char* kNoEntryId = "none";
     static constexpr const char* kUnknownIdMessage = "A content entry names nothing that can be granted: ";
     static constexpr const char* kGeneratedWarning = "No item of a content entry may be granted; a generated one is given in area ";
+    static constexpr const char* kNoItemAtLevelMessage = "No item of the inventory may be generated at level ";
 
     static ContentGrantHelper& get_Instance();
     // The first of: the no-entry id, a definition, a table entry, a catalogue item; anything else is logged.
