@@ -3,6 +3,8 @@
 // the dead, the kill rewards, and skipping and jumping floors.
 #include <gtest/gtest.h>
 
+#include "Game/Tests/CountedSaveFiles.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1200,25 +1202,10 @@ TEST_F(PlayerFloorFactsTest, AClearDropsTheFirstSpecialTablesContentAtTheHero)
 
 namespace
 {
-// Saves that are only counted.
-class JumpSaveFiles final : public ISaveFiles
-{
-public:
-    int32_t writes = 0;
-    bool Write(const std::string&, const std::string&, bool) override { return ++writes > 0; }
-    bool Exists(const std::string&) override { return true; }
-    bool Flush(const std::string&) override { return true; }
-    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
-    bool Replace(const std::string&, const std::string&) override { return true; }
-    bool Delete(const std::string&) override { return true; }
-    bool FlushFolder() override { return true; }
-    void DeleteStaleTemporaries() override {}
-};
-
 // Two levels: floor_1 without entries, floor_2 with them; floor numbers past 2 wrap to floor_1.
 struct FloorJumpWorld : PlayWorld
 {
-    std::shared_ptr<JumpSaveFiles> files = std::make_shared<JumpSaveFiles>();
+    std::shared_ptr<CountedSaveFiles> files = std::make_shared<CountedSaveFiles>();
     std::shared_ptr<ISaveFiles> realFiles;
     std::function<void()> realReload;
     std::array<int32_t, 6> realAllowances{};

@@ -6,6 +6,8 @@
 // profile's rename through its console word.
 #include <gtest/gtest.h>
 
+#include "Game/Tests/CountedSaveFiles.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,21 +42,6 @@ namespace Game::test
 {
 namespace
 {
-// Saves that only count what they were given.
-class CountedSaveFiles final : public ISaveFiles
-{
-public:
-    int32_t writes = 0;
-    bool Write(const std::string&, const std::string&, bool) override { return ++writes > 0; }
-    bool Exists(const std::string&) override { return true; }
-    bool Flush(const std::string&) override { return true; }
-    bool KeepAsBackup(const std::string&, const std::string&) override { return true; }
-    bool Replace(const std::string&, const std::string&) override { return true; }
-    bool Delete(const std::string&) override { return true; }
-    bool FlushFolder() override { return true; }
-    void DeleteStaleTemporaries() override {}
-};
-
 struct SettingsOpsWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
