@@ -5,8 +5,8 @@
 # has the hero defeat them (the fight may take some first) and the run counts
 # the defeats down to the entry's and then the section's completion, and
 # "mode off" makes the player's own hero active again. The floor's start plays
-# the mode's floor intro. With no analytics service in the program, the
-# section's analytics event is logged. The menu side's stand-ins show the
+# the mode's floor intro and the chapter's goal abilities are equipped. With
+# no analytics service in the program, the section's analytics event is logged. The menu side's stand-ins show the
 # mode's screens in the log: the feature panel bound at the build, the hints'
 # toasts as the stage starts and the section is cleared, "announce 1" the
 # stage banner (a fight waiting in phase 3 meanwhile), and "moderesults" twice after
@@ -36,6 +36,8 @@ expect "^Mode director: spawning chapter 0, section 0, entry 0: [23] enemies$"
 expect "^Floor spawner: events 9 and 10, (rat|bat_swarm) \(Unit [0-9]+\) spawned at"
 expect "^Mode run: started entry 0, section 0, chapter 0, cycle 0$"
 expect "^Mode preloader: [0-9]+ characters of chapter 0 prepared$"
+# The chapter's goal items are equipped on the preset hero; one it does not own is given at level 1.
+expect "^Equipping the ability [A-Za-z]+ that the character hero_warden does not own: it is given at level 1\.$"
 # The run's floor plays its intro when it starts; with no intro views in the program
 # it pauses the floor and turns the input on, waits, and names the floor's title.
 expect "^Mode intro: the floor's intro starts \(3 s\)$"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"
@@ -81,6 +82,9 @@ struct AbilityAndItemUpgradeWorld : GameWorld
             events.push_back("31 " + std::string(c == hero.get() ? "hero " : "other ") + std::to_string(s->Level));
         }));
         hub.add_SkillActivated(GameEvent069Handler::Lambda([this](SkillInstance* s) { events.push_back("69 " + std::to_string(s->Slot)); }));
+        hub.add_CharacterAbilitiesChanged(GameEvent033Handler::Lambda([this](Character* c) {
+            events.push_back("33 " + std::string(c == hero.get() ? "hero" : "other"));
+        }));
         hub.add_ItemCaughtUp(GameEvent044Handler::Lambda([this](ItemStack* s, double price) {
             events.push_back("44 " + std::to_string(s->BonusCount) + " " + std::to_string(static_cast<int64_t>(price)));
         }));
@@ -119,6 +123,39 @@ TEST_F(AbilityAndItemUpgradeWorld, AnAbilityLevelIsPaidInSoulsAtTheNewLevelsPric
         EXPECT_FALSE(MarkAbilitySeenOperation(cleave).Run()->MoveNext());
     EXPECT_TRUE(cleave->Seen);
     EXPECT_EQ(events, (std::vector<std::string>{"31 hero 2", "31 hero 3", "69 1", "69 1"}));
+}
+
+TEST_F(AbilityAndItemUpgradeWorld, EquippingAnAbilityReplacesItsGroupAtTheEndAndGivesAMissingOneAtLevelOne)
+{
+    auto blade = std::make_shared<SkillInstance>(SkillInstance{1, 4, false});
+    auto staff = std::make_shared<SkillInstance>(SkillInstance{3, 2, false});
+    hero->Abilities = {blade, staff};
+    hero->AbilityIds = {1, 0, 3};
+    hero->Prototype = std::make_shared<CharacterPrototype>();
+    hero->Prototype->Id = "hero_knight";
+
+    // An equipped kind leaves its place and comes back at the end; an empty slot stays.
+    EXPECT_FALSE(EquipAbilityOp(hero, 1).Run()->MoveNext());
+    EXPECT_EQ(hero->AbilityIds, (std::vector<int32_t>{0, 3, 1}));
+    EXPECT_EQ(blade->Level, 4) << "an owned ability keeps its level";
+    EXPECT_TRUE(blade->Seen);
+
+    // A kind the hero lacks: warned, given at level 1, then equipped.
+    ScriptLogCapture log;
+    AbilityOps::Equip(hero.get(), 2);
+    EXPECT_EQ(MessagesWith(log, "hero_knight").size(), 1u);
+    ASSERT_EQ(hero->Abilities.size(), 3u);
+    EXPECT_EQ(hero->Abilities[2]->Slot, 2);
+    EXPECT_EQ(hero->Abilities[2]->Level, 1);
+    EXPECT_TRUE(hero->Abilities[2]->Seen);
+    EXPECT_EQ(hero->AbilityIds, (std::vector<int32_t>{0, 3, 1, 2}));
+    EXPECT_EQ(events, (std::vector<std::string>{"69 1", "33 hero", "69 2", "33 hero"}));
+
+    // The same kind twice in the list goes entirely.
+    hero->AbilityIds = {3, 1, 3};
+    AbilityOps::Equip(hero.get(), 3);
+    EXPECT_EQ(hero->AbilityIds, (std::vector<int32_t>{1, 3}));
+    EXPECT_THROW(AbilityOps::Equip(nullptr, 1), OrvanEngine::NullReferenceException);
 }
 
 TEST_F(AbilityAndItemUpgradeWorld, AnItemUpgradeRollsEveryStatForGemsByRarityAndRerollCountAndAMissingSlotIsAnError)

@@ -297,7 +297,7 @@ TEST_F(ModeWorld, TheKitSavesTheLoadoutAtACyclesStartAndRestoresItAtTheEndOrAFai
     player().unlockIds = {};
     run->Start();
     EXPECT_EQ(kits, 1);
-    EXPECT_EQ(knight->AbilityIds, (std::vector<int32_t>{3, 1, 2})) << "chapter 0's goals equipped beside the own ability, at most three";
+    EXPECT_EQ(knight->AbilityIds, (std::vector<int32_t>{1, 2, 3})) << "chapter 0's goals equipped in order; the own ability, one of them, moves to the end";
     EXPECT_EQ(player().unlockIds, (std::vector<int32_t>{1, 2})) << "the starting abilities";
     run->RegisterStep();
     run->Start();   // section 1: not a chapter's first entry

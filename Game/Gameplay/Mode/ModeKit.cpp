@@ -7,16 +7,12 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/PlayerRecordOps.h"
 #include "Game/Gameplay/Player/Player.h"
 
 namespace Game
 {
-namespace
-{
-constexpr int32_t kMaxAbilities = 3;
-}
-
 ModeGoalItem ModeGoalItem::FromKey(const std::string& key)
 {
     ModeGoalItem item;
@@ -115,10 +111,7 @@ void ModeKit::GrantChapterGoals(int32_t chapter)
 void ModeKit::GrantGoalItem(const ModeGoalItem& item)
 {
     Player& player = Deref(m_Player);
-    Character& active = Deref(player.get_ActiveCharacter());
-    if (std::find(active.AbilityIds.begin(), active.AbilityIds.end(), item.id) == active.AbilityIds.end() &&
-        static_cast<int32_t>(active.AbilityIds.size()) < kMaxAbilities)
-        active.AbilityIds.push_back(item.id);
+    AbilityOps::Equip(&Deref(player.get_ActiveCharacter()), item.id);
     LoadoutOps::SetEntry(&player, item.id, SocketEntry::kOwn, item.key ? RunestoneCatalog::FindEntry(*item.key) : nullptr);
 }
 

@@ -11,7 +11,10 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Base/Enum.h"
+#include "Game/Config/ConfigEnums.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -207,6 +210,32 @@ void AbilityOps::MarkSeen(SkillInstance* entry)
 {
     Deref(entry).Seen = true;
     CharacterEvents().RaiseSkillActivated(entry);
+}
+
+void AbilityOps::Equip(Character* character, int32_t kind)
+{
+    Character& c = Deref(character);
+    AbilityEntryRef entry = c.GetAbilityBySlot(kind);
+    if (!entry)
+    {
+        LogWarning("Equipping the ability " + EnumText(static_cast<SkillKind>(kind)) + " that the character " +
+                   (c.Prototype ? c.Prototype->Id : c.PrototypeName) + " does not own: it is given at level 1.");
+        entry = std::make_shared<AbilityEntry>(AbilityEntry{kind, 1, false});
+        c.Abilities.push_back(entry);
+    }
+    const int32_t group = AbilityDefinitions::Group(kind);
+    std::vector<int32_t>& equipped = c.AbilityIds;
+    for (size_t i = equipped.size(); i-- > 0;)
+    {
+        if (i >= equipped.size())
+            continue;
+        const int32_t k = equipped[i];
+        if (k != 0 && AbilityDefinitions::Group(k) == group)
+            equipped.erase(std::find(equipped.begin(), equipped.end(), k));
+    }
+    equipped.push_back(kind);
+    MarkSeen(entry.get());
+    CharacterEvents().RaiseCharacterAbilitiesChanged(character);
 }
 
 void CharacterOps::Advance(Character* character)
@@ -440,6 +469,7 @@ void MarkItemExaminedNow(ItemStackRef stack) { ItemOps::MarkExamined(stack.get()
 void UnlockAbilitySlotNow(std::shared_ptr<Player> player, int32_t slot, bool quiet) { AbilityOps::UnlockSlot(player.get(), slot, quiet); }
 void UpgradeAbilityNow(std::shared_ptr<Character> character, std::shared_ptr<SkillInstance> entry) { AbilityOps::Upgrade(character.get(), entry.get()); }
 void MarkAbilitySeenNow(std::shared_ptr<SkillInstance> entry) { AbilityOps::MarkSeen(entry.get()); }
+void EquipAbilityNow(std::shared_ptr<Character> character, int32_t kind) { AbilityOps::Equip(character.get(), kind); }
 void AdvanceCharacterNow(std::shared_ptr<Character> character) { CharacterOps::Advance(character.get()); }
 void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free)
 {

@@ -104,6 +104,10 @@ struct AbilityOps
     static void Upgrade(Character* character, SkillInstance* entry);
     // The ability's seen flag set; event 69 every time.
     static void MarkSeen(SkillInstance* entry);
+    // The kind joins the end of the equipped list in place of every equipped
+    // kind of its group; a kind the character lacks is given at level 1 with a
+    // warning. The entry is marked seen; event 33.
+    static void Equip(Character* character, int32_t kind);
 };
 
 // A hit's push: each fixed step the victim moves along the velocity, which
@@ -187,6 +191,8 @@ public:
     using ImmediateOperation::ImmediateOperation;
     explicit MarkAbilitySeenOperation(const std::vector<std::string>& words);
 };
+void EquipAbilityNow(std::shared_ptr<Character> character, int32_t kind);
+using EquipAbilityOp = ImmediateOperation<&EquipAbilityNow, std::shared_ptr<Character>, int32_t>;
 void AdvanceCharacterNow(std::shared_ptr<Character> character);
 using AdvanceCharacterOperation = ImmediateOperation<&AdvanceCharacterNow, std::shared_ptr<Character>>;
 void AddItemLevelsNow(std::shared_ptr<Character> character, ItemStackRef stack, int32_t levels, bool free);
