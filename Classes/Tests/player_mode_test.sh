@@ -1,16 +1,19 @@
 #!/bin/sh
 # The survival mode through the real program on the sample bundle: "mode on"
-# enters a run (the preset hero made active), the first floor in phase Fight
-# lets the mode's director spawn the stage table's first entry, "defeatall"
-# has the hero defeat them (the fight may take some first) and the run counts
-# the defeats down to the entry's and then the section's completion, and
-# "mode off" makes the player's own hero active again. The floor's start plays
-# the mode's floor intro and the chapter's goal abilities are equipped. With
-# no analytics service in the program, the section's analytics event is logged. The menu side's stand-ins show the
-# mode's screens in the log: the feature panel bound at the build, the hints'
-# toasts as the stage starts and the section is cleared, "announce 1" the
-# stage banner (a fight waiting in phase 3 meanwhile), and "moderesults" twice after
-# the run the results (a new best the first time, stored and saved each time).
+# enters a run (the preset hero made active, the HUD on its mode widgets), the
+# first floor in phase Fight lets the mode's director spawn the stage table's
+# first entry, "defeatall" has the hero defeat them (the fight may take some
+# first) and the run counts the defeats down to the entry's and then the
+# section's completion, the HUD's bar filling with them. The floor's start plays
+# the mode's floor intro on the menu side's intro views and the chapter's goal
+# abilities are equipped. With no analytics service in the program, the
+# section's analytics event is logged. The menu side's stand-ins show the mode's screens in the log: the feature panel bound
+# at the build, the hints' toasts as the stage starts and the section is
+# cleared, "announce 1" the stage banner (a fight waiting in phase 3
+# meanwhile). Then the hero falls to the console's hits: the run fails and its
+# end grants the run's rewards, leaves the mode (the player's own hero active
+# again, the HUD back on its standard widgets) and shows the results (a new
+# best); "moderesults" shows them once more, the best stored.
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
@@ -22,8 +25,8 @@ export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1000 -console "later 5 mode on" -console "later 20 enter 1" -console "later 90 phase Fight" \
-  -console "later 130 announce 1" -console "later 160 defeatall" -console "later 300 defeatall" -console "later 450 mode off" \
-  -console "later 470 moderesults" -console "later 490 moderesults" > "$work/out" 2>&1
+  -console "later 130 announce 1" -console "later 160 defeatall" -console "later 300 defeatall" -console "later 400 damage 1000000" \
+  -console "later 410 damage 1000000" -console "later 420 damage 1000000" -console "later 700 moderesults" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
@@ -38,17 +41,41 @@ expect "^Mode run: started entry 0, section 0, chapter 0, cycle 0$"
 expect "^Mode preloader: [0-9]+ characters of chapter 0 prepared$"
 # The chapter's goal items are equipped on the preset hero; one it does not own is given at level 1.
 expect "^Equipping the ability [A-Za-z]+ that the character hero_warden does not own: it is given at level 1\.$"
-# The run's floor plays its intro when it starts; with no intro views in the program
-# it pauses the floor and turns the input on, waits, and names the floor's title.
+# The run's floor plays its intro when it starts on the menu side's intro views: the
+# camera zooms to 48 degrees, the HUD's side buttons go out, the hero is titled with
+# the floor and the scripted step lasts the intro's 3 s.
 expect "^Mode intro: the floor's intro starts \(3 s\)$"
-expect "^Mode intro: no intro views; the title FLOOR [0-9]+ and the scripted step are left out$"
+expect "^Mode intro views: (the camera's field of view from [0-9]+ to 48 over 4 s|no scene camera to turn to 48 degrees)$"
+expect "^Mode HUD: side buttons out$"
+expect "^Mode HUD: label \"FLOOR [0-9]+\" at \(-?[0-9.]+, -?[0-9.]+, -?[0-9.]+\)$"
+expect "^Mode intro views: scripted step 1 for 3 s$"
+expect "^Mode intro views: scripted step 1 done$"
+expect "^Mode intro: ended$"
+# The HUD switches to the mode's widgets on entering: cycle 1, the next three sections
+# (2 and 3 each the last of its chapter), the first section's bar filling by defeats
+# up to its completion; and back on leaving.
+expect "^Mode HUD: button 3 off$"
+expect "^Mode HUD: the mode's button set$"
+expect "^Mode HUD: \"CYCLE 1\", sections 1 2\| 3\|, \"[0-9]+ to go\" at 0.00$"
+expect "^Mode HUD: \"CYCLE 1\", sections 1 2\| 3\|, \"1 to go\" at 0.[0-9]+$"
+expect "^Mode HUD: \"CYCLE 1\", sections 1 2\| 3\|, \"Cleared\" at 1.00$"
+expect "^Mode HUD: the section's bar plays its completion$"
+expect "^Mode HUD: the standard button set$"
+expect "^Mode HUD: standard widgets shown, mode widgets hidden$"
 expect "^Mode run: completed entry 0, section 0, chapter 0, cycle 0$"
 expect "^Mode director: spawning chapter 0, section 0, entry 1: [34] enemies$"
 expect "^Mode run: completed entry 1, section 0, chapter 0, cycle 0 and its section$"
 expect "^Mode run: 0 left of the entry, 0 of the section$"
 expect "^Analytics: survival_section_completed entry=1 section=0 chapter=0 cycle=0$"
+# The hero's fall fails the run, and its end follows: the queued mode rewards granted,
+# the mode left with the player's own hero back, then the results.
+expect "^Mode run: failed$"
+expect "^Messages: text 0: The run is over$"
+expect "^Mode end: the run is over; [0-9]+ queued rewards to grant$"
+expect "^Mode end: [0-9]+ granted$"
 expect "^Mode: leaving the survival mode$"
 expect "^Mode hero: the player's own hero hero_knight is active again \(Hero [0-9]+\)$"
+expect "^Mode end: the results open$"
 # The screens of the run, in the order they came.
 expect "^Mode feature panel: content 79 bound over 6 stages$"
 expect "^Messages: toast \"A new stage\": Stage 1$"
@@ -73,9 +100,11 @@ order() {
 }
 order "^Mode feature panel: content 79 bound" "^Messages: toast \"A new stage\"" "^Mode announcement: the banner of stage 1" "^Stage banner: Stage 2$" \
   "^Mode announcement: stage 1 announced" "^Mode run: completed entry 1, section 0, .* and its section$" "^Messages: toast \"Section cleared\"" \
-  "^Mode: leaving the survival mode$" "^Menus: menu 27 opened with content 81$"
-# Section 1 reached: a new best the first time (none before), the best stored and the player
-# saved; the second showing finds it stored.
+  "^Mode run: failed$" "^Mode end: the run is over" "^Mode end: [0-9]+ granted$" "^Mode: leaving the survival mode$" \
+  "^Mode hero: the player's own hero hero_knight is active again" "^Mode HUD: standard widgets shown" "^Mode end: the results open$" \
+  "^Menus: menu 27 opened with content 81$" "^Mode results: reached 1, no best before" "^Console: moderesults$" "^Mode results: reached 1, best 1"
+# Section 1 reached: a new best when the run's end shows it (none before), the best stored and
+# the player saved; "moderesults" shows it again and finds it stored.
 results=$(grep -E "^Mode results: " "$work/out")
 echo "$results"
 echo "$results" | sed -n 1p | grep -qE "^Mode results: reached 1, no best before, a new best, (nothing|rewards) unclaimed$" &&

@@ -1,11 +1,19 @@
 #include "Game/Bootstrap/UiModePorts.h"
 
+#include <cstdio>
 #include <utility>
 
+#include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeStageTable.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/Mathf.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::Ui
 {
@@ -28,7 +36,179 @@ private:
     std::shared_ptr<ModeStageTable> m_Table;
     int32_t m_ContentId;
 };
+std::string Fixed(float value, int digits)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", digits, static_cast<double>(value));
+    return text;
+}
+
+// The main camera's field of view eased linearly to the target; the camera is
+// looked up each frame, so one that goes meanwhile ends the tween.
+class CameraFovTween final : public IGameOperation
+{
+public:
+    CameraFovTween(float from, float to, float seconds) : m_From(from), m_To(to), m_Seconds(seconds) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](float from, float to, float seconds) -> OrvanEngine::Enumerator {
+            for (float elapsed = 0; elapsed < seconds;)
+            {
+                co_yield nullptr;
+                elapsed += OrvanEngine::Time::get_unscaledDeltaTime();
+                const OrvanEngine::Ref<OrvanEngine::Camera> camera = OrvanEngine::Camera::get_main();
+                if (!camera)
+                    co_return;
+                camera->set_fieldOfView(OrvanEngine::Mathf::Lerp(from, to, seconds > 0 ? elapsed / seconds : 1.0f));
+            }
+            if (const OrvanEngine::Ref<OrvanEngine::Camera> camera = OrvanEngine::Camera::get_main())
+            {
+                camera->set_fieldOfView(to);
+                Log(std::string(LoggedIntroViews::kLogPrefix) + "the camera's field of view is " + Fixed(to, 0));
+            }
+        }(m_From, m_To, m_Seconds);
+    }
+
+private:
+    float m_From, m_To, m_Seconds;
+};
 } // namespace
+
+LoggedModeHudWidget::Item& LoggedModeHudWidget::ItemAt(int32_t index) { return m_Items[static_cast<size_t>(index)]; }
+
+IModeHudItemView& LoggedModeHudWidget::GetItem(int32_t index)
+{
+    if (index < 0 || index >= kItemSlots)
+        ThrowArgumentOutOfRange("Index was out of range. Must be non-negative and less than the size of the collection.");
+    return ItemAt(index);
+}
+
+void LoggedModeHudWidget::SetShown(bool shown)
+{
+    m_Shown = shown;
+    m_Told.clear();
+    Tell();
+}
+
+std::string LoggedModeHudWidget::Line() const
+{
+    std::string sections;
+    for (const Item& item : m_Items)
+        if (item.visible_)
+            sections += (sections.empty() ? "" : " ") + item.text_ + (item.marker_ ? "|" : "");
+    std::string line = "\"" + m_Title + "\", sections " + (sections.empty() ? "none" : sections);
+    line += m_Bar.visible_ ? ", \"" + m_Bar.counter_ + "\" at " + Fixed(m_Bar.progress_, 2) : ", no counter";
+    return line;
+}
+
+void LoggedModeHudWidget::Tell()
+{
+    if (!m_Shown)
+        return;
+    std::string line = Line();
+    if (line == m_Told)
+        return;
+    Log(kLogPrefix + line);
+    m_Told = std::move(line);
+}
+
+void LoggedModeHudWidget::Bar::SetProgress(float progress)
+{
+    progress_ = progress;
+    widget_.Tell();
+}
+
+void LoggedModeHudWidget::Bar::PlayComplete()
+{
+    if (widget_.m_Shown)
+        Log(std::string(kLogPrefix) + "the section's bar plays its completion");
+}
+
+void LoggedModeHud::SetButtonFlag(int32_t button, bool on)
+{
+    m_Buttons[button] = on;
+    Log(std::string(kLogPrefix) + "button " + std::to_string(button) + (on ? " on" : " off"));
+}
+
+bool LoggedModeHud::ButtonFlag(int32_t button) const
+{
+    const auto it = m_Buttons.find(button);
+    return it == m_Buttons.end() || it->second;
+}
+
+void LoggedModeHud::ApplyButtonSet(bool modeSet)
+{
+    m_ModeButtons = modeSet;
+    Log(std::string(kLogPrefix) + (modeSet ? "the mode's button set" : "the standard button set"));
+}
+
+void LoggedModeHud::ShowModeWidgets(bool on)
+{
+    m_ModeWidgets = on;
+    Log(std::string(kLogPrefix) + (on ? "mode widgets shown, standard widgets hidden" : "standard widgets shown, mode widgets hidden"));
+    m_Widget.SetShown(on);
+}
+
+void LoggedModeHud::AnimateSideButtons(bool shown)
+{
+    m_SideButtons = shown;
+    Log(std::string(kLogPrefix) + (shown ? "side buttons in" : "side buttons out"));
+}
+
+void LoggedModeHud::ShowWorldLabel(const std::string& text, float x, float y, float z)
+{
+    m_Label = text;
+    Log(std::string(kLogPrefix) + "label \"" + text + "\" at (" + Fixed(x, 1) + ", " + Fixed(y, 1) + ", " + Fixed(z, 1) + ")");
+}
+
+std::shared_ptr<void> LoggedViewPresets::FindPreset(const std::string& key)
+{
+    if (key.empty())
+        return nullptr;
+    std::shared_ptr<std::string>& preset = m_Presets[key];
+    if (!preset)
+        preset = std::make_shared<std::string>(key);
+    return preset;
+}
+
+std::string LoggedViewPresets::KeyOf(const std::shared_ptr<void>& preset) const
+{
+    for (const auto& [key, held] : m_Presets)
+        if (held == preset)
+            return key;
+    return {};
+}
+
+void LoggedViewPresets::Apply(float seconds)
+{
+    m_Active = m_Target;
+    const std::string key = KeyOf(m_Active);
+    Log(std::string(kLogPrefix) + (key.empty() ? std::string("none") : "\"" + key + "\"") + " applied over " + ToText(seconds) + " s");
+}
+
+void LoggedIntroViews::AnimateCameraFov(float degrees, float seconds, float delay)
+{
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = OrvanEngine::Camera::get_main();
+    if (!camera)
+    {
+        Log(std::string(kLogPrefix) + "no scene camera to turn to " + Fixed(degrees, 0) + " degrees");
+        return;
+    }
+    const float from = camera->get_fieldOfView();
+    Log(std::string(kLogPrefix) + "the camera's field of view from " + Fixed(from, 0) + " to " + Fixed(degrees, 0) + " over " + ToText(seconds) + " s");
+    Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<CameraFovTween>(from, degrees, seconds), delay);
+}
+
+OrvanEngine::Enumerator LoggedIntroViews::ScriptedStep(int32_t kind, float duration)
+{
+    return [](int32_t kind, float duration) -> OrvanEngine::Enumerator {
+        Log(std::string(kLogPrefix) + "scripted step " + std::to_string(kind) + " for " + ToText(duration) + " s");
+        OrvanEngine::Enumerator wait = WaitSeconds::Create(duration);
+        while (wait->MoveNext())
+            co_yield wait->get_Current();
+        Log(std::string(kLogPrefix) + "scripted step " + std::to_string(kind) + " done");
+    }(kind, duration);
+}
 
 void LoggedResultsView::SetReached(int32_t reached) { Append(m_Line, "reached " + std::to_string(reached)); }
 void LoggedResultsView::SetNewBest(bool newBest) { Append(m_Line, newBest ? "a new best" : "not a new best"); }
@@ -118,5 +298,14 @@ void UiModePorts::Publish(ModePorts& ports)
         ports.pendingRewards = std::make_shared<LoggedPendingRewards>();
     if (!ports.featurePanels)
         ports.featurePanels = std::make_shared<LoggedFeaturePanels>();
+    // The intro plays on the HUD's side buttons and label: on this HUD when it is
+    // this one's, else on a HUD of its own that only tells them.
+    std::shared_ptr<LoggedModeHud> hud = std::dynamic_pointer_cast<LoggedModeHud>(ports.hud);
+    if (!ports.hud)
+        ports.hud = hud = std::make_shared<LoggedModeHud>();
+    if (!ports.introViews)
+        ports.introViews = std::make_shared<LoggedIntroViews>(hud ? hud : std::make_shared<LoggedModeHud>());
+    if (!ports.viewPresets)
+        ports.viewPresets = std::make_shared<LoggedViewPresets>();
 }
 } // namespace Game::Ui

@@ -3,12 +3,14 @@
 // framework of its own: a content window (menu 27) that shows the results
 // (content 81) and the stage banner (82) in place, a message queue for the
 // mode's toasts and texts, the base screen's panel of the run's pending
-// rewards and the feature panel's binding (content 79). Each
-// tells what it shows as one log line, so a run's screens can be followed in
-// the program's log. The menu-side set-up publishes them where no other
-// subsystem has published its own.
+// rewards, the feature panel's binding (content 79), the HUD with its mode
+// widget (the run's title, next sections and section bar), the view presets
+// and the views a floor's intro plays on. Each tells what it shows as log
+// lines, so a run's screens can be followed in the program's log. The menu
+// side's set-up publishes them where no other subsystem has published its own.
 #include <any>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -105,6 +107,119 @@ public:
     static constexpr const char* kLogPrefix = "Mode feature panel: ";
     std::shared_ptr<IModeFeaturePanelBinder> MakeBinder(Player* player, std::shared_ptr<ModeRun> run, std::shared_ptr<ModeStageTable> table,
                                                         int32_t contentId) override;
+};
+
+// The HUD's mode widget: a title, three section items and the section's bar.
+// While the HUD shows it, each refresh that changes it is one log line.
+class LoggedModeHudWidget final : public IModeHudView
+{
+public:
+    static constexpr const char* kLogPrefix = "Mode HUD: ";
+    static constexpr int32_t kItemSlots = 3;
+    LoggedModeHudWidget() : m_Bar(*this) {}
+    int32_t ItemCount() override { return kItemSlots; }
+    IModeHudItemView& GetItem(int32_t index) override;
+    void SetTitle(const std::string& title) override { m_Title = title; }
+    IModeProgressBar& GetProgressBar() override { return m_Bar; }
+    void SetShown(bool shown);
+    // What the widget shows, as its log line tells it.
+    std::string Line() const;
+
+private:
+    class Item final : public IModeHudItemView
+    {
+    public:
+        void SetVisible(bool visible) override { visible_ = visible; }
+        void SetText(const std::string& text) override { text_ = text; }
+        void SetMarker(bool lastInChapter) override { marker_ = lastInChapter; }
+        bool visible_ = false, marker_ = false;
+        std::string text_;
+    };
+    class Bar final : public IModeProgressBar
+    {
+    public:
+        explicit Bar(LoggedModeHudWidget& widget) : widget_(widget) {}
+        void SetVisible(bool visible) override { visible_ = visible; }
+        // The last of a refresh's steps: the widget tells what it now shows.
+        void SetProgress(float progress) override;
+        void SetCounterText(const std::string& text) override { counter_ = text; }
+        void PlayComplete() override;
+        LoggedModeHudWidget& widget_;
+        bool visible_ = false;
+        float progress_ = 0;
+        std::string counter_;
+    };
+    void Tell();
+    Item& ItemAt(int32_t index);
+    Item m_Items[kItemSlots];
+    Bar m_Bar;
+    std::string m_Title;
+    bool m_Shown = false;
+    std::string m_Told;
+};
+
+class LoggedModeHud final : public IModeHud
+{
+public:
+    static constexpr const char* kLogPrefix = "Mode HUD: ";
+    void SetButtonFlag(int32_t button, bool on) override;
+    void ApplyButtonSet(bool modeSet) override;
+    void ShowModeWidgets(bool on) override;
+    IModeHudView* ModeWidget() override { return &m_Widget; }
+    LoggedModeHudWidget& Widget() { return m_Widget; }
+    // The side button groups tweened in or out.
+    void AnimateSideButtons(bool shown);
+    // The label over a world position.
+    void ShowWorldLabel(const std::string& text, float x, float y, float z);
+    // A button no flag was set for is on.
+    bool ButtonFlag(int32_t button) const;
+    bool ModeButtonSet() const { return m_ModeButtons; }
+    bool ModeWidgetsShown() const { return m_ModeWidgets; }
+    bool SideButtonsShown() const { return m_SideButtons; }
+    const std::string& Label() const { return m_Label; }
+
+private:
+    LoggedModeHudWidget m_Widget;
+    std::map<int32_t, bool> m_Buttons;
+    bool m_ModeButtons = false, m_ModeWidgets = false, m_SideButtons = true;
+    std::string m_Label;
+};
+
+// The view preset controller and the presets the stage table names: one preset
+// a key, the same object each time it is asked for.
+class LoggedViewPresets final : public IModeViewPresets
+{
+public:
+    static constexpr const char* kLogPrefix = "View presets: ";
+    std::shared_ptr<void> GetActive() override { return m_Active; }
+    void SetTarget(std::shared_ptr<void> preset) override { m_Target = std::move(preset); }
+    void Apply(float seconds) override;
+    // None for an empty key.
+    std::shared_ptr<void> FindPreset(const std::string& key) override;
+    // The key of the active preset; empty when none is.
+    std::string ActiveKey() const { return KeyOf(m_Active); }
+
+private:
+    std::string KeyOf(const std::shared_ptr<void>& preset) const;
+    std::map<std::string, std::shared_ptr<std::string>> m_Presets;
+    std::shared_ptr<void> m_Active, m_Target;
+};
+
+// What a floor's intro plays on: the scene camera's field of view, the HUD's
+// side buttons and label, and a scripted step that lasts its duration.
+class LoggedIntroViews final : public IModeIntroViews
+{
+public:
+    static constexpr const char* kLogPrefix = "Mode intro views: ";
+    explicit LoggedIntroViews(std::shared_ptr<LoggedModeHud> hud) : m_Hud(std::move(hud)) {}
+    // The main camera's field of view tweened through the coroutine service; no camera: only told.
+    void AnimateCameraFov(float degrees, float seconds, float delay) override;
+    void AnimateSideButtons(bool shown) override { m_Hud->AnimateSideButtons(shown); }
+    void ShowWorldLabel(const std::string& text, float x, float y, float z) override { m_Hud->ShowWorldLabel(text, x, y, z); }
+    OrvanEngine::Enumerator ScriptedStep(int32_t kind, float duration) override;
+
+private:
+    std::shared_ptr<LoggedModeHud> m_Hud;
 };
 
 struct UiModePorts

@@ -4,6 +4,7 @@
 // objects' teardown. The floor's spawner is a recording one.
 #include <gtest/gtest.h>
 
+#include "Game/Base/Errors.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -13,6 +14,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Mode/ModeDirector.h"
+#include "Game/Gameplay/Mode/ModeEndSequence.h"
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
 #include "Game/Gameplay/Mode/ModeHints.h"
 #include "Game/Gameplay/Mode/ModeHud.h"
@@ -26,6 +28,8 @@
 #include "Game/Gameplay/Mode/ModeTransition.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "Game/Tests/GameplayFakes.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -598,6 +602,172 @@ TEST_F(ModeWorld, TheBuiltRewardRulesPayTheLayoutsKillRewardIntoThePendingPanelW
     system->Teardown();
     kill();
     EXPECT_EQ(player().rewards.size(), 2u) << "a run still entered at the teardown stops paying";
+}
+
+// The end of a run as the registry sees it: each step notes where the run's rewards and the mode stood.
+class EndSteps final : public IModeResultsOpener
+{
+public:
+    std::vector<std::string> steps;
+    Player* player = nullptr;
+    std::shared_ptr<ModeController> controller = std::make_shared<ModeController>();
+    EndSteps()
+    {
+        controller->ActiveChanged += Delegate<void(bool)>::Lambda([this](bool on) { steps.push_back(std::string(on ? "on" : "off") + Queued()); });
+    }
+    void Open() override { steps.push_back(std::string("results, mode ") + (controller->get_IsActive() ? "on" : "off") + Queued()); }
+    std::string Queued() const
+    {
+        int32_t mode = 0, other = 0;
+        for (const RewardRef& r : player->rewards)
+            ++(r->origin == Reward::kSurvivalOrigin ? mode : other);
+        return ", " + std::to_string(mode) + " mode and " + std::to_string(other) + " other rewards queued";
+    }
+};
+
+struct ModeEndWorld : ModeWorld
+{
+    std::shared_ptr<EndSteps> end = std::make_shared<EndSteps>();
+    CharacterRef warden;
+    std::function<void(int32_t, Player&, Reward&)> populate;
+
+    void SetUp() override
+    {
+        ModeWorld::SetUp();
+        end->player = model->player.get();
+        end->controller->SetActive(true);
+        end->steps.clear();
+        Mode::ServiceRegistry::set_Controller(end->controller);
+        Mode::ServiceRegistry::set_ResultsScreen(end);
+        // The preset hero fights; the knight's record is stored away.
+        warden = std::make_shared<Character>();
+        warden->PrototypeName = "hero_warden";
+        warden->Owner = model->player.get();
+        player().characters.push_back(warden);
+        player().activeCharacterIndex = 1;
+        populate = RewardSources::Populate();
+    }
+    void TearDown() override
+    {
+        RewardSources::Populate() = populate;
+        warden.reset();
+        end.reset();
+        ModeWorld::TearDown();
+    }
+    RewardRef Queue(int32_t origin, int32_t stacks)
+    {
+        auto r = std::make_shared<Reward>();
+        r->type = 3;
+        r->origin = origin;
+        for (int32_t i = 0; i < stacks; ++i)
+        {
+            r->itemStacks.push_back(std::make_shared<ItemStack>());
+            r->itemStacks.back()->ItemId = "stack" + std::to_string(i);
+        }
+        player().rewards.push_back(r);
+        return r;
+    }
+    static void Play(IGameOperation& op)
+    {
+        OrvanEngine::Enumerator routine = op.Run();
+        while (routine->MoveNext())
+        {
+        }
+    }
+};
+
+TEST_F(ModeEndWorld, TheRunsRewardsAreGrantedToTheOwnHeroBeforeTheModeIsLeftAndTheResultsOpenLast)
+{
+    const RewardRef single = Queue(Reward::kSurvivalOrigin, 1);
+    const RewardRef other = Queue(0, 1);
+    const RewardRef several = Queue(Reward::kSurvivalOrigin, 2);
+    ModeEndSequence sequence;
+    Play(sequence);
+    EXPECT_EQ(end->steps, (std::vector<std::string>{"off, 0 mode and 3 other rewards queued", "results, mode off, 0 mode and 3 other rewards queued"}))
+        << "the other reward stays; the one of two stacks comes back as two ordinary ones";
+    ASSERT_EQ(knight->get_SecondaryList().size(), 1u) << "the preset hero leaves the list with the mode";
+    EXPECT_EQ(knight->get_SecondaryList()[0], single->itemStacks[0]);
+    EXPECT_TRUE(warden->get_SecondaryList().empty());
+    EXPECT_EQ(player().rewards[0], other);
+}
+
+TEST_F(ModeEndWorld, AFailingRewardLeavesTheOthersAndTheEndGoesOnAMissingControllerOrResultsOpenerEndsItThere)
+{
+    struct Case
+    {
+        const char* name;
+        bool controller, opener;
+        std::vector<std::string> steps;
+        bool throws;
+    };
+    const std::vector<Case> cases = {
+        {"all there", true, true, {"off, 0 mode and 0 other rewards queued", "results, mode off, 0 mode and 0 other rewards queued"}, false},
+        {"no controller", false, true, {}, true},
+        {"no results opener", true, false, {"off, 0 mode and 0 other rewards queued"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        end->controller->SetActive(true);
+        end->steps.clear();
+        player().rewards.clear();
+        knight->get_SecondaryList().clear();
+        Mode::ServiceRegistry::set_Controller(c.controller ? end->controller : nullptr);
+        Mode::ServiceRegistry::set_ResultsScreen(c.opener ? end : nullptr);
+        // The first reward's follow-up cannot be made: its grant fails after taking it out.
+        RewardSources::Populate() = [](int32_t, Player&, Reward&) { ThrowInvalidOperation("no follow-up rewards here"); };
+        Queue(Reward::kSurvivalOrigin, 0)->extraRewards = 1;
+        Queue(Reward::kSurvivalOrigin, 1);
+        ScriptLogCapture log;
+        ModeEndSequence sequence;
+        if (c.throws)
+            EXPECT_THROW(Play(sequence), OrvanEngine::NullReferenceException);
+        else
+            EXPECT_NO_THROW(Play(sequence));
+        EXPECT_EQ(end->steps, c.steps);
+        EXPECT_EQ(knight->get_SecondaryList().size(), 1u) << "the second reward is granted all the same";
+        EXPECT_EQ(MessagesWith(log, "Mode end: 1 granted, 1 failed").size(), 1u);
+        EXPECT_EQ(end->controller->get_IsActive(), !c.controller) << "without a controller the mode cannot be left";
+    }
+}
+
+class EndRoutineQueue final : public ICoroutineService
+{
+public:
+    std::vector<std::pair<GameOperationRef, float>> started;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayed(GameOperationRef operation, float delay) override
+    {
+        started.emplace_back(std::move(operation), delay);
+        return nullptr;
+    }
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayedOn(Character&, GameOperationRef operation, float d) override { return RunDelayed(std::move(operation), d); }
+    void StopAndClear(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>&, OrvanEngine::Ref<OrvanEngine::Coroutine>&) override {}
+};
+
+TEST_F(ModeEndWorld, ARunsFailureStartsItsEndOnceAMomentLaterAndNothingAfterTheTeardown)
+{
+    auto table = ModeStageTable::FromText(kStages, "stages");
+    auto run = std::make_shared<ModeRun>(table);
+    ModeEndTrigger trigger(run);
+    {
+        // Without the service only an error is told: the failure's raiser goes on.
+        ScriptLogCapture log;
+        EXPECT_NO_THROW(run->Fail());
+        EXPECT_EQ(MessagesWith(log, "Mode end: no coroutine service").size(), 1u);
+    }
+    auto routines = std::make_shared<EndRoutineQueue>();
+    ServiceRegistry::set_Coroutines(routines);
+    run->Reset();
+    run->Fail();
+    run->Fail();
+    ASSERT_EQ(routines->started.size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ModeEndSequence>(routines->started[0].first));
+    EXPECT_FLOAT_EQ(routines->started[0].second, ModeEndTrigger::kDelay);
+    trigger.Dispose();
+    run->Reset();
+    run->Fail();
+    EXPECT_EQ(routines->started.size(), 1u);
+    ServiceRegistry::Clear(GameService::Coroutines);
 }
 } // namespace
 } // namespace Game::test

@@ -1,8 +1,11 @@
 // The menu side's stand-in for the survival mode's screens: its content window
 // shows a banner once and lets it go, keeps the results until they are closed,
-// and the ports another subsystem published are kept.
+// the HUD tells its mode widget only while it shows it, the view presets keep
+// one preset a key, the intro's views play on the HUD, and the ports another
+// subsystem published are kept.
 #include <gtest/gtest.h>
 
+#include "Game/Base/Errors.h"
 #include "Game/Bootstrap/UiModePorts.h"
 #include "Game/Gameplay/Mode/ModeScreens.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -41,7 +44,7 @@ TEST_F(UiModePortsWorld, TheContentWindowShowsABannerOnceAndTheResultsUntilTheyA
     ModePorts ports;
     Ui::UiModePorts::Publish(ports);
     ASSERT_TRUE(ports.menus && ports.resultsView && ports.bannerView && ports.messages && ports.featurePanels && ports.pendingRewards);
-    EXPECT_FALSE(ports.hud) << "no HUD of the menu side yet";
+    EXPECT_TRUE(ports.hud && ports.viewPresets && ports.introViews);
 
     StageBannerPresenter banner(ports.bannerView.get());
     FixedResultsSummary data;
@@ -87,6 +90,83 @@ TEST_F(UiModePortsWorld, TheContentWindowShowsABannerOnceAndTheResultsUntilTheyA
     EXPECT_FALSE(other.resultsView);
     EXPECT_FALSE(other.bannerView);
     EXPECT_TRUE(other.messages);
+}
+
+TEST_F(UiModePortsWorld, TheHudTellsItsModeWidgetOnlyWhileShownAndOnlyWhatChanged)
+{
+    ModePorts ports;
+    Ui::UiModePorts::Publish(ports);
+    auto hud = std::dynamic_pointer_cast<Ui::LoggedModeHud>(ports.hud);
+    ASSERT_TRUE(hud);
+    IModeHudView& widget = Deref(hud->ModeWidget());
+    ASSERT_EQ(widget.ItemCount(), 3);
+    // One refresh as the mode's presenter makes it: title, items, then the bar.
+    auto refresh = [&](const std::vector<std::pair<std::string, bool>>& items, bool counter, const std::string& text, float progress) {
+        widget.SetTitle("CYCLE 2");
+        for (int32_t i = 0; i < widget.ItemCount(); ++i)
+        {
+            const bool present = i < static_cast<int32_t>(items.size());
+            widget.GetItem(i).SetVisible(present);
+            if (present)
+            {
+                widget.GetItem(i).SetMarker(items[static_cast<size_t>(i)].second);
+                widget.GetItem(i).SetText(items[static_cast<size_t>(i)].first);
+            }
+        }
+        IModeProgressBar& bar = widget.GetProgressBar();
+        bar.SetVisible(counter);
+        bar.SetCounterText(text);
+        bar.SetProgress(progress);
+    };
+    ScriptLogCapture log;
+    refresh({{"19", false}, {"20", true}, {"21", false}}, true, "3 left", 0.25f);
+    EXPECT_TRUE(log.ExpectNothing()) << "the standard widgets show";
+    hud->SetButtonFlag(3, false);
+    hud->ApplyButtonSet(true);
+    hud->ShowModeWidgets(true);
+    refresh({{"19", false}, {"20", true}, {"21", false}}, true, "3 left", 0.25f);
+    refresh({{"19", false}, {"20", true}}, false, "", 0.0f);
+    widget.GetProgressBar().PlayComplete();
+    hud->ShowModeWidgets(false);
+    refresh({{"1", false}}, true, "1 left", 0.5f);
+    EXPECT_TRUE(log.ExpectMessages({"Mode HUD: button 3 off", "Mode HUD: the mode's button set", "Mode HUD: mode widgets shown, standard widgets hidden",
+                                    "Mode HUD: \"CYCLE 2\", sections 19 20| 21, \"3 left\" at 0.25", "Mode HUD: \"CYCLE 2\", sections 19 20|, no counter",
+                                    "Mode HUD: the section's bar plays its completion", "Mode HUD: standard widgets shown, mode widgets hidden"}));
+    EXPECT_FALSE(hud->ButtonFlag(3));
+    EXPECT_TRUE(hud->ButtonFlag(4)) << "a button no flag was set for is on";
+    EXPECT_THROW(widget.GetItem(3), OrvanEngine::ArgumentOutOfRangeException);
+}
+
+TEST_F(UiModePortsWorld, ViewPresetsKeepOnePresetAKeyAndTheIntroPlaysOnTheHud)
+{
+    ModePorts ports;
+    Ui::UiModePorts::Publish(ports);
+    auto presets = std::dynamic_pointer_cast<Ui::LoggedViewPresets>(ports.viewPresets);
+    ASSERT_TRUE(presets);
+    EXPECT_FALSE(presets->FindPreset("")) << "an entry naming no preset";
+    const std::shared_ptr<void> crypt = presets->FindPreset("crypt");
+    ASSERT_TRUE(crypt);
+    EXPECT_EQ(presets->FindPreset("crypt"), crypt);
+    EXPECT_NE(presets->FindPreset("forest"), crypt);
+    auto hud = std::dynamic_pointer_cast<Ui::LoggedModeHud>(ports.hud);
+    ASSERT_TRUE(hud);
+    ScriptLogCapture log;
+    presets->SetTarget(crypt);
+    EXPECT_FALSE(presets->GetActive()) << "set, not yet applied";
+    presets->Apply(1.0f);
+    EXPECT_EQ(presets->GetActive(), crypt);
+    EXPECT_EQ(presets->ActiveKey(), "crypt");
+
+    ports.introViews->AnimateSideButtons(false);
+    ports.introViews->ShowWorldLabel("FLOOR 3", 1.0f, 0.0f, -2.5f);
+    OrvanEngine::Enumerator step = ports.introViews->ScriptedStep(1, 0.0f);
+    while (step->MoveNext())
+    {
+    }
+    EXPECT_TRUE(log.ExpectMessages({"View presets: \"crypt\" applied over 1 s", "Mode HUD: side buttons out", "Mode HUD: label \"FLOOR 3\" at (1.0, 0.0, -2.5)",
+                                    "Mode intro views: scripted step 1 for 0 s", "Mode intro views: scripted step 1 done"}));
+    EXPECT_FALSE(hud->SideButtonsShown());
+    EXPECT_EQ(hud->Label(), "FLOOR 3");
 }
 } // namespace
 } // namespace Game::test

@@ -9,6 +9,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Mode/ModeDirector.h"
+#include "Game/Gameplay/Mode/ModeEndSequence.h"
 #include "Game/Gameplay/Mode/ModeFloorIntro.h"
 #include "Game/Gameplay/Mode/ModeFloorSpawner.h"
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
@@ -78,6 +79,7 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     IUiEvents* uiEvents = Ui::ServiceRegistry::get_Events();
     s->preloader = std::make_shared<ModeAssetPreloader>(&PrepareModeCharacter, s->run, s->table, events, uiEvents);
     s->introTrigger = std::make_shared<ModeFloorIntroTrigger>(s->controller, events);
+    s->endTrigger = std::make_shared<ModeEndTrigger>(s->run);
     ModeTransition::Parts parts;
     parts.preloader = s->preloader.get();
     parts.controller = s->controller;
@@ -166,6 +168,9 @@ void ModeSystem::Teardown()
     if (introTrigger)
         introTrigger->Dispose();
     introTrigger = nullptr;
+    if (endTrigger)
+        endTrigger->Dispose();
+    endTrigger = nullptr;
     if (director)
         director->End();
     director = nullptr;

@@ -184,7 +184,7 @@ void ModeRewardGrantClosure::Grant(const RewardRef& reward)
     Player& player = Deref(m_Player);
     if (!RewardSplit::HasSeveralItemStacks(reward.get()))
     {
-        RewardOps::Grant(&player, reward.get(), m_DequeueFirst, m_Text, nullptr);
+        RewardOps::Grant(&player, reward.get(), m_DequeueFirst, m_Text, m_Target);
         return;
     }
     if (m_DequeueFirst)

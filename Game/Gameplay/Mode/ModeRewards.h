@@ -126,17 +126,22 @@ private:
 };
 
 // The end-of-run grant of one queued mode reward: one with several item stacks
-// goes back into the queue as one reward per stack instead.
+// goes back into the queue as one reward per stack instead. What goes to a
+// character goes to the target (none: the active character).
 class ModeRewardGrantClosure
 {
 public:
-    ModeRewardGrantClosure(Player* player, bool dequeueFirst, std::string text) : m_Player(player), m_DequeueFirst(dequeueFirst), m_Text(std::move(text)) {}
+    ModeRewardGrantClosure(Player* player, bool dequeueFirst, std::string text, Character* target = nullptr)
+        : m_Player(player), m_DequeueFirst(dequeueFirst), m_Text(std::move(text)), m_Target(target)
+    {
+    }
     void Grant(const RewardRef& reward);
 
 private:
     Player* m_Player;
     bool m_DequeueFirst;
     std::string m_Text;
+    Character* m_Target;
 };
 
 struct ModeRewardRow

@@ -19,6 +19,7 @@ class StageBannerScreen;
 class ModeViewPresets;
 class ModeController;
 class ModeDirector;
+class ModeEndTrigger;
 class ModeEntryFactors;
 class ModeFloorIntroTrigger;
 class ModeHeroSwitcher;
@@ -54,6 +55,7 @@ struct ModeSystem
     std::shared_ptr<ModeJumpCommand> jumpCommand;
     std::shared_ptr<ModeAssetPreloader> preloader;
     std::shared_ptr<ModeFloorIntroTrigger> introTrigger;
+    std::shared_ptr<ModeEndTrigger> endTrigger;
     // The ports as published at the build, kept alive for the parts that hold them.
     ModePorts ports;
     // Made only over the ports that are published.
