@@ -2070,6 +2070,12 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_EQ(Game::ConfigValidation::CheckRecordOffers(config.Balance), std::vector<std::string>{});
     EXPECT_EQ(config.Balance.GoalDefinitions.Count(), 4);
     EXPECT_EQ(Game::ConfigValidation::CheckGoals(config.Balance), std::vector<std::string>{});
+    // The daily goals: one fixed objective, four named ones, the reward table's one definition.
+    EXPECT_EQ(config.Balance.Setting183.size(), 1u);
+    EXPECT_EQ(config.Balance.CycleTableByName.Count(), 4);
+    ASSERT_TRUE(config.Layouts.SpecialTable2);
+    EXPECT_EQ(config.Layouts.SpecialTable2->Entries.size(), 1u);
+    EXPECT_EQ(Game::ConfigValidation::CheckDailyGoals(config.Balance, config.Layouts), std::vector<std::string>{});
     // The progress rules' values are the sample's own, not the members' defaults (a misspelt key would keep those).
     EXPECT_EQ(config.Balance.DailyLimit, 5000);
     EXPECT_EQ(config.Balance.OfferInterval, 3600);

@@ -77,6 +77,10 @@ struct ConfigValidation
     static std::vector<std::string> CheckRecordOffers(const BalanceConfig& balance);
     // Every goal has a known evaluator and one positive, rising target per level.
     static std::vector<std::string> CheckGoals(const BalanceConfig& balance);
+    // The daily goals: each fixed objective is a stat with a first target of at
+    // least 1, each named objective a stat with targets of at least 1, and the
+    // daily reward table draws content definitions with weight.
+    static std::vector<std::string> CheckDailyGoals(const BalanceConfig& balance, const AreaLayouts& layouts);
     // An enemy with a special ability (kind 19 or 20) has an AI type of 14 or
     // more, so that it gets its special fighter; its first text names an ability
     // kind with a skill row, of the skill order for a summoner (its cooldown is

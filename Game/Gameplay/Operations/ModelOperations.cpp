@@ -14,11 +14,13 @@
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Operations/GoalOps.h"
 #include "Game/Gameplay/Operations/PlayerLootFacts.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Operations/ProgressionOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SettingsOps.h"
+#include "Game/Gameplay/Operations/TimedEntryOps.h"
 #include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -96,6 +98,22 @@ void ModelOperations::Publish()
         console.SkipFloor = [] { Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<SkipFloorOp>(), 0.0f); };
     if (!console.JumpToFloor)
         console.JumpToFloor = &FloorOps::JumpTo;
+    // The goal words: the player's own goals by index ("startmission N" starts a
+    // goal's claim wait, "completemission N" marks it done, "tug N" gives it its
+    // next objective); a selector word names a promotion event's goal list.
+    GoalOps::Publish();
+    if (!console.StartTimedEntry)
+        console.StartTimedEntry = [](Player* player, int32_t index) {
+            TimedEntryOps::Start(player, TimedEntryOps::Choose(Deref(player), -1, index).get(), false);
+        };
+    if (!console.FinishTimedEntry)
+        console.FinishTimedEntry = [](Player* player, const TimedEntryChoice& choice) {
+            TimedEntryOps::Finish(player, TimedEntryOps::Choose(Deref(player), choice.Group, choice.Index).get(), choice.Complete);
+        };
+    if (!console.RefreshDailyGoal)
+        console.RefreshDailyGoal = [](Player* player, const DailyGoalChoice& choice) {
+            GoalOps::Refresh(player, TimedEntryOps::Choose(Deref(player), choice.List, choice.Index).get());
+        };
     if (!console.GrantUnlockable)
         console.GrantUnlockable = &UnlockableOps::Grant;
     if (!console.RefreshChallengeBoard)

@@ -84,6 +84,8 @@ OrvanEngine::Enumerator SetPlayerOperation::Run()
         TakePlayerRecordSettings(Core::ServiceRegistry::get_Balance());
         player.InitializeAfterLoad();
         PlayerGoalState::Publish();
+        // The player's own goal list keeps its three slots.
+        player.goals.Refresh();
         // The active hero as a party character in place of its loaded record.
         if (!Deref(Core::ServiceRegistry::get_AppBootstrap()).get_SkipServiceCalls())
         {

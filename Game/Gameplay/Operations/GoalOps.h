@@ -1,0 +1,38 @@
+#pragma once
+// Giving a goal its objective. A goal of the player's own list (its daily
+// goals) is cleared and gets the next objective, target and reward; a goal of
+// any list then starts from the objective's current value.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Game/Gameplay/Operations/OperationPattern.h"
+
+namespace Game
+{
+class Player;
+class Goal;
+
+struct DailyObjective
+{
+    std::string Key;
+    double Target = 1;
+};
+
+struct GoalOps
+{
+    // With no objective named by the balance nothing happens (no event);
+    // otherwise event 110 after the change.
+    static void Refresh(Player* player, Goal* goal);
+    // The objective for a position (the player's and its active hero's event
+    // counts): the balance's fixed sequence while it lasts, then a random named
+    // objective that applies to the player and is not already running (nor of a
+    // running one's group, while another is left), its target cycling with the position.
+    static DailyObjective PickObjective(Player& player, const Goal* goal);
+    // The goal keeper's operations: these and the timed-entry start.
+    static void Publish();
+};
+
+void RefreshDailyGoalNow(std::shared_ptr<Player> player, std::shared_ptr<Goal> goal);
+using RefreshDailyGoalOperation = ImmediateOperation<&RefreshDailyGoalNow, std::shared_ptr<Player>, std::shared_ptr<Goal>>;
+} // namespace Game
