@@ -1,0 +1,63 @@
+#!/bin/sh
+# The goal words in the real program on the sample bundle. The start-up gives
+# the player's own goal list its three slots; "tug 0" and "tug 1" give goals 0
+# and 1 the balance's fixed first objective (stat.kills, 5 above the value now)
+# with the daily reward table's coins.small; "startmission 0" starts goal 0's
+# claim wait (the balance's 21600 s) and flags it; "completemission 1" marks goal
+# 1 done without a wait. All of it is saved. A second run starts on that save,
+# enters floor 1, and the goal keeper gives the goal still without an objective
+# (goal 2) its objective at the floor entry, while the waiting goal 0 keeps its
+# start and wait.
+#   player_goal_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+[ -r "$keyfile" ] || { echo "no cipher settings file"; exit 77; }
+command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
+fail=0
+run() {
+  n=$1 frames=$2; shift 2
+  timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames "$frames" "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
+  if grep -qE "Exception|was refused|No operation is published|Assertion failed" "$work/out$n"; then
+    grep -E -B2 -A6 "Exception|was refused|No operation is published|Assertion failed" "$work/out$n" | head -40; echo "run $n: an error on the way"; fail=1
+  fi
+}
+expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
+count() { grep -cF -- "$2" "$work/out$1"; }
+saved() {
+  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+  [ -n "$f" ] || { echo "no save file"; return; }
+  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
+}
+goal() { saved '"goals":{"goals":\[.*\],"completedCount"' | sed 's/},{/}\n{/g' | sed -n "$(($1 + 1))p" | sed 's/^"goals":{"goals":\[//; s/\],"completedCount"$//'; }
+
+run 1 30 -console "tug 0" -console "tug 1" -console "startmission 0" -console "completemission 1" -console "save"
+[ "$(count 1 "Daily goal: stat.kills to raise by 5 from 0, reward coins.small")" -eq 2 ] || { echo "run 1: not two goals refreshed"; fail=1; }
+expect 1 "Timed entry: the goal stat.kills is done"
+started=$(sed -n 's/^Timed entry: the goal stat.kills started at \([0-9]*\), claimable after 21600 s$/\1/p' "$work/out1" | head -n 1)
+[ -n "$started" ] || { echo "run 1: no goal started its wait"; fail=1; }
+g0=$(goal 0) g1=$(goal 1) g2=$(goal 2)
+[ "$g0" = "{\"objective\":\"stat.kills\",\"startValue\":0.0,\"target\":5.0,\"done\":false,\"reward\":\"coins.small\",\"state\":0,\"completionTime\":$started,\"claimWait\":21600,\"claimable\":true,\"flagged\":true,\"rewardAmount\":0.0}" ] ||
+  { echo "run 1 saved goal 0: $g0"; fail=1; }
+[ "$g1" = '{"objective":"stat.kills","startValue":0.0,"target":5.0,"done":true,"reward":"coins.small","state":0,"completionTime":0,"claimWait":0,"claimable":false,"flagged":false,"rewardAmount":0.0}' ] ||
+  { echo "run 1 saved goal 1: $g1"; fail=1; }
+[ "$g2" = '{"objective":"","startValue":0.0,"target":0.0,"done":false,"reward":"","state":0,"completionTime":0,"claimWait":0,"claimable":false,"flagged":false,"rewardAmount":0.0}' ] ||
+  { echo "run 1 saved goal 2: $g2"; fail=1; }
+flag=$(saved '"goalFlag":[a-z]*')
+[ "$flag" = '"goalFlag":true' ] || { echo "run 1 saved $flag"; fail=1; }
+
+run 2 200 -console "enter 1" -console "later 150 save"
+expect 2 "Player save: the primary save is used"
+expect 2 "Floor entry: floor 1 is in play"
+[ "$(count 2 "Daily goal: stat.kills to raise by 5 from 0, reward coins.small")" -eq 1 ] || { echo "run 2: not one goal refreshed at the floor entry"; fail=1; }
+[ "$(goal 0)" = "$g0" ] || { echo "run 2 saved goal 0: $(goal 0)"; fail=1; }
+g2=$(goal 2)
+[ "$g2" = '{"objective":"stat.kills","startValue":0.0,"target":5.0,"done":false,"reward":"coins.small","state":0,"completionTime":0,"claimWait":0,"claimable":false,"flagged":false,"rewardAmount":0.0}' ] ||
+  { echo "run 2 saved goal 2: $g2"; fail=1; }
+exit $fail
