@@ -2157,7 +2157,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
             presets.insert(oe::ToUTF8(preset->get_name()));
         EXPECT_EQ(presets, (std::set<std::string>{"arena", "crypt"})) << "the first floors' preset and the built-in floor's";
         const Game::TextTable floors("Config/Floors");
-        EXPECT_EQ(floors.GetRows().size(), 2u);
+        EXPECT_EQ(floors.GetRows().size(), 3u) << "two numbered floors and the survival mode's special one";
         EXPECT_EQ(Game::ConfigValidation::CheckFloors(floors, prototypes, presets), std::vector<std::string>{});
         // Every floor's scene is one of the bundle's scenes.
         const BuildSettings* build = GetBuildSettingsIfExists();

@@ -7,13 +7,15 @@
 # section's completion, the HUD's bar filling with them. The floor's start plays
 # the mode's floor intro on the menu side's intro views and the chapter's goal
 # abilities are equipped. With no analytics service in the program, the
-# section's analytics event is logged. The menu side's stand-ins show the mode's screens in the log: the feature panel bound
-# at the build, the hints' toasts as the stage starts and the section is
-# cleared, "announce 1" the stage banner (a fight waiting in phase 3
-# meanwhile). Then the hero falls to the console's hits: the run fails and its
-# end grants the run's rewards, leaves the mode (the player's own hero active
-# again, the HUD back on its standard widgets) and shows the results (a new
-# best); "moderesults" shows them once more, the best stored.
+# section's analytics event is logged. The menu side's stand-ins show the
+# mode's screens in the log: the feature panel bound at the build, the hints'
+# toasts as the stage starts and the section is cleared, "announce 1" the
+# stage banner (a fight waiting in phase 3 meanwhile). Then the hero falls to
+# the console's hits: the run fails and its end grants the run's rewards,
+# leaves the mode (the player's own hero active again, the HUD back on its
+# standard widgets) and shows the results (a new best); "moderesults" shows
+# them once more, the best stored. A second run enters the special floor
+# ("enter special"), whose entry applies the stage's view preset.
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
@@ -120,6 +122,13 @@ for n in $counts; do
   prev=$n
 done
 [ "$prev" = "0" ] || { echo "the section did not count down to 0"; fail=1; }
+# A run on the dungeon's special floor, the mode's own: entering it applies the view preset
+# the first entry names, at once; leaving it is a floor like any other.
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 200 -console "later 5 mode on" -console "later 20 enter special" \
+  -console "later 180 mode off" > "$work/special" 2>&1 || { echo "the special floor's run failed"; fail=1; }
+grep -qE "^Floor entry: entering floor 1 \(floor_survival\)$" "$work/special" &&
+  grep -qE '^View presets: "crypt" applied over 0 s$' "$work/special" &&
+  [ "$(grep -c '^View presets: ' "$work/special")" -eq 1 ] || { cat "$work/special"; echo "the special floor did not apply its view preset once"; fail=1; }
 # No floor group of the standard spawner while the run lasts.
 if grep -q "^Floor spawner: event 11, the group is on the floor" "$work/out" && ! grep -q "^Mode director: spawning" "$work/out"; then echo "the floor's own groups spawned"; fail=1; fi
 exit $fail

@@ -36,7 +36,7 @@ private:
     std::shared_ptr<ModeStageTable> m_Table;
     int32_t m_ContentId;
 };
-std::string Fixed(float value, int digits)
+std::string FixedDigits(float value, int digits)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", digits, static_cast<double>(value));
@@ -64,7 +64,7 @@ public:
             if (const OrvanEngine::Ref<OrvanEngine::Camera> camera = OrvanEngine::Camera::get_main())
             {
                 camera->set_fieldOfView(to);
-                Log(std::string(LoggedIntroViews::kLogPrefix) + "the camera's field of view is " + Fixed(to, 0));
+                Log(std::string(LoggedIntroViews::kLogPrefix) + "the camera's field of view is " + FixedDigits(to, 0));
             }
         }(m_From, m_To, m_Seconds);
     }
@@ -97,7 +97,7 @@ std::string LoggedModeHudWidget::Line() const
         if (item.visible_)
             sections += (sections.empty() ? "" : " ") + item.text_ + (item.marker_ ? "|" : "");
     std::string line = "\"" + m_Title + "\", sections " + (sections.empty() ? "none" : sections);
-    line += m_Bar.visible_ ? ", \"" + m_Bar.counter_ + "\" at " + Fixed(m_Bar.progress_, 2) : ", no counter";
+    line += m_Bar.visible_ ? ", \"" + m_Bar.counter_ + "\" at " + FixedDigits(m_Bar.progress_, 2) : ", no counter";
     return line;
 }
 
@@ -158,7 +158,7 @@ void LoggedModeHud::AnimateSideButtons(bool shown)
 void LoggedModeHud::ShowWorldLabel(const std::string& text, float x, float y, float z)
 {
     m_Label = text;
-    Log(std::string(kLogPrefix) + "label \"" + text + "\" at (" + Fixed(x, 1) + ", " + Fixed(y, 1) + ", " + Fixed(z, 1) + ")");
+    Log(std::string(kLogPrefix) + "label \"" + text + "\" at (" + FixedDigits(x, 1) + ", " + FixedDigits(y, 1) + ", " + FixedDigits(z, 1) + ")");
 }
 
 std::shared_ptr<void> LoggedViewPresets::FindPreset(const std::string& key)
@@ -191,11 +191,11 @@ void LoggedIntroViews::AnimateCameraFov(float degrees, float seconds, float dela
     const OrvanEngine::Ref<OrvanEngine::Camera> camera = OrvanEngine::Camera::get_main();
     if (!camera)
     {
-        Log(std::string(kLogPrefix) + "no scene camera to turn to " + Fixed(degrees, 0) + " degrees");
+        Log(std::string(kLogPrefix) + "no scene camera to turn to " + FixedDigits(degrees, 0) + " degrees");
         return;
     }
     const float from = camera->get_fieldOfView();
-    Log(std::string(kLogPrefix) + "the camera's field of view from " + Fixed(from, 0) + " to " + Fixed(degrees, 0) + " over " + ToText(seconds) + " s");
+    Log(std::string(kLogPrefix) + "the camera's field of view from " + FixedDigits(from, 0) + " to " + FixedDigits(degrees, 0) + " over " + ToText(seconds) + " s");
     Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<CameraFovTween>(from, degrees, seconds), delay);
 }
 

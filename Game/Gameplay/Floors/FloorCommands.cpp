@@ -30,6 +30,12 @@ EnterFloorCommand::EnterFloorCommand(const std::vector<std::string>& words)
         IGameModel* model = ServiceRegistry::get_Game();
         m_FloorNumber = Deref(model ? model->get_CurrentFloor() : nullptr).floorNumber;
     }
+    else if (!words.empty() && words[0] == kSpecialWord)
+    {
+        m_FloorNumber = 1;
+        m_LevelKey = Deref(Deref(ServiceRegistry::get_DungeonLevels()).get_SpecialFloor().get()).levelKey;
+        return;
+    }
     else
         m_FloorNumber = ConsoleWords::Int(words, 0);
     m_LevelKey = Deref(ServiceRegistry::get_DungeonLevels()).KeyOfFloor(m_FloorNumber);

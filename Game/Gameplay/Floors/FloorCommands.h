@@ -18,8 +18,11 @@ public:
     static constexpr const char* kLogPrefix = "Floor entry: ";
 
     static constexpr const char* kAgainWord = "again";
+    // The dungeon's special floor, the survival mode's: entered as floor 1.
+    static constexpr const char* kSpecialWord = "special";
 
-    // Word 1: the floor number, or "again" for the floor in play (none: the null-reference error).
+    // Word 1: the floor number, "again" for the floor in play (none: the null-reference error)
+    // or "special" (none in the dungeon: the null-reference error).
     explicit EnterFloorCommand(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 

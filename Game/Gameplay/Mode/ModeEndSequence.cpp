@@ -20,7 +20,7 @@ namespace Game
 {
 namespace
 {
-Player& CurrentPlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
+Player& EndingPlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
 
 // The rewards go to the player's own hero: the preset hero, still active now,
 // leaves the list when the mode is switched off.
@@ -32,7 +32,7 @@ Character* OwnHero(Player& player)
 
 void GrantQueuedRewards()
 {
-    Player& player = CurrentPlayer();
+    Player& player = EndingPlayer();
     // A copy: each grant takes its reward out of the queue, and a split puts parts back.
     std::vector<RewardRef> queued;
     for (const RewardRef& reward : player.rewards)
