@@ -87,6 +87,13 @@ struct GeometryJobDescription
 
 class GfxDevice;
 
+// The device's stereo mode: one eye a pass, or both eyes in one.
+enum GfxStereoMode
+{
+    kStereoModeOff = 0,
+    kStereoModeSinglePass = 1,
+};
+
 // The argument record of ExecuteAsync: shared with the thread that queued it,
 // told the device that runs it, released once run.
 struct GfxAsyncArgument
@@ -408,7 +415,9 @@ public:
 
     // ---- stereo, displays and asynchronous work
     virtual void SetStereoTarget(int eye) { (void)eye; }
-    virtual void SetStereoMode(int mode) { (void)mode; }
+    // kStereoModeSinglePass while a stereo camera draws both eyes in one pass; what the
+    // occlusion mask and the command buffers' temporaries read.
+    virtual void SetStereoMode(int mode) { m_StereoMode = mode; }
     virtual bool QueryBoolState() { return true; }
     virtual uint32_t GetRenderTargetKeyValue(const void* descriptor)
     {
@@ -481,6 +490,8 @@ public:
     }
     GfxBuffer* GetBufferListHead(int kind) const { return m_BufferLists[kind]; }
     int GetStereoEyeIndex() const { return m_StereoEyeIndex; }
+    int GetStereoMode() const { return m_StereoMode; }
+    bool IsSinglePassStereo() const { return m_StereoMode == kStereoModeSinglePass; }
     int GetActiveCubeFace() const { return m_ActiveCubeFace; }
     int GetActiveDepthSlice() const { return m_ActiveDepthSlice; }
     void SetActiveCubeFaceAndSlice(int face, int slice)
