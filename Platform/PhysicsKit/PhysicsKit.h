@@ -7,6 +7,7 @@
 // Bullet (float build); Bullet stays private: no public header of this module
 // includes it. Nothing here is thread-safe: a scene is simulated by one thread
 // at a time and nothing else touches it meanwhile.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -753,6 +754,13 @@ public:
     // Per particle: keep outside the sphere.
     void SetSeparationConstraints(const ClothSphere* spheres);
     uint32_t GetSeparationConstraintCount() const { return uint32_t(m_Separation.size()); }
+    bool GetSeparationConstraints(ClothSphere* out) const
+    {
+        if (m_Separation.empty())
+            return false;
+        std::copy(m_Separation.begin(), m_Separation.end(), out);
+        return true;
+    }
     void SetCollisionSpheres(const ClothSphere* spheres, uint32_t count);
     void AddCollisionCapsule(uint32_t first, uint32_t second);
     uint32_t GetCollisionSphereCount() const { return uint32_t(m_Spheres.size()); }

@@ -850,6 +850,8 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
     {
         // The routine writes positions, normals and tangents: the rest of each vertex comes along.
         m_ClothStride = info->inStride;
+        m_ClothHasNormals = info->hasNormals && info->normalOffset + 12 <= info->inStride;
+        m_ClothNormalOffset = info->normalOffset;
         const size_t bytes = static_cast<size_t>(info->inStride) * info->vertexCount;
         m_ClothVertices.assign(static_cast<const uint8_t*>(info->inVertices), static_cast<const uint8_t*>(info->inVertices) + bytes);
         info->outputOverride = m_ClothVertices.data();
@@ -1082,6 +1084,28 @@ bool SkinnedMeshRenderer::GetClothPositions(std::vector<Vector3f>& out) const
         Vector3f p;
         std::memcpy(&p, m_ClothVertices.data() + i * m_ClothStride, 12);
         out[i] = toWorld.MultiplyPoint3(p);
+    }
+    return true;
+}
+
+bool SkinnedMeshRenderer::GetClothNormals(std::vector<Vector3f>& out) const
+{
+    out.clear();
+    if (m_ClothVertices.empty() || m_ClothStride < 12 || !m_ClothHasNormals)
+        return false;
+    // Skinning turned the normals with the same matrices as the positions: the root's matrix
+    // takes them on to world space, and its scale is taken out again.
+    Matrix4x4f toWorld;
+    GetRootTransform().GetLocalToWorldMatrix(toWorld);
+    const size_t n = m_ClothVertices.size() / m_ClothStride;
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        Vector3f v;
+        std::memcpy(&v, m_ClothVertices.data() + i * m_ClothStride + m_ClothNormalOffset, 12);
+        const Vector3f w = toWorld.MultiplyVector3(v);
+        const float length = Magnitude(w);
+        out[i] = length > 1e-6f ? w / length : Vector3f(0, 0, 0);
     }
     return true;
 }

@@ -103,6 +103,8 @@ public:
     bool SkinForCloth();
     // The CPU copy's positions in world space (where the cloth simulates); false without a copy.
     bool GetClothPositions(std::vector<Vector3f>& out) const;
+    // The CPU copy's normals turned into world space (unit length); false when the layout has none.
+    bool GetClothNormals(std::vector<Vector3f>& out) const;
     // The cloth's world positions back into the CPU copy, in the space the renderer draws in.
     void SetClothPositions(const Vector3f* world, size_t count);
     // After the cloth step: each renderer's CPU copy into its skin buffer, bounds from the cloth.
@@ -185,6 +187,8 @@ private:
     // The skinned vertices for the cloth (mesh stride), and whether the cloth wrote them since.
     std::vector<uint8_t> m_ClothVertices;
     uint32_t m_ClothStride = 0;
+    uint32_t m_ClothNormalOffset = 0;
+    bool m_ClothHasNormals = false;
     bool m_ClothWritten = false;
     bool RunClothSkin(uint32_t flags);
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/GameObject/ObjectReferenceTransfer.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -20,6 +22,8 @@ void Cloth::Transfer(TransferFunction& transfer)
     {
         Vector3fField acceleration{m_ExternalAcceleration};
         transfer.Transfer(acceleration, "m_ExternalAcceleration", kVectorFieldFlag);
+        Vector3fField random{m_RandomAcceleration};
+        transfer.Transfer(random, "m_RandomAcceleration", kVectorFieldFlag);
     }
     transfer.Transfer(m_WorldVelocityScale, "m_WorldVelocityScale");
     transfer.Transfer(m_WorldAccelerationScale, "m_WorldAccelerationScale");
@@ -33,7 +37,27 @@ ORVAN_IMPLEMENT_SERIALIZE(Cloth)
 namespace
 {
 std::atomic<const ClothRendererHooks*> s_ClothRendererHooks{nullptr};
-}
+
+// The random acceleration's xorshift128, one for every cloth: seed 1 expanded as the
+// script-side generator seeds.
+struct ClothRandom
+{
+    uint32_t x = 1, y = 1812433254u, z = 1900727103u, w = 3690981084u;
+    // In [0, 1).
+    float Next()
+    {
+        const uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        return float(w & 8388607u) * 1.19209304e-7f;
+    }
+};
+ClothRandom s_ClothRandom;
+} // namespace
+
+void Cloth::ResetRandomAcceleration() { s_ClothRandom = ClothRandom(); }
 
 void SetClothRendererHooks(const ClothRendererHooks* hooks) { s_ClothRendererHooks.store(hooks, std::memory_order_release); }
 const ClothRendererHooks* GetClothRendererHooks() { return s_ClothRendererHooks.load(std::memory_order_acquire); }
@@ -44,6 +68,7 @@ void Cloth::AddToManager()
 {
     if (PhysicsManager* m = GetPhysicsManagerIfExists())
         m->AddCloth(*this);
+    GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, -1);
     // A skin set by hand stays; otherwise the renderer beside the cloth gives one.
     if (!m_Skin)
         if (const ClothRendererHooks* hooks = GetClothRendererHooks(); hooks && hooks->attach)
@@ -58,6 +83,7 @@ void Cloth::RemoveFromManager()
 {
     if (PhysicsManager* m = GetPhysicsManagerIfExists())
         m->RemoveCloth(*this);
+    m_LateUpdateNode.RemoveFromList();
     Drop();
     DetachRendererSkin();
 }
@@ -73,6 +99,47 @@ void Cloth::DetachRendererSkin()
         hooks->detach(*this, skin);
     else
         delete skin;
+}
+
+void Cloth::SetEnabled(bool enabled)
+{
+    const bool enabling = enabled && !GetEnabled();
+    Super::SetEnabled(enabled);
+    if (enabling)
+    {
+        m_BlendWeight = 0;
+        m_BlendTarget = 1;
+        m_BlendTime = 0.1f;
+    }
+}
+
+void Cloth::LateUpdate()
+{
+    const TimeManager* time = GetTimeManagerIfExists();
+    UpdateFrame(time ? time->GetDeltaTime() : 0.0f);
+}
+
+void Cloth::UpdateFrame(float deltaTime)
+{
+    if (m_Kit)
+    {
+        // Three draws a frame, x then y then z, each scaling its axis' amplitude by 1 - 2u.
+        Vector3f a = m_ExternalAcceleration;
+        a.x += m_RandomAcceleration.x * (1.0f - 2.0f * s_ClothRandom.Next());
+        a.y += m_RandomAcceleration.y * (1.0f - 2.0f * s_ClothRandom.Next());
+        a.z += m_RandomAcceleration.z * (1.0f - 2.0f * s_ClothRandom.Next());
+        m_Kit->SetExternalAcceleration(ToKit(a));
+    }
+    if (m_BlendWeight != m_BlendTarget)
+    {
+        if (m_BlendTime == 0)
+            m_BlendWeight = m_BlendTarget;
+        else
+        {
+            const float step = deltaTime / m_BlendTime;
+            m_BlendWeight = m_BlendWeight < m_BlendTarget ? std::min(m_BlendTarget, m_BlendWeight + step) : std::max(m_BlendTarget, m_BlendWeight - step);
+        }
+    }
 }
 
 void Cloth::CleanupBeforeDestroy()
@@ -229,11 +296,11 @@ void Cloth::UpdateCollisionSpheres(bool addCapsules)
             m_Kit->AddCollisionCapsule(capsules[i], capsules[i + 1]);
 }
 
-void Cloth::UpdateFromSkinning(const Vector3f* positions, size_t count, bool writeBack)
+void Cloth::UpdateFromSkinning(const Vector3f* positions, const Vector3f* normals, size_t count, bool writeBack)
 {
     if (!m_Kit || !positions)
         return;
-    if (ApplyTargets(positions, count) && writeBack)
+    if (ApplyTargets(positions, normals, count) && writeBack)
         FinishStep();
 }
 
@@ -242,22 +309,53 @@ void Cloth::PrepareStep()
     if (!m_Kit || !m_Skin)
         return;
     const std::vector<Vector3f>& v = m_Skin->GetSkinnedVertices();
-    ApplyTargets(v.data(), v.size());
+    const std::vector<Vector3f>* n = m_Skin->GetSkinnedNormals();
+    ApplyTargets(v.data(), n && n->size() == v.size() ? n->data() : nullptr, v.size());
 }
 
-bool Cloth::ApplyTargets(const Vector3f* v, size_t count)
+bool Cloth::ApplyTargets(const Vector3f* v, const Vector3f* normals, size_t count)
 {
     if (count != m_Kit->GetParticleCount())
         return false;
     // The colliders may have moved since the last step.
     UpdateCollisionSpheres(false);
+    constexpr float kFree = ClothConstrainCoefficients::kUnconstrained;
+    // The limits are in the root's units: a larger root reaches further.
+    const float s = m_Skin ? m_Skin->GetRootScale() : 1.0f;
     std::vector<physkit::ClothSphere> spheres(count);
     for (size_t i = 0; i < count; ++i)
     {
+        const float d = i < m_Coefficients.size() ? m_Coefficients[i].maxDistance : kFree;
         spheres[i].center = ToKit(v[i]);
-        spheres[i].radius = i < m_Coefficients.size() ? std::max(m_Coefficients[i].maxDistance, 0.0f) : ClothConstrainCoefficients::kUnconstrained;
+        spheres[i].radius = d < kFree ? std::max(d * s, 0.0f) : kFree;
     }
     m_Kit->SetMotionConstraints(spheres.data());
+    // Each particle keeps out of a sphere behind the skinned surface: it starts the
+    // particle's collision sphere distance behind it and is at most twice its max
+    // distance (and the mesh's extent) across. One without a finite limit pushes nothing.
+    bool anySeparation = false;
+    if (normals)
+    {
+        const float extent = m_Skin ? m_Skin->GetMeshExtentLength() : 0.0f;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const ClothConstrainCoefficients c = i < m_Coefficients.size() ? m_Coefficients[i] : ClothConstrainCoefficients();
+            const float d = std::max(0.0f, std::min(extent, 2.0f * c.maxDistance));
+            const float behind = c.collisionSphereDistance + d;
+            spheres[i].center = ToKit(v[i]);
+            spheres[i].radius = 0;
+            if (behind < kFree && std::isfinite(behind))
+            {
+                spheres[i].center = ToKit(v[i] - normals[i] * (behind * s));
+                spheres[i].radius = d * s;
+                anySeparation = true;
+            }
+        }
+    }
+    if (anySeparation)
+        m_Kit->SetSeparationConstraints(spheres.data());
+    else if (m_Kit->GetSeparationConstraintCount() != 0)
+        m_Kit->SetSeparationConstraints(nullptr);
     // Pinned particles sit where the skin puts them.
     physkit::ClothParticle* p = m_Kit->LockParticles();
     for (size_t i = 0; i < count; ++i)
@@ -274,8 +372,17 @@ void Cloth::FinishStep()
     const uint32_t n = m_Kit->GetParticleCount();
     std::vector<Vector3f> out(n);
     const physkit::ClothParticle* p = m_Kit->LockParticles();
+    // While fading in, the drawn positions lie between the skinned ones (the motion
+    // constraints' centres) and the simulated ones.
+    const float w = m_BlendWeight;
+    std::vector<physkit::ClothSphere> skinned;
+    if (w != 1 && m_Kit->GetMotionConstraintCount() == n)
+    {
+        skinned.resize(n);
+        m_Kit->GetMotionConstraints(skinned.data());
+    }
     for (uint32_t i = 0; i < n; ++i)
-        out[i] = FromKit(p[i].pos);
+        out[i] = skinned.empty() ? FromKit(p[i].pos) : FromKit(p[i].pos) * w + FromKit(skinned[i].center) * (1.0f - w);
     m_Skin->WriteBack(out.data(), out.size());
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 // Cloth over a skinned mesh: each vertex is a particle that stays within its
-// max distance of where skinning puts it (0 pins it there). The skin is reached
-// through ClothSkin, the smallest interface the renderer provides: the skinned
-// world-space vertices of the step, the triangles, and where the cloth's result
-// is written back.
+// max distance of where skinning puts it (0 pins it there) and out of a sphere
+// behind the skinned surface. The skin is reached through ClothSkin, the smallest
+// interface the renderer provides: the skinned world-space vertices (and normals)
+// of the step, the triangles, the root's scale the limits are measured in, and
+// where the cloth's result is written back.
 #include <cstdint>
 #include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/Behaviour/BehaviourManager.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Serialize/PPtr.h"
 
@@ -55,6 +57,13 @@ public:
     virtual const std::vector<Vector3f>& GetSkinnedVertices() = 0;
     virtual const std::vector<uint16_t>& GetTriangles() = 0;
     virtual void WriteBack(const Vector3f* positions, size_t count) = 0;
+    // The skinned normals in world space, one per vertex; null for a skin without normals
+    // (then no particle has a separation sphere).
+    virtual const std::vector<Vector3f>* GetSkinnedNormals() { return nullptr; }
+    // The mean of the root's world scale: the limits are given in the root's local units.
+    virtual float GetRootScale() { return 1.0f; }
+    // The length of the mesh's bounds extent (local units): no separation sphere is larger.
+    virtual float GetMeshExtentLength() { return 0.0f; }
 };
 
 // How a cloth reaches the skinned renderer on its game object: the program fills
@@ -79,10 +88,19 @@ class Cloth final : public Behaviour
     ORVAN_DECLARE_OBJECT(Cloth, Behaviour)
     ORVAN_DECLARE_SERIALIZE(Cloth)
 public:
-    Cloth(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    Cloth(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) { m_LateUpdateNode.owner = this; }
     void AddToManager() override;
     void RemoveFromManager() override;
     void CleanupBeforeDestroy() override;
+    // Enabling fades the drawn cloth in from the skinned pose again.
+    void SetEnabled(bool enabled) override;
+    // The frame's acceleration (the wind with its random part) and the fade, by the frame's time.
+    void LateUpdate() override;
+    void UpdateFrame(float deltaTime);
+    // How far the drawn positions have come from the skinned ones to the simulated ones (0 to 1).
+    float GetBlendWeight() const { return m_BlendWeight; }
+    // The random acceleration's generator back at its first draw (shared by every cloth).
+    static void ResetRandomAcceleration();
 
     // The skin this cloth follows (the renderer's); null detaches.
     void SetSkin(ClothSkin* skin);
@@ -96,12 +114,13 @@ public:
     void SetSphereColliders(const std::vector<ClothSphereColliderPair>& pairs);
     void SetCapsuleColliders(const std::vector<PPtr<CapsuleCollider>>& capsules);
     // The skinned mesh renderer's hand-over after skinning (the module interface's
-    // slot 10): the skinned vertices become the particles' targets; with writeBack
-    // the cloth's positions go back at once.
-    void UpdateFromSkinning(const Vector3f* positions, size_t count, bool writeBack);
+    // slot 10): the skinned vertices (and normals, when given) become the particles'
+    // targets; with writeBack the cloth's positions go back at once.
+    void UpdateFromSkinning(const Vector3f* positions, const Vector3f* normals, size_t count, bool writeBack);
 
     void SetDamping(float d);
     void SetExternalAcceleration(const Vector3f& a);
+    // Per axis, the amplitude of an acceleration drawn anew each frame.
     void SetRandomAcceleration(const Vector3f& a) { m_RandomAcceleration = a; }
     void SetUseGravity(bool on);
     void SetWorldVelocityScale(float s) { m_WorldVelocityScale = s; }
@@ -139,7 +158,7 @@ private:
     // collider, as the kit's collision spheres; with capsules, the kit's capsules too.
     void UpdateCollisionSpheres(bool addCapsules);
     // False for a vertex count that is not the cloth's.
-    bool ApplyTargets(const Vector3f* positions, size_t count);
+    bool ApplyTargets(const Vector3f* positions, const Vector3f* normals, size_t count);
     void DetachRendererSkin();
     ClothSkin* m_Skin = nullptr;
     // The skin came from the renderer hooks (and goes back to them).
@@ -147,4 +166,9 @@ private:
     physkit::Cloth* m_Kit = nullptr;
     // The skin's vertex count the coefficients were last sized to (0: not yet).
     size_t m_VertexCount = 0;
+    // The fade from the skinned to the simulated positions after enabling.
+    float m_BlendWeight = 0;
+    float m_BlendTarget = 1;
+    float m_BlendTime = 0.1f;
+    BehaviourListNode m_LateUpdateNode;
 };

@@ -106,6 +106,7 @@ public:
     void RemoveJoint(ConfigurableJoint& joint);
     void AddCloth(Cloth& cloth);
     void RemoveCloth(Cloth& cloth);
+    const std::vector<Cloth*>& GetCloths() const { return m_Cloths; }
     // A collider leaves: its trigger pairs end without exit messages.
     void EndPairsOfCollider(const Collider& collider);
     // A collider's note, logged at the next step (once per text and object) with

@@ -144,10 +144,10 @@ public:
         return PhysicsMeshFromBytes(convex, bytes.data(), bytes.size());
     }
     bool BakeMeshData(Mesh& mesh, bool convex, int, std::vector<uint8_t>& out) override { return PhysicsCookMesh(mesh, convex, false, out); }
-    void UpdateClothFromSkinning(Object& cloth, const Vector3f* positions, const Vector3f*, size_t count, bool writeBack) override
+    void UpdateClothFromSkinning(Object& cloth, const Vector3f* positions, const Vector3f* normals, size_t count, bool writeBack) override
     {
         if (cloth.Is<Cloth>())
-            static_cast<Cloth&>(cloth).UpdateFromSkinning(positions, count, writeBack);
+            static_cast<Cloth&>(cloth).UpdateFromSkinning(positions, normals, count, writeBack);
     }
     void ReleaseKitObject(void*) override {}
     void* CreateHeightField(const void*) override { return nullptr; }

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/PhysicsCloth.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 
@@ -20,6 +21,9 @@ public:
     SkinnedMeshRenderer* Renderer() const { return PPtr<SkinnedMeshRenderer>::FromInstanceID(m_Renderer); }
     const std::vector<Vector3f>& GetSkinnedVertices() override { return m_Vertices; }
     const std::vector<uint16_t>& GetTriangles() override { return m_Triangles; }
+    const std::vector<Vector3f>* GetSkinnedNormals() override { return m_Normals.empty() ? nullptr : &m_Normals; }
+    float GetRootScale() override { return m_RootScale; }
+    float GetMeshExtentLength() override { return m_MeshExtent; }
     void WriteBack(const Vector3f* positions, size_t count) override
     {
         if (SkinnedMeshRenderer* r = Renderer())
@@ -29,10 +33,14 @@ public:
     void Take(SkinnedMeshRenderer& r, bool firstFrame)
     {
         r.GetClothPositions(m_Vertices);
+        r.GetClothNormals(m_Normals);
+        const Vector3f scale = r.GetRootTransform().GetLossyScale();
+        m_RootScale = (scale.x + scale.y + scale.z) / 3.0f;
         if (!firstFrame)
             return;
         m_Triangles.clear();
         Mesh* mesh = r.GetMesh();
+        m_MeshExtent = mesh ? Magnitude(mesh->GetLocalAABB().m_Extent) : 0.0f;
         if (!mesh || m_Vertices.size() > 65536)
             return;
         std::vector<uint32_t> indices;
@@ -50,7 +58,10 @@ public:
 private:
     InstanceID m_Renderer;
     std::vector<Vector3f> m_Vertices;
+    std::vector<Vector3f> m_Normals;
     std::vector<uint16_t> m_Triangles;
+    float m_RootScale = 1;
+    float m_MeshExtent = 0;
 };
 
 RendererClothSkin* SkinOfRenderer(SkinnedMeshRenderer& r)

@@ -136,10 +136,15 @@ struct PhysicsWorld : ScriptWorld
     {
         return *static_cast<N*>(s->GetCachedNative());
     }
+    // A frame of 0.02 s: the cloths' late update, then the step.
     void Step(int n)
     {
         for (int i = 0; i < n; ++i)
+        {
+            for (::Cloth* cloth : std::vector<::Cloth*>(manager->GetCloths()))
+                cloth->UpdateFrame(0.02f);
             manager->Simulate(0.02f);
+        }
     }
     PhysicsManager* manager = nullptr;
 };
@@ -439,10 +444,15 @@ struct PhysicsFakeSkin : ClothSkin
 {
     std::vector<Vector3f> vertices{{0, 2, 0}, {1, 2, 0}, {0, 2, 1}, {1, 2, 1}};
     std::vector<uint16_t> triangles{0, 1, 2, 1, 3, 2};
+    std::vector<Vector3f> normals;   // none unless a case gives them
+    float rootScale = 1, extent = 0;
     std::vector<Vector3f> written;
     const std::vector<Vector3f>& GetSkinnedVertices() override { return vertices; }
     const std::vector<uint16_t>& GetTriangles() override { return triangles; }
     void WriteBack(const Vector3f* p, size_t n) override { written.assign(p, p + n); }
+    const std::vector<Vector3f>* GetSkinnedNormals() override { return normals.empty() ? nullptr : &normals; }
+    float GetRootScale() override { return rootScale; }
+    float GetMeshExtentLength() override { return extent; }
 };
 } // namespace
 
@@ -471,6 +481,131 @@ TEST_F(PhysicsWorld, PinnedClothFollowsTheSkinAndFreeParticlesStayWithinReach)
     cloth.SetStretchingStiffness(0);
     EXPECT_GT(cloth.GetStretchingStiffness(), 0.0f);
     EXPECT_TRUE(log.ExpectMessages({"value must be greater than 0"}));
+    cloth.SetSkin(nullptr);
+}
+
+// Each frame adds to the wind a random acceleration per axis: the amplitude times 1 - 2u, u from
+// an xorshift128 seeded as (1, 1812433254, 1900727103, 3690981084) and drawn x, y, z. Worked by
+// hand: the first draws are 3690984874, 2346916618, 2899782266, then 2285563962, 2890667570,
+// 1071936506; u = (r & 0x7fffff) * 2^-23 gives 1 - 2u = -0.99937, -0.54853, -0.36197, then
+// 0.07909, -0.18885, -0.56958.
+TEST_F(PhysicsWorld, TheClothsWindGainsARandomAccelerationDrawnEachFrame)
+{
+    Ref<GameObject> go = Make("Flag", Vector3(0, 0, 0));
+    ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+    PhysicsFakeSkin skin;
+    cloth.SetMaxDistances({0, 0, 0.3f, 0.3f});
+    cloth.SetExternalAcceleration(Vector3f(1, 0, 0));
+    cloth.SetRandomAcceleration(Vector3f(2, 4, 10));
+    cloth.SetSkin(&skin);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    ::Cloth::ResetRandomAcceleration();
+    struct Frame
+    {
+        float x, y, z;
+    };
+    for (const Frame& want : {Frame{1 + 2 * -0.99937f, 4 * -0.54853f, 10 * -0.36197f}, Frame{1 + 2 * 0.07909f, 4 * -0.18885f, 10 * -0.56958f}})
+    {
+        cloth.UpdateFrame(0.02f);
+        const physkit::Vec3 a = cloth.GetKitCloth()->GetExternalAcceleration();
+        EXPECT_NEAR(a.x, want.x, 1e-4f);
+        EXPECT_NEAR(a.y, want.y, 1e-4f);
+        EXPECT_NEAR(a.z, want.z, 1e-4f);
+    }
+    // The amplitude is stored with the cloth.
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(cloth, bytes);
+    ::Cloth* loaded = CreateObjectFromCode<::Cloth>();
+    ASSERT_TRUE(ReadObjectFromVector(*loaded, bytes));
+    EXPECT_FLOAT_EQ(loaded->m_RandomAcceleration.y, 4.0f);
+    DestroyObject(loaded);
+    cloth.SetSkin(nullptr);
+}
+
+// After enabling, the written positions fade from the skinned pose to the simulated one over
+// 0.1 s of frame time: at weight w each is w of the way from the skinned place to the particle.
+TEST_F(PhysicsWorld, AnEnabledClothFadesFromTheSkinnedToTheSimulatedPositions)
+{
+    Ref<GameObject> go = Make("Cape", Vector3(0, 0, 0));
+    ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+    PhysicsFakeSkin skin;
+    cloth.SetMaxDistances({0, 0, 0.5f, 0.5f});
+    cloth.SetSkin(&skin);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    auto check = [&](float w) {
+        ASSERT_EQ(skin.written.size(), 4u);
+        const physkit::ClothParticle* p = cloth.GetKitCloth()->LockParticles();
+        for (int i = 2; i < 4; ++i)
+        {
+            const float simulated = p[i].pos.y;
+            ASSERT_LT(simulated, 1.99f) << "the free edge falls";
+            EXPECT_NEAR(skin.written[i].y, 2 + (simulated - 2) * w, 1e-5f) << "weight " << w << ", vertex " << i;
+        }
+    };
+    // A fresh cloth starts at weight 0: the step simulates, the skinned pose is drawn.
+    EXPECT_EQ(cloth.GetBlendWeight(), 0.0f);
+    for (int i = 0; i < 5; ++i)
+        manager->Simulate(0.02f);
+    check(0);
+    cloth.UpdateFrame(0.05f);
+    manager->Simulate(0.02f);
+    check(0.5f);
+    cloth.UpdateFrame(0.08f);
+    EXPECT_EQ(cloth.GetBlendWeight(), 1.0f) << "the weight stops at its target";
+    manager->Simulate(0.02f);
+    check(1);
+    // Disabled and enabled again, it fades in anew.
+    cloth.SetEnabled(false);
+    cloth.SetEnabled(true);
+    EXPECT_EQ(cloth.GetBlendWeight(), 0.0f);
+    cloth.SetSkin(nullptr);
+}
+
+// The limits are in the root's units: a root of mean scale 2 lets a particle go twice its max
+// distance, and puts its separation sphere (its collision sphere distance plus the sphere's
+// size behind the skinned surface) twice as far. With maxDistance 0.5 and collisionSphereDistance
+// 0.1 on a mesh of extent length 0.8, the sphere is min(0.8, 2 x 0.5) = 0.8 across, its centre
+// (0.1 + 0.8) x 2 = 1.8 below the skinned place along the normal, its radius 1.6: its top 0.2
+// below the surface.
+TEST_F(PhysicsWorld, ClothLimitsAndSeparationSpheresScaleWithTheRoot)
+{
+    Ref<GameObject> go = Make("Cape", Vector3(0, 0, 0));
+    ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+    PhysicsFakeSkin skin;
+    skin.normals.assign(4, Vector3f(0, 1, 0));
+    skin.extent = 0.8f;
+    skin.rootScale = 2;
+    std::vector<::ClothConstrainCoefficients> limits{{0, 0.1f}, {0, 0.1f}, {0.5f, 0.1f}, {::ClothConstrainCoefficients::kUnconstrained, 0.1f}};
+    cloth.SetCoefficients(limits);
+    cloth.SetSkin(&skin);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    Step(1);
+    std::vector<physkit::ClothSphere> motion(4);
+    ASSERT_TRUE(cloth.GetKitCloth()->GetMotionConstraints(motion.data()));
+    EXPECT_FLOAT_EQ(motion[2].radius, 1.0f);
+    EXPECT_EQ(motion[3].radius, ::ClothConstrainCoefficients::kUnconstrained) << "a free particle stays free";
+    EXPECT_EQ(motion[0].radius, 0.0f);
+    ASSERT_EQ(cloth.GetKitCloth()->GetSeparationConstraintCount(), 4u);
+
+    // Falling under gravity the free particle of reach 1 stops on its sphere's top, 0.2 below its
+    // skinned place; the unconstrained one's sphere is the mesh's extent across: 0.8 x 2 = 1.6,
+    // its top 0.2 below as well. Without the spheres both would fall on.
+    Step(100);
+    ASSERT_EQ(skin.written.size(), 4u);
+    for (int i = 2; i < 4; ++i)
+        EXPECT_NEAR(skin.written[i].y, 1.8f, 0.03f) << i;
+
+    // Without normals there are no separation spheres.
+    skin.normals.clear();
+    Step(1);
+    EXPECT_EQ(cloth.GetKitCloth()->GetSeparationConstraintCount(), 0u);
+    float lowest = 2;
+    for (int i = 0; i < 60; ++i)
+    {
+        Step(1);
+        lowest = std::min(lowest, skin.written[3].y);
+    }
+    EXPECT_LT(lowest, 1.5f);
     cloth.SetSkin(nullptr);
 }
 

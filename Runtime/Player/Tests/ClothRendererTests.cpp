@@ -107,6 +107,13 @@ struct ClothRenderer : ::testing::Test
         r.RendererBecameVisible();
         return r;
     }
+    // A frame of 0.02 s: the cloths' late update, then the step.
+    void Step()
+    {
+        for (Cloth* cloth : std::vector<Cloth*>(manager->GetCloths()))
+            cloth->UpdateFrame(0.02f);
+        manager->Simulate(0.02f);
+    }
     std::optional<ShaderTestDevice> device;
     PhysicsManager* manager = nullptr;
     Mesh* mesh = nullptr;
@@ -136,7 +143,7 @@ TEST_F(ClothRenderer, EachStepSkinsForTheClothAndTheRendererDrawsWhatTheClothGiv
         x += 0.01f;
         bone0->SetPosition(Vector3f(x, 0, 0));
         bone1->SetPosition(Vector3f(x, 1, 0));
-        manager->Simulate(0.02f);
+        Step();
     }
     const Vector3f skinned[6] = {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, {x + 1, 1, 0}, {x, 2, 0}, {x + 1, 2, 0}};
     // The frame's own pass leaves a cloth renderer alone, and its node draws the cloth's buffer.
@@ -206,7 +213,7 @@ TEST_F(ClothRenderer, AClothThatWakesBeforeItsRendererHasAMeshFollowsItOnceTheMe
     cloth->SetUseGravity(false);
     cloth->SetExternalAcceleration(Vector3f(0, 0, 20));
     for (int step = 0; step < 40; ++step)
-        manager->Simulate(0.02f);
+        Step();
     EXPECT_GT(r.GetLocalBounds().GetMax().z, 0.2f);
     EXPECT_LE(r.GetLocalBounds().GetMax().z, 0.5001f);
 
@@ -220,4 +227,46 @@ TEST_F(ClothRenderer, AClothThatWakesBeforeItsRendererHasAMeshFollowsItOnceTheMe
     EXPECT_EQ(r2->GetCloth(), cloth2->GetInstanceID());
     ASSERT_NE(cloth2->GetKitCloth(), nullptr);
     EXPECT_EQ(cloth2->GetKitCloth()->GetParticleCount(), 6u);
+}
+
+// The renderer's skin gives the cloth its root's scale and its world normals: a cape whose root
+// (the renderer's own transform, without a root bone) is scaled 2, 3, 4 measures its limits
+// three times over, and each free vertex gets a separation sphere behind it along its skinned
+// normal in world space. The cape's normals face -z; both bones are turned 90 degrees about y, so
+// in world space the normals face -x, and the spheres' centres lie along +x of the skinned places.
+TEST_F(ClothRenderer, TheRenderersSkinMeasuresTheLimitsInTheRootsScaleAlongItsWorldNormals)
+{
+    SkinnedMeshRenderer& r = NewCape();
+    const std::vector<Vector3f> normals(6, Vector3f(0, 0, -1));
+    mesh->SetNormals(normals.data(), normals.size());
+    Transform& root = r.GetGameObject().GetComponentTransform();
+    root.SetLocalScale(Vector3f(2, 3, 4));
+    bone0->SetRotation(Quaternionf(0, 0.70710678f, 0, 0.70710678f));
+    bone1->SetRotation(Quaternionf(0, 0.70710678f, 0, 0.70710678f));
+    Cloth* cloth = static_cast<Cloth*>(AddComponent(r.GetGameObject(), ClassID(Cloth)));
+    ASSERT_NE(cloth, nullptr);
+    std::vector<ClothConstrainCoefficients> limits(6, ClothConstrainCoefficients{0, 0});
+    limits[4] = limits[5] = ClothConstrainCoefficients{0.25f, 0.1f};
+    cloth->SetCoefficients(limits);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    Step();
+    std::vector<physkit::ClothSphere> motion(6);
+    ASSERT_TRUE(cloth->GetKitCloth()->GetMotionConstraints(motion.data()));
+    EXPECT_NEAR(motion[4].radius, 0.75f, 1e-5f) << "0.25 in the root's mean scale of 3";
+    EXPECT_EQ(motion[0].radius, 0.0f);
+    ASSERT_EQ(cloth->GetKitCloth()->GetSeparationConstraintCount(), 6u);
+    // The mesh's extent is (0.5, 1, 0): length 1.118, so the sphere is min(1.118, 0.5) = 0.5 across,
+    // its centre (0.1 + 0.5) x 3 = 1.8 behind the skinned place, radius 1.5.
+    std::vector<Vector3f> skinned;
+    ASSERT_TRUE(r.GetClothPositions(skinned));
+    ASSERT_EQ(skinned.size(), 6u);
+    physkit::ClothSphere separation[6];
+    ASSERT_TRUE(cloth->GetKitCloth()->GetSeparationConstraints(separation));
+    for (int i = 4; i < 6; ++i)
+    {
+        EXPECT_NEAR(separation[i].radius, 1.5f, 1e-4f) << i;
+        EXPECT_NEAR(separation[i].center.x, skinned[i].x + 1.8f, 1e-4f) << i;
+        EXPECT_NEAR(separation[i].center.y, skinned[i].y, 1e-4f) << i;
+        EXPECT_NEAR(separation[i].center.z, skinned[i].z, 1e-4f) << i;
+    }
 }
