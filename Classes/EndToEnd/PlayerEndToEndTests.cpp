@@ -98,6 +98,7 @@
 #include <algorithm>
 #include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -2510,6 +2511,142 @@ TEST_F(BuiltinShaderStartup, AHeadsetWithADoubleWideTextureGetsBothEyesDrawnInto
     DestroyObject(red);
     DestroyCurrentVRDevice();
     EXPECT_EQ(FindEyeTexture("RTEyeTextureLeft0"), nullptr) << "the engine's eye textures go with the device";
+}
+
+#include "Runtime/Graphics/Image/ImageCodecs.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
+
+namespace
+{
+void AppendPngBytes(void* out, const void* bytes, size_t size)
+{
+    auto* v = static_cast<std::vector<uint8_t>*>(out);
+    v->insert(v->end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+}
+} // namespace
+
+// The double-wide scene above with the player setting "singlePassStereoRendering" on and a device
+// that can share one target between the eyes: the engine renders straight into the headset's
+// double-wide texture, both eyes in one pass of the camera. Each eye has its own view (edges at
+// 57.6 and 128 + 70.4 = 198.4, as before), one clear covers both halves and only the left eye
+// begins, yet each half gets its own eye's occlusion mask (pixels 112..127 and 240..255 black),
+// drawn with the device out of its single-pass state. A mask drawn once over the whole target
+// would blacken 224..255 and leave 112..127 red. Then the texture against a golden, 2/255 a
+// channel (ORVAN_RECORD_STEREO_GOLDEN=DIR writes it there once the pixel checks pass).
+TEST_F(BuiltinShaderStartup, SinglePassStereoDrawsBothEyesInOnePassWithEachEyesOcclusionMask)
+{
+    g_OcclusionBegins[0] = g_OcclusionBegins[1] = 0;
+    Start();
+    GetPlayerSettings().singlePassStereoRendering = true;
+    GetGfxDeviceCaps().singlePassStereo = 1;
+    GetBuildSettings().enabledVRDevices = {"WideTestVR"};
+    VRDeviceDefinition def;
+    std::memset(&def, 0, sizeof(def));
+    std::strcpy(def.name, "WideTestVR");
+    def.initialise = &DoubleWideHeadsetInitialise;
+    def.presence = [] { return true; };
+    static_cast<VRPluginInterface*>(GetPluginInterface(kVRPluginInterfaceGUID))->RegisterDefinition(&def);
+    VRModuleReconcile();
+    ASSERT_NE(GetIVRDevice(), nullptr);
+    ASSERT_TRUE(GetIVRDevice()->IsActive());
+    RenderTexture* wide = FindEyeTexture("RTEyeTextureDoubleWide0");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->GetWidth(), 256);
+    EXPECT_EQ(FindEyeTexture("RTEyeTextureLeft0"), nullptr) << "no textures of the engine's own in between";
+    Rectf part;
+    ASSERT_TRUE(GetIVRDevice()->GetSinglePassEyeViewport(1, part));
+
+    const char* const cameraComponents[] = {"Transform", "Camera", nullptr};
+    GameObject* cameraObject = CreateGameObjectWithComponents("Stereo Camera", cameraComponents);
+    Camera& camera = *cameraObject->QueryComponent<Camera>();
+    camera.SetClearFlags(2);
+    camera.SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera.SetFov(90);
+    camera.SetAspect(1);
+    camera.SetNear(0.3f);
+    camera.SetFar(100);
+    camera.SetStereoSeparation(0.4f);
+    OrvanEngine::Ref<OrvanEngine::Shader> unlit = OrvanEngine::Shader::Find("Unlit/Color");
+    ASSERT_TRUE(unlit);
+    Material* red = Material::CreateMaterial(PPtr<::Shader>::FromInstanceID(unlit->GetInstanceID()), 0);
+    red->SetColor(FastPropertyName::GetOrCreate("_Color"), ColorRGBAf(1, 0, 0, 1));
+    Mesh* wall = CreateObjectFromCode<Mesh>();
+    const Vector3f v[4] = {{0, -10, 2}, {10, -10, 2}, {10, 10, 2}, {0, 10, 2}};
+    wall->SetVertices(v, 4);
+    const uint32_t tris[6] = {0, 2, 1, 0, 3, 2};
+    wall->SetTriangles(tris, 6, 0, kPrimitiveTriangles, true);
+    wall->RecalculateBounds();
+    const char* const wallComponents[] = {"Transform", "MeshFilter", "MeshRenderer", nullptr};
+    GameObject* wallObject = CreateGameObjectWithComponents("Wall", wallComponents);
+    wallObject->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(wall));
+    MeshRenderer& renderer = *wallObject->QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterial(0, red->GetInstanceID());
+
+    app().AdvanceDisplayFrames(2);
+    EXPECT_EQ(g_OcclusionBegins[0], 2) << "one pass a frame, the left eye's";
+    EXPECT_EQ(g_OcclusionBegins[1], 0) << "the right eye never begins on its own";
+    EXPECT_EQ(GetGfxDevice().GetStereoMode(), kStereoModeOff) << "the single-pass state ends with the camera's pass";
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+
+    RenderTexture::SetActive(wide);
+    std::vector<uint8_t> rgba(size_t(256) * 64 * 4);
+    ASSERT_TRUE(GetGfxDevice().CaptureScreenshot(0, 0, 256, 64, rgba.data()));
+    RenderTexture::SetActive(nullptr);
+    auto redAt = [&](int x, int y) { return int(rgba[(size_t(y) * 256 + size_t(x)) * 4]); };
+    bool handChecksPass = true;
+    for (int y : {1, 32, 62})
+        for (const auto& [x, wantRed] : {std::pair{50, false}, std::pair{66, true}, std::pair{100, true}, std::pair{110, true}, std::pair{114, false},
+                                         std::pair{120, false}, std::pair{126, false}, std::pair{130, false}, std::pair{194, false},
+                                         std::pair{212, true}, std::pair{230, true}, std::pair{238, true}, std::pair{242, false},
+                                         std::pair{250, false}})
+        {
+            EXPECT_EQ(redAt(x, y), wantRed ? 255 : 0) << "x " << x << ", y " << y;
+            handChecksPass &= redAt(x, y) == (wantRed ? 255 : 0);
+        }
+    ASSERT_TRUE(handChecksPass) << "no golden comparison before the hand-derived pixels hold";
+
+    // The golden: the texture as RGB, bottom row last.
+    std::vector<uint8_t> rgb(size_t(256) * 64 * 3);
+    for (size_t i = 0; i < size_t(256) * 64; ++i)
+        for (int c = 0; c < 3; ++c)
+            rgb[i * 3 + size_t(c)] = rgba[i * 4 + size_t(c)];
+    const std::string golden = std::string(ORVAN_SOURCE_DIR) + "/Classes/Tests/golden/stereo-single-pass.png";
+    if (const char* record = std::getenv("ORVAN_RECORD_STEREO_GOLDEN"))
+    {
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(EncodePNG(rgb.data(), 256, 64, 256 * 3, kTexFormatRGB24, &png, &AppendPngBytes));
+        std::ofstream(std::string(record) + "/stereo-single-pass.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    else
+    {
+        std::ifstream in(golden, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << "no golden " << golden;
+        MemoryImageSource source = {bytes.data(), bytes.size(), 0};
+        PngDecoder decoder;
+        ASSERT_TRUE(decoder.Open(&MemoryImageSource::Read, &source));
+        ASSERT_EQ(decoder.GetWidth(), 256);
+        ASSERT_EQ(decoder.GetHeight(), 64);
+        std::vector<uint8_t> want(size_t(256) * 64 * 4);
+        ASSERT_TRUE(decoder.Decode(want.data(), 256 * 4, kImageDecodeBottomUp, kTexFormatRGBA32));
+        int differing = 0, worst = 0;
+        for (size_t i = 0; i < size_t(256) * 64; ++i)
+        {
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(rgb[i * 3 + size_t(c)]) - int(want[i * 4 + size_t(c)])));
+            worst = std::max(worst, d);
+            differing += d > 2;
+        }
+        EXPECT_EQ(differing, 0) << "pixels off the golden by more than 2 (at most " << worst << ")";
+    }
+    DestroyGameObjectHierarchy(*wallObject);
+    DestroyGameObjectHierarchy(*cameraObject);
+    DestroyObject(wall);
+    DestroyObject(red);
+    DestroyCurrentVRDevice();
+    GetGfxDeviceCaps().singlePassStereo = 0;
 }
 
 #include "Runtime/Camera/RenderSettings.h"

@@ -708,29 +708,71 @@ void Camera::Render(CullResults& results, uint32_t flags)
                 Graphics::Blit(targetTexture, current);
         }
         camera->m_CurrentTargetTexture = PPtr<RenderTexture>(current ? current : targetTexture);
+        RectInt viewport = rect;
         if (flags & kRenderFlagSetTarget)
         {
-            const RectInt viewport = camera->ActivateTargets() ? rect : camera->GetCurrentTargetRect();
+            viewport = camera->ActivateTargets() ? rect : camera->GetCurrentTargetRect();
             device->SetViewport(viewport);
             device->SetScissorRect(viewport);
         }
-        device->SetProjectionMatrix(camera->GetProjectionMatrix());
-        device->SetViewMatrix(camera->GetWorldToCameraMatrix());
-        ShaderLab::SetTimeParams(-1.0f);
-        SetCameraShaderGlobals(*camera, *device);
-        UpdateVisibleRenderersForCamera(results, *camera);
         PooledRenderNodeQueue pooled;
         RenderNodeQueue& nodes = *pooled;
-        // The levels and fades as the groups stand now: script code ran since the cull.
-        const LODMaskTable lod = GetCameraLODMasks(self);
-        PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get(), kRenderNodeQueueProjectors, &lod);
         CameraRenderLoop loopOnStack;
         CameraRenderLoop* loop = &loopOnStack;
-        StartRenderLoop(*camera, nodes, *loop);
-        GetRendererScene().BeginDeferredVisibilityMessages();
-        DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
-        // Shadow casters found visible during the loop hear of it now (script code).
-        GetRendererScene().EndDeferredVisibilityMessages();
+        // A single-pass stereo render draws both eyes here, each with its own view into its
+        // part of the one target; the first eye's clear covers both parts.
+        const bool singlePass = camera->m_SinglePass.active;
+        const Rectf wholeViewport = camera->GetNormalizedViewportRect();
+        camera->m_SinglePassRect = viewport;
+        for (int eye = 0; eye < (singlePass ? 2 : 1) && camera; ++eye)
+        {
+            if (singlePass)
+            {
+                const Rectf& part = camera->m_SinglePass.part[eye];
+                camera->m_SinglePassEye = eye;
+                camera->SetNormalizedViewportRect(Rectf(wholeViewport.x + part.x * wholeViewport.width, wholeViewport.y + part.y * wholeViewport.height,
+                                                        part.width * wholeViewport.width, part.height * wholeViewport.height));
+                camera->SetWorldToCameraMatrix(camera->m_SinglePass.view[eye]);
+                camera->SetProjectionMatrix(camera->m_SinglePass.projection[eye]);
+                device->SetStereoEyeIndex(eye);
+                const float x = float(viewport.x) + part.x * float(viewport.width), y = float(viewport.y) + part.y * float(viewport.height);
+                const RectInt eyeViewport{int(std::lround(x)), int(std::lround(y)), int(std::lround(x + part.width * float(viewport.width))) - int(std::lround(x)),
+                                          int(std::lround(y + part.height * float(viewport.height))) - int(std::lround(y))};
+                device->SetViewport(eyeViewport);
+                device->SetScissorRect(eyeViewport);
+                // The first eye's loop handed its temporaries back before the second starts.
+                if (eye > 0)
+                    CleanupCameraRenderLoop(*loop);
+            }
+            device->SetProjectionMatrix(camera->GetProjectionMatrix());
+            device->SetViewMatrix(camera->GetWorldToCameraMatrix());
+            ShaderLab::SetTimeParams(-1.0f);
+            SetCameraShaderGlobals(*camera, *device);
+            // One queue for both eyes: they share the cull.
+            if (eye == 0)
+            {
+                UpdateVisibleRenderersForCamera(results, *camera);
+                // The levels and fades as the groups stand now: script code ran since the cull.
+                const LODMaskTable lod = GetCameraLODMasks(self);
+                PrepareRenderNodeQueue(results, nodes, camera->m_IntermediateRenderers.get(), kRenderNodeQueueProjectors, &lod);
+            }
+            StartRenderLoop(*camera, nodes, *loop);
+            GetRendererScene().BeginDeferredVisibilityMessages();
+            DoRenderLoop(*loop, results.sceneCullParameters.renderingPath, results, camera->m_ShadowCache.get());
+            // Shadow casters found visible during the loop hear of it now (script code).
+            GetRendererScene().EndDeferredVisibilityMessages();
+            camera = PPtr<Camera>::FromInstanceID(self);
+        }
+        if (singlePass && camera)
+        {
+            camera->m_SinglePassEye = -1;
+            camera->SetNormalizedViewportRect(wholeViewport);
+            if (flags & kRenderFlagSetTarget)
+            {
+                device->SetViewport(viewport);
+                device->SetScissorRect(viewport);
+            }
+        }
         // The loop's after-opaque filters run script code that may destroy this camera.
         camera = PPtr<Camera>::FromInstanceID(self);
         // A replacement-shader render (it sends no render messages) draws no halos or flares.
@@ -899,8 +941,11 @@ void Camera::Clear(bool colorOnly)
     }
     if (colorOnly)
         bits &= kGfxClearColor;
+    // The second eye of a single-pass stereo render shares the first's clear, which covers both.
+    if (m_SinglePassEye > 0)
+        return;
     GfxDevice& device = GetGfxDevice();
-    device.SetScissorRect(GetCurrentTargetRect());
+    device.SetScissorRect(m_SinglePassEye == 0 ? m_SinglePassRect : GetCurrentTargetRect());
     GraphicsHelper::Clear(bits, color, 1.0f, 0, nullptr);
     device.DisableScissor();
     // An eye of a stereo render starts with the headset's occlusion mask.

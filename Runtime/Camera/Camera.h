@@ -270,8 +270,11 @@ public:
     bool GetStereoEnabled() const;
     bool IsRenderingStereo() const { return m_IsRenderingStereo; }
     // Each eye through the device: into the eye's target with the eye's view and projection,
-    // culled once with the device's combined view when both eyes render.
+    // culled once with the device's combined view when both eyes render. When the device lays
+    // both eyes side by side in one target, both are drawn in one pass of the camera.
     void RenderStereo(uint32_t flags);
+    // The eye a single-pass stereo render is drawing (-1 outside one).
+    int GetSinglePassEye() const { return m_SinglePassEye; }
 
     // Culling (the results stay unculled when the camera is refused).
     void Cull(CullResults& results);
@@ -364,6 +367,18 @@ private:
     bool m_ImplicitProjection = true;
     bool m_ImplicitAspect = true;
     bool m_ImplicitFov = true;
+
+    // A single-pass stereo render: each eye's view, projection and part of the shared target
+    // (normalised within the camera's rectangle); the eye being drawn and the whole target rectangle.
+    struct SinglePassEyes
+    {
+        bool active = false;
+        Matrix4x4f view[2], projection[2];
+        Rectf part[2];
+    };
+    SinglePassEyes m_SinglePass;
+    int m_SinglePassEye = -1;
+    RectInt m_SinglePassRect{};
 
     bool m_IsRendering = false;
     bool m_IsRenderingStereo = false;

@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/IVRDevice.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Serialize/PPtr.h"
 
@@ -100,7 +102,38 @@ void Camera::RenderStereo(uint32_t flags)
     UpdateVelocity();
     // The eyes draw as a stereo render (the per-eye culls above ran as mono views).
     m_IsRenderingStereo = true;
-    for (int eye = start; eye < end; ++eye)
+    // Both eyes side by side in the device's one target: one pass of the camera draws them,
+    // the device in its single-pass state meanwhile.
+    Rectf parts[2];
+    vr = GetIVRDevice();
+    const bool singlePass = vr && combined && !m_StereoMirrorMode && start == 0 && end == 2 && vr->GetSinglePassEyeViewport(0, parts[0]) &&
+                            vr->GetSinglePassEyeViewport(1, parts[1]);
+    if (singlePass)
+    {
+        vr->BeginEye(this, 0, true);
+        m_SinglePass.active = true;
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            m_SinglePass.view[eye] = eyeView[eye];
+            m_SinglePass.projection[eye] = eyeProjection[eye];
+            m_SinglePass.part[eye] = parts[eye];
+        }
+        SetWorldToCameraMatrix(eyeView[0]);
+        SetProjectionMatrix(eyeProjection[0]);
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            device->SetStereoMode(kStereoModeSinglePass);
+        Render(*results[0], flags);
+        if (GfxDevice* device = GetUncheckedGfxDevice())
+            device->SetStereoMode(kStereoModeOff);
+        camera = PPtr<Camera>::FromInstanceID(self);
+        if (!camera)
+            return;
+        m_SinglePass.active = false;
+        for (int eye = 0; eye < 2; ++eye)
+            if ((vr = GetIVRDevice()) != nullptr)
+                vr->EndEye(this, eye);
+    }
+    for (int eye = start; eye < end && !singlePass; ++eye)
     {
         vr = GetIVRDevice();
         if (!vr || !PPtr<Camera>::FromInstanceID(self))

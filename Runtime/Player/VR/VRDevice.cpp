@@ -502,34 +502,60 @@ public:
         }
     }
     // The eye's mask: transparent black at the near depth over what the lenses hide, drawn with
-    // the clear shader's colour-depth-stencil pass so nothing of the view lands there.
+    // the clear shader's colour-depth-stencil pass so nothing of the view lands there. While both
+    // eyes are drawn in one pass, each eye's mask goes into its part of the shared target.
     void DrawOcclusionMesh() override
     {
         if (!IsActive() || m_CurrentEye < 0)
             return;
         if (m_State.occlusionBegin)
             m_State.occlusionBegin(m_CurrentEye);
+        GfxDevice* device = GetUncheckedGfxDevice();
+        if (!m_State.occlusionMesh || !device)
+            return;
+        if (!device->IsSinglePassStereo())
+        {
+            DrawOcclusionMeshOfEye(*device, m_CurrentEye);
+            return;
+        }
+        device->SetStereoMode(kStereoModeOff);
+        const RectInt viewport = device->GetViewport();
+        const float width = float(device->GetCurrentTargetWidth()), height = float(device->GetCurrentTargetHeight());
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            Rectf part;
+            if (GetSinglePassEyeViewport(eye, part))
+            {
+                const int x0 = int(std::lround(part.x * width)), y0 = int(std::lround(part.y * height));
+                device->SetViewport(RectInt{x0, y0, int(std::lround((part.x + part.width) * width)) - x0, int(std::lround((part.y + part.height) * height)) - y0});
+            }
+            DrawOcclusionMeshOfEye(*device, eye);
+        }
+        device->SetViewport(viewport);
+        device->SetStereoMode(kStereoModeSinglePass);
+    }
+    void DrawOcclusionMeshOfEye(GfxDevice& device, int eye)
+    {
         const float* positions = nullptr;
         const uint16_t* indices = nullptr;
         int count = 0;
-        if (!m_State.occlusionMesh || !m_State.occlusionMesh(m_CurrentEye, &positions, &indices, &count) || !positions || !indices || count < 3)
+        if (!m_State.occlusionMesh(eye, &positions, &indices, &count) || !positions || !indices || count < 3)
             return;
         Material* mask = OcclusionMaterial();
-        GfxDevice* device = GetUncheckedGfxDevice();
-        if (!mask || !device)
+        if (!mask)
             return;
-        GfxMatricesScope saved(*device);
-        LoadFullScreenOrthoMatrix(false, *device, -1.0f, 100.0f);
-        device->SetWorldMatrix(Matrix4x4f::identity);
+        GfxMatricesScope saved(device);
+        LoadFullScreenOrthoMatrix(false, device, -1.0f, 100.0f);
+        device.SetWorldMatrix(Matrix4x4f::identity);
         const ChannelAssignments* channels = mask->SetPass(7, *GetGlobalPassContext());
-        device->ImmediateBegin(kPrimitiveTriangles, channels);
+        device.ImmediateBegin(kPrimitiveTriangles, channels);
         for (int i = 0; i < count - count % 3; ++i)
         {
             const float* p = positions + size_t(indices[i]) * 2;
-            device->ImmediateColor(0, 0, 0, 0);
-            device->ImmediateVertex(p[0], p[1], 1.0f);
+            device.ImmediateColor(0, 0, 0, 0);
+            device.ImmediateVertex(p[0], p[1], 1.0f);
         }
-        device->ImmediateEnd();
+        device.ImmediateEnd();
     }
     Material* OcclusionMaterial()
     {
