@@ -2530,9 +2530,9 @@ void AppendPngBytes(void* out, const void* bytes, size_t size)
 // double-wide texture, both eyes in one pass of the camera. Each eye has its own view (edges at
 // 57.6 and 128 + 70.4 = 198.4, as before), one clear covers both halves and only the left eye
 // begins, yet each half gets its own eye's occlusion mask (pixels 112..127 and 240..255 black),
-// drawn with the device out of its single-pass state. A mask drawn once over the whole target
-// would blacken 224..255 and leave 112..127 red. Then the texture against a golden, 2/255 a
-// channel (ORVAN_RECORD_STEREO_GOLDEN=DIR writes it there once the pixel checks pass).
+// drawn with the device out of its single-pass state; with the left eye's mask alone 240..255
+// would stay red. Then the texture against a golden, 2/255 a channel
+// (ORVAN_RECORD_STEREO_GOLDEN=DIR writes it there once the pixel checks pass).
 TEST_F(BuiltinShaderStartup, SinglePassStereoDrawsBothEyesInOnePassWithEachEyesOcclusionMask)
 {
     g_OcclusionBegins[0] = g_OcclusionBegins[1] = 0;
