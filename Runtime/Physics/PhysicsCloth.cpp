@@ -107,6 +107,8 @@ void Cloth::SetEnabled(bool enabled)
     Super::SetEnabled(enabled);
     if (enabling)
     {
+        if (m_Skin)
+            m_LastRootPosition = m_Skin->GetRootPosition();
         m_BlendWeight = 0;
         m_BlendTarget = 1;
         m_BlendTime = 0.1f;
@@ -128,6 +130,14 @@ void Cloth::UpdateFrame(float deltaTime)
         a.x += m_RandomAcceleration.x * (1.0f - 2.0f * s_ClothRandom.Next());
         a.y += m_RandomAcceleration.y * (1.0f - 2.0f * s_ClothRandom.Next());
         a.z += m_RandomAcceleration.z * (1.0f - 2.0f * s_ClothRandom.Next());
+        // A cloth pinned to a moving root trails it: the root's velocity, squared, against its motion.
+        const Vector3f root = m_Skin ? m_Skin->GetRootPosition() : m_LastRootPosition;
+        if (m_HasFixedParticles)
+        {
+            const Vector3f v = (m_LastRootPosition - root) * (deltaTime > 0 ? 1.0f / deltaTime : 0.0f);
+            a += v * (Magnitude(v) * m_WorldVelocityScale);
+        }
+        m_LastRootPosition = root;
         m_Kit->SetExternalAcceleration(ToKit(a));
     }
     if (m_BlendWeight != m_BlendTarget)
@@ -206,6 +216,10 @@ void Cloth::Build()
         particles[i].invWeight = d > 0 ? 1.0f : 0.0f;
         anyFree |= d > 0;
     }
+    m_HasFixedParticles = false;
+    for (const physkit::ClothParticle& particle : particles)
+        m_HasFixedParticles |= particle.invWeight <= 0;
+    m_LastRootPosition = m_Skin->GetRootPosition();
     if (!anyFree)
     {
         ErrorStringObject("All cloth particles are fixed so the Cloth component is not initialized", GetInstanceID());

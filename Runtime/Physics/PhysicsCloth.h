@@ -64,6 +64,8 @@ public:
     virtual float GetRootScale() { return 1.0f; }
     // The length of the mesh's bounds extent (local units): no separation sphere is larger.
     virtual float GetMeshExtentLength() { return 0.0f; }
+    // Where the root is in the world now: its motion drags a cloth that is pinned to it.
+    virtual Vector3f GetRootPosition() { return Vector3f(0, 0, 0); }
 };
 
 // How a cloth reaches the skinned renderer on its game object: the program fills
@@ -94,7 +96,8 @@ public:
     void CleanupBeforeDestroy() override;
     // Enabling fades the drawn cloth in from the skinned pose again.
     void SetEnabled(bool enabled) override;
-    // The frame's acceleration (the wind with its random part) and the fade, by the frame's time.
+    // The frame's acceleration (the wind with its random part, and the drag of the root's motion
+    // on a pinned cloth) and the fade, by the frame's time.
     void LateUpdate() override;
     void UpdateFrame(float deltaTime);
     // How far the drawn positions have come from the skinned ones to the simulated ones (0 to 1).
@@ -170,5 +173,7 @@ private:
     float m_BlendWeight = 0;
     float m_BlendTarget = 1;
     float m_BlendTime = 0.1f;
+    bool m_HasFixedParticles = false;
+    Vector3f m_LastRootPosition{0, 0, 0};
     BehaviourListNode m_LateUpdateNode;
 };

@@ -24,6 +24,11 @@ public:
     const std::vector<Vector3f>* GetSkinnedNormals() override { return m_Normals.empty() ? nullptr : &m_Normals; }
     float GetRootScale() override { return m_RootScale; }
     float GetMeshExtentLength() override { return m_MeshExtent; }
+    Vector3f GetRootPosition() override
+    {
+        SkinnedMeshRenderer* r = Renderer();
+        return r ? r->GetRootTransform().GetPosition() : Vector3f(0, 0, 0);
+    }
     void WriteBack(const Vector3f* positions, size_t count) override
     {
         if (SkinnedMeshRenderer* r = Renderer())

@@ -446,6 +446,7 @@ struct PhysicsFakeSkin : ClothSkin
     std::vector<uint16_t> triangles{0, 1, 2, 1, 3, 2};
     std::vector<Vector3f> normals;   // none unless a case gives them
     float rootScale = 1, extent = 0;
+    Vector3f rootPosition{0, 0, 0};
     std::vector<Vector3f> written;
     const std::vector<Vector3f>& GetSkinnedVertices() override { return vertices; }
     const std::vector<uint16_t>& GetTriangles() override { return triangles; }
@@ -453,6 +454,7 @@ struct PhysicsFakeSkin : ClothSkin
     const std::vector<Vector3f>* GetSkinnedNormals() override { return normals.empty() ? nullptr : &normals; }
     float GetRootScale() override { return rootScale; }
     float GetMeshExtentLength() override { return extent; }
+    Vector3f GetRootPosition() override { return rootPosition; }
 };
 } // namespace
 
@@ -484,7 +486,7 @@ TEST_F(PhysicsWorld, PinnedClothFollowsTheSkinAndFreeParticlesStayWithinReach)
     cloth.SetSkin(nullptr);
 }
 
-// Each frame adds to the wind a random acceleration per axis: the amplitude times 1 - 2u, u from
+// Each frame adds to the wind a random acceleration per axis (and the drag of the root's motion): the amplitude times 1 - 2u, u from
 // an xorshift128 seeded as (1, 1812433254, 1900727103, 3690981084) and drawn x, y, z. Worked by
 // hand: the first draws are 3690984874, 2346916618, 2899782266, then 2285563962, 2890667570,
 // 1071936506; u = (r & 0x7fffff) * 2^-23 gives 1 - 2u = -0.99937, -0.54853, -0.36197, then
@@ -512,7 +514,16 @@ TEST_F(PhysicsWorld, TheClothsWindGainsARandomAccelerationDrawnEachFrame)
         EXPECT_NEAR(a.y, want.y, 1e-4f);
         EXPECT_NEAR(a.z, want.z, 1e-4f);
     }
+    // A root moving 0.1 along +x in a frame of 0.02 s drags the pinned cloth against it: velocity
+    // v = -5, times |v| and the world velocity scale 0.5: -12.5 on top of the wind.
+    cloth.SetRandomAcceleration(Vector3f(0, 0, 0));
+    skin.rootPosition = Vector3f(0.1f, 0, 0);
+    cloth.UpdateFrame(0.02f);
+    EXPECT_NEAR(cloth.GetKitCloth()->GetExternalAcceleration().x, 1 - 12.5f, 1e-3f);
+    cloth.UpdateFrame(0.02f);
+    EXPECT_NEAR(cloth.GetKitCloth()->GetExternalAcceleration().x, 1, 1e-5f) << "a root at rest drags nothing";
     // The amplitude is stored with the cloth.
+    cloth.SetRandomAcceleration(Vector3f(2, 4, 10));
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToVector(cloth, bytes);
     ::Cloth* loaded = CreateObjectFromCode<::Cloth>();
