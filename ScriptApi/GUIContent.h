@@ -2,6 +2,7 @@
 // What an immediate-mode control shows: a text, an image and a tooltip.
 #include <string_view>
 
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/Texture.h"
 
@@ -36,5 +37,12 @@ public:
     // The process-wide copy-and-paste text (not the platform's clipboard); starts empty.
     static Ref<String> get_systemCopyBuffer();
     static void set_systemCopyBuffer(const Ref<String>& value);
+
+    // Called by the engine around each component's OnGUI (GUI.cpp).
+    static void BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout);
+    static void EndGUI(int32_t layoutType);
+    static bool EndGUIFromException(Ref<ExceptionObject> exception);
+    // How many OnGUI calls are running (0 outside a GUI pass).
+    static int32_t Internal_GetGUIDepth();
 };
 } // namespace OrvanEngine

@@ -1,7 +1,12 @@
 #pragma once
 // One input event of the engine's immediate-mode event queue, as script code reads
 // it: text controls pop the queued key presses and commands of the frame with PopEvent.
+// While the engine runs GUI code, `current` is the display's master event: the
+// engine writes each dispatched event into it before a component's OnGUI and reads
+// its type back after, so Use() tells the engine the event was taken.
 #include <cstdint>
+
+#include "ScriptApi/Vector2.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
@@ -54,6 +59,23 @@ public:
     char16_t get_character() const { return m_Character; }
     int32_t get_keyCode() const { return m_KeyCode; }
     Ref<String> get_commandName() const { return m_CommandName ? m_CommandName : String::New(""); }
+    void set_type(EventType type) { m_Type = type; }
+    Vector2 get_mousePosition() const { return m_MousePosition; }
+    Vector2 get_delta() const { return m_Delta; }
+    int32_t get_button() const { return m_Button; }
+    int32_t get_clickCount() const { return m_ClickCount; }
+    int32_t get_displayIndex() const { return m_DisplayIndex; }
+    void set_displayIndex(int32_t display) { m_DisplayIndex = display; }
+    bool get_isMouse() const { return static_cast<int32_t>(m_Type) < 4; }
+    bool get_isKey() const { return m_Type == EventType::KeyDown || m_Type == EventType::KeyUp; }
+    void Use() { m_Type = EventType::Used; }
+
+    // The event GUI code handles; null before the first GUI pass.
+    static Ref<Event> get_current();
+    static void set_current(const Ref<Event>& value);
+    // Called by the engine before every dispatch: the display's master event (made
+    // on first use) becomes current and the engine's record of that display.
+    static void Internal_MakeMasterEventCurrent(int32_t displayIndex);
 
     // Moves the oldest queued event into the given one; false (and the event left as
     // it was) when the queue is empty or the event is null.
@@ -65,6 +87,11 @@ public:
     char16_t m_Character = 0;
     int32_t m_KeyCode = 0;
     Ref<String> m_CommandName;
+    Vector2 m_MousePosition{0.0f, 0.0f};
+    Vector2 m_Delta{0.0f, 0.0f};
+    int32_t m_Button = 0;
+    int32_t m_ClickCount = 0;
+    int32_t m_DisplayIndex = 0;
 };
 
 void RegisterGUIEventClasses(ScriptImageBuilder& img);

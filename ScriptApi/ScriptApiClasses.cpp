@@ -45,6 +45,7 @@
 #include "ScriptApi/TextEditor.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/TouchScreenKeyboard.h"
+#include "ScriptApi/GUI.h"
 #include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/TreePrototype.h"
 #include "ScriptApi/Transform.h"
@@ -122,6 +123,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterDisplayClasses(img);
     RegisterTouchScreenKeyboardClasses(img);
     RegisterGUIEventClasses(img);
+    RegisterGUIClasses(img);
     RegisterTextureClasses(img);
     RegisterComputeBufferClass(img);
     iOS::RegisterNotificationClasses(img);

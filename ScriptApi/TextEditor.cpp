@@ -525,7 +525,11 @@ void RegisterTextEditorClasses(ScriptImageBuilder& img)
         .Field("m_Text", &GUIContent::m_Text, kScriptFieldPrivate)
         .Field("m_Image", &GUIContent::m_Image, kScriptFieldPrivate)
         .Field("m_Tooltip", &GUIContent::m_Tooltip, kScriptFieldPrivate);
-    img.Class<GUIUtility>("OrvanEngine", "GUIUtility", kScriptClassAbstract | kScriptClassSealed);
+    img.Class<GUIUtility>("OrvanEngine", "GUIUtility", kScriptClassAbstract | kScriptClassSealed)
+        .StaticMethod("BeginGUI", &GUIUtility::BeginGUI)
+        .StaticMethod("EndGUI", &GUIUtility::EndGUI)
+        .StaticMethod("EndGUIFromException", &GUIUtility::EndGUIFromException)
+        .StaticMethod("Internal_GetGUIDepth", &GUIUtility::Internal_GetGUIDepth);
     img.ValueType<TextEditOperation>("OrvanEngine", "TextEditOperation");
     img.Class<TextEditor>("OrvanEngine", "TextEditor")
         .Field("controlID", &TextEditor::controlID)

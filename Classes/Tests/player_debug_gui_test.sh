@@ -1,7 +1,9 @@
 #!/bin/sh
 # The debug tools of the boot scene in a debug build of the real player: the
 # "DebugTools" object (Game.DebugGuiHost and Game.DebugLogOverlay under the app
-# object) draws its immediate-mode pass on an overlay canvas of its own. With a
+# object) draws its immediate-mode pass on an overlay canvas of its own. Both draw
+# from their OnGUI, which only the engine's GUI repaint calls: the overlay's lines
+# and the panel's buttons below are there only when it does. With a
 # web action endpoint set (ORVAN_WEB_ACTION_ENDPOINT) the web action test panel
 # shows its six buttons, and the scenario taps four of them:
 #   "Fetch subject": the receiver answers with one record for the panel's subject,

@@ -113,6 +113,9 @@ void InstallTextEngineServices();
 void InstallPhysics2DEngineServices();
 // The loop's script mouse-events step: DoSendMouseEvents by name when the build uses it.
 void InstallMouseEventEngineServices();
+// The immediate-mode GUI behind GetIIMGUI: its input hook and its repaint after
+// each display's overlay canvases.
+void InstallIMGUIEngineServices();
 // The camera's 3D ray test of the pointer messages, over the 3D physics scene.
 void RegisterCameraRaycastInternalCalls();
 // The 3D physics classes, the module behind GetIPhysics and its two loop hooks.

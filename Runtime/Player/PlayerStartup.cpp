@@ -272,6 +272,7 @@ bool InitializeEngine()
     InstallPhysics2DEngineServices();
     InstallMouseEventEngineServices();
     InstallUIEngineServices();
+    InstallIMGUIEngineServices();
     InstallShaderEngineServices();
     InstallTextureEngineServices();
     InstallLoadingEngineServices();

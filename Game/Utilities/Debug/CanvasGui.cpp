@@ -11,6 +11,7 @@
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Font.h"
+#include "ScriptApi/GUI.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/RectTransform.h"
@@ -274,6 +275,7 @@ void DebugGuiHost::Start()
         return;
     }
     m_Gui = std::make_unique<CanvasGui>(get_transform(), Screen::get_width(), Screen::get_height());
+    IImmediateGui::SetCurrent(m_Gui.get());
     const std::string endpoint = WebActionSettings::Endpoint();
     webActionPanel = !endpoint.empty();
     if (webActionPanel)
@@ -304,19 +306,20 @@ void DebugGuiHost::LateUpdate()
 {
     if (!m_Gui)
         return;
+    if (m_PassOpen)
+        m_Gui->EndPass();
     m_Gui->BeginPass(ReadInput(), Screen::get_width(), Screen::get_height());
-    struct CurrentGuiScope
-    {
-        IImmediateGui* previous;
-        explicit CurrentGuiScope(IImmediateGui* gui) : previous(IImmediateGui::Current()) { IImmediateGui::SetCurrent(gui); }
-        ~CurrentGuiScope() { IImmediateGui::SetCurrent(previous); }
-    } scope(m_Gui.get());
-    for (const Ref<DebugLogOverlay>& overlay : get_gameObject()->GetComponents<DebugLogOverlay>())
-        if (overlay != nullptr && overlay->get_enabled())
-            overlay->OnGUI();
-    if (webActionPanel)
+    m_PassOpen = true;
+    IImmediateGui::SetCurrent(m_Gui.get());
+}
+
+void DebugGuiHost::OnGUI()
+{
+    // In front of the overlays: the repaint draws lower depths last.
+    if (GUIPass::IsRunning())
+        GUI::set_depth(kPanelDepth);
+    if (m_Gui && webActionPanel)
         WebActionTestPanel::DrawGui();
-    m_Gui->EndPass();
 }
 
 void DebugGuiHost::OnDestroy()
@@ -324,7 +327,9 @@ void DebugGuiHost::OnDestroy()
     if (m_Subscribed)
         WebActionTestPanel::Unsubscribe();
     m_Subscribed = false;
+    IImmediateGui::ClearCurrent(m_Gui.get());
     m_Gui.reset();
+    m_PassOpen = false;
 }
 
 void RegisterCanvasGuiClasses(ScriptImageBuilder& img)
@@ -333,6 +338,7 @@ void RegisterCanvasGuiClasses(ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Method("Start", &DebugGuiHost::Start)
         .Method("LateUpdate", &DebugGuiHost::LateUpdate)
+        .Method("OnGUI", &DebugGuiHost::OnGUI)
         .Method("OnDestroy", &DebugGuiHost::OnDestroy);
 }
 } // namespace Game

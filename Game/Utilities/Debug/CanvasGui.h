@@ -6,9 +6,12 @@
 // at its end. Rectangles are in screen pixels from the top left, as the tools
 // give them.
 //
-// DebugGuiHost runs one pass a frame, in a debug build only, for the log
-// overlays on its own object and, when a web action endpoint is set, for the
-// web action test panel.
+// DebugGuiHost runs one pass a frame, in a debug build only: it opens the pass
+// in its LateUpdate and keeps it open for the engine's GUI repaint of that frame,
+// in which the components with an OnGUI method draw into it (the log overlays,
+// the scene test runner, and the host itself: the web action test panel when a
+// web action endpoint is set); the next LateUpdate closes it. The host takes a
+// GUI depth below the others', so the repaint draws the panel last, on top.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -110,12 +113,14 @@ class DebugGuiHost : public OrvanEngine::MonoBehaviour
 public:
     static constexpr const char* kCanvasName = "Debug GUI";
     static constexpr const char* kPanelLine = "Debug GUI: web action panel for ";
+    static constexpr int32_t kPanelDepth = 0;
 
     // Set at start: a web action endpoint is configured, so the panel shows.
     bool webActionPanel = false;
 
     void Start();
     void LateUpdate();
+    void OnGUI();
     void OnDestroy();
 
     CanvasGui* Gui() const { return m_Gui.get(); }
@@ -129,6 +134,7 @@ private:
     std::unique_ptr<CanvasGui> m_Gui;
     OrvanEngine::Vector2 m_PressPoint{0.0f, 0.0f};
     bool m_Subscribed = false;
+    bool m_PassOpen = false;
 };
 
 void RegisterCanvasGuiClasses(OrvanEngine::ScriptImageBuilder& img);

@@ -1,7 +1,8 @@
 #pragma once
 // The immediate-mode GUI the debug tools draw through: scroll views, labels and
-// buttons in screen pixels. The engine has no such GUI yet; until one is set
-// (SetCurrent) the tools draw nothing.
+// buttons in screen pixels. The engine has no GUI controls or styles of its own
+// yet: until a GUI is set (SetCurrent) the tools draw nothing, and inside the
+// engine's GUI passes they draw in the repaint only.
 #include <cstdint>
 #include <string>
 
@@ -30,5 +31,7 @@ public:
 
     static IImmediateGui* Current();
     static void SetCurrent(IImmediateGui* gui);
+    // Unsets the GUI when it is this one.
+    static void ClearCurrent(const IImmediateGui* gui);
 };
 } // namespace Game

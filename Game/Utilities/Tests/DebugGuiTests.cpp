@@ -1,7 +1,7 @@
 // The canvas immediate-mode GUI of the debug tools: button clicks under a
 // pointer, scroll views turned by the wheel, pooled elements shown and hidden
-// pass by pass, and the host that runs the log overlay and the web action panel
-// in a debug build only.
+// pass by pass, and the host that opens each frame's pass for the web action
+// panel and the log overlay's OnGUI, in a debug build only.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -173,6 +173,7 @@ TEST_F(DebugGuiWorld, APassShowsWhatItDrewAndHidesTheRest)
 }
 
 GuiInput GuiClickOnPing(DebugGuiHost&) { return GuiRelease({30, 230}, {30, 230}); }
+GuiInput GuiNoInput(DebugGuiHost&) { return GuiInput(); }
 bool GuiNotADebugBuild() { return false; }
 
 TEST_F(DebugGuiWorld, TheHostDrawsItsOverlaysAndThePanelInADebugBuildOnly)
@@ -216,12 +217,23 @@ TEST_F(DebugGuiWorld, TheHostDrawsItsOverlaysAndThePanelInADebugBuildOnly)
     host->LateUpdate();
     ASSERT_NE(host->Gui(), nullptr);
     ASSERT_FALSE(overlay->warnings.empty());
-    EXPECT_EQ(host->Gui()->ShownElements(), static_cast<int32_t>(overlay->errors.size() + overlay->warnings.size()) + 6 * 2)
-        << "the overlay's lines and the panel's six buttons";
+    // The pass stays open for the frame's OnGUI calls, made here in the repaint's order.
+    EXPECT_TRUE(IImmediateGui::Current() == host->Gui());
+    const int32_t lines = static_cast<int32_t>(overlay->errors.size() + overlay->warnings.size());
+    overlay->OnGUI();
+    host->OnGUI();
+    EXPECT_EQ(host->Gui()->ShownElements(), lines + 6 * 2) << "the overlay's lines and the panel's six buttons";
     ASSERT_EQ(urls, std::vector<std::string>{"http://127.0.0.1:9/act"}) << "the click on Ping sent one action to the endpoint";
-    EXPECT_TRUE(IImmediateGui::Current() == nullptr) << "the pass puts the GUI back";
+    // The next frame's pass takes the same elements again, in the same order.
+    DebugGuiHost::inputSource = &GuiNoInput;
+    host->LateUpdate();
+    overlay->OnGUI();
+    host->OnGUI();
+    EXPECT_EQ(host->Gui()->ShownElements(), lines + 6 * 2);
+    EXPECT_EQ(urls.size(), 1u);
 
     OrvanEngine::Object::DestroyImmediate(host);
+    EXPECT_TRUE(IImmediateGui::Current() == nullptr) << "the host's GUI goes with it";
 
     // Outside a debug build there is no GUI, and the overlay stops collecting.
     DebugGuiHost::isDebugBuild = &GuiNotADebugBuild;

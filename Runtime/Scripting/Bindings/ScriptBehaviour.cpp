@@ -122,6 +122,7 @@ int32_t ExecutionOrderOf(const MonoBehaviour& b)
 }
 
 ScriptImageFilterHooks s_ImageFilterHooks;
+ScriptGUIHooks s_GUIHooks;
 
 // ---- hooks
 
@@ -285,7 +286,12 @@ void HookAddToManager(MonoBehaviour& b)
     if (Entry(b, kMethodRenderObject))
         b.LinkRenderObject();
     if (Entry(b, kMethodGUI))
-        PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    {
+        if (s_GUIHooks.add)
+            s_GUIHooks.add(b);
+        else
+            PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+    }
     if (!b.DidAwake())
     {
         if (!RunAwake(b, instance) || !b.GetEnabled())
@@ -304,6 +310,8 @@ void HookAddToManager(MonoBehaviour& b)
 void HookRemoveFromManager(MonoBehaviour& b)
 {
     b.LeaveUpdateLists();
+    if (s_GUIHooks.remove)
+        s_GUIHooks.remove(b);
     // Whatever the class is now: no camera may keep a filter of a behaviour that left.
     if (s_ImageFilterHooks.remove)
         s_ImageFilterHooks.remove(b);
@@ -615,6 +623,22 @@ void InstallScriptBehaviourHooks()
 }
 
 void SetScriptImageFilterHooks(const ScriptImageFilterHooks& hooks) { s_ImageFilterHooks = hooks; }
+
+void SetScriptGUIHooks(const ScriptGUIHooks& hooks) { s_GUIHooks = hooks; }
+
+const ScriptMethod* PrepareBehaviourGUI(MonoBehaviour& b)
+{
+    if (IsBehaviourSkipped(b) || !Entry(b, kMethodGUI))
+        return nullptr;
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    if (instance.IsNullReference())
+        return nullptr;
+    RunStart(b);
+    // Start may have destroyed the behaviour or replaced its script.
+    if (!Alive(instance) || GetBehaviourInstance(b) != instance.Get())
+        return nullptr;
+    return Entry(b, kMethodGUI);
+}
 
 bool GetScriptImageFilterFlags(const MonoBehaviour& b, bool& afterOpaque, bool& transformsToLDR)
 {

@@ -49,6 +49,20 @@ bool GetScriptImageFilterFlags(const MonoBehaviour& behaviour, bool& afterOpaque
 // the two textures (null destination: the screen). A script exception is logged.
 void CallScriptImageFilter(MonoBehaviour& behaviour, ::Object* source, ::Object* destination);
 
+// ---- immediate-mode GUI
+
+// Script components with an OnGUI method join the GUI module's list while they
+// are added to the managers; without these hooks (no GUI module) nothing joins.
+struct ScriptGUIHooks
+{
+    void (*add)(MonoBehaviour& behaviour) = nullptr;
+    void (*remove)(MonoBehaviour& behaviour) = nullptr;
+};
+void SetScriptGUIHooks(const ScriptGUIHooks& hooks);
+// The behaviour's OnGUI method after its pending Start has run; null without a
+// script object or OnGUI, or when Start took the script object away.
+const OrvanEngine::ScriptMethod* PrepareBehaviourGUI(MonoBehaviour& behaviour);
+
 // Asset templates of animator state behaviours receive no engine callbacks.
 bool IsBehaviourSkipped(const MonoBehaviour& behaviour);
 // The script instance, null when there is none or it no longer points back.

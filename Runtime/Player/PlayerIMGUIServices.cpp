@@ -1,0 +1,38 @@
+// The immediate-mode GUI in the player: the module published behind GetIIMGUI,
+// its input hook (slot 19: after the physics interpolation, before the script
+// mouse events) and its repaint (slot 44: after each display's cameras and
+// overlay canvases, sRGB writes off).
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Player/ScreenManager.h"
+
+namespace
+{
+void ProcessGUIInput() { GetIMGUIModule().ProcessGUIInputEvents(); }
+void RepaintGUI(int display) { GetIMGUIModule().RepaintGUIForDisplay(display); }
+bool CursorLocked()
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen && screen->GetCursorLockState() == 1;
+}
+double Realtime()
+{
+    const TimeManager* time = GetTimeManagerIfExists();
+    return time ? time->GetRealtimeSinceStartup() : 0.0;
+}
+} // namespace
+
+void InstallIMGUIEngineServices()
+{
+    InstallIMGUIModule();
+    IMGUIModule& module = GetIMGUIModule();
+    module.services.cursorLocked = &CursorLocked;
+    module.services.realtimeSinceStartup = &Realtime;
+    SetIIMGUI(&module);
+    PlayerLoopHooks& loop = GetPlayerLoopHooks();
+    if (!loop.IsSet(19))
+        loop.Set(19, &ProcessGUIInput);
+    loop.SetDisplayHook(44, &RepaintGUI);
+}
