@@ -7,7 +7,9 @@
 # rectangle's anchored position) and hold vector and bounds constants. Expected,
 # worked out by hand: a box of scale (2, 4, 6) turned 90 degrees about y at (1, 1, 1)
 # spans (6, 4, 2) around (1, 1, 1); the catalogue's first entry of kind 3 is 30; an
-# object moved +1 along x faces -x; a child moved by (3, 4) is 5 from its anchor.
+# object moved +1 along x faces -x; a child moved by (3, 4) is 5 from its anchor; the
+# event sink, subscribed through its interface, holds one handler in each of the
+# hub's three chains, takes the three events raised through them, and leaves none.
 #   player_small_parts_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -33,7 +35,8 @@ fail=0
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; fail=1; }
 for line in "SmallPartsSample: area Area centre (1, 1, 1) size (6, 4, 2)" "SmallPartsSample: catalogue kind 3 value 30" \
             "SmallPartsSample: destroying Doomed" "SmallPartsSample: destroyed object gone" \
-            "SmallPartsSample: event sink relay Game.EventSinkRelay" "Scene tests: 7 passed"; do
+            "SmallPartsSample: event sink relay Game.EventSinkRelay" \
+            "SmallPartsSample: event sink handlers 3, events raised 3, handlers left 0" "Scene tests: 7 passed"; do
   grep -qxF -- "$line" "$work/out" || { echo "missing line: $line"; fail=1; }
 done
 grep -q "Failed tests\|Scene tests: .* failed\|Exception" "$work/out" && { echo "a test failed or an exception was logged"; fail=1; }

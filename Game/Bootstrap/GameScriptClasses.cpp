@@ -71,8 +71,12 @@ void RegisterGameScriptClasses()
         .Field("doomed", &SmallPartsSample::doomed)
         .Field("doomedGone", &SmallPartsSample::doomedGone)
         .Field("sink", &SmallPartsSample::sink)
+        .Field("sinkHandlers", &SmallPartsSample::sinkHandlers)
+        .Field("sinkEventsRaised", &SmallPartsSample::sinkEventsRaised)
+        .Field("sinkHandlersLeft", &SmallPartsSample::sinkHandlersLeft)
         .Method("Start", &SmallPartsSample::Start)
-        .Method("Update", &SmallPartsSample::Update);
+        .Method("Update", &SmallPartsSample::Update)
+        .Method("OnDestroy", &SmallPartsSample::OnDestroy);
     img.Class<ScriptApiSample>("Game", "ScriptApiSample")
         .Base<MonoBehaviour>()
         .Field("cubeCentre", &ScriptApiSample::cubeCentre)

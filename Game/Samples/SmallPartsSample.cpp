@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 
@@ -25,7 +27,46 @@ std::string VectorText(const OrvanEngine::Vector3& v)
     };
     return "(" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ")";
 }
+// A plain gameplay hub that can tell how many handlers its sink events hold.
+class SmallPartsEventHub final : public IGameEvents
+{
+public:
+    int32_t SinkHandlers() const { return m_Chains.DamageDealt.Count() + m_Chains.CharacterHealed.Count() + m_Chains.AttackFinished.Count(); }
+
+protected:
+    GameEventChains& EventChains() override { return m_Chains; }
+
+private:
+    GameEventChains m_Chains;
+};
 } // namespace
+
+void SmallPartsSample::ExerciseSinkEvents()
+{
+    std::shared_ptr<SmallPartsEventHub> own;
+    if (!ServiceRegistry::get_Events())
+    {
+        own = std::make_shared<SmallPartsEventHub>();
+        ServiceRegistry::set_Events(own);
+        m_OwnsHub = true;
+    }
+    IGameEvents& events = *ServiceRegistry::get_Events();
+    IEventSinkService& service = *sink;
+    service.Subscribe();
+    if (own)
+        sinkHandlers = own->SinkHandlers();
+    events.RaiseDamageDealt(nullptr, nullptr, OrvanEngine::Vector3(0, 0, 0), 12.5, false, false, false, HitKind(), SkillKind(), HitSource());
+    ++sinkEventsRaised;
+    events.RaiseCharacterHealed(nullptr, 4.0, false);
+    ++sinkEventsRaised;
+    events.RaiseAttackFinished(nullptr, nullptr, OrvanEngine::Vector3(0, 0, 0), 1);
+    ++sinkEventsRaised;
+    service.Unsubscribe();
+    if (own)
+        sinkHandlersLeft = own->SinkHandlers();
+    SmallPartsLog("event sink handlers " + std::to_string(sinkHandlers) + ", events raised " + std::to_string(sinkEventsRaised) + ", handlers left " +
+                  std::to_string(sinkHandlersLeft));
+}
 
 void SmallPartsSample::Start()
 {
@@ -53,7 +94,15 @@ void SmallPartsSample::Start()
         IEventSinkService& service = *sink;
         StartCoroutine(service.Initialize());
         SmallPartsLog(std::string("event sink relay ") + (sink->get_Relay() ? sink->get_Relay()->get_gameObject()->get_name()->ToUTF8() : "missing"));
+        ExerciseSinkEvents();
     }
+}
+
+void SmallPartsSample::OnDestroy()
+{
+    if (m_OwnsHub)
+        ServiceRegistry::ClearEvents();
+    m_OwnsHub = false;
 }
 
 void SmallPartsSample::Update()

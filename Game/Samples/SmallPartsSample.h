@@ -2,8 +2,10 @@
 // A sample scene object that uses the small scene parts the way their users
 // would: it reads a box area's world bounds, looks a kind up in a catalogue
 // asset, has a self-destroyer remove its object and initialises an event sink
-// through the service's interface. What it saw stays in public fields, so the
-// scene's own checks read it by member path, and each step is logged.
+// through the service's interface, subscribing it to a gameplay event hub of the
+// sample's own (when none is registered) and raising the three events it listens
+// to. What it saw stays in public fields, so the scene's own checks read it by
+// member path, and each step is logged.
 #include <cstdint>
 #include <string>
 
@@ -25,13 +27,22 @@ public:
     // Set once the destroyed object is gone (destruction lands at the frame's end).
     bool doomedGone = false;
     OrvanEngine::Ref<EventSinkService> sink;
+    // The sink's handlers in the hub's three chains after Subscribe, the events
+    // raised through them, and the handlers left after Unsubscribe.
+    int32_t sinkHandlers = -1;
+    int32_t sinkEventsRaised = 0;
+    int32_t sinkHandlersLeft = -1;
 
     void Start();
     void Update();
+    void OnDestroy();
 
     static constexpr const char* kPrefix = "SmallPartsSample: ";
 
 private:
+    void ExerciseSinkEvents();
+
     bool m_Destroying = false;
+    bool m_OwnsHub = false;
 };
 } // namespace Game
