@@ -7,14 +7,14 @@ namespace OrvanEngine
 {
 namespace
 {
-int32_t s_SkinMode = 0;
-int32_t s_OriginalInstanceID = 0;
-int32_t s_Running = 0;
+int32_t s_GUIPassSkinMode = 0;
+int32_t s_GUIPassInstanceID = 0;
+int32_t s_GUIPassesRunning = 0;
 } // namespace
 
-int32_t GUIPass::SkinMode() { return s_SkinMode; }
-int32_t GUIPass::OriginalInstanceID() { return s_OriginalInstanceID; }
-bool GUIPass::IsRunning() { return s_Running > 0; }
+int32_t GUIPass::SkinMode() { return s_GUIPassSkinMode; }
+int32_t GUIPass::OriginalInstanceID() { return s_GUIPassInstanceID; }
+bool GUIPass::IsRunning() { return s_GUIPassesRunning > 0; }
 
 int32_t GUI::get_depth()
 {
@@ -34,21 +34,21 @@ void GUI::ExitGUI() { ThrowScriptException(NewExceptionObject(ScriptClassOf<GUIE
 // remembers whose it is.
 void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceID, int32_t)
 {
-    s_SkinMode = skinMode;
-    s_OriginalInstanceID = instanceID;
-    ++s_Running;
+    s_GUIPassSkinMode = skinMode;
+    s_GUIPassInstanceID = instanceID;
+    ++s_GUIPassesRunning;
 }
 
 void GUIUtility::EndGUI(int32_t)
 {
-    if (s_Running > 0)
-        --s_Running;
+    if (s_GUIPassesRunning > 0)
+        --s_GUIPassesRunning;
 }
 
 bool GUIUtility::EndGUIFromException(Ref<ExceptionObject> exception)
 {
-    if (s_Running > 0)
-        --s_Running;
+    if (s_GUIPassesRunning > 0)
+        --s_GUIPassesRunning;
     return exception && exception->GetScriptClass() == ScriptClassOf<GUIExitException>();
 }
 

@@ -14,31 +14,31 @@ bool Event::PopEvent(const Ref<Event>& outEvent)
 
 namespace
 {
-Ref<Event>& CurrentEvent()
+Ref<Event>& GUICurrentEvent()
 {
     static Ref<Event>* current = new Ref<Event>();
     return *current;
 }
-constexpr int32_t kMasterEventDisplays = 8;
-Ref<Event>& MasterEvent(int32_t display)
+constexpr int32_t kGUIMasterEventDisplays = 8;
+Ref<Event>& GUIMasterEvent(int32_t display)
 {
-    static auto* masters = new Ref<Event>[kMasterEventDisplays];
+    static auto* masters = new Ref<Event>[kGUIMasterEventDisplays];
     return masters[display];
 }
 } // namespace
 
-Ref<Event> Event::get_current() { return CurrentEvent(); }
-void Event::set_current(const Ref<Event>& value) { CurrentEvent() = value; }
+Ref<Event> Event::get_current() { return GUICurrentEvent(); }
+void Event::set_current(const Ref<Event>& value) { GUICurrentEvent() = value; }
 
 void Event::Internal_MakeMasterEventCurrent(int32_t displayIndex)
 {
-    if (displayIndex < 0 || displayIndex >= kMasterEventDisplays)
+    if (displayIndex < 0 || displayIndex >= kGUIMasterEventDisplays)
         return;
-    Ref<Event>& master = MasterEvent(displayIndex);
+    Ref<Event>& master = GUIMasterEvent(displayIndex);
     if (!master)
         master = New<Event>();
     master->m_DisplayIndex = displayIndex;
-    CurrentEvent() = master;
+    GUICurrentEvent() = master;
     static InternalCall<void(Event*)> ic{"OrvanEngine.Event::Internal_SetNativeEvent(OrvanEngine.Event)"};
     ic(master.Get());
 }

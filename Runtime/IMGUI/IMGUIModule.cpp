@@ -50,7 +50,7 @@ Ref<ScriptObject> InvokeStatic(const ScriptMethod* method, void** args, Ref<Exce
     return result;
 }
 
-MonoBehaviour* ResolveBehaviour(InstanceID id)
+MonoBehaviour* ResolveGUIBehaviour(InstanceID id)
 {
     ::Object* o = ResolveInstanceID(id);
     return o && o->IsDerivedFrom(ClassID(MonoBehaviour)) ? static_cast<MonoBehaviour*>(o) : nullptr;
@@ -67,7 +67,7 @@ bool Unboxed(const Ref<ScriptObject>& boxed, bool absent)
 void IMGUIModule::AddGUIBehaviour(MonoBehaviour& behaviour)
 {
     const InstanceID id = behaviour.GetInstanceID();
-    if (IsGUIBehaviour(id))
+    if (!m_Registered.insert(id).second)
         return;
     m_Behaviours.push_back({id, GetGUITargetDisplayMask(GetBehaviourScriptClass(behaviour))});
 }
@@ -75,15 +75,14 @@ void IMGUIModule::AddGUIBehaviour(MonoBehaviour& behaviour)
 void IMGUIModule::RemoveGUIBehaviour(MonoBehaviour& behaviour)
 {
     const InstanceID id = behaviour.GetInstanceID();
+    if (m_Registered.erase(id) == 0)
+        return;
     auto it = std::find_if(m_Behaviours.begin(), m_Behaviours.end(), [id](const Registered& r) { return r.behaviour == id; });
     if (it != m_Behaviours.end())
         m_Behaviours.erase(it);
 }
 
-bool IMGUIModule::IsGUIBehaviour(InstanceID id) const
-{
-    return std::any_of(m_Behaviours.begin(), m_Behaviours.end(), [id](const Registered& r) { return r.behaviour == id; });
-}
+bool IMGUIModule::IsGUIBehaviour(InstanceID id) const { return m_Registered.count(id) != 0; }
 
 int32_t IMGUIModule::GetGUITargetDisplayMask(const OrvanEngine::ScriptClass* klass)
 {
@@ -165,7 +164,7 @@ GUIDisplayState& IMGUIModule::GetCurrentDisplayState() { return GetDisplayState(
 
 bool IMGUIModule::CallBehaviour(InstanceID id, int layoutFlag, int d)
 {
-    MonoBehaviour* b = ResolveBehaviour(id);
+    MonoBehaviour* b = ResolveGUIBehaviour(id);
     if (!b)
         return false;
     const ScriptMethod* onGUI = PrepareBehaviourGUI(*b);
@@ -177,7 +176,7 @@ bool IMGUIModule::CallBehaviour(InstanceID id, int layoutFlag, int d)
 bool IMGUIModule::DoGUIForBehaviour(int d, int layoutFlag, int skinMode, const ScriptMethod* onGUI, InstanceID id)
 {
     GUIDisplayState& s = GetDisplayState(d);
-    MonoBehaviour* b = ResolveBehaviour(id);
+    MonoBehaviour* b = ResolveGUIBehaviour(id);
     Ref<ScriptObject> instance(b ? GetBehaviourInstance(*b) : nullptr);
     if (!onGUI || instance.IsNullReference())
         return false;
@@ -248,7 +247,7 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
     {
         if ((r.displayMask & (1 << d)) == 0 || !IsGUIBehaviour(r.behaviour))
             continue;
-        MonoBehaviour* b = ResolveBehaviour(r.behaviour);
+        MonoBehaviour* b = ResolveGUIBehaviour(r.behaviour);
         if (!b)
             continue;
         if (b->GetUseGUILayout())
@@ -350,8 +349,8 @@ IMGUIModule& GetIMGUIModule()
 
 namespace
 {
-void AddBehaviour(MonoBehaviour& b) { GetIMGUIModule().AddGUIBehaviour(b); }
-void RemoveBehaviour(MonoBehaviour& b) { GetIMGUIModule().RemoveGUIBehaviour(b); }
+void AddGUIBehaviourHook(MonoBehaviour& b) { GetIMGUIModule().AddGUIBehaviour(b); }
+void RemoveGUIBehaviourHook(MonoBehaviour& b) { GetIMGUIModule().RemoveGUIBehaviour(b); }
 void GUI_SetNativeEvent(OrvanEngine::Event* event) { GetIMGUIModule().SetNativeEvent(event); }
 int32_t GUI_GetDepth() { return GetIMGUIModule().GetCurrentDisplayState().depth; }
 void GUI_SetDepth(int32_t value) { GetIMGUIModule().GetCurrentDisplayState().depth = value; }
@@ -361,8 +360,8 @@ int32_t GUIUtility_GetGUIDepth() { return GetIMGUIModule().GetCurrentDisplayStat
 void InstallIMGUIModule()
 {
     ScriptGUIHooks hooks;
-    hooks.add = &AddBehaviour;
-    hooks.remove = &RemoveBehaviour;
+    hooks.add = &AddGUIBehaviourHook;
+    hooks.remove = &RemoveGUIBehaviourHook;
     SetScriptGUIHooks(hooks);
     OrvanEngine::RegisterInternalCall("OrvanEngine.Event::Internal_SetNativeEvent", &GUI_SetNativeEvent);
     OrvanEngine::RegisterInternalCall("OrvanEngine.GUI::get_depth", &GUI_GetDepth);

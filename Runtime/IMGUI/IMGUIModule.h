@@ -13,6 +13,7 @@
 // front. Components that do not use automatic layout get the event first, in
 // registration order, without the layout event.
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/Input/InputEvent.h"
@@ -112,6 +113,7 @@ private:
     void FromScript(GUIDisplayState& state);
 
     std::vector<Registered> m_Behaviours;   // registration order
+    std::unordered_set<InstanceID> m_Registered;
     std::vector<Entry> m_Entries;
     std::vector<InstanceID> m_LayoutList;
     std::vector<Registered> m_Walk;

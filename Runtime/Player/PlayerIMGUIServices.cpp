@@ -10,14 +10,14 @@
 
 namespace
 {
-void ProcessGUIInput() { GetIMGUIModule().ProcessGUIInputEvents(); }
-void RepaintGUI(int display) { GetIMGUIModule().RepaintGUIForDisplay(display); }
-bool CursorLocked()
+void IMGUIProcessInput() { GetIMGUIModule().ProcessGUIInputEvents(); }
+void IMGUIRepaint(int display) { GetIMGUIModule().RepaintGUIForDisplay(display); }
+bool IMGUICursorLocked()
 {
     const ScreenManager* screen = GetScreenManagerPtr();
     return screen && screen->GetCursorLockState() == 1;
 }
-double Realtime()
+double IMGUIRealtime()
 {
     const TimeManager* time = GetTimeManagerIfExists();
     return time ? time->GetRealtimeSinceStartup() : 0.0;
@@ -28,11 +28,11 @@ void InstallIMGUIEngineServices()
 {
     InstallIMGUIModule();
     IMGUIModule& module = GetIMGUIModule();
-    module.services.cursorLocked = &CursorLocked;
-    module.services.realtimeSinceStartup = &Realtime;
+    module.services.cursorLocked = &IMGUICursorLocked;
+    module.services.realtimeSinceStartup = &IMGUIRealtime;
     SetIIMGUI(&module);
     PlayerLoopHooks& loop = GetPlayerLoopHooks();
     if (!loop.IsSet(19))
-        loop.Set(19, &ProcessGUIInput);
-    loop.SetDisplayHook(44, &RepaintGUI);
+        loop.Set(19, &IMGUIProcessInput);
+    loop.SetDisplayHook(44, &IMGUIRepaint);
 }

@@ -21,7 +21,7 @@ namespace
 {
 std::vector<std::string> g_GuiCalls;
 
-const char* TypeName(EventType t)
+const char* GuiPassTypeName(EventType t)
 {
     switch (t)
     {
@@ -48,7 +48,7 @@ public:
     void OnGUI()
     {
         const Ref<Event> e = Event::get_current();
-        std::string line = tag + ":" + TypeName(e->get_type());
+        std::string line = tag + ":" + GuiPassTypeName(e->get_type());
         if (e->get_isMouse())
             line += " (" + std::to_string(int(e->get_mousePosition().x)) + "," + std::to_string(int(e->get_mousePosition().y)) + ") b" +
                     std::to_string(e->get_button());
@@ -85,7 +85,7 @@ void RegisterGuiPassTestClasses()
     img.Class<GuiBystander>("Test", "GuiBystander").Base<MonoBehaviour>();
 }
 
-InputEvent Mouse(int32_t type, float x, float y, int32_t button = 0)
+InputEvent GuiPassMouse(int32_t type, float x, float y, int32_t button = 0)
 {
     InputEvent e;
     e.type = type;
@@ -169,7 +169,7 @@ TEST_F(GUIPass, InputEventsGoFrontToBackUntilOneIsUsedAndUsedEventsLeaveTheQueue
     Ref<GuiRecorder> b = Add(go, "b");
     Repaint();
     b->uses = EventType::MouseDown;
-    EXPECT_EQ(Input({Mouse(InputEvent::kMouseMove, 1, 1), Mouse(InputEvent::kMouseDown, 10, 20, 1), Mouse(InputEvent::kKeyDown, 0, 0)}),
+    EXPECT_EQ(Input({GuiPassMouse(InputEvent::kMouseMove, 1, 1), GuiPassMouse(InputEvent::kMouseDown, 10, 20, 1), GuiPassMouse(InputEvent::kKeyDown, 0, 0)}),
               (Lines{"a:layout", "b:layout", "a:down (10,20) b1", "b:down (10,20) b1",   // b takes the press
                      "a:layout", "b:layout", "a:key", "b:key"}));
     // The move was never dispatched and stays, as does the key nobody used; the press is gone.
@@ -179,7 +179,7 @@ TEST_F(GUIPass, InputEventsGoFrontToBackUntilOneIsUsedAndUsedEventsLeaveTheQueue
     GetGUIEventManager().ClearEvents();
     b->depth = 0;   // now in front: b takes the press before a sees it
     Repaint();
-    EXPECT_EQ(Input({Mouse(InputEvent::kMouseDown, 3, 4)}), (Lines{"a:layout", "b:layout", "b:down (3,4) b0"}));
+    EXPECT_EQ(Input({GuiPassMouse(InputEvent::kMouseDown, 3, 4)}), (Lines{"a:layout", "b:layout", "b:down (3,4) b0"}));
     EXPECT_EQ(Repaint(), (Lines{"a:layout", "b:layout", "a:repaint", "b:repaint"}));
     EXPECT_FALSE(GetIMGUIModule().GetLastMouseUsed());
 }
@@ -193,7 +193,7 @@ TEST_F(GUIPass, AComponentWithoutAutomaticLayoutTakesTheEventFirstAndCanKeepItFr
     Repaint();
     EXPECT_EQ(Repaint(), (Lines{"fixed:repaint", "a:layout", "a:repaint"}));
     fixed->uses = EventType::MouseUp;
-    EXPECT_EQ(Input({Mouse(InputEvent::kMouseUp, 5, 5)}), (Lines{"fixed:up (5,5) b0", "a:layout"}));
+    EXPECT_EQ(Input({GuiPassMouse(InputEvent::kMouseUp, 5, 5)}), (Lines{"fixed:up (5,5) b0", "a:layout"}));
     EXPECT_TRUE(QueuedTypes().empty());
 }
 
@@ -248,7 +248,7 @@ TEST_F(GUIPass, WithNoGUIComponentNothingIsCalledAndNoEventIsTaken)
 {
     Ref<GameObject> go = New<GameObject>("Go");
     go->AddComponent(TypeOf<GuiBystander>());
-    EXPECT_EQ(Input({Mouse(InputEvent::kMouseDown, 1, 1), Mouse(InputEvent::kMouseUp, 1, 1)}), Lines{});
+    EXPECT_EQ(Input({GuiPassMouse(InputEvent::kMouseDown, 1, 1), GuiPassMouse(InputEvent::kMouseUp, 1, 1)}), Lines{});
     EXPECT_EQ(QueuedTypes().size(), 2u);
     EXPECT_FALSE(GetIMGUIModule().GetLastMouseUsed());
 }
