@@ -2044,7 +2044,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     const Game::KindCatalog kinds;
     const Game::SkillTable skills;
     EXPECT_GE(kinds.Count(), 5);
-    EXPECT_EQ(skills.Count(), 6);
+    EXPECT_EQ(skills.Count(), 7);
     EXPECT_EQ(Game::ConfigValidation::CheckGameData(config, kinds, skills), std::vector<std::string>{});
     const Game::PerkTable perks;
     Game::PerkCatalog::SetDefinitions(std::make_shared<Game::PerkTable>(perks));
@@ -2131,7 +2131,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         items.Initialize();
         EXPECT_EQ(items.Count(), 10);
         const Game::CharacterPrototypeRegistry prototypes;
-        EXPECT_EQ(prototypes.Count(), 13);
+        EXPECT_EQ(prototypes.Count(), 14);
         EXPECT_TRUE(prototypes.Has("training_dummy")) << "the prototype texts are read";
         ASSERT_TRUE(prototypes.Has("hero_warden"));
         EXPECT_EQ(prototypes.Get("hero_warden")->AiType, 8) << "the hero of the prototype texts has its behaviour";

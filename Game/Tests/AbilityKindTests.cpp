@@ -11,6 +11,9 @@
 #include "Game/Gameplay/Abilities/AbilityKinds.h"
 #include "Game/Gameplay/Abilities/PerkTriggerService.h"
 #include "Game/Gameplay/Abilities/ProjectilePatterns.h"
+#include "Game/Gameplay/Abilities/UseAbilityOp.h"
+#include "Game/Gameplay/Combat/AbilityRoutines.h"
+#include "Game/Gameplay/Combat/ShotAbilities.h"
 #include "Game/Tests/CombatTestWorld.h"
 #include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
@@ -202,10 +205,14 @@ TEST_F(AbilityKindTest, PatternsFireAtOnceWhenArmedAndRingsGrowFromTheInnerToThe
     t.RingOuterRadius = 5;
     t.WaveInterval = 0.4f;
     std::vector<OrvanEngine::Vector3> points;
-    ProjectilePattern::Launch() = [&](Character*, const std::shared_ptr<void>&, OrvanEngine::Vector3 p) { points.push_back(p); };
+    ProjectilePattern::Launch() = [&](Character*, const ProjectileSettings& s, OrvanEngine::Vector3 p) {
+        EXPECT_DOUBLE_EQ(s.damage, 7.5) << "a copy of the behaviour's settings";
+        points.push_back(p);
+    };
     OrvanEngine::Ref<OrvanEngine::GameObject> object = OrvanEngine::New<OrvanEngine::GameObject>("rings");
     OrvanEngine::Ref<ProjectileRingWaves> rings = object->AddComponent<ProjectileRingWaves>();
     rings->Owner = hero.get();
+    rings->Settings = std::make_shared<ProjectileSettings>(ProjectileSettings{.damage = 7.5});
     rings->Start();
     rings->Rearm();
     rings->Tick(0.01f);
@@ -219,8 +226,298 @@ TEST_F(AbilityKindTest, PatternsFireAtOnceWhenArmedAndRingsGrowFromTheInnerToThe
     rings->Rearm();
     rings->Tick(0.01f);
     EXPECT_EQ(points.size(), 16u) << "re-armed, it starts again";
-    ProjectilePattern::Launch() = [](Character*, const std::shared_ptr<void>&, OrvanEngine::Vector3) {};
+    ProjectilePattern::Launch() = nullptr;
     OrvanEngine::Object::DestroyImmediate(object);
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// The spin, the shockwave, the buffs, the area blow and the defeat of all, as
+// the ability-use routine's table makes them.
+struct KindTableTest : AbilityKindTest
+{
+    OrvanEngine::Ref<AbilityUseContext> context = OrvanEngine::New<AbilityUseContext>();
+    std::vector<int32_t> triggered;   // event 29's kinds
+    void SetUp() override
+    {
+        AbilityKindTest::SetUp();
+        field->characters.push_back(hero);
+        for (int32_t id : {106, 108})
+            ModifierDefinitions::Set(id, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1, .AbilityKind = -1, .KeyE = -1});
+        hub->add_EffectTriggered(GameEvent029Handler::Lambda([this](Character*, SkillKind kind, AnyObject) { triggered.push_back(static_cast<int32_t>(kind)); }));
+        AbilitySeams::Push() = [](Character&, OrvanEngine::Vector3) {};
+    }
+    void TearDown() override
+    {
+        AbilitySeams::Reset();
+        AbilityKindTest::TearDown();
+    }
+    OrvanEngine::Enumerator Kind(int32_t kind, Character& user)
+    {
+        const AbilityKindTable::Factory* f = AbilityKindTable::Find(kind);
+        EXPECT_NE(f, nullptr) << "kind " << kind;
+        return (*f)(user, 1, *context);
+    }
+    // Steps the routine a frame at a time; the frames it took.
+    static int32_t Run(OrvanEngine::Enumerator routine)
+    {
+        int32_t frames = 0;
+        while (routine->MoveNext() && frames < 10000)
+        {
+            Frame();
+            ++frames;
+        }
+        return frames;
+    }
+    std::shared_ptr<FieldCharacter> Foe(OrvanEngine::Vector3 at, double health = 1000)
+    {
+        auto c = Enemy(at);
+        c->maxHealth = c->Health = health;
+        return c;
+    }
+    int32_t HitsOn(const Character* c, int32_t kind) const
+    {
+        int32_t n = 0;
+        for (const HitLine& h : hits)
+            n += h.target == c && h.abilityKind == kind;
+        return n;
+    }
+};
+
+TEST_F(KindTableTest, EveryKindOfTheFightHasARoutineAndOthersNone)
+{
+    for (int32_t kind : {1, 2, 9, 10, 11, 12, 14, 15, 16, 22, 29, 30, 31, 32, 33, 34})
+        EXPECT_NE(AbilityKindTable::Find(kind), nullptr) << "kind " << kind;
+    for (int32_t kind : {0, 35, -1})
+        EXPECT_EQ(AbilityKindTable::Find(kind), nullptr) << "kind " << kind;
+}
+
+TEST_F(KindTableTest, ASpinHitsAnEnemyThatStaysOnceATickForItsShareAndNoneOutside)
+{
+    AbilityKindTuning::Spin& t = AbilityKindTuning::Current().SpinSection;
+    t.Duration = 2;
+    t.HitCount = 4;
+    t.Radius = 3;
+    hero->Prototype = Fighting(1);
+    auto near = Foe(OrvanEngine::Vector3(2, 0, 0));
+    auto far = Foe(OrvanEngine::Vector3(5, 0, 0));
+    const int32_t frames = Run(Kind(2, *hero));
+    EXPECT_NEAR(frames * OrvanEngine::Time::get_deltaTime(), 2.0f, 2 * OrvanEngine::Time::get_deltaTime());
+    // Once at the start and again after each tick of 0.5 s but the last, which
+    // may fall a frame before the end: four hits, or five.
+    EXPECT_GE(HitsOn(near.get(), 2), 4) << "once per tick of 0.5 s";
+    EXPECT_LE(HitsOn(near.get(), 2), 5);
+    for (const HitLine& h : hits)
+        EXPECT_DOUBLE_EQ(h.amount, 0.25) << "skill power below 1 counts 1, shared over four hits";
+    EXPECT_EQ(HitsOn(far.get(), 2), 0);
+    EXPECT_EQ(triggered, std::vector<int32_t>(4, 2));
+}
+
+TEST_F(KindTableTest, ASpinWithKnockbackEndsFacingTheNearestFlaggedEnemyOnlyWhileTheFieldAsks)
+{
+    AbilityKindTuning::Current().SpinSection.Duration = 0.1f;
+    AbilityKindTuning::Current().SpinSection.Radius = 1;
+    hero->Prototype = Fighting(1);
+    auto nearest = Foe(OrvanEngine::Vector3(4, 0, 0));
+    auto farther = Foe(OrvanEngine::Vector3(6, 0, 0));
+    struct Case
+    {
+        bool knockback, autoFace;
+        Character* target;
+    };
+    for (const Case& c : {Case{true, true, nearest.get()}, Case{true, false, farther.get()}, Case{false, true, farther.get()}})
+    {
+        owners->modifiers[hero.get()] = ModifierSet();
+        if (c.knockback)
+            owners->modifiers[hero.get()].Add(108, 1);
+        field->autoFaceAfterSpin = c.autoFace;
+        hero->Target = farther.get();
+        Run(Kind(2, *hero));
+        EXPECT_EQ(hero->Target, c.target) << "knockback " << c.knockback << ", auto face " << c.autoFace;
+    }
+}
+
+TEST_F(KindTableTest, ACompanionSpinsWithThreeQuartersOfTheRadiusAndItsHerosAttack)
+{
+    AbilityKindTuning::Spin& t = AbilityKindTuning::Current().SpinSection;
+    t.Duration = 0.1f;
+    t.HitCount = 1;
+    t.Radius = 4;
+    t.Visual = false;
+    auto strong = Fighting(1);
+    strong->StatValues.Set("Attack", 6.0);
+    strong->Initialize();
+    hero->Prototype = strong;
+    ASSERT_GT(hero->ComputeStat(true), 1.0);
+    auto companion = Make(OrvanEngine::Vector3(0, 0, 0));
+    companion->IsHero = companion->IsCompanion = true;
+    companion->Owner = player.get();
+    companion->Prototype = Fighting(1);
+    companion->Orientation = OrvanEngine::Vector3(1, 0, 0);
+    field->characters.push_back(companion);
+    auto inside = Foe(OrvanEngine::Vector3(2, 0, 0));
+    auto outside = Foe(OrvanEngine::Vector3(4, 0, 0));
+    Run(Kind(2, *companion));
+    ASSERT_EQ(HitsOn(inside.get(), 2), 1);
+    EXPECT_EQ(HitsOn(outside.get(), 2), 0) << "4 x 0.75 = 3";
+    EXPECT_NEAR(hits[0].amount, hero->ComputeStat(true), 1e-9);
+    EXPECT_EQ(companion->Orientation, OrvanEngine::Vector3(1, 0, 0)) << "without the visual switch the facing stays";
+}
+
+TEST_F(KindTableTest, AShockwaveHitsAndPushesEveryOpponentInItsRadiusThenRecovers)
+{
+    AbilityKindTuning::Shockwave& t = AbilityKindTuning::Current().ShockwaveSection;
+    t.Radius = 3;
+    t.Force = 8;
+    t.Recovery = 0.5f;
+    t.DamageFactor = 2;
+    hero->Prototype = Fighting(1);
+    std::vector<std::pair<Character*, OrvanEngine::Vector3>> pushed;
+    AbilitySeams::Push() = [&](Character& c, OrvanEngine::Vector3 f) { pushed.push_back({&c, f}); };
+    auto east = Foe(OrvanEngine::Vector3(2, 0, 0));
+    auto north = Foe(OrvanEngine::Vector3(0, 0, 1));
+    auto far = Foe(OrvanEngine::Vector3(0, 0, 9));
+    const int32_t frames = Run(Kind(9, *hero));
+    EXPECT_GE(frames * OrvanEngine::Time::get_deltaTime(), 0.5f - OrvanEngine::Time::get_deltaTime());
+    EXPECT_EQ(HitsOn(east.get(), 9), 1);
+    EXPECT_EQ(HitsOn(north.get(), 9), 1);
+    EXPECT_EQ(HitsOn(far.get(), 9), 0);
+    ASSERT_EQ(pushed.size(), 2u);
+    EXPECT_EQ(pushed[0].first, east.get());
+    EXPECT_NEAR(pushed[0].second.x, 8, 1e-4f) << "away from the user";
+    EXPECT_NEAR(pushed[1].second.z, 8, 1e-4f);
+}
+
+TEST_F(KindTableTest, TheBuffKindsApplyTheirBuffsOnceAndExtendAHeldOne)
+{
+    AbilityKindTuning& tuning = AbilityKindTuning::Current();
+    tuning.SelfBuffSection = AbilityKindTuning::Buff{.Value = 0.5f, .SecondValue = 0, .Duration = 4};
+    tuning.TwinBuffSection = AbilityKindTuning::Buff{.Value = 0.25f, .SecondValue = 0.75f, .Duration = 3};
+    tuning.StatBuffSection.Duration = 5;
+    tuning.TaggedBuffSection = AbilityKindTuning::Buff{.Value = 2, .SecondValue = 0, .Duration = 6};
+    auto Listed = [&](Character& c) -> std::vector<BuffRef> {
+        const std::vector<BuffRef>* list = buffs->GetBuffList(&c);
+        return list ? *list : std::vector<BuffRef>{};
+    };
+    struct Case
+    {
+        int32_t kind;
+        size_t added;     // buffs one use adds
+        bool extends;     // a second use extends the held one
+    };
+    // Each case a user of its own, all kept: the service knows its characters by address.
+    std::vector<std::shared_ptr<FieldCharacter>> users;
+    for (const Case& c : {Case{16, 1, false}, Case{29, 2, false}, Case{30, 1, true}, Case{32, 1, true}})
+    {
+        auto user = users.emplace_back(Make(OrvanEngine::Vector3(0, 0, 0)));
+        user->IsHero = true;
+        EXPECT_EQ(Run(Kind(c.kind, *user)), 0) << "kind " << c.kind << " ends in its first step";
+        const std::vector<BuffRef> first = Listed(*user);
+        ASSERT_EQ(first.size(), c.added) << "kind " << c.kind;
+        const float remaining = first[0]->GetRemaining();
+        Run(Kind(c.kind, *user));
+        const std::vector<BuffRef> second = Listed(*user);
+        if (c.extends)
+        {
+            ASSERT_EQ(second.size(), 1u) << "kind " << c.kind << ": extended, not doubled";
+            EXPECT_GT(second[0]->GetRemaining(), remaining) << "kind " << c.kind;
+        }
+        else
+            EXPECT_EQ(second.size(), 2 * c.added) << "kind " << c.kind;
+    }
+    auto twinned = Make(OrvanEngine::Vector3(0, 0, 0));
+    Run(Kind(29, *twinned));
+    const std::vector<BuffRef> twin = Listed(*twinned);
+    ASSERT_EQ(twin.size(), 2u);
+    EXPECT_EQ(twin[0]->Stat, 2);
+    EXPECT_FLOAT_EQ(twin[0]->Value, 0.25f);
+    EXPECT_EQ(twin[1]->SecondStat, 4);
+    EXPECT_FLOAT_EQ(twin[1]->Value, 0.75f);
+}
+
+TEST_F(KindTableTest, AnAreaBlowHitsEveryOpponentInAttackRangeOnceAndCountsItsKills)
+{
+    auto blower = Fighting(3);
+    blower->StatValues.Set("AttackRange", 3.0);
+    blower->Initialize();
+    auto user = Enemy(OrvanEngine::Vector3(0, 0, 0));
+    user->Prototype = blower;
+    static_cast<FieldCharacter*>(hero.get())->at = OrvanEngine::Vector3(50, 0, 50);
+    auto Side = [&](OrvanEngine::Vector3 at, double health) {
+        auto c = Make(at);
+        c->IsHero = true;
+        c->maxHealth = c->Health = health;
+        field->characters.push_back(c);
+        return c;
+    };
+    auto tough = Side(OrvanEngine::Vector3(1, 0, 0), 100);
+    auto weak1 = Side(OrvanEngine::Vector3(0, 0, 2), 1);
+    auto weak2 = Side(OrvanEngine::Vector3(-2, 0, 0), 1);
+    auto far = Side(OrvanEngine::Vector3(8, 0, 0), 100);
+    auto ally = Enemy(OrvanEngine::Vector3(1, 0, 1));
+    hits.clear();
+    OrvanEngine::Enumerator blow = Kind(22, *user);
+    EXPECT_FALSE(blow->MoveNext()) << "one step, no wait";
+    EXPECT_EQ(hits.size(), 3u);
+    for (const Character* c : {tough.get(), weak1.get(), weak2.get()})
+        EXPECT_EQ(HitsOn(c, 22), 1);
+    EXPECT_EQ(HitsOn(far.get(), 22), 0);
+    EXPECT_EQ(HitsOn(ally.get(), 22), 0);
+    for (const HitLine& h : hits)
+    {
+        EXPECT_EQ(h.hitKind, 3);
+        EXPECT_DOUBLE_EQ(h.amount, 1.0) << "attack below 1 counts 1";
+    }
+    EXPECT_EQ(context->KillCount, 2);
+    // Nobody in range: nothing, and it ends at once.
+    for (auto* c : {tough.get(), far.get()})
+        static_cast<FieldCharacter*>(c)->at = OrvanEngine::Vector3(20, 0, 0);
+    hits.clear();
+    EXPECT_FALSE(Kind(22, *user)->MoveNext());
+    EXPECT_TRUE(hits.empty());
+}
+
+TEST_F(KindTableTest, DefeatAllDealsTenTimesEachOpponentsHealthWhereverItStands)
+{
+    auto user = hero;
+    auto near = Foe(OrvanEngine::Vector3(1, 0, 0), 40);
+    auto distant = Foe(OrvanEngine::Vector3(900, 0, 900), 7.5);
+    auto friendOfHero = Make(OrvanEngine::Vector3(1, 0, 1));
+    friendOfHero->IsHero = true;
+    field->characters.push_back(friendOfHero);
+    hits.clear();
+    EXPECT_FALSE(Kind(34, *user)->MoveNext()) << "one step";
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].target, near.get());
+    EXPECT_DOUBLE_EQ(hits[0].amount, 400);
+    EXPECT_EQ(hits[1].target, distant.get());
+    EXPECT_DOUBLE_EQ(hits[1].amount, 75);
+    for (const HitLine& h : hits)
+    {
+        EXPECT_EQ(h.hitKind, 3);
+        EXPECT_EQ(h.abilityKind, 34);
+    }
+    EXPECT_TRUE(near->IsDead && distant->IsDead);
+    EXPECT_FALSE(friendOfHero->IsDead);
+    // No opponent left: one step, no hit.
+    hits.clear();
+    EXPECT_FALSE(DefeatAll::Create(user.get())->MoveNext());
+    EXPECT_TRUE(hits.empty());
+}
+
+TEST_F(KindTableTest, TheDelayKindWaitsItsTunedSecondsInGameTime)
+{
+    const float saved = DelayRoutine::Seconds();
+    DelayRoutine::Seconds() = 0.3f;
+    const int32_t frames = Run(Kind(15, *hero));
+    EXPECT_NEAR(frames * OrvanEngine::Time::get_deltaTime(), 0.3f, 2 * OrvanEngine::Time::get_deltaTime());
+    DelayRoutine::Seconds() = 0;
+    EXPECT_EQ(Run(Kind(15, *hero)), 0);
+    DelayRoutine::Seconds() = saved;
 }
 } // namespace
 } // namespace Game::test

@@ -2,15 +2,20 @@
 // splash, and what ends an attack early.
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Combat/AttackOps.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Combat/Projectile.h"
+#include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Tests/CombatTestWorld.h"
 #include "ScriptApi/GameObject.h"
 
@@ -204,6 +209,104 @@ TEST_F(AttackWorld, ATargetGoneBeforeTheHitEndsTheAttackWithoutAHit)
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(landed.empty());
     EXPECT_EQ(finished, std::vector<int32_t>{0});
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+TEST_F(AttackWorld, TheActiveHeroDropsCoinsEveryFourthAttackAndExperienceEveryThird)
+{
+    auto config = std::make_shared<GameConfig>();
+    ConfigProvider::Current().SetConfig(config);
+    BalanceConfig& balance = config->Balance;
+    for (CurrencyKind kind : EnumValues<CurrencyKind>())
+        player->SetCurrency(kind, 0);
+    balance.LinearBase = 10;
+    balance.LinearStep = 2;
+    balance.OutputScale = 1;
+    balance.ExponentialBase = 8;
+    balance.ExponentialGrowth = 1;
+    balance.ClearExperienceBase = 30;
+    balance.ClearExperienceStep = 0;
+    balance.ClearExperienceFactor = 1;
+    balance.ClearExperienceOffLevelFactor = 0.5;
+    floor->floorNumber = 5;
+    CombatTuning::Current().FirstDropMin = CombatTuning::Current().FirstDropMax = 2;
+    CombatTuning::Current().SecondDropMin = CombatTuning::Current().SecondDropMax = 3;
+    auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+    enemy->Health = 1e6;
+    std::vector<std::string> drops;   // "kind amount" of every currency change
+    hub->add_CurrencyChanged(GameEvent037Handler::Lambda([&](Player*, CurrencyKind kind, double requested, bool, const std::string& source, CurrencyContext, double) {
+        EXPECT_EQ(source, "melee");
+        drops.push_back(std::to_string(static_cast<int32_t>(kind)) + " " + std::to_string(static_cast<int64_t>(requested)));
+    }));
+    struct Case
+    {
+        int32_t bonus;
+        float value;
+        std::vector<std::string> expected;   // over 12 attacks
+    };
+    // Coins: floor 5's use reward 10 + 5 x 2 = 20 x 0.5 = 10, twice, at attacks 4, 8 and 12.
+    // Experience off the capped level: 30 x 0.5 = 15 x 0.6 = 9, as three pickups of 3, at attacks 3, 6, 9, 12.
+    const std::vector<std::string> coins{"1 10", "1 10"}, experience{"3 3", "3 3", "3 3"};
+    auto times = [](const std::vector<std::string>& v, int n) {
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i)
+            out.insert(out.end(), v.begin(), v.end());
+        return out;
+    };
+    for (const Case& c : {Case{44, 0.5f, times(coins, 3)}, Case{130, 0.6f, times(experience, 4)}, Case{0, 0, {}}})
+    {
+        drops.clear();
+        hero->AttackCount = 0;
+        owners->modifiers[hero.get()] = ModifierSet();
+        if (c.bonus)
+            owners->modifiers[hero.get()].Add(c.bonus, c.value);
+        for (int i = 0; i < 12; ++i)
+            Attack(hero, enemy);
+        EXPECT_EQ(drops, c.expected) << "bonus " << c.bonus;
+    }
+    // An enemy with the bonus drops nothing.
+    drops.clear();
+    hero->Health = 1e6;
+    enemy->OwnModifiers.Add(44, 1);
+    for (int i = 0; i < 4; ++i)
+        Attack(enemy, hero);
+    EXPECT_TRUE(drops.empty());
+    ConfigProvider::Current().SetConfig(nullptr);
+}
+
+TEST_F(AttackWorld, ASwingOfThePlayersOwnTouchesTheSceneObjectsWithinTheSwingRadius)
+{
+    std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> objects;
+    for (float x : {1.0f, 1.4f, 3.0f})
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("scene object");
+        go->get_transform()->set_position(OrvanEngine::Vector3(x, 2, 0));
+        field->groupedObjects.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(go->AddComponent<BattlefieldObject>().Get()));
+        objects.push_back(go);
+    }
+    auto enemy = Enemy(OrvanEngine::Vector3(0, 0, 0));
+    auto companion = Make(OrvanEngine::Vector3(0, 0, 0));
+    companion->IsHero = companion->IsCompanion = true;
+    companion->Owner = player.get();
+    struct Case
+    {
+        Character* attacker;
+        float radius;
+        int32_t touched;
+    };
+    for (const Case& c : {Case{hero.get(), 1.5f, 2}, Case{hero.get(), 0.5f, 0}, Case{enemy.get(), 5, 0}, Case{companion.get(), 5, 0}})
+        EXPECT_EQ(CombatOps::TouchSceneObjects(c.attacker, OrvanEngine::Vector3(0, 0, 0), c.radius), c.touched) << c.attacker->Name << " " << c.radius;
+    model->currentFloor.reset();
+    EXPECT_EQ(CombatOps::TouchSceneObjects(hero.get(), OrvanEngine::Vector3(0, 0, 0), 5), 0) << "no floor";
+    model->currentFloor = floor;
+    field->groupedObjects.clear();
+    for (auto& go : objects)
+        OrvanEngine::Object::DestroyImmediate(go);
 }
 } // namespace
 } // namespace Game::test

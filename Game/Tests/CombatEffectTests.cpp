@@ -4,7 +4,9 @@
 
 #include <random>
 
+#include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
+#include "Game/Gameplay/Combat/ShotAbilities.h"
 #include "Game/Gameplay/Combat/StrikeTicking.h"
 #include "Game/Generic/KeyedObjectPool.h"
 #include "Game/Tests/CombatTestWorld.h"
@@ -302,6 +304,45 @@ TEST_F(AreaEffectTest, AStateHostSwapsStatesWithoutEnterOrExitWhileDisabled)
     host->set_enabled(true);
     EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a exit", "b enter"}));
     OrvanEngine::Object::DestroyImmediate(go);
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+TEST_F(AreaEffectTest, AShotWithModifier92SetsOffAnAreaEffectAtTheUsersFeetInsteadOfAProjectile)
+{
+    ModifierDefinitions::Set(92, ModifierDefinition{.TargetStat = 7, .CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1,
+                                                    .DefenceCategory = -1, .AbilityKind = -1, .KeyE = -1});
+    ModifierDefinitions::Set(113, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1,
+                                                     .AbilityKind = -1, .KeyE = -1});
+    ShotTuning::Current() = ShotTuning{};
+    const ShotTuning& t = ShotTuning::Current();
+    for (const char* stat : {"MaxHealth", "Attack", "AttackRate", "AttackRange", "SkillPower"})
+        prototype->StatValues.Set(stat, 0.0);
+    prototype->Initialize();
+    owners->modifiers[hero.get()].Add(92, 1);
+    static_cast<FieldCharacter*>(hero.get())->at = Vector3(2, 1.5f, 3);
+    OrvanEngine::Ref<AbilityUseContext> context = OrvanEngine::New<AbilityUseContext>();
+    // No projectile pool is set: a launch would be the null-reference error.
+    OrvanEngine::Enumerator shot = ShotAbility::Create(*hero, 1, *context);
+    ASSERT_NO_THROW(shot->MoveNext());
+    ASSERT_EQ(floor->areaEffects.size(), 1u);
+    auto* e = dynamic_cast<AreaEffect*>(floor->areaEffects[0].Get());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->get_Kind(), 2);
+    EXPECT_EQ(e->get_CachedTransform()->get_position(), Vector3(2, 0, 3)) << "at the feet, height 0";
+    EXPECT_EQ(e->get_Owner(), hero.get());
+    EXPECT_EQ(e->get_Properties().Value, 7) << "the effect id of modifier 92's definition";
+    EXPECT_FLOAT_EQ(e->get_Properties().Duration, t.AreaLifetime);
+    auto settings = std::static_pointer_cast<ProjectileSettings>(e->get_Properties().CustomProperties);
+    ASSERT_TRUE(settings);
+    EXPECT_FLOAT_EQ(settings->radius, t.AreaRadius);
+    EXPECT_DOUBLE_EQ(settings->damage, 1 * t.DamageFactor * t.AreaDamageFactor) << "skill power below 1 counts 1";
+    EXPECT_EQ(settings->detail, 11);
+    e->End();
 }
 } // namespace
 } // namespace Game::test

@@ -9,11 +9,14 @@
 #include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Gameplay/Abilities/AbilityKinds.h"
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
+#include "Game/Gameplay/Abilities/ProjectilePatterns.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Combat/AttackOps.h"
 #include "Game/Gameplay/Combat/GameplayRelays.h"
+#include "Game/Gameplay/Abilities/UseAbilityOp.h"
 #include "Game/Gameplay/Combat/Projectile.h"
+#include "Game/Gameplay/Combat/ShotAbilities.h"
 #include "Game/Tests/CombatTestWorld.h"
 #include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
@@ -300,6 +303,96 @@ TEST_F(ProjectileWorld, AnEnemysEveryThirdShotIsCriticalWithModifier144AndAShotL
             Frame();
     }
     EXPECT_EQ(critical, std::vector<bool>(3, false));
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+TEST_F(ProjectileWorld, AShotLeavesInFrontOfTheUserAlongItsFacingAndTheUseWaitsItsRecovery)
+{
+    SetStatsForShots();
+    ShotTuning::Current() = ShotTuning{};
+    std::vector<AnyObject> announced;
+    hub->add_EffectTriggered(GameEvent029Handler::Lambda([&](Character*, SkillKind kind, AnyObject context) {
+        EXPECT_EQ(static_cast<int32_t>(kind), 11);
+        announced.push_back(context);
+    }));
+    struct Case
+    {
+        const char* power;    // the user's skill power
+        bool enemy;
+        double damage;        // max(attack, 1) x the factor of its side
+    };
+    const ShotTuning& t = ShotTuning::Current();
+    for (const Case& c : {Case{"10", false, 10 * t.DamageFactor}, Case{"0", false, 1 * t.DamageFactor}, Case{"10", true, 10 * t.EnemyDamageFactor}})
+    {
+        prototype->StatValues.Set("SkillPower", std::stod(c.power));
+        prototype->Initialize();
+        hero->IsEnemy = c.enemy;
+        hero->Orientation = OrvanEngine::Vector3(1, 0, 0);
+        static_cast<FieldCharacter*>(hero.get())->at = OrvanEngine::Vector3(5, 0, 5);
+        hero->Position = OrvanEngine::Vector3(3, 0, 0);
+        field->spawnedObjects.clear();
+        announced.clear();
+        OrvanEngine::Ref<AbilityUseContext> context = OrvanEngine::New<AbilityUseContext>();
+        OrvanEngine::Enumerator routine = (*AbilityKindTable::Find(11))(*hero, 1, *context);
+        ASSERT_TRUE(routine->MoveNext()) << "it waits its recovery";
+        ASSERT_EQ(field->spawnedObjects.size(), 1u);
+        auto* p = dynamic_cast<Projectile*>(field->spawnedObjects[0].Get());
+        ASSERT_NE(p, nullptr);
+        const ProjectileSettings& s = p->get_Settings();
+        EXPECT_NEAR(s.damage, c.damage, 1e-9) << "skill power " << c.power << (c.enemy ? ", enemy" : "");
+        EXPECT_EQ(s.hitType, 3);
+        EXPECT_EQ(s.detail, 11);
+        EXPECT_FLOAT_EQ(s.lifetime, 10.0f);
+        EXPECT_FALSE(s.destroyOnHit) << "it pierces";
+        EXPECT_TRUE(s.needsGround);
+        const OrvanEngine::Vector3 at = p->get_transform()->get_position();
+        EXPECT_NEAR(at.x, hero->GetPosition().x + 1.5f, 1e-4f) << "1.5 ahead along the facing";
+        EXPECT_NEAR(at.y, 0.1f, 1e-4f);
+        EXPECT_EQ(announced, std::vector<AnyObject>{context.Get()}) << "event 29 carries the use's context";
+        EXPECT_EQ(hero->Position, OrvanEngine::Vector3(0, 0, 0)) << "the user stands while it recovers";
+        int32_t frames = 0;
+        while (routine->MoveNext() && frames < 1000)
+        {
+            Frame();
+            ++frames;
+        }
+        EXPECT_NEAR(frames * OrvanEngine::Time::get_deltaTime(), t.RecoverySeconds, 2 * OrvanEngine::Time::get_deltaTime());
+        p->Despawn();
+    }
+    hero->IsEnemy = false;
+}
+
+TEST_F(ProjectileWorld, ARainPatternLaunchesAPooledProjectileWithACopyOfItsSettings)
+{
+    AbilityKindTuning::Current().PatternSection.RainRadius = 2;
+    OrvanEngine::Ref<OrvanEngine::GameObject> object = OrvanEngine::New<OrvanEngine::GameObject>("rain");
+    bodies.push_back(object);
+    object->get_transform()->set_position(OrvanEngine::Vector3(4, 0, 4));
+    OrvanEngine::Ref<ProjectileRain> rain = object->AddComponent<ProjectileRain>();
+    rain->Owner = hero.get();
+    rain->Settings = std::make_shared<ProjectileSettings>(Shot(2.0f, false));
+    rain->Start();
+    rain->Rearm();
+    rain->Tick(0.01f);
+    EXPECT_EQ(launched, 1);
+    ASSERT_EQ(field->spawnedObjects.size(), 1u);
+    auto* p = dynamic_cast<Projectile*>(field->spawnedObjects[0].Get());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->get_Shooter(), hero.get());
+    EXPECT_DOUBLE_EQ(p->get_Settings().damage, 30);
+    EXPECT_LE(OrvanEngine::Vector3::Distance(p->get_transform()->get_position(), OrvanEngine::Vector3(4, 0, 4)), 2.0001f) << "within the rain radius";
+    p->Despawn();
+    // Without settings the launch is the null-reference error, and nothing leaves.
+    rain->Settings = nullptr;
+    rain->Rearm();
+    EXPECT_THROW(rain->Tick(0.01f), OrvanEngine::NullReferenceException);
+    EXPECT_EQ(launched, 1);
+    AbilityKindTuning::Current() = AbilityKindTuning();
 }
 } // namespace
 } // namespace Game::test

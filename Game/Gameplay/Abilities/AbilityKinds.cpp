@@ -467,8 +467,15 @@ OrvanEngine::Enumerator SpinAbility::Create(Game::Character& user, int32_t, Abil
         CountdownTimer durationTimer(duration), tickTimer(duration / static_cast<float>(hitCount));
         const Vector3 startForward = KindForward(user);
         int32_t ticks = 0;
-        while (!durationTimer.get_IsFinished())
+        while (true)
         {
+            if (durationTimer.get_IsFinished())
+            {
+                Battlefield& field = KindField();
+                if (knockback > 0 && field.autoFaceAfterSpin)
+                    CharacterOps::SetTarget(&user, field.FindNearestFlaggedEnemy(user, false), Vector3(0, 0, 0));
+                break;
+            }
             KindMarker(user, 2, user.GetPosition(), radius);
             for (const CharacterRef& target : KindOpponents(user, user.GetPosition(), radius))
             {

@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Abilities/ProjectilePatterns.h"
 
+#include "Game/Base/Errors.h"
 #include "Game/Gameplay/Abilities/AbilityKinds.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "ScriptApi/Quaternion.h"
@@ -24,11 +25,17 @@ float PatternRadius(float inner, float outer, int32_t count, int32_t wave)
 }
 } // namespace
 
-std::function<void(Character*, const std::shared_ptr<void>&, OrvanEngine::Vector3)>& ProjectilePattern::Launch()
+ProjectilePattern::Launcher& ProjectilePattern::Launch()
 {
-    static auto* launch = new std::function<void(Character*, const std::shared_ptr<void>&, OrvanEngine::Vector3)>(
-        [](Character*, const std::shared_ptr<void>&, OrvanEngine::Vector3) {});
+    static auto* launch = new Launcher(&ProjectilePattern::LaunchFromPool);
+    if (!*launch)
+        *launch = &ProjectilePattern::LaunchFromPool;
     return *launch;
+}
+
+void ProjectilePattern::LaunchFromPool(Character* owner, const ProjectileSettings& settings, OrvanEngine::Vector3 point)
+{
+    Deref(Projectile::Take().Get()).Launch(owner, settings, point, OrvanEngine::Vector3(0, 1, 0));
 }
 
 void ProjectilePattern::Start() { m_Interval = CountdownTimer(Interval()); }
@@ -42,7 +49,12 @@ OrvanEngine::Vector3 ProjectilePattern::Centre() const
     return Owner ? Owner->GetPosition() : OrvanEngine::Vector3(0, 0, 0);
 }
 
-void ProjectilePattern::LaunchAt(OrvanEngine::Vector3 point) const { Launch()(Owner, Settings, point); }
+void ProjectilePattern::LaunchAt(OrvanEngine::Vector3 point) const
+{
+    // A copy: a projectile may change what it carries in flight.
+    const ProjectileSettings settings = Deref(Settings.get());
+    Launch()(Owner, settings, point);
+}
 
 float ProjectileRain::Interval() const { return PatternTuning().RainInterval; }
 void ProjectileRain::Tick(float elapsed)

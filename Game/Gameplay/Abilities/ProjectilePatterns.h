@@ -1,12 +1,13 @@
 #pragma once
 // Behaviours on a character that shower the area around it with projectiles on
 // a timer: a random scatter (rain), growing rings and a growing cone. Each
-// launch goes through one seam, which takes a projectile from the gameplay
-// pool and launches it upwards from the point with the behaviour's settings.
+// launch takes a projectile from the gameplay pool and launches it upwards
+// from the point with a copy of the behaviour's settings (tests replace it).
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Vector3.h"
@@ -24,11 +25,14 @@ class ProjectilePattern : public OrvanEngine::MonoBehaviour
 {
 public:
     // Launches one projectile of the owner from the point, heading up.
-    static std::function<void(Character* owner, const std::shared_ptr<void>& settings, OrvanEngine::Vector3 point)>& Launch();
+    using Launcher = std::function<void(Character* owner, const ProjectileSettings& settings, OrvanEngine::Vector3 point)>;
+    static Launcher& Launch();
+    // From the pool, active, launched straight up.
+    static void LaunchFromPool(Character* owner, const ProjectileSettings& settings, OrvanEngine::Vector3 point);
 
     Character* Owner = nullptr;
-    // What every launched projectile carries.
-    std::shared_ptr<void> Settings;
+    // What every launched projectile carries; none is the null-reference error at the launch.
+    std::shared_ptr<ProjectileSettings> Settings;
 
     virtual int32_t get_Kind() const = 0;
     void Start();

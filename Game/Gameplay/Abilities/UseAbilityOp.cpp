@@ -10,6 +10,7 @@
 #include "Game/Gameplay/Abilities/AbilityKinds.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Combat/AbilityRoutines.h"
+#include "Game/Gameplay/Combat/ShotAbilities.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "ScriptApi/Coroutine.h"
 
@@ -39,6 +40,10 @@ std::map<int32_t, Factory> BuiltInAbilityKinds()
     t[26] = [](Character& u, int32_t level, AbilityUseContext& c) { return Game::ChargeAbility::Run(&u, level, c.Record); };
     // Kind 27 blasts with the routine's default amount (-0.12345679).
     t[27] = [](Character& u, int32_t level, AbilityUseContext& c) { return Game::BlastAbility::Run(&u, level, c.Record); };
+    t[ShotAbility::kKind] = &ShotAbility::Create;
+    t[DelayRoutine::kKind] = [](Character&, int32_t, AbilityUseContext&) { return DelayRoutine::Create(); };
+    t[AreaBlowAbility::kKind] = &AreaBlowAbility::Create;
+    t[DefeatAll::kKind] = [](Character& u, int32_t, AbilityUseContext&) { return DefeatAll::Create(&u); };
     AbilityKinds::AddTo(t);
     return t;
 }

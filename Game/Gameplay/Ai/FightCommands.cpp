@@ -37,10 +37,11 @@ OrvanEngine::Enumerator WatchFightCommand::Run()
         // The handlers stay with the hub: they go when the set-up that made it goes.
         IGameEvents& events = Deref(ServiceRegistry::get_Events());
         events.add_DamageDealt(GameEvent016Handler::Lambda(
-            [](Character* attacker, Character* target, OrvanEngine::Vector3, double amount, bool critical, bool lastStand, bool mitigated, HitKind, SkillKind,
+            [](Character* attacker, Character* target, OrvanEngine::Vector3, double amount, bool critical, bool lastStand, bool mitigated, HitKind, SkillKind kind,
                HitSource) {
                 LogFightLine("event 16, " + FightName(attacker) + " hits " + FightName(target) + " for " + ToText(amount) + (critical ? ", critical" : "") +
-                             (lastStand ? ", last stand" : "") + (mitigated ? ", mitigated" : ""));
+                             (lastStand ? ", last stand" : "") + (mitigated ? ", mitigated" : "") +
+                             (kind != SkillKind::None ? ", ability " + std::to_string(static_cast<int32_t>(kind)) : ""));
             }));
         // With the defeat's counts: the floor's ordinary defeats and the killer's owner's kills.
         events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character* killer, bool, SkillKind) {
@@ -63,6 +64,10 @@ OrvanEngine::Enumerator WatchFightCommand::Run()
         // Abilities begun, the special fighters' included.
         events.add_StatusEffectStarted(GameEvent027Handler::Lambda([](Character* user, SkillKind kind, float, AnyObject) {
             LogFightLine("event 27, " + FightName(user) + " uses " + EnumText(kind));
+        }));
+        // Raised by the abilities that act at once (the shot, the spin's ticks, the strikes).
+        events.add_EffectTriggered(GameEvent029Handler::Lambda([](Character* user, SkillKind kind, AnyObject) {
+            LogFightLine("event 29, " + FightName(user) + " triggers " + EnumText(kind));
         }));
         LogFightLine("watching the fight");
         LogStanding();

@@ -14,7 +14,13 @@
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/PickupOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/System.h"
@@ -26,6 +32,18 @@ namespace
 {
 constexpr const char* kRemovedAttacker = "An attack's attacker was removed while it wound up: ";
 constexpr const char* kRemovedShooter = "A shot's shooter was removed before the shot left: ";
+constexpr const char* kDropKey = "melee";
+
+// The drop bonus for the target's kind plus the general one: the experience
+// bonuses of the attacker (its category damage bonus for the target's kind and
+// its damage bonus).
+double DropBonusOf(Character& a, Character& t)
+{
+    const double kind = t.Prototype ? a.GetCategoryDamageBonus(t.get_PrototypeNumber()) : 0.0;
+    const CharacterPrototype* p = a.Prototype.get();
+    const double own = p && p->FloatStats.ContainsKey(StatKind::DamageBonus) ? a.GetDamageBonus() : 0.0;
+    return kind + own;
+}
 
 bool IsActiveHeroOf(const Character& c) { return c.IsHero && c.Owner && c.get_IsActiveHero(); }
 
@@ -51,6 +69,40 @@ void PushTarget(Character& attacker, const CharacterRef& target, float force)
 {
     const OrvanEngine::Vector3 d = FlatDirection(attacker.GetPosition(), target->GetPosition()) * force;
     Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<HitRecord>(target, CombatOps::FindRef(&attacker), d.x, d.y, d.z), 0.0f);
+}
+
+// The active hero's coin drop every fourth attack (bonus 44) and experience
+// drop every third (bonus 130), where the target stands or fell.
+void DropForHero(Character& a, Character& t, int32_t level)
+{
+    const CombatTuning& tuning = CombatTuning::Current();
+    const OrvanEngine::Vector3 at = t.IsDead ? t.DefeatPosition : t.GetPosition();
+    if (a.AttackCount % 4 == 0 && a.GetTotalBonus(44) > 0)
+    {
+        double amount = Core::ServiceRegistry::get_Balance().GetLinearAmount(level, true) * a.GetModifier(44);
+        if (Character* active = a.Owner ? a.Owner->get_ActiveCharacter() : nullptr; active && ProgressSeams::AdjustReward())
+            amount = ProgressSeams::AdjustReward()(*active, amount);
+        amount = std::floor(amount);
+        PickupOps::Drop(static_cast<int32_t>(CurrencyKind::Coins), CombatDraws::RangeInclusive(tuning.FirstDropMin, tuning.FirstDropMax), kDropKey, at, amount);
+    }
+    if (a.AttackCount % 3 == 0 && a.GetTotalBonus(130) > 0)
+    {
+        const BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+        bool capped = false;
+        double base = 0;
+        if (t.IsEnemy)
+        {
+            capped = a.Owner && level == PlayerRules::GetCappedLevel(*a.Owner);
+            base = balance.GetClearExperience(level, capped);
+        }
+        else
+            base = balance.GetExponentialValue(level);
+        double v = a.GetModifier(130) * base;
+        v += v * DropBonusOf(a, t);
+        const int32_t count = CombatDraws::RangeInclusive(tuning.SecondDropMin, tuning.SecondDropMax);
+        if (count > 0)
+            PickupOps::Drop(static_cast<int32_t>(CurrencyOps::kExperience), count, kDropKey, at, v / count);
+    }
 }
 
 void StopAttackersAction(Character& c)
@@ -129,6 +181,7 @@ OrvanEngine::Enumerator MeleeAttackOp::Run()
             while (wait->MoveNext())
                 co_yield wait->get_Current();
         }
+        CombatOps::TouchSceneObjects(&a, a.GetPosition(), tuning.SwingRadius);
         co_yield nullptr;
 
         // The hit.
@@ -216,6 +269,8 @@ OrvanEngine::Enumerator MeleeAttackOp::Run()
                 HealAttacker(a, total, share);
             if (leech > 0 && !noLeech)
                 HealAttacker(a, total, leech);
+            if (activeHero)
+                DropForHero(a, t, floor ? floor->floorNumber : 0);
             // Splash around where the target stood; never critical itself, but it takes the multiplier.
             const float factor = a.GetSplashFraction(true);
             if (factor > 0 && field())

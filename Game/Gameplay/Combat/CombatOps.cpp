@@ -99,6 +99,29 @@ int32_t CombatDraws::RangeInclusive(int32_t min, int32_t max)
     return static_cast<int32_t>(min + pick);
 }
 
+int32_t CombatOps::TouchSceneObjects(Character* attacker, OrvanEngine::Vector3 position, float radius)
+{
+    if (!IsPlayerOwned(Deref(attacker)))
+        return 0;
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    if (!floor || !floor->battlefield)
+        return 0;
+    // A copy: a receiver may change the scene.
+    const std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> objects = floor->battlefield->groupedObjects;
+    int32_t touched = 0;
+    for (const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& o : objects)
+    {
+        if (!o)
+            continue;
+        if (FlatDistance(position, o->get_transform()->get_position()) > radius)
+            continue;
+        o->SendMessage("OnTouched", OrvanEngine::SendMessageOptions::DontRequireReceiver);
+        ++touched;
+    }
+    return touched;
+}
+
 double RoundHalfEven(double v)
 {
     // Adding and taking away 2^52 leaves the nearest integer under the default

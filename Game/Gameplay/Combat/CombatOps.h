@@ -193,6 +193,11 @@ struct CombatOps
     // killer's owner; forgotten by every target and area effect; event 13, and
     // event 36 when a killer ends the last enemy outside a mode run.
     static void Defeat(Character* victim, Character* killer, bool flag, int32_t value);
+    // A swing of one of the player's own characters touches the floor's scene
+    // objects within the radius (flat distance): each gets the message
+    // "OnTouched" (no receiver needed). Any other attacker touches nothing.
+    // Returns how many were touched.
+    static int32_t TouchSceneObjects(Character* attacker, OrvanEngine::Vector3 position, float radius);
 };
 
 // The hit as an operation object (deferred and console use). The console form:

@@ -7,6 +7,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
+#include "Game/Gameplay/Combat/AttackOps.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -50,9 +51,9 @@ double ShotAbility::ComputeDamage(Character& user)
     return CharacterStatFormula::ApplyModifierOnly(user, kKind, damage);
 }
 
-OrvanEngine::Enumerator ShotAbility::Run(Character* userIn, int32_t, std::shared_ptr<AbilityUseRecord>)
+OrvanEngine::Enumerator ShotAbility::Create(Character& userIn, int32_t, AbilityUseContext& contextIn)
 {
-    return [](CharacterRef held, Character* raw) -> OrvanEngine::Enumerator {
+    return [](CharacterRef held, Character* raw, OrvanEngine::Ref<AbilityUseContext> context) -> OrvanEngine::Enumerator {
         Character& user = Deref(held ? held.get() : raw);
         const ShotTuning& tuning = ShotTuning::Current();
         const double damage = ComputeDamage(user);
@@ -105,28 +106,28 @@ OrvanEngine::Enumerator ShotAbility::Run(Character* userIn, int32_t, std::shared
         }
         if (followUp)
             user.GrantedModifiers.Add(113, tuning.FollowUpValue);
-        Deref(ServiceRegistry::get_Events()).RaiseEffectTriggered(&user, static_cast<SkillKind>(kKind), nullptr);
+        Deref(ServiceRegistry::get_Events()).RaiseEffectTriggered(&user, static_cast<SkillKind>(kKind), context.Get());
         CharacterOps::SetPlacement(&user, 0, 0, 0, user.Orientation.x, user.Orientation.y, user.Orientation.z);
         OrvanEngine::Enumerator wait = WaitSeconds::Create(tuning.RecoverySeconds);
         while (wait->MoveNext())
             co_yield wait->get_Current();
-    }(CombatOps::FindRef(userIn), userIn);
+    }(CombatOps::FindRef(&userIn), &userIn, OrvanEngine::Ref<AbilityUseContext>(&contextIn));
 }
 
-OrvanEngine::Enumerator AreaBlowAbility::Run(Character* userIn, int32_t, std::shared_ptr<AbilityUseRecord> record)
+OrvanEngine::Enumerator AreaBlowAbility::Create(Character& userIn, int32_t, AbilityUseContext& contextIn)
 {
-    return [](CharacterRef held, Character* raw, std::shared_ptr<AbilityUseRecord> record) -> OrvanEngine::Enumerator {
+    return [](CharacterRef held, Character* raw, OrvanEngine::Ref<AbilityUseContext> context) -> OrvanEngine::Enumerator {
         Character& user = Deref(held ? held.get() : raw);
         const double damage = std::max(user.ComputeStat(true), 1.0);
         const OrvanEngine::Vector3 p = user.GetPosition();
         for (const CharacterRef& o : OpponentRefs(user, p.x, p.z, user.GetAttackRange(true)))
         {
             CombatOps::ApplyHit(&user, o.get(), false, 3, kKind, damage);
-            if (o->IsDead && record)
-                ++record->KillCount;
+            if (o->IsDead)
+                ++context->KillCount;
         }
         co_return;
-    }(CombatOps::FindRef(userIn), userIn, std::move(record));
+    }(CombatOps::FindRef(&userIn), &userIn, OrvanEngine::Ref<AbilityUseContext>(&contextIn));
 }
 
 OrvanEngine::Enumerator DefeatAll::Create(Character* attackerIn)
@@ -138,5 +139,20 @@ OrvanEngine::Enumerator DefeatAll::Create(Character* attackerIn)
             CombatOps::ApplyHit(&attacker, t.get(), false, 3, 34, t->Health * 10);
         co_return;
     }(CombatOps::FindRef(attackerIn), attackerIn);
+}
+
+float& DelayRoutine::Seconds()
+{
+    static float seconds = 1.0f;
+    return seconds;
+}
+
+OrvanEngine::Enumerator DelayRoutine::Create()
+{
+    return [](float seconds) -> OrvanEngine::Enumerator {
+        OrvanEngine::Enumerator wait = GameTimeWait(seconds);
+        while (wait->MoveNext())
+            co_yield wait->get_Current();
+    }(Seconds());
 }
 } // namespace Game

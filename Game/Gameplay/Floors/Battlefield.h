@@ -68,6 +68,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::GameObject> levelRoot;
     OrvanEngine::Ref<OrvanEngine::MonoBehaviour> pathfinding;
     std::vector<CharacterRef> characters;
+    // A spin with knock-back ends facing the nearest flagged enemy while this is set.
+    bool autoFaceAfterSpin = false;
     float groundHeight = 0;
     OrvanEngine::Ref<OrvanEngine::GameObject> environmentEffect;
     // The fight's state bits; the floor may advance only while the two lowest are clear.
