@@ -2226,7 +2226,7 @@ TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
     };
     std::vector<std::string> first = steps();
     ASSERT_EQ(first.size(), 10u) << ::testing::PrintToString(first);
-    EXPECT_EQ(first[9], "Gameplay set-up step 9: 38 of 42 services, 13 prototypes, 10 items");
+    EXPECT_EQ(first[9], "Gameplay set-up step 9: 38 of 42 services, 14 prototypes, 10 items");
     const oe::Ref<Game::GameBootstrap> gameplay = oe::Object::FindObjectOfType<Game::GameBootstrap>();
     ASSERT_TRUE(gameplay);
     const std::shared_ptr<void> characters = Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool);
@@ -2242,7 +2242,7 @@ TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
     const std::vector<std::string> second = steps();
     ASSERT_EQ(second.size(), 7u) << ::testing::PrintToString(second);
     EXPECT_EQ(second.front(), "Gameplay set-up step 0: 10 of 42 services, 0 prototypes, 0 items") << "the kept ones, the bootstrap twice and the coroutines";
-    EXPECT_EQ(second.back(), "Gameplay set-up step 9: 38 of 42 services, 13 prototypes, 10 items");
+    EXPECT_EQ(second.back(), "Gameplay set-up step 9: 38 of 42 services, 14 prototypes, 10 items");
     EXPECT_EQ(Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool), characters);
 }
 

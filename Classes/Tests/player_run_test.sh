@@ -95,8 +95,8 @@ case "$mode" in
       # The gameplay set-up's ten steps, one a frame, each logging the registry's
       # services and the prototypes and items read from the sample tables.
       expect "Gameplay set-up step 0: 4 of 42 services, 0 prototypes, 0 items"
-      expect "Gameplay set-up step 5: 11 of 42 services, 13 prototypes, 10 items"
-      expect "Gameplay set-up step 9: 38 of 42 services, 13 prototypes, 10 items"
+      expect "Gameplay set-up step 5: 11 of 42 services, 14 prototypes, 10 items"
+      expect "Gameplay set-up step 9: 38 of 42 services, 14 prototypes, 10 items"
       # The first scene's app bootstrap created the five bootstraps of a live
       # build in order, moved the loading progress and completed the launch.
       game=$(grep -o 'Game start-up: .*' "$work/out" | grep -v 'waiting' | tr '\n' '|')

@@ -36,7 +36,7 @@ at=$(grep -n -m1 -F "Console: language French" "$out" | cut -d: -f1)
 tail -n "+$at" "$out" | grep -qF "Player save: the primary save is used" || { echo "the restart did not load the saved record"; fail=1; }
 steps=$(tail -n "+$at" "$out" | grep -o 'Gameplay set-up step [0-9]*' | cut -d' ' -f4 | tr '\n' ' ')
 [ "$steps" = "0 4 5 6 7 8 9 " ] || { echo "restart set-up steps: $steps"; fail=1; }
-tail -n "+$at" "$out" | grep -qF "Gameplay set-up step 9: 38 of 42 services, 13 prototypes, 10 items" || { echo "the restart's set-up did not fill the registry"; fail=1; }
+tail -n "+$at" "$out" | grep -qF "Gameplay set-up step 9: 38 of 42 services, 14 prototypes, 10 items" || { echo "the restart's set-up did not fill the registry"; fail=1; }
 got=$(tail -n "+$at" "$out" | grep -o 'Game start-up: .*' | tr '\n' '|')
 want="Game start-up: loading progress 0.5|Game start-up: loading progress 0.618|Game start-up: loading progress 0.764|Game start-up: 5 bootstraps set up, waiting for the launch|Game start-up: loading progress 1|Game start-up: the launch is complete|"
 [ "$got" = "$want" ] || { echo "restart lines: $got"; echo "expected:      $want"; fail=1; }
