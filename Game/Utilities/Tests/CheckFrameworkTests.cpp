@@ -9,8 +9,13 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Testing/Comparisons.h"
 #include "Game/Utilities/Testing/MemberPath.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Tests/RenderingFacingBindings.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game::test
 {
@@ -346,6 +351,39 @@ TEST_F(CheckWorld, ObjectAndUnchangedChecksUseTheValuesOwnEquality)
     probe->health = 8;
     EXPECT_FALSE(unchanged->Run());
     EXPECT_THROW(ValueUnchangedCheck().Evaluate(nullptr), OrvanEngine::NullReferenceException);
+}
+
+TEST(Comparisons, RendererVisibilityTestsTheWorldBoundsAgainstTheCamerasFrustum)
+{
+    EnsureGameTestWorld();
+    OrvanEngine::scripttest::EnsureRenderingFacingBindings();
+    Ref<OrvanEngine::GameObject> eye = OrvanEngine::New<OrvanEngine::GameObject>(std::string_view("Eye"));
+    Ref<OrvanEngine::Camera> camera = eye->AddComponent<OrvanEngine::Camera>(); // at the origin, looking along +z
+    Ref<OrvanEngine::GameObject> box = OrvanEngine::New<OrvanEngine::GameObject>(std::string_view("Box"));
+    Ref<OrvanEngine::MeshRenderer> renderer = box->AddComponent<OrvanEngine::MeshRenderer>();
+    Ref<OrvanEngine::Mesh> mesh = OrvanEngine::New<OrvanEngine::Mesh>();
+    mesh->set_vertices(OrvanEngine::Array<OrvanEngine::Vector3>::From({OrvanEngine::Vector3(-0.5f, -0.5f, -0.5f), OrvanEngine::Vector3(0.5f, 0.5f, 0.5f), OrvanEngine::Vector3(0.5f, -0.5f, 0.5f)}));
+    box->AddComponent<OrvanEngine::MeshFilter>()->set_sharedMesh(mesh);
+    struct Case
+    {
+        float z;
+        int32_t mode;
+        bool result;
+    };
+    RendererVisibleComparison c;
+    for (const Case& k : std::vector<Case>{{5, 0, true}, {5, 1, false}, {-5, 0, false}, {-5, 1, true}})
+    {
+        box->get_transform()->set_position(OrvanEngine::Vector3(0, 0, k.z));
+        c.mode = k.mode;
+        EXPECT_EQ(c.CompareTyped(Ref<OrvanEngine::Renderer>(renderer.Get()), camera), k.result) << "z " << k.z << " mode " << k.mode;
+    }
+    EXPECT_THROW(c.CompareTyped(Ref<OrvanEngine::Renderer>(renderer.Get()), nullptr), OrvanEngine::NullReferenceException) << "no camera";
+    EXPECT_THROW(c.CompareTyped(nullptr, camera), OrvanEngine::NullReferenceException) << "no renderer";
+    c.mode = 2;
+    EXPECT_THROW(c.CompareTyped(Ref<OrvanEngine::Renderer>(renderer.Get()), camera), OrvanEngine::ScriptException);
+    OrvanEngine::Object::DestroyImmediate(box);
+    OrvanEngine::Object::DestroyImmediate(eye);
+    OrvanEngine::Object::DestroyImmediate(mesh);
 }
 } // namespace
 } // namespace Game::test

@@ -20,6 +20,7 @@
 #include "Platform/ScriptRuntime/ScriptSockets.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game::test
@@ -307,6 +308,10 @@ TEST_F(FrameworkWorld, ResultTriggersWriteTheirLineOnTheirEvent)
         {
             EXPECT_EQ(counts, (std::vector<size_t>{0, 0, 0, 1, 1})) << "started at frame 1: written at frame 4";
         }
+        if (c.event == TriggerEvent::AfterDelay)
+        {
+            EXPECT_EQ(counts, (std::vector<size_t>{1, 1, 1, 1, 1})) << "written at the first update";
+        }
         OrvanEngine::Object::DestroyImmediate(go);
     }
 }
@@ -486,6 +491,61 @@ TEST_F(FrameworkWorld, SettingsLinesAndTheSenderOverLoopback)
     EXPECT_EQ(TestRunSettings::LocalAddressesOf(false, interfaces), std::vector<std::string>{"127.0.0.1"});
 }
 
+// The build's text resources under their names, for one scope.
+struct TestingResources
+{
+    TestingResources(const std::string& path, const std::string& text)
+    {
+        file.AddText(1, path.substr(path.rfind('/') + 1), text);
+        file.AddPath(ToLowerInvariant(path), 1); // the build stores paths lowered
+        opened = file.Open("testingresources");
+    }
+    OrvanEngine::scripttest::TestResourceFile file{"testingresources.assets"};
+    bool opened = false;
+};
+
+std::string SettingsErrorOf(const std::string& network)
+{
+    TestingResources r("Testing/TestNetwork", network);
+    if (!r.opened)
+        return "(not opened)";
+    try
+    {
+        TestRunSettings settings;
+    }
+    catch (const OrvanEngine::ScriptException& e)
+    {
+        const OrvanEngine::ScriptClass* k = e.GetScriptClass();
+        return (k ? OrvanEngine::ScriptClassFullName(k) : std::string("?")) + ": " + e.Object()->GetMessage();
+    }
+    return "(no error)";
+}
+
+TEST_F(FrameworkWorld, SettingsReadTheNetworkLinesAndTheSceneList)
+{
+    struct Case
+    {
+        std::string text, error;
+    };
+    for (const Case& c : std::vector<Case>{{"127.0.0.1:7001\n\n10.0.0.2:80\n", "(no error)"},
+                                           {"127.0.0.1:7001\nlocalhost\n", "System.Exception: localhost"},
+                                           {"300.0.0.1:7001", "System.FormatException: An invalid IP address was specified."}})
+        EXPECT_EQ(SettingsErrorOf(c.text), c.error) << c.text;
+    {
+        TestingResources r("Testing/TestNetwork", "127.0.0.1:7001\n\n10.0.0.2:80\n");
+        ASSERT_TRUE(r.opened);
+        TestRunSettings settings;
+        EXPECT_TRUE(settings.reportOverNetwork);
+        ASSERT_EQ(settings.endpoints.size(), 2u);
+        EXPECT_EQ(settings.endpoints[1].Text(), "10.0.0.2:80");
+    }
+    TestingResources r("Testing/TestScenes", "Scenes/First\n");
+    ASSERT_TRUE(r.opened);
+    EXPECT_EQ(TestRunSettings::GetScene(0), std::optional<std::string>("Scenes/First"));
+    EXPECT_EQ(TestRunSettings::GetScene(1), std::nullopt) << "past the one line";
+    EXPECT_EQ(TestRunSettings::GetScene(-1), std::nullopt);
+}
+
 // The headless world hands script logs to no log callback: this handler does,
 // at once as the engine does, and passes every record on to the one before it.
 class ForwardingHandler : public OrvanEngine::ILogHandler
@@ -597,6 +657,31 @@ TEST_F(RunnerWorld, TestsPassByMarkerFailByChecksAndTimeOut)
     EXPECT_EQ(summary[0], "Scene tests: 2 passed, 2 failed, 1 skipped");
     EXPECT_EQ(log.Messages().back(), summary[0]) << "the summary comes last";
     EXPECT_TRUE(SceneTestRunner::Collector().IsComplete()) << "without a scene list the run is finished";
+}
+
+TEST_F(RunnerWorld, AtTheEndOfAListedSceneTheRunMovesToTheNextOrFinishes)
+{
+    for (const std::string& list : {std::string("Scenes/First\n"), std::string("Scenes/First\nScenes/Second\n")})
+    {
+        TestingResources r("Testing/TestScenes", list);
+        ASSERT_TRUE(r.opened);
+        SceneTestRunner::sceneNumber = 0;
+        SceneTestRunner::Collector() = TestFailureCollector();
+        listener->calls.clear();
+        Test("A")->get_gameObject()->AddComponent<TestResultTrigger>();
+        Ref<SceneTestRunner> runner = MakeRunner();
+        for (int i = 0; i < 400 && (listener->calls.empty() || listener->calls.back().rfind("end", 0) != 0); ++i)
+            Step();
+        const bool last = list == "Scenes/First\n";
+        ASSERT_FALSE(listener->calls.empty());
+        EXPECT_EQ(listener->calls.back(), last ? "done" : "end 1") << list;
+        EXPECT_EQ(SceneTestRunner::Collector().IsComplete(), last) << list;
+        EXPECT_EQ(SceneTestRunner::sceneNumber, 1);
+        OrvanEngine::Debug::get_logger().set_logHandler(*m_Previous);
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            OrvanEngine::Object::DestroyImmediate(*it);
+        objects.clear();
+    }
 }
 
 TEST_F(RunnerWorld, AnErrorBetweenTestsFailsNeither)
