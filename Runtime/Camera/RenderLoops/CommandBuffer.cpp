@@ -781,7 +781,9 @@ void RenderingCommandBuffer::Walk(PassRenderContext& context, RenderNodeQueue* q
                 if (mode == kWalkPrepare)
                 {
                     TempBufferManager& pool = GetTempBufferManager();
-                    RenderTexture* t = pool.GetTempBuffer(r.width, r.height, r.depthFormat, r.colorFormat, 0, r.readWrite, 0, std::max(1, r.antiAliasing));
+                    // While both eyes draw in one pass the temporary is a double-wide eye target.
+                    const int vrUsage = device && device->GetStereoMode() == kStereoModeSinglePass ? 2 : 0;
+                    RenderTexture* t = pool.GetTempBuffer(r.width, r.height, r.depthFormat, r.colorFormat, 0, r.readWrite, vrUsage, std::max(1, r.antiAliasing));
                     if (t)
                     {
                         t->SetFilterMode(r.filterMode);

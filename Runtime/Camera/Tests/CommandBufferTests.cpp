@@ -137,6 +137,30 @@ TEST_F(CommandBufferTest, UnknownTemporariesWarnAndTargetsComeBackOnlyWhenChange
     EXPECT_EQ(log.Messages().back(), "CommandBuffer: built-in render texture type 5 not found while executing builtin (SetRenderTarget)");
 }
 
+TEST_F(CommandBufferTest, TemporariesAreEyeTargetsOnlyWhileTheDeviceDrawsBothEyesInOnePass)
+{
+    const int32_t name = FastPropertyName::GetOrCreate("_CBEyeTemp");
+    struct Case
+    {
+        int stereoMode, vrUsage;
+    };
+    for (const Case c : {Case{kStereoModeOff, 0}, Case{kStereoModeSinglePass, 2}, Case{kStereoModeOff, 0}})
+    {
+        device.SetStereoMode(c.stereoMode);
+        CommandBufferPtr b = MakeCommandBuffer("eyes");
+        b->GetTemporaryTarget(name, 32, 16, 0, 0, 1, 0, 1);
+        b->Prepare(context, nodes);
+        Texture* texture = nullptr;
+        ASSERT_TRUE(b->ResolveTarget(0, name, "test", texture));
+        RenderTexture* rt = dynamic_cast<RenderTexture*>(texture);
+        ASSERT_NE(rt, nullptr);
+        EXPECT_EQ(rt->GetVRUsage(), c.vrUsage) << "stereo mode " << c.stereoMode;
+        EXPECT_EQ(rt->GetWidth(), 32);
+        b->ReleaseTemporaries();
+    }
+    device.SetStereoMode(kStereoModeOff);
+}
+
 TEST_F(CommandBufferTest, EventListsHoldReferencesAndCopiesKeepTheOrder)
 {
     CommandBufferPtr a = MakeCommandBuffer("a"), b = MakeCommandBuffer("b");
