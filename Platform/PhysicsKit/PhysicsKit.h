@@ -781,7 +781,17 @@ public:
     void SetInertiaScale(float s) { m_InertiaScale = s; }
     void SetCollisionMassScale(float s) { m_CollisionMassScale = s; }
     void SetContinuousCollision(bool on) { m_Continuous = on; }
-    void SetVirtualParticles(uint32_t count) { m_VirtualParticles = count; }
+    // Extra collision points inside triangles: four indices per point (three particles, then a
+    // row of the weight table), each weight row the share of those three particles.
+    void SetVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights);
+    uint32_t GetVirtualParticleCount() const { return uint32_t(m_VirtualIndices.size() / 4); }
+    float GetBendingStiffness() const { return m_Bending; }
+    float GetTetherStiffness() const { return m_Tether; }
+    float GetFriction() const { return m_Friction; }
+    float GetSleepLinearVelocity() const { return m_SleepVelocity; }
+    float GetInertiaScale() const { return m_InertiaScale; }
+    float GetCollisionMassScale() const { return m_CollisionMassScale; }
+    bool IsContinuousCollision() const { return m_Continuous; }
     void WakeUp() { m_Sleeping = false; m_StillTime = 0; }
     void PutToSleep() { m_Sleeping = true; }
     bool IsSleeping() const { return m_Sleeping; }
@@ -791,6 +801,8 @@ public:
 
 private:
     Cloth() = default;
+    // Pushes p out of the collision spheres and capsules.
+    void Collide(Vec3& p) const;
     struct Edge
     {
         uint16_t a, b;
@@ -804,7 +816,8 @@ private:
     Pose m_Pose, m_Target;
     float m_Stretch = 1, m_Bending = 0, m_Tether = 0, m_Damping = 0, m_Friction = 0.5f, m_Frequency = 120, m_SleepVelocity = 0.1f;
     float m_InertiaScale = 1, m_CollisionMassScale = 0;
-    uint32_t m_VirtualParticles = 0;
+    std::vector<uint32_t> m_VirtualIndices;
+    std::vector<Vec3> m_VirtualWeights;
     bool m_Continuous = true;
     Vec3 m_ExternalAcceleration;
     bool m_UseGravity = true;

@@ -106,6 +106,35 @@ void Cloth::SetCollisionSpheres(const ClothSphere* spheres, uint32_t count)
     m_Capsules.swap(kept);
 }
 
+void Cloth::Collide(Vec3& p) const
+{
+    for (const ClothSphere& sphere : m_Spheres)
+        ClothPushOut(p, sphere.center, sphere.radius);
+    for (size_t c = 0; c + 1 < m_Capsules.size(); c += 2)
+    {
+        const ClothSphere& s0 = m_Spheres[m_Capsules[c]];
+        const ClothSphere& s1 = m_Spheres[m_Capsules[c + 1]];
+        const Vec3 axis = ClothSub(s1.center, s0.center);
+        const float len2 = ClothDot(axis, axis);
+        const float t = len2 > 0 ? std::clamp(ClothDot(ClothSub(p, s0.center), axis) / len2, 0.0f, 1.0f) : 0.0f;
+        ClothPushOut(p, ClothAdd(s0.center, ClothScale(axis, t)), s0.radius + (s1.radius - s0.radius) * t);
+    }
+}
+
+void Cloth::SetVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights)
+{
+    m_VirtualIndices.clear();
+    m_VirtualWeights.assign(weights, weights + (weights ? weightCount : 0));
+    const uint64_t particles = m_Particles.size();
+    // Entries naming a particle or weight row that does not exist are left out.
+    for (uint64_t v = 0; indices && v < count; ++v)
+    {
+        const uint32_t* e = indices + v * 4;
+        if (e[0] < particles && e[1] < particles && e[2] < particles && e[3] < m_VirtualWeights.size())
+            m_VirtualIndices.insert(m_VirtualIndices.end(), e, e + 4);
+    }
+}
+
 void Cloth::AddCollisionCapsule(uint32_t first, uint32_t second)
 {
     if (first < m_Spheres.size() && second < m_Spheres.size())
@@ -200,17 +229,30 @@ void Cloth::Simulate(float dt, const Vec3& gravity)
             }
             if (!m_Separation.empty())
                 ClothPushOut(p.pos, m_Separation[i].center, m_Separation[i].radius);
-            for (const ClothSphere& sphere : m_Spheres)
-                ClothPushOut(p.pos, sphere.center, sphere.radius);
-            for (size_t c = 0; c + 1 < m_Capsules.size(); c += 2)
+            Collide(p.pos);
+        }
+        // A virtual particle pushed out of a collider moves its triangle's particles by their
+        // shares, so the point itself lands outside.
+        for (size_t v = 0; v + 3 < m_VirtualIndices.size(); v += 4)
+        {
+            ClothParticle* q[3] = {&m_Particles[m_VirtualIndices[v]], &m_Particles[m_VirtualIndices[v + 1]], &m_Particles[m_VirtualIndices[v + 2]]};
+            const Vec3& w = m_VirtualWeights[m_VirtualIndices[v + 3]];
+            const float share[3] = {w.x, w.y, w.z};
+            Vec3 point;
+            float norm = 0;
+            for (int k = 0; k < 3; ++k)
             {
-                const ClothSphere& s0 = m_Spheres[m_Capsules[c]];
-                const ClothSphere& s1 = m_Spheres[m_Capsules[c + 1]];
-                const Vec3 axis = ClothSub(s1.center, s0.center);
-                const float len2 = ClothDot(axis, axis);
-                const float t = len2 > 0 ? std::clamp(ClothDot(ClothSub(p.pos, s0.center), axis) / len2, 0.0f, 1.0f) : 0.0f;
-                ClothPushOut(p.pos, ClothAdd(s0.center, ClothScale(axis, t)), s0.radius + (s1.radius - s0.radius) * t);
+                point = ClothAdd(point, ClothScale(q[k]->pos, share[k]));
+                norm += share[k] * share[k] * std::max(0.0f, q[k]->invWeight);
             }
+            Vec3 pushed = point;
+            Collide(pushed);
+            const Vec3 delta = ClothSub(pushed, point);
+            if (norm <= 0 || ClothDot(delta, delta) == 0)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                if (q[k]->invWeight > 0)
+                    q[k]->pos = ClothAdd(q[k]->pos, ClothScale(delta, share[k] * q[k]->invWeight / norm));
         }
         for (size_t i = 0; i < m_Particles.size(); ++i)
             maxSpeed = std::max(maxSpeed, ClothLength(ClothSub(m_Particles[i].pos, m_Previous[i])) / h);

@@ -15,9 +15,11 @@ void Cloth::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_StretchingStiffness, "m_StretchingStiffness");
-    transfer.Transfer(m_Damping, "m_Damping");
+    transfer.Transfer(m_BendingStiffness, "m_BendingStiffness");
+    transfer.Transfer(m_UseTethers, "m_UseTethers");
     transfer.Transfer(m_UseGravity, "m_UseGravity");
     transfer.Align();
+    transfer.Transfer(m_Damping, "m_Damping");
     if constexpr (!TransferFunction::kIsRemapping)
     {
         Vector3fField acceleration{m_ExternalAcceleration};
@@ -27,6 +29,13 @@ void Cloth::Transfer(TransferFunction& transfer)
     }
     transfer.Transfer(m_WorldVelocityScale, "m_WorldVelocityScale");
     transfer.Transfer(m_WorldAccelerationScale, "m_WorldAccelerationScale");
+    transfer.Transfer(m_Friction, "m_Friction");
+    transfer.Transfer(m_CollisionMassScale, "m_CollisionMassScale");
+    transfer.Transfer(m_UseContinuousCollision, "m_UseContinuousCollision");
+    transfer.Transfer(m_UseVirtualParticles, "m_UseVirtualParticles");
+    transfer.Align();
+    transfer.Transfer(m_SolverFrequency, "m_SolverFrequency");
+    transfer.Transfer(m_SleepThreshold, "m_SleepThreshold");
     transfer.Transfer(m_Coefficients, "m_Coefficients", kHiddenFieldFlag);
     transfer.Align();
     transfer.Transfer(m_CapsuleColliders, "m_CapsuleColliders");
@@ -63,6 +72,16 @@ void SetClothRendererHooks(const ClothRendererHooks* hooks) { s_ClothRendererHoo
 const ClothRendererHooks* GetClothRendererHooks() { return s_ClothRendererHooks.load(std::memory_order_acquire); }
 
 Cloth::~Cloth() {}
+
+void Cloth::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    ApplySettings();
+    // Pauses are not stored: a disabled cloth starts with its own.
+    m_PauseCount = 0;
+    if (!GetEnabled())
+        Pause(true);
+}
 
 void Cloth::AddToManager()
 {
@@ -103,8 +122,11 @@ void Cloth::DetachRendererSkin()
 
 void Cloth::SetEnabled(bool enabled)
 {
-    const bool enabling = enabled && !GetEnabled();
+    if (enabled == GetEnabled())
+        return;
+    const bool enabling = enabled;
     Super::SetEnabled(enabled);
+    Pause(!enabled);
     if (enabling)
     {
         if (m_Skin)
@@ -150,6 +172,26 @@ void Cloth::UpdateFrame(float deltaTime)
             m_BlendWeight = m_BlendWeight < m_BlendTarget ? std::min(m_BlendTarget, m_BlendWeight + step) : std::max(m_BlendTarget, m_BlendWeight - step);
         }
     }
+    if (m_Kit && m_WakeRequest && !m_SleptByPause)
+        m_Kit->WakeUp();
+    m_WakeRequest = false;
+}
+
+void Cloth::Pause(bool pause)
+{
+    m_PauseCount += pause ? 1 : -1;
+    if (!m_Kit)
+        return;
+    if (m_PauseCount != 0 && !m_Kit->IsSleeping())
+    {
+        m_SleptByPause = true;
+        m_Kit->PutToSleep();
+    }
+    else if (m_SleptByPause)
+    {
+        m_SleptByPause = false;
+        m_Kit->WakeUp();
+    }
 }
 
 void Cloth::CleanupBeforeDestroy()
@@ -189,6 +231,7 @@ void Cloth::Drop()
         m_Kit->Release();
     }
     m_Kit = nullptr;
+    m_SleptByPause = false;
 }
 
 void Cloth::Build()
@@ -228,12 +271,11 @@ void Cloth::Build()
     m_Kit = physkit::Cloth::Create(physkit::Pose(), particles.data(), uint32_t(particles.size()), tris.data(), uint32_t(tris.size() / 3));
     if (!m_Kit)
         return;
-    m_Kit->SetDamping(m_Damping);
-    m_Kit->SetGravityEnabled(m_UseGravity);
+    m_Triangles.assign(tris.begin(), tris.begin() + (tris.size() / 3) * 3);
     m_Kit->SetExternalAcceleration(ToKit(m_ExternalAcceleration));
-    m_Kit->SetStretchStiffness(m_StretchingStiffness);
     UpdateCollisionSpheres(true);
     scene->AddCloth(*m_Kit);
+    ApplySettings();
 }
 
 void Cloth::SetSphereColliders(const std::vector<ClothSphereColliderPair>& pairs)
@@ -375,7 +417,8 @@ bool Cloth::ApplyTargets(const Vector3f* v, const Vector3f* normals, size_t coun
     for (size_t i = 0; i < count; ++i)
         if (p[i].invWeight <= 0)
             p[i].pos = ToKit(v[i]);
-    m_Kit->WakeUp();
+    if (!m_SleptByPause)
+        m_Kit->WakeUp();
     return true;
 }
 
@@ -400,18 +443,151 @@ void Cloth::FinishStep()
     m_Skin->WriteBack(out.data(), out.size());
 }
 
+namespace
+{
+float ClothAtLeast(float v, float minimum, const char* message)
+{
+    if (v < minimum)
+    {
+        ErrorString(message);
+        return minimum;
+    }
+    return v;
+}
+float ClothUnitRange(float v)
+{
+    v = ClothAtLeast(v, 0.0f, "value must be greater than or equal to 0");
+    if (v > 1)
+    {
+        ErrorString("value must be smaller than or equal to 1");
+        return 1;
+    }
+    return v;
+}
+} // namespace
+
+void Cloth::ApplySettings()
+{
+    SetBendingStiffness(m_BendingStiffness);
+    SetStretchingStiffness(m_StretchingStiffness);
+    SetUseTethers(m_UseTethers);
+    SetUseGravity(m_UseGravity);
+    SetDamping(m_Damping);
+    SetWorldAccelerationScale(m_WorldAccelerationScale);
+    SetFriction(m_Friction);
+    SetCollisionMassScale(m_CollisionMassScale);
+    SetUseContinuousCollision(m_UseContinuousCollision);
+    SetUseVirtualParticles(m_UseVirtualParticles);
+    SetSolverFrequency(m_SolverFrequency);
+    SetSleepThreshold(m_SleepThreshold);
+}
+
 void Cloth::SetDamping(float d)
 {
-    m_Damping = std::clamp(d, 0.0f, 1.0f);
+    m_Damping = ClothUnitRange(d);
     if (m_Kit)
         m_Kit->SetDamping(m_Damping);
 }
 
+void Cloth::SetBendingStiffness(float s)
+{
+    m_BendingStiffness = ClothUnitRange(s);
+    if (m_Kit)
+        m_Kit->SetBendingStiffness(m_BendingStiffness);
+}
+
+void Cloth::SetUseTethers(bool on)
+{
+    m_UseTethers = on;
+    // Tethers hold particles towards the fixed ones: without any there is nothing to tether to.
+    if (m_Kit)
+        m_Kit->SetTetherStiffness(on && m_HasFixedParticles ? 1.0f : 0.0f);
+}
+
+void Cloth::SetWorldAccelerationScale(float s)
+{
+    m_WorldAccelerationScale = s;
+    if (m_Kit)
+        m_Kit->SetInertiaScale(s);
+}
+
+void Cloth::SetFriction(float f)
+{
+    m_Friction = ClothUnitRange(f);
+    if (m_Kit)
+        m_Kit->SetFriction(m_Friction);
+}
+
+void Cloth::SetCollisionMassScale(float s)
+{
+    m_CollisionMassScale = ClothAtLeast(s, 0.0f, "value must be greater than or equal to 0");
+    if (m_Kit)
+        m_Kit->SetCollisionMassScale(m_CollisionMassScale);
+}
+
+void Cloth::SetUseContinuousCollision(bool on)
+{
+    m_UseContinuousCollision = on;
+    if (m_Kit)
+        m_Kit->SetContinuousCollision(on);
+}
+
+void Cloth::SetUseVirtualParticles(bool on)
+{
+    m_UseVirtualParticles = on;
+    if (!m_Kit)
+        return;
+    // One virtual particle at the centre of each triangle keeps small colliders from slipping between particles.
+    static const physkit::Vec3 kCentre(0.33333334f, 0.33333334f, 0.33333334f);
+    std::vector<uint32_t> indices;
+    if (on)
+    {
+        indices.reserve(m_Triangles.size() / 3 * 4);
+        for (size_t t = 0; t + 2 < m_Triangles.size(); t += 3)
+            indices.insert(indices.end(), {m_Triangles[t], m_Triangles[t + 1], m_Triangles[t + 2], 0u});
+    }
+    m_Kit->SetVirtualParticles(uint32_t(indices.size() / 4), indices.data(), 1, &kCentre);
+}
+
+void Cloth::SetSolverFrequency(float f)
+{
+    m_SolverFrequency = ClothAtLeast(f, 1.0f, "value must be greater than or equal to 1");
+    if (m_Kit)
+        m_Kit->SetSolverFrequency(m_SolverFrequency);
+}
+
+void Cloth::SetSleepThreshold(float v)
+{
+    m_SleepThreshold = ClothAtLeast(v, 0.0f, "value must be greater than or equal to 0");
+    if (m_Kit)
+        m_Kit->SetSleepLinearVelocity(m_SleepThreshold);
+}
+
 void Cloth::SetExternalAcceleration(const Vector3f& a)
 {
+    if (a == m_ExternalAcceleration)
+        return;
     m_ExternalAcceleration = a;
+    m_WakeRequest = true;
+    // Until the next late update adds the frame's random part and drag.
     if (m_Kit)
         m_Kit->SetExternalAcceleration(ToKit(a));
+}
+
+void Cloth::SetRandomAcceleration(const Vector3f& a)
+{
+    if (a == m_RandomAcceleration)
+        return;
+    m_RandomAcceleration = a;
+    m_WakeRequest = true;
+}
+
+void Cloth::SetWorldVelocityScale(float s)
+{
+    if (s == m_WorldVelocityScale)
+        return;
+    m_WorldVelocityScale = s;
+    m_WakeRequest = true;
 }
 
 void Cloth::SetUseGravity(bool on)
@@ -425,12 +601,12 @@ void Cloth::SetStretchingStiffness(float s)
 {
     if (s > 1)
     {
-        ErrorStringObject("value must be smaller than or equal to 1", GetInstanceID());
+        ErrorString("value must be smaller than or equal to 1");
         s = 1;
     }
     else if (!(s > 0))
     {
-        ErrorStringObject("value must be greater than 0", GetInstanceID());
+        ErrorString("value must be greater than 0");
         s = 1e-4f;
     }
     m_StretchingStiffness = s;

@@ -91,6 +91,7 @@ class Cloth final : public Behaviour
     ORVAN_DECLARE_SERIALIZE(Cloth)
 public:
     Cloth(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) { m_LateUpdateNode.owner = this; }
+    void AwakeAfterLoad(int awakeMode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
     void CleanupBeforeDestroy() override;
@@ -121,13 +122,28 @@ public:
     // targets; with writeBack the cloth's positions go back at once.
     void UpdateFromSkinning(const Vector3f* positions, const Vector3f* normals, size_t count, bool writeBack);
 
+    // The range-checked setters report a value out of range and keep the nearest allowed one.
     void SetDamping(float d);
+    void SetBendingStiffness(float s);
+    void SetUseTethers(bool on);
+    void SetFriction(float f);
+    void SetCollisionMassScale(float s);
+    void SetUseContinuousCollision(bool on);
+    void SetUseVirtualParticles(bool on);
+    void SetSolverFrequency(float f);
+    void SetSleepThreshold(float v);
+    // Every stored setting through its setter again, into the kit cloth when there is one.
+    void ApplySettings();
+    // A changed wind wakes the kit cloth at the next late update (unless it is paused).
     void SetExternalAcceleration(const Vector3f& a);
     // Per axis, the amplitude of an acceleration drawn anew each frame.
-    void SetRandomAcceleration(const Vector3f& a) { m_RandomAcceleration = a; }
+    void SetRandomAcceleration(const Vector3f& a);
     void SetUseGravity(bool on);
-    void SetWorldVelocityScale(float s) { m_WorldVelocityScale = s; }
-    void SetWorldAccelerationScale(float s) { m_WorldAccelerationScale = s; }
+    void SetWorldVelocityScale(float s);
+    // Counted pause requests: while any is open the kit cloth sleeps; the last release wakes it.
+    void Pause(bool pause);
+    bool HasWakeRequest() const { return m_WakeRequest; }
+    void SetWorldAccelerationScale(float s);
     // At most 1; 0 or less is clamped to a small positive stiffness, with the message.
     void SetStretchingStiffness(float s);
     float GetStretchingStiffness() const { return m_StretchingStiffness; }
@@ -138,13 +154,21 @@ public:
     void FinishStep();
     physkit::Cloth* GetKitCloth() const { return m_Kit; }
 
-    float m_Damping = 0;
     float m_StretchingStiffness = 1;
+    float m_BendingStiffness = 0;
+    bool m_UseTethers = true;
     bool m_UseGravity = true;
+    float m_Damping = 0;
     Vector3f m_ExternalAcceleration{0, 0, 0};
     Vector3f m_RandomAcceleration{0, 0, 0};
     float m_WorldVelocityScale = 0.5f;
     float m_WorldAccelerationScale = 1;
+    float m_Friction = 0.5f;
+    float m_CollisionMassScale = 0;
+    bool m_UseContinuousCollision = true;
+    bool m_UseVirtualParticles = true;
+    float m_SolverFrequency = 120;
+    float m_SleepThreshold = 0.1f;
 
 protected:
     ~Cloth() override;
@@ -174,6 +198,11 @@ private:
     float m_BlendTarget = 1;
     float m_BlendTime = 0.1f;
     bool m_HasFixedParticles = false;
+    // The kit cloth's triangles (particle indices), for its virtual particles.
+    std::vector<uint16_t> m_Triangles;
+    int32_t m_PauseCount = 0;
+    bool m_SleptByPause = false;
+    bool m_WakeRequest = false;
     Vector3f m_LastRootPosition{0, 0, 0};
     BehaviourListNode m_LateUpdateNode;
 };

@@ -464,6 +464,36 @@ TEST(PhysicsKitCloth, PinnedParticlesFollowTheirSpheresFreeOnesStayWithin)
     EXPECT_EQ(Cloth::Create(Pose(), ps, 3, bad, 1), nullptr);
 }
 
+// A sphere that holds a triangle's centre but none of its corners: only the virtual particle at the
+// centre meets it. Worked by hand: 0.02 s at 120 Hz is three substeps; the first pushes the centre
+// from y 0 to the sphere's top (-0.2 + 0.5 = 0.3), moving each free corner by the same 0.3 (shares
+// 1/3 each over a norm of 3 x 1/9); the next two carry that velocity on: 0.6, then 0.9.
+TEST(PhysicsKitCloth, AVirtualParticleKeepsASmallColliderFromSlippingBetweenTheParticles)
+{
+    const ClothParticle ps[3] = {{Vec3(0, 0, 0), 1}, {Vec3(3, 0, 0), 1}, {Vec3(0, 0, 3), 1}};
+    const uint16_t tri[3] = {0, 1, 2};
+    const uint32_t centre[4] = {0, 1, 2, 0};
+    const Vec3 third(0.33333334f, 0.33333334f, 0.33333334f);
+    const ClothSphere ball{Vec3(1, -0.2f, 1), 0.5f};
+    for (const bool virtualOn : {false, true})
+    {
+        Cloth* cloth = Cloth::Create(Pose(), ps, 3, tri, 1);
+        ASSERT_NE(cloth, nullptr);
+        cloth->SetCollisionSpheres(&ball, 1);
+        cloth->SetVirtualParticles(virtualOn ? 1 : 0, centre, 1, &third);
+        EXPECT_EQ(cloth->GetVirtualParticleCount(), virtualOn ? 1u : 0u);
+        cloth->Simulate(0.02f, Vec3(0, 0, 0));
+        const ClothParticle* p = cloth->LockParticles();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(p[i].pos.y, virtualOn ? 0.9f : 0.0f, 1e-4f) << "corner " << i << (virtualOn ? " with" : " without");
+        // Entries naming a particle or weight row that is not there are left out.
+        const uint32_t bad[8] = {0, 1, 3, 0, 0, 1, 2, 1};
+        cloth->SetVirtualParticles(2, bad, 1, &third);
+        EXPECT_EQ(cloth->GetVirtualParticleCount(), 0u);
+        cloth->Release();
+    }
+}
+
 // Capsule sweeps against resting capsules, upright and side by side as a crowd's characters
 // stand, against distances worked out by hand; a capsule lying across takes Bullet's cast.
 TEST(PhysicsKit, CapsuleSweepsMeetRestingCapsulesWhereTheGeometrySays)

@@ -533,6 +533,143 @@ TEST_F(PhysicsWorld, TheClothsWindGainsARandomAccelerationDrawnEachFrame)
     cloth.SetSkin(nullptr);
 }
 
+// A sleeping cloth wakes at the next late update when its wind changes, not when it is set to what it was;
+// pause requests are counted, keep it asleep through steps and wake requests, and the last release wakes it.
+TEST_F(PhysicsWorld, AChangedWindWakesTheClothAndOpenPausesKeepItAsleep)
+{
+    Ref<GameObject> go = Make("Banner", Vector3(0, 0, 0));
+    ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+    PhysicsFakeSkin skin;
+    cloth.SetMaxDistances({0, 0, 0.3f, 0.3f});
+    cloth.SetExternalAcceleration(Vector3f(1, 0, 0));
+    cloth.SetSkin(&skin);
+    physkit::Cloth* kit = cloth.GetKitCloth();
+    ASSERT_NE(kit, nullptr);
+    cloth.UpdateFrame(0.02f);
+    EXPECT_FALSE(cloth.HasWakeRequest()) << "the late update answers the request";
+
+    struct Change
+    {
+        const char* what;
+        void (*apply)(::Cloth&);
+        bool wakes;
+    };
+    const Change changes[] = {
+        {"same wind", [](::Cloth& c) { c.SetExternalAcceleration(Vector3f(1, 0, 0)); }, false},
+        {"new wind", [](::Cloth& c) { c.SetExternalAcceleration(Vector3f(2, 0, 0)); }, true},
+        {"same random part", [](::Cloth& c) { c.SetRandomAcceleration(Vector3f(0, 0, 0)); }, false},
+        {"new random part", [](::Cloth& c) { c.SetRandomAcceleration(Vector3f(0, 1, 0)); }, true},
+        {"same drag", [](::Cloth& c) { c.SetWorldVelocityScale(0.5f); }, false},
+        {"new drag", [](::Cloth& c) { c.SetWorldVelocityScale(0.25f); }, true},
+    };
+    for (const Change& c : changes)
+    {
+        kit->PutToSleep();
+        c.apply(cloth);
+        EXPECT_EQ(cloth.HasWakeRequest(), c.wakes) << c.what;
+        EXPECT_TRUE(kit->IsSleeping()) << c.what << ": nothing wakes before the late update";
+        cloth.UpdateFrame(0.02f);
+        EXPECT_EQ(kit->IsSleeping(), !c.wakes) << c.what;
+    }
+
+    // Two pauses: asleep through a step and a new wind; the first release keeps it asleep, the second wakes it.
+    kit->WakeUp();
+    cloth.Pause(true);
+    EXPECT_TRUE(kit->IsSleeping());
+    cloth.Pause(true);
+    cloth.SetExternalAcceleration(Vector3f(3, 0, 0));
+    Step(1);
+    EXPECT_TRUE(kit->IsSleeping()) << "neither the skinning nor the wake request wakes a paused cloth";
+    cloth.Pause(false);
+    EXPECT_TRUE(kit->IsSleeping());
+    cloth.Pause(false);
+    EXPECT_FALSE(kit->IsSleeping());
+    // A cloth that fell asleep on its own is not woken by a release it was not put to sleep by.
+    kit->PutToSleep();
+    cloth.Pause(true);
+    cloth.Pause(false);
+    EXPECT_TRUE(kit->IsSleeping());
+    cloth.SetSkin(nullptr);
+}
+
+// The settings reach the kit cloth when it is made and through each setter; out-of-range values are
+// reported and the nearest allowed one is kept, also for values read from stored data.
+TEST_F(PhysicsWorld, ClothSettingsAreCheckedStoredAndHandedToTheKitCloth)
+{
+    Ref<GameObject> go = Make("Sail", Vector3(0, 0, 0));
+    ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+    PhysicsFakeSkin skin;
+    cloth.SetMaxDistances({0, 0, 0.3f, 0.3f});
+    cloth.SetSkin(&skin);
+    physkit::Cloth* kit = cloth.GetKitCloth();
+    ASSERT_NE(kit, nullptr);
+    // The defaults: a virtual particle per triangle, tethers towards the two pinned particles.
+    EXPECT_EQ(kit->GetVirtualParticleCount(), 2u);
+    EXPECT_EQ(kit->GetTetherStiffness(), 1.0f);
+    EXPECT_EQ(kit->GetSolverFrequency(), 120.0f);
+    EXPECT_EQ(kit->GetFriction(), 0.5f);
+    EXPECT_FLOAT_EQ(kit->GetSleepLinearVelocity(), 0.1f);
+    EXPECT_TRUE(kit->IsContinuousCollision());
+
+    struct Setting
+    {
+        const char* what;
+        float value, kept;
+        const char* message;   // empty: none
+        void (::Cloth::*set)(float);
+        float (*stored)(const ::Cloth&);
+        float (*inKit)(const physkit::Cloth&);
+    };
+    const Setting settings[] = {
+        {"bending below", -0.5f, 0, "value must be greater than or equal to 0", &::Cloth::SetBendingStiffness, [](const ::Cloth& c) { return c.m_BendingStiffness; }, [](const physkit::Cloth& k) { return k.GetBendingStiffness(); }},
+        {"bending above", 1.5f, 1, "value must be smaller than or equal to 1", &::Cloth::SetBendingStiffness, [](const ::Cloth& c) { return c.m_BendingStiffness; }, [](const physkit::Cloth& k) { return k.GetBendingStiffness(); }},
+        {"damping", 0.25f, 0.25f, "", &::Cloth::SetDamping, [](const ::Cloth& c) { return c.m_Damping; }, [](const physkit::Cloth& k) { return k.GetDamping(); }},
+        {"damping above", 2, 1, "value must be smaller than or equal to 1", &::Cloth::SetDamping, [](const ::Cloth& c) { return c.m_Damping; }, [](const physkit::Cloth& k) { return k.GetDamping(); }},
+        {"friction below", -1, 0, "value must be greater than or equal to 0", &::Cloth::SetFriction, [](const ::Cloth& c) { return c.m_Friction; }, [](const physkit::Cloth& k) { return k.GetFriction(); }},
+        {"mass scale below", -2, 0, "value must be greater than or equal to 0", &::Cloth::SetCollisionMassScale, [](const ::Cloth& c) { return c.m_CollisionMassScale; }, [](const physkit::Cloth& k) { return k.GetCollisionMassScale(); }},
+        {"mass scale", 3, 3, "", &::Cloth::SetCollisionMassScale, [](const ::Cloth& c) { return c.m_CollisionMassScale; }, [](const physkit::Cloth& k) { return k.GetCollisionMassScale(); }},
+        {"frequency below", 0.5f, 1, "value must be greater than or equal to 1", &::Cloth::SetSolverFrequency, [](const ::Cloth& c) { return c.m_SolverFrequency; }, [](const physkit::Cloth& k) { return k.GetSolverFrequency(); }},
+        {"sleep below", -0.1f, 0, "value must be greater than or equal to 0", &::Cloth::SetSleepThreshold, [](const ::Cloth& c) { return c.m_SleepThreshold; }, [](const physkit::Cloth& k) { return k.GetSleepLinearVelocity(); }},
+        {"inertia", 0.25f, 0.25f, "", &::Cloth::SetWorldAccelerationScale, [](const ::Cloth& c) { return c.m_WorldAccelerationScale; }, [](const physkit::Cloth& k) { return k.GetInertiaScale(); }},
+    };
+    for (const Setting& s : settings)
+    {
+        LogCapture log;
+        (cloth.*s.set)(s.value);
+        EXPECT_EQ(s.stored(cloth), s.kept) << s.what;
+        EXPECT_EQ(s.inKit(*kit), s.kept) << s.what;
+        if (*s.message)
+            EXPECT_TRUE(log.ExpectMessages({s.message})) << s.what;
+        else
+            EXPECT_TRUE(log.Messages().empty()) << s.what;
+    }
+    cloth.SetUseVirtualParticles(false);
+    EXPECT_EQ(kit->GetVirtualParticleCount(), 0u);
+    cloth.SetUseTethers(false);
+    EXPECT_EQ(kit->GetTetherStiffness(), 0.0f);
+    cloth.SetUseContinuousCollision(false);
+    EXPECT_FALSE(kit->IsContinuousCollision());
+
+    // Stored out of range: reported once at load and kept as the nearest allowed value; the rest round-trips.
+    cloth.m_SolverFrequency = 0.5f;
+    cloth.m_UseVirtualParticles = false;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(cloth, bytes);
+    ::Cloth* loaded = CreateObjectFromCode<::Cloth>();
+    ASSERT_TRUE(ReadObjectFromVector(*loaded, bytes));
+    {
+        LogCapture log;
+        loaded->AwakeAfterLoad(0);
+        EXPECT_TRUE(log.ExpectMessages({"value must be greater than or equal to 1"}));
+    }
+    EXPECT_EQ(loaded->m_SolverFrequency, 1.0f);
+    EXPECT_EQ(loaded->m_CollisionMassScale, 3.0f);
+    EXPECT_FALSE(loaded->m_UseVirtualParticles);
+    EXPECT_FALSE(loaded->m_UseTethers);
+    DestroyObject(loaded);
+    cloth.SetSkin(nullptr);
+}
+
 // After enabling, the written positions fade from the skinned pose to the simulated one over
 // 0.1 s of frame time: at weight w each is w of the way from the skinned place to the particle.
 TEST_F(PhysicsWorld, AnEnabledClothFadesFromTheSkinnedToTheSimulatedPositions)
