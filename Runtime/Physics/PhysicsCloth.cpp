@@ -187,7 +187,8 @@ void Cloth::Pause(bool pause)
         m_SleptByPause = true;
         m_Kit->PutToSleep();
     }
-    else if (m_SleptByPause)
+    // Only the last release wakes: a further request on a cloth it already put to sleep keeps it asleep.
+    else if (m_PauseCount == 0 && m_SleptByPause)
     {
         m_SleptByPause = false;
         m_Kit->WakeUp();
