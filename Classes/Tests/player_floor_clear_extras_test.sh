@@ -50,7 +50,7 @@ grep -q "^Floor clear content: " "$work/out1" && { echo "run 1: the clear's cont
 place '[{ "type": 2 }]'
 fight 2
 grep -qF "Floor clear: 25 added to the pending reward, milestone A" "$work/out2" || { echo "run 2: the waiting pending reward got no amount"; fail=1; }
-grep -qE "^Floor clear extras: level 1 draws an extra reward of kind (5|3)$" "$work/out2" || { echo "run 2: no extra reward of the second special table"; fail=1; }
+grep -qF "Floor clear extras: level 1 draws the extra reward coins.small" "$work/out2" || { echo "run 2: no extra reward of the second special table"; fail=1; }
 grep -q "layout reward of" "$work/out2" && { echo "run 2: a layout reward for a record whose pending reward waited"; fail=1; }
 grep -qE "^Floor clear content: a reward of kind (1|5) dropped at the hero$" "$work/out2" || { echo "run 2: no clear content"; fail=1; }
 [ "$fail" -eq 0 ] || { grep -h "Floor clear\|Exception" "$work"/out1 "$work"/out2; }

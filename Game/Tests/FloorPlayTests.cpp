@@ -1216,7 +1216,7 @@ TEST_F(PlayerFloorFactsTest, AClaimablePendingRewardBringsTheLayoutRewardsOfTheS
     AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
     const AreaLayouts saved = layouts;
     layouts.SpecialTable2 = std::make_shared<WeightedTable>();
-    layouts.SpecialTable2->Entries.push_back({"Chest", 1, nullptr});
+    layouts.SpecialTable2->Entries.push_back({"chest.silver", 1, nullptr});
     auto chests = std::make_shared<WeightedTable>();
     chests->Entries.push_back({"chest.silver", 1, nullptr});
     layouts.TablesByKind = std::make_shared<OrderedDict<ContentKind, TableRef>>();
@@ -1256,7 +1256,11 @@ TEST_F(PlayerFloorFactsTest, AClaimablePendingRewardBringsTheLayoutRewardsOfTheS
             EXPECT_TRUE(later.LayoutRewards.empty()) << c.level;
             ASSERT_EQ(later.ExtraReward != nullptr, c.extra) << c.level;
             if (c.extra)
+            {
                 EXPECT_EQ(later.ExtraReward->itemIds, std::vector<std::string>{"chest.silver"}) << c.level;
+                EXPECT_EQ(later.ExtraReward->characterValue0, 4) << "the chest's amount";
+                EXPECT_EQ(player.rewards.back(), later.ExtraReward) << "queued";
+            }
         }
 
         // Inside a mode run the pending reward is not claimable: no layout rewards.

@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Config/AreaLayouts.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
+#include "Game/Gameplay/Operations/DropTableRoll.h"
 #include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerRewards.h"
@@ -120,9 +121,16 @@ int32_t PlayerFloorClearFacts::GrantExtras(Player& player, int32_t level, bool s
     {
         if (IsLayoutRewardLevel(level))
         {
-            result.ExtraReward = LootOps::DropAt(table, &player, std::nullopt, kContentIndex, at.x, at.y, at.z);
-            Log("Floor clear extras: level " + std::to_string(level) + " draws an extra reward of kind " +
-                std::to_string(result.ExtraReward ? result.ExtraReward->type : 0));
+            // The table names content definitions (the daily goals draw their rewards from it too).
+            ScopedTableWeights kept(table);
+            if (const WeightedTable::Entry* picked = DropTableRoll::Pick(*table))
+            {
+                auto extra = std::make_shared<Reward>();
+                extra->AddItem(&player, picked->Name);
+                player.rewards.push_back(extra);
+                result.ExtraReward = extra;
+                Log("Floor clear extras: level " + std::to_string(level) + " draws the extra reward " + picked->Name);
+            }
         }
         return added;
     }

@@ -110,8 +110,8 @@ public:
     // waits and no mode run is active; then the pending reward, outside a mode run, gets
     // the level's pending amount (base + step x level) as a coin share, and a count on each
     // milestone table that lists the level. With a claimable pending reward the layout
-    // rewards follow: on a layout-reward level an extra reward drawn from the layouts'
-    // second special table, unless the clear just added the pending reward before any level
+    // rewards follow: on a layout-reward level an extra reward of the content definition
+    // drawn from the layouts' second special table, queued, unless the clear just added the pending reward before any level
     // progress, which instead queues the layout reward: the second table's Energy drawn, its
     // contents replaced by the layout amount of the floor number (base + step x number) in
     // coins. Then the result is 1, and the clear drops no content.

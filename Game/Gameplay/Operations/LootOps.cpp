@@ -263,8 +263,7 @@ std::vector<std::string> LootOps::CheckDropTables(const AreaLayouts& layouts, co
     const std::pair<std::string, TableRef> sets[] = {{"layout set 1", layouts.GetIndexedTable(1)},
                                                      {"layout set 2", layouts.GetIndexedTable(2)},
                                                      {"layout set 3", layouts.GetIndexedTable(3)},
-                                                     {"the first special table", layouts.SpecialTable1},
-                                                     {"the second special table", layouts.SpecialTable2}};
+                                                     {"the first special table", layouts.SpecialTable1}};
     for (const auto& [name, table] : sets)
         if (table)
             for (const WeightedTable::Entry& e : table->Entries)
