@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Game/Base/Enum.h"
+#include "Game/Base/Text.h"
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/KindCatalog.h"
@@ -145,11 +146,27 @@ std::vector<std::string> ConfigValidation::CheckGameData(const GameConfig& confi
             for (const WeightedTable::Entry& e : (*table)->Entries)
                 if (!config.Balance.ItemFactorByName || !config.Balance.ItemFactorByName->ContainsKey(e.Name))
                     problems.push_back("balance: the item " + e.Name + " has no ItemFactorByName entry");
-    // A chest the layouts draw is opened by its content definition.
+    // A chest the layouts draw is opened by its content definition, which must hold something.
     if (const TableRef* chests = layouts.TablesByKind ? layouts.TablesByKind->TryGet(ContentKind::Chest) : nullptr; chests && *chests)
         for (const WeightedTable::Entry& e : (*chests)->Entries)
-            if (!RewardBuilder::FindDefinition(e.Name))
+        {
+            const ContentDefinition* chest = RewardBuilder::FindDefinition(e.Name);
+            if (!chest)
+            {
                 problems.push_back("layouts: the chest " + e.Name + " names no content definition");
+                continue;
+            }
+            if (chest->Type != RewardBuilder::kChestType)
+            {
+                problems.push_back("layouts: the chest " + e.Name + " names a content definition of type " + std::to_string(chest->Type));
+                continue;
+            }
+            const std::optional<double> amount = RewardBuilder::GetChestAmount(config.Balance, *chest);
+            if (!amount)
+                problems.push_back("balance: the chest " + e.Name + " has no amount in Setting131");
+            else if (!(*amount >= 1))
+                problems.push_back("balance: the chest " + e.Name + " holds nothing (amount " + ToText(*amount) + ")");
+        }
     for (int32_t k : {2, 1, 14, 11, 10, 13})
         if (!skills.ContainsKey(static_cast<SkillKind>(k)))
             problems.push_back("skills: the skill " + EnumText(static_cast<SkillKind>(k)) + " of the default order has no row");

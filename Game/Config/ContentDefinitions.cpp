@@ -1,8 +1,11 @@
 #include "Game/Config/ContentDefinitions.h"
 
+#include <cmath>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Base/Text.h"
+#include "Game/Config/BalanceConfig.h"
 
 namespace Game
 {
@@ -132,6 +135,14 @@ const std::vector<ContentDefinition>& RewardBuilder::Definitions()
         return v;
     }();
     return s_Definitions;
+}
+
+std::optional<double> RewardBuilder::GetChestAmount(const BalanceConfig& balance, const ContentDefinition& definition)
+{
+    if (definition.Type != kChestType || !balance.Setting131)
+        return std::nullopt;
+    const double* amount = balance.Setting131->TryGet(definition.Id);
+    return amount ? std::optional<double>(std::floor(*amount)) : std::nullopt;
 }
 
 const ContentDefinition* RewardBuilder::FindDefinition(const std::string& id)

@@ -14,6 +14,7 @@
 
 namespace Game
 {
+class BalanceConfig;
 class Character;
 class Player;
 class Reward;
@@ -68,6 +69,10 @@ struct RewardBuilder
     static double GetCurrency4Amount(Player& player, const std::string& id);
     static double GetCurrency6Amount(Character& holder, const std::string& id);
     static double GetType8Amount(const std::string& id);
+    // What a chest definition (type 8) holds by the balance's chest table, as a
+    // chest reward counts it; none for another type or a chest the table lacks.
+    static std::optional<double> GetChestAmount(const BalanceConfig& balance, const ContentDefinition& definition);
+    static constexpr int32_t kChestType = 8;
     static double GetType9Amount(const std::string& id);
     static double GetType12Amount(const std::string& id);
     static double GetType13Amount(const std::string& id);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -1119,6 +1120,8 @@ TEST_F(PlayerFloorFactsTest, AClearPaysTheBalancesCoinsAndExperienceInFullOnlyAt
 // the level's pending amount and milestone counts on the pending reward.
 TEST_F(PlayerFloorFactsTest, AClearAddsThePendingRewardAndItsAmountFromTheFirstPendingFloorOn)
 {
+    // Layouts without a second special table: no layout rewards on top.
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
     PlayerFloorClearFacts facts(nullptr);
     Player& player = *model->player;
     player.rewards.clear();
@@ -1156,6 +1159,7 @@ TEST_F(PlayerFloorFactsTest, AClearAddsThePendingRewardAndItsAmountFromTheFirstP
     EXPECT_EQ(pending.characterValue0, 1);
     EXPECT_EQ(pending.characterValue1, 2);
     player.rewards.clear();
+    ConfigProvider::Current().SetConfig(nullptr);
 }
 
 // The clear's content: a drop of the layouts' first special table at the hero, queued
@@ -1198,6 +1202,133 @@ TEST_F(PlayerFloorFactsTest, AClearDropsTheFirstSpecialTablesContentAtTheHero)
     layouts = saved;
     ConfigProvider::Current().SetConfig(nullptr);
 }
+
+// With a claimable pending reward the clear's extras add the layout rewards of the
+// layouts' second special table: a newcomer's new pending reward brings the layout
+// reward (the table's Energy, its contents replaced by the floor's layout amount in
+// coins) and the result 1; later clears draw an extra reward only on layout-reward levels.
+TEST_F(PlayerFloorFactsTest, AClaimablePendingRewardBringsTheLayoutRewardsOfTheSecondSpecialTable)
+{
+    auto config = std::make_shared<GameConfig>();
+    config->Balance.Setting131 = std::make_shared<TextDoubleMap>();
+    config->Balance.Setting131->Set("chest.silver", 4.0);
+    ConfigProvider::Current().SetConfig(config);
+    AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
+    const AreaLayouts saved = layouts;
+    layouts.SpecialTable2 = std::make_shared<WeightedTable>();
+    layouts.SpecialTable2->Entries.push_back({"chest.silver", 1, nullptr});
+    auto chests = std::make_shared<WeightedTable>();
+    chests->Entries.push_back({"chest.silver", 1, nullptr});
+    layouts.TablesByKind = std::make_shared<OrderedDict<ContentKind, TableRef>>();
+    layouts.TablesByKind->Set(ContentKind::Chest, chests);
+    layouts.TablesByKind->Set(ContentKind::Energy, chests);
+    ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
+    IContentGrantFacts::Current() = std::make_shared<PlayerContentGrantFacts>();
+    {
+        PlayerFloorClearFacts facts(nullptr);
+        Player& player = *model->player;
+        player.rewards.clear();
+        player.floorIndex = 1;   // floor number 2: a layout amount of 40 + 10 x 2
+        ASSERT_FALSE(PlayerRules::HasLevelProgress(player));
+
+        FloorClearResult first;
+        EXPECT_EQ(facts.GrantExtras(player, 3, false, first), 1);
+        ASSERT_EQ(first.LayoutRewards.size(), 1u);
+        const RewardRef layout = first.LayoutRewards[0];
+        EXPECT_EQ(layout->kind1Shares, std::vector<double>{60});
+        EXPECT_TRUE(layout->itemIds.empty()) << "the drawn contents are replaced";
+        EXPECT_EQ(layout->sourceId, std::optional<std::string>(PlayerFloorClearFacts::kLayoutRewardSource));
+        EXPECT_EQ(layout->type, static_cast<int32_t>(ContentKind::Energy));
+        EXPECT_EQ(first.ExtraReward, nullptr);
+        ASSERT_EQ(player.rewards.size(), 2u);
+        EXPECT_EQ(player.rewards[0]->type, Reward::kPendingType);
+        EXPECT_EQ(player.rewards[1], layout) << "queued after the new pending reward";
+
+        struct LayoutCase
+        {
+            int32_t level;
+            bool extra;
+        };
+        for (const LayoutCase& c : {LayoutCase{3, false}, LayoutCase{5, true}, LayoutCase{20, true}, LayoutCase{21, false}})
+        {
+            FloorClearResult later;
+            EXPECT_EQ(facts.GrantExtras(player, c.level, false, later), 0) << c.level;
+            EXPECT_TRUE(later.LayoutRewards.empty()) << c.level;
+            ASSERT_EQ(later.ExtraReward != nullptr, c.extra) << c.level;
+            if (c.extra)
+            {
+                EXPECT_EQ(later.ExtraReward->itemIds, std::vector<std::string>{"chest.silver"}) << c.level;
+                EXPECT_EQ(later.ExtraReward->characterValue0, 4) << "the chest's amount";
+                EXPECT_EQ(player.rewards.back(), later.ExtraReward) << "queued";
+            }
+        }
+
+        // Inside a mode run the pending reward is not claimable: no layout rewards.
+        auto run = std::make_shared<ModeRunRecord>();
+        run->id = "run";
+        player.modeState.runs.Set("run", run);
+        player.modeState.SetActiveRun(std::string("run"));
+        const size_t queued = player.rewards.size();
+        FloorClearResult inRun;
+        EXPECT_EQ(facts.GrantExtras(player, 5, false, inRun), 0);
+        EXPECT_EQ(inRun.ExtraReward, nullptr);
+        EXPECT_EQ(player.rewards.size(), queued);
+        player.modeState.SetActiveRun(std::nullopt);
+        player.rewards.clear();
+    }
+    IContentGrantFacts::Current().reset();
+    ILootFacts::Current().reset();
+    layouts = saved;
+    ConfigProvider::Current().SetConfig(nullptr);
+}
+
+// A floor played for content pays on its clear the mode points of the content's
+// span: its first point value on a full clear, the second when the extras are
+// skipped, saturated at the score's int range; nothing without a reference or
+// while mode points are off (the built-in facts).
+TEST_F(PlayerFloorFactsTest, AClearOfAFloorPlayedForContentPaysTheModePointsOfItsSpan)
+{
+    // The payments and extras are not what this looks at: they pay nothing here.
+    struct PointsClearFacts final : IFloorClearFacts
+    {
+        double GetClearCoins(Player&, Character&, int32_t, int32_t) override { return 0; }
+        double GetClearExperience(Player&, int32_t) override { return 0; }
+        double GetExperienceBonus(FloorState&, Character&, int32_t) override { return 0; }
+        int32_t GrantExtras(Player&, int32_t, bool, FloorClearResult&) override { return 0; }
+        void GrantContent(FloorState&, Player&, bool, int32_t, FloorClearResult&) override {}
+        bool AreModePointsOn() override { return true; }
+    };
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    IFloorClearFacts::Current() = std::make_shared<PointsClearFacts>();
+    ASSERT_TRUE(PlayerFloorClearFacts(nullptr).AreModePointsOn()) << "the player's facts have mode points on";
+    for (CurrencyKind kind : EnumValuesDeclared<CurrencyKind>())
+        model->player->SetCurrency(kind, 0);
+    ModeState& mode = model->player->modeState;
+    mode.points = 0;
+    Floor().contentReference = std::make_shared<FloorContentReference>(FloorContentReference{2, 7, 3, 1.5});
+    FloorClearRewards::Grant(Floor(), 1, false);
+    EXPECT_EQ(Floor().clearResult->ModePoints, 15) << "(7 - 2) x 3";
+    EXPECT_EQ(mode.points, 15);
+    FloorClearRewards::Grant(Floor(), 1, true);
+    EXPECT_EQ(Floor().clearResult->ModePoints, 7) << "(7 - 2) x 1.5, truncated";
+    EXPECT_EQ(mode.points, 22);
+    Floor().contentReference.reset();
+    FloorClearRewards::Grant(Floor(), 1, false);
+    EXPECT_EQ(Floor().clearResult->ModePoints, 0);
+    EXPECT_EQ(mode.points, 22);
+    IFloorClearFacts::Current().reset();
+    Floor().contentReference = std::make_shared<FloorContentReference>(FloorContentReference{2, 7, 3, 1.5});
+    FloorClearRewards::Grant(Floor(), 1, false);
+    EXPECT_EQ(Floor().clearResult->ModePoints, 0) << "the built-in facts have mode points off";
+    EXPECT_EQ(mode.points, 22);
+    Floor().contentReference.reset();
+
+    EXPECT_EQ(FloorClearRewards::GetModePoints(FloorContentReference{0, 1e12, 1, 1}, false), INT32_MAX);
+    EXPECT_EQ(FloorClearRewards::GetModePoints(FloorContentReference{0, 1, std::nan(""), 1}, false), 0);
+    EXPECT_EQ(FloorClearRewards::GetModePoints(FloorContentReference{0, 1, std::nan(""), 2}, true), 2) << "the skipped clear's value";
+    ConfigProvider::Current().SetConfig(nullptr);
+}
+
 // ---- Skipping and jumping floors -------------------------------------------------------------
 
 namespace

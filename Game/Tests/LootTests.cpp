@@ -25,6 +25,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/ContentGrants.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
 
@@ -103,10 +104,16 @@ public:
     bool IsEnabledHero(const std::string&) override { return true; }
     std::string get_DefaultHeroKey() override { return "hero"; }
     bool IsSpecialKind(int32_t) override { return false; }
-    void GrantById(Reward&, const std::string& id, int32_t, bool, Player&, int32_t, const PopulateContext&) override { granted.push_back(id); }
-    void GrantFallback(Reward&, int32_t, WeightedTable& table, bool, Player&, int32_t, const PopulateContext&) override
+    bool lastStrict = false;
+    void GrantById(Reward&, const std::string& id, int32_t, bool strict, Player&, int32_t, const PopulateContext&) override
+    {
+        granted.push_back(id);
+        lastStrict = strict;
+    }
+    void GrantFallback(Reward&, int32_t, WeightedTable& table, bool strict, Player&, int32_t, const PopulateContext&) override
     {
         ++fallbacks;
+        lastStrict = strict;
         grantedFrom.push_back(WeightsOf(table));
     }
     std::shared_ptr<Reward> NewReward(Player&) override
@@ -339,6 +346,51 @@ TEST_F(LootTest, TheDropCheckHoldsTheFloorClearsTableToKindsWhoseEntriesAreGrant
 
 // The published facts on a real record: a drop of the Tome kind through the
 // player's own reading of the record, its item granted and the reward queued.
+// An area key populates its area into the reward: strictly when the layout entry
+// is one of the first two special tables, the second also without kind 4; the
+// reward then shows the area and carries the value.
+TEST_F(LootTest, AnAreaKeyPopulatesItsAreaStrictlyForTheSpecialTablesAndTheSecondWithoutKindFour)
+{
+    AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
+    layouts.SpecialTable1 = MakeTable({{"first", 1}});
+    layouts.SpecialTable2 = MakeTable({{"second", 1}});
+    const TableRef other = MakeTable({{"other", 1}});
+    // "excluded" is of definition type 4.
+    SetKindTable(MakeTable({{"excluded", 3}}));
+    struct AreaCase
+    {
+        const char* what;
+        const WeightedTable* entry;
+        bool strict;
+        bool drawn;   // false: the filter left no weight and the fallback grants
+    };
+    const AreaCase cases[] = {
+        {"the first special table", layouts.SpecialTable1.get(), true, true},
+        {"the second special table", layouts.SpecialTable2.get(), true, false},
+        {"another table", other.get(), false, true},
+        {"no table", nullptr, false, true},
+    };
+    for (const AreaCase& c : cases)
+    {
+        facts->granted.clear();
+        facts->fallbacks = 0;
+        Reward filled;
+        AreaKey::Populate(filled, "Tome", *player, c.entry, 7, nullptr);
+        EXPECT_EQ(facts->lastStrict, c.strict) << c.what;
+        EXPECT_EQ(facts->granted, c.drawn ? std::vector<std::string>{"excluded"} : std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(facts->fallbacks, c.drawn ? 0 : 1) << c.what;
+        EXPECT_EQ(filled.presentedKind, kKind) << c.what;
+        EXPECT_EQ(filled.presentedValue, 7) << c.what;
+    }
+    facts->granted.clear();
+    Reward untouched;
+    EXPECT_THROW(AreaKey::Populate(untouched, "tome", *player, nullptr, 7, nullptr), OrvanEngine::ArgumentException) << "member names are exact";
+    EXPECT_TRUE(facts->granted.empty());
+    EXPECT_EQ(untouched.presentedValue, 0);
+    layouts.SpecialTable1.reset();
+    layouts.SpecialTable2.reset();
+}
+
 struct PlayerLootFactsTest : LootTest
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 #include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/SlotRequirements.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/PublishedSeams.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
@@ -70,6 +72,8 @@ struct RecordOffers : GameWorld
     void TearDown() override
     {
         ConfigProvider::Current().SetConfig(nullptr);
+        OfferSources::Busy().reset();
+        OfferSources::Provider().reset();
         SlotSettings::Reset();
         seams.reset();
         GameplaySeams::Clear();
@@ -257,6 +261,93 @@ TEST_F(RecordOffers, TheProgressRulesTakeTheBalancesCapLimitsAndWalkAndKeepTheir
     EXPECT_TRUE(PlayerRules::IsUnderDailyLimit(player()));
     player().dailyTotal = 500;
     EXPECT_FALSE(PlayerRules::IsUnderDailyLimit(player()));
+}
+
+// The interval offer waits for the interval since the record's cooldown start,
+// the minimum floor, no waiting interval reward and gameplay that is not busy;
+// taking an offer needs a ready provider and a count below the context's limit.
+TEST_F(RecordOffers, TheIntervalOfferAndTakingAnOfferFollowTheBalancesOfferValues)
+{
+    struct Busy final : IGameplayBusyQuery
+    {
+        bool busy = false;
+        bool IsGameplayBusy() const override { return busy; }
+    };
+    struct Provider final : IOfferProvider
+    {
+        bool ready = true;
+        bool IsOfferReady() const override { return ready; }
+    };
+    ProgressBalance& rules = ProgressBalance::Current();
+    rules.offerInterval = 3600;
+    rules.offerMinimumFloor = 3;
+    rules.offerLimitMain = 2;
+    rules.offerLimitRun = 1;
+    Player& p = player();
+    p.SetFloorIndex(2, true);   // floor number 3
+    p.cooldownStart = clock->now - 3600;
+    EXPECT_TRUE(PlayerRules::IsIntervalOfferDue(p)) << "no busy query registered: gameplay is never busy";
+
+    auto busy = std::make_shared<Busy>();
+    OfferSources::Busy() = busy;
+    struct Case
+    {
+        const char* what;
+        int64_t sinceStart;
+        int32_t floorIndex;
+        bool busy;
+        int32_t intervalRewardType;
+        bool due;
+    };
+    const Case cases[] = {
+        {"exactly the interval on the minimum floor", 3600, 2, false, 0, true},
+        {"a second short of the interval", 3599, 2, false, 0, false},
+        {"below the minimum floor", 7200, 1, false, 0, false},
+        {"gameplay busy", 7200, 2, true, 0, false},
+        {"an interval reward waiting", 7200, 2, false, 6, false},
+        {"a reward of another group waiting", 7200, 2, false, 5, true},
+        {"a start stored in the future", -100, 2, false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        p.cooldownStart = clock->now - c.sinceStart;
+        p.SetFloorIndex(c.floorIndex, true);
+        busy->busy = c.busy;
+        p.rewards.clear();
+        if (c.intervalRewardType != 0)
+        {
+            auto reward = std::make_shared<Reward>();
+            reward->type = c.intervalRewardType;
+            p.rewards.push_back(reward);
+        }
+        EXPECT_EQ(PlayerRules::IsIntervalOfferDue(p), c.due) << c.what;
+    }
+    p.rewards.clear();
+    p.cooldownStart = INT64_MIN;
+    EXPECT_TRUE(PlayerRules::IsIntervalOfferDue(p)) << "the oldest start still compares without overflow";
+
+    EXPECT_FALSE(PlayerRules::CanTakeOffer(p)) << "no provider registered: no offer is ready";
+    auto provider = std::make_shared<Provider>();
+    OfferSources::Provider() = provider;
+    p.offerCount = 1;
+    EXPECT_TRUE(PlayerRules::CanTakeOffer(p));
+    p.offerCount = 2;
+    EXPECT_FALSE(PlayerRules::CanTakeOffer(p)) << "the main game's limit reached";
+    p.offerCount = 0;
+    provider->ready = false;
+    EXPECT_FALSE(PlayerRules::CanTakeOffer(p));
+    provider->ready = true;
+    // In a mode run the run's own count meets the run's limit.
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "run";
+    p.modeState.runs.Set("run", run);
+    p.modeState.SetActiveRun(std::string("run"));
+    EXPECT_TRUE(PlayerRules::CanTakeOffer(p));
+    run->offerCount = 1;
+    EXPECT_FALSE(PlayerRules::CanTakeOffer(p)) << "the run's limit is 1";
+    p.modeState.SetActiveRun(std::nullopt);
+    EXPECT_TRUE(PlayerRules::CanTakeOffer(p)) << "outside the run the record's count counts again";
+    EXPECT_EQ(PlayerRules::GetConfiguredOfferCount(), 2);
 }
 
 TEST_F(RecordOffers, TheDealListIsDrawnFromTheUsableDealsOfThePool)

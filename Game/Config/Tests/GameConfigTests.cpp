@@ -171,23 +171,49 @@ TEST_F(StartupChoice, TheBuiltInCopyIsReadAgainOnEveryLoad)
 
 namespace Game::test
 {
-// The data check holds every chest the layouts draw to a content definition:
-// an unknown name would open nothing.
-TEST(GameDataCheck, EveryChestOfTheLayoutsNamesAContentDefinition)
+// The data check holds every chest the layouts draw to a content definition of
+// the chest type that holds something by the balance's chest table: an unknown
+// name would open nothing, and a chest without an amount fails as it is opened.
+TEST(GameDataCheck, EveryChestOfTheLayoutsNamesAChestDefinitionWithAnAmount)
 {
-    const auto problems = [](const std::string& chest) {
+    const auto problems = [](const std::string& chest, const std::string& amounts) {
         const GameConfig config = JsonHelper::Deserialize<GameConfig>(
-            R"({"Version":1,"AreaLayouts":{"TablesByKind":{"Chest":{"Entries":[{"Name":"chest.wood","Weight":5},{"Name":")" + chest +
-                R"(","Weight":2}]}}}})",
+            R"({"Version":1,"Balance":{"Setting131":{)" + amounts +
+                R"(}},"AreaLayouts":{"TablesByKind":{"Chest":{"Entries":[{"Name":")" + chest + R"(","Weight":2}]}}}})",
             true);
         return ConfigValidation::CheckGameData(config, KindCatalog(KindCatalog::Empty{}), SkillTable(TextTable::FromText("", "Config/Skills")));
     };
-    const auto mentions = [](const std::vector<std::string>& list, const std::string& text) {
-        return std::any_of(list.begin(), list.end(), [&](const std::string& p) { return p.find(text) != std::string::npos; });
+    const auto chestProblems = [](const std::vector<std::string>& list) {
+        std::vector<std::string> found;
+        for (const std::string& p : list)
+            if (p.find("the chest ") != std::string::npos)
+                found.push_back(p);
+        return found;
     };
-    EXPECT_TRUE(mentions(problems("chest.iron"), "layouts: the chest chest.iron names no content definition"));
-    const std::vector<std::string> silver = problems("chest.silver");
-    EXPECT_FALSE(mentions(silver, "names no content definition"));
-    EXPECT_TRUE(mentions(silver, "the kind Chest has no catalogue entry")) << "the other checks still run";
+    struct ChestCase
+    {
+        const char* chest;
+        const char* amounts;
+        const char* problem;   // empty: none
+    };
+    const ChestCase cases[] = {
+        {"chest.silver", R"("chest.silver":2)", ""},
+        {"chest.silver", R"("chest.silver":1.5)", ""},
+        {"chest.iron", R"("chest.iron":2)", "layouts: the chest chest.iron names no content definition"},
+        {"coins.small", R"("coins.small":2)", "layouts: the chest coins.small names a content definition of type 0"},
+        {"chest.silver", R"("chest.wood":2)", "balance: the chest chest.silver has no amount in Setting131"},
+        {"chest.silver", R"("chest.silver":0.5)", "balance: the chest chest.silver holds nothing (amount 0)"},
+    };
+    for (const ChestCase& c : cases)
+    {
+        const std::vector<std::string> all = problems(c.chest, c.amounts);
+        const std::vector<std::string> found = chestProblems(all);
+        if (*c.problem == 0)
+            EXPECT_TRUE(found.empty()) << c.chest << " with " << c.amounts << ": " << (found.empty() ? "" : found[0]);
+        else
+            EXPECT_EQ(found, std::vector<std::string>{c.problem}) << c.chest << " with " << c.amounts;
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const std::string& p) { return p.find("the kind Chest has no catalogue entry") != std::string::npos; }))
+            << "the other checks still run";
+    }
 }
 } // namespace Game::test

@@ -1,5 +1,7 @@
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Game/Base/Errors.h"
@@ -8,6 +10,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/GameModel.h"
@@ -61,6 +64,22 @@ void FloorClearRewards::Grant(FloorState& floor, int32_t category, bool skipExtr
         " coins and " + ToText(result->ExperiencePerPart) + " experience on floor " + std::to_string(level));
     const int32_t extra = facts.GrantExtras(player, level, skipExtras, *result);
     facts.GrantContent(floor, player, skipExtras, extra, *result);
+    if (const std::shared_ptr<FloorContentReference> content = floor.contentReference; content && facts.AreModePointsOn())
+    {
+        const int64_t points = GetModePoints(*content, skipExtras);
+        ModeOps::AddScore(&player, static_cast<int32_t>(points));
+        result->ModePoints = points;
+        Log("Floor clear: " + std::to_string(points) + " mode points for the floor's content");
+    }
+}
+
+int64_t FloorClearRewards::GetModePoints(const FloorContentReference& content, bool skipExtras)
+{
+    const double points = (content.endValue - content.startValue) * (skipExtras ? content.pointsWithoutExtras : content.points);
+    // The score is an int: a span beyond it saturates, and one that is not a number pays nothing.
+    if (std::isnan(points))
+        return 0;
+    return static_cast<int64_t>(std::clamp(std::trunc(points), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 void FloorClearRewards::CountMilestoneA(Reward& reward, FloorClearResult& result)
 {

@@ -26,6 +26,17 @@ struct FloorClearResult
     int64_t ModePoints = 0;
 };
 
+// The content a floor is played for, as its clears pay mode points for it: the
+// values its progress ran from and to, and the points one unit of that span is
+// worth on a full clear and on a clear whose extras are skipped.
+struct FloorContentReference
+{
+    double startValue = 0;
+    double endValue = 0;
+    double points = 0;
+    double pointsWithoutExtras = 0;
+};
+
 // The balance formulas and the reward operations a clear goes through. The
 // built-in form pays nothing and grants no extras or content; the player's
 // floor facts answer the payments from the balance.
@@ -41,6 +52,8 @@ public:
     // The pending reward and layout extras; 1 when a layout reward was added.
     virtual int32_t GrantExtras(Player& player, int32_t level, bool skip, FloorClearResult& result) = 0;
     virtual void GrantContent(FloorState& floor, Player& player, bool skipExtras, int32_t extra, FloorClearResult& result) = 0;
+    // The balance's mode-points switch: whether a floor's content reference pays mode points.
+    virtual bool AreModePointsOn() { return false; }
     static std::shared_ptr<IFloorClearFacts>& Current();
 };
 
@@ -50,7 +63,10 @@ struct FloorClearRewards
     static constexpr int32_t kExperienceOnlyModifier = 20;
     static constexpr const char* kSource = "floor clear";
 
+    // Pays the clear; with a content reference and mode points on, also the mode
+    // points of its span (ModeOps::AddScore, saturated at the int range).
     static void Grant(FloorState& floor, int32_t category, bool skipExtras);
+    static int64_t GetModePoints(const FloorContentReference& content, bool skipExtras);
     // One more count on the reward's first (second) milestone counter, flagged in the result.
     static void CountMilestoneA(Reward& reward, FloorClearResult& result);
     static void CountMilestoneB(Reward& reward, FloorClearResult& result);

@@ -19,6 +19,7 @@ class Player;
 class FloorState;
 struct EnvironmentSettings;
 struct FloorClearResult;
+struct FloorContentReference;
 
 #define GAME_FLOOR_FLAG(X) X(BossSpawned, 0) X(BossDefeated, 1) X(SpecialSpawned, 2) X(CompanionPlaced, 3) X(RewardsGranted, 4) X(ResultShown, 5)
 GAME_ENUM(FloorFlag, "Game.FloorFlag", false, GAME_FLOOR_FLAG)
@@ -126,6 +127,8 @@ public:
     std::shared_ptr<FloorPityRecord> pity;
     // What the last clear of the floor paid.
     std::shared_ptr<FloorClearResult> clearResult;
+    // The content the floor is played for; none: its clears pay no mode points.
+    std::shared_ptr<FloorContentReference> contentReference;
     // Groups spawn in pairs while the state service blocks input; the further
     // flag holds the floor's end back.
     bool groupFlag = false;

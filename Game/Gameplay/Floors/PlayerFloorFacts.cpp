@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Config/AreaLayouts.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
+#include "Game/Gameplay/Operations/DropTableRoll.h"
 #include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerRewards.h"
@@ -107,8 +108,51 @@ int32_t PlayerFloorClearFacts::GrantExtras(Player& player, int32_t level, bool s
         Log("Floor clear: " + ToText(amount) + " added to the pending reward" + (result.MilestoneA ? ", milestone A" : "") +
             (result.MilestoneB ? ", milestone B" : ""));
     }
-    return added;
+    if (!pending || !PlayerRewards::CanClaimPendingReward(player) || !kLayoutRewards)
+        return added;
+    const TableRef& table = Core::ServiceRegistry::get_AreaLayouts().SpecialTable2;
+    if (!table)
+    {
+        LogError("Floor clear extras: the area layouts have no second special table to draw from");
+        return added;
+    }
+    const OrvanEngine::Vector3 at = Deref(FloorFight::ActiveHero()).GetPosition();
+    if (added == 0 || PlayerRules::HasLevelProgress(player))
+    {
+        if (IsLayoutRewardLevel(level))
+        {
+            // The table names content definitions (the daily goals draw their rewards from it too).
+            ScopedTableWeights kept(table);
+            if (const WeightedTable::Entry* picked = DropTableRoll::Pick(*table))
+            {
+                auto extra = std::make_shared<Reward>();
+                extra->AddItem(&player, picked->Name);
+                player.rewards.push_back(extra);
+                result.ExtraReward = extra;
+                Log("Floor clear extras: level " + std::to_string(level) + " draws the extra reward " + picked->Name);
+            }
+        }
+        return added;
+    }
+    // A new pending reward before any level progress: the layout reward takes the place of the clear's content.
+    std::shared_ptr<Reward> reward =
+        LootOps::DropAt(table, &player, EnumText(kLayoutRewardKind), kContentIndex, at.x, at.y, at.z);
+    Reward& r = Deref(reward.get());
+    r.Clear();
+    r.sourceId = std::string(kLayoutRewardSource);
+    const double amount = GetLayoutAmount(player.GetFloorNumber(false));
+    r.kind1Shares.push_back(amount);
+    result.LayoutRewards.push_back(reward);
+    Log("Floor clear extras: a layout reward of " + ToText(amount) + " waits in the queue");
+    return 1;
 }
+
+bool PlayerFloorClearFacts::IsLayoutRewardLevel(int32_t level)
+{
+    return std::find(std::begin(kLayoutRewardLevels), std::end(kLayoutRewardLevels), level) != std::end(kLayoutRewardLevels);
+}
+
+double PlayerFloorClearFacts::GetLayoutAmount(int32_t floorNumber) { return kLayoutAmountBase + floorNumber * kLayoutAmountStep; }
 
 void PlayerFloorClearFacts::GrantContent(FloorState&, Player& player, bool skipExtras, int32_t extra, FloorClearResult& result)
 {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Game/Config/ConfigEnums.h"
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -108,11 +109,25 @@ public:
     // Unless skipped: a new pending reward from the first pending floor on while none
     // waits and no mode run is active; then the pending reward, outside a mode run, gets
     // the level's pending amount (base + step x level) as a coin share, and a count on each
-    // milestone table that lists the level. The game pays no layout rewards on top.
+    // milestone table that lists the level. With a claimable pending reward the layout
+    // rewards follow: on a layout-reward level an extra reward of the content definition
+    // drawn from the layouts' second special table, queued, unless the clear just added the pending reward before any level
+    // progress, which instead queues the layout reward: the second table's Energy drawn, its
+    // contents replaced by the layout amount of the floor number (base + step x number) in
+    // coins. Then the result is 1, and the clear drops no content.
     static constexpr int32_t kPendingFirstFloor = 1;
     static constexpr double kPendingAmountBase = 20, kPendingAmountStep = 5;
     static constexpr int32_t kMilestonesA[] = {1, 5, 10}, kMilestonesB[] = {10, 20};
+    static constexpr bool kLayoutRewards = true;
+    static constexpr int32_t kLayoutRewardLevels[] = {1, 5, 10, 15, 20};
+    static constexpr double kLayoutAmountBase = 40, kLayoutAmountStep = 10;
+    static constexpr ContentKind kLayoutRewardKind = ContentKind::Energy;
+    static constexpr const char* kLayoutRewardSource = "layout reward";
     int32_t GrantExtras(Player& player, int32_t level, bool skip, FloorClearResult& result) override;
+    static bool IsLayoutRewardLevel(int32_t level);
+    static double GetLayoutAmount(int32_t floorNumber);
+    // Mode points are on: a floor's content reference pays them.
+    bool AreModePointsOn() override { return true; }
     static int32_t TryAddPendingReward(Player& player);
     // Unless the extras paid a layout reward to a player without level progress: a drop of
     // the area layouts' first special table at the hero, and with the hero's modifier 166 a

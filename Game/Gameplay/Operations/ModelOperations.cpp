@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Operations/GoalOps.h"
+#include "Game/Gameplay/Operations/OfferOps.h"
 #include "Game/Gameplay/Operations/PlayerLootFacts.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Operations/ProgressionOps.h"
@@ -143,5 +144,6 @@ void ModelOperations::RegisterConsoleWords()
     RegisterWord<MarkAbilitySeenOperation>("abilityseen", "MarkAbilitySeenOperation");
     RegisterWord<UpgradeItemOperation>("reroll", "UpgradeItemOperation");
     RegisterWord<ApplyAvailableItemLevelsOperation>("catchup", "ApplyAvailableItemLevelsOperation");
+    RegisterWord<ReportOffersOperation>("offers", "ReportOffersOperation");
 }
 } // namespace Game

@@ -8,6 +8,7 @@
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 
 namespace Game
@@ -58,6 +59,16 @@ void OfferOps::MarkSeen(PlayerSlot* entry)
     Deref(ServiceRegistry::get_Events()).RaiseOfferFlagged(entry);
 }
 
+void OfferOps::Report(Player* player)
+{
+    const Player& p = Deref(player);
+    const auto answer = [](bool yes) { return yes ? std::string("yes") : std::string("no"); };
+    Log("Offers: an interval offer is due: " + answer(PlayerRules::IsIntervalOfferDue(p)) + "; an offer can be taken: " +
+        answer(PlayerRules::CanTakeOffer(p)) + "; the screens list " + std::to_string(PlayerRules::GetConfiguredOfferCount()) + " offers");
+}
+
 void ConsumeOfferNow(std::shared_ptr<Player> player, std::shared_ptr<BundleOffer> offer) { OfferOps::Consume(player.get(), offer.get()); }
 void MarkOfferSeenNow(std::shared_ptr<PlayerSlot> entry) { OfferOps::MarkSeen(entry.get()); }
+void ReportOffersNow(std::shared_ptr<Player> player) { OfferOps::Report(player.get()); }
+ReportOffersOperation::ReportOffersOperation(const std::vector<std::string>&) : ImmediateOperation(OperationModelPlayer()) {}
 } // namespace Game

@@ -50,10 +50,21 @@ struct OfferOps
     // An offer entry shown: its seen flag set and event 121, once; a key the
     // configuration lacks is warned about first.
     static void MarkSeen(PlayerSlot* entry);
+    // Logs the record's offer answers: whether the interval offer is due, whether
+    // an offer can be taken and how many offers the screens list.
+    static void Report(Player* player);
 };
 
 void ConsumeOfferNow(std::shared_ptr<Player> player, std::shared_ptr<BundleOffer> offer);
 using ConsumeOfferOp = ImmediateOperation<&ConsumeOfferNow, std::shared_ptr<Player>, std::shared_ptr<BundleOffer>>;
 void MarkOfferSeenNow(std::shared_ptr<PlayerSlot> entry);
 using MarkOfferSeenOperation = ImmediateOperation<&MarkOfferSeenNow, std::shared_ptr<PlayerSlot>>;
+void ReportOffersNow(std::shared_ptr<Player> player);
+// Console form ("offers"): the model's player.
+class ReportOffersOperation final : public ImmediateOperation<&ReportOffersNow, std::shared_ptr<Player>>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit ReportOffersOperation(const std::vector<std::string>& words);
+};
 } // namespace Game

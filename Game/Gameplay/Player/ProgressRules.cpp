@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Generic/CollectionUtil.h"
 
@@ -448,6 +449,44 @@ bool PlayerRules::IsPromptPending(const Player& player) { return !player.promptF
 // ---- Offers, limits, counters and timers ---------------------------------------------------------
 
 bool PlayerRules::IsUnderDailyLimit(const Player& player) { return !(player.dailyTotal >= ProgressBalance::Current().dailyLimit); }
+
+std::shared_ptr<IGameplayBusyQuery>& OfferSources::Busy()
+{
+    static auto* busy = new std::shared_ptr<IGameplayBusyQuery>();
+    return *busy;
+}
+
+std::shared_ptr<IOfferProvider>& OfferSources::Provider()
+{
+    static auto* provider = new std::shared_ptr<IOfferProvider>();
+    return *provider;
+}
+
+bool PlayerRules::IsIntervalOfferDue(const Player& player)
+{
+    if (PlayerRewards::CountIntervalRewards(player) > 0)
+        return false;
+    if (const std::shared_ptr<IGameplayBusyQuery> busy = OfferSources::Busy(); busy && busy->IsGameplayBusy())
+        return false;
+    const ProgressBalance& balance = ProgressBalance::Current();
+    if (player.GetFloorNumber(false) < balance.offerMinimumFloor)
+        return false;
+    const int64_t now = Deref(GameplaySeams::AppServices().get()).GetUnixTime();
+    // Compared without a difference, so a stored start far off either way cannot overflow it.
+    return player.cooldownStart <= now - balance.offerInterval;
+}
+
+bool PlayerRules::CanTakeOffer(const Player& player)
+{
+    const std::shared_ptr<IOfferProvider> provider = OfferSources::Provider();
+    if (!provider || !provider->IsOfferReady())
+        return false;
+    const ProgressBalance& balance = ProgressBalance::Current();
+    const bool inRun = player.modeState.get_IsRunActive();
+    return player.GetOfferCount(false) < (inRun ? balance.offerLimitRun : balance.offerLimitMain);
+}
+
+int32_t PlayerRules::GetConfiguredOfferCount() { return ProgressBalance::Current().offerLimitMain; }
 
 int32_t PlayerRules::CountPendingGrants(const Player& player)
 {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,32 @@ struct ProgressSeams
 {
     // The active character's reward adjustment of an amount (none: unchanged).
     static std::function<double(Character&, double)>& AdjustReward();
+};
+
+// The gameplay state service's busy query: while it answers true no interval
+// offer is due. The state service will implement it; until one is registered,
+// gameplay counts as never busy.
+class IGameplayBusyQuery
+{
+public:
+    virtual ~IGameplayBusyQuery() = default;
+    virtual bool IsGameplayBusy() const = 0;
+};
+
+// The readiness of the app services' offer provider: an offer can be taken only
+// while it has one ready. The provider will implement it; until one is
+// registered, no offer is ready.
+class IOfferProvider
+{
+public:
+    virtual ~IOfferProvider() = default;
+    virtual bool IsOfferReady() const = 0;
+};
+
+struct OfferSources
+{
+    static std::shared_ptr<IGameplayBusyQuery>& Busy();
+    static std::shared_ptr<IOfferProvider>& Provider();
 };
 
 // The parts of a statistics record the rules read.
@@ -185,6 +212,14 @@ struct PlayerRules
     static void ClearOptionFor(Player& player, const Character* character);
     static bool IsPromptPending(const Player& player);
     static bool IsUnderDailyLimit(const Player& player);
+    // No reward of the interval group waits, gameplay is not busy, the floor number
+    // (run-aware) reaches the offer's minimum and the interval has passed since `cooldownStart`.
+    static bool IsIntervalOfferDue(const Player& player);
+    // The provider has an offer ready and the offer count (the run's in a mode run)
+    // is below the limit of the run or of the main game.
+    static bool CanTakeOffer(const Player& player);
+    // How many offers the screens list: the main game's offer limit.
+    static int32_t GetConfiguredOfferCount();
     static int32_t CountPendingGrants(const Player& player);
     static bool HasUpgradeCards(const Player& player);
     static double GetItemBaseAmount(const Player& player, const std::string& key);

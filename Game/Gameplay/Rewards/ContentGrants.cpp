@@ -5,6 +5,8 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Items/ItemRoller.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Rewards/Reward.h"
@@ -127,6 +129,19 @@ ContentKind AreaKey::Parse(const std::string& text)
     if (!TryParseEnumName<ContentKind>(text, kind))
         ThrowArgument("Requested value '" + text + "' was not found.");
     return kind;
+}
+
+void AreaKey::Populate(Reward& reward, const std::string& key, Player& player, const WeightedTable* layoutEntry, int32_t value,
+                       const PopulateContext* context)
+{
+    const ContentKind area = Parse(key);
+    const AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
+    const bool second = layoutEntry && layoutEntry == layouts.SpecialTable2.get();
+    const bool special = second || (layoutEntry && layoutEntry == layouts.SpecialTable1.get());
+    const std::vector<int32_t> filter{kSecondSpecialExcludedKind};
+    FloorOps::Populate(static_cast<int32_t>(area), &player, special, &reward, second ? &filter : nullptr, context);
+    reward.presentedKind = static_cast<int32_t>(area);
+    reward.presentedValue = value;
 }
 
 bool AreaKey::IsValid(const std::string& text)

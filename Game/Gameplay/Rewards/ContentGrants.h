@@ -17,6 +17,7 @@ namespace Game
 class IItemBonusSource;
 class Player;
 class Reward;
+struct PopulateContext;
 
 // The player record's and configuration's side of a grant. The built-in form
 // knows no definitions or table entries, allows every item type and caps item
@@ -63,5 +64,11 @@ struct AreaKey
     // The member of that name (exact case); an unknown one is the argument error.
     static ContentKind Parse(const std::string& text);
     static bool IsValid(const std::string& text);
+    // The area of the key populated into the reward for the player: strictly when the
+    // layout entry is one of the layouts' first two special tables, without kind 4 when
+    // it is the second. The reward then shows the area and carries the value.
+    static void Populate(Reward& reward, const std::string& key, Player& player, const WeightedTable* layoutEntry, int32_t value,
+                         const PopulateContext* context);
+    static constexpr int32_t kSecondSpecialExcludedKind = 4;
 };
 } // namespace Game
