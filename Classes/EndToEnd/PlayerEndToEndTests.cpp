@@ -2136,6 +2136,10 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         ASSERT_TRUE(prototypes.Has("hero_warden"));
         EXPECT_EQ(prototypes.Get("hero_warden")->AiType, 8) << "the hero of the prototype texts has its behaviour";
         EXPECT_EQ(Game::ConfigValidation::CheckGameplayTables(items, prototypes, perks), std::vector<std::string>{});
+        // The item-line table: an entry for each item-line definition, each a companion's card with its count range.
+        ASSERT_TRUE(config.Layouts.NamedSet);
+        EXPECT_EQ(config.Layouts.NamedSet->Count(), 4);
+        EXPECT_EQ(Game::ConfigValidation::CheckItemLines(config.Layouts, config.Balance, prototypes), std::vector<std::string>{});
         // What the content words and the layout sets drop resolves to something granted.
         EXPECT_EQ(Game::LootOps::CheckDropTables(config.Layouts, &items, &prototypes), std::vector<std::string>{});
         // The mode runs' starting items: kinds 30 to 35, each an item of the catalogue.
