@@ -531,6 +531,8 @@ TEST_F(CharacterTest, TheRangeSumAddsTheCountsOfTheTunedLevelsInclusive)
     CharacterSeams::Tuning().StatRangeFirst = 6;
     CharacterSeams::Tuning().StatRangeLast = std::numeric_limits<int32_t>::max();
     EXPECT_EQ(hero->SumStatRange(), 1000) << "a range to the largest key ends";
+    hero->Stats.ItemsByLevel.Set(7, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(hero->SumStatRange(), std::numeric_limits<int32_t>::max()) << "a sum past the int range is held at its end";
 }
 
 // The movement lock on a table of cases: forced, a companion that never moves by

@@ -702,12 +702,12 @@ bool Character::IsSecondaryMarked(const Item& item) const
 int32_t Character::SumStatRange() const
 {
     const CharacterTuning& t = Tuning();
-    int32_t sum = 0;
+    int64_t sum = 0;
     // Over the record's entries, not the keys: a range may span every int.
     for (const auto& [level, count] : Stats.ItemsByLevel)
         if (level >= t.StatRangeFirst && level <= t.StatRangeLast)
             sum += count;
-    return sum;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 ItemStackRef Character::GetBestStack()
