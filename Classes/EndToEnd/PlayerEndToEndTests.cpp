@@ -2031,6 +2031,11 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/UpgradeCards.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 
 // The game's data as the data builder packed it: the configuration, the kind and
 // skill tables read through the resources, and every cross-reference between them
@@ -2136,6 +2141,10 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         ASSERT_TRUE(prototypes.Has("hero_warden"));
         EXPECT_EQ(prototypes.Get("hero_warden")->AiType, 8) << "the hero of the prototype texts has its behaviour";
         EXPECT_EQ(Game::ConfigValidation::CheckGameplayTables(items, prototypes, perks), std::vector<std::string>{});
+        // The item-line table: an entry for each item-line definition, each a companion's card with its count range.
+        ASSERT_TRUE(config.Layouts.NamedSet);
+        EXPECT_EQ(config.Layouts.NamedSet->Count(), 4);
+        EXPECT_EQ(Game::ConfigValidation::CheckItemLines(config.Layouts, config.Balance, prototypes), std::vector<std::string>{});
         // What the content words and the layout sets drop resolves to something granted.
         EXPECT_EQ(Game::LootOps::CheckDropTables(config.Layouts, &items, &prototypes), std::vector<std::string>{});
         // The mode runs' starting items: kinds 30 to 35, each an item of the catalogue.
@@ -2244,6 +2253,31 @@ TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
     EXPECT_EQ(second.front(), "Gameplay set-up step 0: 10 of 42 services, 0 prototypes, 0 items") << "the kept ones, the bootstrap twice and the coroutines";
     EXPECT_EQ(second.back(), "Gameplay set-up step 9: 38 of 42 services, 14 prototypes, 10 items");
     EXPECT_EQ(Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool), characters);
+}
+
+// An item-line definition of the sample configuration, granted to the started
+// game's player, adds its count range's points to the companion card its
+// item-line entry names.
+TEST_F(SampleBundle, AnItemLineRewardAddsPointsToTheCardItsTableEntryNames)
+{
+    Start();
+    for (int frame = 0; frame < 20; ++frame)
+        app().AdvanceDisplayFrames(1);
+    Game::IGameModel* model = Game::ServiceRegistry::get_Game();
+    ASSERT_TRUE(model && model->get_Player());
+    Game::Player& player = *model->get_Player();
+    const Game::UpgradeCard* before = player.upgradeCards.Find("wolf");
+    const int32_t had = before ? before->points : 0;
+    Game::Reward reward;
+    reward.AddItem(&player, "emote.4");
+    ASSERT_EQ(reward.itemLines.size(), 1u);
+    EXPECT_EQ(reward.itemLines[0]->id, "wolf");
+    const int32_t count = reward.itemLines[0]->count;
+    EXPECT_TRUE(count >= 2 && count <= 4) << count;
+    Game::RewardOps::Grant(&player, &reward, false, "test", nullptr);
+    const Game::UpgradeCard* card = player.upgradeCards.Find("wolf");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->points, had + count);
 }
 
 namespace

@@ -49,6 +49,10 @@ struct ConfigValidation
     // The product catalogue is not empty, its ids are unique, every product has
     // a price and every bonus is a perk with a value.
     static std::vector<std::string> CheckProducts(const Products& products, const PerkTable& perks);
+    // The item-line table: every item-line content definition has an entry,
+    // every entry names the card of a character prototype and has an ordered
+    // count range above 0 in the balance.
+    static std::vector<std::string> CheckItemLines(const AreaLayouts& layouts, const BalanceConfig& balance, const CharacterPrototypeRegistry& prototypes);
     // Every challenge-board slot up to the count has a pool with weight, and every
     // entry of a pool is a challenge of the loaded definitions.
     static std::vector<std::string> CheckChallenges(const AreaLayouts& layouts, int32_t slotCount);

@@ -7,7 +7,10 @@
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/System.h"
 
+#include "Game/Config/AreaLayouts.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ConfigValidation.h"
+#include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
@@ -305,6 +308,29 @@ std::vector<std::string> ConfigValidation::CheckSpecialFighters(const CharacterP
         }
         else if (const int32_t mode = triggers.FindEntry(kind).mode; mode != 1 && mode != 2)
             problems.push_back(who + "the ability " + std::to_string(kind) + " has no trigger entry, so it never fires");
+    }
+    return problems;
+}
+std::vector<std::string> ConfigValidation::CheckItemLines(const AreaLayouts& layouts, const BalanceConfig& balance, const CharacterPrototypeRegistry& prototypes)
+{
+    std::vector<std::string> problems;
+    const auto* lines = layouts.NamedSet.get();
+    for (const ContentDefinition& d : RewardBuilder::Definitions())
+        if (d.Type == 14 && !(lines && lines->ContainsKey(d.Id)))
+            problems.push_back("Item line '" + d.Id + "' has no entry in the item-line table.");
+    if (!lines)
+        return problems;
+    for (const auto& [key, entry] : *lines)
+    {
+        if (!entry.IsString() || entry.AsString().empty())
+            problems.push_back("Item line '" + key + "' names no item.");
+        else if (!prototypes.Has(entry.AsString()))
+            problems.push_back("Item line '" + key + "' names '" + entry.AsString() + "', which is no character prototype.");
+        const IntRange* range = balance.Setting072 ? balance.Setting072->TryGet(key) : nullptr;
+        if (!range)
+            problems.push_back("Item line '" + key + "' has no count range.");
+        else if (range->Min < 1 || range->Max < range->Min)
+            problems.push_back("Item line '" + key + "' has the count range " + std::to_string(range->Min) + " to " + std::to_string(range->Max) + ".");
     }
     return problems;
 }

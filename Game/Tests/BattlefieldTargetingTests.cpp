@@ -109,6 +109,26 @@ TEST_F(TargetingTest, RangesReachTheCandidatesEdgeAndTheToughestIsTheNearerOfEqu
     EXPECT_EQ(field->FindToughestEnemy(*hero, false, 3.0f), nullptr);
 }
 
+// Active effect 9 hides a character from every enemy query and the range list;
+// other effects do not, and it counts again once the effect is gone.
+TEST_F(TargetingTest, ACharacterUnderEffectNineIsSkippedByTheTargetQueries)
+{
+    std::shared_ptr<FieldCharacter> hidden = Enemy({1, 0, 0});
+    std::shared_ptr<FieldCharacter> visible = Enemy({5, 0, 0});
+    hidden->ActiveEffects.Set(9, 1.0f);
+    visible->ActiveEffects.Set(8, 1.0f);
+    EXPECT_TRUE(hidden->HasActiveEffect9());
+    EXPECT_FALSE(visible->HasActiveEffect9());
+    EXPECT_FALSE(Battlefield::IsEligibleEnemy(*hero, *hidden));
+    EXPECT_EQ(field->FindNearestEnemy(*hero, false), visible.get());
+    EXPECT_EQ(field->FindNearestEnemyToPoint(*hero, {1, 0, 0}, 100.0f), visible.get());
+    EXPECT_EQ(field->FindOpponentsInRange(*hero, 0, 0, 100.0f), std::vector<Character*>{visible.get()});
+    const std::vector<Character*> inRange = field->GetCharactersInRange(0, 0, 100.0f);
+    EXPECT_EQ(std::count(inRange.begin(), inRange.end(), hidden.get()), 0);
+    hidden->ActiveEffects.Remove(9);
+    EXPECT_EQ(field->FindNearestEnemy(*hero, false), hidden.get()) << "the effect is gone";
+}
+
 TEST_F(TargetingTest, ARemovedCharacterIsNeverReturnedNorCounted)
 {
     std::shared_ptr<FieldCharacter> enemy = Enemy({1, 0, 0});

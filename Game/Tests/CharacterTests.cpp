@@ -2,6 +2,7 @@
 // resolution, and the stat formula on a table of cases.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -454,6 +455,84 @@ TEST_F(CharacterTest, TheBestStackKeepsTheFirstOfEqualCountsAndAnActiveRunsLists
     owners->runEquipment = nullptr;
     owners->runItems = nullptr;
     EXPECT_TRUE(hero->OwnsItemNamed("sword"));
+}
+
+// The lookups over slots and collection: the other stack of an id (slots first,
+// never the given one), the first collection stack of a kind, the best count's
+// lead, a flagged stack that is only in the collection, and the collection's marks.
+TEST_F(CharacterTest, StackLookupsSkipTheGivenStackAndFlaggedStacksCountOnlyOutsideTheSlots)
+{
+    Prototype("p", CharacterKind::Fighter);
+    CharacterRef hero = Hero("p");
+    ItemStackRef worn = Stack("ring", ItemType::Weapon, 2);
+    ItemStackRef spare = Stack("ring", ItemType::Weapon, 5);
+    ItemStackRef helm = Stack("helm", ItemType::Armour, 1);
+    Equip(*hero, EquipmentSlotKind::Weapon, worn);
+    hero->Items.Stacks = {helm, spare};
+
+    EXPECT_EQ(hero->FindOtherStackNamed("ring", nullptr), worn) << "slots before the collection";
+    EXPECT_EQ(hero->FindOtherStackNamed("ring", worn.get()), spare);
+    EXPECT_EQ(hero->FindOtherStackNamed("ring", spare.get()), worn);
+    EXPECT_EQ(hero->FindOtherStackNamed("helm", helm.get()), nullptr) << "the only stack of its id";
+    EXPECT_EQ(hero->FindSecondaryOfKind(ItemType::Weapon), spare) << "the slots are not searched";
+    EXPECT_EQ(hero->FindSecondaryOfKind(ItemType::Armour), helm);
+    EXPECT_EQ(hero->FindSecondaryOfKind(ItemType::None), nullptr);
+
+    struct AdvantageCase
+    {
+        ItemStackRef stack;
+        int32_t advantage, best;
+    };
+    for (const AdvantageCase& c : {AdvantageCase{worn, 3, 5}, AdvantageCase{spare, 0, 5}, AdvantageCase{helm, 0, 1}})
+    {
+        int32_t best = -1;
+        EXPECT_EQ(hero->GetCountAdvantage(*c.stack, best), c.advantage) << c.stack->ItemId << " " << c.stack->Count;
+        EXPECT_EQ(best, c.best);
+    }
+
+    // Flag clear, equipped, foreign and flagged-in-the-collection.
+    struct OnlyCase
+    {
+        ItemStackRef stack;
+        bool flag, expected;
+    };
+    ItemStackRef foreign = Stack("ring", ItemType::Weapon, 1);
+    for (const OnlyCase& c : {OnlyCase{spare, false, false}, OnlyCase{worn, true, false}, OnlyCase{foreign, true, false}, OnlyCase{spare, true, true}})
+    {
+        c.stack->Equipped = c.flag;
+        EXPECT_EQ(hero->IsSecondaryOnly(c.stack.get()), c.expected) << c.stack->Count << " flag " << c.flag;
+    }
+    EXPECT_THROW(hero->IsSecondaryOnly(nullptr), OrvanEngine::NullReferenceException);
+
+    hero->Items.Marks.Set("ring", true);
+    hero->Items.Marks.Set("helm", false);
+    EXPECT_TRUE(hero->IsSecondaryMarked(*worn->get_Item()));
+    EXPECT_FALSE(hero->IsSecondaryMarked(*helm->get_Item()));
+    Game::Item unmarked;
+    unmarked.Id = "axe";
+    EXPECT_FALSE(hero->IsSecondaryMarked(unmarked));
+}
+
+// The record's item counts over the tuned level range, both ends included, and
+// that sum scaled.
+TEST_F(CharacterTest, TheRangeSumAddsTheCountsOfTheTunedLevelsInclusive)
+{
+    Prototype("p", CharacterKind::Fighter);
+    CharacterRef hero = Hero("p");
+    for (auto [level, count] : {std::pair{1, 100}, {2, 3}, {4, 5}, {5, 7}, {6, 1000}})
+        hero->Stats.ItemsByLevel.Set(level, count);
+    CharacterSeams::Tuning().StatRangeFirst = 2;
+    CharacterSeams::Tuning().StatRangeLast = 5;
+    CharacterSeams::Tuning().RangeFactor = 0.5;
+    EXPECT_EQ(hero->SumStatRange(), 15) << "levels 2 to 5; level 3 has no count";
+    EXPECT_DOUBLE_EQ(hero->GetRangeValue(), 7.5);
+    CharacterSeams::Tuning().StatRangeFirst = 7;
+    EXPECT_EQ(hero->SumStatRange(), 0) << "an empty range";
+    CharacterSeams::Tuning().StatRangeFirst = 6;
+    CharacterSeams::Tuning().StatRangeLast = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(hero->SumStatRange(), 1000) << "a range to the largest key ends";
+    hero->Stats.ItemsByLevel.Set(7, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(hero->SumStatRange(), std::numeric_limits<int32_t>::max()) << "a sum past the int range is held at its end";
 }
 
 // The movement lock on a table of cases: forced, a companion that never moves by

@@ -14,6 +14,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/UpgradeCostCalculator.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
@@ -299,6 +300,29 @@ TEST_F(ItemRollTest, UpgradePricesTakeTheFixedTableOnlyUpToLevelTwentyBeforeAnyC
     ASSERT_TRUE(CostCalculator::Current());
     EXPECT_DOUBLE_EQ(CostCalculator::Current()->GetCost({2, false}), 27.0);
     EXPECT_EQ(calculator.GetLevelNumber(), 1) << "at least floor 1";
+}
+
+// The level entry is the registry's floor of the player's number (at least
+// floor 1), the last floor past the list, none without floors.
+TEST_F(ItemRollTest, TheLevelEntryIsTheFloorOfThePlayersNumberHeldToTheList)
+{
+    UpgradeCostCalculator calculator(player);
+    EXPECT_EQ(calculator.GetLevelEntry(), nullptr) << "no registry";
+    auto levels = std::make_shared<DungeonLevelRegistry>();
+    ServiceRegistry::set_DungeonLevels(levels);
+    EXPECT_EQ(calculator.GetLevelEntry(), nullptr) << "no floors";
+    std::vector<FloorDefinitionRef> floors = {std::make_shared<FloorDefinition>(), std::make_shared<FloorDefinition>(), std::make_shared<FloorDefinition>()};
+    levels->set_Floors(floors);
+    const struct
+    {
+        int32_t floorIndex;
+        size_t expected;
+    } cases[] = {{-1, 0}, {-5, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {40, 2}};
+    for (const auto& c : cases)
+    {
+        player->SetFloorIndex(c.floorIndex, true);
+        EXPECT_EQ(calculator.GetLevelEntry(), floors[c.expected]) << "floor index " << c.floorIndex;
+    }
 }
 
 TEST(ModifierTable, LinesDefineModifiersByPerkNameOrNumberAndABadLineKeepsTheOldDefinitions)

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
+#include "Game/Base/GameRandom.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Mode/ModeRewards.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeStageTable.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
@@ -72,10 +76,12 @@ struct ModeRewardsWorld : FightWorld
     std::unique_ptr<ModeRewardRules> rules;
     CharacterRef hero;
     int saves = 0;
+    std::shared_ptr<GameConfig> config = std::make_shared<GameConfig>();
 
     void SetUp() override
     {
         FightWorld::SetUp();
+        ConfigProvider::Current().SetConfig(config);
         ModeRewardBuilder::KindRule() = std::make_shared<CoinRule>();
         hero = Add("Hero", 4, 5, true);
         model->player->characters.push_back(hero);
@@ -97,6 +103,7 @@ struct ModeRewardsWorld : FightWorld
         rules.reset();
         ModeRewardBuilder::KindRule() = nullptr;
         hero.reset();
+        ConfigProvider::Current().Reset();
         FightWorld::TearDown();
     }
     void PlayEntry()
@@ -196,6 +203,35 @@ TEST_F(ModeRewardsWorld, TheBuilderDrawsOneLineAnIdNothingKnowsGivesAnEmptyRewar
     EXPECT_EQ(b.Build(zero.get()), nullptr) << "no line is drawn";
     EXPECT_EQ(ModeRewardBuilder::DrawRewardId(zero.get()), "");
     EXPECT_THROW(ModeRewardBuilder::DrawRewardId(nullptr), std::exception);
+}
+
+// A content definition's id is added as that definition (an item-line one
+// through the layouts' table); a key only the item-line table holds becomes one
+// line of the entry's item; both counted by the balance range.
+TEST_F(ModeRewardsWorld, TheBuilderAddsDefinitionsAndItemLineKeysThroughTheLayoutsTable)
+{
+    auto lines = std::make_shared<OrderedDict<std::string, JsonValue>>();
+    lines->Set("emote.2", JsonValue("card.emote.2"));
+    lines->Set("token.rare", JsonValue("card.token"));
+    config->Layouts.NamedSet = lines;
+    auto ranges = std::make_shared<OrderedDict<std::string, IntRange>>();
+    ranges->Set("emote.2", IntRange{5, 5});
+    ranges->Set("token.rare", IntRange{2, 2});
+    config->Balance.Setting072 = ranges;
+    ModeRewardBuilder b(model->player.get());
+    for (auto [id, item, count] : {std::tuple{"emote.2", "card.emote.2", 5}, {"token.rare", "card.token", 2}})
+    {
+        RewardRef line = b.Build(OneLine(id).get());
+        ASSERT_TRUE(line) << id;
+        ASSERT_EQ(line->itemLines.size(), 1u) << id;
+        EXPECT_EQ(line->itemLines[0]->id, item);
+        EXPECT_EQ(line->itemLines[0]->count, count);
+    }
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    RewardRef odd = b.Build(OneLine("token.gone").get());
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->IsEmpty()) << "a key the table lacks is told, not a line";
+    EXPECT_EQ(log.Count(), 1u);
 }
 
 TEST_F(ModeRewardsWorld, ThePendingListShowsTheModesQueuedRewardsMergedByLine)

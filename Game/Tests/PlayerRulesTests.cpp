@@ -108,6 +108,94 @@ TEST_F(RecordRules, LevelUpAtExactlyTheCost)
     EXPECT_TRUE(PlayerRules::IsPastIntro(player));
 }
 
+// The group's ids: unlocked through either record, available unless their
+// definition is disabled; other ids are reached unless the balance keys them,
+// and then only when always reached.
+TEST_F(RecordRules, ProgressIdsOfTheGroupAndOutsideIt)
+{
+    ProgressBalance& balance = ProgressBalance::Current();
+    balance.progressIdGroup = {"Forge", "Arena", "Vault"};
+    balance.progressIdDefinitions.Set("Arena", false);
+    balance.progressIdDefinitions.Set("Forge", true);
+    balance.progressKeys.Set("Market", 3);
+    balance.progressKeys.Set("Tower", 5);
+    balance.alwaysReachedKeys = {"Tower"};
+    EXPECT_FALSE(PlayerRules::HasAnyUnlockedOfGroup(player)) << "no active character";
+    AddHero(1);
+    EXPECT_FALSE(PlayerRules::HasAnyUnlockedOfGroup(player));
+    EXPECT_EQ(PlayerRules::CountReachedOfGroup(player), 0);
+    player.levelRecord.RewardTypeNames = {"Arena"};
+    player.get_ActiveCharacter()->Stats.RewardTypeNames = {"Vault"};
+    EXPECT_TRUE(PlayerRules::HasAnyUnlockedOfGroup(player));
+    EXPECT_EQ(PlayerRules::GetAvailableProgressIds(player), (std::vector<std::string>{"Vault"})) << "Arena's definition is disabled";
+    EXPECT_EQ(PlayerRules::CountReachedOfGroup(player), 2);
+    const struct
+    {
+        const char* id;
+        bool available, reached;
+    } cases[] = {{"Forge", true, false}, {"Arena", false, true}, {"Vault", true, true}, {"Cellar", true, true}, {"Market", true, false}, {"Tower", true, true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PlayerRules::IsProgressIdAvailable(c.id), c.available) << c.id;
+        EXPECT_EQ(PlayerRules::IsProgressIdReached(player, c.id), c.reached) << c.id;
+    }
+}
+
+// The maxima of the two records, 0 without an active character; the level cap's
+// negation; each character limit with its own condition.
+TEST_F(RecordRules, RecordMaximaAndTheCharacterLimits)
+{
+    player.levelRecord.BestScore = 9;
+    EXPECT_EQ(PlayerRules::GetCappedBestScore(player), 0.0) << "no active character";
+    for (int32_t n = 1; n <= 4; ++n)
+        EXPECT_FALSE(PlayerRules::IsUnderCharacterLimit(player, n)) << n;
+    AddHero(0);
+    Character& hero = *player.get_ActiveCharacter();
+    player.levelRecord.BestFactor = 1.5;
+    hero.Stats.BestFactor = 2.5;
+    hero.Stats.BestScore = 4;
+    player.levelRecord.BestFlaggedDamage = 70;
+    hero.Stats.Event57Max = 6;
+    EXPECT_EQ(PlayerRules::GetCappedBestFactor(player), 2.5);
+    EXPECT_EQ(PlayerRules::GetCappedBestScore(player), 9.0);
+    EXPECT_EQ(PlayerRules::GetCappedBestFlaggedDamage(player), 70.0);
+    EXPECT_EQ(PlayerRules::GetCappedValueMaximum(player), 6);
+
+    ProgressBalance& balance = ProgressBalance::Current();
+    balance.levelCap = 10;
+    player.level = 9;
+    EXPECT_TRUE(PlayerRules::IsBelowLevelCap(player));
+    player.level = 10;
+    EXPECT_FALSE(PlayerRules::IsBelowLevelCap(player));
+
+    balance.characterLimits = {3, 3, 3, 3};
+    balance.requiredCappedLevel = 2;
+    for (int32_t n = 1; n <= 4; ++n)
+        hero.Items.Values[n] = 2;
+    // Nothing completed, the feature off, the capped level 0: only counter 2 is open.
+    EXPECT_EQ((std::vector<bool>{PlayerRules::IsUnderCharacterLimit(player, 1), PlayerRules::IsUnderCharacterLimit(player, 2),
+                                 PlayerRules::IsUnderCharacterLimit(player, 3), PlayerRules::IsUnderCharacterLimit(player, 4)}),
+              (std::vector<bool>{false, true, false, false}));
+    player.levelRecord.CompletedCount = 1;
+    balance.levelRecordFeature = true;
+    player.levelRecord.HighestFloor = 2;
+    for (int32_t n = 1; n <= 4; ++n)
+        EXPECT_TRUE(PlayerRules::IsUnderCharacterLimit(player, n)) << n;
+    hero.Items.Values[3] = 3;
+    EXPECT_FALSE(PlayerRules::IsUnderCharacterLimit(player, 3)) << "at its limit";
+    EXPECT_THROW(PlayerRules::IsUnderCharacterLimit(player, 5), OrvanEngine::ArgumentOutOfRangeException);
+}
+
+TEST_F(RecordRules, TheIntroFeatureOpensByItsFlagOrTheOverride)
+{
+    EXPECT_FALSE(PlayerRules::IsIntroFeatureOpen(player));
+    player.flagOverride = true;
+    EXPECT_TRUE(PlayerRules::IsIntroFeatureOpen(player));
+    player.flagOverride = false;
+    player.flags.push_back(PlayerRules::kIntroFeatureFlag);
+    EXPECT_TRUE(PlayerRules::IsIntroFeatureOpen(player));
+}
+
 TEST_F(RecordRules, CountersTimersAndBaseAmounts)
 {
     ProgressBalance& balance = ProgressBalance::Current();

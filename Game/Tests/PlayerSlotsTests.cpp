@@ -4,6 +4,12 @@
 // open slot whose definition went away.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -62,6 +68,44 @@ struct PlayerSlotsWorld : GameWorld
         return *slot;
     }
 };
+
+// The kind ranks: a name the balance flags first (10), then the kind table, the
+// first of equal ranks kept, for the definition's items or its product's.
+TEST_F(PlayerSlotsWorld, RewardKindsRankFlaggedNamesFirstAndTheBestItemIsTheFirstOfTheHighestRank)
+{
+    auto config = std::make_shared<GameConfig>();
+    config->Balance.NamedEntries = {{EnumText(CurrencyKind::Keys), true}, {EnumText(CurrencyKind::Coins), false}};
+    ConfigProvider::Current().SetConfig(config);
+    const struct
+    {
+        std::string name;
+        int32_t rank;
+    } cases[] = {{EnumText(CurrencyKind::Keys), 10},           {EnumText(static_cast<ContentKind>(16)), 9}, {EnumText(static_cast<ContentKind>(13)), 5},
+                 {EnumText(CurrencyKind::Gems), 4},            {EnumText(CurrencyKind::Coins), 1},           {EnumText(static_cast<ContentKind>(0)), 1},
+                 {"nothing", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SlotDefinition::RankRewardKind(c.name), c.rank) << c.name;
+
+    const std::map<std::string, std::string> kinds = {{"gem", EnumText(CurrencyKind::Gems)}, {"key", EnumText(CurrencyKind::Keys)},
+                                                      {"key2", EnumText(CurrencyKind::Keys)}, {"coin", EnumText(CurrencyKind::Coins)}};
+    SlotSettings::RewardItemKind() = [&](const std::string& id) { return kinds.at(id); };
+    SlotSettings::ProductItems() = [](const std::string& id) -> std::optional<std::vector<std::string>> {
+        if (id == "bundle")
+            return std::vector<std::string>{"coin", "gem"};
+        return std::nullopt;
+    };
+    SlotDefinition d;
+    d.rewardItems = {"coin", "gem", "key", "key2"};
+    EXPECT_EQ(d.GetBestRewardItem(), std::optional<std::string>("key")) << "the flagged kind, first of two";
+    d.productId = "bundle";
+    EXPECT_EQ(d.GetBestRewardItem(), std::optional<std::string>("gem")) << "the product's items, not the definition's";
+    d.productId = "gone";
+    EXPECT_EQ(d.GetBestRewardItem(), std::nullopt);
+    d.productId.clear();
+    d.rewardItems.clear();
+    EXPECT_EQ(d.GetBestRewardItem(), std::nullopt);
+    ConfigProvider::Current().Reset();
+}
 
 TEST_F(PlayerSlotsWorld, UsableSlotsNeedAProductOrOneToThreeItems)
 {

@@ -86,7 +86,7 @@ struct RewardSourceWorld : GameWorld
     }
     void TearDown() override
     {
-        ItemLineRules::Table() = nullptr;
+        ItemLineRules::Reset();
         ItemStack::RollModifier() = savedRoll;
         ItemRollRanges::Reset();
         ItemTables::Reset();
@@ -158,24 +158,52 @@ TEST_F(RewardSourceWorld, AnItemOfTheDefinitionsTierAtADrawnLevel)
     EXPECT_THROW(none.AddItem(player.get(), "tier.3"), OrvanEngine::NullReferenceException) << "the catalogue has no charm";
 }
 
-TEST_F(RewardSourceWorld, AnItemLineComesFromTheTableCountedByTheBalanceRange)
+// A type-14 definition takes its item from the floor layouts' item-line table,
+// which is published from the start: an id the table lacks is its missing-key
+// error (never the missing table's null reference), an entry that names no item
+// a format error, and a table published in its place answers instead.
+TEST_F(RewardSourceWorld, AnItemLineComesFromTheLayoutsTableCountedByTheBalanceRange)
 {
-    Reward noTable;
-    EXPECT_THROW(noTable.AddItem(player.get(), "emote.1"), OrvanEngine::NullReferenceException);
+    Reward noEntry;
+    EXPECT_FALSE(ItemLineRules::HasEntry("emote.1")) << "the configuration has no item lines";
+    EXPECT_THROW(noEntry.AddItem(player.get(), "emote.1"), OrvanEngine::KeyNotFoundException);
+
+    auto lines = std::make_shared<OrderedDict<std::string, JsonValue>>();
+    lines->Set("emote.1", JsonValue("card.emote.1"));
+    lines->Set("emote.2", JsonValue(3));
+    lines->Set("emote.3", JsonValue(""));
+    config->Layouts.NamedSet = lines;
+    auto ranges = std::make_shared<OrderedDict<std::string, IntRange>>();
+    for (const char* key : {"emote.1", "emote.2", "emote.3"})
+        ranges->Set(key, IntRange{2, 4});
+    config->Balance.Setting072 = ranges;
+    {
+        ScopedRandomSource random;
+        random.QueueInt(1);
+        Reward r;
+        r.AddItem(player.get(), "emote.1");
+        ASSERT_EQ(r.itemLines.size(), 1u);
+        EXPECT_EQ(r.itemLines[0]->id, "card.emote.1");
+        EXPECT_EQ(r.itemLines[0]->count, 3);
+    }
+    EXPECT_TRUE(ItemLineRules::HasEntry("emote.2"));
+    EXPECT_FALSE(ItemLineRules::HasEntry("emote.4"));
+    for (const char* unnamed : {"emote.2", "emote.3"})
+    {
+        Reward r;
+        EXPECT_THROW(r.AddItem(player.get(), unnamed), OrvanEngine::FormatException) << unnamed;
+        EXPECT_TRUE(r.itemLines.empty()) << unnamed;
+    }
 
     ItemLineRules::Table() = std::make_shared<ItemLines>();
-    auto ranges = std::make_shared<OrderedDict<std::string, IntRange>>();
-    ranges->Set("emote.1", IntRange{2, 4});
-    config->Balance.Setting072 = ranges;
     ScopedRandomSource random;
-    random.QueueInt(1);
+    random.QueueInt(0);
     Reward r;
     r.AddItem(player.get(), "emote.1");
     ASSERT_EQ(r.itemLines.size(), 1u);
     EXPECT_EQ(r.itemLines[0]->id, "card.emote.1");
-    EXPECT_EQ(r.itemLines[0]->count, 3);
-    EXPECT_TRUE(ItemLineRules::HasEntry("emote.1"));
-    EXPECT_FALSE(ItemLineRules::HasEntry("emote.2"));
+    EXPECT_EQ(r.itemLines[0]->count, 2);
+    EXPECT_FALSE(ItemLineRules::HasEntry("emote.2")) << "the published table, not the layouts'";
 }
 
 TEST_F(RewardSourceWorld, TheQueuedKind4ValueCountsPendingSummaryRewardsAndTheCharactersShare)

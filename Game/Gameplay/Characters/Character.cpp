@@ -659,6 +659,57 @@ int32_t Character::CountItemsNamed(const std::string& itemId)
     return n;
 }
 
+bool Character::IsSecondaryOnly(const ItemStack* stack)
+{
+    const ItemStack& s = Deref(stack);
+    if (!s.Equipped || IsEquipped(s))
+        return false;
+    return IsInSecondary(s);
+}
+
+ItemStackRef Character::FindOtherStackNamed(const std::string& itemId, const ItemStack* stack)
+{
+    for (const EquipmentSlotRef& s : get_EquipmentList())
+        if (s && s->Stack && s->Stack.get() != stack && s->Stack->ItemId == itemId)
+            return s->Stack;
+    for (const ItemStackRef& s : get_SecondaryList())
+        if (s && s.get() != stack && s->ItemId == itemId)
+            return s;
+    return nullptr;
+}
+
+ItemStackRef Character::FindSecondaryOfKind(ItemType kind)
+{
+    for (const ItemStackRef& s : get_SecondaryList())
+        if (s && Deref(s->get_Item().get()).Type == kind)
+            return s;
+    return nullptr;
+}
+
+int32_t Character::GetCountAdvantage(const ItemStack& stack, int32_t& best)
+{
+    bool tie = false;
+    best = GetBestCountOfKind(Deref(stack.get_Item().get()).Type, tie);
+    return std::max(best - stack.get_TotalCount(), 0);
+}
+
+bool Character::IsSecondaryMarked(const Item& item) const
+{
+    const bool* mark = Items.Marks.TryGet(item.Id);
+    return mark && *mark;
+}
+
+int32_t Character::SumStatRange() const
+{
+    const CharacterTuning& t = Tuning();
+    int64_t sum = 0;
+    // Over the record's entries, not the keys: a range may span every int.
+    for (const auto& [level, count] : Stats.ItemsByLevel)
+        if (level >= t.StatRangeFirst && level <= t.StatRangeLast)
+            sum += count;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
 ItemStackRef Character::GetBestStack()
 {
     ItemStackRef best;

@@ -202,6 +202,10 @@ public:
     void ApplyLayer();
     bool IsFarFrom(float x, float y, float z) const;
     bool IsIdleAndFarFrom(float x, float y, float z) const;
+    // The record's item counts over the tuning's level range, and that sum
+    // times the tuning's factor.
+    int32_t SumStatRange() const;
+    double GetRangeValue() const { return CharacterSeams::Tuning().RangeFactor * SumStatRange(); }
 
     // ---- Stats (includeBuffs: whether the buff service's part counts) -------
     virtual double GetMaxHealth(bool includeBuffs);
@@ -255,6 +259,16 @@ public:
     bool HasSecondaryNamed(const std::string& itemId);
     bool OwnsItemNamed(const std::string& itemId) { return HasEquippedItemNamed(itemId) || HasSecondaryNamed(itemId); }
     int32_t CountItemsNamed(const std::string& itemId);
+    // Flagged, not equipped and in the collection; none: the null-reference error.
+    bool IsSecondaryOnly(const ItemStack* stack);
+    // The first stack of the slots, then of the collection, with the id that is not the given one.
+    ItemStackRef FindOtherStackNamed(const std::string& itemId, const ItemStack* stack);
+    // The first stack of the collection whose item has the kind.
+    ItemStackRef FindSecondaryOfKind(ItemType kind);
+    // How far the best stack of the stack's kind is ahead of it (at least 0).
+    int32_t GetCountAdvantage(const ItemStack& stack, int32_t& best);
+    // The collection's mark for the item; false without one.
+    bool IsSecondaryMarked(const Item& item) const;
     ItemStackRef GetBestStack();
     int32_t GetBestCountOfKind(ItemType kind, bool& tie);
     void CacheBestStack();
@@ -265,6 +279,8 @@ public:
     bool HasAbilityId(int32_t id) const;
     bool HasActiveEffects() const { return ActiveEffects.Count() > 0; }
     bool HasActiveEffect(int32_t kind) const { return ActiveEffects.ContainsKey(kind); }
+    // Under effect 9 nothing targets the character.
+    bool HasActiveEffect9() const { return HasActiveEffects() && HasActiveEffect(9); }
     bool HasBlockingEffect() const;
     bool IsMovementLocked() { return Lock.IsLocked(); }
 

@@ -124,6 +124,11 @@ struct CharacterTuning
     float StrikeFirstValue = 0.25f;
     float StrikeSecondValue = 0.5f;
     int32_t StrikeCount = 1;
+    // The levels whose item counts Character::SumStatRange adds, inclusive, and
+    // the factor Character::GetRangeValue scales that sum by.
+    int32_t StatRangeFirst = 1;
+    int32_t StatRangeLast = 10;
+    double RangeFactor = 1.0;
 
     static constexpr float kAttackRateCap = 6.0f;
     static constexpr float kCritChanceCap = 0.5f;

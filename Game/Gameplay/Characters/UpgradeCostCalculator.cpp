@@ -7,6 +7,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -62,6 +63,16 @@ double UpgradeCostCalculator::GetCost(const UpgradeEntry& entry)
 }
 
 int32_t UpgradeCostCalculator::GetLevelNumber() const { return std::max(Deref(m_Player.get()).GetFloorIndex(false) + 1, 1); }
+
+std::shared_ptr<FloorDefinition> UpgradeCostCalculator::GetLevelEntry() const
+{
+    const int32_t number = GetLevelNumber();
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    if (!levels || levels->get_Floors().empty())
+        return nullptr;
+    const auto& floors = levels->get_Floors();
+    return floors[std::min(static_cast<size_t>(number - 1), floors.size() - 1)];
+}
 
 void UpgradeCostCalculator::InstallForModelPlayer()
 {

@@ -10,6 +10,7 @@ namespace Game
 {
 class Player;
 class FloorState;
+class FloorDefinition;
 
 // An upgrade whose next level is priced.
 struct UpgradeEntry
@@ -48,6 +49,9 @@ public:
     double GetCost(const UpgradeEntry& entry) override;
     // The floor number the per-level balance entry is read for: max(floor index + 1, 1).
     int32_t GetLevelNumber() const;
+    // The dungeon registry's floor of that number, the last one past its list;
+    // none without a registry or floors.
+    std::shared_ptr<FloorDefinition> GetLevelEntry() const;
 
     static const double (&FixedPrices())[kFixedPriceLevels];
     // The price factor of the current floor's mode run; none: the default factor.

@@ -51,7 +51,7 @@ Character* BestEnemy(const std::vector<CharacterRef>& list, Character& attacker,
 
 bool Battlefield::IsEligibleEnemy(Character& attacker, Character& candidate)
 {
-    return &candidate != &attacker && !candidate.IsDead && !attacker.IsAllyOf(candidate) && !candidate.IsUntargetable;
+    return &candidate != &attacker && !candidate.IsDead && !attacker.IsAllyOf(candidate) && !candidate.IsUntargetable && !candidate.HasActiveEffect9();
 }
 
 Character* Battlefield::FindNearestEnemy(Character& attacker, bool requireLineOfSight) const
@@ -174,7 +174,7 @@ std::vector<Character*> Battlefield::GetCharactersInRange(float centerX, float c
 {
     std::vector<Character*> found;
     for (const CharacterRef& ref : characters)
-        if (ref && !ref->IsDead && !ref->IsUntargetable && WithinGround(*ref, centerX, centerZ, radius))
+        if (ref && !ref->IsDead && !ref->IsUntargetable && !ref->HasActiveEffect9() && WithinGround(*ref, centerX, centerZ, radius))
             found.push_back(ref.get());
     return found;
 }

@@ -5,6 +5,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Base/Text.h"
+#include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Player/Player.h"
 
@@ -120,7 +121,8 @@ int32_t CharacterItemLevelSource::GetLevel(int32_t itemType) const
 // ---- Reward items -----------------------------------------------------------------
 std::function<bool(const std::string&)>& ItemRewardRules::ItemCheck()
 {
-    static std::function<bool(const std::string&)> s_Check;
+    // The content definitions are what Reward::AddItem reads an id against.
+    static std::function<bool(const std::string&)> s_Check = &RewardBuilder::IsDefinitionId;
     return s_Check;
 }
 

@@ -117,7 +117,7 @@ private:
 // The rules the mode's reward builder adds reward items by.
 struct ItemRewardRules
 {
-    // The configuration's item check for an id; unset: the null-reference error.
+    // Whether an id is a content definition's; unset: the null-reference error.
     static std::function<bool(const std::string& id)>& ItemCheck();
     // The balance's item flag, used outside a mode run.
     static bool& BalanceItemFlag();

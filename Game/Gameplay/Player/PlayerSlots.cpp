@@ -1,7 +1,9 @@
 #include "Game/Gameplay/Player/PlayerSlots.h"
 
 #include "Game/Base/Errors.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ConfigEnums.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Events/GameEvents.h"
@@ -133,6 +135,9 @@ int32_t SlotDefinition::RankRewardKind(const std::string& kindName)
         {EnumText(static_cast<ContentKind>(11)), 4}, {EnumText(CurrencyKind::Energy), 3},           {EnumText(static_cast<ContentKind>(12)), 3},
         {EnumText(CurrencyKind::Keys), 2},           {EnumText(static_cast<ContentKind>(5)), 2},  {EnumText(CurrencyKind::Coins), 1},
     };
+    // A name the balance flags outranks every kind.
+    if (Core::ServiceRegistry::get_Balance().IsFlaggedEntryName(kindName))
+        return 10;
     for (const auto& [name, rank] : ranks)
         if (name == kindName)
             return rank;

@@ -287,6 +287,84 @@ bool PlayerRules::UnlockProgressId(Player& player, const std::string& idName)
     return false;
 }
 
+bool PlayerRules::IsIntroFeatureOpen(const Player& player) { return player.flagOverride || player.HasFlag(kIntroFeatureFlag); }
+
+bool PlayerRules::IsProgressIdAvailable(const std::string& idName)
+{
+    const bool* enabled = ProgressBalance::Current().progressIdDefinitions.TryGet(idName);
+    return !enabled || *enabled;
+}
+
+bool PlayerRules::IsProgressIdReached(const Player& player, const std::string& idName)
+{
+    const ProgressBalance& b = ProgressBalance::Current();
+    if (RulesListHas(b.progressIdGroup, idName))
+        return IsProgressIdUnlocked(player, idName);
+    if (!b.progressKeys.ContainsKey(idName))
+        return true;
+    return RulesListHas(b.alwaysReachedKeys, idName);
+}
+
+bool PlayerRules::HasAnyUnlockedOfGroup(const Player& player)
+{
+    for (const std::string& id : ProgressBalance::Current().progressIdGroup)
+        if (IsProgressIdUnlocked(player, id))
+            return true;
+    return false;
+}
+
+std::vector<std::string> PlayerRules::GetAvailableProgressIds(const Player& player)
+{
+    std::vector<std::string> ids;
+    for (const std::string& id : ProgressBalance::Current().progressIdGroup)
+        if (IsProgressIdUnlocked(player, id) && IsProgressIdAvailable(id))
+            ids.push_back(id);
+    return ids;
+}
+
+int32_t PlayerRules::CountReachedOfGroup(const Player& player)
+{
+    int32_t n = 0;
+    for (const std::string& id : ProgressBalance::Current().progressIdGroup)
+        n += IsProgressIdReached(player, id) ? 1 : 0;
+    return n;
+}
+
+namespace
+{
+template <class T>
+T RulesCappedMaximum(const Player& player, T LevelRecord::*field)
+{
+    const Character* active = player.characters.empty() ? nullptr : player.get_ActiveCharacter();
+    return active ? std::max(player.levelRecord.*field, active->Stats.*field) : T{};
+}
+} // namespace
+
+double PlayerRules::GetCappedBestFactor(const Player& player) { return RulesCappedMaximum(player, &LevelRecord::BestFactor); }
+double PlayerRules::GetCappedBestScore(const Player& player) { return RulesCappedMaximum(player, &LevelRecord::BestScore); }
+double PlayerRules::GetCappedBestFlaggedDamage(const Player& player) { return RulesCappedMaximum(player, &LevelRecord::BestFlaggedDamage); }
+int32_t PlayerRules::GetCappedValueMaximum(const Player& player) { return RulesCappedMaximum(player, &LevelRecord::Event57Max); }
+
+bool PlayerRules::IsUnderCharacterLimit(const Player& player, int32_t n)
+{
+    if (n < 1 || n > 4)
+        ThrowArgumentOutOfRange("A character limit is numbered 1 to 4.");
+    const Character* active = RulesActiveOrNone(player);
+    if (!active)
+        return false;
+    const ProgressBalance& b = ProgressBalance::Current();
+    if (active->Items.Values[n] >= b.characterLimits[static_cast<size_t>(n - 1)])
+        return false;
+    const bool counted = LevelRecordParts::Count(player.levelRecord) > 0;
+    switch (n)
+    {
+    case 1: return counted;
+    case 3: return b.levelRecordFeature && counted;
+    case 4: return HasRequiredCappedLevel(player);
+    default: return true;
+    }
+}
+
 bool PlayerRules::HasUnlockedKey(const Player& player, const std::string& key)
 {
     const Character* active = RulesActiveOrNone(player);

@@ -69,6 +69,15 @@ struct ProgressBalance
     bool levelRecordFeature = false;
     bool levelRecordFeatureAlways = false;
     bool optionReferenceSwitch = false;
+    // Progress ids by name: the static group the group queries walk, the ids
+    // with a definition (true: enabled), the balance's progress keys and the
+    // keys that count as reached whatever the balance holds.
+    std::vector<std::string> progressIdGroup;
+    OrderedDict<std::string, bool> progressIdDefinitions;
+    OrderedDict<std::string, double> progressKeys;
+    std::vector<std::string> alwaysReachedKeys;
+    // The limits of the active character's progress counters 1 to 4.
+    std::array<int32_t, 4> characterLimits{};
 
     // Self-running progress.
     double useCost = 1;
@@ -171,6 +180,10 @@ struct PlayerRules
     static bool CanLevelUp(Player& player);
     static float GetLevelProgress(Player& player);
     static bool IsAtLevelCap(const Player& player);
+    static bool IsBelowLevelCap(const Player& player) { return !IsAtLevelCap(player); }
+    // The intro feature's flag, or the record's flag override.
+    static constexpr const char* kIntroFeatureFlag = "IntroFeature";
+    static bool IsIntroFeatureOpen(const Player& player);
     static bool IsPastIntro(const Player& player);
     static int32_t GetCappedLevel(const Player& player);
     static bool HasRequiredCappedLevel(const Player& player);
@@ -190,6 +203,23 @@ struct PlayerRules
     // Over the three item kind lists: the entries of each kind's inventory group whose
     // item is an unlocked key (a kind without a group: the missing-key error).
     static int32_t CountUnlockedInventoryKeys(const Player& player);
+    // An id without a definition, or with an enabled one.
+    static bool IsProgressIdAvailable(const std::string& idName);
+    // Ids of the group by their unlock; others when the balance has no key for
+    // them or they are always reached.
+    static bool IsProgressIdReached(const Player& player, const std::string& idName);
+    static bool HasAnyUnlockedOfGroup(const Player& player);
+    static std::vector<std::string> GetAvailableProgressIds(const Player& player);
+    static int32_t CountReachedOfGroup(const Player& player);
+
+    // ---- The maxima of the player's and the active character's records (0 without one)
+    static double GetCappedBestFactor(const Player& player);
+    static double GetCappedBestScore(const Player& player);
+    static double GetCappedBestFlaggedDamage(const Player& player);
+    static int32_t GetCappedValueMaximum(const Player& player);
+    // The active character's progress counter n (1 to 4) below its limit, with
+    // the counter's own condition; false without an active character.
+    static bool IsUnderCharacterLimit(const Player& player, int32_t n);
 
     // ---- Floors and allowances ---------------------------------------------------------
     static double GetFloorFactor(const Player& player);

@@ -7,6 +7,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/TypeName.h"
 #include "Game/Config/ContentDefinitions.h"
+#include "Game/Config/AreaLayouts.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/MathUtil.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -336,9 +337,37 @@ void RewardSources::Reset()
     Populate() = &PopulateFromFloorTables;
 }
 
+namespace
+{
+class LayoutItemLineTable final : public IItemLineTable
+{
+public:
+    bool HasEntry(const std::string& key) override
+    {
+        const auto* lines = Lines();
+        return lines && lines->ContainsKey(key);
+    }
+    std::string GetItemFor(const std::string& key, Player&) override
+    {
+        const auto* lines = Lines();
+        const JsonValue* entry = lines ? lines->TryGet(key) : nullptr;
+        if (!entry)
+            ThrowKeyNotFound("The item-line table has no entry '" + key + "'.");
+        if (!entry->IsString() || entry->AsString().empty())
+            ThrowFormat("The item-line entry '" + key + "' names no item.");
+        return entry->AsString();
+    }
+
+private:
+    static const OrderedDict<std::string, JsonValue>* Lines() { return Core::ServiceRegistry::get_AreaLayouts().NamedSet.get(); }
+};
+} // namespace
+
+std::shared_ptr<IItemLineTable> ItemLineRules::LayoutTable() { return std::make_shared<LayoutItemLineTable>(); }
+
 std::shared_ptr<IItemLineTable>& ItemLineRules::Table()
 {
-    static auto* table = new std::shared_ptr<IItemLineTable>();
+    static auto* table = new std::shared_ptr<IItemLineTable>(LayoutTable());
     return *table;
 }
 bool ItemLineRules::HasEntry(const std::string& key) { return Deref(Table().get()).HasEntry(key); }

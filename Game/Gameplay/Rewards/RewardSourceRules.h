@@ -28,8 +28,13 @@ public:
 
 struct ItemLineRules
 {
-    // Published by whatever holds the table; none: the null-reference error.
+    // The floor layouts' table of the current configuration unless another is
+    // published; none: the null-reference error.
     static std::shared_ptr<IItemLineTable>& Table();
+    // The table read from the configuration's area layouts on each call, so a
+    // newer configuration takes effect at once. An entry is the item's id.
+    static std::shared_ptr<IItemLineTable> LayoutTable();
+    static void Reset() { Table() = LayoutTable(); }
     static bool HasEntry(const std::string& key);
     // One line: the entry's item for the player, counted by the balance's range for the key.
     static void AddFromTable(Reward& reward, const std::string& key, Player& player);
