@@ -319,6 +319,8 @@ TEST_F(ModeWorld, LeavingARunUnderWayGivesTheKitBackBeforeTheOwnHeroReturns)
 
 TEST_F(ModeWorld, ATeardownWhileARunIsEnteredTakesTheDirectorOffTheFloorsSpawner)
 {
+    const float distance = AppSettings::AiEngageDistance;
+    const bool levelRecords = ProgressBalance::Current().levelRecordFeature;
     auto counting = std::make_shared<CountingSpawner>();
     std::unique_ptr<ModeSystem> system = ModeSystem::Build(model->player.get(), counting, Config());
     // This world has no character pool: entering may stop at the preset hero's
@@ -333,6 +335,9 @@ TEST_F(ModeWorld, ATeardownWhileARunIsEnteredTakesTheDirectorOffTheFloorsSpawner
     ASSERT_EQ(counting->calls, std::vector<std::string>{"take"});
     system->Teardown();
     EXPECT_EQ(counting->calls, (std::vector<std::string>{"take", "drop"})) << "no state of the mode is left holding the director";
+    // The run was not left: the settings it replaced come back by hand.
+    AppSettings::AiEngageDistance = distance;
+    ProgressBalance::Current().levelRecordFeature = levelRecords;
     // Without a run entered there is nothing to take back.
     auto idle = std::make_shared<CountingSpawner>();
     system = ModeSystem::Build(model->player.get(), idle, Config());
