@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Mode/ModeDirector.h"
 #include "Game/Gameplay/Mode/ModeEndSequence.h"
+#include "Game/Gameplay/Mode/ModeFloorSpawner.h"
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
 #include "Game/Gameplay/Mode/ModeHints.h"
 #include "Game/Gameplay/Mode/ModeHud.h"
@@ -260,6 +261,105 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
     controller->SetActive(true);
     EXPECT_EQ(spawner.calls.size(), 4u) << "disposed: the controller is not followed";
     ProgressBalance::Current().levelRecordFeature = false;
+}
+
+TEST_F(ModeWorld, LeavingARunUnderWayGivesTheKitBackBeforeTheOwnHeroReturns)
+{
+    auto table = ModeStageTable::FromText(kStages, "stages");
+    auto run = std::make_shared<ModeRun>(table);
+    auto controller = std::make_shared<ModeController>();
+    ModeDirector director(&spawner, table, run, nullptr, ServiceRegistry::get_Events(), model->player.get());
+    PartySwitcher switcher(model->player.get(), ServiceRegistry::get_Events(), *model);
+    auto goals = std::make_shared<ModeChapterGoalList>(*table);
+    ModeKitTracker tracker(run, [&] { return std::make_shared<ModeKit>(model->player.get(), goals); });
+    auto stones = std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones"));
+    RunestoneDefinition ember;
+    ember.Name = "ember";
+    ember.Unlock = UnlockId::Blade;
+    stones->Set("ember", ember);
+    RunestoneCatalog::SetDefinitions(stones);
+    ModeTransition::Parts parts;
+    parts.controller = controller;
+    parts.spawner = &spawner;
+    parts.director = &director;
+    parts.run = run;
+    parts.entryFactors = std::make_shared<ModeEntryFactors>(table);
+    parts.heroSwitcher = &switcher;
+    parts.kitTracker = &tracker;
+    parts.config = Config();
+    parts.player = model->player.get();
+    ModeTransition transition(std::move(parts));
+
+    player().unlockIds = {7};
+    controller->SetActive(true);
+    const CharacterRef preset = player().characters.back();
+    ASSERT_EQ(preset.get(), player().get_ActiveCharacter());
+    const std::vector<int32_t> presetAbilities = preset->AbilityIds;
+    run->Start();   // the cycle's first entry: the kit is given
+    ASSERT_TRUE(tracker.get_Kit());
+    EXPECT_EQ(player().unlockIds, (std::vector<int32_t>{7, 1, 2}));
+    EXPECT_EQ(player().runestones.owned.size(), 1u) << "every runestone at level 1";
+    controller->SetActive(false);   // "mode off" in the middle of the entry
+    EXPECT_FALSE(tracker.get_Kit());
+    EXPECT_EQ(player().unlockIds, std::vector<int32_t>{7}) << "the saved record keeps none of the kit";
+    EXPECT_TRUE(player().runestones.owned.empty());
+    EXPECT_EQ(preset->AbilityIds, presetAbilities) << "restored on the preset hero, the one the kit changed";
+    EXPECT_EQ(player().get_ActiveCharacter(), knight.get());
+
+    // A run that failed gave its kit back already: leaving restores nothing twice.
+    controller->SetActive(true);
+    run->Reset();
+    run->Start();
+    run->Fail();
+    EXPECT_EQ(player().unlockIds, std::vector<int32_t>{7});
+    player().unlockIds.push_back(9);   // won after the fall, before the mode is left
+    controller->SetActive(false);
+    EXPECT_EQ(player().unlockIds, (std::vector<int32_t>{7, 9}));
+}
+
+TEST_F(ModeWorld, ATeardownWhileARunIsEnteredTakesTheDirectorOffTheFloorsSpawner)
+{
+    const float distance = AppSettings::AiEngageDistance;
+    const bool levelRecords = ProgressBalance::Current().levelRecordFeature;
+    auto counting = std::make_shared<CountingSpawner>();
+    std::unique_ptr<ModeSystem> system = ModeSystem::Build(model->player.get(), counting, Config());
+    // This world has no character pool: entering may stop at the preset hero's
+    // spawn, after the director was taken.
+    try
+    {
+        system->controller->SetActive(true);
+    }
+    catch (const OrvanEngine::NullReferenceException&)
+    {
+    }
+    ASSERT_EQ(counting->calls, std::vector<std::string>{"take"});
+    system->Teardown();
+    EXPECT_EQ(counting->calls, (std::vector<std::string>{"take", "drop"})) << "no state of the mode is left holding the director";
+    // The run was not left: the settings it replaced come back by hand.
+    AppSettings::AiEngageDistance = distance;
+    ProgressBalance::Current().levelRecordFeature = levelRecords;
+    // Without a run entered there is nothing to take back.
+    auto idle = std::make_shared<CountingSpawner>();
+    system = ModeSystem::Build(model->player.get(), idle, Config());
+    system->Teardown();
+    EXPECT_TRUE(idle->calls.empty());
+}
+
+TEST_F(ModeWorld, AModeStateOutlivingItsDirectorLeavesItAlone)
+{
+    auto table = ModeStageTable::FromText(kStages, "stages");
+    auto run = std::make_shared<ModeRun>(table);
+    auto director = std::make_shared<ModeDirector>(&spawner, table, run, nullptr, ServiceRegistry::get_Events(), model->player.get());
+    ModeSpawnerState state(OrvanEngine::Ref<FloorSpawner>(), director, run);
+    state.Enter();
+    EXPECT_TRUE(director->get_IsSubscribed());
+    state.Exit();
+    EXPECT_FALSE(director->get_IsSubscribed());
+    state.Enter();
+    director.reset();
+    // The floor's spawner exits the state after the mode went: under the address
+    // sanitizer a state keeping the director's address fails here.
+    state.Exit();
 }
 
 TEST_F(ModeWorld, TheScaleIsTheEntrysFactorTimesTheCyclesGrowth)

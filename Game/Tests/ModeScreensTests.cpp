@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Mode/DoubleMath.h"
 #include "Game/Gameplay/Mode/ModeHints.h"
+#include "Game/Gameplay/Services/EffectClearing.h"
 #include "Game/Gameplay/Mode/ModeHud.h"
 #include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/Mode/ModeFloorIntro.h"
@@ -163,24 +164,41 @@ struct ModeScreensWorld : FightWorld
     }
 };
 
+// Notes each clearing into the messages' log, with what its predicate picks of a mode effect and another.
+class EntryEffectClearing final : public IEffectClearing
+{
+public:
+    explicit EntryEffectClearing(std::vector<std::string>& log) : m_Log(log) {}
+    void ClearEffects(Predicate pick, int32_t value) override
+    {
+        PlayingEffect mode, other;
+        mode.endsWithModeEntry = true;
+        m_Log.push_back("clear " + std::to_string(value) + (pick(mode) ? " mode" : "") + (pick(other) ? " other" : ""));
+    }
+
+private:
+    std::vector<std::string>& m_Log;
+};
+
 TEST_F(ModeScreensWorld, HintsToastAChaptersFirstStageEachCompletionAndTellASaveAndAFailure)
 {
     RecordingMessages messages;
-    ModeHints hints(run, &messages);
+    EntryEffectClearing effects(messages.log);
+    ModeHints hints(run, &messages, &effects);
     for (int i = 0; i < 4; ++i)
         PlayEntry(*run);
     run->saves.Save(0.5f);
     run->Fail();
-    EXPECT_EQ(messages.log, (std::vector<std::string>{"toast stage 1", "toast section 1", "toast chapter 1", "toast stage 3", "cycle 0", "saved 50",
-                                                      "text 0 failed"}))
-        << "only a chapter's first stage is announced; a completion tells its largest step";
+    EXPECT_EQ(messages.log, (std::vector<std::string>{"toast stage 1", "clear 0 mode", "toast section 1", "clear 0 mode", "clear 0 mode", "toast chapter 1",
+                                                      "toast stage 3", "clear 0 mode", "cycle 0", "saved 50", "text 0 failed"}))
+        << "only a chapter's first stage is announced; each completed entry first ends the mode's effects, then tells its largest step";
     ASSERT_EQ(messages.toasts.size(), 4u);
     EXPECT_EQ(std::pair(messages.toasts[0].optionA, messages.toasts[0].optionB), std::pair(36, 79));
     EXPECT_TRUE(messages.toasts[1].flagA && messages.toasts[1].flagB && messages.toasts[1].flagC);
     hints.Dispose();
     run->Reset();
     run->Start();
-    EXPECT_EQ(messages.log.size(), 7u) << "nothing after the dispose";
+    EXPECT_EQ(messages.log.size(), 11u) << "nothing after the dispose";
 }
 
 TEST_F(ModeScreensWorld, AnalyticsSendTheSectionBeforeTheChapterWithWhereTheRunWasAndAFailure)

@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Mode/ModeSystem.h"
 #include "Game/Gameplay/Mode/ModeTransition.h"
+#include "Game/Gameplay/Services/EffectClearing.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "ScriptApi/Object.h"
@@ -90,11 +91,12 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     parts.run = s->run;
     parts.entryFactors = s->entryFactors;
     parts.heroSwitcher = s->heroSwitcher.get();
+    parts.kitTracker = s->kitTracker.get();
     parts.config = s->config;
     parts.player = player;
     s->transition = std::make_shared<ModeTransition>(std::move(parts));
     if (ports.messages)
-        s->hints = std::make_shared<ModeHints>(s->run, ports.messages.get());
+        s->hints = std::make_shared<ModeHints>(s->run, ports.messages.get(), dynamic_cast<IEffectClearing*>(ServiceRegistry::get_EffectService()));
     if (ports.viewPresets)
         s->viewPresets = std::make_shared<ModeViewPresets>(s->run, ports.viewPresets.get(), events, uiEvents);
     // Without an analytics service the events go to the log.
@@ -155,7 +157,11 @@ void ModeSystem::Teardown()
     analyticsSender = nullptr;
     Deref(kitTracker.get()).Dispose();
     kitTracker = nullptr;
-    Deref(transition.get()).Dispose();
+    // A run still entered is not left, but the floor's spawner gets its own
+    // state back before the director it holds goes.
+    if (Deref(transition.get()).get_IsEntered() && spawner)
+        spawner->DropDirector();
+    transition->Dispose();
     transition = nullptr;
     // A run left entered at the teardown still has the reward rules listening.
     Deref(rewardRules.get()).Unsubscribe();

@@ -36,7 +36,8 @@ public:
     virtual void SpawnMembers(std::vector<SpawningData> records, const BattlefieldAnchor& point) = 0;
 };
 
-class ModeDirector
+// Shared, so that a spawner's state can outlive it without reaching freed memory.
+class ModeDirector : public std::enable_shared_from_this<ModeDirector>
 {
 public:
     static constexpr const char* kLogPrefix = "Mode director: ";

@@ -10,9 +10,17 @@
 
 namespace Game
 {
-void ModeSpawnerState::Enter() { Deref(m_Director).Begin(); }
+void ModeSpawnerState::Enter()
+{
+    if (std::shared_ptr<ModeDirector> director = m_Director.lock())
+        director->Begin();
+}
 
-void ModeSpawnerState::Exit() { Deref(m_Director).End(); }
+void ModeSpawnerState::Exit()
+{
+    if (std::shared_ptr<ModeDirector> director = m_Director.lock())
+        director->End();
+}
 
 void ModeSpawnerState::Update()
 {
@@ -37,11 +45,22 @@ OrvanEngine::Ref<FloorSpawner> ModeFloorSpawner::Find()
 
 void ModeFloorSpawner::TakeDirector(ModeDirector* director)
 {
+    std::weak_ptr<ModeDirector> shared = Deref(director).weak_from_this();
+    if (shared.expired())
+        ThrowInvalidOperation("the mode's director is not shared");
     OrvanEngine::Ref<FloorSpawner> spawner = Find();
-    spawner->SetState(std::make_shared<ModeSpawnerState>(spawner, director, m_Run));
+    spawner->SetState(std::make_shared<ModeSpawnerState>(spawner, std::move(shared), m_Run));
 }
 
-void ModeFloorSpawner::DropDirector() { Find()->ResetState(); }
+void ModeFloorSpawner::DropDirector()
+{
+    OrvanEngine::Ref<GameplaySceneRoot> root = ServiceRegistry::get_SceneRootComponent();
+    if (!root)
+        return;
+    OrvanEngine::Ref<FloorSpawner> spawner = root->GetComponent<FloorSpawner>();
+    if (spawner && dynamic_cast<ModeSpawnerState*>(spawner->get_State()))
+        spawner->ResetState();
+}
 
 int32_t ModeFloorSpawner::PickSpawnPointIndex() { return Find()->PickRandomPointIndex(); }
 

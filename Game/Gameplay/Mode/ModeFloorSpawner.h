@@ -3,6 +3,8 @@
 // director's state replaces the spawner's own, so the stage table's entries
 // replace the floor's groups; it raises the mode's ready event (132) each fixed
 // step the floor is in play, the run idle and the last group on the floor.
+// The state holds the director weakly: a mode torn down while a run is entered
+// drops its director, and the floor's later exit of the state finds it gone.
 #include <memory>
 
 #include "Game/Gameplay/Floors/FloorSpawner.h"
@@ -15,8 +17,8 @@ class ModeRun;
 class ModeSpawnerState final : public ISpawnerState
 {
 public:
-    ModeSpawnerState(OrvanEngine::Ref<FloorSpawner> spawner, ModeDirector* director, std::shared_ptr<ModeRun> run)
-        : m_Spawner(std::move(spawner)), m_Director(director), m_Run(std::move(run))
+    ModeSpawnerState(OrvanEngine::Ref<FloorSpawner> spawner, std::weak_ptr<ModeDirector> director, std::shared_ptr<ModeRun> run)
+        : m_Spawner(std::move(spawner)), m_Director(std::move(director)), m_Run(std::move(run))
     {
     }
     void Enter() override;
@@ -26,7 +28,7 @@ public:
 
 private:
     OrvanEngine::Ref<FloorSpawner> m_Spawner;
-    ModeDirector* m_Director;
+    std::weak_ptr<ModeDirector> m_Director;
     std::shared_ptr<ModeRun> m_Run;
 };
 
@@ -38,6 +40,8 @@ public:
     static OrvanEngine::Ref<FloorSpawner> Find();
 
     void TakeDirector(ModeDirector* director) override;
+    // Gives the floor's spawner its own state back when it holds a mode state;
+    // nothing when the gameplay root or its spawner went already.
     void DropDirector() override;
     int32_t PickSpawnPointIndex() override;
     void TakePlayer(Player*) override {}

@@ -10,6 +10,7 @@
 #include "Game/Gameplay/Mode/ModeRewards.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Gameplay/Services/EffectClearing.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -36,7 +37,8 @@ ModeToast Toast(const char* key, const char* title, int32_t number, bool all)
 
 } // namespace
 
-ModeHints::ModeHints(std::shared_ptr<ModeRun> run, IModeMessages* messages) : m_Run(std::move(run)), m_Messages(messages)
+ModeHints::ModeHints(std::shared_ptr<ModeRun> run, IModeMessages* messages, IEffectClearing* effects)
+    : m_Run(std::move(run)), m_Messages(messages), m_Effects(effects)
 {
     ModeRun& r = Deref(m_Run.get());
     r.Started += Delegate<void()>::BindRaw<&ModeHints::OnStarted>(this);
@@ -65,8 +67,12 @@ void ModeHints::OnStarted()
         Deref(m_Messages).QueueToast(Toast(kStageStart, kStageStartTitle, m_Run->get_AbsoluteSection() + 1, false));
 }
 
+bool ModeHints::EndsWithEntry(const PlayingEffect& effect) { return effect.endsWithModeEntry; }
+
 void ModeHints::OnEntryCompleted(ModeRunProgress progress)
 {
+    if (m_Effects)
+        m_Effects->ClearEffects(&ModeHints::EndsWithEntry, 0);
     IModeMessages& messages = Deref(m_Messages);
     if (progress.cycleCompleted)
         messages.QueueCycleMessage(progress.cycle);

@@ -16,6 +16,8 @@ namespace Game
 {
 class FloorState;
 class IAnalyticsSender;
+class IEffectClearing;
+struct PlayingEffect;
 class IGameEvents;
 class IModeMessages;
 class IModeViewPresets;
@@ -32,17 +34,21 @@ public:
     static constexpr const char* kSection = "mode.hint.section", *kSectionTitle = "mode.hint.section.title";
     static constexpr const char* kFailed = "mode.hint.failed";
 
-    ModeHints(std::shared_ptr<ModeRun> run, IModeMessages* messages);
+    // Without an effect service that clears, a completed entry's effects stay.
+    ModeHints(std::shared_ptr<ModeRun> run, IModeMessages* messages, IEffectClearing* effects = nullptr);
     ~ModeHints();
     void Dispose();
     void OnStarted();
     void OnEntryCompleted(ModeRunProgress progress);
     void OnFailed();
     void OnSaved(float value);
+    // The effects a completed entry ends.
+    static bool EndsWithEntry(const PlayingEffect& effect);
 
 private:
     std::shared_ptr<ModeRun> m_Run;
     IModeMessages* m_Messages;
+    IEffectClearing* m_Effects;
     bool m_Subscribed = false;
 };
 

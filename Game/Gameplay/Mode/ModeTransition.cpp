@@ -8,6 +8,7 @@
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Gameplay/Mode/ModeDirector.h"
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
+#include "Game/Gameplay/Mode/ModeKit.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
@@ -126,6 +127,10 @@ void ModeTransition::Exit()
     Deref(m_Parts.player).CreateOwnerLink();
     if (m_Parts.preloader)
         m_Parts.preloader->Unsubscribe();
+    // Still on the preset hero, whose abilities the kit changed; a run that
+    // ended already gave its kit back, so this does nothing then.
+    if (m_Parts.kitTracker)
+        m_Parts.kitTracker->FinishRun();
     Deref(m_Parts.heroSwitcher).RestoreHero();
     AppSettings::AiEngageDistance = m_SavedEngageDistance;
     BalanceStatics::SetCombatScaling(m_SavedScaling);

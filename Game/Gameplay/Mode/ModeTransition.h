@@ -4,7 +4,8 @@
 // mode's buttons and widgets, the mode's scaling replaces the current one, the
 // level-record feature closes, the AI engagement distance becomes the mode's,
 // the preset hero is made active and the player's purchases stop counting.
-// Leaving undoes each in the reverse order from what was saved.
+// Leaving undoes each in the reverse order from what was saved, and a run left
+// before its end gives the mode's kit back for the player's own loadout.
 #include <cstdint>
 #include <memory>
 
@@ -18,6 +19,7 @@ class IModeSpawner;
 class ModeController;
 class ModeDirector;
 class ModeHeroSwitcher;
+class ModeKitTracker;
 class ModeRun;
 class ModeStageTable;
 class Player;
@@ -87,6 +89,8 @@ public:
         std::shared_ptr<ModeRun> run;
         std::shared_ptr<ModeEntryFactors> entryFactors;
         ModeHeroSwitcher* heroSwitcher = nullptr;
+        // A run left while under way gives the kit back on leaving.
+        ModeKitTracker* kitTracker = nullptr;
         SurvivalModeConfigRef config;
         Player* player = nullptr;
     };

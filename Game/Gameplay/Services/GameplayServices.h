@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Combat/StatusWatcher.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/SpawnPickTable.h"
+#include "Game/Gameplay/Services/EffectClearing.h"
 #include "Game/Gameplay/Statistics/LevelRecordTracker.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Transform.h"
@@ -43,11 +44,13 @@ public:
 private:
     bool m_Enabled = true;
 };
-// P11: the effects on characters; none are shown until the effects exist.
-class EffectService : public OrvanEngine::MonoBehaviour, public IEffectService
+// P11: the effects on characters; none are shown until the effects exist, so
+// none are there to clear.
+class EffectService : public OrvanEngine::MonoBehaviour, public IEffectService, public IEffectClearing
 {
 public:
     void PlayEffect(Character*, AnyObject, bool, bool, int32_t) override {}
+    void ClearEffects(Predicate, int32_t) override {}
 };
 // P12: starts a character's abilities (the ability service, Abilities/AbilityService.h).
 class CombatService : public OrvanEngine::MonoBehaviour
