@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Gameplay/Abilities/AbilityHits.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -321,7 +323,15 @@ void PerkTriggerService::TickPulse(float deltaTime, float timeScale)
     }
 }
 
-void PerkTriggerService::Awake() { BuildTriggerTables(); }
+void PerkTriggerService::Awake()
+{
+    BuildTriggerTables();
+    size_t classified = 0;
+    for (int32_t flag : {1, 2, 3, 19, 20})
+        classified += IdsWithClassFlag(flag).size();
+    Log("Perk triggers: pulse radius " + ToText(PerkTriggerSettings::Current().PulseRadius) + ", " + std::to_string(classified) +
+        " classification entries");
+}
 
 void PerkTriggerService::OnEnable()
 {
