@@ -58,6 +58,7 @@ struct PerkUseCoinsTest : CombatWorld
     {
         CombatWorld::SetUp();
         floor->floorNumber = 3;
+        player->currencies.Set("Coins", 0.0);
         // 150 a use on floor 3; a fifth of the charge's 0.2 share is 6 a pickup.
         ProgressBalance::Current().useReward = [](int32_t floorNumber) { return 50.0 * floorNumber; };
         PerkTriggerSettings::Current() = PerkTriggerSettings();

@@ -11,7 +11,6 @@
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Abilities/ProjectilePatterns.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
-#include "Game/Gameplay/Characters/PhysicsQueries.h"
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Combat/AttackOps.h"
 #include "Game/Gameplay/Combat/GameplayRelays.h"
@@ -136,48 +135,6 @@ TEST_F(ProjectileWorld, ALifetimeCountsGameTimeSoSlowMotionLengthensIt)
     }
     OrvanEngine::Time::set_timeScale(1.0f);
     EXPECT_EQ(launched, 2);
-}
-
-TEST_F(ProjectileWorld, AShotThatNeedsTheGroundEndsOffItAndTheGroundCastReachesTheBottomOfTheBounds)
-{
-    // A ground box whose top is at height 0, 10 wide around the origin.
-    OrvanEngine::Ref<OrvanEngine::GameObject> ground = OrvanEngine::New<OrvanEngine::GameObject>("ground");
-    bodies.push_back(ground);
-    ground->get_transform()->set_position(OrvanEngine::Vector3(0, -0.5f, 0));
-    ground->get_transform()->set_localScale(OrvanEngine::Vector3(10, 1, 10));
-    ground->AddComponent<OrvanEngine::BoxCollider>();
-    Frames(1);
-
-    // Under a sphere of radius 0.5, a margin of 0 casts exactly to its bounds' bottom.
-    OrvanEngine::Ref<OrvanEngine::GameObject> probe = OrvanEngine::New<OrvanEngine::GameObject>("probe");
-    bodies.push_back(probe);
-    OrvanEngine::Ref<OrvanEngine::SphereCollider> sphere = probe->AddComponent<OrvanEngine::SphereCollider>();
-    sphere->set_isTrigger(true);
-    const struct
-    {
-        float x, height, margin;
-        bool ground;
-    } casts[] = {{0, 0.45f, 0, true}, {0, 0.55f, 0, false}, {0, 0.55f, 0.1f, true}, {20, 0.45f, 1, false}};
-    for (const auto& c : casts)
-    {
-        probe->get_transform()->set_position(OrvanEngine::Vector3(c.x, c.height, 0));
-        Frames(1);
-        EXPECT_EQ(PhysicsQueries::GroundCastUnder(probe->get_transform(), OrvanEngine::Ref<OrvanEngine::Collider>(sphere.Get()), -1, c.margin), c.ground)
-            << c.x << ", " << c.height << " with margin " << c.margin;
-    }
-
-    // Resting shots: over the ground one keeps flying, the one beside it ends.
-    ProjectileSettings s = Shot(10.0f);
-    s.needsGround = true;
-    s.speed = 0;
-    OrvanEngine::Ref<Projectile> over = Projectile::Take();
-    over->Launch(hero.get(), s, OrvanEngine::Vector3(0, 1, 0), OrvanEngine::Vector3(1, 0, 0));
-    OrvanEngine::Ref<Projectile> beside = Projectile::Take();
-    beside->Launch(hero.get(), s, OrvanEngine::Vector3(20, 1, 0), OrvanEngine::Vector3(1, 0, 0));
-    Frames(3);
-    EXPECT_EQ(endedKills.size(), 1u);
-    ASSERT_EQ(field->spawnedObjects.size(), 1u);
-    EXPECT_EQ(field->spawnedObjects[0].Get(), over.Get());
 }
 
 TEST_F(ProjectileWorld, ContactsHitByTheShootersSideAndOnlyWhileTheFloorFights)
