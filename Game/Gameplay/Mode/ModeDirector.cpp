@@ -75,7 +75,7 @@ void ModeDirector::OnReadyToFight()
     FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     if (!floor || !floor->battlefield)
         return;
-    // A spin's auto-facing and the field's next state bit hold the director back.
+    // A spin's auto-facing and the field's two lowest state bits hold the director back.
     if (floor->battlefield->autoFaceAfterSpin || (floor->battlefield->stateBits & 3) != 0)
         return;
     if (FloorState::IsStandardFloor(*floor) || floor->phase != static_cast<int32_t>(FloorPhase::Fight))
