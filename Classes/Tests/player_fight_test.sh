@@ -1,7 +1,8 @@
 #!/bin/sh
 # The first floor played to its end through the real program on the sample
 # bundle: the start-up installs the player, "enter 1" enters floor 1, "phase
-# Fight" puts it in play and "fight" logs the fight. Groups come (event 10),
+# Fight" puts it in play and "fight" logs the fight. The scene's spawn points
+# are assigned to its waypoints. Groups come (event 10),
 # the enemies and the hero strike each other (16), the hero's kills are counted
 # by the player and paid in coins and experience (13, then 37 with the
 # amounts), a field emptied by the hero is announced (36), and once the floor's
@@ -32,6 +33,10 @@ run 1 -frames 5400 -console "fight" -console "enter 1" -console "later 80 phase 
 expect 1 "Player save: no save could be used; the template record is used"
 grep -qE "^Fight: the player holds [0-9.]+ coins and 0 experience at floor index -1$" "$work/out1" || { echo "run 1: not the template's player"; fail=1; }
 expect 1 "Floor entry: floor 1 is in play"
+# The perk triggers read their settings asset when the gameplay scene wakes them.
+expect 1 "Perk triggers: pulse radius 3.5, 0 classification entries"
+# The scene's waypoints: its three spawn points are the markers assigned to the nearest of two.
+expect 1 "Floor scene Floor1: 3 markers assigned to 2 waypoints"
 expect 1 "Console: phase Fight"
 groups=$(count 1 "Floor spawner: group ")
 spawned=$(count 1 "Floor spawner: events 9 and 10, ")

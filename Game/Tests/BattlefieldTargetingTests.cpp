@@ -194,6 +194,30 @@ TEST_F(TargetingTest, GroupedObjectsJoinTheirNearestSpawnPointAndTheFirstOnTies)
     EXPECT_THROW(field->GetObjectsOfSpawnPoint(0), OrvanEngine::ArgumentOutOfRangeException);
 }
 
+TEST_F(TargetingTest, MarkersJoinTheirNearestWaypointAndTheFirstOnTies)
+{
+    EXPECT_EQ(field->FindNearestWaypoint({1, 0, 0}), -1) << "no waypoint: none";
+    field->waypoints = {BattlefieldAnchor{.PositionZ = 0}, BattlefieldAnchor{.PositionZ = 10}};
+    auto marker = [&](float z) { return OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(Made("marker", {0, 0, z})->AddComponent<SpawnPointMarker>().Get()); };
+    const auto far = marker(12), tie = marker(5), near = marker(-4);
+    field->markers = {far, tie, near};
+    field->AssignMarkersToWaypoints();
+    EXPECT_EQ(field->GetMarkersOfWaypoint(0), (std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>{tie, near}));
+    EXPECT_EQ(field->GetMarkersOfWaypoint(1), std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>{far});
+    EXPECT_EQ(field->FindNearestWaypoint({0, 0, 5}), 0);
+    EXPECT_THROW(field->GetMarkersOfWaypoint(2), OrvanEngine::ArgumentOutOfRangeException);
+
+    // Markers without waypoints are the scene's error: logged, nothing assigned; no markers, no error.
+    field->waypoints.clear();
+    ScriptLogCapture log;
+    field->AssignMarkersToWaypoints();
+    EXPECT_TRUE(field->waypointAssignments.empty());
+    EXPECT_EQ(log.Count(), 1u);
+    field->markers.clear();
+    field->AssignMarkersToWaypoints();
+    EXPECT_EQ(log.Count(), 1u);
+}
+
 struct WalkableTest : TargetingTest
 {
     struct FlatGround final : Pathfinding::GraphCollisionProbe

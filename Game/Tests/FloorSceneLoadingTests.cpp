@@ -156,6 +156,13 @@ struct FloorSceneLoadingTest : GameWorld
         b->get_transform()->set_position(OrvanEngine::Vector3(0, 5, 0));
         OrvanEngine::Ref<OrvanEngine::GameObject> level = Make(LoadFloorSceneOperation::kLevelRootName);
         Make("spawn", level)->AddComponent<SpawnPointMarker>();
+        // Waypoints near and far; the spawn point at the origin is the near one's.
+        OrvanEngine::Ref<OrvanEngine::GameObject> far = Make("far", level);
+        far->AddComponent<WaypointMarker>();
+        far->get_transform()->set_position(OrvanEngine::Vector3(0, 0, 9));
+        OrvanEngine::Ref<OrvanEngine::GameObject> near = Make("near", level);
+        near->AddComponent<WaypointMarker>();
+        near->get_transform()->set_position(OrvanEngine::Vector3(0, 0, 1));
         OrvanEngine::Ref<OrvanEngine::GameObject> alcove = Make("alcove", level);
         alcove->AddComponent<BattlefieldAreaMarker>();
         alcove->get_transform()->set_position(OrvanEngine::Vector3(5, 0, -5));
@@ -193,6 +200,12 @@ TEST_F(FloorSceneLoadingTest, AFirstLoadBuildsTheBattlefieldFromTheMarkersAndRep
     EXPECT_EQ(field->anchors[0].get_Position(), OrvanEngine::Vector3(1, 2, 3));
     EXPECT_FLOAT_EQ(field->groundHeight, 2.0f);
     EXPECT_EQ(field->spawnPoints.size(), 1u);
+    // The waypoints in the level's order, the spawn point's marker with the nearer.
+    ASSERT_EQ(field->waypoints.size(), 2u);
+    EXPECT_EQ(field->waypoints[0].get_Position(), OrvanEngine::Vector3(0, 0, 9));
+    ASSERT_EQ(field->markers.size(), 1u);
+    EXPECT_TRUE(field->GetMarkersOfWaypoint(0).empty());
+    EXPECT_EQ(field->GetMarkersOfWaypoint(1), field->markers);
     // The area at its marker, one filled slot per direct child (the grandchild is its child's).
     ASSERT_EQ(field->areas.size(), 1u);
     EXPECT_EQ(field->areas[0]->position, OrvanEngine::Vector3(5, 0, -5));

@@ -184,13 +184,15 @@ TEST_F(ModeDirectorWorld, TheFloorMustBeInPlayOffTheStandardFloorsWithTheHeroSta
     };
     const Case cases[] = {
         {"another phase", [&] { floor->phase = 3; }},
-        {"a held field", [&] { floor->battlefield->stateBits = 1; }},
+        {"a spin's auto-facing", [&] { floor->battlefield->autoFaceAfterSpin = true; }},
+        {"a held field", [&] { floor->battlefield->stateBits = 2; }},
         {"a fallen hero", [&] { hero->IsDead = true; }},
     };
     for (const Case& c : cases)
     {
         floor->phase = 4;
         floor->battlefield->stateBits = 0;
+        floor->battlefield->autoFaceAfterSpin = false;
         hero->IsDead = false;
         c.change();
         Ready();

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Gameplay/Abilities/AbilityHits.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -14,7 +16,12 @@
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/ModifierClassFlags.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
+#include "Game/Gameplay/Operations/PickupOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Time.h"
@@ -65,6 +72,89 @@ PerkTriggerSettings& PerkTriggerSettings::Current()
     return *settings;
 }
 
+namespace
+{
+// The ids by classification flag: flags 1, 2 and 3 in the first table, 19 and 20 in the second.
+struct PerkFlagTables
+{
+    std::map<int32_t, std::vector<int32_t>> low, high;
+};
+PerkFlagTables& PerkFlags()
+{
+    static auto* tables = new PerkFlagTables();
+    return *tables;
+}
+} // namespace
+
+void PerkTriggerService::BuildTriggerTables()
+{
+    if (ResourceUtil::Exists(ModifierSettings::kResourcePath))
+    {
+        const OrvanEngine::Ref<ModifierSettings> asset = ResourceUtil::LoadCopy<ModifierSettings>(ModifierSettings::kResourcePath);
+        PerkTriggerSettings& s = PerkTriggerSettings::Current();
+        const ModifierSettings& a = Deref(asset.Get());
+        s.PulseRadius = a.pulseRadius;
+        s.PulseInterval = a.pulseInterval;
+        s.StunValue = a.stunValue;
+        s.ChargeUseFactor = a.chargeUseFactor;
+        s.VolleyUseFactor = a.volleyUseFactor;
+        s.ShotUseFactor = a.shotUseFactor;
+    }
+    PerkFlagTables& tables = PerkFlags();
+    tables.low.clear();
+    tables.high.clear();
+    for (int32_t flag : {1, 2, 3})
+        tables.low[flag];
+    for (int32_t flag : {19, 20})
+        tables.high[flag];
+    for (const auto& [id, unused] : ModifierDefinitions::All())
+    {
+        for (auto& [flag, ids] : tables.low)
+            if (ModifierClassFlags::Has(id, flag))
+                ids.push_back(id);
+        for (auto& [flag, ids] : tables.high)
+            if (ModifierClassFlags::Has(id, flag))
+                ids.push_back(id);
+    }
+}
+
+const std::vector<int32_t>& PerkTriggerService::IdsWithClassFlag(int32_t flag)
+{
+    static const std::vector<int32_t> none;
+    const PerkFlagTables& tables = PerkFlags();
+    const auto& table = flag >= 19 ? tables.high : tables.low;
+    auto it = table.find(flag);
+    return it == table.end() ? none : it->second;
+}
+
+int32_t PerkTriggerService::UseBonusOf(int32_t kind)
+{
+    switch (kind)
+    {
+    case 1: return 88;
+    case 13: return 87;
+    case 11: return 91;
+    default: return 0;
+    }
+}
+
+double PerkTriggerService::UseDropAmount(Character& hero, int32_t kind, int32_t floorNumber)
+{
+    const int32_t bonus = UseBonusOf(kind);
+    if (bonus == 0 || hero.GetTotalBonus(bonus) <= 0)
+        return 0;
+    const PerkTriggerSettings& settings = PerkTriggerSettings::Current();
+    const float factor = kind == 1 ? settings.ChargeUseFactor : kind == 13 ? settings.VolleyUseFactor : settings.ShotUseFactor;
+    const ProgressBalance& balance = ProgressBalance::Current();
+    double amount = (balance.useReward ? balance.useReward(floorNumber) : 0.0) * factor;
+    // The active character's adjustment of the amount, rounded down.
+    if (const auto& adjust = ProgressSeams::AdjustReward(); adjust && hero.Owner)
+        if (Character* active = hero.Owner->get_ActiveCharacter())
+            amount = adjust(*active, amount);
+    amount = std::floor(amount);
+    return std::max(1.0, std::nearbyint(amount / 5.0));
+}
+
 PerkTriggerService::PerkTriggerService()
     : m_Triggers{{0, {73, 72, 71}}, {2, {74}}, {1, {76}}, {14, {77}}, {11, {78}}, {10, {79}}, {13, {80}}}
 {
@@ -113,7 +203,24 @@ void PerkTriggerService::ApplyTriggered(Character* character, SkillKind kind, fl
     }
 }
 
-void PerkTriggerService::OnAbilityStep(Character*, SkillKind, AnyObject) {}
+void PerkTriggerService::DropUseCurrency(Character* character, SkillKind kind, AnyObject)
+{
+    if (!PerkIsActiveHero(character) || UseBonusOf(static_cast<int32_t>(kind)) == 0)
+        return;
+    FloorState* floor = PerkFloor();
+    const double each = UseDropAmount(*character, static_cast<int32_t>(kind), floor ? floor->floorNumber : 0);
+    if (each > 0)
+        PickupOps::Drop(1, 5, "Coins", character->GetPosition(), each);
+}
+
+void PerkTriggerService::OnAttackResolved(Character* attacker, OrvanEngine::Vector3, bool) { (void)PerkIsActiveHero(attacker); }
+
+void PerkTriggerService::OnCardSelected(Player*, UpgradeCard*)
+{
+    BuildTriggerTables();
+}
+
+void PerkTriggerService::OnRosterLevelled(Player*, const std::string&, bool) { Update(); }
 
 void PerkTriggerService::CounterHit(Character& hero, Character& attacker, float factor, int32_t type, double damage)
 {
@@ -216,15 +323,28 @@ void PerkTriggerService::TickPulse(float deltaTime, float timeScale)
     }
 }
 
+void PerkTriggerService::Awake()
+{
+    BuildTriggerTables();
+    size_t classified = 0;
+    for (int32_t flag : {1, 2, 3, 19, 20})
+        classified += IdsWithClassFlag(flag).size();
+    Log("Perk triggers: pulse radius " + ToText(PerkTriggerSettings::Current().PulseRadius) + ", " + std::to_string(classified) +
+        " classification entries");
+}
+
 void PerkTriggerService::OnEnable()
 {
     IGameEvents& events = Deref(ServiceRegistry::get_Events());
     const OrvanEngine::Ref<PerkTriggerService> self(this);
     events.add_StatusEffectStarted(GameEvent027Handler::Bind<&PerkTriggerService::ApplyTriggered>(self));
-    events.add_EffectTriggered(GameEvent029Handler::Bind<&PerkTriggerService::OnAbilityStep>(self));
+    events.add_EffectTriggered(GameEvent029Handler::Bind<&PerkTriggerService::DropUseCurrency>(self));
+    events.add_AttackResolved(GameEvent020Handler::Bind<&PerkTriggerService::OnAttackResolved>(self));
     events.add_DamageDealt(GameEvent016Handler::Bind<&PerkTriggerService::OnHit>(self));
     events.add_CharacterDied(GameEvent013Handler::Bind<&PerkTriggerService::OnCharacterDefeated>(self));
     events.add_CharacterRevived(GameEvent014Handler::Bind<&PerkTriggerService::OnHeroEvent>(self));
+    events.add_CompanionLevelled(GameEvent106Handler::Bind<&PerkTriggerService::OnRosterLevelled>(self));
+    events.add_CompanionSelected(GameEvent105Handler::Bind<&PerkTriggerService::OnCardSelected>(self));
 }
 
 void PerkTriggerService::OnDisable()
@@ -234,16 +354,28 @@ void PerkTriggerService::OnDisable()
         return;
     const OrvanEngine::Ref<PerkTriggerService> self(this);
     events->remove_StatusEffectStarted(GameEvent027Handler::Bind<&PerkTriggerService::ApplyTriggered>(self));
-    events->remove_EffectTriggered(GameEvent029Handler::Bind<&PerkTriggerService::OnAbilityStep>(self));
+    events->remove_EffectTriggered(GameEvent029Handler::Bind<&PerkTriggerService::DropUseCurrency>(self));
+    events->remove_AttackResolved(GameEvent020Handler::Bind<&PerkTriggerService::OnAttackResolved>(self));
     events->remove_DamageDealt(GameEvent016Handler::Bind<&PerkTriggerService::OnHit>(self));
     events->remove_CharacterDied(GameEvent013Handler::Bind<&PerkTriggerService::OnCharacterDefeated>(self));
     events->remove_CharacterRevived(GameEvent014Handler::Bind<&PerkTriggerService::OnHeroEvent>(self));
+    events->remove_CompanionLevelled(GameEvent106Handler::Bind<&PerkTriggerService::OnRosterLevelled>(self));
+    events->remove_CompanionSelected(GameEvent105Handler::Bind<&PerkTriggerService::OnCardSelected>(self));
 }
 
 void RegisterPerkTriggerServiceClass(OrvanEngine::ScriptImageBuilder& img)
 {
+    img.Class<ModifierSettings>("Game", "ModifierSettings")
+        .Base<OrvanEngine::ScriptableObject>()
+        .Field("pulseRadius", &ModifierSettings::pulseRadius)
+        .Field("pulseInterval", &ModifierSettings::pulseInterval)
+        .Field("stunValue", &ModifierSettings::stunValue)
+        .Field("chargeUseFactor", &ModifierSettings::chargeUseFactor)
+        .Field("volleyUseFactor", &ModifierSettings::volleyUseFactor)
+        .Field("shotUseFactor", &ModifierSettings::shotUseFactor);
     img.Class<PerkTriggerService>("Game", "PerkTriggerService")
         .Base<OrvanEngine::MonoBehaviour>()
+        .Method("Awake", &PerkTriggerService::Awake)
         .Method("OnEnable", &PerkTriggerService::OnEnable)
         .Method("OnDisable", &PerkTriggerService::OnDisable)
         .Method("Update", &PerkTriggerService::Update);

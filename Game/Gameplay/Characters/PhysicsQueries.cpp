@@ -28,14 +28,15 @@ bool PhysicsQueries::CastDown(int32_t layerMask, OrvanEngine::Vector3 origin, fl
     return OrvanEngine::Physics::SphereCast(OrvanEngine::Ray(origin, OrvanEngine::Vector3::get_down()), radius, maxDistance, layerMask);
 }
 
+// A character's position is its scene transform's (a character without one: the null-reference error).
 float PhysicsQueries::DistanceBetween(const Character* a, const Character* b)
 {
-    return OrvanEngine::Vector3::Distance(Deref(Deref(a).get_Transform()).get_position(), Deref(Deref(b).get_Transform()).get_position());
+    return OrvanEngine::Vector3::Distance(Deref(a).GetPosition(), Deref(b).GetPosition());
 }
 
 float PhysicsQueries::DistanceTo(const Character* character, OrvanEngine::Vector3 point)
 {
-    return OrvanEngine::Vector3::Distance(Deref(Deref(character).get_Transform()).get_position(), point);
+    return OrvanEngine::Vector3::Distance(Deref(character).GetPosition(), point);
 }
 
 bool PhysicsQueries::ProbeGround(int32_t layerMask, OrvanEngine::Vector3 point, float distance)

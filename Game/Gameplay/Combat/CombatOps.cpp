@@ -8,6 +8,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Characters/PhysicsQueries.h"
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -427,5 +428,5 @@ OrvanEngine::Vector3 BattlefieldQueries::FindFreePosition(Battlefield& field, Or
 OrvanEngine::Vector3 Flatten(OrvanEngine::Vector3 v) { return OrvanEngine::Vector3(v.x, 0, v.z); }
 float FlatDistance(OrvanEngine::Vector3 a, OrvanEngine::Vector3 b) { return OrvanEngine::Vector3::Distance(Flatten(a), Flatten(b)); }
 OrvanEngine::Vector3 FlatDirection(OrvanEngine::Vector3 a, OrvanEngine::Vector3 b) { return OrvanEngine::Vector3::Normalize(Flatten(b - a)); }
-float CharacterDistance(const Character& a, const Character& b) { return OrvanEngine::Vector3::Distance(a.GetPosition(), b.GetPosition()); }
+float CharacterDistance(const Character& a, const Character& b) { return PhysicsQueries::DistanceBetween(&a, &b); }
 } // namespace Game

@@ -68,7 +68,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::GameObject> levelRoot;
     OrvanEngine::Ref<OrvanEngine::MonoBehaviour> pathfinding;
     std::vector<CharacterRef> characters;
-    // A spin with knock-back ends facing the nearest flagged enemy while this is set.
+    // A spin with knock-back ends facing the nearest flagged enemy while this is
+    // set, and the survival director waits.
     bool autoFaceAfterSpin = false;
     float groundHeight = 0;
     OrvanEngine::Ref<OrvanEngine::GameObject> environmentEffect;
@@ -110,6 +111,20 @@ public:
     int32_t FindNearestSpawnPoint(OrvanEngine::Vector3 point) const;
     // The objects of that spawn point's group; a point without a group is the list's range error.
     const std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>& GetObjectsOfSpawnPoint(int32_t index) const { return At(spawnPointGroups, index); }
+
+    // ---- Waypoints and the markers grouped by them ---------------------------------
+    std::vector<BattlefieldAnchor> waypoints;
+    // The scene's markers; each joins the group of its nearest waypoint.
+    std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> markers;
+    // By waypoint index, the markers nearest to it.
+    std::vector<std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>> waypointAssignments;
+    // The index of the nearest waypoint (the first on ties); -1 without any.
+    int32_t FindNearestWaypoint(OrvanEngine::Vector3 point) const;
+    // Groups every marker with its nearest waypoint (the first on ties). Markers
+    // without waypoints are an error of the scene: logged, and nothing is grouped.
+    void AssignMarkersToWaypoints();
+    // The markers of that waypoint; a waypoint without a group is the list's range error.
+    const std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>>& GetMarkersOfWaypoint(int32_t index) const { return At(waypointAssignments, index); }
 
     // ---- Targeting: an eligible enemy of the attacker is another character that
     // is not removed, not its ally and not untargetable. Scans follow

@@ -9,6 +9,7 @@
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Characters/PhysicsQueries.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "ScriptApi/Pathfinding.h"
 #include "ScriptApi/Physics.h"
@@ -23,7 +24,7 @@ constexpr float kLargestFloat = std::numeric_limits<float>::max();
 // Distance from the attacker less the candidate's radius.
 float EdgeDistance(const Character& attacker, const Character& candidate)
 {
-    return OrvanEngine::Vector3::Distance(attacker.GetPosition(), candidate.GetPosition()) - candidate.get_Radius();
+    return PhysicsQueries::DistanceBetween(&attacker, &candidate) - candidate.get_Radius();
 }
 
 bool WithinGround(const Character& c, float x, float z, float radius)
@@ -344,6 +345,43 @@ void Battlefield::GroupByNearestSpawnPoint()
         if (const int32_t nearest = FindNearestSpawnPoint(at); nearest >= 0)
             spawnPointGroups[static_cast<size_t>(nearest)].push_back(object);
     }
+}
+
+namespace
+{
+int32_t NearestOf(const std::vector<BattlefieldAnchor>& points, OrvanEngine::Vector3 point)
+{
+    int32_t best = -1;
+    float bestDistance = kLargestFloat;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const float d = OrvanEngine::Vector3::Distance(points[i].get_Position(), point);
+        if (d < bestDistance)
+        {
+            bestDistance = d;
+            best = static_cast<int32_t>(i);
+        }
+    }
+    return best;
+}
+} // namespace
+
+int32_t Battlefield::FindNearestWaypoint(OrvanEngine::Vector3 point) const { return NearestOf(waypoints, point); }
+
+void Battlefield::AssignMarkersToWaypoints()
+{
+    waypointAssignments.clear();
+    if (markers.empty())
+        return;
+    if (waypoints.empty())
+    {
+        LogError("Battlefield " + sceneName + ": " + std::to_string(markers.size()) + " markers but no waypoint to assign them to");
+        return;
+    }
+    waypointAssignments.resize(waypoints.size());
+    for (const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& marker : markers)
+        if (const int32_t nearest = FindNearestWaypoint(Deref(Deref(marker).get_transform()).get_position()); nearest >= 0)
+            waypointAssignments[static_cast<size_t>(nearest)].push_back(marker);
 }
 
 void Battlefield::DespawnAll() { DespawnAllOf(nullptr); }

@@ -39,6 +39,9 @@ void ClearBattlefieldNow(std::shared_ptr<Battlefield> battlefield, bool reuse)
     field.spawnPointGroups.clear();
     field.decorationSpots.clear();
     field.spawnPoints.clear();
+    field.waypoints.clear();
+    field.markers.clear();
+    field.waypointAssignments.clear();
     if (field.floorState && field.floorState->battlefield == battlefield)
         field.floorState->battlefield.reset();
 }
@@ -219,6 +222,17 @@ OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
             for (const OrvanEngine::Ref<BattlefieldObject>& o : level->GetComponentsInChildren<BattlefieldObject>(false))
                 field->groupedObjects.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(o.Get()));
             services->GroupByNearestSpawnPoint(*field);
+            // The waypoints, and the spawn points as the markers assigned to them.
+            field->waypoints.clear();
+            for (const OrvanEngine::Ref<WaypointMarker>& m : level->GetComponentsInChildren<WaypointMarker>(false))
+                field->waypoints.push_back(AnchorOf(m->get_transform(), 0));
+            field->markers.clear();
+            for (const OrvanEngine::Ref<SpawnPointMarker>& m : level->GetComponentsInChildren<SpawnPointMarker>(false))
+                field->markers.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(m.Get()));
+            field->AssignMarkersToWaypoints();
+            if (!field->waypoints.empty())
+                Log("Floor scene " + sceneName + ": " + std::to_string(field->markers.size()) + " markers assigned to " + std::to_string(field->waypoints.size()) +
+                    " waypoints");
             field->areas.clear();
             for (const OrvanEngine::Ref<BattlefieldAreaMarker>& m : level->GetComponentsInChildren<BattlefieldAreaMarker>(false))
             {
@@ -302,6 +316,7 @@ void RegisterFloorSceneClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     img.Class<AnchorMarker>("Game", "AnchorMarker").Base<OrvanEngine::MonoBehaviour>().Field("flag", &AnchorMarker::flag);
     img.Class<SpawnPointMarker>("Game", "SpawnPointMarker").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<WaypointMarker>("Game", "WaypointMarker").Base<OrvanEngine::MonoBehaviour>();
     img.Class<BattlefieldObject>("Game", "BattlefieldObject").Base<OrvanEngine::MonoBehaviour>();
     img.Class<DecorationSpot>("Game", "DecorationSpot").Base<OrvanEngine::MonoBehaviour>();
     img.Class<BattlefieldAreaMarker>("Game", "BattlefieldAreaMarker").Base<OrvanEngine::MonoBehaviour>();

@@ -31,6 +31,11 @@ public:
 class SpawnPointMarker : public OrvanEngine::MonoBehaviour
 {
 };
+// A waypoint of the floor under the level root: the spawn points are
+// assigned to their nearest one.
+class WaypointMarker : public OrvanEngine::MonoBehaviour
+{
+};
 // An object under the level root that belongs to its nearest spawn point.
 class BattlefieldObject : public OrvanEngine::MonoBehaviour
 {

@@ -2,6 +2,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Gameplay/Items/ModifierClassFlags.h"
 
 namespace Game
 {
@@ -55,6 +56,7 @@ void ModifierDefinitions::Clear()
     t.byId.Clear();
     t.Reindex();
     PublishDense(t.dense.data(), t.dense.size());
+    ModifierClassFlags::Clear();
 }
 const ModifierDefinition* ModifierDefinitions::FindOutsideDense(int32_t id)
 {

@@ -1,5 +1,9 @@
-// The modifier definitions read from their table.
+// The modifier definitions read from their table; after the columns the
+// definitions take, the last one lists the classification flags ("1,19").
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -7,6 +11,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Items/ModifierClassFlags.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Generic/TableCells.h"
@@ -15,12 +20,18 @@
 
 namespace Game
 {
+namespace
+{
+uint32_t ParseClassFlags(NullableTextView cell) { return cell ? ModifierClassFlags::Parse(cell->data(), cell->data() + cell->size()) : 0u; }
+} // namespace
+
 void ModifierDefinitions::LoadText(std::string_view text, const std::string& source)
 {
     const TextTable::Grid grid = TextTable::Parse(text);
     const TableCells cells(grid, source);
     // Read whole before anything is kept: a bad cell leaves the definitions as they were.
     OrderedDict<int32_t, ModifierDefinition> read;
+    std::vector<std::pair<int32_t, uint32_t>> flags;
     for (int32_t line = 0; line < cells.Lines(); ++line)
     {
         if (!cells.At(0, line))
@@ -56,12 +67,16 @@ void ModifierDefinitions::LoadText(std::string_view text, const std::string& sou
         d.HealthThreshold = number(21);
         d.AddsCooldownBonus = flag(22);
         d.DealsDamageOverTime = flag(23);
+        const uint32_t classes = cells.Read(24, line, [](NullableTextView c) { return ParseClassFlags(c); });
         if (read.ContainsKey(id))
             cells.Read(0, line, [&](NullableTextView) -> int32_t { ThrowArgument("The modifier " + EnumText(static_cast<PerkType>(id)) + " is defined twice."); });
         read.Add(id, d);
+        flags.emplace_back(id, classes);
     }
     for (const auto& [id, d] : read)
         Set(id, d);
+    for (const auto& [id, classes] : flags)
+        ModifierClassFlags::Set(id, classes);
 }
 
 void ModifierDefinitions::Initialize()
@@ -74,5 +89,50 @@ void ModifierDefinitions::Initialize()
     }
     Clear();
     LoadText(ToUTF8(asset->get_text()), kTablePath);
+}
+} // namespace Game
+
+namespace Game
+{
+namespace
+{
+std::unordered_map<int32_t, uint32_t>& ClassFlagsById()
+{
+    static auto* flags = new std::unordered_map<int32_t, uint32_t>();
+    return *flags;
+}
+} // namespace
+
+uint32_t ModifierClassFlags::Of(int32_t id)
+{
+    const auto& flags = ClassFlagsById();
+    auto it = flags.find(id);
+    return it == flags.end() ? 0u : it->second;
+}
+
+void ModifierClassFlags::Set(int32_t id, uint32_t bits)
+{
+    if (bits == 0)
+        ClassFlagsById().erase(id);
+    else
+        ClassFlagsById()[id] = bits;
+}
+
+void ModifierClassFlags::Clear() { ClassFlagsById().clear(); }
+
+uint32_t ModifierClassFlags::Parse(const char* begin, const char* end)
+{
+    uint32_t bits = 0;
+    const std::string_view text(begin, static_cast<size_t>(end - begin));
+    if (Trim(text).empty())
+        return bits;
+    for (const std::string& piece : Split(text, ","))
+    {
+        const int32_t flag = TextValueParser::ParseInt(NullableTextView(Trim(piece)));
+        if (flag != 1 && flag != 2 && flag != 3 && flag != 19 && flag != 20)
+            ThrowFormat("A modifier's classification flag is one of 1, 2, 3, 19 and 20, not " + std::to_string(flag) + ".");
+        bits |= 1u << flag;
+    }
+    return bits;
 }
 } // namespace Game

@@ -75,8 +75,8 @@ void ModeDirector::OnReadyToFight()
     FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     if (!floor || !floor->battlefield)
         return;
-    // The field's two lowest state bits hold the floor back.
-    if ((floor->battlefield->stateBits & 3) != 0)
+    // A spin's auto-facing and the field's two lowest state bits hold the director back.
+    if (floor->battlefield->autoFaceAfterSpin || (floor->battlefield->stateBits & 3) != 0)
         return;
     if (FloorState::IsStandardFloor(*floor) || floor->phase != static_cast<int32_t>(FloorPhase::Fight))
         return;

@@ -6,6 +6,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Abilities/PerkTriggerService.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
@@ -574,6 +575,7 @@ PlayerRef PlayerBuilder::WipeAndCreate()
     if (!record)
         record = std::make_shared<Player>();
     record->version = PlayerSaveSettings::kCurrentVersion;
+    PerkTriggerService::BuildTriggerTables();
     // A running game gets its product and item catalogues afresh.
     if (ServiceRegistry::get_Products())
         ServiceRegistry::SetObject(GameService::Products, Products::Create());
