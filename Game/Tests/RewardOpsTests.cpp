@@ -25,6 +25,7 @@
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
@@ -64,6 +65,7 @@ struct RewardGrantWorld : GameWorld
     // Every event the grant raises, in order ("37 Coins 5" for a currency change).
     std::vector<std::string> events;
     std::vector<int32_t> levelsReached;
+    std::shared_ptr<IBalanceFacts> keptBalanceFacts;
 
     void SetUp() override
     {
@@ -82,6 +84,8 @@ struct RewardGrantWorld : GameWorld
         ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
         CurrencyOps::LevelUpStep() = &LevelOps::LevelUpWhileAffordable;
         CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
+        keptBalanceFacts = GameplaySeams::BalanceFacts();
+        GameplaySeams::BalanceFacts() = std::make_shared<GameplayBalanceFacts>();
         IGameEvents& hub = *ServiceRegistry::get_Events();
         hub.add_CurrencyChanged(GameEvent037Handler::Lambda([this](Player*, CurrencyKind k, double requested, bool, const std::string&, CurrencyContext, double) {
             events.push_back("37 " + EnumText(k) + " " + std::to_string(static_cast<int64_t>(requested)));
@@ -103,6 +107,7 @@ struct RewardGrantWorld : GameWorld
         IFloorRollFacts::Current().reset();
         Player::RewardGrant() = nullptr;
         CharacterSeams::Owners() = nullptr;
+        GameplaySeams::BalanceFacts() = keptBalanceFacts;
         RewardRules::Reset();
         RunestoneCatalog::SetDefinitions(nullptr);
         TierOps::Tracks().Clear();
@@ -141,7 +146,11 @@ TEST_F(RewardGrantWorld, TheStepsRunInTheirOrderWithTheirEventsAndZeroTotalsRais
         card->level = level;
         player().upgradeCards.cards.push_back(card);
     }
-    RewardRules::CardConversionAmount() = [](Player&, const std::string&, int32_t count) { return 7.0 * count; };
+    // Each point of the finished card is worth the balance's least amount for its factor: 7.
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    balance.ItemFactorByName = std::make_shared<TextDoubleMap>();
+    balance.ItemFactorByName->Set("Boar", 1);
+    balance.ItemAmountMinimumScale = 7;
 
     RewardOps::Grant(&player(), reward.get(), true, "chest", nullptr);
     const std::vector<std::string> expected{"37 Coins 5", "37 Keys 7", "38", "62 Magnet", "113 0 2", "113 1 1", "37 Souls 4", "113 3 3", "113 4 1", "37 Coins 14", "104 Wolf", "47"};
@@ -344,8 +353,16 @@ TEST_F(RewardGrantWorld, ATierAtOrBelowTheClaimedOneChangesNothingAndGrantsNothi
     EXPECT_EQ(TierOps::Claim(&player(), "season", 3, true), 40);
     EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 65);
     EXPECT_EQ(claims, 2);
-    EXPECT_THROW(TierOps::Claim(&player(), "unknown", 1, false), OrvanEngine::KeyNotFoundException);
-    EXPECT_FALSE(player().keyedCounts.first.ContainsKey("unknown")) << "nothing stored for a track the table lacks";
+    // A track or tier the tables lack is the null-reference error, before anything changes.
+    TierOps::Tracks().Set("empty", 2);
+    for (auto [key, tier] : {std::pair<const char*, int32_t>{"unknown", 1}, {"empty", 9}})
+    {
+        EXPECT_THROW(TierOps::Claim(&player(), key, tier, false), OrvanEngine::NullReferenceException) << key;
+        EXPECT_FALSE(player().keyedCounts.first.ContainsKey(key)) << key;
+        EXPECT_FALSE(player().keyedCounts.second.ContainsKey(key)) << key;
+    }
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 65);
+    EXPECT_EQ(claims, 2);
 }
 
 TEST_F(RewardGrantWorld, OperationObjectsActAtTheirFirstStep)
