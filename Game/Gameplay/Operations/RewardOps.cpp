@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {
@@ -277,8 +278,9 @@ void TimerOps::Start(Player* player, TimedEffectKind kind, const std::string& te
 {
     Player& p = Deref(player);
     p.timers.Set(EnumText(kind), App::ServiceRegistry::Clock().GetUnixTime());
-    (void)text;   // the event carries no text
-    RewardEvents().RaiseTimedEffectStarted(player, kind, nullptr);
+    // The text goes with the event as a script string; none when there is no text.
+    OrvanEngine::Ref<OrvanEngine::String> carried = text.empty() ? nullptr : OrvanEngine::String::New(text);
+    RewardEvents().RaiseTimedEffectStarted(player, kind, carried.Get());
 }
 
 void TimerOps::Clear(Player* player, TimedEffectKind kind)
