@@ -79,8 +79,6 @@ public:
             field.spawnPointGroups.clear();
             field.decorationSpots.clear();
             field.spawnPoints.clear();
-            field.anchors.clear();
-            field.areas.clear();
             field.sceneName.clear();
             field.sceneSettings = nullptr;
             field.sceneRoot = nullptr;

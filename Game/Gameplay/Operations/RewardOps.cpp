@@ -279,7 +279,9 @@ void TimerOps::Start(Player* player, TimedEffectKind kind, const std::string& te
     Player& p = Deref(player);
     p.timers.Set(EnumText(kind), App::ServiceRegistry::Clock().GetUnixTime());
     // The text goes with the event as a script string; none when there is no text.
-    OrvanEngine::Ref<OrvanEngine::String> carried = text.empty() ? nullptr : OrvanEngine::String::New(text);
+    OrvanEngine::Ref<OrvanEngine::String> carried;
+    if (!text.empty())
+        carried = OrvanEngine::String::New(text);
     RewardEvents().RaiseTimedEffectStarted(player, kind, carried.Get());
 }
 
