@@ -79,4 +79,7 @@ left=$(grep -n "Console: leave" "$work/out" | head -1 | cut -d: -f1)
 cleared=$(grep -n "Proximity activator: 2 filled slots of floor 1 cleared" "$work/out" | head -1 | cut -d: -f1)
 [ -n "$entered" ] && [ -n "$left" ] && [ -n "$cleared" ] && [ "$entered" -lt "$left" ] && [ "$left" -lt "$cleared" ] ||
   { echo "the area was not recorded at the entry and cleared at the leave"; fail=1; }
+# The leave clears the field after its area: the party off it, the floor's graph destroyed.
+emptied=$(grep -n "Floor clear: the field is emptied, .*, its graph destroyed" "$work/out" | head -1 | cut -d: -f1)
+[ -n "$emptied" ] && [ -n "$left" ] && [ "$left" -lt "$emptied" ] || { echo "the leave did not clear the field"; fail=1; }
 exit $fail

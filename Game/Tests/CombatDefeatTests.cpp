@@ -68,15 +68,16 @@ TEST_F(CombatDefeatTest, WhoCountsADefeat)
     struct Case
     {
         const char* name;
-        bool victimIsHero, special, killed, withRun, modeActive;
+        bool victimIsHero, special, otherVariants, killed, withRun, modeActive;
         int32_t floorDefeats, kills, runDefeats, runSpecials, clearedCount;
     };
     const Case cases[] = {
-        {"a hero falling to an enemy", true, false, true, false, false, 0, 0, 0, 0, 0},
-        {"a special enemy counts for the owner, not the floor", false, true, true, false, false, 0, 1, 0, 0, 1},
-        {"an enemy without a killer", false, false, false, false, false, 1, 0, 0, 0, 0},
-        {"the floor's run counts instead of the owner", false, true, true, true, false, 0, 0, 1, 1, 1},
-        {"an active mode keeps the end quiet", false, false, true, false, true, 1, 1, 0, 0, 0},
+        {"a hero falling to an enemy", true, false, false, true, false, false, 0, 0, 0, 0, 0},
+        {"a special enemy counts for the owner, not the floor", false, true, false, true, false, false, 0, 1, 0, 0, 1},
+        {"the first and third variant flags are ordinary enemies", false, false, true, true, true, false, 1, 0, 1, 0, 1},
+        {"an enemy without a killer", false, false, false, false, false, false, 1, 0, 0, 0, 0},
+        {"the floor's run counts instead of the owner", false, true, false, true, true, false, 0, 0, 1, 1, 1},
+        {"an active mode keeps the end quiet", false, false, false, true, false, true, 1, 1, 0, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -93,7 +94,8 @@ TEST_F(CombatDefeatTest, WhoCountsADefeat)
         Mode::ServiceRegistry::set_Controller(mode);
         hero->IsDead = false;
         auto enemy = Enemy({1, 0, 0});
-        enemy->EnemyVariant1 = c.special;
+        enemy->EnemyVariant2 = c.special;
+        enemy->EnemyVariant1 = enemy->EnemyVariant3 = c.otherVariants;
         Character* victim = c.victimIsHero ? hero.get() : enemy.get();
         Character* killer = !c.killed ? nullptr : c.victimIsHero ? enemy.get() : hero.get();
 

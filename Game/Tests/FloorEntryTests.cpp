@@ -31,6 +31,8 @@
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Gameplay/Operations/SpawnCommand.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Tests/EffectSwitchRecorder.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
@@ -159,6 +161,7 @@ struct FloorWorld : GameWorld
     // "<event>" or "<event>:<detail>", in raise order.
     std::vector<std::string> events;
     std::vector<float> progress;
+    std::shared_ptr<RecordedEffectSwitches> effects = std::make_shared<RecordedEffectSwitches>();
 
     void SetUp() override
     {
@@ -181,6 +184,7 @@ struct FloorWorld : GameWorld
         ServiceRegistry::set_CharacterPrototypes(prototypes);
         ServiceRegistry::set_DungeonLevels(levels);
         ServiceRegistry::set_BuffService(std::make_shared<EntryBuffs>());
+        ServiceRegistry::set_EffectService(effects);
         ServiceRegistry::SetObject(GameService::CharacterPool,
                                    std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(nullptr, -1), 2, PoolGrowth::AddOne, false));
         CharacterSeams::Reset();
@@ -361,6 +365,60 @@ TEST_F(FloorPhaseTest, LeavingRaisesThreeFirstAndFourLastAndKeepsWhatItIsToldToK
             EXPECT_EQ(model->currentFloor, nullptr);
             EXPECT_EQ(floor->battlefield, nullptr) << "the battlefield is taken off its floor";
             EXPECT_EQ(member->get_Transform()->get_position(), OrvanEngine::Vector3::get_zero()) << "the party goes back to the origin";
+        }
+        model->characters.clear();
+    }
+}
+
+TEST_F(FloorPhaseTest, ClearingAFloorWaitsForItsEffectsResetsItsFightAndEmptiesTheFieldUnlessKept)
+{
+    for (bool keep : {true, false})
+    {
+        auto floor = std::make_shared<FloorState>();
+        auto field = std::make_shared<Battlefield>();
+        floor->battlefield = field;
+        field->floorState = floor.get();
+        model->currentFloor = floor;
+        field->finished = 1;
+        field->groupCount = 3;
+        field->specialId = "boss";
+        field->startIndex = 2;
+        field->sceneName = "Crypt";
+        OrvanEngine::Ref<OrvanEngine::GameObject> graph = OrvanEngine::New<OrvanEngine::GameObject>("graph");
+        field->pathfinding = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(graph->AddComponent<EntryHost>().Get());
+        CharacterRef member = SpawnPartyMember();
+        auto stranger = std::make_shared<Character>();
+        field->characters = {member, stranger};
+        effects->switches.clear();
+        effects->asks = 0;
+        effects->asksBeforeDone = 2;
+        const std::string what = keep ? "kept" : "not kept";
+
+        Deref(ServiceRegistry::get_Coroutines()).RunDelayed(engineScenes->ClearBattlefield(field, keep), 0.0f);
+        EXPECT_EQ(effects->switches, std::vector<std::string>{"on+"}) << what;
+        EXPECT_EQ(field->finished, 1) << what << ": waits while the switch is not done";
+        for (int32_t i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_EQ(effects->asks, 3) << what;
+        EXPECT_EQ(field->finished, 0) << what;
+        EXPECT_EQ(field->groupCount, 0) << what;
+        EXPECT_EQ(field->specialId, "") << what;
+        EXPECT_EQ(field->startIndex, 0) << what;
+        if (keep)
+        {
+            EXPECT_EQ(field->characters.size(), 2u);
+            EXPECT_EQ(field->sceneName, "Crypt");
+            EXPECT_EQ(floor->battlefield, field);
+            EXPECT_TRUE(graph);
+            OrvanEngine::Object::DestroyImmediate(graph);
+        }
+        else
+        {
+            EXPECT_EQ(field->characters, std::vector<CharacterRef>{stranger}) << "only the party leaves the field";
+            EXPECT_EQ(field->sceneName, "");
+            EXPECT_EQ(field->pathfinding, nullptr);
+            EXPECT_FALSE(graph) << "the graph's object is destroyed";
+            EXPECT_EQ(floor->battlefield, nullptr);
         }
         model->characters.clear();
     }
@@ -614,6 +672,48 @@ TEST_F(SpawnTest, HealthLifetimeRolesAndListsFollowTheRecord)
     // Without a battlefield, a character for the field is the null-reference error.
     model->currentFloor = nullptr;
     EXPECT_THROW(CharacterSpawner::Spawn(with([](SpawningData&) {})), OrvanEngine::NullReferenceException);
+}
+
+TEST_F(SpawnTest, TheAbilityOwnersSocketedBonusesJoinTheGrantedListWhenItsHeroHasTheAbility)
+{
+    auto floor = std::make_shared<FloorState>();
+    floor->battlefield = std::make_shared<Battlefield>();
+    model->currentFloor = floor;
+    auto table = std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones"));
+    struct Stone
+    {
+        const char* name;
+        UnlockId unlock;
+        std::optional<IdValuePair> perk;
+    };
+    // Only frost counts: ember has no bonus, plain serves no ability, gale's ability the hero lacks.
+    for (const Stone& stone : {Stone{"frost", UnlockId::Blade, IdValuePair{33, 0.5f}}, Stone{"ember", UnlockId::Blade, std::nullopt},
+                               Stone{"plain", UnlockId::None, IdValuePair{34, 1.0f}}, Stone{"gale", UnlockId::Bow, IdValuePair{35, 2.0f}}})
+    {
+        RunestoneDefinition d;
+        d.Name = stone.name;
+        d.Unlock = stone.unlock;
+        d.Perk = stone.perk;
+        table->Set(stone.name, d);
+    }
+    RunestoneCatalog::SetDefinitions(table);
+    Player& owner = *model->player;
+    for (const char* name : {"ember", "gale", "frost", "plain"})
+        owner.runestones.sockets.push_back(std::make_shared<SocketEntry>(SocketEntry{std::string(name), SocketEntry::kOwn}));
+    auto hero = std::make_shared<Character>();
+    hero->AbilityIds = {static_cast<int32_t>(UnlockId::Blade)};
+    owner.characters = {hero};
+    owner.activeCharacterIndex = 0;
+
+    SpawningData data;
+    data.Prototype = prototypes->Get("warden");
+    const CharacterRef plain = CharacterSpawner::Spawn(data);
+    data.AbilityOwner = &owner;
+    const CharacterRef granted = CharacterSpawner::Spawn(data);
+    RunestoneCatalog::SetDefinitions(nullptr);
+    EXPECT_TRUE(plain->GrantedModifiers.Entries.empty()) << "no owner, no bonuses";
+    EXPECT_EQ(granted->GrantedModifiers.Entries, (std::vector<IdValuePair>{{33, 0.5f}}));
+    EXPECT_TRUE(granted->OwnModifiers.Entries.empty());
 }
 
 TEST_F(SpawnTest, AHerosPartyCopyTakesItsLevelAndTheHeroAndPartyFlagsOnly)

@@ -3,6 +3,7 @@
 // the dead, the kill rewards, and skipping and jumping floors.
 #include <gtest/gtest.h>
 
+#include "Game/Tests/EffectSwitchRecorder.h"
 #include "Game/Tests/CountedSaveFiles.h"
 
 #include <algorithm>
@@ -179,6 +180,7 @@ struct PlayWorld : GameWorld
     std::shared_ptr<CharacterPrototypeRegistry> prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
     std::shared_ptr<PlayFacts> facts = std::make_shared<PlayFacts>();
     std::shared_ptr<RecordedEnds> ends = std::make_shared<RecordedEnds>();
+    std::shared_ptr<RecordedEffectSwitches> effects = std::make_shared<RecordedEffectSwitches>();
     std::shared_ptr<FloorDefinition> definition = std::make_shared<FloorDefinition>();
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> made;
     std::vector<std::string> events;
@@ -207,6 +209,7 @@ struct PlayWorld : GameWorld
         ServiceRegistry::set_Game(model);
         ServiceRegistry::set_CharacterPrototypes(prototypes);
         ServiceRegistry::set_BuffService(std::make_shared<PlayBuffs>());
+        ServiceRegistry::set_EffectService(effects);
         ServiceRegistry::SetObject(GameService::CharacterPool,
                                    std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(nullptr, -1), 2, PoolGrowth::AddOne, false));
         CharacterSeams::Reset();
@@ -959,16 +962,23 @@ TEST_F(FloorEndTest, AWinMovesTheFloorOnALossKeepsItAndEventSixComesLast)
     struct Case
     {
         int32_t outcome;
+        bool marked, streak, heroDown;
         int32_t phase;
         int32_t floorIndex;
         int32_t useCount;
         bool runFlag;
         std::vector<std::string> order;
+        std::vector<std::string> switches;
     };
+    // A marked floor sets the run flag by its outcome unless a streak runs; the
+    // effects switch off at the end unless the hero is down.
     const Case cases[] = {
-        {0, 7, 1, 0, true, {"8:Fight-Finish", "6:0"}},
-        {1, 7, 0, 7, true, {"8:Fight-Finish", "6:1"}},
-        {2, 4, 1, 0, false, {"6:2"}},
+        {0, false, false, false, 7, 1, 0, true, {"8:Fight-Finish", "6:0"}, {"off-"}},
+        {1, false, false, false, 7, 0, 7, true, {"8:Fight-Finish", "6:1"}, {"off-"}},
+        {2, false, false, false, 4, 1, 0, false, {"6:2"}, {}},
+        {0, true, false, false, 7, 1, 0, false, {"8:Fight-Finish", "6:0"}, {"off-"}},
+        {1, true, false, true, 7, 0, 7, true, {"8:Fight-Finish", "6:1"}, {}},
+        {0, true, true, false, 7, 1, 0, true, {"8:Fight-Finish", "6:0"}, {"off-"}},
     };
     std::vector<std::string> order;
     IGameEvents& hub = *ServiceRegistry::get_Events();
@@ -987,6 +997,10 @@ TEST_F(FloorEndTest, AWinMovesTheFloorOnALossKeepsItAndEventSixComesLast)
         player.SetFloorIndex(0, false);
         player.SetUseCount(7, false);
         player.SetRunFlag(true, false);
+        Field().activeMark = c.marked;
+        player.streak.active = c.streak;
+        hero->IsDead = c.heroDown;
+        effects->switches.clear();
         ServiceRegistry::get_Coroutines()->RunDelayed(std::make_shared<FinishFloorOp>(c.outcome), 0.0f);
         Frames(4);
         const std::string what = "outcome " + std::to_string(c.outcome);
@@ -997,7 +1011,10 @@ TEST_F(FloorEndTest, AWinMovesTheFloorOnALossKeepsItAndEventSixComesLast)
         EXPECT_EQ(player.GetUseCount(false), c.useCount) << what;
         EXPECT_EQ(player.GetRunFlag(false), c.runFlag) << what;
         EXPECT_EQ(order, c.order) << what;
+        EXPECT_EQ(effects->switches, c.switches) << what;
     }
+    model->player->streak.active = false;
+    hero->IsDead = false;
 }
 
 TEST_F(PlayerFloorFactsTest, TheFloorIsClearedOnceItsAllowanceIsSpentAndNoEnemyStands)

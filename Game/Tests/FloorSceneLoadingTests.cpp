@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Tests/EffectSwitchRecorder.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
@@ -87,6 +88,7 @@ struct FloorSceneLoadingTest : GameWorld
     OrvanEngine::Ref<SceneLoadHost> host;
     std::shared_ptr<FakeSceneServices> services = std::make_shared<FakeSceneServices>();
     std::shared_ptr<IFloorSceneServices> engineServices;
+    std::shared_ptr<RecordedEffectSwitches> effects = std::make_shared<RecordedEffectSwitches>();
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> made;
     std::vector<float> progress;
@@ -107,6 +109,7 @@ struct FloorSceneLoadingTest : GameWorld
         host = OrvanEngine::New<OrvanEngine::GameObject>("scene host")->AddComponent<SceneLoadHost>();
         ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(host));
         ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        ServiceRegistry::set_EffectService(effects);
         ServiceRegistry::get_Events()->add_FloorSceneLoaded(GameEvent005Handler::Lambda([this](Battlefield* b) {
             ++loadedEvents;
             announced = b;

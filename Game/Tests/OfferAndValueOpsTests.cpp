@@ -18,6 +18,7 @@
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Tests/EffectSwitchRecorder.h"
 #include "Game/Tests/GameTestWorld.h"
 
 // Compiled alone: its fixtures keep their short names.
@@ -132,8 +133,18 @@ TEST_F(OfferOpsWorld, HeroSelectionLoadoutEntriesAndFlagsChangeOnlyWhatTheyName)
         card->key = key;
         player().upgradeCards.cards.push_back(card);
     }
+    auto effects = std::make_shared<RecordedEffectSwitches>();
+    ServiceRegistry::set_EffectService(effects);
     HeroOps::Select(&player(), "Boar");
     EXPECT_EQ(player().upgradeCards.selectedIndex, 1);
+    EXPECT_TRUE(effects->ended.empty()) << "nothing was selected before";
+    // The selected card's effect ends before another card is chosen.
+    auto link = std::make_shared<int>(7);
+    player().upgradeCards.cards[1]->companionLink = link;
+    HeroOps::Select(&player(), "Wolf");
+    EXPECT_EQ(effects->ended, std::vector<std::shared_ptr<void>>{link});
+    player().upgradeCards.cards[1]->companionLink = nullptr;
+    HeroOps::Select(&player(), "Boar");
     ScriptLogCapture log;
     HeroOps::Select(&player(), "Bear");
     EXPECT_EQ(MessagesWith(log, "no hero card Bear").size(), 1u);
@@ -171,7 +182,7 @@ TEST_F(OfferOpsWorld, HeroSelectionLoadoutEntriesAndFlagsChangeOnlyWhatTheyName)
     PlayerFlagOps::ClearFlag(&player(), TimedEffectKind::Magnet);
     PlayerFlagOps::ClearFlag(&player(), TimedEffectKind::Magnet);
     EXPECT_TRUE(player().flags.empty());
-    EXPECT_EQ(seen, (std::vector<std::string>{"105 Boar", "105 none", "84 frost", "84 none", "63 Magnet"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"105 Boar", "105 Wolf", "105 Boar", "105 none", "84 frost", "84 none", "63 Magnet"}));
 }
 } // namespace
 } // namespace Game::test

@@ -4,6 +4,7 @@
 // one reward type, tiers that are paid once, and the seen marks and small
 // switches the screens set.
 #include <gtest/gtest.h>
+#include "ScriptApi/System.h"
 
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
@@ -64,6 +66,7 @@ struct RewardGrantWorld : GameWorld
     // Every event the grant raises, in order ("37 Coins 5" for a currency change).
     std::vector<std::string> events;
     std::vector<int32_t> levelsReached;
+    std::shared_ptr<IBalanceFacts> keptBalanceFacts;
 
     void SetUp() override
     {
@@ -82,12 +85,17 @@ struct RewardGrantWorld : GameWorld
         ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
         CurrencyOps::LevelUpStep() = &LevelOps::LevelUpWhileAffordable;
         CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
+        keptBalanceFacts = GameplaySeams::BalanceFacts();
+        GameplaySeams::BalanceFacts() = std::make_shared<GameplayBalanceFacts>();
         IGameEvents& hub = *ServiceRegistry::get_Events();
         hub.add_CurrencyChanged(GameEvent037Handler::Lambda([this](Player*, CurrencyKind k, double requested, bool, const std::string&, CurrencyContext, double) {
             events.push_back("37 " + EnumText(k) + " " + std::to_string(static_cast<int64_t>(requested)));
         }));
         hub.add_ItemAdded(GameEvent038Handler::Lambda([this](Character*, ItemStack*, AnyObject) { events.push_back("38"); }));
-        hub.add_TimedEffectStarted(GameEvent062Handler::Lambda([this](Player*, TimedEffectKind k, AnyObject) { events.push_back("62 " + EnumText(k)); }));
+        hub.add_TimedEffectStarted(GameEvent062Handler::Lambda([this](Player*, TimedEffectKind k, AnyObject text) {
+            auto* s = dynamic_cast<OrvanEngine::String*>(text);
+            events.push_back("62 " + EnumText(k) + (s ? " " + s->ToUTF8() : std::string()));
+        }));
         hub.add_CharacterCounterChanged(GameEvent113Handler::Lambda([this](Character*, CounterKind k, int32_t amount) {
             events.push_back("113 " + std::to_string(static_cast<int32_t>(k)) + " " + std::to_string(amount));
         }));
@@ -103,6 +111,7 @@ struct RewardGrantWorld : GameWorld
         IFloorRollFacts::Current().reset();
         Player::RewardGrant() = nullptr;
         CharacterSeams::Owners() = nullptr;
+        GameplaySeams::BalanceFacts() = keptBalanceFacts;
         RewardRules::Reset();
         RunestoneCatalog::SetDefinitions(nullptr);
         TierOps::Tracks().Clear();
@@ -141,10 +150,14 @@ TEST_F(RewardGrantWorld, TheStepsRunInTheirOrderWithTheirEventsAndZeroTotalsRais
         card->level = level;
         player().upgradeCards.cards.push_back(card);
     }
-    RewardRules::CardConversionAmount() = [](Player&, const std::string&, int32_t count) { return 7.0 * count; };
+    // Each point of the finished card is worth the balance's least amount for its factor: 7.
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    balance.ItemFactorByName = std::make_shared<TextDoubleMap>();
+    balance.ItemFactorByName->Set("Boar", 1);
+    balance.ItemAmountMinimumScale = 7;
 
     RewardOps::Grant(&player(), reward.get(), true, "chest", nullptr);
-    const std::vector<std::string> expected{"37 Coins 5", "37 Keys 7", "38", "62 Magnet", "113 0 2", "113 1 1", "37 Souls 4", "113 3 3", "113 4 1", "37 Coins 14", "104 Wolf", "47"};
+    const std::vector<std::string> expected{"37 Coins 5", "37 Keys 7", "38", "62 Magnet chest", "113 0 2", "113 1 1", "37 Souls 4", "113 3 3", "113 4 1", "37 Coins 14", "104 Wolf", "47"};
     EXPECT_EQ(events, expected) << "kind 2 totals 0: no change and no event";
     EXPECT_TRUE(player().rewards.empty()) << "taken off the queue";
     EXPECT_EQ(hero().Items.Stacks.size(), 1u) << "a null target is the active character";
@@ -344,8 +357,16 @@ TEST_F(RewardGrantWorld, ATierAtOrBelowTheClaimedOneChangesNothingAndGrantsNothi
     EXPECT_EQ(TierOps::Claim(&player(), "season", 3, true), 40);
     EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 65);
     EXPECT_EQ(claims, 2);
-    EXPECT_THROW(TierOps::Claim(&player(), "unknown", 1, false), OrvanEngine::KeyNotFoundException);
-    EXPECT_FALSE(player().keyedCounts.first.ContainsKey("unknown")) << "nothing stored for a track the table lacks";
+    // A track or tier the tables lack is the null-reference error, before anything changes.
+    TierOps::Tracks().Set("empty", 2);
+    for (auto [key, tier] : {std::pair<const char*, int32_t>{"unknown", 1}, {"empty", 9}})
+    {
+        EXPECT_THROW(TierOps::Claim(&player(), key, tier, false), OrvanEngine::NullReferenceException) << key;
+        EXPECT_FALSE(player().keyedCounts.first.ContainsKey(key)) << key;
+        EXPECT_FALSE(player().keyedCounts.second.ContainsKey(key)) << key;
+    }
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), 65);
+    EXPECT_EQ(claims, 2);
 }
 
 TEST_F(RewardGrantWorld, OperationObjectsActAtTheirFirstStep)

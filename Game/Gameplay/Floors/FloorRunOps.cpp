@@ -9,6 +9,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/EffectSwitches.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
@@ -141,6 +142,13 @@ OrvanEngine::Enumerator FinishFloorOp::Run()
                     effect->End();
             while (Deref(IFloorPlayFacts::Current().get()).IsStateBlocked())
                 co_yield nullptr;
+            const Character* active = FloorOpsGameModel().get_Player() ? FloorOpsGameModel().get_Player()->get_ActiveCharacter() : nullptr;
+            if (!active || !active->IsDead)
+                if (IEffectSwitches* switches = IEffectSwitches::Of(Deref(ServiceRegistry::get_EffectService())))
+                    switches->SwitchEffects(false, false);
+            // A marked floor decides the run flag by its outcome, unless a streak runs.
+            if (f.activeMark && !player.streak.active)
+                player.SetRunFlag(outcome == 1, false);
         }
         if (outcome == 0 || outcome == 2)
         {

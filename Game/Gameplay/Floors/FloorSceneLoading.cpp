@@ -12,7 +12,10 @@
 #include "Game/Gameplay/Floors/DecorationProps.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Events/EffectSwitches.h"
+#include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Generic/CollectionUtil.h"
@@ -28,24 +31,78 @@ namespace Game
 {
 namespace
 {
-// Empties the battlefield and takes it off its floor, unless the scene is kept.
-void ClearBattlefieldNow(std::shared_ptr<Battlefield> battlefield, bool reuse)
+// The floor's leftovers go first (projectiles, area effects, the effects'
+// switch); then, unless the scene is kept, the battlefield is emptied, its
+// graph destroyed and it is taken off its floor.
+class ClearBattlefieldOperation final : public IGameOperation
 {
-    Battlefield& field = Deref(battlefield.get());
-    if (reuse)
-        return;
-    field.characters.clear();
-    field.groupedObjects.clear();
-    field.spawnPointGroups.clear();
-    field.decorationSpots.clear();
-    field.spawnPoints.clear();
-    field.waypoints.clear();
-    field.markers.clear();
-    field.waypointAssignments.clear();
-    if (field.floorState && field.floorState->battlefield == battlefield)
-        field.floorState->battlefield.reset();
-}
-using ClearBattlefieldOperation = ImmediateOperation<&ClearBattlefieldNow, std::shared_ptr<Battlefield>, bool>;
+public:
+    ClearBattlefieldOperation(std::shared_ptr<Battlefield> battlefield, bool keep) : m_Battlefield(std::move(battlefield)), m_Keep(keep) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](std::shared_ptr<Battlefield> battlefield, bool keep) -> OrvanEngine::Enumerator {
+            Battlefield& field = Deref(battlefield.get());
+            field.DespawnAll();
+            if (FloorState* floor = field.floorState)
+            {
+                // Copies, last first: an ending effect takes itself off the list.
+                const std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> effects = floor->areaEffects;
+                for (auto it = effects.rbegin(); it != effects.rend(); ++it)
+                    if (auto* effect = dynamic_cast<AreaEffect*>(it->Get()))
+                        effect->End();
+            }
+            while (Deref(IFloorPlayFacts::Current().get()).IsStateBlocked())
+                co_yield nullptr;
+            if (IEffectSwitches* switches = IEffectSwitches::Of(Deref(ServiceRegistry::get_EffectService())))
+            {
+                switches->SwitchEffects(true, true);
+                // Re-asked each frame: the service may be replaced while the clearing waits.
+                while ((switches = IEffectSwitches::Of(Deref(ServiceRegistry::get_EffectService()))) && !switches->IsSwitchDone())
+                    co_yield nullptr;
+            }
+            field.finished = 0;
+            field.groupCount = 0;
+            field.specialId.clear();
+            field.lastKillPosition = OrvanEngine::Vector3();
+            field.startIndex = 0;
+            if (keep)
+            {
+                Log("Floor clear: the field of " + field.sceneName + " is kept");
+                co_yield nullptr;
+                co_return;
+            }
+            // The party leaves the field; whatever else stands on it goes with the battlefield.
+            if (GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()))
+                for (const CharacterRef& c : model->characters)
+                    std::erase(field.characters, c);
+            field.groupedObjects.clear();
+            field.spawnPointGroups.clear();
+            field.decorationSpots.clear();
+            field.spawnPoints.clear();
+            field.waypoints.clear();
+            field.markers.clear();
+            field.waypointAssignments.clear();
+            field.sceneName.clear();
+            field.sceneSettings = nullptr;
+            field.sceneRoot = nullptr;
+            field.levelRoot = nullptr;
+            const bool hadGraph = static_cast<bool>(field.pathfinding);
+            if (hadGraph)
+                OrvanEngine::Object::Destroy(field.pathfinding->get_gameObject());
+            field.pathfinding = nullptr;
+            Log("Floor clear: the field is emptied, " + std::to_string(field.characters.size()) + " non-party characters left on it, " +
+                (hadGraph ? "its graph destroyed" : "no graph"));
+            if (field.floorState && field.floorState->battlefield == battlefield)
+                field.floorState->battlefield.reset();
+            field.floorState = nullptr;
+            co_yield nullptr;
+        }(m_Battlefield, m_Keep);
+    }
+
+private:
+    std::shared_ptr<Battlefield> m_Battlefield;
+    bool m_Keep;
+};
 
 class EngineFloorSceneServices final : public IFloorSceneServices
 {

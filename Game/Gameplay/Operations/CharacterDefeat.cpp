@@ -40,7 +40,8 @@ void CombatOps::Defeat(Character* victim, Character* killer, bool flag, int32_t 
     CharacterOps::Reset(victim, true);
 
     FloorState* floor = DefeatFloor();
-    const bool special = v.EnemyVariant1;
+    // The spawner marks the floor's boss with the second variant flag.
+    const bool special = v.EnemyVariant2;
     if (floor && v.IsEnemy && !special)
         ++floor->defeatCount;
     if (killer)

@@ -2,12 +2,14 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/PerkCatalog.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/CharacterLook.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ObjectPool.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Physics.h"
@@ -117,6 +119,18 @@ CharacterRef CharacterSpawner::Spawn(const SpawningData& data)
     c.SpawnOption = data.Extra;
     c.OwnModifiers.Entries.insert(c.OwnModifiers.Entries.end(), data.OwnModifiers.Entries.begin(), data.OwnModifiers.Entries.end());
     c.FallbackModifiers.Entries.insert(c.FallbackModifiers.Entries.end(), data.FallbackModifiers.Entries.begin(), data.FallbackModifiers.Entries.end());
+    if (Player* owner = data.AbilityOwner)
+    {
+        Character* active = owner->get_ActiveCharacter();
+        for (const SocketEntryRef& socket : std::vector<SocketEntryRef>(owner->runestones.sockets))
+        {
+            const std::string key = Deref(socket.get()).id ? *socket->id : std::string();
+            const int32_t ability = static_cast<int32_t>(RunestoneCatalog::GetEntryValue(key));
+            const RunestoneDefinition* definition = RunestoneCatalog::FindEntry(key);
+            if (ability != 0 && Deref(active).HasAbilityId(ability) && definition && definition->Perk)
+                c.GrantedModifiers.Entries.push_back(*definition->Perk);
+        }
+    }
     // The id text counts every spawn of the run.
     const int32_t number = SpawnCount()++;
     c.Name = std::string(data.Hero ? kHeroIdPattern : kOtherIdPattern) + " " + std::to_string(number);

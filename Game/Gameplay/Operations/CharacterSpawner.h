@@ -42,6 +42,10 @@ struct SpawningData
     // Above 0: seconds until it expires.
     float Lifetime = 0;
     std::shared_ptr<void> ExtraReference;
+    // When set: the bonus of each of this player's socketed runestones whose
+    // ability the player's active character has joins the new character's
+    // granted modifiers.
+    Player* AbilityOwner = nullptr;
     // Added to the new character's own and fallback modifier lists (a spawn
     // batch's modifier sources and extras).
     ModifierSet OwnModifiers, FallbackModifiers;

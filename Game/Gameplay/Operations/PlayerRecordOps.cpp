@@ -8,6 +8,7 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationTables.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/EffectSwitches.h"
 #include "Game/Gameplay/Player/Player.h"
 
 namespace Game
@@ -20,6 +21,10 @@ IGameEvents& RecordEvents() { return Deref(ServiceRegistry::get_Events()); }
 void HeroOps::Select(Player* player, const std::string& key)
 {
     SelectionList& roster = Deref(player).upgradeCards;
+    // The card selected so far lets go of the effect it holds.
+    if (const UpgradeCard* selected = roster.get_Current(); selected && selected->companionLink)
+        if (IEffectSwitches* switches = IEffectSwitches::Of(Deref(ServiceRegistry::get_EffectService())))
+            switches->EndEffect(selected->companionLink, 0, 0, 1, 0);
     if (key.empty())
         roster.selectedIndex = -1;
     else

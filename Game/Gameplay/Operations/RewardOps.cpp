@@ -7,6 +7,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationTables.h"
 #include "Game/Config/SkillsConfig.h"
@@ -24,6 +25,7 @@
 #include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "ScriptApi/System.h"
 
 namespace Game
 {
@@ -73,10 +75,8 @@ void GrantItemLines(Player& player, Reward& reward, const std::string& source)
         const UpgradeCard* card = player.upgradeCards.Find(line.id);
         if (card && card->IsMaxed(true))
         {
-            const auto& amountOf = RewardRules::CardConversionAmount();
-            if (!amountOf)
-                ThrowNullReference("No conversion amount is set for the points of a finished card.");
-            const double amount = amountOf(player, line.id, line.count);
+            // A card that needs no more points pays their worth in kind 1 instead.
+            const double amount = RewardBuilder::SumPowerOverCharacters(player, line.id, line.count);
             CurrencyOps::Add(&player, RewardKind(1), 1, source, CurrencyContext{}, amount);
             line.value = amount;
         }
@@ -102,17 +102,11 @@ std::string& RewardRules::OfferGateSourceId()
     static auto* id = new std::string("StarterOffer");
     return *id;
 }
-std::function<double(Player&, const std::string&, int32_t)>& RewardRules::CardConversionAmount()
-{
-    static auto* f = new std::function<double(Player&, const std::string&, int32_t)>();
-    return *f;
-}
 void RewardRules::Reset()
 {
     ConvertDuplicateRunestones() = false;
     ExperienceGrantFactor() = 1.0;
     OfferGateSourceId() = "StarterOffer";
-    CardConversionAmount() = nullptr;
 }
 
 // ---- Grant ---------------------------------------------------------------------------
@@ -284,8 +278,11 @@ void TimerOps::Start(Player* player, TimedEffectKind kind, const std::string& te
 {
     Player& p = Deref(player);
     p.timers.Set(EnumText(kind), App::ServiceRegistry::Clock().GetUnixTime());
-    (void)text;   // the event carries no text
-    RewardEvents().RaiseTimedEffectStarted(player, kind, nullptr);
+    // The text goes with the event as a script string; none when there is no text.
+    OrvanEngine::Ref<OrvanEngine::String> carried;
+    if (!text.empty())
+        carried = OrvanEngine::String::New(text);
+    RewardEvents().RaiseTimedEffectStarted(player, kind, carried.Get());
 }
 
 void TimerOps::Clear(Player* player, TimedEffectKind kind)
@@ -318,13 +315,17 @@ double TierOps::Claim(Player* player, const std::string& key, int32_t tier, bool
         LogWarning("The tier " + std::to_string(tier) + " of " + key + " is claimed already");
         return 0;
     }
-    const int32_t kind = Tracks().Get(key);
+    // Both look-ups come before any change: a track or tier the tables lack
+    // stores nothing and grants nothing.
+    const int32_t* kind = Tracks().TryGet(key);
+    if (!kind)
+        ThrowNullReference("The track " + key + " is not in the track table.");
     auto amount = TierAmounts().find(tier);
     if (amount == TierAmounts().end())
-        ThrowKeyNotFound("The tier " + std::to_string(tier) + " has no amount.");
+        ThrowNullReference("The tier " + std::to_string(tier) + " has no amount.");
     claimed.Set(key, tier);
     Record(player, key, tier);
-    CurrencyOps::Add(player, RewardKind(kind), quiet ? 0 : 1, kClaimSource, CurrencyContext{}, amount->second);
+    CurrencyOps::Add(player, RewardKind(*kind), quiet ? 0 : 1, kClaimSource, CurrencyContext{}, amount->second);
     RewardEvents().RaiseCollectibleClaimed(player, key, tier);
     return amount->second;
 }

@@ -31,9 +31,6 @@ struct RewardRules
     static double& ExperienceGrantFactor();
     // A reward from this source opens the second offer gate.
     static std::string& OfferGateSourceId();
-    // The kind-1 amount paid for the points of a card that needs no more; unset:
-    // the null-reference error when such a line is granted.
-    static std::function<double(Player&, const std::string& cardKey, int32_t count)>& CardConversionAmount();
     // Back to the defaults.
     static void Reset();
 };
