@@ -7,7 +7,6 @@
 #include "Game/CoreServices/Layers.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
-#include "Game/Gameplay/Characters/PhysicsQueries.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Combat/BuffService.h"
@@ -135,7 +134,7 @@ void Projectile::Update()
     if (m_Settings.needsGround)
     {
         const int32_t ground = Core::Layers::Bit(Core::Layers::Layer03);
-        if (!PhysicsQueries::GroundCastUnder(m_Transform, OrvanEngine::Ref<OrvanEngine::Collider>(m_Trigger.Get()), ground, OrvanEngine::Physics::kInfinity))
+        if (!OrvanEngine::Physics::Raycast(Deref(m_Transform).get_position(), OrvanEngine::Vector3(0, -1, 0), OrvanEngine::Physics::kInfinity, ground))
         {
             Despawn();
             return;
