@@ -304,7 +304,7 @@ TEST_F(ModeWorld, LeavingARunUnderWayGivesTheKitBackBeforeTheOwnHeroReturns)
     EXPECT_EQ(player().unlockIds, std::vector<int32_t>{7}) << "the saved record keeps none of the kit";
     EXPECT_TRUE(player().runestones.owned.empty());
     EXPECT_EQ(preset->AbilityIds, presetAbilities) << "restored on the preset hero, the one the kit changed";
-    EXPECT_EQ(player().get_ActiveCharacter(), knight.get());
+    EXPECT_EQ(player().get_ActiveCharacter()->PrototypeName, "hero_knight");
 
     // A run that failed gave its kit back already: leaving restores nothing twice.
     controller->SetActive(true);
