@@ -13,7 +13,7 @@ namespace OrvanEngine::scripttest
 {
 namespace
 {
-std::vector<std::string> g_Calls;
+std::vector<std::string> g_RenderObjectCalls;
 
 class Drawer : public MonoBehaviour
 {
@@ -22,20 +22,20 @@ public:
     std::string tag = s_NextTag;
     std::function<void(Drawer&)> onRender;
 
-    void Start() { g_Calls.push_back(tag + ".Start"); }
+    void Start() { g_RenderObjectCalls.push_back(tag + ".Start"); }
     void OnRenderObject()
     {
-        g_Calls.push_back(tag);
+        g_RenderObjectCalls.push_back(tag);
         if (onRender)
             onRender(*this);
     }
 };
 
 // No render-object method: never listed.
-class Bystander : public MonoBehaviour
+class RenderBystander : public MonoBehaviour
 {
 public:
-    void Start() { g_Calls.push_back("bystander.Start"); }
+    void Start() { g_RenderObjectCalls.push_back("bystander.Start"); }
 };
 
 void RegisterRenderObjectTestClasses()
@@ -46,7 +46,7 @@ void RegisterRenderObjectTestClasses()
     done = true;
     ScriptImageBuilder img = RegisterScriptImage("RenderObjectTest.dll");
     img.Class<Drawer>("Test", "Drawer").Base<MonoBehaviour>().Method("Start", &Drawer::Start).Method("OnRenderObject", &Drawer::OnRenderObject);
-    img.Class<Bystander>("Test", "Bystander").Base<MonoBehaviour>().Method("Start", &Bystander::Start);
+    img.Class<RenderBystander>("Test", "Bystander").Base<MonoBehaviour>().Method("Start", &RenderBystander::Start);
 }
 
 struct RenderObjectCallbacks : ScriptWorld
@@ -59,7 +59,7 @@ struct RenderObjectCallbacks : ScriptWorld
         madeManager = GetCameraManagerPtr() == nullptr;
         if (madeManager)
             CreateCameraManager();
-        g_Calls.clear();
+        g_RenderObjectCalls.clear();
     }
     void TearDown() override
     {
@@ -74,10 +74,10 @@ struct RenderObjectCallbacks : ScriptWorld
     }
     static std::vector<std::string> Pass()
     {
-        g_Calls.clear();
+        g_RenderObjectCalls.clear();
         GetCameraManager().InvokeRenderObjectCallbacks();
         std::vector<std::string> r;
-        r.swap(g_Calls);
+        r.swap(g_RenderObjectCalls);
         return r;
     }
 };
@@ -88,7 +88,7 @@ TEST_F(RenderObjectCallbacks, ListedBehavioursAreCalledOnceEachInEnableOrderAfte
 {
     Ref<GameObject> go = New<GameObject>("Go");
     Ref<Drawer> a = AddDrawer(go, "a");
-    go->AddComponent(TypeOf<Bystander>());
+    go->AddComponent(TypeOf<RenderBystander>());
     Ref<Drawer> b = AddDrawer(go, "b");
     EXPECT_EQ(Pass(), (Lines{"a.Start", "a", "b.Start", "b"}));
     EXPECT_EQ(Pass(), (Lines{"a", "b"}));

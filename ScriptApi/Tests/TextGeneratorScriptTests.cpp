@@ -130,7 +130,7 @@ TEST_F(ScriptTextGenerators, AGeneratorDisposedWhileItsFontRebuildsIsNotWrittenI
     std::ifstream file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(bytes.empty());
-    auto* texture = static_cast<Texture2D*>(CreateObjectFromCode(ClassID(Texture2D)));
+    auto* texture = static_cast<::Texture2D*>(CreateObjectFromCode(ClassID(Texture2D)));
     texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
     auto* dynamic = static_cast<TextRenderingPrivate::Font*>(CreateObjectFromCode(ClassID(Font)));
     dynamic->m_ConvertCase = TextRenderingPrivate::Font::kDynamicFont;
