@@ -620,6 +620,7 @@ TEST_F(SpawnTest, HealthLifetimeRolesAndListsFollowTheRecord)
         if (c.health > 0)
             EXPECT_EQ(spawned->Health, c.health) << c.what;
         EXPECT_EQ(spawned->IsCompanion, c.companion) << c.what;
+        EXPECT_EQ(spawned->IsSummoned, c.data.SecondCompanion != 0) << c.what << ": the summoned byte makes a summoned companion";
         EXPECT_EQ(spawned->IsEnemy, c.enemy) << c.what;
         EXPECT_EQ(spawned->HitMask, c.mask) << c.what;
         const OrvanEngine::Ref<OrvanEngine::GameObject> body = spawned->Mover->get_gameObject();

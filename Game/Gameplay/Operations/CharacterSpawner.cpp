@@ -112,6 +112,7 @@ CharacterRef CharacterSpawner::Spawn(const SpawningData& data)
     c.IsDead = false;
     c.IsHero = data.Hero != 0;
     c.IsCompanion = data.Companion != 0 || data.SecondCompanion != 0;
+    c.IsSummoned = data.SecondCompanion != 0;
     c.EnemyVariant1 = data.EnemyVariant1 != 0;
     c.EnemyVariant2 = data.EnemyVariant2 != 0;
     c.EnemyVariant3 = data.EnemyVariant3 != 0;

@@ -32,7 +32,7 @@ struct SpawningData
     float RotationX = 0, RotationY = 0, RotationZ = 0, RotationW = 1;
     uint8_t Hero = 0;
     uint8_t Companion = 0;
-    uint8_t SecondCompanion = 0;   // also makes it a companion
+    uint8_t SecondCompanion = 0;   // a summoned companion: its attack follows the hero's
     uint8_t Enemy = 0;             // the controller is 1.5 times as wide
     uint8_t EnemyVariant1 = 0, EnemyVariant2 = 0, EnemyVariant3 = 0;   // each also makes it an enemy
     uint8_t Party = 0;             // joins the party, inactive
