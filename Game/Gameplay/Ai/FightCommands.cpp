@@ -9,6 +9,8 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Abilities/TimeScaleController.h"
+#include "Game/Gameplay/Operations/PlayerRecordOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -69,14 +71,64 @@ OrvanEngine::Enumerator WatchFightCommand::Run()
         events.add_EffectTriggered(GameEvent029Handler::Lambda([](Character* user, SkillKind kind, AnyObject) {
             LogFightLine("event 29, " + FightName(user) + " triggers " + EnumText(kind));
         }));
+        // Three kills or more in one attack, use or flight of the player's side.
+        events.add_MultiHitScored(GameEvent057Handler::Lambda([](Player*, int32_t kills) { LogFightLine("event 57, " + std::to_string(kills) + " kills at once"); }));
+        events.add_TimeScaleChanged(GameEvent071Handler::Lambda([](float scale) { LogFightLine("event 71, the time scale is " + ToText(scale)); }));
+        events.add_ToggleBChanged(GameEvent072Handler::Lambda([](bool on) { LogFightLine(std::string("event 72, pause ") + (on ? "on" : "off")); }));
+        events.add_ToggleCChanged(GameEvent073Handler::Lambda([](bool on) { LogFightLine(std::string("event 73, slow motion ") + (on ? "on" : "off")); }));
         LogFightLine("watching the fight");
         LogStanding();
         co_return;
     }();
 }
 
+OrvanEngine::Enumerator SelectCompanionCommand::Run()
+{
+    return [](std::string key) -> OrvanEngine::Enumerator {
+        HeroOps::Select(Deref(ServiceRegistry::get_Game()).get_Player(), key);
+        co_return;
+    }(m_Key);
+}
+
+TimeScaleCommand::TimeScaleCommand(const std::vector<std::string>& words) : m_Request(ConsoleWords::At(words, 0))
+{
+    const std::string& value = ConsoleWords::At(words, 1);
+    if (m_Request == "custom")
+    {
+        m_Off = value == "off";
+        m_Scale = m_Off ? 1.0f : static_cast<float>(ParseDouble(value));
+    }
+    else if (m_Request == "pause" || m_Request == "slow" || m_Request == "halt")
+        m_Off = value == "off";
+    else
+        ThrowArgument("No time-scale request " + m_Request);
+}
+
+OrvanEngine::Enumerator TimeScaleCommand::Run()
+{
+    return [](std::string request, bool off, float scale) -> OrvanEngine::Enumerator {
+        TimeScaleController& controller = Deref(TimeScaleController::Current());
+        Log("Time scale: " + request + (off ? " off" : request == "custom" ? " " + ToText(scale) : " on"));
+        if (request == "pause")
+            controller.set_Paused(!off);
+        else if (request == "slow")
+            controller.set_SlowMotion(!off);
+        else if (request == "halt")
+            controller.set_Halted(!off);
+        else if (off)
+            controller.ClearCustomScale();
+        else
+            controller.SetCustomScale(scale);
+        co_return;
+    }(m_Request, m_Off, m_Scale);
+}
+
 void FightCommands::RegisterAll()
 {
+    ConsoleCommands::Register(ConsoleCommandAttribute("companion"), "SelectCompanionCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<SelectCompanionCommand>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("timescale"), "TimeScaleCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<TimeScaleCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("fight"), "WatchFightCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<WatchFightCommand>(words); });
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The console word "fight": from then on the fight on the floor is logged, a
 // line for each hit (event 16), defeat (13), currency change (37), finished
-// floor (6) and ability begun (27), so a run of the program can be read back by
-// its log.
+// floor (6), ability begun (27), multi-kill (57) and time-scale change (71 to
+// 73), so a run of the program can be read back by its log.
+// "companion KEY" selects the companion card of that key (no key: none), which
+// brings its companion beside the hero on a floor in play.
+// "timescale pause|slow|halt on|off" and "timescale custom SCALE|off" set the
+// time-scale controller's requests.
 #include <string>
 #include <vector>
 
@@ -16,6 +20,29 @@ public:
     static constexpr const char* kLogPrefix = "Fight: ";
     explicit WatchFightCommand(const std::vector<std::string>&) {}
     OrvanEngine::Enumerator Run() override;
+};
+
+class SelectCompanionCommand final : public IGameOperation
+{
+public:
+    explicit SelectCompanionCommand(const std::vector<std::string>& words) : m_Key(words.empty() ? std::string() : words[0]) {}
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    std::string m_Key;
+};
+
+class TimeScaleCommand final : public IGameOperation
+{
+public:
+    // A request the controller does not know is the argument error.
+    explicit TimeScaleCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    std::string m_Request;
+    bool m_Off = false;
+    float m_Scale = 1.0f;
 };
 
 struct FightCommands

@@ -193,6 +193,9 @@ void CharacterPrototypeRegistry::LoadCompanionTable(std::string_view text, const
             p->StatValues.Add(StatName(k), DoubleCell(cells, 12 + k, line));
         for (int32_t k = 11; k <= 13; ++k)
             p->StatValues.Add(StatName(k), 0.0);
+        // The behaviour the AI makes for it, where the table gives one.
+        if (cells.At(23, line))
+            p->AiType = IntCell(cells, 23, line);
         Register(p, kCompanionRadius);
     }
 }

@@ -257,7 +257,11 @@ void FloorSpawner::SpawnSelectedCompanion(Player& player)
     data.Hero = 1;
     data.Companion = 1;
     data.SecondCompanion = 1;
-    SpawnerFacts().StoreCompanion(player, CharacterSpawner::Spawn(data));
+    const CharacterRef spawned = CharacterSpawner::Spawn(data);
+    if (spawned)
+        Log(std::string(kLogPrefix) + "the companion " + companion->Id + " (" + spawned->Name + ") joins the hero at " + ToText(position.x) + ", " +
+            ToText(position.z));
+    SpawnerFacts().StoreCompanion(player, spawned);
 }
 
 void FloorSpawner::SummonCreatures(Character& owner, int32_t count, std::optional<OrvanEngine::Vector3> position)

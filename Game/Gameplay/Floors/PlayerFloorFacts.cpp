@@ -13,6 +13,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Floors/CompanionService.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Config/AreaLayouts.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
@@ -43,6 +44,19 @@ int32_t PlayerFloorPlayFacts::GetRemainingFloorKills(Player& player, const Floor
 bool PlayerFloorPlayFacts::HasClearedFloor(Player& player, const FloorState& floor)
 {
     return GetRemainingFloorKills(player, floor) == 0 && !Deref(floor.battlefield.get()).HasLivingNonHeroes();
+}
+
+std::shared_ptr<CharacterPrototype> PlayerFloorPlayFacts::SelectedCompanion(Player& player, int32_t& level)
+{
+    UpgradeCard* card = player.upgradeCards.get_Current();
+    if (!card)
+        return nullptr;
+    if (!card->prototype)
+        card->Resolve();
+    if (CompanionService::FindBrought(player, Deref(card->prototype.get())))
+        return nullptr;
+    level = card->level;
+    return card->prototype;
 }
 
 double PlayerKillRewardFacts::GetKillCoins(Player&, int32_t, int32_t floorNumber)

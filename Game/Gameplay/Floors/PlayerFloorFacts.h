@@ -49,7 +49,10 @@ public:
     int32_t BalanceGroupHigh() override { return m_Fallback->BalanceGroupHigh(); }
     int32_t SpecialMinimumFloor() override { return m_Fallback->SpecialMinimumFloor(); }
     float PityIncrement(Player& player, const FloorState& floor, const std::string& id) override { return m_Fallback->PityIncrement(player, floor, id); }
-    std::shared_ptr<CharacterPrototype> SelectedCompanion(Player& player, int32_t& level) override { return m_Fallback->SelectedCompanion(player, level); }
+    // The prototype and level of the player's selected card, unless its companion
+    // already stands on the field; none without a selection. A card naming no
+    // prototype is the null-reference error.
+    std::shared_ptr<CharacterPrototype> SelectedCompanion(Player& player, int32_t& level) override;
     void StoreCompanion(Player& player, const CharacterRef& companion) override { m_Fallback->StoreCompanion(player, companion); }
     std::shared_ptr<CharacterPrototype> SummonPrototype() override { return m_Fallback->SummonPrototype(); }
     float SummonDuration(Character& owner, const CharacterPrototype& prototype) override { return m_Fallback->SummonDuration(owner, prototype); }

@@ -5,6 +5,7 @@
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/GameplayRelays.h"
+#include "Game/Gameplay/Floors/CompanionService.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "ScriptApi/System.h"
@@ -54,7 +55,7 @@ struct Factories
         set(S::Input, PersistentChild<GameplayInput>());
         set(S::EffectService, PersistentChild<EffectService>());
         set(S::CombatService, PersistentChild<AbilityService>());
-        set(S::FloorService, PersistentChild<FloorService>());
+        set(S::FloorService, PersistentChild<CompanionService>());
         set(S::LevelRecordTracker, PersistentChild<LevelRecordTracker>());
         set(S::BuffService, PersistentChild<BuffService>());
         set(S::StateService, PersistentChild<StateService>());
@@ -95,6 +96,7 @@ void RegisterGameplayServiceClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<CombatService>("Game", "CombatService").Base<MonoBehaviour>();
     RegisterAbilityServiceClass(img);
     img.Class<FloorService>("Game", "FloorService").Base<MonoBehaviour>();
+    RegisterCompanionServiceClass(img);
     img.Class<LevelRecordTracker>("Game", "LevelRecordTracker")
         .Base<MonoBehaviour>()
         .Method("OnEnable", &LevelRecordTracker::OnEnable)
