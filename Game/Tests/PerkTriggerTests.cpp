@@ -140,5 +140,30 @@ TEST_F(PerkUseCoinsTest, APickupIsAFifthOfTheAdjustedShareRoundedAndNeverBelowOn
     }
     EXPECT_DOUBLE_EQ(PerkTriggerService::UseDropAmount(*hero, 13, 3), 0) << "no bonus, no drop";
 }
+
+// Bonus 131: a companion's defeat drops coins where it fell, the bonus's share
+// of the floor's use reward times the kill factor a pickup, never below 1.
+TEST_F(PerkUseCoinsTest, ACompanionsDefeatDropsTheBonusShareOfTheUseRewardWhereItFell)
+{
+    PerkTriggerSettings::Current().PickupCountMin = 4;
+    PerkTriggerSettings::Current().PickupCountMax = 4;
+    auto killer = Enemy(OrvanEngine::Vector3(3, 0, 0));
+    auto Defeat = [&](bool companion, Character* by) {
+        auto victim = Make(OrvanEngine::Vector3(1, 0, 0));
+        victim->IsCompanion = companion;
+        victim->IsDead = true;
+        const double before = Coins();
+        hub->RaiseCharacterDied(victim.get(), by, false, SkillKind::None);
+        return Coins() - before;
+    };
+    EXPECT_DOUBLE_EQ(Defeat(true, killer.get()), 0) << "no bonus 131";
+    owners->modifiers[hero.get()].Add(131, 0.4f);
+    // 0.4 x 150 x 0.5 = 30 a pickup, four pickups.
+    EXPECT_DOUBLE_EQ(Defeat(true, killer.get()), 120);
+    EXPECT_DOUBLE_EQ(Defeat(false, killer.get()), 0) << "an enemy's defeat";
+    EXPECT_DOUBLE_EQ(Defeat(true, nullptr), 0) << "a defeat without a killer";
+    ProgressBalance::Current().useReward = [](int32_t) { return 2.0; };
+    EXPECT_DOUBLE_EQ(Defeat(true, killer.get()), 4) << "0.4 a pickup is still one coin";
+}
 } // namespace
 } // namespace Game::test

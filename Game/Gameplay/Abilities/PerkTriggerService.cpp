@@ -11,7 +11,9 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Config/MathUtil.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/CompanionService.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -99,6 +101,9 @@ void PerkTriggerService::BuildTriggerTables()
         s.ChargeUseFactor = a.chargeUseFactor;
         s.VolleyUseFactor = a.volleyUseFactor;
         s.ShotUseFactor = a.shotUseFactor;
+        s.PickupCountMin = a.pickupCountMin;
+        s.PickupCountMax = a.pickupCountMax;
+        s.KillUseFactor = a.killUseFactor;
     }
     PerkFlagTables& tables = PerkFlags();
     tables.low.clear();
@@ -279,8 +284,40 @@ void PerkTriggerService::OnHit(Character* attacker, Character* target, OrvanEngi
             AbilityHit(target, attacker, false, t, 0, amount);
 }
 
-void PerkTriggerService::OnCharacterDefeated(Character*, Character* killer, bool, SkillKind)
+double PerkTriggerService::CompanionDefeatAmount(Character& hero, int32_t floorNumber)
 {
+    if (hero.GetTotalBonus(131) <= 0)
+        return 0;
+    const ProgressBalance& balance = ProgressBalance::Current();
+    const double reward = balance.useReward ? balance.useReward(floorNumber) : 0.0;
+    return std::max(1.0, static_cast<double>(hero.GetModifier(131)) * reward * PerkTriggerSettings::Current().KillUseFactor);
+}
+
+void PerkTriggerService::OnCharacterDefeated(Character* victimIn, Character* killer, bool, SkillKind)
+{
+    if (!killer)
+        return;
+    Character& victim = Deref(victimIn);
+    auto at = [&victim] { return victim.IsDead ? victim.DefeatPosition : Deref(victim.get_Transform()).get_position(); };
+    Character* hero = FloorFight::ActiveHero();
+    if (hero && victim.IsCompanion)
+    {
+        FloorState* floor = PerkFloor();
+        if (const double each = CompanionDefeatAmount(*hero, floor ? floor->floorNumber : 0); each > 0)
+        {
+            const PerkTriggerSettings& settings = PerkTriggerSettings::Current();
+            PickupOps::Drop(1, IntRange(settings.PickupCountMin, settings.PickupCountMax).GetRandom(), "Coins", at(), each);
+        }
+    }
+    if (hero)
+    {
+        std::vector<ModifierRecord> records;
+        hero->CollectModifiers(133, records);
+        for (const ModifierRecord& r : records)
+            if (r.Entry.value >= OrvanEngine::Random::Range(0.0f, 1.0f))
+                if (CompanionService* companions = CompanionService::Current())
+                    companions->SpawnAt(*hero, at());
+    }
     if (!PerkIsActiveHero(killer))
         return;
     for (int32_t id : {104, 62, 64, 63})
@@ -372,7 +409,10 @@ void RegisterPerkTriggerServiceClass(OrvanEngine::ScriptImageBuilder& img)
         .Field("stunValue", &ModifierSettings::stunValue)
         .Field("chargeUseFactor", &ModifierSettings::chargeUseFactor)
         .Field("volleyUseFactor", &ModifierSettings::volleyUseFactor)
-        .Field("shotUseFactor", &ModifierSettings::shotUseFactor);
+        .Field("shotUseFactor", &ModifierSettings::shotUseFactor)
+        .Field("pickupCountMin", &ModifierSettings::pickupCountMin)
+        .Field("pickupCountMax", &ModifierSettings::pickupCountMax)
+        .Field("killUseFactor", &ModifierSettings::killUseFactor);
     img.Class<PerkTriggerService>("Game", "PerkTriggerService")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &PerkTriggerService::Awake)

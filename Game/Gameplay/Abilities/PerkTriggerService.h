@@ -31,6 +31,10 @@ struct PerkTriggerSettings
     // What one coin drop of a use is worth, as a share of the floor's use reward,
     // for a charge (kind 1), a volley (kind 13) and a shot (kind 11).
     float ChargeUseFactor = 0.2f, VolleyUseFactor = 0.2f, ShotUseFactor = 0.2f;
+    // The coins of a companion's defeat under the hero's bonus 131: that many
+    // pickups, each the bonus's share of the floor's use reward times the factor.
+    int32_t PickupCountMin = 3, PickupCountMax = 5;
+    float KillUseFactor = 0.5f;
     static PerkTriggerSettings& Current();
 };
 
@@ -41,6 +45,8 @@ public:
     static constexpr const char* kResourcePath = "Config/ModifierSettings";
     float pulseRadius = 3.0f, pulseInterval = 2.0f, stunValue = 1.0f;
     float chargeUseFactor = 0.2f, volleyUseFactor = 0.2f, shotUseFactor = 0.2f;
+    int32_t pickupCountMin = 3, pickupCountMax = 5;
+    float killUseFactor = 0.5f;
 };
 
 class PerkTriggerService final : public OrvanEngine::MonoBehaviour
@@ -82,7 +88,12 @@ public:
     // Event 106: a levelled roster character; the pulse perks take their step.
     void OnRosterLevelled(Player*, const std::string&, bool);
     void OnHit(Character* attacker, Character* target, OrvanEngine::Vector3, double damage, bool, bool, bool, HitKind type, SkillKind, HitSource);
+    // Event 13, with a killer: a defeated companion drops coins under the hero's
+    // bonus 131; each of the hero's modifier-133 entries brings a companion at
+    // the victim by its chance; a kill of the hero applies ids 104, 62, 64, 63.
     void OnCharacterDefeated(Character* victim, Character* killer, bool, SkillKind);
+    // What each coin pickup of a companion's defeat is worth (0: no drop).
+    static double CompanionDefeatAmount(Character& hero, int32_t floorNumber);
     void OnHeroEvent(Character* character);
 
 private:
