@@ -341,6 +341,37 @@ TEST_F(KindTableTest, ASpinWithKnockbackEndsFacingTheNearestFlaggedEnemyOnlyWhil
     }
 }
 
+// With the user's mark perk (93) each opponent the spin reaches carries a holding
+// mark from the user for the perk's duration; without it nobody is marked.
+TEST_F(KindTableTest, ASpinWithTheMarkPerkMarksEachOpponentItReachesForThePerksDuration)
+{
+    AbilityKindTuning::Current().SpinSection.Duration = 0.1f;
+    AbilityKindTuning::Current().SpinSection.Radius = 3;
+    ModifierDefinitions::Set(93, ModifierDefinition{.CooldownKind = -1, .TargetCategory = -1, .FlagKind = -1, .AttackCategory = -1, .DefenceCategory = -1,
+                                                    .AbilityKind = -1, .KeyE = -1, .Duration = 4.0f});
+    hero->Prototype = Fighting(1);
+    auto near = Foe(OrvanEngine::Vector3(2, 0, 0));
+    auto far = Foe(OrvanEngine::Vector3(5, 0, 0));
+    auto MarksOn = [&](Character& c) {
+        std::vector<BuffRef> marks;
+        if (const std::vector<BuffRef>* list = buffs->GetBuffList(&c))
+            for (const BuffRef& b : *list)
+                if (b->Stat == 93)
+                    marks.push_back(b);
+        return marks;
+    };
+    Run(Kind(2, *hero));
+    EXPECT_TRUE(MarksOn(*near).empty()) << "no perk, no mark";
+    owners->modifiers[hero.get()].Add(93, 1);
+    Run(Kind(2, *hero));
+    const std::vector<BuffRef> marks = MarksOn(*near);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.front()->Caster, hero.get());
+    EXPECT_TRUE(marks.front()->Holds);
+    EXPECT_FLOAT_EQ(marks.front()->Duration, 4.0f);
+    EXPECT_TRUE(MarksOn(*far).empty()) << "out of the spin's reach";
+}
+
 TEST_F(KindTableTest, ACompanionSpinsWithThreeQuartersOfTheRadiusAndItsHerosAttack)
 {
     AbilityKindTuning::Spin& t = AbilityKindTuning::Current().SpinSection;

@@ -435,6 +435,25 @@ OrvanEngine::Enumerator ChainStrikeAbility::Create(Game::Character& user, int32_
 
 // ---- Kind 2: spin -----------------------------------------------------------------------------
 
+namespace
+{
+// The user's spin perk marks each opponent it reaches: a holding buff of its
+// own stat from the user, for the perk definition's duration.
+constexpr int32_t kSpinMarkEffect = 93;
+void MarkSpinTarget(Character& user, Character& target)
+{
+    auto mark = std::make_shared<Buff>();
+    mark->Stat = kSpinMarkEffect;
+    mark->Source = BuffSource{&user, &user};
+    mark->Caster = &user;
+    const ModifierDefinition* definition = ModifierDefinitions::Find(kSpinMarkEffect);
+    mark->Duration = definition ? definition->Duration : 0.0f;
+    mark->Value = 1;
+    mark->Holds = true;
+    BuffService::Current().AddBuff(&target, mark);
+}
+} // namespace
+
 OrvanEngine::Enumerator SpinAbility::Create(Game::Character& user, int32_t, AbilityUseContext& context)
 {
     return [](Game::Character* u, OrvanEngine::Ref<AbilityUseContext> ctx) -> OrvanEngine::Enumerator {
@@ -482,6 +501,10 @@ OrvanEngine::Enumerator SpinAbility::Create(Game::Character& user, int32_t, Abil
                 if (hit.count(target.get()))
                     continue;
                 std::vector<ModifierRecord> effects;
+                user.CollectModifiers(kSpinMarkEffect, effects);
+                if (!effects.empty())
+                    MarkSpinTarget(user, *target);
+                effects.clear();
                 user.CollectModifiers(94, effects);
                 bool critical = false;
                 if (!effects.empty())
