@@ -13,6 +13,8 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/RegenerationOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -75,6 +77,36 @@ TEST_F(CurrencyOpsWorld, AChangeIsRoundedDownFlooredAtZeroAndReportedAsRequested
     EXPECT_EQ(changes[1].requested, 0) << "nothing added, the event still raised";
     EXPECT_EQ(changes[2].applied, 2);
     EXPECT_EQ(player().GetCurrency(coins), 1);
+}
+
+TEST_F(CurrencyOpsWorld, AScatterAddsEachPickupApartOnTheUnitCircleAndNothingWhileTheModeIsOn)
+{
+    auto controller = std::make_shared<ModeController>();
+    Mode::ServiceRegistry::set_Controller(controller);
+    player().SetCurrency(CurrencyKind::Coins, 0);
+    const OrvanEngine::Vector3 centre(2, 1, -3);
+    const std::vector<OrvanEngine::Vector3> places = CurrencyOps::Scatter(CurrencyKind::Coins, 3, "chest", centre, 5);
+    ASSERT_EQ(places.size(), 3u);
+    for (const OrvanEngine::Vector3& p : places)
+    {
+        EXPECT_EQ(p.y, centre.y);
+        EXPECT_NEAR((p - centre).get_magnitude(), 1.0f, 1e-5f);
+    }
+    ASSERT_EQ(changes.size(), 3u) << "one change per pickup";
+    for (const CurrencyChange& c : changes)
+        EXPECT_EQ(c.applied, 5);
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins), 15);
+    EXPECT_TRUE(CurrencyOps::Scatter(CurrencyKind::Coins, 0, "chest", centre, 5).empty());
+
+    // The mode's switch, through its operation: the player plays no part in it.
+    EXPECT_FALSE(SetModeActiveOperation(nullptr, true).Run()->MoveNext());
+    EXPECT_TRUE(controller->get_IsActive());
+    EXPECT_TRUE(CurrencyOps::Scatter(CurrencyKind::Coins, 3, "chest", centre, 5).empty());
+    EXPECT_EQ(changes.size(), 3u);
+    ModeOps::SetModeActive(&player(), false);
+    EXPECT_FALSE(controller->get_IsActive());
+    Mode::ServiceRegistry::set_Controller(nullptr);
+    EXPECT_THROW(CurrencyOps::Scatter(CurrencyKind::Coins, 1, "chest", centre, 5), OrvanEngine::NullReferenceException) << "the mode must be there";
 }
 
 TEST_F(CurrencyOpsWorld, BuyingAnOwnedProductTakesNothingAndAGrantIsRecordedOnce)

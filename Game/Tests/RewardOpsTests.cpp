@@ -29,6 +29,7 @@
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
+#include "ScriptApi/GameObject.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Floors/FloorRollContext.h"
 #include "Game/Gameplay/Operations/LootOps.h"
@@ -719,6 +720,100 @@ TEST_F(RewardGrantWorld, SeenMarksAreSetAndAnnouncedEveryTime)
     EXPECT_TRUE(stone->seen);
     EXPECT_EQ(examined, 2);
     EXPECT_EQ(seen, 2);
+}
+TEST_F(RewardGrantWorld, ASaleTakesTheStackOffTheCharacterAndPaysTheFirstAmountElseTheSecond)
+{
+    struct Case
+    {
+        double first, second;
+        bool equipped, withSource;
+        double paid;
+        std::vector<std::string> events;
+    };
+    std::vector<std::string> sold;
+    ServiceRegistry::get_Events()->add_ItemSold(GameEvent039Handler::Lambda([&sold](Character*, ItemStack* s, double amount, AnyObject source) {
+        sold.push_back(s->ItemId + " " + std::to_string(static_cast<int64_t>(amount)) + (source ? " source" : ""));
+    }));
+    std::vector<bool> reasons;
+    ServiceRegistry::get_Events()->add_CurrencyChanged(
+        GameEvent037Handler::Lambda([&reasons](Player*, CurrencyKind, double, bool flag, const std::string&, CurrencyContext, double) { reasons.push_back(flag); }));
+    Character& h = hero();
+    h.EquipmentSlots = {std::make_shared<EquipmentSlot>(EquipmentSlotKind::Weapon)};
+    auto sourceObject = OrvanEngine::New<OrvanEngine::GameObject>("Shop");
+    for (const Case& c : {Case{0, 25, false, false, 25, {"37 Coins 25"}}, Case{10, 25, true, true, 10, {"37 Keys 10"}},
+                          Case{0, 0, false, false, 0, {}}, Case{-2, 0.5, false, false, 0, {"37 Coins 0"}}})
+    {
+        events.clear();
+        sold.clear();
+        reasons.clear();
+        auto stack = std::make_shared<ItemStack>();
+        stack->ItemId = "blade";
+        stack->get_Item()->Type = ItemType::Weapon;
+        if (c.equipped)
+            h.EquipmentSlots[0]->Stack = stack;
+        else
+            h.get_SecondaryList() = {stack};
+        std::vector<ItemType> asked;
+        ItemOps::SaleValue() = [&](Character* active, ItemType type, const ItemStack& s) {
+            EXPECT_EQ(active, &h);
+            EXPECT_EQ(&s, stack.get());
+            asked.push_back(type);
+            return ItemSaleValue{c.first, c.second};
+        };
+        const double before = player().GetCurrency(CurrencyKind::Coins) + player().GetCurrency(CurrencyKind::Keys);
+        EXPECT_EQ(ItemOps::Sell(&h, stack, c.withSource ? sourceObject.Get() : nullptr), c.paid) << c.first << " " << c.second;
+        EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins) + player().GetCurrency(CurrencyKind::Keys), before + c.paid);
+        EXPECT_EQ(asked, std::vector<ItemType>{ItemType::Weapon});
+        EXPECT_TRUE(h.get_SecondaryList().empty());
+        EXPECT_EQ(h.EquipmentSlots[0]->Stack, nullptr);
+        EXPECT_EQ(events, c.events) << c.first << " " << c.second;
+        if (!reasons.empty())
+            EXPECT_EQ(reasons[0], c.withSource) << "the reason follows the source";
+        EXPECT_EQ(sold, std::vector<std::string>{"blade " + std::to_string(static_cast<int64_t>(c.paid)) + (c.withSource ? " source" : "")});
+    }
+
+    // Without the balance's value nothing is sold.
+    ItemOps::SaleValue() = nullptr;
+    auto kept = std::make_shared<ItemStack>();
+    h.get_SecondaryList() = {kept};
+    sold.clear();
+    EXPECT_THROW(ItemOps::Sell(&h, kept, nullptr), OrvanEngine::NullReferenceException);
+    EXPECT_EQ(h.get_SecondaryList(), std::vector<ItemStackRef>{kept});
+    EXPECT_TRUE(sold.empty());
+    OrvanEngine::Object::DestroyImmediate(sourceObject);
+}
+
+TEST_F(RewardGrantWorld, AnItemSeenIsAnnouncedWithTheActiveCharacterAndARunestoneIsActivatedOnce)
+{
+    std::vector<std::string> marks;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_ItemViewed(GameEvent042Handler::Lambda([this, &marks](Character* c, ItemStack*) { marks.push_back(c == &hero() ? "42 active" : "42 other"); }));
+    hub.add_RunestoneActivated(GameEvent081Handler::Lambda([&marks](AnyObject owner, Runestone* r) { marks.push_back("81 " + *r->id + (owner ? " owner" : "")); }));
+    auto stack = std::make_shared<ItemStack>();
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(MarkItemSeenOperation(stack).Run()->MoveNext());
+    EXPECT_TRUE(stack->Equipped);
+    EXPECT_FALSE(stack->Flag2) << "seen is not examined";
+
+    ScriptLogCapture log;
+    auto stone = std::make_shared<Runestone>();
+    stone->id = "ember";
+    auto holder = OrvanEngine::New<OrvanEngine::GameObject>("Holder");
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(ActivateRunestoneOperation(holder.Get(), stone).Run()->MoveNext());
+    EXPECT_TRUE(stone->enabled);
+    EXPECT_EQ(MessagesWith(log, "already active: ember").size(), 1u);
+    EXPECT_EQ(marks, (std::vector<std::string>{"42 active", "42 active", "81 ember owner"}));
+
+    // An active runestone with its next level's experience levels up through its operation.
+    int32_t levelled = 0;
+    hub.add_RunestoneLevelledUp(GameEvent083Handler::Lambda([&levelled, &holder](AnyObject owner, Runestone*) { levelled += owner == holder.Get() ? 1 : 100; }));
+    stone->level = 1;
+    stone->experience = static_cast<int32_t>(Runestone::ExperienceForLevel(2));
+    EXPECT_FALSE(LevelUpRunestoneOp(holder.Get(), stone).Run()->MoveNext());
+    EXPECT_EQ(stone->level, 2);
+    EXPECT_EQ(levelled, 1);
+    OrvanEngine::Object::DestroyImmediate(holder);
 }
 TEST_F(RewardGrantWorld, RosterEntriesAreMarkedSeenEveryTimeOffersAndListEntriesOnceAndAdvancementStopsAtTheHighest)
 {

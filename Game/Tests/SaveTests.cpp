@@ -222,6 +222,26 @@ TEST_F(SaveWorld, AnEncryptedSaveIsNoPlainJsonAndAPlainOneIs)
     EXPECT_EQ(plain, PlayerJson::Write(player));
 }
 
+TEST_F(SaveWorld, AnObjectsJsonFileHoldsItsJsonAsTheSavesDoAndAFailedWriteIsLogged)
+{
+    auto streak = std::make_shared<StreakRecord>();
+    streak->active = true;
+    streak->floorsLeft = 3;
+    EXPECT_FALSE(WriteJsonFileOperation<StreakRecord>(streak).Run()->MoveNext());
+    const NullableText read = FileStore::ReadText(SaveOps::kJsonFileName);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, JsonHelper::Serialize(*streak));
+    std::ifstream in(root / SaveOps::kJsonFileName, std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(raw.find("floorsLeft"), std::string::npos) << "encrypted like the saves";
+
+    fs::remove(root / SaveOps::kJsonFileName);
+    fs::create_directories(root / SaveOps::kJsonFileName);
+    ScriptLogCapture log;
+    EXPECT_FALSE(WriteJsonFileOperation<StreakRecord>(streak).Run()->MoveNext());
+    EXPECT_EQ(MessagesWith(log, SaveOps::kJsonWriteFailed).size(), 1u);
+}
+
 TEST_F(SaveWorld, TheFirstSaveOfARunDeletesTheTemporaryFilesAnEarlierRunLeft)
 {
     const std::string stale = SaveOps::NewTemporaryName();

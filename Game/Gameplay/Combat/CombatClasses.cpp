@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Combat/CombatClasses.h"
 
 #include "Game/Gameplay/Combat/AreaEffect.h"
+#include "Game/Gameplay/Combat/AreaTrigger.h"
 #include "Game/Gameplay/Combat/AttackOps.h"
 #include "Game/Gameplay/Combat/BoostControllers.h"
 #include "Game/Gameplay/Combat/FarMoveQueue.h"
@@ -13,6 +14,7 @@ namespace Game
 void RegisterCombatClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     RegisterAreaEffectClasses(img);
+    RegisterAreaTriggerClasses(img);
     RegisterStrikeTickerClass(img);
     RegisterBoostControllerClasses(img);
     RegisterFarMoveQueueClasses(img);

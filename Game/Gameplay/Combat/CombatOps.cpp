@@ -123,6 +123,25 @@ int32_t CombatOps::TouchSceneObjects(Character* attacker, OrvanEngine::Vector3 p
     return touched;
 }
 
+bool CombatOps::IsFightActive()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    if (!floor || !floor->battlefield)
+        return false;
+    for (const CharacterRef& c : floor->battlefield->characters)
+        if (c && !c->IsDead && c->Prototype && c->get_Kind() == CharacterKind::Follower)
+            return true;
+    return false;
+}
+
+void CombatOps::ApplyHitEffects(const HitRecord& hit)
+{
+    if (!IsFightActive())
+        return;
+    CharacterStatFormula::ApplyModifierEffects(Deref(hit.get_Attacker().get()), Deref(hit.get_Victim().get()), kHitEffectKind);
+}
+
 double RoundHalfEven(double v)
 {
     // Adding and taking away 2^52 leaves the nearest integer under the default

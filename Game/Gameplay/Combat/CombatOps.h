@@ -19,6 +19,7 @@ namespace Game
 class Battlefield;
 class FloorState;
 class Buff;
+class HitRecord;
 
 // The configuration's combat values (the defaults are the sample game's).
 struct CombatTuning
@@ -198,6 +199,11 @@ struct CombatOps
     // "OnTouched" (no receiver needed). Any other attacker touches nothing.
     // Returns how many were touched.
     static int32_t TouchSceneObjects(Character* attacker, OrvanEngine::Vector3 position, float radius);
+    // A fight goes on while the floor's battlefield holds a living follower-kind character.
+    static bool IsFightActive();
+    // The attacker's hit effects (modifier kind 109) reach the victim, only while a fight goes on.
+    static void ApplyHitEffects(const HitRecord& hit);
+    static constexpr int32_t kHitEffectKind = 109;
 };
 
 // The hit as an operation object (deferred and console use). The console form:

@@ -19,6 +19,7 @@
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
@@ -212,6 +213,9 @@ void ModeOps::SetActiveRun(Player* player, const NullableText& key)
     Deref(ServiceRegistry::get_Events()).RaiseModeRunChanged(&p, nullptr, nullptr);
     p.modeChangeTime = now;
 }
+
+void ModeOps::SetModeActive(Player*, bool active) { Deref(Mode::ServiceRegistry::get_Controller().get()).SetActive(active); }
+void SetModeActiveNow(std::shared_ptr<Player> player, bool active) { ModeOps::SetModeActive(player.get(), active); }
 
 namespace
 {

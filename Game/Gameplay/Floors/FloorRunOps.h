@@ -154,6 +154,8 @@ struct ModeOps
     // the active run; event 126 (player, new run, previous run). A key the mode
     // state does not hold is logged and changes nothing.
     static void SetActiveRun(Player* player, const NullableText& key);
+    // Switches the mode controller (which must exist); the player is not read.
+    static void SetModeActive(Player* player, bool active);
     // The mode state's points and tier, and while a run is active the run's points
     // and the best run's; event 131. Sums saturate at the int range.
     static void AddScore(Player* player, int32_t amount);
@@ -165,6 +167,9 @@ struct ModeOps
     // again. None when the mode state holds that run already (an error logged).
     static std::shared_ptr<ModeRunRecord> AddRun(Player* player, const ContentInfo& definition);
 };
+
+void SetModeActiveNow(std::shared_ptr<Player> player, bool active);
+using SetModeActiveOperation = ImmediateOperation<&SetModeActiveNow, std::shared_ptr<Player>, bool>;
 
 void EndStreakNow(std::shared_ptr<Player> player);
 class EndStreakOp final : public ImmediateOperation<&EndStreakNow, std::shared_ptr<Player>>

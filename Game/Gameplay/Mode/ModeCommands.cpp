@@ -6,6 +6,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Combat/ShotAbilities.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
@@ -79,7 +80,7 @@ SetModeOperation::SetModeOperation(const std::vector<std::string>& words)
 OrvanEngine::Enumerator SetModeOperation::Run()
 {
     return [](bool value) -> OrvanEngine::Enumerator {
-        Deref(Mode::ServiceRegistry::get_Controller().get()).SetActive(value);
+        ModeOps::SetModeActive(nullptr, value);
         co_return;
     }(m_Value);
 }

@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/GameModel.h"
@@ -256,6 +257,54 @@ void ItemOps::MarkUpdated(Character* owner, ItemStack* stack)
     CharacterEvents().RaiseItemLevelIncremented(owner, stack);
 }
 
+std::function<ItemSaleValue(Character*, ItemType, const ItemStack&)>& ItemOps::SaleValue()
+{
+    static auto* value = new std::function<ItemSaleValue(Character*, ItemType, const ItemStack&)>();
+    return *value;
+}
+
+double ItemOps::Sell(Character* character, const ItemStackRef& stack, OrvanEngine::ScriptObject* source)
+{
+    Character& c = Deref(character);
+    ItemStack& s = Deref(stack.get());
+    // The value first: a sale that cannot be paid keeps the stack where it is.
+    const std::function<ItemSaleValue(Character*, ItemType, const ItemStack&)>& valueOf = SaleValue();
+    if (!valueOf)
+        ThrowNullReference();
+    Player* player = c.Owner;
+    if (!player)
+        if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()))
+            player = model->player.get();
+    Player& p = Deref(player);
+    const ItemSaleValue value = valueOf(p.get_ActiveCharacter(), Deref(s.get_Item().get()).Type, s);
+    std::vector<ItemStackRef>& carried = c.get_SecondaryList();
+    if (auto it = std::find(carried.begin(), carried.end(), stack); it != carried.end())
+        carried.erase(it);
+    for (const EquipmentSlotRef& slot : c.get_EquipmentList())
+        if (slot && slot->Stack == stack)
+        {
+            slot->Stack = nullptr;
+            break;
+        }
+    const int32_t reason = source ? 1 : 0;
+    double paid = 0;
+    if (value.first > 0)
+        paid = CurrencyOps::Add(&p, static_cast<CurrencyKind>(4), reason, kSaleSource, CurrencyContext{}, value.first);
+    else if (value.second > 0)
+        paid = CurrencyOps::Add(&p, static_cast<CurrencyKind>(1), reason, kSaleSource, CurrencyContext{}, value.second);
+    CharacterEvents().RaiseItemSold(character, stack.get(), paid, source);
+    return paid;
+}
+
+void ItemOps::MarkSeen(ItemStack* stack)
+{
+    Deref(stack).Equipped = true;
+    Character* active = nullptr;
+    if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); model && model->player)
+        active = model->player->get_ActiveCharacter();
+    CharacterEvents().RaiseItemViewed(active, stack);
+}
+
 void ItemOps::MarkExamined(ItemStack* stack)
 {
     Deref(stack).Flag2 = true;
@@ -419,10 +468,12 @@ const std::shared_ptr<void>& CharacterOps::BusyMark()
 
 OrvanEngine::Enumerator HitRecord::Run()
 {
-    return [](std::shared_ptr<Character> victim, OrvanEngine::Vector3 velocity) -> OrvanEngine::Enumerator {
+    return [](std::shared_ptr<Character> victim, std::shared_ptr<Character> attacker, OrvanEngine::Vector3 velocity) -> OrvanEngine::Enumerator {
         Character& v = Deref(victim.get());
-        if (v.IsDead)
+        if (v.IsDead || v.HasBlockingEffect())
             co_return;
+        if (attacker && attacker->IsHero)
+            CombatOps::ApplyHitEffects(HitRecord(victim, attacker, velocity.x, velocity.y, velocity.z));
         v.BusyAction = CharacterOps::BusyMark();
         while (velocity.get_sqrMagnitude() > 1.0f)
         {
@@ -436,7 +487,7 @@ OrvanEngine::Enumerator HitRecord::Run()
         CharacterOps::SetPlacement(&v, 0, 0, 0, facing.x, facing.y, facing.z);
         if (v.BusyAction == CharacterOps::BusyMark())
             v.BusyAction = nullptr;
-    }(m_Victim, m_Velocity);
+    }(m_Victim, m_Attacker, m_Velocity);
 }
 
 OrvanEngine::Enumerator HealCharacterOp::Run()
@@ -466,6 +517,8 @@ void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, in
 void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string) { CharacterOps::AddItem(character.get(), stack, nullptr); }
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack) { CharacterOps::Equip(character.get(), stack); }
 void MarkItemExaminedNow(ItemStackRef stack) { ItemOps::MarkExamined(stack.get()); }
+void SellItemNow(std::shared_ptr<Character> character, ItemStackRef stack, OrvanEngine::ScriptObject* source) { ItemOps::Sell(character.get(), stack, source); }
+void MarkItemSeenNow(ItemStackRef stack) { ItemOps::MarkSeen(stack.get()); }
 void UnlockAbilitySlotNow(std::shared_ptr<Player> player, int32_t slot, bool quiet) { AbilityOps::UnlockSlot(player.get(), slot, quiet); }
 void UpgradeAbilityNow(std::shared_ptr<Character> character, std::shared_ptr<SkillInstance> entry) { AbilityOps::Upgrade(character.get(), entry.get()); }
 void MarkAbilitySeenNow(std::shared_ptr<SkillInstance> entry) { AbilityOps::MarkSeen(entry.get()); }

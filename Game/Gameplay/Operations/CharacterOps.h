@@ -3,6 +3,7 @@
 // items, movement and facing, target, running action, and the knock-back
 // slide after a hit.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,8 +70,26 @@ struct CharacterOps
     static void Advance(Character* character);
 };
 
+// What the balance pays for a sold stack: a first amount (keys) and a second
+// (coins); a sale pays the first when above 0, else the second.
+struct ItemSaleValue
+{
+    double first = 0;
+    double second = 0;
+};
+
 struct ItemOps
 {
+    static constexpr const char* kSaleSource = "item.sale";
+    // The balance's sale value (the player's active character, the stack's type,
+    // the stack); unset: a sale is the null-reference error and keeps the stack.
+    static std::function<ItemSaleValue(Character* active, ItemType type, const ItemStack& stack)>& SaleValue();
+    // The stack leaves the carried list and any slot wearing it, and its value is
+    // paid to the character's owner (reason 1 while a source is given). Event 39
+    // carries the amount paid, 0 when nothing was. Returns that amount.
+    static double Sell(Character* character, const ItemStackRef& stack, OrvanEngine::ScriptObject* source);
+    // The stack's first marker (seen) set; event 42 with the player's active character.
+    static void MarkSeen(ItemStack* stack);
     static void MarkUpdated(Character* owner, ItemStack* stack);
     // The stack's examined flag set; event 43 every time.
     static void MarkExamined(ItemStack* stack);
@@ -111,7 +130,9 @@ struct AbilityOps
 };
 
 // A hit's push: each fixed step the victim moves along the velocity, which
-// shrinks by 8 x the fixed step, until its squared length is 1 or less.
+// shrinks by 8 x the fixed step, until its squared length is 1 or less. A
+// defeated victim or one under a blocking effect is not pushed; a hero's hit
+// first hands on its hit effects.
 class HitRecord final : public IGameOperation
 {
 public:
@@ -120,6 +141,8 @@ public:
     {
     }
     OrvanEngine::Enumerator Run() override;
+    const std::shared_ptr<Character>& get_Victim() const { return m_Victim; }
+    const std::shared_ptr<Character>& get_Attacker() const { return m_Attacker; }
 
 private:
     std::shared_ptr<Character> m_Victim;
@@ -131,6 +154,8 @@ void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, in
 void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string source);
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack);
 void MarkItemExaminedNow(ItemStackRef stack);
+void SellItemNow(std::shared_ptr<Character> character, ItemStackRef stack, OrvanEngine::ScriptObject* source);
+void MarkItemSeenNow(ItemStackRef stack);
 void MarkItemUpdatedNow(std::shared_ptr<Character> owner, ItemStackRef stack);
 void SetPlacementNow(std::shared_ptr<Character> character, float mx, float my, float mz, float fx, float fy, float fz);
 void SetTargetNow(std::shared_ptr<Character> character, std::shared_ptr<Character> target, float x, float y, float z);
@@ -173,6 +198,8 @@ using AddItemOp = ImmediateOperation<&AddItemNow, std::shared_ptr<Character>, It
 using EquipItemOp = ImmediateOperation<&EquipItemNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemUpdatedOp = ImmediateOperation<&MarkItemUpdatedNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemExaminedOperation = ImmediateOperation<&MarkItemExaminedNow, ItemStackRef>;
+using SellItemOperation = ImmediateOperation<&SellItemNow, std::shared_ptr<Character>, ItemStackRef, OrvanEngine::ScriptObject*>;
+using MarkItemSeenOperation = ImmediateOperation<&MarkItemSeenNow, ItemStackRef>;
 void UnlockAbilitySlotNow(std::shared_ptr<Player> player, int32_t slot, bool quiet);
 using UnlockAbilitySlotOperation = ImmediateOperation<&UnlockAbilitySlotNow, std::shared_ptr<Player>, int32_t, bool>;
 void UpgradeAbilityNow(std::shared_ptr<Character> character, std::shared_ptr<SkillInstance> entry);

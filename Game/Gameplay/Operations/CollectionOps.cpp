@@ -101,6 +101,18 @@ void RunestoneOps::MarkSeen(Runestone* runestone)
     CollectionEvents().RaiseRunestoneSeen(player, runestone);
 }
 
+void RunestoneOps::Activate(OrvanEngine::ScriptObject* owner, Runestone* runestone)
+{
+    Runestone& r = Deref(runestone);
+    if (r.enabled)
+    {
+        LogWarning("The runestone is already active: " + r.id.value_or(std::string()));
+        return;
+    }
+    r.enabled = true;
+    CollectionEvents().RaiseRunestoneActivated(owner, runestone);
+}
+
 void RunModifierOps::Grant(Player* player, const std::string& key, int32_t table, int32_t level)
 {
     Player& p = Deref(player);
@@ -150,6 +162,8 @@ void PlayerOps::MarkListEntrySeen(Player* player, Goal* entry)
 }
 
 void MarkRunestoneSeenNow(std::shared_ptr<Runestone> runestone) { RunestoneOps::MarkSeen(runestone.get()); }
+void LevelUpRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone) { RunestoneOps::LevelUp(owner, runestone.get()); }
+void ActivateRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone) { RunestoneOps::Activate(owner, runestone.get()); }
 void MarkListEntrySeenNow(std::shared_ptr<Player> player, std::shared_ptr<Goal> entry) { PlayerOps::MarkListEntrySeen(player.get(), entry.get()); }
 void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points, bool isNew) { CardOps::Add(player.get(), key, points, isNew); }
 void AddPlayerFlagNow(std::shared_ptr<Player> player, std::string key) { PlayerOps::AddFlag(player.get(), key); }

@@ -30,6 +30,9 @@ struct RunestoneOps
     static void LevelUp(OrvanEngine::ScriptObject* owner, Runestone* runestone);
     // The runestone's seen flag set; event 85 (the game model's player) every time.
     static void MarkSeen(Runestone* runestone);
+    // Switches an owned runestone on once: one already on is warned about and
+    // nothing is raised; otherwise event 81 with the collection's holder.
+    static void Activate(OrvanEngine::ScriptObject* owner, Runestone* runestone);
 };
 
 struct RunModifierOps
@@ -87,6 +90,10 @@ public:
 };
 
 void MarkRunestoneSeenNow(std::shared_ptr<Runestone> runestone);
+void ActivateRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone);
+void LevelUpRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone);
+using LevelUpRunestoneOp = ImmediateOperation<&LevelUpRunestoneNow, OrvanEngine::ScriptObject*, std::shared_ptr<Runestone>>;
+using ActivateRunestoneOperation = ImmediateOperation<&ActivateRunestoneNow, OrvanEngine::ScriptObject*, std::shared_ptr<Runestone>>;
 using MarkUpgradeSeenOperation = ImmediateOperation<&MarkRunestoneSeenNow, std::shared_ptr<Runestone>>;
 void MarkListEntrySeenNow(std::shared_ptr<Player> player, std::shared_ptr<Goal> entry);
 using MarkListEntrySeenOperation = ImmediateOperation<&MarkListEntrySeenNow, std::shared_ptr<Player>, std::shared_ptr<Goal>>;

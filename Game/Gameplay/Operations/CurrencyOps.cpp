@@ -9,7 +9,9 @@
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "ScriptApi/Random.h"
 
 namespace Game
 {
@@ -42,6 +44,23 @@ double CurrencyOps::Add(Player* player, CurrencyKind kind, int32_t flag, const s
     const double applied = now - current;
     Deref(ServiceRegistry::get_Events()).RaiseCurrencyChanged(player, kind, requested, flag != 0, source, extra, applied);
     return applied;
+}
+
+std::vector<OrvanEngine::Vector3> CurrencyOps::Scatter(CurrencyKind kind, int32_t count, const std::string& source, OrvanEngine::Vector3 centre, double amount)
+{
+    std::vector<OrvanEngine::Vector3> places;
+    if (Deref(Mode::ServiceRegistry::get_Controller().get()).get_IsActive())
+        return places;
+    const std::shared_ptr<Player> player = ModelPlayer();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const OrvanEngine::Vector2 draw = OrvanEngine::Random::get_insideUnitCircle();
+        const float length = std::sqrt(draw.x * draw.x + draw.y * draw.y);
+        const OrvanEngine::Vector2 direction = length > 0 ? OrvanEngine::Vector2(draw.x / length, draw.y / length) : draw;
+        places.push_back(OrvanEngine::Vector3(centre.x + direction.x, centre.y, centre.z + direction.y));
+        Add(player.get(), kind, 1, source, CurrencyContext{}, amount);
+    }
+    return places;
 }
 
 void ProductOps::Buy(Player* player, const std::string& productId)

@@ -12,6 +12,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Events/GameEventList.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
+#include "ScriptApi/Vector3.h"
 
 namespace Game
 {
@@ -26,6 +27,10 @@ struct CurrencyOps
     // The level-up step the progression publishes, run after every experience
     // change: while the player can level up it pays the price through Add.
     static std::function<void(Player&)>& LevelUpStep();
+    // Count pickups of the amount each for the game model's player, one added at
+    // a time, on the horizontal circle of radius 1 about the centre; nothing
+    // while a mode run is active. Returns the pickups' places, in order.
+    static std::vector<OrvanEngine::Vector3> Scatter(CurrencyKind kind, int32_t count, const std::string& source, OrvanEngine::Vector3 centre, double amount);
 };
 
 struct ProductOps

@@ -206,5 +206,13 @@ void SaveOps::Save(Player* player)
         LogError(kFolderFlushFailed + main);
 }
 
+bool SaveOps::WriteJsonFile(const std::string& text)
+{
+    if (FileStore::WriteText(text, kJsonFileName, PlayerSaveSettings::Encrypted(), true))
+        return true;
+    LogError(std::string(kJsonWriteFailed) + kJsonFileName);
+    return false;
+}
+
 void SaveNow(std::shared_ptr<Player> player) { SaveOps::Save(player.get()); }
 } // namespace Game

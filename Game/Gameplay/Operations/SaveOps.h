@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Game/Generic/JsonHelper.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 
 namespace Game
@@ -56,6 +57,30 @@ struct SaveOps
     static bool IsTemporaryName(const std::string& name);
     // Whether this run's first save has deleted the earlier runs' temporary files.
     static bool& StaleTemporariesDeleted();
+
+    // One object's JSON in a file of its own beside the saves (encrypted as the
+    // saves are, replacing the last one); a failed write is logged and false.
+    static constexpr const char* kJsonFileName = "ObjectDump.json";
+    static constexpr const char* kJsonWriteFailed = "Writing the JSON file failed: ";
+    static bool WriteJsonFile(const std::string& text);
+};
+
+// Writes its value's JSON to the fixed file when run.
+template <class T>
+class WriteJsonFileOperation final : public IGameOperation
+{
+public:
+    explicit WriteJsonFileOperation(std::shared_ptr<const T> value) : m_Value(std::move(value)) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](std::shared_ptr<const T> value) -> OrvanEngine::Enumerator {
+            SaveOps::WriteJsonFile(JsonHelper::Serialize(Deref(value.get())));
+            co_return;
+        }(m_Value);
+    }
+
+private:
+    std::shared_ptr<const T> m_Value;
 };
 
 void SaveNow(std::shared_ptr<Player> player);

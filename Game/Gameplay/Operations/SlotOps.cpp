@@ -85,6 +85,9 @@ void SlotOps::Complete(PlayerSlot& slot)
     Deref(ServiceRegistry::get_Events()).RaiseOfferCompleted(&slot);
 }
 
+void AddOfferNow(std::shared_ptr<Player> player, std::string key) { SlotOps::Add(Deref(player.get()).slots, key); }
+void ActivateOfferNow(std::shared_ptr<PlayerSlot> slot) { SlotOps::Activate(Deref(slot.get())); }
+
 void SlotOps::Publish()
 {
     if (!SlotSettings::AddOperation())

@@ -2,7 +2,10 @@
 // The operations on the player's slot table: add an entry for a configured
 // key, open, use, complete and reset an entry. Each raises its gameplay event
 // last, after the entry has changed.
+#include <memory>
 #include <string>
+
+#include "Game/Gameplay/Operations/OperationPattern.h"
 
 namespace Game
 {
@@ -25,4 +28,10 @@ struct SlotOps
     // those nothing else took).
     static void Publish();
 };
+
+void AddOfferNow(std::shared_ptr<Player> player, std::string key);
+void ActivateOfferNow(std::shared_ptr<PlayerSlot> slot);
+// The player's slot table gets an entry for the key.
+using AddOfferOperation = ImmediateOperation<&AddOfferNow, std::shared_ptr<Player>, std::string>;
+using ActivateOfferOperation = ImmediateOperation<&ActivateOfferNow, std::shared_ptr<PlayerSlot>>;
 } // namespace Game
