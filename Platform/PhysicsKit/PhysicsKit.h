@@ -766,10 +766,21 @@ public:
     uint32_t GetCollisionSphereCount() const { return uint32_t(m_Spheres.size()); }
     void SetStretchStiffness(float s) { m_Stretch = s; }
     float GetStretchStiffness() const { return m_Stretch; }
+    // Distance between the far corners of two triangles that share an edge: 0 lets the cloth fold freely.
     void SetBendingStiffness(float s) { m_Bending = s; }
-    void SetTetherStiffness(float s) { m_Tether = s; }
+    // Each free particle is tied to the fixed particle nearest it at creation and may not get further
+    // from it than its distance then times the stretch limit; stiffness 0 lets it.
+    void SetTetherConfig(float stiffness, float stretchLimit)
+    {
+        m_Tether = stiffness;
+        m_TetherLimit = stretchLimit;
+    }
+    uint32_t GetTetherCount() const { return uint32_t(m_Tethers.size()); }
+    float GetTetherStretchLimit() const { return m_TetherLimit; }
     void SetDamping(float d) { m_Damping = d; }
     float GetDamping() const { return m_Damping; }
+    // Coulomb-like: a particle pushed out of a collider loses up to friction times the push of its
+    // sliding along the surface, so it rests on a slope no steeper than atan(friction).
     void SetFriction(float f) { m_Friction = f; }
     void SetSolverFrequency(float f) { m_Frequency = f; }
     float GetSolverFrequency() const { return m_Frequency; }
@@ -780,6 +791,8 @@ public:
     bool IsGravityEnabled() const { return m_UseGravity; }
     void SetInertiaScale(float s) { m_InertiaScale = s; }
     void SetCollisionMassScale(float s) { m_CollisionMassScale = s; }
+    // A particle that would pass through a collider within one solver step (or through its middle,
+    // to be pushed out of its far side) stops where it entered.
     void SetContinuousCollision(bool on) { m_Continuous = on; }
     // Extra collision points inside triangles: four indices per point (three particles, then a
     // row of the weight table), each weight row the share of those three particles.
@@ -803,18 +816,31 @@ private:
     Cloth() = default;
     // Pushes p out of the collision spheres and capsules.
     void Collide(Vec3& p) const;
+    // Signed distance of p to the nearest collider's surface (negative inside), and its outward normal there.
+    float ColliderDistance(const Vec3& p, Vec3* normal) const;
+    // The particle's collision for one solver step from prev: swept when continuous, then pushed out, then friction.
+    void CollideParticle(Vec3& p, const Vec3& prev) const;
     struct Edge
     {
         uint16_t a, b;
         float rest;
     };
+    struct Tether
+    {
+        uint16_t particle, anchor;
+        float length;
+    };
+    // Moves a and b (by their inverse weights) towards their rest distance by share stiffness.
+    void SolveDistance(ClothParticle& a, ClothParticle& b, float rest, float stiffness);
     std::vector<ClothParticle> m_Particles;
     std::vector<Vec3> m_Previous;
     std::vector<Edge> m_Edges;
+    std::vector<Edge> m_Bends;
+    std::vector<Tether> m_Tethers;
     std::vector<ClothSphere> m_Motion, m_Separation, m_Spheres;
     std::vector<uint32_t> m_Capsules;
     Pose m_Pose, m_Target;
-    float m_Stretch = 1, m_Bending = 0, m_Tether = 0, m_Damping = 0, m_Friction = 0.5f, m_Frequency = 120, m_SleepVelocity = 0.1f;
+    float m_Stretch = 1, m_Bending = 0, m_Tether = 0, m_TetherLimit = 1, m_Damping = 0, m_Friction = 0.5f, m_Frequency = 120, m_SleepVelocity = 0.1f;
     float m_InertiaScale = 1, m_CollisionMassScale = 0;
     std::vector<uint32_t> m_VirtualIndices;
     std::vector<Vec3> m_VirtualWeights;

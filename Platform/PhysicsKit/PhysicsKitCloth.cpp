@@ -1,10 +1,13 @@
 // A position-based cloth: Verlet integration at the solver frequency, distance
-// constraints along the triangles' edges, then the motion constraints (stay within
-// a sphere around the skinned position; radius 0 pins), separation spheres and
-// collision spheres and capsules. Particles live in the cloth's frame; a moved
-// target pose drags the cloth by the inertia scale.
+// constraints along the triangles' edges and across each pair of triangles sharing
+// one (bending), tethers to the fixed particles, then the motion constraints (stay
+// within a sphere around the skinned position; radius 0 pins), separation spheres and
+// collision spheres and capsules (swept, with friction). Particles live in the cloth's
+// frame; a moved target pose drags the cloth by the inertia scale.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -54,7 +57,75 @@ Cloth* Cloth::Create(const Pose& globalPose, const ClothParticle* particles, uin
             if (a != b && edges.insert({a, b}).second)
                 c->m_Edges.push_back(Edge{a, b, ClothLength(ClothSub(particles[a].pos, particles[b].pos))});
         }
+    // Bending: the two corners facing an edge that two triangles share keep their distance.
+    std::map<std::pair<uint16_t, uint16_t>, uint16_t> facing;
+    std::set<std::pair<uint16_t, uint16_t>> bends;
+    for (uint32_t t = 0; t < triangleCount; ++t)
+        for (int e = 0; e < 3; ++e)
+        {
+            uint16_t a = triangles[t * 3 + e], b = triangles[t * 3 + (e + 1) % 3];
+            const uint16_t opposite = triangles[t * 3 + (e + 2) % 3];
+            if (a == b || a == opposite || b == opposite)
+                continue;
+            if (a > b)
+                std::swap(a, b);
+            const auto [at, first] = facing.insert({{a, b}, opposite});
+            if (first || at->second == opposite)
+                continue;
+            const uint16_t p = std::min(at->second, opposite), q = std::max(at->second, opposite);
+            if (bends.insert({p, q}).second)
+                c->m_Bends.push_back(Edge{p, q, ClothLength(ClothSub(particles[p].pos, particles[q].pos))});
+        }
+    // Tethers: each free particle to the nearest fixed one, found by a sweep along x over the
+    // fixed particles sorted by x (so a large cloth is not searched pair by pair).
+    std::vector<uint16_t> fixed;
+    for (uint32_t i = 0; i < count; ++i)
+        if (particles[i].invWeight <= 0)
+            fixed.push_back(uint16_t(i));
+    std::stable_sort(fixed.begin(), fixed.end(), [&](uint16_t a, uint16_t b) { return particles[a].pos.x < particles[b].pos.x; });
+    for (uint32_t i = 0; i < count && !fixed.empty(); ++i)
+    {
+        if (particles[i].invWeight <= 0)
+            continue;
+        const Vec3& p = particles[i].pos;
+        const size_t start = size_t(std::lower_bound(fixed.begin(), fixed.end(), p.x, [&](uint16_t f, float x) { return particles[f].pos.x < x; }) - fixed.begin());
+        float best = std::numeric_limits<float>::infinity();
+        uint16_t anchor = fixed[0];
+        auto consider = [&](size_t k) {
+            const Vec3 d = ClothSub(particles[fixed[k]].pos, p);
+            if (d.x * d.x > best)
+                return false;   // sorted by x: every further one is further away
+            const float d2 = ClothDot(d, d);
+            if (d2 < best || (d2 == best && fixed[k] < anchor))
+            {
+                best = d2;
+                anchor = fixed[k];
+            }
+            return true;
+        };
+        for (size_t k = start; k < fixed.size(); ++k)
+            if (!consider(k))
+                break;
+        for (size_t k = start; k > 0; --k)
+            if (!consider(k - 1))
+                break;
+        c->m_Tethers.push_back(Tether{uint16_t(i), anchor, std::sqrt(best)});
+    }
     return c;
+}
+
+void Cloth::SolveDistance(ClothParticle& a, ClothParticle& b, float rest, float stiffness)
+{
+    const float w = a.invWeight + b.invWeight;
+    if (w <= 0)
+        return;
+    const Vec3 d = ClothSub(b.pos, a.pos);
+    const float l = ClothLength(d);
+    if (l < 1e-9f)
+        return;
+    const Vec3 corr = ClothScale(d, stiffness * (l - rest) / (l * w));
+    a.pos = ClothAdd(a.pos, ClothScale(corr, a.invWeight));
+    b.pos = ClothSub(b.pos, ClothScale(corr, b.invWeight));
 }
 
 void Cloth::Release() { delete this; }
@@ -121,6 +192,90 @@ void Cloth::Collide(Vec3& p) const
     }
 }
 
+float Cloth::ColliderDistance(const Vec3& p, Vec3* normal) const
+{
+    float best = std::numeric_limits<float>::infinity();
+    auto consider = [&](const Vec3& centre, float radius) {
+        const Vec3 d = ClothSub(p, centre);
+        const float l = ClothLength(d);
+        if (l - radius >= best)
+            return;
+        best = l - radius;
+        if (normal)
+            *normal = l > 1e-9f ? ClothScale(d, 1.0f / l) : Vec3(0, 1, 0);
+    };
+    for (const ClothSphere& sphere : m_Spheres)
+        consider(sphere.center, sphere.radius);
+    for (size_t c = 0; c + 1 < m_Capsules.size(); c += 2)
+    {
+        const ClothSphere& s0 = m_Spheres[m_Capsules[c]];
+        const ClothSphere& s1 = m_Spheres[m_Capsules[c + 1]];
+        const Vec3 axis = ClothSub(s1.center, s0.center);
+        const float len2 = ClothDot(axis, axis);
+        const float t = len2 > 0 ? std::clamp(ClothDot(ClothSub(p, s0.center), axis) / len2, 0.0f, 1.0f) : 0.0f;
+        consider(ClothAdd(s0.center, ClothScale(axis, t)), s0.radius + (s1.radius - s0.radius) * t);
+    }
+    return best;
+}
+
+void Cloth::CollideParticle(Vec3& p, const Vec3& prev) const
+{
+    if (m_Spheres.empty())
+        return;
+    if (m_Continuous)
+    {
+        // Advance along the step by the distance to the nearest surface: no collider is nearer, so none
+        // is skipped; a step that starts outside and reaches a surface has found where it enters.
+        const Vec3 step = ClothSub(p, prev);
+        const float length = ClothLength(step);
+        Vec3 entryNormal;
+        const float startDistance = ColliderDistance(prev, &entryNormal);
+        if (length > 1e-9f && startDistance > 0 && startDistance < length)
+        {
+            float t = 0;
+            Vec3 at = prev;
+            bool entered = false;
+            for (int k = 0; k < 32; ++k)
+            {
+                const float d = ColliderDistance(at, &entryNormal);
+                if (d <= 1e-5f)
+                {
+                    entered = true;
+                    break;
+                }
+                t += d / length;
+                if (t >= 1)
+                    break;
+                at = ClothAdd(prev, ClothScale(step, t));
+            }
+            if (entered)
+            {
+                Vec3 endNormal;
+                const float endDistance = ColliderDistance(p, &endNormal);
+                // Out on the other side, or deep enough to be pushed out of the far side.
+                if (endDistance > 0 || ClothDot(endNormal, entryNormal) < 0)
+                {
+                    p = at;
+                    return;
+                }
+            }
+        }
+    }
+    const Vec3 before = p;
+    Collide(p);
+    const Vec3 push = ClothSub(p, before);
+    const float depth = ClothLength(push);
+    if (depth <= 0 || m_Friction <= 0)
+        return;
+    // The step's motion along the surface shrinks by friction times the push, down to none.
+    const Vec3 n = ClothScale(push, 1.0f / depth);
+    const Vec3 moved = ClothSub(p, prev);
+    const Vec3 sliding = ClothSub(moved, ClothScale(n, ClothDot(moved, n)));
+    const float slide = ClothLength(sliding);
+    if (slide > 0)
+        p = ClothSub(p, ClothScale(sliding, std::min(1.0f, std::clamp(m_Friction, 0.0f, 1.0f) * depth / slide)));
+}
+
 void Cloth::SetVirtualParticles(uint32_t count, const uint32_t* indices, uint32_t weightCount, const Vec3* weights)
 {
     m_VirtualIndices.clear();
@@ -184,6 +339,8 @@ void Cloth::Simulate(float dt, const Vec3& gravity)
     const Vec3 accel = ClothAdd(g, Rotate(Conjugate(m_Pose.q), m_ExternalAcceleration));
     const float keep = 1.0f - std::clamp(m_Damping, 0.0f, 1.0f);
     const float stiffness = std::clamp(m_Stretch, 0.0f, 1.0f);
+    const float bending = std::clamp(m_Bending, 0.0f, 1.0f);
+    const float tether = std::clamp(m_Tether, 0.0f, 1.0f);
     float maxSpeed = 0;
     for (int s = 0; s < steps; ++s)
     {
@@ -200,20 +357,26 @@ void Cloth::Simulate(float dt, const Vec3& gravity)
             p.pos = ClothAdd(ClothAdd(p.pos, velocity), ClothScale(accel, h * h));
         }
         for (int iteration = 0; iteration < 4; ++iteration)
+        {
             for (const Edge& e : m_Edges)
+                SolveDistance(m_Particles[e.a], m_Particles[e.b], e.rest, stiffness);
+            if (bending > 0)
+                for (const Edge& e : m_Bends)
+                    SolveDistance(m_Particles[e.a], m_Particles[e.b], e.rest, bending);
+        }
+        // A tether only pulls in: within its length times the stretch limit it leaves the particle be.
+        if (tether > 0)
+            for (const Tether& t : m_Tethers)
             {
-                ClothParticle& a = m_Particles[e.a];
-                ClothParticle& b = m_Particles[e.b];
-                const float w = a.invWeight + b.invWeight;
-                if (w <= 0)
+                ClothParticle& p = m_Particles[t.particle];
+                const ClothParticle& anchor = m_Particles[t.anchor];
+                if (p.invWeight <= 0 || anchor.invWeight > 0)
                     continue;
-                const Vec3 d = ClothSub(b.pos, a.pos);
+                const Vec3 d = ClothSub(p.pos, anchor.pos);
                 const float l = ClothLength(d);
-                if (l < 1e-9f)
-                    continue;
-                const Vec3 corr = ClothScale(d, stiffness * (l - e.rest) / (l * w));
-                a.pos = ClothAdd(a.pos, ClothScale(corr, a.invWeight));
-                b.pos = ClothSub(b.pos, ClothScale(corr, b.invWeight));
+                const float limit = t.length * std::max(0.0f, m_TetherLimit);
+                if (l > limit)
+                    p.pos = ClothSub(p.pos, ClothScale(d, tether * (l - limit) / l));
             }
         for (size_t i = 0; i < m_Particles.size(); ++i)
         {
@@ -229,7 +392,9 @@ void Cloth::Simulate(float dt, const Vec3& gravity)
             }
             if (!m_Separation.empty())
                 ClothPushOut(p.pos, m_Separation[i].center, m_Separation[i].radius);
-            Collide(p.pos);
+            // A fixed particle does not give way to colliders.
+            if (p.invWeight > 0)
+                CollideParticle(p.pos, m_Previous[i]);
         }
         // A virtual particle pushed out of a collider moves its triangle's particles by their
         // shares, so the point itself lands outside.

@@ -494,6 +494,137 @@ TEST(PhysicsKitCloth, AVirtualParticleKeepsASmallColliderFromSlippingBetweenTheP
     }
 }
 
+// A wing hinged on a fixed edge, folded up to a right angle and left at rest. Without bending nothing is
+// stretched, so it stays folded at (0.5, 0, -1); with bending its far corner must get back to 2 from the
+// other wing's corner (0.5, 1, 0), and on the circle the hinge allows that is only the flat place (0.5, -1, 0).
+TEST(PhysicsKitCloth, BendingStiffnessUnfoldsAWingAboutItsHinge)
+{
+    const ClothParticle flat[4] = {{Vec3(0, 0, 0), 0}, {Vec3(1, 0, 0), 0}, {Vec3(0.5f, 1, 0), 0}, {Vec3(0.5f, -1, 0), 1}};
+    const uint16_t tris[6] = {0, 1, 2, 1, 0, 3};
+    for (const float bending : {0.0f, 1.0f})
+    {
+        Cloth* cloth = Cloth::Create(Pose(), flat, 4, tris, 2);
+        ASSERT_NE(cloth, nullptr);
+        ClothParticle folded[4] = {flat[0], flat[1], flat[2], {Vec3(0.5f, 0, -1), 1}};
+        cloth->SetParticles(folded, folded);
+        cloth->SetBendingStiffness(bending);
+        cloth->SetDamping(0.2f);
+        for (int i = 0; i < 150; ++i)
+            cloth->Simulate(0.02f, Vec3(0, 0, 0));
+        const Vec3 d = cloth->LockParticles()[3].pos;
+        EXPECT_NEAR(d.x, 0.5f, 0.01f) << bending;
+        EXPECT_NEAR(d.y, bending > 0 ? -1.0f : 0.0f, 0.01f) << bending;
+        // Near flat the pull along the hinge's circle fades, so the last few degrees come slowly.
+        EXPECT_NEAR(d.z, bending > 0 ? 0.0f : -1.0f, bending > 0 ? 0.05f : 0.01f) << bending;
+        cloth->Release();
+    }
+}
+
+// A free particle 1 below the fixed particle nearest it, falling at 0.1 per step squared: two solver steps
+// of 1 s (frequency 1, 2 s). Free it falls 0.1 then 0.2: y -1.3. A full tether holds it at its length, 1;
+// half a tether takes back half the excess each step: -1.1 -> -1.05, then -1.05 - 0.05 - 0.1 = -1.2 -> -1.1.
+// A stretch limit of 1.5 lets it fall freely. The other fixed particles are nearer along x or lower but
+// further away, so a tether to the wrong one would not hold it.
+TEST(PhysicsKitCloth, TethersHoldFreeParticlesWithinTheirLengthFromTheNearestFixedOne)
+{
+    const ClothParticle ps[4] = {{Vec3(-0.5f, -3, 0), 0}, {Vec3(3, 0, 0), 0}, {Vec3(0, -1, 0), 1}, {Vec3(0, 0, 0), 0}};
+    struct Case
+    {
+        float stiffness, limit, y;
+    };
+    for (const Case& c : {Case{0, 1, -1.3f}, Case{0.5f, 1, -1.1f}, Case{1, 1, -1.0f}, Case{1, 1.5f, -1.3f}})
+    {
+        Cloth* cloth = Cloth::Create(Pose(), ps, 4, nullptr, 0);
+        ASSERT_NE(cloth, nullptr);
+        EXPECT_EQ(cloth->GetTetherCount(), 1u);
+        cloth->SetSolverFrequency(1);
+        cloth->SetTetherConfig(c.stiffness, c.limit);
+        cloth->Simulate(2, Vec3(0, -0.1f, 0));
+        const Vec3 p = cloth->LockParticles()[2].pos;
+        EXPECT_NEAR(p.y, c.y, 1e-5f) << "stiffness " << c.stiffness << ", limit " << c.limit;
+        EXPECT_NEAR(p.x, 0.0f, 1e-6f);
+        cloth->Release();
+    }
+}
+
+// A particle at rest on a ball of radius 1, gravity straight down. With friction f it stays where the
+// slope is at most atan(f) (tan 20 deg = 0.364, tan 40 deg = 0.839) and slides off elsewhere: from 20 deg
+// without friction, from 40 deg with 0.5.
+TEST(PhysicsKitCloth, FrictionHoldsAParticleOnASlopeNoSteeperThanItsAngle)
+{
+    const ClothSphere ball{Vec3(0, 0, 0), 1};
+    struct Case
+    {
+        float degrees, friction;
+        bool stays;
+    };
+    for (const Case& c : {Case{20, 0.5f, true}, Case{20, 0, false}, Case{40, 0.5f, false}, Case{40, 1, true}})
+    {
+        const float a = c.degrees * 3.14159265f / 180;
+        const ClothParticle p{Vec3(std::sin(a), std::cos(a), 0), 1};
+        Cloth* cloth = Cloth::Create(Pose(), &p, 1, nullptr, 0);
+        ASSERT_NE(cloth, nullptr);
+        cloth->SetCollisionSpheres(&ball, 1);
+        cloth->SetFriction(c.friction);
+        for (int i = 0; i < 20; ++i)
+            cloth->Simulate(0.02f, Vec3(0, -10, 0));
+        const Vec3 at = cloth->LockParticles()[0].pos;
+        const float moved = std::atan2(at.x, at.y) * 180 / 3.14159265f - c.degrees;
+        if (c.stays)
+            EXPECT_LT(std::fabs(moved), 0.05f) << c.degrees << " deg, friction " << c.friction;
+        else
+            EXPECT_GT(moved, 1.0f) << c.degrees << " deg, friction " << c.friction;
+        EXPECT_NEAR(std::sqrt(at.x * at.x + at.y * at.y), 1.0f, 0.01f) << "on the ball";
+        cloth->Release();
+    }
+}
+
+// One solver step of 1 s, no gravity, a particle at y 2 moving down. A ball of radius 1 at the origin,
+// or a capsule of radius 0.5 along x from -1 to 1. Swept, a step through the ball (to -2) or past its
+// middle (to -0.5) stops where it enters, y 1 (0.5 on the capsule); without the sweep it passes through,
+// or is pushed out of the far side (-1). A step ending just inside (0.8) is pushed out to 1 either way.
+TEST(PhysicsKitCloth, ContinuousCollisionStopsFastParticlesWhereTheyEnter)
+{
+    const ClothSphere ball{Vec3(0, 0, 0), 1};
+    const ClothSphere capsuleEnds[2] = {{Vec3(-1, 0, 0), 0.5f}, {Vec3(1, 0, 0), 0.5f}};
+    struct Case
+    {
+        const char* what;
+        bool capsule;
+        float x, startY, speed;
+        float sweptY, discreteY;
+    };
+    const Case cases[] = {
+        {"through the ball", false, 0, 2, 4, 1, -2},
+        {"past the ball's middle", false, 0, 2, 2.5f, 1, -1},
+        {"just into the ball", false, 0, 1.2f, 0.4f, 1, 1},
+        {"through the capsule", true, 0.5f, 2, 4, 0.5f, -2},
+    };
+    for (const Case& c : cases)
+        for (const bool swept : {true, false})
+        {
+            const ClothParticle start{Vec3(c.x, c.startY, 0), 1};
+            Cloth* cloth = Cloth::Create(Pose(), &start, 1, nullptr, 0);
+            ASSERT_NE(cloth, nullptr);
+            if (c.capsule)
+            {
+                cloth->SetCollisionSpheres(capsuleEnds, 2);
+                cloth->AddCollisionCapsule(0, 1);
+            }
+            else
+                cloth->SetCollisionSpheres(&ball, 1);
+            const ClothParticle previous{Vec3(c.x, c.startY + c.speed, 0), 1};
+            cloth->SetParticles(&start, &previous);
+            cloth->SetSolverFrequency(1);
+            cloth->SetContinuousCollision(swept);
+            cloth->Simulate(1, Vec3(0, 0, 0));
+            const Vec3 p = cloth->LockParticles()[0].pos;
+            EXPECT_NEAR(p.y, swept ? c.sweptY : c.discreteY, 1e-4f) << c.what << (swept ? ", swept" : ", not swept");
+            EXPECT_NEAR(p.x, c.x, 1e-5f) << c.what;
+            cloth->Release();
+        }
+}
+
 // Capsule sweeps against resting capsules, upright and side by side as a crowd's characters
 // stand, against distances worked out by hand; a capsule lying across takes Bullet's cast.
 TEST(PhysicsKit, CapsuleSweepsMeetRestingCapsulesWhereTheGeometrySays)
