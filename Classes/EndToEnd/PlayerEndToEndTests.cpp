@@ -3972,7 +3972,8 @@ TEST_F(BuiltinShaderStartup, ScriptTexturesGuardTheirMemoryAndRenderTexturesTake
 
 // The start installs the cloth hand-off with the physics module: a cloth added beside a skinned
 // mesh renderer takes its skin from it, and the fixed steps of the player's frames skin the
-// renderer for it and give it back the cloth's positions (its bounds blown out of the strip).
+// renderer for it and give it back the cloth's positions (its bounds blown out of the strip),
+// until the cloth is disabled.
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Physics/PhysicsCloth.h"
 
@@ -4019,6 +4020,20 @@ TEST_F(PointerStartup, TheStartInstallsTheClothHandOffAndTheFixedStepsDriveACape
     EXPECT_GT(bounds.GetMax().z, 0.2f);
     EXPECT_LE(bounds.GetMax().z, 0.5001f);
     EXPECT_NEAR(bounds.GetMin().z, 0.0f, 1e-4f);
+    // Disabled, the renderer draws its own skinning (the flat strip) while the kit cloth sleeps;
+    // enabled again, the same kit cloth wakes and blows out anew.
+    physkit::Cloth* kit = cloth->GetKitCloth();
+    cloth->SetEnabled(false);
+    EXPECT_EQ(r.GetCloth(), 0);
+    EXPECT_TRUE(kit->IsSleeping());
+    app().AdvanceDisplayFrames(5);
+    EXPECT_NEAR(r.GetLocalBounds().GetMax().z, 0.0f, 1e-4f);
+    cloth->SetEnabled(true);
+    EXPECT_EQ(cloth->GetKitCloth(), kit);
+    EXPECT_EQ(r.GetCloth(), cloth->GetInstanceID());
+    app().AdvanceDisplayFrames(30);
+    EXPECT_FALSE(kit->IsSleeping());
+    EXPECT_GT(r.GetLocalBounds().GetMax().z, 0.2f);
     DestroyGameObjectHierarchy(*cape);
     DestroyGameObjectHierarchy(*bone);
     DestroyObject(mesh);

@@ -14,6 +14,15 @@ command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel c
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 . "$(dirname "$0")/scene_bundle.sh"
+# Damaged data beside the sample: a cloth on a game object without its skinned mesh renderer.
+cp -r "$assets" "$work/source" || exit 2
+"$python" - "$work/source/Scenes/RenderersSample.scene.json" <<'PY' || exit 2
+import json, sys
+scene = json.load(open(sys.argv[1]))
+scene["gameObjects"].append({"m_Name": "TornCloth", "components": [{"class": "Transform"}, {"class": "Cloth"}]})
+json.dump(scene, open(sys.argv[1], "w"), indent=1)
+PY
+assets="$work/source"
 build_scene_bundle Assets/Scenes/RenderersSample.scene
 timeout 100 "$player" -bundle "$work/bundle" -frames 30 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
@@ -23,6 +32,9 @@ grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work
 # The second strip has no bone transforms and its mesh no bone names for an animator: it logs
 # the mismatch and draws unskinned while the frame goes on.
 grep -qF "Bones do not match bindpose." "$work/out" || { echo "no bind-pose error for the unbound strip"; exit 1; }
+# The torn cloth reports its missing renderer when it wakes, once, and the frame goes on.
+[ "$(grep -cF "Cannot initialize Cloth: Missing SkinnedMeshRenderer component" "$work/out")" -eq 1 ] ||
+  { echo "the cloth without a renderer is not reported once"; exit 1; }
 "$python" - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_RENDERER_GOLDENS:-}" <<'PY' || exit 1
 import os, struct, sys, zlib
 sys.path.insert(0, sys.argv[1])
@@ -58,7 +70,7 @@ checks = [
     # The banner: the same strip on two unturned bones at (-5, -2) and (-5, -1), so it stands
     # unbent from (-5, -2) to (-5, 0), x -5.1..-4.9. Its cloth pins the upper four vertices
     # and lets the two at its foot go 0.3 from their skinned place; a wind of 1000 along +x
-    # (no gravity, stretching so weak the edges barely pull) carries them to that limit, to
+    # (no gravity, no tethers, stretching so weak the edges barely pull) carries them to that limit, to
     # (-4.8, -2) and (-4.6, -2). The lower half is then a parallelogram whose row at y spans
     # x -4.8 - 0.3 t .. -4.6 - 0.3 t with t = y + 2: at y -1.945 (row 125) x -4.8165..-4.6165
     # (pixels 87..105), at y -1.495 (row 170) x -4.9515..-4.7515 (pixels 73..92). After 30

@@ -230,7 +230,8 @@ void Cloth::CollideParticle(Vec3& p, const Vec3& prev) const
         const float length = ClothLength(step);
         Vec3 entryNormal;
         const float startDistance = ColliderDistance(prev, &entryNormal);
-        if (length > 1e-9f && startDistance > 0 && startDistance < length)
+        // A particle already touching a surface is the push's to handle.
+        if (length > 1e-9f && startDistance > 1e-5f && startDistance < length)
         {
             float t = 0;
             Vec3 at = prev;
@@ -248,7 +249,8 @@ void Cloth::CollideParticle(Vec3& p, const Vec3& prev) const
                     break;
                 at = ClothAdd(prev, ClothScale(step, t));
             }
-            if (entered)
+            // A step that only grazes a surface does not enter it: a little further on it must be inside.
+            if (entered && ColliderDistance(ClothAdd(prev, ClothScale(step, std::min(1.0f, t + 0.01f))), nullptr) < 0)
             {
                 Vec3 endNormal;
                 const float endDistance = ColliderDistance(p, &endNormal);

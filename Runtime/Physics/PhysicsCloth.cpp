@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cmath>
 
+#include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Math/WeldVertices.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/ObjectReferenceTransfer.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -75,7 +78,9 @@ Cloth::~Cloth() {}
 
 void Cloth::AwakeAfterLoad(int awakeMode)
 {
+    m_ReportMissingRenderer = true;
     Super::AwakeAfterLoad(awakeMode);
+    m_ReportMissingRenderer = false;
     ApplySettings();
     // Pauses are not stored: a disabled cloth starts with its own.
     m_PauseCount = 0;
@@ -92,10 +97,17 @@ void Cloth::AddToManager()
     if (!m_Skin)
         if (const ClothRendererHooks* hooks = GetClothRendererHooks(); hooks && hooks->attach)
         {
-            m_Skin = hooks->attach(*this);
+            m_Skin = hooks->attach(*this, m_ReportMissingRenderer);
             m_SkinFromRenderer = m_Skin != nullptr;
         }
-    Build();
+    // Enabled again on the same mesh, the sleeping kit cloth goes on (the pause's release wakes it).
+    if (!KitFitsSkin())
+        Build();
+}
+
+bool Cloth::KitFitsSkin() const
+{
+    return m_Kit && m_Skin && m_Skin->GetSkinnedVertices().size() == m_VertexCount && m_Skin->GetMeshID() == m_MeshID;
 }
 
 void Cloth::RemoveFromManager()
@@ -103,8 +115,17 @@ void Cloth::RemoveFromManager()
     if (PhysicsManager* m = GetPhysicsManagerIfExists())
         m->RemoveCloth(*this);
     m_LateUpdateNode.RemoveFromList();
-    Drop();
+    // Only disabled, on a game object still active: the kit cloth stays in its scene, asleep.
+    GameObject* go = GetGameObjectPtr();
+    if (!(go && go->IsActiveInHierarchy() && !GetEnabled()))
+        Drop();
     DetachRendererSkin();
+}
+
+void Cloth::Deactivate(int deactivateOperation)
+{
+    Super::Deactivate(deactivateOperation);
+    Drop();
 }
 
 void Cloth::DetachRendererSkin()
@@ -129,6 +150,7 @@ void Cloth::SetEnabled(bool enabled)
     Pause(!enabled);
     if (enabling)
     {
+        m_ResetRequest = true;
         if (m_Skin)
             m_LastRootPosition = m_Skin->GetRootPosition();
         m_BlendWeight = 0;
@@ -198,6 +220,7 @@ void Cloth::Pause(bool pause)
 void Cloth::CleanupBeforeDestroy()
 {
     RemoveFromManager();
+    Drop();
     Super::CleanupBeforeDestroy();
 }
 
@@ -242,37 +265,78 @@ void Cloth::Build()
     if (!scene || !m_Skin || !IsAddedToManager())
         return;
     const std::vector<Vector3f>& v = m_Skin->GetSkinnedVertices();
-    const std::vector<uint16_t>& tris = m_Skin->GetTriangles();
-    if (v.empty() || v.size() > 65536)
+    if (v.empty())
         return;
-    // Limits kept for a skin of another vertex count belong to another mesh; new
-    // vertices are free.
-    if (m_VertexCount != 0 && m_VertexCount != v.size())
+    // Limits kept for another mesh, or for this one with another vertex count, belong to
+    // other particles; new particles are free.
+    const InstanceID mesh = m_Skin->GetMeshID();
+    if ((m_MeshID != 0 && mesh != m_MeshID) || (m_VertexCount != 0 && m_VertexCount != v.size()))
         m_Coefficients.clear();
+    m_MeshID = mesh;
     m_VertexCount = v.size();
-    m_Coefficients.resize(v.size());
-    std::vector<physkit::ClothParticle> particles(v.size());
-    bool anyFree = false;
-    for (size_t i = 0; i < v.size(); ++i)
+    // Vertices at one place of the mesh (its seams) are one particle, so the cloth does not tear there.
+    const std::vector<Vector3f>* rest = m_Skin->GetRestVertices();
+    if (!rest || rest->size() != v.size())
+        rest = &v;
+    bool finite = v.size() <= 65536;
+    for (size_t i = 0; finite && i < v.size(); ++i)
+        finite = std::isfinite((*rest)[i].x) && std::isfinite((*rest)[i].y) && std::isfinite((*rest)[i].z);
+    if (!finite)
     {
-        particles[i].pos = ToKit(v[i]);
-        const float d = m_Coefficients[i].maxDistance;
-        particles[i].invWeight = d > 0 ? 1.0f : 0.0f;
-        anyFree |= d > 0;
+        ErrorStringObject("Cannot initialize Cloth: Unable to extract collision mesh", GetInstanceID());
+        return;
     }
+    dynamic_array<Vector3f> welded(kMemTempAlloc);
+    welded.resize_uninitialized(v.size());
+    std::copy(rest->begin(), rest->end(), welded.begin());
+    const std::vector<uint16_t>& tris = m_Skin->GetTriangles();
+    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    indices.resize_uninitialized(tris.size() / 3 * 3);
+    std::copy(tris.begin(), tris.begin() + indices.size(), indices.begin());
+    dynamic_array<int> remap(kMemTempAlloc);
+    WeldVertices(welded, nullptr, remap, indices);
+    m_VertexToParticle.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        m_VertexToParticle[i] = static_cast<uint16_t>(remap[i]);
+    // A triangle left with two equal corners is dropped: the last one takes its place and is looked at next.
+    size_t triangleEnd = indices.size();
+    for (size_t t = 0; t < triangleEnd;)
+    {
+        const uint16_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        if (a != b && b != c && a != c)
+        {
+            t += 3;
+            continue;
+        }
+        triangleEnd -= 3;
+        for (int k = 0; k < 3; ++k)
+            indices[t + k] = indices[triangleEnd + k];
+    }
+    m_Triangles.assign(indices.begin(), indices.begin() + triangleEnd);
+
+    const size_t count = welded.size();
+    m_Coefficients.resize(count);
+    std::vector<physkit::ClothParticle> particles(count);
+    for (size_t i = 0; i < v.size(); ++i)
+        particles[m_VertexToParticle[i]].pos = ToKit(v[i]);
+    bool anyFree = false;
     m_HasFixedParticles = false;
-    for (const physkit::ClothParticle& particle : particles)
-        m_HasFixedParticles |= particle.invWeight <= 0;
+    for (size_t p = 0; p < count; ++p)
+    {
+        const bool free = m_Coefficients[p].maxDistance > 0;
+        particles[p].invWeight = free ? 1.0f : 0.0f;
+        anyFree |= free;
+        m_HasFixedParticles |= !free;
+    }
     m_LastRootPosition = m_Skin->GetRootPosition();
     if (!anyFree)
     {
         ErrorStringObject("All cloth particles are fixed so the Cloth component is not initialized", GetInstanceID());
         return;
     }
-    m_Kit = physkit::Cloth::Create(physkit::Pose(), particles.data(), uint32_t(particles.size()), tris.data(), uint32_t(tris.size() / 3));
+    m_Kit = physkit::Cloth::Create(physkit::Pose(), particles.data(), uint32_t(count), m_Triangles.data(), uint32_t(m_Triangles.size() / 3));
     if (!m_Kit)
         return;
-    m_Triangles.assign(tris.begin(), tris.begin() + (tris.size() / 3) * 3);
     m_Kit->SetExternalAcceleration(ToKit(m_ExternalAcceleration));
     UpdateCollisionSpheres(true);
     scene->AddCloth(*m_Kit);
@@ -372,19 +436,22 @@ void Cloth::PrepareStep()
 
 bool Cloth::ApplyTargets(const Vector3f* v, const Vector3f* normals, size_t count)
 {
-    if (count != m_Kit->GetParticleCount())
+    if (count != m_VertexCount || m_VertexToParticle.size() != count)
         return false;
+    const uint32_t n = m_Kit->GetParticleCount();
     // The colliders may have moved since the last step.
     UpdateCollisionSpheres(false);
     constexpr float kFree = ClothConstrainCoefficients::kUnconstrained;
+    auto coefficient = [&](size_t p) { return p < m_Coefficients.size() ? m_Coefficients[p] : ClothConstrainCoefficients(); };
     // The limits are in the root's units: a larger root reaches further.
     const float s = m_Skin ? m_Skin->GetRootScale() : 1.0f;
-    std::vector<physkit::ClothSphere> spheres(count);
+    std::vector<physkit::ClothSphere> spheres(n);
     for (size_t i = 0; i < count; ++i)
     {
-        const float d = i < m_Coefficients.size() ? m_Coefficients[i].maxDistance : kFree;
-        spheres[i].center = ToKit(v[i]);
-        spheres[i].radius = d < kFree ? std::max(d * s, 0.0f) : kFree;
+        const uint16_t p = m_VertexToParticle[i];
+        const float d = coefficient(p).maxDistance;
+        spheres[p].center = ToKit(v[i]);
+        spheres[p].radius = d < kFree ? std::max(d * s, 0.0f) : kFree;
     }
     m_Kit->SetMotionConstraints(spheres.data());
     // Each particle keeps out of a sphere behind the skinned surface: it starts the
@@ -396,15 +463,16 @@ bool Cloth::ApplyTargets(const Vector3f* v, const Vector3f* normals, size_t coun
         const float extent = m_Skin ? m_Skin->GetMeshExtentLength() : 0.0f;
         for (size_t i = 0; i < count; ++i)
         {
-            const ClothConstrainCoefficients c = i < m_Coefficients.size() ? m_Coefficients[i] : ClothConstrainCoefficients();
+            const uint16_t p = m_VertexToParticle[i];
+            const ClothConstrainCoefficients c = coefficient(p);
             const float d = std::max(0.0f, std::min(extent, 2.0f * c.maxDistance));
             const float behind = c.collisionSphereDistance + d;
-            spheres[i].center = ToKit(v[i]);
-            spheres[i].radius = 0;
+            spheres[p].center = ToKit(v[i]);
+            spheres[p].radius = 0;
             if (behind < kFree && std::isfinite(behind))
             {
-                spheres[i].center = ToKit(v[i] - normals[i] * (behind * s));
-                spheres[i].radius = d * s;
+                spheres[p].center = ToKit(v[i] - normals[i] * (behind * s));
+                spheres[p].radius = d * s;
                 anySeparation = true;
             }
         }
@@ -413,11 +481,20 @@ bool Cloth::ApplyTargets(const Vector3f* v, const Vector3f* normals, size_t coun
         m_Kit->SetSeparationConstraints(spheres.data());
     else if (m_Kit->GetSeparationConstraintCount() != 0)
         m_Kit->SetSeparationConstraints(nullptr);
-    // Pinned particles sit where the skin puts them.
     physkit::ClothParticle* p = m_Kit->LockParticles();
+    if (m_ResetRequest)
+    {
+        // Enabled again: every particle starts at rest where the skin puts it.
+        m_ResetRequest = false;
+        std::vector<physkit::ClothParticle> placed(p, p + n);
+        for (size_t i = 0; i < count; ++i)
+            placed[m_VertexToParticle[i]].pos = ToKit(v[i]);
+        m_Kit->SetParticles(placed.data(), placed.data());
+    }
+    // Pinned particles sit where the skin puts them.
     for (size_t i = 0; i < count; ++i)
-        if (p[i].invWeight <= 0)
-            p[i].pos = ToKit(v[i]);
+        if (p[m_VertexToParticle[i]].invWeight <= 0)
+            p[m_VertexToParticle[i]].pos = ToKit(v[i]);
     if (!m_SleptByPause)
         m_Kit->WakeUp();
     return true;
@@ -425,10 +502,10 @@ bool Cloth::ApplyTargets(const Vector3f* v, const Vector3f* normals, size_t coun
 
 void Cloth::FinishStep()
 {
-    if (!m_Kit || !m_Skin)
+    if (!m_Kit || !m_Skin || m_VertexToParticle.size() != m_VertexCount)
         return;
     const uint32_t n = m_Kit->GetParticleCount();
-    std::vector<Vector3f> out(n);
+    std::vector<Vector3f> out(m_VertexCount);
     const physkit::ClothParticle* p = m_Kit->LockParticles();
     // While fading in, the drawn positions lie between the skinned ones (the motion
     // constraints' centres) and the simulated ones.
@@ -439,8 +516,11 @@ void Cloth::FinishStep()
         skinned.resize(n);
         m_Kit->GetMotionConstraints(skinned.data());
     }
-    for (uint32_t i = 0; i < n; ++i)
-        out[i] = skinned.empty() ? FromKit(p[i].pos) : FromKit(p[i].pos) * w + FromKit(skinned[i].center) * (1.0f - w);
+    for (size_t i = 0; i < m_VertexCount; ++i)
+    {
+        const uint16_t k = m_VertexToParticle[i];
+        out[i] = skinned.empty() ? FromKit(p[k].pos) : FromKit(p[k].pos) * w + FromKit(skinned[k].center) * (1.0f - w);
+    }
     m_Skin->WriteBack(out.data(), out.size());
 }
 
@@ -502,7 +582,7 @@ void Cloth::SetUseTethers(bool on)
     m_UseTethers = on;
     // Tethers hold particles towards the fixed ones: without any there is nothing to tether to.
     if (m_Kit)
-        m_Kit->SetTetherStiffness(on && m_HasFixedParticles ? 1.0f : 0.0f);
+        m_Kit->SetTetherConfig(on && m_HasFixedParticles ? 1.0f : 0.0f, 1.0f);
 }
 
 void Cloth::SetWorldAccelerationScale(float s)

@@ -66,6 +66,11 @@ public:
     virtual float GetMeshExtentLength() { return 0.0f; }
     // Where the root is in the world now: its motion drags a cloth that is pinned to it.
     virtual Vector3f GetRootPosition() { return Vector3f(0, 0, 0); }
+    // The mesh's own vertex positions, one per vertex: vertices sharing one become one particle.
+    // Null: the skinned positions are compared instead.
+    virtual const std::vector<Vector3f>* GetRestVertices() { return nullptr; }
+    // The mesh the vertices come from (0 for none): another mesh drops the stored limits.
+    virtual InstanceID GetMeshID() { return 0; }
 };
 
 // How a cloth reaches the skinned renderer on its game object: the program fills
@@ -73,8 +78,9 @@ public:
 // passed by instance ID and resolved again on each call.
 struct ClothRendererHooks
 {
-    // The skin of the renderer beside the cloth, skinned once for it; null without one.
-    ClothSkin* (*attach)(Cloth& cloth) = nullptr;
+    // The skin of the renderer beside the cloth, skinned once for it; null without one (reported
+    // when asked: a cloth on a game object without the renderer comes only from damaged data).
+    ClothSkin* (*attach)(Cloth& cloth, bool reportMissing) = nullptr;
     // Unlinks the renderer and frees the skin attach gave.
     void (*detach)(Cloth& cloth, ClothSkin* skin) = nullptr;
     // Before the step: the visible cloth renderers skinned, their vertices handed to their cloths.
@@ -95,6 +101,8 @@ public:
     void AddToManager() override;
     void RemoveFromManager() override;
     void CleanupBeforeDestroy() override;
+    // The game object going inactive releases the kit cloth; disabling only puts it to sleep.
+    void Deactivate(int deactivateOperation) override;
     // Enabling fades the drawn cloth in from the skinned pose again.
     void SetEnabled(bool enabled) override;
     // The frame's acceleration (the wind with its random part, and the drag of the root's motion
@@ -109,8 +117,8 @@ public:
     // The skin this cloth follows (the renderer's); null detaches.
     void SetSkin(ClothSkin* skin);
     ClothSkin* GetSkin() const { return m_Skin; }
-    // Per vertex: how far the particle may leave its skinned place (0 pins it);
-    // vertices past the list are free.
+    // Per particle (the skin's vertices with vertices at one place merged, in vertex order): how
+    // far it may leave its skinned place (0 pins it); particles past the list are free.
     void SetMaxDistances(const std::vector<float>& distances);
     void SetCoefficients(const std::vector<ClothConstrainCoefficients>& coefficients);
     const std::vector<ClothConstrainCoefficients>& GetCoefficients() const { return m_Coefficients; }
@@ -175,7 +183,7 @@ protected:
 
     std::vector<ClothSphereColliderPair> m_SphereColliders;
     std::vector<PPtr<CapsuleCollider>> m_CapsuleColliders;
-    // Stored per vertex; sized to the skin's vertices when the kit cloth is made.
+    // Stored per particle; sized to the particles when the kit cloth is made.
     std::vector<ClothConstrainCoefficients> m_Coefficients;
 
 private:
@@ -191,8 +199,17 @@ private:
     // The skin came from the renderer hooks (and goes back to them).
     bool m_SkinFromRenderer = false;
     physkit::Cloth* m_Kit = nullptr;
-    // The skin's vertex count the coefficients were last sized to (0: not yet).
+    // The skin's vertex count and mesh the kit cloth was made for (0: not yet).
     size_t m_VertexCount = 0;
+    InstanceID m_MeshID = 0;
+    // Each skin vertex's particle.
+    std::vector<uint16_t> m_VertexToParticle;
+    // The next targets also become the particles' places, at rest (set on enabling).
+    bool m_ResetRequest = true;
+    // Loading (or activating) reports a game object without the renderer; enabling does not.
+    bool m_ReportMissingRenderer = false;
+    // Whether the kit cloth was made for this skin's mesh and vertex count (and can be kept).
+    bool KitFitsSkin() const;
     // The fade from the skinned to the simulated positions after enabling.
     float m_BlendWeight = 0;
     float m_BlendTarget = 1;

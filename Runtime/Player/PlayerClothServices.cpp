@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -24,6 +25,8 @@ public:
     const std::vector<Vector3f>* GetSkinnedNormals() override { return m_Normals.empty() ? nullptr : &m_Normals; }
     float GetRootScale() override { return m_RootScale; }
     float GetMeshExtentLength() override { return m_MeshExtent; }
+    const std::vector<Vector3f>* GetRestVertices() override { return m_Rest.size() == m_Vertices.size() ? &m_Rest : nullptr; }
+    InstanceID GetMeshID() override { return m_Mesh; }
     Vector3f GetRootPosition() override
     {
         SkinnedMeshRenderer* r = Renderer();
@@ -44,10 +47,18 @@ public:
         if (!firstFrame)
             return;
         m_Triangles.clear();
+        m_Rest.clear();
         Mesh* mesh = r.GetMesh();
+        m_Mesh = mesh ? mesh->GetInstanceID() : 0;
         m_MeshExtent = mesh ? Magnitude(mesh->GetLocalAABB().m_Extent) : 0.0f;
         if (!mesh || m_Vertices.size() > 65536)
             return;
+        // The mesh's own positions tell which vertices are one place (welded into one particle).
+        if (mesh->GetVertexCount() == m_Vertices.size())
+        {
+            m_Rest.resize(m_Vertices.size());
+            mesh->GetVerticesAsFloat3(m_Rest.data());
+        }
         std::vector<uint32_t> indices;
         for (int s = 0; s < mesh->GetSubMeshCount(); ++s)
         {
@@ -65,6 +76,8 @@ private:
     std::vector<Vector3f> m_Vertices;
     std::vector<Vector3f> m_Normals;
     std::vector<uint16_t> m_Triangles;
+    std::vector<Vector3f> m_Rest;
+    InstanceID m_Mesh = 0;
     float m_RootScale = 1;
     float m_MeshExtent = 0;
 };
@@ -87,12 +100,17 @@ void OnClothRendererSkinned(SkinnedMeshRenderer& r, bool firstFrame)
             cloth->SetSkin(skin);
 }
 
-ClothSkin* AttachClothToRenderer(Cloth& cloth)
+ClothSkin* AttachClothToRenderer(Cloth& cloth, bool reportMissing)
 {
     GameObject* go = cloth.GetGameObjectPtr();
     SkinnedMeshRenderer* r = go ? go->QueryComponent<SkinnedMeshRenderer>() : nullptr;
     if (!r)
+    {
+        // The cloth asks for the renderer when added, so only damaged data gets here.
+        if (reportMissing)
+            ErrorStringObject("Cannot initialize Cloth: Missing SkinnedMeshRenderer component", cloth.GetInstanceID());
         return nullptr;
+    }
     r->SetCloth(cloth.GetInstanceID());
     RendererClothSkin* skin = new RendererClothSkin(r->GetInstanceID());
     // A renderer that has not woken yet has no mesh: it skins for the cloth when its mesh comes.

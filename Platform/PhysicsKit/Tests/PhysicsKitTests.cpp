@@ -579,10 +579,11 @@ TEST(PhysicsKitCloth, FrictionHoldsAParticleOnASlopeNoSteeperThanItsAngle)
     }
 }
 
-// One solver step of 1 s, no gravity, a particle at y 2 moving down. A ball of radius 1 at the origin,
-// or a capsule of radius 0.5 along x from -1 to 1. Swept, a step through the ball (to -2) or past its
+// One solver step of 1 s, no gravity, a particle moving at a ball of radius 1 at the origin, or at a
+// capsule of radius 0.5 along x from -1 to 1. Swept, a step from y 2 through the ball (to -2) or past its
 // middle (to -0.5) stops where it enters, y 1 (0.5 on the capsule); without the sweep it passes through,
-// or is pushed out of the far side (-1). A step ending just inside (0.8) is pushed out to 1 either way.
+// or is pushed out of the far side (-1). A step ending just inside (1.2 to 0.8) is pushed out to 1 either
+// way, and one along the ball's top (x -2 to 2 at y 1) only touches it and goes on.
 TEST(PhysicsKitCloth, ContinuousCollisionStopsFastParticlesWhereTheyEnter)
 {
     const ClothSphere ball{Vec3(0, 0, 0), 1};
@@ -591,19 +592,19 @@ TEST(PhysicsKitCloth, ContinuousCollisionStopsFastParticlesWhereTheyEnter)
     {
         const char* what;
         bool capsule;
-        float x, startY, speed;
-        float sweptY, discreteY;
+        Vec3 start, velocity, swept, discrete;
     };
     const Case cases[] = {
-        {"through the ball", false, 0, 2, 4, 1, -2},
-        {"past the ball's middle", false, 0, 2, 2.5f, 1, -1},
-        {"just into the ball", false, 0, 1.2f, 0.4f, 1, 1},
-        {"through the capsule", true, 0.5f, 2, 4, 0.5f, -2},
+        {"through the ball", false, Vec3(0, 2, 0), Vec3(0, -4, 0), Vec3(0, 1, 0), Vec3(0, -2, 0)},
+        {"past the ball's middle", false, Vec3(0, 2, 0), Vec3(0, -2.5f, 0), Vec3(0, 1, 0), Vec3(0, -1, 0)},
+        {"just into the ball", false, Vec3(0, 1.2f, 0), Vec3(0, -0.4f, 0), Vec3(0, 1, 0), Vec3(0, 1, 0)},
+        {"along the ball's top", false, Vec3(-2, 1, 0), Vec3(4, 0, 0), Vec3(2, 1, 0), Vec3(2, 1, 0)},
+        {"through the capsule", true, Vec3(0.5f, 2, 0), Vec3(0, -4, 0), Vec3(0.5f, 0.5f, 0), Vec3(0.5f, -2, 0)},
     };
     for (const Case& c : cases)
         for (const bool swept : {true, false})
         {
-            const ClothParticle start{Vec3(c.x, c.startY, 0), 1};
+            const ClothParticle start{c.start, 1};
             Cloth* cloth = Cloth::Create(Pose(), &start, 1, nullptr, 0);
             ASSERT_NE(cloth, nullptr);
             if (c.capsule)
@@ -613,14 +614,15 @@ TEST(PhysicsKitCloth, ContinuousCollisionStopsFastParticlesWhereTheyEnter)
             }
             else
                 cloth->SetCollisionSpheres(&ball, 1);
-            const ClothParticle previous{Vec3(c.x, c.startY + c.speed, 0), 1};
+            const ClothParticle previous{Vec3(c.start.x - c.velocity.x, c.start.y - c.velocity.y, c.start.z - c.velocity.z), 1};
             cloth->SetParticles(&start, &previous);
             cloth->SetSolverFrequency(1);
             cloth->SetContinuousCollision(swept);
             cloth->Simulate(1, Vec3(0, 0, 0));
             const Vec3 p = cloth->LockParticles()[0].pos;
-            EXPECT_NEAR(p.y, swept ? c.sweptY : c.discreteY, 1e-4f) << c.what << (swept ? ", swept" : ", not swept");
-            EXPECT_NEAR(p.x, c.x, 1e-5f) << c.what;
+            const Vec3 want = swept ? c.swept : c.discrete;
+            EXPECT_NEAR(p.x, want.x, 1e-4f) << c.what << (swept ? ", swept" : ", not swept");
+            EXPECT_NEAR(p.y, want.y, 1e-4f) << c.what << (swept ? ", swept" : ", not swept");
             cloth->Release();
         }
 }

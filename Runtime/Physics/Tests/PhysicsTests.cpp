@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -803,6 +804,28 @@ TEST_F(PhysicsWorld, StoredClothKeepsItsVertexLimitsUntilTheSkinChangesCount)
     p = cloth.GetKitCloth()->LockParticles();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(p[i].invWeight, 1.0f) << i;
+    cloth.SetSkin(nullptr);
+}
+
+// The skin's triangles lose those with two equal corners ((0, 0, 1) goes, (1, 3, 2) stays: one virtual
+// particle); a vertex that is not a finite place makes no cloth at all.
+TEST_F(PhysicsWorld, ClothDropsFlatTrianglesAndRefusesAVertexThatIsNotFinite)
+{
+    Ref<GameObject> go = Make("Cape", Vector3(0, 0, 0));
+    ::Cloth& cloth = NativeOf<::Cloth>(Add<OrvanEngine::Cloth>(go));
+    PhysicsFakeSkin skin;
+    skin.triangles = {0, 0, 1, 1, 3, 2};
+    cloth.SetMaxDistances({0, 0, 0.3f, 0.3f});
+    cloth.SetSkin(&skin);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth.GetKitCloth()->GetVirtualParticleCount(), 1u);
+    EXPECT_EQ(cloth.GetKitCloth()->GetTetherStretchLimit(), 1.0f);
+    cloth.SetSkin(nullptr);
+    skin.vertices[3].y = std::numeric_limits<float>::quiet_NaN();
+    LogCapture log;
+    cloth.SetSkin(&skin);
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+    EXPECT_TRUE(log.ExpectMessages({"Cannot initialize Cloth: Unable to extract collision mesh"}));
     cloth.SetSkin(nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -269,4 +270,103 @@ TEST_F(ClothRenderer, TheRenderersSkinMeasuresTheLimitsInTheRootsScaleAlongItsWo
         EXPECT_NEAR(separation[i].center.y, skinned[i].y, 1e-4f) << i;
         EXPECT_NEAR(separation[i].center.z, skinned[i].z, 1e-4f) << i;
     }
+}
+
+// Disabled, the cloth lets its renderer skin on its own again while its kit cloth sleeps on in the
+// scene, untouched by the steps; enabled again, the same kit cloth wakes, starts over at rest on the
+// skinned places (one step of wind from rest moves the free row far less than the 0.2 it had blown
+// out) and blows out again.
+TEST_F(ClothRenderer, ADisabledClothSleepsAndWakesOnTheSameKitClothWhenEnabled)
+{
+    SkinnedMeshRenderer& r = NewCape();
+    Cloth* cloth = static_cast<Cloth*>(AddComponent(r.GetGameObject(), ClassID(Cloth)));
+    ASSERT_NE(cloth, nullptr);
+    cloth->SetMaxDistances({0, 0, 0, 0, 0.5f, 0.5f});
+    cloth->SetUseGravity(false);
+    cloth->SetExternalAcceleration(Vector3f(0, 0, 20));
+    for (int step = 0; step < 40; ++step)
+        Step();
+    physkit::Cloth* kit = cloth->GetKitCloth();
+    ASSERT_NE(kit, nullptr);
+    ASSERT_GT(kit->LockParticles()[4].pos.z, 0.2f);
+
+    cloth->SetEnabled(false);
+    EXPECT_EQ(cloth->GetKitCloth(), kit);
+    EXPECT_TRUE(kit->IsSleeping());
+    EXPECT_EQ(r.GetCloth(), 0) << "the renderer skins on its own";
+    const std::vector<physkit::ClothParticle> asleep(kit->LockParticles(), kit->LockParticles() + kit->GetParticleCount());
+    for (int step = 0; step < 5; ++step)
+        manager->Simulate(0.02f);
+    for (size_t i = 0; i < asleep.size(); ++i)
+        EXPECT_EQ(kit->LockParticles()[i].pos.z, asleep[i].pos.z) << i;
+
+    cloth->SetEnabled(true);
+    EXPECT_EQ(cloth->GetKitCloth(), kit);
+    EXPECT_FALSE(kit->IsSleeping());
+    EXPECT_EQ(r.GetCloth(), cloth->GetInstanceID());
+    Step();
+    EXPECT_LT(kit->LockParticles()[4].pos.z, 0.05f) << "back at the skinned place";
+    for (int step = 0; step < 40; ++step)
+        Step();
+    EXPECT_GT(kit->LockParticles()[4].pos.z, 0.2f);
+    EXPECT_GT(r.GetLocalBounds().GetMax().z, 0.2f);
+}
+
+// Only damaged data puts a cloth on a game object without a skinned mesh renderer (adding one brings
+// the renderer along): waking reports it with the cloth's ID, and enabling and disabling it afterwards
+// look for no renderer and report nothing more.
+TEST_F(ClothRenderer, AClothWithoutARendererReportsItOnceWhenItWakes)
+{
+    GameObject& go = NewObject("torn");
+    Cloth* cloth = CreateObjectFromCode<Cloth>();
+    ASSERT_NE(cloth, nullptr);
+    {
+        LogCapture log;
+        go.AddComponentInternal(cloth);
+        const std::vector<CapturedLogRecord> records = log.Records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].message, "Cannot initialize Cloth: Missing SkinnedMeshRenderer component");
+        EXPECT_EQ(records[0].instanceID, cloth->GetInstanceID());
+    }
+    EXPECT_EQ(cloth->GetKitCloth(), nullptr);
+    LogCapture log;
+    cloth->SetEnabled(false);
+    cloth->SetEnabled(true);
+    Step();
+    EXPECT_TRUE(log.ExpectNothing());
+    EXPECT_EQ(cloth->GetKitCloth(), nullptr);
+}
+
+// A cape whose top row is doubled along a seam (vertices 6 and 7 where 4 and 5 are, as a mesh splits
+// vertices for its UVs): the doubles are one particle each, so the cloth has 6 particles and the seam
+// does not open; the triangle (4, 6, 5) is left with two equal corners and dropped, so 4 of the 5
+// triangles get a virtual particle.
+TEST_F(ClothRenderer, VerticesAtOnePlaceAreOneParticleAndTrianglesLeftFlatAreDropped)
+{
+    SkinnedMeshRenderer& r = NewCape();
+    const Vector3f v[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}, {1, 2, 0}, {0, 2, 0}, {1, 2, 0}};
+    mesh->SetVertices(v, 8);
+    const uint32_t tris[15] = {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 6, 7, 4, 6, 5};
+    mesh->SetTriangles(tris, 15, 0, kPrimitiveTriangles, true);
+    std::vector<BoneInfluence> w(8, BoneInfluence{{1, 0, 0, 0}, {0, 0, 0, 0}});
+    for (int i = 4; i < 8; ++i)
+        w[i].boneIndex[0] = 1;
+    ASSERT_TRUE(mesh->SetBoneWeights(w.data(), w.size()));
+    mesh->RecalculateBounds();
+    r.SetMesh(mesh);
+    Cloth* cloth = static_cast<Cloth*>(AddComponent(r.GetGameObject(), ClassID(Cloth)));
+    ASSERT_NE(cloth, nullptr);
+    cloth->SetMaxDistances({0, 0, 0, 0, 0.5f, 0.5f});
+    cloth->SetUseGravity(false);
+    cloth->SetExternalAcceleration(Vector3f(0, 0, 20));
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    EXPECT_EQ(cloth->GetKitCloth()->GetParticleCount(), 6u);
+    EXPECT_EQ(cloth->GetKitCloth()->GetVirtualParticleCount(), 4u);
+    for (int step = 0; step < 40; ++step)
+        Step();
+    const std::vector<Vector3f> drawn = ClothTestPositions(r.GetSkinBuffer());
+    ASSERT_EQ(drawn.size(), 8u);
+    EXPECT_GT(drawn[4].z, 0.2f);
+    for (int i = 4; i < 6; ++i)
+        EXPECT_EQ(Magnitude(drawn[i + 2] - drawn[i]), 0.0f) << "seam at " << i;
 }
