@@ -768,8 +768,8 @@ public:
     float GetStretchStiffness() const { return m_Stretch; }
     // Distance between the far corners of two triangles that share an edge: 0 lets the cloth fold freely.
     void SetBendingStiffness(float s) { m_Bending = s; }
-    // Each free particle is tied to the fixed particle nearest it at creation and may not get further
-    // from it than its distance then times the stretch limit; stiffness 0 lets it.
+    // Each free particle is tied to the fixed particle nearest it along the cloth at creation and may
+    // not get further from it than that way's length times the stretch limit; stiffness 0 lets it.
     void SetTetherConfig(float stiffness, float stretchLimit)
     {
         m_Tether = stiffness;

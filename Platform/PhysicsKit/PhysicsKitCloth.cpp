@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <map>
+#include <queue>
 #include <set>
 #include <utility>
 
@@ -76,41 +78,59 @@ Cloth* Cloth::Create(const Pose& globalPose, const ClothParticle* particles, uin
             if (bends.insert({p, q}).second)
                 c->m_Bends.push_back(Edge{p, q, ClothLength(ClothSub(particles[p].pos, particles[q].pos))});
         }
-    // Tethers: each free particle to the nearest fixed one, found by a sweep along x over the
-    // fixed particles sorted by x (so a large cloth is not searched pair by pair).
-    std::vector<uint16_t> fixed;
+    // Tethers: each free particle to the fixed one nearest along the cloth (the shortest way over the
+    // edges, found from all fixed particles at once), as long as that way: a cloth that cannot stretch
+    // never gets further from it than that, however it is folded. Particles with no way to a fixed
+    // one have no tether.
+    std::vector<uint32_t> first(count + 1, 0), next;
+    for (const Edge& e : c->m_Edges)
+    {
+        ++first[e.a + 1];
+        ++first[e.b + 1];
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        first[i + 1] += first[i];
+    std::vector<std::pair<uint16_t, float>> around(first[count]);
+    {
+        std::vector<uint32_t> at(first.begin(), first.end() - 1);
+        for (const Edge& e : c->m_Edges)
+        {
+            around[at[e.a]++] = {e.b, e.rest};
+            around[at[e.b]++] = {e.a, e.rest};
+        }
+    }
+    std::vector<float> way(count, std::numeric_limits<float>::infinity());
+    std::vector<uint16_t> anchor(count, 0);
+    using Reach = std::pair<float, uint32_t>;
+    std::priority_queue<Reach, std::vector<Reach>, std::greater<Reach>> open;
     for (uint32_t i = 0; i < count; ++i)
         if (particles[i].invWeight <= 0)
-            fixed.push_back(uint16_t(i));
-    std::stable_sort(fixed.begin(), fixed.end(), [&](uint16_t a, uint16_t b) { return particles[a].pos.x < particles[b].pos.x; });
-    for (uint32_t i = 0; i < count && !fixed.empty(); ++i)
+        {
+            way[i] = 0;
+            anchor[i] = uint16_t(i);
+            open.push({0.0f, i});
+        }
+    while (!open.empty())
     {
-        if (particles[i].invWeight <= 0)
+        const auto [d, i] = open.top();
+        open.pop();
+        if (d > way[i])
             continue;
-        const Vec3& p = particles[i].pos;
-        const size_t start = size_t(std::lower_bound(fixed.begin(), fixed.end(), p.x, [&](uint16_t f, float x) { return particles[f].pos.x < x; }) - fixed.begin());
-        float best = std::numeric_limits<float>::infinity();
-        uint16_t anchor = fixed[0];
-        auto consider = [&](size_t k) {
-            const Vec3 d = ClothSub(particles[fixed[k]].pos, p);
-            if (d.x * d.x > best)
-                return false;   // sorted by x: every further one is further away
-            const float d2 = ClothDot(d, d);
-            if (d2 < best || (d2 == best && fixed[k] < anchor))
+        for (uint32_t k = first[i]; k < first[i + 1]; ++k)
+        {
+            const uint16_t j = around[k].first;
+            const float nd = d + around[k].second;
+            if (nd < way[j] || (nd == way[j] && anchor[i] < anchor[j]))
             {
-                best = d2;
-                anchor = fixed[k];
+                way[j] = nd;
+                anchor[j] = anchor[i];
+                open.push({nd, j});
             }
-            return true;
-        };
-        for (size_t k = start; k < fixed.size(); ++k)
-            if (!consider(k))
-                break;
-        for (size_t k = start; k > 0; --k)
-            if (!consider(k - 1))
-                break;
-        c->m_Tethers.push_back(Tether{uint16_t(i), anchor, std::sqrt(best)});
+        }
     }
+    for (uint32_t i = 0; i < count; ++i)
+        if (particles[i].invWeight > 0 && std::isfinite(way[i]))
+            c->m_Tethers.push_back(Tether{uint16_t(i), anchor[i], way[i]});
     return c;
 }
 

@@ -520,28 +520,35 @@ TEST(PhysicsKitCloth, BendingStiffnessUnfoldsAWingAboutItsHinge)
     }
 }
 
-// A free particle 1 below the fixed particle nearest it, falling at 0.1 per step squared: two solver steps
-// of 1 s (frequency 1, 2 s). Free it falls 0.1 then 0.2: y -1.3. A full tether holds it at its length, 1;
-// half a tether takes back half the excess each step: -1.1 -> -1.05, then -1.05 - 0.05 - 0.1 = -1.2 -> -1.1.
-// A stretch limit of 1.5 lets it fall freely. The other fixed particles are nearer along x or lower but
-// further away, so a tether to the wrong one would not hold it.
-TEST(PhysicsKitCloth, TethersHoldFreeParticlesWithinTheirLengthFromTheNearestFixedOne)
+// A free particle 1 below the fixed particle nearest it along the cloth, falling at 0.1 per step squared:
+// two solver steps of 1 s (frequency 1, 2 s), the edges left slack. Free it falls 0.1 then 0.2: y -1.3. A
+// full tether holds it at its length, 1; half a tether takes back half the excess each step: -1.1 -> -1.05,
+// then -1.05 - 0.05 - 0.1 = -1.2 -> -1.1. A stretch limit of 1.5 lets it fall freely. The other fixed
+// particles are further along their edges (2.06 and 3.16), so a tether to one of them would not hold it.
+// Folded, a strip whose free end is 1 below its fixed end but 2.24 + 2 away along it falls freely too.
+TEST(PhysicsKitCloth, TethersHoldFreeParticlesWithinTheWayAlongTheClothToTheNearestFixedOne)
 {
-    const ClothParticle ps[4] = {{Vec3(-0.5f, -3, 0), 0}, {Vec3(3, 0, 0), 0}, {Vec3(0, -1, 0), 1}, {Vec3(0, 0, 0), 0}};
+    const ClothParticle spread[4] = {{Vec3(-0.5f, -3, 0), 0}, {Vec3(3, 0, 0), 0}, {Vec3(0, -1, 0), 1}, {Vec3(0, 0, 0), 0}};
+    const uint16_t spreadTris[6] = {3, 2, 1, 2, 0, 1};
+    const ClothParticle folded[4] = {{Vec3(0, 0, 0), 0}, {Vec3(2, 0, 0), 1}, {Vec3(2, -1, 0), 1}, {Vec3(0, -1, 0), 1}};
+    const uint16_t foldedTris[6] = {0, 1, 2, 1, 2, 3};
     struct Case
     {
+        bool folded;
         float stiffness, limit, y;
     };
-    for (const Case& c : {Case{0, 1, -1.3f}, Case{0.5f, 1, -1.1f}, Case{1, 1, -1.0f}, Case{1, 1.5f, -1.3f}})
+    for (const Case& c : {Case{false, 0, 1, -1.3f}, Case{false, 0.5f, 1, -1.1f}, Case{false, 1, 1, -1.0f}, Case{false, 1, 1.5f, -1.3f},
+                          Case{true, 1, 1, -1.3f}})
     {
-        Cloth* cloth = Cloth::Create(Pose(), ps, 4, nullptr, 0);
+        Cloth* cloth = c.folded ? Cloth::Create(Pose(), folded, 4, foldedTris, 2) : Cloth::Create(Pose(), spread, 4, spreadTris, 2);
         ASSERT_NE(cloth, nullptr);
-        EXPECT_EQ(cloth->GetTetherCount(), 1u);
+        EXPECT_EQ(cloth->GetTetherCount(), c.folded ? 3u : 1u);
+        cloth->SetStretchStiffness(0);
         cloth->SetSolverFrequency(1);
         cloth->SetTetherConfig(c.stiffness, c.limit);
         cloth->Simulate(2, Vec3(0, -0.1f, 0));
-        const Vec3 p = cloth->LockParticles()[2].pos;
-        EXPECT_NEAR(p.y, c.y, 1e-5f) << "stiffness " << c.stiffness << ", limit " << c.limit;
+        const Vec3 p = cloth->LockParticles()[c.folded ? 3 : 2].pos;
+        EXPECT_NEAR(p.y, c.y, 1e-5f) << (c.folded ? "folded, " : "") << "stiffness " << c.stiffness << ", limit " << c.limit;
         EXPECT_NEAR(p.x, 0.0f, 1e-6f);
         cloth->Release();
     }
