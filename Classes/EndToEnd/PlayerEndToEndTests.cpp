@@ -4024,6 +4024,7 @@ TEST_F(PointerStartup, TheStartInstallsTheClothHandOffAndTheFixedStepsDriveACape
     // enabled again, the same kit cloth wakes and blows out anew.
     physkit::Cloth* kit = cloth->GetKitCloth();
     cloth->SetEnabled(false);
+    ASSERT_EQ(cloth->GetKitCloth(), kit);
     EXPECT_EQ(r.GetCloth(), 0);
     EXPECT_TRUE(kit->IsSleeping());
     app().AdvanceDisplayFrames(5);

@@ -291,7 +291,7 @@ TEST_F(ClothRenderer, ADisabledClothSleepsAndWakesOnTheSameKitClothWhenEnabled)
     ASSERT_GT(kit->LockParticles()[4].pos.z, 0.2f);
 
     cloth->SetEnabled(false);
-    EXPECT_EQ(cloth->GetKitCloth(), kit);
+    ASSERT_EQ(cloth->GetKitCloth(), kit);
     EXPECT_TRUE(kit->IsSleeping());
     EXPECT_EQ(r.GetCloth(), 0) << "the renderer skins on its own";
     const std::vector<physkit::ClothParticle> asleep(kit->LockParticles(), kit->LockParticles() + kit->GetParticleCount());
@@ -301,7 +301,7 @@ TEST_F(ClothRenderer, ADisabledClothSleepsAndWakesOnTheSameKitClothWhenEnabled)
         EXPECT_EQ(kit->LockParticles()[i].pos.z, asleep[i].pos.z) << i;
 
     cloth->SetEnabled(true);
-    EXPECT_EQ(cloth->GetKitCloth(), kit);
+    ASSERT_EQ(cloth->GetKitCloth(), kit);
     EXPECT_FALSE(kit->IsSleeping());
     EXPECT_EQ(r.GetCloth(), cloth->GetInstanceID());
     Step();
@@ -310,6 +310,16 @@ TEST_F(ClothRenderer, ADisabledClothSleepsAndWakesOnTheSameKitClothWhenEnabled)
         Step();
     EXPECT_GT(kit->LockParticles()[4].pos.z, 0.2f);
     EXPECT_GT(r.GetLocalBounds().GetMax().z, 0.2f);
+    // A sleeping cloth whose game object goes inactive lets its kit cloth go; active again, it makes a new one.
+    cloth->SetEnabled(false);
+    r.GetGameObject().SetActive(false);
+    EXPECT_EQ(cloth->GetKitCloth(), nullptr);
+    ASSERT_NE(GetPhysicsScene(), nullptr);
+    EXPECT_TRUE(GetPhysicsScene()->GetCloths().empty()) << "none left asleep in the scene";
+    r.GetGameObject().SetActive(true);
+    cloth->SetEnabled(true);
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    EXPECT_FALSE(cloth->GetKitCloth()->IsSleeping());
 }
 
 // Only damaged data puts a cloth on a game object without a skinned mesh renderer (adding one brings
