@@ -2131,7 +2131,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     // character and companion tables and the prototype texts, checked against the perks.
     {
         Game::ModifierDefinitions::Initialize();
-        EXPECT_EQ(Game::ModifierDefinitions::All().Count(), 21);
+        EXPECT_EQ(Game::ModifierDefinitions::All().Count(), 22);
         Game::Inventory items;
         items.Initialize();
         EXPECT_EQ(items.Count(), 10);

@@ -471,11 +471,16 @@ TEST_F(FloorEntryTest, ReentryKeepsTheFloorStateAndSceneAndStartsNoPhase)
 {
     SceneOnLoad();
     SpawnPartyMember();
+    levels->Get("floor_1")->Modifiers = std::make_shared<std::vector<IdValuePair>>(std::vector<IdValuePair>{{15, 1.0f}, {20, 0.5f}});
     Enter(false);
     const std::shared_ptr<FloorState> floor = model->currentFloor;
+    EXPECT_TRUE(FloorState::HasModifier(*floor, 15) && FloorState::HasModifier(*floor, 20)) << "the floor's listed modifiers are on";
     floor->startValue = 3;
+    floor->modifiers.Set(12, 1.0f);
     events.clear();
     Enter(true);
+    EXPECT_FALSE(FloorState::HasModifier(*floor, 12)) << "only what the floor lists";
+    EXPECT_EQ(floor->modifiers.Count(), 2);
     EXPECT_EQ(model->currentFloor, floor) << "the same floor state";
     EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.1f, 0.2f, 0.3f, 1.0f}));
     EXPECT_EQ(scenes->loaded.size(), 1u) << "no second load";

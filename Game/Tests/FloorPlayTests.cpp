@@ -26,6 +26,7 @@
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Combat/AbilityRoutines.h"
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
@@ -807,6 +808,39 @@ TEST_F(CharacterRemovalTest, OnlyNonHeroesExplodeOnAFloorWithExplodingCorpses)
     hero->IsHero = true;
     removal->OnCharacterDied(hero.get(), nullptr, false, true, 0);
     EXPECT_EQ(blasts, 1) << "a dying hero never explodes";
+}
+
+TEST_F(CharacterRemovalTest, ACorpseGoingOffHitsEveryoneAroundItAndOnlyPushesCompanions)
+{
+    OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
+    std::vector<std::string> pushed;
+    AbilitySeams::Push() = [&](Character& target, OrvanEngine::Vector3) { pushed.push_back(target.PrototypeName); };
+    Floor().modifiers.Set(CharacterRemoval::kExplodingCorpses, 1.0f);
+    const float radius = AbilityTuning::Current().Blast.Radius;
+    const auto at = [&](const std::string& id, float x, bool companion) {
+        SpawningData data;
+        data.Prototype = prototypes->Get(id);
+        data.PositionX = x;
+        data.Enemy = companion ? 0 : 1;
+        data.Hero = companion ? 1 : 0;
+        data.Companion = companion ? 1 : 0;
+        return CharacterSpawner::Spawn(data);
+    };
+    CharacterRef corpse = at("rat", 0.5f, false);
+    CharacterRef near = at("imp", 1.5f, false);
+    CharacterRef far = at("golem", 0.5f + radius + 2.0f, false);   // clear of the radius with its body
+    CharacterRef friendly = at("warden", 1.0f, true);
+    ScopedRandomSource random;
+    random.QueueFloat(0.5f);   // the delay
+    random.QueueFloat(0.4f);   // the highest draw that still goes off
+    removal->OnCharacterDied(corpse.get(), nullptr, false, false, 0);
+    EXPECT_LT(near->Health, near->GetMaxHealth(true)) << "another enemy near the corpse";
+    EXPECT_LT(hero->Health, hero->GetMaxHealth(true)) << "the hero near the corpse";
+    EXPECT_EQ(friendly->Health, friendly->GetMaxHealth(true)) << "a companion is pushed, not hit";
+    EXPECT_EQ(far->Health, far->GetMaxHealth(true));
+    std::sort(pushed.begin(), pushed.end());
+    EXPECT_EQ(pushed, (std::vector<std::string>{"imp", "warden", "warden"})) << "the corpse itself and the far one stay";
+    AbilitySeams::Reset();
 }
 
 TEST_F(CharacterRemovalTest, PhaseFiveSparesCompanionsFirstAndThenTakesFollowers)

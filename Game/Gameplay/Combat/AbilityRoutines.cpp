@@ -205,18 +205,27 @@ OrvanEngine::Enumerator ShockwaveAbility::Run(Character* caster, int32_t, std::s
     }(caster, std::move(record));
 }
 
-void BlastAbility::Blast(Character& c, double amount, AbilityUseRecord* record)
+void BlastAbility::Blast(Character& c, double amount, AbilityUseRecord* record) { BlastAt(c.GetPosition(), amount, &c, record); }
+
+void BlastAbility::BlastAt(Vector3 centre, double amount, Character* caster, AbilityUseRecord* record)
 {
-    if (c.IsDead)
+    if (caster && caster->IsDead)
         return;
     const AbilityTuning::Area& t = RoutineTuning().Blast;
     const double a = amount == kDefaultAmount ? static_cast<double>(t.DefaultAmount) : amount;
-    for (const CharacterRef& target : Hostiles(c, c.GetPosition(), t.Radius))
+    std::vector<CharacterRef> targets;
+    if (caster)
+        targets = Hostiles(*caster, centre, t.Radius);
+    else
+        for (Character* c : Field().GetCharactersInRange(centre.x, centre.z, t.Radius))
+            if (CharacterRef r = RefOf(c))
+                targets.push_back(r);
+    for (const CharacterRef& target : targets)
     {
-        AbilitySeams::Push()(*target, FlatDirection(c.GetPosition(), target->GetPosition()) * t.PushSpeed);
+        AbilitySeams::Push()(*target, FlatDirection(centre, target->GetPosition()) * t.PushSpeed);
         if (target->IsCompanion)
             continue;
-        CombatOps::ApplyHit(target.get() == &c ? nullptr : &c, target.get(), false, 0, 27, a * target->GetMaxHealth(true));
+        CombatOps::ApplyHit(target.get() == caster ? nullptr : caster, target.get(), false, 0, 27, a * target->GetMaxHealth(true));
         if (target->IsDead && record)
             ++record->KillCount;
     }

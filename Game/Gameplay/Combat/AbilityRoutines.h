@@ -101,6 +101,9 @@ struct BlastAbility
     static constexpr double kDefaultAmount = -0.12345679;
     static OrvanEngine::Enumerator Run(Character* caster, int32_t level, std::shared_ptr<AbilityUseRecord> record);
     static void Blast(Character& caster, double amount, AbilityUseRecord* record);
+    // The same blast at a point: with a caster its hostiles there, without one (a
+    // corpse going off) every living character within the radius.
+    static void BlastAt(OrvanEngine::Vector3 centre, double amount, Character* caster, AbilityUseRecord* record);
 };
 struct DashAbility { static OrvanEngine::Enumerator Run(Character* caster, int32_t level, std::shared_ptr<AbilityUseRecord> record); };
 struct LeapAbility { static OrvanEngine::Enumerator Run(Character* caster, int32_t level, std::shared_ptr<AbilityUseRecord> record); };

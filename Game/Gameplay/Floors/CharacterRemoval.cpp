@@ -5,9 +5,12 @@
 #include <optional>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Combat/AbilityRoutines.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -137,12 +140,24 @@ void CharacterRemoval::OnCharacterDied(Character* victim, Character* killer, boo
                 delay *= OrvanEngine::Time::get_timeScale();
         }
         if (held)
+        {
             m_Pending.emplace_back(held, delay);
+            if (delay > 0.0f)
+                Log("Character removal: " + v.Name + " fell at " + ToText(OrvanEngine::Time::get_time()) + " s, leaves in " + ToText(delay) + " s");
+        }
     }
     if (v.IsHero || !FloorState::HasModifier(*floor, kExplodingCorpses))
         return;
-    if (GameRandom::Range(0.0f, 0.99999994f) <= kExplodeChance && Blast())
+    if (GameRandom::Range(0.0f, 0.99999994f) > kExplodeChance)
+        return;
+    if (Blast())
         Blast()(v.FurtherVector, kBlastAmount, nullptr);
+    else
+    {
+        Log("Character removal: " + v.Name + " goes off at " + ToText(v.FurtherVector.x) + ", " + ToText(v.FurtherVector.y) + ", " +
+            ToText(v.FurtherVector.z));
+        BlastAbility::BlastAt(v.FurtherVector, kBlastAmount, nullptr, nullptr);
+    }
 }
 
 void CharacterRemoval::Update()
@@ -175,6 +190,7 @@ void CharacterRemoval::Update()
         {
             CharacterRef leaving = m_Pending[i].first;
             m_Pending.erase(m_Pending.begin() + static_cast<std::ptrdiff_t>(i));
+            Log("Character removal: " + leaving->Name + " leaves the floor at " + ToText(OrvanEngine::Time::get_time()) + " s");
             CharacterOps::Despawn(leaving.get());
         }
     }

@@ -30,8 +30,8 @@ public:
     static constexpr float kExplodeChance = 0.4f, kBlastAmount = 0.18f;
     static constexpr int32_t kSelfDestructAbility = 6;
 
-    // The blast of a dying character (position, amount, caster or none); the
-    // area abilities fill it in.
+    // The blast of a dying character (position, amount, caster or none); empty:
+    // the area abilities' blast at the point.
     static std::function<void(OrvanEngine::Vector3, float, Character*)>& Blast();
 
     void OnEnable();

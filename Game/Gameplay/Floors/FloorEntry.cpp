@@ -132,6 +132,18 @@ OrvanEngine::Enumerator FloorOps::EnterFloorRoutine(std::string levelKey, int32_
     floor->floorNumber = floorNumber;
     floor->reentered = reuse;
     floor->modeConfig.reset();
+    // The modifiers the floor lists are switched on for it, and only those.
+    floor->modifiers.Clear();
+    if (definition->Modifiers)
+        for (const IdValuePair& m : *definition->Modifiers)
+            floor->modifiers.Set(m.id, m.value);
+    if (floor->modifiers.Count() > 0)
+    {
+        std::string ids;
+        for (const auto& [id, value] : floor->modifiers)
+            ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        Log("Floor modifiers: floor " + std::to_string(floorNumber) + " has " + ids);
+    }
     EntryGameModel().currentFloor = floor;
     floor->modeRun.reset();
 
