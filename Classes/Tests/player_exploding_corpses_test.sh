@@ -6,6 +6,8 @@
 # near it (event 16 of kind 27, without an attacker); every one of them
 # leaves the floor 5.5 to 6.5 s after its fall, counted by the game's clock.
 # With 18 deaths the chance that none goes off is 0.6^18, about 1 in 10,000.
+# The hero drinks a frenzy potion meanwhile: while it lasts, each of its
+# strikes at the floor's own groups drops coins where it lands.
 #   player_exploding_corpses_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode).
 set -u
@@ -16,7 +18,7 @@ export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1500 -console "fight" -console "enter 2" -console "later 40 phase Fight" \
-  -console "later 41 spawn rat 18" -console "later 45 defeatall" > "$work/out" 2>&1
+  -console "later 41 spawn rat 18" -console "later 42 potion frenzy" -console "later 45 defeatall" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 if grep -qE "Exception|Assertion failed" "$work/out"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out" | head -40; echo "an error on the way"; fail=1; fi
@@ -39,5 +41,6 @@ odd=$(awk '
     d = delay[name]; if (!(name in fell) || d < 5.5 || d >= 6.5 || gone[name] - fell[name] < d - 0.001 || gone[name] - fell[name] > d + 0.05) { print "odd: " name > "/dev/stderr"; bad++ } }
   END { for (name in fell) if (!(name in gone) && fell[name] + delay[name] < last) { print "never left: " name > "/dev/stderr"; bad++ }; print bad + 0 }' "$work/out")
 [ "$odd" -eq 0 ] || { echo "$odd characters left off their time"; fail=1; }
+grep -qE "^Kill rewards: [123] coins? of [0-9.]+ dropped at " "$work/out" || { echo "the frenzy dropped no coins"; fail=1; }
 [ "$fail" -eq 0 ] || grep -E "^(Fight|Spawn|Floor|Character removal)" "$work/out" | tail -80
 exit $fail

@@ -27,6 +27,9 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Combat/AbilityRoutines.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/Operations/PlayerStartupOps.h"
+#include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
@@ -1102,6 +1105,53 @@ TEST_F(PlayerFloorFactsTest, TheFloorIsClearedOnceItsAllowanceIsSpentAndNoEnemyS
     EXPECT_EQ(IFloorPlayFacts::Current(), facts);
     EXPECT_EQ(IFloorStateFacts::Current(), nullptr);
     ProgressBalance::Current().allowances = saved;
+}
+
+// The kill module as the player's game answers it: the daily check on the
+// record's day and the frenzy boost's coin drops.
+TEST_F(PlayerFloorFactsTest, TheDailyCheckStartsANewDayOnTheRecordAndTheFrenzyDropsCoinsWhereTheHeroStrikes)
+{
+    auto config = std::make_shared<GameConfig>();
+    config->Balance.LinearBase = 20;
+    config->Balance.LinearStep = 4;
+    config->Balance.OutputScale = 1;
+    ConfigProvider::Current().SetConfig(config);
+    PlayerFloorFacts::Publish(*ServiceRegistry::get_Events());
+    KillRewardModule module;
+    Player& p = *model->player;
+    const int64_t today = DayOps::StartOfDay(App::ServiceRegistry::Clock().GetUnixTime());
+    p.dailyTotal = 5;
+    p.dailyResetTime = today;
+    module.DailyCheck();
+    EXPECT_EQ(p.dailyTotal, 5) << "today's reset stands";
+    p.dailyResetTime = today - 2 * KillRewardModule::kDaySeconds;
+    module.DailyCheck();
+    EXPECT_EQ(p.dailyTotal, 0) << "a reset two days old starts a new day";
+    EXPECT_GE(p.dailyResetTime, today);
+    EXPECT_EQ(p.dailyResetTime % KillRewardModule::kDaySeconds, 0) << "the start of the day";
+
+    OrvanEngine::Ref<BuffService> buffs = Make("buffs")->AddComponent<BuffService>();
+    ServiceRegistry::set_BuffService(nullptr);
+    ServiceRegistry::SetComponent(GameService::BuffService, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(buffs.Get()));
+    p.SetCurrency(CurrencyKind::Coins, 0);
+    const OrvanEngine::Vector3 at(1, 0, 2);
+    module.OnDropTrigger(hero.get(), at, false);
+    EXPECT_EQ(p.GetCurrency(CurrencyKind::Coins), 0) << "no frenzy, no drop";
+    auto frenzy = std::make_shared<Buff>();
+    frenzy->Group = PlayerKillRewardFacts::kDropBuffGroup;
+    frenzy->Duration = frenzy->Remaining = 60;
+    frenzy->Value = 3;
+    buffs->AddBuff(hero.get(), frenzy);
+    ScopedRandomSource random;
+    random.QueueInt(2);   // the third of 1, 2 and 3
+    module.OnDropTrigger(hero.get(), at, false);
+    EXPECT_EQ(p.GetCurrency(CurrencyKind::Coins), 3 * 6) << "three coins of a quarter of the floor's kill coins (20 + 4 x 1)";
+    CharacterRef rat = SpawnEnemy();
+    buffs->AddBuff(rat.get(), std::make_shared<Buff>(*frenzy));
+    module.OnDropTrigger(rat.get(), at, false);
+    EXPECT_EQ(p.GetCurrency(CurrencyKind::Coins), 18) << "an enemy's strike drops nothing";
+    PlayerFloorFacts::Withdraw();
+    ConfigProvider::Current().SetConfig(nullptr);
 }
 
 TEST_F(PlayerFloorFactsTest, AClearPaysTheBalancesCoinsAndExperienceInFullOnlyAtTheCappedLevel)

@@ -16,6 +16,10 @@
 #include "Game/Gameplay/Floors/CompanionService.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Config/AreaLayouts.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/Combat/BuffService.h"
+#include "Game/Gameplay/Operations/PickupOps.h"
+#include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Operations/DropTableRoll.h"
 #include "Game/Gameplay/Operations/LootOps.h"
@@ -26,6 +30,11 @@
 
 namespace Game
 {
+namespace
+{
+Player& KillRewardFactsPlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
+} // namespace
+
 Character* PlayerFloorStateFacts::GetActiveCharacter(Player& player) { return player.characters.empty() ? nullptr : player.get_ActiveCharacter(); }
 
 bool PlayerFloorStateFacts::CanAdvance(Player& player, const FloorState& floor)
@@ -65,6 +74,28 @@ double PlayerKillRewardFacts::GetKillCoins(Player&, int32_t, int32_t floorNumber
 }
 
 double PlayerKillRewardFacts::GetKillExperience(int32_t floorNumber) { return Core::ServiceRegistry::get_Balance().GetExponentialValue(floorNumber); }
+
+int32_t PlayerKillRewardFacts::GetDropBuffValue(Character& hero)
+{
+    BuffService* buffs = dynamic_cast<BuffService*>(ServiceRegistry::get_BuffService());
+    const BuffRef buff = buffs ? buffs->FindBuffInGroup(&hero, kDropBuffGroup) : nullptr;
+    return buff ? static_cast<int32_t>(buff->GetEffectiveValue()) : 0;
+}
+
+double PlayerKillRewardFacts::GetDropAmount(int32_t floorNumber) { return GetKillCoins(KillRewardFactsPlayer(), 0, floorNumber) * kDropFactor; }
+
+void PlayerKillRewardFacts::DropCoins(int32_t count, double amount, const OrvanEngine::Vector3& position)
+{
+    Log("Kill rewards: " + std::to_string(count) + (count == 1 ? " coin" : " coins") + " of " + ToText(amount) + " dropped at " + ToText(position.x) + ", " +
+        ToText(position.y) + ", " + ToText(position.z));
+    PickupOps::Drop(static_cast<int32_t>(CurrencyKind::Coins), count, KillRewardModule::kKillSource, position, amount);
+}
+
+int64_t PlayerKillRewardFacts::Now() { return App::ServiceRegistry::Clock().GetUnixTime(); }
+
+int64_t PlayerKillRewardFacts::GetLastDailyCheck(Player& player) { return player.dailyResetTime; }
+
+void PlayerKillRewardFacts::DailyReset(Player& player) { DayOps::StartNewDay(&player); }
 
 int32_t PlayerFloorClearFacts::GetCoinLevel(const Player& player)
 {

@@ -74,13 +74,19 @@ public:
     double GetFloorFactor(Player& player, Character& hero, int32_t prototypeNumber) override { return m_Fallback->GetFloorFactor(player, hero, prototypeNumber); }
     void GrantKillContent(Player& player, const OrvanEngine::Vector3& position) override { m_Fallback->GrantKillContent(player, position); }
     void GrantFloorClear(FloorState& floor, int32_t prototypeNumber) override { m_Fallback->GrantFloorClear(floor, prototypeNumber); }
-    int32_t GetDropBuffValue(Character& hero) override { return m_Fallback->GetDropBuffValue(hero); }
-    double GetDropAmount(int32_t floorNumber) override { return m_Fallback->GetDropAmount(floorNumber); }
-    void DropCoins(int32_t count, double amount, const OrvanEngine::Vector3& position) override { m_Fallback->DropCoins(count, amount, position); }
+    // The hero's buff of group 1 (the frenzy boost) drops coins where its attacks land:
+    // up to its effective value of them, each a share of the floor's kill coins.
+    static constexpr int32_t kDropBuffGroup = 1;
+    static constexpr double kDropFactor = 0.25;
+    int32_t GetDropBuffValue(Character& hero) override;
+    double GetDropAmount(int32_t floorNumber) override;
+    void DropCoins(int32_t count, double amount, const OrvanEngine::Vector3& position) override;
     double GetPayment(Player& player, int32_t key, int32_t floorNumber) override { return m_Fallback->GetPayment(player, key, floorNumber); }
-    int64_t Now() override { return m_Fallback->Now(); }
-    int64_t GetLastDailyCheck(Player& player) override { return m_Fallback->GetLastDailyCheck(player); }
-    void DailyReset(Player& player) override { m_Fallback->DailyReset(player); }
+    // The server clock; the day's start the player record keeps from its last daily
+    // reset, and that reset (a new day for the daily counter).
+    int64_t Now() override;
+    int64_t GetLastDailyCheck(Player& player) override;
+    void DailyReset(Player& player) override;
     void SetLastVisit(Player& player, int64_t seconds) override { m_Fallback->SetLastVisit(player, seconds); }
     void CatchUp(Player& player) override { m_Fallback->CatchUp(player); }
     const std::shared_ptr<IKillRewardFacts>& get_Fallback() const { return m_Fallback; }
