@@ -66,6 +66,11 @@ last_kill=$(grep -n "Fight: event 13, " "$work/out1" | tail -1 | cut -d: -f1)
 finished=$(grep -n "Fight: event 6, " "$work/out1" | head -1 | cut -d: -f1)
 [ -n "$last_kill" ] && [ -n "$finished" ] && [ "$last_kill" -lt "$finished" ] || { echo "run 1: the floor finished before its last kill"; fail=1; }
 expect 1 "Floor result: outcome 0, the player is saved at floor index 1"
+# The statistics: the hero's record, recording since the floor was entered, holds
+# every defeat by the heroes' side (at least the hero's own), its play time and the floor.
+stats=$(grep "^Statistics: a recording record holds " "$work/out1" | head -1)
+echo "run 1: $stats"
+echo "$stats" | awk -v k="$heroKills" '{ if (!($6 + 0 >= k && $8 + 0 >= 1 && $NF == 1)) exit 1 }' || { echo "run 1: the hero's record is not the fight's"; fail=1; }
 saves=$(find "$work/home" -type f -newer "$work/databuild.log" | wc -l)
 [ "$saves" -ge 1 ] || { echo "run 1 left no save file"; fail=1; }
 # What the player held when the floor was finished, as the save carries it.

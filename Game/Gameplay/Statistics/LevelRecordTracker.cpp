@@ -6,6 +6,7 @@
 #include "Game/Base/Enum.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -141,6 +142,9 @@ void LevelRecordTracker::OnFloorFinished(Battlefield* field)
     const int32_t result = Deref(field).outcome;
     if (result == 0 || result == 2)
         Each([](LevelRecord& r) { ++r.Event6Count; });
+    for (const LevelRecord* r : m_Records)
+        Log("Statistics: a recording record holds " + ToText(r->DefeatCount) + " defeats, " + std::to_string(r->PlaySeconds) + " play seconds, highest floor " +
+            std::to_string(r->HighestFloor));
 }
 
 void LevelRecordTracker::OnCharacterSpawned(Character* character)
