@@ -31,6 +31,8 @@ count() { grep -c -- "$2" "$work/out$1"; }
 
 run 1 -frames 5400 -console "fight" -console "enter 1" -console "later 80 phase Fight"
 expect 1 "Player save: no save could be used; the template record is used"
+# The gameplay root's tracker service has made and readied one tracker of each kind.
+expect 1 "Trackers ready: 4"
 # The template record has never had its day: the game's start begins one.
 [ "$(count 1 "^A new day starts: the daily counter is reset$")" -eq 1 ] || { echo "run 1: the day did not start once"; fail=1; }
 grep -qE "^Fight: the player holds [0-9.]+ coins and 0 experience at floor index -1$" "$work/out1" || { echo "run 1: not the template's player"; fail=1; }
