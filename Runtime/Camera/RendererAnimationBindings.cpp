@@ -5,6 +5,7 @@
 #include "Runtime/Camera/IEnlighten.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/BlendShapes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -18,12 +19,14 @@ const char kMaterialPropertyPrefix[] = "material.";
 const char kBlendShapePrefix[] = "blendShape.";
 const char kBlendShapeWeightPrefix[] = "m_BlendShapeWeights.Array.data[";
 const char kReceiveShadowsProperty[] = "m_ReceiveShadows";
+const char kSpriteProperty[] = "m_Sprite";
 const int32_t kClassMaterial = 21;
 
 RendererAnimationBinding* s_MaterialSlots = nullptr;
 RendererMaterialAnimationBinding* s_MaterialProperties = nullptr;
 GenericPropertyBinding* s_ReceiveShadows = nullptr;
 BlendshapePropertyBinding* s_BlendShapes = nullptr;
+SpriteRendererAnimationBinding* s_Sprite = nullptr;
 int32_t s_EmissionColorID = -1;
 
 bool HasPrefix(const std::string& s, const char* prefix) { return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0; }
@@ -44,6 +47,11 @@ Renderer* BoundRenderer(const AnimationBoundCurve& curve)
 SkinnedMeshRenderer* BoundSkinnedRenderer(Object* target)
 {
     return target && target->Is<SkinnedMeshRenderer>() ? static_cast<SkinnedMeshRenderer*>(target) : nullptr;
+}
+
+SpriteRenderer* BoundSpriteRenderer(Object* target)
+{
+    return target && target->Is<SpriteRenderer>() ? static_cast<SpriteRenderer*>(target) : nullptr;
 }
 
 uint32_t PropertyNameHash(const std::string& name) { return FastPropertyName::NameHash(name.c_str()); }
@@ -302,6 +310,35 @@ std::string BlendshapePropertyBinding::CurveAttributeToSerializedPath(const Anim
     return std::string(kBlendShapeWeightPrefix) + std::to_string(bound.hash) + "]";
 }
 
+// ---------------------------------------------------------------- a sprite renderer's sprite
+
+bool SpriteRendererAnimationBinding::GenerateBinding(const std::string& path, bool isObjectReference, AnimationGenericBinding& out) const
+{
+    if (!isObjectReference || path != kSpriteProperty)
+        return false;
+    out.hash = 0;
+    out.isObjectReference = true;
+    return true;
+}
+
+int32_t SpriteRendererAnimationBinding::GetValueType(const AnimationGenericBinding& binding, uint32_t& valueOut) const
+{
+    valueOut = binding.hash;
+    return ClassID(Sprite);
+}
+
+void SpriteRendererAnimationBinding::SetPPtrValue(const AnimationBoundCurve& curve, int32_t instanceID) const
+{
+    if (SpriteRenderer* r = BoundSpriteRenderer(curve.target))
+        r->SetSprite(instanceID);
+}
+
+int32_t SpriteRendererAnimationBinding::GetPPtrValue(const AnimationBoundCurve& curve) const
+{
+    const SpriteRenderer* r = BoundSpriteRenderer(curve.target);
+    return r ? r->GetSpriteID() : 0;
+}
+
 // ---------------------------------------------------------------- registration
 
 void RegisterRendererAnimationBindings()
@@ -351,6 +388,25 @@ void UnregisterBlendshapeBinding()
     s_BlendShapes = nullptr;
 }
 
+void RegisterSpriteRendererBinding()
+{
+    IAnimationBindingRegistry* registry = GetAnimationBindingRegistry();
+    if (!registry || s_Sprite)
+        return;
+    s_Sprite = new SpriteRendererAnimationBinding();
+    registry->RegisterBinding(ClassID(SpriteRenderer), kSpriteRendererBindingType, s_Sprite);
+}
+
+void UnregisterSpriteRendererBinding()
+{
+    if (!s_Sprite)
+        return;
+    if (IAnimationBindingRegistry* registry = GetAnimationBindingRegistry())
+        registry->UnregisterBinding(ClassID(SpriteRenderer), kSpriteRendererBindingType);
+    delete s_Sprite;
+    s_Sprite = nullptr;
+}
+
 const IAnimationBinding* GetRendererAnimationBinding(int32_t bindingType)
 {
     switch (bindingType)
@@ -358,6 +414,7 @@ const IAnimationBinding* GetRendererAnimationBinding(int32_t bindingType)
     case kBlendShapeAnimationBindingType: return s_BlendShapes;
     case kRendererMaterialSlotBindingType: return s_MaterialSlots;
     case kRendererMaterialPropertyBindingType: return s_MaterialProperties;
+    case kSpriteRendererBindingType: return s_Sprite;
     case kRendererReceiveShadowsBindingType: return s_ReceiveShadows;
     default: return nullptr;
     }

@@ -14,6 +14,7 @@ enum : int32_t
     kBlendShapeAnimationBindingType = 20,
     kRendererMaterialSlotBindingType = 21,
     kRendererMaterialPropertyBindingType = 22,
+    kSpriteRendererBindingType = 23,
     kRendererReceiveShadowsBindingType = 26,
 };
 
@@ -85,10 +86,24 @@ public:
     std::string CurveAttributeToSerializedPath(const AnimationGenericBinding& bound) const override;
 };
 
+// "m_Sprite" (an object reference): the sprite renderer's sprite. It has no float curves.
+class SpriteRendererAnimationBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const AnimationBoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const AnimationBoundCurve&, float) const override {}
+    void SetPPtrValue(const AnimationBoundCurve& curve, int32_t instanceID) const override;
+    int32_t GetPPtrValue(const AnimationBoundCurve& curve) const override;
+    bool GenerateBinding(const std::string& path, bool isObjectReference, AnimationGenericBinding& out) const override;
+    int32_t GetValueType(const AnimationGenericBinding& binding, uint32_t& valueOut) const override;
+};
+
 // At the renderer classes' start-up and clean-up; nothing happens without a registry.
 void RegisterRendererAnimationBindings();
 void UnregisterRendererAnimationBindings();
 void RegisterBlendshapeBinding();
 void UnregisterBlendshapeBinding();
-// The registered binding of a type (20, 21, 22 or 26), null when none is registered.
+void RegisterSpriteRendererBinding();
+void UnregisterSpriteRendererBinding();
+// The registered binding of a type (20, 21, 22, 23 or 26), null when none is registered.
 const IAnimationBinding* GetRendererAnimationBinding(int32_t bindingType);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererAnimationBindings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
@@ -319,10 +320,12 @@ void SpriteRenderer::InitializeClass()
     s_AlphaTex = FastPropertyName::GetOrCreate("_AlphaTex");
     RegisterRenderNodeCallbacks(kRendererSprite, &AddSpriteNodeOnMainThread, &AddSpriteNodeInJob, nullptr, nullptr);
     InstallSpriteModule();
+    RegisterSpriteRendererBinding();
 }
 
 void SpriteRenderer::CleanupClass()
 {
+    UnregisterSpriteRendererBinding();
     RegisterRenderNodeCallbacks(kRendererSprite, nullptr, nullptr, nullptr, nullptr);
     UninstallSpriteModule();
 }

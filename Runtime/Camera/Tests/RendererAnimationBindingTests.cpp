@@ -13,6 +13,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RendererAnimationBindings.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/Sprites/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -54,9 +55,11 @@ protected:
         SetAnimationBindingRegistry(&registry);
         RegisterRendererAnimationBindings();
         RegisterBlendshapeBinding();
+        RegisterSpriteRendererBinding();
     }
     void TearDown() override
     {
+        UnregisterSpriteRendererBinding();
         UnregisterBlendshapeBinding();
         UnregisterRendererAnimationBindings();
         SetAnimationBindingRegistry(nullptr);
@@ -115,17 +118,20 @@ SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { }
 
 TEST_F(AnimatedRenderer, RegisterOnlyWithAModuleAndLeaveAtCleanUp)
 {
-    EXPECT_EQ(registry.bindings.size(), 4u);
-    for (auto [classID, type] : {std::pair{25, 21}, std::pair{25, 22}, std::pair{25, 26}, std::pair{137, 20}})
+    EXPECT_EQ(registry.bindings.size(), 5u);
+    for (auto [classID, type] : {std::pair{25, 21}, std::pair{25, 22}, std::pair{25, 26}, std::pair{137, 20}, std::pair{212, 23}})
         EXPECT_EQ(registry.bindings.count({classID, type}), 1u) << classID << "/" << type;
+    UnregisterSpriteRendererBinding();
     UnregisterBlendshapeBinding();
     UnregisterRendererAnimationBindings();
     EXPECT_TRUE(registry.bindings.empty());
     SetAnimationBindingRegistry(nullptr);
     RegisterRendererAnimationBindings();
     RegisterBlendshapeBinding();
+    RegisterSpriteRendererBinding();
     EXPECT_EQ(GetRendererAnimationBinding(kRendererMaterialPropertyBindingType), nullptr);
     EXPECT_EQ(GetRendererAnimationBinding(kBlendShapeAnimationBindingType), nullptr);
+    EXPECT_EQ(GetRendererAnimationBinding(kSpriteRendererBindingType), nullptr);
 }
 
 TEST_F(AnimatedRenderer, MaterialPropertyAttributesMakeBindingWords)
@@ -319,4 +325,49 @@ TEST_F(AnimatedRenderer, BlendShapeCurvesBindByChannelName)
     EXPECT_EQ(b.SerializedPathToAttribute(r, "m_BlendShapeWeights.Array.data[2]"), "");
     EXPECT_EQ(b.SerializedPathToAttribute(r, "m_Other.Array.data[0]"), "");
     EXPECT_EQ(b.CurveAttributeToSerializedPath(AnimationGenericBinding{1, false}), "m_BlendShapeWeights.Array.data[1]");
+}
+
+TEST_F(AnimatedRenderer, ASpriteCurveBindsOnlyTheSpriteReferenceAndSwapsTheRenderersSprite)
+{
+    const IAnimationBinding& b = Binding(212, kSpriteRendererBindingType);
+    const struct
+    {
+        const char* path;
+        bool reference, ok;
+    } cases[] = {{"m_Sprite", true, true}, {"m_Sprite", false, false}, {"m_Sprites", true, false}, {"m_Color", true, false}};
+    for (const auto& c : cases)
+    {
+        AnimationGenericBinding out{7, false};
+        ASSERT_EQ(b.GenerateBinding(c.path, c.reference, out), c.ok) << c.path << " " << c.reference;
+        if (c.ok)
+            EXPECT_TRUE(out.hash == 0 && out.isObjectReference) << c.path;
+    }
+    uint32_t value = 9;
+    EXPECT_EQ(b.GetValueType(AnimationGenericBinding{0, true}, value), 213);
+    EXPECT_EQ(value, 0u);
+
+    SpriteRenderer& r = NewRenderer<SpriteRenderer>("SpriteRenderer");
+    Sprite* first = CreateObjectFromCode<Sprite>();
+    Sprite* second = CreateObjectFromCode<Sprite>();
+    assets.push_back(first);
+    assets.push_back(second);
+    r.SetSprite(first->GetInstanceID());
+    AnimationBoundCurve curve;
+    ASSERT_TRUE(Bind(b, r, "m_Sprite", true, curve));
+    EXPECT_EQ(b.GetPPtrValue(curve), first->GetInstanceID());
+    b.SetPPtrValue(curve, second->GetInstanceID());
+    EXPECT_EQ(r.GetSpriteID(), second->GetInstanceID());
+    EXPECT_EQ(r.GetCachedSprite(), second);
+    EXPECT_EQ(first->GetUserCount(), 0u);
+    EXPECT_EQ(second->GetUserCount(), 1u);
+    b.SetFloatValue(curve, 1.0f);
+    EXPECT_EQ(b.GetFloatValue(curve), 0.0f);
+    EXPECT_EQ(r.GetSpriteID(), second->GetInstanceID());
+
+    // Another renderer's curve reads none and changes nothing.
+    MeshRenderer& other = NewRenderer<MeshRenderer>("MeshRenderer");
+    const AnimationBoundCurve stray{0, &other, true};
+    EXPECT_EQ(b.GetPPtrValue(stray), 0);
+    b.SetPPtrValue(stray, first->GetInstanceID());
+    EXPECT_EQ(r.GetSpriteID(), second->GetInstanceID());
 }
