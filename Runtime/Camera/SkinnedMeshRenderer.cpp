@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererModule.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -770,11 +771,18 @@ bool SkinnedMeshRenderer::ScheduleAnimatorMatrices(Matrix4x4f* out, int count)
     return true;
 }
 
+// A cloth reads the skinned vertices on the CPU; the project opts in to the GPU, and the device
+// must be able to write vertices back from a shader.
+bool SkinnedMeshRenderer::CanUseGPUSkinning() const
+{
+    const PlayerSettings* settings = GetPlayerSettingsIfExists();
+    return m_ClothID == 0 && settings && settings->gpuSkinning && IsGfxDevice() && GetGfxDeviceCaps().hasTransformFeedback;
+}
+
 SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(uint32_t flags)
 {
     m_SkinOnNextDraw = false;
-    // A cloth reads the skinned vertices on the CPU.
-    m_AllowGPUSkin = (flags & kSkinAllowGPU) != 0 && m_ClothID == 0;
+    m_AllowGPUSkin = (flags & kSkinAllowGPU) != 0 && CanUseGPUSkinning();
     Mesh* mesh = m_CachedMesh;
     if (!mesh || mesh->GetSubMeshCount() == 0 || mesh->GetVertexCount() == 0)
         return nullptr;

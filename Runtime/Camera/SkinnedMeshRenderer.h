@@ -89,6 +89,8 @@ public:
     // Whether the last scheduled skinning ran on the GPU (bones only, a device with transform
     // feedback, the mesh's first stream holding just position, normal and tangent).
     bool SkinnedOnGPU() const { return m_SkinnedOnGPU; }
+    // No cloth, the player setting on and a device that skins on the GPU.
+    bool CanUseGPUSkinning() const;
     bool SkinNow();
     // The frame's pass over the visible skinned renderers (pass 1: those without cloth), and the
     // physics step's (pass 0: those with one, skinned at once into their CPU copies and handed to

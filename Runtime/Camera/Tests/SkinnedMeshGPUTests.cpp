@@ -1,5 +1,5 @@
 // Skinned renderers on the OpenGL ES device skin on the GPU through transform
-// feedback: the skin buffer read back equals the CPU skinning routine run on the
+// feedback when the player settings ask for it: the skin buffer read back equals the CPU skinning routine run on the
 // renderer's own record, for one, two and four bones per vertex, and follows the
 // bones when they move; with the bones taken from an animator's skeleton the CPU
 // geometry job and the GPU write the same buffer.
@@ -17,6 +17,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Loading/GlobalGameManagers.h"
+#include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -40,9 +42,18 @@ protected:
         ASSERT_TRUE(device);
         SetGfxDevice(device.get());
         SetRealGfxDevice(device.get());
+        settings = static_cast<PlayerSettings*>(CreateObjectFromCode(ClassID(PlayerSettings)));
+        settings->gpuSkinning = true;
+        SetManager(kPlayerSettings, settings);
     }
     void TearDown() override
     {
+        if (settings)
+        {
+            SetManager(kPlayerSettings, nullptr);
+            DestroyObject(settings);
+            settings = nullptr;
+        }
         for (GameObject* go : objects)
             DestroyGameObjectHierarchy(*go);
         objects.clear();
@@ -173,6 +184,7 @@ protected:
             }
     }
 
+    PlayerSettings* settings = nullptr;
     Mesh* mesh = nullptr;
     std::vector<GameObject*> objects;
     std::vector<Transform*> bones;
@@ -260,4 +272,39 @@ TEST_F(SkinnedGPUTest, AnAnimatorsBonesSkinTheSameOnTheCPUAndTheGPU)
         r.ReleaseAnimatorLink();
     }
     DestroyJobSystem();
+}
+
+TEST_F(SkinnedGPUTest, ThePlayerSettingChoosesTheGPUAndWithoutItTheCPUJobWritesTheSameBuffer)
+{
+    MakeMesh();
+    const struct
+    {
+        const char* what;
+        bool haveSettings, gpuSkinning, onGPU;
+    } cases[] = {{"setting on", true, true, true}, {"setting off", true, false, false}, {"no player settings", false, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        settings->gpuSkinning = c.gpuSkinning;
+        SetManager(kPlayerSettings, c.haveSettings ? settings : nullptr);
+        bones.clear();
+        SkinnedMeshRenderer& r = MakeRenderer(4);
+        EXPECT_EQ(r.CanUseGPUSkinning(), c.onGPU);
+        const std::vector<float> cpu = CPUSkin(r);
+        ASSERT_TRUE(r.SkinNow());
+        r.SyncGeometryFence();
+        EXPECT_EQ(r.SkinnedOnGPU(), c.onGPU);
+        // The CPU job leaves the blended normals and tangents unnormalised.
+        std::vector<float> written = ReadSkinBuffer(r, cpu.size());
+        for (size_t v = 0; v + 10 <= written.size(); v += 10)
+            for (size_t off : {size_t(3), size_t(6)})
+            {
+                float* d = written.data() + v + off;
+                const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                for (int k = 0; k < 3; ++k)
+                    d[k] /= l;
+            }
+        ExpectClose(written, cpu);
+    }
+    SetManager(kPlayerSettings, settings);
 }
