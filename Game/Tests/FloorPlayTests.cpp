@@ -31,6 +31,7 @@
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
+#include "Game/Gameplay/Floors/CompanionService.h"
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhaseController.h"
@@ -1152,6 +1153,49 @@ TEST_F(PlayerFloorFactsTest, TheDailyCheckStartsANewDayOnTheRecordAndTheFrenzyDr
     EXPECT_EQ(p.GetCurrency(CurrencyKind::Coins), 18) << "an enemy's strike drops nothing";
     PlayerFloorFacts::Withdraw();
     ConfigProvider::Current().SetConfig(nullptr);
+}
+
+// The selected card's companion comes beside the hero once, as a summoned
+// companion of the player; another card's replaces it, no selection takes it away.
+TEST_F(PlayerFloorFactsTest, TheSelectedCardBringsItsCompanionOnceAndAnotherCardReplacesIt)
+{
+    PlayerFloorFacts::Publish(*ServiceRegistry::get_Events());
+    AddPrototype("wolf", CharacterKind::Fighter, CharacterCategory::Companion);
+    AddPrototype("wisp", CharacterKind::Follower, CharacterCategory::Companion);
+    Player& player = *model->player;
+    for (const char* key : {"wolf", "wisp"})
+    {
+        auto card = std::make_shared<UpgradeCard>();
+        card->key = key;
+        card->level = 2;
+        player.upgradeCards.cards.push_back(card);
+    }
+    const OrvanEngine::Ref<CompanionService> companions = Make("companions")->AddComponent<CompanionService>();
+    Floor().phase = 4;
+    auto Companions = [&] {
+        std::vector<std::string> ids;
+        for (const CharacterRef& c : Floor().battlefield->characters)
+            if (c->IsCompanion && !c->IsDead)
+            {
+                EXPECT_TRUE(c->IsSummoned && c->IsHero && c->Owner == &player) << c->Prototype->Id;
+                EXPECT_EQ(c->Rank, 2) << "the card's level";
+                ids.push_back(c->Prototype->Id);
+            }
+        return ids;
+    };
+    companions->OnCompanionChanged(&player);
+    EXPECT_TRUE(Companions().empty()) << "no card selected";
+    player.upgradeCards.selectedIndex = 0;
+    companions->OnCompanionChanged(&player);
+    companions->OnCompanionChanged(&player);
+    EXPECT_EQ(Companions(), std::vector<std::string>{"wolf"}) << "brought once";
+    player.upgradeCards.selectedIndex = 1;
+    companions->OnCompanionChanged(&player);
+    EXPECT_EQ(Companions(), std::vector<std::string>{"wisp"});
+    player.upgradeCards.selectedIndex = -1;
+    companions->OnCompanionChanged(&player);
+    EXPECT_TRUE(Companions().empty());
+    PlayerFloorFacts::Withdraw();
 }
 
 TEST_F(PlayerFloorFactsTest, AClearPaysTheBalancesCoinsAndExperienceInFullOnlyAtTheCappedLevel)
