@@ -263,6 +263,12 @@ TEST_F(PlayerRecordWorld, AFullRecordRoundTripsEncryptedThroughTheFileStore)
     p.goals.Goals.push_back(goal);
     p.goalFlag = true;
     p.modeState.runs.Set("r1", std::make_shared<ModeRunRecord>());
+    p.collectionState.seen = {2};
+    p.collectionState.unlocked = {2, 5};
+    p.unlockEntries.Set("vault", std::make_shared<UnlockEntry>(UnlockEntry{"vault", 1, true}));
+    p.unlockEntries.Set("cellar", std::make_shared<UnlockEntry>(UnlockEntry{"cellar", 0, false}));
+    p.entryTable.Set("depth", 40);
+    p.entryList.push_back(PassedEntry{"depth", true, 40});
 
     const std::string written = PlayerJson::Write(p);
     EXPECT_NE(written.find(R"("currencies":{"Coins":1234.5,"Souls":3.0})"), std::string::npos) << "currencies by their kinds' names";
@@ -280,6 +286,13 @@ TEST_F(PlayerRecordWorld, AFullRecordRoundTripsEncryptedThroughTheFileStore)
     EXPECT_EQ(loaded->runestones.owned[0]->experience, 10);
     ASSERT_EQ(loaded->goals.Goals.size(), 1u);
     EXPECT_EQ(loaded->goals.Goals[0]->Target, 5);
+    EXPECT_EQ(loaded->collectionState.unlocked, (std::vector<int32_t>{2, 5}));
+    ASSERT_EQ(loaded->unlockEntries.Count(), 2);
+    EXPECT_TRUE(loaded->unlockEntries.Get("vault")->marked);
+    EXPECT_EQ(loaded->unlockEntries.Get("cellar")->group, 0);
+    ASSERT_EQ(loaded->entryList.size(), 1u);
+    EXPECT_TRUE(loaded->entryList[0].flag);
+    EXPECT_EQ(loaded->entryTable.Get("depth"), 40);
 }
 
 // ---- Load order ------------------------------------------------------------------

@@ -130,11 +130,31 @@ struct ListAndCount
     static void Describe(JsonFields<ListAndCount>& f) { f("items", &ListAndCount::items)("count", &ListAndCount::count); }
 };
 
-struct TwoLists
+// The player's collection: catalogue indices seen and owned.
+struct CollectionState
 {
-    std::vector<std::string> first;
-    std::vector<std::string> second;
-    static void Describe(JsonFields<TwoLists>& f) { f("first", &TwoLists::first)("second", &TwoLists::second); }
+    std::vector<int32_t> seen;
+    std::vector<int32_t> unlocked;
+    static void Describe(JsonFields<CollectionState>& f) { f("seen", &CollectionState::seen)("unlocked", &CollectionState::unlocked); }
+};
+
+// An entry the player can unlock, in one of the entry groups; marked once unlocked.
+struct UnlockEntry
+{
+    std::string key;
+    int32_t group = 0;
+    bool marked = false;
+    static void Describe(JsonFields<UnlockEntry>& f) { f("key", &UnlockEntry::key)("group", &UnlockEntry::group)("marked", &UnlockEntry::marked); }
+};
+using UnlockEntryRef = std::shared_ptr<UnlockEntry>;
+
+// A threshold the player passed: its key, whether recording it again warns, and its value.
+struct PassedEntry
+{
+    std::string key;
+    bool flag = false;
+    int32_t value = 0;
+    static void Describe(JsonFields<PassedEntry>& f) { f("key", &PassedEntry::key)("flag", &PassedEntry::flag)("value", &PassedEntry::value); }
 };
 
 // The record's goal state as the goal keeper asks for it.
@@ -207,8 +227,9 @@ public:
     KeyedCounts keyedCounts;
     std::vector<std::string> extraTexts47;
     std::string lastKindName;
-    OrderedDict<std::string, int32_t> extraCounts49;
-    std::vector<JsonValue> extraObjects50;
+    // The value of every passed entry by key, and the entries in the order they were recorded.
+    OrderedDict<std::string, int32_t> entryTable;
+    std::vector<PassedEntry> entryList;
     int64_t extraValue51 = 0;
     int64_t extraValue52 = 0;
     RunOptions runOptions;
@@ -259,7 +280,7 @@ public:
     PlayerRecordBlock recordBlock;
     PlayerProfile profile;
     JsonValue extraObject96;
-    TwoLists twoLists;
+    CollectionState collectionState;
     ModeState modeState;
     std::vector<std::string> extraTexts99;
     bool socialRewardGranted = false;
@@ -288,6 +309,8 @@ public:
     int32_t ascensionFloorReached = 0;
     bool targetedAscension = false;
     bool ascensionIntroA = false, ascensionIntroB = false;
+    // The entries the player can unlock, by key, in the order they were added.
+    OrderedDict<std::string, UnlockEntryRef> unlockEntries;
 
     Player();
     ~Player() override;

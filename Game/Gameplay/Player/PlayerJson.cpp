@@ -150,7 +150,7 @@ const StoredFields<Player>& PlayerFields()
             "dailyResetTime", &P::dailyResetTime)("levelRecord", &P::levelRecord)("timers", &P::timers)(
             "pendingLevelGrants", &P::pendingLevelGrants)("pendingUnlockIds", &P::pendingUnlockIds)("extraTexts44", &P::extraTexts44)(
             "recentKinds", &P::recentKinds)("keyedCounts", &P::keyedCounts)("extraTexts47", &P::extraTexts47)(
-            "lastKindName", &P::lastKindName)("extraCounts49", &P::extraCounts49)("extraObjects50", &P::extraObjects50)(
+            "lastKindName", &P::lastKindName)("entryTable", &P::entryTable)("entryList", &P::entryList)(
             "extraValue51", &P::extraValue51)("extraValue52", &P::extraValue52)("runOptions", &P::runOptions)("deals", &P::deals)(
             "claimedKeys", &P::claimedKeys)("extraFlag56", &P::extraFlag56)("extraFlag57", &P::extraFlag57)("rewards", &P::rewards)(
             "runestones", &P::runestones)("purchases", &P::purchases)("cooldownStart", &P::cooldownStart)(
@@ -164,14 +164,14 @@ const StoredFields<Player>& PlayerFields()
             "extraInt85", &P::extraInt85)("offerCount", &P::offerCount)("extraInt87", &P::extraInt87)("extraInt88", &P::extraInt88)(
             "slots", &P::slots)("extraFlag90", &P::extraFlag90)("accountId", &P::accountId)("accountToken", &P::accountToken)(
             "accountExtra", &P::accountExtra)("recordBlock", &P::recordBlock)("profile", &P::profile)("extraObject96", &P::extraObject96)(
-            "twoLists", &P::twoLists)("modeState", &P::modeState)("extraTexts99", &P::extraTexts99)(
+            "collectionState", &P::collectionState)("modeState", &P::modeState)("extraTexts99", &P::extraTexts99)(
             "socialRewardGranted", &P::socialRewardGranted)("builderFlag", &P::builderFlag)("snapshotUnlockIds", &P::snapshotUnlockIds)(
             "snapshotAbilities", &P::snapshotAbilities)("snapshotAbilityIds", &P::snapshotAbilityIds)(
             "snapshotRunestones", &P::snapshotRunestones)("bestSurvivalResult", &P::bestSurvivalResult)("extraInt107", &P::extraInt107)(
             "name", &P::name)("goalProgress", &P::goalProgress)("goals", &P::goals)("goalFlag", &P::goalFlag)(
             "adDayStart", &P::adDayStart)("adViewsKind1", &P::adViewsKind1)("adViewsKind2", &P::adViewsKind2)("killCount", &P::killCount)(
             "ascensionStartFloor", &P::ascensionStartFloor)("ascensionFloorReached", &P::ascensionFloorReached)("targetedAscension", &P::targetedAscension)(
-            "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB);
+            "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries);
     });
     return fields;
 }
