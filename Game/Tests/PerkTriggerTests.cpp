@@ -69,7 +69,6 @@ struct PerkUseCoinsTest : CombatWorld
     {
         OrvanEngine::Object::DestroyImmediate(perks);
         ProgressBalance::Current() = ProgressBalance();
-        ProgressSeams::AdjustReward() = nullptr;
         PerkTriggerSettings::Current() = PerkTriggerSettings();
         Mode::ServiceRegistry::set_Controller(nullptr);
         CombatWorld::TearDown();
@@ -121,7 +120,7 @@ TEST_F(PerkUseCoinsTest, APickupIsAFifthOfTheAdjustedShareRoundedAndNeverBelowOn
     const struct
     {
         double useReward;
-        double adjust;   // the active character's factor on the share
+        double adjust;   // the active character's gain factor on the share (its modifier 125 plus 1)
         double each;
     } cases[] = {
         {150, 1, 6},      // 30 / 5
@@ -135,7 +134,10 @@ TEST_F(PerkUseCoinsTest, APickupIsAFifthOfTheAdjustedShareRoundedAndNeverBelowOn
     for (const auto& c : cases)
     {
         ProgressBalance::Current().useReward = [&](int32_t) { return c.useReward; };
-        ProgressSeams::AdjustReward() = [&](Character&, double amount) { return amount * c.adjust; };
+        ModifierSet& own = owners->modifiers[hero.get()];
+        own.Clear();
+        own.Add(88, 1.0f);
+        own.Add(125, static_cast<float>(c.adjust - 1));
         EXPECT_DOUBLE_EQ(PerkTriggerService::UseDropAmount(*hero, 1, 3), c.each) << c.useReward << " x " << c.adjust;
     }
     EXPECT_DOUBLE_EQ(PerkTriggerService::UseDropAmount(*hero, 13, 3), 0) << "no bonus, no drop";

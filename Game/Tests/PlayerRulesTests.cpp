@@ -3,6 +3,7 @@
 // and the stat modifiers summed over the player's bonus sources.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -530,9 +531,9 @@ TEST_F(ProgressWalk, AdjustmentAndUsesAlreadySpentOnTheNextFloor)
     ProgressBalance::Current().floorPasses = 0;
     player.floorIndex = 0;   // floor 1 is the next floor
     player.runUseCount = 1;
-    ProgressSeams::AdjustReward() = [](Character&, double amount) { return amount * 2.5; };
+    // The hero's gain: modifier 125 of 1.5 makes 2.5 times the amount.
+    player.get_ActiveCharacter()->FallbackModifiers.Add(125, 1.5f);
     const ProgressResult r = PlayerRules::ComputeProgressResult(player, 1, 25, false);
-    ProgressSeams::AdjustReward() = nullptr;
     // One allowance use left on floor 1, then one final use (15 > 10).
     EXPECT_EQ(r.allowanceUses, 1);
     EXPECT_EQ(r.uses, 2);
@@ -790,6 +791,117 @@ TEST_F(RecordRules, IntroFloorAllowanceAndUnlockedInventoryKeys)
     EXPECT_EQ(PlayerRules::CountUnlockedInventoryKeys(player), 2) << "sword once, ring; a key of no group counts nothing";
     ItemTables::Reset();
 }
+// An item type needs the inventory to know it, an open floor of its range, its
+// progress id reached, the capped level it asks for and a floor below its limit.
+TEST_F(RecordRules, AnItemTypeIsUsableOnlyWhileEveryOneOfItsGatesHolds)
+{
+    AddHero(10);
+    ItemTables::Reset();
+    ItemTables::Definitions().Set(1, {3, 5});
+    auto inventory = std::make_shared<Inventory>();
+    inventory->LoadText("sword\titem.sword\tWeapon\t\t\t\t1\t\tWeapons\n", "Config/Items1");
+    ServiceRegistry::set_Inventory(inventory);
+    ProgressBalance& b = ProgressBalance::Current();
+    b.highestFloorNumber = 10;
+    b.boundaryFloorNumber = 100;
+    constexpr int32_t kWeapons = 1;
+    player.floorIndex = 1;   // floor number 2
+    EXPECT_TRUE(PlayerRules::CanUseItemType(player, kWeapons, false));
+    EXPECT_FALSE(PlayerRules::CanUseItemType(player, 2, false)) << "a type the inventory does not know";
+
+    b.floorGatedItemTypes = {kWeapons};
+    b.gatedItemMinimumFloor = 3;
+    EXPECT_FALSE(PlayerRules::CanUseItemType(player, kWeapons, false)) << "floor number 2 is below the gate's 3";
+    player.floorIndex = 2;
+    EXPECT_TRUE(PlayerRules::CanUseItemType(player, kWeapons, false));
+    b.highestFloorNumber = 2;
+    EXPECT_FALSE(PlayerRules::CanUseItemType(player, kWeapons, false)) << "no floor of the range 3 to 5 is open";
+    b.highestFloorNumber = 10;
+
+    // With bounds, some floor of the range must hold the next floor number (3).
+    b.floorBounds.Set(3, IntRange(4, 9));
+    b.floorBounds.Set(4, IntRange(1, 3));
+    b.floorBounds.Set(5, IntRange(0, 0));
+    EXPECT_TRUE(PlayerRules::CanUseItemType(player, kWeapons, true)) << "floor 4 holds it";
+    b.floorBounds.Set(4, IntRange(5, 9));
+    EXPECT_FALSE(PlayerRules::CanUseItemType(player, kWeapons, true));
+
+    b.progressKeys.Set(EnumText(ItemGroupKind::Weapons), 1.0);
+    EXPECT_FALSE(PlayerRules::CanUseItemType(player, kWeapons, false)) << "its progress id is not reached";
+    b.alwaysReachedKeys = {EnumText(ItemGroupKind::Weapons)};
+    EXPECT_TRUE(PlayerRules::CanUseItemType(player, kWeapons, false));
+
+    b.itemTypeMinimumCappedLevel.Set(kWeapons, 11);
+    EXPECT_FALSE(PlayerRules::CanUseItemType(player, kWeapons, false)) << "capped level 10 of 11";
+    b.itemTypeMinimumCappedLevel.Set(kWeapons, 10);
+    b.itemTypeFloorLimit.Set(kWeapons, 2);
+    EXPECT_FALSE(PlayerRules::CanUseItemType(player, kWeapons, false)) << "floor index 2 is not below the limit 2";
+    b.itemTypeFloorLimit.Set(kWeapons, 3);
+    EXPECT_TRUE(PlayerRules::CanUseItemType(player, kWeapons, false));
+    ItemTables::Reset();
+}
+
+struct RecordRulesPromptService final : IPromptService
+{
+    bool available = true;
+    bool mayRequest = true;
+    bool IsPromptAvailable() const override { return available; }
+    bool MayRequestPrompt() const override { return mayRequest; }
+};
+
+// The prompt shows only when the switch is on, neither refusal bool is set, the
+// record has level progress, the service may ask and the record's own floor is far enough.
+TEST_F(RecordRules, ThePromptShowsOnlyWhenEveryGateIsOpen)
+{
+    auto service = std::make_shared<RecordRulesPromptService>();
+    OfferSources::Prompt() = service;
+    ProgressBalance& b = ProgressBalance::Current();
+    b.promptEnabled = true;
+    b.promptMinimumFloor = 3;
+    player.levelRecord.CompletedCount = 1;
+    player.floorIndex = 2;   // floor number 3
+    EXPECT_TRUE(PlayerRules::ShouldShowPrompt(player));
+    const struct
+    {
+        const char* gate;
+        std::function<void(bool)> close;   // true closes it, false opens it again
+    } gates[] = {
+        {"switch", [&](bool c) { b.promptEnabled = !c; }},
+        {"bool 69", [&](bool c) { player.promptFlag1 = c; }},
+        {"bool 70", [&](bool c) { player.modeRequirementFlag = c; }},
+        {"level progress", [&](bool c) { player.levelRecord.CompletedCount = c ? 0 : 1; }},
+        {"service available", [&](bool c) { service->available = !c; }},
+        {"service may ask", [&](bool c) { service->mayRequest = !c; }},
+        {"floor", [&](bool c) { player.floorIndex = c ? 1 : 2; }},
+        {"no service", [&](bool c) { OfferSources::Prompt() = c ? nullptr : service; }},
+    };
+    for (const auto& g : gates)
+    {
+        g.close(true);
+        EXPECT_FALSE(PlayerRules::ShouldShowPrompt(player)) << g.gate;
+        g.close(false);
+        EXPECT_TRUE(PlayerRules::ShouldShowPrompt(player)) << g.gate;
+    }
+    OfferSources::Prompt() = nullptr;
+}
+
+// The adjusted value is the active character's gain on count x amount: modifier
+// 125 scales the base, modifier 159 adds its bonus share, and the total is rounded down.
+TEST_F(RecordRules, TheAdjustedValueIsTheActiveCharactersGainRoundedDown)
+{
+    EXPECT_THROW(PlayerRules::GetAdjustedCharacterValue(player, 0, 1, 10), OrvanEngine::ArgumentOutOfRangeException) << "no character";
+    AddHero(1);
+    EXPECT_DOUBLE_EQ(PlayerRules::GetAdjustedCharacterValue(player, 0, 3, 10.5).value, 31) << "no modifiers: 31.5 rounded down";
+    Character& hero = *player.get_ActiveCharacter();
+    hero.FallbackModifiers.Add(125, 0.5f);
+    hero.FallbackModifiers.Add(159, 0.25f);
+    const AdjustedValue v = PlayerRules::GetAdjustedCharacterValue(player, 0, 3, 10.5);
+    // base 31.5 x 1.5 = 47.25, bonus a quarter of it: 59.0625 in all.
+    EXPECT_DOUBLE_EQ(v.value, 59);
+    EXPECT_DOUBLE_EQ(v.bonus, 11.8125);
+    EXPECT_DOUBLE_EQ(v.factor, 1);
+}
+
 TEST_F(ShopBadge, AnAbilityCountsAsNewUntilLookedAtOrThroughAnUnseenRunestone)
 {
     const std::vector<int32_t> savedIds = PlayerBadges::WatchedAbilityIds();

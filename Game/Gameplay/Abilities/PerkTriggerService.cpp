@@ -153,9 +153,8 @@ double PerkTriggerService::UseDropAmount(Character& hero, int32_t kind, int32_t 
     const ProgressBalance& balance = ProgressBalance::Current();
     double amount = (balance.useReward ? balance.useReward(floorNumber) : 0.0) * factor;
     // The active character's adjustment of the amount, rounded down.
-    if (const auto& adjust = ProgressSeams::AdjustReward(); adjust && hero.Owner)
-        if (Character* active = hero.Owner->get_ActiveCharacter())
-            amount = adjust(*active, amount);
+    if (hero.Owner)
+        amount = PlayerRules::GetAdjustedCharacterValue(*hero.Owner, 0, 1, amount).value;
     amount = std::floor(amount);
     return std::max(1.0, std::nearbyint(amount / 5.0));
 }

@@ -80,8 +80,9 @@ void DropForHero(Character& a, Character& t, int32_t level)
     if (a.AttackCount % 4 == 0 && a.GetTotalBonus(44) > 0)
     {
         double amount = Core::ServiceRegistry::get_Balance().GetLinearAmount(level, true) * a.GetModifier(44);
-        if (Character* active = a.Owner ? a.Owner->get_ActiveCharacter() : nullptr; active && ProgressSeams::AdjustReward())
-            amount = ProgressSeams::AdjustReward()(*active, amount);
+        // The owner's active character's gain on it, rounded down.
+        if (a.Owner)
+            amount = PlayerRules::GetAdjustedCharacterValue(*a.Owner, 0, 1, amount).value;
         amount = std::floor(amount);
         PickupOps::Drop(static_cast<int32_t>(CurrencyKind::Coins), CombatDraws::RangeInclusive(tuning.FirstDropMin, tuning.FirstDropMax), kDropKey, at, amount);
     }

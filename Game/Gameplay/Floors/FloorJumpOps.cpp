@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
@@ -65,7 +66,9 @@ void PayForEnemy(Player& player, const FloorDefinition& level, int32_t floorNumb
     const CharacterPrototypeRef prototype = Deref(ServiceRegistry::get_CharacterPrototypes()).Get(level.PickCharacterId());
     const auto category = static_cast<int32_t>(Deref(prototype.get()).Category);
     IKillRewardFacts& facts = Deref(IKillRewardFacts::Current().get());
-    CurrencyOps::Add(&player, CurrencyKind::Coins, 0, std::string(), CurrencyContext{}, facts.GetKillCoins(player, category, floorNumber));
+    // The kill's coins as the active character gains them.
+    const double coins = PlayerRules::GetAdjustedCharacterValue(player, category, 1, facts.GetKillCoins(player, category, floorNumber)).value;
+    CurrencyOps::Add(&player, CurrencyKind::Coins, 0, std::string(), CurrencyContext{}, coins);
     const double base = facts.GetKillExperience(floor.floorNumber);
     Character* hero = player.get_ActiveCharacter();
     const double bonus = hero ? facts.GetFloorFactor(player, *hero, category) : 0.0;

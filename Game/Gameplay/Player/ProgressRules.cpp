@@ -56,10 +56,10 @@ ProgressBalance& ProgressBalance::Current()
     return s_Balance;
 }
 
-std::function<double(Character&, double)>& ProgressSeams::AdjustReward()
+AdjustedValue PlayerRules::GetAdjustedCharacterValue(Player& player, int32_t kind, int32_t count, double amount)
 {
-    static std::function<double(Character&, double)> s_Adjust;
-    return s_Adjust;
+    const CharacterStatFormula::Gain gain = CharacterStatFormula::ComputeGain(Deref(player.get_ActiveCharacter()), kind, false, count * amount);
+    return AdjustedValue{std::floor(gain.total), gain.factor, gain.bonus};
 }
 
 int32_t LevelRecordParts::Count(const LevelRecord& record) { return record.CompletedCount; }
@@ -489,6 +489,37 @@ int32_t PlayerRules::CountUnlockedInventoryKeys(const Player& player)
     return count;
 }
 
+bool PlayerRules::CanUseItemType(const Player& player, int32_t itemType, bool checkBounds)
+{
+    const ProgressBalance& b = ProgressBalance::Current();
+    const Inventory& inventory = Deref(ServiceRegistry::get_Inventory());
+    const auto kind = static_cast<ItemGroupKind>(itemType);
+    const int32_t f = player.GetFloorIndex(false);
+    if (!inventory.HasLevelRange(kind))
+        return false;
+    const bool gated = std::find(b.floorGatedItemTypes.begin(), b.floorGatedItemTypes.end(), itemType) != b.floorGatedItemTypes.end();
+    if (gated && static_cast<int64_t>(f) + 1 < b.gatedItemMinimumFloor)
+        return false;
+    const IntRange& range = inventory.GetLevelRange(kind);
+    if (range.Max < range.Min)
+        return false;
+    // No floor above the highest one is open, so the scan stops there.
+    const int64_t last = std::min<int64_t>(range.Max, b.highestFloorNumber);
+    const int32_t bound = RulesInc(f);
+    bool open = false;
+    for (int64_t n = range.Min; n <= last && !open; ++n)
+        open = IsFloorOpen(player, static_cast<int32_t>(n), bound, checkBounds);
+    if (!open)
+        return false;
+    if (!IsProgressIdReached(player, EnumText(kind)))
+        return false;
+    if (const int32_t* minimum = b.itemTypeMinimumCappedLevel.TryGet(itemType); minimum && GetCappedLevel(player) < *minimum)
+        return false;
+    if (const int32_t* limit = b.itemTypeFloorLimit.TryGet(itemType))
+        return f < *limit;
+    return true;
+}
+
 bool PlayerRules::CanUseLevelRecordFeature(const Player& player, int32_t value)
 {
     const ProgressBalance& balance = ProgressBalance::Current();
@@ -538,6 +569,25 @@ std::shared_ptr<IOfferProvider>& OfferSources::Provider()
 {
     static auto* provider = new std::shared_ptr<IOfferProvider>();
     return *provider;
+}
+
+std::shared_ptr<IPromptService>& OfferSources::Prompt()
+{
+    static auto* prompt = new std::shared_ptr<IPromptService>();
+    return *prompt;
+}
+
+bool PlayerRules::ShouldShowPrompt(const Player& player)
+{
+    const ProgressBalance& balance = ProgressBalance::Current();
+    if (!balance.promptEnabled || player.promptFlag1 || player.modeRequirementFlag)
+        return false;
+    if (LevelRecordParts::Count(player.levelRecord) < 1)
+        return false;
+    const std::shared_ptr<IPromptService> prompt = OfferSources::Prompt();
+    if (!prompt || !prompt->IsPromptAvailable() || !prompt->MayRequestPrompt())
+        return false;
+    return player.GetFloorNumber(true) >= balance.promptMinimumFloor;
 }
 
 bool PlayerRules::IsIntervalOfferDue(const Player& player)
@@ -770,9 +820,8 @@ ProgressResult PlayerRules::ComputeProgressResult(Player& player, int32_t startF
     }
 
     result.reward = std::max(result.reward * balance.rewardMultiplier, 1.0);
-    if (!player.characters.empty())
-        if (Character* active = player.get_ActiveCharacter(); active && ProgressSeams::AdjustReward())
-            result.reward = ProgressSeams::AdjustReward()(*active, result.reward);
+    if (!player.characters.empty() && player.get_ActiveCharacter())
+        result.reward = GetAdjustedCharacterValue(player, 0, 1, result.reward).value;
     result.reward = std::floor(result.reward);
     result.floorsAdvanced = i - startFloorNumber;
     result.usesOnLastFloor = floorUses;

@@ -78,6 +78,15 @@ struct ProgressBalance
     std::vector<std::string> alwaysReachedKeys;
     // The limits of the active character's progress counters 1 to 4.
     std::array<int32_t, 4> characterLimits{};
+    // Item types: those gated by the floor and the floor number they need, the
+    // lowest capped level per type, and the floor index each type stops before.
+    std::vector<int32_t> floorGatedItemTypes;
+    int32_t gatedItemMinimumFloor = 0;
+    OrderedDict<int32_t, int32_t> itemTypeMinimumCappedLevel;
+    OrderedDict<int32_t, int32_t> itemTypeFloorLimit;
+    // The prompt gate: its switch and the floor number (the record's own) it needs.
+    bool promptEnabled = false;
+    int32_t promptMinimumFloor = 0;
 
     // Self-running progress.
     double useCost = 1;
@@ -94,11 +103,13 @@ struct ProgressBalance
     static ProgressBalance& Current();
 };
 
-// What the rules take from other parts of the game.
-struct ProgressSeams
+// The active character's adjustment of an amount: the adjusted amount rounded
+// down, the factor it was scaled by and the bonus share before the factor.
+struct AdjustedValue
 {
-    // The active character's reward adjustment of an amount (none: unchanged).
-    static std::function<double(Character&, double)>& AdjustReward();
+    double value = 0;
+    double factor = 0;
+    double bonus = 0;
 };
 
 // The gameplay state service's busy query: while it answers true no interval
@@ -121,10 +132,21 @@ public:
     virtual bool IsOfferReady() const = 0;
 };
 
+// The app services' prompt service: whether it is there and whether it may ask
+// now. The service will implement it; until one is registered, no prompt shows.
+class IPromptService
+{
+public:
+    virtual ~IPromptService() = default;
+    virtual bool IsPromptAvailable() const = 0;
+    virtual bool MayRequestPrompt() const = 0;
+};
+
 struct OfferSources
 {
     static std::shared_ptr<IGameplayBusyQuery>& Busy();
     static std::shared_ptr<IOfferProvider>& Provider();
+    static std::shared_ptr<IPromptService>& Prompt();
 };
 
 // The parts of a statistics record the rules read.
@@ -194,6 +216,9 @@ struct PlayerRules
     // More than one level-record count, or every key of the sixth base flag list set.
     static bool IsIntroComplete(const Player& player);
     static bool IsAbilityLearnable(const Player& player, int32_t abilityId, int32_t requiredLevel);
+    // The active character's gain on count x amount for the kind (the range error
+    // without characters).
+    static AdjustedValue GetAdjustedCharacterValue(Player& player, int32_t kind, int32_t count, double amount);
 
     // ---- Progress ids and keys ------------------------------------------------------
     static bool IsProgressIdUnlocked(const Player& player, const std::string& idName);
@@ -230,6 +255,9 @@ struct PlayerRules
     static int32_t FindOpenFloor(const Player& player, int32_t lowest, int32_t start, int32_t bound, bool checkBounds);
     static int32_t GetAllowance(Player& player, int32_t floorKind, bool fixedAllowance, bool runFlag);
     static int32_t GetRemainingAllowance(Player& player, int32_t floorKind, bool fixedAllowance, bool runFlag);
+    // The inventory knows the type, a floor of its range is open, its progress id
+    // is reached, the capped level and the floor index (run-aware) suit it.
+    static bool CanUseItemType(const Player& player, int32_t itemType, bool checkBounds);
 
     // ---- Offers, limits, counters and timers ----------------------------------------------
     static bool IsAllowanceSpent(Player& player, int32_t floorKind, bool fixedAllowance);
@@ -241,6 +269,9 @@ struct PlayerRules
     static bool HasOptionReference(const Player& player);
     static void ClearOptionFor(Player& player, const Character* character);
     static bool IsPromptPending(const Player& player);
+    // The gate is on, the record has not answered or refused, it has level
+    // progress, the prompt service may ask and the record's floor is far enough.
+    static bool ShouldShowPrompt(const Player& player);
     static bool IsUnderDailyLimit(const Player& player);
     // No reward of the interval group waits, gameplay is not busy, the floor number
     // (run-aware) reaches the offer's minimum and the interval has passed since `cooldownStart`.
