@@ -80,8 +80,22 @@ void Cloth::AwakeAfterLoad(int awakeMode)
 {
     m_ReportMissingRenderer = true;
     Super::AwakeAfterLoad(awakeMode);
-    m_ReportMissingRenderer = false;
     ApplySettings();
+    // A disabled cloth is made now as well, so damaged data is reported at load and enabling
+    // it later only wakes it. It then holds no skin, as a cloth disabled after running does.
+    GameObject* go = GetGameObjectPtr();
+    if (go && go->IsActiveInHierarchy() && !GetEnabled() && !m_Kit)
+    {
+        if (!m_Skin)
+            if (const ClothRendererHooks* hooks = GetClothRendererHooks(); hooks && hooks->attach)
+            {
+                m_Skin = hooks->attach(*this, true);
+                m_SkinFromRenderer = m_Skin != nullptr;
+            }
+        Build(true);
+        DetachRendererSkin();
+    }
+    m_ReportMissingRenderer = false;
     // Pauses are not stored: a disabled cloth starts with its own.
     m_PauseCount = 0;
     if (!GetEnabled())
@@ -258,11 +272,11 @@ void Cloth::Drop()
     m_SleptByPause = false;
 }
 
-void Cloth::Build()
+void Cloth::Build(bool evenDisabled)
 {
     Drop();
     physkit::Scene* scene = GetPhysicsScene();
-    if (!scene || !m_Skin || !IsAddedToManager())
+    if (!scene || !m_Skin || !(IsAddedToManager() || evenDisabled))
         return;
     const std::vector<Vector3f>& v = m_Skin->GetSkinnedVertices();
     if (v.empty())

@@ -187,7 +187,8 @@ protected:
     std::vector<ClothConstrainCoefficients> m_Coefficients;
 
 private:
-    void Build();
+    // evenDisabled: at load, a disabled cloth gets its kit cloth too (asleep until enabled).
+    void Build(bool evenDisabled = false);
     void Drop();
     // The unique spheres of the pairs and the two end spheres of each capsule
     // collider, as the kit's collision spheres; with capsules, the kit's capsules too.

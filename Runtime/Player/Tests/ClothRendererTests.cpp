@@ -347,6 +347,42 @@ TEST_F(ClothRenderer, AClothWithoutARendererReportsItOnceWhenItWakes)
     EXPECT_EQ(cloth->GetKitCloth(), nullptr);
 }
 
+// A cloth loaded disabled is made at once: on damaged data the missing renderer is reported then,
+// and a cape's cloth sleeps on its kit cloth, leaving the renderer to skin on its own, until enabled.
+TEST_F(ClothRenderer, AClothLoadedDisabledIsMadeAsleepAndReportsAMissingRendererAtLoad)
+{
+    {
+        GameObject& go = NewObject("torn");
+        Cloth* cloth = CreateObjectFromCode<Cloth>();
+        cloth->SetEnabled(false);
+        LogCapture log;
+        go.AddComponentInternal(cloth);
+        const std::vector<CapturedLogRecord> records = log.Records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].message, "Cannot initialize Cloth: Missing SkinnedMeshRenderer component");
+        EXPECT_EQ(records[0].instanceID, cloth->GetInstanceID());
+        EXPECT_EQ(cloth->GetKitCloth(), nullptr);
+    }
+    SkinnedMeshRenderer& r = NewCape();
+    Cloth* cloth = CreateObjectFromCode<Cloth>();
+    cloth->SetMaxDistances({0, 0, 0, 0, 0.5f, 0.5f});
+    cloth->SetEnabled(false);
+    LogCapture log;
+    r.GetGameObject().AddComponentInternal(cloth);
+    EXPECT_TRUE(log.ExpectNothing());
+    physkit::Cloth* kit = cloth->GetKitCloth();
+    ASSERT_NE(kit, nullptr);
+    EXPECT_TRUE(kit->IsSleeping());
+    EXPECT_EQ(r.GetCloth(), 0);
+    EXPECT_TRUE(manager->GetCloths().empty());
+    cloth->SetEnabled(true);
+    EXPECT_EQ(cloth->GetKitCloth(), kit);
+    EXPECT_FALSE(kit->IsSleeping());
+    EXPECT_EQ(r.GetCloth(), cloth->GetInstanceID());
+    Step();
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
 // A cape whose top row is doubled along a seam (vertices 6 and 7 where 4 and 5 are, as a mesh splits
 // vertices for its UVs): the doubles are one particle each, so the cloth has 6 particles and the seam
 // does not open; the triangle (4, 6, 5) is left with two equal corners and dropped, so 4 of the 5
