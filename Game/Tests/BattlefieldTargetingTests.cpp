@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Gameplay/Combat/SpawnBatch.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Tests/CombatTestWorld.h"
 #include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Pathfinding.h"
 #include "ScriptApi/Physics.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/Tests/PhysicsFacingWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Transform.h"
@@ -263,6 +266,32 @@ TEST_F(WalkableTest, FreePointsLieOnTheWalkableGraphAndNoDistanceKeepsTheCentre)
     TakenPoints().push_back(OrvanEngine::Vector3(0, 0, 0));
     EXPECT_EQ(field->FindFreePointNear(centre, {1, 0, 0}, 0.4f, 1.0f, 6.0f), OrvanEngine::Vector3(1, 0, 0));
     EXPECT_EQ(field->FindFreeSpot(std::nullopt, centre, {1, 0, 0}, 0.4f, 1.0f, 6.0f), centre) << "the spot search keeps the centre's own place";
+}
+
+// The batch's records are not spawned while it is filled, so only the batch
+// itself can keep two of them off one node: on a small graph the outer rings
+// all snap onto its corners.
+TEST_F(WalkableTest, ABatchNeverGivesTwoRecordsOneNode)
+{
+    AddGraph();
+    CombatDraws::Source() = [] { return 1.0f; };
+    const SpawnPlacement at{OrvanEngine::Vector3(0, 0, 0), OrvanEngine::Quaternion(0, 0, 0, 1)};
+    for (int32_t seed = 1; seed <= 20; ++seed)
+    {
+        OrvanEngine::Random::InitState(seed);
+        SpawnBatch batch(field.get(), 1);
+        for (int i = 0; i < 6; ++i)
+            batch.Add("rat", at);
+        const std::vector<SpawningData> records = batch.TakeRecords().value();
+        for (size_t i = 0; i < records.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+            {
+                const OrvanEngine::Vector3 a(records[i].PositionX, records[i].PositionY, records[i].PositionZ);
+                const OrvanEngine::Vector3 b(records[j].PositionX, records[j].PositionY, records[j].PositionZ);
+                EXPECT_GE((a - b).get_magnitude(), 0.999f) << "seed " << seed << ": records " << j << " and " << i;
+            }
+    }
+    CombatDraws::Source() = nullptr;
 }
 
 TEST_F(TargetingTest, TheSweepFindsTheEligibleEnemiesOnItsLineAndNothingHitIsNone)

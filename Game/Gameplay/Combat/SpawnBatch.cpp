@@ -36,7 +36,13 @@ void SpawnBatch::Build(const std::string& prototypeKey, const SpawnPlacement& pl
     OrvanEngine::Quaternion rotation = placement.rotation;
     if (previous > 0)
     {
-        position = ScatterPosition(m_Field, placement.position, m_Ring, m_Ring + 1);
+        // Not spawned yet, the earlier records are invisible to the physics
+        // check; without them two records could snap onto one node and jam.
+        std::vector<OrvanEngine::Vector3> taken;
+        taken.reserve(previous);
+        for (const SpawningData& earlier : records)
+            taken.emplace_back(earlier.PositionX, earlier.PositionY, earlier.PositionZ);
+        position = ScatterPosition(m_Field, placement.position, m_Ring, m_Ring + 1, taken);
         rotation = RandomYaw(placement.rotation);
     }
     data.PositionX = position.x;
@@ -75,7 +81,8 @@ std::optional<std::vector<SpawningData>> SpawnBatch::TakeRecords()
     return taken;
 }
 
-OrvanEngine::Vector3 SpawnBatch::ScatterPosition(Battlefield* field, OrvanEngine::Vector3 at, float minimum, float maximum)
+OrvanEngine::Vector3 SpawnBatch::ScatterPosition(Battlefield* field, OrvanEngine::Vector3 at, float minimum, float maximum,
+                                                std::span<const OrvanEngine::Vector3> taken)
 {
     auto offset = [&] {
         const float d = CombatDraws::Range(minimum, maximum);
@@ -86,7 +93,7 @@ OrvanEngine::Vector3 SpawnBatch::ScatterPosition(Battlefield* field, OrvanEngine
     const OrvanEngine::Vector3 candidate(at.x + dx, at.y, at.z + dz);
     if (!field)
         return candidate;
-    return field->FindFreePointNear(candidate, at - candidate, 1.0f, 1.0f, 6.0f);
+    return field->FindFreePointNear(candidate, at - candidate, 1.0f, 1.0f, 6.0f, std::nullopt, taken);
 }
 
 OrvanEngine::Quaternion SpawnBatch::RandomYaw(OrvanEngine::Quaternion rotation)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,10 @@ public:
     float get_Ring() const { return m_Ring; }
     const ModifierSet& get_FirstRunModifiers() const { return m_FirstRun; }
 
-    // A point 1 to 2 (minimum to maximum) units away on each axis, then the nearest free spot to it.
-    static OrvanEngine::Vector3 ScatterPosition(Battlefield* field, OrvanEngine::Vector3 at, float minimum, float maximum);
+    // A point 1 to 2 (minimum to maximum) units away on each axis, then the nearest
+    // free spot to it that none of the taken points (earlier records) holds.
+    static OrvanEngine::Vector3 ScatterPosition(Battlefield* field, OrvanEngine::Vector3 at, float minimum, float maximum,
+                                                std::span<const OrvanEngine::Vector3> taken = {});
     static OrvanEngine::Quaternion RandomYaw(OrvanEngine::Quaternion rotation);
 
 private:

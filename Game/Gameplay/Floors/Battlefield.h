@@ -6,6 +6,7 @@
 // targeting queries every fighter chooses by, and the projectiles in flight.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -189,10 +190,13 @@ public:
     OrvanEngine::Vector3 GetNearestWalkablePoint(OrvanEngine::Vector3 point) const;
     // The ring search of FindFreeSpot with every candidate first moved onto the
     // walkable graph, so a character is never put beside the walkable area.
+    // Points in `taken` (places promised to characters not spawned yet) count as
+    // occupied within the radius: two snapped candidates may land on one node.
     OrvanEngine::Vector3 FindFreePointNear(OrvanEngine::Vector3 center, OrvanEngine::Vector3 direction, float radius, float step, float maxDistance,
-                                           std::optional<int32_t> layerMask = std::nullopt) const
+                                           std::optional<int32_t> layerMask = std::nullopt,
+                                           std::span<const OrvanEngine::Vector3> taken = {}) const
     {
-        return RingSearch(layerMask, center, direction, radius, step, maxDistance, true);
+        return RingSearch(layerMask, center, direction, radius, step, maxDistance, true, taken);
     }
 
     // A free place near the centre: rings at 0, step, 2 step ... below the largest
@@ -203,12 +207,12 @@ public:
     OrvanEngine::Vector3 FindFreeSpot(std::optional<int32_t> layerMask, OrvanEngine::Vector3 centre, OrvanEngine::Vector3 direction, float radius,
                                       float step, float largestDistance) const
     {
-        return RingSearch(layerMask, centre, direction, radius, step, largestDistance, false);
+        return RingSearch(layerMask, centre, direction, radius, step, largestDistance, false, {});
     }
 
 private:
     OrvanEngine::Vector3 RingSearch(std::optional<int32_t> layerMask, OrvanEngine::Vector3 centre, OrvanEngine::Vector3 direction, float radius, float step,
-                                    float largestDistance, bool snap) const;
+                                    float largestDistance, bool snap, std::span<const OrvanEngine::Vector3> taken) const;
     // The nearest-node query's constraint (walkable nodes), made at first use.
     mutable OrvanEngine::Ref<OrvanEngine::ScriptObject> m_GraphConstraint;
 };

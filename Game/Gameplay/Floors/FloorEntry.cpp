@@ -1,5 +1,7 @@
 #include "Game/Gameplay/Floors/FloorEntry.h"
 
+#include <algorithm>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
@@ -91,7 +93,7 @@ OrderedDict<int32_t, std::shared_ptr<EnvironmentSettings>>& ModeRunEnvironmentTa
 }
 
 OrvanEngine::Vector3 Battlefield::RingSearch(std::optional<int32_t> layerMask, OrvanEngine::Vector3 centre, OrvanEngine::Vector3 direction, float radius,
-                                             float step, float largestDistance, bool snap) const
+                                             float step, float largestDistance, bool snap, std::span<const OrvanEngine::Vector3> taken) const
 {
     const int32_t mask = layerMask ? *layerMask : Core::Layers::Mask8;
     OrvanEngine::Vector3 flat(direction.x, 0, direction.z);
@@ -111,7 +113,10 @@ OrvanEngine::Vector3 Battlefield::RingSearch(std::optional<int32_t> layerMask, O
             candidate.y = centre.y;
             if (snap)
                 candidate = GetNearestWalkablePoint(candidate);
-            if (!OrvanEngine::Physics::CheckSphere(candidate, radius, mask))
+            const bool promised = std::any_of(taken.begin(), taken.end(), [&](const OrvanEngine::Vector3& p) {
+                return (p - candidate).get_sqrMagnitude() < radius * radius;
+            });
+            if (!promised && !OrvanEngine::Physics::CheckSphere(candidate, radius, mask))
                 return candidate;
         }
     return centre;
