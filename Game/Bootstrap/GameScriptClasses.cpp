@@ -22,6 +22,7 @@
 #include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
+#include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Abilities/AbilityClasses.h"
 #include "Game/Gameplay/Mode/ModeConfig.h"
@@ -98,6 +99,7 @@ void RegisterGameScriptClasses()
         .Method("OnApplicationPause", &AwayTimeTracker::OnApplicationPause)
         .Method("OnApplicationFocus", &AwayTimeTracker::OnApplicationFocus);
     RegisterPlayerRecordClasses(img);
+    RegisterCollectionCatalogueClasses(img);
     img.Class<GoalKeeper>("Game", "GoalKeeper")
         .Base<MonoBehaviour>()
         .Method("OnEnable", &GoalKeeper::OnEnable)

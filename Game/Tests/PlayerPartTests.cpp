@@ -17,7 +17,10 @@
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Player/DealList.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/GoalProgress.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Player/Runestones.h"
@@ -493,6 +496,30 @@ TEST_F(ProductCatalogue, PurchasesOwnOnceAndTotalTheirBonuses)
     EXPECT_FLOAT_EQ(purchases.SumOfId(kDamage, nullptr), 2.0f);
     purchases.GrantRange(true, std::numeric_limits<int32_t>::max());
     EXPECT_EQ(purchases.get_OwnedCount(), 4) << "the whole catalogue, without wrapping the end";
+}
+
+// The collection's new entries are the catalogue indices the player owns and
+// has not seen; an owned index past the catalogue does not count, and marking
+// all seen twice leaves each index once.
+TEST_F(PlayerParts, TheCatalogueCountsOwnedEntriesNotSeenAndMarksEachIndexSeenOnce)
+{
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    ServiceRegistry::set_Game(model);
+    const OrvanEngine::Ref<CollectionCatalogue> saved = CollectionCatalogue::Current();
+    CollectionCatalogue::Current() = OrvanEngine::ScriptableObject::CreateInstance<CollectionCatalogue>();
+    CollectionCatalogue::Current()->Entries = OrvanEngine::New<OrvanEngine::List<OrvanEngine::Ref<CollectionCatalogueEntry>>>();
+    for (int32_t i = 0; i < 4; ++i)
+        CollectionCatalogue::Current()->Entries->Add(OrvanEngine::New<CollectionCatalogueEntry>());
+    CollectionState& state = model->player->collectionState;
+    state.unlocked = {0, 2, 3, 7};
+    state.seen = {2};
+    EXPECT_EQ(CollectionCatalogue::CountUnseen(), 2) << "0 and 3; 7 is past the catalogue";
+    CollectionCatalogue::MarkAllSeen();
+    CollectionCatalogue::MarkAllSeen();
+    EXPECT_EQ(state.seen, (std::vector<int32_t>{2, 0, 1, 3}));
+    EXPECT_EQ(CollectionCatalogue::CountUnseen(), 0);
+    CollectionCatalogue::Current() = saved;
 }
 } // namespace
 } // namespace Game::test

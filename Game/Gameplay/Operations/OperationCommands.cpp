@@ -8,6 +8,7 @@
 #include "Game/Gameplay/Operations/AscensionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/SpawnCommand.h"
+#include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 
 namespace Game
@@ -31,5 +32,6 @@ void OperationCommands::RegisterAll()
     CombatCommands::RegisterAll();
     FightCommands::RegisterAll();
     ModeCommands::RegisterAll();
+    CollectionCatalogue::RegisterConsoleWord();
 }
 } // namespace Game

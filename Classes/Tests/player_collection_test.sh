@@ -1,0 +1,27 @@
+#!/bin/sh
+# The player's collection in the real program: the sample's player owns two of
+# the catalogue's three entries and has seen none, so "collection" finds two new;
+# "collection seen" marks every entry seen and "save" writes the record. A
+# second run on the same home folder reads the seen entries back from the save.
+#   player_collection_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# Nothing here reads a frame, so the player runs without drawing (-batchmode).
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+fail=0
+run() {
+  n=$1; shift
+  timeout 120 "$player" -batchmode -bundle "$work/bundle" -frames 60 "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
+  if grep -qE "Exception|Assertion failed" "$work/out$n"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out$n" | head -40; echo "run $n: an error on the way"; fail=1; fi
+}
+run 1 -console "collection" -console "collection seen" -console "save"
+grep "^Collection: " "$work/out1" | tr '\n' '|' | grep -qxF "Collection: 2 of 3 entries new, 0 seen|Collection: 0 of 3 entries new, 3 seen|" ||
+  { echo "run 1: not two new entries, then all three seen:"; grep "^Collection: " "$work/out1"; fail=1; }
+run 2 -console "collection"
+grep -qxF "Collection: 0 of 3 entries new, 3 seen" "$work/out2" || { echo "run 2: the save did not keep the seen entries:"; grep "^Collection: " "$work/out2"; fail=1; }
+exit $fail
