@@ -13,6 +13,18 @@
 
 namespace Game::Ui
 {
+namespace
+{
+// The previews' texts: a scene without the app's start-up gets a localiser of its own.
+void EnsurePreviewTexts()
+{
+    if (!Core::ServiceRegistry::get_Localizer())
+        Core::ServiceRegistry::set_Localizer(std::make_shared<TextLocalizer>());
+    if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); !localizer->get_IsLoaded())
+        localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);
+}
+} // namespace
+
 void PreviewResultsMenu::Open(std::any)
 {
     Log(std::string(kLogPrefix) + "the results open");
@@ -20,6 +32,8 @@ void PreviewResultsMenu::Open(std::any)
 }
 
 void PreviewResultsMenu::Close() { Log(std::string(kLogPrefix) + "the results close"); }
+
+void PreviewBannerMenu::Awake() { EnsurePreviewTexts(); }
 
 void PreviewBannerMenu::Open(std::any parameters)
 {
@@ -33,16 +47,14 @@ void PreviewHud::Awake()
 {
     if (!ServiceRegistry::get_Events())
         ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
-    // The widget's texts: a localiser that has loaded nothing yet loads the device's language.
-    if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
-        localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);
+    EnsurePreviewTexts();
 }
 
 void RegisterPreviewMenuClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;
     img.Class<PreviewResultsMenu>("Ui", "PreviewResultsMenu").Base<MonoBehaviour>();
-    img.Class<PreviewBannerMenu>("Ui", "PreviewBannerMenu").Base<MonoBehaviour>();
+    img.Class<PreviewBannerMenu>("Ui", "PreviewBannerMenu").Base<MonoBehaviour>().Method("Awake", &PreviewBannerMenu::Awake);
     img.Class<PreviewHud>("Ui", "PreviewHud").Base<MonoBehaviour>().Method("Awake", &PreviewHud::Awake);
 }
 } // namespace Game::Ui

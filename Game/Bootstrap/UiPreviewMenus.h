@@ -39,6 +39,7 @@ class PreviewBannerMenu final : public OrvanEngine::MonoBehaviour, public IStage
 {
 public:
     static constexpr const char* kLogPrefix = "Preview menu: ";
+    void Awake();
     Event<std::any>& Shown() override { return m_View.Shown(); }
     void SetTitle(const std::string& title) override { m_View.SetTitle(title); }
     void Open(std::any parameters) override;
