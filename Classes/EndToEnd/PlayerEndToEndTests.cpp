@@ -2186,6 +2186,9 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         const Game::TextTable stages("Config/ModeStages");
         EXPECT_EQ(stages.GetRows().size(), 6u);
         EXPECT_EQ(Game::ConfigValidation::CheckStages(stages, prototypes), std::vector<std::string>{});
+        EXPECT_EQ(Game::ConfigValidation::CheckModeRewards(stages, config.Layouts, config.Balance), std::vector<std::string>{});
+        ASSERT_TRUE(config.Layouts.ModeTablesByName);
+        EXPECT_EQ(config.Layouts.ModeTablesByName->Count(), 1) << "the boss stages' reward";
         // The survival mode: every chapter's goal items resolve, its preset hero is
         // a prototype under its own name, and its configuration asset loads.
         {

@@ -9,6 +9,7 @@
 #include "Classes/iPhone_Sensors/iPhone_Sensors.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Shell/GameControllers.h"
+#include "Platform/Shell/HardwareKeys.h"
 #include "Platform/Shell/Motion.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/Settings/InputManager.h"
@@ -94,6 +95,24 @@ TEST_F(ControllerPollTest, ButtonsAxesAndPauseOfTheExtendedProfile)
     pal::GameControllers::PressPause(pad);
     Poll();
     EXPECT_FALSE(input->GetKey(Key("joystick 1 button 0")));
+}
+
+// A hardware keyboard's keys reach the key state at the next poll, each change
+// in its order: down for the frame it went down, held until it is released.
+TEST_F(ControllerPollTest, HardwareKeysGoDownInTheirFrameAndStayHeldUntilReleased)
+{
+    const int right = Key("right");
+    pal::HardwareKeys::Set(right, true);
+    EXPECT_FALSE(input->GetKey(right)) << "not before the poll";
+    Poll();
+    EXPECT_TRUE(input->GetKeyDown(right));
+    Poll();
+    EXPECT_FALSE(input->GetKeyDown(right));
+    EXPECT_TRUE(input->GetKey(right)) << "held";
+    pal::HardwareKeys::Set(right, false);
+    Poll();
+    EXPECT_FALSE(input->GetKey(right));
+    EXPECT_TRUE(pal::HardwareKeys::TakeChanges().empty()) << "each change taken once";
 }
 
 TEST_F(ControllerPollTest, PauseFollowsTheControllerWhenAnEarlierOneGoes)

@@ -16,6 +16,12 @@
 # standard widgets) and shows the results (a new best); "moderesults" shows
 # them once more, the best stored. A second run enters the special floor
 # ("enter special"), whose entry applies the stage's view preset.
+# The program starts with the debug switch 1 on ("debug 1", run before the game
+# is built), so the mode has its jump command: after the first section,
+# "modejump 1 1 2 2" jumps to the chapter's boss stage, which pays its named
+# reward when the boss falls. Every kill by the hero queues a reward, shown
+# flying to the HUD's coins counter and merged on the pending panel; the run's
+# end grants them all, and the player's coins grow by the panel's total.
 #   player_mode_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
@@ -26,14 +32,23 @@ rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
-timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1000 -console "later 5 mode on" -console "later 20 enter 1" -console "later 90 phase Fight" \
-  -console "later 130 announce 1" -console "later 160 defeatall" -console "later 300 defeatall" -console "later 400 damage 1000000" \
-  -console "later 410 damage 1000000" -console "later 420 damage 1000000" -console "later 700 moderesults" > "$work/out" 2>&1
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1000 -console "debug 1" -console "later 5 mode on" -console "later 20 enter 1" \
+  -console "later 90 phase Fight" -console "later 130 announce 1" -console "later 160 defeatall" -console "later 300 defeatall" \
+  -console "later 340 modejump 1 1 2 2" -console "later 370 defeatall" -console "later 430 damage 1000000" \
+  -console "later 440 damage 1000000" -console "later 450 damage 1000000" -console "later 700 moderesults" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 if grep -qE "Exception|Assertion failed" "$work/out"; then echo "an error on the way"; fail=1; fi
 expect() { grep -qE -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
+order() {
+  prev=0
+  for pattern in "$@"; do
+    at=$(grep -nE -- "$pattern" "$work/out" | head -1 | cut -d: -f1)
+    [ -n "$at" ] && [ "$at" -gt "$prev" ] || { echo "out of order: $pattern"; fail=1; return; }
+    prev=$at
+  done
+}
 expect "^Mode: built over 6 stages in 2 chapters$"
 expect "^Mode: entering the survival mode$"
 expect "^Mode hero: the preset hero hero_warden is active \(Hero [0-9]+\)$"
@@ -78,6 +93,27 @@ expect "^Mode end: [0-9]+ granted$"
 expect "^Mode: leaving the survival mode$"
 expect "^Mode hero: the player's own hero hero_knight is active again \(Hero [0-9]+\)$"
 expect "^Mode end: the results open$"
+# The debug switch is on before the mode is built, so the jump command is there;
+# the run switches the floors' own flow off and on again through its service.
+order "^Console: debug 1$" "^Debug switch 1 on$" "^Mode: the debug jump command is ready$" "^Mode: built over 6 stages" \
+  "^Mode: entering the survival mode$" "^Floor flow: the floors' own flow is off$" "^Mode: leaving the survival mode$" \
+  "^Floor flow: the floors' own flow is on again$"
+# The jump (1-based) to the boss stage completes the entry under way; the boss's fall completes
+# the chapter and its stage pays the named reward: the largest coins (600) beside the kill rewards.
+order "^Mode run: started entry 0, section 1, chapter 0, cycle 0$" "^Mode jump: to cycle 0, chapter 0, section 1, entry 1$" \
+  "^Mode run: completed entry 0, section 1, chapter 0, cycle 0$" "^Mode director: spawning chapter 0, section 1, entry 1: 0 enemies and a boss$" \
+  "^Mode run: completed entry 1, section 1, chapter 0, cycle 0, its section and its chapter$" "^Mode director: spawning chapter 1, section 0, entry 0"
+expect "^Mode reward indicator: mode.reward.kind1 (150|600) flies from \(-?[0-9.]+, -?[0-9.]+, -?[0-9.]+\) to the HUD's coins counter$"
+expect "^Mode reward indicator: mode.reward.value0 1 flies from"
+# What the panel last showed pending is what the end pays into the player's coins.
+pending=$(sed -n '1,/^Mode end: the run is over/p' "$work/out" | sed -n 's/^Mode rewards panel: .*mode\.reward\.kind1 \([0-9]*\).*/\1/p' | tail -1)
+coins=$(sed -n 's/^Mode end: the player.s coins from \([0-9]*\) to \([0-9]*\)$/\1 \2/p' "$work/out")
+echo "pending coins: $pending; coins before and after: $coins"
+set -- $coins
+[ -n "$pending" ] && [ "$pending" -gt 0 ] && [ $# -eq 2 ] && [ $(($2 - $1)) -eq "$pending" ] ||
+  { echo "the run's end did not pay the pending coins"; fail=1; }
+grep -qE "^Mode end: the run is over; [1-9][0-9]* queued rewards to grant$" "$work/out" || { echo "no reward was queued"; fail=1; }
+if grep -q "^Mode rewards: no reward definition named" "$work/out"; then echo "a stage names a reward without a definition"; fail=1; fi
 # The screens of the run, in the order they came.
 expect "^Mode feature panel: content 79 bound over 6 stages$"
 expect "^Messages: toast \"A new stage\": Stage 1$"
@@ -92,25 +128,17 @@ after=$(sed -n 's/^Mode announcement: stage 1 announced, floor phase \([0-9]*\)$
 echo "announcement phases: $from, $during, $after"
 if [ "$from" = 4 ]; then [ "$during" = 3 ] && [ "$after" = 4 ]; else [ -n "$from" ] && [ "$during" = "$from" ] && [ "$after" = "$from" ]; fi ||
   { echo "the announcement's phases: from $from, $during while shown, $after after"; fail=1; }
-order() {
-  prev=0
-  for pattern in "$@"; do
-    at=$(grep -nE -- "$pattern" "$work/out" | head -1 | cut -d: -f1)
-    [ -n "$at" ] && [ "$at" -gt "$prev" ] || { echo "out of order: $pattern"; fail=1; return; }
-    prev=$at
-  done
-}
 order "^Mode feature panel: content 79 bound" "^Messages: toast \"A new stage\"" "^Mode announcement: the banner of stage 1" "^Stage banner: Stage 2$" \
   "^Mode announcement: stage 1 announced" "^Mode run: completed entry 1, section 0, .* and its section$" "^Messages: toast \"Section cleared\"" \
   "^Mode run: failed$" "^Mode end: the run is over" "^Mode end: [0-9]+ granted$" "^Mode: leaving the survival mode$" \
   "^Mode hero: the player's own hero hero_knight is active again" "^Mode HUD: standard widgets shown" "^Mode end: the results open$" \
-  "^Menus: menu 27 opened with content 81$" "^Mode results: reached 1, no best before" "^Console: moderesults$" "^Mode results: reached 1, best 1"
-# Section 1 reached: a new best when the run's end shows it (none before), the best stored and
+  "^Menus: menu 27 opened with content 81$" "^Mode results: reached 2, no best before" "^Console: moderesults$" "^Mode results: reached 2, best 2"
+# Section 2 reached (the jump's chapter 1): a new best when the run's end shows it (none before), the best stored and
 # the player saved; "moderesults" shows it again and finds it stored.
 results=$(grep -E "^Mode results: " "$work/out")
 echo "$results"
-echo "$results" | sed -n 1p | grep -qE "^Mode results: reached 1, no best before, a new best, (nothing|rewards) unclaimed$" &&
-  echo "$results" | sed -n 2p | grep -qE "^Mode results: reached 1, best 1, not a new best, (nothing|rewards) unclaimed$" &&
+echo "$results" | sed -n 1p | grep -qE "^Mode results: reached 2, no best before, a new best, (nothing|rewards) unclaimed$" &&
+  echo "$results" | sed -n 2p | grep -qE "^Mode results: reached 2, best 2, not a new best, (nothing|rewards) unclaimed$" &&
   [ "$(echo "$results" | grep -c .)" -eq 2 ] || { echo "the results were not shown twice as a first run's"; fail=1; }
 # The first section's counts fall one defeat at a time from its total.
 counts=$(sed -n '1,/^Mode run: completed .* and its section$/p' "$work/out" | grep -oE "^Mode run: [0-9]+ left of the entry, [0-9]+ of the section$" |

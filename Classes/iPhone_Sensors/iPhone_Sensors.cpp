@@ -8,6 +8,7 @@
 #include "Classes/OrvanAppController.h"
 #include "Platform/Foundation/Assert.h"
 #include "Platform/Shell/GameControllers.h"
+#include "Platform/Shell/HardwareKeys.h"
 #include "Platform/Shell/Motion.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/ShellInterface.h"
@@ -160,6 +161,9 @@ void PollGameControllers()
             s_Poll.buttonKeys[k] = PlayerKeyNameToCode(name);
         }
     }
+    // A hardware keyboard's keys go to the key state in the order they changed.
+    for (const auto& [code, pressed] : pal::HardwareKeys::TakeChanges())
+        PlayerSetKeyState(code, pressed);
     // The controller support stays once found.
     if (!s_Poll.available)
         s_Poll.available = pal::GameControllers::Available();

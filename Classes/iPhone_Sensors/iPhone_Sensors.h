@@ -1,6 +1,7 @@
 #pragma once
 // The shell's inputs other than touch: game controllers polled once a frame
-// into joystick axes and buttons, the motion manager's accelerometer samples
+// into joystick axes and buttons (and a hardware keyboard's keys into the key
+// state), the motion manager's accelerometer samples
 // and the per-frame gyroscope and device-motion values, all turned into the
 // frame of the interface orientation; and the location delegate's records.
 #include <vector>

@@ -137,7 +137,7 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(self));
     ServiceRegistry::set_Events(GameObjectUtil::CreatePersistentChild<GameEventHub>(parent));
     // The program's console lines wait for the game to be ready.
-    StartupConsole::RunAfterGameReady(Deref(ServiceRegistry::get_Events()));
+    StartupConsole::RunAfterGameReady(Deref(ServiceRegistry::get_Events()), ServiceRegistry::get_Coroutines());
     // What the configuration's tables read of characters, prototypes and the player.
     GameplayFacts::Publish(Deref(ServiceRegistry::get_Events()));
     // What the floor, its spawner and its rewards read of the player and the balance.

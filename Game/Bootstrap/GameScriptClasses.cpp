@@ -2,6 +2,7 @@
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiPreviewMenus.h"
 #include "Game/Config/PerkSettings.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/CoreServiceClasses.h"
@@ -129,6 +130,7 @@ void RegisterGameScriptClasses()
     RegisterAbilityClasses(img);
     RegisterAiClasses(img);
     RegisterModeConfigClasses(img);
+    Ui::RegisterPreviewMenuClasses(img);
     RegisterSkillsConfigClasses(img);
     RegisterPerkSettingsClasses(img);
     RegisterTestingClasses(img);

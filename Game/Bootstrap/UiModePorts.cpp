@@ -274,6 +274,26 @@ void LoggedPendingRewards::SetRow(int32_t index, const ModeRewardRow& row)
         Log(std::string(kLogPrefix) + std::to_string(m_Count) + (m_Count == 1 ? " row: " : " rows: ") + m_Line);
 }
 
+void LoggedRewardIndicators::Spawn(const Reward& reward, const Reward& part, const OrvanEngine::Vector3& from)
+{
+    std::string what;
+    try
+    {
+        const ModeRewardRow row = ModeRewardRowFactory::Create(part);
+        what = row.label + " " + ToText(row.amount);
+    }
+    catch (const OrvanEngine::ScriptException&)
+    {
+        // The flight shows whatever the part is; only the panel's list refuses what it cannot show.
+        what = "a reward of type " + std::to_string(part.type);
+    }
+    std::string item;
+    if (reward.type == 0 && !part.itemIds.empty())
+        item = " with " + part.itemIds.front();
+    Log(std::string(kLogPrefix) + what + item + " flies from (" + FixedDigits(from.x, 1) + ", " + FixedDigits(from.y, 1) + ", " +
+        FixedDigits(from.z, 1) + ") to the HUD's coins counter");
+}
+
 std::shared_ptr<IModeFeaturePanelBinder> LoggedFeaturePanels::MakeBinder(Player*, std::shared_ptr<ModeRun>, std::shared_ptr<ModeStageTable> table,
                                                                          int32_t contentId)
 {
@@ -298,6 +318,8 @@ void UiModePorts::Publish(ModePorts& ports)
         ports.pendingRewards = std::make_shared<LoggedPendingRewards>();
     if (!ports.featurePanels)
         ports.featurePanels = std::make_shared<LoggedFeaturePanels>();
+    if (!ports.rewardIndicators)
+        ports.rewardIndicators = std::make_shared<LoggedRewardIndicators>();
     // The intro plays on the HUD's side buttons and label: on this HUD when it is
     // this one's, else on a HUD of its own that only tells them.
     std::shared_ptr<LoggedModeHud> hud = std::dynamic_pointer_cast<LoggedModeHud>(ports.hud);

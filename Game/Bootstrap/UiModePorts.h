@@ -101,6 +101,15 @@ private:
     std::string m_Line;
 };
 
+// A queued reward's flying indicators: one line a part, from where it was
+// earned to the HUD's counter of the first configured currency.
+class LoggedRewardIndicators final : public IModeRewardIndicators
+{
+public:
+    static constexpr const char* kLogPrefix = "Mode reward indicator: ";
+    void Spawn(const Reward& reward, const Reward& part, const OrvanEngine::Vector3& from) override;
+};
+
 class LoggedFeaturePanels final : public IModeFeaturePanels
 {
 public:

@@ -75,6 +75,11 @@ struct ConfigValidation
     // above 0 of enemies from categories that enemy prototypes have, or a boss
     // that is a prototype; its count range is ordered.
     static std::vector<std::string> CheckStages(const TextTable& stages, const CharacterPrototypeRegistry& prototypes);
+    // The survival mode's rewards: each reward a stage names has a definition in
+    // the area layouts, and every line the kill, boss-kill and named definitions
+    // draw is a content definition whose amount the balance holds or an
+    // item-line entry, so no kill or completed stage ends in a missing key.
+    static std::vector<std::string> CheckModeRewards(const TextTable& stages, const AreaLayouts& layouts, const BalanceConfig& balance);
     // The player record's offers: every slot definition reads, with its requirement
     // rows, and offers a store product or one to three content definitions; the
     // deal pool holds enough usable deals, each once, to fill the deal list.

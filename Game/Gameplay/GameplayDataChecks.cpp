@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/SpawnPickTable.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Operations/DropTableRoll.h"
 
 namespace Game
 {
@@ -230,6 +231,69 @@ std::vector<std::string> ConfigValidation::CheckStages(const TextTable& stages, 
     }
     if (count == 0)
         problems.push_back(stages.Source() + ": no stage");
+    return problems;
+}
+
+namespace
+{
+constexpr int32_t kStageRewardField = 12;
+
+void CheckModeRewardLines(const std::string& name, const WeightedTable& table, const AreaLayouts& layouts, const BalanceConfig& balance,
+                          std::vector<std::string>& problems)
+{
+    if (DropTableRoll::Sum(table) <= 0)
+        problems.push_back("Mode rewards: " + name + " has nothing to draw");
+    for (const WeightedTable::Entry& e : table.Entries)
+    {
+        // A line with a table draws again inside it.
+        if (e.Table)
+        {
+            CheckModeRewardLines(name, *e.Table, layouts, balance, problems);
+            continue;
+        }
+        if (const ContentDefinition* d = RewardBuilder::FindGeneralDefinition(e.Name))
+        {
+            // The balance tables a run's reward of the kind reads its amount from.
+            auto has = [&](const TextDoubleMapRef& table) { return table && table->ContainsKey(e.Name); };
+            const bool amounted = d->Type == 0    ? has(balance.ItemFactorByName)
+                                  : d->Type == 5  ? has(balance.PriceByName) && has(balance.MinimumPriceByName)
+                                  : d->Type == 8  ? has(balance.Setting131)
+                                  : d->Type == 11 ? has(balance.Setting067)
+                                                  : true;
+            if (!amounted)
+                problems.push_back("Mode rewards: " + name + " draws " + e.Name + ", which has no amount in the balance");
+        }
+        else if (!(layouts.NamedSet && layouts.NamedSet->ContainsKey(e.Name)))
+            problems.push_back("Mode rewards: " + name + " draws " + e.Name + ", which is neither a content definition nor an item line");
+    }
+}
+} // namespace
+
+std::vector<std::string> ConfigValidation::CheckModeRewards(const TextTable& stages, const AreaLayouts& layouts, const BalanceConfig& balance)
+{
+    std::vector<std::string> problems;
+    const auto* named = layouts.ModeTablesByName.get();
+    for (const TextRow& row : stages.GetRows())
+    {
+        const int32_t line = row.Line();
+        const std::string cell = Cell(stages, kStageRewardField, line);
+        const std::string key(Trim(cell));
+        if (key.empty())
+            continue;
+        const TableRef* definition = named ? named->TryGet(key) : nullptr;
+        if (!definition || !*definition)
+            problems.push_back(Where(stages, line) + "the reward " + key + " has no definition");
+    }
+    for (const auto& [title, table] : {std::pair<const char*, const TableRef&>{"the kill reward", layouts.ModeTable1},
+                                       std::pair<const char*, const TableRef&>{"the boss kill reward", layouts.ModeTable2}})
+        if (!table)
+            problems.push_back(std::string("Mode rewards: ") + title + " is missing");
+        else
+            CheckModeRewardLines(title, *table, layouts, balance, problems);
+    if (named)
+        for (const auto& [key, table] : *named)
+            if (table)
+                CheckModeRewardLines("the reward " + key, *table, layouts, balance, problems);
     return problems;
 }
 

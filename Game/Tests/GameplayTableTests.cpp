@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AreaLayouts.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
@@ -454,6 +456,56 @@ TEST_F(FloorStageChecksTest, AStageHasAnEnemyToDrawOrABoss)
     };
     for (const auto& c : cases)
         EXPECT_EQ(check(c.line), std::vector<std::string>{c.problem}) << c.line;
+}
+
+// A stage's reward key has a definition, and what the mode's definitions draw
+// is something its reward builder pays: a kill or a completed stage must not
+// end in a missing key.
+TEST_F(FloorStageChecksTest, AStagesRewardHasADefinitionAndEveryModeRewardLinePays)
+{
+    auto table = [](std::vector<WeightedTable::Entry> entries) {
+        auto t = std::make_shared<WeightedTable>();
+        t->Entries = std::move(entries);
+        return t;
+    };
+    BalanceConfig balance;
+    balance.ItemFactorByName = std::make_shared<TextDoubleMap>();
+    balance.ItemFactorByName->Add("coins.small", 1.0);
+    balance.Setting131 = std::make_shared<TextDoubleMap>();
+    balance.Setting131->Add("chest.wood", 1.0);
+    AreaLayouts layouts;
+    layouts.NamedSet = std::make_shared<OrderedDict<std::string, JsonValue>>();
+    layouts.NamedSet->Add("emote.1", JsonValue("wisp"));
+    layouts.ModeTable1 = table({{"coins.small", 3, nullptr}, {"", 1, table({{"emote.1", 1, nullptr}})}});
+    layouts.ModeTable2 = table({{"chest.wood", 1, nullptr}});
+    layouts.ModeTablesByName = std::make_shared<OrderedDict<std::string, TableRef>>();
+    layouts.ModeTablesByName->Add("boss", table({{"coins.small", 1, nullptr}}));
+    const TextTable stages = TextTable::FromText("0\t0\t2\t3\tBeast\t\t\t0\t0\ta\tb\tc\t\tCrypt\n"
+                                                 "0\t1\t\t\t\tgolem\t\t0.5\t0\ta\tb\tc\tboss\tCrypt\n",
+                                                 "Config/ModeStages");
+    EXPECT_EQ(ConfigValidation::CheckModeRewards(stages, layouts, balance), std::vector<std::string>{}) << "a nested table's line is drawn too";
+
+    const TextTable unknown = TextTable::FromText("0\t1\t\t\t\tgolem\t\t0.5\t0\ta\tb\tc\tstage_boss\tCrypt\n", "Config/ModeStages");
+    EXPECT_EQ(ConfigValidation::CheckModeRewards(unknown, layouts, balance),
+              std::vector<std::string>{"Config/ModeStages: line 1: the reward stage_boss has no definition"});
+
+    const struct
+    {
+        TableRef killReward;
+        std::string problem;
+    } cases[] = {
+        {nullptr, "Mode rewards: the kill reward is missing"},
+        {table({{"coins.small", 0, nullptr}}), "Mode rewards: the kill reward has nothing to draw"},
+        {table({{"coins.large", 1, nullptr}}), "Mode rewards: the kill reward draws coins.large, which has no amount in the balance"},
+        {table({{"shards.4", 1, nullptr}}), "Mode rewards: the kill reward draws shards.4, which has no amount in the balance"},
+        {table({{"", 1, table({{"gold", 1, nullptr}})}}),
+         "Mode rewards: the kill reward draws gold, which is neither a content definition nor an item line"},
+    };
+    for (const auto& c : cases)
+    {
+        layouts.ModeTable1 = c.killReward;
+        EXPECT_EQ(ConfigValidation::CheckModeRewards(stages, layouts, balance), std::vector<std::string>{c.problem}) << c.problem;
+    }
 }
 
 TEST_F(PrototypeTablesTest, APrototypeTextSetsItsAiType)

@@ -31,6 +31,8 @@
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Gameplay/Services/EffectClearing.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "Game/Tests/GameplayFakes.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -263,6 +265,87 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
     ProgressBalance::Current().levelRecordFeature = false;
 }
 
+// The services a run's transition hands its parts to, noting what they are told in one list.
+struct TransitionServiceLog
+{
+    std::vector<std::string> calls;
+};
+class NotedSwitch final : public IModeSwitchService
+{
+public:
+    explicit NotedSwitch(TransitionServiceLog& log) : m_Log(log) {}
+    void SetOn(bool on) override { m_Log.calls.push_back(on ? "switch on" : "switch off"); }
+
+private:
+    TransitionServiceLog& m_Log;
+};
+class NotedRulesService final : public IModeRewardRulesService
+{
+public:
+    explicit NotedRulesService(TransitionServiceLog& log) : m_Log(log) {}
+    void Adopt(IModeRewardRules* rules) override
+    {
+        m_Log.calls.push_back("adopt");
+        m_Rules = rules;
+        rules->Subscribe();
+    }
+    void Drop() override
+    {
+        m_Log.calls.push_back("drop");
+        m_Rules->Unsubscribe();
+    }
+
+private:
+    TransitionServiceLog& m_Log;
+    IModeRewardRules* m_Rules = nullptr;
+};
+class NotedRules final : public IModeRewardRules
+{
+public:
+    explicit NotedRules(TransitionServiceLog& log) : m_Log(log) {}
+    void Subscribe() override { m_Log.calls.push_back("subscribe"); }
+    void Unsubscribe() override { m_Log.calls.push_back("unsubscribe"); }
+
+private:
+    TransitionServiceLog& m_Log;
+};
+
+TEST_F(ModeWorld, ARunHandsItsRulesToTheirServiceAndSwitchesTheFloorsFlowOffUntilItIsLeft)
+{
+    auto table = ModeStageTable::FromText(kStages, "stages");
+    auto run = std::make_shared<ModeRun>(table);
+    auto controller = std::make_shared<ModeController>();
+    ModeDirector director(&spawner, table, run, nullptr, ServiceRegistry::get_Events(), model->player.get());
+    PartySwitcher switcher(model->player.get(), ServiceRegistry::get_Events(), *model);
+    TransitionServiceLog log;
+    NotedSwitch switches(log);
+    NotedRulesService service(log);
+    NotedRules rules(log);
+    ModeTransition::Parts parts;
+    parts.controller = controller;
+    parts.spawner = &spawner;
+    parts.director = &director;
+    parts.run = run;
+    parts.entryFactors = std::make_shared<ModeEntryFactors>(table);
+    parts.heroSwitcher = &switcher;
+    parts.config = Config();
+    parts.player = model->player.get();
+    parts.rewardRules = &rules;
+    bool servicesThere = true;
+    parts.switchService = [&]() -> IModeSwitchService* { return servicesThere ? &switches : nullptr; };
+    parts.rewardRulesService = [&]() -> IModeRewardRulesService* { return servicesThere ? &service : nullptr; };
+    ModeTransition transition(std::move(parts));
+    controller->SetActive(true);
+    controller->SetActive(false);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"switch off", "adopt", "subscribe", "drop", "unsubscribe", "switch on"}));
+    log.calls.clear();
+    servicesThere = false;
+    controller->SetActive(true);
+    controller->SetActive(false);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"subscribe", "unsubscribe"})) << "without the services the rules subscribe themselves";
+    transition.Dispose();
+}
+
 TEST_F(ModeWorld, LeavingARunUnderWayGivesTheKitBackBeforeTheOwnHeroReturns)
 {
     auto table = ModeStageTable::FromText(kStages, "stages");
@@ -425,10 +508,25 @@ TEST_F(ModeWorld, TheKitSavesTheLoadoutAtACyclesStartAndRestoresItAtTheEndOrAFai
     EXPECT_THROW(lone->Start(), OrvanEngine::NullReferenceException);
 }
 
+// What the jump asks of the effect service.
+class JumpEffectEnding final : public IEffectService, public IEffectEnding
+{
+public:
+    std::vector<std::string> calls;
+    void PlayEffect(Character*, AnyObject, bool, bool, int32_t) override {}
+    void EndEffects(Character* owner, bool atOnce) override { calls.push_back(std::string(owner ? "one owner" : "every owner") + (atOnce ? ", at once" : "")); }
+};
+
 TEST_F(ModeWorld, TheJumpTakesOneBasedNumbersAndDoesNothingWithoutARun)
 {
     auto table = ModeStageTable::FromText(kStages, "stages");
     auto run = std::make_shared<ModeRun>(table);
+    auto effects = std::make_shared<JumpEffectEnding>();
+    ServiceRegistry::set_EffectService(effects);
+    struct RestoreEffects
+    {
+        ~RestoreEffects() { ServiceRegistry::set_EffectService(nullptr); }
+    } restoreEffects;
     ConsoleCommandHook hook;
     ModeJumpCommand jump(run, &hook);
     EXPECT_THROW(hook.Raise({"1", "1", "2", "1"}), OrvanEngine::NullReferenceException) << "no controller";
@@ -436,17 +534,21 @@ TEST_F(ModeWorld, TheJumpTakesOneBasedNumbersAndDoesNothingWithoutARun)
     Mode::ServiceRegistry::set_Controller(controller);
     hook.Raise({"1", "2", "1", "1"});
     EXPECT_EQ(run->row, 0) << "no run active";
+    EXPECT_TRUE(effects->calls.empty()) << "nothing at all without a run";
     controller->SetActive(true);
     hook.Raise({"1", "2", "1", "1"});
     EXPECT_EQ(run->row, 2);
+    EXPECT_EQ(effects->calls, std::vector<std::string>{"every owner, at once"}) << "the field is cleared before the jump";
     hook.Raise({"1", "1", "1", "1"});
     EXPECT_EQ(run->row, 0);
     EXPECT_EQ(run->cycle, 0);
     hook.Raise({"2", "1", "2", "1"});
     EXPECT_EQ(run->row, 1);
     EXPECT_EQ(run->cycle, 1);
+    const size_t cleared = effects->calls.size();
     EXPECT_THROW(hook.Raise({"1", "x", "1", "1"}), OrvanEngine::FormatException);
     EXPECT_THROW(hook.Raise({"1", "1"}), OrvanEngine::ArgumentOutOfRangeException);
+    EXPECT_EQ(effects->calls.size(), cleared + 2) << "a bad line still clears the field";
     jump.Dispose();
     EXPECT_EQ(hook.Count(), 0);
 }

@@ -340,7 +340,7 @@ TEST_F(ModeScreensWorld, TheHudNumbersTheNextThreeSectionsAcrossCyclesAndFillsTh
     EXPECT_EQ(tenRun->CountChanged.Count(), 0);
 }
 
-TEST_F(ModeScreensWorld, ThePreloaderPreparesEachIdOfTheCurrentChapterOnceOnlyWhileSubscribed)
+TEST_F(ModeScreensWorld, ThePreloaderPreparesEveryIdOfTheCurrentChaptersEntriesOnlyWhileSubscribed)
 {
     auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
     for (const char* id : {"rat", "wolf", "ghoul"})
@@ -362,7 +362,8 @@ TEST_F(ModeScreensWorld, ThePreloaderPreparesEachIdOfTheCurrentChapterOnceOnlyWh
     preloader.Subscribe();
     preloader.Subscribe();
     ui.RaiseMainScreenStepReached();
-    EXPECT_EQ(prepared, (std::vector<std::string>{"rat", "wolf", "golem", "ghoul"})) << "once each, in the chapter's order";
+    EXPECT_EQ(prepared, (std::vector<std::string>{"rat", "wolf", "golem", "rat", "wolf", "ghoul", "golem"}))
+        << "each entry's ids in the chapter's order, an id named again prepared again";
     prepared.clear();
     bossRun->SetPosition(0, 2);
     ServiceRegistry::get_Events()->RaiseFloorEntered(floor.get());

@@ -109,6 +109,41 @@ TEST_F(ModeStageTableTest, AnEntryThatCanHaveNothingToDefeatIsWarnedAboutAtTheLo
     EXPECT_NE(warnings[2].find("line 4:"), std::string::npos) << warnings[2];
 }
 
+// Chapters made elsewhere are taken as they are: entries registered in list
+// order keep their own fields, and a chapter's sections can be put in order.
+TEST_F(ModeStageTableTest, AdoptedChaptersRegisterTheirEntriesInListOrderAndSortTheirSections)
+{
+    auto entry = [](int32_t row) {
+        auto e = std::make_shared<ModeStageEntry>();
+        e->row = row;
+        e->enemyCount = 1;
+        return e;
+    };
+    auto section = [](int32_t indexInChapter, int32_t flatNumber, std::vector<ModeStageEntryRef> entries) {
+        auto s = std::make_shared<ModeSection>();
+        s->indexInChapter = indexInChapter;
+        s->flatNumber = flatNumber;
+        s->entries = std::move(entries);
+        return s;
+    };
+    const ModeStageEntryRef late = entry(42), firstA = entry(7), firstB = entry(8), next = entry(9);
+    auto first = std::make_shared<ModeChapter>();
+    const ModeSectionRef second = section(1, 0, {late}), firstSection = section(0, 1, {firstA, firstB}), empty = section(1, 2, {});
+    first->sections = {second, firstSection, empty};
+    auto other = std::make_shared<ModeChapter>();
+    other->index = 1;
+    other->sections = {section(0, 3, {next})};
+    const ModeStageTable table(ModeChapterList{first, other});
+    EXPECT_EQ(table.Count(), 4);
+    EXPECT_EQ(&table.GetEntry(0), late.get()) << "in list order, not by the sections' numbers";
+    EXPECT_EQ(&table.GetEntry(3), next.get());
+    EXPECT_EQ(late->row, 42) << "an entry's own fields are not rewritten";
+    EXPECT_EQ(&table.GetSectionAt(3), other->sections[0].get());
+
+    first->SortSections();
+    EXPECT_EQ(first->sections, (std::vector<ModeSectionRef>{firstSection, second, empty})) << "by index in the chapter, equal ones kept in order";
+}
+
 TEST_F(ModeStageTableTest, ARerollDrawsFromTheWholeRange)
 {
     const auto table = Table(Row(0, 0, 3, 3) + Row(0, 0, 2, 5) + Row(0, 0, 1, 2147483647));

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/Config/AppSettings.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Operations/OperationCommands.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
@@ -153,6 +155,23 @@ TEST_F(OperationPatternTest, StartupLinesRunInOrderAsTypedAndARefusedLineLeavesT
     EXPECT_EQ(MessagesWith(log, "Console: tally was refused").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "Console: no command is named fly").size(), 1u);
     EXPECT_TRUE(StartupConsole::NativeLines().empty()) << "the test world has no lines";
+}
+
+// "debug N" flips the build's switch N as the cheat screen's toggle does; a line
+// of it the program starts with is picked out to run before the game is built.
+TEST_F(OperationPatternTest, TheDebugWordFlipsOneOfTheBuildsSwitches)
+{
+    OperationCommands::RegisterAll();
+    ASSERT_TRUE(ConsoleCommands::Select("debug 14"));
+    ScriptLogCapture log;
+    StartupConsole::RunLines({"debug 14", "DEBUG 14", "debug 16", "debug 0", "debug"}, *service);
+    EXPECT_FALSE(AppSettings::DebugSwitch14) << "toggled twice";
+    EXPECT_EQ(MessagesWith(log, "Debug switch 14 on").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Debug switch 14 off").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, " was refused").size(), 3u) << "no switch 16 or 0, and no number";
+    for (const auto& [line, flips] : std::initializer_list<std::pair<const char*, bool>>{
+             {"debug 1", true}, {"Debug 1", true}, {"later 5 debug 1", false}, {"debugger 1", false}, {"mode on", false}})
+        EXPECT_EQ(StartupConsole::FlipsADebugSwitch(line), flips) << line;
 }
 
 // The wait of a number of seconds, stepped by hand. The test world's time

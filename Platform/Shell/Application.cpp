@@ -1,5 +1,6 @@
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/GameControllers.h"
+#include "Platform/Shell/HardwareKeys.h"
 #include "Platform/Shell/Motion.h"
 #include "Platform/Shell/PluginMessages.h"
 #include "Platform/Shell/TextInput.h"
@@ -590,6 +591,12 @@ namespace pal
             else if (a == "controllerConnect") GameControllers::ConnectSimulated(static_cast<int>(e.Find("profile") ? num("profile") : 2));
             else if (a == "controllerButton" || a == "controllerAxis") ScenarioControllerElement(e, a == "controllerButton");
             else if (a == "controllerPause") GameControllers::PressPause(static_cast<int>(num("index")));
+            // {"do": "key", "code": 275, "pressed": true}: a hardware keyboard's key by its engine key code.
+            else if (a == "key")
+            {
+                const PropertyValue* p = e.Find("pressed");
+                HardwareKeys::Set(static_cast<int>(num("code")), p && p->AsBool());
+            }
             else if (a == "keyboardType")
             {
                 const PropertyValue* t = e.Find("text");
@@ -657,6 +664,7 @@ namespace pal
         m_OpenedURLs.clear();
         m_Scenario.reset();
         GameControllers::DisconnectAll();
+        HardwareKeys::Reset();
         SimulatedMotion::Reset();
         SystemKeyboard::Reset();
         m_Options = ShellOptions();

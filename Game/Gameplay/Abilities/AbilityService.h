@@ -39,6 +39,7 @@ public:
 
     void MarkReady(int32_t kind);
     void ResetAll();
+    void ResetCooldowns() override { ResetAll(); }
     void RestartCooldown(int32_t kind);
     void RestartGroup(int32_t group);
     float GetProgress(int32_t kind) const;

@@ -24,6 +24,7 @@
 #include "Game/Gameplay/Mode/ModeSystem.h"
 #include "Game/Gameplay/Mode/ModeTransition.h"
 #include "Game/Gameplay/Services/EffectClearing.h"
+#include "Game/Gameplay/Services/RunServices.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "ScriptApi/Object.h"
@@ -87,6 +88,8 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     parts.spawner = s->spawner.get();
     parts.director = s->director.get();
     parts.rewardRules = s->rewardRules.get();
+    parts.switchService = [] { return dynamic_cast<IModeSwitchService*>(ServiceRegistry::GetComponent(GameService::FloorFlow).Get()); };
+    parts.rewardRulesService = [] { return dynamic_cast<IModeRewardRulesService*>(ServiceRegistry::GetComponent(GameService::ModeControl).Get()); };
     parts.hud = ports.hud.get();
     parts.run = s->run;
     parts.entryFactors = s->entryFactors;
@@ -118,7 +121,10 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     if (ports.pendingRewards)
         s->pendingRewards = std::make_shared<ModePendingRewardsView>(player, s->rewardGranter.get(), ports.pendingRewards.get());
     if (AppSettings::DebugSwitch1)
+    {
         s->jumpCommand = std::make_shared<ModeJumpCommand>(s->run, ConsoleCommandHook::Current().get());
+        Log("Mode: the debug jump command is ready");
+    }
     Log("Mode: built over " + std::to_string(s->table->Count()) + " stages in " + std::to_string(s->table->get_Chapters().size()) + " chapters");
     return s;
 }
@@ -163,7 +169,11 @@ void ModeSystem::Teardown()
         spawner->DropDirector();
     transition->Dispose();
     transition = nullptr;
-    // A run left entered at the teardown still has the reward rules listening.
+    // A run left entered at the teardown still has the reward rules listening, and
+    // their service holding them.
+    if (auto* service = dynamic_cast<RewardRulesService*>(ServiceRegistry::GetComponent(GameService::ModeControl).Get());
+        service && service->get_Rules() == rewardRules.get())
+        service->Drop();
     Deref(rewardRules.get()).Unsubscribe();
     rewardRules = nullptr;
     rewardGranter = nullptr;

@@ -16,6 +16,8 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Gameplay/Services/EffectClearing.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 
 namespace Game
 {
@@ -122,12 +124,17 @@ void ModeJumpCommand::Execute(const std::vector<std::string>& args)
         return;
     if (const std::shared_ptr<IModeMenus>& menus = ModePorts::Current().menus)
         menus->CloseMenu(true);
+    // The field is cleared before the words are read: a bad line still clears it.
+    if (auto* effects = dynamic_cast<IEffectEnding*>(ServiceRegistry::get_EffectService()))
+        effects->EndEffects(nullptr, true);
     IGameModel& model = Deref(ServiceRegistry::get_Game());
     if (model.get_CurrentFloor())
     {
         Character& hero = Deref(Deref(model.get_Player()).get_ActiveCharacter());
         CharacterOps::Heal(&hero, 1, hero.GetMaxHealth(true));
     }
+    if (const OrvanEngine::Ref<CombatService> combat = ServiceRegistry::get_CombatService())
+        combat->ResetCooldowns();
     int32_t values[4] = {};
     for (int32_t i = 0; i < 4; ++i)
         values[i] = ParseInt32(At(args, i)) - 1;

@@ -4,6 +4,8 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Config/ConfigEnums.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
@@ -30,6 +32,13 @@ Character* OwnHero(Player& player)
     return index >= 0 ? player.characters[static_cast<size_t>(index)].get() : nullptr;
 }
 
+// A record that never held coins has none (its table lacks the entry).
+double Coins(Player& player)
+{
+    const double* coins = player.GetCurrencyTable(false).TryGet(EnumText(CurrencyKind::Coins));
+    return coins ? *coins : 0;
+}
+
 void GrantQueuedRewards()
 {
     Player& player = EndingPlayer();
@@ -39,6 +48,7 @@ void GrantQueuedRewards()
         if (reward && reward->origin == Reward::kSurvivalOrigin)
             queued.push_back(reward);
     Log(std::string(ModeEndSequence::kLogPrefix) + "the run is over; " + std::to_string(queued.size()) + " queued rewards to grant");
+    const double coinsBefore = Coins(player);
     int32_t failed = 0;
     for (const RewardRef& reward : queued)
     {
@@ -56,6 +66,7 @@ void GrantQueuedRewards()
     }
     Log(std::string(ModeEndSequence::kLogPrefix) + std::to_string(queued.size() - static_cast<size_t>(failed)) + " granted" +
         (failed > 0 ? ", " + std::to_string(failed) + " failed" : std::string()));
+    Log(std::string(ModeEndSequence::kLogPrefix) + "the player's coins from " + ToText(coinsBefore) + " to " + ToText(Coins(player)));
 }
 } // namespace
 

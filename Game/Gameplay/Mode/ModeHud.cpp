@@ -1,7 +1,6 @@
 #include "Game/Gameplay/Mode/ModeHud.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -175,13 +174,9 @@ void ModeAssetPreloader::Dispose()
 
 std::vector<std::string> ModeAssetPreloader::CollectIds() const
 {
-    // Each id once: a chapter's entries name the same kinds over and over.
+    // Every entry's ids in order: an id named again is prepared again.
     std::vector<std::string> ids;
-    std::unordered_set<std::string> seen;
-    const auto add = [&](const std::string& id) {
-        if (seen.insert(id).second)
-            ids.push_back(id);
-    };
+    const auto add = [&](const std::string& id) { ids.push_back(id); };
     const ModeChapter& chapter = Deref(m_Table->GetChapter(m_Run->get_ChapterIndex()));
     const CharacterPrototypeRegistry& prototypes = Deref(ServiceRegistry::get_CharacterPrototypes());
     for (const ModeSectionRef& section : chapter.sections)

@@ -97,7 +97,11 @@ void ModeTransition::Enter()
 {
     Log(std::string(kTransitionLog) + "entering the survival mode");
     Deref(m_Parts.spawner).TakeDirector(m_Parts.director);
-    if (m_Parts.rewardRules)
+    if (IModeSwitchService* switches = m_Parts.switchService ? m_Parts.switchService() : nullptr)
+        switches->SetOn(false);
+    if (IModeRewardRulesService* rules = m_Parts.rewardRulesService ? m_Parts.rewardRulesService() : nullptr)
+        rules->Adopt(m_Parts.rewardRules);
+    else if (m_Parts.rewardRules)
         m_Parts.rewardRules->Subscribe();
     if (IModeHud* hud = m_Parts.hud)
     {
@@ -142,8 +146,12 @@ void ModeTransition::Exit()
         hud->ApplyButtonSet(false);
         hud->ShowModeWidgets(false);
     }
-    if (m_Parts.rewardRules)
+    if (IModeRewardRulesService* rules = m_Parts.rewardRulesService ? m_Parts.rewardRulesService() : nullptr)
+        rules->Drop();
+    else if (m_Parts.rewardRules)
         m_Parts.rewardRules->Unsubscribe();
+    if (IModeSwitchService* switches = m_Parts.switchService ? m_Parts.switchService() : nullptr)
+        switches->SetOn(true);
     Deref(m_Parts.spawner).DropDirector();
 }
 } // namespace Game

@@ -7,6 +7,7 @@
 // Leaving undoes each in the reverse order from what was saved, and a run left
 // before its end gives the mode's kit back for the player's own loadout.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Game/Events/StatScalingRules.h"
@@ -31,6 +32,24 @@ public:
     virtual ~IModeRewardRules() = default;
     virtual void Subscribe() = 0;
     virtual void Unsubscribe() = 0;
+};
+
+// The gameplay service that keeps a run's reward rules subscribed: it is handed
+// the rules on entering and drops them on leaving.
+class IModeRewardRulesService
+{
+public:
+    virtual ~IModeRewardRulesService() = default;
+    virtual void Adopt(IModeRewardRules* rules) = 0;
+    virtual void Drop() = 0;
+};
+
+// The gameplay service switched off while a run is entered and on again after.
+class IModeSwitchService
+{
+public:
+    virtual ~IModeSwitchService() = default;
+    virtual void SetOn(bool on) = 0;
 };
 
 // The preloader's subscription while a run is entered.
@@ -86,6 +105,10 @@ public:
         IModeHud* hud = nullptr;
         IModePreloader* preloader = nullptr;
         IModeRewardRules* rewardRules = nullptr;
+        // Looked up at each use: the gameplay services may go before the mode. Without
+        // a rules service the rules subscribe themselves.
+        std::function<IModeSwitchService*()> switchService;
+        std::function<IModeRewardRulesService*()> rewardRulesService;
         std::shared_ptr<ModeRun> run;
         std::shared_ptr<ModeEntryFactors> entryFactors;
         ModeHeroSwitcher* heroSwitcher = nullptr;

@@ -7,7 +7,9 @@
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Operations/AscensionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/SettingsOps.h"
 #include "Game/Gameplay/Operations/SpawnCommand.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 
@@ -28,6 +30,13 @@ void OperationCommands::RegisterAll()
     // "ascension [start floor]": the player starts again, from its own start floor unless one is typed.
     ConsoleCommands::Register(ConsoleCommandAttribute("ascension"), "AscendOperation",
                               [](const std::vector<std::string>& words) { return std::make_shared<AscendOperation>(words); });
+    // "debug N": the cheat screen's toggle of a debug switch. A line of it the program
+    // starts with runs before the game's parts are built, which read the switches.
+    ConsoleCommands::Register(ConsoleCommandAttribute(StartupConsole::kDebugSwitchWord), "ToggleDebugSwitchOp", [](const std::vector<std::string>& words) {
+        const int32_t n = ParseInt32(ConsoleWords::At(words, 0));
+        SettingsOps::DebugSwitch(n);
+        return std::make_shared<ToggleDebugSwitchOp>(n);
+    });
     FloorCommands::RegisterAll();
     CombatCommands::RegisterAll();
     FightCommands::RegisterAll();

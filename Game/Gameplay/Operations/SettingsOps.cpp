@@ -1,9 +1,11 @@
 #include "Game/Gameplay/Operations/SettingsOps.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/DeviceTier.h"
@@ -163,6 +165,24 @@ void ProgressOps::ClaimOffline(Player* player, bool inMode)
 }
 
 void ClaimOfflineNow(std::shared_ptr<Player> player, int32_t inMode) { ProgressOps::ClaimOffline(player.get(), inMode != 0); }
+bool& SettingsOps::DebugSwitch(int32_t n)
+{
+    bool* const switches[] = {&AppSettings::DebugSwitch1,  &AppSettings::DebugSwitch2,  &AppSettings::DebugSwitch3,  &AppSettings::DebugSwitch4,
+                              &AppSettings::DebugSwitch5,  &AppSettings::DebugSwitch6,  &AppSettings::DebugSwitch7,  &AppSettings::DebugSwitch8,
+                              &AppSettings::DebugSwitch9,  &AppSettings::DebugSwitch10, &AppSettings::DebugSwitch11, &AppSettings::DebugSwitch12,
+                              &AppSettings::DebugSwitch13, &AppSettings::DebugSwitch14, &AppSettings::DebugSwitch15};
+    if (n < 1 || n > static_cast<int32_t>(std::size(switches)))
+        ThrowArgument("There is no debug switch " + std::to_string(n) + ".");
+    return *switches[n - 1];
+}
+
+void ToggleDebugSwitchNow(int32_t n)
+{
+    bool& on = SettingsOps::DebugSwitch(n);
+    on = !on;
+    Log("Debug switch " + std::to_string(n) + (on ? " on" : " off"));
+}
+
 void SetQualityTierNow(int32_t tier) { SettingsOps::SetQualityTier(tier); }
 void SetLanguageNow(OrvanEngine::SystemLanguage language) { SettingsOps::SetLanguage(language); }
 void SimulateAbsenceNow(int32_t minutes) { ProgressOps::SimulateAbsence(minutes); }

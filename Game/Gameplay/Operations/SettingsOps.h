@@ -25,6 +25,8 @@ struct SettingsOps
     static void SetLanguage(OrvanEngine::SystemLanguage language);
     // The app's reload: the app bootstrap's restart unless replaced.
     static std::function<void()>& Reload();
+    // The build's debug switch n (1 to 15); another n is the argument error.
+    static bool& DebugSwitch(int32_t n);
 };
 
 struct ProgressOps
@@ -47,6 +49,9 @@ void SimulateAbsenceNow(int32_t minutes);
 using SetQualityTierOp = ImmediateOperation<&SetQualityTierNow, int32_t>;
 using SetLanguageOp = ImmediateOperation<&SetLanguageNow, OrvanEngine::SystemLanguage>;
 using SimulateAbsenceOp = ImmediateOperation<&SimulateAbsenceNow, int32_t>;
+// "debug N": the debug switch N flipped, as the cheat screen's toggle flips it.
+void ToggleDebugSwitchNow(int32_t n);
+using ToggleDebugSwitchOp = ImmediateOperation<&ToggleDebugSwitchNow, int32_t>;
 void ClaimOfflineNow(std::shared_ptr<Player> player, int32_t inMode);
 using ClaimOfflineProgressOp = ImmediateOperation<&ClaimOfflineNow, std::shared_ptr<Player>, int32_t>;
 } // namespace Game

@@ -25,6 +25,21 @@ bool& LinesRan()
     return ran;
 }
 
+bool& SwitchLinesRan()
+{
+    static bool ran = false;
+    return ran;
+}
+
+std::vector<std::string> LinesWhere(bool flipsASwitch)
+{
+    std::vector<std::string> lines;
+    for (std::string& line : StartupConsole::NativeLines())
+        if (StartupConsole::FlipsADebugSwitch(line) == flipsASwitch)
+            lines.push_back(std::move(line));
+    return lines;
+}
+
 void OnGameReady()
 {
     // Once a process: a restart's GameReady finds the lines already run.
@@ -33,12 +48,19 @@ void OnGameReady()
     if (LinesRan())
         return;
     LinesRan() = true;
-    const std::vector<std::string> lines = StartupConsole::NativeLines();
+    // The switches' lines ran as the console was set up, when it had its coroutines.
+    const std::vector<std::string> lines = SwitchLinesRan() ? LinesWhere(false) : StartupConsole::NativeLines();
     if (lines.empty())
         return;
     StartupConsole::RunLines(lines, Deref(ServiceRegistry::get_Coroutines()));
 }
 } // namespace
+
+bool StartupConsole::FlipsADebugSwitch(const std::string& line)
+{
+    const std::string first = Split(line, ' ').front();
+    return ToLowerInvariant(first) == kDebugSwitchWord;
+}
 
 std::vector<std::string> StartupConsole::NativeLines()
 {
@@ -53,11 +75,17 @@ std::vector<std::string> StartupConsole::NativeLines()
     return Split(text->ToUTF8(), '\n');
 }
 
-void StartupConsole::RunAfterGameReady(IGameEvents& events)
+void StartupConsole::RunAfterGameReady(IGameEvents& events, ICoroutineService* coroutines)
 {
     OperationCommands::RegisterAll();
     if (LinesRan())
         return;
+    if (coroutines && !SwitchLinesRan())
+    {
+        SwitchLinesRan() = true;
+        if (const std::vector<std::string> lines = LinesWhere(true); !lines.empty())
+            RunLines(lines, *coroutines);
+    }
     // A set-up may run again on the same hub: one subscription at most.
     events.remove_GameReady(GameEvent000Handler::From<&OnGameReady>());
     events.add_GameReady(GameEvent000Handler::From<&OnGameReady>());

@@ -7,6 +7,7 @@
 #include "Game/Gameplay/Combat/GameplayRelays.h"
 #include "Game/Gameplay/Floors/CompanionService.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Gameplay/Services/RunServices.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "ScriptApi/System.h"
 
@@ -60,8 +61,9 @@ struct Factories
         set(S::BuffService, PersistentChild<BuffService>());
         set(S::StateService, PersistentChild<StateService>());
         set(S::MoveService, PersistentChild<MoveService>());
-        for (S p : {S::CameraService, S::ModeControl, S::AudioService, S::FloorFlow, S::SpawnEffects, S::FloorScene, S::Presentation, S::Profile,
-                    S::Weather, S::Tutorial, S::Cheats})
+        set(S::ModeControl, PersistentChild<RewardRulesService>());
+        set(S::FloorFlow, PersistentChild<FloorFlowSwitch>());
+        for (S p : {S::CameraService, S::AudioService, S::SpawnEffects, S::FloorScene, S::Presentation, S::Profile, S::Weather, S::Tutorial, S::Cheats})
             set(p, PersistentChild<SupportService>());
     }
 };
@@ -106,6 +108,7 @@ void RegisterGameplayServiceClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<StateService>("Game", "StateService").Base<MonoBehaviour>();
     img.Class<MoveService>("Game", "MoveService").Base<MonoBehaviour>();
     img.Class<SupportService>("Game", "SupportService").Base<MonoBehaviour>();
+    RegisterRunServiceClasses(img);
     img.Class<GameplaySceneRoot>("Game", "GameplaySceneRoot").Base<MonoBehaviour>();
     img.Class<PooledPhysicsBody>("Game", "PooledPhysicsBody").Base<MonoBehaviour>();
     img.Class<CharacterMover>("Game", "CharacterMover")

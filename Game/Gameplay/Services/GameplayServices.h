@@ -46,11 +46,12 @@ private:
 };
 // P11: the effects on characters; none are shown until the effects exist, so
 // none are there to clear.
-class EffectService : public OrvanEngine::MonoBehaviour, public IEffectService, public IEffectClearing
+class EffectService : public OrvanEngine::MonoBehaviour, public IEffectService, public IEffectClearing, public IEffectEnding
 {
 public:
     void PlayEffect(Character*, AnyObject, bool, bool, int32_t) override {}
     void ClearEffects(Predicate, int32_t) override {}
+    void EndEffects(Character*, bool) override {}
 };
 // P12: starts a character's abilities (the ability service, Abilities/AbilityService.h).
 class CombatService : public OrvanEngine::MonoBehaviour
@@ -58,6 +59,8 @@ class CombatService : public OrvanEngine::MonoBehaviour
 public:
     // (character, ability kind, target or none, duration: -1 for the kind's own).
     virtual void StartAction(Character&, int32_t, Character*, float) {}
+    // Every ability ready again and its uses uncounted.
+    virtual void ResetCooldowns() {}
 };
 // P16: what the floor relay forwards a character or value to.
 class FloorService : public OrvanEngine::MonoBehaviour
