@@ -815,6 +815,40 @@ TEST_F(RewardGrantWorld, AnItemSeenIsAnnouncedWithTheActiveCharacterAndARuneston
     EXPECT_EQ(levelled, 1);
     OrvanEngine::Object::DestroyImmediate(holder);
 }
+TEST_F(RewardGrantWorld, AnUnlockEntryIsMarkedOnceAndAPassedEntryIsStoredAndListedEveryTime)
+{
+    std::vector<std::string> unlocked;
+    ServiceRegistry::get_Events()->add_PromotionEventExpired(GameEvent115Handler::Lambda([this, &unlocked](Player* p, const std::string& key) {
+        EXPECT_EQ(p, &player());
+        unlocked.push_back(key);
+    }));
+    player().unlockEntries.Set("gate", std::make_shared<UnlockEntry>(UnlockEntry{"gate", 1, false}));
+    ScriptLogCapture log;
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_FALSE(UnlockEntryOp(model->player, "gate").Run()->MoveNext());
+    PlayerOps::Unlock(&player(), "moat");
+    EXPECT_TRUE(player().unlockEntries.Get("gate")->marked);
+    EXPECT_EQ(unlocked, std::vector<std::string>{"gate"});
+    EXPECT_EQ(MessagesWith(log, "no unlock entry moat").size(), 1u);
+    EXPECT_FALSE(player().unlockEntries.ContainsKey("moat"));
+
+    struct Case
+    {
+        PassedEntry entry;
+        size_t warnings;
+    };
+    size_t recorded = 0;
+    for (const Case& c : {Case{{"depth", true, 3}, 0}, Case{{"depth", false, 5}, 0}, Case{{"depth", true, 7}, 1}, Case{{"speed", true, 2}, 1}})
+    {
+        EXPECT_FALSE(RecordEntryOp(model->player, std::make_shared<PassedEntry>(c.entry)).Run()->MoveNext());
+        EXPECT_EQ(player().entryTable.Get(c.entry.key), c.entry.value);
+        ASSERT_EQ(player().entryList.size(), ++recorded);
+        EXPECT_EQ(player().entryList.back().value, c.entry.value);
+        EXPECT_EQ(MessagesWith(log, "already recorded").size(), c.warnings) << c.entry.key << " " << c.entry.value;
+    }
+    EXPECT_EQ(player().entryTable.Count(), 2);
+}
+
 TEST_F(RewardGrantWorld, RosterEntriesAreMarkedSeenEveryTimeOffersAndListEntriesOnceAndAdvancementStopsAtTheHighest)
 {
     std::vector<std::string> events;

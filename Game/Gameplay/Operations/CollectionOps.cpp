@@ -161,6 +161,34 @@ void PlayerOps::MarkListEntrySeen(Player* player, Goal* entry)
     Deref(ServiceRegistry::get_Events()).RaiseGoalFlagged(player, entry);
 }
 
+void PlayerOps::Unlock(Player* player, const std::string& key)
+{
+    Player& p = Deref(player);
+    const UnlockEntryRef* found = p.unlockEntries.TryGet(key);
+    if (!found || !*found)
+    {
+        Log("Unlocking: the player has no unlock entry " + key + ", nothing is unlocked");
+        return;
+    }
+    UnlockEntry& entry = **found;
+    if (entry.marked)
+        return;
+    entry.marked = true;
+    CollectionEvents().RaisePromotionEventExpired(player, key);
+}
+
+void PlayerOps::RecordEntry(Player* player, const PassedEntry& entry)
+{
+    Player& p = Deref(player);
+    if (p.entryTable.ContainsKey(entry.key) && entry.flag)
+        LogWarning("Recording an entry already recorded: " + entry.key);
+    p.entryTable.Set(entry.key, entry.value);
+    p.entryList.push_back(entry);
+}
+
+void UnlockEntryNow(std::shared_ptr<Player> player, std::string key) { PlayerOps::Unlock(player.get(), key); }
+void RecordEntryNow(std::shared_ptr<Player> player, std::shared_ptr<const PassedEntry> entry) { PlayerOps::RecordEntry(player.get(), Deref(entry.get())); }
+
 void MarkRunestoneSeenNow(std::shared_ptr<Runestone> runestone) { RunestoneOps::MarkSeen(runestone.get()); }
 void LevelUpRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone) { RunestoneOps::LevelUp(owner, runestone.get()); }
 void ActivateRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone) { RunestoneOps::Activate(owner, runestone.get()); }

@@ -13,6 +13,7 @@ namespace Game
 class Goal;
 class Player;
 class Runestone;
+struct PassedEntry;
 
 struct CardOps
 {
@@ -64,6 +65,12 @@ struct PlayerOps
     static void Rename(Player* player, const std::string& name);
     // An entry of one of the player's goal lists shown: its seen flag set and event 111, once.
     static void MarkListEntrySeen(Player* player, Goal* entry);
+    // Marks the player's unlock entry of the key, once: event 115 (player, key).
+    // A key without an entry is logged and changes nothing.
+    static void Unlock(Player* player, const std::string& key);
+    // The entry's value stored under its key in the entry table (a key recorded
+    // again warns when the entry says so) and the entry appended to the entry list.
+    static void RecordEntry(Player* player, const PassedEntry& entry);
 };
 
 void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points, bool isNew);
@@ -97,6 +104,10 @@ using ActivateRunestoneOperation = ImmediateOperation<&ActivateRunestoneNow, Orv
 using MarkUpgradeSeenOperation = ImmediateOperation<&MarkRunestoneSeenNow, std::shared_ptr<Runestone>>;
 void MarkListEntrySeenNow(std::shared_ptr<Player> player, std::shared_ptr<Goal> entry);
 using MarkListEntrySeenOperation = ImmediateOperation<&MarkListEntrySeenNow, std::shared_ptr<Player>, std::shared_ptr<Goal>>;
+void UnlockEntryNow(std::shared_ptr<Player> player, std::string key);
+using UnlockEntryOp = ImmediateOperation<&UnlockEntryNow, std::shared_ptr<Player>, std::string>;
+void RecordEntryNow(std::shared_ptr<Player> player, std::shared_ptr<const PassedEntry> entry);
+using RecordEntryOp = ImmediateOperation<&RecordEntryNow, std::shared_ptr<Player>, std::shared_ptr<const PassedEntry>>;
 using AddPlayerFlagOp = ImmediateOperation<&AddPlayerFlagNow, std::shared_ptr<Player>, std::string>;
 using AddStoredIntOp = ImmediateOperation<&AddStoredIntNow, std::shared_ptr<Player>, std::string, int32_t>;
 } // namespace Game
