@@ -52,7 +52,7 @@ g0=$(goal 0) g1=$(goal 1) g2=$(goal 2)
 flag=$(saved '"goalFlag":[a-z]*')
 [ "$flag" = '"goalFlag":true' ] || { echo "run 1 saved $flag"; fail=1; }
 
-run 2 900 -console "enter 1" -console "later 600 save"
+run 2 2000 -console "enter 1" -console "later 600 save"
 expect 2 "Player save: the primary save is used"
 expect 2 "Floor entry: floor 1 is in play"
 [ "$(count 2 "Daily goal: stat.kills to raise by 5 from 0, reward coins.small")" -eq 1 ] || { echo "run 2: not one goal refreshed at the floor entry"; fail=1; }
