@@ -483,7 +483,7 @@ TEST_F(ModeScreensWorld, TheModesFloorInfoNamesTheSpecialFloorAndTheRunsFloorNum
     ServiceRegistry::Clear(GameService::DungeonLevels);
 }
 
-class RecordingCoroutines final : public ICoroutineService
+class ModeScreensCoroutines final : public ICoroutineService
 {
 public:
     std::vector<GameOperationRef> started;
@@ -498,7 +498,7 @@ public:
 
 TEST_F(ModeScreensWorld, ARunsFloorPlaysItsIntroWhenItStartsAndNoOtherFloorOrPhaseDoes)
 {
-    auto coroutines = std::make_shared<RecordingCoroutines>();
+    auto coroutines = std::make_shared<ModeScreensCoroutines>();
     ServiceRegistry::set_Coroutines(coroutines);
     auto controller = std::make_shared<ModeController>();
     IGameEvents& events = *ServiceRegistry::get_Events();
