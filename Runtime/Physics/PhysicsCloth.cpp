@@ -233,8 +233,13 @@ void Cloth::Pause(bool pause)
 
 void Cloth::CleanupBeforeDestroy()
 {
-    RemoveFromManager();
+    // Not RemoveFromManager: its activity query reads the game object, which a
+    // scene being torn down may have destroyed already.
+    if (PhysicsManager* m = GetPhysicsManagerIfExists())
+        m->RemoveCloth(*this);
+    m_LateUpdateNode.RemoveFromList();
     Drop();
+    DetachRendererSkin();
     Super::CleanupBeforeDestroy();
 }
 
