@@ -30,7 +30,8 @@ echo "corpses gone off: $blasts"
 [ "$blasts" -ge 1 ] || { echo "no corpse went off"; fail=1; }
 # Each one's hits have no attacker and the blast's kind.
 grep -qE "^Fight: event 16, nobody hits .*, ability 27$" "$work/out" || { echo "no blast hit logged"; fail=1; }
-# Every fallen character leaves once, its delay after its fall (a frame of slack);
+# Every fallen character leaves once, its delay after its fall (a frame of slack
+# either way: the fall is stamped with its frame's time);
 # one that fell too late in the run to be due before the last departure may still wait.
 left=$(grep -cE "^Character removal: .* leaves the floor at " "$work/out")
 echo "left $left"
@@ -38,7 +39,7 @@ echo "left $left"
 odd=$(awk '
   /^Character removal: .* fell at / { sub(/^Character removal: /, ""); split($0, w, " fell at "); split(w[2], t, " s, leaves in "); fell[w[1]] = t[1] + 0; delay[w[1]] = t[2] + 0 }
   /^Character removal: .* leaves the floor at / { sub(/^Character removal: /, ""); split($0, w, " leaves the floor at "); name = w[1]; gone[name] = w[2] + 0; last = w[2] + 0
-    d = delay[name]; if (!(name in fell) || d < 5.5 || d >= 6.5 || gone[name] - fell[name] < d - 0.001 || gone[name] - fell[name] > d + 0.05) { print "odd: " name > "/dev/stderr"; bad++ } }
+    d = delay[name]; if (!(name in fell) || d < 5.5 || d >= 6.5 || gone[name] - fell[name] < d - 0.02 || gone[name] - fell[name] > d + 0.05) { print "odd: " name > "/dev/stderr"; bad++ } }
   END { for (name in fell) if (!(name in gone) && fell[name] + delay[name] < last) { print "never left: " name > "/dev/stderr"; bad++ }; print bad + 0 }' "$work/out")
 [ "$odd" -eq 0 ] || { echo "$odd characters left off their time"; fail=1; }
 grep -qE "^Kill rewards: [123] coins? of [0-9.]+ dropped at " "$work/out" || { echo "the frenzy dropped no coins"; fail=1; }
