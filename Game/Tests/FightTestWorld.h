@@ -93,16 +93,12 @@ struct FightWorld : GameWorld
     void SetUp() override
     {
         GameWorld::SetUp();
-        static bool once = false;
-        if (!once)
-        {
-            once = true;
-            StandInForSphereChecks();
-            OrvanEngine::scripttest::StandInForInternalCall(
-                "OrvanEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(OrvanEngine.Vector3&,OrvanEngine.Vector3&,System.Single,System.Int32,"
-                "OrvanEngine.QueryTriggerInteraction)",
-                &FightRaycastTest);
-        }
+        // Every time: a fixture with real physics bindings before this one replaces them.
+        StandInForSphereChecks();
+        OrvanEngine::scripttest::StandInForInternalCall(
+            "OrvanEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(OrvanEngine.Vector3&,OrvanEngine.Vector3&,System.Single,System.Int32,"
+            "OrvanEngine.QueryTriggerInteraction)",
+            &FightRaycastTest);
         TakenPoints().clear();
         FightGround() = nullptr;
         ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
