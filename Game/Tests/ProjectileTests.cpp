@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Combat/ShotAbilities.h"
 #include "Game/Tests/CombatTestWorld.h"
+#include "Game/Tests/FightTestWorld.h"
 #include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Physics.h"
@@ -53,6 +54,14 @@ struct ProjectileWorld : CombatWorld
             OrvanEngine::scripttest::DefineTag(20001, "Enemy");
             OrvanEngine::scripttest::DefineTag(20002, "Companion");
         }
+        // The ray call keeps the binding it resolves first. Resolve it to the fight
+        // tests' ground stand-in before the real bindings come up, so the movement
+        // tests after these still walk on their stand-in ground.
+        OrvanEngine::scripttest::StandInForInternalCall(
+            "OrvanEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(OrvanEngine.Vector3&,OrvanEngine.Vector3&,System.Single,System.Int32,"
+            "OrvanEngine.QueryTriggerInteraction)",
+            &FightRaycastTest);
+        (void)OrvanEngine::Physics::Raycast(OrvanEngine::Vector3(0, 1, 0), OrvanEngine::Vector3(0, -1, 0), 2.0f);
         physics = std::make_unique<OrvanEngine::scripttest::PhysicsFacingScene>();
         time = std::make_unique<OrvanEngine::scripttest::ScopedTestTimeManager>();
         pool = std::make_shared<PhysicsBodyPool>(std::make_shared<ProjectileFactory>(std::make_shared<Core::GameObjectFactory>(std::string(), nullptr, -1)), 1,
