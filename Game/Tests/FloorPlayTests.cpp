@@ -611,6 +611,7 @@ TEST_F(FloorSpawnerTest, ASpecialCharacterIsTheOneDrawnNotTheFloorsBoss)
 {
     OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
     Floor().bossKey = "golem";
+    Floor().phase = 4;
     auto* state = dynamic_cast<InitialSpawnerState*>(spawner->get_State());
     ASSERT_NE(state, nullptr);
     state->RequestSpecial(&Floor());
@@ -635,6 +636,38 @@ TEST_F(FloorSpawnerTest, ASpecialRequestWhileAGroupArrivesWaitsUntilTheSpawnerIs
     Frames(10);
     EXPECT_FALSE(state->get_SpecialPending()) << "served once the group was in";
     EXPECT_EQ(Field().specialId, "rat");
+}
+
+TEST_F(FloorSpawnerTest, ARequestMadeBeforeTheBattlefieldExistsIsKeptUntilTheFloorIsInPlay)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    auto* state = dynamic_cast<InitialSpawnerState*>(spawner->get_State());
+    ASSERT_NE(state, nullptr);
+    // Floor entry asks (event 2) before its scene is loaded.
+    const std::shared_ptr<Battlefield> field = Floor().battlefield;
+    Floor().battlefield.reset();
+    ServiceRegistry::get_Events()->RaiseFloorPrepared(&Floor());
+    EXPECT_TRUE(state->get_SpecialPending());
+    Floor().battlefield = field;
+    Frames(3);
+    EXPECT_TRUE(state->get_SpecialPending()) << "not before the floor is in play";
+    EXPECT_TRUE(Others().empty());
+    field->finished = 1;
+    Floor().phase = 4;
+    Frames(3);
+    EXPECT_TRUE(state->get_SpecialPending()) << "nor on a finished field";
+    EXPECT_TRUE(Others().empty());
+
+    field->finished = 0;
+    ScopedRandomSource random;
+    random.QueueInt(0);   // a group of 3 to 5 ... 3
+    Frames(10);
+    EXPECT_FALSE(state->get_SpecialPending());
+    ASSERT_EQ(Others().size(), 4u) << "the group, then the special character";
+    EXPECT_TRUE(Others().back()->EnemyVariant3);
+    EXPECT_EQ(Field().specialId, "rat");
+    EXPECT_EQ(Count("11"), 1);
+    EXPECT_EQ(Count("11:boss"), 1);
 }
 
 TEST_F(FloorSpawnerTest, SummonsTestTheLimitOnceAndCompanionsWaitOutTheFinishingPhases)

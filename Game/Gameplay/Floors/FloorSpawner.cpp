@@ -545,12 +545,6 @@ void InitialSpawnerState::OnGroupSpawned(FloorState& floor, Battlefield& battlef
 
 void InitialSpawnerState::RequestSpecial(FloorState*)
 {
-    // Floor entry raises its event before the scene and its battlefield exist:
-    // a request then would end the entry with the null-reference error, so it is dropped.
-    IGameModel* model = ServiceRegistry::get_Game();
-    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
-    if (!floor || !floor->battlefield)
-        return;
     m_SpecialPending = true;
     TrySpawnSpecial();
 }
@@ -559,16 +553,23 @@ void InitialSpawnerState::TrySpawnSpecial()
 {
     if (!m_SpecialPending)
         return;
+    // Floor entry asks before the scene and its battlefield exist, and a result
+    // asks as the floor ends: the request waits until a battlefield is in play.
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* current = model ? model->get_CurrentFloor() : nullptr;
+    if (!current || !current->battlefield || current->battlefield->finished || current->closed || current->phase != 4)
+        return;
     FloorSpawner& spawner = Deref(m_Spawner);
     if (spawner.get_IsBusy())
         return;
     if (SpawnerFacts().GetLevelRecordFlag(Deref(SpawnerModel().get_Player())))
         return;
-    FloorState& floor = Deref(SpawnerModel().get_CurrentFloor());
-    Battlefield& field = Deref(floor.battlefield.get());
+    FloorState& floor = *current;
+    Battlefield& field = *floor.battlefield;
     const std::string id = DefinitionOf(floor).PickCharacterId();
     const int32_t i = spawner.get_PointIndex();
     spawner.StopRoutine();
+    Log(std::string(FloorSpawner::kLogPrefix) + "the special character " + id + " comes at spawn point " + std::to_string(i));
     spawner.SpawnBossAt(id, SpotAt(field, i), false, true);
     field.specialId = id;
     m_SpecialPending = false;
