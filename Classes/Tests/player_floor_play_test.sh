@@ -6,7 +6,7 @@
 # around it, all carrying the floor's first-run modifiers, since the template
 # player has no level progress), "phase Fight" (80 frames later,
 # once the entry is done) puts the floor in play, and while that group lives
-# no second group comes. The start anchor, then the gate nearest to the group,
+# no second group comes; the special character the entry asked for comes then. The start anchor, then the gate nearest to the group,
 # show a decoration each. The scene's decoration points get their props after
 # the blocks, its moving rubble asks for its first graph updates, and "leave"
 # clears its area's content (no group comes once the floor is left, so the run
@@ -37,21 +37,31 @@ groups=$(grep -c "Floor spawner: group " "$work/out")
 expect "Floor spawner: group 1 of "
 grep -qE "Floor spawner: group 1 of [345] at spawn point 1$" "$work/out" || { echo "the first group is not 3 to 5 at spawn point 1"; fail=1; }
 size=$(sed -n 's/.*Floor spawner: group 1 of \([0-9]*\) at.*/\1/p' "$work/out" | head -1)
-spawned=$(grep -c "Floor spawner: events 9 and 10, " "$work/out")
+# The special character asked for at the entry comes once the floor is in play and the
+# group is in: one of the floor's kind, alone, at the group's spawn point.
+special=$(grep -n "^Floor spawner: the special character " "$work/out")
+in_play=$(grep -n "Console: phase Fight" "$work/out" | head -1 | cut -d: -f1)
+[ "$(echo "$special" | grep -c .)" -eq 1 ] && echo "$special" | grep -qE ":Floor spawner: the special character [a-z_]+ comes at spawn point 1$" &&
+  [ -n "$in_play" ] && [ "${special%%:*}" -gt "$in_play" ] || { echo "the special character did not come once after the floor was in play: $special"; fail=1; }
+arrival=$(sed -n "${special%%:*},\$p" "$work/out" | grep -m 2 -E "Floor spawner: (events 9 and 10|event 11)")
+echo "$arrival" | sed -n 2p | grep -qxF "Floor spawner: event 11, the special character is on the floor" &&
+  echo "$arrival" | sed -n 1p | sed -n 's/^Floor spawner: events 9 and 10, [a-z_]* (Unit [0-9]*) spawned at //p' |
+  awk -F', ' '{ ok = NF == 3 && sqrt(($1 - 3) ^ 2 + ($3 - 6) ^ 2) < 1e-3 } END { exit !ok }' || { echo "the special character did not arrive at spawn point 1: $arrival"; fail=1; }
+spawned=$(head -n "${special%%:*}" "$work/out" | grep -c "Floor spawner: events 9 and 10, ")
 [ "$spawned" = "$size" ] || { echo "characters spawned: $spawned, group size: $size"; fail=1; }
 # The first stands at the spawn point after the start (3, 0, 6), to a float's
 # rounding (the pooled objects hang under the persistent root); the others
 # were spread on rings of 1 to 4 units around it, each on a free spot near its
 # draw, so none stands on the point and none far off.
-grep "Floor spawner: events 9 and 10, " "$work/out" | sed 's/.* spawned at //'
-odd=$(grep "Floor spawner: events 9 and 10, " "$work/out" | sed 's/.* spawned at //' |
+group=$(head -n "${special%%:*}" "$work/out" | grep "Floor spawner: events 9 and 10, ")
+echo "$group" | sed 's/.* spawned at //'
+odd=$(echo "$group" | sed 's/.* spawned at //' |
   awk -F', ' '{ d = sqrt(($1 - 3) ^ 2 + ($3 - 6) ^ 2); if (NF != 3 || (NR == 1 && d > 1e-3) || (NR > 1 && (d < 0.5 || d > 12))) n++ } END { print n + 0 }')
 [ "$odd" -eq 0 ] || { echo "$odd characters spawned off their places"; fail=1; }
 # Armour at 0.1: the one modifier of the first floor, on the group of a first run.
 expect "Floor spawner: the group carries the floor's first-run modifiers 7 (0.1)"
 # The group arrives after the entry's first phase and before the floor is put in play.
 first_spawn=$(grep -n "Floor spawner: events 9 and 10" "$work/out" | head -1 | cut -d: -f1)
-in_play=$(grep -n "Console: phase Fight" "$work/out" | head -1 | cut -d: -f1)
 [ -n "$first_spawn" ] && [ -n "$in_play" ] && [ "$first_spawn" -lt "$in_play" ] || { echo "the group did not come with the first phase"; fail=1; }
 # The fight's spot is dressed: the start anchor once the scene is loaded, then the gate,
 # the anchor nearest to the group's first, with another layout.

@@ -406,7 +406,8 @@ OrvanEngine::Enumerator FloorSpawner::GroupRoutine(OrvanEngine::Ref<FloorSpawner
     OrvanEngine::Ref<SpawnSpot> where = OrvanEngine::New<SpawnSpot>();
     where->point = spot;
     Deref(ServiceRegistry::get_Events()).RaiseSpawnListCompleted(where.Get(), boss);
-    Log(std::string(kLogPrefix) + "event 11, the " + (boss ? "boss is" : "group is") + " on the floor");
+    const bool special = boss && !entries.empty() && entries.front().EnemyVariant3;
+    Log(std::string(kLogPrefix) + "event 11, the " + (special ? "special character is" : boss ? "boss is" : "group is") + " on the floor");
     // A later start owns the handle now; an ended routine leaves it alone.
     if (*generation == mine)
     {
