@@ -33,14 +33,22 @@ const InternalCallEntry* Find(const Registry& r, std::string_view name)
 }
 } // namespace
 
+std::atomic<uint32_t> g_InternalCallGeneration{0};
+
 void RegisterInternalCallRaw(std::string_view name, InternalCallFunction fn, InternalCallTypeTag type, const char* typeName)
 {
     Registry& r = GetRegistry();
     std::unique_lock<std::shared_mutex> guard(r.lock);
-    InternalCallEntry& e = r.entries[std::string(name)];
+    auto [it, added] = r.entries.try_emplace(std::string(name));
+    InternalCallEntry& e = it->second;
+    // A replaced function, or a full signature that now comes before a site's cut-name match,
+    // changes what kept call sites should call.
+    const bool changes = added ? name.find('(') != std::string_view::npos : (e.function != fn || e.type != type);
     e.function = fn;
     e.type = type;
     e.typeName = typeName;
+    if (changes)
+        g_InternalCallGeneration.fetch_add(1, std::memory_order_release);
 }
 
 const InternalCallEntry* ResolveInternalCall(std::string_view name)

@@ -5,13 +5,16 @@
 // while the runtime starts. A script-side call site owns one InternalCall<Sig>
 // slot carrying the full signature "Ns.Class::Method(Type,Type&)"; its first call
 // resolves by the whole signature, then by the text before the first "(", and
-// keeps the function. A missing name, or a function registered with another C++
-// type than the call site expects, raises MissingMethodException whose message is
-// the signature; nothing is kept, so the next call tries again.
+// keeps the function until a registration replaces one (tests bind stand-ins and
+// then the real functions), when every site resolves again at its next call. A
+// missing name, or a function registered with another C++ type than the call site
+// expects, raises MissingMethodException whose message is the signature; nothing
+// is kept, so the next call tries again.
 //
 //   static InternalCall<bool(const Behaviour*)> ic{"OrvanEngine.Behaviour::get_enabled()"};
 //   return ic(this);
 #include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -41,6 +44,8 @@ struct InternalCallEntry
 };
 
 // Enters or replaces the function of that name.
+// Counts the registrations that may change what a call site resolves to.
+extern std::atomic<uint32_t> g_InternalCallGeneration;
 void RegisterInternalCallRaw(std::string_view name, InternalCallFunction fn, InternalCallTypeTag type, const char* typeName);
 template <class R, class... A>
 void RegisterInternalCall(std::string_view name, R (*fn)(A...))
@@ -87,7 +92,7 @@ public:
     R operator()(A... args)
     {
         Function f = m_Slot.load(std::memory_order_acquire);
-        if (!f) [[unlikely]]
+        if (!f || m_Generation.load(std::memory_order_relaxed) != g_InternalCallGeneration.load(std::memory_order_relaxed)) [[unlikely]]
             f = Resolve();
         return f(std::forward<A>(args)...);
     }
@@ -97,13 +102,17 @@ public:
 private:
     Function Resolve()
     {
-        // Concurrent first calls store the same function.
+        // Concurrent first calls store the same function. The generation is read before the
+        // look-up, so a registration during it makes the next call look again.
+        const uint32_t generation = g_InternalCallGeneration.load(std::memory_order_acquire);
         Function f = reinterpret_cast<Function>(ResolveInternalCallOrRaise(m_Signature, GetInternalCallTypeTag<R(A...)>(), InternalCallTypeName<R(A...)>()));
+        m_Generation.store(generation, std::memory_order_relaxed);
         m_Slot.store(f, std::memory_order_release);
         return f;
     }
 
     std::atomic<Function> m_Slot{nullptr};
+    std::atomic<uint32_t> m_Generation{0};
     const char* m_Signature;
 };
 } // namespace OrvanEngine

@@ -223,6 +223,19 @@ TEST(InternalCall, WrapperKeepsItsFunctionAndFailsWithTheSignatureEachTime)
     EXPECT_EQ(3, inc(2));
     EXPECT_EQ(lookups, GetInternalCallLookupCount()) << "later calls do not look up";
     EXPECT_EQ(2, s_Calls);
+    // The same function registered again keeps the site; a stand-in replaced by another is
+    // called from then on, and so is the full signature once it is registered.
+    RegisterInternalCall("Test.Wrapper::Inc", &AddOne);
+    EXPECT_EQ(4, inc(3));
+    EXPECT_EQ(lookups, GetInternalCallLookupCount());
+    RegisterInternalCall("Test.Wrapper::Inc", &AddTwo);
+    EXPECT_EQ(5, inc(3));
+    EXPECT_EQ(6, inc(4));
+    EXPECT_EQ(lookups + 1, GetInternalCallLookupCount()) << "one look-up after the change";
+    RegisterInternalCall("Test.Wrapper::Inc(System.Int32)", &AddOne);
+    EXPECT_EQ(4, inc(3));
+    RegisterInternalCall("Test.Wrapper::Inc", &AddOne);
+    EXPECT_EQ(4, inc(3)) << "the full signature still comes first";
 
     static InternalCall<bool()> missing{"OrvanEngine.Behaviour::get_enabledTest()"};
     for (int attempt = 0; attempt < 2; ++attempt)

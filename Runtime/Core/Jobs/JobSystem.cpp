@@ -1,7 +1,10 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Runtime/Core/Log/Log.h"
@@ -30,7 +33,23 @@ void CreateJobSystem()
     if (s_JobQueue)
         return;
     JobQueue::Create("Orvan Job System", "Worker Thread");
-    SeedGlobalRandomState(uint32_t(std::time(nullptr)));
+    SeedGlobalRandomState(StartupRandomSeed(std::getenv("ORVAN_RANDOM_SEED"), std::time(nullptr)));
+}
+
+uint32_t StartupRandomSeed(const char* fixed, std::time_t now)
+{
+    // A fixed seed makes a run's draws repeat, so a scripted run meets the same rolls each time.
+    if (fixed && *fixed)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long value = std::strtoull(fixed, &end, 10);
+        if (*end == 0 && errno == 0 && value <= 0xffffffffull && fixed[0] >= '0' && fixed[0] <= '9')
+            return uint32_t(value);
+        const std::string warning = std::string("ORVAN_RANDOM_SEED \"") + fixed + "\" is no number from 0 to 4294967295; seeding from the clock";
+        WarningString(warning.c_str());
+    }
+    return uint32_t(now);
 }
 
 void DestroyJobSystem()

@@ -2,6 +2,7 @@
 // The engine's main job queue "Orvan Job System", with free functions that
 // schedule on it. ("Background Workers" is the loading module's BackgroundJobQueue.)
 #include <cstdint>
+#include <ctime>
 
 #include "Runtime/Core/Jobs/JobQueue.h"
 #include "Runtime/Core/Jobs/JobRanges.h"
@@ -63,6 +64,8 @@ void ExecuteOneJobQueueJob();
 // The process-wide four-word random state the script-side random functions draw from:
 // word 0 is the time in seconds, word i = word i-1 × 1812433253 + 1.
 void SeedGlobalRandomState(uint32_t seconds);
+// The start-up seed: ORVAN_RANDOM_SEED's value when it holds a 32-bit number, else the clock's seconds.
+uint32_t StartupRandomSeed(const char* fixed, std::time_t now);
 uint32_t* GetGlobalRandomState();
 
 // Collects one-job groups and submits them together.

@@ -483,6 +483,18 @@ TEST(JobSystem, WorkersHaveTheirOwnTemporaryStacks)
     EXPECT_EQ(background.spill, kMemTempOverflow);
 }
 
+TEST(JobSystem, TheStartUpSeedIsTheFixedNumberWhenItIsOneElseTheClock)
+{
+    struct Case
+    {
+        const char* fixed;
+        uint32_t seed;
+    };
+    for (const Case& c : {Case{nullptr, 77}, Case{"", 77}, Case{"0", 0}, Case{"12345", 12345}, Case{"4294967295", 4294967295u},
+                          Case{"4294967296", 77}, Case{"-1", 77}, Case{"12x", 77}, Case{" 5", 77}})
+        EXPECT_EQ(StartupRandomSeed(c.fixed, 77), c.seed) << (c.fixed ? c.fixed : "(unset)");
+}
+
 TEST(JobSystem, RandomStateSeedsFromSeconds)
 {
     SeedGlobalRandomState(1);
