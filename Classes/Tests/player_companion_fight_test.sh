@@ -5,7 +5,7 @@
 # once: the wisp leaves and the wolf joins. In play the console sets ten bats out
 # in rows a metre apart; the wolf's bite strikes everything within 2.5 of its
 # target, so one bite fells three bats or more, which raises event 57 (the floor
-# is numbered, not standard). Slow motion eases the time scale to 0.7 and back
+# is numbered, not standard) and pays coins for as many at once. Slow motion eases the time scale to 0.7 and back
 # (events 73 and 71).
 # A companion bound for a flank spot it cannot reach stands there for good (the
 # walk-on step of its think never gives the spot up), so now and then the wolf
@@ -47,7 +47,10 @@ while [ "$fought" -eq 0 ] && [ "$attempt" -lt 4 ]; do
   bites=$(grep -cF "Fight: event 16, $wolf hits Unit" "$work/out")
   felled=$(grep -cF "defeated by $wolf," "$work/out")
   multi=$(grep -cE "^Fight: event 57, [3-9][0-9]* kills at once$" "$work/out")
-  echo "run $attempt: the wolf ($wolf) bit $bites times and felled $felled; $multi multi-kills"
+  # Each multi-kill pays the balance's series amount for as many at once, in coins.
+  paid=$(grep -cE "^Kill rewards: [3-9][0-9]* at once pay [1-9][0-9.]* coins$" "$work/out")
+  echo "run $attempt: the wolf ($wolf) bit $bites times and felled $felled; $multi multi-kills, $paid paid"
+  [ "$paid" -eq "$multi" ] || { echo "run $attempt: $multi multi-kills and $paid payments"; fail=1; break; }
   [ "$bites" -ge 1 ] && [ "$felled" -ge 3 ] && [ "$multi" -ge 1 ] && fought=1
 done
 [ "$fail" -ne 0 ] || [ "$fought" -eq 1 ] || { echo "in no run did the wolf bite, fell three and fell three at once (event 57)"; fail=1; }

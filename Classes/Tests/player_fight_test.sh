@@ -61,6 +61,13 @@ expect 1 "Fight: event 36, the last enemy fell to Hero 0"
 # A paid kill: coins and experience of the first floor (no kill of the hero pays nothing).
 grep -qE "^Fight: event 37, Coins [1-9][0-9.]* asked, [1-9][0-9.]* applied$" "$work/out1" || { echo "run 1: no kill paid coins"; fail=1; }
 grep -qE "^Fight: event 37, Energy [1-9][0-9.]* asked, [1-9][0-9.]* applied$" "$work/out1" || { echo "run 1: no kill paid experience"; fail=1; }
+# What a paid kill adds: its experience by the floor's factor for the hero (the sample hero
+# has no damage bonus: 0), and a drop of the layouts' kill table where the enemy fell.
+grep -qE "^Kill rewards: a kill on floor 1 pays [1-9][0-9.]* experience, its floor factor 0$" "$work/out1" || { echo "run 1: no kill paid experience by its floor factor"; fail=1; }
+drops=$(count 1 "^Kill rewards: the kill table drops a reward of kind [0-9]* at ")
+[ "$drops" -ge 1 ] && [ "$drops" -le "$heroKills" ] || { echo "run 1: $drops kill table drops for $heroKills kills"; fail=1; }
+# The gameplay scene stamps the visit on the record as it starts.
+grep -qE "^Kill rewards: the visit is stamped at [1-9][0-9]*$" "$work/out1" || { echo "run 1: the visit was not stamped"; fail=1; }
 # Every group came from the spawner while the floor was in play; the end comes once, after the last kill.
 expect 1 "Fight: event 6, the floor is finished with outcome 0"
 [ "$(count 1 'Fight: event 6, ')" -eq 1 ] || { echo "run 1: the floor did not finish exactly once"; fail=1; }

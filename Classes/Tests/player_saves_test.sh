@@ -11,6 +11,8 @@
 #   record, and no temporary file;
 #   a save whose mode run is active takes the console's "aug swift" into one of
 #   the run's two modifier tables, and the next save keeps it there;
+#   a record whose catch-up is pending gets the extras of the earlier levels once,
+#   and the save keeps it done with the visit's stamp;
 #   a fresh record draws its deal list from the balance's pool as the game is
 #   ready, and the floor's entry opens the balance's slot its requirement row
 #   allows (not the one that asks for level progress); the save keeps both.
@@ -96,6 +98,19 @@ run -console "aug swift" -console save
 expect "Player save: the primary save is used"
 granted=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -oE '"(first|second)Modifiers":\{"Swift":\{"key":"Swift","count":1')
 [ -n "$granted" ] || { echo "the run's modifier tables do not hold the grant"; fail=1; }
+
+# A record whose catch-up of earlier levels is pending: as the game is ready, the
+# extras of the levels below its catch-up level that have entries are granted once,
+# and the save keeps the catch-up done and the visit's stamp.
+place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","floorIndex":3,"extraFlag90":true,"extraInt87":3,"characters":[{"prototype":"hero_knight"}]}'
+run -console "later 15 save"
+expect "Player save: the primary save is used"
+count "Kill rewards: the extras of " 1
+grep -qE "^Kill rewards: the extras of [12] levels? below level 3 are caught up$" "$work/out" || { echo "the earlier levels were not caught up"; fail=1; }
+expect "Floor clear: 25 added to the pending reward, milestone A"
+record=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
+case "$record" in *'"extraFlag90":false'*) ;; *) echo "the save does not keep the catch-up done"; fail=1 ;; esac
+printf '%s' "$record" | grep -qE '"extraValue11":[1-9][0-9]{9}' || { echo "the save holds no visit stamp"; fail=1; }
 
 # The balance's offers on a fresh record.
 rm -f "$folder/PlayerSave.json" "$folder/PlayerSave.backup.json"

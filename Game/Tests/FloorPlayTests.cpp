@@ -1507,6 +1507,146 @@ TEST_F(PlayerFloorFactsTest, AClearOfAFloorPlayedForContentPaysTheModePointsOfIt
     ConfigProvider::Current().SetConfig(nullptr);
 }
 
+// What a kill pays beyond its coins, as the player's game answers it: the
+// experience factor of the floor in play, a drop of the layouts' kill table at
+// the victim, a payment for several at once from the balance's series, and the
+// visit's stamp on the record.
+TEST_F(PlayerFloorFactsTest, AKillPaysByTheFloorFactorDropsFromTheKillTableAndAPaymentFollowsTheSeries)
+{
+    auto config = std::make_shared<GameConfig>();
+    config->Balance.SeriesGrowth = 2;
+    config->Balance.SeriesAmountScale = 3.5;
+    config->Balance.Setting131 = std::make_shared<TextDoubleMap>();
+    config->Balance.Setting131->Set("chest.silver", 4.0);
+    ConfigProvider::Current().SetConfig(config);
+    AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
+    const AreaLayouts saved = layouts;
+    auto chests = std::make_shared<WeightedTable>();
+    chests->Entries.push_back({"chest.silver", 1, nullptr});
+    layouts.TablesByKind = std::make_shared<OrderedDict<ContentKind, TableRef>>();
+    layouts.TablesByKind->Set(ContentKind::Chest, chests);
+    ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
+    IContentGrantFacts::Current() = std::make_shared<PlayerContentGrantFacts>();
+    {
+        PlayerKillRewardFacts facts(nullptr);
+        Player& player = *model->player;
+        // The clear's formula: the hero's damage bonus lowered by the floor's resistance to its hits.
+        hero->Prototype->StatValues.Set("DamageBonus", 0.5);
+        hero->Prototype->Initialize();
+        Floor().modifiers.Set(ExperienceFormula::kHeroResistanceModifier, 0.25f);
+        EXPECT_DOUBLE_EQ(facts.GetFloorFactor(player, *hero, 1), 1.5 / 1.25 - 1);
+        Floor().modifiers.Clear();
+        EXPECT_DOUBLE_EQ(facts.GetFloorFactor(player, *hero, 1), 0.5);
+
+        const OrvanEngine::Vector3 at(3, 0, 4);
+        facts.GrantKillContent(player, at);
+        EXPECT_TRUE(player.rewards.empty()) << "a configuration without a kill table drops nothing";
+        layouts.RunTable = std::make_shared<WeightedTable>();
+        layouts.RunTable->Entries.push_back({"Chest", 1, nullptr});
+        facts.GrantKillContent(player, at);
+        ASSERT_EQ(player.rewards.size(), 1u);
+        EXPECT_EQ(player.rewards[0]->itemIds, std::vector<std::string>{"chest.silver"});
+
+        // n at once pay n x max(1, floor(3.5 x S(floor))): S(1) = 1, S(3) = 1 + 2 + 4.
+        struct PaymentCase
+        {
+            int32_t count, floorNumber;
+            double coins;
+        };
+        for (const PaymentCase& c : {PaymentCase{4, 1, 4 * 3.0}, PaymentCase{3, 3, 3 * 24.0}, PaymentCase{2, 0, 2 * 1.0}})
+            EXPECT_DOUBLE_EQ(facts.GetPayment(player, c.count, c.floorNumber), c.coins) << c.count << " on floor " << c.floorNumber;
+
+        IKillRewardFacts::Current() = std::make_shared<PlayerKillRewardFacts>(nullptr);
+        KillRewardModule module;
+        module.StampVisit();
+        EXPECT_EQ(KillRecordFields::LastVisit(player), App::ServiceRegistry::Clock().GetUnixTime());
+        std::vector<double> announced;
+        ServiceRegistry::get_Events()->add_MultiHitBonusGranted(
+            GameEvent058Handler::Lambda([&](Player*, int32_t, double amount) { announced.push_back(amount); }));
+        player.SetCurrency(CurrencyKind::Coins, 0);
+        module.OnCoinPayment(&player, 4);
+        EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), 12);
+        EXPECT_EQ(announced, std::vector<double>{12.0});
+    }
+    IContentGrantFacts::Current().reset();
+    ILootFacts::Current().reset();
+    layouts = saved;
+    ConfigProvider::Current().SetConfig(nullptr);
+}
+
+// The catch-up of earlier levels: with both holds clear and the catch-up
+// pending, the extras of every level below the record's catch-up level that has
+// entries, then nothing is pending; a level whose prototype is not registered
+// ends it and leaves it pending.
+TEST_F(PlayerFloorFactsTest, TheCatchUpGrantsTheExtrasOfEveryEarlierLevelWithEntriesOnce)
+{
+    class CatchUpClears final : public IFloorClearFacts
+    {
+    public:
+        std::vector<int32_t> levels;
+        double GetClearCoins(Player&, Character&, int32_t, int32_t) override { return 0; }
+        double GetClearExperience(Player&, int32_t) override { return 0; }
+        double GetExperienceBonus(FloorState&, Character&, int32_t) override { return 0; }
+        int32_t GrantExtras(Player&, int32_t level, bool skip, FloorClearResult&) override
+        {
+            EXPECT_FALSE(skip);
+            levels.push_back(level);
+            return 0;
+        }
+        void GrantContent(FloorState&, Player&, bool, int32_t, FloorClearResult&) override {}
+    };
+    auto clears = std::make_shared<CatchUpClears>();
+    IFloorClearFacts::Current() = clears;
+    auto levels = std::make_shared<DungeonLevelRegistry>();
+    std::vector<FloorDefinitionRef> floors;
+    for (const char* boss : {"golem", "", "rat", "golem"})
+    {
+        auto f = std::make_shared<FloorDefinition>();
+        f->levelKey = "level_" + std::to_string(floors.size() + 1);
+        if (*boss)
+        {
+            f->bossEntries = std::make_shared<OrderedDict<std::string, int32_t>>();
+            f->bossEntries->Set(boss, 1);
+        }
+        levels->Set(f->levelKey, f);
+        floors.push_back(f);
+    }
+    levels->set_Floors(floors);
+    ServiceRegistry::set_DungeonLevels(levels);
+    PlayerKillRewardFacts facts(nullptr);
+    Player& player = *model->player;
+    struct CatchUpCase
+    {
+        bool holdA, holdB, pending;
+        int32_t level;
+        std::vector<int32_t> granted;
+    };
+    // Level 2 has no entries; a level past the table catches up the four levels there are.
+    for (const CatchUpCase& c : {CatchUpCase{false, false, true, 4, {1, 3}}, CatchUpCase{true, false, true, 4, {}},
+                                 CatchUpCase{false, true, true, 4, {}}, CatchUpCase{false, false, false, 4, {}},
+                                 CatchUpCase{false, false, true, 1, {}}, CatchUpCase{false, false, true, 1000000, {1, 3, 4}}})
+    {
+        clears->levels.clear();
+        KillRecordFields::CatchUpHoldA(player) = c.holdA;
+        KillRecordFields::CatchUpHoldB(player) = c.holdB;
+        KillRecordFields::CatchUpPending(player) = c.pending;
+        KillRecordFields::CatchUpLevel(player) = c.level;
+        facts.CatchUp(player);
+        EXPECT_EQ(clears->levels, c.granted) << c.holdA << c.holdB << c.pending << " " << c.level;
+        EXPECT_EQ(KillRecordFields::CatchUpPending(player), c.pending && (c.holdA || c.holdB)) << "caught up once";
+    }
+    floors[2]->bossEntries->Clear();
+    floors[2]->bossEntries->Set("nobody", 1);
+    clears->levels.clear();
+    KillRecordFields::CatchUpHoldA(player) = KillRecordFields::CatchUpHoldB(player) = false;
+    KillRecordFields::CatchUpPending(player) = true;
+    KillRecordFields::CatchUpLevel(player) = 4;
+    EXPECT_THROW(facts.CatchUp(player), OrvanEngine::NullReferenceException);
+    EXPECT_EQ(clears->levels, std::vector<int32_t>{1});
+    EXPECT_TRUE(KillRecordFields::CatchUpPending(player));
+    IFloorClearFacts::Current() = nullptr;
+}
+
 // ---- Skipping and jumping floors -------------------------------------------------------------
 
 namespace

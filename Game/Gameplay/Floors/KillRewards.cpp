@@ -5,7 +5,9 @@
 #include <ctime>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
@@ -113,6 +115,8 @@ void KillRewardModule::OnKill(Character* victim, Character* killer, bool, SkillK
         const double base = KillFacts().GetKillExperience(floor.floorNumber);
         Character* hero = FloorFight::ActiveHero();
         const double factor = hero ? KillFacts().GetFloorFactor(player, *hero, victim->get_PrototypeNumber()) : 0.0;
+        Log("Kill rewards: a kill on floor " + std::to_string(floor.floorNumber) + " pays " + ToText(base + base * factor) + " experience, its floor factor " +
+            ToText(factor));
         CurrencyOps::Add(&player, CurrencyOps::kExperience, 1, std::string(), CurrencyContext{}, base + base * factor);
         KillFacts().GrantKillContent(player, position);
     }
@@ -136,6 +140,7 @@ void KillRewardModule::OnCoinPayment(Player* player, int32_t key)
 {
     Player& p = Deref(player);
     const double amount = KillFacts().GetPayment(p, key, Floor().floorNumber);
+    Log("Kill rewards: " + std::to_string(key) + " at once pay " + ToText(std::round(amount * 100.0) / 100.0) + " coins");
     CurrencyOps::Add(&p, CurrencyKind::Coins, 1, kPaymentSource, CurrencyContext{}, amount);
     Deref(ServiceRegistry::get_Events()).RaiseMultiHitBonusGranted(player, key, amount);
 }

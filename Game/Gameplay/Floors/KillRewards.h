@@ -3,8 +3,8 @@
 // defeats (the last enemy pays the floor clear instead), coin drops where a
 // hero's drop buff triggers, a coin payment with its notice, the server time of
 // the last visit and a once-a-day check. A plain module a behaviour of the
-// gameplay scene owns: it stamps the visit when it starts, checks the day when
-// the game is ready and listens while enabled.
+// gameplay scene owns: it stamps the visit when it starts with a player, stamps
+// it and checks the day when the game is ready, and listens while enabled.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,7 +61,12 @@ public:
     void DailyCheck();
     void StampVisit();
 
-    void OnGameReady() { DailyCheck(); }
+    // The gameplay scene usually starts before the player is installed: the visit is stamped as the game is ready.
+    void OnGameReady()
+    {
+        StampVisit();
+        DailyCheck();
+    }
     void OnKill(Character* victim, Character* killer, bool flag, SkillKind ability);
     void OnDropTrigger(Character* character, OrvanEngine::Vector3 position, bool flag);
     void OnCoinPayment(Player* player, int32_t key);

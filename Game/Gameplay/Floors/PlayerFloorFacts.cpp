@@ -13,6 +13,8 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/CompanionService.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
 #include "Game/Config/AreaLayouts.h"
@@ -34,6 +36,26 @@ namespace
 {
 Player& KillRewardFactsPlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
 } // namespace
+
+double ExperienceFormula::GetFloorFactor(const FloorState& floor, double bonus)
+{
+    // A resistance of -1 or less would divide by nothing or turn the sign: the bonus stands.
+    const float* resistance = floor.modifiers.TryGet(kHeroResistanceModifier);
+    return resistance && *resistance > -1 ? (1.0 + bonus) / (1.0 + *resistance) - 1.0 : bonus;
+}
+
+double ExperienceFormula::GetHeroBonus(Character& hero, int32_t category)
+{
+    const CharacterPrototype& prototype = Deref(hero.Prototype.get());
+    const double own = prototype.FloatStats.ContainsKey(StatKind::DamageBonus) ? hero.GetDamageBonus() : 0.0;
+    return hero.GetCategoryDamageBonus(category) + own;
+}
+
+int64_t& KillRecordFields::LastVisit(Player& player) { return player.extraValue11; }
+bool& KillRecordFields::CatchUpHoldA(Player& player) { return player.extraFlag56; }
+bool& KillRecordFields::CatchUpHoldB(Player& player) { return player.extraFlag57; }
+int32_t& KillRecordFields::CatchUpLevel(Player& player) { return player.extraInt87; }
+bool& KillRecordFields::CatchUpPending(Player& player) { return player.extraFlag90; }
 
 Character* PlayerFloorStateFacts::GetActiveCharacter(Player& player) { return player.characters.empty() ? nullptr : player.get_ActiveCharacter(); }
 
@@ -91,6 +113,62 @@ void PlayerKillRewardFacts::DropCoins(int32_t count, double amount, const OrvanE
     PickupOps::Drop(static_cast<int32_t>(CurrencyKind::Coins), count, KillRewardModule::kKillSource, position, amount);
 }
 
+double PlayerKillRewardFacts::GetFloorFactor(Player&, Character& hero, int32_t prototypeNumber)
+{
+    const FloorState& floor = Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor());
+    return ExperienceFormula::GetFloorFactor(floor, ExperienceFormula::GetHeroBonus(hero, prototypeNumber));
+}
+
+void PlayerKillRewardFacts::GrantKillContent(Player& player, const OrvanEngine::Vector3& position)
+{
+    const TableRef& table = Core::ServiceRegistry::get_AreaLayouts().RunTable;
+    if (!table)
+        return;
+    const std::shared_ptr<Reward> reward = LootOps::DropAt(table, &player, std::nullopt, 0, position.x, position.y, position.z);
+    Log("Kill rewards: the kill table drops a reward of kind " + std::to_string(reward ? reward->type : 0) + " at " + ToText(position.x) + ", " +
+        ToText(position.y) + ", " + ToText(position.z));
+}
+
+double PlayerKillRewardFacts::GetPayment(Player&, int32_t key, int32_t floorNumber)
+{
+    const double amount = Core::ServiceRegistry::get_Balance().GetSeriesAmountTimes(key, floorNumber);
+    Character* hero = FloorFight::ActiveHero();
+    return hero ? CharacterStatFormula::ComputeGain(*hero, 0, false, amount).total : amount;
+}
+
+void PlayerKillRewardFacts::SetLastVisit(Player& player, int64_t seconds)
+{
+    KillRecordFields::LastVisit(player) = seconds;
+    Log("Kill rewards: the visit is stamped at " + std::to_string(seconds));
+}
+
+void PlayerKillRewardFacts::CatchUp(Player& player)
+{
+    if (KillRecordFields::CatchUpHoldA(player) || KillRecordFields::CatchUpHoldB(player) || !KillRecordFields::CatchUpPending(player))
+        return;
+    const DungeonLevelRegistry& levels = Deref(ServiceRegistry::get_DungeonLevels());
+    CharacterPrototypeRegistry& prototypes = Deref(ServiceRegistry::get_CharacterPrototypes());
+    IFloorClearFacts& clears = Deref(IFloorClearFacts::Current().get());
+    // A stored level beyond the table catches up the levels there are.
+    const int64_t end = std::min<int64_t>(KillRecordFields::CatchUpLevel(player), static_cast<int64_t>(levels.get_Floors().size()) + 1);
+    int32_t caught = 0;
+    for (int32_t level = 1; level < end; ++level)
+    {
+        const FloorDefinition& definition = Deref(levels.get_Floors()[static_cast<size_t>(level - 1)].get());
+        if (!definition.HasEntries())
+            continue;
+        // An unregistered prototype ends the catch-up here and leaves it pending.
+        const std::string key = definition.GetBossKey(player, level);
+        Deref(prototypes.ContainsKey(key) ? prototypes.Get(key).get() : nullptr);
+        FloorClearResult result;
+        clears.GrantExtras(player, level, false, result);
+        ++caught;
+    }
+    KillRecordFields::CatchUpPending(player) = false;
+    Log("Kill rewards: the extras of " + std::to_string(caught) + (caught == 1 ? " level" : " levels") + " below level " +
+        std::to_string(KillRecordFields::CatchUpLevel(player)) + " are caught up");
+}
+
 int64_t PlayerKillRewardFacts::Now() { return App::ServiceRegistry::Clock().GetUnixTime(); }
 
 int64_t PlayerKillRewardFacts::GetLastDailyCheck(Player& player) { return player.dailyResetTime; }
@@ -116,12 +194,7 @@ double PlayerFloorClearFacts::GetClearExperience(Player& player, int32_t level)
 
 double PlayerFloorClearFacts::GetExperienceBonus(FloorState& floor, Character& hero, int32_t category)
 {
-    const CharacterPrototype& prototype = Deref(hero.Prototype.get());
-    const double own = prototype.FloatStats.ContainsKey(StatKind::DamageBonus) ? hero.GetDamageBonus() : 0.0;
-    const double bonus = hero.GetCategoryDamageBonus(category) + own;
-    // A resistance of -1 or less would divide by nothing or turn the sign: the bonus stands.
-    const float* resistance = floor.modifiers.TryGet(kHeroResistanceModifier);
-    return resistance && *resistance > -1 ? (1.0 + bonus) / (1.0 + *resistance) - 1.0 : bonus;
+    return ExperienceFormula::GetFloorFactor(floor, ExperienceFormula::GetHeroBonus(hero, category));
 }
 
 int32_t PlayerFloorClearFacts::TryAddPendingReward(Player& player)
@@ -161,7 +234,6 @@ int32_t PlayerFloorClearFacts::GrantExtras(Player& player, int32_t level, bool s
         LogError("Floor clear extras: the area layouts have no second special table to draw from");
         return added;
     }
-    const OrvanEngine::Vector3 at = Deref(FloorFight::ActiveHero()).GetPosition();
     if (added == 0 || PlayerRules::HasLevelProgress(player))
     {
         if (IsLayoutRewardLevel(level))
@@ -180,6 +252,9 @@ int32_t PlayerFloorClearFacts::GrantExtras(Player& player, int32_t level, bool s
         return added;
     }
     // A new pending reward before any level progress: the layout reward takes the place of the clear's content.
+    // It drops where the hero stands, at the origin before the hero is on a field (a catch-up at the game's start).
+    Character& hero = Deref(FloorFight::ActiveHero());
+    const OrvanEngine::Vector3 at = hero.get_Transform() ? hero.GetPosition() : OrvanEngine::Vector3::get_zero();
     std::shared_ptr<Reward> reward =
         LootOps::DropAt(table, &player, EnumText(kLayoutRewardKind), kContentIndex, at.x, at.y, at.z);
     Reward& r = Deref(reward.get());

@@ -19,6 +19,31 @@ namespace Game
 {
 class IGameEvents;
 
+// How far a hero's damage bonus raises the experience a floor pays: the bonus
+// lowered as the floor's resistance to the active hero's hits (modifier 16)
+// lowers what they deal, (1 + bonus) / (1 + resistance) - 1.
+struct ExperienceFormula
+{
+    static constexpr int32_t kHeroResistanceModifier = 16;
+    static double GetFloorFactor(const FloorState& floor, double bonus);
+    // The hero's damage bonus against the category and its own (a prototype
+    // without a damage bonus has none).
+    static double GetHeroBonus(Character& hero, int32_t category);
+};
+
+// The player record's fields the kill module keeps, which the record stores
+// under its unnamed members: the server time of the last visit (long 11), the
+// two holds of the catch-up of earlier levels (bools 56 and 57), the level it
+// catches up to (int 87) and whether it is pending (bool 90).
+struct KillRecordFields
+{
+    static int64_t& LastVisit(Player& player);
+    static bool& CatchUpHoldA(Player& player);
+    static bool& CatchUpHoldB(Player& player);
+    static int32_t& CatchUpLevel(Player& player);
+    static bool& CatchUpPending(Player& player);
+};
+
 class PlayerFloorStateFacts final : public IFloorStateFacts
 {
 public:
@@ -71,8 +96,10 @@ public:
     // The balance's exponential value of the floor number.
     double GetKillExperience(int32_t floorNumber) override;
 
-    double GetFloorFactor(Player& player, Character& hero, int32_t prototypeNumber) override { return m_Fallback->GetFloorFactor(player, hero, prototypeNumber); }
-    void GrantKillContent(Player& player, const OrvanEngine::Vector3& position) override { m_Fallback->GrantKillContent(player, position); }
+    // The experience formula on the floor in play for the hero's bonus against the category.
+    double GetFloorFactor(Player& player, Character& hero, int32_t prototypeNumber) override;
+    // A drop of the area layouts' kill table at the position; a configuration without one drops nothing.
+    void GrantKillContent(Player& player, const OrvanEngine::Vector3& position) override;
     void GrantFloorClear(FloorState& floor, int32_t prototypeNumber) override { m_Fallback->GrantFloorClear(floor, prototypeNumber); }
     // The hero's buff of group 1 (the frenzy boost) drops coins where its attacks land:
     // up to its effective value of them, each a share of the floor's kill coins.
@@ -81,14 +108,18 @@ public:
     int32_t GetDropBuffValue(Character& hero) override;
     double GetDropAmount(int32_t floorNumber) override;
     void DropCoins(int32_t count, double amount, const OrvanEngine::Vector3& position) override;
-    double GetPayment(Player& player, int32_t key, int32_t floorNumber) override { return m_Fallback->GetPayment(player, key, floorNumber); }
+    // The balance's series amount for that many at once on the floor, as the active hero gains it.
+    double GetPayment(Player& player, int32_t key, int32_t floorNumber) override;
     // The server clock; the day's start the player record keeps from its last daily
     // reset, and that reset (a new day for the daily counter).
     int64_t Now() override;
     int64_t GetLastDailyCheck(Player& player) override;
     void DailyReset(Player& player) override;
-    void SetLastVisit(Player& player, int64_t seconds) override { m_Fallback->SetLastVisit(player, seconds); }
-    void CatchUp(Player& player) override { m_Fallback->CatchUp(player); }
+    void SetLastVisit(Player& player, int64_t seconds) override;
+    // With both holds clear and the catch-up pending: the extras of every level
+    // below the record's catch-up level (at most the numbered floors) that has
+    // entries, each level's prototype looked up first; then nothing is pending.
+    void CatchUp(Player& player) override;
     const std::shared_ptr<IKillRewardFacts>& get_Fallback() const { return m_Fallback; }
 
 private:
@@ -112,7 +143,7 @@ public:
     // The hero's damage bonus against the category and its own (a prototype without a
     // damage bonus has none), lowered as the floor's resistance to the active hero's
     // hits (modifier 16) lowers what they deal: (1 + bonus) / (1 + resistance) - 1.
-    static constexpr int32_t kHeroResistanceModifier = 16;
+    static constexpr int32_t kHeroResistanceModifier = ExperienceFormula::kHeroResistanceModifier;
     double GetExperienceBonus(FloorState& floor, Character& hero, int32_t category) override;
 
     // Unless skipped: a new pending reward from the first pending floor on while none

@@ -258,12 +258,13 @@ std::vector<std::string> LootOps::CheckDropTables(const AreaLayouts& layouts, co
                                                   const CharacterPrototypeRegistry* prototypes)
 {
     std::vector<std::string> problems;
-    // The content the console words drop, every kind a layout set draws and those a floor clear drops.
+    // The content the console words drop, every kind a layout set draws and those a floor clear and a kill drop.
     std::vector<int32_t> kinds{static_cast<int32_t>(ContentKind::Energy), static_cast<int32_t>(ContentKind::Ticket)};
     const std::pair<std::string, TableRef> sets[] = {{"layout set 1", layouts.GetIndexedTable(1)},
                                                      {"layout set 2", layouts.GetIndexedTable(2)},
                                                      {"layout set 3", layouts.GetIndexedTable(3)},
-                                                     {"the first special table", layouts.SpecialTable1}};
+                                                     {"the first special table", layouts.SpecialTable1},
+                                                     {"the kill table", layouts.RunTable}};
     for (const auto& [name, table] : sets)
         if (table)
             for (const WeightedTable::Entry& e : table->Entries)
