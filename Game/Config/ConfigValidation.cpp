@@ -146,7 +146,15 @@ std::vector<std::string> ConfigValidation::CheckGameData(const GameConfig& confi
             for (const WeightedTable::Entry& e : (*table)->Entries)
                 if (!config.Balance.ItemFactorByName || !config.Balance.ItemFactorByName->ContainsKey(e.Name))
                     problems.push_back("balance: the item " + e.Name + " has no ItemFactorByName entry");
-    // A chest the layouts draw is opened by its content definition, which must hold something.
+    // A chest is opened by its amount in the balance's chest table, which must hold something.
+    const auto checkChestAmount = [&](const std::string& name, const ContentDefinition& chest) {
+        const std::optional<double> amount = RewardBuilder::GetChestAmount(config.Balance, chest);
+        if (!amount)
+            problems.push_back("balance: the chest " + name + " has no amount in Setting131");
+        else if (!(*amount >= 1))
+            problems.push_back("balance: the chest " + name + " holds nothing (amount " + ToText(*amount) + ")");
+    };
+    // A chest the layouts draw is opened by its content definition.
     if (const TableRef* chests = layouts.TablesByKind ? layouts.TablesByKind->TryGet(ContentKind::Chest) : nullptr; chests && *chests)
         for (const WeightedTable::Entry& e : (*chests)->Entries)
         {
@@ -161,11 +169,17 @@ std::vector<std::string> ConfigValidation::CheckGameData(const GameConfig& confi
                 problems.push_back("layouts: the chest " + e.Name + " names a content definition of type " + std::to_string(chest->Type));
                 continue;
             }
-            const std::optional<double> amount = RewardBuilder::GetChestAmount(config.Balance, *chest);
-            if (!amount)
-                problems.push_back("balance: the chest " + e.Name + " has no amount in Setting131");
-            else if (!(*amount >= 1))
-                problems.push_back("balance: the chest " + e.Name + " holds nothing (amount " + ToText(*amount) + ")");
+            checkChestAmount(e.Name, *chest);
+        }
+    // A floor clear's extra reward is the content definition the second special table names.
+    if (layouts.SpecialTable2)
+        for (const WeightedTable::Entry& e : layouts.SpecialTable2->Entries)
+        {
+            const ContentDefinition* extra = RewardBuilder::FindDefinition(e.Name);
+            if (!extra)
+                problems.push_back("layouts: the extra reward " + e.Name + " names no content definition");
+            else if (extra->Type == RewardBuilder::kChestType)
+                checkChestAmount(e.Name, *extra);
         }
     for (int32_t k : {2, 1, 14, 11, 10, 13})
         if (!skills.ContainsKey(static_cast<SkillKind>(k)))

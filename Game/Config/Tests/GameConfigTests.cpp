@@ -216,4 +216,43 @@ TEST(GameDataCheck, EveryChestOfTheLayoutsNamesAChestDefinitionWithAnAmount)
             << "the other checks still run";
     }
 }
+
+// A floor clear's extras add the content definition the second special table
+// draws: an unknown name would grant nothing, and a chest among them is opened
+// by its amount.
+TEST(GameDataCheck, EveryExtraRewardOfTheSecondSpecialTableNamesAContentDefinitionAndAChestItsAmount)
+{
+    const auto problems = [](const std::string& extra, const std::string& amounts) {
+        const GameConfig config = JsonHelper::Deserialize<GameConfig>(
+            R"({"Version":1,"Balance":{"Setting131":{)" + amounts + R"(}},"AreaLayouts":{"SpecialTable2":{"Entries":[{"Name":")" + extra +
+                R"(","Weight":1}]}}})",
+            true);
+        std::vector<std::string> found;
+        for (const std::string& p : ConfigValidation::CheckGameData(config, KindCatalog(KindCatalog::Empty{}), SkillTable(TextTable::FromText("", "Config/Skills"))))
+            if (p.find(" " + extra + " ") != std::string::npos)
+                found.push_back(p);
+        return found;
+    };
+    struct ExtraRewardCase
+    {
+        const char* extra;
+        const char* amounts;
+        const char* problem;   // empty: none
+    };
+    const ExtraRewardCase cases[] = {
+        {"coins.small", "", ""},
+        {"chest.silver", R"("chest.silver":2)", ""},
+        {"chest.iron", R"("chest.iron":2)", "layouts: the extra reward chest.iron names no content definition"},
+        {"chest.silver", R"("chest.wood":2)", "balance: the chest chest.silver has no amount in Setting131"},
+        {"chest.silver", R"("chest.silver":0.5)", "balance: the chest chest.silver holds nothing (amount 0)"},
+    };
+    for (const ExtraRewardCase& c : cases)
+    {
+        const std::vector<std::string> found = problems(c.extra, c.amounts);
+        if (*c.problem == 0)
+            EXPECT_TRUE(found.empty()) << c.extra << " with " << c.amounts << ": " << (found.empty() ? "" : found[0]);
+        else
+            EXPECT_EQ(found, std::vector<std::string>{c.problem}) << c.extra << " with " << c.amounts;
+    }
+}
 } // namespace Game::test
