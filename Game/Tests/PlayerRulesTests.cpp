@@ -7,17 +7,20 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Config/LevelTables.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Operations/SettingsOps.h"
@@ -25,6 +28,7 @@
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
@@ -187,14 +191,49 @@ TEST_F(RecordRules, RecordMaximaAndTheCharacterLimits)
     EXPECT_THROW(PlayerRules::IsUnderCharacterLimit(player, 5), OrvanEngine::ArgumentOutOfRangeException);
 }
 
-TEST_F(RecordRules, TheIntroFeatureOpensByItsFlagOrTheOverride)
+// Each named query answers its own flag (type-3 upgrades share equipping's), the
+// unlock-everything switch opens them all, and only equipping also opens with
+// the record's flag override.
+TEST_F(RecordRules, EachNamedFlagQueryAnswersItsOwnFlag)
 {
-    EXPECT_FALSE(PlayerRules::IsIntroFeatureOpen(player));
-    player.flagOverride = true;
-    EXPECT_TRUE(PlayerRules::IsIntroFeatureOpen(player));
-    player.flagOverride = false;
-    player.flags.push_back(PlayerRules::kIntroFeatureFlag);
-    EXPECT_TRUE(PlayerRules::IsIntroFeatureOpen(player));
+    using Query = bool (*)(const Player&);
+    struct Case
+    {
+        const char* name;
+        Query query;
+        const char* flag;
+    };
+    const Case cases[] = {
+        {"intro feature", &PlayerRules::IsIntroFeatureOpen, PlayerRules::kIntroFeatureFlag},
+        {"item upgrades", &PlayerRules::IsItemUpgradeOpen, PlayerRules::kUpgradeFlag},
+        {"type-2 upgrades", &PlayerRules::IsTypeTwoUpgradeOpen, PlayerRules::kUpgradeTier2Flag},
+        {"type-3 upgrades", &PlayerRules::IsTypeThreeUpgradeOpen, PlayerRules::kEquipFlag},
+        {"equipping", &PlayerRules::IsEquipOpen, PlayerRules::kEquipFlag},
+        {"type-1 items", &PlayerRules::IsTypeOneOpen, PlayerRules::kTypeOneFlag},
+        {"counter action", &PlayerRules::HasCounterActionFlag, PlayerRules::kCounterActionFlag},
+        {"restart intro", &PlayerRules::HasRestartIntroFlag, PlayerRules::kRestartIntroFlag},
+        {"special button", &PlayerRules::IsNamedFlagSet, PlayerRules::kSpecialButtonFlag},
+        {"finished intro", &PlayerRules::HasFinishedIntro, PlayerRules::kIntroFinishedFlag},
+        {"HUD", &PlayerRules::HasHudFlag, PlayerRules::kHudFlag},
+    };
+    for (const Case& c : cases)
+    {
+        Player p;
+        EXPECT_FALSE(c.query(p)) << c.name;
+        p.flagOverride = true;
+        EXPECT_EQ(c.query(p), c.query == &PlayerRules::IsEquipOpen) << c.name << ": only equipping takes the override";
+        p.flagOverride = false;
+        for (const Case& other : cases)
+            if (std::string_view(other.flag) != c.flag)
+                p.flags.push_back(other.flag);
+        EXPECT_FALSE(c.query(p)) << c.name << ": every other flag set";
+        p.flags = {c.flag};
+        EXPECT_TRUE(c.query(p)) << c.name;
+        p.flags.clear();
+        Player::UnlockEverything() = true;
+        EXPECT_TRUE(c.query(p)) << c.name << ": the unlock-everything switch";
+        Player::UnlockEverything() = false;
+    }
 }
 
 TEST_F(RecordRules, CountersTimersAndBaseAmounts)
@@ -229,6 +268,24 @@ TEST_F(RecordRules, CountersTimersAndBaseAmounts)
     EXPECT_FLOAT_EQ(PlayerRules::GetTimerRemaining(player, "Chest"), 40);
     clock->now = 5000;
     EXPECT_FLOAT_EQ(PlayerRules::GetTimerRemaining(player, "Chest"), 0);
+}
+
+// The balance the game takes at a floor's entry gives the floor rules the level
+// tables' span and the first floor a clear pays a pending reward on: floors were
+// never open before.
+TEST_F(RecordRules, TheTakenBalanceOpensTheFloorsUpToTheLevelSpan)
+{
+    TakeProgressRules(config->Balance);
+    const ProgressBalance& balance = ProgressBalance::Current();
+    EXPECT_EQ(balance.highestFloorNumber, LevelTables::LevelSpan);
+    EXPECT_EQ(balance.boundaryFloorNumber, PlayerFloorClearFacts::kPendingFirstFloor);
+    EXPECT_FALSE(PlayerRules::IsFloorOpen(player, 1, 0, false)) << "no pending reward to claim";
+    player.rewards = {std::make_shared<Reward>()};
+    player.rewards[0]->type = Reward::kPendingType;
+    EXPECT_TRUE(PlayerRules::IsFloorOpen(player, 1, 0, false));
+    EXPECT_TRUE(PlayerRules::IsFloorOpen(player, LevelTables::LevelSpan, 0, false));
+    EXPECT_FALSE(PlayerRules::IsFloorOpen(player, LevelTables::LevelSpan + 1, 0, false));
+    EXPECT_EQ(PlayerRules::FindOpenFloor(player, 1, 200, 0, false), LevelTables::LevelSpan);
 }
 
 TEST_F(RecordRules, OpenFloorsAndTheLevelRecordGate)
@@ -412,6 +469,19 @@ TEST_F(RecordRules, ItemUpgradeCostsAndEarlyCostLevels)
     }
     EXPECT_FALSE(PlayerRules::CanUpgradeItem(player, nullptr, 1000));
     EXPECT_FALSE(PlayerRules::CanUpgradeItem(player, &charm, 1000)) << "not equipped by the active hero";
+    // Equipped: the general upgrade flag, and for a type-3 item equipping's flag too.
+    auto worn = std::make_shared<ItemStack>(charm);
+    auto slot = std::make_shared<EquipmentSlot>(EquipmentSlotKind::Charm);
+    slot->Stack = worn;
+    player.characters[0]->get_EquipmentList().push_back(slot);
+    EXPECT_FALSE(PlayerRules::CanUpgradeItem(player, worn.get(), 1000)) << "no flag";
+    player.flags = {PlayerRules::kUpgradeFlag};
+    EXPECT_FALSE(PlayerRules::CanUpgradeItem(player, worn.get(), 1000)) << "a type-3 item needs equipping's flag";
+    player.flags.push_back(PlayerRules::kEquipFlag);
+    EXPECT_TRUE(PlayerRules::CanUpgradeItem(player, worn.get(), 1000));
+    EXPECT_FALSE(PlayerRules::CanUpgradeItem(player, worn.get(), 1)) << "below the cost";
+    player.flags = {PlayerRules::kEquipFlag};
+    EXPECT_FALSE(PlayerRules::CanUpgradeItem(player, worn.get(), 1000)) << "without the general flag";
     ItemStack material;
     material.get_Item()->Type = ItemType::Material;
     EXPECT_TRUE(PlayerRules::CanFuseItem(&material));

@@ -4,10 +4,12 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/Config/LevelTables.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Gameplay/Operations/DealOps.h"
+#include "Game/Gameplay/Floors/PlayerFloorFacts.h"
 #include "Game/Gameplay/Operations/SlotOps.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/DealList.h"
@@ -93,6 +95,10 @@ void TakeProgressRules(const BalanceConfig& balance)
     rules.floorPasses = balance.ProgressFloorPasses;
     rules.rewardMultiplier = balance.ProgressRewardMultiplier;
     rules.itemAmountPerFloor = balance.ProgressItemAmountPerFloor;
+    // The floors the level tables span, and the floor from which a floor clear
+    // brings a pending reward: beyond it a floor needs one to be claimable.
+    rules.highestFloorNumber = LevelTables::LevelSpan;
+    rules.boundaryFloorNumber = PlayerFloorClearFacts::kPendingFirstFloor;
     // A use of the walk is a defeat on the floor: it pays what a kill there pays, by the balance in force.
     rules.useReward = [](int32_t floorNumber) { return Core::ServiceRegistry::get_Balance().GetLinearAmount(floorNumber, true); };
 }

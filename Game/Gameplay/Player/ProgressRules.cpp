@@ -176,11 +176,11 @@ bool PlayerRules::CanUpgradeItem(Player& player, const ItemStack* item, double m
     if (money < cost)
         return false;
     const int32_t type = RulesItemType(*item);
-    if (type == 2 && !player.HasFlag(kUpgradeTier2Flag))
+    if (type == 2 && !IsTypeTwoUpgradeOpen(player))
         return false;
-    if (type == 3 && !player.HasFlag(kUpgradeTier3Flag))
+    if (type == 3 && !IsTypeThreeUpgradeOpen(player))
         return false;
-    return player.HasFlag(kUpgradeFlag);
+    return IsItemUpgradeOpen(player);
 }
 
 int32_t PlayerRules::CountAffordableUpgrades(Player& player, int32_t itemType, int32_t costLevel, int32_t level, double money)
@@ -287,7 +287,17 @@ bool PlayerRules::UnlockProgressId(Player& player, const std::string& idName)
     return false;
 }
 
-bool PlayerRules::IsIntroFeatureOpen(const Player& player) { return player.flagOverride || player.HasFlag(kIntroFeatureFlag); }
+bool PlayerRules::IsIntroFeatureOpen(const Player& player) { return player.HasFlag(kIntroFeatureFlag); }
+bool PlayerRules::IsItemUpgradeOpen(const Player& player) { return player.HasFlag(kUpgradeFlag); }
+bool PlayerRules::IsTypeTwoUpgradeOpen(const Player& player) { return player.HasFlag(kUpgradeTier2Flag); }
+bool PlayerRules::IsTypeThreeUpgradeOpen(const Player& player) { return player.HasFlag(kEquipFlag); }
+bool PlayerRules::IsEquipOpen(const Player& player) { return player.flagOverride || player.HasFlag(kEquipFlag); }
+bool PlayerRules::IsTypeOneOpen(const Player& player) { return player.HasFlag(kTypeOneFlag); }
+bool PlayerRules::HasCounterActionFlag(const Player& player) { return player.HasFlag(kCounterActionFlag); }
+bool PlayerRules::HasRestartIntroFlag(const Player& player) { return player.HasFlag(kRestartIntroFlag); }
+bool PlayerRules::IsNamedFlagSet(const Player& player) { return player.HasFlag(kSpecialButtonFlag); }
+bool PlayerRules::HasFinishedIntro(const Player& player) { return player.HasFlag(kIntroFinishedFlag); }
+bool PlayerRules::HasHudFlag(const Player& player) { return player.HasFlag(kHudFlag); }
 
 bool PlayerRules::IsProgressIdAvailable(const std::string& idName)
 {

@@ -193,17 +193,39 @@ struct PlayerRules
     static double GetUpgradeCost(Player& player, int32_t itemType, int32_t costLevel, int32_t fromLevel, double levels);
     static bool CanFuseItem(const ItemStack* item);
     static bool IsItemBlocked(const ItemStack*) { return false; }
-    // The flags item upgrades need: every item, and items of types 2 and 3.
-    static constexpr const char* kUpgradeFlag = "ItemUpgrades";
-    static constexpr const char* kUpgradeTier2Flag = "ItemUpgradesTier2";
-    static constexpr const char* kUpgradeTier3Flag = "ItemUpgradesTier3";
+
+    // ---- Named flags: each the record's flag of a fixed key -----------------------
+    // Item upgrades (every item), upgrades of type-2 items, and equipping, which
+    // upgrades of type-3 items share. Equipping also opens with the record's
+    // flag override.
+    static constexpr const char* kUpgradeFlag = "feature.upgrades";
+    static constexpr const char* kUpgradeTier2Flag = "feature.upgrades.type2";
+    static constexpr const char* kEquipFlag = "feature.inventory";
+    static bool IsItemUpgradeOpen(const Player& player);
+    static bool IsTypeTwoUpgradeOpen(const Player& player);
+    static bool IsTypeThreeUpgradeOpen(const Player& player);
+    static bool IsEquipOpen(const Player& player);
+    // The item tab of type 1, the counter action, the restart feature, the HUD's
+    // special button, the finished intro and the HUD itself.
+    static constexpr const char* kTypeOneFlag = "feature.items.type1";
+    static constexpr const char* kCounterActionFlag = "feature.counters";
+    static constexpr const char* kRestartIntroFlag = "feature.restart";
+    static constexpr const char* kSpecialButtonFlag = "feature.special";
+    static constexpr const char* kIntroFinishedFlag = "tutorial.completed";
+    static constexpr const char* kHudFlag = "feature.hud";
+    static bool IsTypeOneOpen(const Player& player);
+    static bool HasCounterActionFlag(const Player& player);
+    static bool HasRestartIntroFlag(const Player& player);
+    static bool IsNamedFlagSet(const Player& player);
+    static bool HasFinishedIntro(const Player& player);
+    static bool HasHudFlag(const Player& player);
 
     // ---- Level and experience -----------------------------------------------------
     static bool CanLevelUp(Player& player);
     static float GetLevelProgress(Player& player);
     static bool IsAtLevelCap(const Player& player);
     static bool IsBelowLevelCap(const Player& player) { return !IsAtLevelCap(player); }
-    // The intro feature's flag, or the record's flag override.
+    // The intro feature's named flag.
     static constexpr const char* kIntroFeatureFlag = "IntroFeature";
     static bool IsIntroFeatureOpen(const Player& player);
     static bool IsPastIntro(const Player& player);
