@@ -42,6 +42,8 @@ expect 1 "Perk triggers: pulse radius 3.5, 0 classification entries"
 # The scene's waypoints: its three spawn points are the markers assigned to the nearest of two.
 expect 1 "Floor scene Floor1: 3 markers assigned to 2 waypoints"
 expect 1 "Console: phase Fight"
+# The app services' event sink takes every hit (16) of the fight beside the fight's own log.
+expect 1 "App services: the event sink listens to the gameplay hub"
 groups=$(count 1 "Floor spawner: group ")
 spawned=$(count 1 "Floor spawner: events 9 and 10, ")
 heroHits=$(count 1 "Fight: event 16, Hero 0 hits Unit")

@@ -43,7 +43,13 @@ int64_t ServerClock::GetDeviceUnixTime() const
 void OnlineController::ReportTiming(const std::shared_ptr<Core::IStartupPlayer>&, const std::string& label, int64_t milliseconds)
 {
     ReportedLabels.push_back(label);
-    Log("Online: " + label + " took " + std::to_string(milliseconds) + " ms");
+    EventEntry entry;
+    entry.kind = kTimingEntryKind;
+    entry.set_Name(label);
+    entry.parameters.Add(kTimingParameter, std::to_string(milliseconds));
+    TimingReport.entries = std::vector<EventEntry>{std::move(entry)};
+    const EventEntry& sent = TimingReport.entries.front();
+    Log("Online: " + sent.get_Name() + " took " + sent.parameters.Get(kTimingParameter) + " ms");
 }
 
 OrvanEngine::Ref<ServicesBootstrap> ServiceRegistry::get_Bootstrap() { return Entries().bootstrap.Lock(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/Base/Delegate.h"
+#include "Game/Utilities/EventEntries.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game::Core
@@ -92,10 +93,15 @@ public:
 class OnlineController
 {
 public:
+    static constexpr int32_t kTimingEntryKind = 1;
+    static constexpr const char* kTimingParameter = "milliseconds";
+    // A timing report goes out as a batch of one entry: the label, and its time as text.
     void ReportTiming(const std::shared_ptr<Core::IStartupPlayer>& player, const std::string& label, int64_t milliseconds);
     void ResumeAfterLaunch() { ++ResumeCalls; }
     int32_t ResumeCalls = 0;
     std::vector<std::string> ReportedLabels;
+    // The last report's batch.
+    EventEntryBatch TimingReport;
 };
 
 struct ServiceRegistry

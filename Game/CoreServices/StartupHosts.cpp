@@ -2,6 +2,9 @@
 
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Utilities/SmallComponents.h"
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/GameConfig.h"
@@ -19,6 +22,22 @@ namespace Game::App
 {
 namespace
 {
+// Takes the sink off the hub when the game side restarts.
+class EventSinkListening final : public Core::IRegistration
+{
+public:
+    explicit EventSinkListening(OrvanEngine::Ref<EventSinkService> sink) : m_Sink(std::move(sink)) {}
+    void Dispose() override
+    {
+        if (m_Sink && Game::ServiceRegistry::get_Events())
+            static_cast<IEventSinkService&>(*m_Sink).Unsubscribe();
+        m_Sink = nullptr;
+    }
+
+private:
+    OrvanEngine::Ref<EventSinkService> m_Sink;
+};
+
 // What the gameplay reads of the app services: their clock and the current configuration.
 class AppServicesSeam final : public IAppServices
 {
@@ -50,8 +69,23 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
     ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
     // The stored copy, or the built-in one when that is newer; nothing when one is current.
     ConfigProvider::Current().LoadStartupConfig();
-    co_return;
+    if (!m_EventSink)
+    {
+        const OrvanEngine::Ref<EventSinkService> sink = GameObjectUtil::CreatePersistentChild<EventSinkService>(get_CachedTransform());
+        m_EventSink = sink;
+        // Reached through its interface, as its users do; its set-up ends in one step.
+        for (OrvanEngine::Enumerator step = static_cast<IEventSinkService&>(*sink).Initialize(); Deref(step).MoveNext();)
+            co_yield step->get_Current();
+    }
+    const OrvanEngine::Ref<EventSinkService> sink = get_EventSink();
+    if (!sink || !Game::ServiceRegistry::get_Events())
+        co_return;
+    static_cast<IEventSinkService&>(*sink).Subscribe();
+    Registrations.push_back(std::make_shared<EventSinkListening>(sink));
+    Log("App services: the event sink listens to the gameplay hub");
 }
+
+OrvanEngine::Ref<EventSinkService> ServicesBootstrap::get_EventSink() const { return m_EventSink.As<EventSinkService>(); }
 
 OrvanEngine::Enumerator ServicesBootstrap::PostStartRoutine(std::shared_ptr<Core::IStartupPlayer>)
 {

@@ -27,20 +27,29 @@ public:
 };
 } // namespace Game
 
+namespace Game
+{
+class EventSinkService;
+}
+
 namespace Game::App
 {
 // Makes the app services (published to the gameplay: their clock and whether a
 // configuration is current) and the current configuration; its post-start routine
 // watches the start-up and, the frame after it ended, raises event 10, which
-// completes the launch.
+// completes the launch. An event sink under it listens to the gameplay hub from
+// each set-up until the next restart's teardown.
 class ServicesBootstrap : public Core::CoroutineHost
 {
 public:
     OrvanEngine::Enumerator SetupRoutine(bool firstStart) override;
     OrvanEngine::Enumerator PostStartRoutine(std::shared_ptr<Core::IStartupPlayer> player);
+    OrvanEngine::Ref<EventSinkService> get_EventSink() const;
 
 private:
     OrvanEngine::Enumerator RaiseLaunchReady();
+    // The sink is a coroutine host of its own.
+    OrvanEngine::Ref<Core::CoroutineHost> m_EventSink;
 };
 } // namespace Game::App
 

@@ -38,6 +38,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Utilities/SmallComponents.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
@@ -364,7 +365,18 @@ void CheckStartup(GameStartup& t, bool live)
         EXPECT_EQ(operations->installations, 1);
         EXPECT_EQ(operations->scalings, 1);
         EXPECT_EQ(App::ServiceRegistry::Online()->ReportedLabels, std::vector<std::string>{"startup"});
+        const EventEntryBatch& report = App::ServiceRegistry::Online()->TimingReport;
+        ASSERT_EQ(report.entries.size(), 1u);
+        EXPECT_EQ(report.entries[0].kind, App::OnlineController::kTimingEntryKind);
+        EXPECT_EQ(report.entries[0].get_Name(), "startup");
+        ASSERT_EQ(report.entries[0].parameters.Count(), 1);
+        EXPECT_EQ(report.entries[0].parameters.EntryAt(0).first, App::OnlineController::kTimingParameter);
         EXPECT_EQ(App::ServiceRegistry::Online()->ResumeCalls, 1);
+        // The services' event sink is set up and listens until the next restart.
+        const Ref<App::ServicesBootstrap> services = app->CreatedHosts[live ? 1 : 2].As<App::ServicesBootstrap>();
+        ASSERT_TRUE(services && services->get_EventSink());
+        EXPECT_TRUE(services->get_EventSink()->get_Relay());
+        EXPECT_EQ(services->Registrations.size(), 1u);
         EXPECT_TRUE(Core::ServiceRegistry::get_NotificationSetup());
         EXPECT_EQ(CoreTestDevice::Get().sleepTimeout, -2) << "the system's sleep once launched";
         // The registry as the start left it.

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Game/Base/OrderedDict.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Utilities/EventEntries.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Bounds.h"
@@ -73,22 +73,6 @@ public:
     OrvanEngine::Vector3 lastPosition{0.0f, 0.0f, 0.0f};
     void Start();
     void Update();
-};
-
-// An event's named texts.
-class EventParameters : public OrderedDict<std::string, std::string>
-{
-public:
-    EventParameters() = default;
-};
-
-struct EventEntry
-{
-    int32_t kind = 0;
-    EventParameters parameters;
-    std::string name;
-    const std::string& get_Name() const { return name; }
-    void set_Name(const std::string& value) { name = value; }
 };
 
 // The operations the event sink is reached through.
@@ -208,13 +192,5 @@ class CellMarker : public SceneMarker<0>
 };
 class ObjectMarker : public SceneMarker<1>
 {
-};
-
-struct EventEntryBatch
-{
-    // Set by nothing here.
-    std::shared_ptr<void> first;
-    std::shared_ptr<void> second;
-    std::vector<EventEntry> entries;
 };
 } // namespace Game
