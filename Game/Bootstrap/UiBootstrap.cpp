@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Bootstrap/UiModePorts.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -20,6 +21,12 @@ Enumerator UiBootstrap::SetupRoutine(bool)
         ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
     if (!ServiceRegistry::get_Input())
         ServiceRegistry::set_Input(std::make_shared<InputController>());
+    if (!ServiceRegistry::get_RatingPrompt())
+    {
+        auto prompt = std::make_shared<RatingPrompt>();
+        prompt->Initialize();
+        ServiceRegistry::set_RatingPrompt(std::move(prompt));
+    }
     // The survival mode's screens, toasts and feature panel, before the mode is built on GameReady.
     UiModePorts::Publish(ModePorts::Current());
     // The screens need texts: a localiser that has loaded nothing yet loads the device's language.

@@ -1,5 +1,6 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 
+#include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Events/UiEvents.h"
 
 namespace Game::Ui
@@ -22,6 +23,11 @@ std::shared_ptr<InputController>& Input()
     static auto* input = new std::shared_ptr<InputController>();
     return *input;
 }
+std::shared_ptr<RatingPrompt>& Rating()
+{
+    static auto* prompt = new std::shared_ptr<RatingPrompt>();
+    return *prompt;
+}
 } // namespace
 
 void InputController::SetInputOverride(int32_t slot, int32_t value)
@@ -39,6 +45,8 @@ int32_t InputController::GetInputOverride(int32_t slot) const { return slot >= 0
 
 InputController* ServiceRegistry::get_Input() { return Input().get(); }
 void ServiceRegistry::set_Input(std::shared_ptr<InputController> input) { Input() = std::move(input); }
+RatingPrompt* ServiceRegistry::get_RatingPrompt() { return Rating().get(); }
+void ServiceRegistry::set_RatingPrompt(std::shared_ptr<RatingPrompt> prompt) { Rating() = std::move(prompt); }
 
 ISpriteCache* ServiceRegistry::get_SpriteCache() { return Sprites().get(); }
 void ServiceRegistry::set_SpriteCache(std::shared_ptr<ISpriteCache> cache) { Sprites() = std::move(cache); }

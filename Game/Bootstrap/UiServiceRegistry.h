@@ -12,6 +12,8 @@ class IUiEvents;
 
 namespace Game::Ui
 {
+class RatingPrompt;
+
 // The sprite sheets loaded for the screens, by sheet name.
 class ISpriteCache
 {
@@ -48,5 +50,8 @@ struct ServiceRegistry
     // Made by the menu-side bootstrap's set-up; null before.
     static InputController* get_Input();
     static void set_Input(std::shared_ptr<InputController> input);
+    // Made and initialised by the menu-side bootstrap's first set-up; null before.
+    static RatingPrompt* get_RatingPrompt();
+    static void set_RatingPrompt(std::shared_ptr<RatingPrompt> prompt);
 };
 } // namespace Game::Ui

@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Operations/OperationCommands.h"
 
 #include "Game/Gameplay/Ai/FightCommands.h"
+#include "Game/Bootstrap/RatingPrompt.h"
 
 #include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
@@ -42,5 +43,6 @@ void OperationCommands::RegisterAll()
     FightCommands::RegisterAll();
     ModeCommands::RegisterAll();
     CollectionCatalogue::RegisterConsoleWord();
+    Ui::RatingPrompt::RegisterConsoleWord();
 }
 } // namespace Game

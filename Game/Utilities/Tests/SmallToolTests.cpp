@@ -21,6 +21,7 @@
 
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Debug/DebugTools.h"
+#include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Utilities/SmallComponents.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
@@ -343,6 +344,12 @@ TEST(HomeScreenCalls, ReachTheNativeFunctionsWhenTheBuildHasThem)
     StoreReview::Request();
     EXPECT_FALSE(StoreReview::IsSupported());
     EXPECT_EQ(g_Badge, -1);
+    // Without the system's request the rating prompt shows nothing for any reason.
+    Ui::RatingPrompt without;
+    without.Initialize();
+    EXPECT_FALSE(without.IsNative());
+    EXPECT_FALSE(without.TryShow(Ui::RatingPrompt::kReasonReward));
+    EXPECT_EQ(without.get_Reason(), -1);
 
     OrvanEngine::RegisterInternalCall(AppIconBadge::kSetNumberCall, &RecordBadge);
     OrvanEngine::RegisterInternalCall(StoreReview::kRequestCall, &RecordReviewRequest);
@@ -357,6 +364,23 @@ TEST(HomeScreenCalls, ReachTheNativeFunctionsWhenTheBuildHasThem)
     EXPECT_EQ(g_ReviewRequests, 2);
     EXPECT_TRUE(StoreReview::IsSupported());
     EXPECT_TRUE(review.IsPromptSupported());
+
+    // With it, every ask reaches the system, whatever the reason; the native pair
+    // reports no result, so the reason stays until the next ask or a real result.
+    Ui::RatingPrompt prompt;
+    prompt.Initialize();
+    EXPECT_TRUE(prompt.IsNative());
+    for (int32_t reason : {Ui::RatingPrompt::kReasonHud, 7, Ui::RatingPrompt::kReasonOffer})
+        EXPECT_TRUE(prompt.TryShow(reason)) << reason;
+    EXPECT_EQ(g_ReviewRequests, 5);
+    EXPECT_EQ(prompt.get_Reason(), Ui::RatingPrompt::kReasonOffer);
+    prompt.OnResult(3);
+    EXPECT_EQ(prompt.get_Reason(), Ui::RatingPrompt::kReasonOffer) << "no result above 2";
+    prompt.OnResult(Ui::RatingPrompt::kResultRate);
+    EXPECT_EQ(prompt.get_Reason(), -1);
+    prompt.Shutdown();
+    EXPECT_FALSE(prompt.TryShow(Ui::RatingPrompt::kReasonHud));
+    EXPECT_EQ(g_ReviewRequests, 5);
 }
 
 TEST_F(SmallToolWorld, ACountScaledValueIsTheBasePlusOneStepACount)
