@@ -76,9 +76,12 @@ void RegisterGameScriptClasses()
         .Field("sinkHandlers", &SmallPartsSample::sinkHandlers)
         .Field("sinkEventsRaised", &SmallPartsSample::sinkEventsRaised)
         .Field("sinkHandlersLeft", &SmallPartsSample::sinkHandlersLeft)
+        .Field("guiPresses", &SmallPartsSample::guiPresses)
+        .Field("guiReleases", &SmallPartsSample::guiReleases)
         .Method("Start", &SmallPartsSample::Start)
         .Method("Update", &SmallPartsSample::Update)
-        .Method("OnDestroy", &SmallPartsSample::OnDestroy);
+        .Method("OnDestroy", &SmallPartsSample::OnDestroy)
+        .Method("OnGUI", &SmallPartsSample::OnGUI);
     img.Class<ScriptApiSample>("Game", "ScriptApiSample")
         .Base<MonoBehaviour>()
         .Field("cubeCentre", &ScriptApiSample::cubeCentre)

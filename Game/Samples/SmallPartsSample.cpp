@@ -5,6 +5,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game
@@ -103,6 +104,26 @@ void SmallPartsSample::OnDestroy()
     if (m_OwnsHub)
         ServiceRegistry::ClearEvents();
     m_OwnsHub = false;
+}
+
+void SmallPartsSample::OnGUI()
+{
+    const OrvanEngine::Ref<OrvanEngine::Event> e = OrvanEngine::Event::get_current();
+    if (!e)
+        return;
+    const OrvanEngine::EventType type = e->get_type();
+    if (type == OrvanEngine::EventType::MouseDown)
+    {
+        ++guiPresses;
+        const OrvanEngine::Vector2 at = e->get_mousePosition();
+        SmallPartsLog("GUI press " + std::to_string(guiPresses) + " at (" + std::to_string(static_cast<int>(at.x)) + ", " +
+                      std::to_string(static_cast<int>(at.y)) + ")");
+    }
+    else if (type == OrvanEngine::EventType::MouseUp)
+    {
+        ++guiReleases;
+        SmallPartsLog("GUI release " + std::to_string(guiReleases));
+    }
 }
 
 void SmallPartsSample::Update()

@@ -4,7 +4,7 @@
 // asset, has a self-destroyer remove its object and initialises an event sink
 // through the service's interface, subscribing it to a gameplay event hub of the
 // sample's own (when none is registered) and raising the three events it listens
-// to. What it saw stays in public fields, so the scene's own checks read it by
+// to; its OnGUI counts the presses and releases the GUI pass hands it. What it saw stays in public fields, so the scene's own checks read it by
 // member path, and each step is logged.
 #include <cstdint>
 #include <string>
@@ -32,10 +32,14 @@ public:
     int32_t sinkHandlers = -1;
     int32_t sinkEventsRaised = 0;
     int32_t sinkHandlersLeft = -1;
+    // Presses and releases the engine's GUI pass handed to OnGUI.
+    int32_t guiPresses = 0;
+    int32_t guiReleases = 0;
 
     void Start();
     void Update();
     void OnDestroy();
+    void OnGUI();
 
     static constexpr const char* kPrefix = "SmallPartsSample: ";
 
