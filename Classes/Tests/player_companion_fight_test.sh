@@ -7,10 +7,6 @@
 # target, so one bite fells three bats or more, which raises event 57 (the floor
 # is numbered, not standard) and pays coins for as many at once. Slow motion eases the time scale to 0.7 and back
 # (events 73 and 71).
-# A companion bound for a flank spot it cannot reach stands there for good (the
-# walk-on step of its think never gives the spot up), so now and then the wolf
-# never bites: the bites and the multi-kill are taken from the first of up to four
-# runs in which the wolf fought; everything else holds in every run.
 #   player_companion_fight_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode).
 set -u
@@ -21,38 +17,32 @@ export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
 expect() { grep -qE -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
-fought=0 attempt=0
-while [ "$fought" -eq 0 ] && [ "$attempt" -lt 4 ]; do
-  attempt=$((attempt + 1))
-  rm -rf "$work/home" && mkdir -p "$work/home"
-  timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 2400 -console "fight" -console "companion wisp" -console "enter 1" \
-    -console "later 30 companion wolf" -console "later 40 phase Fight" -console "later 60 spawn bat_swarm 15" -console "later 90 timescale slow on" \
-    -console "later 400 timescale slow off" > "$work/out" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $attempt: exit status $status"; fail=1; }
-  if grep -qE "Exception|Assertion failed|No routine for ability kind|no behaviour for AI type" "$work/out"; then
-    grep -E -B2 -A6 "Exception|Assertion failed|No routine for ability kind|no behaviour for AI type" "$work/out" | head -40; echo "run $attempt: an error on the way"; fail=1
-  fi
-  expect "^Floor spawner: the companion wisp \(.+\) joins the hero at "
-  expect "^Companion: wisp leaves the field$"
-  expect "^Floor spawner: the companion wolf \(.+\) joins the hero at "
-  # Slow motion: the request (73), then the ease down to 0.7 in three changes, and back to 1 when it ends.
-  expect "^Time scale: slow on$"
-  expect "^Fight: event 73, slow motion on$"
-  grep -E "^Fight: event 71, " "$work/out" | head -4 | tr '\n' ' ' | grep -qxF "Fight: event 71, the time scale is 0.875 Fight: event 71, the time scale is 0.75 Fight: event 71, the time scale is 0.7 Fight: event 71, the time scale is 1 " ||
-    { echo "run $attempt: the time scale did not ease to 0.7 and back:"; grep -E "^Fight: event 7[13], " "$work/out" | head -8; fail=1; }
-  expect "^Fight: event 73, slow motion off$"
-  [ "$fail" -eq 0 ] || break
-  wolf=$(sed -n 's/^Floor spawner: the companion wolf (\(.*\)) joins the hero at .*/\1/p' "$work/out" | head -1)
-  bites=$(grep -cF "Fight: event 16, $wolf hits Unit" "$work/out")
-  felled=$(grep -cF "defeated by $wolf," "$work/out")
-  multi=$(grep -cE "^Fight: event 57, [3-9][0-9]* kills at once$" "$work/out")
-  # Each multi-kill pays the balance's series amount for as many at once, in coins.
-  paid=$(grep -cE "^Kill rewards: [3-9][0-9]* at once pay [1-9][0-9.]* coins$" "$work/out")
-  echo "run $attempt: the wolf ($wolf) bit $bites times and felled $felled; $multi multi-kills, $paid paid"
-  [ "$paid" -eq "$multi" ] || { echo "run $attempt: $multi multi-kills and $paid payments"; fail=1; break; }
-  [ "$bites" -ge 1 ] && [ "$felled" -ge 3 ] && [ "$multi" -ge 1 ] && fought=1
-done
-[ "$fail" -ne 0 ] || [ "$fought" -eq 1 ] || { echo "in no run did the wolf bite, fell three and fell three at once (event 57)"; fail=1; }
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 2400 -console "fight" -console "companion wisp" -console "enter 1" \
+  -console "later 30 companion wolf" -console "later 40 phase Fight" -console "later 60 spawn bat_swarm 15" -console "later 90 timescale slow on" \
+  -console "later 400 timescale slow off" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+if grep -qE "Exception|Assertion failed|No routine for ability kind|no behaviour for AI type" "$work/out"; then
+  grep -E -B2 -A6 "Exception|Assertion failed|No routine for ability kind|no behaviour for AI type" "$work/out" | head -40; echo "an error on the way"; fail=1
+fi
+expect "^Floor spawner: the companion wisp \(.+\) joins the hero at "
+expect "^Companion: wisp leaves the field$"
+expect "^Floor spawner: the companion wolf \(.+\) joins the hero at "
+# Slow motion: the request (73), then the ease down to 0.7 in three changes, and back to 1 when it ends.
+expect "^Time scale: slow on$"
+expect "^Fight: event 73, slow motion on$"
+grep -E "^Fight: event 71, " "$work/out" | head -4 | tr '\n' ' ' | grep -qxF "Fight: event 71, the time scale is 0.875 Fight: event 71, the time scale is 0.75 Fight: event 71, the time scale is 0.7 Fight: event 71, the time scale is 1 " ||
+  { echo "the time scale did not ease to 0.7 and back:"; grep -E "^Fight: event 7[13], " "$work/out" | head -8; fail=1; }
+expect "^Fight: event 73, slow motion off$"
+# The wolf bites, fells three or more, and fells three or more with one bite.
+wolf=$(sed -n 's/^Floor spawner: the companion wolf (\(.*\)) joins the hero at .*/\1/p' "$work/out" | head -1)
+bites=$(grep -cF "Fight: event 16, $wolf hits Unit" "$work/out")
+felled=$(grep -cF "defeated by $wolf," "$work/out")
+multi=$(grep -cE "^Fight: event 57, ([3-9]|[1-9][0-9]+) kills at once$" "$work/out")
+[ "$bites" -ge 1 ] && [ "$felled" -ge 3 ] && [ "$multi" -ge 1 ] ||
+  { echo "the wolf ($wolf) bit $bites times and felled $felled, with $multi multi-kills of three or more"; fail=1; }
+# Each multi-kill pays the balance's series amount for as many at once, in coins.
+paid=$(grep -cE "^Kill rewards: ([3-9]|[1-9][0-9]+) at once pay [1-9][0-9.]* coins$" "$work/out")
+[ "$paid" -eq "$multi" ] || { echo "$multi multi-kills and $paid payments"; fail=1; }
 [ "$fail" -eq 0 ] || grep -E "^(Fight|Spawn|Floor|Companion|Time)" "$work/out" | tail -80
 exit $fail

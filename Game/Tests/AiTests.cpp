@@ -270,6 +270,53 @@ TEST_F(AiWorldTest, AHealerCompanionTurnsToAHeroAtFortyFivePercentAndHealsLaterB
     CharacterSeams::Tuning().CooldownOverride = savedOverride;
 }
 
+TEST_F(AiWorldTest, ACompanionGivesUpAFlankSpotItComesNoCloserToAndFightsOnButKeepsOneItNears)
+{
+    // Without a path the player's side stands: the spot behind the bat is out of reach.
+    struct Case
+    {
+        float stepPerFrame;
+        bool givesUp;
+    };
+    for (const Case k : {Case{0.0f, true}, Case{0.02f, false}})
+    {
+        floor->battlefield->characters.clear();
+        melee.clear();
+        CharacterRef hero = Add("hero", 0, -1, true);
+        model->player->characters = {hero};
+        model->player->activeCharacterIndex = 0;
+        CharacterRef wolf = Add("wolf", 0, 0, true, 5);
+        wolf->IsCompanion = true;
+        CharacterRef bat = Add("bat", 0, 1, false);
+        wolf->Mover->get_Transform()->set_rotation(OrvanEngine::Quaternion::LookRotation(OrvanEngine::Vector3(0, 0, 1)));
+        wolf->Orientation = OrvanEngine::Vector3(0, 0, 1);
+        MeleeCompanion brain(wolf.get());
+        brain.flanking = false;
+        const OrvanEngine::Vector3 spot(0, 0, 8);
+        CharacterOps::SetTarget(wolf.get(), nullptr, spot);
+        // Thinks of 0.02 s for 1.5 s.
+        std::vector<std::string> meleeBeforePatience;
+        for (int32_t think = 1; think <= 75; ++think)
+        {
+            OrvanEngine::Transform& t = *wolf->Mover->get_Transform();
+            t.set_position(t.get_position() + OrvanEngine::Vector3(0, 0, k.stepPerFrame));
+            brain.Act(0.02f);
+            if (think <= 45)
+                meleeBeforePatience = melee;
+        }
+        EXPECT_TRUE(meleeBeforePatience.empty()) << "still walking on at first";
+        EXPECT_EQ(wolf->TargetPoint == OrvanEngine::Vector3::get_zero(), k.givesUp) << k.stepPerFrame;
+        if (k.givesUp)
+        {
+            EXPECT_EQ(wolf->Target, bat.get()) << "the nearest opponent";
+            ASSERT_FALSE(melee.empty());
+            EXPECT_EQ(melee.front(), "wolf>bat");
+        }
+        else
+            EXPECT_TRUE(melee.empty()) << "a spot it nears is kept";
+    }
+}
+
 TEST_F(AiWorldTest, AMeleeFighterInReachAndFacingStartsItsAttackAndStopsWalking)
 {
     CharacterRef me = Add("me", 0, 0, false, 1);

@@ -194,6 +194,18 @@ struct AllyTuning
     static constexpr int32_t kHealBonusModifier = 169;
 };
 
+// Watches a walk to a target point: a point the character gets no closer to
+// (a spot off its paths or behind a crowd) is given up, or the walk would hold
+// the character there for good.
+struct WalkOnWatch
+{
+    static constexpr float kPatience = 1.0f;   // seconds of thinking without headway
+    static constexpr float kHeadway = 0.25f;   // what counts as closer
+    OrvanEngine::Vector3 point;
+    float closest = 0;
+    float waited = 0;
+};
+
 class CompanionBehaviour : public AiBehaviour
 {
 public:
@@ -204,6 +216,7 @@ public:
     PathMover mover;
     bool flanking = true;
     const bool heals;
+    WalkOnWatch walk;
 };
 class HealerCompanion final : public CompanionBehaviour
 {
@@ -225,6 +238,7 @@ public:
     NearestTargetChooser chooser;
     PathMover mover;
     float nextRepositionTime;
+    WalkOnWatch walk;
 
 private:
     void Reposition();
@@ -239,6 +253,7 @@ public:
     PathMover mover;
     float nextRepositionTime;
     float nextHealTime;
+    WalkOnWatch walk;
 
 protected:
     // The shared part; false when the think ends there.

@@ -24,10 +24,28 @@ namespace
 float AllyNow() { return OrvanEngine::Time::get_fixedTime(); }
 
 // Walk on: still heading for a target point more than the arrival distance away.
-bool AllyWalkOn(Character& c, PathMover& mover, float elapsed)
+// A point the character has come no closer to for a while is given up (the
+// think goes on as if it had arrived).
+bool AllyWalkOn(Character& c, PathMover& mover, WalkOnWatch& watch, float elapsed)
 {
-    if (c.TargetPoint == OrvanEngine::Vector3::get_zero() || OrvanEngine::Vector3::Distance(AiWorld::PositionOf(c), c.TargetPoint) <= AllyTuning::kArrivalDistance)
+    if (c.TargetPoint == OrvanEngine::Vector3::get_zero())
         return false;
+    const float distance = OrvanEngine::Vector3::Distance(AiWorld::PositionOf(c), c.TargetPoint);
+    if (distance <= AllyTuning::kArrivalDistance)
+        return false;
+    if (watch.point != c.TargetPoint)
+        watch = WalkOnWatch{c.TargetPoint, distance, 0.0f};
+    else if (distance < watch.closest - WalkOnWatch::kHeadway)
+    {
+        watch.closest = distance;
+        watch.waited = 0;
+    }
+    else if ((watch.waited += elapsed) > WalkOnWatch::kPatience)
+    {
+        watch = WalkOnWatch{};
+        CharacterOps::SetTarget(&c, c.Target, OrvanEngine::Vector3::get_zero());
+        return false;
+    }
     mover.Act(elapsed);
     return true;
 }
@@ -95,7 +113,7 @@ void CompanionBehaviour::Act(float elapsed)
     Character& c = Self();
     if (heals && AiWorld::IsDisabled(c))
         return;
-    if (AllyWalkOn(c, mover, elapsed))
+    if (AllyWalkOn(c, mover, walk, elapsed))
         return;
     Character* hero = FloorFight::ActiveHero();
     if (heals && AllyHeal(c, hero, nextHealTime))
@@ -129,7 +147,7 @@ void RangedHealerCompanion::Act(float elapsed)
     Character& c = Self();
     if (AiWorld::IsDisabled(c))
         return;
-    if (AllyWalkOn(c, mover, elapsed))
+    if (AllyWalkOn(c, mover, walk, elapsed))
     {
         nextRepositionTime = AllyNow() + GameRandom::Range(AllyTuning::kRepositionLow, AllyTuning::kRepositionHigh);
         return;
@@ -217,7 +235,7 @@ bool AllyFighter::ActShared(float elapsed)
         nextRepositionTime = AllyNow();
         return false;
     }
-    if (AllyWalkOn(c, mover, elapsed))
+    if (AllyWalkOn(c, mover, walk, elapsed))
     {
         nextRepositionTime = AllyNow() + GameRandom::Range(AllyTuning::kRepositionLow, AllyTuning::kRepositionHigh);
         return false;
