@@ -1917,8 +1917,9 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // tables, the character and companion tables, the product table and the
     // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
     // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table;
-    // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 31);
+    // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue;
+    // the scenery's spawn configuration.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 32);
     // The text ones, the welcome text, the two language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations and the JSON tree sample's document.

@@ -14,6 +14,8 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
+#include "Game/Gameplay/Floors/FloorMarkers.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Floors/DynamicNavObstacle.h"
 #include "Game/Gameplay/Floors/EnvironmentPreset.h"
 #include "Game/Gameplay/Floors/ProximityActivator.h"
@@ -24,6 +26,8 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Pathfinding.h"
+#include "ScriptApi/Physics.h"
+#include "ScriptApi/Tests/PhysicsFacingWorld.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Transform.h"
 
@@ -198,6 +202,157 @@ TEST_F(DungeonBlockSlotTest, AnUnknownSetOrTypeLogsAndPlacesNothing)
     }
     Frame();
     EXPECT_TRUE(Children().empty());
+}
+
+// ---- Scenery markers -----------------------------------------------------------------------
+
+namespace
+{
+struct SceneryMarkerWorld : BlockWorld
+{
+    std::unique_ptr<OrvanEngine::scripttest::PhysicsFacingScene> physics;
+    Ref<SpawnConfig> savedConfig;
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<GameObject> sceneRoot;
+    std::vector<std::string> loaded;
+
+    void SetUp() override
+    {
+        BlockWorld::SetUp();
+        physics = std::make_unique<OrvanEngine::scripttest::PhysicsFacingScene>();
+        savedConfig = SpawnConfig::Shared();
+        Ref<SpawnConfig> config = OrvanEngine::ScriptableObject::CreateInstance<SpawnConfig>();
+        config->Chances = OrvanEngine::New<OrvanEngine::List<Ref<SceneryChanceEntry>>>();
+        Ref<SceneryChanceEntry> chance = OrvanEngine::New<SceneryChanceEntry>();
+        chance->Kind = 1;
+        chance->Chance = 0.4f;
+        config->Chances->Add(chance);
+        config->Prefabs = OrvanEngine::New<OrvanEngine::List<Ref<SceneryPrefabEntry>>>();
+        for (const char* path : {"Scenery/Urn", "Scenery/Jar"})
+        {
+            Ref<SceneryPrefabEntry> entry = OrvanEngine::New<SceneryPrefabEntry>();
+            entry->Floor = OrvanEngine::String::New("crypt");
+            entry->Kind = 1;
+            entry->Path = OrvanEngine::String::New(path);
+            config->Prefabs->Add(entry);
+        }
+        SpawnConfig::Shared() = config;
+        SpawnTable::Clear();
+        SpawnPointMarker::Loader() = [this](const std::string& path) {
+            loaded.push_back(path);
+            Ref<GameObject> copy = Make(path.substr(path.find('/') + 1));
+            copy->AddComponent<SceneryObject>();
+            return copy;
+        };
+        auto floor = std::make_shared<FloorState>();
+        floor->battlefield = std::make_shared<Battlefield>();
+        sceneRoot = Make("FloorRoot");
+        floor->battlefield->sceneRoot = sceneRoot;
+        model->currentFloor = floor;
+        ServiceRegistry::set_Game(model);
+    }
+    void TearDown() override
+    {
+        SpawnPointMarker::Loader() = nullptr;
+        SpawnTable::Clear();
+        SpawnConfig::Shared() = savedConfig;
+        model->currentFloor.reset();
+        ServiceRegistry::ClearServices();
+        BlockWorld::TearDown();
+        physics.reset();
+    }
+    // A marker of the kind at (x, 0, z) under a block at the slot.
+    Ref<SpawnPointMarker> Marker(int32_t kind, float x, float z)
+    {
+        Ref<GameObject> go = Make("spot");
+        go->get_transform()->set_position(OrvanEngine::Vector3(x, 0, z));
+        Ref<SpawnPointMarker> marker = go->AddComponent<SpawnPointMarker>();
+        marker->Kind = kind;
+        return marker;
+    }
+};
+} // namespace
+
+TEST_F(SceneryMarkerWorld, AMarkerPlacesScenery_ByItsKindsChance_OnlyOnAFreeSpot_AndAKeyWithoutADraw)
+{
+    // A slab that blocks the spot at x = 5 lies under the ground line.
+    Ref<GameObject> slab = Make("slab");
+    slab->get_transform()->set_position(OrvanEngine::Vector3(5, -1, 2));
+    slab->AddComponent<OrvanEngine::BoxCollider>();
+    Ref<SceneryBlock> block = slab->AddComponent<SceneryBlock>();
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        float x;
+        const char* key;
+        std::vector<float> rolls;
+        bool blocking;
+        bool spawned, placed;
+        int draws;
+    };
+    const Ref<OrvanEngine::Object> binding(slot->get_gameObject().Get());
+    for (const Case& k : {
+             Case{"kind 0", 0, 0, "", {}, true, false, false, 0},
+             Case{"a draw under the chance", 1, 0, "", {0.3f}, true, true, true, 2},
+             Case{"a draw over the chance", 1, 0, "", {0.5f}, true, true, false, 1},
+             Case{"a blocked spot", 1, 5, "", {0.3f}, true, false, false, 1},
+             Case{"a spot whose block is not blocking", 1, 5, "", {0.3f}, false, true, true, 2},
+             Case{"a key", 1, 0, "Scenery/Altar", {}, true, true, true, 0},
+         })
+    {
+        loaded.clear();
+        block->Blocking = k.blocking;
+        Ref<SpawnPointMarker> marker = Marker(k.kind, k.x, 2);
+        if (*k.key)
+            marker->Key = OrvanEngine::String::New(k.key);
+        ScopedRandomSource random;
+        for (float d : k.rolls)
+            random.QueueFloat(d);
+        random.QueueInt(1);
+        marker->Spawn("crypt", nullptr, binding);
+        EXPECT_EQ(marker->get_IsSpawned(), k.spawned) << k.what;
+        EXPECT_EQ(static_cast<bool>(marker->get_SpawnedInstance()), k.placed) << k.what;
+        EXPECT_EQ(random.Draws(), k.draws) << k.what;
+        if (!k.placed)
+        {
+            EXPECT_TRUE(loaded.empty()) << k.what;
+            continue;
+        }
+        ASSERT_EQ(loaded.size(), 1u) << k.what;
+        EXPECT_EQ(loaded[0], *k.key ? k.key : "Scenery/Jar") << k.what << ": the second of the floor's paths";
+        const SceneryObject& placed = *marker->get_SpawnedInstance();
+        EXPECT_TRUE(placed.Initialized);
+        EXPECT_EQ(placed.Binding, binding);
+        EXPECT_EQ(placed.get_transform()->get_parent(), sceneRoot->get_transform()) << k.what;
+        EXPECT_EQ(placed.get_transform()->get_position(), OrvanEngine::Vector3(k.x, 0, 2)) << k.what;
+        marker->Despawn();
+        EXPECT_FALSE(marker->get_IsSpawned());
+        EXPECT_FALSE(marker->get_SpawnedInstance());
+    }
+}
+
+TEST_F(SceneryMarkerWorld, TheSpawnTableHoldsEachFloorsPathsByKindAndTheChanceTableMissesUnknownKinds)
+{
+    EXPECT_FALSE(SpawnTable::IsBuilt("crypt"));
+    SpawnTable::Build("crypt");
+    SpawnTable::Build("cave");
+    EXPECT_TRUE(SpawnTable::IsBuilt("crypt"));
+    ScopedRandomSource random;
+    random.QueueInt(0);
+    EXPECT_EQ(SpawnTable::PickPrefab("crypt", 1), "Scenery/Urn");
+    EXPECT_EQ(SpawnTable::PickPrefab("crypt", 2), "") << "no paths of the kind";
+    EXPECT_EQ(SpawnTable::PickPrefab("cave", 1), "") << "another floor's paths";
+    EXPECT_EQ(SpawnTable::PickPrefab("tower", 1), "") << "not built";
+    EXPECT_FLOAT_EQ(SpawnConfig::Shared()->GetChance(1), 0.4f);
+    EXPECT_EQ(SpawnConfig::Shared()->GetChance(7), 0.0f);
+    // A marker's defaults for the editor.
+    Ref<SpawnPointMarker> marker = Marker(1, 0, 0);
+    marker->ApplyDefaults();
+    EXPECT_EQ(marker->ShapeKind, 2);
+    EXPECT_EQ(marker->Colour, OrvanEngine::Color(1, 0, 1, 1));
+    EXPECT_TRUE(marker->Visible);
+    EXPECT_FLOAT_EQ(marker->Size, 0.35f);
 }
 
 // ---- Moving obstacles ----------------------------------------------------------------------

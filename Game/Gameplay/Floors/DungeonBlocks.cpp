@@ -227,6 +227,14 @@ void DungeonBlockSlot::Fill(int32_t setId, bool excludeRestricted)
     }
 }
 
+void DungeonBlockSlot::SpawnScenery(const std::string& floorKey, const OrvanEngine::Ref<ScenerySettings>& settings)
+{
+    if (!Instance)
+        return;
+    for (const OrvanEngine::Ref<SpawnPointMarker>& marker : Instance->GetComponentsInChildren<SpawnPointMarker>(true))
+        marker->Spawn(floorKey, settings, OrvanEngine::Ref<OrvanEngine::Object>(get_gameObject().Get()));
+}
+
 void RegisterDungeonBlockClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;

@@ -90,6 +90,8 @@ public:
     void Awake();
     // What was placed goes; then one block of the set and the slot's type.
     void Fill(int32_t setId, bool excludeRestricted);
+    // Each marker of the placed block places its scenery of the floor.
+    void SpawnScenery(const std::string& floorKey, const OrvanEngine::Ref<ScenerySettings>& settings);
     void RemovePlacedBlocks();
     void ClearPlaceholder();
     void ShowPlaceholder();

@@ -139,7 +139,11 @@ public:
     void Decorate(DecorationSpot& spot, int32_t kind, bool standardFloor) override
     {
         if (auto* slot = dynamic_cast<DungeonBlockSlot*>(&spot))
+        {
             slot->Fill(kind, standardFloor);
+            const auto* floor = dynamic_cast<const FloorDefinition*>(Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor()).definition.get());
+            slot->SpawnScenery(floor ? floor->get_Id() : std::string(), nullptr);
+        }
         else if (auto* point = dynamic_cast<DecorationPoint*>(&spot))
             point->Place(Deref(dynamic_cast<const FloorDefinition*>(Deref(Deref(ServiceRegistry::get_Game()).get_CurrentFloor()).definition.get())));
     }
@@ -372,7 +376,7 @@ OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
 void RegisterFloorSceneClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     img.Class<AnchorMarker>("Game", "AnchorMarker").Base<OrvanEngine::MonoBehaviour>().Field("flag", &AnchorMarker::flag);
-    img.Class<SpawnPointMarker>("Game", "SpawnPointMarker").Base<OrvanEngine::MonoBehaviour>();
+    RegisterFloorMarkerClasses(img);
     img.Class<WaypointMarker>("Game", "WaypointMarker").Base<OrvanEngine::MonoBehaviour>();
     img.Class<BattlefieldObject>("Game", "BattlefieldObject").Base<OrvanEngine::MonoBehaviour>();
     img.Class<DecorationSpot>("Game", "DecorationSpot").Base<OrvanEngine::MonoBehaviour>();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorMarkers.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -26,10 +27,6 @@ class AnchorMarker : public OrvanEngine::MonoBehaviour
 {
 public:
     uint8_t flag = 0;
-};
-// A point under the level root where characters are spawned.
-class SpawnPointMarker : public OrvanEngine::MonoBehaviour
-{
 };
 // A waypoint of the floor under the level root: the spawn points are
 // assigned to their nearest one.
