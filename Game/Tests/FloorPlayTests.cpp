@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "Game/Base/GameRandom.h"
+#include "Game/Tests/CombatTestWorld.h"
+#include "Game/Gameplay/Abilities/PerkTriggerService.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/TextTable.h"
@@ -1228,6 +1230,64 @@ TEST_F(PlayerFloorFactsTest, TheSelectedCardBringsItsCompanionOnceAndAnotherCard
     player.upgradeCards.selectedIndex = -1;
     companions->OnCompanionChanged(&player);
     EXPECT_TRUE(Companions().empty());
+    PlayerFloorFacts::Withdraw();
+}
+
+// Modifier 133: each of the hero's entries whose value reaches its own draw
+// brings the selected card's companion beside the place where a victim fell.
+TEST_F(PlayerFloorFactsTest, EachOfTheHerosModifier133EntriesBringsTheCompanionWhereAVictimFellByItsValue)
+{
+    PlayerFloorFacts::Publish(*ServiceRegistry::get_Events());
+    AddPrototype("wolf", CharacterKind::Fighter, CharacterCategory::Companion);
+    Player& player = *model->player;
+    auto card = std::make_shared<UpgradeCard>();
+    card->key = "wolf";
+    card->level = 1;
+    player.upgradeCards.cards.push_back(card);
+    player.upgradeCards.selectedIndex = 0;
+    const OrvanEngine::Ref<CompanionService> companions = Make("companions")->AddComponent<CompanionService>();
+    ServiceRegistry::SetComponent(GameService::FloorService, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(companions.Get()));
+    Make("perks")->AddComponent<PerkTriggerService>();
+    auto owners = std::make_shared<CombatOwners>();
+    owners->active = hero.get();
+    owners->modifiers[hero.get()].Add(133, 0.5f);
+    owners->modifiers[hero.get()].Add(133, 0.2f);
+    CharacterSeams::Owners() = owners;
+    Floor().phase = 4;
+    auto Wolves = [&] {
+        std::vector<CharacterRef> out;
+        for (const CharacterRef& c : Floor().battlefield->characters)
+            if (c->IsCompanion && !c->IsDead)
+                out.push_back(c);
+        return out;
+    };
+    CharacterRef killer = SpawnEnemy();
+    const OrvanEngine::Vector3 fell(6, 0, 4);
+    struct Case
+    {
+        float first, second;
+        bool hasKiller;
+        size_t brought;
+    };
+    for (const Case k : {Case{0.3f, 0.3f, true, 1}, Case{0.5f, 0.2f, true, 2}, Case{0.6f, 0.6f, true, 0}, Case{0.0f, 0.0f, false, 0}})
+    {
+        const size_t before = Wolves().size();
+        CharacterRef victim = SpawnEnemy();
+        victim->IsDead = true;
+        victim->DefeatPosition = fell;
+        ScopedRandomSource random;
+        random.QueueFloat(k.first);
+        random.QueueFloat(k.second);
+        ServiceRegistry::get_Events()->RaiseCharacterDied(victim.get(), k.hasKiller ? killer.get() : nullptr, false, SkillKind::None);
+        const std::vector<CharacterRef> wolves = Wolves();
+        ASSERT_EQ(wolves.size() - before, k.brought) << k.first << ", " << k.second << (k.hasKiller ? "" : ", no killer");
+        for (size_t i = before; i < wolves.size(); ++i)
+        {
+            EXPECT_EQ(wolves[i]->Prototype->Id, "wolf");
+            EXPECT_TRUE(wolves[i]->IsHero && wolves[i]->IsSummoned) << "the player's summoned companion";
+            EXPECT_LE(OrvanEngine::Vector3::Distance(wolves[i]->get_Transform()->get_position(), fell), 6.0f) << "near where the victim fell";
+        }
+    }
     PlayerFloorFacts::Withdraw();
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameRandom.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Gameplay/Abilities/AbilityHits.h"
@@ -313,7 +314,7 @@ void PerkTriggerService::OnCharacterDefeated(Character* victimIn, Character* kil
         std::vector<ModifierRecord> records;
         hero->CollectModifiers(133, records);
         for (const ModifierRecord& r : records)
-            if (r.Entry.value >= OrvanEngine::Random::Range(0.0f, 1.0f))
+            if (r.Entry.value >= GameRandom::Range(0.0f, 1.0f))
                 if (CompanionService* companions = CompanionService::Current())
                     companions->SpawnAt(*hero, at());
     }
