@@ -1942,10 +1942,10 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The app bootstrap's object is kept across scene loads, outside the scene; the
     // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
     // block pool loaded above, each character kind's look, the decoration prop the floor's
-    // points draw from and the spot decorations' marker are roots of the scene.
+    // points draw from, the spot decorations' marker and the scenery prefab the altar's marker placed are roots of the scene.
     EXPECT_EQ(NamesOf(first.GetRootGameObjects()),
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "GameplayRoot"}));
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "GameplayRoot", "CryptUrn"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
