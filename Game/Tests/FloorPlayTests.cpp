@@ -37,6 +37,7 @@
 #include "Game/Gameplay/Floors/FloorClearRewards.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhaseController.h"
+#include "Game/Gameplay/Floors/FloorResults.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
@@ -1090,6 +1091,51 @@ TEST_F(FloorEndTest, AWinMovesTheFloorOnALossKeepsItAndEventSixComesLast)
     hero->IsDead = false;
 }
 
+namespace
+{
+// A run on the floor that counts how often its floor counter starts again.
+class FloorEndCountingRun final : public IFloorModeRun
+{
+public:
+    double GetRewardFactor() const override { return 1; }
+    void ResetFloorCounter() override { ++resets; }
+    int32_t resets = 0;
+};
+} // namespace
+
+TEST_F(FloorEndTest, AMarkedFloorsWinIsRecordedForItsEnemyAndEveryWinStartsTheRunsFloorCounterAgain)
+{
+    const std::shared_ptr<IFloorResults> saved = IFloorResults::Current();
+    auto results = std::make_shared<BuiltInFloorResults>();
+    IFloorResults::Current() = results;
+    auto run = std::make_shared<FloorEndCountingRun>();
+    Floor().modeRun = run;
+    struct Case
+    {
+        int32_t outcome;
+        bool marked;
+        int32_t recorded, resets;
+    };
+    // Only a marked floor's wins (0 and 2) are recorded, against the floor's enemy; any win resets the run's counter.
+    const Case cases[] = {{0, true, 1, 1}, {2, true, 1, 1}, {1, true, 0, 0}, {0, false, 0, 1}};
+    for (const Case& c : cases)
+    {
+        *results = BuiltInFloorResults();
+        run->resets = 0;
+        Field().finished = 0;
+        Floor().phase = 4;
+        Field().activeMark = c.marked;
+        ServiceRegistry::get_Coroutines()->RunDelayed(std::make_shared<FinishFloorOp>(c.outcome), 0.0f);
+        Frames(4);
+        const std::string what = "outcome " + std::to_string(c.outcome) + (c.marked ? ", marked" : "");
+        EXPECT_EQ(Field().finished, 1) << what;
+        EXPECT_EQ(results->RecordedFor("rat"), c.recorded) << what;
+        EXPECT_EQ(run->resets, c.resets) << what;
+    }
+    Floor().modeRun.reset();
+    IFloorResults::Current() = saved;
+}
+
 TEST_F(PlayerFloorFactsTest, TheFloorIsClearedOnceItsAllowanceIsSpentAndNoEnemyStands)
 {
     const std::array<int32_t, 6> saved = ProgressBalance::Current().allowances;
@@ -1900,5 +1946,113 @@ TEST_F(FloorJumpTest, BuyingALevelSetsItsKeyPaysItsPriceAndEndingAStreakRaisesIt
     op.Run()->MoveNext();
     EXPECT_EQ(seen, std::vector<std::string>{"109"});
     EXPECT_FALSE(player().streak.active);
+}
+namespace
+{
+// The floor state's answers the boss operation reads: the hero, content on, a reward factor of 1.5.
+class FloorBossEndStateFacts final : public IFloorStateFacts
+{
+public:
+    explicit FloorBossEndStateFacts(Character* active) : m_Active(active) {}
+    Character* GetActiveCharacter(Player&) override { return m_Active; }
+    bool IsReady(const Character&) override { return false; }
+    bool CanAdvance(Player&, const FloorState&) override { return false; }
+    double get_DefaultRewardFactor() override { return 1.5; }
+    bool get_ContentSwitch() override { return true; }
+
+private:
+    Character* m_Active;
+};
+
+struct FloorBossEndWorld : FloorJumpWorld
+{
+    std::shared_ptr<IFloorResults> savedResults;
+    std::shared_ptr<BuiltInFloorResults> results = std::make_shared<BuiltInFloorResults>();
+    void SetUp() override
+    {
+        FloorJumpWorld::SetUp();
+        savedResults = IFloorResults::Current();
+        IFloorResults::Current() = results;
+        IFloorStateFacts::Current() = std::make_shared<FloorBossEndStateFacts>(hero.get());
+        definition->HasFixedEntry = true;
+        Floor().bossKey = "golem";
+        Floor().counter = 5;
+        Floor().counterFlagA = true;
+        ServiceRegistry::get_Events()->add_FloorRestarted(GameEvent125Handler::Lambda([this] { seen.push_back("125"); }));
+    }
+    void TearDown() override
+    {
+        IFloorStateFacts::Current() = nullptr;
+        IFloorResults::Current() = savedResults;
+        FloorJumpWorld::TearDown();
+    }
+};
+using FloorBossEndTest = FloorBossEndWorld;
+} // namespace
+
+TEST_F(FloorBossEndTest, TheBossEndWeighsTheFightStepsTheAdvanceAndGoesOnToTheAdvancePhaseOrReportsALoss)
+{
+    struct Case
+    {
+        int32_t outcome;
+        std::vector<std::string> order;
+        int32_t phase, lost;
+    };
+    // Any outcome but 2 starts the advance phase at once, before event 125; 2 tells the placement instead.
+    const Case cases[] = {{3, {"8:Fight-Advance", "125"}, 5, 0}, {0, {"8:Fight-Advance", "125"}, 5, 0}, {2, {"125"}, 4, 1}};
+    for (const Case& c : cases)
+    {
+        const std::string what = "outcome " + std::to_string(c.outcome);
+        *results = BuiltInFloorResults();
+        seen.clear();
+        Floor().phase = 4;
+        Field().finished = 0;
+        Field().fightResult.reset();
+        player().streak = StreakRecord{};
+        player().streak.active = true;
+        player().streak.floorsLeft = 3;
+        hero->Target = hero.get();
+        FinishFloorOperation op(c.outcome);
+        OrvanEngine::Enumerator routine = op.Run();
+        EXPECT_FALSE(routine->MoveNext()) << what << ": one step";
+        EXPECT_EQ(seen, c.order) << what;
+        EXPECT_EQ(Floor().phase, c.phase) << what;
+        EXPECT_EQ(results->get_LostCount(), c.lost) << what;
+        EXPECT_EQ(Field().finished, 1) << what;
+        EXPECT_EQ(Field().outcome, c.outcome) << what;
+        ASSERT_NE(Field().fightResult, nullptr) << what;
+        EXPECT_EQ(Field().fightResult->bossKey, "golem");
+        EXPECT_EQ(Field().fightResult->floorNumber, 1);
+        EXPECT_TRUE(Field().fightResult->hasContent);
+        EXPECT_EQ(Field().fightResult->rewardFactor, 1.5);
+        EXPECT_EQ(Floor().counter, 0) << what;
+        EXPECT_FALSE(Floor().counterFlagA) << what;
+        EXPECT_EQ(player().streak.floorsLeft, 2) << what;
+        EXPECT_EQ(player().streak.targetLevel, 2) << what << ": the next boss floor after this one";
+        EXPECT_EQ(hero->Target == nullptr, c.outcome != 2) << what << ": the hero's fight is reset unless the floor is lost";
+    }
+    // Without an advance running, nothing of it changes.
+    player().streak = StreakRecord{};
+    player().streak.floorsLeft = 3;
+    FinishFloorOperation(3).Run()->MoveNext();
+    EXPECT_EQ(player().streak.floorsLeft, 3);
+    EXPECT_EQ(player().streak.targetLevel, 0);
+}
+
+TEST_F(FloorBossEndTest, ABossKeyWithoutPrototypeIsLoggedAndChangesNothing)
+{
+    ScriptLogCapture log;
+    Floor().bossKey = "nobody";
+    player().streak.active = true;
+    player().streak.floorsLeft = 3;
+    Floor().phase = 4;
+    seen.clear();
+    FinishFloorOperation(3).Run()->MoveNext();
+    EXPECT_EQ(MessagesWith(log, "nobody").size(), 1u);
+    EXPECT_TRUE(seen.empty()) << "no phase, no event 125";
+    EXPECT_EQ(Field().finished, 0);
+    EXPECT_EQ(Field().fightResult, nullptr);
+    EXPECT_EQ(Floor().counter, 5);
+    EXPECT_EQ(player().streak.floorsLeft, 3);
 }
 } // namespace Game::test

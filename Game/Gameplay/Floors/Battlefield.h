@@ -23,6 +23,7 @@
 namespace Game
 {
 class FloorState;
+struct FloorFightResult;
 
 // A placed point of the scene, in world space; flag is the marker's (0 for spawn points).
 struct BattlefieldAnchor
@@ -82,6 +83,8 @@ public:
     // The fight's end: set once the floor is finished, with its outcome (1 until then).
     uint8_t finished = 0;
     int32_t outcome = 1;
+    // The fight weighed against the floor's boss when the boss operation ends it.
+    std::shared_ptr<FloorFightResult> fightResult;
     // Enemy groups spawned so far, the special character's id, and where the
     // last enemy fell.
     int32_t groupCount = 0;

@@ -7,8 +7,10 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorEntry.h"
+#include "Game/Gameplay/Floors/FloorResults.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
@@ -112,6 +114,39 @@ OrvanEngine::Enumerator EnterFloorCommand::Run()
     }(m_FloorNumber, m_LevelKey, m_Reuse);
 }
 
+FinishFloorCommand::FinishFloorCommand(const std::vector<std::string>& words) : m_Outcome(ConsoleWords::Int(words, 0)) {}
+
+OrvanEngine::Enumerator FinishFloorCommand::Run()
+{
+    return [](int32_t outcome) -> OrvanEngine::Enumerator {
+        auto line = [](const std::string& text) { Log(std::string(FinishFloorCommand::kLogPrefix) + text); };
+        const GameEvent008Handler phased = GameEvent008Handler::Lambda(
+            [line](FloorPhase from, FloorPhase to) { line("event 8, phase " + EnumText(from) + " to " + EnumText(to)); });
+        const GameEvent125Handler ended = GameEvent125Handler::Lambda([line] { line("event 125"); });
+        IGameEvents& events = Deref(ServiceRegistry::get_Events());
+        events.add_FloorPhaseChanged(phased);
+        events.add_FloorRestarted(ended);
+        co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<FinishFloorOperation>(outcome), 0.0f);
+        if (IGameEvents* hub = ServiceRegistry::get_Events())
+        {
+            hub->remove_FloorPhaseChanged(phased);
+            hub->remove_FloorRestarted(ended);
+        }
+        IGameModel* model = ServiceRegistry::get_Game();
+        FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+        const Battlefield* field = floor ? floor->battlefield.get() : nullptr;
+        if (field && field->fightResult)
+        {
+            const FloorFightResult& r = *field->fightResult;
+            line("the fight on floor " + std::to_string(r.floorNumber) + " against " + r.bossKey + " is weighed with reward factor " +
+                 ToText(r.rewardFactor) + (r.hasContent ? ", content" : ", no content") + "; outcome " + std::to_string(field->outcome) +
+                 ", phase " + EnumText(static_cast<FloorPhase>(floor->phase)));
+        }
+        else
+            line("the fight was not ended");
+    }(m_Outcome);
+}
+
 SaveCommand::SaveCommand(const std::vector<std::string>&) {}
 
 OrvanEngine::Enumerator SaveCommand::Run()
@@ -131,6 +166,8 @@ void FloorCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<KindValueArgs>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("leave"), "ObjectKindArgs",
                               [](const std::vector<std::string>& words) { return std::make_shared<ObjectKindArgs>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("bossend"), "FinishFloorCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<FinishFloorCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("save"), "SaveCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<SaveCommand>(words); });
 }

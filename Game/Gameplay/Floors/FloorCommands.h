@@ -3,7 +3,9 @@
 // the dungeon levels' order), logging the floor events and the loading progress
 // as it goes; "enter again" enters the floor in play again on its loaded scene and
 // battlefield (the party placed anew, the phase kept); "phase NAME" changes the
-// floor's phase; "save" saves the player.
+// floor's phase; "bossend N" ends the floor's fight against its boss with outcome
+// N, logging the phase change, event 125 and the weighed fight; "save" saves the
+// player.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +32,18 @@ private:
     int32_t m_FloorNumber = 0;
     bool m_Reuse = false;
     std::string m_LevelKey;
+};
+
+class FinishFloorCommand final : public IGameOperation
+{
+public:
+    static constexpr const char* kLogPrefix = "Floor boss: ";
+    // Word 1: the outcome.
+    explicit FinishFloorCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    int32_t m_Outcome = 0;
 };
 
 class SaveCommand final : public IGameOperation

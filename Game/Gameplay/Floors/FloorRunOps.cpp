@@ -14,7 +14,9 @@
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/Projectile.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorResults.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -151,15 +153,64 @@ OrvanEngine::Enumerator FinishFloorOp::Run()
             if (f.activeMark && !player.streak.active)
                 player.SetRunFlag(outcome == 1, false);
         }
+        if (f.activeMark && (outcome == 0 || outcome == 2))
+        {
+            const std::string enemy = Deref(dynamic_cast<const FloorDefinition*>(floor->definition.get())).PickCharacterId();
+            const CharacterPrototypeRef prototype = Deref(ServiceRegistry::get_CharacterPrototypes()).Get(enemy);
+            Deref(IFloorResults::Current().get()).RecordFloorResult(player, Deref(prototype.get()));
+        }
         if (outcome == 0 || outcome == 2)
         {
             // The floor's number is the index of the floor after it: the next entry goes on from there.
             player.SetFloorIndex(floor->floorNumber, false);
             player.SetUseCount(0, false);
+            if (floor->modeRun)
+                floor->modeRun->ResetFloorCounter();
             if (player.streak.active && floor->get_HasName())
                 ++player.streak.floorCounter;
         }
         Deref(ServiceRegistry::get_Events()).RaiseFloorFinished(field.get());
+    }(m_Outcome);
+}
+
+FinishFloorOperation::FinishFloorOperation(const std::vector<std::string>& words) : m_Outcome(ConsoleWords::Int(words, 0)) {}
+
+OrvanEngine::Enumerator FinishFloorOperation::Run()
+{
+    return [](int32_t outcome) -> OrvanEngine::Enumerator {
+        GameModel& model = FloorOpsGameModel();
+        FloorState& floor = Deref(model.currentFloor.get());
+        Player& player = Deref(model.get_Player());
+        Character* active = FloorState::GetActiveCharacter();
+        const CharacterPrototypeRef* boss = Deref(ServiceRegistry::get_CharacterPrototypes()).Items().TryGet(floor.bossKey);
+        if (!boss || !*boss)
+        {
+            LogError("Floor boss: no character prototype is called \"" + floor.bossKey + "\"");
+            co_return;
+        }
+        Battlefield& field = Deref(floor.battlefield.get());
+        field.finished = 1;
+        field.fightResult = Deref(IFloorResults::Current().get())
+                                .EvaluateFloorFight(player, floor.floorNumber, floor.get_HasContent(), **boss, floor.GetRewardFactor());
+        field.outcome = outcome;
+        floor.counterFlagA = false;
+        floor.counter = 0;
+        StreakRecord& advance = player.streak;
+        if (advance.active)
+        {
+            --advance.floorsLeft;
+            advance.targetLevel = Deref(ServiceRegistry::get_DungeonLevels()).NextBossFloor(floor.floorNumber + 1).value_or(0);
+        }
+        Log("Floor boss: floor " + std::to_string(floor.floorNumber) + " ends against " + floor.bossKey + " with outcome " + std::to_string(outcome));
+        if (outcome == 2)
+            Deref(IFloorResults::Current().get()).ReportFloorLost();
+        else
+        {
+            Deref(active).ResetCombatState();
+            // Started, not waited for.
+            Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Advance, 0.0f), 0.0f);
+        }
+        Deref(ServiceRegistry::get_Events()).RaiseFloorRestarted();
     }(m_Outcome);
 }
 

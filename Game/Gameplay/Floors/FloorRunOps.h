@@ -57,13 +57,31 @@ private:
 
 // Finishes the floor's fight with an outcome (0 and 2 are wins, 1 the hero's
 // death): the battlefield marked finished with it, the finishing phase (not for
-// 2), everyone stopped and what flies or burns on the floor despawned, the
-// player's floor progress moved on for a win, and event 6 last.
+// 2), everyone stopped and what flies or burns on the floor despawned, a marked
+// floor's win recorded for its enemy, the player's floor progress (and the run's
+// floor counter) moved on for a win, and event 6 last.
 class FinishFloorOp final : public IGameOperation
 {
 public:
     explicit FinishFloorOp(int32_t outcome) : m_Outcome(outcome) {}
     explicit FinishFloorOp(const std::vector<std::string>&) : m_Outcome(0) {}
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    int32_t m_Outcome;
+};
+
+// Ends a named floor's fight against its boss with an outcome: the fight weighed
+// and stored on the battlefield with the outcome, the floor advance stepped, and
+// then either the lost floor reported to the placement service (outcome 2) or
+// the advance phase started; event 125 last. A boss key no prototype has is
+// logged and changes nothing.
+class FinishFloorOperation final : public IGameOperation
+{
+public:
+    explicit FinishFloorOperation(int32_t outcome) : m_Outcome(outcome) {}
+    // Console: the outcome from word 1.
+    explicit FinishFloorOperation(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 
 private:

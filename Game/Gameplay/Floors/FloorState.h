@@ -48,6 +48,8 @@ public:
     // One enemy more defeated on the run's floor (a special one also counts in
     // the run's two special tallies); a run that keeps no tallies ignores it.
     virtual void CountDefeat(bool special) { (void)special; }
+    // A won floor starts the run's floor counter again; a run that keeps none ignores it.
+    virtual void ResetFloorCounter() {}
 };
 
 // What the floor state reads of the player record and the balance section.
