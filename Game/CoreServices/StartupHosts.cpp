@@ -10,6 +10,7 @@
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/RequestService.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
 
@@ -64,6 +65,8 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
         ServiceRegistry::Online() = std::make_shared<OnlineController>();
     if (!ServiceRegistry::Catalog())
         ServiceRegistry::Catalog() = std::make_shared<ContentCatalog>();
+    if (!RequestService::Current())
+        RequestService::Current() = std::make_shared<RequestService>();
     if (!GameplaySeams::AppServices())
         GameplaySeams::AppServices() = std::make_shared<AppServicesSeam>();
     ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
