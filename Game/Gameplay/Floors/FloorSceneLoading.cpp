@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Floors/DecorationProps.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorSceneSetup.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Events/EffectSwitches.h"
@@ -291,6 +292,12 @@ OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
             for (const OrvanEngine::Ref<SpawnPointMarker>& m : level->GetComponentsInChildren<SpawnPointMarker>(false))
                 field->markers.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(m.Get()));
             field->AssignMarkersToWaypoints();
+            // A scene with a set-up places its layout file's prefabs.
+            if (OrvanEngine::Ref<FloorSceneSetup> setup = Deref(field->sceneRoot).GetComponent<FloorSceneSetup>())
+            {
+                setup->sceneKey = sceneName;
+                setup->Load();
+            }
             if (!field->waypoints.empty())
                 Log("Floor scene " + sceneName + ": " + std::to_string(field->markers.size()) + " markers assigned to " + std::to_string(field->waypoints.size()) +
                     " waypoints");
@@ -381,6 +388,7 @@ void RegisterFloorSceneClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<BattlefieldObject>("Game", "BattlefieldObject").Base<OrvanEngine::MonoBehaviour>();
     img.Class<DecorationSpot>("Game", "DecorationSpot").Base<OrvanEngine::MonoBehaviour>();
     img.Class<BattlefieldAreaMarker>("Game", "BattlefieldAreaMarker").Base<OrvanEngine::MonoBehaviour>();
+    RegisterFloorSceneSetupClasses(img);
     img.Class<FloorSceneSettings>("Game", "FloorSceneSettings").Base<OrvanEngine::MonoBehaviour>().Field("randomStart", &FloorSceneSettings::randomStart);
 }
 } // namespace Game
