@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Gameplay/Combat/AttackOps.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Gameplay/Combat/GameplayRelays.h"
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Tests/CombatTestWorld.h"
@@ -181,6 +182,39 @@ TEST_F(AttackWorld, SplashSkipsTheMainTargetAndIsNeverCriticalButTakesTheMultipl
     Attack(hero, main);
     ASSERT_EQ(landed.size(), 2u);
     EXPECT_DOUBLE_EQ(landed[1].damage, 1);
+}
+
+TEST_F(AttackWorld, AnAttackThatKillsThreeWithItsSplashIsAMultiKillAndTwoAreNot)
+{
+    std::vector<int32_t> reached;
+    hub->add_MultiHitScored(GameEvent057Handler::Lambda([&](Player*, int32_t kills) { reached.push_back(kills); }));
+    auto relay = std::make_shared<MultiKillRelay>(hub.get(), model.get());
+    SetStats({{"Attack", 10}, {"AttackRange", 5}, {"CritMultiplier", 2}, {"SplashFraction", 1}, {"SplashRadius", 2}});
+    struct Case
+    {
+        int32_t splashed;   // enemies beside the main target, all within the splash
+        int32_t kills;
+        bool multiKill;
+    };
+    for (const Case& c : {Case{2, 3, true}, Case{1, 2, false}})
+    {
+        field->characters.clear();
+        field->characters.push_back(hero);
+        finished.clear();
+        reached.clear();
+        std::vector<CharacterRef> enemies;
+        for (int32_t i = 0; i <= c.splashed; ++i)
+        {
+            enemies.push_back(Enemy(OrvanEngine::Vector3(1, 0, 0.5f * static_cast<float>(i))));
+            enemies.back()->Health = 5;
+        }
+        Attack(hero, enemies[0]);
+        for (const CharacterRef& e : enemies)
+            EXPECT_TRUE(e->IsDead) << c.kills << " kills";
+        EXPECT_EQ(finished, std::vector<int32_t>{c.kills});
+        EXPECT_EQ(reached, c.multiKill ? std::vector<int32_t>{3} : std::vector<int32_t>{});
+    }
+    relay->Dispose();
 }
 
 TEST_F(AttackWorld, ATargetGoneBeforeTheHitEndsTheAttackWithoutAHit)
