@@ -17,6 +17,8 @@
 #include "Game/Gameplay/Combat/GameplayRelays.h"
 #include "Game/Gameplay/Combat/Projectile.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Tests/CombatTestWorld.h"
 #include "ScriptApi/GameObject.h"
 
@@ -215,6 +217,145 @@ TEST_F(AttackWorld, AnAttackThatKillsThreeWithItsSplashIsAMultiKillAndTwoAreNot)
         EXPECT_EQ(reached, c.multiKill ? std::vector<int32_t>{3} : std::vector<int32_t>{});
     }
     relay->Dispose();
+}
+
+// Pushes arrive as hit records handed to the coroutine service; this one only notes whom they push.
+class AttackWorldPushRecorder final : public ICoroutineService
+{
+public:
+    std::vector<Character*> pushed;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayed(GameOperationRef operation, float) override
+    {
+        if (auto hit = std::dynamic_pointer_cast<HitRecord>(operation))
+            pushed.push_back(hit->get_Victim().get());
+        return nullptr;
+    }
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayedOn(Character&, GameOperationRef operation, float delay) override { return RunDelayed(operation, delay); }
+    void StopAndClear(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>&, OrvanEngine::Ref<OrvanEngine::Coroutine>& handle) override { handle = nullptr; }
+};
+
+TEST_F(AttackWorld, TheHerosOnHitEffectsAndPushesFollowTheCriticalHit)
+{
+    auto recorder = std::make_shared<AttackWorldPushRecorder>();
+    ServiceRegistry::set_Coroutines(recorder);
+    struct Case
+    {
+        const char* name;
+        bool crit;
+        std::vector<std::pair<int32_t, float>> modifiers;   // the hero's entries
+        std::vector<int32_t> effects;                         // effects the target then carries, of 47, 36, 46
+        bool pushed;
+    };
+    const std::vector<Case> cases{
+        {"critical with 47 entries", true, {{47, 1}, {36, 1}}, {47}, false},
+        {"not critical: the 36 chance", false, {{47, 1}, {36, 1}}, {36}, false},
+        {"critical without 47 entries: the 36 chance", true, {{36, 1}}, {36}, false},
+        {"36 chance missed", false, {{36, 0.4f}}, {}, false},
+        {"critical with 46: strong push and its effects", true, {{46, 1}}, {46}, true},
+        {"not critical with 46 and 35: ordinary push, no effects", false, {{46, 1}, {35, 1}}, {}, true},
+        {"35 chance missed", false, {{35, 0.4f}}, {}, false},
+        {"nothing", true, {}, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        recorder->pushed.clear();
+        auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+        enemy->Health = 1e6;
+        owners->modifiers[hero.get()] = ModifierSet();
+        for (auto [id, value] : c.modifiers)
+            owners->modifiers[hero.get()].Add(id, value);
+        hero->ForcedCrit = c.crit;
+        Attack(hero, enemy);
+        std::vector<int32_t> carried;
+        for (int32_t id : {47, 36, 46})
+            if (buffs->HasEffect(enemy.get(), id))
+                carried.push_back(id);
+        EXPECT_EQ(carried, c.effects) << c.name;
+        EXPECT_EQ(recorder->pushed, c.pushed ? std::vector<Character*>{enemy.get()} : std::vector<Character*>{}) << c.name;
+    }
+    // An enemy pushes nobody and applies no on-hit entries, whatever it carries.
+    recorder->pushed.clear();
+    auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+    for (int32_t id : {47, 36, 46, 35})
+        enemy->OwnModifiers.Add(id, 1);
+    enemy->ForcedCrit = true;
+    hero->Health = 1e6;
+    Attack(enemy, hero);
+    EXPECT_TRUE(recorder->pushed.empty());
+    for (int32_t id : {47, 36, 46})
+        EXPECT_FALSE(buffs->HasEffect(hero.get(), id)) << id;
+}
+
+TEST_F(AttackWorld, AnEnemyWithEffect146LaysItEveryNthAttackAndAKindOneAttackerHitsAsType3)
+{
+    auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+    hero->Health = 1e6;
+    enemy->OwnModifiers.Add(146, 3);
+    std::vector<bool> laid;
+    for (int i = 0; i < 6; ++i)
+    {
+        while (BuffRef b = buffs->FindEffect(hero.get(), 146))
+            buffs->RemoveBuff(b);
+        Attack(enemy, hero);
+        laid.push_back(buffs->HasEffect(hero.get(), 146));
+    }
+    EXPECT_EQ(laid, (std::vector<bool>{false, false, true, false, false, true}));
+    // The hit's type and detail follow the attacker's prototype kind.
+    for (CharacterKind kind : {CharacterKind::Follower, CharacterKind::Fighter})
+    {
+        auto own = std::make_shared<CharacterPrototype>(*prototype);
+        own->Kind = kind;
+        enemy->Prototype = own;
+        hits.clear();
+        Attack(enemy, hero);
+        ASSERT_EQ(hits.size(), 1u);
+        const bool follower = kind == CharacterKind::Follower;
+        EXPECT_EQ(hits[0].hitKind, follower ? 3 : 1);
+        EXPECT_EQ(hits[0].abilityKind, follower ? 14 : 0);
+    }
+}
+
+TEST_F(AttackWorld, TheAttackerHealsItsShareOfTheMainHitAndBonus143StopsOnlyTheLeech)
+{
+    struct Case
+    {
+        const char* name;
+        bool heroAttacks;
+        std::vector<std::pair<int32_t, float>> attacker;
+        bool target143;
+        double healed;   // of a 10 hit
+    };
+    const std::vector<Case> cases{
+        {"leech 0.5", true, {{65, 0.5f}}, false, 5},
+        {"leech 0.5 on a 143 enemy", true, {{65, 0.5f}}, true, 0},
+        {"share 0.2", true, {{174, 0.2f}}, false, 2},
+        {"share 0.2 on a 143 enemy", true, {{174, 0.2f}}, true, 2},
+        {"share and leech", true, {{174, 0.2f}, {65, 0.5f}}, false, 7},
+        {"share and leech on a 143 enemy", true, {{174, 0.2f}, {65, 0.5f}}, true, 2},
+        {"an enemy's own leech 156", false, {{156, 0.5f}}, false, 5},
+        {"an enemy's 174 on the hero: not an enemy target", false, {{174, 0.2f}}, false, 0},
+        {"an enemy's 65 is not its leech", false, {{65, 0.5f}}, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+        owners->modifiers[hero.get()] = ModifierSet();
+        Character& attacker = c.heroAttacks ? *hero : *enemy;
+        Character& target = c.heroAttacks ? static_cast<Character&>(*enemy) : *hero;
+        for (auto [id, value] : c.attacker)
+        {
+            if (c.heroAttacks)
+                owners->modifiers[hero.get()].Add(id, value);
+            else
+                enemy->OwnModifiers.Add(id, value);
+        }
+        if (c.target143)
+            enemy->OwnModifiers.Add(143, 1);
+        attacker.Health = 50;
+        target.Health = 1e6;
+        Attack(c.heroAttacks ? hero : CharacterRef(enemy), c.heroAttacks ? CharacterRef(enemy) : hero);
+        EXPECT_DOUBLE_EQ(attacker.Health, 50 + c.healed) << c.name;
+    }
 }
 
 TEST_F(AttackWorld, ATargetGoneBeforeTheHitEndsTheAttackWithoutAHit)
