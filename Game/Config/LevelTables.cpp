@@ -1,4 +1,5 @@
 #include "Game/Config/LevelTables.h"
+#include "Game/Config/ConfigTables.h"
 
 #include "Game/Base/Errors.h"
 #include "Game/Config/BalanceConfig.h"
@@ -116,6 +117,11 @@ const char* GameplayConstants::RateEncounter(Player& player, int32_t level, bool
     in.boss = boss;
     const std::shared_ptr<GameConfig>& config = ConfigProvider::Current().get_Config();
     return LabelForRatio(RatingRatio(in, Deref(config.get()).Balance));
+}
+
+std::string ConfigTables::GetCharacterKey(Player& player, int32_t floorNumber, bool floorContent, const std::string& prototype)
+{
+    return GameplayConstants::RateEncounter(player, floorNumber, floorContent, prototype);
 }
 
 float GameplayConstants::GetSizeFactor(const Character& character)

@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Abilities/PerkTriggerService.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Config/LevelTables.h"
 #include "Game/Config/TextTable.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -722,6 +723,53 @@ TEST_F(FloorSpawnerTest, ThePityChanceGrowsOnEveryFailedRollAndReturnsToZeroAfte
     EXPECT_TRUE(state->RollSpecial(Floor(), 2));
     EXPECT_FLOAT_EQ(Floor().pity->chance, 0.0f);
     EXPECT_TRUE(state->get_SpecialPending());
+}
+
+// Rates every character the same, from inputs the test chooses.
+struct FloorPityRatingFacts final : IEncounterFacts
+{
+    RatingInputs inputs;
+    std::vector<std::string> rated;
+    RatingInputs GatherRatingInputs(Player&, int32_t, bool, const std::string& prototype) override
+    {
+        rated.push_back(prototype);
+        return inputs;
+    }
+    bool HasEnemyFlag(const Character&) override { return true; }
+    bool HasFlagAfterEnemy(const Character&) override { return false; }
+    int32_t GetPrototypeNumber(const Character&) override { return 0; }
+};
+
+TEST_F(FloorSpawnerTest, AFailedRollAddsTheIncrementOfTheDrawnCharactersRating)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    auto* state = dynamic_cast<InitialSpawnerState*>(spawner->get_State());
+    IFloorPlayFacts::Current() = nullptr; // the program's own increments
+    IFloorStateFacts::Current() = std::make_shared<PlayerFloorStateFacts>();
+    auto rating = std::make_shared<FloorPityRatingFacts>();
+    rating->inputs.A = rating->inputs.B = rating->inputs.C = rating->inputs.E = rating->inputs.F = rating->inputs.G = 1;
+    GameplayConstants::EncounterFacts() = rating;
+    auto config = std::make_shared<GameConfig>();
+    config->Balance.EnemyHealthFactor = 3;
+    config->Balance.KindMultiplier1 = config->Balance.KindMultiplier2 = config->Balance.EnemyAttackFactor = 1;
+    config->Balance.RatingDivisor = 0;
+    ConfigProvider::Current().SetConfig(config);
+    Floor().pity = std::make_shared<FloorPityRecord>();
+    Floor().pity->remaining = 3;
+    ScopedRandomSource random;
+    random.QueueFloat(0.9f);
+    EXPECT_FALSE(state->RollSpecial(Floor(), 2));
+    const float easiest = Floor().pity->chance;
+    rating->inputs.G = 5; // the reference enemy now strikes five times as hard: the hardest rating
+    random.QueueFloat(0.9f);
+    EXPECT_FALSE(state->RollSpecial(Floor(), 2));
+    GameplayConstants::EncounterFacts() = nullptr;
+    IFloorStateFacts::Current() = nullptr;
+    ConfigProvider::Current().Reset();
+    ASSERT_EQ(rating->rated.size(), 2u) << "each failed roll rates the character it drew";
+    EXPECT_FALSE(rating->rated[0].empty());
+    EXPECT_FLOAT_EQ(easiest, 0.025f);
+    EXPECT_FLOAT_EQ(Floor().pity->chance - easiest, 0.005f);
 }
 
 TEST_F(FloorSpawnerTest, ABlockedStateAddsOneExtraGroupPerGroupNotOneForEver)

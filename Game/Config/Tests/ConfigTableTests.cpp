@@ -118,7 +118,7 @@ double Evaluate(const BalanceExpectation& c, BalanceFactsStandIn& facts)
     return std::nan("");
 }
 
-struct ConfigTables : GameWorld
+struct ConfigTableWorld : GameWorld
 {
     void SetUp() override
     {
@@ -135,7 +135,7 @@ struct ConfigTables : GameWorld
 };
 } // namespace
 
-TEST_F(ConfigTables, TheGridIsOneWiderAndLongerThanTheDataAndTheCursorStopsPastTheLastField)
+TEST_F(ConfigTableWorld, TheGridIsOneWiderAndLongerThanTheDataAndTheCursorStopsPastTheLastField)
 {
     // Lines of 2, 5 and 3 fields, a trailing line feed (an empty last line), a
     // comment, a carriage return and the one escape.
@@ -172,7 +172,7 @@ TEST_F(ConfigTables, TheGridIsOneWiderAndLongerThanTheDataAndTheCursorStopsPastT
     EXPECT_EQ(last.NextView(), "") << "a cell the line lacks";
 }
 
-TEST_F(ConfigTables, CellsReadAsNumbersFlagsVectorsAndSpritesInTheInvariantForm)
+TEST_F(ConfigTableWorld, CellsReadAsNumbersFlagsVectorsAndSpritesInTheInvariantForm)
 {
     const TextTable t = TextTable::FromText(" TRUE \tfalse\t-12\t2.5\t1e-3\t(1;2;3)\t(1;2)\t1;2;3)\tMainSheet\tHero\t\tIcon\n", "Config/Cells");
     TextRow row = t.GetRows().at(0);
@@ -201,7 +201,7 @@ TEST_F(ConfigTables, CellsReadAsNumbersFlagsVectorsAndSpritesInTheInvariantForm)
     EXPECT_FALSE(row.NextSpriteRef()) << "an empty sheet: none";
 }
 
-TEST_F(ConfigTables, AMalformedCellRaisesNamingTheResourceLineAndCell)
+TEST_F(ConfigTableWorld, AMalformedCellRaisesNamingTheResourceLineAndCell)
 {
     struct Case
     {
@@ -237,7 +237,7 @@ TEST_F(ConfigTables, AMalformedCellRaisesNamingTheResourceLineAndCell)
     }
 }
 
-TEST_F(ConfigTables, TheKindCatalogueKeepsTheLastRowOfAKindAndNoneForEmptyIcons)
+TEST_F(ConfigTableWorld, TheKindCatalogueKeepsTheLastRowOfAKindAndNoneForEmptyIcons)
 {
     KindCatalog catalog(KindCatalog::Empty{});
     catalog.Fill(TextTable::FromText("Coins\tCurrency\tCoins\tThe coin\tcoin\t\t\t1.5\n"
@@ -258,7 +258,7 @@ TEST_F(ConfigTables, TheKindCatalogueKeepsTheLastRowOfAKindAndNoneForEmptyIcons)
     EXPECT_EQ(gems.Count, 1);
 }
 
-TEST_F(ConfigTables, AFailingCatalogueRowLeavesTheCatalogueAsItWas)
+TEST_F(ConfigTableWorld, AFailingCatalogueRowLeavesTheCatalogueAsItWas)
 {
     KindCatalog catalog(KindCatalog::Empty{});
     catalog.Fill(TextTable::FromText("Coins\tCurrency\tCoins\n", "Config/Kinds"));
@@ -270,7 +270,7 @@ TEST_F(ConfigTables, AFailingCatalogueRowLeavesTheCatalogueAsItWas)
     }
 }
 
-TEST_F(ConfigTables, TheDeviceTierFollowsTheGenerationTableUnlessForced)
+TEST_F(ConfigTableWorld, TheDeviceTierFollowsTheGenerationTableUnlessForced)
 {
     const std::pair<int32_t, int32_t> cases[] = {{12, 2}, {13, 2}, {16, 3}, {17, 1}, {23, 1}, {24, 3}, {0, 3}, {-5, 3}, {10001, 3}, {1, 1}, {21, 3}};
     for (const auto& [generation, tier] : cases)
@@ -283,7 +283,7 @@ TEST_F(ConfigTables, TheDeviceTierFollowsTheGenerationTableUnlessForced)
     EXPECT_NE(DeviceTier::PlatformFolderFor(8), DeviceTier::PlatformFolderFor(9));
 }
 
-TEST_F(ConfigTables, BalanceFormulasGiveThePythonTabulatedValues)
+TEST_F(ConfigTableWorld, BalanceFormulasGiveThePythonTabulatedValues)
 {
     for (const BalanceExpectation& c : kBalanceExpectations)
     {
@@ -295,7 +295,7 @@ TEST_F(ConfigTables, BalanceFormulasGiveThePythonTabulatedValues)
     }
 }
 
-TEST_F(ConfigTables, BalanceTablesMilestonesAndKindsAtTheirEdges)
+TEST_F(ConfigTableWorld, BalanceTablesMilestonesAndKindsAtTheirEdges)
 {
     BalanceConfig b;
     b.DefaultLevelTable = {5, 8, 13};
@@ -335,7 +335,7 @@ TEST_F(ConfigTables, BalanceTablesMilestonesAndKindsAtTheirEdges)
     EXPECT_THROW(b.GetScaledPrice("missing"), OrvanEngine::KeyNotFoundException);
 }
 
-TEST_F(ConfigTables, DegenerateDefaultsFlattenTheSeriesAndTheDataCheckRefusesThem)
+TEST_F(ConfigTableWorld, DegenerateDefaultsFlattenTheSeriesAndTheDataCheckRefusesThem)
 {
     // The defaults K = 0, b = 0: every sum is 1 and the inverse is not a number.
     BalanceConfig b;
@@ -382,7 +382,7 @@ TEST_F(ConfigTables, DegenerateDefaultsFlattenTheSeriesAndTheDataCheckRefusesThe
                                         "balance: the re-roll cost of rarity 3 is negative", "balance: rarity 4 has a re-roll step and no base cost"}));
 }
 
-TEST_F(ConfigTables, TheDataCheckRefusesProgressRulesThatStopLevelsOrWalkForever)
+TEST_F(ConfigTableWorld, TheDataCheckRefusesProgressRulesThatStopLevelsOrWalkForever)
 {
     BalanceConfig good;
     good.SeriesStepsPerUnit = 10;
@@ -421,7 +421,7 @@ TEST_F(ConfigTables, TheDataCheckRefusesProgressRulesThatStopLevelsOrWalkForever
     }
 }
 
-TEST_F(ConfigTables, MathHelpersRoundSplitAndWrapAtTheirEdges)
+TEST_F(ConfigTableWorld, MathHelpersRoundSplitAndWrapAtTheirEdges)
 {
     using Core::MathUtil;
     const std::pair<float, float> halves[] = {{2.5f, 2}, {3.5f, 4}, {2.4f, 2}, {-2.5f, -2}, {2.6f, 3}, {-2.6f, -3}};
@@ -453,7 +453,7 @@ TEST_F(ConfigTables, MathHelpersRoundSplitAndWrapAtTheirEdges)
     EXPECT_TRUE(IntRange(3, 4).Contains(3) && IntRange(3, 4).Contains(4));
 }
 
-TEST_F(ConfigTables, TheSkillTableAndSettingsHoldTheirDefaults)
+TEST_F(ConfigTableWorld, TheSkillTableAndSettingsHoldTheirDefaults)
 {
     const SkillTable table(TextTable::FromText("Whirl\t\t1.5\t2\t3\t4\t5\ttrue\tfalse\tTRUE\t4\tt2\tt3\tt1\tt4\t\n"
                                                "Cleave\t12\t\t\t\t\t\t\t\t\t4\n",
@@ -496,7 +496,7 @@ TEST_F(ConfigTables, TheSkillTableAndSettingsHoldTheirDefaults)
 
 namespace Game::test
 {
-TEST_F(ConfigTables, TheMilestoneTableHasSixtyStepsAndItsProgressIsClamped)
+TEST_F(ConfigTableWorld, TheMilestoneTableHasSixtyStepsAndItsProgressIsClamped)
 {
     EXPECT_EQ(MilestoneTable::GetTotalSteps(), 60);
     ASSERT_EQ(MilestoneTable::Entries().size(), 15u);
@@ -561,7 +561,7 @@ struct StepCostStandIn final : IStepCostFacts
 
 // Hand-derived with b = 2, K = 1: base 1, n = 3 gives (1 x 7 x 1 x 1 - 1) / 2 = 3,
 // which the kind series (multiplier 1) reaches in log2(4) = 2 steps.
-TEST_F(ConfigTables, AffordableStepsReadTheKindsStatAndPerUnitTotalsWrap)
+TEST_F(ConfigTableWorld, AffordableStepsReadTheKindsStatAndPerUnitTotalsWrap)
 {
     BalanceConfig b;
     b.SeriesGrowth = 2;

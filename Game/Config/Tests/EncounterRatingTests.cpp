@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/Config/ConfigTables.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/LevelTables.h"
+#include "Game/Config/PresentationTables.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -72,6 +74,28 @@ TEST_F(EncounterRating, TheRatingReadsTheCurrentBalanceAndTheBossFlag)
     EXPECT_EQ(facts->askedLevel, 3);
     EXPECT_EQ(facts->askedPrototype, "Goblin");
     EXPECT_STREQ(GameplayConstants::RateEncounter(player, 3, true, "Goblin"), GameplayConstants::RatingLabel2) << "1.4 on both sides: 1.96";
+}
+
+TEST_F(EncounterRating, TheCharacterKeyIsTheCharactersRatingOnTheFloorAndNamesItsChanceIncrement)
+{
+    auto config = std::make_shared<GameConfig>();
+    config->Balance.EnemyHealthFactor = 3;
+    config->Balance.KindMultiplier1 = 1;
+    config->Balance.KindMultiplier2 = 1;
+    config->Balance.EnemyAttackFactor = 1;
+    config->Balance.RatingDivisor = 0;
+    ConfigProvider::Current().SetConfig(config);
+    facts->inputs.A = facts->inputs.B = facts->inputs.C = facts->inputs.E = facts->inputs.F = facts->inputs.G = 1;
+    const std::string plain = Game::ConfigTables::GetCharacterKey(player, 7, false, "Ogre");
+    EXPECT_EQ(facts->askedLevel, 7) << "the floor number is the rated level";
+    EXPECT_EQ(facts->askedPrototype, "Ogre");
+    EXPECT_EQ(plain, GameplayConstants::RatingLabel3);
+    const std::string content = Game::ConfigTables::GetCharacterKey(player, 7, true, "Ogre");
+    EXPECT_EQ(content, GameplayConstants::RatingLabel2) << "the floor's content flag rates as a boss";
+    const std::map<std::string, float>& increments = FeatureSettings::RateByRating();
+    EXPECT_FLOAT_EQ(increments.at(plain), 0.025f);
+    EXPECT_FLOAT_EQ(increments.at(content), 0.015f);
+    EXPECT_FLOAT_EQ(increments.at(GameplayConstants::RatingLabel0), 0.005f);
 }
 
 TEST_F(EncounterRating, TheSizeFactorGrowsEnemiesButNotTheExemptPrototypes)

@@ -8,6 +8,8 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Base/Text.h"
+#include "Game/Config/ConfigTables.h"
+#include "Game/Config/PresentationTables.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
@@ -48,7 +50,14 @@ public:
     int32_t BalanceGroupLow() override { return SpawnRules::kSmallGroupMin; }
     int32_t BalanceGroupHigh() override { return SpawnRules::kLargeGroupMax; }
     int32_t SpecialMinimumFloor() override { return 1; }
-    float PityIncrement(Player&, const FloorState&, const std::string&) override { return 0.0f; }
+    // The increment of the character's rating on this floor; none for a key the table lacks.
+    float PityIncrement(Player& player, const FloorState& floor, const std::string& characterId) override
+    {
+        const std::string key = ConfigTables::GetCharacterKey(player, floor.floorNumber, floor.get_HasContent(), characterId);
+        const std::map<std::string, float>& increments = FeatureSettings::RateByRating();
+        const auto found = increments.find(key);
+        return found == increments.end() ? 0.0f : found->second;
+    }
     std::shared_ptr<CharacterPrototype> SelectedCompanion(Player&, int32_t&) override { return nullptr; }
     void StoreCompanion(Player&, const CharacterRef&) override {}
     std::shared_ptr<CharacterPrototype> SummonPrototype() override { return nullptr; }
