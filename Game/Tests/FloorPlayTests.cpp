@@ -783,6 +783,21 @@ TEST_F(FloorSpawnerTest, ABlockedStateAddsOneExtraGroupPerGroupNotOneForEver)
 
 // ---- Watch routine ------------------------------------------------------------------------
 
+TEST_F(FloorWatchTest, AFloorResultAsksForTheSpecialCharacterOnceTheFloorIsFinished)
+{
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    auto* state = dynamic_cast<InitialSpawnerState*>(spawner->get_State());
+    ASSERT_EQ(InitialSpawnerState::Active().lock().get(), state);
+    IFloorEndOperations::Current() = nullptr; // the program's own result
+    Floor().phase = 4;
+    ServiceRegistry::get_Events()->RaiseFloorPhaseChanged(FloorPhase::Start, FloorPhase::Fight);
+    hero->IsDead = true;
+    Frames(6);
+    EXPECT_TRUE(Field().finished);
+    EXPECT_TRUE(state->get_SpecialPending()) << "kept for the next floor in play";
+    EXPECT_TRUE(Field().specialId.empty()) << "no special character on a finished floor";
+}
+
 TEST_F(FloorWatchTest, TheWatchRunsOnlyInPhaseFourAndADeadHeroEndsWithOutcomeOne)
 {
     OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();

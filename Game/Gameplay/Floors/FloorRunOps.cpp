@@ -219,6 +219,9 @@ OrvanEngine::Enumerator FloorResultOp::Run()
     return [](int32_t code) -> OrvanEngine::Enumerator {
         co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<FinishFloorOp>(code), 0.0f);
         GameModel& model = FloorOpsGameModel();
+        // Asked once the floor is finished, the special character waits for the next floor in play.
+        if (std::shared_ptr<InitialSpawnerState> spawner = InitialSpawnerState::Active().lock())
+            spawner->RequestSpecial(model.get_CurrentFloor());
         Player& player = Deref(model.get_Player());
         SaveOps::Save(&player);
         Log("Floor result: outcome " + std::to_string(code) + ", the player is saved at floor index " + std::to_string(player.GetFloorIndex(false)));

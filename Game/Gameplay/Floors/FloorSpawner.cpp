@@ -477,12 +477,21 @@ void InitialSpawnerState::Enter()
     FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     SetWatchRunning(floor && floor->phase == 4);
     Subscribe(true);
+    Active() = weak_from_this();
 }
 
 void InitialSpawnerState::Exit()
 {
     SetWatchRunning(false);
     Subscribe(false);
+    if (Active().lock().get() == this)
+        Active().reset();
+}
+
+std::weak_ptr<InitialSpawnerState>& InitialSpawnerState::Active()
+{
+    static auto* s_Active = new std::weak_ptr<InitialSpawnerState>();
+    return *s_Active;
 }
 
 void InitialSpawnerState::SetWatchRunning(bool on)

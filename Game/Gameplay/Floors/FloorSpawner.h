@@ -192,6 +192,8 @@ public:
     void TrySpawnSpecial();
     bool RollSpecial(FloorState& floor, int32_t spawnCount);
     bool get_SpecialPending() const { return m_SpecialPending; }
+    // The state of the spawner in play, none outside its Enter and Exit.
+    static std::weak_ptr<InitialSpawnerState>& Active();
     void OnPhaseChanged(FloorPhase previous, FloorPhase phase);
 
     // The floor's end checks, one round per fixed step while the floor is in play.
