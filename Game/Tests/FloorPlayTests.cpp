@@ -106,15 +106,16 @@ class PlayFacts final : public IFloorPlayFacts
 public:
     float progress = 0;
     int32_t remainingKills = 1000;
-    bool recordFlag = false, cleared = false, blocked = false;
+    bool recordFlag = false, cleared = false, blocked = false, reached = false;
+    int32_t recordFloor = 0;
     float increment = 0.01f;
     std::shared_ptr<CharacterPrototype> companion, summon;
     int32_t GetRemainingFloorKills(Player&, const FloorState&) override { return remainingKills; }
     float GetDefinitionProgress(Character&) override { return progress; }
     bool GetLevelRecordFlag(Player&) override { return recordFlag; }
-    int32_t GetLevelRecordFloor(Player&) override { return 0; }
+    int32_t GetLevelRecordFloor(Player&) override { return recordFloor; }
     bool HasClearedFloor(Player&, const FloorState&) override { return cleared; }
-    bool HasReachedFloor(Player&, int32_t) override { return false; }
+    bool HasReachedFloor(Player&, int32_t) override { return reached; }
     bool IsStateBlocked() override { return blocked; }
     int32_t BalanceGroupLow() override { return 2; }
     int32_t BalanceGroupHigh() override { return 4; }
@@ -828,6 +829,9 @@ TEST_F(FloorWatchTest, TheStepListPicksTheEndOperation)
     const Case cases[] = {
         {"level record flag", [](PlayWorld& w) { w.facts->recordFlag = true; }, "result 0"},
         {"level record flag, blocked", [](PlayWorld& w) { w.facts->recordFlag = w.facts->blocked = true; }, "result 2"},
+        {"level record at this floor", [](PlayWorld& w) { w.facts->recordFlag = true; w.facts->recordFloor = w.Floor().floorNumber; }, "end 3"},
+        {"named floor reached and cleared", [](PlayWorld& w) { w.facts->reached = w.facts->cleared = true; w.Floor().name = "n"; }, "end 4"},
+        {"named floor cleared, not reached", [](PlayWorld& w) { w.facts->cleared = true; w.Floor().name = "n"; }, "result 0"},
         {"blocked named floor cleared", [](PlayWorld& w) { w.facts->blocked = w.facts->cleared = true; w.Floor().name = "n"; }, "end 2"},
         {"pity flags", [](PlayWorld& w) { w.Floor().pity = std::make_shared<FloorPityRecord>(); w.Floor().pity->flags = 1; }, "result 3"},
         {"only flag 4", [](PlayWorld& w) { w.Floor().pity = std::make_shared<FloorPityRecord>(); w.Floor().pity->flags = 4; w.facts->cleared = true; }, "result 0"},
