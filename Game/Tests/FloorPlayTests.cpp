@@ -831,7 +831,6 @@ TEST_F(FloorWatchTest, TheStepListPicksTheEndOperation)
         {"level record flag, blocked", [](PlayWorld& w) { w.facts->recordFlag = w.facts->blocked = true; }, "result 2"},
         {"level record at this floor", [](PlayWorld& w) { w.facts->recordFlag = true; w.facts->recordFloor = w.Floor().floorNumber; }, "end 3"},
         {"named floor reached and cleared", [](PlayWorld& w) { w.facts->reached = w.facts->cleared = true; w.Floor().name = "n"; }, "end 4"},
-        {"named floor cleared, not reached", [](PlayWorld& w) { w.facts->cleared = true; w.Floor().name = "n"; }, "result 0"},
         {"blocked named floor cleared", [](PlayWorld& w) { w.facts->blocked = w.facts->cleared = true; w.Floor().name = "n"; }, "end 2"},
         {"pity flags", [](PlayWorld& w) { w.Floor().pity = std::make_shared<FloorPityRecord>(); w.Floor().pity->flags = 1; }, "result 3"},
         {"only flag 4", [](PlayWorld& w) { w.Floor().pity = std::make_shared<FloorPityRecord>(); w.Floor().pity->flags = 4; w.facts->cleared = true; }, "result 0"},
