@@ -7,6 +7,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/TypeName.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
 #include "Game/Gameplay/Ai/AiSpecialFighters.h"
 #include "Game/Gameplay/Ai/AiWorld.h"
@@ -19,6 +20,8 @@
 
 namespace Game
 {
+float AiTuning::EngageDistance() { return AppSettings::AiEngageDistance; }
+
 namespace
 {
 void AiPlace(Character& c, OrvanEngine::Vector3 velocity, OrvanEngine::Vector3 facing)
@@ -169,7 +172,7 @@ void MeleeAttacker::Act(float elapsed)
         c.IsMoving = false;
         return;
     }
-    if (Deref(c.Mover).holdsPosition && !(c.Target && AiWorld::Distance(c, *c.Target) <= AiTuning::kLeashDistance))
+    if (Deref(c.Mover).holdsPosition && !(c.Target && AiWorld::Distance(c, *c.Target) <= AiTuning::EngageDistance()))
     {
         StopInPlace();
         c.IsMoving = false;
@@ -284,8 +287,9 @@ void DormantWrapper::Act(float elapsed)
     {
         Character& c = Self();
         const OrvanEngine::Vector3 own = AiWorld::PositionOf(c);
-        for (Character* o : AiWorld::FindOpponentsInRange(c, own, AiTuning::kWakeRadius))
-            if (FlatDistance(AiWorld::PositionOf(*o), own) <= AiTuning::kWakeRadius)
+        const float wakeRadius = AiTuning::EngageDistance();
+        for (Character* o : AiWorld::FindOpponentsInRange(c, own, wakeRadius))
+            if (FlatDistance(AiWorld::PositionOf(*o), own) <= wakeRadius)
                 awake = true;
         if (!awake)
             for (Character* o : AiWorld::FindOpponentsInRange(c, own, AiTuning::kEngagedWakeRadius))

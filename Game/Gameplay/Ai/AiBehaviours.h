@@ -23,8 +23,10 @@ struct AiTuning
     static constexpr float kTickInterval = 0.066666603f;
     static constexpr float kPathLengthLimit = 20.0f;
     static constexpr int32_t kMovementEasing = 4;
-    static constexpr float kLeashDistance = 10.0f;
-    static constexpr float kWakeRadius = 10.0f;
+    // How far a dormant fighter notices an opponent and a fighter holding its
+    // place still chases its target: the game's engagement distance, which a
+    // survival run replaces with its own.
+    static float EngageDistance();
     static constexpr float kEngagedWakeRadius = 5.0f;
     static constexpr float kTargetHysteresis = 2.0f;
     static constexpr float kMixedMeleeDistance = 3.0f;
