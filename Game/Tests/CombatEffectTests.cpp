@@ -8,6 +8,8 @@
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/ShotAbilities.h"
 #include "Game/Gameplay/Combat/StrikeTicking.h"
+#include "Game/Gameplay/Mode/ModeHints.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/KeyedObjectPool.h"
 #include "Game/Tests/CombatTestWorld.h"
 
@@ -245,6 +247,48 @@ TEST_F(AreaEffectTest, AnEffectCountsDownWithTheTimeScaleAndGoesBackToItsPoolOnc
     model->currentFloor.reset();
     EXPECT_THROW(e->Activate(hero.get(), AreaEffectProperties{.Duration = 1.0f}, 0, 0, 0), OrvanEngine::NullReferenceException);
     EXPECT_EQ(events.size(), 4u);
+}
+
+TEST_F(AreaEffectTest, TheEffectServiceEndsAnEntrysEffectsAndEveryEffectBeforeAJump)
+{
+    OrvanEngine::Ref<EffectService> service = serviceObject->AddComponent<EffectService>();
+    CharacterRef foe = Enemy(Vector3(3, 0, 0));
+    const auto Place = [&](int32_t kind, Character* owner) {
+        OrvanEngine::Ref<AreaEffect> e = Take(kind);
+        e->Activate(owner, AreaEffectProperties{.Duration = 5.0f}, 0, 0, 0);
+        return e;
+    };
+    const auto Kinds = [&] {
+        std::vector<int32_t> kinds;
+        for (const auto& e : floor->areaEffects)
+            kinds.push_back(dynamic_cast<AreaEffect*>(e.Get())->get_Kind());
+        return kinds;
+    };
+    // A completed survival entry takes its enemies' effects and those whose owner is gone; the hero's stay.
+    Place(1, hero.get());
+    Place(2, foe.get());
+    Place(3, nullptr);
+    events.clear();
+    service->ClearEffects(&ModeHints::EndsWithEntry, 0);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(events, (std::vector<std::string>{"101", "101"})) << "each ends as its own time would end it";
+    service->ClearEffects([](const PlayingEffect& e) { return e.effectId == 1; }, 0);
+    EXPECT_TRUE(Kinds().empty());
+
+    // Before a jump: one owner's, or with none every one, at once; not at once they run out.
+    Place(1, hero.get());
+    Place(2, foe.get());
+    Place(3, nullptr);
+    service->EndEffects(hero.get(), false);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{1, 2, 3}));
+    service->EndEffects(foe.get(), true);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{1, 3}));
+    service->EndEffects(nullptr, true);
+    EXPECT_TRUE(Kinds().empty());
+    // Off a floor there is nothing to end.
+    model->currentFloor.reset();
+    EXPECT_NO_THROW(service->EndEffects(nullptr, true));
+    EXPECT_NO_THROW(service->ClearEffects(&ModeHints::EndsWithEntry, 0));
 }
 
 TEST_F(AreaEffectTest, APulsePulsesAtTheFirstTickOfEachActivationThenByItsInterval)

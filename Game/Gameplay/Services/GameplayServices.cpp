@@ -6,6 +6,7 @@
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/GameplayRelays.h"
 #include "Game/Gameplay/Floors/CompanionService.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Services/RunServices.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -73,6 +74,43 @@ Factories& All()
     return *f;
 }
 } // namespace
+
+namespace
+{
+// The current floor's area effects, last first (an end takes itself off the list).
+std::vector<OrvanEngine::Ref<AreaEffect>> FieldEffects()
+{
+    std::vector<OrvanEngine::Ref<AreaEffect>> effects;
+    IGameModel* game = ServiceRegistry::get_Game();
+    FloorState* floor = game ? game->get_CurrentFloor() : nullptr;
+    if (!floor)
+        return effects;
+    for (auto it = floor->areaEffects.rbegin(); it != floor->areaEffects.rend(); ++it)
+        if (auto* effect = dynamic_cast<AreaEffect*>(it->Get()))
+            effects.emplace_back(effect);
+    return effects;
+}
+} // namespace
+
+void EffectService::ClearEffects(Predicate pick, int32_t)
+{
+    for (const OrvanEngine::Ref<AreaEffect>& effect : FieldEffects())
+    {
+        const Character* owner = effect->get_Owner();
+        const PlayingEffect seen{effect->get_Kind(), !owner || owner->IsEnemy};
+        if (pick && pick(seen))
+            effect->End();
+    }
+}
+
+void EffectService::EndEffects(Character* owner, bool atOnce)
+{
+    if (!atOnce)
+        return;
+    for (const OrvanEngine::Ref<AreaEffect>& effect : FieldEffects())
+        if (!owner || effect->get_Owner() == owner)
+            effect->End();
+}
 
 GameServiceFactories::ComponentFactory& GameServiceFactories::Component(GameService property) { return All().components.at(static_cast<size_t>(property)); }
 std::function<std::shared_ptr<StatusWatcher>()>& GameServiceFactories::Watcher() { return All().watcher; }

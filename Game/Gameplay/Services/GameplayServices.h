@@ -44,14 +44,18 @@ public:
 private:
     bool m_Enabled = true;
 };
-// P11: the effects on characters; none are shown until the effects exist, so
-// none are there to clear.
+// P11: the effects on characters and the field. Character effects are not
+// shown; the field's are the floor's area effects, which the clearing and the
+// ending take off the floor.
 class EffectService : public OrvanEngine::MonoBehaviour, public IEffectService, public IEffectClearing, public IEffectEnding
 {
 public:
     void PlayEffect(Character*, AnyObject, bool, bool, int32_t) override {}
-    void ClearEffects(Predicate, int32_t) override {}
-    void EndEffects(Character*, bool) override {}
+    // Each area effect the predicate picks ends; an enemy's, or one whose owner
+    // is gone, ends with a survival entry.
+    void ClearEffects(Predicate pick, int32_t value) override;
+    // The owner's area effects (none: every one) end at once; otherwise they run out.
+    void EndEffects(Character* owner, bool atOnce) override;
 };
 // P12: starts a character's abilities (the ability service, Abilities/AbilityService.h).
 class CombatService : public OrvanEngine::MonoBehaviour
