@@ -50,6 +50,7 @@ order() {
   done
 }
 expect "^Mode: built over 6 stages in 2 chapters$"
+order "^Mode menu 80 presenter: made$" "^Mode: built over 6 stages in 2 chapters$" "^Mode menu 80 presenter: disposed$"
 expect "^Mode: entering the survival mode$"
 expect "^Mode hero: the preset hero hero_warden is active \(Hero [0-9]+\)$"
 expect "^Mode director: spawning chapter 0, section 0, entry 0: [23] enemies$"
@@ -105,8 +106,11 @@ order "^Mode run: started entry 0, section 1, chapter 0, cycle 0$" "^Mode jump: 
   "^Mode run: completed entry 1, section 1, chapter 0, cycle 0, its section and its chapter$" "^Mode director: spawning chapter 1, section 0, entry 0"
 expect "^Mode reward indicator: mode.reward.kind1 (150|600) flies from \(-?[0-9.]+, -?[0-9.]+, -?[0-9.]+\) to the HUD's coins counter$"
 expect "^Mode reward indicator: mode.reward.value0 1 flies from"
+# The panel's rows show their localised labels and formatted amounts, never a raw key.
+expect "^Mode rewards panel: [0-9]+ rows?: .*Coins x[0-9]+"
+if grep -qE "^Mode rewards panel: .*mode\.reward\." "$work/out"; then echo "a raw key on the rewards panel"; fail=1; fi
 # What the panel last showed pending is what the end pays into the player's coins.
-pending=$(sed -n '1,/^Mode end: the run is over/p' "$work/out" | sed -n 's/^Mode rewards panel: .*mode\.reward\.kind1 \([0-9]*\).*/\1/p' | tail -1)
+pending=$(sed -n '1,/^Mode end: the run is over/p' "$work/out" | sed -n 's/^Mode rewards panel: .*Coins x\([0-9]*\).*/\1/p' | tail -1)
 coins=$(sed -n 's/^Mode end: the player.s coins from \([0-9]*\) to \([0-9]*\)$/\1 \2/p' "$work/out")
 echo "pending coins: $pending; coins before and after: $coins"
 set -- $coins
@@ -157,6 +161,11 @@ timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 200 -console "la
 grep -qE "^Floor entry: entering floor 1 \(floor_survival\)$" "$work/special" &&
   grep -qE '^View presets: "crypt" applied over 0 s$' "$work/special" &&
   [ "$(grep -c '^View presets: ' "$work/special")" -eq 1 ] || { cat "$work/special"; echo "the special floor did not apply its view preset once"; fail=1; }
-# No floor group of the standard spawner while the run lasts.
-if grep -q "^Floor spawner: event 11, the group is on the floor" "$work/out" && ! grep -q "^Mode director: spawning" "$work/out"; then echo "the floor's own groups spawned"; fail=1; fi
+# No floor group of the standard spawner while the run lasts: every character the floor's
+# spawner brings in during the run belongs to a batch the director started.
+stray=$(awk '/^Mode: entering the survival mode$/ { run = 1 } /^Mode: leaving the survival mode$/ { run = 0 }
+  run && /^Mode director: spawning/ { batch = 1 } run && /^Floor spawner: event 11,/ { batch = 0 }
+  run && /^Floor spawner: events 9 and 10,/ && !batch { n++ } END { print n + 0 }' "$work/out")
+[ "$stray" -eq 0 ] || { echo "the floor's own groups spawned $stray characters during the run"; fail=1; }
+grep -q "^Floor spawner: events 9 and 10," "$work/out" || { echo "no character came through the floor's spawner"; fail=1; }
 exit $fail

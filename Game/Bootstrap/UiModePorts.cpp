@@ -269,7 +269,14 @@ void LoggedPendingRewards::SetRowCount(int32_t count)
 
 void LoggedPendingRewards::SetRow(int32_t index, const ModeRewardRow& row)
 {
-    Append(m_Line, row.label + " " + ToText(row.amount));
+    // The row's view fills what the row shows; the panel tells it in one line.
+    std::string icon, label, amount;
+    ModeRewardRowView view;
+    view.image = [&icon](const std::string& sprite) { icon = sprite; };
+    view.labelText = [&label](const std::string& text) { label = text; };
+    view.amountText = [&amount](const std::string& text) { amount = text; };
+    view.Show(row);
+    Append(m_Line, label + " " + amount + (icon.empty() ? std::string() : " [" + icon + "]"));
     if (index == m_Count - 1)
         Log(std::string(kLogPrefix) + std::to_string(m_Count) + (m_Count == 1 ? " row: " : " rows: ") + m_Line);
 }
@@ -300,6 +307,16 @@ std::shared_ptr<IModeFeaturePanelBinder> LoggedFeaturePanels::MakeBinder(Player*
     return std::make_shared<LoggedFeaturePanelBinder>(std::move(table), contentId);
 }
 
+LoggedMenu80Presenter::LoggedMenu80Presenter() { Log(std::string(kLogPrefix) + "made"); }
+
+void LoggedMenu80Presenter::Dispose()
+{
+    if (m_Disposed)
+        return;
+    m_Disposed = true;
+    Log(std::string(kLogPrefix) + "disposed");
+}
+
 void UiModePorts::Publish(ModePorts& ports)
 {
     // The window and its two contents go together: a window of another
@@ -318,6 +335,8 @@ void UiModePorts::Publish(ModePorts& ports)
         ports.pendingRewards = std::make_shared<LoggedPendingRewards>();
     if (!ports.featurePanels)
         ports.featurePanels = std::make_shared<LoggedFeaturePanels>();
+    if (!ports.menu80Presenter)
+        ports.menu80Presenter = [] { return std::make_shared<LoggedMenu80Presenter>(); };
     if (!ports.rewardIndicators)
         ports.rewardIndicators = std::make_shared<LoggedRewardIndicators>();
     // The intro plays on the HUD's side buttons and label: on this HUD when it is

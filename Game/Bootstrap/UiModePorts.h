@@ -118,6 +118,18 @@ public:
                                                         int32_t contentId) override;
 };
 
+// The presenter of menu 80: its making and disposal, one line each.
+class LoggedMenu80Presenter final : public IModeMenuPresenter
+{
+public:
+    static constexpr const char* kLogPrefix = "Mode menu 80 presenter: ";
+    LoggedMenu80Presenter();
+    void Dispose() override;
+
+private:
+    bool m_Disposed = false;
+};
+
 // The HUD's mode widget: a title, three section items and the section's bar.
 // While the HUD shows it, each refresh that changes it is one log line.
 class LoggedModeHudWidget final : public IModeHudView

@@ -6,6 +6,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Ai/AiBehaviours.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/PerkCatalog.h"
@@ -32,6 +33,7 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/EffectClearing.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "Game/Tests/GameplayFakes.h"
@@ -242,10 +244,26 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
     BalanceStatics::SetCombatScaling(standard);
     ProgressBalance::Current().levelRecordFeature = true;
     AppSettings::AiEngageDistance = 10;
+    // A dormant enemy with an idle opponent 20 away: beyond the standard distance, within the run's.
+    const auto Wakes = [&] {
+        floor->battlefield->characters.clear();
+        CharacterRef foe = Add("foe", 0, 0, false, 14);
+        Add("scout", 20, 0, true);
+        DormantWrapper brain(foe.get());
+        brain.Act(0.07f);
+        return brain.awake;
+    };
     for (int round = 0; round < 2; ++round)
     {
         controller->SetActive(true);
         EXPECT_NE(BalanceStatics::GetCombatScaling(), standard);
+        auto* scaling = dynamic_cast<ModeBalanceOverride*>(BalanceStatics::GetCombatScaling().get());
+        ASSERT_NE(scaling, nullptr);
+        run->cycle = 2;
+        run->row = 0;
+        EXPECT_DOUBLE_EQ(scaling->GetScale(), 2 + 2 * 3 + 4 * 5) << "the configuration's coefficients";
+        run->cycle = 0;
+        EXPECT_TRUE(Wakes()) << "the run's engagement distance reaches the opponent";
         EXPECT_FALSE(ProgressBalance::Current().levelRecordFeature);
         EXPECT_EQ(AppSettings::AiEngageDistance, 25);
         EXPECT_EQ(player().get_ActiveCharacter()->PrototypeName, "hero_warden");
@@ -254,6 +272,7 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
         EXPECT_EQ(BalanceStatics::GetCombatScaling(), standard) << "round " << round;
         EXPECT_TRUE(ProgressBalance::Current().levelRecordFeature) << "round " << round;
         EXPECT_EQ(AppSettings::AiEngageDistance, 10) << "round " << round;
+        EXPECT_FALSE(Wakes()) << "round " << round;
         EXPECT_EQ(player().get_ActiveCharacter()->PrototypeName, "hero_knight");
         EXPECT_EQ(&player().ownerLink->GetModifierSource(), &player().purchases);
     }
@@ -445,6 +464,111 @@ TEST_F(ModeWorld, AModeStateOutlivingItsDirectorLeavesItAlone)
     state.Exit();
 }
 
+// The gameplay root with the floor's real spawner, as the program has it.
+struct ModeFloorSpawnerWorld : ModeWorld
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> rootObject;
+    OrvanEngine::Ref<FloorSpawner> floorSpawner;
+    std::shared_ptr<ModeStageTable> table;
+    std::shared_ptr<ModeRun> run;
+    int32_t readyEvents = 0;
+    void SetUp() override
+    {
+        ModeWorld::SetUp();
+        table = ModeStageTable::FromText(kStages, "stages");
+        run = std::make_shared<ModeRun>(table);
+        // Not in play: the spawner's own state would start its watch on a routine host this world lacks.
+        floor->phase = 1;
+        rootObject = OrvanEngine::New<OrvanEngine::GameObject>("gameplay root");
+        made.push_back(rootObject);
+        OrvanEngine::Ref<GameplaySceneRoot> root = rootObject->AddComponent<GameplaySceneRoot>();
+        floorSpawner = rootObject->AddComponent<FloorSpawner>();
+        if (!floorSpawner->get_State())
+            floorSpawner->Awake();
+        ServiceRegistry::SetComponent(GameService::SceneRootComponent, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(root.Get()));
+        ServiceRegistry::get_Events()->add_ModeSequenceFinished(GameEvent132Handler::Lambda([this] { ++readyEvents; }));
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::SetComponent(GameService::SceneRootComponent, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>());
+        floorSpawner = nullptr;
+        ModeWorld::TearDown();
+    }
+    std::shared_ptr<ModeDirector> Director()
+    {
+        return std::make_shared<ModeDirector>(&spawner, table, run, nullptr, ServiceRegistry::get_Events(), model->player.get());
+    }
+};
+
+TEST_F(ModeFloorSpawnerWorld, TheFloorsSpawnerTakesOnlyASharedDirectorAndGetsItsOwnStateBackOnlyFromAModeState)
+{
+    ModeFloorSpawner modeSpawner(run);
+    ISpawnerState* own = floorSpawner->get_State();
+    ASSERT_NE(own, nullptr);
+    ModeDirector unshared(&spawner, table, run, nullptr, ServiceRegistry::get_Events(), model->player.get());
+    EXPECT_THROW(modeSpawner.TakeDirector(&unshared), OrvanEngine::InvalidOperationException) << "a state could not hold it weakly";
+    EXPECT_EQ(floorSpawner->get_State(), own);
+
+    std::shared_ptr<ModeDirector> director = Director();
+    modeSpawner.TakeDirector(director.get());
+    EXPECT_NE(dynamic_cast<ModeSpawnerState*>(floorSpawner->get_State()), nullptr);
+    EXPECT_TRUE(director->get_IsSubscribed()) << "the state's entry begins the director";
+    modeSpawner.DropDirector();
+    EXPECT_EQ(dynamic_cast<ModeSpawnerState*>(floorSpawner->get_State()), nullptr);
+    EXPECT_FALSE(director->get_IsSubscribed()) << "the state's exit ends it";
+
+    // A state of another kind stays, and so does everything without the gameplay root.
+    ISpawnerState* standard = floorSpawner->get_State();
+    modeSpawner.DropDirector();
+    EXPECT_EQ(floorSpawner->get_State(), standard);
+    modeSpawner.TakeDirector(director.get());
+    ServiceRegistry::SetComponent(GameService::SceneRootComponent, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>());
+    EXPECT_NO_THROW(modeSpawner.DropDirector());
+    EXPECT_NE(dynamic_cast<ModeSpawnerState*>(floorSpawner->get_State()), nullptr);
+    EXPECT_THROW(modeSpawner.TakeDirector(director.get()), OrvanEngine::NullReferenceException);
+    floorSpawner->ResetState();
+}
+
+TEST_F(ModeFloorSpawnerWorld, TheModeStateRaisesTheReadyEventOnlyWhileTheRunIsIdleAndTheFloorFights)
+{
+    std::shared_ptr<ModeDirector> director = Director();
+    ModeSpawnerState state(floorSpawner, director, run);
+    const struct
+    {
+        bool running, failed;
+        int32_t phase;
+        bool battlefield;
+        int32_t raised;
+    } cases[] = {
+        {false, false, 4, true, 1},   // idle in Fight
+        {true, false, 4, true, 0},    // an entry under way
+        {false, true, 4, true, 0},    // the run failed
+        {false, false, 3, true, 0},   // not fighting
+        {false, false, 5, true, 0},
+        {false, false, 4, false, 0},  // no battlefield
+    };
+    for (const auto& c : cases)
+    {
+        run->running = c.running;
+        run->failed = c.failed;
+        floor->phase = c.phase;
+        const std::shared_ptr<Battlefield> field = floor->battlefield;
+        if (!c.battlefield)
+            floor->battlefield = nullptr;
+        readyEvents = 0;
+        state.Update();
+        floor->battlefield = field;
+        EXPECT_EQ(readyEvents, c.raised) << c.running << c.failed << " phase " << c.phase << " field " << c.battlefield;
+    }
+    run->running = run->failed = false;
+    floor->phase = 4;
+    model->currentFloor = nullptr;
+    readyEvents = 0;
+    state.Update();
+    EXPECT_EQ(readyEvents, 0) << "off a floor";
+    model->currentFloor = floor;
+}
+
 TEST_F(ModeWorld, TheScaleIsTheEntrysFactorTimesTheCyclesGrowth)
 {
     auto table = ModeStageTable::FromText(kStages, "stages");
@@ -617,7 +741,17 @@ TEST_F(ModeWorld, ThePublishedPortsGetTheirPartsAndTheTeardownTakesThemDown)
     auto menus = std::make_shared<MenuOpenings>();
     ModePorts::Current().messages = toasts;
     ModePorts::Current().menus = menus;
+    // The presenter of menu 80: made once at the build, disposed once at the teardown.
+    struct PresenterRecord final : IModeMenuPresenter
+    {
+        std::vector<std::string>& calls;
+        explicit PresenterRecord(std::vector<std::string>& c) : calls(c) { calls.push_back("made"); }
+        void Dispose() override { calls.push_back("disposed"); }
+    };
+    std::vector<std::string> presenterCalls;
+    ModePorts::Current().menu80Presenter = [&] { return std::make_shared<PresenterRecord>(presenterCalls); };
     std::unique_ptr<ModeSystem> system = ModeSystem::Build(model->player.get(), std::make_shared<CountingSpawner>(), Config());
+    EXPECT_EQ(presenterCalls, std::vector<std::string>{"made"});
     EXPECT_TRUE(system->hints);
     EXPECT_TRUE(system->preloader);
     EXPECT_FALSE(system->viewPresets) << "no preset port, no part";
@@ -643,6 +777,8 @@ TEST_F(ModeWorld, ThePublishedPortsGetTheirPartsAndTheTeardownTakesThemDown)
         EXPECT_EQ(MessagesWith(log, "Analytics: survival_run_failed entry=0 section=0 chapter=0 cycle=0").size(), 1u);
     }
     system->Teardown();
+    EXPECT_EQ(presenterCalls, (std::vector<std::string>{"made", "disposed"}));
+    EXPECT_FALSE(system->menu80Presenter);
     EXPECT_TRUE(kept.expired()) << "the teardown lets it go";
     run->Reset();
     run->Start();

@@ -177,6 +177,7 @@ TEST_F(ModeDirectorWorld, EveryPointTakenGivesTheLeastCrowdedAfterOneDrawEach)
 
 TEST_F(ModeDirectorWorld, TheFloorMustBeInPlayOffTheStandardFloorsWithTheHeroStanding)
 {
+    FloorDefinition& definition = dynamic_cast<FloorDefinition&>(*floor->definition);
     struct Case
     {
         const char* what;
@@ -187,9 +188,11 @@ TEST_F(ModeDirectorWorld, TheFloorMustBeInPlayOffTheStandardFloorsWithTheHeroSta
         {"a spin's auto-facing", [&] { floor->battlefield->autoFaceAfterSpin = true; }},
         {"a held field", [&] { floor->battlefield->stateBits = 2; }},
         {"a fallen hero", [&] { hero->IsDead = true; }},
+        {"a standard floor", [&] { definition.Kind = FloorKind::Standard; }},
     };
     for (const Case& c : cases)
     {
+        definition.Kind = FloorKind::Numbered;
         floor->phase = 4;
         floor->battlefield->stateBits = 0;
         floor->battlefield->autoFaceAfterSpin = false;
@@ -202,6 +205,7 @@ TEST_F(ModeDirectorWorld, TheFloorMustBeInPlayOffTheStandardFloorsWithTheHeroSta
     hero->IsDead = false;
     floor->phase = 4;
     floor->battlefield->stateBits = 0;
+    definition.Kind = FloorKind::Numbered;
     Core::ServiceRegistry::ClearAppBootstrap();
     EXPECT_THROW(Ready(), OrvanEngine::NullReferenceException) << "no app bootstrap";
 }

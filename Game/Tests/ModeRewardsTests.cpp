@@ -14,6 +14,8 @@
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeStageTable.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Tests/SavedTextTable.h"
 #include "Game/Tests/FightTestWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
@@ -287,6 +289,61 @@ TEST(ModeRewardRows, EachRewardShowsItsFirstContentInOrder)
     Reward none;
     none.characterValue1 = 0;
     EXPECT_THROW(ModeRewardRowFactory::Create(none), std::exception);
+}
+
+TEST_F(ModeRewardsWorld, TheLayoutHoldsItsTwoKillRewardsAndItsNamedOnesByIdentity)
+{
+    AreaLayouts& layouts = config->Layouts;
+    layouts.ModeTable1 = std::make_shared<WeightedTable>();
+    layouts.ModeTable2 = std::make_shared<WeightedTable>();
+    auto named = std::make_shared<WeightedTable>();
+    LayoutModeRewardDefinitions definitions;
+    layouts.ModeTablesByName = nullptr;
+    EXPECT_TRUE(definitions.Holds(layouts.ModeTable1.get()));
+    EXPECT_FALSE(definitions.Holds(named.get())) << "no named table at all";
+    layouts.ModeTablesByName = std::make_shared<OrderedDict<std::string, TableRef>>();
+    layouts.ModeTablesByName->Set("stage_boss", named);
+    const WeightedTable lookalike = *named;
+    EXPECT_TRUE(definitions.Holds(layouts.ModeTable2.get()));
+    EXPECT_TRUE(definitions.Holds(named.get()));
+    EXPECT_FALSE(definitions.Holds(&lookalike)) << "a copy is not the layout's";
+    EXPECT_FALSE(definitions.Holds(nullptr));
+}
+
+// The sheets of the row view's icon: loaded or not.
+class ModeRowViewSheets final : public Ui::ISpriteCache
+{
+public:
+    bool loaded = false;
+    bool IsSheetLoaded(const std::string& name) override { return loaded && name == ModeRewardRowView::kSpriteSheet; }
+    void LoadSheet(const std::string&) override {}
+    void UnloadSheet(const std::string&, bool) override {}
+};
+
+TEST(ModeRewardRows, ARowViewShowsTheLocalisedLabelTheFormattedAmountAndTheIconOnlyFromALoadedSheet)
+{
+    EnsureGameTestWorld();
+    SavedTextTable saved;
+    auto texts = std::make_shared<LocalizedTextTable::Texts>();
+    texts->Add("mode.reward.kind1", "Coins");
+    LocalizedText::SetTable(LocalizedTextTable(texts, false));
+    auto sheets = std::make_shared<ModeRowViewSheets>();
+    Ui::ServiceRegistry::set_SpriteCache(sheets);
+    std::vector<std::string> shown;
+    ModeRewardRowView view;
+    view.image = [&](const std::string& s) { shown.push_back("image " + s); };
+    view.labelText = [&](const std::string& s) { shown.push_back("label " + s); };
+    view.amountText = [&](const std::string& s) { shown.push_back("amount " + s); };
+    Reward coins;
+    coins.kind1Shares = {100, 50.7};
+    view.Show(ModeRewardRowFactory::Create(coins));
+    sheets->loaded = true;
+    view.SetIcon("reward_kind1");
+    view.SetAmount(1234567.6);
+    Ui::ServiceRegistry::set_SpriteCache(nullptr);
+    view.SetIcon("reward_kind1");
+    EXPECT_EQ(shown, (std::vector<std::string>{"image ", "label Coins", "amount x150", "image RewardIcons/reward_kind1", "amount x1234568", "image "}))
+        << "no sprite while the sheet is not loaded or there are no sheets";
 }
 
 TEST_F(ModeRewardsWorld, ThePendingViewRefreshesOnEachQueuedRewardAndRequestUntilDisposed)

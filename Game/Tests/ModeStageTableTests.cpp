@@ -166,8 +166,9 @@ TEST_F(ModeRunTest, SectionCountersRunDownAcrossTheirEntriesAndReloadForTheNextS
     ModeRun run(Table(Row(0, 0, 3, 3) + Row(0, 0, 2, 2) + Row(0, 1, 4, 4)));
     std::vector<ModeRunProgress> done;
     run.EntryCompleted += Delegate<void(ModeRunProgress)>::Lambda([&](ModeRunProgress p) { done.push_back(p); });
-    int changes = 0;
-    run.CountChanged += Delegate<void()>::Lambda([&] { ++changes; });
+    // What a counter shows at each change: the section's 0 comes before its reload.
+    std::vector<int> shown;
+    run.CountChanged += Delegate<void()>::Lambda([&] { shown.push_back(run.sectionRemaining); });
     std::vector<int> seen = {run.sectionRemaining};
     run.Start();
     for (int i = 0; i < 5; ++i)
@@ -183,7 +184,7 @@ TEST_F(ModeRunTest, SectionCountersRunDownAcrossTheirEntriesAndReloadForTheNextS
         }
     }
     EXPECT_EQ(seen, (std::vector<int>{5, 4, 3, 2, 1, 4})) << "the last defeat completes the section, whose counters reload";
-    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(shown, (std::vector<int>{4, 3, 2, 1, 0}));
     ASSERT_EQ(done.size(), 2u);
     EXPECT_EQ(done[0], ModeRunProgress::Make(0, 0, 0, 0, 0, 0));
     EXPECT_EQ(done[1], ModeRunProgress::Make(1, 0, 1, 0, 0, 0));

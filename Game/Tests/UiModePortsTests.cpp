@@ -78,7 +78,7 @@ TEST_F(UiModePortsWorld, TheContentWindowShowsABannerOnceAndTheResultsUntilTheyA
         ports.pendingRewards->SetRow(0, ModeRewardRow{"Coins", "coin", 150});
         ports.pendingRewards->SetRow(1, ModeRewardRow{"Energy", "energy", 12});
         ports.pendingRewards->SetRowCount(0);
-        EXPECT_TRUE(log.ExpectMessages({"Mode rewards panel: 2 rows: Coins 150, Energy 12", "Mode rewards panel: nothing pending"}));
+        EXPECT_TRUE(log.ExpectMessages({"Mode rewards panel: 2 rows: Coins x150, Energy x12", "Mode rewards panel: nothing pending"}));
     }
 
     // A window of another subsystem keeps its own views; the empty ports still get theirs.

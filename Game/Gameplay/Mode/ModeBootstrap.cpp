@@ -112,6 +112,8 @@ std::unique_ptr<ModeSystem> ModeSystem::Build(Player* player, std::shared_ptr<IM
     }
     if (ports.featurePanels)
         s->featurePanel = std::make_shared<ModeFeaturePanelPresenter>(*ports.featurePanels, player, s->run, s->table);
+    if (ports.menu80Presenter)
+        s->menu80Presenter = ports.menu80Presenter();
     if (ports.resultsView)
         s->resultsScreen = std::make_shared<ModeResultsScreen>(player, s->run, ports.resultsView.get(), ports.menus.get());
     if (ports.bannerView)
@@ -142,6 +144,9 @@ void ModeSystem::Teardown()
     if (resultsScreen)
         resultsScreen->Dispose();
     resultsScreen = nullptr;
+    if (menu80Presenter)
+        menu80Presenter->Dispose();
+    menu80Presenter = nullptr;
     if (progressHud)
         progressHud->Dispose();
     progressHud = nullptr;

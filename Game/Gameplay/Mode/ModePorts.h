@@ -6,6 +6,7 @@
 // port that is missing.
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -164,6 +165,15 @@ public:
                                                                 int32_t contentId) = 0;
 };
 
+// The menu side's presenter of the mode's menu 80: made with no arguments when
+// the mode is built, disposed at its teardown.
+class IModeMenuPresenter
+{
+public:
+    virtual ~IModeMenuPresenter() = default;
+    virtual void Dispose() = 0;
+};
+
 struct ModePorts
 {
     std::shared_ptr<IModeMenus> menus;
@@ -178,6 +188,8 @@ struct ModePorts
     std::shared_ptr<IModeResultsView> resultsView;
     std::shared_ptr<IStageBannerView> bannerView;
     std::shared_ptr<IModeFeaturePanels> featurePanels;
+    // Makes the presenter of menu 80.
+    std::function<std::shared_ptr<IModeMenuPresenter>()> menu80Presenter;
     // Published by the subsystems that own them (tests set fakes).
     static ModePorts& Current();
 };

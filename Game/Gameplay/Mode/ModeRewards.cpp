@@ -5,6 +5,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -18,6 +19,9 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/RewardMerge.h"
 #include "Game/Gameplay/Rewards/RewardSourceRules.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Utilities/NumberFormatters.h"
+#include "ScriptApi/EngineString.h"
 
 namespace Game
 {
@@ -196,6 +200,33 @@ void ModeRewardGrantClosure::Grant(const RewardRef& reward)
         part->originRef = JsonValue();
         player.rewards.push_back(std::move(part));
     }
+}
+
+void ModeRewardRowView::SetIcon(const std::string& icon)
+{
+    Ui::ISpriteCache* sheets = Ui::ServiceRegistry::get_SpriteCache();
+    const std::string sprite = sheets && sheets->IsSheetLoaded(kSpriteSheet) ? std::string(kSpriteSheet) + "/" + icon : std::string();
+    if (image)
+        image(sprite);
+}
+
+void ModeRewardRowView::SetLabel(const std::string& label)
+{
+    if (labelText)
+        labelText(LocalizedText::Get(label));
+}
+
+void ModeRewardRowView::SetAmount(double amount)
+{
+    if (amountText)
+        amountText(OrvanEngine::EngineString::Format(kAmountFormat, {MenuHelper::FormatNumber(amount)}));
+}
+
+void ModeRewardRowView::Show(const ModeRewardRow& row)
+{
+    SetIcon(row.icon);
+    SetLabel(row.label);
+    SetAmount(row.amount);
 }
 
 ModeRewardRow ModeRewardRowFactory::Create(const Reward& r)

@@ -152,6 +152,23 @@ struct ModeRewardRow
     bool operator==(const ModeRewardRow&) const = default;
 };
 
+// A row of the pending-rewards panel on screen: the icon from the reward
+// sheet (none while the sheet is not loaded), the label localised and the
+// amount in the menus' number format.
+class ModeRewardRowView
+{
+public:
+    static constexpr const char* kSpriteSheet = "RewardIcons";
+    static constexpr const char* kAmountFormat = "x{0}";
+    // The row's image (a sprite as "sheet/name", empty: none) and its two texts.
+    std::function<void(const std::string&)> image, labelText, amountText;
+
+    void SetIcon(const std::string& icon);
+    void SetLabel(const std::string& label);
+    void SetAmount(double amount);
+    void Show(const ModeRewardRow& row);
+};
+
 struct ModeRewardRowFactory
 {
     // The first of the reward's contents the list shows; nothing it shows: the not-supported error.

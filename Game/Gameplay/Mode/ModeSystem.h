@@ -68,6 +68,7 @@ struct ModeSystem
     std::shared_ptr<ModeResultsScreen> resultsScreen;
     std::shared_ptr<StageBannerScreen> bannerScreen;
     std::shared_ptr<ModeFeaturePanelPresenter> featurePanel;
+    std::shared_ptr<IModeMenuPresenter> menu80Presenter;
 
     // Makes every part over the player; the spawner is the floor's and the
     // configuration a copy of the asset unless given.
