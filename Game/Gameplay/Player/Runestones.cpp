@@ -320,7 +320,7 @@ void RunestoneCollection::CollectInto(int32_t id, std::vector<ModifierRecord>& l
 {
     ForEachWorkingLine(character, [&](const IdValuePair& line) {
         if (line.id == id)
-            list.push_back({line, this});
+            list.push_back({line, this, nullptr, &line});
     });
 }
 
