@@ -158,13 +158,13 @@ TEST_F(AbilityKindTest, APulsePerkEntryCountsDownItsOwnIntervalBetweenItsBlasts)
     auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
     enemy->maxHealth = enemy->Health = 1000;
     field->characters.push_back(hero);
-    owners->modifiers[hero.get()].Add(70, 0.1f);
+    owners->modifiers[hero.get()].Add(70, 0.25f);
     const IdValuePair& entry = owners->modifiers[hero.get()].Entries[0];
     hits.clear();
     service->TickPulse(0.25f, 1.0f);
     ASSERT_EQ(hits.size(), 1u) << "a countdown at 0 fires at once";
     EXPECT_EQ(hits[0].target, enemy.get());
-    EXPECT_DOUBLE_EQ(hits[0].amount, 100.0) << "a tenth of the opponent's health";
+    EXPECT_DOUBLE_EQ(hits[0].amount, 250.0) << "a quarter of the opponent's health";
     EXPECT_FLOAT_EQ(entry.timer, 0.5f);
     service->TickPulse(1.0f, 0.0f);
     EXPECT_FLOAT_EQ(entry.timer, 0.5f) << "time scale 0";
