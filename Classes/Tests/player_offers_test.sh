@@ -4,7 +4,8 @@
 # three offers in the main game). A new record is on no floor yet: no interval
 # offer. A placed save on floor index 4 whose cooldown started at 0 has one due;
 # the same save with its cooldown started now has none. No offer provider is
-# part of this build, so no offer can be taken.
+# part of this build, so no offer can be taken. Once a floor is entered, the
+# open slot's preview is shown too.
 #   player_offers_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -50,4 +51,15 @@ expect 2 yes
 place "$(date +%s)"
 run 3 -console "offers"
 expect 3 no
+grep -qF "Offers: no slot is open" "$work/out3" || { echo "run 3: a slot is open before any floor was entered"; fail=1; }
+
+# Once a floor is entered the slots open: the sample's slot 1 offers "boost.1"
+# and "gems.offer1", and the boost ranks higher, so the offer screen shows the
+# boost's reward (4 of it, by the balance's boost table) without a product label.
+rm -f "$folder"/PlayerSave*.json
+timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 600 -console "enter 1" -console "later 100 offers" > "$work/out4" 2>&1 ||
+  { cat "$work/out4"; echo "run 4 failed"; fail=1; }
+grep -F "Offers: the open slot" "$work/out4"
+grep -qF "Offers: the open slot 1 shows no label and Reward(" "$work/out4" || { echo "run 4: the open slot 1 shows no preview"; fail=1; }
+grep -F "Offers: the open slot 1" "$work/out4" | grep -qF "source boost.1, value0 0, value1 4," || { echo "run 4: the preview is not the boost's reward of 4"; fail=1; }
 exit $fail

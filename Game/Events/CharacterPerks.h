@@ -16,7 +16,26 @@ struct IdValuePair
 {
     int32_t id = 0;
     float value = 0;
-    bool operator==(const IdValuePair&) const = default;
+    // The countdown of a pulse perk while a fight runs: state of this entry, so a
+    // copy starts its own at 0 and a comparison ignores it.
+    mutable float timer = 0;
+
+    IdValuePair() = default;
+    IdValuePair(int32_t entryId, float entryValue) : id(entryId), value(entryValue) {}
+    IdValuePair(const IdValuePair& other) : id(other.id), value(other.value) {}
+    IdValuePair& operator=(const IdValuePair& other)
+    {
+        id = other.id;
+        value = other.value;
+        return *this;
+    }
+    bool operator==(const IdValuePair& other) const { return id == other.id && value == other.value; }
+
+    // The two float parameters of the entry's modifier definition (its duration
+    // and its growth period); 0 for another id, asked before any lookup. An id
+    // without a definition is the null-reference error.
+    float GetParameter1(int32_t askedId) const;
+    float GetParameter2(int32_t askedId) const;
 };
 
 struct CharacterPerks

@@ -145,6 +145,41 @@ TEST_F(AbilityKindTest, AChainStrikeWhoseOnlyTargetFallsEndsAtTheNextJump)
     EXPECT_EQ(user->Target, nullptr);
 }
 
+// A pulse perk's entry keeps its own countdown: it fires on the first frame of the
+// fight, then once a full interval has run down; a time scale of 0 holds it, and a
+// copy of the entry starts its own countdown at 0.
+TEST_F(AbilityKindTest, APulsePerkEntryCountsDownItsOwnIntervalBetweenItsBlasts)
+{
+    const PerkTriggerSettings savedSettings = PerkTriggerSettings::Current();
+    PerkTriggerSettings::Current().PulseRadius = 3.0f;
+    PerkTriggerSettings::Current().PulseInterval = 0.5f;
+    OrvanEngine::Ref<OrvanEngine::GameObject> object = OrvanEngine::New<OrvanEngine::GameObject>("perks");
+    PerkTriggerService* service = object->AddComponent<PerkTriggerService>().Get();
+    auto enemy = Enemy(OrvanEngine::Vector3(1, 0, 0));
+    enemy->maxHealth = enemy->Health = 1000;
+    field->characters.push_back(hero);
+    owners->modifiers[hero.get()].Add(70, 0.25f);
+    const IdValuePair& entry = owners->modifiers[hero.get()].Entries[0];
+    hits.clear();
+    service->TickPulse(0.25f, 1.0f);
+    ASSERT_EQ(hits.size(), 1u) << "a countdown at 0 fires at once";
+    EXPECT_EQ(hits[0].target, enemy.get());
+    EXPECT_DOUBLE_EQ(hits[0].amount, 250.0) << "a quarter of the opponent's health";
+    EXPECT_FLOAT_EQ(entry.timer, 0.5f);
+    service->TickPulse(1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(entry.timer, 0.5f) << "time scale 0";
+    service->TickPulse(0.25f, 1.0f);
+    EXPECT_EQ(hits.size(), 1u);
+    service->TickPulse(0.25f, 1.0f);
+    EXPECT_EQ(hits.size(), 2u) << "the interval ran down";
+    entry.timer = 0.3f;
+    const IdValuePair copy = entry;
+    EXPECT_EQ(copy, entry) << "the countdown is no part of the entry's value";
+    EXPECT_FLOAT_EQ(copy.timer, 0.0f);
+    PerkTriggerSettings::Current() = savedSettings;
+    OrvanEngine::Object::DestroyImmediate(object);
+}
+
 TEST_F(AbilityKindTest, AHitOnTheHeroSendsBackItsShareRoundedHalfToEven)
 {
     OrvanEngine::Ref<OrvanEngine::GameObject> object = OrvanEngine::New<OrvanEngine::GameObject>("perks");

@@ -18,6 +18,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Player/DealList.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -469,6 +470,26 @@ TEST_F(ProductCatalogue, TableColumnsBecomeProducts)
     EXPECT_EQ(products->Get("p2")->price, 2.5);
     EXPECT_EQ(products->get_BonusKinds(), (std::vector<int32_t>{kDamage, kHealth})) << "each kind once, in order of first appearance";
     EXPECT_THROW(Products(TextTable::FromText("p\n1\nNoSuchKind\n1\n", "Products")), OrvanEngine::ArgumentException);
+}
+
+// A product shows its bonus kind's own display, else one made from the kind;
+// a product without a bonus shows none.
+TEST_F(ProductCatalogue, AProductShowsItsBonusKindsDisplay)
+{
+    EXPECT_FALSE(products->Get("p2")->GetBonusDisplay());
+    const OrderedDict<int32_t, ModifierDefinition> savedModifiers = ModifierDefinitions::All();
+    ModifierDefinitions::Set(kHealth, ModifierDefinition{.ShowPercent = true});
+    const std::optional<BonusDisplay> made = products->Get("p1")->GetBonusDisplay();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->nameKey, "bonus." + std::to_string(kHealth));
+    EXPECT_TRUE(made->percent) << "the modifier shows a percentage";
+    BonusDisplays::Table().Set(kHealth, BonusDisplay{"bonus.health", false});
+    EXPECT_EQ(products->Get("p1")->GetBonusDisplay()->nameKey, "bonus.health");
+    EXPECT_FALSE(products->Get("p1")->GetBonusDisplay()->percent);
+    BonusDisplays::Table().Clear();
+    ModifierDefinitions::Clear();
+    for (const auto& [id, definition] : savedModifiers)
+        ModifierDefinitions::Set(id, definition);
 }
 
 TEST_F(ProductCatalogue, PurchasesOwnOnceAndTotalTheirBonuses)

@@ -12,6 +12,10 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
@@ -587,4 +591,79 @@ TEST_F(PlayerRecordWorld, TheRecordCheckNamesWhatATemplateLacks)
               (std::vector<std::string>{"the record's version is 8", "a character names the unknown prototype 'nobody'"}));
 }
 } // namespace
+// ---- The maxed record -------------------------------------------------------------
+// The cheat menu's record: the template at level 50 with every ability and
+// runestone whose ability opens by level 50, every progress id and the base flags.
+TEST_F(PlayerRecordWorld, TheMaxedRecordHoldsEveryAbilityAndRunestoneUpToLevelFifty)
+{
+    const std::shared_ptr<SkillTable> savedSkills = TuningConfig::Definitions();
+    const ProgressBalance savedRules = ProgressBalance::Current();
+    TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText("Cleave\t10\t0\t0\t0\t0\t0\tfalse\tfalse\tfalse\t0\tt\tt\tt\tt\t\n"
+                                                                                   "Whirl\t51\t0\t0\t0\t0\t0\tfalse\tfalse\tfalse\t0\tt\tt\tt\tt\t\n"
+                                                                                   "Dash\t50\t0\t0\t0\t0\t0\tfalse\tfalse\tfalse\t0\tt\tt\tt\tt\t\n",
+                                                                                   "skills"));
+    const OrderedDict<int32_t, ModifierDefinition> savedModifiers = ModifierDefinitions::All();
+    ModifierDefinitions::Set(33, ModifierDefinition{.AbilityKind = static_cast<int32_t>(SkillKind::Dash)});
+    ModifierDefinitions::Set(35, ModifierDefinition{.AbilityKind = static_cast<int32_t>(SkillKind::Whirl)});
+    auto stones = std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones"));
+    ModifierDefinitions::Set(34, ModifierDefinition{});
+    for (const auto& [name, modifier] : {std::pair<const char*, int32_t>{"frost", 33}, {"gale", 35}, {"plain", 34}})
+    {
+        RunestoneDefinition d;
+        d.Name = name;
+        d.Perk = IdValuePair{modifier, 1.0f};
+        stones->Set(name, d);
+    }
+    RunestoneDefinition bare;
+    bare.Name = "bare";
+    RunestoneCatalog::SetDefinitions(stones);
+    ProgressBalance::Current().progressIdGroup = {"Arena"};
+    PlayerSaveLoader::MaxedCounts().Set("gift", 4);
+    ProgressBalance::Current().progressIdDefinitions.Set("Vault", true);
+
+    EXPECT_EQ(RunestoneCollection::GetAbilitySetting("frost"), 50) << "Dash opens at level 50";
+    EXPECT_EQ(RunestoneCollection::GetAbilitySetting("gale"), 51);
+    EXPECT_THROW(RunestoneCollection::GetAbilitySetting("none"), OrvanEngine::NullReferenceException);
+    stones->Set("bare", bare);
+    EXPECT_THROW(RunestoneCollection::GetAbilitySetting("bare"), OrvanEngine::NullReferenceException) << "no bonus line";
+    stones->Items().Remove("bare");
+
+    const PlayerRef maxed = PlayerSaveLoader::CreateMaxed();
+    ASSERT_TRUE(maxed);
+    EXPECT_EQ(maxed->version, Player::kCurrentVersion);
+    EXPECT_EQ(maxed->level, 50);
+    EXPECT_EQ(maxed->GetCurrency(CurrencyKind::Gems), 25);
+    EXPECT_EQ(maxed->levelRecord.CompletedCount, 3);
+    EXPECT_EQ(maxed->levelRecord.HighestFloor, 1000);
+    EXPECT_EQ(maxed->levelRecord.BestFactor, 1000) << "the record's maximum value";
+    EXPECT_EQ(maxed->keyedCounts.first.Get("gift"), 4);
+    EXPECT_EQ(maxed->keyedCounts.second.Get("gift"), 4);
+    ASSERT_EQ(maxed->characters.size(), 1u);
+    const Character& hero = *maxed->characters[0];
+    EXPECT_EQ(std::vector<int32_t>(hero.Items.Values + 1, hero.Items.Values + 5), (std::vector<int32_t>{2, 1, 0, 0}));
+    EXPECT_EQ(maxed->unlockIds, (std::vector<int32_t>{1, 3, FlagSetup::kCompletionUnlockId}))
+        << "Cleave and Dash, not Whirl at 51, then the completion grant's id";
+    ASSERT_EQ(hero.Abilities.size(), 2u);
+    EXPECT_EQ(hero.Abilities[1]->Slot, 3);
+    EXPECT_EQ(hero.Abilities[1]->Level, 1);
+    EXPECT_TRUE(hero.Abilities[1]->Seen);
+    EXPECT_EQ(hero.AbilityIds, (std::vector<int32_t>{11, 1, 14}));
+    EXPECT_EQ(hero.Owner, maxed.get());
+    EXPECT_EQ(maxed->levelRecord.RewardTypeNames, (std::vector<std::string>{"Arena", "Vault"}));
+    ASSERT_EQ(maxed->runestones.owned.size(), 2u) << "not gale, whose ability opens at 51";
+    EXPECT_EQ(maxed->runestones.owned[0]->id, std::optional<std::string>("frost"));
+    EXPECT_EQ(maxed->runestones.owned[1]->id, std::optional<std::string>("plain")) << "a bonus line of no ability waits for no level";
+    EXPECT_EQ(maxed->runestones.owned[0]->level, 1);
+    EXPECT_TRUE(maxed->runestones.owned[0]->enabled && maxed->runestones.owned[0]->seen);
+    EXPECT_TRUE(maxed->HasFlag(FlagSetup::BaseFlagLists()[0][0])) << "the flags are set up";
+
+    RunestoneCatalog::SetDefinitions(nullptr);
+    ModifierDefinitions::Clear();
+    for (const auto& [id, definition] : savedModifiers)
+        ModifierDefinitions::Set(id, definition);
+    ProgressBalance::Current() = savedRules;
+    TuningConfig::Definitions() = savedSkills;
+    PlayerSaveLoader::MaxedCounts().Clear();
+}
+
 } // namespace Game::test

@@ -12,6 +12,7 @@
 #include "Game/Config/GameConfig.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -104,6 +105,45 @@ TEST_F(PlayerSlotsWorld, RewardKindsRankFlaggedNamesFirstAndTheBestItemIsTheFirs
     d.productId.clear();
     d.rewardItems.clear();
     EXPECT_EQ(d.GetBestRewardItem(), std::nullopt);
+    ConfigProvider::Current().Reset();
+}
+
+// A slot shows its definition's best item: a product's with the product label,
+// a reward slot's without one; a slot with nothing to show shows the default.
+TEST_F(PlayerSlotsWorld, ASlotPreviewsItsBestItemAndFallsBackToTheDefault)
+{
+    // The kind ranks ask the balance's name test.
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    SlotSettings::RewardItemKind() = [](const std::string& id) { return id == "gem" ? EnumText(CurrencyKind::Gems) : EnumText(CurrencyKind::Coins); };
+    SlotSettings::ProductItems() = [](const std::string& id) -> std::optional<std::vector<std::string>> {
+        if (id == "bundle")
+            return std::vector<std::string>{"coin", "gem"};
+        return std::nullopt;
+    };
+    std::vector<std::string> built;
+    SlotSettings::ItemReward() = [&](const std::string& product, const std::string& item) -> std::shared_ptr<Reward> {
+        built.push_back(product + "/" + item);
+        return item == "none" ? nullptr : std::make_shared<Reward>();
+    };
+    Define("plain", 1, {}, {"coin", "gem"});
+    Define("offer", 1, "bundle", {});
+    Define("gone", 1, "no.product", {});
+    Define("empty", 1, {}, {"none"});
+    Player p;
+    const SlotRewardPreview plain = Add(p, "plain").GetRewardPreview();
+    EXPECT_FALSE(plain.labelKey) << "a reward slot has no label";
+    EXPECT_TRUE(plain.reward);
+    const SlotRewardPreview offer = Add(p, "offer").GetRewardPreview();
+    EXPECT_EQ(offer.labelKey, std::optional<std::string>(SlotDefinition::kProductPreviewLabel));
+    EXPECT_TRUE(offer.reward);
+    EXPECT_EQ(built, (std::vector<std::string>{"/gem", "bundle/gem"})) << "the best item of each";
+    for (const char* key : {"gone", "empty", "unknown"})
+    {
+        const SlotRewardPreview fallback = Add(p, key).GetRewardPreview();
+        EXPECT_EQ(fallback.labelKey, std::optional<std::string>(SlotSettings::kDefaultPreviewLabel)) << key;
+        EXPECT_FALSE(fallback.reward) << key;
+    }
+    EXPECT_FALSE(SlotSettings::Definitions().Get("gone").GetRewardPreview()) << "a product the catalogue lacks shows nothing";
     ConfigProvider::Current().Reset();
 }
 

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Gameplay/Operations/SlotOps.h"
+#include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Rewards/EnumAliases.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Rewards/RewardLines.h"
@@ -164,4 +168,35 @@ TEST_F(RewardBuilding, AnAliasNameTakesTheBalanceAmount)
     EXPECT_FALSE(EnumAliases::IsAliasName(""));
     EXPECT_EQ(EnumAliases::ResolveAliasName("nope"), "");
 }
+// The slot previews the game publishes read the content definitions: a store
+// product shows its best line (the gems of "product.gems2"), a reward slot its best
+// reward item ("boost.1" ranks above "gems.offer1").
+TEST_F(RewardBuilding, ThePublishedSlotPreviewsBuildTheBestItemsReward)
+{
+    SlotSettings::Reset();
+    SlotOps::Publish();
+    SlotDefinition product;
+    product.productId = "product.gems2";
+    const std::optional<SlotRewardPreview> shown = product.GetRewardPreview();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->labelKey, std::optional<std::string>(SlotDefinition::kProductPreviewLabel));
+    ASSERT_TRUE(shown->reward);
+    EXPECT_DOUBLE_EQ(shown->reward->GetKind2Total(), 275);
+
+    auto boosts = std::make_shared<TextDoubleMap>();
+    boosts->Set("boost.1", 4.0);
+    config->Balance.Setting063 = boosts;
+    SlotDefinition items;
+    items.rewardItems = {"gems.offer1", "boost.1"};
+    const std::optional<SlotRewardPreview> item = items.GetRewardPreview();
+    ASSERT_TRUE(item && item->reward);
+    EXPECT_FALSE(item->labelKey);
+    EXPECT_EQ(item->reward->itemIds, (std::vector<std::string>{"boost.1"}));
+    EXPECT_EQ(item->reward->characterValue1, 4) << "the boost's own amount";
+
+    product.productId = "product.none";
+    EXPECT_FALSE(product.GetRewardPreview());
+    SlotSettings::Reset();
+}
+
 } // namespace Game::test

@@ -179,11 +179,9 @@ void PerkTriggerService::ApplyHeroBuffs(Character& hero, int32_t id)
     hero.CollectModifiers(id, records);
     if (records.empty())
         return;
-    const ModifierDefinition* definition = ModifierDefinitions::Find(id);
-    const float duration = definition ? definition->Duration : 0.0f;
     BuffService& buffs = BuffService::Current();
     for (const ModifierRecord& r : records)
-        buffs.ApplyOrRefreshEffect(&hero, id, BuffSource::Of(r), &hero, duration, r.Entry.value);
+        buffs.ApplyOrRefreshEffect(&hero, id, BuffSource::Of(r), &hero, r.Entry.GetParameter1(id), r.Entry.value);
 }
 
 void PerkTriggerService::ApplyTriggered(Character* character, SkillKind kind, float, AnyObject)
@@ -348,8 +346,8 @@ void PerkTriggerService::TickPulse(float deltaTime, float timeScale)
     const PerkTriggerSettings& settings = PerkTriggerSettings::Current();
     for (const ModifierRecord& r : records)
     {
-        const void* key = r.Key ? r.Key : r.Source;
-        float& timer = m_PulseTimers[key];
+        // Each perk entry keeps its own countdown.
+        float& timer = Deref(r.Holder).timer;
         timer -= step;
         if (timer > 0)
             continue;

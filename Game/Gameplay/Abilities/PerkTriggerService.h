@@ -101,8 +101,6 @@ private:
     void CounterHit(Character& hero, Character& attacker, float factor, int32_t type, double damage);
 
     std::map<int32_t, std::vector<int32_t>> m_Triggers;
-    // Pulse timers by modifier entry.
-    std::map<const void*, float> m_PulseTimers;
     // Counter-hits raise hits of their own; a chain of them stops here.
     int32_t m_Depth = 0;
 };

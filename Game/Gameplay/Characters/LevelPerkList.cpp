@@ -48,6 +48,6 @@ void LevelPerkList::CollectUnlocked(int32_t level, int32_t id, std::vector<Modif
 {
     for (const LevelModifier& e : Entries)
         if (e.UnlockLevel <= level && e.Perk.id == id)
-            list.push_back({e.Perk, source});
+            list.push_back({e.Perk, source, nullptr, &e.Perk});
 }
 } // namespace Game

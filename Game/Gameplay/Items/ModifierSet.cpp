@@ -65,6 +65,10 @@ const ModifierDefinition* ModifierDefinitions::FindOutsideDense(int32_t id)
     return Definitions().byId.TryGet(id);
 }
 void ModifierDefinitions::MissingDefinition(int32_t id) { ThrowNullReference("Modifier " + std::to_string(id) + " has no definition."); }
+float IdValuePair::GetParameter1(int32_t askedId) const { return askedId == id ? ModifierDefinitions::Require(id).Duration : 0.0f; }
+
+float IdValuePair::GetParameter2(int32_t askedId) const { return askedId == id ? ModifierDefinitions::Require(id).GrowthPeriod : 0.0f; }
+
 float ModifierDefinitions::GetFloatSetting(int32_t id)
 {
     if (!PerkCatalog::Definitions().ContainsKey(static_cast<PerkType>(id)))
@@ -113,6 +117,6 @@ void ModifierSet::CollectById(int32_t id, std::vector<ModifierRecord>& list, con
 {
     for (const IdValuePair& e : Entries)
         if (e.id == id)
-            list.push_back({e, source, &e});
+            list.push_back({e, source, &e, &e});
 }
 } // namespace Game

@@ -103,6 +103,8 @@ struct ModifierRecord
     const void* Source = nullptr;
     // The entry itself where the collector has one (a buff made from it is keyed by it).
     const void* Key = nullptr;
+    // The entry the record came from, whose timer a pulse perk counts down.
+    const IdValuePair* Holder = nullptr;
 };
 
 // A key a per-definition query compares.

@@ -7,6 +7,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
@@ -65,6 +66,16 @@ void OfferOps::Report(Player* player)
     const auto answer = [](bool yes) { return yes ? std::string("yes") : std::string("no"); };
     Log("Offers: an interval offer is due: " + answer(PlayerRules::IsIntervalOfferDue(p)) + "; an offer can be taken: " +
         answer(PlayerRules::CanTakeOffer(p)) + "; the screens list " + std::to_string(PlayerRules::GetConfiguredOfferCount()) + " offers");
+    // What the offer screen shows of the open slot.
+    const PlayerSlot* open = p.slots.FindFirstUsable();
+    if (!open)
+    {
+        Log("Offers: no slot is open");
+        return;
+    }
+    const SlotRewardPreview preview = open->GetRewardPreview();
+    Log("Offers: the open slot " + open->key + " shows " + (preview.labelKey ? "\"" + *preview.labelKey + "\"" : std::string("no label")) + " and " +
+        (preview.reward ? preview.reward->ToString() : std::string("no reward")));
 }
 
 void ConsumeOfferNow(std::shared_ptr<Player> player, std::shared_ptr<BundleOffer> offer) { OfferOps::Consume(player.get(), offer.get()); }

@@ -51,7 +51,8 @@ struct OfferOps
     // configuration lacks is warned about first.
     static void MarkSeen(PlayerSlot* entry);
     // Logs the record's offer answers: whether the interval offer is due, whether
-    // an offer can be taken and how many offers the screens list.
+    // an offer can be taken and how many offers the screens list; then what the
+    // open slot previews.
     static void Report(Player* player);
 };
 

@@ -4,11 +4,15 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Config/ContentDefinitions.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/Rewards/RewardLines.h"
 #include "Game/Gameplay/Services/GameplayCommands.h"
 
 namespace Game
@@ -98,6 +102,32 @@ void SlotOps::Publish()
         SlotSettings::ActivateOperation() = &Activate;
     if (!SlotSettings::CompleteOperation())
         SlotSettings::CompleteOperation() = &Complete;
+    // What a slot holds, by the content definitions: a store product's lines, named
+    // by their currency kinds, or reward items of the general definitions.
+    if (!SlotSettings::ProductItems())
+        SlotSettings::ProductItems() = [](const std::string& productId) -> std::optional<std::vector<std::string>> {
+            const ContentDefinition* product = RewardBuilder::FindProduct(productId);
+            if (!product)
+                return std::nullopt;
+            std::vector<std::string> names;
+            for (const RewardLine& line : RewardBuilder::GetDefinitionLines(*product))
+                names.push_back(line.Name);
+            return names;
+        };
+    if (!SlotSettings::RewardItemKind())
+        SlotSettings::RewardItemKind() = [](const std::string& item) {
+            const ContentDefinition* definition = RewardBuilder::FindGeneralDefinition(item);
+            return definition ? EnumText(static_cast<ContentKind>(definition->Type)) : item;
+        };
+    if (!SlotSettings::ItemReward())
+        SlotSettings::ItemReward() = [](const std::string& productId, const std::string& item) -> std::shared_ptr<Reward> {
+            if (productId.empty())
+                return RewardBuilder::Create(RewardLine(item, 1), nullptr);
+            for (const RewardLine& line : RewardBuilder::GetDefinitionLines(Deref(RewardBuilder::FindProduct(productId))))
+                if (line.Name == item)
+                    return RewardBuilder::Create(line, nullptr);
+            return nullptr;
+        };
     // The console's slot words act on the player's first usable slot.
     ConsoleOperations& console = ConsoleOperations::Get();
     if (!console.UseSlot)

@@ -10,7 +10,10 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
 #include "Game/Gameplay/Rewards/RewardMerge.h"
@@ -392,6 +395,78 @@ void PlayerSaveLoader::RemoveRetiredProgressId(LevelRecord& record)
         if (ids[i] == kRetiredProgressId)
             ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
     LevelKeyedTable(record).Remove(std::to_string(kRetiredProgressId));
+}
+
+OrderedDict<std::string, int32_t>& PlayerSaveLoader::MaxedCounts()
+{
+    static auto* counts = new OrderedDict<std::string, int32_t>();
+    return *counts;
+}
+
+PlayerRef PlayerSaveLoader::CreateMaxed()
+{
+    PlayerRef record = LoadTemplate();
+    Player& p = Deref(record.get());
+    p.version = PlayerSaveSettings::kCurrentVersion;
+    p.level = kMaxedLevel;
+    p.SetCurrency(CurrencyKind::Gems, 25);
+    for (const auto& [key, value] : MaxedCounts())
+    {
+        p.keyedCounts.first.Set(key, value);
+        p.keyedCounts.second.Set(key, value);
+    }
+    p.levelRecord.CompletedCount = 3;
+    p.levelRecord.HighestFloor = 1000;
+    LevelMaximum(p.levelRecord) = 1000;
+    const SkillTable& abilities = Deref(TuningConfig::Definitions().get());
+    for (const CharacterRef& c : p.characters)
+    {
+        Character& character = Deref(c.get());
+        character.Items.Values[1] = 2;
+        character.Items.Values[2] = 1;
+        character.Items.Values[3] = 0;
+        character.Items.Values[4] = 0;
+        character.Abilities.clear();
+        character.AbilityIds.clear();
+        p.unlockIds.clear();
+        for (const auto& [kind, definition] : abilities)
+        {
+            if (definition.UnlockThreshold > kMaxedLevel)
+                continue;
+            const auto id = static_cast<int32_t>(kind);
+            p.unlockIds.push_back(id);
+            character.Abilities.push_back(std::make_shared<AbilityEntry>(AbilityEntry{id, 1, true}));
+        }
+        character.AbilityIds.insert(character.AbilityIds.end(), {11, 1, 14});
+        character.Owner = &p;
+    }
+    const ProgressBalance& rules = ProgressBalance::Current();
+    std::vector<std::string>& keys = LevelRecordParts::ProgressKeys(p.levelRecord);
+    const auto addKey = [&keys](const std::string& name) {
+        if (std::find(keys.begin(), keys.end(), name) == keys.end())
+            keys.push_back(name);
+    };
+    for (const std::string& name : rules.progressIdGroup)
+        addKey(name);
+    for (const auto& [name, enabled] : rules.progressIdDefinitions)
+        addKey(name);
+    p.runestones.owned.clear();
+    for (const auto& [name, definition] : RunestoneCatalog::Definitions())
+    {
+        // A runestone whose bonus line belongs to no ability has no level to wait for.
+        const bool ofAnAbility = definition.Perk && ModifierDefinitions::Require(definition.Perk->id).AbilityKind != 0;
+        if (ofAnAbility && RunestoneCollection::GetAbilitySetting(name) > kMaxedLevel)
+            continue;
+        auto stone = std::make_shared<Runestone>();
+        stone->id = name;
+        stone->level = 1;
+        stone->experience = 0;
+        stone->enabled = true;
+        stone->seen = true;
+        p.runestones.owned.push_back(std::move(stone));
+    }
+    FlagSetup::SetUp(p);
+    return record;
 }
 
 // ---- Flags ------------------------------------------------------------------------

@@ -51,6 +51,13 @@ struct PlayerSaveLoader
     // The template resource as stored (the version is left as it is); none when
     // the resource is missing or does not read.
     static PlayerRef LoadTemplate();
+    // The cheat menu's complete record: the template at level 50 with 25 of
+    // currency 2, every ability and runestone of up to level 50, every progress
+    // id and the flags set up. The null-reference error without a template.
+    static PlayerRef CreateMaxed();
+    static constexpr int32_t kMaxedLevel = 50;
+    // The counts the maxed record starts both of its keyed count tables with.
+    static OrderedDict<std::string, int32_t>& MaxedCounts();
     // The marker document a save file may hold instead of a record.
     static bool IsErrorText(std::string_view text);
     static std::string MigrateText(int32_t storedVersion, const std::string& text);

@@ -59,6 +59,16 @@ std::function<std::string(const std::string&)>& SlotSettings::RewardItemKind()
     static std::function<std::string(const std::string&)> s_Kind;
     return s_Kind;
 }
+std::function<std::shared_ptr<Reward>(const std::string&, const std::string&)>& SlotSettings::ItemReward()
+{
+    static std::function<std::shared_ptr<Reward>(const std::string&, const std::string&)> s_Reward;
+    return s_Reward;
+}
+SlotRewardPreview& SlotSettings::DefaultPreview()
+{
+    static SlotRewardPreview s_Preview{NullableText(std::string(kDefaultPreviewLabel)), nullptr};
+    return s_Preview;
+}
 std::function<void(Player&, const std::string&)>& SlotSettings::AddOperation()
 {
     static std::function<void(Player&, const std::string&)> s_Op;
@@ -91,6 +101,8 @@ void SlotSettings::Reset()
     ConditionCheck() = nullptr;
     ProductItems() = nullptr;
     RewardItemKind() = nullptr;
+    ItemReward() = nullptr;
+    DefaultPreview() = SlotRewardPreview{NullableText(std::string(kDefaultPreviewLabel)), nullptr};
     AddOperation() = nullptr;
     ResetOperation() = nullptr;
     ActivateOperation() = nullptr;
@@ -174,7 +186,33 @@ std::optional<std::string> SlotDefinition::GetBestRewardItem() const
     return best;
 }
 
+std::optional<SlotRewardPreview> SlotDefinition::GetRewardPreview() const
+{
+    const std::optional<std::string> best = GetBestRewardItem();
+    if (!best)
+        return std::nullopt;
+    const auto& build = SlotSettings::ItemReward();
+    if (!build)
+        ThrowNullReference("The slot item rewards are not set.");
+    std::shared_ptr<Reward> reward = build(productId, *best);
+    if (!reward)
+        return std::nullopt;
+    SlotRewardPreview preview;
+    if (!productId.empty())
+        preview.labelKey = std::string(kProductPreviewLabel);
+    preview.reward = std::move(reward);
+    return preview;
+}
+
 // ---- Entries --------------------------------------------------------------------
+SlotRewardPreview PlayerSlot::GetRewardPreview() const
+{
+    if (const SlotDefinition* d = GetDefinition())
+        if (std::optional<SlotRewardPreview> preview = d->GetRewardPreview())
+            return *preview;
+    return SlotSettings::DefaultPreview();
+}
+
 const SlotDefinition* PlayerSlot::GetDefinition() const
 {
     if (key.empty())

@@ -13,6 +13,7 @@
 
 #include "Game/Base/Json.h"
 #include "Game/Base/OrderedDict.h"
+#include "Game/Base/Text.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 namespace Game
@@ -20,6 +21,15 @@ namespace Game
 class Player;
 class PlayerSlots;
 class FloorState;
+class Reward;
+
+// What a slot shows of its contents: a store product's label key with the reward
+// of its best line, or the reward of a reward slot's best item (no label).
+struct SlotRewardPreview
+{
+    NullableText labelKey;
+    std::shared_ptr<Reward> reward;
+};
 
 struct SlotDefinition
 {
@@ -43,6 +53,10 @@ struct SlotDefinition
     bool IsSpecial() const { return false; }
     // The best reward item of the definition (or of its product) by kind rank; none without one.
     std::optional<std::string> GetBestRewardItem() const;
+    // The best item's reward, labelled for a product; none when there is no item,
+    // no such product or no reward for it.
+    std::optional<SlotRewardPreview> GetRewardPreview() const;
+    static constexpr const char* kProductPreviewLabel = "slot.preview.product";
     static int32_t RankRewardKind(const std::string& kindName);
 };
 
@@ -59,6 +73,11 @@ struct SlotSettings
     static std::function<std::optional<std::vector<std::string>>(const std::string& productId)>& ProductItems();
     // The kind name of a reward item id.
     static std::function<std::string(const std::string& itemId)>& RewardItemKind();
+    // The reward of an item: a product's line (product id not empty) or a reward item.
+    static std::function<std::shared_ptr<Reward>(const std::string& productId, const std::string& item)>& ItemReward();
+    // What a slot shows when its definition shows nothing.
+    static SlotRewardPreview& DefaultPreview();
+    static constexpr const char* kDefaultPreviewLabel = "slot.preview.default";
     // The slot operations: add (key), reset, activate, complete; each raises its event.
     static std::function<void(Player&, const std::string& key)>& AddOperation();
     static std::function<void(class PlayerSlot&)>& ResetOperation();
@@ -86,6 +105,8 @@ public:
     bool IsUsable() const;
     // An open slot that can no longer be used is reset.
     void Validate();
+    // The definition's preview; the default one without a definition or when it shows nothing.
+    SlotRewardPreview GetRewardPreview() const;
     PlayerSlots* get_Owner() const { return m_Owner; }
     void set_Owner(PlayerSlots* owner) { m_Owner = owner; }
 

@@ -9,10 +9,32 @@
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Generic/ResourceUtil.h"
 
 namespace Game
 {
+OrderedDict<int32_t, BonusDisplay>& BonusDisplays::Table()
+{
+    static auto* table = new OrderedDict<int32_t, BonusDisplay>();
+    return *table;
+}
+
+BonusDisplay BonusDisplays::Get(int32_t kind)
+{
+    if (const BonusDisplay* own = Table().TryGet(kind))
+        return *own;
+    const ModifierDefinition* modifier = ModifierDefinitions::Find(kind);
+    return BonusDisplay{"bonus." + std::to_string(kind), modifier && modifier->ShowPercent};
+}
+
+std::optional<BonusDisplay> ProductEntry::GetBonusDisplay() const
+{
+    if (!bonus)
+        return std::nullopt;
+    return BonusDisplays::Get(bonus->id);
+}
+
 namespace
 {
 NullableText ProductCell(const TextTable& table, int32_t column, int32_t row)

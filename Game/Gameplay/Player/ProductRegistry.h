@@ -20,11 +20,29 @@ namespace Game
 class Player;
 class TextTable;
 
+// How the shop shows a bonus kind: the localisation key of its name and whether
+// its value reads as a percentage.
+struct BonusDisplay
+{
+    std::string nameKey;
+    bool percent = false;
+};
+
+// The configuration's bonus displays by bonus kind. A kind without one of its own
+// shows "bonus." and its number as the name key, a percentage when its modifier says so.
+struct BonusDisplays
+{
+    static OrderedDict<int32_t, BonusDisplay>& Table();
+    static BonusDisplay Get(int32_t kind);
+};
+
 struct ProductEntry
 {
     std::string id;
     double price = 0;
     std::optional<IdValuePair> bonus;
+    // None for a product without a bonus.
+    std::optional<BonusDisplay> GetBonusDisplay() const;
 };
 using ProductEntryRef = std::shared_ptr<ProductEntry>;
 

@@ -5,6 +5,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Player/UpgradeCards.h"
 
@@ -27,6 +28,17 @@ OrderedDict<std::string, std::vector<RunestoneRules::CardSlot>>& StoneCardSlotTa
 } // namespace
 
 // ---- Runestone --------------------------------------------------------------------
+
+int32_t RunestoneCollection::GetAbilitySetting(const std::string& id)
+{
+    const RunestoneDefinition& definition = StoneDefinitionOf(id);
+    if (!definition.Perk)
+        ThrowNullReference("The runestone has no bonus line: " + id);
+    const int32_t kind = ModifierDefinitions::Require(definition.Perk->id).AbilityKind;
+    const SkillTable& abilities = Deref(TuningConfig::Definitions().get());
+    const SkillDefinition* ability = abilities.Items().TryGet(static_cast<SkillKind>(kind));
+    return Deref(ability).UnlockThreshold;
+}
 
 int64_t Runestone::ExperienceForLevel(int32_t level)
 {
@@ -308,7 +320,7 @@ void RunestoneCollection::CollectInto(int32_t id, std::vector<ModifierRecord>& l
 {
     ForEachWorkingLine(character, [&](const IdValuePair& line) {
         if (line.id == id)
-            list.push_back({line, this});
+            list.push_back({line, this, nullptr, &line});
     });
 }
 

@@ -125,6 +125,9 @@ public:
     void Validate();
     // The ability kinds in use (unlock ids); each has its runestone list in the catalogue.
     static std::vector<int32_t>& AbilityKinds();
+    // The level the ability that the runestone's bonus line modifies opens at; the
+    // null-reference error for a runestone, modifier or ability without a definition.
+    static int32_t GetAbilitySetting(const std::string& id);
 
     // ---- The modifier queries: own sockets of abilities the character has ----
     int32_t CountOf(int32_t id, Character* character) override;
