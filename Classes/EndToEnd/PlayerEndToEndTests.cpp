@@ -1918,12 +1918,12 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
     // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table;
     // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue;
-    // the scenery's spawn configuration.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 32);
+    // the scenery's spawn configuration; the promotion event records.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 33);
     // The text ones, the welcome text, the two language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
-    // two layouts of the fight's spot decorations and the JSON tree sample's document.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 34);
+    // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 35);
     EXPECT_FALSE(oe::Resources::Load("Config"));
 
     // The second scene, additively and through the loading thread.
@@ -2019,6 +2019,8 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/KindCatalog.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PromotionEvents.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -2083,6 +2085,13 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     ASSERT_TRUE(config.Layouts.SpecialTable2);
     EXPECT_EQ(config.Layouts.SpecialTable2->Entries.size(), 1u);
     EXPECT_EQ(Game::ConfigValidation::CheckDailyGoals(config.Balance, config.Layouts), std::vector<std::string>{});
+    // The delivered promotion events: each goal a stat with a target.
+    Game::PromotionEventRegistry::Initialize();
+    const auto* events = dynamic_cast<const Game::PromotionEventRegistry*>(Game::Core::ServiceRegistry::get_MissionProvider());
+    ASSERT_TRUE(events);
+    EXPECT_EQ(events->All().Count(), 2);
+    EXPECT_EQ(events->Check(), std::vector<std::string>{});
+    Game::Core::ServiceRegistry::set_MissionProvider(nullptr);
     // The progress rules' values are the sample's own, not the members' defaults (a misspelt key would keep those).
     EXPECT_EQ(config.Balance.DailyLimit, 5000);
     EXPECT_EQ(config.Balance.OfferInterval, 3600);

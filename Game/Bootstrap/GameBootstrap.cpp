@@ -1,6 +1,7 @@
 #include "Game/Bootstrap/GameBootstrap.h"
 
 #include "Game/Config/PerkSettings.h"
+#include "Game/Config/PromotionEvents.h"
 
 #include <string>
 
@@ -194,6 +195,7 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     ServiceRegistry::set_Game(std::shared_ptr<IGameModel>(std::make_shared<GameModel>()));
     ModifierDefinitions::Initialize();
     ChallengeDefinitions::Initialize();
+    PromotionEventRegistry::Initialize();
     UnlockableDefinitions::Initialize();
     StartingItems::Initialize();
     ServiceRegistry::set_Inventory(std::make_shared<Inventory>());

@@ -3,7 +3,13 @@
 #include <ctime>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Json.h"
+#include "Game/Config/StatDescriptors.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "ScriptApi/Resources.h"
 
 namespace Game
 {
@@ -15,6 +21,41 @@ int64_t EventClockNow()
     const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
     return clock ? clock->GetUnixTime() : static_cast<int64_t>(std::time(nullptr));
 }
+
+// One delivered event as the bundle keeps it.
+struct BundledEventGoal
+{
+    std::string stat;
+    double target = 0;
+    int64_t startOffset = 0;
+    double reward = 0;
+    static void Describe(JsonFields<BundledEventGoal>& f)
+    {
+        f("stat", &BundledEventGoal::stat)("target", &BundledEventGoal::target)("startOffset", &BundledEventGoal::startOffset)(
+            "reward", &BundledEventGoal::reward);
+    }
+};
+struct BundledEvent
+{
+    std::string key;
+    std::string timing;
+    int32_t hours = 0;
+    int64_t start = 0;
+    int64_t end = 0;
+    std::string goalListName;
+    int32_t size = 0;
+    std::vector<BundledEventGoal> goals;
+    static void Describe(JsonFields<BundledEvent>& f)
+    {
+        f("key", &BundledEvent::key)("timing", &BundledEvent::timing)("hours", &BundledEvent::hours)("start", &BundledEvent::start)(
+            "end", &BundledEvent::end)("goalListName", &BundledEvent::goalListName)("size", &BundledEvent::size)("goals", &BundledEvent::goals);
+    }
+};
+struct BundledEvents
+{
+    std::vector<BundledEvent> events;
+    static void Describe(JsonFields<BundledEvents>& f) { f("events", &BundledEvents::events); }
+};
 
 int32_t ParseTimingMode(const std::string& text)
 {
@@ -111,6 +152,64 @@ PromotionEventInfo PromotionEventInfo::FromRecord(const RemoteEventRecord& recor
 int64_t PromotionEventInfo::GetStart() const { return TimingMode == 0 ? Start : EventClockNow(); }
 
 int64_t PromotionEventInfo::GetEnd() const { return TimingMode == 0 ? End : GetStart() + Duration; }
+
+void PromotionEventRegistry::LoadText(std::string_view text, const std::string& source)
+{
+    const BundledEvents bundled = JsonRead<BundledEvents>(text);
+    OrderedDict<std::string, PromotionEventInfo> read;
+    for (const BundledEvent& b : bundled.events)
+    {
+        const std::string where = source + ": the event " + (b.key.empty() ? std::string("without a key") : b.key);
+        if (b.key.empty() || read.ContainsKey(b.key))
+            ThrowArgument(where + (b.key.empty() ? std::string() : std::string(" is there twice")) + ".");
+        RemoteEventRecord record;
+        record.Timing = b.timing;
+        record.Hours = b.hours;
+        record.Start = b.start;
+        record.End = b.end;
+        record.GoalListName = b.goalListName;
+        record.GoalTemplate.Size = b.size;
+        for (const BundledEventGoal& g : b.goals)
+            record.GoalTemplate.Items->push_back({g.stat, {}, {}, g.target, g.startOffset, g.reward});
+        try
+        {
+            read.Add(b.key, PromotionEventInfo::FromRecord(record));
+        }
+        catch (const std::exception& e)
+        {
+            ThrowArgument(where + ": " + e.what());
+        }
+    }
+    m_Events = std::move(read);
+}
+
+void PromotionEventRegistry::Initialize()
+{
+    auto registry = std::make_shared<PromotionEventRegistry>();
+    OrvanEngine::Ref<OrvanEngine::TextAsset> asset = ResourceUtil::LoadRaw<OrvanEngine::TextAsset>(kTablePath);
+    if (asset)
+        registry->LoadText(ToUTF8(asset->get_text()), kTablePath);
+    else
+        Log(std::string("Promotion events: no event records at ") + kTablePath);
+    if (PromotionEventDefaults::InjectTestEvent)
+        registry->Add(PromotionEventDefaults::kTestEventKey, PromotionEventDefaults::TestEvent());
+    Log("Promotion events: " + std::to_string(registry->All().Count()) + " delivered");
+    Core::ServiceRegistry::set_MissionProvider(std::move(registry));
+}
+
+std::vector<std::string> PromotionEventRegistry::Check() const
+{
+    std::vector<std::string> problems;
+    for (const auto& [key, event] : m_Events)
+        for (const EventGoal& goal : Deref(event.Goals.Items.get()))
+        {
+            if (!StatDescriptorTable::Find(goal.StatName))
+                problems.push_back("Promotion events: " + key + " has a goal " + goal.StatName + ", which is no stat");
+            if (!(goal.Target > 0))
+                problems.push_back("Promotion events: " + key + "'s goal " + goal.StatName + " has no target above 0");
+        }
+    return problems;
+}
 
 const PromotionEventInfo& PromotionEventDefaults::TestEvent()
 {

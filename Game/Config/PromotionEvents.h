@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Game/Base/OrderedDict.h"
@@ -94,6 +95,38 @@ struct PromotionEventInfo
     // Now by the server clock for a relative event.
     int64_t GetStart() const;
     int64_t GetEnd() const;
+};
+
+// Mission key -> the event that defines the mission; none for a key without one.
+class IMissionProvider
+{
+public:
+    virtual ~IMissionProvider() = default;
+    virtual const PromotionEventInfo* GetMission(const std::string& key) const = 0;
+};
+
+// The events the game is delivered, by key: the bundle's event records stand in
+// for the content service's, and the test event joins them when it is injected.
+class PromotionEventRegistry final : public IMissionProvider
+{
+public:
+    static constexpr const char* kTablePath = "Config/PromotionEvents";
+    const PromotionEventInfo* GetMission(const std::string& key) const override { return m_Events.TryGet(key); }
+    const OrderedDict<std::string, PromotionEventInfo>& All() const { return m_Events; }
+    void Add(const std::string& key, PromotionEventInfo event) { m_Events.Set(key, std::move(event)); }
+    // {"events": [record, ...]}, each record {"key", "timing", "hours", "start",
+    // "end", "goalListName", "size", "goals": [{"stat", "target", "startOffset",
+    // "reward"}]}. Read whole first: a bad record raises naming its source and
+    // key, and leaves the events as they were.
+    void LoadText(std::string_view text, const std::string& source);
+    // The bundle's records (none when the table is missing) and the test event
+    // when injected, published as the core registry's mission provider.
+    static void Initialize();
+    // The data check: one line for each goal that names no stat or has no target above 0.
+    std::vector<std::string> Check() const;
+
+private:
+    OrderedDict<std::string, PromotionEventInfo> m_Events;
 };
 
 struct PromotionEventDefaults

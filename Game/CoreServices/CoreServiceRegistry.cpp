@@ -2,6 +2,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/Config/PromotionEvents.h"
 #include "Game/CoreServices/BuildInfo.h"
 #include "Game/CoreServices/CoreEvents.h"
 #include "Game/CoreServices/NotificationSetupTrigger.h"
@@ -27,6 +28,7 @@ struct CoreEntries
     ComponentEntry<IGameCenterService> gameCenter;
     std::shared_ptr<NotificationSetupTrigger> notificationSetup;
     OrvanEngine::WeakRef<TamperProofClock> deviceClock;
+    std::shared_ptr<IMissionProvider> missionProvider;
 };
 CoreEntries& Entries()
 {
@@ -96,6 +98,9 @@ void ServiceRegistry::set_DeviceClock(const OrvanEngine::Ref<TamperProofClock>& 
 {
     Entries().deviceClock = OrvanEngine::WeakRef<TamperProofClock>(clock.Get());
 }
+
+IMissionProvider* ServiceRegistry::get_MissionProvider() { return Entries().missionProvider.get(); }
+void ServiceRegistry::set_MissionProvider(std::shared_ptr<IMissionProvider> provider) { Entries().missionProvider = std::move(provider); }
 
 void ServiceRegistry::ClearAll()
 {

@@ -2,8 +2,9 @@
 // The core services' registry: the app bootstrap, the build information, the
 // two persistent roots, the core event hub, the asset loader, the localisation
 // manager, the platform game service, the notification set-up, the device clock
-// guard and the current configuration's sections. The app bootstrap fills it
-// while it starts; nothing clears it, so a restart keeps every entry.
+// guard, the mission provider and the current configuration's sections. The app
+// bootstrap fills it while it starts (the gameplay set-up, the mission provider);
+// nothing clears it, so a restart keeps every entry.
 #include <memory>
 
 #include "ScriptApi/Component.h"
@@ -15,6 +16,7 @@ namespace Game
 class ICoreEvents;
 class TextLocalizer;
 class BalanceConfig;
+class IMissionProvider;
 struct AreaLayouts;
 }
 
@@ -110,6 +112,9 @@ struct ServiceRegistry
     static void set_NotificationSetup(std::shared_ptr<NotificationSetupTrigger> trigger);
     static OrvanEngine::Ref<TamperProofClock> get_DeviceClock();
     static void set_DeviceClock(const OrvanEngine::Ref<TamperProofClock>& clock);
+    // Mission key -> definition; none until the gameplay set-up read the mission table.
+    static IMissionProvider* get_MissionProvider();
+    static void set_MissionProvider(std::shared_ptr<IMissionProvider> provider);
 
     // Back to empty (tests; nothing in the game clears the registry).
     static void ClearAll();

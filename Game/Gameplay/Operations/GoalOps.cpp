@@ -126,13 +126,15 @@ void GoalOps::Refresh(Player* player, Goal* goal)
         g.Target = next.Target;
         g.RewardKey = PickReward();
     }
+    // The player's own goals are its daily goals; the other lists are missions'.
+    const std::string what = g.get_ListMode() == 1 ? "Daily goal: " : "Mission goal: ";
     if (StatDescriptor* d = StatDescriptorTable::Find(g.ObjectiveKey))
         g.StartValue = d->GetValue(p, nullptr);
     else
-        LogError("Daily goal: no objective is named " + g.ObjectiveKey + "; the goal starts from 0");
+        LogError(what + "no objective is named " + g.ObjectiveKey + "; the goal starts from 0");
     g.Claimable = false;
     g.Flagged = false;
-    Log("Daily goal: " + g.ObjectiveKey + " to raise by " + ToText(g.Target) + " from " + ToText(g.StartValue) +
+    Log(what + g.ObjectiveKey + " to raise by " + ToText(g.Target) + " from " + ToText(g.StartValue) +
         (g.RewardKey.empty() ? std::string(", no reward") : ", reward " + g.RewardKey));
     Deref(ServiceRegistry::get_Events()).RaiseGoalAssigned(player, goal);
 }

@@ -8,6 +8,7 @@
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Operations/AscensionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/MissionOps.h"
 #include "Game/Gameplay/Operations/SettingsOps.h"
 #include "Game/Gameplay/Operations/SpawnCommand.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
@@ -44,5 +45,6 @@ void OperationCommands::RegisterAll()
     ModeCommands::RegisterAll();
     CollectionCatalogue::RegisterConsoleWord();
     Ui::RatingPrompt::RegisterConsoleWord();
+    MissionOps::RegisterCommand();
 }
 } // namespace Game

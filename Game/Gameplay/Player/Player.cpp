@@ -185,6 +185,14 @@ void Player::RestoreLoadout()
 
 // ---- Goals ------------------------------------------------------------------------
 GoalList& PlayerGoalState::GetGoals(Player& player) { return player.goals; }
+std::vector<GoalList*> PlayerGoalState::GetPromotionGoalLists(Player& player)
+{
+    std::vector<GoalList*> lists;
+    for (const auto& [key, mission] : player.missions.ByKey)
+        if (mission)
+            lists.push_back(&mission->Goals);
+    return lists;
+}
 bool PlayerGoalState::HasGoalFlag(const Player& player) { return player.goalFlag; }
 void PlayerGoalState::SetGoalFlag(Player& player) { player.goalFlag = true; }
 

@@ -21,6 +21,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/CoreServices/StartupSeams.h"
 #include "Game/Events/Goals.h"
+#include "Game/Events/Missions.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Player/DealList.h"
 #include "Game/Gameplay/Player/GameplayRecords.h"
@@ -167,7 +168,8 @@ public:
     bool NeedsGoalReassignment(const Player&) override { return false; }
     // The active character's first progress counter above 1.
     bool IsPastStart(const Player& player) override;
-    std::vector<GoalList*> GetPromotionGoalLists(Player&) override { return {}; }
+    // The goal lists of the player's missions, in the order they were started.
+    std::vector<GoalList*> GetPromotionGoalLists(Player& player) override;
     // Published for the goal keeper unless another state is.
     static void Publish();
 };
@@ -311,6 +313,8 @@ public:
     bool ascensionIntroA = false, ascensionIntroB = false;
     // The entries the player can unlock, by key, in the order they were added.
     OrderedDict<std::string, UnlockEntryRef> unlockEntries;
+    // The missions started, by key.
+    MissionTable missions;
 
     Player();
     ~Player() override;

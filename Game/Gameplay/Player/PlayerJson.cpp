@@ -171,7 +171,8 @@ const StoredFields<Player>& PlayerFields()
             "name", &P::name)("goalProgress", &P::goalProgress)("goals", &P::goals)("goalFlag", &P::goalFlag)(
             "adDayStart", &P::adDayStart)("adViewsKind1", &P::adViewsKind1)("adViewsKind2", &P::adViewsKind2)("killCount", &P::killCount)(
             "ascensionStartFloor", &P::ascensionStartFloor)("ascensionFloorReached", &P::ascensionFloorReached)("targetedAscension", &P::targetedAscension)(
-            "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries);
+            "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries)(
+            "missions", &P::missions);
     });
     return fields;
 }
@@ -279,6 +280,23 @@ void JsonCodec<GoalList>::Write(JsonOut& out, const GoalList& v)
     out.Int(v.Mode);
     out.EndObject();
 }
+
+namespace
+{
+const StoredFields<MissionRecord>& MissionFields()
+{
+    static const StoredFields<MissionRecord> fields([](JsonFields<MissionRecord>& f) {
+        f("key", &MissionRecord::Key)("goals", &MissionRecord::Goals)("start", &MissionRecord::Start)(
+            "end", &MissionRecord::End)("counter", &MissionRecord::Counter)("number", &MissionRecord::Number);
+    });
+    return fields;
+}
+} // namespace
+
+void JsonCodec<MissionRecord>::Read(const JsonIn& in, MissionRecord& v) { MissionFields().Read(in, v); }
+void JsonCodec<MissionRecord>::Write(JsonOut& out, const MissionRecord& v) { MissionFields().Write(out, v); }
+void JsonCodec<MissionTable>::Read(const JsonIn& in, MissionTable& v) { JsonCodec<OrderedDict<std::string, MissionRecordRef>>::Read(in, v.ByKey); }
+void JsonCodec<MissionTable>::Write(JsonOut& out, const MissionTable& v) { JsonCodec<OrderedDict<std::string, MissionRecordRef>>::Write(out, v.ByKey); }
 
 void JsonCodec<Player>::Read(const JsonIn& in, Player& v) { PlayerFields().Read(in, v); }
 void JsonCodec<Player>::Write(JsonOut& out, const Player& v) { PlayerFields().Write(out, v); }

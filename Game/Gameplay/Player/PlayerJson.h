@@ -6,6 +6,7 @@
 // badges, the owner link, the hasher) is not stored.
 #include "Game/Base/Json.h"
 #include "Game/Events/Goals.h"
+#include "Game/Events/Missions.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Items/ItemStackJson.h"
 #include "Game/Gameplay/Player/TimedRecords.h"
@@ -63,6 +64,19 @@ struct JsonCodec<GoalList>
 {
     static void Read(const JsonIn& in, GoalList& v);
     static void Write(JsonOut& out, const GoalList& v);
+};
+template <>
+struct JsonCodec<MissionRecord>
+{
+    static void Read(const JsonIn& in, MissionRecord& v);
+    static void Write(JsonOut& out, const MissionRecord& v);
+};
+// The records by key, read into the record's own table.
+template <>
+struct JsonCodec<MissionTable>
+{
+    static void Read(const JsonIn& in, MissionTable& v);
+    static void Write(JsonOut& out, const MissionTable& v);
 };
 template <>
 struct JsonCodec<Player>

@@ -582,6 +582,7 @@ void Player::InitializeAfterLoad()
     for (const std::shared_ptr<Goal>& goal : goals.Goals)
         if (goal)
             goal->set_Owner(&goals);
+    missions.Link(this);
     // 9, 10.
     if (profile.displayText.empty())
         profile.displayText = LocalizedText::Get(kDefaultNameKey);

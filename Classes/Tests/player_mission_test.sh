@@ -1,0 +1,73 @@
+#!/bin/sh
+# A mission in the real program on the sample bundle. "mission event.first_week"
+# starts the delivered relative event of that key (a week from now): its two
+# goals, stat.kills to 3 for 5 and stat.chests to 1 (0.5 in the records) for 10,
+# wait from the event's start, the second for 600 s; a second start and an
+# undelivered key change nothing. "completemission unlocks 1" finishes the
+# mission's second goal and ends its wait; "tug 0" lets the goal keeper work.
+# All of it is saved. A second run starts on that save and enters floor 1; the
+# goal keeper starts both mission goals (their waits are over), which keep their
+# objectives, targets and rewards.
+#   player_mission_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+[ -r "$keyfile" ] || { echo "no cipher settings file"; exit 77; }
+command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
+rm -rf "$work" && mkdir -p "$work/home" || exit 2
+export ORVAN_HOME="$work/home"
+"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
+fail=0
+run() {
+  n=$1 frames=$2; shift 2
+  timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames "$frames" "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
+  if grep -qE "Exception|was refused|No operation is published|Assertion failed" "$work/out$n"; then
+    grep -E -B2 -A6 "Exception|was refused|No operation is published|Assertion failed" "$work/out$n" | head -40; echo "run $n: an error on the way"; fail=1
+  fi
+}
+expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
+count() { grep -cF -- "$2" "$work/out$1"; }
+saved() {
+  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+  [ -n "$f" ] || { echo "no save file"; return; }
+  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
+}
+mission() { saved '"missions":{.*}}$' | sed 's/^"missions"://; s/}$//'; }
+
+run 1 30 -console "mission event.first_week" -console "mission event.first_week" -console "mission event.none" \
+  -console "completemission unlocks 1" -console "tug 0" -console "save"
+expect 1 "Promotion events: 2 delivered"
+start=$(sed -n 's/^Mission: event.first_week started with 2 goals, from \([0-9]*\) to \([0-9]*\)$/\1 \2/p' "$work/out1" | head -n 1)
+set -- $start
+[ $# -eq 2 ] && [ "$2" -eq $(($1 + 604800)) ] || { echo "run 1: the mission did not start for a week: $start"; fail=1; set -- 0 0; }
+t=$1 end=$2
+[ "$(count 1 "Mission: event.first_week started")" -eq 1 ] || { echo "run 1: the mission started twice"; fail=1; }
+expect 1 "Mission: event.first_week is started already"
+expect 1 "Mission: no event is delivered as event.none"
+expect 1 "Timed entry: the goal stat.chests is done"
+expect 1 "Timed entry: the goal stat.chests has no wait left"
+m=$(mission)
+want="{\"event.first_week\":{\"key\":\"event.first_week\",\"goals\":{\"goals\":[\
+{\"objective\":\"stat.kills\",\"startValue\":0.0,\"target\":3.0,\"done\":false,\"reward\":\"\",\"state\":0,\"completionTime\":$t,\"claimWait\":0,\"claimable\":true,\"flagged\":true,\"rewardAmount\":5.0},\
+{\"objective\":\"stat.chests\",\"startValue\":0.0,\"target\":1.0,\"done\":true,\"reward\":\"\",\"state\":0,\"completionTime\":$t,\"claimWait\":0,\"claimable\":true,\"flagged\":true,\"rewardAmount\":10.0}\
+],\"completedCount\":0,\"mode\":2},\"start\":$t,\"end\":$end,\"counter\":0,\"number\":2}}"
+[ "$m" = "$want" ] || { echo "run 1 saved missions: $m"; fail=1; }
+
+run 2 2000 -console "enter 1" -console "later 600 save"
+expect 2 "Player save: the primary save is used"
+expect 2 "Floor entry: floor 1 is in play"
+expect 2 "Mission goal: stat.kills to raise by 3 from"
+expect 2 "Mission goal: stat.chests to raise by 1 from"
+m=$(mission)
+case "$m" in
+  *'"objective":"stat.kills","startValue":'*',"target":3.0,"done":false,"reward":"","state":0,"completionTime":'$t',"claimWait":0,"claimable":false,"flagged":false,"rewardAmount":5.0}'*) ;;
+  *) echo "run 2 saved missions: $m"; fail=1 ;;
+esac
+case "$m" in
+  *'"objective":"stat.chests","startValue":'*',"target":1.0,"done":true,"reward":"","state":0,"completionTime":'$t',"claimWait":0,"claimable":false,"flagged":false,"rewardAmount":10.0}'*) ;;
+  *) echo "run 2 saved missions: $m"; fail=1 ;;
+esac
+exit $fail
