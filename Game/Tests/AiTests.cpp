@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "Game/Base/GameRandom.h"
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
@@ -155,6 +156,36 @@ TEST_F(AiWorldTest, TheHostCountsTheFramesScaledTimeOnceWhateverTheTimeScale)
         EXPECT_NEAR(b->ticks, expected, 1) << "time scale " << scale;
     }
     OrvanEngine::Time::set_timeScale(1.0f);
+}
+
+// Under the time manager the frame time follows the scale: 0 stops thinking, 2 doubles it.
+TEST_F(AiWorldTest, UnderTheTimeManagerScaleZeroStopsThinkingAndTwoDoublesIt)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time(true);
+    CharacterRef c = Add("scaled", 0, 0, false, 6);
+    auto counting = std::make_unique<CountingBehaviour>(c.get());
+    CountingBehaviour* b = counting.get();
+    host->behaviours.push_back(b);
+    host->behaviourByCharacter.emplace(c.get(), std::move(counting));
+    std::map<float, int32_t> ticks;
+    for (const float scale : {0.0f, 1.0f, 2.0f})
+    {
+        OrvanEngine::Time::set_timeScale(scale);
+        OrvanEngine::scripttest::RunTestFrame();   // the frame that takes up the new scale
+        EXPECT_NEAR(OrvanEngine::Time::get_deltaTime(), 0.02f * scale, 1e-5f) << "time scale " << scale;
+        b->ticks = 0;
+        b->countdown.Restart(AiTuning::kTickInterval);
+        // 120 frames of 0.02 s; a think comes on the frame that reaches the
+        // interval of 0.0667 s and counts again from full: every 4th frame at
+        // scale 1, every 2nd at scale 2.
+        for (int32_t i = 0; i < 120; ++i)
+            OrvanEngine::scripttest::RunTestFrame();
+        ticks[scale] = b->ticks;
+    }
+    OrvanEngine::Time::set_timeScale(1.0f);
+    EXPECT_EQ(ticks[0.0f], 0);
+    EXPECT_EQ(ticks[1.0f], 30);
+    EXPECT_EQ(ticks[2.0f], 60);
 }
 
 TEST_F(AiWorldTest, OutsidePhasesOneAndFourFightersStandAndInPhaseFourRecoveryHoldsThem)

@@ -16,6 +16,9 @@ namespace
 {
 DelayedCallClock g_TestFrameClock;
 DelayedCallClock TestFrameClock() { return g_TestFrameClock; }
+bool g_RunningClock = false;
+double g_RealTime = 0.0;
+double TestRealTime() { return g_RealTime; }
 } // namespace
 
 void EnsureGameFacingBindings()
@@ -33,7 +36,7 @@ void EnsureGameFacingBindings()
     RegisterRectBindings();
 }
 
-ScopedTestTimeManager::ScopedTestTimeManager()
+ScopedTestTimeManager::ScopedTestTimeManager(bool runningClock)
 {
     InitializeLoadingModuleClasses();
     static bool registered = false;
@@ -43,13 +46,30 @@ ScopedTestTimeManager::ScopedTestTimeManager()
         RegisterTimeBindings();
     }
     m_Previous = GetManagerIfExists(kTimeManager);
+    if (runningClock)
+    {
+        g_RealTime = 0.0;
+        TimeManager::SetRealTimeFunction(&TestRealTime);
+    }
     auto* time = CreateObjectFromCode<TimeManager>();
     SetManager(kTimeManager, time);
     m_Manager = time;
+    if (runningClock)
+    {
+        time->ResetTime(true);
+        // The first update only takes its bearings.
+        time->Update();
+        g_RunningClock = true;
+    }
 }
 
 ScopedTestTimeManager::~ScopedTestTimeManager()
 {
+    if (g_RunningClock)
+    {
+        g_RunningClock = false;
+        TimeManager::SetRealTimeFunction(nullptr);
+    }
     SetManager(kTimeManager, static_cast<::Object*>(m_Previous));
     ::DestroyObject(static_cast<TimeManager*>(m_Manager));
 }
@@ -64,6 +84,11 @@ void RemoveTestFrameClock() { SetDelayedCallClockSource(nullptr); }
 
 void RunTestFrame()
 {
+    if (g_RunningClock)
+    {
+        g_RealTime += 0.02;
+        GetTimeManager().Update();
+    }
     ++g_TestFrameClock.frameCount;
     g_TestFrameClock.frameTime += 0.02;
     g_TestFrameClock.currentTime = g_TestFrameClock.frameTime;

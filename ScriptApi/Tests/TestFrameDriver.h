@@ -13,7 +13,10 @@ void RemoveTestFrameClock();
 class ScopedTestTimeManager
 {
 public:
-    ScopedTestTimeManager();
+    // With a running clock, each RunTestFrame moves real time on by 0.02 s and the
+    // manager makes the frame's scaled time from it, as the player loop does;
+    // without, the frame time stays what the manager starts with.
+    explicit ScopedTestTimeManager(bool runningClock = false);
     ~ScopedTestTimeManager();
     ScopedTestTimeManager(const ScopedTestTimeManager&) = delete;
     ScopedTestTimeManager& operator=(const ScopedTestTimeManager&) = delete;
