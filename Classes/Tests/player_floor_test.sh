@@ -15,7 +15,7 @@ export ORVAN_HOME="$work/home"
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 fail=0
 run() {
-  timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 600 -console "enter 1" -console "save" > "$work/out$1" 2>&1
+  timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 2400 -console "enter 1" -console "save" > "$work/out$1" 2>&1
   status=$?
   cat "$work/out$1"
   [ "$status" -eq 0 ] || { echo "run $1: exit status $status"; fail=1; }
