@@ -196,7 +196,7 @@ void LoggedIntroViews::AnimateCameraFov(float degrees, float seconds, float dela
     }
     const float from = camera->get_fieldOfView();
     Log(std::string(kLogPrefix) + "the camera's field of view from " + FixedDigits(from, 0) + " to " + FixedDigits(degrees, 0) + " over " + ToText(seconds) + " s");
-    Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<CameraFovTween>(from, degrees, seconds), delay);
+    Deref(::Game::ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<CameraFovTween>(from, degrees, seconds), delay);
 }
 
 OrvanEngine::Enumerator LoggedIntroViews::ScriptedStep(int32_t kind, float duration)
