@@ -121,8 +121,10 @@ void CollectForDestroy(GameObject& root, DeletionBatch& batch)
     WalkGameObjectHierarchy(
         root, [](GameObject&, uint8_t&) { return true; },
         [&](GameObject& go, uint8_t) {
-            for (int i = 0; i < go.GetComponentCount(); ++i)
-                batch.Add(&go.GetComponentAtIndex(i));
+            // A component whose class could not be produced at load leaves an empty entry.
+            for (const GameObject::ComponentPair& entry : go.GetComponentContainer())
+                if (entry.component)
+                    batch.Add(entry.component);
             batch.Add(&go);
         });
 }
