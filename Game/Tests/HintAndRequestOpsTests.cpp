@@ -115,6 +115,8 @@ TEST_F(HintOpsTest, TheHintSpendsOnePointOnlyWhenEveryConditionHoldsAndTellsTheC
 TEST_F(RequestOpsTest, ARequestCarriesItsArgumentToTheRequestServiceAndWithoutOneIsTheNullReferenceError)
 {
     OrvanEngine::Ref<OrvanEngine::GameObject> subject = OrvanEngine::New<OrvanEngine::GameObject>("request subject");
+    // An earlier case's app services may have left theirs.
+    App::RequestService::Current() = nullptr;
     EXPECT_ANY_THROW(SendRequestOp(subject.Get()).Run()->MoveNext()) << "no request service";
     App::RequestService::Current() = std::make_shared<App::RequestService>();
     SendRequestOp(subject.Get()).Run()->MoveNext();
@@ -124,5 +126,6 @@ TEST_F(RequestOpsTest, ARequestCarriesItsArgumentToTheRequestServiceAndWithoutOn
     EXPECT_EQ(taken[0]->argument.Get(), subject.Get());
     EXPECT_EQ(taken[1]->argument.Get(), nullptr);
     OrvanEngine::Object::DestroyImmediate(subject);
+    App::RequestService::Current() = nullptr;
 }
 } // namespace Game::test
