@@ -397,8 +397,17 @@ void PersistentManager::UnloadStream(const std::string& path, bool dropDestroyed
 {
     MutexLock lock(m_MainLock);
     const int32_t index = InsertPathName(path, false);
-    if (index < 0 || !m_Streams[index].file)
+    if (index < 0)
         return;
+    // A file the unused-stream sweep closed keeps its destroyed list: an unload
+    // that forgets it must still do so, or a file written anew under this path
+    // would refuse to produce those objects.
+    if (!m_Streams[index].file)
+    {
+        if (dropDestroyedList)
+            m_Streams[index].destroyed.reset();
+        return;
+    }
     ReleaseStream(index, dropDestroyedList);
     MutexLock setLock(m_StreamSetLock);
     m_LoadedExternalStreams.erase(path);

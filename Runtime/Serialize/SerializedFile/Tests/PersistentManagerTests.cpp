@@ -300,6 +300,12 @@ TEST(PersistentManager, ExternalStreamsLoadOnceAndStayThroughUnusedUnloads)
     EXPECT_FALSE(ids.empty());
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 2), 0);
     EXPECT_FALSE(pm.IsObjectProducible(pm.GetInstanceIDFromPathAndLocalID(dir + "/kept", 2)));
+    // Closed by the sweep again, then unloaded with its destroyed list: the file
+    // opened afresh produces the object once more.
+    pm.UnloadUnusedStreams();
+    ASSERT_FALSE(pm.IsFileOpen(dir + "/kept"));
+    pm.UnloadStream(dir + "/kept", true);
+    EXPECT_TRUE(pm.IsObjectProducible(pm.GetInstanceIDFromPathAndLocalID(dir + "/kept", 2)));
     pm.UnloadStream("archive:/CAB-1", true);
     EXPECT_FALSE(pm.IsStreamLoaded("archive:/CAB-1"));
     EXPECT_FALSE(pm.IsFileOpen("archive:/CAB-1"));
