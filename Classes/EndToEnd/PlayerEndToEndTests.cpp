@@ -2213,6 +2213,10 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
             ASSERT_TRUE(modeConfig);
             EXPECT_FLOAT_EQ(modeConfig->engageDistance, 12.0f);
             oe::Object::DestroyImmediate(modeConfig);
+            // A cycle's growth is the balance's: a misspelt key would leave a flat 1, 0, 0.
+            EXPECT_EQ(config.Balance.ModeScaleBase, 1.0);
+            EXPECT_EQ(config.Balance.ModeScalePerCycle, 0.5);
+            EXPECT_EQ(config.Balance.ModeScalePerCycleSquared, 0.1);
         }
         // The template a new player starts on: its heroes, items and currencies exist.
         const Game::PlayerRef first = Game::PlayerSaveLoader::LoadTemplate();

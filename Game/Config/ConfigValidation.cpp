@@ -46,6 +46,11 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
     if (!(b.ClearCoinBase >= 0) || !(b.ClearCoinStep >= 0) || !(b.ClearExperienceBase >= 0) || !(b.ClearExperienceStep >= 0) ||
         !(b.ClearExperienceOffLevelFactor >= 0) || !(b.ClearExperienceFactor >= 0))
         problems.push_back("balance: a floor clear value is negative");
+    // A survival cycle's scale is c0 + n c1 + n^2 c2: a base not above 0 or a falling term
+    // would leave the enemies of some cycle with no strength at all.
+    if (!(b.ModeScaleBase > 0) || !(b.ModeScalePerCycle >= 0) || !(b.ModeScalePerCycleSquared >= 0) || !std::isfinite(b.ModeScaleBase) ||
+        !std::isfinite(b.ModeScalePerCycle) || !std::isfinite(b.ModeScalePerCycleSquared))
+        problems.push_back("balance: ModeScaleBase is not above 0, or a survival scaling coefficient is negative or not finite");
     // The player record's offer values: a negative pause or gap would open slots or credit time at once.
     if (b.SlotDefaultPause < 0 || b.AwayMinimumGap < 0 || b.DealCount < 0 || b.DealRefreshInterval < 0)
         problems.push_back("balance: a slot pause, the away time's gap or a deal value is negative");

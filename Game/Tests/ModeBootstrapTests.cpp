@@ -100,6 +100,12 @@ struct ModeWorld : FightWorld
         resources.AddPath("config/modestages", 2);
         ASSERT_TRUE(resources.Open("mode"));
         GameplaySeams::Balance() = balance;
+        // A run's cycle growth comes from the balance section, not the mode's asset.
+        auto gameConfig = std::make_shared<GameConfig>();
+        gameConfig->Balance.ModeScaleBase = 2;
+        gameConfig->Balance.ModeScalePerCycle = 3;
+        gameConfig->Balance.ModeScalePerCycleSquared = 5;
+        ConfigProvider::Current().SetConfig(gameConfig);
         // Runestones are named in no goal here: the catalogue is empty.
         RunestoneCatalog::SetDefinitions(std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones")));
         auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
@@ -131,6 +137,7 @@ struct ModeWorld : FightWorld
         Mode::ServiceRegistry::set_StageBanner(nullptr);
         BalanceStatics::SetCombatScaling(nullptr);
         GameplaySeams::Balance() = nullptr;
+        ConfigProvider::Current().SetConfig(nullptr);
         RunestoneCatalog::SetDefinitions(nullptr);
         resources.Close();
         FightWorld::TearDown();
@@ -147,9 +154,6 @@ struct ModeWorld : FightWorld
     {
         SurvivalModeConfigRef c = OrvanEngine::ScriptableObject::CreateInstance<SurvivalModeConfig>();
         c->engageDistance = 25;
-        c->scaleBase = 2;
-        c->scalePerCycle = 3;
-        c->scalePerCycleSquared = 5;
         return c;
     }
 };
@@ -261,7 +265,7 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
         ASSERT_NE(scaling, nullptr);
         run->cycle = 2;
         run->row = 0;
-        EXPECT_DOUBLE_EQ(scaling->GetScale(), 2 + 2 * 3 + 4 * 5) << "the configuration's coefficients";
+        EXPECT_DOUBLE_EQ(scaling->GetScale(), 2 + 2 * 3 + 4 * 5) << "the balance's coefficients";
         run->cycle = 0;
         EXPECT_TRUE(Wakes()) << "the run's engagement distance reaches the opponent";
         EXPECT_FALSE(ProgressBalance::Current().levelRecordFeature);

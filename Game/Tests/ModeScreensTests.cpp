@@ -416,9 +416,10 @@ TEST_F(ModeScreensWorld, TheBannerNamesTheStageOneBasedAndHoldsAFightInPhaseThre
 {
     auto menus = std::make_shared<RecordingMenus>();
     Mode::ServiceRegistry::set_StageBanner(std::make_shared<StageBannerOpener>(menus));
-    std::vector<int32_t> phases;
+    // Each phase change with the number of banners opened by then: 3 comes before this one opens, 4 after.
+    std::vector<std::pair<int32_t, size_t>> phases;
     const std::function<void(int32_t)> kept = StageAnnouncement::ChangePhase();
-    StageAnnouncement::ChangePhase() = [&](int32_t p) { phases.push_back(p); };
+    StageAnnouncement::ChangePhase() = [&](int32_t p) { phases.emplace_back(p, menus->opened.size()); };
     for (const FloorPhase phase : {FloorPhase::Fight, FloorPhase::Skip})
     {
         phases.clear();
@@ -429,7 +430,7 @@ TEST_F(ModeScreensWorld, TheBannerNamesTheStageOneBasedAndHoldsAFightInPhaseThre
         {
         }
         if (phase == FloorPhase::Fight)
-            EXPECT_EQ(phases, (std::vector<int32_t>{3, 4}));
+            EXPECT_EQ(phases, (std::vector<std::pair<int32_t, size_t>>{{3, 0}, {4, 1}}));
         else
             EXPECT_TRUE(phases.empty()) << "no phase change outside a fight";
     }

@@ -194,7 +194,7 @@ TEST_F(ModeRunTest, SectionCountersRunDownAcrossTheirEntriesAndReloadForTheNextS
 
 TEST_F(ModeRunTest, TheLastEntryWrapsToANewCycleRedrawingEveryCount)
 {
-    ModeRun run(Table(Row(0, 0, 1, 1) + Row(1, 0, 2, 6)));
+    ModeRun run(Table(Row(0, 0, 1, 3) + Row(1, 0, 2, 6)));
     std::vector<ModeRunProgress> done;
     run.EntryCompleted += Delegate<void(ModeRunProgress)>::Lambda([&](ModeRunProgress p) { done.push_back(p); });
     run.Start();
@@ -202,12 +202,14 @@ TEST_F(ModeRunTest, TheLastEntryWrapsToANewCycleRedrawingEveryCount)
     EXPECT_EQ(done.back(), ModeRunProgress::Make(2, 0, 0, 0, 0, 0)) << "the chapter's only section";
     run.Start();
     ScopedRandomSource random;
-    random.QueueInt(4);   // row 1: 2 + 4 (row 0's range (1, 1) draws nothing)
+    random.QueueInt(2);   // row 0: 1 + 2
+    random.QueueInt(4);   // row 1: 2 + 4
     run.RegisterStep();
     run.RegisterStep();
     EXPECT_EQ(done.back(), ModeRunProgress::Make(3, 1, 0, 0, 1, 0)) << "the completed entry's place, cycle 0, all three flags";
     EXPECT_EQ(run.cycle, 1);
     EXPECT_EQ(run.row, 0);
+    EXPECT_EQ(run.get_Table().GetEntry(0).enemyCount, 3) << "the loaded count was the range's minimum";
     EXPECT_EQ(run.get_Table().GetEntry(1).enemyCount, 6);
     EXPECT_EQ(run.get_AbsoluteSection(), 2);
 }

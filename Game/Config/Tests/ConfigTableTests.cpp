@@ -394,6 +394,7 @@ TEST_F(ConfigTableWorld, TheDataCheckRefusesProgressRulesThatStopLevelsOrWalkFor
     const std::string offer = "balance: the daily limit or an offer value is negative";
     const std::string cost = "balance: ProgressUseCost is not a positive number";
     const std::string walk = "balance: a value of the time-away walk is negative";
+    const std::string growth = "balance: ModeScaleBase is not above 0, or a survival scaling coefficient is negative or not finite";
     struct Case
     {
         const char* what;
@@ -412,6 +413,10 @@ TEST_F(ConfigTableWorld, TheDataCheckRefusesProgressRulesThatStopLevelsOrWalkFor
         {"pass cost", [](BalanceConfig& b) { b.ProgressFloorPassCost = -0.5f; }, walk},
         {"multiplier", [](BalanceConfig& b) { b.ProgressRewardMultiplier = -1; }, walk},
         {"copies", [](BalanceConfig& b) { b.ProgressItemAmountPerFloor = -2; }, walk},
+        {"survival base 0", [](BalanceConfig& b) { b.ModeScaleBase = 0; }, growth},
+        {"survival falling cycles", [](BalanceConfig& b) { b.ModeScalePerCycle = -0.5; }, growth},
+        {"survival square NaN", [](BalanceConfig& b) { b.ModeScalePerCycleSquared = std::nan(""); }, growth},
+        {"survival base infinite", [](BalanceConfig& b) { b.ModeScaleBase = std::numeric_limits<double>::infinity(); }, growth},
     };
     for (const Case& c : cases)
     {

@@ -10,10 +10,7 @@ void RegisterModeConfigClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<SurvivalModeConfig>("Mode", "SurvivalModeConfig")
         .Base<OrvanEngine::ScriptableObject>()
         .Field("enemyModifier", &SurvivalModeConfig::enemyModifier)
-        .Field("engageDistance", &SurvivalModeConfig::engageDistance)
-        .Field("scaleBase", &SurvivalModeConfig::scaleBase)
-        .Field("scalePerCycle", &SurvivalModeConfig::scalePerCycle)
-        .Field("scalePerCycleSquared", &SurvivalModeConfig::scalePerCycleSquared);
+        .Field("engageDistance", &SurvivalModeConfig::engageDistance);
     // The preview components a scene may hold.
     img.Class<MenuPreviewStepper>("Mode", "MenuPreviewStepper")
         .Base<OrvanEngine::MonoBehaviour>()

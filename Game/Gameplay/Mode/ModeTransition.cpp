@@ -1,11 +1,14 @@
 #include "Game/Gameplay/Mode/ModeTransition.h"
 
+#include <sstream>
+
 #include "Game/Gameplay/Mode/DoubleMath.h"
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Mode/ModeDirector.h"
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
 #include "Game/Gameplay/Mode/ModeKit.h"
@@ -40,6 +43,11 @@ std::shared_ptr<PlayerOwnerLink> CreateModeOwnerLink(Player* player)
     return std::make_shared<FixedOwnerLink>(player, std::move(purchases));
 }
 } // namespace
+
+ModeScalingCoefficients ModeScalingCoefficients::FromBalance(const BalanceConfig& balance)
+{
+    return ModeScalingCoefficients{balance.ModeScaleBase, balance.ModeScalePerCycle, balance.ModeScalePerCycleSquared};
+}
 
 double ModeEntryFactors::Get(int32_t row) const { return Deref(m_Table.get()).GetEntry(row).factor; }
 
@@ -111,11 +119,14 @@ void ModeTransition::Enter()
     }
     const SurvivalModeConfig& config = Deref(m_Parts.config);
     m_SavedScaling = BalanceStatics::GetCombatScaling();
-    auto coefficients = std::make_shared<ModeScalingCoefficients>(ModeScalingCoefficients{config.scaleBase, config.scalePerCycle, config.scalePerCycleSquared});
+    auto coefficients = std::make_shared<ModeScalingCoefficients>(ModeScalingCoefficients::FromBalance(Core::ServiceRegistry::get_Balance()));
+    std::ostringstream growth;
+    growth << kTransitionLog << "a cycle n scales by " << coefficients->c0 << " + " << coefficients->c1 << " n + " << coefficients->c2 << " n^2";
+    Log(growth.str());
     BalanceStatics::SetCombatScaling(std::make_shared<ModeBalanceOverride>(m_Parts.run, m_Parts.entryFactors, std::move(coefficients), m_SavedScaling));
-    ProgressBalance& balance = ProgressBalance::Current();
-    m_SavedBalanceSwitch = balance.levelRecordFeature;
-    balance.levelRecordFeature = false;
+    ProgressBalance& progress = ProgressBalance::Current();
+    m_SavedBalanceSwitch = progress.levelRecordFeature;
+    progress.levelRecordFeature = false;
     m_SavedEngageDistance = AppSettings::AiEngageDistance;
     AppSettings::AiEngageDistance = config.engageDistance;
     Deref(m_Parts.heroSwitcher).EnterModeHero();

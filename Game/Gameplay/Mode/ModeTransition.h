@@ -15,6 +15,7 @@
 
 namespace Game
 {
+class BalanceConfig;
 class IModeHud;
 class IModeSpawner;
 class ModeController;
@@ -72,9 +73,11 @@ private:
     std::shared_ptr<ModeStageTable> m_Table;
 };
 
+// The growth of cycle n is c0 + n c1 + n^2 c2.
 struct ModeScalingCoefficients
 {
     double c0 = 1, c1 = 0, c2 = 0;
+    static ModeScalingCoefficients FromBalance(const BalanceConfig& balance);
 };
 
 // The scaling of a run: the base power of the rules it replaced (1 without
