@@ -8,10 +8,10 @@ set -u
 # The frames are read by pngframe.py beside this script.
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read the frame"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
+fresh_home
 check_run() {
 rm -rf "$work/bundle" "$work/frame.png"
 "$databuild" --assets "$1" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }

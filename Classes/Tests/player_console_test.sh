@@ -5,10 +5,10 @@
 #   player_console_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
 timeout 100 "$player" -bundle "$work/bundle" -frames 60 \
   -console "Gain coins 5" -console "fly 1" -console "gain nope 1" > "$work/out" 2>&1
 status=$?

@@ -27,10 +27,10 @@
 #   player_debug_gui_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the receiver"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
+fresh_home
 . "$(dirname "$0")/checker_python.sh"
 cp -r "$assets" "$work/assets" || exit 2
 for v in http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY; do unset $v; done

@@ -13,10 +13,10 @@
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
 fail=0
 timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames 600 -console "enter 1" -console "later 40 phase Fight" -console "later 41 spawn skeleton 8" -console "later 42 fight" -console "later 44 damage 7" > "$work/out" 2>&1
 status=$?

@@ -7,9 +7,10 @@
 #   player_floor_boss_end_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
 rm -rf "$work" && mkdir -p "$work" || exit 2
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+build_sample_bundle
 fail=0
 run() {
   n=$1; shift

@@ -9,10 +9,10 @@
 #   player_floor_clear_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
 fail=0
 timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 3600 -console "fight" -console "enter 1" -console "later 80 phase Reward" -console "later 100 phase Fight" > "$work/out" 2>&1
 status=$?

@@ -11,13 +11,11 @@
 #   player_goal_ops_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-[ -r "$keyfile" ] || { echo "no cipher settings file"; exit 77; }
-command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
-key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+need_cipher
+fresh_home
+build_sample_bundle
 fail=0
 run() {
   n=$1 frames=$2; shift 2

@@ -12,10 +12,10 @@ set -u
 # The frames are read by pngframe.py beside this script.
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 mode=$1 player=$2 work=$3 databuild=$4 assets=$5
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read the frame"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
+fresh_home
 cp -r "$assets" "$work/assets" || exit 2
 case "$mode" in
 halo|halo-settings)

@@ -12,7 +12,8 @@
 #   player_lit_scene_test.sh PLAYER WORKDIR DATABUILD ASSETS RASTERISER
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 rasteriser=$5
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
 # The reference needs NumPy (Debian python3-numpy, which ./orvan installs): a
 # python3 without it is looked past; none with it fails the test.
 python=""
@@ -20,8 +21,7 @@ for p in python3 /usr/bin/python3; do
   if command -v "$p" > /dev/null 2>&1 && "$p" -c "import numpy" > /dev/null 2>&1; then python=$p; break; fi
 done
 [ -n "$python" ] || { echo "python3 with NumPy (python3-numpy) is needed for the reference image"; exit 1; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
+fresh_home
 # The game's own first scene stays as it is: a copy of the assets whose only scene is the sample.
 cp -r "$assets" "$work/assets" || exit 2
 "$python" - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2

@@ -27,10 +27,10 @@
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
 fail=0
 timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1000 -console "debug 1" -console "later 5 mode on" -console "later 20 enter 1" \
   -console "later 90 phase Fight" -console "later 130 announce 1" -console "later 160 defeatall" -console "later 300 defeatall" \

@@ -9,9 +9,9 @@
 #   player_native_messages_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
 "$databuild" --assets "$assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 cat > "$work/scenario.json" <<'JSON'
 { "events": [

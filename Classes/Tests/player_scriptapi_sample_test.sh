@@ -15,15 +15,15 @@
 #   player_scriptapi_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS CHECKER
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 checker=$5
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the projection"; exit 77; }
 font=""
 for f in /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf; do
   [ -f "$f" ] && { font=$f; break; }
 done
 [ -n "$font" ] || { echo "Liberation Sans (fonts-liberation2) is needed for the reference glyphs"; exit 1; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
+fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/ScriptApiSample.scene
 timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1

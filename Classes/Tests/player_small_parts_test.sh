@@ -16,9 +16,9 @@
 #   player_small_parts_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
 . "$(dirname "$0")/checker_python.sh"
 cp -r "$assets" "$work/assets" || exit 2
 "$python" - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2

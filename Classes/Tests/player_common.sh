@@ -1,0 +1,25 @@
+# The set-up the player end-to-end scripts share. Sourced once a script has
+# named its arguments (player, work, databuild, assets, keyfile as it takes them).
+
+# Skips the case (77) where this build has no data builder.
+need_data_builder() {
+  [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+}
+
+# The sample's cipher key and vector in $key and $iv, to read encrypted saves with openssl.
+need_cipher() {
+  [ -r "$keyfile" ] || { echo "no cipher settings file"; exit 77; }
+  command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
+  key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
+}
+
+# An empty working folder, with a home of its own for the player's files.
+fresh_home() {
+  rm -rf "$work" && mkdir -p "$work/home" || exit 2
+  export ORVAN_HOME="$work/home"
+}
+
+# The sample assets built into $work/bundle.
+build_sample_bundle() {
+  "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+}
