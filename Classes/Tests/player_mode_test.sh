@@ -52,6 +52,8 @@ order() {
 expect "^Mode: built over 6 stages in 2 chapters$"
 order "^Mode menu 80 presenter: made$" "^Mode: built over 6 stages in 2 chapters$" "^Mode menu 80 presenter: disposed$"
 expect "^Mode: entering the survival mode$"
+# The growth of a cycle is the sample balance's, not the mode asset's.
+expect "^Mode: a cycle n scales by 1 \\+ 0\\.5 n \\+ 0\\.1 n\\^2$"
 expect "^Mode hero: the preset hero hero_warden is active \(Hero [0-9]+\)$"
 expect "^Mode director: spawning chapter 0, section 0, entry 0: [23] enemies$"
 expect "^Floor spawner: events 9 and 10, (rat|bat_swarm) \(Unit [0-9]+\) spawned at"
