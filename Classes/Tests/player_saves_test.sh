@@ -13,6 +13,8 @@
 #   the run's two modifier tables, and the next save keeps it there;
 #   a record whose catch-up is pending gets the extras of the earlier levels once,
 #   and the save keeps it done with the visit's stamp;
+#   a save that holds null entries in its lists drops each with a warning and still
+#   installs the player, and the next save holds none;
 #   a fresh record draws its deal list from the balance's pool as the game is
 #   ready, and the floor's entry opens the balance's slot its requirement row
 #   allows (not the one that asks for level progress); the save keeps both.
@@ -111,6 +113,19 @@ expect "Floor clear: 25 added to the pending reward, milestone A"
 record=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
 case "$record" in *'"extraFlag90":false'*) ;; *) echo "the save does not keep the catch-up done"; fail=1 ;; esac
 printf '%s' "$record" | grep -qE '"extraValue11":[1-9][0-9]{9}' || { echo "the save holds no visit stamp"; fail=1; }
+
+# A save that reads but holds null entries: each is dropped with a warning, and the
+# player is installed and the game made ready as on any other save.
+place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","characters":[{"prototype":"hero_knight"}],"rewards":[null,{"type":5,"itemStacks":[null]}],"slots":{"entries":[null]},"runestones":{"sockets":[null]}}'
+run -console save
+expect "Player save: the primary save is used"
+for list in "the rewards" "a reward's item stacks" "the slots" "the runestone sockets"; do
+  count "Player save: an empty entry is dropped from $list" 1
+done
+expect "Player start-up: the player is installed with 1 character"
+expect "Console: save"
+openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -qE '(\[|,)null' \
+  && { echo "the saved record still holds a null list entry"; fail=1; }
 
 # The balance's offers on a fresh record.
 rm -f "$folder/PlayerSave.json" "$folder/PlayerSave.backup.json"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -19,6 +20,7 @@
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Gameplay/Player/NullEntries.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Storage/DataCipher.h"
 #include "Game/Utilities/Storage/FileStore.h"
@@ -551,6 +553,46 @@ TEST_F(PlayerRecordWorld, InitializeAfterLoadRepairsAndWires)
     seeded.InitializeAfterLoad();
     EXPECT_EQ(seeded.randomSeed, 42);
     EXPECT_EQ(seeded.hasher.Hash(""), OrvanEngine::XxHash32(std::string_view(), 42u));
+
+    // A null entry a save holds is dropped with a warning naming its list; the
+    // repair runs to its end.
+    struct NullCase
+    {
+        const char* members;
+        const char* list;
+        std::function<size_t(const Player&)> count;
+        size_t left;
+    };
+    const auto rewardCount = [](const Player& r) { return r.rewards.size(); };
+    const std::vector<NullCase> nulls = {
+        {R"("rewards":[null,{"type":5}])", "the rewards", rewardCount, 1},
+        {R"("rewards":[{"type":5,"itemStacks":[null,{"itemId":"a"}]}])", "a reward's item stacks",
+         [](const Player& r) { return r.rewards[0]->itemStacks.size(); }, 1},
+        {R"("rewards":[{"type":4,"origin":6,"itemStacks":[{"itemId":"a"},null,{"itemId":"b"}]}])", "a reward's item stacks", rewardCount, 2},
+        {R"("rewards":[null,{"type":5,"origin":2,"originRef":"gone"}])", "the rewards", rewardCount, 0},
+        {R"("slots":{"entries":[null,{"key":"1"}]})", "the slots", [](const Player& r) { return r.slots.entries.size(); }, 1},
+        {R"("runestones":{"sockets":[{"id":"x","slotKind":1},null]})", "the runestone sockets",
+         [](const Player& r) { return r.runestones.sockets.size(); }, 1},
+    };
+    // The socket's runestone is one of the catalogue.
+    auto catalogue = std::make_shared<RunestoneTable>(TextTable::FromText("", "Runestones"));
+    RunestoneDefinition stone;
+    stone.Name = "x";
+    catalogue->Set("x", stone);
+    RunestoneCatalog::SetDefinitions(catalogue);
+    for (const NullCase& c : nulls)
+    {
+        SCOPED_TRACE(c.members);
+        const PlayerRef holed =
+            PlayerSaveLoader::Parse(std::string(R"({"version":9,"characters":[{"prototype":"hero_knight"}],)") + c.members + "}", status);
+        ASSERT_TRUE(holed) << "the save parses";
+        log.Clear();
+        EXPECT_NO_THROW(holed->InitializeAfterLoad());
+        EXPECT_TRUE(holed->initialized);
+        EXPECT_EQ(CountWith(log, LogType::Warning, std::string(NullEntries::kDroppedWarning) + c.list), 1) << ::testing::PrintToString(log.Messages());
+        EXPECT_EQ(c.count(*holed), c.left);
+    }
+    RunestoneCatalog::SetDefinitions(nullptr);
 }
 
 // ---- Wipe ------------------------------------------------------------------------

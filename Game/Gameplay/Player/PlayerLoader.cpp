@@ -13,6 +13,7 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
+#include "Game/Gameplay/Player/NullEntries.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/RewardQueue.h"
@@ -510,6 +511,11 @@ void FlagSetup::SetUp(Player& player)
 // ---- Repair and wiring ------------------------------------------------------------
 void Player::InitializeAfterLoad()
 {
+    // A damaged or hand-edited save may hold null entries: they are dropped with a
+    // warning, as a character whose prototype is gone is, so that no repair step meets one.
+    DropNullEntries(rewards, "the rewards");
+    for (const RewardRef& r : rewards)
+        DropNullEntries(r->itemStacks, "a reward's item stacks");
     // 1. A completed level without a pending reward gets one.
     if (LevelCount(levelRecord) > 0 && !RewardQueue::GetPendingReward(rewards))
     {
@@ -598,7 +604,7 @@ void Player::InitializeAfterLoad()
     // 14. Mode-run rewards of runs that are gone.
     for (size_t i = rewards.size(); i-- > 0;)
     {
-        const Reward& r = *rewards[i];
+        const Reward& r = Deref(rewards[i].get());
         if (r.origin != Reward::kRunOrigin)
             continue;
         const bool known = r.originRef.IsString() && modeState.runs.ContainsKey(r.originRef.AsString());

@@ -8,6 +8,7 @@
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/NullEntries.h"
 #include "Game/Gameplay/Player/Player.h"
 
 namespace Game
@@ -296,6 +297,7 @@ void PlayerSlots::StartCooldownWindow(std::optional<int64_t> length)
 
 void PlayerSlots::AttachAndValidate()
 {
+    DropNullEntries(entries, "the slots");
     for (size_t i = entries.size(); i-- > 0;)
     {
         PlayerSlot& slot = Deref(entries[i].get());

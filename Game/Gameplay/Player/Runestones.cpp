@@ -7,6 +7,7 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Player/NullEntries.h"
 #include "Game/Gameplay/Player/UpgradeCards.h"
 
 namespace Game
@@ -199,6 +200,7 @@ void RunestoneCollection::Validate()
         if (!stone || !stone->id || stone->id->empty() || !RunestoneCatalog::Contains(*stone->id))
             owned.erase(owned.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    DropNullEntries(sockets, "the runestone sockets");
     for (int32_t slotKind : SocketEntry::kSlotKinds)
         for (int32_t abilityKind : AbilityKinds())
         {
