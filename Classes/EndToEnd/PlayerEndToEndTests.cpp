@@ -96,6 +96,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
@@ -2023,7 +2024,10 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
+#include "Game/Generic/JsonHelper.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
 
 #include <set>
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
@@ -2223,6 +2227,27 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         EXPECT_TRUE(first) << "the template record ships";
         if (first)
             EXPECT_EQ(Game::PlayerSaveLoader::CheckRecord(*first, items, prototypes), std::vector<std::string>{});
+        // A fresh record takes the default name from the language table, and the
+        // save keeps it: every shipped language has that text.
+        std::vector<std::string> shipped;
+        const std::filesystem::path languages = std::filesystem::path(ORVAN_SOURCE_DIR) / "Assets/Resources/Localization";
+        for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(languages))
+        {
+            if (file.path().extension() != ".json")
+                continue;
+            const std::string code = file.path().stem().string();
+            shipped.push_back(code);
+            const oe::Ref<oe::TextAsset> table = Game::SoftCast<oe::TextAsset>(oe::Resources::Load(Game::TextLocalizer::kResourceFolder + code));
+            ASSERT_TRUE(table) << code;
+            const oe::Ref<oe::Array<uint8_t>> bytes = table->get_bytes();
+            const std::string json(reinterpret_cast<const char*>(bytes->begin()), static_cast<size_t>(bytes->Length()));
+            const Game::LocalizedTextTable texts(
+                std::make_shared<Game::LocalizedTextTable::Texts>(Game::JsonHelper::Deserialize<Game::LocalizedTextTable::Texts>(json, true)), false);
+            const std::string name = texts.Resolve(Game::Player::kDefaultNameKey, nullptr, true);
+            EXPECT_NE(name, Game::Player::kDefaultNameKey) << code;
+            EXPECT_FALSE(name.empty()) << code;
+        }
+        EXPECT_GE(shipped.size(), 2u);
     }
     Game::RunestoneCatalog::SetDefinitions(nullptr);
     Game::PerkCatalog::SetDefinitions(nullptr);

@@ -16,8 +16,9 @@
 #   a save that holds null entries in its lists drops each with a warning and still
 #   installs the player, and the next save holds none;
 #   a fresh record draws its deal list from the balance's pool as the game is
-#   ready, and the floor's entry opens the balance's slot its requirement row
-#   allows (not the one that asks for level progress); the save keeps both.
+#   ready and takes the language table's default name, and the floor's entry
+#   opens the balance's slot its requirement row allows (not the one that asks
+#   for level progress); the save keeps all three.
 # usage: player_saves_test.sh PLAYER WORK DATABUILD ASSETS KEYFILE
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
@@ -138,6 +139,8 @@ record=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave
 deals=$(printf '%s' "$record" | grep -oE '"deals":\{"entries":\[[^]]*\]' | head -n 1)
 n=$(printf '%s' "$deals" | grep -oE '"id":"(boost\.1|boost\.2|gems\.offer1|essence\.4|emote\.1)"' | sort -u | wc -l)
 [ "$n" -eq 3 ] || { echo "the saved deal list is not three deals of the pool: $deals"; fail=1; }
+# The fresh record's shown name is the language table's default name, not its key.
+case "$record" in *'"profile":{"displayText":"Wanderer"'*) ;; *) echo "the saved name is not the default name: $(printf '%s' "$record" | grep -oE '"profile":\{[^}]*')"; fail=1 ;; esac
 slots=$(printf '%s' "$record" | grep -oE '"slots":\{[^]]*\]' | head -n 1)
 case "$slots" in *'"key":"1","active":true,'*) ;; *) echo "the balance's first slot is not open in the save: $slots"; fail=1 ;; esac
 case "$slots" in *'"key":"2"'*) echo "the slot that asks for level progress was added: $slots"; fail=1 ;; esac
