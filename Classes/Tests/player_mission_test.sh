@@ -51,7 +51,7 @@ m=$(mission)
 want="{\"event.first_week\":{\"key\":\"event.first_week\",\"goals\":{\"goals\":[\
 {\"objective\":\"stat.kills\",\"startValue\":0.0,\"target\":3.0,\"done\":false,\"reward\":\"\",\"state\":0,\"completionTime\":$t,\"claimWait\":0,\"claimable\":true,\"flagged\":true,\"rewardAmount\":5.0},\
 {\"objective\":\"stat.chests\",\"startValue\":0.0,\"target\":1.0,\"done\":true,\"reward\":\"\",\"state\":0,\"completionTime\":$t,\"claimWait\":0,\"claimable\":true,\"flagged\":true,\"rewardAmount\":10.0}\
-],\"completedCount\":0,\"mode\":2},\"start\":$t,\"end\":$end,\"counter\":0,\"number\":2}}"
+],\"completedCount\":0,\"mode\":2},\"start\":$t,\"end\":$end,\"counter\":0,\"number\":2,\"expired\":false,\"viewed\":false}}"
 [ "$m" = "$want" ] || { echo "run 1 saved missions: $m"; fail=1; }
 
 run 2 2000 -console "enter 1" -console "later 600 save"

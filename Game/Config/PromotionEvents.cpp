@@ -153,6 +153,15 @@ int64_t PromotionEventInfo::GetStart() const { return TimingMode == 0 ? Start : 
 
 int64_t PromotionEventInfo::GetEnd() const { return TimingMode == 0 ? End : GetStart() + Duration; }
 
+std::vector<std::string> PromotionEventRegistry::GetDeliveredKeys() const
+{
+    std::vector<std::string> keys;
+    keys.reserve(m_Events.Count());
+    for (const auto& [key, event] : m_Events)
+        keys.push_back(key);
+    return keys;
+}
+
 void PromotionEventRegistry::LoadText(std::string_view text, const std::string& source)
 {
     const BundledEvents bundled = JsonRead<BundledEvents>(text);

@@ -103,6 +103,8 @@ class IMissionProvider
 public:
     virtual ~IMissionProvider() = default;
     virtual const PromotionEventInfo* GetMission(const std::string& key) const = 0;
+    // The keys of every event delivered now, in delivery order.
+    virtual std::vector<std::string> GetDeliveredKeys() const = 0;
 };
 
 // The events the game is delivered, by key: the bundle's event records stand in
@@ -112,6 +114,7 @@ class PromotionEventRegistry final : public IMissionProvider
 public:
     static constexpr const char* kTablePath = "Config/PromotionEvents";
     const PromotionEventInfo* GetMission(const std::string& key) const override { return m_Events.TryGet(key); }
+    std::vector<std::string> GetDeliveredKeys() const override;
     const OrderedDict<std::string, PromotionEventInfo>& All() const { return m_Events; }
     void Add(const std::string& key, PromotionEventInfo event) { m_Events.Set(key, std::move(event)); }
     // {"events": [record, ...]}, each record {"key", "timing", "hours", "start",

@@ -1,8 +1,9 @@
 #pragma once
-// The player's started missions, by key. A mission's goals are a goal list of
-// their own (never the player's daily list, so a refresh leaves their objectives
-// alone); the record keeps the start and end and the number its event gave it,
-// and a counter the mission screens move.
+// The player's started missions, by key: the promotion events the player takes
+// part in. A mission's goals are a goal list of their own (never the player's
+// daily list, so a refresh leaves their objectives alone); the record keeps the
+// start and end and the number its event gave it, a counter the mission screens
+// move, and whether the event is no longer delivered and whether it was shown.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ public:
     int64_t End = 0;
     int32_t Counter = 0;
     int32_t Number = 0;
+    // Set once each: the services stopped delivering the event; its screen showed it.
+    bool Expired = false;
+    bool Viewed = false;
 
     MissionTable* get_Owner() const { return m_Owner; }
     void set_Owner(MissionTable* owner) { m_Owner = owner; }

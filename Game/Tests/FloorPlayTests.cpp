@@ -458,6 +458,24 @@ TEST_F(FloorPhaseControllerTest, ARepeatedPhaseIsEnteredOnceAndLeavingPhaseThree
     EXPECT_THROW(hub.RaiseFloorPhaseChanged(FloorPhase::Fight, FloorPhase::None), OrvanEngine::KeyNotFoundException) << "no state for phase 0";
 }
 
+TEST_F(FloorPhaseControllerTest, TheFinishingPhaseIsAPassiveStateNamedAfterItsPhaseThatTheMachineEntersAndLeaves)
+{
+    OrvanEngine::Ref<FloorPhaseController> controller = Make("phases")->AddComponent<FloorPhaseController>();
+    Frames(1);
+    auto finish = std::dynamic_pointer_cast<PassiveState>(controller->GetState(7));
+    ASSERT_TRUE(finish) << "phase 7 is the passive state";
+    EXPECT_EQ(finish->get_Id(), 7);
+    EXPECT_EQ(finish->get_Name(), EnumText(FloorPhase::Finish));
+    ASSERT_TRUE(finish->get_EnterAction() && finish->get_UpdateAction() && finish->get_ExitAction());
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.RaiseFloorPhaseChanged(FloorPhase::Fight, FloorPhase::Finish);
+    Frames(2);
+    EXPECT_EQ(controller->get_Machine()->get_Current(), finish);
+    hub.RaiseFloorPhaseChanged(FloorPhase::Finish, FloorPhase::Return);
+    Frames(1);
+    EXPECT_EQ(controller->get_Machine()->get_Current()->get_Id(), 8);
+}
+
 // ---- Floor table --------------------------------------------------------------------------
 
 TEST_F(FloorSpawnerTest, TheFloorTableListsNinetyNumberedFloorsKeepsTheLaterSpecialOneAndTheBuiltInFloor)

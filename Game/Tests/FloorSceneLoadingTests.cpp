@@ -11,11 +11,13 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
+#include "Game/Gameplay/Floors/FloorSceneSetup.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Tests/EffectSwitchRecorder.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game::test
@@ -238,6 +240,35 @@ TEST_F(FloorSceneLoadingTest, ReuseKeepsTheSceneAndReadsOnlyTheAnchorsAgain)
     EXPECT_EQ(model->currentFloor->battlefield, field) << "the teardown keeps the battlefield";
     EXPECT_FLOAT_EQ(field->groundHeight, 7.0f);
     EXPECT_EQ(loadedEvents, 2);
+}
+
+TEST_F(FloorSceneLoadingTest, TheBattlefieldKeepsTheScenesSetUpUntilTheFloorIsCleared)
+{
+    OrvanEngine::scripttest::TestResourceFile resources{"floor-scene-loading-setup.assets"};
+    resources.AddText(1, "Crypt_b", R"({"layout":{"entries":[]},"flagA":true})");
+    resources.AddPath("layouts/crypt_b", 1);
+    ASSERT_TRUE(resources.Open("floor-scene-loading-setup"));
+    BuildScene();
+    OrvanEngine::Ref<FloorSceneSetup> setup = made[0]->AddComponent<FloorSceneSetup>();
+    setup->Awake();
+    Run(false);
+    std::shared_ptr<Battlefield> field = model->currentFloor->battlefield;
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->sceneSetup.Get(), setup.Get());
+    EXPECT_EQ(setup->sceneKey, "Crypt_b");
+    EXPECT_TRUE(setup->flagA) << "the set-up read the scene's layout file";
+
+    const auto clear = [&](bool keep) {
+        Deref(ServiceRegistry::get_Coroutines()).RunDelayed(engineServices->ClearBattlefield(field, keep), 0.0f);
+        for (int i = 0; i < 10; ++i)
+            Frame();
+    };
+    clear(true);
+    EXPECT_EQ(field->sceneSetup.Get(), setup.Get()) << "a kept scene keeps its set-up";
+    clear(false);
+    EXPECT_FALSE(field->sceneSetup);
+    EXPECT_FALSE(model->currentFloor->battlefield) << "the cleared battlefield left its floor";
+    resources.Close();
 }
 
 TEST_F(FloorSceneLoadingTest, ALowEndDeviceDressesSeventySixSpotsAFrameAndSkipsBatching)

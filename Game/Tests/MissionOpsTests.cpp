@@ -203,6 +203,7 @@ TEST_F(MissionStartWorld, MissionsAreSavedAndALoadedRecordLinksItsGoalsAgain)
     events->Add("event.a", FixedEvent({MissionGoal("stat.kills", 3, 120, 5), MissionGoal("stat.chests", 2, 0, 0)}));
     MissionOps::Start(&player(), "event.a");
     Mission("event.a").Counter = 2;
+    Mission("event.a").Expired = true;
     const std::string text = PlayerJson::Write(player());
     EXPECT_NE(text.find(R"("missions":{"event.a":{"key":"event.a","goals":{"goals":[{"objective":"stat.kills")"), std::string::npos) << text;
 
@@ -217,6 +218,8 @@ TEST_F(MissionStartWorld, MissionsAreSavedAndALoadedRecordLinksItsGoalsAgain)
     EXPECT_EQ(m.Counter, 2);
     EXPECT_EQ(m.Number, 4);
     EXPECT_EQ(m.End, 5000);
+    EXPECT_TRUE(m.Expired);
+    EXPECT_FALSE(m.Viewed);
     ASSERT_EQ(m.Goals.Goals.size(), 2u);
     EXPECT_EQ(m.Goals.Goals[0]->get_Owner(), &m.Goals);
     EXPECT_EQ(m.Goals.Goals[0]->ClaimWait, 120);

@@ -62,6 +62,8 @@ public:
     FloorState* floorState = nullptr;
     std::string sceneName;
     OrvanEngine::Ref<OrvanEngine::MonoBehaviour> sceneSettings;
+    // The scene root's FloorSceneSetup, when the scene has one.
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> sceneSetup;
     std::vector<BattlefieldAnchor> anchors;
     std::vector<BattlefieldAnchor> spawnPoints;
     std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> groupedObjects;

@@ -14,6 +14,13 @@ namespace
 OrvanEngine::Ref<OrvanEngine::MonoBehaviour> PhaseRoutineHost() { return Deref(ServiceRegistry::get_RoutineHostService()).GetRoutineHost(); }
 } // namespace
 
+PassiveState::PassiveState() : PhaseState(kPhase), m_Name(EnumText(kPhase))
+{
+    set_EnterAction([this] { OnEnter(); });
+    set_UpdateAction([this](float elapsed) { OnUpdate(elapsed); });
+    set_ExitAction([this] { OnExit(); });
+}
+
 RoutinePhaseState::RoutinePhaseState(FloorPhase phase, Routine routine)
     : PhaseState(phase), m_Routine(routine), m_Self(std::make_shared<OrvanEngine::Ref<OrvanEngine::Coroutine>*>(&m_Handle))
 {
@@ -57,8 +64,7 @@ void FloorPhaseController::Start()
     plain(FloorPhase::Leave);
     plain(FloorPhase::Pause);
     plain(FloorPhase::Outro);
-    // The finishing phase's own work is the gameplay core's; here it is a plain state.
-    plain(FloorPhase::Finish);
+    m_States.Add(static_cast<int32_t>(PassiveState::kPhase), std::make_shared<PassiveState>());
     IGameEvents& events = Deref(ServiceRegistry::get_Events());
     const OrvanEngine::Ref<FloorPhaseController> self(this);
     events.remove_FloorPhaseChanged(GameEvent008Handler::Bind<&FloorPhaseController::OnPhaseChanged>(self));

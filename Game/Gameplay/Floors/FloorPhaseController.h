@@ -4,6 +4,7 @@
 // phases 3, 6 and 8 run a short routine on the routine host while entered.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Game/Base/OrderedDict.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
@@ -18,6 +19,22 @@ class PhaseState : public SequenceStep
 public:
     explicit PhaseState(FloorPhase phase) : SequenceStep(nullptr, static_cast<int32_t>(phase)) {}
     FloorPhase get_Phase() const { return static_cast<FloorPhase>(get_Id()); }
+};
+
+// The finishing phase's state: the gameplay core does that phase's work, so
+// entering, updating and leaving it do nothing here. Named after its phase.
+class PassiveState final : public PhaseState
+{
+public:
+    static constexpr FloorPhase kPhase = FloorPhase::Finish;
+    PassiveState();
+    const std::string& get_Name() const { return m_Name; }
+
+private:
+    void OnEnter() {}
+    void OnUpdate(float) {}
+    void OnExit() {}
+    std::string m_Name;
 };
 
 // A state whose entry starts a routine on the routine host and whose exit stops it.

@@ -85,6 +85,7 @@ public:
             field.waypointAssignments.clear();
             field.sceneName.clear();
             field.sceneSettings = nullptr;
+            field.sceneSetup = nullptr;
             field.sceneRoot = nullptr;
             field.levelRoot = nullptr;
             const bool hadGraph = static_cast<bool>(field.pathfinding);
@@ -293,7 +294,9 @@ OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
                 field->markers.push_back(OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(m.Get()));
             field->AssignMarkersToWaypoints();
             // A scene with a set-up places its layout file's prefabs.
-            if (OrvanEngine::Ref<FloorSceneSetup> setup = Deref(field->sceneRoot).GetComponent<FloorSceneSetup>())
+            OrvanEngine::Ref<FloorSceneSetup> setup = Deref(field->sceneRoot).GetComponent<FloorSceneSetup>();
+            field->sceneSetup = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(setup.Get());
+            if (setup)
             {
                 setup->sceneKey = sceneName;
                 setup->Load();

@@ -287,7 +287,8 @@ const StoredFields<MissionRecord>& MissionFields()
 {
     static const StoredFields<MissionRecord> fields([](JsonFields<MissionRecord>& f) {
         f("key", &MissionRecord::Key)("goals", &MissionRecord::Goals)("start", &MissionRecord::Start)(
-            "end", &MissionRecord::End)("counter", &MissionRecord::Counter)("number", &MissionRecord::Number);
+            "end", &MissionRecord::End)("counter", &MissionRecord::Counter)("number", &MissionRecord::Number)(
+            "expired", &MissionRecord::Expired)("viewed", &MissionRecord::Viewed);
     });
     return fields;
 }
