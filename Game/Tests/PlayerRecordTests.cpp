@@ -5,6 +5,10 @@
 // checked never to touch a save file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -15,6 +19,9 @@
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Gameplay/Items/ModifierSet.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Config/TextTable.h"
@@ -368,6 +375,19 @@ TEST_F(PlayerRecordWorld, TheLoadOrderFallsBackFromPrimaryToBackupToTemplate)
         EXPECT_EQ(Raw(Doc(PlayerSaveSettings::kPrimaryFileName)), primaryBytes);
         EXPECT_EQ(Raw(Doc(PlayerSaveSettings::kBackupFileName)), backupBytes);
     }
+
+    // No save and no template: a blank record, and the log says so instead of
+    // naming a template it did not use.
+    for (const char* file : {PlayerSaveSettings::kPrimaryFileName, PlayerSaveSettings::kBackupFileName})
+        fs::remove(Doc(file));
+    resources.Close();
+    ScriptLogCapture log;
+    const PlayerRef blank = PlayerSaveLoader::Load();
+    ASSERT_TRUE(blank);
+    EXPECT_TRUE(blank->characters.empty());
+    EXPECT_EQ(blank->version, 9);
+    EXPECT_EQ(CountWith(log, LogType::Error, PlayerSaveLoader::kNoTemplate), 1) << ::testing::PrintToString(log.Messages());
+    EXPECT_EQ(CountWith(log, LogType::Log, PlayerSaveLoader::kUsingTemplate), 0);
 }
 
 TEST_F(PlayerRecordWorld, ParseReportsItsStatus)
@@ -619,6 +639,170 @@ TEST_F(PlayerRecordWorld, AWipeClearsThePreferencesOnceThenEveryFile)
     RecordPrefs::deleteAllCalls = 0;
     PlayerBuilder::WipeAndCreate();
     EXPECT_EQ(RecordPrefs::deleteAllCalls, 1);
+}
+
+// A file the wipe cannot delete, for the scope's length: for a normal user its
+// folder is made read-only; root ignores folder rights, so for root the file is
+// made immutable. `held` is false where neither can be done here.
+struct PlayerRecordUndeletable
+{
+    fs::path file;
+    bool asRoot = geteuid() == 0;
+    bool held = false;
+    explicit PlayerRecordUndeletable(fs::path f) : file(std::move(f)) { held = Set(true); }
+    ~PlayerRecordUndeletable()
+    {
+        if (held)
+            Set(false);
+    }
+    bool Set(bool on) const
+    {
+        if (!asRoot)
+        {
+            std::error_code ec;
+            fs::permissions(file.parent_path(), on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all, ec);
+            return !ec;
+        }
+        // The file-attribute requests and the immutable bit of the Linux file systems.
+        constexpr unsigned long kGetFlags = _IOR('f', 1, long);
+        constexpr unsigned long kSetFlags = _IOW('f', 2, long);
+        constexpr int kImmutable = 0x10;
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, kGetFlags, &flags) == 0;
+        flags = on ? (flags | kImmutable) : (flags & ~kImmutable);
+        ok = ok && ::ioctl(fd, kSetFlags, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+};
+
+TEST_F(PlayerRecordWorld, AWipeLogsEachFileItCouldNotDeleteAndGoesOn)
+{
+    ServiceRegistry::Clear(GameService::Inventory);
+    for (const char* name : {"a.json", "stuck.json"})
+        Place(name, "{}");
+    ScriptLogCapture log;
+    PlayerRef record;
+    std::vector<std::string> left;
+    {
+        const PlayerRecordUndeletable stuck(Doc("stuck.json"));
+        if (!stuck.held)
+            GTEST_SKIP() << "no file can be made undeletable here";
+        record = PlayerBuilder::WipeAndCreate();
+        for (const fs::directory_entry& e : fs::directory_iterator(root / "documents"))
+            left.push_back(e.path().filename().string());
+    }
+    ASSERT_TRUE(record) << "the record is still made";
+    EXPECT_EQ(RecordPrefs::deleteAllCalls, 1);
+    EXPECT_NE(std::find(left.begin(), left.end(), "stuck.json"), left.end());
+    for (const char* name : {"a.json", "stuck.json"})
+    {
+        const bool there = std::find(left.begin(), left.end(), name) != left.end();
+        EXPECT_EQ(CountWith(log, LogType::Error, std::string(PlayerBuilder::kDeleteFailed) + name + "\""), there ? 1 : 0) << name;
+    }
+}
+
+// ---- Builder ----------------------------------------------------------------------
+TEST_F(PlayerRecordWorld, TheBuilderSetsEachPartOfItsRecordAndItsResultLeavesTheInventory)
+{
+    EXPECT_THROW(PlayerBuilder(true), OrvanEngine::NullReferenceException) << "no game model";
+
+    // A fresh builder wipes and starts on the template.
+    ServiceRegistry::Clear(GameService::Inventory);
+    Place("old.json", "{}");
+    const PlayerRef fresh = PlayerBuilder(false).Result();
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->flags, std::vector<std::string>{"from.template"});
+    EXPECT_FALSE(fs::exists(Doc("old.json")));
+
+    // The game's record: two heroes, each with a weapon and an armour equipped.
+    ItemTables::Reset();
+    ItemTables::Definitions().Set(5, {1, 10});
+    const auto savedRoll = ItemStack::RollModifier();
+    ItemStack::RollModifier() = nullptr;
+    auto items = std::make_shared<Inventory>();
+    items->LoadText("helm\titem.helm\tArmour\t\t\t\t5\n", "Config/Items1");
+    auto model = std::make_shared<GameModel>();
+    ServiceRegistry::set_Game(model);
+    const auto makeRecord = [&] {
+        ServiceRegistry::set_Inventory(items);
+        model->player = std::make_shared<Player>();
+        for (int i = 0; i < 2; ++i)
+        {
+            auto hero = std::make_shared<Character>();
+            for (EquipmentSlotKind kind : {EquipmentSlotKind::Weapon, EquipmentSlotKind::Armour})
+            {
+                auto slot = std::make_shared<EquipmentSlot>(kind);
+                slot->Stack = std::make_shared<ItemStack>("helm", 1, 0, 0, model->player.get(), 2);
+                hero->EquipmentSlots.push_back(slot);
+            }
+            hero->EquipmentSlots.push_back(std::make_shared<EquipmentSlot>(EquipmentSlotKind::Charm));
+            model->player->characters.push_back(hero);
+        }
+    };
+    PlayerBuilder::ConfiguredOption() = 12;
+    const auto levels = [](const Player& p, EquipmentSlotKind kind) {
+        std::vector<int32_t> out;
+        for (const CharacterRef& c : p.characters)
+            for (const EquipmentSlotRef& slot : c->EquipmentSlots)
+                if (slot->Slot == kind && slot->Stack)
+                    out.push_back(slot->Stack->ItemLevel);
+        return out;
+    };
+    struct BuilderCase
+    {
+        const char* name;
+        std::function<void(PlayerBuilder&)> apply;
+        std::function<void(const Player&)> check;
+    };
+    const std::vector<BuilderCase> cases = {
+        {"flag 101", [](PlayerBuilder& b) { b.SetFlag101(); }, [](const Player& p) { EXPECT_TRUE(p.builderFlag); }},
+        {"currency", [](PlayerBuilder& b) { b.SetCurrency(CurrencyKind::Gems, 7).SetCurrency(CurrencyKind::Coins, 3); },
+         [](const Player& p) {
+             EXPECT_EQ(p.currencies.Get("Gems"), 7);
+             EXPECT_EQ(p.currencies.Get("Coins"), 3);
+         }},
+        {"use count", [](PlayerBuilder& b) { b.SetUseCount(4); }, [](const Player& p) { EXPECT_EQ(p.runUseCount, 4); }},
+        {"option, the configured one not asked for", [](PlayerBuilder& b) { b.SetOption(9).SetOptionFromConfiguration(false); },
+         [](const Player& p) { EXPECT_EQ(p.runOptions.value, 9); }},
+        {"option from the configuration", [](PlayerBuilder& b) { b.SetOption(9).SetOptionFromConfiguration(true); },
+         [](const Player& p) { EXPECT_EQ(p.runOptions.value, 12); }},
+        {"floor number", [](PlayerBuilder& b) { b.SetFloorNumber(4); }, [](const Player& p) { EXPECT_EQ(p.GetFloorIndex(true), 3); }},
+        {"level-record count", [](PlayerBuilder& b) { b.SetLevelRecordCount(6); }, [](const Player& p) { EXPECT_EQ(p.levelRecord.CompletedCount, 6); }},
+        {"equipped level of one slot kind", [](PlayerBuilder& b) { b.SetEquippedLevel(EquipmentSlotKind::Armour, 8); },
+         [&](const Player& p) {
+             EXPECT_EQ(levels(p, EquipmentSlotKind::Armour), (std::vector<int32_t>{8, 8}));
+             EXPECT_EQ(levels(p, EquipmentSlotKind::Weapon), (std::vector<int32_t>{2, 2})) << "the other kinds keep theirs";
+         }},
+        {"an item for everyone", [](PlayerBuilder& b) { b.AddItemToEveryone("helm", 6); },
+         [](const Player& p) {
+             for (const CharacterRef& c : p.characters)
+             {
+                 ASSERT_EQ(c->Items.Stacks.size(), 1u);
+                 const ItemStack& stack = *c->Items.Stacks[0];
+                 EXPECT_EQ(stack.ItemId, "helm");
+                 EXPECT_EQ(stack.Count, 1);
+                 EXPECT_EQ(stack.ItemLevel, 6);
+             }
+         }},
+    };
+    for (const BuilderCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        makeRecord();
+        PlayerBuilder builder(true);
+        c.apply(builder);
+        const PlayerRef result = builder.Result();
+        EXPECT_EQ(result, model->player) << "the game's own record";
+        EXPECT_EQ(ServiceRegistry::get_Inventory(), nullptr) << "the result leaves the inventory to the game";
+        c.check(*result);
+    }
+    PlayerBuilder::ConfiguredOption() = 0;
+    ItemStack::RollModifier() = savedRoll;
+    ItemTables::Reset();
 }
 
 // ---- The template the game ships ---------------------------------------------------

@@ -113,10 +113,14 @@ PlayerRef PlayerSaveLoader::Load()
     if (PlayerRef record = LoadFromFiles())
         return record;
     PlayerRef record = LoadTemplate();
-    if (!record)
+    if (record)
+        Log(kUsingTemplate);
+    else
+    {
+        LogError(kNoTemplate);
         record = std::make_shared<Player>();
+    }
     record->version = kCurrentSaveVersion;
-    Log(kUsingTemplate);
     return record;
 }
 
@@ -652,7 +656,8 @@ PlayerRef PlayerBuilder::WipeAndCreate()
     DeleteAllPreferences();
     if (const std::optional<std::vector<std::string>> files = FileStore::ListFiles(""))
         for (const std::string& file : *files)
-            FileStore::Delete(file);
+            if (!FileStore::Delete(file))
+                LogError(std::string(kDeleteFailed) + file + "\"");
     PlayerRef record = PlayerSaveLoader::LoadTemplate();
     if (!record)
         record = std::make_shared<Player>();
@@ -702,6 +707,17 @@ PlayerBuilder& PlayerBuilder::SetOption(int64_t value)
     m_Player->runOptions.value = value;
     return *this;
 }
+PlayerBuilder& PlayerBuilder::SetOptionFromConfiguration(bool asked)
+{
+    if (asked)
+        m_Player->runOptions.value = ConfiguredOption();
+    return *this;
+}
+int64_t& PlayerBuilder::ConfiguredOption()
+{
+    static int64_t s_Option = 0;
+    return s_Option;
+}
 PlayerBuilder& PlayerBuilder::SetFloorNumber(int32_t number)
 {
     m_Player->SetFloorIndex(number - 1, false);
@@ -725,5 +741,10 @@ PlayerBuilder& PlayerBuilder::AddItemToEveryone(const std::string& itemId, int32
     for (const CharacterRef& character : m_Player->characters)
         Deref(character.get()).Items.Stacks.push_back(std::make_shared<ItemStack>(itemId, 1, 0, 0, m_Player.get(), level));
     return *this;
+}
+PlayerRef PlayerBuilder::Result()
+{
+    ServiceRegistry::Clear(GameService::Inventory);
+    return m_Player;
 }
 } // namespace Game

@@ -86,6 +86,7 @@ struct PlayerSaveLoader
     static constexpr const char* kUsingPrimary = "Player save: the primary save is used";
     static constexpr const char* kUsingBackup = "Player save: the backup save is used";
     static constexpr const char* kUsingTemplate = "Player save: no save could be used; the template record is used";
+    static constexpr const char* kNoTemplate = "Player save: no save could be used and the template record is missing; a blank record is used";
     static constexpr const char* kMigrationStepFailed = "Player save: a migration step failed: ";
     static constexpr const char* kNoCharacterLeftError = "Player save: no character of the save has a prototype that still exists; the record takes the template's characters";
 };
@@ -109,22 +110,29 @@ public:
     // a wipe of all local data and a fresh record from the template.
     explicit PlayerBuilder(bool useCurrent);
     // Deletes all preferences once, then every file of the persistent data
-    // folder; a folder that cannot be listed still loses the preferences.
+    // folder; a folder that cannot be listed still loses the preferences. A file
+    // that cannot be deleted is logged as an error and the wipe goes on.
     // Then the template record, its version stamped.
     static PlayerRef WipeAndCreate();
     static void DeleteAllPreferences();
+    static constexpr const char* kDeleteFailed = "Wiping local data: could not delete the file \"";
 
     PlayerBuilder& SetFlag101();
     PlayerBuilder& SetCurrency(CurrencyKind kind, double amount);
     PlayerBuilder& SetUseCount(int32_t count);
     PlayerBuilder& SetOption(int64_t value);
+    // When asked, the option takes the configured value.
+    PlayerBuilder& SetOptionFromConfiguration(bool asked);
+    static int64_t& ConfiguredOption();
     PlayerBuilder& SetFloorNumber(int32_t number);
     PlayerBuilder& SetLevelRecordCount(int32_t count);
     // Every character's item in each equipment slot of the kind takes the item level.
     PlayerBuilder& SetEquippedLevel(EquipmentSlotKind slot, int32_t level);
     // Every character gets one new stack of the catalogue item at the level in its item list.
     PlayerBuilder& AddItemToEveryone(const std::string& itemId, int32_t level);
-    PlayerRef Result() const { return m_Player; }
+    // The record; the inventory leaves the gameplay registry, so that the game
+    // that takes the record registers its own.
+    PlayerRef Result();
 
 private:
     PlayerRef m_Player;
