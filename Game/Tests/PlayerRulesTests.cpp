@@ -215,6 +215,9 @@ TEST_F(RecordRules, EachNamedFlagQueryAnswersItsOwnFlag)
         {"special button", &PlayerRules::IsNamedFlagSet, PlayerRules::kSpecialButtonFlag},
         {"finished intro", &PlayerRules::HasFinishedIntro, PlayerRules::kIntroFinishedFlag},
         {"HUD", &PlayerRules::HasHudFlag, PlayerRules::kHudFlag},
+        {"hero window", &PlayerRules::HasHeroWindowFlag, PlayerRules::kHeroWindowFlag},
+        {"ability bar", &PlayerRules::HasAbilityBarFlag, PlayerRules::kHudFlag},
+        {"side buttons", &PlayerRules::HasSideButtonsFlag, PlayerRules::kHudFlag},
     };
     for (const Case& c : cases)
     {

@@ -298,6 +298,9 @@ bool PlayerRules::HasRestartIntroFlag(const Player& player) { return player.HasF
 bool PlayerRules::IsNamedFlagSet(const Player& player) { return player.HasFlag(kSpecialButtonFlag); }
 bool PlayerRules::HasFinishedIntro(const Player& player) { return player.HasFlag(kIntroFinishedFlag); }
 bool PlayerRules::HasHudFlag(const Player& player) { return player.HasFlag(kHudFlag); }
+bool PlayerRules::HasHeroWindowFlag(const Player& player) { return player.HasFlag(kHeroWindowFlag); }
+bool PlayerRules::HasAbilityBarFlag(const Player& player) { return player.HasFlag(kHudFlag); }
+bool PlayerRules::HasSideButtonsFlag(const Player& player) { return player.HasFlag(kHudFlag); }
 
 bool PlayerRules::IsProgressIdAvailable(const std::string& idName)
 {

@@ -219,6 +219,12 @@ struct PlayerRules
     static bool IsNamedFlagSet(const Player& player);
     static bool HasFinishedIntro(const Player& player);
     static bool HasHudFlag(const Player& player);
+    // The HUD's hero window opens with the heroes feature of the base flags; its
+    // ability bar and side buttons come with the HUD.
+    static constexpr const char* kHeroWindowFlag = "feature.heroes";
+    static bool HasHeroWindowFlag(const Player& player);
+    static bool HasAbilityBarFlag(const Player& player);
+    static bool HasSideButtonsFlag(const Player& player);
 
     // ---- Level and experience -----------------------------------------------------
     static bool CanLevelUp(Player& player);
