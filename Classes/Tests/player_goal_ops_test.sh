@@ -33,7 +33,8 @@ saved() {
   [ -n "$f" ] || { echo "no save file"; return; }
   openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
 }
-goal() { saved '"goals":{"goals":\[.*\],"completedCount"' | sed 's/},{/}\n{/g' | sed -n "$(($1 + 1))p" | sed 's/^"goals":{"goals":\[//; s/\],"completedCount"$//'; }
+# The player's own goal list: the record's first (the missions' lists come after it).
+goal() { saved '"goals":{"goals":\[[^]]*\],"completedCount"' | head -n 1 | sed 's/},{/}\n{/g' | sed -n "$(($1 + 1))p" | sed 's/^"goals":{"goals":\[//; s/\],"completedCount"$//'; }
 
 run 1 30 -console "tug 0" -console "tug 1" -console "startmission 0" -console "completemission 1" -console "save"
 [ "$(count 1 "Daily goal: stat.kills to raise by 5 from 0, reward coins.small")" -eq 2 ] || { echo "run 1: not two goals refreshed"; fail=1; }

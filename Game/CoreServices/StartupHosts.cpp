@@ -13,6 +13,9 @@
 #include "Game/CoreServices/RequestService.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/PromotionOps.h"
+#include "Game/Gameplay/Player/Player.h"
 
 namespace Game
 {
@@ -104,6 +107,12 @@ OrvanEngine::Enumerator ServicesBootstrap::RaiseLaunchReady()
     while (Core::ServiceRegistry::get_AppBootstrap() && Core::ServiceRegistry::get_AppBootstrap()->IsStartingUp());
     if (const std::shared_ptr<AppEventHub> hub = ServiceRegistry::Events())
         hub->LaunchReady.Raise();
+    // The installed player (repaired, its hero in the party) takes part in the
+    // promotion events delivered now; those no longer delivered end.
+    // Held here: a listener of the events may replace the model's player.
+    if (auto* model = dynamic_cast<GameModel*>(Game::ServiceRegistry::get_Game()))
+        if (const std::shared_ptr<Player> player = model->player)
+            PromotionEventSync::Run(player.get());
 }
 } // namespace Game::App
 

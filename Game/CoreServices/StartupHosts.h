@@ -37,7 +37,8 @@ namespace Game::App
 // Makes the app services (published to the gameplay: their clock and whether a
 // configuration is current) and the current configuration; its post-start routine
 // watches the start-up and, the frame after it ended, raises event 10, which
-// completes the launch. An event sink under it listens to the gameplay hub from
+// completes the launch, and walks the delivered promotion events with the
+// installed player. An event sink under it listens to the gameplay hub from
 // each set-up until the next restart's teardown.
 class ServicesBootstrap : public Core::CoroutineHost
 {

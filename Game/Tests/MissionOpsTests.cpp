@@ -2,7 +2,8 @@
 // waits from the event's start, the goals the goal table does not know), the
 // refusals, a relative event's times, the save, the goal keeper giving a
 // mission's goal its start once its offset has passed, and the bundle's event
-// records with their data check.
+// records with their data check; a promotion announced, expired and seen, and
+// the sync of the delivered events with the player's.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/GoalOps.h"
 #include "Game/Gameplay/Operations/MissionOps.h"
+#include "Game/Gameplay/Operations/PromotionOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
@@ -247,6 +249,81 @@ TEST_F(MissionStartWorld, TheGoalKeeperGivesAMissionsGoalItsStartOnceItsOffsetHa
     keeper->RefreshGoals();
     EXPECT_FALSE(chests.Claimable);
     EXPECT_EQ(assigned, (std::vector<Goal*>{const_cast<Goal*>(&kills), const_cast<Goal*>(&chests)}));
+}
+
+TEST_F(MissionStartWorld, APromotionIsAnnouncedEachTimeButExpiresAndIsSeenOnceAndAMissingKeyOnlyWarns)
+{
+    std::vector<std::string> raised;
+    hub->add_PromotionEventContinued(GameEvent117Handler::Lambda([&](Player* p, const std::string& key) { raised.push_back("117 " + key + (p == &player() ? "" : " ?")); }));
+    hub->add_PromotionEventExpired(GameEvent115Handler::Lambda([&](Player*, const std::string& key) { raised.push_back("115 " + key); }));
+    hub->add_PromotionEventViewed(GameEvent116Handler::Lambda([&](Player*, const std::string& key) { raised.push_back("116 " + key); }));
+    events->Add("event.a", FixedEvent({MissionGoal("stat.kills", 3, 0, 5)}));
+    MissionOps::Start(&player(), "event.a");
+    for (int i = 0; i < 2; ++i)
+    {
+        PromotionOps::Announce(&player(), "event.a");
+        PromotionOps::Expire(&player(), "event.a");
+        PromotionOps::MarkSeen(&player(), "event.a");
+    }
+    EXPECT_EQ(raised, (std::vector<std::string>{"117 event.a", "115 event.a", "116 event.a", "117 event.a"}));
+    EXPECT_TRUE(Mission("event.a").Expired);
+    EXPECT_TRUE(Mission("event.a").Viewed);
+
+    raised.clear();
+    ScriptLogCapture log;
+    PromotionOps::Announce(&player(), "event.none");
+    PromotionOps::Expire(&player(), "event.none");
+    PromotionOps::MarkSeen(&player(), "event.none");
+    EXPECT_EQ(MessagesWith(log, "event.none").size(), 3u) << "each names the key";
+    EXPECT_TRUE(raised.empty());
+    EXPECT_EQ(player().missions.ByKey.Count(), 1) << "nothing is added for a missing key";
+    EXPECT_THROW(PromotionOps::MarkSeen(nullptr, "event.a"), OrvanEngine::NullReferenceException);
+
+    // The operations act when first stepped.
+    Mission("event.a").Viewed = false;
+    std::shared_ptr<Player> held = model->player;
+    for (OrvanEngine::Enumerator step = MarkPromotionSeenOperation(held, "event.a").Run(); step->MoveNext();)
+    {
+    }
+    for (OrvanEngine::Enumerator step = AnnouncePromotionOperation(held, "event.a").Run(); step->MoveNext();)
+    {
+    }
+    EXPECT_EQ(raised, (std::vector<std::string>{"116 event.a", "117 event.a"}));
+}
+
+TEST_F(MissionStartWorld, TheSyncStartsNewEventsAnnouncesHeldOnesAndExpiresTheUndeliveredOnce)
+{
+    std::vector<std::string> raised;
+    hub->add_PromotionEventStarted(GameEvent114Handler::Lambda([&](Player*, const std::string& key) { raised.push_back("114 " + key); }));
+    hub->add_PromotionEventContinued(GameEvent117Handler::Lambda([&](Player*, const std::string& key) { raised.push_back("117 " + key); }));
+    hub->add_PromotionEventExpired(GameEvent115Handler::Lambda([&](Player*, const std::string& key) { raised.push_back("115 " + key); }));
+    events->Add("event.old", FixedEvent({MissionGoal("stat.kills", 3, 0, 5)}));
+    events->Add("event.kept", FixedEvent({MissionGoal("stat.kills", 3, 0, 5)}));
+    MissionOps::Start(&player(), "event.old");
+    MissionOps::Start(&player(), "event.kept");
+    PromotionEventRegistry now;
+    now.Add("event.new", FixedEvent({MissionGoal("stat.chests", 2, 0, 1)}));
+    now.Add("event.kept", FixedEvent({MissionGoal("stat.kills", 3, 0, 5)}));
+    Core::ServiceRegistry::set_MissionProvider(std::make_shared<PromotionEventRegistry>(now));
+    raised.clear();
+
+    PromotionEventSync::Run(&player());
+    EXPECT_EQ(raised, (std::vector<std::string>{"114 event.new", "117 event.kept", "115 event.old"}));
+    ASSERT_TRUE(player().missions.ByKey.ContainsKey("event.new"));
+    EXPECT_EQ(Mission("event.new").Goals.Goals.size(), 1u) << "started with its running goals";
+    EXPECT_TRUE(Mission("event.old").Expired);
+    EXPECT_FALSE(Mission("event.kept").Expired);
+
+    raised.clear();
+    PromotionEventSync::Run(&player());
+    EXPECT_EQ(raised, (std::vector<std::string>{"117 event.new", "117 event.kept"})) << "an expired event expires once";
+    EXPECT_EQ(player().missions.ByKey.Count(), 3) << "an expired event stays with the player";
+
+    raised.clear();
+    Core::ServiceRegistry::set_MissionProvider(nullptr);
+    PromotionEventSync::Run(&player());
+    EXPECT_TRUE(raised.empty()) << "without a provider nothing is known to have ended";
+    EXPECT_FALSE(Mission("event.kept").Expired);
 }
 
 TEST_F(MissionStartWorld, TheBundlesEventRecordsLoadWholeOrNotAtAllAndTheirGoalsMustNameStats)

@@ -9,6 +9,7 @@
 #include "Game/Gameplay/Operations/AscensionOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/MissionOps.h"
+#include "Game/Gameplay/Operations/PromotionOps.h"
 #include "Game/Gameplay/Operations/SettingsOps.h"
 #include "Game/Gameplay/Operations/SpawnCommand.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
@@ -46,5 +47,6 @@ void OperationCommands::RegisterAll()
     CollectionCatalogue::RegisterConsoleWord();
     Ui::RatingPrompt::RegisterConsoleWord();
     MissionOps::RegisterCommand();
+    PromotionOps::RegisterCommand();
 }
 } // namespace Game
