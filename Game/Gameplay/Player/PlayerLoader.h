@@ -74,6 +74,9 @@ struct PlayerSaveLoader
     // lacks, a currency kind without an entry, or a version other than the current one.
     static std::vector<std::string> CheckRecord(const Player& record, const Inventory& items, const CharacterPrototypeRegistry& prototypes);
 
+    // The version-8 step removes this id from the number list and its text from the
+    // keyed table. Progress ids are names from the configuration here, so a save of
+    // this game holds neither and the step changes nothing.
     static constexpr int32_t kRetiredProgressId = 23;
     static constexpr const char* kMarkerMessage = "Player save: the file holds the error marker document, not a record.";
     static constexpr const char* kParseError = "Player save: the text could not be read: ";
