@@ -363,7 +363,9 @@ PY
     grep -qF 'SeriesGrowth' "$file" && { echo "the stored configuration is plain text"; fail=1; }
     key=$(sed -n 1p "$7") iv=$(sed -n 2p "$7")
     openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$file" -out "$work/plain.json" 2>"$work/openssl.err" || { echo "openssl could not decrypt the stored configuration"; cat "$work/openssl.err"; fail=1; }
-    python3 - "$work/plain.json" <<'PY' || fail=1
+    # The stored section has every member the game declares, however many that is now.
+    members=$(grep -c '^ *X(' "$(dirname "$0")/../../Game/Config/BalanceMembers.inc")
+    python3 - "$work/plain.json" "$members" <<'PY' || fail=1
 import json, sys
 doc = json.load(open(sys.argv[1], encoding="utf-8"))
 b = doc["Balance"]
@@ -371,7 +373,7 @@ problems = []
 if doc.get("Version") != 1: problems.append("Version %r" % doc.get("Version"))
 if not doc.get("SavedAt", 0) > 0: problems.append("SavedAt %r" % doc.get("SavedAt"))
 if b.get("SeriesStepsPerUnit", 0) <= 0 or b.get("SeriesGrowth", 0) <= 1: problems.append("a degenerate series")
-if len(b) != 300: problems.append("%d balance members" % len(b))
+if len(b) != int(sys.argv[2]): problems.append("%d balance members, not %s" % (len(b), sys.argv[2]))
 if problems:
     print("the decrypted configuration: " + ", ".join(problems))
     sys.exit(1)
