@@ -2103,6 +2103,17 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_EQ(config.Balance.ProgressRewardedUses, 480);
     EXPECT_EQ(config.Balance.ProgressFloorPasses, 5);
     EXPECT_EQ(config.Balance.ProgressItemAmountPerFloor, 1);
+    EXPECT_TRUE(config.Balance.LevelRecordFeature);
+    EXPECT_FALSE(config.Balance.LevelRecordFeatureAlways);
+    ASSERT_TRUE(config.Balance.FloorFactorRows);
+    EXPECT_EQ(config.Balance.FloorFactorRows->Count(), 2);
+    EXPECT_EQ(config.Balance.FloorFactorRows->Get(10), 1.5);
+    EXPECT_EQ(config.Balance.KillRewardFactor, 0.4);
+    EXPECT_FALSE(config.Balance.RewardItemFlag);
+    EXPECT_EQ(config.Balance.SocialInt1, 25);
+    // The name test's list: the flagged upgrade card only.
+    EXPECT_TRUE(config.Balance.IsFlaggedEntryName("wolf"));
+    EXPECT_FALSE(config.Balance.IsFlaggedEntryName("wisp"));
 
     // The skills settings asset, its fields set by the builder through the
     // transfer, its sections read back with their defaults.

@@ -54,6 +54,9 @@ order "^Mode menu 80 presenter: made$" "^Mode: built over 6 stages in 2 chapters
 expect "^Mode: entering the survival mode$"
 # The growth of a cycle is the sample balance's, not the mode asset's.
 expect "^Mode: a cycle n scales by 1 \\+ 0\\.5 n \\+ 0\\.1 n\\^2$"
+# The run closes the level-record feature the sample balance opens, and gives the switch back on leaving.
+order "^Mode: entering the survival mode$" "^Mode: the level-record feature is closed for the run \(the balance's switch was on\)$" \
+  "^Mode: leaving the survival mode$" "^Mode: the balance's level-record switch is on again$"
 expect "^Mode hero: the preset hero hero_warden is active \(Hero [0-9]+\)$"
 expect "^Mode director: spawning chapter 0, section 0, entry 0: [23] enemies$"
 expect "^Floor spawner: events 9 and 10, (rat|bat_swarm) \(Unit [0-9]+\) spawned at"

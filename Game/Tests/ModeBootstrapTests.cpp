@@ -28,6 +28,7 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Mode/ModeSystem.h"
 #include "Game/Gameplay/Mode/ModeTransition.h"
+#include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
@@ -246,7 +247,10 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
 
     auto standard = std::make_shared<ModeBalanceOverride>(run, std::make_shared<ModeEntryFactors>(table), std::make_shared<ModeScalingCoefficients>(), nullptr);
     BalanceStatics::SetCombatScaling(standard);
-    ProgressBalance::Current().levelRecordFeature = true;
+    const ProgressBalance savedRules = ProgressBalance::Current();
+    BalanceConfig& section = Core::ServiceRegistry::get_Balance();
+    section.LevelRecordFeature = true;
+    TakeProgressRules(section);
     AppSettings::AiEngageDistance = 10;
     // A dormant enemy with an idle opponent 20 away: beyond the standard distance, within the run's.
     const auto Wakes = [&] {
@@ -269,12 +273,15 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
         run->cycle = 0;
         EXPECT_TRUE(Wakes()) << "the run's engagement distance reaches the opponent";
         EXPECT_FALSE(ProgressBalance::Current().levelRecordFeature);
+        TakeProgressRules(section);
+        EXPECT_FALSE(ProgressBalance::Current().levelRecordFeature) << "a floor entered in the run takes the rules from the balance again";
         EXPECT_EQ(AppSettings::AiEngageDistance, 25);
         EXPECT_EQ(player().get_ActiveCharacter()->PrototypeName, "hero_warden");
         EXPECT_NE(&player().ownerLink->GetModifierSource(), &player().purchases) << "no purchase counts in a run";
         controller->SetActive(false);
         EXPECT_EQ(BalanceStatics::GetCombatScaling(), standard) << "round " << round;
         EXPECT_TRUE(ProgressBalance::Current().levelRecordFeature) << "round " << round;
+        EXPECT_TRUE(section.LevelRecordFeature) << "the balance's own value is back: round " << round;
         EXPECT_EQ(AppSettings::AiEngageDistance, 10) << "round " << round;
         EXPECT_FALSE(Wakes()) << "round " << round;
         EXPECT_EQ(player().get_ActiveCharacter()->PrototypeName, "hero_knight");
@@ -285,7 +292,8 @@ TEST_F(ModeWorld, EachExitRestoresTheScalingTheBalanceSwitchAndTheEngagementDist
     transition.Dispose();
     controller->SetActive(true);
     EXPECT_EQ(spawner.calls.size(), 4u) << "disposed: the controller is not followed";
-    ProgressBalance::Current().levelRecordFeature = false;
+    ProgressBalance::Current() = savedRules;
+    section.LevelRecordFeature = false;
 }
 
 // The services a run's transition hands its parts to, noting what they are told in one list.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Game/Config/GameConfig.h"
 #include "Game/Gameplay/Abilities/PerkTriggerService.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
@@ -71,6 +72,7 @@ struct PerkUseCoinsTest : CombatWorld
         ProgressBalance::Current() = ProgressBalance();
         PerkTriggerSettings::Current() = PerkTriggerSettings();
         Mode::ServiceRegistry::set_Controller(nullptr);
+        ConfigProvider::Current().Reset();
         CombatWorld::TearDown();
     }
     double Coins() { return player->GetCurrency(CurrencyKind::Coins); }
@@ -144,9 +146,12 @@ TEST_F(PerkUseCoinsTest, APickupIsAFifthOfTheAdjustedShareRoundedAndNeverBelowOn
 }
 
 // Bonus 131: a companion's defeat drops coins where it fell, the bonus's share
-// of the floor's use reward times the kill factor a pickup, never below 1.
+// of the floor's use reward times the balance's kill factor a pickup, never below 1.
 TEST_F(PerkUseCoinsTest, ACompanionsDefeatDropsTheBonusShareOfTheUseRewardWhereItFell)
 {
+    auto config = std::make_shared<GameConfig>();
+    config->Balance.KillRewardFactor = 0.5;
+    ConfigProvider::Current().SetConfig(config);
     PerkTriggerSettings::Current().PickupCountMin = 4;
     PerkTriggerSettings::Current().PickupCountMax = 4;
     auto killer = Enemy(OrvanEngine::Vector3(3, 0, 0));
@@ -162,6 +167,9 @@ TEST_F(PerkUseCoinsTest, ACompanionsDefeatDropsTheBonusShareOfTheUseRewardWhereI
     owners->modifiers[hero.get()].Add(131, 0.4f);
     // 0.4 x 150 x 0.5 = 30 a pickup, four pickups.
     EXPECT_DOUBLE_EQ(Defeat(true, killer.get()), 120);
+    config->Balance.KillRewardFactor = 0.25;
+    EXPECT_DOUBLE_EQ(Defeat(true, killer.get()), 60) << "0.4 x 150 x 0.25 = 15 a pickup";
+    config->Balance.KillRewardFactor = 0.5;
     EXPECT_DOUBLE_EQ(Defeat(false, killer.get()), 0) << "an enemy's defeat";
     EXPECT_DOUBLE_EQ(Defeat(true, nullptr), 0) << "a defeat without a killer";
     ProgressBalance::Current().useReward = [](int32_t) { return 2.0; };

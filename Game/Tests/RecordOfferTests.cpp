@@ -23,6 +23,7 @@
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/DealOps.h"
+#include "Game/Gameplay/Player/GameplayRecords.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/DealList.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -261,6 +262,52 @@ TEST_F(RecordOffers, TheProgressRulesTakeTheBalancesCapLimitsAndWalkAndKeepTheir
     EXPECT_TRUE(PlayerRules::IsUnderDailyLimit(player()));
     player().dailyTotal = 500;
     EXPECT_FALSE(PlayerRules::IsUnderDailyLimit(player()));
+}
+
+// The level-record switches, the per-floor factor rows (kept by floor number in
+// the balance, walked in ascending order) and the reward items' flag come from
+// the balance in force, and the rules answer with them.
+TEST_F(RecordOffers, TheRulesTakeTheBalancesLevelRecordSwitchesFloorFactorsAndItemFlag)
+{
+    const bool savedItemFlag = ItemRewardRules::BalanceItemFlag();
+    balance() = JsonRead<BalanceConfig>(R"({"LevelRecordFeature": false, "FloorFactorRows": {"10": 2.0, "3": 1.25}, "RewardItemFlag": true})");
+    player().characters.push_back(std::make_shared<Character>());
+    player().levelRecord.HighestFloor = 5;
+    player().levelRecord.CompletedCount = 2;
+    ProgressBalance::Current().levelRecordFeature = true;
+    TakePlayerRecordSettings(balance());
+    EXPECT_FALSE(PlayerRules::CanUseLevelRecordFeature(player(), 0)) << "the balance's switch is off";
+    EXPECT_TRUE(ItemRewardRules::BalanceItemFlag());
+
+    balance().LevelRecordFeature = true;
+    TakePlayerRecordSettings(balance());
+    EXPECT_TRUE(PlayerRules::CanUseLevelRecordFeature(player(), 4));
+    EXPECT_FALSE(PlayerRules::CanUseLevelRecordFeature(player(), 5)) << "not below the capped level";
+    balance().LevelRecordFeatureAlways = true;
+    TakePlayerRecordSettings(balance());
+    EXPECT_TRUE(PlayerRules::CanUseLevelRecordFeature(player(), 5)) << "the second switch opens it at any value";
+
+    const struct
+    {
+        int32_t floorIndex;
+        double factor;
+    } cases[] = {{1, 1}, {2, 1.25}, {8, 1.25}, {9, 2.0}, {30, 2.0}};
+    for (const auto& c : cases)
+    {
+        player().floorIndex = c.floorIndex;
+        EXPECT_EQ(PlayerRules::GetFloorFactor(player()), c.factor) << "floor number " << c.floorIndex + 1;
+    }
+    int32_t rowFloor = 0;
+    double rowValue = 0;
+    PlayerRules::GetNextFactorStep(4, rowFloor, rowValue);
+    EXPECT_EQ(rowFloor, 10);
+    EXPECT_EQ(rowValue, 2.0);
+
+    balance() = JsonRead<BalanceConfig>("{}");
+    TakePlayerRecordSettings(balance());
+    EXPECT_TRUE(ProgressBalance::Current().factorRows.empty()) << "no rows left from the balance before";
+    EXPECT_FALSE(ItemRewardRules::BalanceItemFlag());
+    ItemRewardRules::BalanceItemFlag() = savedItemFlag;
 }
 
 // The interval offer waits for the interval since the record's cooldown start,

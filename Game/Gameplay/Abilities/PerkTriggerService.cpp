@@ -12,7 +12,9 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Combat/BuffService.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
+#include "Game/Config/BalanceConfig.h"
 #include "Game/Config/MathUtil.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/CompanionService.h"
 #include "Game/Gameplay/Floors/FloorFight.h"
@@ -104,7 +106,6 @@ void PerkTriggerService::BuildTriggerTables()
         s.ShotUseFactor = a.shotUseFactor;
         s.PickupCountMin = a.pickupCountMin;
         s.PickupCountMax = a.pickupCountMax;
-        s.KillUseFactor = a.killUseFactor;
     }
     PerkFlagTables& tables = PerkFlags();
     tables.low.clear();
@@ -288,7 +289,7 @@ double PerkTriggerService::CompanionDefeatAmount(Character& hero, int32_t floorN
         return 0;
     const ProgressBalance& balance = ProgressBalance::Current();
     const double reward = balance.useReward ? balance.useReward(floorNumber) : 0.0;
-    return std::max(1.0, static_cast<double>(hero.GetModifier(131)) * reward * PerkTriggerSettings::Current().KillUseFactor);
+    return std::max(1.0, static_cast<double>(hero.GetModifier(131)) * reward * Core::ServiceRegistry::get_Balance().KillRewardFactor);
 }
 
 void PerkTriggerService::OnCharacterDefeated(Character* victimIn, Character* killer, bool, SkillKind)
@@ -409,8 +410,7 @@ void RegisterPerkTriggerServiceClass(OrvanEngine::ScriptImageBuilder& img)
         .Field("volleyUseFactor", &ModifierSettings::volleyUseFactor)
         .Field("shotUseFactor", &ModifierSettings::shotUseFactor)
         .Field("pickupCountMin", &ModifierSettings::pickupCountMin)
-        .Field("pickupCountMax", &ModifierSettings::pickupCountMax)
-        .Field("killUseFactor", &ModifierSettings::killUseFactor);
+        .Field("pickupCountMax", &ModifierSettings::pickupCountMax);
     img.Class<PerkTriggerService>("Game", "PerkTriggerService")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Awake", &PerkTriggerService::Awake)

@@ -32,9 +32,9 @@ struct PerkTriggerSettings
     // for a charge (kind 1), a volley (kind 13) and a shot (kind 11).
     float ChargeUseFactor = 0.2f, VolleyUseFactor = 0.2f, ShotUseFactor = 0.2f;
     // The coins of a companion's defeat under the hero's bonus 131: that many
-    // pickups, each the bonus's share of the floor's use reward times the factor.
+    // pickups, each the bonus's share of the floor's use reward times the
+    // balance's kill reward factor.
     int32_t PickupCountMin = 3, PickupCountMax = 5;
-    float KillUseFactor = 0.5f;
     static PerkTriggerSettings& Current();
 };
 
@@ -46,7 +46,6 @@ public:
     float pulseRadius = 3.0f, pulseInterval = 2.0f, stunValue = 1.0f;
     float chargeUseFactor = 0.2f, volleyUseFactor = 0.2f, shotUseFactor = 0.2f;
     int32_t pickupCountMin = 3, pickupCountMax = 5;
-    float killUseFactor = 0.5f;
 };
 
 class PerkTriggerService final : public OrvanEngine::MonoBehaviour

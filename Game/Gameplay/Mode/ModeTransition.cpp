@@ -124,9 +124,13 @@ void ModeTransition::Enter()
     growth << kTransitionLog << "a cycle n scales by " << coefficients->c0 << " + " << coefficients->c1 << " n + " << coefficients->c2 << " n^2";
     Log(growth.str());
     BalanceStatics::SetCombatScaling(std::make_shared<ModeBalanceOverride>(m_Parts.run, m_Parts.entryFactors, std::move(coefficients), m_SavedScaling));
-    ProgressBalance& progress = ProgressBalance::Current();
-    m_SavedBalanceSwitch = progress.levelRecordFeature;
-    progress.levelRecordFeature = false;
+    // The balance's own switch, so that a floor entry during the run (which takes
+    // the rules from the balance again) keeps the feature closed.
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    m_SavedBalanceSwitch = balance.LevelRecordFeature;
+    balance.LevelRecordFeature = false;
+    ProgressBalance::Current().levelRecordFeature = false;
+    Log(std::string(kTransitionLog) + "the level-record feature is closed for the run (the balance's switch was " + (m_SavedBalanceSwitch ? "on" : "off") + ")");
     m_SavedEngageDistance = AppSettings::AiEngageDistance;
     AppSettings::AiEngageDistance = config.engageDistance;
     Deref(m_Parts.heroSwitcher).EnterModeHero();
@@ -150,7 +154,9 @@ void ModeTransition::Exit()
     AppSettings::AiEngageDistance = m_SavedEngageDistance;
     BalanceStatics::SetCombatScaling(m_SavedScaling);
     m_SavedScaling = nullptr;
+    Core::ServiceRegistry::get_Balance().LevelRecordFeature = m_SavedBalanceSwitch;
     ProgressBalance::Current().levelRecordFeature = m_SavedBalanceSwitch;
+    Log(std::string(kTransitionLog) + "the balance's level-record switch is " + (m_SavedBalanceSwitch ? "on" : "off") + " again");
     if (IModeHud* hud = m_Parts.hud)
     {
         hud->SetButtonFlag(kSideButton, true);

@@ -1,5 +1,7 @@
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
 
+#include <algorithm>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -14,6 +16,7 @@
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/DealList.h"
 #include "Game/Gameplay/Player/DealRefresher.h"
+#include "Game/Gameplay/Player/GameplayRecords.h"
 #include "Game/Gameplay/Player/GoalEvaluators.h"
 #include "Game/Gameplay/Player/GoalProgress.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
@@ -77,6 +80,7 @@ void TakePlayerRecordSettings(const BalanceConfig& balance)
     deals.allowKind13 = balance.DealAllowKind13;
     deals.regenerationCount = balance.DealRegenerationCount;
     GoalConfig::Current() = GoalEvaluators::FromBalance(balance.GoalMaxLevel, balance.GoalDefinitions);
+    ItemRewardRules::BalanceItemFlag() = balance.RewardItemFlag;
     TakeProgressRules(balance);
 }
 
@@ -95,6 +99,15 @@ void TakeProgressRules(const BalanceConfig& balance)
     rules.floorPasses = balance.ProgressFloorPasses;
     rules.rewardMultiplier = balance.ProgressRewardMultiplier;
     rules.itemAmountPerFloor = balance.ProgressItemAmountPerFloor;
+    rules.levelRecordFeature = balance.LevelRecordFeature;
+    rules.levelRecordFeatureAlways = balance.LevelRecordFeatureAlways;
+    // The rules walk the rows in ascending floor order; the balance keeps them by floor number.
+    rules.factorRows.clear();
+    if (balance.FloorFactorRows)
+        for (const auto& [floorNumber, factor] : *balance.FloorFactorRows)
+            rules.factorRows.push_back({floorNumber, factor});
+    std::sort(rules.factorRows.begin(), rules.factorRows.end(),
+              [](const ProgressBalance::FactorRow& a, const ProgressBalance::FactorRow& b) { return a.floorNumber < b.floorNumber; });
     // The floors the level tables span, and the floor from which a floor clear
     // brings a pending reward: beyond it a floor needs one to be claimable.
     rules.highestFloorNumber = LevelTables::LevelSpan;

@@ -15,10 +15,11 @@ void RegisterPlayerRecordClasses(OrvanEngine::ScriptImageBuilder& image);
 void CreatePlayerRecordComponents(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
 // The record parts' balance values from the balance section in force: the slot
 // definitions with their requirement check and default pause, the deal list's
-// values, the away time's minimum gap and the goal configuration. Taken before a record is repaired (its
+// values, the away time's minimum gap, the goal configuration and the reward items' flag. Taken before a record is repaired (its
 // open slots keep their definitions) and again as each floor is entered.
 void TakePlayerRecordSettings(const BalanceConfig& balance);
 // The progress rules' balance values (level cap, daily limit, offer interval and limits, the
-// values of the walk the time away pays for); part of the settings above.
+// values of the walk the time away pays for, the level-record switches, the per-floor factor
+// rows); part of the settings above.
 void TakeProgressRules(const BalanceConfig& balance);
 } // namespace Game
