@@ -32,7 +32,9 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
-timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1000 -console "debug 1" -console "later 5 mode on" -console "later 20 enter 1" \
+# "later" counts from the game being ready, which a busy machine reaches many frames late: the
+# run goes on well past the last line.
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 1400 -console "debug 1" -console "later 5 mode on" -console "later 20 enter 1" \
   -console "later 90 phase Fight" -console "later 130 announce 1" -console "later 160 defeatall" -console "later 300 defeatall" \
   -console "later 340 modejump 1 1 2 2" -console "later 370 defeatall" -console "later 430 damage 1000000" \
   -console "later 440 damage 1000000" -console "later 450 damage 1000000" -console "later 700 moderesults" > "$work/out" 2>&1
@@ -160,9 +162,10 @@ for n in $counts; do
 done
 [ "$prev" = "0" ] || { echo "the section did not count down to 0"; fail=1; }
 # A run on the dungeon's special floor, the mode's own: entering it applies the view preset
-# the first entry names, at once; leaving it is a floor like any other.
-timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 200 -console "later 5 mode on" -console "later 20 enter special" \
-  -console "later 180 mode off" > "$work/special" 2>&1 || { echo "the special floor's run failed"; fail=1; }
+# the first entry names, at once; leaving it is a floor like any other. Batch frames do not
+# wait for the floor's background load, so the run leaves the time a busy machine needs.
+timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames 1200 -console "later 5 mode on" -console "later 20 enter special" \
+  -console "later 1100 mode off" > "$work/special" 2>&1 || { echo "the special floor's run failed"; fail=1; }
 grep -qE "^Floor entry: entering floor 1 \(floor_survival\)$" "$work/special" &&
   grep -qE '^View presets: "crypt" applied over 0 s$' "$work/special" &&
   [ "$(grep -c '^View presets: ' "$work/special")" -eq 1 ] || { cat "$work/special"; echo "the special floor did not apply its view preset once"; fail=1; }
