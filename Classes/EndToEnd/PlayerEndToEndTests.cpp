@@ -2110,6 +2110,30 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_EQ(config.Balance.FloorFactorRows->Get(10), 1.5);
     EXPECT_EQ(config.Balance.KillRewardFactor, 0.4);
     EXPECT_FALSE(config.Balance.RewardItemFlag);
+    // The progress rules' item values, counters, gates, bounds and limits.
+    ASSERT_TRUE(config.Balance.ItemBaseValues);
+    EXPECT_EQ(config.Balance.ItemBaseValues->Count(), 3);
+    EXPECT_EQ(config.Balance.ItemBaseValues->Get("axe_ember"), 5.0);
+    EXPECT_EQ(config.Balance.ItemValueStep, 0.25);
+    EXPECT_EQ(config.Balance.ItemValueMinimum, 1.0);
+    ASSERT_EQ(config.Balance.CounterDefinitions.Count(), 1);
+    EXPECT_EQ(config.Balance.CounterDefinitions.Get("chest.daily").base, 5);
+    EXPECT_EQ(config.Balance.CounterDefinitions.Get("chest.daily").offset, 2);
+    EXPECT_FALSE(config.Balance.PinCounters);
+    EXPECT_EQ(config.Balance.RequiredCappedLevel, 10);
+    EXPECT_EQ(config.Balance.ItemTypeMinimumCappedLevel.Get(2), 5);
+    EXPECT_EQ(config.Balance.ItemTypeFloorLimit.Get(3), 60);
+    EXPECT_EQ(config.Balance.GatedItemMinimumFloor, 4);
+    ASSERT_EQ(config.Balance.FloorBounds.Count(), 2);
+    EXPECT_EQ(config.Balance.FloorBounds.Get(2), (Game::IntRange{1, 20}));
+    EXPECT_EQ((std::vector<int32_t>{config.Balance.CharacterLimit1, config.Balance.CharacterLimit2, config.Balance.CharacterLimit3,
+                                    config.Balance.CharacterLimit4}),
+              (std::vector<int32_t>{3, 5, 2, 1}));
+    EXPECT_TRUE(config.Balance.PromptEnabled);
+    EXPECT_EQ(config.Balance.PromptMinimumFloor, 8);
+    ASSERT_TRUE(config.Balance.ProgressKeyValues);
+    EXPECT_TRUE(config.Balance.ProgressKeyValues->ContainsKey("progress.arena"));
+    EXPECT_TRUE(config.Balance.OptionReferenceSwitch);
     EXPECT_EQ(config.Balance.SocialInt1, 25);
     // The name test's list: the flagged upgrade card only.
     EXPECT_TRUE(config.Balance.IsFlaggedEntryName("wolf"));

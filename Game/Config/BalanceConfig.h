@@ -82,6 +82,17 @@ struct BalanceGoalDefinition
     }
 };
 using GoalDefinitionMap = OrderedDict<std::string, BalanceGoalDefinition>;
+// A counter's definition: the value it starts from and the offset added to the stored count.
+struct BalanceCounterDefinition
+{
+    int32_t base = 0;
+    int32_t offset = 0;
+    static void Describe(JsonFields<BalanceCounterDefinition>& f) { f("base", &BalanceCounterDefinition::base)("offset", &BalanceCounterDefinition::offset); }
+};
+using CounterDefinitionMap = OrderedDict<std::string, BalanceCounterDefinition>;
+using IntIntMap = OrderedDict<int32_t, int32_t>;
+// Per floor number: the lowest and highest bound a floor accepts.
+using FloorBoundsMap = OrderedDict<int32_t, IntRange>;
 
 using IntDoubleMap = OrderedDict<int32_t, double>;
 using TextDoubleMap = OrderedDict<std::string, double>;

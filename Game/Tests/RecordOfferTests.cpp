@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/ConfigValidation.h"
 #include "Game/Config/GameConfig.h"
@@ -307,6 +308,89 @@ TEST_F(RecordOffers, TheRulesTakeTheBalancesLevelRecordSwitchesFloorFactorsAndIt
     TakePlayerRecordSettings(balance());
     EXPECT_TRUE(ProgressBalance::Current().factorRows.empty()) << "no rows left from the balance before";
     EXPECT_FALSE(ItemRewardRules::BalanceItemFlag());
+    ItemRewardRules::BalanceItemFlag() = savedItemFlag;
+}
+
+// The item values, the counter definitions and their pin, the capped level, the
+// item-type gates, the floor bounds, the character limits, the prompt gate, the
+// progress keys and the option switch come from the balance in force; taking a
+// balance without them leaves none of the earlier one behind.
+TEST_F(RecordOffers, TheRulesTakeTheBalancesValuesCountersBoundsLimitsAndGates)
+{
+    struct RecordOffersPrompt final : IPromptService
+    {
+        bool IsPromptAvailable() const override { return true; }
+        bool MayRequestPrompt() const override { return true; }
+    };
+    const bool savedItemFlag = ItemRewardRules::BalanceItemFlag();
+    OfferSources::Prompt() = std::make_shared<RecordOffersPrompt>();
+    balance() = JsonRead<BalanceConfig>(R"({
+        "ItemBaseValues": {"a": 5.0, "b": 1.2}, "ItemValueStep": 0.5, "ItemValueMinimum": 1.0,
+        "CounterDefinitions": {"c": {"base": 5, "offset": 2}},
+        "RequiredCappedLevel": 5,
+        "ItemTypeMinimumCappedLevel": {"2": 7}, "ItemTypeFloorLimit": {"3": 60}, "GatedItemMinimumFloor": 4,
+        "FloorBounds": {"1": {"min": 2, "max": 10}},
+        "CharacterLimit1": 3, "CharacterLimit2": 5, "CharacterLimit3": 2, "CharacterLimit4": 9,
+        "PromptEnabled": true, "PromptMinimumFloor": 4,
+        "ProgressKeyValues": {"progress.gated": 1},
+        "OptionReferenceSwitch": true})");
+    auto hero = std::make_shared<Character>();
+    player().characters.push_back(hero);
+    player().levelRecord.HighestFloor = 5;
+    player().levelRecord.CompletedCount = 1;
+    player().amountSteps = 2;
+    player().counters.Set("c", 1);
+    player().floorIndex = 3;
+    player().runOptions.reference = std::string("option.1");
+    TakePlayerRecordSettings(balance());
+    const ProgressBalance& rules = ProgressBalance::Current();
+
+    EXPECT_EQ(PlayerRules::GetItemBaseAmount(player(), "a"), 4.0) << "5 less two steps of 0.5";
+    EXPECT_EQ(PlayerRules::GetItemBaseAmount(player(), "b"), 1.0) << "never below the minimum";
+    EXPECT_EQ(PlayerRules::GetCounterValue(player(), "c"), 3) << "stored 1 plus offset 2, under base 5";
+    EXPECT_EQ(PlayerRules::GetCounterValue(player(), "d"), -1);
+    EXPECT_TRUE(PlayerRules::HasRequiredCappedLevel(player()));
+    EXPECT_EQ(rules.itemTypeMinimumCappedLevel.Get(2), 7);
+    EXPECT_EQ(rules.itemTypeFloorLimit.Get(3), 60);
+    EXPECT_EQ(rules.gatedItemMinimumFloor, 4);
+    ProgressBalance::Current().boundaryFloorNumber = 2;   // floor 1 needs no pending reward
+    EXPECT_TRUE(PlayerRules::IsFloorOpen(player(), 1, 2, true));
+    EXPECT_FALSE(PlayerRules::IsFloorOpen(player(), 1, 11, true)) << "above the floor's upper bound";
+    const struct
+    {
+        int32_t counter;
+        int32_t value;
+        bool under;
+    } limits[] = {{1, 2, true}, {1, 3, false}, {2, 4, true}, {2, 5, false}, {4, 8, true}, {4, 9, false}};
+    for (const auto& c : limits)
+    {
+        hero->Items.Values[c.counter] = c.value;
+        EXPECT_EQ(PlayerRules::IsUnderCharacterLimit(player(), c.counter), c.under) << "counter " << c.counter << " at " << c.value;
+    }
+    EXPECT_EQ(rules.characterLimits[2], 2);
+    EXPECT_TRUE(PlayerRules::ShouldShowPrompt(player())) << "floor number 4 reaches the threshold";
+    EXPECT_FALSE(PlayerRules::IsProgressIdReached(player(), "progress.gated"));
+    EXPECT_TRUE(PlayerRules::IsProgressIdReached(player(), "progress.other"));
+    EXPECT_TRUE(PlayerRules::HasOptionReference(player()));
+
+    balance().PinCounters = true;
+    balance().RequiredCappedLevel = 6;
+    balance().PromptMinimumFloor = 5;
+    TakePlayerRecordSettings(balance());
+    EXPECT_EQ(PlayerRules::GetCounterValue(player(), "c"), 5) << "pinned to its base";
+    EXPECT_FALSE(PlayerRules::HasRequiredCappedLevel(player()));
+    EXPECT_FALSE(PlayerRules::ShouldShowPrompt(player()));
+
+    balance() = JsonRead<BalanceConfig>("{}");
+    TakePlayerRecordSettings(balance());
+    EXPECT_THROW(PlayerRules::GetItemBaseAmount(player(), "a"), OrvanEngine::KeyNotFoundException) << "no value left from the balance before";
+    EXPECT_EQ(PlayerRules::GetCounterValue(player(), "c"), -1);
+    EXPECT_EQ(rules.floorBounds.Count(), 0);
+    EXPECT_EQ(rules.itemTypeMinimumCappedLevel.Count(), 0);
+    EXPECT_TRUE(PlayerRules::IsProgressIdReached(player(), "progress.gated"));
+    EXPECT_FALSE(PlayerRules::HasOptionReference(player()));
+    EXPECT_FALSE(PlayerRules::ShouldShowPrompt(player())) << "the gate is off";
+    OfferSources::Prompt().reset();
     ItemRewardRules::BalanceItemFlag() = savedItemFlag;
 }
 

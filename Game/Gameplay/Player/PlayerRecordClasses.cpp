@@ -108,6 +108,23 @@ void TakeProgressRules(const BalanceConfig& balance)
             rules.factorRows.push_back({floorNumber, factor});
     std::sort(rules.factorRows.begin(), rules.factorRows.end(),
               [](const ProgressBalance::FactorRow& a, const ProgressBalance::FactorRow& b) { return a.floorNumber < b.floorNumber; });
+    rules.baseValues = balance.ItemBaseValues ? *balance.ItemBaseValues : OrderedDict<std::string, double>{};
+    rules.valueStep = balance.ItemValueStep;
+    rules.valueMinimum = balance.ItemValueMinimum;
+    rules.counters.Clear();
+    for (const auto& [key, definition] : balance.CounterDefinitions)
+        rules.counters.Set(key, ProgressBalance::Counter{definition.base, definition.offset});
+    rules.pinCounters = balance.PinCounters;
+    rules.requiredCappedLevel = balance.RequiredCappedLevel;
+    rules.itemTypeMinimumCappedLevel = balance.ItemTypeMinimumCappedLevel;
+    rules.itemTypeFloorLimit = balance.ItemTypeFloorLimit;
+    rules.gatedItemMinimumFloor = balance.GatedItemMinimumFloor;
+    rules.floorBounds = balance.FloorBounds;
+    rules.characterLimits = {balance.CharacterLimit1, balance.CharacterLimit2, balance.CharacterLimit3, balance.CharacterLimit4};
+    rules.promptEnabled = balance.PromptEnabled;
+    rules.promptMinimumFloor = balance.PromptMinimumFloor;
+    rules.progressKeys = balance.ProgressKeyValues ? *balance.ProgressKeyValues : OrderedDict<std::string, double>{};
+    rules.optionReferenceSwitch = balance.OptionReferenceSwitch;
     // The floors the level tables span, and the floor from which a floor clear
     // brings a pending reward: beyond it a floor needs one to be claimable.
     rules.highestFloorNumber = LevelTables::LevelSpan;
