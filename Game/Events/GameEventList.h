@@ -32,8 +32,7 @@ class AreaEffect;
 class Goal;
 class PlayerSlots;
 class PlayerSlot;
-class ModeEntry;
-class ModeRun;
+class ModeRunRecord;
 class ModeContentEntry;
 
 // Enumerations the events carry; their members live with their own subsystems.
@@ -193,8 +192,8 @@ struct CurrencyContext
     X(123, 123, OfferCompleted, (PlayerSlot*))                                                                       \
     X(124, 124, TutorialStepReported, (Player*, AnyObject, AnyObject, const std::string&, int64_t))                         \
     X(125, 125, FloorRestarted, ())                                                                                  \
-    X(126, 126, ModeRunChanged, (Player*, ModeEntry*, ModeRun*))                                                     \
-    X(127, 127, ModeEntryBought, (Player*, ModeEntry*, int32_t, double))                                             \
+    X(126, 126, ModeRunChanged, (Player*, ModeRunRecord*, ModeRunRecord*))                                           \
+    X(127, 127, ModeEntryBought, (Player*, ModeRunRecord*, int32_t, double))                                         \
     X(128, 128, ModeModifierAdded, (Player*, const std::string&, bool, int32_t))                                            \
     X(129, 129, ModeContentUpdated, (Player*, ModeContentEntry*))                                                    \
     X(130, 130, ModeSelected, (Player*, const std::string&))                                                                \

@@ -243,7 +243,9 @@ struct FloorWorld : GameWorld
         hub.add_CharacterSpawned(GameEvent010Handler::Lambda([this](Character*) { events.push_back("10"); }));
         hub.add_ChallengeStarted(GameEvent108Handler::Lambda([this](Player*, int32_t count) { events.push_back("108:" + std::to_string(count)); }));
         hub.add_ChallengeEnded(GameEvent109Handler::Lambda([this](Player*, int32_t, int32_t) { events.push_back("109"); }));
-        hub.add_ModeRunChanged(GameEvent126Handler::Lambda([this](Player*, ModeEntry*, ModeRun*) { events.push_back("126"); }));
+        hub.add_ModeRunChanged(GameEvent126Handler::Lambda([this](Player*, ModeRunRecord* run, ModeRunRecord* previous) {
+            events.push_back("126:" + (run ? run->id : std::string("-")) + "<" + (previous ? previous->id : std::string("-")));
+        }));
     }
     OrvanEngine::Ref<OrvanEngine::GameObject> Make(const std::string& name, const OrvanEngine::Ref<OrvanEngine::GameObject>& parent = nullptr)
     {
@@ -515,7 +517,7 @@ TEST_F(FloorEntryTest, AModeRunStaysOnlyWhenTheCatalogueKnowsItAndItsLookIsACopy
     facts->kind = 1;
     Enter(false);
     EXPECT_FALSE(player.modeState.get_IsRunActive());
-    EXPECT_EQ(events.front(), "126") << "ended before event 2";
+    EXPECT_EQ(events.front(), "126:-<cave") << "ended before event 2, carrying the ended run";
     EXPECT_EQ(model->currentFloor->floorNumber, 7);
     EXPECT_EQ(model->currentFloor->modeRun, nullptr);
 
@@ -875,7 +877,7 @@ TEST_F(FloorPhaseTest, TheAdvanceStartsOnceAndRunsEndOnlyWhatIsThere)
     // Ending a run when none is active only keeps the keys; an unknown key changes nothing.
     events.clear();
     ModeOps::SetActiveRun(&player, std::nullopt);
-    EXPECT_EQ(events, std::vector<std::string>{"126"});
+    EXPECT_EQ(events, std::vector<std::string>{"126:-<-"});
     ScriptLogCapture log;
     ModeOps::SetActiveRun(&player, std::string("nowhere"));
     EXPECT_EQ(events.size(), 1u) << "nothing raised for a key the mode state lacks";
@@ -910,6 +912,16 @@ TEST_F(FloorPhaseTest, TheAdvanceStartsOnceAndRunsEndOnlyWhatIsThere)
     player.modeChangeTime = 7;
     ModeOps::SetActiveRun(&player, std::string("nowhere"));
     EXPECT_EQ(player.modeChangeTime, 7);
+
+    // The event carries the new run and the one it replaced: a start, a switch and an end.
+    auto second = std::make_shared<ModeRunRecord>();
+    second->id = "r2";
+    player.modeState.runs.Set("r2", second);
+    events.clear();
+    ModeOps::SetActiveRun(&player, std::string("r1"));
+    ModeOps::SetActiveRun(&player, std::string("r2"));
+    ModeOps::SetActiveRun(&player, std::string(""));
+    EXPECT_EQ(events, (std::vector<std::string>{"126:r1<-", "126:r2<r1", "126:-<r2"}));
 }
 
 } // namespace

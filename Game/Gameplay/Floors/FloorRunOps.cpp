@@ -245,6 +245,11 @@ void ModeOps::SetActiveRun(Player* player, const NullableText& key)
     // The run's own times follow the mode state's clock, which its play time is counted by.
     IAppServices* app = GameplaySeams::AppServices().get();
     const int64_t runNow = app ? app->GetUnixTime() : 0;
+    // Held across the switch, which drops the mode state's own reference to it.
+    ModeRunRecordRef previous;
+    if (mode.activeRunId)
+        if (const ModeRunRecordRef* held = mode.runs.TryGet(*mode.activeRunId); held && held->get() == mode.get_ActiveRun())
+            previous = *held;
     if (!key || key->empty())
     {
         // The ending run keeps its play time up to now.
@@ -263,8 +268,7 @@ void ModeOps::SetActiveRun(Player* player, const NullableText& key)
         mode.SetActiveRun(key);
         Deref(mode.get_ActiveRun()).resumeTime = runNow;
     }
-    // The event's run objects belong to the mode's own classes: until they exist it carries none.
-    Deref(ServiceRegistry::get_Events()).RaiseModeRunChanged(&p, nullptr, nullptr);
+    Deref(ServiceRegistry::get_Events()).RaiseModeRunChanged(&p, mode.get_ActiveRun(), previous.get());
     p.modeChangeTime = now;
 }
 

@@ -148,7 +148,7 @@ void ProximityActivator::OnFloorExitStarted(FloorState* floor)
         Log(std::string(kLogPrefix) + std::to_string(filled) + " filled slots of floor " + std::to_string(floor->floorNumber) + " cleared");
 }
 
-void ProximityActivator::OnModeRunChanged(Player* player, ModeEntry*, ModeRun*) { RebuildExclusions(player); }
+void ProximityActivator::OnModeRunChanged(Player* player, ModeRunRecord*, ModeRunRecord*) { RebuildExclusions(player); }
 
 void ProximityActivator::OnEnable()
 {

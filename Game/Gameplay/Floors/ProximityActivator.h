@@ -13,8 +13,7 @@ namespace Game
 {
 class FloorState;
 class Player;
-class ModeEntry;
-class ModeRun;
+class ModeRunRecord;
 
 class ProximityActivator : public OrvanEngine::MonoBehaviour
 {
@@ -45,7 +44,7 @@ public:
     void OnFloorEntered(FloorState* floor);
     void OnFloorPrepared(FloorState* floor);
     void OnFloorExitStarted(FloorState* floor);
-    void OnModeRunChanged(Player* player, ModeEntry* entry, ModeRun* previous);
+    void OnModeRunChanged(Player* player, ModeRunRecord* run, ModeRunRecord* previous);
 
     bool IsSwitchedOn(const BattlefieldArea& area) const
     {
