@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Combat/AbilityRoutines.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
@@ -231,7 +232,7 @@ TEST_F(AbilityRoutineTest, ADashTakesTheNearestOpponentWithinAQuarterBeyondItsRa
         if (!c.taken)
             EXPECT_NEAR(Hero().at.z, range, speed * kStep) << "along its forward vector";
         EXPECT_TRUE(hits.empty()) << "it ends out of reach";
-        CharacterOps::Despawn(enemy.get());
+        FloorOps::RemoveCharacter(enemy.get());
         enemy->IsDead = true;
     }
 
@@ -363,7 +364,7 @@ TEST_F(AbilityRoutineTest, AChargeStrikesWithinThreeRadiiAtOnceOrAfterTwoSeconds
         EXPECT_EQ(steps, c.slideSteps) << "speed " << c.speed;
         EXPECT_EQ(HitsOfKind(26).size(), 1u) << "struck in the first step";
         EXPECT_EQ(hero->Position, Vector3(0, 0, 0));
-        CharacterOps::Despawn(close.get());
+        FloorOps::RemoveCharacter(close.get());
     }
 
     // Out of reach and standing still: after two seconds of scaled time it strikes anyway.

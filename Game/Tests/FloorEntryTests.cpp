@@ -855,10 +855,14 @@ TEST_F(FloorPhaseTest, TheAdvanceStartsOnceAndRunsEndOnlyWhatIsThere)
     ServiceRegistry::set_DungeonLevels(table);
     Player& player = *model->player;
     player.floorIndex = 0;   // floor 1, a boss floor
-    FloorState floor;
+    auto held = std::make_shared<FloorState>();
+    FloorState& floor = *held;
     floor.battlefield = std::make_shared<Battlefield>();
     floor.battlefield->finished = 1;
-    FloorOps::BeginAdvance(&floor, &player, 4);
+    // The operation object starts it at its first step.
+    BeginAdvanceOperation begin(held, model->player, 4);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(begin.Run()->MoveNext());
     EXPECT_EQ(events, std::vector<std::string>{"108:4"});
     EXPECT_TRUE(player.streak.active);
     EXPECT_EQ(player.streak.startFloorNumber, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Tests/EffectSwitchRecorder.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Tests/CountedSaveFiles.h"
 
 #include <algorithm>
@@ -558,7 +559,7 @@ TEST_F(FloorSpawnerTest, GroupsGrowWithTheHerosProgressAndArriveOneAFrame)
     for (const Case& c : cases)
     {
         for (const CharacterRef& other : Others())
-            CharacterOps::Despawn(other.get());
+            FloorOps::RemoveCharacter(other.get());
         facts->progress = c.progress;
         ScopedRandomSource random;
         random.QueueInt(c.smallOffset);
@@ -623,7 +624,7 @@ TEST_F(FloorSpawnerTest, TheBossComesAtThePointFartherThanTenFromTheHeroElseAtTh
     EXPECT_FLOAT_EQ(spots.back().x, 20.0f) << "the event carries where the boss arrived";
 
     Field().spawnPoints[1].PositionX = 9.0f;
-    CharacterOps::Despawn(Others()[0].get());
+    FloorOps::RemoveCharacter(Others()[0].get());
     spawner->SpawnBoss();
     ASSERT_EQ(Others().size(), 1u);
     EXPECT_FLOAT_EQ(Others()[0]->GetPosition().x, 0.0f);

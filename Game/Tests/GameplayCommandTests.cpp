@@ -119,8 +119,6 @@ TEST_F(GameplayCommandTest, CommandsReadTheirWordsByPositionAsTheirOperationsNam
     EXPECT_EQ(static_cast<int32_t>(Build<SetLanguageCommand>("language klingon")->Language), 42);
     EXPECT_EQ(Build<SimulateAbsenceCommand>("afk 90")->Minutes, 90);
     EXPECT_EQ(Build<JumpToFloorCommand>("floor 7")->FloorIndex, 7);
-    EXPECT_FALSE(Build<SpawnContentCommand>("box")->Name);
-    EXPECT_EQ(Build<SpawnContentCommand>("box crate")->Name, NullableText("Crate"));
     EXPECT_EQ(Build<RenamePlayerCommand>("rename ann lee")->Name, "ann") << "as typed, one word";
     EXPECT_EQ(Build<RankUpCommand>("rankup warden")->Name, "Warden");
     EXPECT_EQ(Build<RankUpCommand>("rankup warden")->Reason, 1);

@@ -113,14 +113,19 @@ TEST_F(SlotComponentWorld, SlotOperationsChangeTheEntryThenRaiseTheirEvent)
     EXPECT_EQ(slot.start, 0);
     EXPECT_EQ(events, (std::vector<std::string>{"added a", "opened a", "used a", "used a", "completed a", "reset a"})) << "a second completion raises nothing";
 
-    // The console's words act on the first usable slot, which is the open one.
+    // The console's words act on the first usable slot, which is the open one;
+    // with none open the run is the null-reference error.
     events.clear();
-    ConsoleOperations& console = ConsoleOperations::Get();
-    EXPECT_THROW(console.UseSlot(&player()), OrvanEngine::NullReferenceException) << "none open";
+    const std::vector<std::string> noWords;
+    EXPECT_THROW(UseSlotOp{noWords}.Run()->MoveNext(), OrvanEngine::NullReferenceException) << "none open";
     SlotOps::Activate(slot);
-    console.UseSlot(&player());
-    console.CompleteSlot(&player());
-    EXPECT_EQ(events, (std::vector<std::string>{"opened a", "used a", "completed a"}));
+    UseSlotOp use(noWords);
+    EXPECT_FALSE(use.Run()->MoveNext());
+    EXPECT_FALSE(use.Run()->MoveNext());
+    EXPECT_FALSE(CompleteSlotOp(noWords).Run()->MoveNext());
+    EXPECT_FALSE(ResetSlotEntryOperation(player().slots.entries[0]).Run()->MoveNext());
+    EXPECT_EQ(events, (std::vector<std::string>{"opened a", "used a", "used a", "completed a", "reset a"})) << "the same object acts on every run";
+    EXPECT_EQ(slot.uses, 0);
 }
 
 TEST_F(SlotComponentWorld, TheSlotWatcherOpensTheBestSlotAndTheNextAfterThePause)

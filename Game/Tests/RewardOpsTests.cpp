@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Gameplay/Player/ModeState.h"
@@ -24,7 +25,13 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
 #include "Game/Generic/MenuSeams.h"
+#include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Floors/FloorSceneLoading.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Operations/NamedValueOps.h"
+#include "Game/Gameplay/Operations/PlayerRecordOps.h"
+#include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
@@ -383,6 +390,87 @@ TEST_F(RewardGrantWorld, OperationObjectsActAtTheirFirstStep)
     EXPECT_TRUE(player().timers.ContainsKey("Frenzy"));
     EXPECT_THROW(StartTimerOp(std::vector<std::string>{}), OrvanEngine::IndexOutOfRangeException);
 }
+
+// Each operation object holds its entry's arguments and acts at its first step:
+// the row builds it and checks the entry's own change.
+TEST_F(RewardGrantWorld, EachOperationObjectRunsItsEntryWithItsArgumentsAtItsFirstStep)
+{
+    ModelOperations::Publish();
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_CharacterDespawning(GameEvent012Handler::Lambda([this](Character*) { events.push_back("12"); }));
+    hub.add_CharacterDied(GameEvent013Handler::Lambda([this](Character*, Character* killer, bool flag, SkillKind kind) {
+        events.push_back("13 " + std::string(killer ? "killer " : "") + (flag ? "flag " : "") + std::to_string(static_cast<int32_t>(kind)));
+    }));
+    hub.add_RewardDropped(GameEvent046Handler::Lambda([this](WeightedTable*, Vector3, Reward*) { events.push_back("46"); }));
+    hub.add_RunestoneSlotted(GameEvent084Handler::Lambda([this](Player*, Runestone*) { events.push_back("84"); }));
+    auto enemy = std::make_shared<Character>();
+    enemy->IsEnemy = true;
+    model->characters.push_back(enemy);
+    auto run = std::make_shared<ModeRunRecord>();
+    run->id = "r1";
+    player().modeState.runs.Set("r1", run);
+    OrvanEngine::Ref<OrvanEngine::GameObject> anchor = OrvanEngine::New<OrvanEngine::GameObject>("anchor");
+    OrvanEngine::Ref<AnchorMarker> marker = anchor->AddComponent<AnchorMarker>();
+    RunestoneDefinition ember;
+    ember.Name = "Ember";
+    const std::vector<std::string> noWords;
+    ScriptLogCapture log;
+
+    const struct
+    {
+        const char* name;
+        std::function<std::shared_ptr<IGameOperation>()> make;
+        std::vector<std::string> events;
+        std::function<void()> check;
+    } rows[] = {
+        {"defeat", [&] { return std::make_shared<DefeatCharacterOperation>(enemy, player().characters.front(), true, 3); }, {"13 killer flag 3"},
+         [&] { EXPECT_TRUE(enemy->IsDead); }},
+        {"anchor flag", [&] { return std::make_shared<SetAnchorFlagOperation>(marker, 4); }, {}, [&] { EXPECT_EQ(marker->flag, 4); }},
+        {"loadout entry", [&] { return std::make_shared<SetLoadoutEntryOperation>(model->player, 0, 2, &ember); }, {"84"},
+         [&] {
+             ASSERT_EQ(player().runestones.sockets.size(), 1u);
+             EXPECT_EQ(player().runestones.sockets[0]->id, NullableText("Ember"));
+             EXPECT_EQ(player().runestones.sockets[0]->slotKind, 2);
+         }},
+        {"active run", [&] { return std::make_shared<SetActiveRunOperation>(model->player, NullableText("r1")); }, {},
+         [&] { EXPECT_EQ(player().modeState.get_ActiveRun(), run.get()); }},
+        {"run end", [] { return std::make_shared<EndRunOp>(std::vector<std::string>{}); }, {}, [&] { EXPECT_EQ(run->state, EndRunOp::kEndedState); }},
+        {"removal", [&] { return std::make_shared<RemoveCharacterOp>(enemy); }, {"12"}, [&] { EXPECT_TRUE(model->characters.empty()); }},
+        {"no action", [&] { return std::make_shared<NoActionOperation>(std::vector<std::string>{"box"}); }, {}, [] {}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        events.clear();
+        std::shared_ptr<IGameOperation> op;
+        ASSERT_NO_THROW(op = row.make());
+        EXPECT_TRUE(events.empty()) << "nothing before the first step";
+        bool more = true;
+        ASSERT_NO_THROW(more = op->Run()->MoveNext());
+        EXPECT_FALSE(more) << "it ends in its first step";
+        std::vector<std::string> raised;
+        for (const std::string& e : events)
+            if (e.rfind("26", 0) != 0 && e.rfind("24", 0) != 0)
+                raised.push_back(e);
+        EXPECT_EQ(raised, row.events);
+        row.check();
+    }
+
+    // The console forms: a named content kind capitalised, none without a word;
+    // the no-action box's name capitalised, its flag drawn, count 1.
+    EXPECT_EQ(std::get<0>(SpawnContentOp(std::vector<std::string>{"crate"}).get_Fields()), NullableText("Crate"));
+    EXPECT_FALSE(std::get<0>(SpawnContentOp(noWords).get_Fields()));
+    {
+        ScopedRandomSource random;
+        random.QueueFloat(0.5f);
+        random.QueueFloat(0.75f);
+        const NoActionOperation drawn(std::vector<std::string>{"box"});
+        EXPECT_EQ(drawn.get_Fields(), std::make_tuple(model->player, std::string("Box"), true, 1));
+        EXPECT_FALSE(std::get<2>(NoActionOperation(std::vector<std::string>{"box"}).get_Fields()));
+    }
+    EXPECT_THROW(NoActionOperation{noWords}, OrvanEngine::IndexOutOfRangeException);
+    OrvanEngine::Object::DestroyImmediate(anchor);
+}
 TEST_F(RewardGrantWorld, ModifierGrantsFillTheActiveRunsTwoTablesFromRewardsAndTheConsoleAndAreSavedWithTheRun)
 {
     std::vector<std::string> events;
@@ -529,14 +617,6 @@ TEST_F(RewardGrantWorld, TheConsolesRankUpItemAndRunEndWordsReachTheirOperations
     EXPECT_EQ(hero.get_SecondaryList(), std::vector<ItemStackRef>{stack});
     EXPECT_EQ(added, 1);
 
-    // Without an active run the run end changes nothing; with one the run is ended.
-    EXPECT_FALSE(EndRunCommand(std::vector<std::string>{}).Run()->MoveNext());
-    auto run = std::make_shared<ModeRunRecord>();
-    run->id = "run1";
-    player().modeState.runs.Set("run1", run);
-    player().modeState.SetActiveRun(std::string("run1"));
-    EXPECT_FALSE(EndRunCommand(std::vector<std::string>{}).Run()->MoveNext());
-    EXPECT_EQ(run->state, ModelOperations::kEndedRunState);
     ConsoleOperations::Reset();
 }
 

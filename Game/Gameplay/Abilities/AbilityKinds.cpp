@@ -1,4 +1,5 @@
 #include "Game/Gameplay/Abilities/AbilityKinds.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 
 #include "Game/Gameplay/Abilities/AbilityHits.h"
 
@@ -614,7 +615,7 @@ void SummonAbility::Summon(Game::Character& owner, const AbilityEntryRef& entry,
         }
     }
     if (count >= limit && oldest)
-        CharacterOps::Despawn(oldest);
+        FloorOps::RemoveCharacter(oldest);
     const AbilityKindTuning::Summon& t = KindTuning().SummonSection;
     SpawningData data;
     data.Prototype = Deref(ServiceRegistry::get_CharacterPrototypes()).Get(t.Prototype);

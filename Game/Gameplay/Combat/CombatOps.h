@@ -206,6 +206,9 @@ struct CombatOps
     static constexpr int32_t kHitEffectKind = 109;
 };
 
+void DefeatCharacterNow(CharacterRef victim, CharacterRef killer, bool flag, int32_t value);
+using DefeatCharacterOperation = ImmediateOperation<&DefeatCharacterNow, CharacterRef, CharacterRef, bool, int32_t>;
+
 // The hit as an operation object (deferred and console use). The console form:
 // the first character of the battlefield hits the floor's active character for
 // the amount in word 1.

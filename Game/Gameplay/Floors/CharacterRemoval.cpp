@@ -1,4 +1,5 @@
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 
 #include <algorithm>
 #include <limits>
@@ -191,7 +192,7 @@ void CharacterRemoval::Update()
             CharacterRef leaving = m_Pending[i].first;
             m_Pending.erase(m_Pending.begin() + static_cast<std::ptrdiff_t>(i));
             Log("Character removal: " + leaving->Name + " leaves the floor at " + ToText(OrvanEngine::Time::get_time()) + " s");
-            CharacterOps::Despawn(leaving.get());
+            FloorOps::RemoveCharacter(leaving.get());
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "Game/Gameplay/Floors/CompanionService.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 
 #include <vector>
 
@@ -60,7 +61,7 @@ void CompanionService::OnCompanionChanged(Player* playerIn)
         for (const CharacterRef& c : leaving)
         {
             Log("Companion: " + c->Prototype->Id + " leaves the field");
-            CharacterOps::Despawn(c.get());
+            FloorOps::RemoveCharacter(c.get());
         }
     }
     FloorSpawner::SpawnSelectedCompanion(player);

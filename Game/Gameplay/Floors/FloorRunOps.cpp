@@ -274,6 +274,21 @@ void ModeOps::SetActiveRun(Player* player, const NullableText& key)
 
 void ModeOps::SetModeActive(Player*, bool active) { Deref(Mode::ServiceRegistry::get_Controller().get()).SetActive(active); }
 void SetModeActiveNow(std::shared_ptr<Player> player, bool active) { ModeOps::SetModeActive(player.get(), active); }
+void SetActiveRunNow(std::shared_ptr<Player> player, NullableText key) { ModeOps::SetActiveRun(player.get(), key); }
+void BeginAdvanceNow(std::shared_ptr<FloorState> floor, std::shared_ptr<Player> player, int32_t count)
+{
+    FloorOps::BeginAdvance(floor.get(), player.get(), count);
+}
+
+OrvanEngine::Enumerator EndRunOp::Run()
+{
+    return []() -> OrvanEngine::Enumerator {
+        Player& player = Deref(FloorOpsGameModel().player.get());
+        if (ModeRunRecord* run = player.modeState.get_ActiveRun())
+            run->state = kEndedState;
+        co_return;
+    }();
+}
 
 namespace
 {

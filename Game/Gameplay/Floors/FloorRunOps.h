@@ -188,6 +188,20 @@ struct ModeOps
 
 void SetModeActiveNow(std::shared_ptr<Player> player, bool active);
 using SetModeActiveOperation = ImmediateOperation<&SetModeActiveNow, std::shared_ptr<Player>, bool>;
+void SetActiveRunNow(std::shared_ptr<Player> player, NullableText key);
+using SetActiveRunOperation = ImmediateOperation<&SetActiveRunNow, std::shared_ptr<Player>, NullableText>;
+void BeginAdvanceNow(std::shared_ptr<FloorState> floor, std::shared_ptr<Player> player, int32_t count);
+using BeginAdvanceOperation = ImmediateOperation<&BeginAdvanceNow, std::shared_ptr<FloorState>, std::shared_ptr<Player>, int32_t>;
+
+// The model's active mode run, when there is one, is marked ended; no event.
+class EndRunOp final : public IGameOperation
+{
+public:
+    static constexpr int32_t kEndedState = 5;
+    EndRunOp() = default;
+    explicit EndRunOp(const std::vector<std::string>&) {}
+    OrvanEngine::Enumerator Run() override;
+};
 
 void EndStreakNow(std::shared_ptr<Player> player);
 class EndStreakOp final : public ImmediateOperation<&EndStreakNow, std::shared_ptr<Player>>

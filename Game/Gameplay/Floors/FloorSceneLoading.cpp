@@ -383,6 +383,13 @@ OrvanEngine::Enumerator LoadFloorSceneOperation::Run()
     }(m_Reuse, m_Progress);
 }
 
+void SetAnchorFlagNow(OrvanEngine::Ref<AnchorMarker> marker, int32_t value)
+{
+    if (!marker)
+        ThrowNullReference("The anchor marker is missing or destroyed.");
+    marker->flag = static_cast<uint8_t>(value);
+}
+
 void RegisterFloorSceneClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     img.Class<AnchorMarker>("Game", "AnchorMarker").Base<OrvanEngine::MonoBehaviour>().Field("flag", &AnchorMarker::flag);

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorMarkers.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -28,6 +29,9 @@ class AnchorMarker : public OrvanEngine::MonoBehaviour
 public:
     uint8_t flag = 0;
 };
+// Sets a marker's flag (a destroyed or missing marker is the null-reference error).
+void SetAnchorFlagNow(OrvanEngine::Ref<AnchorMarker> marker, int32_t value);
+using SetAnchorFlagOperation = ImmediateOperation<&SetAnchorFlagNow, OrvanEngine::Ref<AnchorMarker>, int32_t>;
 // A waypoint of the floor under the level root: the spawn points are
 // assigned to their nearest one.
 class WaypointMarker : public OrvanEngine::MonoBehaviour

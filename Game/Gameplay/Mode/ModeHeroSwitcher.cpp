@@ -1,4 +1,5 @@
 #include "Game/Gameplay/Mode/ModeHeroSwitcher.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 
 #include <algorithm>
 
@@ -105,7 +106,7 @@ void ModeHeroSwitcher::StoreActive()
     auto copy = std::make_shared<Character>();
     copy->CopyFrom(live);
     At(player.characters, player.activeCharacterIndex) = copy;
-    CharacterOps::Despawn(&live);
+    FloorOps::RemoveCharacter(&live);
 }
 
 void ModeHeroSwitcher::RebuildActive()

@@ -14,6 +14,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ObjectPool.h"
 #include "ScriptApi/GameObject.h"
@@ -89,7 +90,11 @@ void CharacterOps::Kill(Character* victim, Character* killer, bool flag, int32_t
     CombatOps::Defeat(victim, killer, flag, abilityKind);
 }
 
-void CharacterOps::Despawn(Character* character)
+void DefeatCharacterNow(CharacterRef victim, CharacterRef killer, bool flag, int32_t value) { CombatOps::Defeat(victim.get(), killer.get(), flag, value); }
+
+void RemoveCharacterNow(std::shared_ptr<Character> character) { FloorOps::RemoveCharacter(character.get()); }
+
+void FloorOps::RemoveCharacter(Character* character)
 {
     Character& c = Deref(character);
     Deref(ServiceRegistry::get_Events()).RaiseCharacterDespawning(character);

@@ -64,8 +64,6 @@ struct CharacterOps
     // Dead where it stands, its action stopped and its collider off; event 13
     // (defined with the floor's removal, CharacterDefeat.cpp).
     static void Kill(Character* victim, Character* killer, bool flag, int32_t abilityKind);
-    // Event 12, then off the battlefield and the field list and back to the pool, inactive.
-    static void Despawn(Character* character);
     // One advancement more and event 51; at the balance's highest only a warning.
     static void Advance(Character* character);
 };

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "Game/Base/Text.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Vector3.h"
 
 namespace Game
 {
+class Character;
 class FloorState;
 class Player;
 class Reward;
@@ -52,5 +54,28 @@ struct FloorOps
     static void SpawnContent(const NullableText& name);
     // The bonus content, Ticket, from layout set 3 at the active character.
     static void SpawnBonusContent();
+
+    // Event 12, then off the battlefield and the field list and back to the
+    // pool, inactive (CharacterDefeat.cpp).
+    static void RemoveCharacter(Character* character);
+};
+
+void RemoveCharacterNow(std::shared_ptr<Character> character);
+using RemoveCharacterOp = ImmediateOperation<&RemoveCharacterNow, std::shared_ptr<Character>>;
+class SpawnBonusContentOp final : public ImmediateOperation<&FloorOps::SpawnBonusContent>
+{
+public:
+    SpawnBonusContentOp() = default;
+    explicit SpawnBonusContentOp(const std::vector<std::string>&) {}
+};
+// Console form: the name from word 1, its first letter upper-cased; none without a word.
+class SpawnContentOp final : public ImmediateOperation<&FloorOps::SpawnContent, NullableText>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit SpawnContentOp(const std::vector<std::string>& words)
+        : ImmediateOperation(words.empty() ? NullableText() : NullableText(ConsoleWords::Capitalised(words, 0)))
+    {
+    }
 };
 } // namespace Game

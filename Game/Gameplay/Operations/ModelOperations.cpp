@@ -15,12 +15,14 @@
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Operations/GoalOps.h"
+#include "Game/Gameplay/Operations/NamedValueOps.h"
 #include "Game/Gameplay/Operations/OfferOps.h"
 #include "Game/Gameplay/Operations/PlayerLootFacts.h"
 #include "Game/Gameplay/Operations/PlayerStartupOps.h"
 #include "Game/Gameplay/Operations/ProgressionOps.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SettingsOps.h"
+#include "Game/Gameplay/Operations/SlotOps.h"
 #include "Game/Gameplay/Operations/TimedEntryOps.h"
 #include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -87,13 +89,6 @@ void ModelOperations::Publish()
         console.AddModeScore = &ModeOps::AddScore;
     if (!console.AddRunProgress)
         console.AddRunProgress = &ModeOps::AddRunProgress;
-    // The content words: dropped at the active character.
-    if (!console.SpawnTestChest)
-        console.SpawnTestChest = &RewardOps::SpawnTestChest;
-    if (!console.SpawnBonusContent)
-        console.SpawnBonusContent = &FloorOps::SpawnBonusContent;
-    if (!console.SpawnContent)
-        console.SpawnContent = &FloorOps::SpawnContent;
     // The floor words: "next" skips the floor in play as a routine, "floor" jumps to a floor.
     if (!console.SkipFloor)
         console.SkipFloor = [] { Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<SkipFloorOp>(), 0.0f); };
@@ -119,12 +114,6 @@ void ModelOperations::Publish()
         console.GrantUnlockable = &UnlockableOps::Grant;
     if (!console.RefreshChallengeBoard)
         console.RefreshChallengeBoard = &ChallengeBoardOps::Refresh;
-    if (!console.EndRun)
-        console.EndRun = [] {
-            Player& player = Deref(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player.get());
-            if (ModeRunRecord* run = player.modeState.get_ActiveRun())
-                run->state = kEndedRunState;
-        };
     RegisterConsoleWords();
 }
 
@@ -145,5 +134,14 @@ void ModelOperations::RegisterConsoleWords()
     RegisterWord<UpgradeItemOperation>("reroll", "UpgradeItemOperation");
     RegisterWord<ApplyAvailableItemLevelsOperation>("catchup", "ApplyAvailableItemLevelsOperation");
     RegisterWord<ReportOffersOperation>("offers", "ReportOffersOperation");
+    // The content words drop at the active character.
+    RegisterWord<SpawnTestChestOp>("chest", "SpawnTestChestOp");
+    RegisterWord<SpawnBonusContentOp>("boss", "SpawnBonusContentOp");
+    RegisterWord<SpawnContentOp>("box", "SpawnContentOp");
+    RegisterWord<EndRunOp>("endmission", "EndRunOp");
+    RegisterWord<NoActionOperation>("androidbox", "NoActionOperation");
+    // The slot words act on the player's first usable slot.
+    RegisterWord<CompleteSlotOp>("consumebundleoffer", "CompleteSlotOp");
+    RegisterWord<UseSlotOp>("endbundleoffer", "UseSlotOp");
 }
 } // namespace Game

@@ -8,8 +8,6 @@ namespace Game
 {
 struct ModelOperations
 {
-    // The state the run-end word gives the active mode run.
-    static constexpr int32_t kEndedRunState = 5;
     // Fills only the places nothing else has taken; the words once a process.
     static void Publish();
     static void RegisterConsoleWords();

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameRandom.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
 
 namespace Game
@@ -21,4 +23,10 @@ void PlayerValueOps::Set(Player* player, const std::string& name, int32_t value)
 
 void AddNamedCounterNow(std::shared_ptr<Player> player, std::string name, int32_t amount) { NamedCounterOps::Add(player.get(), name, amount); }
 void SetNamedValueNow(std::shared_ptr<Player> player, std::string name, int32_t value) { PlayerValueOps::Set(player.get(), name, value); }
+
+void NoActionNow(std::shared_ptr<Player>, std::string, bool, int32_t) {}
+NoActionOperation::NoActionOperation(const std::vector<std::string>& words)
+    : ImmediateOperation(OperationModelPlayer(), ConsoleWords::Capitalised(words, 0), GameRandom::Value() <= 0.5f, 1)
+{
+}
 } // namespace Game

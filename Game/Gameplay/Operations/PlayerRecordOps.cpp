@@ -71,4 +71,8 @@ void PlayerFlagOps::ClearFlag(Player* player, TimedEffectKind flag)
 
 void SelectHeroNow(std::shared_ptr<Player> player, std::string key) { HeroOps::Select(player.get(), key); }
 void ClearPlayerFlagNow(std::shared_ptr<Player> player, int32_t flag) { PlayerFlagOps::ClearFlag(player.get(), static_cast<TimedEffectKind>(flag)); }
+void SetLoadoutEntryNow(std::shared_ptr<Player> player, int32_t abilityKind, int32_t slot, const RunestoneDefinition* entry)
+{
+    LoadoutOps::SetEntry(player.get(), abilityKind, slot, entry);
+}
 } // namespace Game

@@ -37,4 +37,6 @@ void SelectHeroNow(std::shared_ptr<Player> player, std::string key);
 void ClearPlayerFlagNow(std::shared_ptr<Player> player, int32_t flag);
 using SelectHeroOperation = ImmediateOperation<&SelectHeroNow, std::shared_ptr<Player>, std::string>;
 using ClearPlayerFlagOperation = ImmediateOperation<&ClearPlayerFlagNow, std::shared_ptr<Player>, int32_t>;
+void SetLoadoutEntryNow(std::shared_ptr<Player> player, int32_t abilityKind, int32_t slot, const RunestoneDefinition* entry);
+using SetLoadoutEntryOperation = ImmediateOperation<&SetLoadoutEntryNow, std::shared_ptr<Player>, int32_t, int32_t, const RunestoneDefinition*>;
 } // namespace Game

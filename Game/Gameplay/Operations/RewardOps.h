@@ -119,4 +119,11 @@ public:
 
 // The game model's player, shared so that an operation may hold it while it waits.
 std::shared_ptr<Player> OperationModelPlayer();
+
+class SpawnTestChestOp final : public ImmediateOperation<&RewardOps::SpawnTestChest>
+{
+public:
+    SpawnTestChestOp() = default;
+    explicit SpawnTestChestOp(const std::vector<std::string>&) {}
+};
 } // namespace Game

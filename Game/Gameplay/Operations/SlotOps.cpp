@@ -9,11 +9,11 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Gameplay/Rewards/RewardLines.h"
-#include "Game/Gameplay/Services/GameplayCommands.h"
 
 namespace Game
 {
@@ -91,6 +91,19 @@ void SlotOps::Complete(PlayerSlot& slot)
 
 void AddOfferNow(std::shared_ptr<Player> player, std::string key) { SlotOps::Add(Deref(player.get()).slots, key); }
 void ActivateOfferNow(std::shared_ptr<PlayerSlot> slot) { SlotOps::Activate(Deref(slot.get())); }
+void ResetSlotEntryNow(std::shared_ptr<PlayerSlot> slot) { SlotOps::Reset(Deref(slot.get())); }
+void UseSlotNow(std::shared_ptr<PlayerSlot> slot) { SlotOps::Use(Deref(slot.get())); }
+void CompleteSlotNow(std::shared_ptr<PlayerSlot> slot) { SlotOps::Complete(Deref(slot.get())); }
+
+std::shared_ptr<PlayerSlot> FirstUsableSlotOfModelPlayer()
+{
+    const PlayerSlots& slots = Deref(Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())).player.get()).slots;
+    const PlayerSlot* usable = slots.FindFirstUsable();
+    for (const PlayerSlotRef& entry : slots.entries)
+        if (usable && entry.get() == usable)
+            return entry;
+    return nullptr;
+}
 
 void SlotOps::Publish()
 {
@@ -128,11 +141,5 @@ void SlotOps::Publish()
                     return RewardBuilder::Create(line, nullptr);
             return nullptr;
         };
-    // The console's slot words act on the player's first usable slot.
-    ConsoleOperations& console = ConsoleOperations::Get();
-    if (!console.UseSlot)
-        console.UseSlot = [](Player* player) { Use(Deref(Deref(player).slots.FindFirstUsable())); };
-    if (!console.CompleteSlot)
-        console.CompleteSlot = [](Player* player) { Complete(Deref(Deref(player).slots.FindFirstUsable())); };
 }
 } // namespace Game

@@ -4,6 +4,7 @@
 // last, after the entry has changed.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Gameplay/Operations/OperationPattern.h"
 
@@ -34,4 +35,24 @@ void ActivateOfferNow(std::shared_ptr<PlayerSlot> slot);
 // The player's slot table gets an entry for the key.
 using AddOfferOperation = ImmediateOperation<&AddOfferNow, std::shared_ptr<Player>, std::string>;
 using ActivateOfferOperation = ImmediateOperation<&ActivateOfferNow, std::shared_ptr<PlayerSlot>>;
+void ResetSlotEntryNow(std::shared_ptr<PlayerSlot> slot);
+void UseSlotNow(std::shared_ptr<PlayerSlot> slot);
+void CompleteSlotNow(std::shared_ptr<PlayerSlot> slot);
+using ResetSlotEntryOperation = ImmediateOperation<&ResetSlotEntryNow, std::shared_ptr<PlayerSlot>>;
+// The model's player's first usable slot; none (the null-reference error when
+// run) while no slot is usable.
+std::shared_ptr<PlayerSlot> FirstUsableSlotOfModelPlayer();
+// Console forms: the first usable slot.
+class UseSlotOp final : public ImmediateOperation<&UseSlotNow, std::shared_ptr<PlayerSlot>>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit UseSlotOp(const std::vector<std::string>&) : ImmediateOperation(FirstUsableSlotOfModelPlayer()) {}
+};
+class CompleteSlotOp final : public ImmediateOperation<&CompleteSlotNow, std::shared_ptr<PlayerSlot>>
+{
+public:
+    using ImmediateOperation::ImmediateOperation;
+    explicit CompleteSlotOp(const std::vector<std::string>&) : ImmediateOperation(FirstUsableSlotOfModelPlayer()) {}
+};
 } // namespace Game

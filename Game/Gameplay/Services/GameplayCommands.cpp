@@ -39,8 +39,6 @@ void RunSlot(const std::function<F>& slot, const char* operation, A&&... args)
 ConsoleOperations BuiltInOperations()
 {
     ConsoleOperations o;
-    // Another platform's box: nothing happens here.
-    o.NoAction = [](Player*, const std::string&, bool, int32_t) {};
     // In the hub only; saved, then the app reloads.
     o.SetLanguage = &SettingsOps::SetLanguage;
     o.RenamePlayer = [](Player* player, const std::string& name) {
@@ -129,24 +127,11 @@ void ApplyHitCommand::Execute() { RunSlot(ConsoleOperations::Get().ApplyHit, "hi
 SimulateAbsenceCommand::SimulateAbsenceCommand(const CommandWords& w) : Minutes(ConsoleWords::Int(w, 0)) {}
 void SimulateAbsenceCommand::Execute() { RunSlot(ConsoleOperations::Get().SimulateAbsence, "absence", Minutes); }
 
-NoActionCommand::NoActionCommand(const CommandWords& w) : Target(CommandPlayer()), Name(ConsoleWords::Capitalised(w, 0)), Flag(GameRandom::Value() <= 0.5f) {}
-void NoActionCommand::Execute() { RunSlot(ConsoleOperations::Get().NoAction, "no-action", Target.get(), Name, Flag, Count); }
-
 AddRunProgressCommand::AddRunProgressCommand(const CommandWords& w) : Amount(ConsoleWords::Int(w, 0)) {}
 void AddRunProgressCommand::Execute() { RunSlot(ConsoleOperations::Get().AddRunProgress, "run progress", Amount); }
 
-TestChestCommand::TestChestCommand(const CommandWords&) {}
-void TestChestCommand::Execute() { RunSlot(ConsoleOperations::Get().SpawnTestChest, "test chest"); }
-
-BonusContentCommand::BonusContentCommand(const CommandWords&) {}
-void BonusContentCommand::Execute() { RunSlot(ConsoleOperations::Get().SpawnBonusContent, "bonus content"); }
-
 JumpToFloorCommand::JumpToFloorCommand(const CommandWords& w) : FloorIndex(ConsoleWords::Int(w, 0)) {}
 void JumpToFloorCommand::Execute() { RunSlot(ConsoleOperations::Get().JumpToFloor, "floor jump", FloorIndex); }
-
-// Without a word: no name.
-SpawnContentCommand::SpawnContentCommand(const CommandWords& w) : Name(w.empty() ? NullableText() : NullableText(ConsoleWords::Capitalised(w, 0))) {}
-void SpawnContentCommand::Execute() { RunSlot(ConsoleOperations::Get().SpawnContent, "content", Name); }
 
 // One copy of the item at a level drawn from its definition's span, on the
 // player's floor, for the active character.
@@ -173,9 +158,6 @@ FinishTimedEntryCommand::FinishTimedEntryCommand(const CommandWords& w) : Target
         Choice = {-1, ConsoleWords::Int(w, 0), false};
 }
 void FinishTimedEntryCommand::Execute() { RunSlot(ConsoleOperations::Get().FinishTimedEntry, "timed entry finish", Target.get(), Choice); }
-
-EndRunCommand::EndRunCommand(const CommandWords&) {}
-void EndRunCommand::Execute() { RunSlot(ConsoleOperations::Get().EndRun, "run end"); }
 
 // The table is drawn: the second one when a draw in [0, 1] is at most 0.5.
 GrantRunModifierCommand::GrantRunModifierCommand(const CommandWords& w)
@@ -213,12 +195,6 @@ void RenamePlayerCommand::Execute() { RunSlot(ConsoleOperations::Get().RenamePla
 StartTimedEntryCommand::StartTimedEntryCommand(const CommandWords& w) : Target(CommandPlayer()), Index(ConsoleWords::Int(w, 0)) {}
 void StartTimedEntryCommand::Execute() { RunSlot(ConsoleOperations::Get().StartTimedEntry, "timed entry start", Target.get(), Index); }
 
-CompleteSlotCommand::CompleteSlotCommand(const CommandWords&) : Target(CommandPlayer()) {}
-void CompleteSlotCommand::Execute() { RunSlot(ConsoleOperations::Get().CompleteSlot, "slot completion", Target.get()); }
-
-UseSlotCommand::UseSlotCommand(const CommandWords&) : Target(CommandPlayer()) {}
-void UseSlotCommand::Execute() { RunSlot(ConsoleOperations::Get().UseSlot, "slot use", Target.get()); }
-
 // ---- Registration -----------------------------------------------------------
 
 namespace
@@ -241,16 +217,13 @@ const std::vector<CommandRow>& CommandRows()
         GAME_COMMAND_ROW(AddModeScoreCommand, "boost") GAME_COMMAND_ROW(SetQualityTierCommand, "quality")
         GAME_COMMAND_ROW(SetLanguageCommand, "language") GAME_COMMAND_ROW(TestPendingRewardCommand, "sendfbgift")
         GAME_COMMAND_ROW(SkipFloorCommand, "next") GAME_COMMAND_ROW(ApplyHitCommand, "damage")
-        GAME_COMMAND_ROW(SimulateAbsenceCommand, "afk") GAME_COMMAND_ROW(NoActionCommand, "androidbox")
-        GAME_COMMAND_ROW(AddRunProgressCommand, "ascend") GAME_COMMAND_ROW(TestChestCommand, "chest")
-        GAME_COMMAND_ROW(BonusContentCommand, "boss") GAME_COMMAND_ROW(JumpToFloorCommand, "floor")
-        GAME_COMMAND_ROW(SpawnContentCommand, "box") GAME_COMMAND_ROW(AddItemCommand, "item")
+        GAME_COMMAND_ROW(SimulateAbsenceCommand, "afk") GAME_COMMAND_ROW(AddRunProgressCommand, "ascend")
+        GAME_COMMAND_ROW(JumpToFloorCommand, "floor") GAME_COMMAND_ROW(AddItemCommand, "item")
         GAME_COMMAND_ROW(ToggleInputCommand, "pause") GAME_COMMAND_ROW(FinishTimedEntryCommand, "completemission")
-        GAME_COMMAND_ROW(EndRunCommand, "endmission") GAME_COMMAND_ROW(GrantRunModifierCommand, "aug")
+        GAME_COMMAND_ROW(GrantRunModifierCommand, "aug")
         GAME_COMMAND_ROW(RefreshDailyGoalCommand, "tug") GAME_COMMAND_ROW(RefreshChallengeBoardCommand, "petInspect")
         GAME_COMMAND_ROW(GrantUnlockableCommand, "petup") GAME_COMMAND_ROW(RankUpCommand, "rankup")
         GAME_COMMAND_ROW(RenamePlayerCommand, "rename") GAME_COMMAND_ROW(StartTimedEntryCommand, "startmission")
-        GAME_COMMAND_ROW(CompleteSlotCommand, "consumebundleoffer") GAME_COMMAND_ROW(UseSlotCommand, "endbundleoffer")
         // The floor's own operation: leave the current floor, keeping no characters.
         GAME_COMMAND_ROW(ObjectKindArgs, "temp2")};
 #undef GAME_COMMAND_ROW

@@ -8,17 +8,16 @@
 //   boost <amount>            mode score           quality <tier>        quality tier
 //   language <language>       display language     sendfbgift            test pending reward
 //   next                      skip the floor       damage <amount>       a hit on the active hero
-//   afk <minutes>             simulated absence    androidbox <name>     nothing (another platform's box)
-//   ascend <amount>           run progress         chest                 a test chest
-//   boss                      bonus content        floor <index>         jump to a floor
-//   box [name]                content by name      item <id>             an item for the active hero
+//   afk <minutes>             simulated absence    ascend <amount>       run progress
+//   floor <index>             jump to a floor      item <id>             an item for the active hero
 //   pause                     toggle input         completemission ...   finish a timed entry
-//   endmission                end the run          aug <key>             a run modifier
-//   tug <list|index> [index]  refresh a daily goal petinspect            refresh the challenge board
-//   petup <name>              grant an unlockable  rankup <name>         rank up a roster entry
-//   rename <name>             rename the player    startmission <index>  start a timed entry
-//   consumebundleoffer        complete a slot      endbundleoffer        use a slot
+//   aug <key>                 a run modifier       tug <list|index> [i]  refresh a daily goal
+//   petinspect                refresh the board    petup <name>          grant an unlockable
+//   rankup <name>             rank up a roster entry                     rename <name>  rename the player
+//   startmission <index>      start a timed entry
 //   temp2                     leave the floor (the floors' own operation)
+// The operations' own classes take chest, boss, box, endmission, androidbox,
+// consumebundleoffer and endbundleoffer (ModelOperations).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,27 +66,20 @@ struct ConsoleOperations
     std::function<void()> SkipFloor;
     std::function<void(Character* attacker, Character* target, double amount)> ApplyHit;
     std::function<void(int32_t minutes)> SimulateAbsence;
-    std::function<void(Player*, const std::string& name, bool flag, int32_t count)> NoAction;
     std::function<void(int32_t amount)> AddRunProgress;
-    std::function<void()> SpawnTestChest;
-    std::function<void()> SpawnBonusContent;
     std::function<void(int32_t floorIndex)> JumpToFloor;
-    std::function<void(const NullableText& name)> SpawnContent;
     std::function<void(Character*, std::shared_ptr<ItemStack>)> AddItem;
     std::function<void()> ToggleInput;
     std::function<void(Player*, const TimedEntryChoice&)> FinishTimedEntry;
     std::function<void(Player*, int32_t index)> StartTimedEntry;
-    std::function<void()> EndRun;
     std::function<void(Player*, const std::string& key, int32_t table, int32_t level)> GrantRunModifier;
     std::function<void(Player*, const DailyGoalChoice&)> RefreshDailyGoal;
     std::function<void(Player*, bool finishedOnly)> RefreshChallengeBoard;
     std::function<void(Player*, const std::string& name, int32_t count)> GrantUnlockable;
     std::function<void(Player*, const std::string& name, int32_t reason)> RankUp;
     std::function<void(Player*, const std::string& name)> RenamePlayer;
-    std::function<void(Player*)> CompleteSlot;
-    std::function<void(Player*)> UseSlot;
 
-    // The slots in force; the built-in ones are filled (nothing, the language, the name).
+    // The slots in force; the built-in ones are filled (the language, the name).
     static ConsoleOperations& Get();
     static void Reset();
 };
@@ -141,16 +133,11 @@ GAME_COMMAND_BEGIN(TestPendingRewardCommand) GAME_COMMAND_END
 GAME_COMMAND_BEGIN(SkipFloorCommand) GAME_COMMAND_END
 GAME_COMMAND_BEGIN(ApplyHitCommand) std::shared_ptr<Character> Attacker; Character* Target = nullptr; double Amount = 0; GAME_COMMAND_END
 GAME_COMMAND_BEGIN(SimulateAbsenceCommand) int32_t Minutes = 0; GAME_COMMAND_END
-GAME_COMMAND_BEGIN(NoActionCommand) std::shared_ptr<Player> Target; std::string Name; bool Flag = false; int32_t Count = 1; GAME_COMMAND_END
 GAME_COMMAND_BEGIN(AddRunProgressCommand) int32_t Amount = 0; GAME_COMMAND_END
-GAME_COMMAND_BEGIN(TestChestCommand) GAME_COMMAND_END
-GAME_COMMAND_BEGIN(BonusContentCommand) GAME_COMMAND_END
 GAME_COMMAND_BEGIN(JumpToFloorCommand) int32_t FloorIndex = 0; GAME_COMMAND_END
-GAME_COMMAND_BEGIN(SpawnContentCommand) NullableText Name; GAME_COMMAND_END
 GAME_COMMAND_BEGIN(AddItemCommand) std::shared_ptr<Player> Owner; Character* Target = nullptr; std::shared_ptr<ItemStack> Stack; GAME_COMMAND_END
 GAME_COMMAND_BEGIN(ToggleInputCommand) GAME_COMMAND_END
 GAME_COMMAND_BEGIN(FinishTimedEntryCommand) std::shared_ptr<Player> Target; TimedEntryChoice Choice; GAME_COMMAND_END
-GAME_COMMAND_BEGIN(EndRunCommand) GAME_COMMAND_END
 GAME_COMMAND_BEGIN(GrantRunModifierCommand) std::shared_ptr<Player> Target; std::string Key; int32_t Table = 0; int32_t Level = 1; GAME_COMMAND_END
 GAME_COMMAND_BEGIN(RefreshDailyGoalCommand) std::shared_ptr<Player> Target; DailyGoalChoice Choice; GAME_COMMAND_END
 GAME_COMMAND_BEGIN(RefreshChallengeBoardCommand) std::shared_ptr<Player> Target; bool FinishedOnly = false; GAME_COMMAND_END
@@ -158,8 +145,6 @@ GAME_COMMAND_BEGIN(GrantUnlockableCommand) std::shared_ptr<Player> Target; std::
 GAME_COMMAND_BEGIN(RankUpCommand) std::shared_ptr<Player> Target; std::string Name; int32_t Reason = 1; GAME_COMMAND_END
 GAME_COMMAND_BEGIN(RenamePlayerCommand) std::shared_ptr<Player> Target; std::string Name; GAME_COMMAND_END
 GAME_COMMAND_BEGIN(StartTimedEntryCommand) std::shared_ptr<Player> Target; int32_t Index = 0; GAME_COMMAND_END
-GAME_COMMAND_BEGIN(CompleteSlotCommand) std::shared_ptr<Player> Target; GAME_COMMAND_END
-GAME_COMMAND_BEGIN(UseSlotCommand) std::shared_ptr<Player> Target; GAME_COMMAND_END
 #undef GAME_COMMAND_BEGIN
 #undef GAME_COMMAND_END
 
