@@ -184,6 +184,11 @@ struct ModeOps
     // place; the player's mode change stamped and the finished challenges drawn
     // again. None when the mode state holds that run already (an error logged).
     static std::shared_ptr<ModeRunRecord> AddRun(Player* player, const ContentInfo& definition);
+    // Units of the mode state's entry bought for gems (ModePurchase.cpp): each a
+    // pending reward of type 27 holding the catalogue's modifier choice. An entry
+    // the mode state or the catalogue lacks is logged and takes nothing; a price
+    // above the player's gems is logged and buys nothing. Event 127 otherwise.
+    static void Purchase(Player* player, const std::string& key, int32_t count, double price);
 };
 
 void SetModeActiveNow(std::shared_ptr<Player> player, bool active);
