@@ -127,12 +127,12 @@ TEST_F(CurrencyOpsWorld, BuyingAnOwnedProductTakesNothingAndAGrantIsRecordedOnce
 TEST_F(CurrencyOpsWorld, ConsoleWordsNameTheKindCapitalisedAndAMissingWordIsTheIndexError)
 {
     player().SetCurrency(CurrencyKind::Coins, 0);
-    AddCurrencyOp gain(std::vector<std::string>{"coins", "7"});
+    AddCurrencyOperation gain(std::vector<std::string>{"coins", "7"});
     EXPECT_FALSE(gain.Run()->MoveNext());
     EXPECT_EQ(player().GetCurrency(CurrencyKind::Coins), 7);
-    EXPECT_THROW(AddCurrencyOp(std::vector<std::string>{"COINS", "7"}), OrvanEngine::ArgumentException) << "only the first letter is raised";
-    EXPECT_THROW(AddCurrencyOp(std::vector<std::string>{"coins", "x"}), OrvanEngine::FormatException);
-    EXPECT_THROW(AddCurrencyOp(std::vector<std::string>{"coins"}), OrvanEngine::IndexOutOfRangeException);
+    EXPECT_THROW(AddCurrencyOperation(std::vector<std::string>{"COINS", "7"}), OrvanEngine::ArgumentException) << "only the first letter is raised";
+    EXPECT_THROW(AddCurrencyOperation(std::vector<std::string>{"coins", "x"}), OrvanEngine::FormatException);
+    EXPECT_THROW(AddCurrencyOperation(std::vector<std::string>{"coins"}), OrvanEngine::IndexOutOfRangeException);
     GrantProductOp grant(std::vector<std::string>{"p1"});
     EXPECT_EQ(std::get<1>(grant.get_Fields()), "P1") << "the product id's first letter upper-cased";
 }

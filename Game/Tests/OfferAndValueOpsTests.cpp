@@ -179,8 +179,8 @@ TEST_F(OfferOpsWorld, HeroSelectionLoadoutEntriesAndFlagsChangeOnlyWhatTheyName)
     RunestoneCatalog::SetDefinitions(nullptr);
 
     player().flags = {"Magnet"};
-    PlayerFlagOps::ClearFlag(&player(), TimedEffectKind::Magnet);
-    PlayerFlagOps::ClearFlag(&player(), TimedEffectKind::Magnet);
+    PlayerOps::ClearFlag(&player(), TimedEffectKind::Magnet);
+    PlayerOps::ClearFlag(&player(), TimedEffectKind::Magnet);
     EXPECT_TRUE(player().flags.empty());
     EXPECT_EQ(seen, (std::vector<std::string>{"105 Boar", "105 Wolf", "105 Boar", "105 none", "84 frost", "84 none", "63 Magnet"}));
 }

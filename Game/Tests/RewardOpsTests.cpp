@@ -793,7 +793,7 @@ TEST_F(RewardGrantWorld, SeenMarksAreSetAndAnnouncedEveryTime)
     auto stone = std::make_shared<Runestone>();
     for (int32_t i = 0; i < 2; ++i)
     {
-        EXPECT_FALSE(MarkItemExaminedOperation(stack).Run()->MoveNext());
+        EXPECT_FALSE(MarkItemInspectedOperation(stack).Run()->MoveNext());
         EXPECT_FALSE(MarkUpgradeSeenOperation(stone).Run()->MoveNext());
     }
     EXPECT_TRUE(stack->Flag2);

@@ -173,7 +173,7 @@ int64_t PlayerKillRewardFacts::Now() { return App::ServiceRegistry::Clock().GetU
 
 int64_t PlayerKillRewardFacts::GetLastDailyCheck(Player& player) { return player.dailyResetTime; }
 
-void PlayerKillRewardFacts::DailyReset(Player& player) { DayOps::StartNewDay(&player); }
+void PlayerKillRewardFacts::DailyReset(Player& player) { PlayerOps::StartNewDay(&player); }
 
 int32_t PlayerFloorClearFacts::GetCoinLevel(const Player& player)
 {

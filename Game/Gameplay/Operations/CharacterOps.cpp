@@ -305,7 +305,7 @@ void ItemOps::MarkSeen(ItemStack* stack)
     CharacterEvents().RaiseItemViewed(active, stack);
 }
 
-void ItemOps::MarkExamined(ItemStack* stack)
+void ItemOps::MarkInspected(ItemStack* stack)
 {
     Deref(stack).Flag2 = true;
     CharacterEvents().RaiseItemMarked(stack);
@@ -516,7 +516,7 @@ AddCharacterValueOp::AddCharacterValueOp(const std::vector<std::string>& words)
 void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, int32_t amount) { CharacterOps::AddValue(character.get(), kind, amount); }
 void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string) { CharacterOps::AddItem(character.get(), stack, nullptr); }
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack) { CharacterOps::Equip(character.get(), stack); }
-void MarkItemExaminedNow(ItemStackRef stack) { ItemOps::MarkExamined(stack.get()); }
+void MarkItemInspectedNow(ItemStackRef stack) { ItemOps::MarkInspected(stack.get()); }
 void SellItemNow(std::shared_ptr<Character> character, ItemStackRef stack, OrvanEngine::ScriptObject* source) { ItemOps::Sell(character.get(), stack, source); }
 void MarkItemSeenNow(ItemStackRef stack) { ItemOps::MarkSeen(stack.get()); }
 void UnlockAbilitySlotNow(std::shared_ptr<Player> player, int32_t slot, bool quiet) { AbilityOps::UnlockSlot(player.get(), slot, quiet); }

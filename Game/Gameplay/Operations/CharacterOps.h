@@ -90,7 +90,7 @@ struct ItemOps
     static void MarkSeen(ItemStack* stack);
     static void MarkUpdated(Character* owner, ItemStack* stack);
     // The stack's examined flag set; event 43 every time.
-    static void MarkExamined(ItemStack* stack);
+    static void MarkInspected(ItemStack* stack);
     // Levels onto a character's stack: its bonus count rises and the character
     // keeps its health fraction; unless free, the active hero's price of the new
     // count is paid in coins. Without a character nothing changes. Event 40 once
@@ -151,7 +151,7 @@ private:
 void AddCharacterValueNow(std::shared_ptr<Character> character, int32_t kind, int32_t amount);
 void AddItemNow(std::shared_ptr<Character> character, ItemStackRef stack, std::string source);
 void EquipItemNow(std::shared_ptr<Character> character, ItemStackRef stack);
-void MarkItemExaminedNow(ItemStackRef stack);
+void MarkItemInspectedNow(ItemStackRef stack);
 void SellItemNow(std::shared_ptr<Character> character, ItemStackRef stack, OrvanEngine::ScriptObject* source);
 void MarkItemSeenNow(ItemStackRef stack);
 void MarkItemUpdatedNow(std::shared_ptr<Character> owner, ItemStackRef stack);
@@ -195,7 +195,7 @@ private:
 using AddItemOp = ImmediateOperation<&AddItemNow, std::shared_ptr<Character>, ItemStackRef, std::string>;
 using EquipItemOp = ImmediateOperation<&EquipItemNow, std::shared_ptr<Character>, ItemStackRef>;
 using MarkItemUpdatedOp = ImmediateOperation<&MarkItemUpdatedNow, std::shared_ptr<Character>, ItemStackRef>;
-using MarkItemExaminedOperation = ImmediateOperation<&MarkItemExaminedNow, ItemStackRef>;
+using MarkItemInspectedOperation = ImmediateOperation<&MarkItemInspectedNow, ItemStackRef>;
 using SellItemOperation = ImmediateOperation<&SellItemNow, std::shared_ptr<Character>, ItemStackRef, OrvanEngine::ScriptObject*>;
 using MarkItemSeenOperation = ImmediateOperation<&MarkItemSeenNow, ItemStackRef>;
 void UnlockAbilitySlotNow(std::shared_ptr<Player> player, int32_t slot, bool quiet);

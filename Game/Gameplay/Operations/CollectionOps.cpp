@@ -94,7 +94,7 @@ void RunestoneOps::LevelUp(OrvanEngine::ScriptObject* owner, Runestone* runeston
     CollectionEvents().RaiseRunestoneLevelledUp(owner, runestone);
 }
 
-void RunestoneOps::MarkSeen(Runestone* runestone)
+void UpgradeOps::MarkSeen(Runestone* runestone)
 {
     Deref(runestone).seen = true;
     Player* player = ServiceRegistry::get_Game() ? ServiceRegistry::get_Game()->get_Player() : nullptr;
@@ -189,7 +189,7 @@ void PlayerOps::RecordEntry(Player* player, const PassedEntry& entry)
 void UnlockEntryNow(std::shared_ptr<Player> player, std::string key) { PlayerOps::Unlock(player.get(), key); }
 void RecordEntryNow(std::shared_ptr<Player> player, std::shared_ptr<const PassedEntry> entry) { PlayerOps::RecordEntry(player.get(), Deref(entry.get())); }
 
-void MarkRunestoneSeenNow(std::shared_ptr<Runestone> runestone) { RunestoneOps::MarkSeen(runestone.get()); }
+void MarkUpgradeSeenNow(std::shared_ptr<Runestone> runestone) { UpgradeOps::MarkSeen(runestone.get()); }
 void LevelUpRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone) { RunestoneOps::LevelUp(owner, runestone.get()); }
 void ActivateRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone) { RunestoneOps::Activate(owner, runestone.get()); }
 void MarkListEntrySeenNow(std::shared_ptr<Player> player, std::shared_ptr<Goal> entry) { PlayerOps::MarkListEntrySeen(player.get(), entry.get()); }

@@ -14,6 +14,7 @@ class Goal;
 class Player;
 class Runestone;
 struct PassedEntry;
+enum class TimedEffectKind : int32_t;
 
 struct CardOps
 {
@@ -29,11 +30,16 @@ struct RunestoneOps
     // can; one only waiting to be granted (pending or queued) is made at level 1.
     static void Add(Player* player, const std::string& id, int32_t context);
     static void LevelUp(OrvanEngine::ScriptObject* owner, Runestone* runestone);
-    // The runestone's seen flag set; event 85 (the game model's player) every time.
-    static void MarkSeen(Runestone* runestone);
     // Switches an owned runestone on once: one already on is warned about and
     // nothing is raised; otherwise event 81 with the collection's holder.
     static void Activate(OrvanEngine::ScriptObject* owner, Runestone* runestone);
+};
+
+// The upgrade entries the upgrade screens show are the player's runestones.
+struct UpgradeOps
+{
+    // The entry's seen flag set; event 85 (the game model's player) every time.
+    static void MarkSeen(Runestone* entry);
 };
 
 struct RunModifierOps
@@ -71,6 +77,12 @@ struct PlayerOps
     // The entry's value stored under its key in the entry table (a key recorded
     // again warns when the entry says so) and the entry appended to the entry list.
     static void RecordEntry(Player* player, const PassedEntry& entry);
+    // Removes the flag's name from the player's flags; event 63 only when it was there
+    // (PlayerRecordOps.cpp).
+    static void ClearFlag(Player* player, TimedEffectKind flag);
+    // The daily counter back to 0 and the day's start at 00:00 (UTC) of the
+    // server clock's day (PlayerStartupOps.cpp).
+    static void StartNewDay(Player* player);
 };
 
 void AddCardNow(std::shared_ptr<Player> player, std::string key, int32_t points, bool isNew);
@@ -96,12 +108,12 @@ public:
     explicit AddRunestoneOp(const std::vector<std::string>& words);
 };
 
-void MarkRunestoneSeenNow(std::shared_ptr<Runestone> runestone);
+void MarkUpgradeSeenNow(std::shared_ptr<Runestone> runestone);
 void ActivateRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone);
 void LevelUpRunestoneNow(OrvanEngine::ScriptObject* owner, std::shared_ptr<Runestone> runestone);
 using LevelUpRunestoneOp = ImmediateOperation<&LevelUpRunestoneNow, OrvanEngine::ScriptObject*, std::shared_ptr<Runestone>>;
 using ActivateRunestoneOperation = ImmediateOperation<&ActivateRunestoneNow, OrvanEngine::ScriptObject*, std::shared_ptr<Runestone>>;
-using MarkUpgradeSeenOperation = ImmediateOperation<&MarkRunestoneSeenNow, std::shared_ptr<Runestone>>;
+using MarkUpgradeSeenOperation = ImmediateOperation<&MarkUpgradeSeenNow, std::shared_ptr<Runestone>>;
 void MarkListEntrySeenNow(std::shared_ptr<Player> player, std::shared_ptr<Goal> entry);
 using MarkListEntrySeenOperation = ImmediateOperation<&MarkListEntrySeenNow, std::shared_ptr<Player>, std::shared_ptr<Goal>>;
 void UnlockEntryNow(std::shared_ptr<Player> player, std::string key);

@@ -91,12 +91,12 @@ void ProductOps::Grant(Player* player, const std::string& productId)
     Deref(ServiceRegistry::get_Events()).RaiseAugmentAdded(player, productId);
 }
 
-AddCurrencyOp::AddCurrencyOp(const std::vector<std::string>& words)
+AddCurrencyOperation::AddCurrencyOperation(const std::vector<std::string>& words)
     : m_Player(ModelPlayer()), m_Kind(ConsoleWords::CapitalisedEnum<CurrencyKind>(words, 0)), m_Amount(ConsoleWords::Number(words, 1))
 {
 }
 
-OrvanEngine::Enumerator AddCurrencyOp::Run()
+OrvanEngine::Enumerator AddCurrencyOperation::Run()
 {
     return [](std::shared_ptr<Player> player, CurrencyKind kind, double amount) -> OrvanEngine::Enumerator {
         CurrencyOps::Add(player.get(), kind, 0, std::string(), CurrencyContext{}, amount);

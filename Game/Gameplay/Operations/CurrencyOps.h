@@ -41,11 +41,11 @@ struct ProductOps
 };
 
 // "gain <kind> <amount>": the kind by member name, its first letter upper-cased.
-class AddCurrencyOp final : public IGameOperation
+class AddCurrencyOperation final : public IGameOperation
 {
 public:
-    AddCurrencyOp(std::shared_ptr<Player> player, CurrencyKind kind, double amount) : m_Player(std::move(player)), m_Kind(kind), m_Amount(amount) {}
-    explicit AddCurrencyOp(const std::vector<std::string>& words);
+    AddCurrencyOperation(std::shared_ptr<Player> player, CurrencyKind kind, double amount) : m_Player(std::move(player)), m_Kind(kind), m_Amount(amount) {}
+    explicit AddCurrencyOperation(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 
 private:

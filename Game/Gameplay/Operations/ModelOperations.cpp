@@ -127,7 +127,7 @@ void ModelOperations::RegisterConsoleWords()
     RegisterWord<AddCardOp>("pet", "AddCardOp");
     RegisterWord<AddRunestoneOp>("runestone", "AddRunestoneOp");
     RegisterWord<StartTimerOp>("potion", "StartTimerOp");
-    RegisterWord<LevelUpOp>("fame", "LevelUpOp");
+    RegisterWord<LevelUpOperation>("fame", "LevelUpOperation");
     RegisterWord<AddCharacterValueOp>("temp1", "AddCharacterValueOp");
     RegisterWord<UpgradeAbilityOperation>("abilityup", "UpgradeAbilityOperation");
     RegisterWord<MarkAbilitySeenOperation>("abilityseen", "MarkAbilitySeenOperation");

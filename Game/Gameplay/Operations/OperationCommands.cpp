@@ -24,8 +24,8 @@ void OperationCommands::RegisterAll()
     if (registered)
         return;
     registered = true;
-    ConsoleCommands::Register(ConsoleCommandAttribute("gain"), "AddCurrencyOp",
-                              [](const std::vector<std::string>& words) { return std::make_shared<AddCurrencyOp>(words); });
+    ConsoleCommands::Register(ConsoleCommandAttribute("gain"), "AddCurrencyOperation",
+                              [](const std::vector<std::string>& words) { return std::make_shared<AddCurrencyOperation>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("vendor"), "GrantProductOp",
                               [](const std::vector<std::string>& words) { return std::make_shared<GrantProductOp>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("spawn"), "SpawnCommand",

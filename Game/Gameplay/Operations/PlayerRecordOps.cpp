@@ -59,7 +59,7 @@ void LoadoutOps::SetEntry(Player* player, int32_t abilityKind, int32_t slot, con
     RecordEvents().RaiseRunestoneSlotted(player, owned);
 }
 
-void PlayerFlagOps::ClearFlag(Player* player, TimedEffectKind flag)
+void PlayerOps::ClearFlag(Player* player, TimedEffectKind flag)
 {
     Player& p = Deref(player);
     auto it = std::find(p.flags.begin(), p.flags.end(), EnumText(flag));
@@ -70,7 +70,7 @@ void PlayerFlagOps::ClearFlag(Player* player, TimedEffectKind flag)
 }
 
 void SelectHeroNow(std::shared_ptr<Player> player, std::string key) { HeroOps::Select(player.get(), key); }
-void ClearPlayerFlagNow(std::shared_ptr<Player> player, int32_t flag) { PlayerFlagOps::ClearFlag(player.get(), static_cast<TimedEffectKind>(flag)); }
+void ClearPlayerFlagNow(std::shared_ptr<Player> player, int32_t flag) { PlayerOps::ClearFlag(player.get(), static_cast<TimedEffectKind>(flag)); }
 void SetLoadoutEntryNow(std::shared_ptr<Player> player, int32_t abilityKind, int32_t slot, const RunestoneDefinition* entry)
 {
     LoadoutOps::SetEntry(player.get(), abilityKind, slot, entry);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 
 namespace Game
@@ -25,12 +26,6 @@ struct LoadoutOps
     // Drops every entry of the slot whose runestone serves the ability kind,
     // then adds the given one (none: only the drop). Event 84.
     static void SetEntry(Player* player, int32_t abilityKind, int32_t slot, const RunestoneDefinition* entry);
-};
-
-struct PlayerFlagOps
-{
-    // Removes the flag's name from the player's flags; event 63 only when it was there.
-    static void ClearFlag(Player* player, TimedEffectKind flag);
 };
 
 void SelectHeroNow(std::shared_ptr<Player> player, std::string key);

@@ -115,15 +115,15 @@ int64_t DayOps::StartOfDay(int64_t unixSeconds)
     return days * kDay;
 }
 
-void DayOps::StartNewDay(Player* player)
+void PlayerOps::StartNewDay(Player* player)
 {
     Player& p = Deref(player);
     Log("A new day starts: the daily counter is reset");
     p.dailyTotal = 0;
-    p.dailyResetTime = StartOfDay(App::ServiceRegistry::Clock().GetUnixTime());
+    p.dailyResetTime = DayOps::StartOfDay(App::ServiceRegistry::Clock().GetUnixTime());
 }
 
-void StartNewDayNow(std::shared_ptr<Player> player) { DayOps::StartNewDay(player.get()); }
+void StartNewDayNow(std::shared_ptr<Player> player) { PlayerOps::StartNewDay(player.get()); }
 
 void InputOps::Toggle()
 {

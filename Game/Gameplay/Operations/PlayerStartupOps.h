@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Operations/CollectionOps.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 
@@ -45,9 +46,6 @@ private:
 
 struct DayOps
 {
-    // The daily counter back to 0 and the day's start at 00:00 (UTC) of the
-    // server clock's day.
-    static void StartNewDay(Player* player);
     // 00:00 of the day the Unix time falls in.
     static int64_t StartOfDay(int64_t unixSeconds);
 };

@@ -352,7 +352,7 @@ void LevelUpNow(std::shared_ptr<Player> player, int32_t reason) { LevelOps::Leve
 void AddTestPendingRewardNow() { RewardOps::AddTestPendingReward(OperationModelPlayer().get()); }
 void StartTimerNow(std::shared_ptr<Player> player, TimedEffectKind kind, std::string text) { TimerOps::Start(player.get(), kind, text); }
 
-LevelUpOp::LevelUpOp(const std::vector<std::string>&) : ImmediateOperation(OperationModelPlayer(), 1) {}
+LevelUpOperation::LevelUpOperation(const std::vector<std::string>&) : ImmediateOperation(OperationModelPlayer(), 1) {}
 StartTimerOp::StartTimerOp(const std::vector<std::string>& words)
     : ImmediateOperation(OperationModelPlayer(), ConsoleWords::CapitalisedEnum<TimedEffectKind>(words, 0), std::string())
 {

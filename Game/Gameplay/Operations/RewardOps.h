@@ -102,11 +102,11 @@ using ConvertRewardOp = ImmediateOperation<&ConvertRewardNow, std::shared_ptr<Pl
 using ClaimTierOp = ImmediateOperation<&ClaimTierNow, std::shared_ptr<Player>, std::string, int32_t, bool>;
 
 // Console form: the game model's player, reason 1.
-class LevelUpOp final : public ImmediateOperation<&LevelUpNow, std::shared_ptr<Player>, int32_t>
+class LevelUpOperation final : public ImmediateOperation<&LevelUpNow, std::shared_ptr<Player>, int32_t>
 {
 public:
     using ImmediateOperation::ImmediateOperation;
-    explicit LevelUpOp(const std::vector<std::string>& words);
+    explicit LevelUpOperation(const std::vector<std::string>& words);
 };
 
 // Console form: the kind by member name, its first letter upper-cased; no text.
