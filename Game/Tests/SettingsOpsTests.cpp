@@ -20,6 +20,9 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Events/Goals.h"
+#include "Game/Events/Missions.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Floors/FloorRollContext.h"
 #include "Game/Gameplay/Operations/LootOps.h"
@@ -142,16 +145,37 @@ TEST_F(SettingsOpsWorld, ATierOrLanguageThatChangesNothingIsIgnoredAndAChangeIsS
     EXPECT_EQ(reloads, 2);
 }
 
-TEST_F(SettingsOpsWorld, AnAbsenceAddsToTheBudgetAndMovesEveryRunningTimerBack)
+TEST_F(SettingsOpsWorld, AnAbsenceAddsToTheBudgetAndMovesEveryRunningTimerAndClaimWaitBack)
 {
+    const std::shared_ptr<IPlayerGoals> keptGoals = GameplaySeams::Players();
+    GameplaySeams::Players() = std::make_shared<PlayerGoalState>();
     player().progressBudget = 10;
     player().timers.Set("Potion", 100000);
     player().timers.Set("Chest", 5000);
+    // A goal whose claim wait runs, one whose wait has not started, and a mission's running one.
+    auto waiting = std::make_shared<Goal>();
+    waiting->Claimable = true;
+    waiting->CompletionTime = 90000;
+    waiting->ClaimWait = 3600;
+    auto idle = std::make_shared<Goal>();
+    idle->CompletionTime = 70000;
+    player().goals.Goals = {waiting, idle};
+    auto mission = std::make_shared<MissionRecord>();
+    auto missionGoal = std::make_shared<Goal>();
+    missionGoal->Claimable = true;
+    missionGoal->CompletionTime = 80000;
+    mission->Goals.Goals = {missionGoal};
+    player().missions.ByKey.Set("event.a", mission);
     SimulateAbsenceOp op(360);
     EXPECT_FALSE(op.Run()->MoveNext());
+    GameplaySeams::Players() = keptGoals;
     EXPECT_EQ(player().progressBudget, 10 + 360 * 60);
     EXPECT_EQ(player().timers.Get("Potion"), 100000 - 21600);
     EXPECT_EQ(player().timers.Get("Chest"), 5000 - 21600);
+    EXPECT_EQ(waiting->CompletionTime, 90000 - 21600) << "a running claim wait started that much earlier";
+    EXPECT_EQ(waiting->ClaimWait, 3600);
+    EXPECT_EQ(idle->CompletionTime, 70000) << "a wait that does not run stays";
+    EXPECT_EQ(missionGoal->CompletionTime, 80000 - 21600);
     EXPECT_EQ(files->writes, 1);
     EXPECT_EQ(reloads, 1);
 }

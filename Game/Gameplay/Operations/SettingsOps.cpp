@@ -14,6 +14,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Events/Goals.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -53,6 +54,14 @@ int64_t LessSeconds(int64_t value, int64_t seconds)
     if (seconds < 0 && value > std::numeric_limits<int64_t>::max() + seconds)
         return std::numeric_limits<int64_t>::max();
     return value - seconds;
+}
+
+// A running claim wait (the goal's claimable flag) started that much earlier.
+void MoveRunningWaitsBack(GoalList& list, int64_t seconds)
+{
+    for (const std::shared_ptr<Goal>& goal : list.Goals)
+        if (goal && goal->Claimable)
+            goal->CompletionTime = LessSeconds(goal->CompletionTime, seconds);
 }
 } // namespace
 
@@ -109,6 +118,15 @@ void ProgressOps::SimulateAbsence(int32_t minutes)
     {
         (void)kind;
         start = LessSeconds(start, seconds);
+    }
+    // The timed entries are the goals: the player's own and each mission's list.
+    if (IPlayerGoals* goals = GameplaySeams::Players().get())
+    {
+        GoalList& own = goals->GetGoals(*player);
+        MoveRunningWaitsBack(own, seconds);
+        for (GoalList* list : goals->GetPromotionGoalLists(*player))
+            if (list && list != &own)
+                MoveRunningWaitsBack(*list, seconds);
     }
     SaveOps::Save(player);
     ReloadTheApp();
