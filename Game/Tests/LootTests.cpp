@@ -4,6 +4,7 @@
 // fallback grant of a table left without weight; drops booked by their kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "Game/Gameplay/Operations/LootOps.h"
 #include "Game/Gameplay/Items/ItemRoller.h"
 #include "Game/Gameplay/Operations/PlayerLootFacts.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
@@ -70,6 +72,12 @@ class FakeLootFacts final : public ILootFacts
 public:
     std::optional<ForcedDrop> forced;
     double modifier66 = 0;
+    // The hero-kind and special tables' answers, set per case.
+    double modifier67 = 0;
+    int32_t bonus67 = 0;
+    std::vector<int32_t> undroppableKinds, ownedKinds;
+    bool specialDue = false, specialHeld = false;
+    std::vector<std::string> disabledHeroes, unavailableHeroes;
     std::string boostable = "sword";
     std::vector<std::string> granted;
     std::vector<std::vector<int32_t>> grantedFrom;   // the weights the table had at each grant
@@ -78,19 +86,19 @@ public:
     std::vector<std::shared_ptr<LootRewardStandIn>> made;
 
     std::optional<ForcedDrop> GetForcedDrop(Player&) override { return forced; }
-    double GetActiveModifier(Player&, int32_t id) override { return id == 66 ? modifier66 : 0; }
-    int32_t GetActiveBonus(Player&, int32_t) override { return 0; }
+    double GetActiveModifier(Player&, int32_t id) override { return id == 66 ? modifier66 : id == 67 ? modifier67 : 0; }
+    int32_t GetActiveBonus(Player&, int32_t id) override { return id == 67 ? bonus67 : 0; }
     int32_t GetFloorNumber(Player&) override { return 3; }
     bool CanReceiveItemKind(Player&, const Game::Item&) override { return true; }
     bool IsItemLevelAllowed(Player&, const Game::Item&, int32_t, bool) override { return true; }
     int32_t GetLockedItemKind(Player&) override { return 0; }
     bool IsInLoadout(Player&, const std::string& id) override { return id == "worn"; }
     bool PassesFeatureCheck(Player&, int32_t type) override { return type != 11; }
-    bool CanDropItemKind(Player&, int32_t, bool) override { return true; }
-    bool OwnsItemKind(Player&, int32_t) override { return true; }
-    bool IsSpecialDropDue(Player&) override { return false; }
-    bool IsSpecialDropHeld(Player&) override { return false; }
-    bool IsHeroAvailable(Player&, const std::string&) override { return true; }
+    bool CanDropItemKind(Player&, int32_t kind, bool) override { return !Holds(undroppableKinds, kind); }
+    bool OwnsItemKind(Player&, int32_t kind) override { return Holds(ownedKinds, kind); }
+    bool IsSpecialDropDue(Player&) override { return specialDue; }
+    bool IsSpecialDropHeld(Player&) override { return specialHeld; }
+    bool IsHeroAvailable(Player&, const std::string& key) override { return !Holds(unavailableHeroes, key); }
     std::optional<int32_t> GetDefinitionType(const std::string& id) override
     {
         if (id == "capped")
@@ -101,7 +109,7 @@ public:
     }
     std::string get_BoostableItemId() override { return boostable; }
     std::string get_SpecialId() override { return "special"; }
-    bool IsEnabledHero(const std::string&) override { return true; }
+    bool IsEnabledHero(const std::string& key) override { return !Holds(disabledHeroes, key); }
     std::string get_DefaultHeroKey() override { return "hero"; }
     bool IsSpecialKind(int32_t) override { return false; }
     bool lastStrict = false;
@@ -133,6 +141,13 @@ public:
     void StampSpecialDrop(Player&) override {}
     void QueuePending(Player&, const std::shared_ptr<Reward>& r) override { queued.push_back(r); }
     void GrantNow(Player&, const std::shared_ptr<Reward>& r) override { grantedNow.push_back(r); }
+
+private:
+    template <class T>
+    static bool Holds(const std::vector<T>& list, const T& value)
+    {
+        return std::find(list.begin(), list.end(), value) != list.end();
+    }
 };
 
 struct LootTest : GameWorld
@@ -467,5 +482,100 @@ TEST_F(PlayerLootFactsTest, ADropGrantsTheItemItNamesQueuesTheRewardOfItsKindAnd
     EXPECT_TRUE(facts.PassesFeatureCheck(record(), 11));
     EXPECT_FALSE(facts.IsInLoadout(record(), "Ember"));
 }
+TEST_F(LootTest, TheHeroKindTableKeepsOnlyTheLastUnownedKindOrRaisesKindElevenWhenAllAreOwned)
+{
+    AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
+    using Rows = std::vector<std::pair<std::string, int32_t>>;
+    const Rows full = {{"Relic", 2}, {"Scroll", 3}, {"Potion", 4}, {"Rune", 6}, {"Potion", 1}, {"Shard", 5}};
+    const struct
+    {
+        const char* what;
+        Rows rows;
+        std::vector<int32_t> undroppable, owned;
+        int32_t bonus;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        // Relic 8, Scroll 9, Potion 10, Rune 11, Shard 12.
+        {"the last unowned kind keeps its entries; Shard cannot drop", full, {12}, {8, 11}, 1, {0, 0, 4, 0, 1, 0}},
+        {"one unowned kind", full, {}, {8, 10, 11, 12}, 1, {0, 3, 0, 0, 0, 0}},
+        {"an unowned kind of weight 0 is not missing", {{"Scroll", 0}, {"Rune", 6}}, {}, {11}, 1, {0, 9}},
+        {"all owned and bonus 67: Rune 6 + trunc(0.5 x 6)", full, {12}, {8, 9, 10, 11}, 1, {2, 3, 4, 9, 1, 0}},
+        {"all owned without the bonus", full, {}, {8, 9, 10, 11, 12}, 0, {2, 3, 4, 6, 1, 5}},
+    };
+    for (const auto& c : cases)
+    {
+        facts->undroppableKinds = c.undroppable;
+        facts->ownedKinds = c.owned;
+        facts->bonus67 = c.bonus;
+        facts->modifier67 = 0.5;
+        layouts.SpecialTable3 = MakeTable(c.rows);
+        LootOps::AdjustForDrop(layouts.SpecialTable3, *player);
+        EXPECT_EQ(WeightsOf(*layouts.SpecialTable3), c.expected) << c.what;
+    }
+
+    // A drop from the table picks only what the passes left and restores the weights.
+    facts->undroppableKinds = {};
+    facts->ownedKinds = {8, 9, 11, 12};
+    layouts.SpecialTable3 = MakeTable({{"Relic", 50}, {"Potion", 1}, {"Rune", 50}});
+    layouts.TablesByKind->Set(ContentKind::Potion, MakeTable({{"sword", 1}}));
+    for (int i = 0; i < 5; ++i)
+        LootOps::DropAt(layouts.SpecialTable3, player, std::nullopt, 2, 0, 0, 0);
+    for (const std::shared_ptr<LootRewardStandIn>& made : facts->made)
+        EXPECT_EQ(made->kind, 10) << "only the unowned Potion is drawn";
+    EXPECT_EQ(WeightsOf(*layouts.SpecialTable3), (std::vector<int32_t>{50, 1, 50}));
+    layouts.SpecialTable3 = nullptr;
+}
+
+TEST_F(LootTest, TheSpecialEntryIsZeroedUntilItsDropIsDueAndThenItsTreasureUntilItIsHeld)
+{
+    AreaLayouts& layouts = Core::ServiceRegistry::get_AreaLayouts();
+    const struct
+    {
+        bool due, held;
+        std::vector<int32_t> outer, inner;
+    } cases[] = {
+        {false, false, {0, 3}, {5, 5}},
+        {false, true, {0, 3}, {5, 5}},
+        {true, false, {2, 3}, {0, 5}},
+        {true, true, {2, 3}, {5, 5}},
+    };
+    for (const auto& c : cases)
+    {
+        facts->specialDue = c.due;
+        facts->specialHeld = c.held;
+        TableRef inner = MakeTable({{"Treasure", 5}, {"Coins", 5}});
+        layouts.SpecialTable1 = MakeTable({{"special", 2}, {"Coins", 3}});
+        layouts.SpecialTable1->Entries[0].Table = inner;
+        LootOps::AdjustForDrop(layouts.SpecialTable1, *player);
+        EXPECT_EQ(WeightsOf(*layouts.SpecialTable1), c.outer) << "due " << c.due << ", held " << c.held;
+        EXPECT_EQ(WeightsOf(*inner), c.inner) << "due " << c.due << ", held " << c.held;
+    }
+    // Any other table keeps its weights.
+    TableRef other = MakeTable({{"special", 2}, {"Rune", 3}});
+    LootOps::AdjustForDrop(other, *player);
+    EXPECT_EQ(WeightsOf(*other), (std::vector<int32_t>{2, 3}));
+    layouts.SpecialTable1 = nullptr;
+}
+
+TEST_F(LootTest, AHeroRollDrawsOnlyEnabledAvailableHeroesWithAPrototypeAndElseTheDefault)
+{
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    prototypes->LoadJson(R"({"Id":"knight","DisplayName":"knight","Kind":"Hero","Category":"Hero","Index":1})");
+    prototypes->LoadJson(R"({"Id":"mage","DisplayName":"mage","Kind":"Hero","Category":"Hero","Index":2})");
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    facts->disabledHeroes = {"mage"};
+    facts->unavailableHeroes = {"rogue"};
+    TableRef table = MakeTable({{"mage", 50}, {"rogue", 50}, {"knight", 1}});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(LootOps::RollHero(table, player), "knight");
+    EXPECT_EQ(WeightsOf(*table), (std::vector<int32_t>{50, 50, 1})) << "the weights are restored";
+
+    ScriptLogCapture log;
+    EXPECT_EQ(LootOps::RollHero(MakeTable({{"ghost", 1}}), player), "hero") << "a key without a prototype gives the default";
+    EXPECT_EQ(MessagesWith(log, "ghost has no prototype").size(), 1u);
+    EXPECT_EQ(LootOps::RollHero(MakeTable({{"mage", 5}, {"rogue", 5}}), player), "hero") << "nothing to pick gives the default";
+    ServiceRegistry::Clear(GameService::CharacterPrototypes);
+}
+
 } // namespace
 } // namespace Game::test
