@@ -15,7 +15,9 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/DropTableRoll.h"
@@ -481,6 +483,34 @@ TEST_F(PlayerLootFactsTest, ADropGrantsTheItemItNamesQueuesTheRewardOfItsKindAnd
     EXPECT_EQ(facts.PassesFeatureCheck(record(), 5), PlayerRules::HasLevelProgress(record()));
     EXPECT_TRUE(facts.PassesFeatureCheck(record(), 11));
     EXPECT_FALSE(facts.IsInLoadout(record(), "Ember"));
+}
+
+struct PlayerLootFactsTestClock final : IAppServices
+{
+    int64_t GetUnixTime() override { return App::ServiceRegistry::Clock().GetUnixTime(); }
+    bool HasConfig() override { return true; }
+};
+
+TEST_F(PlayerLootFactsTest, TheSpecialDropIsDueOnceTheIntervalHasPassedSinceTheLastOneItStamped)
+{
+    const std::shared_ptr<IAppServices> keptClock = GameplaySeams::AppServices();
+    GameplaySeams::AppServices() = std::make_shared<PlayerLootFactsTestClock>();
+    ProgressBalance& balance = ProgressBalance::Current();
+    const ProgressBalance keptBalance = balance;
+    balance.offerInterval = 3600;
+    balance.offerMinimumFloor = 0;
+    PlayerLootFacts facts;
+    record().rewards.clear();
+    record().cooldownStart = 0;
+    EXPECT_TRUE(facts.IsSpecialDropDue(record())) << "never dropped";
+    facts.StampSpecialDrop(record());
+    EXPECT_FALSE(facts.IsSpecialDropDue(record())) << "just dropped";
+    record().cooldownStart -= 3600;
+    EXPECT_TRUE(facts.IsSpecialDropDue(record())) << "an interval later";
+    balance.offerMinimumFloor = 1000;
+    EXPECT_FALSE(facts.IsSpecialDropDue(record())) << "below the first floor";
+    balance = keptBalance;
+    GameplaySeams::AppServices() = keptClock;
 }
 TEST_F(LootTest, TheHeroKindTableKeepsOnlyTheLastUnownedKindOrRaisesKindElevenWhenAllAreOwned)
 {

@@ -125,6 +125,7 @@ void PlayerLootFacts::SetKindAndLevel(Reward& reward, int32_t kind, int32_t) { r
 bool PlayerLootFacts::HasItems(const Reward& reward) { return !reward.itemStacks.empty(); }
 double PlayerLootFacts::GetKind2Total(const Reward& reward) { return reward.GetKind2Total(); }
 void PlayerLootFacts::AddToRunningTotal(Player& player, double amount) { player.dailyTotal += amount; }
+bool PlayerLootFacts::IsSpecialDropDue(Player& player) { return PlayerRules::IsIntervalOfferDue(player); }
 void PlayerLootFacts::StampSpecialDrop(Player& player) { player.cooldownStart = App::ServiceRegistry::Clock().GetUnixTime(); }
 void PlayerLootFacts::QueuePending(Player& player, const std::shared_ptr<Reward>& reward) { player.rewards.push_back(reward); }
 void PlayerLootFacts::GrantNow(Player& player, const std::shared_ptr<Reward>& reward)

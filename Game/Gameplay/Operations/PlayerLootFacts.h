@@ -29,7 +29,9 @@ public:
     bool PassesFeatureCheck(Player& player, int32_t definitionType) override;
     bool CanDropItemKind(Player&, int32_t, bool) override { return true; }
     bool OwnsItemKind(Player&, int32_t) override { return false; }
-    bool IsSpecialDropDue(Player&) override { return false; }
+    // As the interval offer: no interval reward waiting, gameplay not busy, the
+    // balance's first floor reached and its interval past the stamp a special drop writes.
+    bool IsSpecialDropDue(Player& player) override;
     bool IsSpecialDropHeld(Player&) override { return false; }
     bool IsHeroAvailable(Player& player, const std::string& key) override;
     std::optional<int32_t> GetDefinitionType(const std::string& id) override;
