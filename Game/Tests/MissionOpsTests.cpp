@@ -1,9 +1,10 @@
 // Starting a mission from a delivered event: the record and its goals (targets,
-// waits from the event's start, the goals the goal table does not know), the
-// refusals, a relative event's times, the save, the goal keeper giving a
-// mission's goal its start once its offset has passed, and the bundle's event
-// records with their data check; a promotion announced, expired and seen, and
-// the sync of the delivered events with the player's.
+// waits from the event's start, capped for a player past the start, the goals
+// the goal table does not know), the refusals, a relative event's times, the
+// save, the goal keeper giving a mission's goal its start once its offset has
+// passed, and the bundle's event records with their data check; a promotion
+// announced, expired and seen, and the sync of the delivered events with the
+// player's.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -163,6 +164,29 @@ TEST_F(MissionStartWorld, AStartTakesTheEventsKnownGoalsEachWaitingFromTheStartF
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], (std::pair<Player*, std::string>{&player(), "event.a"}));
     EXPECT_EQ(GameplaySeams::Players()->GetPromotionGoalLists(player()), (std::vector<GoalList*>{&m.Goals}));
+}
+
+TEST_F(MissionStartWorld, APlayerPastTheStartHasItsMissionsWaitsCappedByTheLongestClaimWait)
+{
+    PromotionEventInfo longEvent = FixedEvent({MissionGoal("stat.kills", 3, 30000, 5), MissionGoal("stat.chests", 2, 120, 0)});
+    longEvent.End = 100000;
+    events->Add("event.long", longEvent);
+    events->Add("event.early", longEvent);
+    ConfigProvider::Current().get_Config()->Balance.Setting185 = 600;
+
+    MissionOps::Start(&player(), "event.early");
+    player().goalFlag = true;
+    MissionOps::Start(&player(), "event.long");
+
+    const GoalList& early = Mission("event.early").Goals;
+    EXPECT_EQ(early.Goals.at(0)->ClaimWait, 30000) << "before the goal flag nothing is capped";
+    const GoalList& capped = Mission("event.long").Goals;
+    ASSERT_EQ(capped.Goals.size(), 2u);
+    EXPECT_EQ(capped.Goals[0]->ClaimWait, 600);
+    EXPECT_EQ(capped.Goals[1]->ClaimWait, 120) << "a shorter wait stays";
+    EXPECT_EQ(capped.Goals[0]->CompletionTime, 1000);
+    clock->now = 1100;
+    EXPECT_EQ(capped.GetLongestWait(), 500) << "the capped wait runs from the event's start";
 }
 
 TEST_F(MissionStartWorld, AStartedOrUndeliveredKeyChangesNothingAndARelativeEventRunsFromNow)

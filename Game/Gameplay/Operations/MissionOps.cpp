@@ -61,6 +61,8 @@ void MissionOps::Start(Player* player, const std::string& key)
     mission->Counter = 0;
     missions.ByKey.Set(key, mission);
     missions.Link(player);
+    // With its holder known the list caps its goals' waits like the player's own.
+    mission->Goals.Refresh();
     Log("Mission: " + key + " started with " + std::to_string(mission->Goals.Goals.size()) + " goals, from " + std::to_string(start) + " to " +
         std::to_string(mission->End));
     Deref(ServiceRegistry::get_Events()).RaisePromotionEventStarted(player, key);

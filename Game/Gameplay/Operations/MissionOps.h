@@ -2,7 +2,8 @@
 // Starting a mission: the player takes the delivered event of the key into its
 // missions, one goal for each of the event's goals the goal table knows, each
 // waiting from the event's start for its own offset before it is given its
-// start value.
+// start value. A player past the start has those waits capped by the balance's
+// longest claim wait, as its own goals' are.
 #include <memory>
 #include <string>
 
