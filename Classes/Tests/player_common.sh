@@ -23,3 +23,11 @@ fresh_home() {
 build_sample_bundle() {
   "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 }
+
+# After run N (its output in $work/outN): fails the case where the run met an
+# exception, a refused or unpublished operation or a failed assertion, showing where.
+check_run_errors() {
+  if grep -qE "Exception|was refused|No operation is published|Assertion failed" "$work/out$1"; then
+    grep -E -B2 -A6 "Exception|was refused|No operation is published|Assertion failed" "$work/out$1" | head -40; echo "run $1: an error on the way"; fail=1
+  fi
+}

@@ -22,9 +22,7 @@ run() {
   timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames "$frames" "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  if grep -qE "Exception|was refused|No operation is published|Assertion failed" "$work/out$n"; then
-    grep -E -B2 -A6 "Exception|was refused|No operation is published|Assertion failed" "$work/out$n" | head -40; echo "run $n: an error on the way"; fail=1
-  fi
+  check_run_errors "$n"
 }
 expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
 count() { grep -cF -- "$2" "$work/out$1"; }

@@ -9,13 +9,12 @@
 #   player_promotion_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
-[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
-[ -r "$keyfile" ] || { echo "no cipher settings file"; exit 77; }
-command -v openssl >/dev/null || { echo "no openssl command"; exit 77; }
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+need_cipher
 command -v python3 >/dev/null || { echo "no python3"; exit 77; }
-rm -rf "$work" && mkdir -p "$work/home" || exit 2
-export ORVAN_HOME="$work/home"
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+fresh_home
+build_sample_bundle
 # The same data without event.winter.
 cp -R "$assets" "$work/assets2" || exit 2
 python3 - "$work/assets2/Resources/Config/PromotionEvents.json" <<'PY' || exit 2
@@ -26,16 +25,13 @@ data["events"] = [e for e in data["events"] if e["key"] != "event.winter"]
 json.dump(data, open(path, "w"))
 PY
 "$databuild" --assets "$work/assets2" --out "$work/bundle2" > "$work/databuild2.log" 2>&1 || { cat "$work/databuild2.log"; echo "the second data build failed"; exit 1; }
-key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
 fail=0
 run() {
   n=$1 bundle=$2; shift 2
   timeout 200 "$player" -batchmode -bundle "$bundle" -frames 30 "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  if grep -qE "Exception|was refused|No operation is published|Assertion failed" "$work/out$n"; then
-    grep -E -B2 -A6 "Exception|was refused|No operation is published|Assertion failed" "$work/out$n" | head -40; echo "run $n: an error on the way"; fail=1
-  fi
+  check_run_errors "$n"
 }
 expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
 count() { grep -cF -- "$2" "$work/out$1"; }
