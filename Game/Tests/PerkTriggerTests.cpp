@@ -17,7 +17,12 @@ namespace Game::test
 {
 namespace
 {
-TEST(PerkTriggerTables, EachDefinitionIsListedUnderEveryClassificationFlagItCarries)
+// Under the game world: run alone, the case needs the engine bindings it sets up.
+struct PerkTriggerTables : GameWorld
+{
+};
+
+TEST_F(PerkTriggerTables, EachDefinitionIsListedUnderEveryClassificationFlagItCarries)
 {
     ModifierDefinitions::Clear();
     ModifierDefinitions::LoadText("# id\n"

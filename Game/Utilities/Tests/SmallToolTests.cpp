@@ -337,7 +337,12 @@ void RecordBadge(int32_t number) { g_Badge = number; }
 void RecordReviewRequest() { ++g_ReviewRequests; }
 bool ReviewAvailable() { return true; }
 
-TEST(HomeScreenCalls, ReachTheNativeFunctionsWhenTheBuildHasThem)
+// Under the game world: run alone, the case needs the engine bindings it sets up.
+struct HomeScreenCalls : GameWorld
+{
+};
+
+TEST_F(HomeScreenCalls, ReachTheNativeFunctionsWhenTheBuildHasThem)
 {
     // Before the build's functions exist: nothing happens and the prompt is not offered.
     AppIconBadge::SetNumber(3);
