@@ -1,0 +1,401 @@
+#pragma once
+// The audio kit: a small mixer of our own with its decoders and outputs, shaped
+// by what the engine's audio module calls. A pull graph in float32: channel
+// groups hold child groups, voices and effect units; every `update` (or, with a
+// manual clock, every `mixTo`) pulls the blocks that are due through the master
+// group into the output. Results are codes (0 is success); `ErrorString` gives
+// their texts. No library of the decoders appears here.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace audiokit
+{
+enum Result : int
+{
+    kOk = 0,
+    kErrChannelAlloc = 10,
+    kErrFileBad = 19,
+    kErrFileCouldNotSeek = 20,
+    kErrFileEOF = 22,
+    kErrFileNotFound = 23,
+    kErrFormat = 25,
+    kErrInvalidHandle = 36,
+    kErrInvalidParam = 37,
+    kErrMemory = 43,
+    kErrNotReady = 54,
+    kErrOutputInit = 60,
+    kErrUnsupported = 80,
+};
+
+// The text of a result; "Unknown error." above 95.
+const char* ErrorString(int result);
+
+enum OutputType : int
+{
+    kOutputAutoDetect = 0,
+    kOutputNoSound = 2,
+    kOutputWavWriter = 3,   // the mix into a float WAV file (setOutputFile)
+    kOutputDevice = 4,      // the SDL audio device
+};
+
+// Mode bits of createSound.
+enum : uint32_t
+{
+    kLoopOff = 0x1,
+    kLoopNormal = 0x2,
+    k2D = 0x8,
+    k3D = 0x10,
+    kSoftware = 0x40,
+    kCreateStream = 0x80,
+    kCreateSample = 0x100,
+    kCreateCompressedSample = 0x200,
+    kOpenMemory = 0x800,
+    kOpenRaw = 0x1000,
+    kNonBlocking = 0x10000,
+};
+
+enum SoundFormat : int
+{
+    kFormatNone = 0,
+    kFormatPCM8 = 1,
+    kFormatPCM16 = 2,
+    kFormatPCM24 = 3,
+    kFormatPCM32 = 4,
+    kFormatPCMFloat = 5,
+};
+
+enum SoundType : int
+{
+    kSoundTypeUnknown = 0,
+    kSoundTypeBank = 6,   // our sound bank (docs/audio.md)
+    kSoundTypeMPEG = 13,
+    kSoundTypeOggVorbis = 14,
+    kSoundTypeRaw = 16,
+    kSoundTypeWav = 20,
+};
+
+struct Vector
+{
+    float x = 0, y = 0, z = 0;
+};
+
+// File access the kit uses for every file it opens (absent: the C library's).
+struct FileSystem
+{
+    int (*open)(const char* name, unsigned* size, void** handle, void* user) = nullptr;
+    int (*close)(void* handle, void* user) = nullptr;
+    int (*read)(void* handle, void* buffer, unsigned size, unsigned* read, void* user) = nullptr;
+    int (*seek)(void* handle, unsigned position, void* user) = nullptr;
+    void* user = nullptr;
+};
+
+struct CreateSoundInfo
+{
+    uint64_t fileOffset = 0;   // a region of the file: where it starts
+    uint64_t length = 0;       // and its bytes (0: to the end); with kOpenMemory the data's size
+    int suggestedType = kSoundTypeUnknown;
+    // Raw PCM (kOpenRaw): its layout.
+    int format = kFormatNone;
+    int channels = 0;
+    int frequency = 0;
+    int subsound = -1;   // a bank's sub-sound to open; -1: the first
+};
+
+class System;
+class Channel;
+class ChannelGroup;
+class Sound;
+class DSP;
+
+// (unit, input, output, frames, input channels, output channels): write frames × output
+// channels floats. Runs on the mixing thread.
+typedef int (*DSPReadCallback)(DSP* dsp, const float* in, float* out, unsigned frames, int inChannels, int outChannels);
+typedef void (*DSPReleaseCallback)(DSP* dsp);
+
+struct DSPDescription
+{
+    std::string name;
+    DSPReadCallback read = nullptr;
+    DSPReleaseCallback release = nullptr;
+    void* userData = nullptr;
+};
+
+enum ChannelCallbackType : int
+{
+    kChannelCallbackEnd = 0,
+    kChannelCallbackVirtualVoice = 1,
+};
+typedef void (*ChannelCallback)(Channel* channel, int type, int value);
+// The attenuation of a 3D voice at a distance (absent: inverse distance from the minimum).
+typedef float (*RolloffCallback)(Channel* channel, float distance);
+
+class DSP
+{
+public:
+    int setBypass(bool bypass);
+    int getBypass(bool* bypass) const;
+    int setUserData(void* data);
+    int getUserData(void** data) const;
+    const std::string& getName() const { return m_Name; }
+    int release();
+
+private:
+    friend class System;
+    friend class ChannelGroup;
+    friend class Channel;
+    friend struct Mixer;
+    System* m_System = nullptr;
+    std::string m_Name;
+    DSPReadCallback m_Read = nullptr;
+    DSPReleaseCallback m_Release = nullptr;
+    void* m_UserData = nullptr;
+    bool m_Bypass = false;
+    void* m_Owner = nullptr;   // the group or channel it is attached to
+};
+
+class Sound
+{
+public:
+    int getLength(unsigned* frames) const;
+    int getFormat(int* channels, int* frequency) const;
+    int getNumSubSounds(int* count) const;
+    int getOpenState() const { return m_OpenState; }   // 0 ready, 2 error
+    int setLoopPoints(unsigned start, unsigned end);
+    int setMode(uint32_t mode);
+    uint32_t getMode() const { return m_Mode; }
+    int setUserData(void* data);
+    int getUserData(void** data) const;
+    const std::vector<float>& samples() const { return m_Samples; }
+    int release();
+
+private:
+    friend class System;
+    friend class Channel;
+    friend struct Mixer;
+    System* m_System = nullptr;
+    std::vector<float> m_Samples;   // interleaved
+    int m_Channels = 0;
+    int m_Frequency = 0;
+    uint64_t m_Frames = 0;
+    uint64_t m_LoopStart = 0;
+    uint64_t m_LoopEnd = 0;
+    uint32_t m_Mode = 0;
+    int m_OpenState = 0;
+    int m_SubSounds = 0;
+    void* m_UserData = nullptr;
+};
+
+class Channel
+{
+public:
+    int setPaused(bool paused);
+    int getPaused(bool* paused) const;
+    int setVolume(float volume);
+    int getVolume(float* volume) const;
+    int setPitch(float pitch);
+    int setFrequency(float frequency);
+    int getFrequency(float* frequency) const;
+    int setPan(float pan);
+    int setMute(bool mute);
+    int setPriority(int priority);
+    int setLoop(bool loop);
+    int setPosition(unsigned frame);
+    int getPosition(unsigned* frame) const;
+    // Start and end on the DSP clock (0: none).
+    int setDelay(uint64_t startClock, uint64_t endClock);
+    int setChannelGroup(ChannelGroup* group);
+    int getChannelGroup(ChannelGroup** group) const;
+    int set3DAttributes(const Vector& position, const Vector& velocity);
+    int set3DMinMaxDistance(float minDistance, float maxDistance);
+    int set3DPanLevel(float level);
+    int set3DSpread(float degrees);
+    int set3DDopplerLevel(float level);
+    int setReverbLevel(float level);
+    int addDSP(DSP* dsp);
+    int setCallback(ChannelCallback callback);
+    int setUserData(void* data);
+    int getUserData(void** data) const;
+    int isPlaying(bool* playing) const;
+    int isVirtual(bool* isVirtual) const;
+    int stop();
+    Sound* getSound() const { return m_Sound; }
+    // Gains last mixed, left and right (tests, the virtual-voice choice).
+    float audibility() const { return m_Audibility; }
+
+private:
+    friend class System;
+    friend class ChannelGroup;
+    friend class DSP;
+    friend class Sound;
+    friend struct Mixer;
+    System* m_System = nullptr;
+    Sound* m_Sound = nullptr;
+    DSP* m_SourceDSP = nullptr;   // playDSP: the unit is the voice
+    ChannelGroup* m_Group = nullptr;
+    std::vector<DSP*> m_DSPs;
+    double m_Position = 0;
+    float m_Volume = 1, m_Pitch = 1, m_Frequency = 0, m_Pan = 0;
+    bool m_Paused = false, m_Mute = false, m_Loop = false, m_Playing = true, m_Virtual = false;
+    int m_Priority = 128;
+    uint64_t m_StartClock = 0, m_EndClock = 0;
+    bool m_Is3D = false;
+    Vector m_Position3D, m_Velocity3D;
+    float m_MinDistance = 1, m_MaxDistance = 10000, m_PanLevel = 1, m_Spread = 0, m_Doppler = 1, m_Reverb = 1;
+    float m_Audibility = 0;
+    ChannelCallback m_Callback = nullptr;
+    void* m_UserData = nullptr;
+};
+
+class ChannelGroup
+{
+public:
+    int addGroup(ChannelGroup* child);
+    int getParentGroup(ChannelGroup** parent) const;
+    int getNumGroups(int* count) const;
+    int getGroup(int index, ChannelGroup** group) const;
+    int getNumChannels(int* count) const;
+    int setVolume(float volume);
+    int getVolume(float* volume) const;
+    // A second factor, multiplied with the volume (the mixers' faders).
+    int setVolume2(float volume);
+    int setPitch(float pitch);
+    int setMute(bool mute);
+    // At the head (index 0: the unit nearest the output) or at an index.
+    int addDSP(DSP* dsp, int index = 0);
+    int removeDSP(DSP* dsp);
+    int getNumDSPs(int* count) const;
+    int getDSP(int index, DSP** dsp) const;
+    const std::string& getName() const { return m_Name; }
+    int release();
+
+private:
+    friend class System;
+    friend class Channel;
+    friend class DSP;
+    friend struct Mixer;
+    System* m_System = nullptr;
+    std::string m_Name;
+    ChannelGroup* m_Parent = nullptr;
+    std::vector<ChannelGroup*> m_Groups;
+    std::vector<Channel*> m_Channels;
+    std::vector<DSP*> m_DSPs;   // [0] is the head
+    float m_Volume = 1, m_Volume2 = 1, m_Pitch = 1;
+    bool m_Mute = false;
+};
+
+struct SystemCounters
+{
+    uint64_t fileOpens = 0;
+    uint64_t callbackFileOpens = 0;
+    uint64_t blocksMixed = 0;
+};
+
+class System
+{
+public:
+    static int Create(System** system);
+    int release();
+
+    int setOutput(int type);
+    int getOutput(int* type) const;
+    int setOutputFile(const std::string& path);   // kOutputWavWriter
+    int getNumDrivers(int* count) const;
+    int getDriverInfo(int index, std::string* name, uint8_t guid[16]) const;
+    int setDriver(int index);
+    int getDriver(int* index) const;
+    int setSoftwareFormat(int sampleRate, int outputChannels);
+    int getSoftwareFormat(int* sampleRate, int* outputChannels) const;
+    int setDSPBufferSize(unsigned length, int count);
+    int getDSPBufferSize(unsigned* length, int* count) const;
+    int setSoftwareChannels(int count);   // real voices
+    int setFileSystem(const FileSystem& files);
+    int set3DRolloffCallback(RolloffCallback callback);
+    int set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+    int set3DListenerAttributes(int listener, const Vector& position, const Vector& velocity, const Vector& forward, const Vector& up);
+    // The clock is driven by mixTo, never by the wall clock (headless, tests).
+    int setManualClock(bool manual);
+    int init(int virtualVoices);
+    int close();
+    bool isInitialized() const { return m_Initialized; }
+
+    int getMasterChannelGroup(ChannelGroup** group);
+    int createChannelGroup(const std::string& name, ChannelGroup** group);
+    int createSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info, Sound** sound);
+    int createDSP(const DSPDescription& description, DSP** dsp);
+    int playSound(Sound* sound, ChannelGroup* group, bool paused, Channel** channel);
+    int playDSP(DSP* dsp, ChannelGroup* group, bool paused, Channel** channel);
+    int getDSPClock(uint32_t* hi, uint32_t* lo) const;
+    uint64_t dspClock() const { return m_Clock; }
+
+    // Real-time outputs mix what the wall clock made due; a manual clock mixes nothing here.
+    int update();
+    // Manual clock: mixes until the DSP clock reaches the frame.
+    int mixTo(uint64_t frame);
+    // The frames mixed since init (interleaved, output channels wide), when recording.
+    void setRecording(bool record) { m_Recording = record; }
+    const std::vector<float>& recorded() const { return m_Recorded; }
+    const SystemCounters& counters() const { return m_Counters; }
+    int getChannelsPlaying(int* channels, int* real) const;
+
+    ~System();
+    struct OutputState;
+
+private:
+    friend class Channel;
+    friend class ChannelGroup;
+    friend class DSP;
+    friend class Sound;
+    friend struct Mixer;
+    System();
+    void Mix(unsigned frames);
+    void DetachChannel(Channel* channel);
+    void DestroyChannel(Channel* channel);
+    void ChooseRealVoices();
+    int ReadFile(const char* name, uint64_t offset, uint64_t length, std::vector<uint8_t>& bytes);
+    void FinishOutput();
+
+    bool m_Initialized = false;
+    bool m_Manual = false;
+    bool m_Recording = false;
+    int m_Output = kOutputAutoDetect;
+    std::string m_OutputFile;
+    int m_Rate = 48000, m_OutChannels = 2;
+    unsigned m_BlockLength = 1024;
+    int m_BlockCount = 4;
+    int m_RealVoices = 32, m_VirtualVoices = 512;
+    uint64_t m_Clock = 0;
+    double m_WallStart = -1;
+    FileSystem m_Files;
+    RolloffCallback m_Rolloff = nullptr;
+    float m_DopplerScale = 1, m_DistanceFactor = 1, m_RolloffScale = 1;
+    Vector m_ListenerPos, m_ListenerVel, m_ListenerForward{0, 0, 1}, m_ListenerUp{0, 1, 0};
+    ChannelGroup* m_Master = nullptr;
+    std::vector<std::unique_ptr<ChannelGroup>> m_GroupStore;
+    std::vector<std::unique_ptr<Channel>> m_ChannelStore;
+    std::vector<std::unique_ptr<Sound>> m_SoundStore;
+    std::vector<std::unique_ptr<DSP>> m_DSPStore;
+    std::vector<float> m_Recorded;
+    SystemCounters m_Counters;
+    std::unique_ptr<OutputState> m_OutputState;
+};
+
+// Decoders, exposed for the tests and the fuzz targets: bytes → interleaved floats.
+int DecodeWav(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency);
+int DecodeVorbis(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency);
+// The bank: a table of sub-sounds, each a complete WAV or Ogg stream (docs/audio.md).
+struct BankEntry
+{
+    std::string name;
+    int codec = 0;   // kSoundTypeWav or kSoundTypeOggVorbis
+    uint64_t offset = 0, size = 0;
+};
+int ReadBankTable(const uint8_t* data, size_t size, std::vector<BankEntry>& entries);
+std::vector<uint8_t> WriteBank(const std::vector<std::pair<std::string, std::pair<int, std::vector<uint8_t>>>>& sounds);
+std::vector<uint8_t> EncodeWavFloat(const std::vector<float>& samples, int channels, int frequency);
+std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels, int frequency);
+// The constant-power pan law: gains of the left and right side for pan -1..1.
+void PanGains(float pan, float& left, float& right);
+} // namespace audiokit

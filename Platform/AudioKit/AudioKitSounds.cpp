@@ -1,0 +1,549 @@
+// Opening sounds: the file region through the installed file callbacks, then
+// our WAV and bank readers, Vorbis over libvorbisfile and MPEG over libmpg123.
+// Every size is checked against the bytes actually there before anything is
+// allocated for it.
+#include "Platform/AudioKit/AudioKit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <mpg123.h>
+#include <vorbis/vorbisfile.h>
+
+namespace audiokit
+{
+namespace
+{
+uint32_t U32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t U16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint64_t U64(const uint8_t* p)
+{
+    return uint64_t(U32(p)) | (uint64_t(U32(p + 4)) << 32);
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& out, uint16_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put64(std::vector<uint8_t>& out, uint64_t v)
+{
+    Put32(out, static_cast<uint32_t>(v));
+    Put32(out, static_cast<uint32_t>(v >> 32));
+}
+
+const char kBankMagic[4] = {'O', 'S', 'B', 'K'};
+constexpr uint32_t kBankVersion = 1;
+constexpr int kMaxChannels = 32;
+
+// PCM of a layout into floats; false for a layout we do not read.
+bool ConvertPCM(const uint8_t* data, size_t frames, int channels, int format, std::vector<float>& out)
+{
+    const size_t count = frames * size_t(channels);
+    out.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        switch (format)
+        {
+        case kFormatPCM8: out[i] = (float(data[i]) - 128.0f) / 128.0f; break;
+        case kFormatPCM16: out[i] = float(int16_t(U16(data + 2 * i))) / 32768.0f; break;
+        case kFormatPCM24:
+        {
+            const uint8_t* p = data + 3 * i;
+            int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+            out[i] = float(v) / 8388608.0f;
+            break;
+        }
+        case kFormatPCM32: out[i] = float(double(int32_t(U32(data + 4 * i))) / 2147483648.0); break;
+        case kFormatPCMFloat:
+        {
+            float f;
+            std::memcpy(&f, data + 4 * i, 4);
+            out[i] = std::isfinite(f) ? f : 0.0f;
+            break;
+        }
+        default: out.clear(); return false;
+        }
+    return true;
+}
+
+int BytesPerSample(int format)
+{
+    switch (format)
+    {
+    case kFormatPCM8: return 1;
+    case kFormatPCM16: return 2;
+    case kFormatPCM24: return 3;
+    case kFormatPCM32:
+    case kFormatPCMFloat: return 4;
+    default: return 0;
+    }
+}
+
+struct MemoryFile
+{
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+size_t MemoryRead(void* ptr, size_t size, size_t count, void* source)
+{
+    MemoryFile& f = *static_cast<MemoryFile*>(source);
+    if (size == 0)
+        return 0;
+    const size_t available = (f.size - f.position) / size;
+    const size_t n = count < available ? count : available;
+    std::memcpy(ptr, f.data + f.position, n * size);
+    f.position += n * size;
+    return n;
+}
+
+int MemorySeek(void* source, ogg_int64_t offset, int whence)
+{
+    MemoryFile& f = *static_cast<MemoryFile*>(source);
+    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(f.position) : ogg_int64_t(f.size);
+    const ogg_int64_t target = base + offset;
+    if (target < 0 || target > ogg_int64_t(f.size))
+        return -1;
+    f.position = size_t(target);
+    return 0;
+}
+
+long MemoryTell(void* source)
+{
+    return long(static_cast<MemoryFile*>(source)->position);
+}
+
+int DecodeMPEG(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+    int error = 0;
+    mpg123_handle* mh = mpg123_new(nullptr, &error);
+    if (!mh)
+        return kErrMemory;
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+    int result = kOk;
+    channels = 0;
+    frequency = 0;
+    samples.clear();
+    if (mpg123_open_feed(mh) != MPG123_OK || mpg123_feed(mh, data, size) != MPG123_OK)
+        result = kErrFormat;
+    std::vector<unsigned char> chunk(16384);
+    while (result == kOk)
+    {
+        size_t done = 0;
+        const int r = mpg123_read(mh, chunk.data(), chunk.size(), &done);
+        if (r == MPG123_NEW_FORMAT)
+        {
+            long rate = 0;
+            int ch = 0, encoding = 0;
+            mpg123_getformat(mh, &rate, &ch, &encoding);
+            if (ch <= 0 || rate <= 0 || encoding != MPG123_ENC_FLOAT_32)
+                result = kErrFormat;
+            channels = ch;
+            frequency = int(rate);
+        }
+        const size_t floats = done / sizeof(float);
+        const size_t at = samples.size();
+        samples.resize(at + floats);
+        std::memcpy(samples.data() + at, chunk.data(), floats * sizeof(float));
+        if (r == MPG123_NEED_MORE || r == MPG123_DONE)
+            break;
+        if (r != MPG123_OK && r != MPG123_NEW_FORMAT)
+            result = kErrFormat;
+    }
+    mpg123_delete(mh);
+    if (result == kOk && (channels <= 0 || frequency <= 0 || samples.empty()))
+        result = kErrFormat;
+    return result;
+}
+} // namespace
+
+int DecodeWav(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+{
+    samples.clear();
+    if (!data || size < 12)
+        return kErrFileBad;
+    if (std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+        return kErrFormat;
+    size_t at = 12;
+    int format = 0, bits = 0, blockAlign = 0;
+    channels = 0;
+    frequency = 0;
+    bool haveFormat = false;
+    while (at + 8 <= size)
+    {
+        const uint32_t chunkSize = U32(data + at + 4);
+        const size_t body = at + 8;
+        if (chunkSize > size - body)
+            return kErrFileBad;
+        if (std::memcmp(data + at, "fmt ", 4) == 0)
+        {
+            if (chunkSize < 16)
+                return kErrFileBad;
+            int tag = U16(data + body);
+            channels = U16(data + body + 2);
+            const uint32_t rate = U32(data + body + 4);
+            blockAlign = U16(data + body + 12);
+            bits = U16(data + body + 14);
+            if (tag == 0xFFFE && chunkSize >= 26)
+                tag = U16(data + body + 24);
+            if (channels == 0 || channels > kMaxChannels || rate == 0 || rate > 768000)
+                return kErrFileBad;
+            frequency = int(rate);
+            if (tag == 1)
+                format = bits == 8 ? kFormatPCM8 : bits == 16 ? kFormatPCM16 : bits == 24 ? kFormatPCM24 : bits == 32 ? kFormatPCM32 : 0;
+            else if (tag == 3 && bits == 32)
+                format = kFormatPCMFloat;
+            if (!format)
+                return kErrFormat;
+            if (blockAlign != channels * BytesPerSample(format))
+                return kErrFileBad;
+            haveFormat = true;
+        }
+        else if (std::memcmp(data + at, "data", 4) == 0)
+        {
+            if (!haveFormat)
+                return kErrFileBad;
+            const size_t frames = chunkSize / size_t(blockAlign);
+            if (!ConvertPCM(data + body, frames, channels, format, samples))
+                return kErrFormat;
+            return kOk;
+        }
+        at = body + chunkSize + (chunkSize & 1);
+    }
+    return kErrFileBad;
+}
+
+int DecodeVorbis(const uint8_t* data, size_t size, std::vector<float>& samples, int& channels, int& frequency)
+{
+    samples.clear();
+    if (!data || size < 4)
+        return kErrFileBad;
+    MemoryFile file{data, size, 0};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks{&MemoryRead, &MemorySeek, nullptr, &MemoryTell};
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0)
+        return kErrFormat;
+    const vorbis_info* info = ov_info(&vf, -1);
+    if (!info || info->channels <= 0 || info->channels > kMaxChannels || info->rate <= 0)
+    {
+        ov_clear(&vf);
+        return kErrFileBad;
+    }
+    channels = info->channels;
+    frequency = int(info->rate);
+    int result = kOk;
+    for (;;)
+    {
+        float** pcm = nullptr;
+        int section = 0;
+        const long n = ov_read_float(&vf, &pcm, 4096, &section);
+        if (n == 0)
+            break;
+        if (n < 0)
+        {
+            if (n == OV_HOLE)
+                continue;
+            result = kErrFileBad;
+            break;
+        }
+        const vorbis_info* now = ov_info(&vf, section);
+        if (!now || now->channels != channels)
+        {
+            result = kErrFormat;
+            break;
+        }
+        const size_t at = samples.size();
+        samples.resize(at + size_t(n) * size_t(channels));
+        for (long i = 0; i < n; ++i)
+            for (int k = 0; k < channels; ++k)
+                samples[at + size_t(i) * size_t(channels) + size_t(k)] = pcm[k][i];
+    }
+    ov_clear(&vf);
+    return result;
+}
+
+namespace
+{
+int ReadBankEntries(const uint8_t* data, size_t size, std::vector<BankEntry>& entries)
+{
+    entries.clear();
+    if (!data || size < 12)
+        return kErrFileBad;
+    if (std::memcmp(data, kBankMagic, 4) != 0)
+        return kErrFormat;
+    if (U32(data + 4) != kBankVersion)
+        return kErrFormat;
+    const uint32_t count = U32(data + 8);
+    size_t at = 12;
+    // Each entry is at least 24 bytes: a count beyond what fits is a damaged table.
+    if (count > (size - at) / 24)
+        return kErrFileBad;
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (size - at < 4)
+            return kErrFileBad;
+        const uint32_t nameLength = U32(data + at);
+        at += 4;
+        if (nameLength > 255 || size - at < size_t(nameLength) + 20)
+            return kErrFileBad;
+        BankEntry e;
+        e.name.assign(reinterpret_cast<const char*>(data + at), nameLength);
+        at += nameLength;
+        e.codec = int(U32(data + at));
+        e.offset = U64(data + at + 4);
+        e.size = U64(data + at + 12);
+        at += 20;
+        if (e.codec != kSoundTypeWav && e.codec != kSoundTypeOggVorbis && e.codec != kSoundTypeMPEG)
+            return kErrFormat;
+        if (e.offset > size || e.size > size - e.offset)
+            return kErrFileBad;
+        entries.push_back(std::move(e));
+    }
+    for (const BankEntry& e : entries)
+        if (e.offset < at)
+            return kErrFileBad;
+    return kOk;
+}
+} // namespace
+
+int ReadBankTable(const uint8_t* data, size_t size, std::vector<BankEntry>& entries)
+{
+    const int result = ReadBankEntries(data, size, entries);
+    if (result != kOk)
+        entries.clear();
+    return result;
+}
+
+std::vector<uint8_t> WriteBank(const std::vector<std::pair<std::string, std::pair<int, std::vector<uint8_t>>>>& sounds)
+{
+    std::vector<uint8_t> out(kBankMagic, kBankMagic + 4);
+    Put32(out, kBankVersion);
+    Put32(out, static_cast<uint32_t>(sounds.size()));
+    size_t tableSize = 12;
+    for (const auto& s : sounds)
+        tableSize += 4 + s.first.size() + 20;
+    uint64_t offset = tableSize;
+    for (const auto& s : sounds)
+    {
+        Put32(out, static_cast<uint32_t>(s.first.size()));
+        out.insert(out.end(), s.first.begin(), s.first.end());
+        Put32(out, static_cast<uint32_t>(s.second.first));
+        Put64(out, offset);
+        Put64(out, s.second.second.size());
+        offset += s.second.second.size();
+    }
+    for (const auto& s : sounds)
+        out.insert(out.end(), s.second.second.begin(), s.second.second.end());
+    return out;
+}
+
+std::vector<uint8_t> EncodeWavFloat(const std::vector<float>& samples, int channels, int frequency)
+{
+    std::vector<uint8_t> out;
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 4);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    Put32(out, 36 + bytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(out, 16);
+    Put16(out, 3);
+    Put16(out, static_cast<uint16_t>(channels));
+    Put32(out, static_cast<uint32_t>(frequency));
+    Put32(out, static_cast<uint32_t>(frequency * channels * 4));
+    Put16(out, static_cast<uint16_t>(channels * 4));
+    Put16(out, 32);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put32(out, bytes);
+    const size_t at = out.size();
+    out.resize(at + bytes);
+    if (bytes)
+        std::memcpy(out.data() + at, samples.data(), bytes);
+    return out;
+}
+
+std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels, int frequency)
+{
+    std::vector<uint8_t> out;
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    Put32(out, 36 + bytes);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(out, 16);
+    Put16(out, 1);
+    Put16(out, static_cast<uint16_t>(channels));
+    Put32(out, static_cast<uint32_t>(frequency));
+    Put32(out, static_cast<uint32_t>(frequency * channels * 2));
+    Put16(out, static_cast<uint16_t>(channels * 2));
+    Put16(out, 16);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    Put32(out, bytes);
+    for (float f : samples)
+    {
+        const float c = f < -1.0f ? -1.0f : (f > 1.0f ? 1.0f : f);
+        const long v = std::lround(c * 32767.0f);
+        Put16(out, static_cast<uint16_t>(static_cast<int16_t>(v)));
+    }
+    return out;
+}
+
+int System::ReadFile(const char* name, uint64_t offset, uint64_t length, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (!name || !*name)
+        return kErrInvalidParam;
+    ++m_Counters.fileOpens;
+    if (m_Files.open && m_Files.read && m_Files.close)
+    {
+        ++m_Counters.callbackFileOpens;
+        unsigned fileSize = 0;
+        void* handle = nullptr;
+        const int opened = m_Files.open(name, &fileSize, &handle, m_Files.user);
+        if (opened != kOk)
+            return opened;
+        int result = kOk;
+        if (offset > fileSize || length > fileSize - offset)
+            result = kErrFileBad;
+        else
+        {
+            const uint64_t want = length ? length : fileSize - offset;
+            if (offset && (!m_Files.seek || m_Files.seek(handle, static_cast<unsigned>(offset), m_Files.user) != kOk))
+                result = kErrFileCouldNotSeek;
+            else
+            {
+                bytes.resize(size_t(want));
+                unsigned got = 0;
+                const int r = m_Files.read(handle, bytes.data(), static_cast<unsigned>(want), &got, m_Files.user);
+                if ((r != kOk && r != kErrFileEOF) || got != want)
+                    result = kErrFileBad;
+            }
+        }
+        m_Files.close(handle, m_Files.user);
+        if (result != kOk)
+            bytes.clear();
+        return result;
+    }
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f)
+        return kErrFileNotFound;
+    std::fseek(f, 0, SEEK_END);
+    const long end = std::ftell(f);
+    int result = kOk;
+    if (end < 0 || offset > uint64_t(end) || length > uint64_t(end) - offset)
+        result = kErrFileBad;
+    else
+    {
+        const uint64_t want = length ? length : uint64_t(end) - offset;
+        bytes.resize(size_t(want));
+        std::fseek(f, long(offset), SEEK_SET);
+        if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+            result = kErrFileBad;
+    }
+    std::fclose(f);
+    if (result != kOk)
+        bytes.clear();
+    return result;
+}
+
+namespace
+{
+int DecodeAny(const uint8_t* data, size_t size, int suggested, int subsound, std::vector<float>& samples, int& channels, int& frequency,
+              int& subsounds)
+{
+    subsounds = 0;
+    if (size >= 4 && std::memcmp(data, kBankMagic, 4) == 0)
+    {
+        std::vector<BankEntry> entries;
+        const int table = ReadBankTable(data, size, entries);
+        if (table != kOk)
+            return table;
+        subsounds = int(entries.size());
+        const int index = subsound < 0 ? 0 : subsound;
+        if (index >= int(entries.size()))
+            return kErrInvalidParam;
+        const BankEntry& e = entries[size_t(index)];
+        int ignored = 0;
+        return DecodeAny(data + e.offset, size_t(e.size), e.codec, -1, samples, channels, frequency, ignored);
+    }
+    if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0)
+        return DecodeWav(data, size, samples, channels, frequency);
+    if (size >= 4 && std::memcmp(data, "OggS", 4) == 0)
+        return DecodeVorbis(data, size, samples, channels, frequency);
+    if (suggested == kSoundTypeMPEG || (size >= 3 && std::memcmp(data, "ID3", 3) == 0) ||
+        (size >= 2 && data[0] == 0xFF && (data[1] & 0xE0) == 0xE0))
+        return DecodeMPEG(data, size, samples, channels, frequency);
+    return kErrFormat;
+}
+} // namespace
+
+int System::createSound(const char* nameOrData, uint32_t mode, const CreateSoundInfo* info, Sound** sound)
+{
+    if (!sound || !nameOrData)
+        return kErrInvalidParam;
+    *sound = nullptr;
+    if (!m_Initialized)
+        return kErrNotReady;
+    const CreateSoundInfo defaults;
+    const CreateSoundInfo& ci = info ? *info : defaults;
+    std::vector<uint8_t> file;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    if (mode & kOpenMemory)
+    {
+        data = reinterpret_cast<const uint8_t*>(nameOrData);
+        size = size_t(ci.length);
+    }
+    else
+    {
+        const int read = ReadFile(nameOrData, ci.fileOffset, ci.length, file);
+        if (read != kOk)
+            return read;
+        data = file.data();
+        size = file.size();
+    }
+    std::unique_ptr<Sound> made(new Sound());
+    made->m_System = this;
+    made->m_Mode = mode;
+    int result;
+    if (mode & kOpenRaw)
+    {
+        const int bytes = BytesPerSample(ci.format);
+        if (!bytes || ci.channels <= 0 || ci.channels > kMaxChannels || ci.frequency <= 0)
+            return kErrInvalidParam;
+        made->m_Channels = ci.channels;
+        made->m_Frequency = ci.frequency;
+        const size_t frames = size / (size_t(bytes) * size_t(ci.channels));
+        result = ConvertPCM(data, frames, ci.channels, ci.format, made->m_Samples) ? kOk : kErrFormat;
+    }
+    else
+        result = DecodeAny(data, size, ci.suggestedType, ci.subsound, made->m_Samples, made->m_Channels, made->m_Frequency, made->m_SubSounds);
+    if (result != kOk)
+        return result;
+    if (made->m_Channels <= 0 || made->m_Frequency <= 0)
+        return kErrFormat;
+    made->m_Frames = made->m_Samples.size() / size_t(made->m_Channels);
+    *sound = made.get();
+    m_SoundStore.push_back(std::move(made));
+    return kOk;
+}
+} // namespace audiokit

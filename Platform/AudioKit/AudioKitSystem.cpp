@@ -1,0 +1,1198 @@
+// The system, its objects and the mixer: a pull through the group tree, one block
+// at a time, voices resampled by linear interpolation.
+#include "Platform/AudioKit/AudioKit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "Platform/AudioKit/AudioKitOutput.h"
+
+namespace audiokit
+{
+namespace
+{
+constexpr float kSpeedOfSound = 340.0f;
+constexpr float kPi = 3.14159265358979323846f;
+
+template <class T>
+void EraseValue(std::vector<T*>& list, const T* value)
+{
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+float Length(const Vector& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+Vector Sub(const Vector& a, const Vector& b)
+{
+    return Vector{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+float Dot(const Vector& a, const Vector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vector Cross(const Vector& a, const Vector& b)
+{
+    return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+bool Finite(float v)
+{
+    return std::isfinite(v);
+}
+
+double WallSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+const char* ErrorString(int result)
+{
+    switch (result)
+    {
+    case 0: return "No errors.";
+    case 10: return "Error trying to allocate a channel. ";
+    case 19: return "Error loading file: the data is damaged or its sizes disagree with it. ";
+    case 20: return "Couldn't perform seek operation. ";
+    case 22: return "End of file unexpectedly reached while trying to read essential data (truncated data?). ";
+    case 23: return "File not found. ";
+    case 25: return "Unsupported file or audio format. ";
+    case 36: return "An invalid object handle was used. ";
+    case 37: return "An invalid parameter was passed to this function. ";
+    case 43: return "Not enough memory or resources. ";
+    case 54: return "Operation could not be performed because specified sound/DSP connection is not ready. ";
+    case 60: return "Error initializing output device. ";
+    case 80: return "The requested operation is not supported by this audio kit. ";
+    default: break;
+    }
+    if (result < 0 || result > 95)
+        return "Unknown error.";
+    return "Audio kit error. ";
+}
+
+void PanGains(float pan, float& left, float& right)
+{
+    if (!Finite(pan))
+        pan = 0;
+    pan = std::min(1.0f, std::max(-1.0f, pan));
+    const float angle = (pan + 1.0f) * (kPi / 4.0f);
+    left = std::cos(angle);
+    right = std::sin(angle);
+}
+
+// ---- DSP ----
+int DSP::setBypass(bool bypass)
+{
+    m_Bypass = bypass;
+    return kOk;
+}
+int DSP::getBypass(bool* bypass) const
+{
+    if (!bypass)
+        return kErrInvalidParam;
+    *bypass = m_Bypass;
+    return kOk;
+}
+int DSP::setUserData(void* data)
+{
+    m_UserData = data;
+    return kOk;
+}
+int DSP::getUserData(void** data) const
+{
+    if (!data)
+        return kErrInvalidParam;
+    *data = m_UserData;
+    return kOk;
+}
+int DSP::release()
+{
+    System* system = m_System;
+    for (auto& group : system->m_GroupStore)
+        EraseValue(group->m_DSPs, this);
+    for (auto& channel : system->m_ChannelStore)
+    {
+        EraseValue(channel->m_DSPs, this);
+        if (channel->m_SourceDSP == this)
+        {
+            channel->m_SourceDSP = nullptr;
+            system->DetachChannel(channel.get());
+        }
+    }
+    if (m_Release)
+        m_Release(this);
+    auto& store = system->m_DSPStore;
+    store.erase(std::remove_if(store.begin(), store.end(), [this](const std::unique_ptr<DSP>& d) { return d.get() == this; }), store.end());
+    return kOk;
+}
+
+// ---- Sound ----
+int Sound::getLength(unsigned* frames) const
+{
+    if (!frames)
+        return kErrInvalidParam;
+    *frames = static_cast<unsigned>(std::min<uint64_t>(m_Frames, 0xffffffffu));
+    return kOk;
+}
+int Sound::getFormat(int* channels, int* frequency) const
+{
+    if (channels)
+        *channels = m_Channels;
+    if (frequency)
+        *frequency = m_Frequency;
+    return kOk;
+}
+int Sound::getNumSubSounds(int* count) const
+{
+    if (!count)
+        return kErrInvalidParam;
+    *count = m_SubSounds;
+    return kOk;
+}
+int Sound::setLoopPoints(unsigned start, unsigned end)
+{
+    if (start >= end || end > m_Frames)
+        return kErrInvalidParam;
+    m_LoopStart = start;
+    m_LoopEnd = end;
+    return kOk;
+}
+int Sound::setMode(uint32_t mode)
+{
+    m_Mode = mode;
+    return kOk;
+}
+int Sound::setUserData(void* data)
+{
+    m_UserData = data;
+    return kOk;
+}
+int Sound::getUserData(void** data) const
+{
+    if (!data)
+        return kErrInvalidParam;
+    *data = m_UserData;
+    return kOk;
+}
+int Sound::release()
+{
+    System* system = m_System;
+    for (auto& channel : system->m_ChannelStore)
+        if (channel->m_Sound == this)
+        {
+            channel->m_Sound = nullptr;
+            system->DetachChannel(channel.get());
+        }
+    auto& store = system->m_SoundStore;
+    store.erase(std::remove_if(store.begin(), store.end(), [this](const std::unique_ptr<Sound>& s) { return s.get() == this; }), store.end());
+    return kOk;
+}
+
+// ---- Channel ----
+int Channel::setPaused(bool paused)
+{
+    m_Paused = paused;
+    return kOk;
+}
+int Channel::getPaused(bool* paused) const
+{
+    if (!paused)
+        return kErrInvalidParam;
+    *paused = m_Paused;
+    return kOk;
+}
+int Channel::setVolume(float volume)
+{
+    if (!Finite(volume))
+        return kErrInvalidParam;
+    m_Volume = volume;
+    return kOk;
+}
+int Channel::getVolume(float* volume) const
+{
+    if (!volume)
+        return kErrInvalidParam;
+    *volume = m_Volume;
+    return kOk;
+}
+int Channel::setPitch(float pitch)
+{
+    if (!Finite(pitch) || pitch < 0)
+        return kErrInvalidParam;
+    m_Pitch = pitch;
+    return kOk;
+}
+int Channel::setFrequency(float frequency)
+{
+    if (!Finite(frequency))
+        return kErrInvalidParam;
+    m_Frequency = frequency;
+    return kOk;
+}
+int Channel::getFrequency(float* frequency) const
+{
+    if (!frequency)
+        return kErrInvalidParam;
+    *frequency = m_Frequency;
+    return kOk;
+}
+int Channel::setPan(float pan)
+{
+    if (!Finite(pan))
+        return kErrInvalidParam;
+    m_Pan = std::min(1.0f, std::max(-1.0f, pan));
+    return kOk;
+}
+int Channel::setMute(bool mute)
+{
+    m_Mute = mute;
+    return kOk;
+}
+int Channel::setPriority(int priority)
+{
+    if (priority < 0 || priority > 256)
+        return kErrInvalidParam;
+    m_Priority = priority;
+    return kOk;
+}
+int Channel::setLoop(bool loop)
+{
+    m_Loop = loop;
+    return kOk;
+}
+int Channel::setPosition(unsigned frame)
+{
+    if (m_Sound && frame >= m_Sound->m_Frames)
+        return kErrInvalidParam;
+    m_Position = frame;
+    return kOk;
+}
+int Channel::getPosition(unsigned* frame) const
+{
+    if (!frame)
+        return kErrInvalidParam;
+    *frame = static_cast<unsigned>(m_Position);
+    return kOk;
+}
+int Channel::setDelay(uint64_t startClock, uint64_t endClock)
+{
+    m_StartClock = startClock;
+    m_EndClock = endClock;
+    return kOk;
+}
+int Channel::setChannelGroup(ChannelGroup* group)
+{
+    if (!group)
+        return kErrInvalidParam;
+    if (m_Group)
+        EraseValue(m_Group->m_Channels, this);
+    m_Group = group;
+    if (m_Playing)
+        group->m_Channels.push_back(this);
+    return kOk;
+}
+int Channel::getChannelGroup(ChannelGroup** group) const
+{
+    if (!group)
+        return kErrInvalidParam;
+    *group = m_Group;
+    return kOk;
+}
+int Channel::set3DAttributes(const Vector& position, const Vector& velocity)
+{
+    if (!Finite(position.x) || !Finite(position.y) || !Finite(position.z) || !Finite(velocity.x) || !Finite(velocity.y) || !Finite(velocity.z))
+        return kErrInvalidParam;
+    m_Position3D = position;
+    m_Velocity3D = velocity;
+    return kOk;
+}
+int Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
+{
+    if (!Finite(minDistance) || !Finite(maxDistance) || minDistance < 0 || maxDistance < minDistance)
+        return kErrInvalidParam;
+    m_MinDistance = minDistance;
+    m_MaxDistance = maxDistance;
+    return kOk;
+}
+int Channel::set3DPanLevel(float level)
+{
+    if (!Finite(level))
+        return kErrInvalidParam;
+    m_PanLevel = std::min(1.0f, std::max(0.0f, level));
+    return kOk;
+}
+int Channel::set3DSpread(float degrees)
+{
+    if (!Finite(degrees))
+        return kErrInvalidParam;
+    m_Spread = std::min(360.0f, std::max(0.0f, degrees));
+    return kOk;
+}
+int Channel::set3DDopplerLevel(float level)
+{
+    if (!Finite(level))
+        return kErrInvalidParam;
+    m_Doppler = std::min(5.0f, std::max(0.0f, level));
+    return kOk;
+}
+int Channel::setReverbLevel(float level)
+{
+    m_Reverb = level;
+    return kOk;
+}
+int Channel::addDSP(DSP* dsp)
+{
+    if (!dsp)
+        return kErrInvalidParam;
+    EraseValue(m_DSPs, dsp);
+    m_DSPs.insert(m_DSPs.begin(), dsp);
+    dsp->m_Owner = this;
+    return kOk;
+}
+int Channel::setCallback(ChannelCallback callback)
+{
+    m_Callback = callback;
+    return kOk;
+}
+int Channel::setUserData(void* data)
+{
+    m_UserData = data;
+    return kOk;
+}
+int Channel::getUserData(void** data) const
+{
+    if (!data)
+        return kErrInvalidParam;
+    *data = m_UserData;
+    return kOk;
+}
+int Channel::isPlaying(bool* playing) const
+{
+    if (!playing)
+        return kErrInvalidParam;
+    *playing = m_Playing;
+    return kOk;
+}
+int Channel::isVirtual(bool* isVirtual) const
+{
+    if (!isVirtual)
+        return kErrInvalidParam;
+    *isVirtual = m_Virtual;
+    return kOk;
+}
+int Channel::stop()
+{
+    m_System->DetachChannel(this);
+    return kOk;
+}
+
+// ---- ChannelGroup ----
+int ChannelGroup::addGroup(ChannelGroup* child)
+{
+    if (!child || child == this)
+        return kErrInvalidParam;
+    // A group cannot hang under its own descendant.
+    for (ChannelGroup* g = this; g; g = g->m_Parent)
+        if (g == child)
+            return kErrInvalidParam;
+    if (child->m_Parent)
+        EraseValue(child->m_Parent->m_Groups, child);
+    child->m_Parent = this;
+    m_Groups.push_back(child);
+    return kOk;
+}
+int ChannelGroup::getParentGroup(ChannelGroup** parent) const
+{
+    if (!parent)
+        return kErrInvalidParam;
+    *parent = m_Parent;
+    return kOk;
+}
+int ChannelGroup::getNumGroups(int* count) const
+{
+    if (!count)
+        return kErrInvalidParam;
+    *count = static_cast<int>(m_Groups.size());
+    return kOk;
+}
+int ChannelGroup::getGroup(int index, ChannelGroup** group) const
+{
+    if (!group || index < 0 || index >= static_cast<int>(m_Groups.size()))
+        return kErrInvalidParam;
+    *group = m_Groups[size_t(index)];
+    return kOk;
+}
+int ChannelGroup::getNumChannels(int* count) const
+{
+    if (!count)
+        return kErrInvalidParam;
+    *count = static_cast<int>(m_Channels.size());
+    return kOk;
+}
+int ChannelGroup::setVolume(float volume)
+{
+    if (!Finite(volume))
+        return kErrInvalidParam;
+    m_Volume = volume;
+    return kOk;
+}
+int ChannelGroup::getVolume(float* volume) const
+{
+    if (!volume)
+        return kErrInvalidParam;
+    *volume = m_Volume;
+    return kOk;
+}
+int ChannelGroup::setVolume2(float volume)
+{
+    if (!Finite(volume))
+        return kErrInvalidParam;
+    m_Volume2 = volume;
+    return kOk;
+}
+int ChannelGroup::setPitch(float pitch)
+{
+    if (!Finite(pitch) || pitch < 0)
+        return kErrInvalidParam;
+    m_Pitch = pitch;
+    return kOk;
+}
+int ChannelGroup::setMute(bool mute)
+{
+    m_Mute = mute;
+    return kOk;
+}
+int ChannelGroup::addDSP(DSP* dsp, int index)
+{
+    if (!dsp || index < 0)
+        return kErrInvalidParam;
+    EraseValue(m_DSPs, dsp);
+    const size_t at = std::min(size_t(index), m_DSPs.size());
+    m_DSPs.insert(m_DSPs.begin() + static_cast<std::ptrdiff_t>(at), dsp);
+    dsp->m_Owner = this;
+    return kOk;
+}
+int ChannelGroup::removeDSP(DSP* dsp)
+{
+    EraseValue(m_DSPs, dsp);
+    return kOk;
+}
+int ChannelGroup::getNumDSPs(int* count) const
+{
+    if (!count)
+        return kErrInvalidParam;
+    *count = static_cast<int>(m_DSPs.size());
+    return kOk;
+}
+int ChannelGroup::getDSP(int index, DSP** dsp) const
+{
+    if (!dsp || index < 0 || index >= static_cast<int>(m_DSPs.size()))
+        return kErrInvalidParam;
+    *dsp = m_DSPs[size_t(index)];
+    return kOk;
+}
+int ChannelGroup::release()
+{
+    System* system = m_System;
+    if (this == system->m_Master)
+        return kErrInvalidParam;
+    // Children and voices move up to the parent (or the master).
+    ChannelGroup* up = m_Parent ? m_Parent : system->m_Master;
+    for (ChannelGroup* child : std::vector<ChannelGroup*>(m_Groups))
+        up->addGroup(child);
+    for (Channel* channel : std::vector<Channel*>(m_Channels))
+        channel->setChannelGroup(up);
+    if (m_Parent)
+        EraseValue(m_Parent->m_Groups, this);
+    auto& store = system->m_GroupStore;
+    store.erase(std::remove_if(store.begin(), store.end(), [this](const std::unique_ptr<ChannelGroup>& g) { return g.get() == this; }),
+                store.end());
+    return kOk;
+}
+
+// ---- System ----
+System::System() = default;
+System::~System()
+{
+    close();
+}
+
+int System::Create(System** system)
+{
+    if (!system)
+        return kErrInvalidParam;
+    *system = new System();
+    return kOk;
+}
+
+int System::release()
+{
+    delete this;
+    return kOk;
+}
+
+int System::setOutput(int type)
+{
+    if (m_Initialized)
+        return kErrInvalidParam;
+    if (type != kOutputAutoDetect && type != kOutputNoSound && type != kOutputWavWriter && type != kOutputDevice)
+        return kErrInvalidParam;
+    m_Output = type;
+    return kOk;
+}
+int System::getOutput(int* type) const
+{
+    if (!type)
+        return kErrInvalidParam;
+    *type = m_Output;
+    return kOk;
+}
+int System::setOutputFile(const std::string& path)
+{
+    if (m_Initialized)
+        return kErrInvalidParam;
+    m_OutputFile = path;
+    return kOk;
+}
+int System::getNumDrivers(int* count) const
+{
+    if (!count)
+        return kErrInvalidParam;
+    *count = m_Output == kOutputDevice ? OutputDeviceCount() : 1;
+    return kOk;
+}
+int System::getDriverInfo(int index, std::string* name, uint8_t guid[16]) const
+{
+    int count = 0;
+    getNumDrivers(&count);
+    if (index < 0 || index >= count)
+        return kErrInvalidParam;
+    if (name)
+        *name = m_Output == kOutputDevice ? OutputDeviceName(index) : std::string("Orvan software output");
+    if (guid)
+    {
+        std::memset(guid, 0, 16);
+        guid[0] = 0x4f;
+        guid[1] = 0x52;
+        guid[15] = static_cast<uint8_t>(index + 1);
+    }
+    return kOk;
+}
+int System::setDriver(int index)
+{
+    int count = 0;
+    getNumDrivers(&count);
+    return index >= -1 && index < count ? kOk : kErrInvalidParam;
+}
+int System::getDriver(int* index) const
+{
+    if (!index)
+        return kErrInvalidParam;
+    *index = 0;
+    return kOk;
+}
+int System::setSoftwareFormat(int sampleRate, int outputChannels)
+{
+    if (m_Initialized)
+        return kErrInvalidParam;
+    if (sampleRate < 8000 || sampleRate > 192000 || outputChannels < 1 || outputChannels > 8)
+        return kErrInvalidParam;
+    m_Rate = sampleRate;
+    m_OutChannels = outputChannels;
+    return kOk;
+}
+int System::getSoftwareFormat(int* sampleRate, int* outputChannels) const
+{
+    if (sampleRate)
+        *sampleRate = m_Rate;
+    if (outputChannels)
+        *outputChannels = m_OutChannels;
+    return kOk;
+}
+int System::setDSPBufferSize(unsigned length, int count)
+{
+    if (m_Initialized)
+        return kErrInvalidParam;
+    if (length < 16 || length > 16384 || count < 2 || count > 16)
+        return kErrInvalidParam;
+    m_BlockLength = length;
+    m_BlockCount = count;
+    return kOk;
+}
+int System::getDSPBufferSize(unsigned* length, int* count) const
+{
+    if (length)
+        *length = m_BlockLength;
+    if (count)
+        *count = m_BlockCount;
+    return kOk;
+}
+int System::setSoftwareChannels(int count)
+{
+    if (m_Initialized || count < 1 || count > 255)
+        return kErrInvalidParam;
+    m_RealVoices = count;
+    return kOk;
+}
+int System::setFileSystem(const FileSystem& files)
+{
+    m_Files = files;
+    return kOk;
+}
+int System::set3DRolloffCallback(RolloffCallback callback)
+{
+    m_Rolloff = callback;
+    return kOk;
+}
+int System::set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
+{
+    if (!Finite(dopplerScale) || !Finite(distanceFactor) || !Finite(rolloffScale) || distanceFactor <= 0)
+        return kErrInvalidParam;
+    m_DopplerScale = dopplerScale;
+    m_DistanceFactor = distanceFactor;
+    m_RolloffScale = rolloffScale;
+    return kOk;
+}
+int System::set3DListenerAttributes(int listener, const Vector& position, const Vector& velocity, const Vector& forward, const Vector& up)
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    for (const Vector* v : {&position, &velocity, &forward, &up})
+        if (!Finite(v->x) || !Finite(v->y) || !Finite(v->z))
+            return kErrInvalidParam;
+    m_ListenerPos = position;
+    m_ListenerVel = velocity;
+    m_ListenerForward = forward;
+    m_ListenerUp = up;
+    return kOk;
+}
+int System::setManualClock(bool manual)
+{
+    if (m_Initialized)
+        return kErrInvalidParam;
+    m_Manual = manual;
+    return kOk;
+}
+
+int System::init(int virtualVoices)
+{
+    if (m_Initialized)
+        return kErrInvalidParam;
+    if (virtualVoices < 1 || virtualVoices > 4095)
+        return kErrInvalidParam;
+    m_VirtualVoices = virtualVoices;
+    if (m_Output == kOutputAutoDetect)
+        m_Output = kOutputNoSound;
+    m_OutputState.reset(new OutputState());
+    const int opened = OpenOutput(*m_OutputState, m_Output, m_OutputFile, m_Rate, m_OutChannels);
+    if (opened != kOk)
+    {
+        m_OutputState.reset();
+        return opened;
+    }
+    m_GroupStore.emplace_back(new ChannelGroup());
+    m_Master = m_GroupStore.back().get();
+    m_Master->m_System = this;
+    m_Master->m_Name = "master";
+    m_Clock = 0;
+    m_WallStart = -1;
+    m_Initialized = true;
+    return kOk;
+}
+
+int System::close()
+{
+    if (!m_Initialized)
+        return kOk;
+    if (m_OutputState)
+        CloseOutput(*m_OutputState);
+    m_OutputState.reset();
+    for (auto& dsp : m_DSPStore)
+        if (dsp->m_Release)
+            dsp->m_Release(dsp.get());
+    m_ChannelStore.clear();
+    m_SoundStore.clear();
+    m_DSPStore.clear();
+    m_GroupStore.clear();
+    m_Master = nullptr;
+    m_Initialized = false;
+    return kOk;
+}
+
+int System::getMasterChannelGroup(ChannelGroup** group)
+{
+    if (!group)
+        return kErrInvalidParam;
+    if (!m_Initialized)
+        return kErrNotReady;
+    *group = m_Master;
+    return kOk;
+}
+
+int System::createChannelGroup(const std::string& name, ChannelGroup** group)
+{
+    if (!group)
+        return kErrInvalidParam;
+    if (!m_Initialized)
+        return kErrNotReady;
+    m_GroupStore.emplace_back(new ChannelGroup());
+    ChannelGroup* made = m_GroupStore.back().get();
+    made->m_System = this;
+    made->m_Name = name;
+    m_Master->addGroup(made);
+    *group = made;
+    return kOk;
+}
+
+int System::createDSP(const DSPDescription& description, DSP** dsp)
+{
+    if (!dsp)
+        return kErrInvalidParam;
+    if (!m_Initialized)
+        return kErrNotReady;
+    m_DSPStore.emplace_back(new DSP());
+    DSP* made = m_DSPStore.back().get();
+    made->m_System = this;
+    made->m_Name = description.name;
+    made->m_Read = description.read;
+    made->m_Release = description.release;
+    made->m_UserData = description.userData;
+    *dsp = made;
+    return kOk;
+}
+
+int System::playSound(Sound* sound, ChannelGroup* group, bool paused, Channel** channel)
+{
+    if (!sound || !channel)
+        return kErrInvalidParam;
+    if (!m_Initialized)
+        return kErrNotReady;
+    if (sound->m_OpenState != 0)
+        return kErrNotReady;
+    if (m_ChannelStore.size() >= size_t(m_VirtualVoices))
+    {
+        // Every voice in use: the stopped ones are given back first.
+        size_t live = 0;
+        for (auto& c : m_ChannelStore)
+            live += c->m_Playing ? 1 : 0;
+        if (live >= size_t(m_VirtualVoices))
+            return kErrChannelAlloc;
+    }
+    m_ChannelStore.emplace_back(new Channel());
+    Channel* made = m_ChannelStore.back().get();
+    made->m_System = this;
+    made->m_Sound = sound;
+    made->m_Frequency = float(sound->m_Frequency);
+    made->m_Loop = (sound->m_Mode & kLoopNormal) != 0;
+    made->m_Is3D = (sound->m_Mode & k3D) != 0;
+    made->m_Paused = paused;
+    made->m_Group = group ? group : m_Master;
+    made->m_Group->m_Channels.push_back(made);
+    *channel = made;
+    return kOk;
+}
+
+int System::playDSP(DSP* dsp, ChannelGroup* group, bool paused, Channel** channel)
+{
+    if (!dsp || !channel)
+        return kErrInvalidParam;
+    if (!m_Initialized)
+        return kErrNotReady;
+    m_ChannelStore.emplace_back(new Channel());
+    Channel* made = m_ChannelStore.back().get();
+    made->m_System = this;
+    made->m_SourceDSP = dsp;
+    made->m_Frequency = float(m_Rate);
+    made->m_Paused = paused;
+    made->m_Group = group ? group : m_Master;
+    made->m_Group->m_Channels.push_back(made);
+    *channel = made;
+    return kOk;
+}
+
+int System::getDSPClock(uint32_t* hi, uint32_t* lo) const
+{
+    if (!hi || !lo)
+        return kErrInvalidParam;
+    *hi = static_cast<uint32_t>(m_Clock >> 32);
+    *lo = static_cast<uint32_t>(m_Clock & 0xffffffffu);
+    return kOk;
+}
+
+int System::getChannelsPlaying(int* channels, int* real) const
+{
+    int all = 0, r = 0;
+    for (const auto& c : m_ChannelStore)
+        if (c->m_Playing)
+        {
+            ++all;
+            r += c->m_Virtual ? 0 : 1;
+        }
+    if (channels)
+        *channels = all;
+    if (real)
+        *real = r;
+    return kOk;
+}
+
+void System::DetachChannel(Channel* channel)
+{
+    if (!channel->m_Playing)
+        return;
+    channel->m_Playing = false;
+    if (channel->m_Group)
+        EraseValue(channel->m_Group->m_Channels, channel);
+}
+
+int System::update()
+{
+    if (!m_Initialized)
+        return kErrNotReady;
+    // Stopped voices nobody holds any more are given back.
+    m_ChannelStore.erase(std::remove_if(m_ChannelStore.begin(), m_ChannelStore.end(),
+                                        [](const std::unique_ptr<Channel>& c) { return !c->m_Playing && !c->m_UserData; }),
+                         m_ChannelStore.end());
+    if (m_Manual)
+        return kOk;
+    const double now = WallSeconds();
+    if (m_WallStart < 0)
+        m_WallStart = now;
+    // Real time: what the clock made due, a few blocks ahead for the device's queue.
+    uint64_t due = static_cast<uint64_t>((now - m_WallStart) * m_Rate);
+    if (m_Output == kOutputDevice)
+        due += uint64_t(m_BlockLength) * unsigned(m_BlockCount);
+    // After a stall no more than a second is caught up.
+    if (due > m_Clock + uint64_t(m_Rate))
+        m_Clock = due - uint64_t(m_Rate);
+    return mixTo(due);
+}
+
+int System::mixTo(uint64_t frame)
+{
+    if (!m_Initialized)
+        return kErrNotReady;
+    while (m_Clock < frame)
+    {
+        const unsigned n = static_cast<unsigned>(std::min<uint64_t>(m_BlockLength, frame - m_Clock));
+        Mix(n);
+    }
+    return kOk;
+}
+
+// The mixer proper, a friend of every object.
+struct Mixer
+{
+    System& s;
+    unsigned frames;
+    std::deque<std::vector<float>> scratch;   // references stay valid as it grows
+    size_t depth = 0;
+
+    std::vector<float>& Buffer()
+    {
+        if (scratch.size() <= depth)
+            scratch.emplace_back();
+        std::vector<float>& b = scratch[depth++];
+        b.assign(size_t(frames) * size_t(s.m_OutChannels), 0.0f);
+        return b;
+    }
+    void Release() { --depth; }
+
+    static float GroupGain(const ChannelGroup* g)
+    {
+        float gain = 1;
+        for (; g; g = g->m_Parent)
+            gain *= g->m_Mute ? 0.0f : g->m_Volume * g->m_Volume2;
+        return gain;
+    }
+    static float GroupPitch(const ChannelGroup* g)
+    {
+        float pitch = 1;
+        for (; g; g = g->m_Parent)
+            pitch *= g->m_Pitch;
+        return pitch;
+    }
+
+    // The 3D part of a voice: attenuation, pan and doppler factor.
+    void Spatial(const Channel& c, float& attenuation, float& pan3D, float& doppler) const
+    {
+        attenuation = 1;
+        pan3D = 0;
+        doppler = 1;
+        if (!c.m_Is3D)
+            return;
+        const Vector rel = Sub(c.m_Position3D, s.m_ListenerPos);
+        const float distance = Length(rel);
+        if (s.m_Rolloff)
+            attenuation = s.m_Rolloff(const_cast<Channel*>(&c), distance);
+        else
+        {
+            const float d = std::min(std::max(distance, c.m_MinDistance), c.m_MaxDistance);
+            attenuation = d > 0 ? c.m_MinDistance / (c.m_MinDistance + s.m_RolloffScale * (d - c.m_MinDistance)) : 1.0f;
+        }
+        if (!Finite(attenuation))
+            attenuation = 0;
+        if (distance > 1e-6f)
+        {
+            const Vector right = Cross(s.m_ListenerUp, s.m_ListenerForward);
+            const float rightLength = Length(right);
+            if (rightLength > 1e-6f)
+                pan3D = Dot(rel, right) / (distance * rightLength);
+            // A spread of 360 degrees fills both sides alike.
+            pan3D *= 1.0f - c.m_Spread / 360.0f;
+            if (c.m_Doppler > 0 && s.m_DopplerScale > 0)
+            {
+                const float speed = kSpeedOfSound * s.m_DistanceFactor;
+                const Vector toListener{-rel.x / distance, -rel.y / distance, -rel.z / distance};
+                const float vs = std::min(Dot(c.m_Velocity3D, toListener), speed * 0.5f);
+                const float vl = std::min(-Dot(s.m_ListenerVel, toListener), speed * 0.5f);
+                const float shift = (speed + vl) / (speed - vs);
+                doppler = std::max(0.0f, 1.0f + (shift - 1.0f) * c.m_Doppler * s.m_DopplerScale);
+            }
+        }
+    }
+
+    float Audibility(const Channel& c) const
+    {
+        float attenuation, pan3D, doppler;
+        Spatial(c, attenuation, pan3D, doppler);
+        const float level = 1.0f + (attenuation - 1.0f) * (c.m_Is3D ? c.m_PanLevel : 0.0f);
+        return (c.m_Mute ? 0.0f : std::fabs(c.m_Volume)) * level * GroupGain(c.m_Group);
+    }
+
+    // Advances a voice by n output frames without output; false when it ended.
+    bool Advance(Channel& c, double step, unsigned n)
+    {
+        if (!c.m_Sound)
+            return true;
+        const Sound& sound = *c.m_Sound;
+        c.m_Position += step * n;
+        const double end = double(c.m_Loop && sound.m_LoopEnd ? sound.m_LoopEnd : sound.m_Frames);
+        if (c.m_Position < end)
+            return true;
+        if (!c.m_Loop || sound.m_Frames == 0)
+            return false;
+        const double start = double(sound.m_LoopEnd ? sound.m_LoopStart : 0);
+        const double span = end - start;
+        if (span <= 0)
+            return false;
+        c.m_Position = start + std::fmod(c.m_Position - start, span);
+        return true;
+    }
+
+    void RunDSPs(const std::vector<DSP*>& dsps, std::vector<float>& buffer)
+    {
+        const int ch = s.m_OutChannels;
+        for (size_t i = dsps.size(); i-- > 0;)
+        {
+            DSP* dsp = dsps[i];
+            if (dsp->m_Bypass || !dsp->m_Read)
+                continue;
+            std::vector<float>& out = Buffer();
+            dsp->m_Read(dsp, buffer.data(), out.data(), frames, ch, ch);
+            buffer.swap(out);
+            Release();
+        }
+    }
+
+    // One voice into the group's buffer; false when it ended in this block.
+    bool Voice(Channel& c, std::vector<float>& into)
+    {
+        const int outCh = s.m_OutChannels;
+        unsigned first = 0, last = frames;
+        const uint64_t clock = s.m_Clock;
+        if (c.m_StartClock > clock)
+        {
+            if (c.m_StartClock >= clock + frames)
+                return true;
+            first = unsigned(c.m_StartClock - clock);
+        }
+        bool endsHere = false;
+        if (c.m_EndClock && c.m_EndClock < clock + frames)
+        {
+            last = c.m_EndClock > clock + first ? unsigned(c.m_EndClock - clock) : first;
+            endsHere = true;
+        }
+        float attenuation, pan3D, doppler;
+        Spatial(c, attenuation, pan3D, doppler);
+        const double rate = c.m_SourceDSP ? double(s.m_Rate) : double(c.m_Frequency);
+        const double step = rate * double(c.m_Pitch) * double(GroupPitch(c.m_Group)) * double(doppler) / double(s.m_Rate);
+        if (c.m_Virtual)
+        {
+            c.m_Audibility = Audibility(c);
+            return Advance(c, step, last - first) && !endsHere;
+        }
+        const float level = c.m_Is3D ? 1.0f + (attenuation - 1.0f) * c.m_PanLevel : 1.0f;
+        const float gain = (c.m_Mute ? 0.0f : c.m_Volume) * level;
+        const float pan = c.m_Is3D ? c.m_Pan * (1.0f - c.m_PanLevel) + pan3D * c.m_PanLevel : c.m_Pan;
+        c.m_Audibility = std::fabs(gain) * GroupGain(c.m_Group);
+
+        std::vector<float>& voice = Buffer();
+        bool alive = true;
+        if (c.m_SourceDSP)
+        {
+            // A unit as the voice: it writes into silence.
+            std::vector<float>& silence = Buffer();
+            if (!c.m_SourceDSP->m_Bypass && c.m_SourceDSP->m_Read)
+                c.m_SourceDSP->m_Read(c.m_SourceDSP, silence.data(), voice.data(), frames, outCh, outCh);
+            Release();
+            for (unsigned i = 0; i < frames; ++i)
+                for (int k = 0; k < outCh; ++k)
+                {
+                    float& v = voice[size_t(i) * size_t(outCh) + size_t(k)];
+                    v = i < first || i >= last ? 0.0f : v * gain;
+                }
+        }
+        else if (c.m_Sound && c.m_Sound->m_Frames)
+        {
+            const Sound& sound = *c.m_Sound;
+            const int inCh = sound.m_Channels;
+            const float* data = sound.m_Samples.data();
+            const uint64_t total = sound.m_Frames;
+            const double loopStart = double(sound.m_LoopEnd ? sound.m_LoopStart : 0);
+            const double loopEnd = double(sound.m_LoopEnd ? sound.m_LoopEnd : total);
+            float gl, gr;
+            PanGains(pan, gl, gr);
+            float bl = 1, br = 1;   // balance of a stereo voice
+            if (pan < 0)
+                br = 1.0f + pan;
+            else
+                bl = 1.0f - pan;
+            for (unsigned i = first; i < last; ++i)
+            {
+                if (c.m_Position >= loopEnd)
+                {
+                    if (!c.m_Loop || loopEnd <= loopStart)
+                    {
+                        alive = false;
+                        break;
+                    }
+                    c.m_Position = loopStart + std::fmod(c.m_Position - loopStart, loopEnd - loopStart);
+                }
+                const uint64_t at = static_cast<uint64_t>(c.m_Position);
+                const float frac = static_cast<float>(c.m_Position - double(at));
+                uint64_t next = at + 1;
+                bool nextValid = next < total;
+                if (c.m_Loop && double(next) >= loopEnd)
+                {
+                    next = static_cast<uint64_t>(loopStart);
+                    nextValid = true;
+                }
+                float left, right;
+                auto sample = [&](uint64_t frame, int k) { return data[frame * uint64_t(inCh) + uint64_t(k)]; };
+                auto lerp = [&](int k) {
+                    const float a = sample(at, k);
+                    const float b = nextValid ? sample(next, k) : 0.0f;
+                    return frac == 0.0f ? a : a + (b - a) * frac;
+                };
+                if (inCh == 1)
+                {
+                    const float m = lerp(0);
+                    left = m * gl;
+                    right = m * gr;
+                }
+                else
+                {
+                    left = lerp(0) * bl;
+                    right = lerp(1) * br;
+                }
+                float* o = &voice[size_t(i) * size_t(outCh)];
+                if (outCh == 1)
+                    o[0] = (left + right) * 0.5f * gain;
+                else
+                {
+                    o[0] = left * gain;
+                    o[1] = right * gain;
+                }
+                c.m_Position += step;
+            }
+            if (alive && c.m_Position >= loopEnd && !c.m_Loop)
+                alive = false;
+        }
+        RunDSPs(c.m_DSPs, voice);
+        for (size_t i = 0; i < into.size(); ++i)
+            into[i] += voice[i];
+        Release();
+        return alive && !endsHere;
+    }
+
+    void Group(ChannelGroup& g, std::vector<float>& into, std::vector<Channel*>& ended)
+    {
+        std::vector<float>& buffer = Buffer();
+        for (ChannelGroup* child : g.m_Groups)
+            Group(*child, buffer, ended);
+        for (Channel* c : g.m_Channels)
+        {
+            if (c->m_Paused)
+                continue;
+            if (!Voice(*c, buffer))
+                ended.push_back(c);
+        }
+        RunDSPs(g.m_DSPs, buffer);
+        const float gain = g.m_Mute ? 0.0f : g.m_Volume * g.m_Volume2;
+        for (size_t i = 0; i < into.size(); ++i)
+            into[i] += buffer[i] * gain;
+        Release();
+    }
+};
+
+void System::ChooseRealVoices()
+{
+    Mixer mixer{*this, 0, {}, 0};
+    std::vector<Channel*> playing;
+    for (auto& c : m_ChannelStore)
+        if (c->m_Playing && c->m_Group)
+        {
+            c->m_Audibility = mixer.Audibility(*c);
+            playing.push_back(c.get());
+        }
+    // Priority first (0 is the most important), then the louder; ties keep their age.
+    std::stable_sort(playing.begin(), playing.end(), [](const Channel* a, const Channel* b) {
+        if (a->m_Priority != b->m_Priority)
+            return a->m_Priority < b->m_Priority;
+        return a->m_Audibility > b->m_Audibility;
+    });
+    for (size_t i = 0; i < playing.size(); ++i)
+    {
+        Channel* c = playing[i];
+        const bool isVirtual = i >= size_t(m_RealVoices);
+        if (isVirtual != c->m_Virtual)
+        {
+            c->m_Virtual = isVirtual;
+            if (c->m_Callback)
+                c->m_Callback(c, kChannelCallbackVirtualVoice, isVirtual ? 1 : 0);
+        }
+    }
+}
+
+void System::Mix(unsigned frames)
+{
+    ChooseRealVoices();
+    Mixer mixer{*this, frames, {}, 0};
+    std::vector<float> out(size_t(frames) * size_t(m_OutChannels), 0.0f);
+    std::vector<Channel*> ended;
+    // The master's own volume applies once, in Group.
+    mixer.Group(*m_Master, out, ended);
+    m_Clock += frames;
+    ++m_Counters.blocksMixed;
+    if (m_Recording)
+        m_Recorded.insert(m_Recorded.end(), out.begin(), out.end());
+    if (m_OutputState)
+        WriteOutput(*m_OutputState, out.data(), frames);
+    for (Channel* c : ended)
+    {
+        DetachChannel(c);
+        if (c->m_Callback)
+            c->m_Callback(c, kChannelCallbackEnd, 0);
+    }
+}
+} // namespace audiokit

@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Platform/AudioKit/AudioKit.h"
+
+namespace
+{
+constexpr double kTau = 6.283185307179586;
+
+std::vector<float> Sine(double frequency, int rate, int frames, float amplitude)
+{
+    std::vector<float> s(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        s[size_t(i)] = float(amplitude * std::sin(kTau * frequency * i / rate));
+    return s;
+}
+
+struct KitFixture : ::testing::Test
+{
+    audiokit::System* system = nullptr;
+    audiokit::ChannelGroup* master = nullptr;
+
+    void Start(int realVoices = 32, unsigned block = 256)
+    {
+        ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+        ASSERT_EQ(system->setOutput(audiokit::kOutputNoSound), audiokit::kOk);
+        ASSERT_EQ(system->setSoftwareFormat(48000, 2), audiokit::kOk);
+        ASSERT_EQ(system->setDSPBufferSize(block, 4), audiokit::kOk);
+        ASSERT_EQ(system->setSoftwareChannels(realVoices), audiokit::kOk);
+        ASSERT_EQ(system->setManualClock(true), audiokit::kOk);
+        ASSERT_EQ(system->init(512), audiokit::kOk);
+        system->setRecording(true);
+        ASSERT_EQ(system->getMasterChannelGroup(&master), audiokit::kOk);
+    }
+    void SetUp() override { Start(); }
+    void TearDown() override
+    {
+        if (system)
+            system->release();
+    }
+
+    audiokit::Sound* MonoSound(const std::vector<float>& samples, int rate = 48000, uint32_t mode = audiokit::kLoopOff | audiokit::k2D)
+    {
+        const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(samples, 1, rate);
+        audiokit::CreateSoundInfo info;
+        info.length = wav.size();
+        audiokit::Sound* sound = nullptr;
+        EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), mode | audiokit::kOpenMemory, &info, &sound), audiokit::kOk);
+        return sound;
+    }
+    audiokit::Channel* Play(audiokit::Sound* sound, audiokit::ChannelGroup* group = nullptr)
+    {
+        audiokit::Channel* channel = nullptr;
+        EXPECT_EQ(system->playSound(sound, group, true, &channel), audiokit::kOk);
+        channel->setUserData(this);
+        return channel;
+    }
+    float Left(size_t frame) const { return system->recorded()[frame * 2]; }
+    float Right(size_t frame) const { return system->recorded()[frame * 2 + 1]; }
+};
+
+// The magnitude of one frequency in the left channel (a single DFT bin).
+double Magnitude(const std::vector<float>& stereo, size_t from, size_t frames, double frequency, int rate)
+{
+    double re = 0, im = 0;
+    for (size_t i = 0; i < frames; ++i)
+    {
+        const double x = stereo[(from + i) * 2];
+        re += x * std::cos(kTau * frequency * double(i) / rate);
+        im -= x * std::sin(kTau * frequency * double(i) / rate);
+    }
+    return std::sqrt(re * re + im * im) / double(frames);
+}
+
+int ChannelEndCount = 0;
+void CountEnds(audiokit::Channel*, int type, int)
+{
+    if (type == audiokit::kChannelCallbackEnd)
+        ++ChannelEndCount;
+}
+
+int HalveSamples(audiokit::DSP*, const float* in, float* out, unsigned frames, int inChannels, int)
+{
+    for (unsigned i = 0; i < frames * unsigned(inChannels); ++i)
+        out[i] = in[i] * 0.5f;
+    return 0;
+}
+
+int WriteOnes(audiokit::DSP*, const float*, float* out, unsigned frames, int, int outChannels)
+{
+    for (unsigned i = 0; i < frames * unsigned(outChannels); ++i)
+        out[i] = 1.0f;
+    return 0;
+}
+} // namespace
+
+TEST_F(KitFixture, TwoSinesMixToTheirGainedSum)
+{
+    const std::vector<float> a = Sine(440, 48000, 48000, 1.0f), b = Sine(660, 48000, 48000, 1.0f);
+    audiokit::Channel* ca = Play(MonoSound(a));
+    audiokit::Channel* cb = Play(MonoSound(b));
+    ca->setVolume(0.5f);
+    cb->setVolume(0.25f);
+    ca->setPaused(false);
+    cb->setPaused(false);
+    ASSERT_EQ(system->mixTo(9600), audiokit::kOk);
+    ASSERT_EQ(system->recorded().size(), 9600u * 2);
+    float centreL, centreR;
+    audiokit::PanGains(0, centreL, centreR);
+    EXPECT_NEAR(centreL, std::sqrt(0.5f), 1e-6f);
+    for (size_t i = 0; i < 9600; ++i)
+    {
+        const float expected = (a[i] * 0.5f + b[i] * 0.25f) * centreL;
+        ASSERT_NEAR(Left(i), expected, 1e-6f) << "frame " << i;
+        ASSERT_NEAR(Right(i), expected, 1e-6f) << "frame " << i;
+    }
+}
+
+TEST_F(KitFixture, ClockAdvancesByTheFramesMixedAndADelayedStartBeginsAtItsTick)
+{
+    audiokit::Channel* c = Play(MonoSound(std::vector<float>(4800, 1.0f)));
+    const uint64_t tick = 1234;
+    c->setDelay(tick, 0);
+    c->setPaused(false);
+    system->mixTo(3000);
+    uint32_t hi = 1, lo = 0;
+    ASSERT_EQ(system->getDSPClock(&hi, &lo), audiokit::kOk);
+    EXPECT_EQ(hi, 0u);
+    EXPECT_EQ(lo, 3000u);
+    EXPECT_EQ(Left(tick - 1), 0.0f);
+    EXPECT_GT(Left(tick), 0.5f);
+    unsigned position = 0;
+    c->getPosition(&position);
+    EXPECT_EQ(position, 3000u - tick);
+}
+
+TEST_F(KitFixture, PitchOneAndAHalfMovesTheToneTo660)
+{
+    audiokit::Channel* c = Play(MonoSound(Sine(440, 48000, 48000, 1.0f)));
+    c->setPitch(1.5f);
+    c->setPaused(false);
+    system->mixTo(4800);
+    const auto& rec = system->recorded();
+    const double at660 = Magnitude(rec, 0, 4800, 660, 48000);
+    EXPECT_GT(at660, 10 * Magnitude(rec, 0, 4800, 440, 48000));
+    EXPECT_GT(at660, 10 * Magnitude(rec, 0, 4800, 700, 48000));
+    EXPECT_GT(at660, 10 * Magnitude(rec, 0, 4800, 620, 48000));
+}
+
+TEST_F(KitFixture, AVoiceEndsOnceWithItsCallbackAndALoopRunsOn)
+{
+    ChannelEndCount = 0;
+    audiokit::Channel* once = Play(MonoSound(std::vector<float>(100, 0.5f)));
+    once->setCallback(&CountEnds);
+    once->setPaused(false);
+    audiokit::Channel* loop = Play(MonoSound(std::vector<float>(100, 0.25f), 48000, audiokit::kLoopNormal | audiokit::k2D));
+    loop->setPaused(false);
+    system->mixTo(1000);
+    bool playing = true;
+    once->isPlaying(&playing);
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(ChannelEndCount, 1);
+    loop->isPlaying(&playing);
+    EXPECT_TRUE(playing);
+    EXPECT_NEAR(Left(999), 0.25f * std::sqrt(0.5f), 1e-6f);
+}
+
+TEST_F(KitFixture, GroupVolumesMultiplyMuteSilencesAndAUnitFiltersTheGroup)
+{
+    audiokit::ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("g", &group), audiokit::kOk);
+    audiokit::Channel* c = Play(MonoSound(std::vector<float>(4800, 1.0f)), group);
+    c->setPaused(false);
+    group->setVolume(0.5f);
+    group->setVolume2(0.5f);
+    system->mixTo(100);
+    EXPECT_NEAR(Left(99), 0.25f * std::sqrt(0.5f), 1e-6f);
+    audiokit::DSPDescription halve;
+    halve.name = "halve";
+    halve.read = &HalveSamples;
+    audiokit::DSP* dsp = nullptr;
+    ASSERT_EQ(system->createDSP(halve, &dsp), audiokit::kOk);
+    group->addDSP(dsp);
+    system->mixTo(200);
+    EXPECT_NEAR(Left(199), 0.125f * std::sqrt(0.5f), 1e-6f);
+    dsp->setBypass(true);
+    system->mixTo(300);
+    EXPECT_NEAR(Left(299), 0.25f * std::sqrt(0.5f), 1e-6f);
+    group->setMute(true);
+    system->mixTo(400);
+    EXPECT_EQ(Left(399), 0.0f);
+}
+
+TEST_F(KitFixture, APlayedUnitIsTheVoice)
+{
+    audiokit::DSPDescription ones;
+    ones.name = "ones";
+    ones.read = &WriteOnes;
+    audiokit::DSP* dsp = nullptr;
+    ASSERT_EQ(system->createDSP(ones, &dsp), audiokit::kOk);
+    audiokit::Channel* c = nullptr;
+    ASSERT_EQ(system->playDSP(dsp, nullptr, false, &c), audiokit::kOk);
+    c->setUserData(this);
+    c->setVolume(0.5f);
+    system->mixTo(10);
+    EXPECT_FLOAT_EQ(Left(5), 0.5f);
+    EXPECT_FLOAT_EQ(Right(5), 0.5f);
+}
+
+TEST(AudioKitVoices, TheQuietestAndLeastImportantGoVirtualAndKeepTheirPositions)
+{
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+    system->setSoftwareChannels(2);
+    system->setManualClock(true);
+    ASSERT_EQ(system->init(64), audiokit::kOk);
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(48000, 0.1f), 1, 48000);
+    audiokit::CreateSoundInfo info;
+    info.length = wav.size();
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory, &info, &sound), audiokit::kOk);
+    struct Voice
+    {
+        float volume;
+        int priority;
+        bool virtualExpected;
+    };
+    // Loud but unimportant loses to quiet but important; among equals the quieter goes.
+    const Voice voices[] = {{1.0f, 200, true}, {0.2f, 10, false}, {0.9f, 128, false}, {0.5f, 128, true}};
+    std::vector<audiokit::Channel*> channels;
+    for (const Voice& v : voices)
+    {
+        audiokit::Channel* c = nullptr;
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &c), audiokit::kOk);
+        c->setUserData(system);
+        c->setVolume(v.volume);
+        c->setPriority(v.priority);
+        channels.push_back(c);
+    }
+    system->mixTo(480);
+    int playing = 0, real = 0;
+    system->getChannelsPlaying(&playing, &real);
+    EXPECT_EQ(playing, 4);
+    EXPECT_EQ(real, 2);
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        bool isVirtual = false;
+        channels[i]->isVirtual(&isVirtual);
+        EXPECT_EQ(isVirtual, voices[i].virtualExpected) << "voice " << i;
+        unsigned position = 0;
+        channels[i]->getPosition(&position);
+        EXPECT_EQ(position, 480u) << "voice " << i;
+    }
+    system->release();
+}
+
+TEST(AudioKitErrors, TextsOfTheCodes)
+{
+    EXPECT_STREQ(audiokit::ErrorString(54), "Operation could not be performed because specified sound/DSP connection is not ready. ");
+    EXPECT_STREQ(audiokit::ErrorString(25), "Unsupported file or audio format. ");
+    EXPECT_STREQ(audiokit::ErrorString(96), "Unknown error.");
+    EXPECT_STREQ(audiokit::ErrorString(-1), "Unknown error.");
+}
+
+namespace
+{
+std::vector<uint8_t> SmallWav()
+{
+    return audiokit::EncodeWav16(std::vector<float>{0.0f, 0.5f, -0.5f, 1.0f}, 1, 8000);
+}
+void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+} // namespace
+
+TEST(AudioKitDecoders, WavReadsSixteenBitSamples)
+{
+    std::vector<float> samples;
+    int channels = 0, rate = 0;
+    const std::vector<uint8_t> wav = SmallWav();
+    ASSERT_EQ(audiokit::DecodeWav(wav.data(), wav.size(), samples, channels, rate), audiokit::kOk);
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(rate, 8000);
+    ASSERT_EQ(samples.size(), 4u);
+    EXPECT_FLOAT_EQ(samples[1], 16384.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(samples[3], 32767.0f / 32768.0f);
+}
+
+TEST(AudioKitDecoders, HostileWavHeadersAreRefused)
+{
+    struct Case
+    {
+        const char* why;
+        void (*damage)(std::vector<uint8_t>&);
+        int expected;
+    };
+    const Case cases[] = {
+        {"truncated before the chunks", [](std::vector<uint8_t>& b) { b.resize(10); }, audiokit::kErrFileBad},
+        {"data chunk larger than the file", [](std::vector<uint8_t>& b) { Set32(b, 40, 0x7fffffff); }, audiokit::kErrFileBad},
+        {"format chunk larger than the file", [](std::vector<uint8_t>& b) { Set32(b, 16, 0xfffffff0u); }, audiokit::kErrFileBad},
+        {"zero channels", [](std::vector<uint8_t>& b) { b[22] = 0; b[23] = 0; }, audiokit::kErrFileBad},
+        {"zero rate", [](std::vector<uint8_t>& b) { Set32(b, 24, 0); }, audiokit::kErrFileBad},
+        {"block size disagreeing with the channels", [](std::vector<uint8_t>& b) { b[32] = 7; }, audiokit::kErrFileBad},
+        {"compressed format tag", [](std::vector<uint8_t>& b) { b[20] = 2; }, audiokit::kErrFormat},
+        {"not a RIFF file", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, audiokit::kErrFormat},
+        {"no data chunk", [](std::vector<uint8_t>& b) { b.resize(36); }, audiokit::kErrFileBad},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> wav = SmallWav();
+        c.damage(wav);
+        std::vector<float> samples;
+        int channels = 0, rate = 0;
+        EXPECT_EQ(audiokit::DecodeWav(wav.data(), wav.size(), samples, channels, rate), c.expected) << c.why;
+        EXPECT_TRUE(samples.empty()) << c.why;
+    }
+}
+
+TEST(AudioKitDecoders, BankTableIsCheckedAgainstItsData)
+{
+    const std::vector<uint8_t> wav = SmallWav();
+    const std::vector<uint8_t> bank = audiokit::WriteBank({{"Hit", {audiokit::kSoundTypeWav, wav}}, {"Death", {audiokit::kSoundTypeWav, wav}}});
+    std::vector<audiokit::BankEntry> entries;
+    ASSERT_EQ(audiokit::ReadBankTable(bank.data(), bank.size(), entries), audiokit::kOk);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].name, "Death");
+    EXPECT_EQ(entries[1].size, wav.size());
+    // A table that claims more entries than fit, or an entry past the data.
+    std::vector<uint8_t> many = bank;
+    Set32(many, 8, 1000000);
+    EXPECT_EQ(audiokit::ReadBankTable(many.data(), many.size(), entries), audiokit::kErrFileBad);
+    std::vector<uint8_t> cut(bank.begin(), bank.end() - 4);
+    EXPECT_EQ(audiokit::ReadBankTable(cut.data(), cut.size(), entries), audiokit::kErrFileBad);
+    EXPECT_TRUE(entries.empty());
+}
+
+namespace
+{
+struct CountingFiles
+{
+    int opens = 0;
+};
+int TestOpen(const char* name, unsigned* size, void** handle, void* user)
+{
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f)
+        return audiokit::kErrFileNotFound;
+    std::fseek(f, 0, SEEK_END);
+    *size = unsigned(std::ftell(f));
+    std::fseek(f, 0, SEEK_SET);
+    *handle = f;
+    ++static_cast<CountingFiles*>(user)->opens;
+    return 0;
+}
+int TestClose(void* handle, void*)
+{
+    std::fclose(static_cast<std::FILE*>(handle));
+    return 0;
+}
+int TestRead(void* handle, void* buffer, unsigned size, unsigned* read, void*)
+{
+    *read = unsigned(std::fread(buffer, 1, size, static_cast<std::FILE*>(handle)));
+    return *read < size ? audiokit::kErrFileEOF : 0;
+}
+int TestSeek(void* handle, unsigned position, void*)
+{
+    return std::fseek(static_cast<std::FILE*>(handle), long(position), SEEK_SET) == 0 ? 0 : audiokit::kErrFileCouldNotSeek;
+}
+} // namespace
+
+TEST_F(KitFixture, SoundsOpenFromABankRegionThroughTheInstalledFileCallbacks)
+{
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(64, 0.75f), 1, 48000);
+    const std::vector<uint8_t> bank = audiokit::WriteBank({{"A", {audiokit::kSoundTypeWav, SmallWav()}}, {"B", {audiokit::kSoundTypeWav, wav}}});
+    std::vector<uint8_t> file(100, 0);   // the bank sits inside a bigger file
+    file.insert(file.end(), bank.begin(), bank.end());
+    const std::string path = ::testing::TempDir() + "/audiokit_bank_region.bin";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+
+    CountingFiles counting;
+    audiokit::FileSystem files;
+    files.open = &TestOpen;
+    files.close = &TestClose;
+    files.read = &TestRead;
+    files.seek = &TestSeek;
+    files.user = &counting;
+    system->setFileSystem(files);
+    audiokit::CreateSoundInfo info;
+    info.fileOffset = 100;
+    info.length = bank.size();
+    info.subsound = 1;
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(path.c_str(), audiokit::kCreateSample, &info, &sound), audiokit::kOk);
+    EXPECT_EQ(counting.opens, 1);
+    unsigned frames = 0;
+    sound->getLength(&frames);
+    EXPECT_EQ(frames, 64u);
+    int subsounds = 0;
+    sound->getNumSubSounds(&subsounds);
+    EXPECT_EQ(subsounds, 2);
+    // A region running past the file's end is refused and nothing is made.
+    info.length = file.size();
+    EXPECT_EQ(system->createSound(path.c_str(), audiokit::kCreateSample, &info, &sound), audiokit::kErrFileBad);
+    EXPECT_EQ(sound, nullptr);
+    std::remove(path.c_str());
+}
+
+TEST(AudioKitOutput, TheWavWriterHoldsEveryFrameMixed)
+{
+    const std::string path = ::testing::TempDir() + "/audiokit_out.wav";
+    audiokit::System* system = nullptr;
+    ASSERT_EQ(audiokit::System::Create(&system), audiokit::kOk);
+    system->setOutput(audiokit::kOutputWavWriter);
+    system->setOutputFile(path);
+    system->setManualClock(true);
+    ASSERT_EQ(system->init(32), audiokit::kOk);
+    system->mixTo(800 * 3);
+    system->release();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    std::vector<uint8_t> bytes(1 << 16);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    std::vector<float> samples;
+    int channels = 0, rate = 0;
+    ASSERT_EQ(audiokit::DecodeWav(bytes.data(), bytes.size(), samples, channels, rate), audiokit::kOk);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(rate, 48000);
+    EXPECT_EQ(samples.size(), 800u * 3 * 2);
+    std::remove(path.c_str());
+}
