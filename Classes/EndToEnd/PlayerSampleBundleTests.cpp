@@ -1,0 +1,495 @@
+#include "Classes/EndToEnd/PlayerEndToEnd.h"
+
+// The data builder's sample bundle through the player's own start-up: the
+// global managers' preload data, the resource manager, the built-in resources,
+// and script code that loads the second scene additively and asynchronously,
+// reads resources by path and unloads what it no longer holds.
+#include "Runtime/Loading/Resources/BuiltinResourceManager.h"
+#include "Runtime/Loading/Resources/ResourceManager.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/SceneManager.h"
+
+namespace
+{
+    class SampleBundle : public ScriptingStartup
+    {
+    protected:
+        void WriteMoreData(const std::string&) override
+        {
+#ifndef ORVAN_DATABUILD_TOOL
+            GTEST_SKIP() << "no data builder";
+#else
+            const std::string command = std::string("'") + ORVAN_DATABUILD_TOOL + "' --assets '" + ORVAN_SOURCE_DIR + "/Assets' --out '" + bundlePath + "' > /dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+#endif
+        }
+    };
+
+    std::vector<std::string> NamesOf(const OrvanEngine::ObjectArray<OrvanEngine::GameObject>& objects)
+    {
+        std::vector<std::string> names;
+        for (const OrvanEngine::Ref<OrvanEngine::GameObject>& o : *objects)
+            names.push_back(OrvanEngine::ToUTF8(o->get_name()));
+        return names;
+    }
+}
+
+TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndResources)
+{
+    namespace oe = OrvanEngine;
+    namespace sm = OrvanEngine::SceneManagement;
+    Start();
+    EXPECT_EQ(PlayerFirstSceneLoaded(), "level0");
+    ASSERT_NE(GetResourceManagerIfExists(), nullptr) << "the remaining managers come with the preload data";
+    EXPECT_NE(GetBuiltinResourceManager().GetResource(ClassID(MonoScript), "GUISkin"), nullptr);
+
+    // Resources by path: any case, either separator, typed.
+    oe::Ref<oe::TextAsset> balance = oe::Resources::Load<oe::TextAsset>("Config/Balance");
+    ASSERT_TRUE(balance);
+    EXPECT_NE(oe::ToUTF8(balance->get_text()).find("\"heroHealth\": 120"), std::string::npos);
+    oe::Ref<oe::Object> welcome = oe::Resources::Load("TEXTS\\Welcome");
+    ASSERT_TRUE(welcome);
+    const int32_t welcomeID = welcome->GetInstanceID();
+    // The balance, the game configuration, the kind, skill, perk and runestone
+    // tables, the skills, perk and runestone settings assets, the three item
+    // tables, the character and companion tables, the product table and the
+    // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
+    // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table;
+    // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue;
+    // the scenery's spawn configuration; the promotion event records.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 33);
+    // The text ones, the welcome text, the two language tables, the two prototype
+    // texts, the two environment presets, the build information, the two bonus tables, the
+    // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 35);
+    EXPECT_FALSE(oe::Resources::Load("Config"));
+
+    // The second scene, additively and through the loading thread.
+    oe::Ref<oe::AsyncOperation> op = sm::SceneManager::LoadSceneAsync("Dungeon", sm::LoadSceneMode::Additive);
+    ASSERT_TRUE(op);
+    for (int i = 0; i < 5000 && !op->get_isDone(); ++i)
+    {
+        app().AdvanceDisplayFrames(1);
+        Thread::Sleep(0.001);
+    }
+    ASSERT_TRUE(op->get_isDone());
+    EXPECT_EQ(op->get_progress(), 1.0f);
+    EXPECT_EQ(sm::SceneManager::get_sceneCount(), 2);
+    const sm::Scene first = sm::SceneManager::GetActiveScene();
+    EXPECT_EQ(oe::ToUTF8(first.get_name()), "Boot");
+    // The app bootstrap's object is kept across scene loads, outside the scene; the
+    // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
+    // block pool loaded above, each character kind's look, the decoration prop the floor's
+    // points draw from, the spot decorations' marker and the scenery prefab the altar's marker placed are roots of the scene.
+    EXPECT_EQ(NamesOf(first.GetRootGameObjects()),
+              (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "GameplayRoot", "CryptUrn"}));
+    const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
+    EXPECT_EQ(second.get_buildIndex(), 1);
+    EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
+
+    // What script code still holds stays; the rest goes.
+    welcome = nullptr;
+    oe::Ref<oe::AsyncOperation> unload = oe::Resources::UnloadUnusedAssets();
+    for (int i = 0; i < 5000 && !unload->get_isDone(); ++i)
+    {
+        app().AdvanceDisplayFrames(1);
+        Thread::Sleep(0.001);
+    }
+    ASSERT_TRUE(unload->get_isDone());
+    EXPECT_TRUE(balance);
+    EXPECT_NE(oe::ToUTF8(balance->get_text()).find("floorsPerDungeon"), std::string::npos);
+    EXPECT_EQ(FindObjectByInstanceID(welcomeID), nullptr);
+    EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
+    // An unloaded resource loads again from its file.
+    oe::Ref<oe::TextAsset> again = oe::Resources::Load<oe::TextAsset>("texts/welcome");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(oe::ToUTF8(again->get_text()), "Welcome to the tower.\n");
+}
+
+// The built data's meshes reach script code through the resources, and script code makes
+// materials of the shaders the engine loaded from its built-in resource file.
+// Once a scene's lists have reached their sizes, the cameras' culling and drawing take nothing
+// from the heap: the cull results, render node queues and their working lists are kept from one
+// render to the next, and a node's material slots live in the node.
+TEST_F(SampleBundle, ASteadyRenderOfTheCamerasMakesNoHeapAllocation)
+{
+    Start();
+    for (int i = 0; i < 20; ++i)
+        app().AdvanceDisplayFrames(1);
+    CameraManager& cameras = GetCameraManager();
+    ASSERT_FALSE(cameras.GetOnscreenCameras().empty());
+    cameras.RenderCameras(0);
+    const uint64_t before = MemoryManager::GetThreadHeapAllocationCount();
+    cameras.RenderCameras(0);
+    cameras.RenderCameras(0);
+    EXPECT_EQ(MemoryManager::GetThreadHeapAllocationCount() - before, 0u);
+}
+
+TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShaders)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    oe::Ref<oe::Mesh> quad = oe::Resources::Load<oe::Mesh>("Meshes/Quad");
+    ASSERT_TRUE(quad);
+    EXPECT_EQ(oe::ToUTF8(quad->get_name()), "Quad");
+    EXPECT_EQ(quad->get_vertices()->Length(), 4);
+    EXPECT_EQ(quad->get_triangles()->Length(), 6);
+    EXPECT_EQ(oe::Resources::Load<oe::Mesh>("meshes/cube")->get_normals()->Length(), 24);
+    oe::Ref<oe::Mesh> strip = oe::Resources::Load<oe::Mesh>("meshes/skinnedstrip");
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->get_boneWeights()->Length(), 6);
+    EXPECT_EQ(strip->get_bindposes()->Length(), 2);
+    EXPECT_FALSE(oe::Resources::Load<oe::TextAsset>("meshes/quad")) << "a mesh, not a text";
+
+    ASSERT_NE(Shader::GetScreenClearShader(), nullptr);
+    oe::Ref<oe::Shader> clear = oe::Shader::Find("Hidden/InternalClear");
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->get_isSupported());
+    oe::Ref<oe::Material> material = oe::New<oe::Material>(clear);
+    EXPECT_EQ(oe::ToUTF8(material->get_name()), "Hidden/InternalClear");
+    EXPECT_GE(material->get_passCount(), 1);
+    EXPECT_FALSE(oe::Shader::Find("Unlit/Nothing"));
+    oe::Object::DestroyImmediate(material);
+}
+
+#include "Game/Config/ConfigValidation.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/KindCatalog.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PromotionEvents.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Generic/JsonHelper.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
+
+#include <set>
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Player/ChallengeBoard.h"
+#include "Game/Gameplay/Operations/LootOps.h"
+#include "Game/Gameplay/Operations/ModeRunOps.h"
+#include "Game/Gameplay/Operations/UnlockableOps.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/UpgradeCards.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+
+// The game's data as the data builder packed it: the configuration, the kind and
+// skill tables read through the resources, and every cross-reference between them
+// holds; the balance is not degenerate.
+TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    const Game::GameConfig config = Game::GameConfig::Load();
+    EXPECT_EQ(config.Version, 1);
+    const Game::KindCatalog kinds;
+    const Game::SkillTable skills;
+    EXPECT_GE(kinds.Count(), 5);
+    EXPECT_EQ(skills.Count(), 7);
+    EXPECT_EQ(Game::ConfigValidation::CheckGameData(config, kinds, skills), std::vector<std::string>{});
+    const Game::PerkTable perks;
+    Game::PerkCatalog::SetDefinitions(std::make_shared<Game::PerkTable>(perks));
+    const Game::RunestoneTable runestones;
+    EXPECT_EQ(Game::ConfigValidation::CheckPerks(perks, runestones), std::vector<std::string>{});
+    EXPECT_EQ(runestones.Count(), 4) << "a row not stored is left out";
+    EXPECT_EQ(Game::ConfigValidation::CheckContent(), std::vector<std::string>{});
+    // The product catalogue: four rows, one column per product, each bonus a perk of the table.
+    const Game::Products products;
+    EXPECT_EQ(products.get_All().size(), 8u);
+    EXPECT_EQ(products.get_BonusKinds().size(), 7u) << "the last product carries no bonus";
+    EXPECT_EQ(Game::ConfigValidation::CheckProducts(products, perks), std::vector<std::string>{});
+    // The challenge board: a pool for every slot, each entry a challenge of the table.
+    Game::ChallengeDefinitions::Initialize();
+    EXPECT_EQ(Game::ChallengeDefinitions::All().Count(), 7);
+    EXPECT_EQ(config.Balance.ChallengeSlotCount, 3);
+    EXPECT_EQ(Game::ConfigValidation::CheckChallenges(config.Layouts, config.Balance.ChallengeSlotCount), std::vector<std::string>{});
+    // The unlockables: each a runestone of the table, opened at a level of its own.
+    Game::UnlockableDefinitions::Initialize();
+    EXPECT_EQ(Game::UnlockableDefinitions::All().size(), 3u);
+    EXPECT_EQ(Game::UnlockableDefinitions::Check(runestones), std::vector<std::string>{});
+    Game::UnlockableDefinitions::Clear();
+    // The player record's slot definitions, deal pool and goals.
+    EXPECT_EQ(Game::ConfigValidation::CheckRecordOffers(config.Balance), std::vector<std::string>{});
+    EXPECT_EQ(config.Balance.GoalDefinitions.Count(), 4);
+    EXPECT_EQ(Game::ConfigValidation::CheckGoals(config.Balance), std::vector<std::string>{});
+    // The daily goals: one fixed objective, four named ones, the reward table's one definition.
+    EXPECT_EQ(config.Balance.Setting183.size(), 1u);
+    EXPECT_EQ(config.Balance.CycleTableByName.Count(), 4);
+    ASSERT_TRUE(config.Layouts.SpecialTable2);
+    EXPECT_EQ(config.Layouts.SpecialTable2->Entries.size(), 1u);
+    EXPECT_EQ(Game::ConfigValidation::CheckDailyGoals(config.Balance, config.Layouts), std::vector<std::string>{});
+    // The delivered promotion events: each goal a stat with a target.
+    Game::PromotionEventRegistry::Initialize();
+    const auto* events = dynamic_cast<const Game::PromotionEventRegistry*>(Game::Core::ServiceRegistry::get_MissionProvider());
+    ASSERT_TRUE(events);
+    EXPECT_EQ(events->All().Count(), 2);
+    EXPECT_EQ(events->Check(), std::vector<std::string>{});
+    Game::Core::ServiceRegistry::set_MissionProvider(nullptr);
+    // The progress rules' values are the sample's own, not the members' defaults (a misspelt key would keep those).
+    EXPECT_EQ(config.Balance.DailyLimit, 5000);
+    EXPECT_EQ(config.Balance.OfferInterval, 3600);
+    EXPECT_EQ(config.Balance.ProgressUseCost, 30);
+    EXPECT_EQ(config.Balance.ProgressRewardedUses, 480);
+    EXPECT_EQ(config.Balance.ProgressFloorPasses, 5);
+    EXPECT_EQ(config.Balance.ProgressItemAmountPerFloor, 1);
+    EXPECT_TRUE(config.Balance.LevelRecordFeature);
+    EXPECT_FALSE(config.Balance.LevelRecordFeatureAlways);
+    ASSERT_TRUE(config.Balance.FloorFactorRows);
+    EXPECT_EQ(config.Balance.FloorFactorRows->Count(), 2);
+    EXPECT_EQ(config.Balance.FloorFactorRows->Get(10), 1.5);
+    EXPECT_EQ(config.Balance.KillRewardFactor, 0.4);
+    EXPECT_FALSE(config.Balance.RewardItemFlag);
+    // The progress rules' item values, counters, gates, bounds and limits.
+    ASSERT_TRUE(config.Balance.ItemBaseValues);
+    EXPECT_EQ(config.Balance.ItemBaseValues->Count(), 3);
+    EXPECT_EQ(config.Balance.ItemBaseValues->Get("axe_ember"), 5.0);
+    EXPECT_EQ(config.Balance.ItemValueStep, 0.25);
+    EXPECT_EQ(config.Balance.ItemValueMinimum, 1.0);
+    ASSERT_EQ(config.Balance.CounterDefinitions.Count(), 1);
+    EXPECT_EQ(config.Balance.CounterDefinitions.Get("chest.daily").base, 5);
+    EXPECT_EQ(config.Balance.CounterDefinitions.Get("chest.daily").offset, 2);
+    EXPECT_FALSE(config.Balance.PinCounters);
+    EXPECT_EQ(config.Balance.RequiredCappedLevel, 10);
+    EXPECT_EQ(config.Balance.ItemTypeMinimumCappedLevel.Get(2), 5);
+    EXPECT_EQ(config.Balance.ItemTypeFloorLimit.Get(3), 60);
+    EXPECT_EQ(config.Balance.GatedItemMinimumFloor, 4);
+    ASSERT_EQ(config.Balance.FloorBounds.Count(), 2);
+    EXPECT_EQ(config.Balance.FloorBounds.Get(2), (Game::IntRange{1, 20}));
+    EXPECT_EQ((std::vector<int32_t>{config.Balance.CharacterLimit1, config.Balance.CharacterLimit2, config.Balance.CharacterLimit3,
+                                    config.Balance.CharacterLimit4}),
+              (std::vector<int32_t>{3, 5, 2, 1}));
+    EXPECT_TRUE(config.Balance.PromptEnabled);
+    EXPECT_EQ(config.Balance.PromptMinimumFloor, 8);
+    ASSERT_TRUE(config.Balance.ProgressKeyValues);
+    EXPECT_TRUE(config.Balance.ProgressKeyValues->ContainsKey("progress.arena"));
+    EXPECT_TRUE(config.Balance.OptionReferenceSwitch);
+    EXPECT_EQ(config.Balance.SocialInt1, 25);
+    // The name test's list: the flagged upgrade card only.
+    EXPECT_TRUE(config.Balance.IsFlaggedEntryName("wolf"));
+    EXPECT_FALSE(config.Balance.IsFlaggedEntryName("wisp"));
+
+    // The skills settings asset, its fields set by the builder through the
+    // transfer, its sections read back with their defaults.
+    Game::TuningConfig::LoadSettings();
+    ASSERT_TRUE(Game::TuningConfig::Settings());
+    const OrvanEngine::Ref<OrvanEngine::List<int32_t>> order = Game::TuningConfig::get_SkillOrder();
+    ASSERT_TRUE(order);
+    std::vector<int32_t> skillKinds;
+    for (int32_t i = 0; i < order->Count(); ++i)
+        skillKinds.push_back((*order)[i]);
+    EXPECT_EQ(skillKinds, (std::vector<int32_t>{2, 1, 14, 11, 10, 13}));
+    EXPECT_FLOAT_EQ(Game::TuningConfig::get_Section01().value1, 0.6f);
+    EXPECT_FLOAT_EQ(Game::TuningConfig::get_Section20().value1, 45.0f) << "the asset's own value, not the default 60";
+    EXPECT_EQ(Game::TuningConfig::get_BehaviourSection().FindEntry(23).mode, 1);
+    Game::TuningConfig::Settings() = nullptr;
+
+    // The perk and runestone settings assets: the asset's own values over the
+    // defaults, and the data check of both against the perk table.
+    Game::PerkSetup::Run();
+    ASSERT_TRUE(Game::PerkCatalog::Settings());
+    ASSERT_TRUE(Game::RunestoneCatalog::Settings());
+    EXPECT_FLOAT_EQ(Game::PerkCatalog::GetChanceHitMultiplier().max, 2.0f);
+    EXPECT_EQ(Game::PerkCatalog::GetSplitCount().get_Range(), Game::IntRange(1, 2));
+    EXPECT_FLOAT_EQ(Game::PerkCatalog::GetRadius4().value, 8.0f);
+    EXPECT_FLOAT_EQ(Game::PerkCatalog::GetRadius6().value, 10.0f) << "not in the asset: the default";
+    EXPECT_EQ(Game::PerkCatalog::GetFirstCategory().get_Category().get_Value(), Game::PerkCategory::Fury);
+    EXPECT_EQ(Game::RunestoneCatalog::GetSprites().GetSprite(2).Value, Game::SpriteRef("MainSheet", "rune_kind_bow"));
+    EXPECT_FALSE(Game::RunestoneCatalog::GetSprites().GetSprite(14).Value) << "the asset's table replaces the default one";
+    EXPECT_EQ(Game::RunestoneCatalog::GetKinds()->Count(), 4);
+    EXPECT_EQ(Game::ConfigValidation::CheckPerkSettings(*Game::PerkCatalog::Settings(), *Game::RunestoneCatalog::Settings(), perks),
+              std::vector<std::string>{});
+    for (const Game::RunestoneDefinition* stone : {Game::RunestoneCatalog::FindEntry("Ember"), Game::RunestoneCatalog::FindEntry("Gale")})
+        EXPECT_TRUE(stone && Game::RunestoneCatalog::GetSprites().GetSprite(stone->Kind).Value) << "every runestone kind has its sprite";
+    OrvanEngine::Object::DestroyImmediate(Game::PerkCatalog::Settings());
+    OrvanEngine::Object::DestroyImmediate(Game::RunestoneCatalog::Settings());
+    Game::PerkCatalog::Settings() = nullptr;
+    Game::RunestoneCatalog::Settings() = nullptr;
+
+    // The gameplay tables: the item catalogue and the character prototypes of the
+    // character and companion tables and the prototype texts, checked against the perks.
+    {
+        Game::ModifierDefinitions::Initialize();
+        EXPECT_EQ(Game::ModifierDefinitions::All().Count(), 22);
+        Game::Inventory items;
+        items.Initialize();
+        EXPECT_EQ(items.Count(), 10);
+        const Game::CharacterPrototypeRegistry prototypes;
+        EXPECT_EQ(prototypes.Count(), 14);
+        EXPECT_TRUE(prototypes.Has("training_dummy")) << "the prototype texts are read";
+        ASSERT_TRUE(prototypes.Has("hero_warden"));
+        EXPECT_EQ(prototypes.Get("hero_warden")->AiType, 8) << "the hero of the prototype texts has its behaviour";
+        EXPECT_EQ(Game::ConfigValidation::CheckGameplayTables(items, prototypes, perks), std::vector<std::string>{});
+        // The item-line table: an entry for each item-line definition, each a companion's card with its count range.
+        ASSERT_TRUE(config.Layouts.NamedSet);
+        EXPECT_EQ(config.Layouts.NamedSet->Count(), 4);
+        EXPECT_EQ(Game::ConfigValidation::CheckItemLines(config.Layouts, config.Balance, prototypes), std::vector<std::string>{});
+        // What the content words and the layout sets drop resolves to something granted.
+        EXPECT_EQ(Game::LootOps::CheckDropTables(config.Layouts, &items, &prototypes), std::vector<std::string>{});
+        // The mode runs' starting items: kinds 30 to 35, each an item of the catalogue.
+        Game::StartingItems::Initialize();
+        EXPECT_EQ(Game::StartingItems::Check(items), std::vector<std::string>{});
+        Game::StartingItems::Clear();
+        // The enemies with a special ability: the table's two further columns, checked against the skills.
+        ASSERT_TRUE(prototypes.Has("skeleton_warden") && prototypes.Has("imp_caller"));
+        EXPECT_EQ(prototypes.Get("skeleton_warden")->SpecialKind, 19);
+        EXPECT_EQ(prototypes.Get("imp_caller")->SpecialParameters, std::vector<std::string>{"Totem"});
+        Game::TuningConfig::LoadSettings();
+        ASSERT_TRUE(Game::TuningConfig::Settings());
+        EXPECT_EQ(Game::TuningConfig::get_BehaviourSection().FindEntry(2).mode, 1) << "the warden's trigger";
+        EXPECT_EQ(Game::ConfigValidation::CheckSpecialFighters(prototypes, skills, skillKinds, Game::TuningConfig::get_BehaviourSection()),
+                  std::vector<std::string>{});
+        Game::TuningConfig::Settings() = nullptr;
+        // The floors' categories, entries and presets, and the stages' enemies and bosses.
+        std::set<std::string> presets;
+        for (const oe::Ref<oe::TextAsset>& preset : Game::ResourceUtil::LoadAll<oe::TextAsset>("Environments"))
+            presets.insert(oe::ToUTF8(preset->get_name()));
+        EXPECT_EQ(presets, (std::set<std::string>{"arena", "crypt"})) << "the first floors' preset and the built-in floor's";
+        const Game::TextTable floors("Config/Floors");
+        EXPECT_EQ(floors.GetRows().size(), 3u) << "two numbered floors and the survival mode's special one";
+        EXPECT_EQ(Game::ConfigValidation::CheckFloors(floors, prototypes, presets), std::vector<std::string>{});
+        // Every floor's scene is one of the bundle's scenes.
+        const BuildSettings* build = GetBuildSettingsIfExists();
+        ASSERT_TRUE(build);
+        EXPECT_EQ(Game::ConfigValidation::CheckFloorScenes(
+                      floors, [build](const std::string& scene) { return build->FindSceneIndex(core::string(scene.c_str())) >= 0; }),
+                  std::vector<std::string>{});
+        EXPECT_EQ(build->FindSceneIndex("Floor1"), 2);
+        // The block pool serves every floor's block set from prefabs that exist.
+        const oe::Ref<Game::DungeonBlockPool> pool = Game::ResourceUtil::LoadCopy<Game::DungeonBlockPool>(Game::DungeonBlockPool::kResourcePath);
+        ASSERT_TRUE(pool);
+        EXPECT_EQ(Game::ConfigValidation::CheckBlockPool(*pool, floors), std::vector<std::string>{});
+        // The decoration prefabs of the floors' block sets are props.
+        EXPECT_EQ(Game::ConfigValidation::CheckDecorations(floors), std::vector<std::string>{});
+        oe::Object::DestroyImmediate(pool);
+        const Game::TextTable stages("Config/ModeStages");
+        EXPECT_EQ(stages.GetRows().size(), 6u);
+        EXPECT_EQ(Game::ConfigValidation::CheckStages(stages, prototypes), std::vector<std::string>{});
+        EXPECT_EQ(Game::ConfigValidation::CheckModeRewards(stages, config.Layouts, config.Balance), std::vector<std::string>{});
+        ASSERT_TRUE(config.Layouts.ModeTablesByName);
+        EXPECT_EQ(config.Layouts.ModeTablesByName->Count(), 1) << "the boss stages' reward";
+        // The survival mode: every chapter's goal items resolve, its preset hero is
+        // a prototype under its own name, and its configuration asset loads.
+        {
+            const Game::ModeStageTable modeTable;
+            EXPECT_EQ(Game::ModeChapterGoalList(modeTable).Count(), 2);
+            const Game::CharacterRef modeHero = Game::ModeHeroSwitcher::ReadPresetHero();
+            EXPECT_EQ(modeHero->PrototypeName, Game::ModeHeroSwitcher::kPresetHeroId);
+            EXPECT_TRUE(prototypes.Has(modeHero->PrototypeName));
+            EXPECT_TRUE(Game::PlayerSaveLoader::LoadTemplate()->HasCharacter(Game::ModeHeroSwitcher::kStandardHeroId))
+                << "leaving a run makes the template's hero active again";
+            const oe::Ref<Game::SurvivalModeConfig> modeConfig = Game::ResourceUtil::LoadCopy<Game::SurvivalModeConfig>(Game::SurvivalModeConfig::kResourcePath);
+            ASSERT_TRUE(modeConfig);
+            EXPECT_FLOAT_EQ(modeConfig->engageDistance, 12.0f);
+            oe::Object::DestroyImmediate(modeConfig);
+            // A cycle's growth is the balance's: a misspelt key would leave a flat 1, 0, 0.
+            EXPECT_EQ(config.Balance.ModeScaleBase, 1.0);
+            EXPECT_EQ(config.Balance.ModeScalePerCycle, 0.5);
+            EXPECT_EQ(config.Balance.ModeScalePerCycleSquared, 0.1);
+        }
+        // The template a new player starts on: its heroes, items and currencies exist.
+        const Game::PlayerRef first = Game::PlayerSaveLoader::LoadTemplate();
+        EXPECT_TRUE(first) << "the template record ships";
+        if (first)
+            EXPECT_EQ(Game::PlayerSaveLoader::CheckRecord(*first, items, prototypes), std::vector<std::string>{});
+        // A fresh record takes the default name from the language table, and the
+        // save keeps it: every shipped language has that text.
+        std::vector<std::string> shipped;
+        const std::filesystem::path languages = std::filesystem::path(ORVAN_SOURCE_DIR) / "Assets/Resources/Localization";
+        for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(languages))
+        {
+            if (file.path().extension() != ".json")
+                continue;
+            const std::string code = file.path().stem().string();
+            shipped.push_back(code);
+            const oe::Ref<oe::TextAsset> table = Game::SoftCast<oe::TextAsset>(oe::Resources::Load(Game::TextLocalizer::kResourceFolder + code));
+            ASSERT_TRUE(table) << code;
+            const oe::Ref<oe::Array<uint8_t>> bytes = table->get_bytes();
+            const std::string json(reinterpret_cast<const char*>(bytes->begin()), static_cast<size_t>(bytes->Length()));
+            const Game::LocalizedTextTable texts(
+                std::make_shared<Game::LocalizedTextTable::Texts>(Game::JsonHelper::Deserialize<Game::LocalizedTextTable::Texts>(json, true)), false);
+            const std::string name = texts.Resolve(Game::Player::kDefaultNameKey, nullptr, true);
+            EXPECT_NE(name, Game::Player::kDefaultNameKey) << code;
+            EXPECT_FALSE(name.empty()) << code;
+        }
+        EXPECT_GE(shipped.size(), 2u);
+    }
+    Game::RunestoneCatalog::SetDefinitions(nullptr);
+    Game::PerkCatalog::SetDefinitions(nullptr);
+}
+
+#include "Game/Bootstrap/GameBootstrap.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "ScriptApi/TypedLookups.h"
+
+// The gameplay set-up as the sample game's start runs it: its ten steps in the
+// start-up's frames, one line each with the registry's services and the
+// prototypes and items of the sample tables; a restart's set-up runs seven steps
+// and keeps the pools the first start made.
+TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
+{
+    namespace oe = OrvanEngine;
+    LogCapture log;
+    Start();
+    for (int frame = 0; frame < 20; ++frame)
+        app().AdvanceDisplayFrames(1);
+    auto steps = [&log] {
+        std::vector<std::string> lines;
+        for (const std::string& m : log.Messages())
+            if (m.rfind("Gameplay set-up step", 0) == 0)
+                lines.push_back(m);
+        return lines;
+    };
+    std::vector<std::string> first = steps();
+    ASSERT_EQ(first.size(), 10u) << ::testing::PrintToString(first);
+    EXPECT_EQ(first[9], "Gameplay set-up step 9: 38 of 42 services, 14 prototypes, 10 items");
+    const oe::Ref<Game::GameBootstrap> gameplay = oe::Object::FindObjectOfType<Game::GameBootstrap>();
+    ASSERT_TRUE(gameplay);
+    const std::shared_ptr<void> characters = Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool);
+    ASSERT_TRUE(characters);
+
+    log.Clear();
+    gameplay->DisposeRegistrations();
+    gameplay->TeardownServices();
+    EXPECT_EQ(Game::ServiceRegistry::CountSet(), 7);
+    gameplay->StartCoroutine(gameplay->Initialize(false));
+    for (int frame = 0; frame < 10; ++frame)
+        app().AdvanceDisplayFrames(1);
+    const std::vector<std::string> second = steps();
+    ASSERT_EQ(second.size(), 7u) << ::testing::PrintToString(second);
+    EXPECT_EQ(second.front(), "Gameplay set-up step 0: 10 of 42 services, 0 prototypes, 0 items") << "the kept ones, the bootstrap twice and the coroutines";
+    EXPECT_EQ(second.back(), "Gameplay set-up step 9: 38 of 42 services, 14 prototypes, 10 items");
+    EXPECT_EQ(Game::ServiceRegistry::GetObject(Game::GameService::CharacterPool), characters);
+}
+
+// An item-line definition of the sample configuration, granted to the started
+// game's player, adds its count range's points to the companion card its
+// item-line entry names.
+TEST_F(SampleBundle, AnItemLineRewardAddsPointsToTheCardItsTableEntryNames)
+{
+    Start();
+    for (int frame = 0; frame < 20; ++frame)
+        app().AdvanceDisplayFrames(1);
+    Game::IGameModel* model = Game::ServiceRegistry::get_Game();
+    ASSERT_TRUE(model && model->get_Player());
+    Game::Player& player = *model->get_Player();
+    const Game::UpgradeCard* before = player.upgradeCards.Find("wolf");
+    const int32_t had = before ? before->points : 0;
+    Game::Reward reward;
+    reward.AddItem(&player, "emote.4");
+    ASSERT_EQ(reward.itemLines.size(), 1u);
+    EXPECT_EQ(reward.itemLines[0]->id, "wolf");
+    const int32_t count = reward.itemLines[0]->count;
+    EXPECT_TRUE(count >= 2 && count <= 4) << count;
+    Game::RewardOps::Grant(&player, &reward, false, "test", nullptr);
+    const Game::UpgradeCard* card = player.upgradeCards.Find("wolf");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->points, had + count);
+}
