@@ -54,6 +54,8 @@ namespace
         mtl::Device::Options o;
         if (std::strcmp(v, "gles") == 0)
             o.executor = std::make_shared<mtl::GLESExecutor>();
+        else if (std::strcmp(v, "validating") != 0)
+            return;   // the player refuses other values before it starts
         mtl::EnableSystemDevice(true, o);
     }
 

@@ -73,7 +73,19 @@ namespace
         "  -launch FILE       launch as for the notification or URL in FILE (JSON: localNotification, remoteNotification, url)\n"
         "  -console LINE      once the game is ready, run LINE in the debug console (repeatable; in order)\n"
         "engine options: -batchmode -automated -force-clamped -no-extensions -force-gfx-mt -force-gfx-st -force-gfx-direct\n"
-        "  --help             print this and exit\n";
+        "  --help             print this and exit\n"
+        "Metal: the bundle's graphics API list names Metal first and ORVAN_METAL_STAND_IN selects the stand-in device:\n"
+        "  gles (draws through OpenGL ES) or validating (checks the Metal rules, draws nothing); other values are refused\n";
+
+    // An unknown stand-in value would pick a device that draws nothing and still exit 0.
+    bool MetalStandInSettingIsKnown()
+    {
+        const char* v = std::getenv("ORVAN_METAL_STAND_IN");
+        if (!v || !*v || std::string(v) == "gles" || std::string(v) == "validating")
+            return true;
+        std::fprintf(stderr, "orvan-player: ORVAN_METAL_STAND_IN=%s is not a known value (gles, validating)\n", v);
+        return false;
+    }
 
     bool WantsHelp(int argc, const char* const* argv)
     {
@@ -132,6 +144,31 @@ namespace
         pal::PlatformLog("%s", buffer);
         return false;
     }
+
+    // The summary says what happened to the first scene; then the screenshot, if asked for.
+    void ReportRun()
+    {
+        const std::string& scene = PlayerFirstSceneLoaded();
+        const std::string& sceneError = PlayerFirstSceneError();
+        std::string summary;
+        if (!scene.empty())
+            summary = "\"" + scene + "\" loaded" + (PlayerFirstScenePath().empty() ? "" : " (" + PlayerFirstScenePath() + ")");
+        else if (!sceneError.empty())
+            summary = "\"" + std::string(kFirstLevelFile) + "\" not loaded: " + sceneError;
+        else
+            summary = "not loaded (this build has no scene loader yet)";
+        std::printf("orvan-player: %llu frames run; first scene %s\n", PlayerLoopPassCount(), summary.c_str());
+        if (!s_ScreenshotPath.empty())
+        {
+            if (WriteLastFrame(s_ScreenshotPath))
+            {
+                const PresentedFrameFigures& f = GetLastPresentedFrameFigures();
+                std::printf("orvan-player: last frame drew %d draw calls, %d batches, %d set-pass calls, %d triangles\n", f.drawCalls, f.batches,
+                            f.setPassCalls, f.triangles);
+            }
+        }
+        std::fflush(stdout);
+    }
 }
 
 void PlayerProgramSetUp(int argc, const char* const* argv)
@@ -165,32 +202,16 @@ int PlayerMain(int argc, const char* const* argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (!MetalStandInSettingIsKnown())
+        return 2;
     PlayerProgramSetUp(argc, argv);
+    // A script's quit ends the process from inside a frame: the same report then.
+    SetPlayerExitReport([](int) { ReportRun(); });
     const int status = pal::ApplicationMain(argc, argv, "OrvanAppController");
-
-    // The summary says what happened to the first scene; a first scene that did
-    // not load fails the run.
-    const std::string& scene = PlayerFirstSceneLoaded();
-    const std::string& sceneError = PlayerFirstSceneError();
-    std::string summary;
-    if (!scene.empty())
-        summary = "\"" + scene + "\" loaded" + (PlayerFirstScenePath().empty() ? "" : " (" + PlayerFirstScenePath() + ")");
-    else if (!sceneError.empty())
-        summary = "\"" + std::string(kFirstLevelFile) + "\" not loaded: " + sceneError;
-    else
-        summary = "not loaded (this build has no scene loader yet)";
-    std::printf("orvan-player: %llu frames run; first scene %s\n", PlayerLoopPassCount(), summary.c_str());
-    if (!s_ScreenshotPath.empty())
-    {
-        if (WriteLastFrame(s_ScreenshotPath))
-        {
-            const PresentedFrameFigures& f = GetLastPresentedFrameFigures();
-            std::printf("orvan-player: last frame drew %d draw calls, %d batches, %d set-pass calls, %d triangles\n", f.drawCalls, f.batches,
-                        f.setPassCalls, f.triangles);
-        }
-    }
-    std::fflush(stdout);
-    if (status == 0 && !sceneError.empty())
+    SetPlayerExitReport(nullptr);
+    ReportRun();
+    // A first scene that did not load fails the run.
+    if (status == 0 && !PlayerFirstSceneError().empty())
         return 1;
     return status;
 }

@@ -308,9 +308,14 @@ PY
   script-quit)
     # No frame limit: only the script's quit ends the run (a hang is stopped by
     # the time limit with status 124).
-    run -frames 0
+    # The quit ends the process from inside a frame; the summary and the asked-for
+    # screenshot still come out.
+    run -frames 0 -screenshot "$work/quit.png"
     expect_status 0
     expect "Initialize engine version: 5.4.2f2"
+    expect "frames run; first scene"
+    expect "written to $work/quit.png"
+    [ -s "$work/quit.png" ] || { echo "no screenshot at $work/quit.png"; fail=1; }
     ;;
   prefs)
     # Two runs of the player on one home folder: the second reads what the first stored.
@@ -706,6 +711,16 @@ PY
     expect "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE]"
     expect "-screenshot FILE   when the player stops, write the last presented frame to FILE as a PNG"
     refuse "-> applicationDidFinishLaunching()"
+    expect "ORVAN_METAL_STAND_IN selects the stand-in device"
+    # A stand-in value the player does not know is refused before anything starts.
+    for value in GLES 1; do
+      ORVAN_METAL_STAND_IN=$value timeout 100 "$player" -bundle "$work/bundle" -frames 2 > "$work/out" 2>&1
+      status=$?
+      cat "$work/out"
+      expect_status 2
+      expect "orvan-player: ORVAN_METAL_STAND_IN=$value is not a known value (gles, validating)"
+      refuse "-> applicationDidFinishLaunching()"
+    done
     ;;
 esac
 exit $fail

@@ -289,6 +289,9 @@ struct SolveContext
         for (int32_t i = first; i < last; ++i)
         {
             const InputPoint& pt = ws->points[i];
+            // A point outside the output has no texel to light.
+            if (pt.texelX < 0 || pt.texelY < 0 || pt.texelX >= space->GetWidth() || pt.texelY >= space->GetHeight())
+                continue;
             float direct[3], env[3] = {0, 0, 0};
             ComputeDirectLight(worker->m_Lights, pt.position, pt.normal, direct);
             if (hasEnvironment)

@@ -258,6 +258,7 @@ void LineRenderer::SetVertexCount(int count)
     m_Positions->points.resize(static_cast<size_t>(count), Vector3f(0, 0, 0));
     SetRenderable(count > 1);
     m_BoundsDirty = 1;
+    m_StripStale = true;
     MarkSceneNodeDirty();
 }
 
@@ -270,6 +271,7 @@ void LineRenderer::SetPosition(int index, const Vector3f& point)
     else
         ErrorString(kLineSetPositionOutOfBoundsMessage);
     m_BoundsDirty = 1;
+    m_StripStale = true;
     MarkSceneNodeDirty();
 }
 
@@ -277,6 +279,7 @@ void LineRenderer::SetWidth(float start, float end)
 {
     m_Parameters.startWidth = start;
     m_Parameters.endWidth = end;
+    m_StripStale = true;
     MarkSceneNodeDirty();
 }
 
@@ -284,12 +287,14 @@ void LineRenderer::SetColors(const ColorRGBA32& start, const ColorRGBA32& end)
 {
     m_Parameters.startColor = start;
     m_Parameters.endColor = end;
+    m_StripStale = true;
 }
 
 void LineRenderer::SetUseWorldSpace(bool on)
 {
     m_UseWorldSpace = on;
     m_BoundsDirty = 1;
+    m_StripStale = true;
     MarkSceneNodeDirty();
 }
 
@@ -346,7 +351,8 @@ int LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
     DynamicGeometryNodeData* data = ORVAN_NEW(DynamicGeometryNodeData, kMemTempJobAlloc)();
     data->chunk = m_Chunk;
     data->firstVertexByte = m_FirstVertexByte;
-    data->vertexCount = static_cast<uint32_t>(2 * m_Positions->points.size());
+    // The count the strip was written with: the points may have changed since, for a later camera.
+    data->vertexCount = m_StripVertexCount;
     node.customData = data;
     node.draw = &DynamicGeometryNodeRender;
     node.drawBatch = &DynamicGeometryBatchRender;
@@ -359,11 +365,12 @@ bool LineRenderer::StripIsCurrent(const Matrix4x4f& V, const Matrix4x4f& clip, u
 {
     // A chunk lives for the frame it was written in. The recording device's handles name the
     // worker's chunk and never expire by themselves, so the frame is checked here too.
-    if (m_Chunk.id == -1 || !DynamicVBO::IsHandleValid(m_Chunk) || m_ChunkFrame != DynamicVBO::GetCurrentFrame() ||
+    if (m_StripStale || m_Chunk.id == -1 || !DynamicVBO::IsHandleValid(m_Chunk) || m_ChunkFrame != DynamicVBO::GetCurrentFrame() ||
         m_CachedCullingMask != cullingMask)
         return false;
     // Bit for bit, all sixteen values.
-    return std::memcmp(V.GetPtr(), m_CachedWorldToCamera.GetPtr(), 64) == 0 && std::memcmp(clip.GetPtr(), m_CachedWorldToClip.GetPtr(), 64) == 0;
+    return std::memcmp(V.GetPtr(), m_CachedWorldToCamera.GetPtr(), 64) == 0 && std::memcmp(clip.GetPtr(), m_CachedWorldToClip.GetPtr(), 64) == 0 &&
+           std::memcmp(GetWorldMatrix().GetPtr(), m_CachedObjectToWorld.GetPtr(), 64) == 0;
 }
 
 void LineRenderer::PrepareGeometry(BaseRenderer* const* renderers, int count, Camera* camera, const Matrix4x4f& worldToCamera)
@@ -418,6 +425,9 @@ void LineRenderer::PrepareGeometryFor(BaseRenderer* const* renderers, int count,
         line->m_CachedWorldToCamera = V;
         line->m_CachedWorldToClip = clip;
         line->m_CachedCullingMask = cullingMask;
+        line->m_CachedObjectToWorld = job->worldMatrix;
+        line->m_StripVertexCount = static_cast<uint32_t>(2 * n);
+        line->m_StripStale = false;
         offset += static_cast<uint32_t>(48 * n);
         updated.push_back(line);
     }

@@ -102,6 +102,9 @@ private:
     DynamicVBOChunkHandle m_Chunk;
     uint32_t m_ChunkFrame = 0;   // the dynamic geometry frame the strip was written in
     uint32_t m_FirstVertexByte = 0;
+    uint32_t m_StripVertexCount = 0;   // the vertices the strip was written with
+    bool m_StripStale = true;          // points, widths, colours or space changed since
+    Matrix4x4f m_CachedObjectToWorld;
     Matrix4x4f m_CachedWorldToCamera;
     Matrix4x4f m_CachedWorldToClip;
     uint32_t m_CachedCullingMask = 0;

@@ -478,8 +478,13 @@ void EnlightenRuntimeManager::ApplySystemChanges(const std::vector<GIHashRecord>
             if (!textures[index] && updater)
                 updater->Release();
         }
+        // The solver writes each input point's texel into the core's output: a workspace
+        // larger than the core would write past it.
+        const Enlighten::InputWorkspace* ws = data->inputWorkspace;
+        const bool workspaceFits =
+            ws && ws->outputWidth <= data->systemCore->outputWidth && ws->outputHeight <= data->systemCore->outputHeight;
         Enlighten::SystemSolutionSpace* space =
-            m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, textures, Enlighten::kIrradianceOutputRGBM);
+            workspaceFits ? m_UpdateManager->AllocateSystemSolutionSpace(data->systemCore, textures, Enlighten::kIrradianceOutputRGBM) : nullptr;
         if (!space)
         {
             for (Enlighten::IGpuTexture* t : textures)

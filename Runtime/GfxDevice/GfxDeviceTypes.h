@@ -1,5 +1,6 @@
 #pragma once
 // Small value types shared by the graphics device, its back ends and callers.
+#include <compare>
 #include <cstdint>
 #include <cstring>
 
@@ -283,6 +284,7 @@ struct RenderTargetSetup
 struct GfxBlendState
 {
     bool operator==(const GfxBlendState&) const = default;
+    auto operator<=>(const GfxBlendState&) const = default;
     uint8_t srcBlend = 1, dstBlend = 0, srcBlendAlpha = 1, dstBlendAlpha = 0;
     uint8_t blendOp = 0, blendOpAlpha = 0, renderTargetWriteMask = 15;
     bool alphaToMask = false;
@@ -290,12 +292,14 @@ struct GfxBlendState
 struct GfxDepthState
 {
     bool operator==(const GfxDepthState&) const = default;
+    auto operator<=>(const GfxDepthState&) const = default;
     int32_t depthFunc = 4;   // less-equal
     bool depthWrite = true;
 };
 struct GfxStencilState
 {
     bool operator==(const GfxStencilState&) const = default;
+    auto operator<=>(const GfxStencilState&) const = default;
     bool stencilEnable = false;
     uint8_t readMask = 255, writeMask = 255;
     uint8_t funcFront = 8, passFront = 0, failFront = 0, zFailFront = 0;
@@ -304,6 +308,7 @@ struct GfxStencilState
 struct GfxRasterState
 {
     bool operator==(const GfxRasterState&) const = default;
+    auto operator<=>(const GfxRasterState&) const = default;
     int32_t cullMode = 2;   // back
     float depthBias = 0.0f;
     float slopeScaledDepthBias = 0.0f;

@@ -35,6 +35,7 @@
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Player/TouchInput.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,8 +147,17 @@ const std::string& PlayerFirstScenePath() { return s_FirstScenePath; }
 const std::string& PlayerFirstSceneError() { return s_FirstSceneError; }
 bool IsEngineGraphicsInitialized() { return s_GraphicsInitialized; }
 
+namespace
+{
+    std::atomic<void (*)(int)> s_ExitReport{nullptr};
+}
+
+void SetPlayerExitReport(void (*report)(int status)) { s_ExitReport.store(report); }
+
 void PlayerExitProcess(int status)
 {
+    if (void (*report)(int) = s_ExitReport.exchange(nullptr))
+        report(status);
     std::fflush(nullptr);
     std::_Exit(status);
 }

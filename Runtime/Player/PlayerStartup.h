@@ -50,6 +50,9 @@ const std::string& PlayerFirstSceneError();
 // handler): the output is flushed first; no static destructor runs after the
 // engine has been taken down.
 [[noreturn]] void PlayerExitProcess(int status);
+// Run once by PlayerExitProcess before the process ends (the player program's
+// summary and screenshot); null for none.
+void SetPlayerExitReport(void (*report)(int status));
 
 // File names of the player data.
 extern const char* const kGlobalGameManagersFile;        // "globalgamemanagers"

@@ -83,11 +83,14 @@ bool ProceduralMaterialData::ReadCacheFile(std::string& path, SubstanceOutputMap
         const bool valid = GetU32(header) == kCacheMagic && (uint64_t)length == (uint64_t)compressed + kCacheHeaderSize;
         if (valid && compressed != 0 && uncompressed != 0)
         {
-            // The allocation is bounded by the header's image (its chain in 32-bit pixels) and by
-            // what one LZ4 block of the stored length can expand to, whatever the file claims.
+            // The block must hold exactly the chain the upload reads for the header's image, and
+            // no more than one LZ4 block of the stored length can expand to.
             const uint16_t width = (uint16_t)(header[4] | (header[5] << 8)), height = (uint16_t)(header[6] | (header[7] << 8));
-            const uint32_t expected = ProceduralImageChainSize(width, height, 4, header[10]);
-            const bool sane = width != 0 && height != 0 && uncompressed <= expected && uncompressed / 255 <= compressed;
+            const int format = TextureFormatForKitPixelFormat(header[8]);
+            const int levels = header[10] == 0 ? ProceduralFullMipChainLength(width, height) : header[10];
+            const uint32_t expected = format < 0 ? 0 : ProceduralImageChainSize(width, height, format, levels);
+            const bool sane = width != 0 && height != 0 && levels <= ProceduralFullMipChainLength(width, height) && expected != 0 &&
+                              uncompressed == expected && uncompressed / 255 <= compressed;
             uint8_t* block = sane ? static_cast<uint8_t*>(ORVAN_MALLOC_ALIGNED(kMemTempAlloc, compressed, 16)) : nullptr;
             if (block && fread(block, 1, compressed, file) == compressed && (pixels = SubstanceSystem::OnMalloc(uncompressed, 16)) != nullptr)
             {

@@ -32,6 +32,19 @@ uint32_t KitPixelFormatForTextureFormat(int textureFormat)
     }
 }
 
+int TextureFormatForKitPixelFormat(int kitFormat)
+{
+    switch (kitFormat)
+    {
+        case 0: return 4;
+        case 1: return 10;
+        case 7: return 33;
+        case 11: return 34;
+        case 17: return 12;
+        default: return -1;
+    }
+}
+
 int ProceduralFullMipChainLength(int width, int height) { return CalculateMipMapCount(std::max(width, 1), std::max(height, 1), 1); }
 
 uint32_t ProceduralImageChainSize(int width, int height, int format, int mipCount)

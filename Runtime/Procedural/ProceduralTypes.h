@@ -278,6 +278,9 @@ uint32_t ShuffleOutputs(struct SubstanceLinkerHandle* linker, std::vector<Proced
 void OnLinkerUIDCollision(uint32_t kind, uint32_t previousUID, uint32_t newUID);
 // The kit pixel format an output texture format is made in.
 uint32_t KitPixelFormatForTextureFormat(int textureFormat);
+// The texture format an image in the kit's pixel format is uploaded as; -1 for a
+// pixel format the kit does not make.
+int TextureFormatForKitPixelFormat(int kitFormat);
 // Bytes of a chain of the given levels (0: the full chain).
 uint32_t ProceduralImageChainSize(int width, int height, int format, int mipCount);
 int ProceduralFullMipChainLength(int width, int height);

@@ -427,12 +427,20 @@ void Font::EnsurePackGrid()
         AddToPackGrid(static_cast<int32_t>(i));
 }
 
+namespace
+{
+uint32_t LargestFontTexture()
+{
+    const int deviceMax = s_FontHooks.maxTextureSize ? s_FontHooks.maxTextureSize() : 4096;
+    return static_cast<uint32_t>(std::min(deviceMax > 0 ? deviceMax : 4096, 4096));
+}
+}
+
 bool Font::ResetCachedTexture()
 {
     if (!IsDynamic())
         return true;
-    int deviceMax = s_FontHooks.maxTextureSize ? s_FontHooks.maxTextureSize() : 4096;
-    const uint32_t maxSize = static_cast<uint32_t>(std::min(deviceMax > 0 ? deviceMax : 4096, 4096));
+    const uint32_t maxSize = LargestFontTexture();
     if (m_TexWidth > maxSize || m_TexHeight > maxSize)
     {
         char message[512];
@@ -440,7 +448,16 @@ bool Font::ResetCachedTexture()
                       "Failed to update dynamic font (%s) texture; all the needed characters do not fit onto a single texture (max size %i). Try using less text or a smaller font size.",
                       GetName(), static_cast<int>(maxSize));
         ErrorStringObject(message, GetInstanceID());
-        m_TexWidth = m_TexHeight = maxSize;
+        // The texture is left as it is: the recorded size stays its own, so the glyphs
+        // placed in it (and those placed later) are addressed where they are.
+        Texture* texture = m_Texture;
+        if (texture && texture->GetDataWidth() > 0 && texture->GetDataHeight() > 0)
+        {
+            m_TexWidth = static_cast<uint32_t>(texture->GetDataWidth());
+            m_TexHeight = static_cast<uint32_t>(texture->GetDataHeight());
+        }
+        else
+            m_TexWidth = m_TexHeight = maxSize;
         return false;
     }
     m_CharacterRects.clear();
@@ -806,6 +823,7 @@ bool Font::CacheFontForText(const uint16_t* chars, int count, int size, uint32_t
             return true;
         }
         const int growSize = static_cast<int>(std::floor(static_cast<float>(largest) * scale + 0.5f));
+        const int32_t tileBefore = m_TileSize;
         if (rebuilt)
             GrowTexture(growSize);
         else
@@ -829,8 +847,11 @@ bool Font::CacheFontForText(const uint16_t* chars, int count, int size, uint32_t
             const double area = static_cast<double>(m_TexWidth) * static_cast<double>(m_TexHeight);
             const double density = total >= 1.0 ? total / area : 2.0;
             const double neededArea = std::floor(sumSquares / density * 1.1 + 0.5);
-            const uint32_t limit = 8192;   // beyond any device maximum: the reset reports it
-            while (neededArea > static_cast<double>(m_TexWidth) * static_cast<double>(m_TexHeight) && m_TexWidth <= limit && m_TexHeight <= limit)
+            // The estimate is rough: it grows the texture up to the largest size at most, and
+            // packing there decides; only a failure at the largest size is reported.
+            const uint32_t limit = LargestFontTexture();
+            while (neededArea > static_cast<double>(m_TexWidth) * static_cast<double>(m_TexHeight) &&
+                   (m_TexWidth < m_TexHeight ? m_TexWidth : m_TexHeight) * 2 <= limit)
                 GrowTexture(growSize);
         }
         // The glyphs drawn so far stay readable in a copy of the old texture: a
@@ -851,7 +872,22 @@ bool Font::CacheFontForText(const uint16_t* chars, int count, int size, uint32_t
                 }
             }
         if (!ResetCachedTexture())
+        {
+            m_TileSize = tileBefore;
+            // A rebuild of this request already emptied the texture: the texts that drew
+            // from it are told to ask for their glyphs again.
+            if (rebuilt)
+            {
+                if (Texture* texture = m_Texture; texture && texture->GetClassID() == ClassID(Texture2D))
+                    static_cast<Texture2D*>(texture)->UpdateImageData();
+                ++s_RebuildDepth;
+                RefreshAll3DText();
+                const int depth = s_RebuildDepth--;
+                if (depth == 1 && s_FontHooks.textureRebuilt)
+                    s_FontHooks.textureRebuilt(*this);
+            }
             return false;
+        }
         rebuilt = true;
     }
 }

@@ -916,6 +916,9 @@ void InputField::LateUpdate()
         {
             std::u16string built;
             const OnValidateInput callback = m_OnValidateInput;
+            // The keyboard's text is rebuilt from its start: each character is judged where it
+            // lands, not against the caret of before the change (as SetText does).
+            m_CaretPosition = m_CaretSelectPosition = static_cast<int32_t>(typed->Units().size());
             for (char16_t c : typed->Units())
             {
                 if (c == u'\r' || c == 3)

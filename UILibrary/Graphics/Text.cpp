@@ -1,8 +1,10 @@
 #include "UILibrary/Graphics/Text.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Resources.h"
 #include "UILibrary/Graphics/CanvasUpdateRegistry.h"
@@ -248,8 +250,21 @@ void Text::OnPopulateMesh(VertexHelper& toFill)
     const Vector2 roundingOffset(adjusted.x - refPoint.x, adjusted.y - refPoint.y);
     const Ref<List<UIVertex>> verts = generator->get_verts();
     const float unitsPerPixel = 1.0f / pixelsPerUnit();
-    // The generator's last four vertices are never drawn.
-    const int32_t vertCount = verts->Count() - 4;
+    // The generator's last four vertices are never drawn; the quads past what one mesh can
+    // hold are cut, so the text draws what fits rather than nothing.
+    int32_t vertCount = verts->Count() - 4;
+    constexpr int32_t kMostDrawn = (VertexHelper::kMaxVertices - 1) / 4 * 4;
+    if (vertCount > kMostDrawn)
+    {
+        if (!m_WarnedCut)
+            Debug::LogWarning("Text has " + std::to_string(vertCount / 4) + " characters; only the first " + std::to_string(kMostDrawn / 4) +
+                                  " fit one mesh and are drawn.",
+                              RefTo(this));
+        m_WarnedCut = true;
+        vertCount = kMostDrawn;
+    }
+    else
+        m_WarnedCut = false;
     const bool offset = roundingOffset != Vector2(0.0f, 0.0f);
     toFill.Clear();
     for (int32_t i = 0; i < vertCount; ++i)

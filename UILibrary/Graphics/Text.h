@@ -120,6 +120,7 @@ private:
     Ref<TextGenerator> m_TextCache;
     mutable Ref<TextGenerator> m_TextCacheForLayout;
     bool m_DisableFontTextureRebuiltCallback = false;
+    bool m_WarnedCut = false;   // the text's cut to one mesh was reported
     UIVertex m_TempVerts[4] = {};
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Runtime/Camera/LineRenderer.h"
@@ -170,6 +171,56 @@ TEST_F(LineTest, ASecondRenderWithTheSameCameraStateReusesTheStrip)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->vertexCount, 4u);
     EXPECT_EQ(data->chunk.id, line.GetStripChunk().id);
+}
+
+TEST_F(LineTest, AStripKeptForTheSameCameraIsDrawnWithItsOwnCountAndChangesMakeItStale)
+{
+    ShaderTestDevice device;
+    LineRenderer& line = NewLine();
+    line.SetVertexCount(2);
+    line.SetPosition(0, Vector3f(-1, 0, 0));
+    line.SetPosition(1, Vector3f(1, 0, 0));
+    BaseRenderer* list[1] = {&line};
+    const Matrix4x4f view = Matrix4x4f::identity, clip = Matrix4x4f::identity;
+    device.ClearLog();
+    LineRenderer::PrepareGeometryFor(list, 1, view, clip, 1);
+    ASSERT_EQ(device.Calls("DynamicVBO.GetChunk").size(), 1u);
+    auto drawnCount = [&] {
+        RenderNodeQueue queue;
+        const int index = line.AddAsRenderNode(queue, 0);
+        EXPECT_EQ(index, 0);
+        return index < 0 ? 0u : static_cast<const DynamicGeometryNodeData*>(queue.GetNode(0).customData)->vertexCount;
+    };
+    // A later camera's callback gives the line 40 points: until a strip is written for them the
+    // node draws the 4 vertices it has, never 80 of a 4-vertex strip.
+    line.SetVertexCount(40);
+    for (int i = 0; i < 40; ++i)
+        line.SetPosition(i, Vector3f(float(i) * 0.1f, 0, 0));
+    EXPECT_EQ(drawnCount(), 4u);
+    LineRenderer::PrepareGeometryFor(list, 1, view, clip, 1);
+    EXPECT_EQ(device.Calls("DynamicVBO.GetChunk").size(), 2u) << "changed points make the strip stale under the same camera";
+    EXPECT_EQ(drawnCount(), 80u);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"widths", [&] { line.SetWidth(0.5f, 0.25f); }},
+        {"colours", [&] { line.SetColors(ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8)); }},
+        {"space", [&] { line.SetUseWorldSpace(true); }},
+        {"one point", [&] { line.SetPosition(3, Vector3f(0, 1, 0)); }},
+    };
+    size_t chunks = 2;
+    for (const Change& c : changes)
+    {
+        LineRenderer::PrepareGeometryFor(list, 1, view, clip, 1);
+        ASSERT_EQ(device.Calls("DynamicVBO.GetChunk").size(), chunks) << c.what << ": nothing changed yet";
+        c.apply();
+        LineRenderer::PrepareGeometryFor(list, 1, view, clip, 1);
+        EXPECT_EQ(device.Calls("DynamicVBO.GetChunk").size(), ++chunks) << c.what;
+    }
 }
 
 namespace

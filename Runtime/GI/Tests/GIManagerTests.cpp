@@ -169,6 +169,29 @@ TEST_F(GIManagerTest, ASystemWithoutRoomInItsAtlasIsTakenOutOfTheKitAgain)
     EXPECT_TRUE(manager->GetAtlasTextureSets().empty());
 }
 
+TEST_F(GIManagerTest, ASystemWhoseWorkspaceIsLargerThanItsCoreIsRefused)
+{
+    // A 64 x 64 input workspace whose points lie on its last row, over a 2 x 2 core: every
+    // value passes the readers, but the points' texels are outside the core's output.
+    const Hash128 mismatched(1, 1), input(2, 1), sound(1, 2);
+    GISystemFiles files = gitest::SquareSystem(input, 2, Hash128(77, 78));
+    files.workspace.outputWidth = files.workspace.outputHeight = 64;
+    for (Enlighten::InputPoint& p : files.workspace.points)
+        p.texelY = 63;
+    ASSERT_TRUE(WriteGISystemFiles(folder, mismatched, files));
+    AddSystem(mismatched, input, 2, 0, 8, 0, 0, false);
+    AddSystem(sound, Hash128(2, 2), 2, 0, 8, 4, 4);
+    LogCapture log;
+    Load();
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Error adding Enlighten system " + Hex(mismatched) + ": Failed to allocate system solution space."), 1)
+        << log.ConsoleText();
+    ASSERT_EQ(manager->GetLiveSystems().size(), 1u);
+    EXPECT_EQ(manager->GetUpdateManager()->GetSystemCount(), 1u);
+    // The other system still solves into its own texels.
+    Frames(2);
+}
+
 TEST_F(GIManagerTest, ASceneWithoutGIDataStartsNothing)
 {
     LogCapture log;

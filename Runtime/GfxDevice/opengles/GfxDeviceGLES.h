@@ -300,12 +300,13 @@ public:
     bool TargetsPending() const { return m_TargetsDirty; }
 
 protected:
+    // Field by field: the descriptions have padding bytes nobody writes.
     struct StateKeyLess
     {
         template <class T>
         bool operator()(const T& a, const T& b) const
         {
-            return std::memcmp(&a, &b, sizeof(T)) < 0;
+            return a < b;
         }
     };
     void ApplyDefaultStates();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -189,6 +190,67 @@ TEST_F(FontTextureTest, TextBeyondTheLargestTextureLogsTheError)
               "using less text or a smaller font size.");
     EXPECT_EQ(font.m_TexWidth, 256u);
     EXPECT_EQ(font.m_TexHeight, 256u);
+}
+
+namespace
+{
+// Texels above half coverage where the glyph's record samples its font's texture.
+int InkWhereSampled(Font& font, const CharacterInfo& glyph)
+{
+    Texture2D* texture = static_cast<Texture2D*>(static_cast<Texture*>(font.m_Texture));
+    ImageView image;
+    if (!texture || !texture->GetImageReference(&image, 0, 0))
+        return -1;
+    const int w = image.GetWidth(), h = image.GetHeight();
+    const float u0 = glyph.uv.x, u1 = glyph.uv.x + glyph.uv.width;
+    const float v0 = glyph.uv.y + glyph.uv.height, v1 = glyph.uv.y;
+    int inked = 0;
+    for (int y = std::max(int(v0 * h), 0); y < std::min(int(v1 * h), h); ++y)
+        for (int x = std::max(int(u0 * w), 0); x < std::min(int(u1 * w), w); ++x)
+            inked += image.GetRow(y)[x] > 128;
+    return inked;
+}
+} // namespace
+
+TEST_F(FontTextureTest, ALargeGlyphAfterASmallTextFitsWithoutTheLargestTextureError)
+{
+    // The first request leaves only a small space in the font; the rough first-failure
+    // estimate then asks for more than the largest texture, where packing alone fits.
+    Font& font = NewDynamicFont(kLiberationSans, 16);
+    LogCapture log;
+    ASSERT_TRUE(Cache(font, " ", 24));
+    ASSERT_TRUE(Cache(font, "H", 500));
+    EXPECT_TRUE(log.Messages().empty()) << log.ConsoleText();
+    const CharacterInfo* big = Find(font, 'H', 500);
+    ASSERT_NE(big, nullptr);
+    EXPECT_GT(InkWhereSampled(font, *big), 1000);
+    EXPECT_LE(font.m_TexWidth, 4096u);
+}
+
+TEST_F(FontTextureTest, AfterTheLargestTextureErrorLaterGlyphsLandInTheTexture)
+{
+    Font& font = NewDynamicFont(kLiberationSans, 16);
+    s_MaxTexture = 1024;
+    ASSERT_TRUE(Cache(font, "abc", 14));
+    LogCapture log;
+    s_Rebuilt = 0;
+    EXPECT_FALSE(Cache(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 500));
+    ASSERT_FALSE(log.Messages().empty());
+    EXPECT_NE(log.Messages().back().find("do not fit onto a single texture (max size 1024)"), std::string::npos);
+    Texture* texture = font.m_Texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(font.m_TexWidth, uint32_t(texture->GetDataWidth())) << "the recorded size is the texture's own";
+    EXPECT_EQ(font.m_TexHeight, uint32_t(texture->GetDataHeight()));
+    EXPECT_GE(s_Rebuilt, 1) << "the texture was emptied for the attempt: its texts are told";
+    // A later text of the font still draws its glyphs.
+    ASSERT_TRUE(Cache(font, "NEW", 14));
+    for (const char c : {'N', 'E', 'W'})
+    {
+        const CharacterInfo* glyph = Find(font, c, 14);
+        ASSERT_NE(glyph, nullptr) << c;
+        EXPECT_GT(InkWhereSampled(font, *glyph), 5) << c;
+    }
+    EXPECT_EQ(font.m_TexWidth, uint32_t(texture->GetDataWidth()));
 }
 
 TEST_F(FontTextureTest, AwakeFromFileNotifiesScriptsAndFromCodeRefreshes3DText)

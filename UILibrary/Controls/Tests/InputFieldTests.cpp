@@ -372,6 +372,38 @@ TEST_F(TouchInputFields, TheKeyboardOpensNextFrameWithTheCaretAtTheEnd)
     EXPECT_EQ(ends, (Log{"123"}));
 }
 
+TEST_F(TouchInputFields, AMinusSignFromTheKeyboardIsTakenOnlyAtTheStart)
+{
+    struct Case
+    {
+        InputField::ContentType type;
+        const char* before;
+        const char* typed;
+        const char* value;
+    };
+    const Case cases[] = {
+        {InputField::ContentType::IntegerNumber, "", "5-5", "55"},
+        {InputField::ContentType::IntegerNumber, "", "-5-5", "-55"},
+        {InputField::ContentType::IntegerNumber, "55", "55-", "55"},
+        {InputField::ContentType::IntegerNumber, "55", "-55", "-55"},
+        {InputField::ContentType::DecimalNumber, "", "1-.5-", "1.5"},
+    };
+    for (const Case& c : cases)
+    {
+        field->set_contentType(c.type);
+        field->set_text(c.before);
+        Focus();
+        P().keyboard.text = c.typed;
+        Frame();
+        EXPECT_EQ(Value(), c.value) << c.before << " + " << c.typed;
+        EXPECT_EQ(P().keyboard.text, c.value) << c.typed;
+        P().keyboard.done = true;
+        Frame();
+        P().keyboard.done = false;
+        EXPECT_FALSE(field->get_isFocused());
+    }
+}
+
 TEST_F(TouchInputFields, TheKeyboardsCancelRestoresTheValueAndStillEndsTheEdit)
 {
     field->set_text("keep");

@@ -436,4 +436,34 @@ TEST_F(UIImages, TextsLayOutTheirStringAndFollowTheirFontsTexture)
     EXPECT_EQ(FontUpdateTracker::Subscribed(), trackedBefore > 0);
     scripttest::DestroyTestFont(font);
 }
+
+TEST_F(UIImages, ATextLongerThanOneMeshDrawsTheCharactersThatFit)
+{
+    const Ref<Font> font = scripttest::MakeTestFont();
+    if (!font)
+        GTEST_SKIP() << "Liberation Sans is not installed";
+    const Ref<Text> text = Add<Text>("Long", 1000, 1000);
+    text->set_font(font);
+    text->set_fontSize(4);
+    text->set_horizontalOverflow(HorizontalWrapMode::Overflow);
+    text->set_verticalOverflow(VerticalWrapMode::Overflow);
+    ScriptLogCapture log;
+    // 16,249 quads are the most below the mesh's 65,000 vertices; the generator itself keeps 16,382.
+    struct Case
+    {
+        int32_t characters;
+        size_t vertices;
+        size_t warnings;
+    };
+    // The cut is reported once while the text stays too long, and again after it fitted.
+    for (const Case& c : {Case{16249, 64996, 0}, Case{16250, 64996, 1}, Case{20000, 64996, 0}, Case{100, 400, 0}, Case{20000, 64996, 1}})
+    {
+        log.Clear();
+        text->set_text(String::New(std::string(static_cast<size_t>(c.characters), 'x')));
+        EXPECT_EQ(Rebuilt().size(), c.vertices) << c.characters;
+        EXPECT_EQ(MessagesWith(log, "fit one mesh").size(), c.warnings) << c.characters;
+        EXPECT_TRUE(MessagesWith(log, "65000").empty()) << c.characters;
+    }
+    scripttest::DestroyTestFont(font);
+}
 } // namespace OrvanEngine::UI::test

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 
 #include "Runtime/Testing/LogCapture.h"
 
@@ -138,6 +139,33 @@ TEST_F(GLESDeviceTest, UnchangedStateReachesNoGL)
     d.State().DeleteProgram(program);
     EXPECT_EQ(d.State().CurrentProgram(), 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Descriptions are built on the stack with whatever padding bytes were there; equal fields
+// must intern to one object whatever those bytes hold.
+TEST_F(GLESDeviceTest, EqualDescriptionsInternToOneStateWhateverTheirPaddingHolds)
+{
+    CreateDevice();
+    GfxDeviceGLES& d = *device;
+    auto build = [](unsigned char* storage, unsigned char fill, auto make) {
+        std::memset(storage, fill, 64);
+        return make(storage);
+    };
+    alignas(16) unsigned char a[64], b[64];
+    const GfxDepthState* da = build(a, 0x00, [](unsigned char* m) { auto* s = new (m) GfxDepthState; s->depthFunc = 2; return s; });
+    const GfxDepthState* db = build(b, 0xA5, [](unsigned char* m) { auto* s = new (m) GfxDepthState; s->depthFunc = 2; return s; });
+    ASSERT_NE(std::memcmp(da, db, sizeof(GfxDepthState)), 0) << "the padding differs, as it does on the stack";
+    EXPECT_EQ(d.CreateDepthState(*da), d.CreateDepthState(*db));
+    const GfxStencilState* sa = build(a, 0x00, [](unsigned char* m) { auto* s = new (m) GfxStencilState; s->stencilEnable = true; return s; });
+    const GfxStencilState* sb = build(b, 0xA5, [](unsigned char* m) { auto* s = new (m) GfxStencilState; s->stencilEnable = true; return s; });
+    EXPECT_EQ(d.CreateStencilState(*sa), d.CreateStencilState(*sb));
+    const GfxRasterState* ra = build(a, 0x00, [](unsigned char* m) { auto* s = new (m) GfxRasterState; s->cullMode = 0; return s; });
+    const GfxRasterState* rb = build(b, 0xA5, [](unsigned char* m) { auto* s = new (m) GfxRasterState; s->cullMode = 0; return s; });
+    EXPECT_EQ(d.CreateRasterState(*ra), d.CreateRasterState(*rb));
+    // Different fields still make different states.
+    GfxDepthState other;
+    other.depthWrite = false;
+    EXPECT_NE(d.CreateDepthState(other), d.CreateDepthState(*da));
 }
 
 TEST_F(GLESDeviceTest, HandlingAnInvalidStateForgetsTheCacheAndRebuildsOnlyALostContext)
