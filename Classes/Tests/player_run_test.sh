@@ -308,14 +308,13 @@ PY
   script-quit)
     # No frame limit: only the script's quit ends the run (a hang is stopped by
     # the time limit with status 124).
-    # The quit ends the process from inside a frame; the summary and the asked-for
-    # screenshot still come out.
+    # The quit ends the process from inside the first frame: the summary still comes
+    # out, and says no frame was there to write.
     run -frames 0 -screenshot "$work/quit.png"
     expect_status 0
     expect "Initialize engine version: 5.4.2f2"
-    expect "frames run; first scene"
-    expect "written to $work/quit.png"
-    [ -s "$work/quit.png" ] || { echo "no screenshot at $work/quit.png"; fail=1; }
+    expect "orvan-player: 1 frames run; first scene"
+    expect "orvan-player: no frame was presented; $work/quit.png not written"
     ;;
   prefs)
     # Two runs of the player on one home folder: the second reads what the first stored.
@@ -490,11 +489,17 @@ PY
     printf 'notice\nthe rest is not read\n' > "$work/bundle/Data/Raw/greeting.txt"
     printf 'the gates open at dawn' > "$work/notices/notice.txt"
     "$5" --bundle "$work/notices" --out "$work/bundle/Data/Raw/notices.bundle" --compression lzma || { echo "the data builder failed"; exit 1; }
-    run -frames 0
+    # The script quits once both have arrived, frames later: the summary and the
+    # screenshot of the last frame come out all the same.
+    run -frames 0 -screenshot "$work/quit.png"
     expect_status 0
     expect "download text: notice"
     expect "download bundle: the gates open at dawn"
     refuse "download failed"
+    expect "frames run; first scene"
+    expect "written to $work/quit.png"
+    expect "orvan-player: last frame drew"
+    [ -s "$work/quit.png" ] || { echo "no screenshot at $work/quit.png"; fail=1; }
     cache="$work/home/Library/OrvanCache"
     data=$(find "$cache" -name __data -type f)
     [ -n "$data" ] || { echo "no cached bundle under $cache"; find "$cache"; fail=1; }
