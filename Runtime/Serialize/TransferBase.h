@@ -6,6 +6,8 @@
 #include "Runtime/Core/Memory/MemoryLabels.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+namespace rozezaz { namespace memory { class Allocator; } }
+
 class TransferBase
 {
 public:
@@ -20,6 +22,11 @@ public:
     void SetUserData(void* userData) { m_UserData = userData; }
     MemoryLabel GetMemoryLabel() const { return static_cast<MemoryLabel>(m_MemLabel); }
     void SetMemoryLabel(MemoryLabel label) { m_MemLabel = static_cast<uint32_t>(label); }
+
+    // Where blob parts created by the walk (offset-pointer targets, blob arrays)
+    // are allocated; the blob's owner sets it before the transfer.
+    rozezaz::memory::Allocator* GetBlobAllocator() const { return m_BlobAllocator; }
+    void SetBlobAllocator(rozezaz::memory::Allocator* allocator) { m_BlobAllocator = allocator; }
 
     bool NeedsInstanceIDRemapping() const { return (m_Flags & kReadWriteFromSerializedFile) != 0; }
     bool IgnoresOwnerReference() const { return (m_Flags & kIgnoreOwnerReference) != 0; }
@@ -45,4 +52,5 @@ protected:
     void* m_UserData;
     uint32_t m_MemLabel;
     int m_Version = 1;
+    rozezaz::memory::Allocator* m_BlobAllocator = nullptr;
 };

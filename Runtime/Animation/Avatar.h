@@ -1,0 +1,51 @@
+#pragma once
+// The asset that carries an avatar constant, in its own chained allocator, and
+// a table from name identifiers to names.
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Animation/Rozezaz/AvatarConstant.h"
+#include "Runtime/Core/Strings/String.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/UserList.h"
+
+class Avatar : public NamedObject
+{
+    ORVAN_DECLARE_OBJECT(Avatar, NamedObject)
+    ORVAN_DECLARE_SERIALIZE(Avatar)
+public:
+    typedef std::map<uint32_t, core::string> TOSMap;
+
+    const rozezaz::animation::AvatarConstant* GetAvatarConstant() const { return m_Avatar; }
+    bool IsHuman() const { return m_Avatar && m_Avatar->isHuman(); }
+    const TOSMap& GetTOS() const { return m_TOS; }
+    uint32_t GetAvatarSize() const { return m_AvatarSize; }
+    UserList& GetUserList() { return m_UserList; }
+    rozezaz::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
+
+    // Takes a constant laid out in this avatar's allocator (the builder's way in).
+    void SetAvatarConstant(rozezaz::animation::AvatarConstant* constant, uint32_t blobSize);
+    void SetTOS(const TOSMap& tos) { m_TOS = tos; }
+
+    void AwakeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+    void CheckConsistency() override;
+
+protected:
+    Avatar(MemoryLabel label, ObjectCreationMode mode);
+    ~Avatar() override;
+
+private:
+    // After a read: the stale index array repaired, then everything the
+    // evaluation indexes checked; a constant that fails is dropped, with an error.
+    void ValidateAfterRead(const core::string& fault);
+    void DropConstant();
+
+    rozezaz::memory::ChainedAllocator m_Allocator{4096};
+    rozezaz::animation::AvatarConstant* m_Avatar = nullptr;
+    TOSMap m_TOS;
+    uint32_t m_AvatarSize = 0;
+    UserList m_UserList{this};
+};
+
+void RegisterAvatarClassStatics();
