@@ -3,6 +3,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
@@ -25,7 +26,46 @@ private:
     rozezaz::memory::Allocator& m_Inner;
     core::string m_Fault;
 };
+// Lays allocations out as one block would, from a 16-byte aligned start.
+class MeasuringAllocator : public rozezaz::memory::Allocator
+{
+public:
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        m_End = (m_End + alignment - 1) / alignment * alignment + size;
+        return m_Blocks.Allocate(size, alignment);
+    }
+    void Deallocate(void*) override {}
+    size_t GetEnd() const { return m_End; }
+
+private:
+    rozezaz::memory::ChainedAllocator m_Blocks{1 << 16};
+    size_t m_End = 0;
+};
 } // namespace
+
+uint32_t MeasureAvatarConstantBlob(rozezaz::animation::AvatarConstant& constant, rozezaz::memory::Allocator& allocator)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter sink(bytes);
+        BinaryWriteTransfer write;
+        write.SetBlobAllocator(&allocator);
+        write.GetCachedWriter().InitWrite(sink);
+        constant.Transfer(write);
+        write.GetCachedWriter().CompleteWriting();
+    }
+    MeasuringAllocator measure;
+    rozezaz::animation::AvatarConstant* copy = measure.Construct<rozezaz::animation::AvatarConstant>(16);
+    MemoryCacheReader source(bytes);
+    BinaryReadTransfer read;
+    read.SetBlobAllocator(&measure);
+    read.GetCachedReader().InitRead(source, 0, static_cast<int64_t>(bytes.size()));
+    copy->Transfer(read);
+    read.GetCachedReader().End();
+    // The chained allocator asks for the alignment slack of its last request too.
+    return static_cast<uint32_t>(measure.GetEnd() + 15);
+}
 
 Avatar::Avatar(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 

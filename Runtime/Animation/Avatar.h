@@ -48,4 +48,6 @@ private:
     UserList m_UserList{this};
 };
 
-void RegisterAvatarClassStatics();
+// The bytes the constant takes when read into one block: the avatar's stored
+// m_AvatarSize. Null parts get default targets from the allocator first, as a write does.
+uint32_t MeasureAvatarConstantBlob(rozezaz::animation::AvatarConstant& constant, rozezaz::memory::Allocator& allocator);

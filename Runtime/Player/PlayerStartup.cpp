@@ -18,6 +18,7 @@
 #include "Runtime/Core/Utilities/EngineVersion.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Loading/BackgroundJobQueue.h"
 #include "Runtime/Loading/Resources/BuiltinResourceManager.h"
@@ -272,6 +273,8 @@ bool InitializeEngine()
         s_StartupServices.createBatchDeleteWorker();
     // The class list, the manager table's class IDs and the classes' own start-up.
     AddGraphicsModuleClasses();
+    // Avatars: their class and the field renames of the animation constants.
+    AddAnimationModuleClasses();
     InstallCameraEngineServices();
     InstallTextEngineServices();
     InstallPhysicsEngineServices();

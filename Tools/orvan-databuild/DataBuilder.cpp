@@ -15,6 +15,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
@@ -243,6 +244,8 @@ void InitializeDataBuildClasses()
     AddShadersModuleClasses();
     // Procedural packages and materials.
     AddProceduralModuleClasses();
+    // Avatars.
+    AddAnimationModuleClasses();
     InitializeScriptingModuleClasses();
 }
 

@@ -17,6 +17,8 @@
 #include "Runtime/Loading/Resources/ResourceManager.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Tools/orvan-databuild/AvatarAssets.h"
 #include "Tools/orvan-databuild/LightMeshes.h"
 #include "Tools/orvan-databuild/SpotCookie.h"
 #include "Tools/orvan-databuild/ProceduralAssets.h"
@@ -278,21 +280,32 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
         bytes = text.str();
         return bool(in);
     };
-    // Materials and sprites after the textures they name, prefabs last: they name meshes and materials.
-    for (int round = 0; round < 3; ++round)
+    // Materials and sprites after the textures they name, prefabs after them: they name meshes and
+    // materials; avatars last, after the prefabs they describe.
+    for (int round = 0; round < 4; ++round)
         for (const std::string& rel : resources)
         {
-            const int order = IsPrefabDescription(rel) ? 2 : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ? 1 : 0;
+            const int order = IsAvatarDescription(rel) ? 3
+                              : IsPrefabDescription(rel) ? 2
+                              : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ? 1
+                                                                                                                                : 0;
             if (order != round || IsTextureSettingsFile(rel))
                 continue;
             const std::string file = assetsFolder + "/Resources/" + rel;
             std::string bytes;
             bool read = readFile(file, bytes);
-            const std::string key = IsScriptDataAsset(rel) || IsPrefabDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - 5)) : ResourceKey(rel);
+            const std::string key = IsAvatarDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".avatar.json").size()))
+                                    : IsScriptDataAsset(rel) || IsPrefabDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - 5))
+                                                                                         : ResourceKey(rel);
             const size_t start = rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1;
             std::string reason = "cannot be read";
             Object* asset = nullptr;
-            if (IsMeshDescription(rel))
+            if (IsAvatarDescription(rel))
+            {
+                const std::string base = rel.substr(start, rel.size() - std::string(".avatar.json").size() - start);
+                asset = read ? BuildAvatarFromDescription(*m_Resources, local++, base, bytes, assetsFolder, reason) : nullptr;
+            }
+            else if (IsMeshDescription(rel))
                 asset = read ? BuildMeshFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 5 - start), bytes, reason) : nullptr;
             else if (IsTextureFile(rel))
             {
