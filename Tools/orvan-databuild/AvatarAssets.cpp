@@ -166,9 +166,10 @@ Avatar* BuildAvatarFromDescription(SerializedFileBuilder& file, int64_t localIde
         error = "not a JSON object";
         return nullptr;
     }
-    for (const auto& m : doc.GetObject())
+    const rapidjson::Value& fields = doc;
+    for (auto m = fields.MemberBegin(); m != fields.MemberEnd(); ++m)
     {
-        const std::string key = m.name.GetString();
+        const std::string key = m->name.GetString();
         if (key != "prefab" && key != "rootMotionBone" && key != "human")
         {
             error = "field " + key + ": not a field of an avatar";
