@@ -1,4 +1,5 @@
 #include "Classes/EndToEnd/PlayerEndToEnd.h"
+#include "Runtime/Animation/Avatar.h"
 
 // The data builder's sample bundle through the player's own start-up: the
 // global managers' preload data, the resource manager, the built-in resources,
@@ -63,6 +64,15 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records.
     EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 35);
     EXPECT_FALSE(oe::Resources::Load("Config"));
+    // The sample avatar comes with the resources (script code has no avatar class yet), a
+    // humanoid read whole into its own block.
+    const auto& resources = GetResourceManagerIfExists()->GetContainer();
+    const auto mannequin = resources.find(core::string("avatars/mannequin"));
+    ASSERT_NE(mannequin, resources.end());
+    Avatar* avatar = dynamic_cast<Avatar*>(FindObjectOrLoad(mannequin->second.GetInstanceID()));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_TRUE(avatar->IsHuman());
+    EXPECT_EQ(avatar->GetAllocator().GetBlockCount(), 1u);
 
     // The second scene, additively and through the loading thread.
     oe::Ref<oe::AsyncOperation> op = sm::SceneManager::LoadSceneAsync("Dungeon", sm::LoadSceneMode::Additive);
@@ -80,10 +90,11 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The app bootstrap's object is kept across scene loads, outside the scene; the
     // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
     // block pool loaded above, each character kind's look, the decoration prop the floor's
-    // points draw from, the spot decorations' marker and the scenery prefab the altar's marker placed are roots of the scene.
+    // points draw from, the spot decorations' marker, the mannequin prefab the resources' load of everything
+    // brought and the scenery prefab the altar's marker placed are roots of the scene.
     EXPECT_EQ(NamesOf(first.GetRootGameObjects()),
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "GameplayRoot", "CryptUrn"}));
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "GameplayRoot", "Mannequin", "CryptUrn"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));

@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Rozezaz/AvatarConstant.h"
+#include "Runtime/Animation/Rozezaz/ValueNames.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -12,10 +13,17 @@ const ClassImplementation kAnimationImplementations[] = {
     {ClassID(Avatar), &RegisterClassDescriptor<Avatar>, nullptr, nullptr, nullptr},
 };
 
-// The stored names of older constants, once, before anything is read.
+// A program that links the module has its classes before any are registered.
+void AddAnimationModuleClassesAtStart(void*) { AddAnimationModuleClasses(); }
+StaticInitCleanupEntry s_AnimationClasses(&AddAnimationModuleClassesAtStart, nullptr, 0);
+
+// The stored names of older constants and the humanoid clip channels, once,
+// before anything is read (the CRC-32 table is a constant).
 void InitializeAnimationStatics(void*)
 {
     rozezaz::animation::RegisterAvatarConstantRenames();
+    rozezaz::RegisterStateConstantRename();
+    rozezaz::InitMuscleClipChannels();
 }
 StaticInitCleanupEntry s_AnimationStatics(&InitializeAnimationStatics, nullptr, 0);
 } // namespace
