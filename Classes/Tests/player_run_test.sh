@@ -199,6 +199,34 @@ case "$mode" in
     expect "-> applicationWillTerminate()"
     expect "orvan-player: 32 frames run"
     ;;
+  window-server-gone)
+    # The player is stopped (SIGTERM, which the window layer turns into a quit) while its X
+    # server dies: the broken connection ends the process from inside the window's
+    # shut-down, and nothing may talk to the dead server again after that. Whether the
+    # break lands there is up to the scheduler, so the run is tried a few times; each
+    # must end (a hang is stopped by the time limit with status 124).
+    command -v Xvfb > /dev/null 2>&1 || { echo "Xvfb is not installed"; exit 77; }
+    for try in 1 2 3 4; do
+      display=$(( 200 + $$ % 500 ))
+      Xvfb ":$display" -screen 0 1280x1024x24 > "$work/xvfb.log" 2>&1 &
+      xvfb=$!
+      sleep 1
+      DISPLAY=":$display" timeout -k 5 30 "$player" -bundle "$work/bundle" -window -frames 0 > "$work/out" 2>&1 &
+      runner=$!
+      sleep 2
+      target=$(pgrep -P "$runner" | head -n 1)
+      [ -n "$target" ] || { echo "the player did not start"; cat "$work/out"; fail=1; kill "$xvfb"; break; }
+      kill -STOP "$target"
+      kill "$xvfb"
+      wait "$xvfb"
+      kill -TERM "$target"
+      kill -CONT "$target"
+      wait "$runner"
+      status=$?
+      [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || { echo "try $try: the player did not end after its X server went away"; cat "$work/out"; fail=1; break; }
+      grep -qF "no window can be opened" "$work/out" && { echo "the window back end did not start"; fail=1; break; }
+    done
+    ;;
   scenario)
     cat > "$work/scenario.json" <<'JSON'
 { "events": [ { "frame": 10, "do": "touchBegan", "id": 1, "x": 100, "y": 50 },

@@ -11,8 +11,10 @@
 #include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #if defined(ORVAN_SANITIZER_BUILD)
 // SDL leaves the D-Bus library's process-wide state for the process to end with
@@ -27,10 +29,20 @@ namespace pal
 {
     namespace
     {
+        // Set once the process is ending through exit(): an X connection that broke calls
+        // exit from inside SDL, and talking to the dead server again from a destructor
+        // never returns. What is left goes with the process.
+        std::atomic<bool> s_ProcessExiting{false};
+        void NoteProcessExiting() { s_ProcessExiting.store(true); }
+
         class WindowBackend : public Backend, public GLContextBackend
         {
         public:
-            ~WindowBackend() override { Shutdown(); }
+            ~WindowBackend() override
+            {
+                if (!s_ProcessExiting.load())
+                    Shutdown();
+            }
 
             bool Start(Application&) override
             {
@@ -42,6 +54,10 @@ namespace pal
                     return false;
                 }
                 m_SdlUp = true;
+                // Registered after the application object exists, so it runs before that
+                // object's destructor (which owns this back end).
+                static const bool registered = std::atexit(&NoteProcessExiting) == 0;
+                (void)registered;
                 // Game pads, when the system has the subsystem; none is not an error.
                 m_Controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
                 GameControllers::SetBackendSupport(m_Controllers);
@@ -76,11 +92,15 @@ namespace pal
 
             void Shutdown() override
             {
-                if (m_Window)
+                // Entered again when a call below ends the process: the first call owns the work.
+                if (m_ShuttingDown)
+                    return;
+                m_ShuttingDown = true;
+                if (SDL_Window* window = m_Window)
                 {
                     SetGLContextBackend(nullptr);
-                    SDL_DestroyWindow(m_Window);
                     m_Window = nullptr;
+                    SDL_DestroyWindow(window);
                 }
                 SystemKeyboard::SetTextInputHook(nullptr);
                 if (m_Controllers)
@@ -94,9 +114,10 @@ namespace pal
                 }
                 if (m_SdlUp)
                 {
-                    SDL_Quit();
                     m_SdlUp = false;
+                    SDL_Quit();
                 }
+                m_ShuttingDown = false;
             }
 
             void WaitForRefresh() override
@@ -265,6 +286,7 @@ namespace pal
         private:
             SDL_Window* m_Window = nullptr;
             bool m_SdlUp = false;
+            bool m_ShuttingDown = false;
             bool m_Controllers = false;
             bool m_Down = false;
             double m_Scale = 1;
