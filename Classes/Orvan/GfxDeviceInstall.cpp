@@ -4,6 +4,7 @@
 #include "Classes/Orvan/DisplayManager.h"
 #include "Classes/Orvan/MetalHelper.h"
 #include "Platform/GL/GLContext.h"
+#include "Platform/Shell/Application.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -152,6 +153,13 @@ namespace
         }
         if (!real || !ThreadedTestDevice())
             return real != nullptr;
+        // The worker would present to the window with no window context of its own: the hook
+        // covers headless runs only.
+        if (!pal::Application::Shared().IsHeadless())
+        {
+            std::printf("GfxDevice: test hook: the threaded recording device runs headless only; drawing into the window directly\n");
+            return true;
+        }
         std::printf("GfxDevice: test hook: threaded recording device over the OpenGL ES device\n");
         SetGfxThreadingMode(kGfxThreadingModeClientWorkerThread);
         s_TestClient = static_cast<GfxDeviceClient*>(CreateRecordingGfxDeviceOver(real, true));

@@ -198,6 +198,13 @@ case "$mode" in
     expect "-> applicationDidBecomeActive()"
     expect "-> applicationWillTerminate()"
     expect "orvan-player: 32 frames run"
+    # The threaded test device is headless only: in a window the player says so and draws directly.
+    ORVAN_TEST_THREADED_GFX=1 xvfb-run -a "$player" -bundle "$work/bundle" -window -frames 60 > "$work/out" 2>&1
+    status=$?
+    cat "$work/out"
+    expect_status 0
+    expect "GfxDevice: test hook: the threaded recording device runs headless only; drawing into the window directly"
+    expect "orvan-player: 32 frames run"
     ;;
   window-server-gone)
     # The player is stopped (SIGTERM, which the window layer turns into a quit) while its X
