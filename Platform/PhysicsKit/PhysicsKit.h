@@ -460,9 +460,13 @@ struct ConvexMeshDesc
     uint32_t pointCount = 0;
     uint32_t vertexLimit = 256;
 };
-bool CookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& out);
+// Larger coordinates (and speeds, forces, moves) are refused: bounds, the broad phase
+// and the solver overflow on them.
+constexpr float kLargestMagnitude = 1e18f;
+// On a refusal, why (when asked) names the reason.
+bool CookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& out, const char** why = nullptr);
 // Computes the hull of the points (at most vertexLimit vertices).
-bool CookConvexMesh(const ConvexMeshDesc& desc, OutputStream& out);
+bool CookConvexMesh(const ConvexMeshDesc& desc, OutputStream& out, const char** why = nullptr);
 // Null for bytes that are not a whole, valid cooked mesh.
 TriangleMesh* CreateTriangleMesh(InputStream& in);
 ConvexMesh* CreateConvexMesh(InputStream& in);

@@ -6,7 +6,7 @@
 // (three 32-bit words per triangle) and the source triangle of each triangle.
 // Cooked convex mesh: "OCVX", version 1, vertex count, then the hull's vertices.
 // Reading checks every count against the bytes left before it allocates, every
-// index against the vertex count, and every coordinate for being finite.
+// index against the vertex count, and every coordinate for being finite and in range.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,7 +25,17 @@ constexpr uint32_t kKitCookedVersion = 1;
 
 bool KitWriteWord(OutputStream& out, uint32_t v) { return out.Write(&v, 4) == 4; }
 bool KitReadWord(InputStream& in, uint32_t& v) { return in.Read(&v, 4) == 4; }
-bool KitFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool KitUsablePoint(const Vec3& v)
+{
+    // Also false for NaN: every comparison with it fails.
+    return std::fabs(v.x) <= kLargestMagnitude && std::fabs(v.y) <= kLargestMagnitude && std::fabs(v.z) <= kLargestMagnitude;
+}
+bool KitRefuse(const char** why, const char* reason)
+{
+    if (why)
+        *why = reason;
+    return false;
+}
 
 bool KitReadHeader(InputStream& in, const char magic[4], uint32_t& first)
 {
@@ -73,16 +83,16 @@ std::vector<Vec3> KitHullVertices(const Vec3* points, uint32_t count, uint32_t l
 }
 } // namespace
 
-bool CookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& out)
+bool CookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& out, const char** why)
 {
     if (!desc.points || !desc.indices || desc.pointCount == 0 || desc.triangleCount == 0)
-        return false;
+        return KitRefuse(why, "the mesh has no triangles");
     std::vector<uint32_t> indices, remap;
     for (uint32_t t = 0; t < desc.triangleCount; ++t)
     {
         uint32_t a = desc.indices[t * 3], b = desc.indices[t * 3 + 1], c = desc.indices[t * 3 + 2];
         if (a >= desc.pointCount || b >= desc.pointCount || c >= desc.pointCount)
-            return false;
+            return KitRefuse(why, "a triangle refers to a vertex past the vertex count");
         if (a == b || b == c || a == c)
             continue;
         if (desc.flipNormals)
@@ -91,10 +101,10 @@ bool CookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& out)
         remap.push_back(t);
     }
     for (uint32_t i = 0; i < desc.pointCount; ++i)
-        if (!KitFinite(desc.points[i]))
-            return false;
+        if (!KitUsablePoint(desc.points[i]))
+            return KitRefuse(why, "a vertex is not finite or lies too far from the origin");
     if (remap.empty())
-        return false;
+        return KitRefuse(why, "no triangle has three different corners");
     bool ok = out.Write(kKitTriangleMagic, 4) == 4 && KitWriteWord(out, kKitCookedVersion) && KitWriteWord(out, desc.pointCount) &&
               KitWriteWord(out, uint32_t(remap.size()));
     ok = ok && out.Write(desc.points, desc.pointCount * 12) == desc.pointCount * 12;
@@ -103,16 +113,16 @@ bool CookTriangleMesh(const TriangleMeshDesc& desc, OutputStream& out)
     return ok;
 }
 
-bool CookConvexMesh(const ConvexMeshDesc& desc, OutputStream& out)
+bool CookConvexMesh(const ConvexMeshDesc& desc, OutputStream& out, const char** why)
 {
     if (!desc.points || desc.pointCount < 4)
-        return false;
+        return KitRefuse(why, "a hull needs at least 4 points");
     for (uint32_t i = 0; i < desc.pointCount; ++i)
-        if (!KitFinite(desc.points[i]))
-            return false;
+        if (!KitUsablePoint(desc.points[i]))
+            return KitRefuse(why, "a point is not finite or lies too far from the origin");
     std::vector<Vec3> hull = KitHullVertices(desc.points, desc.pointCount, std::max<uint32_t>(desc.vertexLimit, 4));
     if (hull.size() < 4)
-        return false;
+        return KitRefuse(why, "the points span no volume");
     return out.Write(kKitConvexMagic, 4) == 4 && KitWriteWord(out, kKitCookedVersion) && KitWriteWord(out, uint32_t(hull.size())) &&
            out.Write(hull.data(), uint32_t(hull.size() * 12)) == hull.size() * 12;
 }
@@ -132,7 +142,7 @@ TriangleMesh* CreateTriangleMesh(InputStream& in)
         in.Read(remap.data(), triangleCount * 4) != triangleCount * 4)
         return nullptr;
     for (const Vec3& v : vertices)
-        if (!KitFinite(v))
+        if (!KitUsablePoint(v))
             return nullptr;
     for (uint32_t i : indices)
         if (i >= vertexCount)
@@ -159,7 +169,7 @@ ConvexMesh* CreateConvexMesh(InputStream& in)
     if (in.Read(vertices.data(), vertexCount * 12) != vertexCount * 12)
         return nullptr;
     for (const Vec3& v : vertices)
-        if (!KitFinite(v))
+        if (!KitUsablePoint(v))
             return nullptr;
     ConvexMesh* mesh = new ConvexMesh();
     mesh->m_Vertices = std::move(vertices);

@@ -214,6 +214,8 @@ struct KitContactAccumulator
     ContactPointRecord points[16];
 };
 
+// The compound child index lives in the point's part id (written when the point is
+// added); its index is the triangle index when the child is a mesh.
 Shape* KitShapeOfManifoldSide(const btCollisionObject* body, int childIndex)
 {
     const Actor* actor = ActorOf(body);
@@ -261,7 +263,20 @@ struct KitTriggerOverlapCallback : btCollisionWorld::ContactResultCallback
 };
 // The kit shape on one side of a new contact point: the compound's child the
 // point lies on (the wrapper just below the compound's), else the body's one shape.
-const Shape* KitShapeOfContactSide(const btCollisionObjectWrapper* w)
+// The compound's child index on one side of a new contact point (the wrapper just
+// below the compound's), or -1 when the body is not a compound.
+int KitChildOfContactSide(const btCollisionObjectWrapper* w)
+{
+    if (!w->getCollisionObject()->getCollisionShape()->isCompound())
+        return -1;
+    while (w->m_parent && !w->m_parent->getCollisionShape()->isCompound())
+        w = w->m_parent;
+    return w->m_parent ? w->m_index : 0;
+}
+
+// The kit shape on one side of a new contact point: the compound's child the
+// point lies on, else the body's one shape.
+const Shape* KitShapeOfContactSide(const btCollisionObjectWrapper* w, int child)
 {
     const Actor* actor = ActorOf(w->getCollisionObject());
     if (!actor)
@@ -269,21 +284,23 @@ const Shape* KitShapeOfContactSide(const btCollisionObjectWrapper* w)
     const auto& shapes = actor->GetImpl()->bodyShapes;
     if (shapes.empty())
         return nullptr;
-    if (!w->getCollisionObject()->getCollisionShape()->isCompound())
+    if (child < 0)
         return shapes[0];
-    while (w->m_parent && !w->m_parent->getCollisionShape()->isCompound())
-        w = w->m_parent;
-    if (!w->m_parent)
-        return shapes[0];
-    return w->m_index >= 0 && size_t(w->m_index) < shapes.size() ? shapes[size_t(w->m_index)] : shapes[0];
+    return size_t(child) < shapes.size() ? shapes[size_t(child)] : shapes[0];
 }
 
 // Bullet multiplies the two bodies' values; the kit combines the two shapes'
 // materials by their modes instead.
 bool KitContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int)
 {
-    const Shape* s0 = KitShapeOfContactSide(w0);
-    const Shape* s1 = KitShapeOfContactSide(w1);
+    const int child0 = KitChildOfContactSide(w0), child1 = KitChildOfContactSide(w1);
+    // Kept for the reports: a mesh child's point carries its triangle in the index.
+    if (child0 >= 0)
+        cp.m_partId0 = child0;
+    if (child1 >= 0)
+        cp.m_partId1 = child1;
+    const Shape* s0 = KitShapeOfContactSide(w0, child0);
+    const Shape* s1 = KitShapeOfContactSide(w1, child1);
     const Material& m0 = s0 ? s0->GetMaterial() : GetDefaultMaterial();
     const Material& m1 = s1 ? s1->GetMaterial() : GetDefaultMaterial();
     cp.m_combinedFriction = CombineMaterialValues(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction, m1.frictionCombine);
@@ -330,8 +347,8 @@ void Scene::Impl::BuildReports()
             btManifoldPoint& pt = m->getContactPoint(c);
             if (pt.getDistance() > 0.0f)
                 continue;
-            Shape* s0 = KitShapeOfManifoldSide(m->getBody0(), pt.m_index0);
-            Shape* s1 = KitShapeOfManifoldSide(m->getBody1(), pt.m_index1);
+            Shape* s0 = KitShapeOfManifoldSide(m->getBody0(), pt.m_partId0);
+            Shape* s1 = KitShapeOfManifoldSide(m->getBody1(), pt.m_partId1);
             if (!s0 || !s1)
                 continue;
             ShapePairKey key{s0, s1};

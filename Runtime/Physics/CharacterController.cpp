@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -145,11 +146,11 @@ void CharacterController::Reset()
 {
     Super::Reset();
     m_Height = 2.0f;
-    m_Radius = 0.5f;
+    m_Radius = 0.3f;
     m_SlopeLimit = 45.0f;
     m_StepOffset = 0.3f;
     m_SkinWidth = 0.08f;
-    m_MinMoveDistance = 0.0f;
+    m_MinMoveDistance = 0.001f;
     m_Center = Vector3f(0, 0, 0);
 }
 
@@ -238,6 +239,16 @@ int32_t CharacterController::Move(const Vector3f& motion)
 {
     if (!m_Controller)
         return 0;
+    // A motion the kit cannot hold would leave the capsule, and the transform, at NaN for good.
+    const float largest = physkit::kLargestMagnitude;
+    if (!(std::fabs(motion.x) <= largest && std::fabs(motion.y) <= largest && std::fabs(motion.z) <= largest))
+    {
+        ErrorStringObject(FormatString("CharacterController.Move was given the motion (%g, %g, %g), which is not finite or too large; it is ignored.",
+                                       double(motion.x), double(motion.y), double(motion.z))
+                              .c_str(),
+                          GetInstanceID());
+        return 0;
+    }
     const InstanceID self = GetInstanceID();
     Transform& t = GetComponentTransform();
     const Vector3f s = t.GetLossyScale();
@@ -265,7 +276,14 @@ int32_t CharacterController::Move(const Vector3f& motion)
 
     double now[3];
     m_Controller->GetPosition(now);
-    const Vector3f end{float(now[0]), float(now[1]), float(now[2])};
+    Vector3f end{float(now[0]), float(now[1]), float(now[2])};
+    if (!std::isfinite(end.x) || !std::isfinite(end.y) || !std::isfinite(end.z))
+    {
+        // The kit lost the capsule: it stays where the move began.
+        ErrorStringObject("CharacterController.Move could not be carried out: the capsule's new position is not finite.", GetInstanceID());
+        m_Controller->SetPosition(at);
+        end = start;
+    }
     m_Velocity = dt > 0 ? (end - start) / dt : Vector3f(0, 0, 0);
     m_Moving = true;
     t.SetPosition(end - centre);

@@ -30,11 +30,11 @@ public:
     physkit::Controller* GetKitController() const { return m_Controller; }
 
     float m_Height = 2.0f;
-    float m_Radius = 0.5f;
+    float m_Radius = 0.3f;
     float m_SlopeLimit = 45.0f;
     float m_StepOffset = 0.3f;
     float m_SkinWidth = 0.08f;
-    float m_MinMoveDistance = 0.0f;
+    float m_MinMoveDistance = 0.001f;
     Vector3f m_Center{0, 0, 0};
 
 protected:

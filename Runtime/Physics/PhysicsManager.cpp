@@ -30,6 +30,15 @@ constexpr float kPhysicsLargestRadius = 9.223372e18f;
 
 float PhysicsFiniteDistance(float d) { return std::isinf(d) && d > 0 ? std::numeric_limits<float>::max() : d; }
 
+// A query with a distance that is not a number meets nothing (the kit would take it as unbounded).
+bool PhysicsQueryDistanceValid(float d, const char* query)
+{
+    if (!std::isnan(d))
+        return true;
+    ErrorString(FormatString("%s was given a maxDistance that is not a number; it hits nothing.", query).c_str());
+    return false;
+}
+
 // The engine's pair filter (run on the simulating thread): the layer matrix, then
 // triggers (which the kit reports apart) and touching pairs with their reports.
 uint32_t PhysicsPairFilter(uint32_t attributes0, const physkit::FilterData& data0, uint32_t attributes1, const physkit::FilterData& data1,
@@ -695,6 +704,8 @@ bool PhysicsManager::Raycast(const Vector3f& origin, const Vector3f& direction, 
 {
     if (!s_PhysicsScene)
         return false;
+    if (!PhysicsQueryDistanceValid(maxDistance, "Physics.Raycast"))
+        return false;
     PhysicsCastFilter cb(layerMask, rule, physkit::kHitBlock);
     physkit::QueryHit h;
     if (!s_PhysicsScene->Raycast(ToKit(origin), ToKit(direction), PhysicsFiniteDistance(maxDistance),
@@ -710,6 +721,8 @@ bool PhysicsManager::RaycastTest(const Vector3f& origin, const Vector3f& directi
 {
     if (!s_PhysicsScene)
         return false;
+    if (!PhysicsQueryDistanceValid(maxDistance, "Physics.Raycast"))
+        return false;
     PhysicsCastFilter cb(layerMask, rule, physkit::kHitBlock);
     return s_PhysicsScene->Raycast(
         ToKit(origin), ToKit(direction), PhysicsFiniteDistance(maxDistance),
@@ -721,6 +734,8 @@ std::vector<RaycastHit> PhysicsManager::RaycastAll(const Vector3f& origin, const
 {
     std::vector<RaycastHit> out;
     if (!s_PhysicsScene)
+        return out;
+    if (!PhysicsQueryDistanceValid(maxDistance, "Physics.RaycastAll"))
         return out;
     PhysicsCastFilter cb(layerMask, rule, physkit::kHitTouch);
     PhysicsHitCollector collect(out, false);
@@ -734,6 +749,8 @@ bool PhysicsManager::CapsuleCast(const Vector3f& p1, const Vector3f& p2, float r
                                  uint32_t layerMask, int32_t rule)
 {
     if (!s_PhysicsScene)
+        return false;
+    if (!PhysicsQueryDistanceValid(maxDistance, "Physics.CapsuleCast"))
         return false;
     float halfHeight = 0;
     const physkit::Pose pose = PhysicsCapsulePose(p1, p2, halfHeight);
@@ -756,6 +773,8 @@ std::vector<RaycastHit> PhysicsManager::CapsuleCastAll(const Vector3f& p1, const
 {
     std::vector<RaycastHit> out;
     if (!s_PhysicsScene)
+        return out;
+    if (!PhysicsQueryDistanceValid(maxDistance, "Physics.CapsuleCastAll"))
         return out;
     float halfHeight = 0;
     const physkit::Pose pose = PhysicsCapsulePose(p1, p2, halfHeight);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/IPhysics.h"
 #include "Runtime/Physics/PhysicsCloth.h"
 #include "Runtime/Physics/PhysicsManager.h"
@@ -50,45 +52,39 @@ private:
 
 bool PhysicsCookMesh(Mesh& mesh, bool convex, bool flip, std::vector<uint8_t>& out)
 {
-    const uint32_t vertexCount = mesh.GetVertexCount();
-    if (vertexCount == 0)
+    dynamic_array<Vector3f> vertices(kMemTempAlloc);
+    dynamic_array<uint16_t> indices(kMemTempAlloc), remap(kMemTempAlloc);
+    if (!ExtractCollisionMeshData(mesh, vertices, indices, remap))
         return false;
-    std::vector<Vector3f> vertices(vertexCount);
-    mesh.GetVerticesAsFloat3(vertices.data());
-    std::vector<physkit::Vec3> points(vertexCount);
-    for (uint32_t i = 0; i < vertexCount; ++i)
+    std::vector<physkit::Vec3> points(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i)
         points[i] = ToKit(vertices[i]);
     PhysicsBytesOut bytes;
+    const char* why = "";
+    bool cooked = false;
     if (convex)
     {
         physkit::ConvexMeshDesc d;
         d.points = points.data();
-        d.pointCount = vertexCount;
+        d.pointCount = uint32_t(points.size());
         d.vertexLimit = 256;
-        if (!physkit::CookConvexMesh(d, bytes))
-            return false;
+        cooked = physkit::CookConvexMesh(d, bytes, &why);
     }
     else
     {
-        // 16-bit indices: a larger mesh has no triangle collision data.
-        if (vertexCount > 65535)
-            return false;
-        std::vector<uint16_t> indices;
-        for (int s = 0; s < mesh.GetSubMeshCount(); ++s)
-        {
-            std::vector<uint32_t> tris;
-            mesh.GetTriangles(tris, s);
-            for (uint32_t i : tris)
-                indices.push_back(uint16_t(i));
-        }
         physkit::TriangleMeshDesc d;
         d.points = points.data();
-        d.pointCount = vertexCount;
+        d.pointCount = uint32_t(points.size());
         d.indices = indices.data();
         d.triangleCount = uint32_t(indices.size() / 3);
         d.flipNormals = flip;
-        if (!physkit::CookTriangleMesh(d, bytes))
-            return false;
+        cooked = physkit::CookTriangleMesh(d, bytes, &why);
+    }
+    if (!cooked)
+    {
+        const core::string text = FormatString("Failed cooking %s collision mesh: %s.", convex ? "a convex" : "a triangle", why) + " " + DescribeMeshForMessage(mesh);
+        ErrorStringObject(text.c_str(), mesh.GetInstanceID());
+        return false;
     }
     out.swap(bytes.bytes);
     return true;

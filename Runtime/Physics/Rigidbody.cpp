@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/Collider.h"
@@ -12,6 +13,20 @@
 
 namespace
 {
+// A value the kit cannot hold (not finite, or past its largest magnitude) never reaches the
+// body: the pose would turn to NaN and stay so.
+bool RigidbodyInputUsable(const Vector3f& v, const char* what, InstanceID id)
+{
+    const float m = physkit::kLargestMagnitude;
+    if (std::fabs(v.x) <= m && std::fabs(v.y) <= m && std::fabs(v.z) <= m)
+        return true;
+    ErrorStringObject(FormatString("Rigidbody.%s was given (%g, %g, %g), which is not finite or too large; it is ignored.", what, double(v.x), double(v.y),
+                                   double(v.z))
+                          .c_str(),
+                      id);
+    return false;
+}
+
 void RigidbodyTransformChangedMessage(Object* receiver, int, MessageData& data)
 {
     Rigidbody& body = *static_cast<Rigidbody*>(receiver);
@@ -274,6 +289,8 @@ void Rigidbody::ApplyConstraints()
 Vector3f Rigidbody::GetVelocity() const { return m_Actor ? FromKit(m_Actor->GetLinearVelocity()) : Vector3f(0, 0, 0); }
 void Rigidbody::SetVelocity(const Vector3f& velocity)
 {
+    if (!RigidbodyInputUsable(velocity, "velocity", GetInstanceID()))
+        return;
     if (!m_Actor)
         return;
     Vector3f v = velocity;
@@ -288,6 +305,8 @@ void Rigidbody::SetVelocity(const Vector3f& velocity)
 Vector3f Rigidbody::GetAngularVelocity() const { return m_Actor ? FromKit(m_Actor->GetAngularVelocity()) : Vector3f(0, 0, 0); }
 void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 {
+    if (!RigidbodyInputUsable(velocity, "angularVelocity", GetInstanceID()))
+        return;
     if (!m_Actor)
         return;
     Vector3f v = velocity;
@@ -302,6 +321,8 @@ void Rigidbody::SetAngularVelocity(const Vector3f& velocity)
 
 void Rigidbody::SetKinematicTargetPosition(const Vector3f& p)
 {
+    if (!RigidbodyInputUsable(p, "MovePosition", GetInstanceID()))
+        return;
     if (!m_Actor || !m_Actor->GetScene())
         return;
     physkit::Pose target;
@@ -332,6 +353,8 @@ Quaternionf Rigidbody::GetRotation() const
 
 void Rigidbody::SetPosition(const Vector3f& p)
 {
+    if (!RigidbodyInputUsable(p, "position", GetInstanceID()))
+        return;
     if (!m_Actor)
         return;
     physkit::Pose pose = m_Actor->GetGlobalPose();
@@ -369,6 +392,8 @@ bool Rigidbody::SetRotation(const Quaternionf& q)
 
 void Rigidbody::MovePosition(const Vector3f& p)
 {
+    if (!RigidbodyInputUsable(p, "MovePosition", GetInstanceID()))
+        return;
     if (!m_Actor)
         return;
     if (m_IsKinematic)
@@ -430,6 +455,8 @@ void Rigidbody::SetMass(float mass)
 
 void Rigidbody::AddForce(const Vector3f& force, int32_t mode)
 {
+    if (!RigidbodyInputUsable(force, "AddForce", GetInstanceID()))
+        return;
     if (!m_Actor || m_IsKinematic)
         return;
     switch (mode)

@@ -1,7 +1,9 @@
 #include "Tools/orvan-databuild/FontAssets.h"
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <ft2build.h>
@@ -23,6 +25,59 @@ constexpr int64_t kBuiltinFontMaterialLocalID = 10100;
 constexpr int64_t kBuiltinFontLocalID = 10102;
 // Past the fixed table, below the shaders (20000 and up).
 constexpr int64_t kBuiltinFontTextureLocalID = 19000;
+
+uint32_t FontReadBig32(const std::string& b, size_t at)
+{
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) | (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
+}
+
+// FreeType opens a face from its table directory alone and reads the tables when a glyph
+// is asked for, so a cut or damaged file opens fine and fails only in the player. Every
+// table must lie within the file, and every glyph must load and render.
+bool CheckFontFace(FT_Face face, const std::string& bytes, std::string& error)
+{
+    if (bytes.size() >= 12 && bytes.compare(0, 4, "ttcf") != 0)
+    {
+        const size_t tables = (size_t(uint8_t(bytes[4])) << 8) | uint8_t(bytes[5]);
+        if (bytes.size() < 12 + tables * 16)
+        {
+            error = "the file is cut short: its table directory runs past its end";
+            return false;
+        }
+        for (size_t t = 0; t < tables; ++t)
+        {
+            const size_t record = 12 + t * 16;
+            const uint64_t offset = FontReadBig32(bytes, record + 8), length = FontReadBig32(bytes, record + 12);
+            if (offset + length > bytes.size())
+            {
+                error = "the file is cut short: its table '" + bytes.substr(record, 4) + "' runs past its end";
+                return false;
+            }
+        }
+    }
+    if (FT_Set_Pixel_Sizes(face, 0, 24) != 0)
+    {
+        error = "the font cannot be sized: the file is damaged";
+        return false;
+    }
+    for (FT_Long g = 0; g < face->num_glyphs; ++g)
+    {
+        const FT_Error e = FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_DEFAULT);
+        if (e != 0 || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        {
+            error = "glyph " + std::to_string(g) + " cannot be drawn: the file is damaged";
+            return false;
+        }
+    }
+    FT_UInt glyph = 0;
+    FT_Get_First_Char(face, &glyph);
+    if (glyph == 0)
+    {
+        error = "the font maps no character to a glyph";
+        return false;
+    }
+    return true;
+}
 
 // The font, its glyph texture and the material that draws it; the glyphs are
 // rasterised at run time, so the stored image only sets the format and size.
@@ -117,9 +172,11 @@ TextRenderingPrivate::Font* BuildFontFromTTF(SerializedFileBuilder& file, const 
     FT_Face face = nullptr;
     std::string family;
     const bool opened = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face) == 0;
+    bool sound = false;
     if (opened)
     {
         family = face->family_name ? face->family_name : "";
+        sound = CheckFontFace(face, bytes, error);
         FT_Done_Face(face);
     }
     FT_Done_FreeType(library);
@@ -128,6 +185,8 @@ TextRenderingPrivate::Font* BuildFontFromTTF(SerializedFileBuilder& file, const 
         error = "not a font file FreeType can read";
         return nullptr;
     }
+    if (!sound)
+        return nullptr;
     if (family.empty())
         family = name;
     return MakeDynamicFont(file, ids, fontShader, name, family, std::vector<char>(bytes.begin(), bytes.end()), error);

@@ -299,6 +299,90 @@ TEST(PhysicsKit, MeshHitNamesSourceTriangleAndDamagedBytesAreRefused)
 
 namespace
 {
+struct KitTestShapes : SimulationEventCallback
+{
+    std::vector<const Shape*> touched;
+    void OnConstraintBreak(D6Joint* const*, uint32_t) override {}
+    void OnContact(const ContactPair* p, uint32_t n) override
+    {
+        for (uint32_t i = 0; i < n; ++i)
+            touched.insert(touched.end(), {p[i].shapes[0], p[i].shapes[1]});
+    }
+    void OnTrigger(const TriggerPair*, uint32_t) override {}
+};
+} // namespace
+
+// A box dropped on a compound body's mesh child is reported against that child,
+// whatever triangle of the mesh it lands on; and a mesh the kit cannot hold says why.
+TEST(PhysicsKit, ContactsNameTheCompoundChildAMeshPointLiesOnAndRefusalsSayWhy)
+{
+    // A quad of two triangles: a box resting on the second one gives triangle index 1.
+    const Vec3 points[] = {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}, {-2, 0, 2}};
+    const uint16_t quad[] = {0, 2, 1, 0, 3, 2};
+    TriangleMeshDesc d;
+    d.points = points;
+    d.pointCount = 4;
+    d.indices = quad;
+    d.triangleCount = 2;
+    KitTestBytesOut out;
+    ASSERT_TRUE(CookTriangleMesh(d, out));
+    KitTestBytesIn in(out.bytes);
+    TriangleMesh* mesh = CreateTriangleMesh(in);
+    ASSERT_NE(mesh, nullptr);
+    for (float z : {-1.0f, 1.0f})
+    {
+        SceneDesc desc;
+        desc.filterShader = &KitTestNotifyAll;
+        Scene* scene = Scene::Create(desc);
+        KitTestShapes events;
+        scene->SetEventCallback(&events);
+        Actor* holder = scene->CreateDynamic(Pose());
+        holder->SetKinematic(true);
+        Shape* box = holder->CreateShape(Geometry::Box(Vec3(0.5f, 0.5f, 0.5f)), Material{}, kShapeSimulation);
+        box->SetLocalPose(Pose(Vec3(-5, 0, 0), Quat()));
+        Shape* quadShape = holder->CreateShape(Geometry::Triangles(mesh, Vec3(1, 1, 1)), Material{}, kShapeSimulation);
+        quadShape->SetLocalPose(Pose(Vec3(5, 0, 0), Quat()));
+        scene->AddActor(*holder);
+        Actor* falling = scene->CreateDynamic(Pose(Vec3(5.5f, 0.6f, z), Quat()));
+        Shape* fallingShape = falling->CreateShape(Geometry::Box(Vec3(0.25f, 0.25f, 0.25f)), Material{}, kShapeSimulation);
+        scene->AddActor(*falling);
+        for (int i = 0; i < 40; ++i)
+        {
+            scene->Simulate(0.02f);
+            scene->FetchResults();
+        }
+        ASSERT_FALSE(events.touched.empty()) << z;
+        for (size_t i = 0; i < events.touched.size(); i += 2)
+        {
+            const Shape* other = events.touched[i] == fallingShape ? events.touched[i + 1] : events.touched[i];
+            EXPECT_EQ(other, quadShape) << z;
+        }
+        scene->Release();
+    }
+    mesh->Release();
+
+    const char* why = "";
+    const Vec3 far[] = {{3e38f, 0, -3e38f}, {1, 0, 0}, {0, 0, 1}};
+    d.points = far;
+    d.pointCount = 3;
+    d.triangleCount = 1;
+    EXPECT_FALSE(CookTriangleMesh(d, out, &why));
+    EXPECT_STREQ(why, "a vertex is not finite or lies too far from the origin");
+    const uint16_t repeated[] = {0, 0, 1};
+    d.points = points;
+    d.indices = repeated;
+    EXPECT_FALSE(CookTriangleMesh(d, out, &why));
+    EXPECT_STREQ(why, "no triangle has three different corners");
+    const Vec3 one[] = {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}};
+    ConvexMeshDesc flat;
+    flat.points = one;
+    flat.pointCount = 4;
+    EXPECT_FALSE(CookConvexMesh(flat, out, &why));
+    EXPECT_STREQ(why, "the points span no volume");
+}
+
+namespace
+{
 struct KitTestController
 {
     KitTestWorld w;

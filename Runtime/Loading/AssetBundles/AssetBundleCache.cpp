@@ -214,8 +214,8 @@ Cache::Cache()
 Cache::~Cache()
 {
     m_IndexReady.store(true, std::memory_order_release);
-    if (m_IndexThread.IsRunning())
-        m_IndexThread.WaitForExit(true);
+    // Joined even when it has finished: a finished thread keeps its stack until joined.
+    m_IndexThread.WaitForExit(true);
 }
 
 void Cache::Open(const std::string& path, bool readIndex)
@@ -229,6 +229,7 @@ void Cache::Open(const std::string& path, bool readIndex)
         m_ExpirationTime = expiration;
     if (readIndex)
     {
+        m_IndexThread.WaitForExit(true);
         m_IndexReady.store(false, std::memory_order_release);
         {
             MutexLock lock(m_Mutex);

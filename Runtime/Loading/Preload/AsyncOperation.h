@@ -71,10 +71,14 @@ public:
 
     int GetStatus() const { return m_Status.load(std::memory_order_seq_cst); }
     void SetStatus(int status) { m_Status.store(status, std::memory_order_seq_cst); }
+    // Completed without being performed (queued after the loading thread stopped).
+    bool HasFailed() const { return m_Failed.load(std::memory_order_seq_cst); }
+    void SetFailed() { m_Failed.store(true, std::memory_order_seq_cst); }
     void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_relaxed); }
 
 private:
     std::atomic<int32_t> m_Status{kQueued};
+    std::atomic<bool> m_Failed{false};
     std::atomic<int32_t> m_Priority{0};
     std::atomic<float> m_Progress{0.0f};
 };

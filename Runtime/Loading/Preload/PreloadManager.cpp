@@ -5,6 +5,7 @@
 #include <climits>
 #include <mutex>
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/Preload/LoadOperation.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
@@ -110,6 +111,14 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
     {
         MutexLock lock(m_Lock);
+        if (m_Stopped)
+        {
+            // No thread will take it: completed now, as failed, so no one waits for it for ever.
+            operation->SetFailed();
+            operation->SetStatus(PreloadManagerOperation::kComplete);
+            ErrorString("A loading operation was queued after the loading thread stopped; it is completed as failed without being performed.");
+            return;
+        }
         operation->Retain();
         m_Queue.push_back(operation);
     }
@@ -248,6 +257,7 @@ void PreloadManager::Stop()
     m_Thread.WaitForExit(false);
     m_QueueSemaphore.Reset();
     MutexLock lock(m_Lock);
+    m_Stopped = true;
     for (PreloadManagerOperation* op : m_Queue)
     {
         op->CleanupCoroutine();

@@ -18,7 +18,8 @@ public:
     PreloadManager(const PreloadManager&) = delete;
     PreloadManager& operator=(const PreloadManager&) = delete;
 
-    // Any thread: adds the manager's reference and wakes the thread.
+    // Any thread: adds the manager's reference and wakes the thread. Once stopped, the
+    // operation is completed at once as failed, never performed.
     void AddToQueue(PreloadManagerOperation* operation);
     // Main thread, once a frame.
     void IntegrateOnMainThread();
@@ -42,6 +43,7 @@ private:
     std::vector<PreloadManagerOperation*> m_Queue;
     std::vector<PreloadManagerOperation*> m_IntegrationList;
     void* m_ScriptingDomain = nullptr;
+    bool m_Stopped = false;   // under m_Lock
 };
 
 PreloadManager& GetPreloadManager();

@@ -7,6 +7,7 @@
 
 #include "Runtime/Loading/Preload/PreloadManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -211,7 +212,7 @@ TEST(PreloadManager, CompletionResumesTheWaitingCoroutineOnlyWhileItsBehaviourEx
     DestroyObject(owner);
 }
 
-TEST(PreloadManager, StoppingIntegratesWhatTheThreadTookAndReleasesTheRestWithoutResuming)
+TEST(PreloadManager, StoppingIntegratesWhatTheThreadTookReleasesTheRestAndFailsWhatComesLater)
 {
     Journal j;
     PreloadManager m;
@@ -233,9 +234,23 @@ TEST(PreloadManager, StoppingIntegratesWhatTheThreadTookAndReleasesTheRestWithou
     EXPECT_EQ(probe.cleaned, 1);
     EXPECT_EQ(queued->GetReferenceCount(), 1);
     EXPECT_FALSE(m.IsLoadingOrQueued());
-    // Never restarted once stopped.
+    // Never restarted once stopped: what is queued later is completed as failed, not performed.
+    auto* late = new FakeOperation(j, "late");
+    {
+        LogCapture log;
+        m.AddToQueue(late);
+        EXPECT_TRUE(log.ExpectMessages(
+            {"A loading operation was queued after the loading thread stopped; it is completed as failed without being performed."}));
+    }
     m.IntegrateOnMainThread();
     EXPECT_FALSE(m.GetThread().IsRunning());
+    EXPECT_TRUE(late->IsDone());
+    EXPECT_TRUE(late->HasFailed());
+    EXPECT_FALSE(taken->HasFailed());
+    EXPECT_EQ(late->GetReferenceCount(), 1);
+    EXPECT_EQ(j.Performed(), std::vector<std::string>{"taken"});
+    EXPECT_FALSE(m.IsLoadingOrQueued());
+    late->Release();
     taken->Release();
     queued->Release();
     DestroyObject(owner);

@@ -19,6 +19,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/ConfigurableJoint.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Physics/IPhysics.h"
@@ -996,6 +997,130 @@ TEST_F(PhysicsWorld, AConcaveMeshOnADynamicBodyHasNoShapeUntilKinematic)
     DestroyObject(mesh);
 }
 
+namespace
+{
+::Mesh* PhysicsQuadMesh(const char* name, const std::vector<Vector3f>& v, const std::vector<uint32_t>& indices, int topology)
+{
+    ::Mesh* mesh = CreateObjectFromCode<::Mesh>();
+    mesh->SetName(name);
+    mesh->SetVertices(v.data(), v.size());
+    if (!indices.empty())
+        mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, topology, 0);
+    return mesh;
+}
+} // namespace
+
+// Every mesh the kit cannot take is refused with a message naming the mesh and why,
+// and a collider over it is left without a shape.
+TEST_F(PhysicsWorld, CollisionMeshesAreExtractedWeldedAndEveryRefusalSaysWhy)
+{
+    IPhysics* physics = StartPhysicsModule();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vector3f> quad{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    const std::vector<uint32_t> two{0, 2, 1, 0, 3, 2};
+    const std::string suffix = " , Mesh asset path \"\" Mesh name \"Probe\"";
+    const struct
+    {
+        std::vector<Vector3f> vertices;
+        std::vector<uint32_t> indices;
+        int topology;
+        std::string message;   // empty: no message
+    } refused[] = {
+        {{}, {}, kPrimitiveTriangles, ""},
+        {{{0, 0, 0}, {1, 0, 0}, {1, nan, 1}, {0, 0, 1}}, two, kPrimitiveTriangles,
+         "Failed extracting collision mesh because vertex at index 2 contains a non-finite value (1.000000, nan, 1.000000)."},
+        {{{3e38f, 0, -3e38f}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, two, kPrimitiveTriangles,
+         "Failed extracting collision mesh because vertex at index 0 lies too far from the origin (3e+38, 0, -3e+38); coordinates beyond 1e+18 are not "
+         "supported."},
+        {quad, {0, 1, 2, 3}, kPrimitiveLines,
+         "Failed to extract collision data: Submesh 0 uses unsupported primitive type \"Lines\". Please use either \"TriangleStrip\" or \"Triangles\"."},
+        {quad, {0, 1, 2, 3}, kPrimitiveQuads,
+         "Failed to extract collision data: Submesh 0 uses unsupported primitive type \"Quads\". Please use either \"TriangleStrip\" or \"Triangles\". Please "
+         "make sure you have unchecked \"Keep Quads\" on your model's Import Settings."},
+        {quad, {0, 0, 1, 2, 2, 3}, kPrimitiveTriangles, "Failed cooking a triangle collision mesh: no triangle has three different corners."},
+    };
+    for (const auto& c : refused)
+    {
+        ::Mesh* mesh = PhysicsQuadMesh("Probe", c.vertices, c.indices, c.topology);
+        LogCapture log;
+        std::vector<uint8_t> baked;
+        EXPECT_FALSE(physics->BakeMeshData(*mesh, false, 0, baked)) << c.message;
+        if (c.message.empty())
+            EXPECT_EQ(log.Count(), 0u);
+        else
+            EXPECT_TRUE(log.ExpectMessages({c.message + suffix})) << c.message;
+        // On the floor, under a ray (a vertex past the kit's range corrupted the broad phase).
+        Ref<GameObject> rock = Make("Rock", Vector3(0, 0, 0));
+        mesh->SetOwnerInstanceID(rock->GetInstanceID());
+        Ref<MeshCollider> collider = Add<MeshCollider>(rock);
+        NativeOf<::MeshCollider>(collider).SetSharedMesh(mesh);
+        EXPECT_EQ(NativeOf<::MeshCollider>(collider).GetShape(), nullptr) << c.message;
+        if (!c.message.empty())
+            EXPECT_NE(log.Messages().back().find(c.message + " Scene hierarchy path \"Rock\", Mesh asset path"), std::string::npos) << log.Messages().back();
+        Ref<RaycastHit> hit;
+        EXPECT_FALSE(Physics::Raycast(Vector3(0.5f, 1, 0.5f), Vector3(0, -1, 0), hit));
+        Object::DestroyImmediate(rock);
+        DestroyObject(mesh);
+    }
+
+    // A strip skips the positions that repeat an index and flips the odd ones; equal
+    // positions weld into the first of them.
+    ::Mesh* strip = PhysicsQuadMesh("Strip", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 0}, {1, 0, 0}}, {0, 1, 2, 2, 3, 4}, kPrimitiveTriangleStrip);
+    dynamic_array<Vector3f> vertices(kMemTempAlloc);
+    dynamic_array<uint16_t> indices(kMemTempAlloc), remap(kMemTempAlloc);
+    ASSERT_TRUE(ExtractCollisionMeshData(*strip, vertices, indices, remap));
+    EXPECT_EQ(std::vector<uint16_t>(indices.begin(), indices.end()), (std::vector<uint16_t>{0, 1, 2, 3, 2, 4}));
+    EXPECT_EQ(vertices.size(), 5u);
+    EXPECT_EQ(std::vector<uint16_t>(remap.begin(), remap.end()), (std::vector<uint16_t>{0, 1, 2, 3, 4, 1}));
+    std::vector<uint8_t> baked;
+    EXPECT_TRUE(physics->BakeMeshData(*strip, false, 0, baked));
+    DestroyObject(strip);
+}
+
+// Numbers the kit cannot hold never reach a pose: the controller, a body and a ray
+// refuse them with a message and keep what they had.
+TEST_F(PhysicsWorld, BadInputsLeaveFinitePosesAndAnswerNothing)
+{
+    Add<BoxCollider>(Make("Floor", Vector3(0, 0, 0), Vector3(20, 0.5f, 20)));
+    Ref<GameObject> hero = Make("Hero", Vector3(0, 1.5f, 0));
+    Ref<CharacterController> cc = Add<CharacterController>(hero);
+    EXPECT_FLOAT_EQ(NativeOf<::CharacterController>(cc).m_Radius, 0.3f);
+    EXPECT_FLOAT_EQ(NativeOf<::CharacterController>(cc).m_MinMoveDistance, 0.001f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    {
+        LogCapture log;
+        EXPECT_EQ(cc->Move(Vector3(1e30f, 0, 0)), 0);
+        EXPECT_EQ(cc->Move(Vector3(nan, 0, 0)), 0);
+        EXPECT_TRUE(log.ExpectMessages(
+            {"CharacterController.Move was given the motion (1e+30, 0, 0), which is not finite or too large; it is ignored.",
+             "CharacterController.Move was given the motion (nan, 0, 0), which is not finite or too large; it is ignored."}));
+    }
+    EXPECT_FLOAT_EQ(hero->get_transform()->get_position().x, 0.0f);
+    cc->Move(Vector3(0.1f, -0.1f, 0));
+    EXPECT_NEAR(hero->get_transform()->get_position().x, 0.1f, 1e-4f);
+
+    Ref<GameObject> crate = Make("Crate", Vector3(3, 3, 0));
+    Add<BoxCollider>(crate);
+    Ref<Rigidbody> body = Add<Rigidbody>(crate);
+    {
+        LogCapture log;
+        body->set_velocity(Vector3(nan, 0, 0));
+        NativeOf<::Rigidbody>(body).AddForce(Vector3f(0, 1e30f, 0), 1);
+        EXPECT_TRUE(log.ExpectMessages({"Rigidbody.velocity was given (nan, 0, 0), which is not finite or too large; it is ignored.",
+                                        "Rigidbody.AddForce was given (0, 1e+30, 0), which is not finite or too large; it is ignored."}));
+    }
+    Step(5);
+    const Vector3 p = crate->get_transform()->get_position();
+    EXPECT_FLOAT_EQ(p.x, 3.0f);
+    EXPECT_TRUE(std::isfinite(p.y) && p.y < 3.0f);
+
+    LogCapture log;
+    Ref<RaycastHit> hit;
+    EXPECT_FALSE(Physics::Raycast(Vector3(3, 10, 0), Vector3(0, -1, 0), hit, nan));
+    EXPECT_TRUE(Physics::Raycast(Vector3(3, 10, 0), Vector3(0, -1, 0), hit, std::numeric_limits<float>::infinity()));
+    EXPECT_TRUE(log.ExpectMessages({"Physics.Raycast was given a maxDistance that is not a number; it hits nothing."}));
+}
+
 TEST_F(PhysicsWorld, AJointBreaksAboveItsForceTellsItsObjectAndGoes)
 {
     for (float breakForce : {1.0f, 3.4028235e38f})
@@ -1374,9 +1499,9 @@ TEST_F(PhysicsWorld, ControllersMeetByTheLayerMatrixAndNeverBumpIntoTheirOwnChil
         Object::DestroyImmediate(walker);
         Object::DestroyImmediate(other);
     }
-    // Stopped by the other controller's capsule (radii 0.5 and 0.5), not by the shield.
-    EXPECT_GT(reached[0], -1.3f);
-    EXPECT_LT(reached[0], -0.9f);
+    // Stopped by the other controller's capsule (the default radii 0.3 and 0.3, and the skins), not by the shield.
+    EXPECT_GT(reached[0], -0.8f);
+    EXPECT_LT(reached[0], -0.6f);
     EXPECT_NEAR(reached[1], 1.0f, 0.02f);
 }
 

@@ -109,16 +109,38 @@ TEST(FontAssets, TrueTypeFilesUnderResourcesBecomeDynamicFontsAndDamagedOnesAreR
     }
 
     // A cut file and a file that only carries the extension: FreeType could not open either in the player.
+    // Cut in half, FreeType still opens the face (its tables are read later); damaged glyph data fails
+    // only when a glyph is drawn.
     const std::vector<char> cut(bytes.begin(), bytes.begin() + 64);
     const std::vector<char> text = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'};
-    for (const std::vector<char>* bad : {&cut, &text})
+    const std::vector<char> half(bytes.begin(), bytes.begin() + long(bytes.size() / 2));
+    std::vector<char> damaged = bytes;
+    uint32_t noise = 12345;
+    for (int i = 0; i < 2000; ++i)
     {
-        put("Fonts/Heading.TTF", *bad);
+        noise = noise * 1103515245u + 12345u;
+        // Within the glyph outlines (the glyf table of this file starts at 26492 and holds 286944 bytes).
+        damaged[26492 + (noise >> 8) % 286944] = char(noise >> 3);
+    }
+    const struct
+    {
+        const std::vector<char>* data;
+        std::string reason;
+    } cases[] = {
+        {&cut, "not a font file FreeType can read"},
+        {&text, "not a font file FreeType can read"},
+        {&half, "the file is cut short: its table 'FFTM' runs past its end"},
+        {&damaged, "cannot be drawn: the file is damaged"},
+    };
+    for (const auto& c : cases)
+    {
+        put("Fonts/Heading.TTF", *c.data);
         SerializedFileBuilder globals("font test managers");
         ResourceFilesWriter writer;
         std::string error;
         EXPECT_FALSE(writer.Build(assets, globals, error));
-        EXPECT_EQ(error, assets + "/Resources/Fonts/Heading.TTF: not a font file FreeType can read");
+        EXPECT_EQ(error.rfind(assets + "/Resources/Fonts/Heading.TTF: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         writer.Finish();
         globals.DestroyObjects();
     }
