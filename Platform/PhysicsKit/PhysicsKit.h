@@ -240,12 +240,15 @@ public:
     uint32_t GetVelocityIterations() const { return m_VelocityIterations; }
 
     void* userData = nullptr;
+    // The character controller whose capsule this actor is (null for others).
+    class Controller* GetController() const { return m_Controller; }
     struct Impl;
     Impl* GetImpl() const { return m_Impl; }
 
 private:
     friend class Scene;
     friend class Shape;
+    friend class Controller;
     Actor(Scene& owner, bool dynamic, const Pose& pose);
     ~Actor();
     void RebuildBody();
@@ -265,6 +268,7 @@ private:
     float m_SleepThreshold = 0.005f;
     uint32_t m_PositionIterations = 4, m_VelocityIterations = 1;
     std::vector<Shape*> m_Shapes;
+    class Controller* m_Controller = nullptr;
     Impl* m_Impl = nullptr;
 };
 

@@ -97,6 +97,7 @@ Controller::Controller(ControllerManager& manager, const CapsuleControllerDesc& 
     Scene& scene = manager.GetScene();
     m_Actor = scene.CreateDynamic(Pose(Vec3(float(m_Position[0]), float(m_Position[1]), float(m_Position[2])), KitUpRotation(desc.upDirection)));
     m_Actor->userData = desc.userData;
+    m_Actor->m_Controller = this;
     m_Actor->CreateShape(Geometry::Capsule(desc.radius, desc.height * 0.5f), desc.material, kShapeSimulation | kShapeSceneQuery);
     m_Actor->SetKinematic(true);
     scene.AddActor(*m_Actor);
@@ -157,14 +158,14 @@ bool Controller::Sweep(const Vec3& from, const Vec3& dir, float distance, const 
     const float r = m_Desc.radius + m_Desc.contactOffset;
     if (!m_Manager->GetScene().SweepCapsule(pose, r, m_Desc.height * 0.5f, dir, distance, qf, &hit))
         return false;
-    if (hit.actor)
-        for (Controller* other : m_Manager->m_Controllers)
-            if (other != this && other->m_Actor == hit.actor)
-            {
-                if (filters.controllerFilter && !filters.controllerFilter->Filter(*this, *other))
-                    return false;
-                *hitController = other;
-            }
+    // The actor knows its controller: no scan of the crowd for every hit.
+    Controller* other = hit.actor ? hit.actor->GetController() : nullptr;
+    if (other && other != this)
+    {
+        if (filters.controllerFilter && !filters.controllerFilter->Filter(*this, *other))
+            return false;
+        *hitController = other;
+    }
     return true;
 }
 

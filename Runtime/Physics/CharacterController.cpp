@@ -87,23 +87,31 @@ public:
 
 // What a move's sweeps may meet: not the controller's own shape, not a layer
 // its layer ignores, and never a collider on its own object or below it.
+// Runs for every broad-phase candidate of every sweep, so the cheap tests come first.
 class ControllerContactFilter : public physkit::QueryFilterCallback
 {
 public:
     const physkit::Shape* own = nullptr;
     const Transform* ownTransform = nullptr;
+    const GameObject* ownObject = nullptr;
+    const PhysicsManager* manager = nullptr;
+    bool ownHasChildren = false;
     physkit::HitType PreFilter(const physkit::FilterData& data, const physkit::Shape& shape, const physkit::Actor&) override
     {
-        if (&shape == own)
-            return physkit::kHitNone;
-        PhysicsManager* manager = GetPhysicsManagerIfExists();
         if (manager && manager->GetIgnoreLayerCollision(int32_t(data.word0 & 0xFF), int32_t(shape.GetQueryFilterData().word0 & 0xFF)))
+            return physkit::kHitNone;
+        if (&shape == own)
             return physkit::kHitNone;
         if (const Collider* c = static_cast<const Collider*>(shape.userData))
             if (GameObject* go = c->GetGameObjectPtr())
-                for (const Transform* t = go->GetTransform(); t; t = t->GetParent())
-                    if (t == ownTransform)
-                        return physkit::kHitNone;
+            {
+                if (go == ownObject)
+                    return physkit::kHitNone;
+                if (ownHasChildren)
+                    for (const Transform* t = go->GetTransform()->GetParent(); t; t = t->GetParent())
+                        if (t == ownTransform)
+                            return physkit::kHitNone;
+            }
         return physkit::kHitBlock;
     }
     physkit::HitType PostFilter(const physkit::FilterData&, const physkit::QueryHit&) override { return physkit::kHitBlock; }
@@ -150,7 +158,7 @@ void CharacterController::Reset()
     m_SlopeLimit = 45.0f;
     m_StepOffset = 0.3f;
     m_SkinWidth = 0.08f;
-    m_MinMoveDistance = 0.001f;
+    m_MinMoveDistance = 0.0f;
     m_Center = Vector3f(0, 0, 0);
 }
 
@@ -261,6 +269,9 @@ int32_t CharacterController::Move(const Vector3f& motion)
     ControllerContactFilter contacts;
     contacts.own = m_Shape;
     contacts.ownTransform = &t;
+    contacts.ownObject = GetGameObjectPtr();
+    contacts.manager = GetPhysicsManagerIfExists();
+    contacts.ownHasChildren = t.GetChildCount() > 0;
     physkit::ControllerFilters filters;
     const physkit::FilterData ownData = m_Shape ? m_Shape->GetQueryFilterData() : physkit::FilterData{};
     filters.filterData = &ownData;

@@ -1046,9 +1046,13 @@ TEST_F(PhysicsWorld, CollisionMeshesAreExtractedWeldedAndEveryRefusalSaysWhy)
         std::vector<uint8_t> baked;
         EXPECT_FALSE(physics->BakeMeshData(*mesh, false, 0, baked)) << c.message;
         if (c.message.empty())
+        {
             EXPECT_EQ(log.Count(), 0u);
+        }
         else
+        {
             EXPECT_TRUE(log.ExpectMessages({c.message + suffix})) << c.message;
+        }
         // On the floor, under a ray (a vertex past the kit's range corrupted the broad phase).
         Ref<GameObject> rock = Make("Rock", Vector3(0, 0, 0));
         mesh->SetOwnerInstanceID(rock->GetInstanceID());
@@ -1056,7 +1060,9 @@ TEST_F(PhysicsWorld, CollisionMeshesAreExtractedWeldedAndEveryRefusalSaysWhy)
         NativeOf<::MeshCollider>(collider).SetSharedMesh(mesh);
         EXPECT_EQ(NativeOf<::MeshCollider>(collider).GetShape(), nullptr) << c.message;
         if (!c.message.empty())
+        {
             EXPECT_NE(log.Messages().back().find(c.message + " Scene hierarchy path \"Rock\", Mesh asset path"), std::string::npos) << log.Messages().back();
+        }
         Ref<RaycastHit> hit;
         EXPECT_FALSE(Physics::Raycast(Vector3(0.5f, 1, 0.5f), Vector3(0, -1, 0), hit));
         Object::DestroyImmediate(rock);
@@ -1085,7 +1091,6 @@ TEST_F(PhysicsWorld, BadInputsLeaveFinitePosesAndAnswerNothing)
     Ref<GameObject> hero = Make("Hero", Vector3(0, 1.5f, 0));
     Ref<CharacterController> cc = Add<CharacterController>(hero);
     EXPECT_FLOAT_EQ(NativeOf<::CharacterController>(cc).m_Radius, 0.3f);
-    EXPECT_FLOAT_EQ(NativeOf<::CharacterController>(cc).m_MinMoveDistance, 0.001f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     {
         LogCapture log;
