@@ -2,7 +2,9 @@
 // Generic animation values (positions, rotations, scales, floats, ints, bools)
 // as they travel through evaluation: the value array, its constant, the mask of
 // what was written and the weights accumulated, and the blending kernels.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "Runtime/Animation/Rozezaz/Blob.h"
 #include "Runtime/Animation/Rozezaz/Math.h"
@@ -40,6 +42,17 @@ struct ValueConstant
         transfer.Transfer(m_Index, "m_Index");
     }
 };
+
+// A value constant made by a read starts as {0, 0, 10, 0} before its stored words
+// (found by argument lookup wherever a blob array of them is read).
+inline void InitializeBlobElements(ValueConstant* items, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        new (items + i) ValueConstant();
+        items[i].m_Type = 10;
+    }
+}
 
 struct ValueArrayConstant
 {
