@@ -159,4 +159,42 @@ TEST(AvatarAsset, AStaleHumanIndexArrayIsRebuilt)
     EXPECT_EQ(r->m_HumanSkeletonIndexArray[1], 1);
     EXPECT_EQ(r->m_HumanSkeletonIndexArray[2], 0);
 }
+// Cut and damaged copies of a humanoid avatar's stream, through both readers: each
+// read ends, and a constant that is kept passed the checks the evaluation relies on.
+TEST(AvatarAsset, DamagedStreamsEndCleanly)
+{
+    AvatarPtr a = NewAvatar("Damaged");
+    Fill(*a, true);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*a, bytes);
+    LogCapture quiet;
+    auto readBoth = [](const dynamic_array<uint8_t>& data) {
+        for (int swapped = 0; swapped < 2; ++swapped)
+        {
+            AvatarPtr b = NewAvatar("");
+            if (swapped)
+                ReadObjectFromVectorSwapped(*b, data);
+            else
+                ReadObjectFromVector(*b, data);
+            if (const AvatarConstant* c = b->GetAvatarConstant())
+            {
+                EXPECT_EQ(rozezaz::animation::AvatarConstantCheckIndices(*c), nullptr);
+            }
+        }
+    };
+    for (size_t cut = 0; cut < bytes.size(); cut += 3)
+    {
+        dynamic_array<uint8_t> part(kMemTempAlloc);
+        part.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(cut));
+        readBoth(part);
+    }
+    for (size_t at = 0; at < bytes.size(); ++at)
+        for (uint8_t value : {uint8_t(0xFF), uint8_t(0x7F), uint8_t(0x02)})
+        {
+            dynamic_array<uint8_t> damaged(kMemTempAlloc);
+            damaged.assign(bytes.begin(), bytes.end());
+            damaged[at] = value;
+            readBoth(damaged);
+        }
+}
 } // namespace
