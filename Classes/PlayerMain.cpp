@@ -6,13 +6,16 @@
 #include "Platform/GL/GLContext.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/PluginMessages.h"
+#include "Runtime/Core/Log/ConsoleForm.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Graphics/Image/ImageCodecs.h"
 #include "Runtime/Objects/NativeMessages/NativeMessages.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <execinfo.h>
 #include <string>
 #include <typeinfo>
+#include <unistd.h>
 
 namespace
 {
@@ -72,10 +76,44 @@ namespace
         "  -scenario FILE     drive the player with the scripted steps in FILE\n"
         "  -launch FILE       launch as for the notification or URL in FILE (JSON: localNotification, remoteNotification, url)\n"
         "  -console LINE      once the game is ready, run LINE in the debug console (repeatable; in order)\n"
+        "  -verbose           also print the graphics driver's extension list\n"
         "engine options: -batchmode -automated -force-clamped -no-extensions -force-gfx-mt -force-gfx-st -force-gfx-direct\n"
+        "  -force-gfx-jobs -debugallocator -logframeallocations -stackTraceLogType None|ScriptOnly|Full -vrmode NAME...\n"
         "  --help             print this and exit\n"
+        "On a terminal a log line or warning prints as one line; errors keep their stack traces\n"
+        "(-stackTraceLogType sets every kind). The summary counts passes of the player loop.\n"
         "Metal: the bundle's graphics API list names Metal first and ORVAN_METAL_STAND_IN selects the stand-in device:\n"
         "  gles (draws through OpenGL ES) or validating (checks the Metal rules, draws nothing); other values are refused\n";
+
+    // The options the shell reads, each with one value.
+    const char* const kValueOptions[] = {"bundle", "frames", "screenshot", "scenario", "launch", "console"};
+    // The engine's and the player's switches; as the engine reads them, names ignore ASCII case and
+    // the arguments after one, up to the next that begins with '-', are its values.
+    const char* const kEngineOptions[] = {"window", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
+                                          "force-gfx-st", "force-gfx-direct", "force-gfx-jobs", "debugallocator", "logframeallocations",
+                                          "stackTraceLogType", "vrmode", "runNativeTests"};
+
+    bool SameName(const std::string& a, const char* b)
+    {
+        size_t i = 0;
+        for (; i < a.size() && b[i]; ++i)
+        {
+            const char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
+            const char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] - 'A' + 'a') : b[i];
+            if (x != y)
+                return false;
+        }
+        return i == a.size() && !b[i];
+    }
+
+    template <size_t N>
+    bool IsOneOf(const std::string& name, const char* const (&names)[N])
+    {
+        for (const char* n : names)
+            if (SameName(name, n))
+                return true;
+        return false;
+    }
 
     // An unknown stand-in value would pick a device that draws nothing and still exit 0.
     bool MetalStandInSettingIsKnown()
@@ -158,6 +196,10 @@ namespace
         else
             summary = "not loaded (this build has no scene loader yet)";
         std::printf("orvan-player: %llu frames run; first scene %s\n", PlayerLoopPassCount(), summary.c_str());
+        // What a frame is: a refresh runs the loop once at 60 frames a second, every second refresh at 30.
+        std::printf("orvan-player: a frame is a pass of the player loop: %llu display refreshes ran, at the game's %d frames a second, "
+                    "and the launch ran passes of its own\n",
+                    static_cast<unsigned long long>(pal::Application::Shared().RefreshesRun()), PlayerGetTargetFrameRate());
         if (!s_ScreenshotPath.empty())
         {
             if (WriteLastFrame(s_ScreenshotPath))
@@ -171,6 +213,39 @@ namespace
     }
 }
 
+std::string CheckPlayerCommandLine(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i] ? argv[i] : "";
+        if (a.size() < 2 || a[0] != '-')
+            return "unexpected argument \"" + a + "\"";
+        const std::string name = a.substr(1);
+        if (IsOneOf(name, kValueOptions))
+        {
+            if (i + 1 >= argc)
+                return a + " needs a value";
+            const std::string value = argv[++i];
+            if (SameName(name, "frames"))
+            {
+                char* end = nullptr;
+                errno = 0;
+                const long long n = std::strtoll(value.c_str(), &end, 10);
+                if (value.empty() || !end || *end != 0 || errno != 0 || n < 0 || n > 1000000000LL)
+                    return "-frames takes a whole number from 0 to 1000000000, not \"" + value + "\"";
+            }
+            else if (value.empty())
+                return a + " needs a value";
+            continue;
+        }
+        if (!IsOneOf(name, kEngineOptions))
+            return "unknown option \"" + a + "\"";
+        while (i + 1 < argc && argv[i + 1] && argv[i + 1][0] != '-')
+            ++i;
+    }
+    return std::string();
+}
+
 void PlayerProgramSetUp(int argc, const char* const* argv)
 {
     s_PreviousTerminate = std::set_terminate(&UncaughtExceptionHandler);
@@ -182,6 +257,10 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
         SetConsoleCallback(&ConsoleToPlatformLog);
 
     PlayerSetCommandLine(argc, argv);
+    // A person reading a terminal gets one line a message; a file (tests, CI) keeps the traces,
+    // and -stackTraceLogType decides for itself.
+    if ((isatty(STDOUT_FILENO) || isatty(STDERR_FILENO)) && !HasCommandLineOption("stackTraceLogType"))
+        SetConsoleTerseBelowErrors(true);
     pal::PlatformLog("-> registered mono modules %p\n", static_cast<const void*>(s_ScriptModules));
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -204,6 +283,12 @@ int PlayerMain(int argc, const char* const* argv)
     }
     if (!MetalStandInSettingIsKnown())
         return 2;
+    const std::string refused = CheckPlayerCommandLine(argc, argv);
+    if (!refused.empty())
+    {
+        std::fprintf(stderr, "orvan-player: %s\n%s", refused.c_str(), kUsage);
+        return 2;
+    }
     PlayerProgramSetUp(argc, argv);
     // A script's quit ends the process from inside a frame: the same report then.
     SetPlayerExitReport([](int) { ReportRun(); });

@@ -180,7 +180,11 @@ public:
             command.push_back("-console");
             command.push_back(line);
         }
-        Run run = Spawn(command, cpu, home + ".out", {"ORVAN_HOME=" + home, "LP_NUM_THREADS=0"});
+        // One fixed seed, as the player's tests use: every run meets the same fight, so a run
+        // that is refused is refused every time, not by the draw.
+        const char* seed = std::getenv("ORVAN_RANDOM_SEED");
+        Run run = Spawn(command, cpu, home + ".out",
+                        {"ORVAN_HOME=" + home, "LP_NUM_THREADS=0", std::string("ORVAN_RANDOM_SEED=") + (seed && *seed ? seed : "2")});
         run.frames = NumberAfter(run.out, "orvan-player: ");
         return run;
     }

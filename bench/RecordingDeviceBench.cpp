@@ -324,5 +324,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    _exit(0);   // the forward scene's device and shaders stay with the process
+    // The forward scene's device and shaders stay with the process; _exit skips the stdio
+    // flush, so the report (or --benchmark_list_tests's list) is flushed first.
+    std::fflush(nullptr);
+    _exit(0);
 }

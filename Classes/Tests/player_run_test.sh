@@ -51,6 +51,19 @@ else
 fi
 
 case "$mode" in
+  bad-options)
+    # A bad value or an unknown option stops the player before anything starts, with its usage.
+    run -frames abc
+    expect_status 2
+    expect "orvan-player: -frames takes a whole number from 0 to 1000000000, not \"abc\""
+    expect "usage: orvan-player"
+    refuse "applicationDidFinishLaunching"
+    run -frames 5 -bogus
+    expect_status 2
+    expect "orvan-player: unknown option \"-bogus\""
+    expect "usage: orvan-player"
+    refuse "applicationDidFinishLaunching"
+    ;;
   missing-managers)
     rm -f "$work/bundle/Data/globalgamemanagers"
     run -frames 30
@@ -198,6 +211,7 @@ case "$mode" in
     expect "-> applicationDidBecomeActive()"
     expect "-> applicationWillTerminate()"
     expect "orvan-player: 32 frames run"
+    expect "orvan-player: a frame is a pass of the player loop: 60 display refreshes ran, at the game's 30 frames a second"
     # The threaded test device is headless only: in a window the player says so and draws directly.
     ORVAN_TEST_THREADED_GFX=1 xvfb-run -a "$player" -bundle "$work/bundle" -window -frames 60 > "$work/out" 2>&1
     status=$?

@@ -219,7 +219,8 @@ namespace pal
         if (m_State == kAppInactive)
             BecomeActive();
         PumpMainQueue();
-        uint64_t frames = 0;
+        uint64_t& frames = m_RefreshesRun;
+        frames = 0;
         while (!m_Stopping && (m_Options.frames == 0 || frames < static_cast<uint64_t>(m_Options.frames)))
         {
             RunScenarioFrame(frames);

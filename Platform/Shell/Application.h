@@ -105,6 +105,8 @@ namespace pal
         void Stop(int status);
         bool IsStopping() const { return m_Stopping; }
         int ExitStatus() const { return m_ExitStatus; }
+        // The display refreshes the last Run fired.
+        uint64_t RefreshesRun() const { return m_RefreshesRun; }
 
         ApplicationDelegate* Delegate() const { return m_Delegate.get(); }
         ApplicationState State() const { return m_State; }
@@ -189,6 +191,7 @@ namespace pal
         ShellOptions m_Options;
         ApplicationState m_State = kAppNotRunning;
         bool m_Stopping = false;
+        uint64_t m_RefreshesRun = 0;
         int m_ExitStatus = 0;
         bool m_IgnoringInteraction = false;
         bool m_IdleTimerDisabled = false;

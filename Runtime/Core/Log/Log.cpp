@@ -1,4 +1,5 @@
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Log/ConsoleForm.h"
 
 #include <atomic>
 #include <cstdio>
@@ -111,6 +112,13 @@ void SetStackTraceTypeFor(int logType, StackTraceLogType kind)
         s_StackTraceTypes[logType].store(kind, std::memory_order_relaxed);
 }
 
+namespace
+{
+std::atomic<bool> s_ConsoleTerseBelowErrors{false};
+}
+
+void SetConsoleTerseBelowErrors(bool on) { s_ConsoleTerseBelowErrors.store(on, std::memory_order_relaxed); }
+
 void SetStackTraceTypeForAll(StackTraceLogType kind)
 {
     for (std::atomic<int32_t>& t : s_StackTraceTypes)
@@ -187,7 +195,8 @@ void OutputLogRecord(const LogRecord& record)
     }
 
     const int level = ConsoleLevelFromMode(record.mode);
-    if (GetStackTraceTypeFor(type) != kStackTraceLogNone || (record.mode & 0x300) != 0)
+    const bool terse = (type == kLogTypeLog || type == kLogTypeWarning) && s_ConsoleTerseBelowErrors.load(std::memory_order_relaxed);
+    if (!terse && (GetStackTraceTypeFor(type) != kStackTraceLogNone || (record.mode & 0x300) != 0))
     {
         const bool multiLine = consoleText.find('\n') != std::string::npos;
         char errorPart[32] = "";

@@ -143,8 +143,17 @@ void DetectCapsGLES(GLInterfaceGLES& gl, int& level)
     const std::string extensions = gl.GetExtensionsString();
     if (extensions.empty())
         PrintConsole("glGetString(GL_EXTENSIONS) - failure");
-    else
+    else if (HasCommandLineOption("verbose"))
         PrintConsoleLines(extensions.c_str());
+    else
+    {
+        // A few kilobytes of names: only with -verbose.
+        std::istringstream names(extensions);
+        size_t count = 0;
+        for (std::string name; names >> name;)
+            ++count;
+        PrintConsole("Extensions: %zu (-verbose lists them)\n", count);
+    }
 
     // Single capabilities, in the order they are decided.
     caps.hasStereo = false;

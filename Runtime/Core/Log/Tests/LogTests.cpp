@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Core/Log/ConsoleForm.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
@@ -23,6 +24,7 @@ protected:
         for (int i = 0; i < kLogTypeCount; ++i)
             SetStackTraceTypeFor(i, m_Kinds[i]);
         SetStackTraceProvider(nullptr);
+        SetConsoleTerseBelowErrors(false);
     }
     StackTraceLogType m_Kinds[kLogTypeCount];
 };
@@ -82,6 +84,16 @@ TEST_F(LogTest, RecordWithoutStackTracePrintsOnOneLine)
     LogRecord record{"Hello", nullptr, nullptr, 0, "File.cpp", 3, 0x200, 0, 0, 0};
     OutputLogRecord(record);
     EXPECT_EQ(capture.ConsoleText(), "Hello (Filename: File.cpp Line: 3)\n");
+}
+
+TEST_F(LogTest, TerseConsolePrintsLogsAndWarningsAsTheirMessageAndKeepsErrorsWhole)
+{
+    SetStackTraceTypeForAll(kStackTraceLogFull);
+    SetConsoleTerseBelowErrors(true);
+    EXPECT_EQ(ConsoleOf(0x4), "Hello\n");      // a log
+    EXPECT_EQ(ConsoleOf(0x200), "Hello\n");    // a warning, long form otherwise
+    EXPECT_EQ(ConsoleOf(0x1), "Hello\nStacktrace is not supported on this platform. \n(Filename:  Line: 42)\n\n");
+    EXPECT_EQ(ConsoleOf(0x20000), "Hello\nStacktrace is not supported on this platform. \n(Filename:  Line: 42)\n\n");
 }
 
 TEST_F(LogTest, InitialKindsGiveStackTracesToAllButPlainLogs)

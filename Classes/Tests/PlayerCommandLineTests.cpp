@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/PlayerMain.h"
+
+namespace
+{
+    std::string Check(std::vector<const char*> args)
+    {
+        args.insert(args.begin(), "orvan-player");
+        return CheckPlayerCommandLine(static_cast<int>(args.size()), args.data());
+    }
+}
+
+TEST(PlayerCommandLine, TakesTheOptionsThePlayerAndTheEngineRead)
+{
+    const std::vector<std::vector<const char*>> accepted = {
+        {},
+        {"-bundle", "b", "-frames", "0", "-frames", "1000000000", "-window", "-screenshot", "f.png"},
+        {"-console", "enter 1", "-console", "-5", "-scenario", "s.json", "-launch", "l.json", "-verbose"},
+        // Engine switches ignore case and take the values up to the next option.
+        {"-BatchMode", "-stackTraceLogType", "None", "-vrmode", "None", "stereo", "-no-extensions", "-debugallocator"},
+    };
+    for (const std::vector<const char*>& args : accepted)
+        EXPECT_EQ(Check(args), "") << (args.empty() ? "(none)" : args[0]);
+}
+
+TEST(PlayerCommandLine, RefusesAnUnknownOptionAMissingValueAndABadFrameCount)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {{"-bogus"}, "unknown option \"-bogus\""},
+        {{"--frames", "3"}, "unknown option \"--frames\""},
+        {{"stray"}, "unexpected argument \"stray\""},
+        {{"-bundle"}, "-bundle needs a value"},
+        {{"-console", ""}, "-console needs a value"},
+        {{"-frames", "abc"}, "-frames takes a whole number from 0 to 1000000000, not \"abc\""},
+        {{"-frames", "-1"}, "-frames takes a whole number from 0 to 1000000000, not \"-1\""},
+        {{"-frames", "12x"}, "-frames takes a whole number from 0 to 1000000000, not \"12x\""},
+        {{"-frames", "1000000001"}, "-frames takes a whole number from 0 to 1000000000, not \"1000000001\""},
+        {{"-frames", "99999999999999999999"}, "-frames takes a whole number from 0 to 1000000000, not \"99999999999999999999\""},
+        {{"-frames", ""}, "-frames takes a whole number from 0 to 1000000000, not \"\""},
+        {{"-frames"}, "-frames needs a value"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(c.args), c.reason) << c.args[0];
+}
