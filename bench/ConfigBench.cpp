@@ -24,10 +24,7 @@ namespace
 {
 std::string SampleConfigText()
 {
-    // Beside this file in the source tree.
-    const std::string here = __FILE__;
-    const std::string root = here.substr(0, here.rfind("/bench/"));
-    std::ifstream in(root + "/Assets/Resources/Config/GameConfig9.json", std::ios::binary);
+    std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources/Config/GameConfig9.json", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

@@ -95,6 +95,10 @@ namespace
         GetPlayerLoopServices().renderDisplayCameras = &ClearBackBuffer;
         GetPlayerLoopServices().gfxPresentFrame = [] { GLESDeviceContextInterface::PresentBackBuffer(); };
         SetTargetFrameRate(60);
+        // No build settings here: the list a build carries (OpenGL ES 3 first), or the
+        // choice falls to OpenGL ES 2, where this driver has no multisampled surface.
+        const int apis[] = {11, 8};
+        SetBuildGraphicsAPIs(apis, 2);
         auto app = std::make_unique<BenchAppController>();
         if (!app->Build())
         {
