@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Avatar.h"
 
+#include "Runtime/Animation/Rozezaz/Retarget.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
@@ -139,10 +140,26 @@ void Avatar::ValidateAfterRead(const core::string& fault)
         return;
     CheckConsistency();
     const char* problem = fault.empty() ? rozezaz::animation::AvatarConstantCheckIndices(*m_Avatar) : fault.c_str();
-    if (!problem)
+    if (problem)
+    {
+        ErrorStringObject(FormatString("Avatar '%s' is not used: %s.", GetName(), problem).c_str(), GetInstanceID());
+        DropConstant();
         return;
-    ErrorStringObject(FormatString("Avatar '%s' is not used: %s.", GetName(), problem).c_str(), GetInstanceID());
-    DropConstant();
+    }
+    // Retargeting and the twist read these bones without a test: a human without one
+    // stays a generic avatar.
+    if (m_Avatar->isHuman())
+    {
+        const int32_t missing = rozezaz::human::HumanMissingRequiredBone(*m_Avatar->m_Human);
+        if (missing >= 0)
+        {
+            ErrorStringObject(FormatString("Avatar '%s' is not humanoid: the human bone '%s' is not mapped.", GetName(),
+                                           rozezaz::human::BoneName(missing))
+                                  .c_str(),
+                              GetInstanceID());
+            m_Avatar->m_Human = nullptr;
+        }
+    }
 }
 
 void Avatar::CheckConsistency()

@@ -55,7 +55,10 @@ void Fill(Avatar& avatar, bool humanoid)
         }
         h->m_Skeleton = hs;
         h->m_SkeletonPose = SkeletonPoseCreate(*hs, alloc);
-        h->m_HumanBoneIndex[rozezaz::human::kHips] = 0;
+        // Every bone retargeting needs, on the two non-root nodes.
+        for (int32_t b = 0; b < rozezaz::human::kLastBone; ++b)
+            if (rozezaz::human::BoneIsRequired(b))
+                h->m_HumanBoneIndex[b] = 1 + (b & 1);
     }
     AvatarConstant* c = rozezaz::animation::CreateAvatarConstant(s, SkeletonPoseCreate(*s, alloc), SkeletonPoseCreate(*s, alloc), h, nullptr, -1, xform(), alloc);
     avatar.SetAvatarConstant(c, 0);
@@ -196,5 +199,20 @@ TEST(AvatarAsset, DamagedStreamsEndCleanly)
             damaged[at] = value;
             readBoth(damaged);
         }
+}
+// A human lacking a bone the retargeting reads unchecked is no humanoid.
+TEST(AvatarAsset, AHumanWithoutARequiredBoneIsNotHumanoid)
+{
+    AvatarPtr a = NewAvatar("Handless");
+    Fill(*a, true);
+    const_cast<rozezaz::human::Human*>(a->GetAvatarConstant()->m_Human.Get())->m_HumanBoneIndex[rozezaz::human::kLeftHand] = -1;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*a, bytes);
+    LogCapture log;
+    AvatarPtr b = NewAvatar("");
+    ASSERT_TRUE(ReadObjectFromVector(*b, bytes));
+    ASSERT_NE(b->GetAvatarConstant(), nullptr) << "still a generic avatar";
+    EXPECT_FALSE(b->IsHuman());
+    EXPECT_TRUE(log.ExpectMessages({"Avatar 'Handless' is not humanoid: the human bone 'LeftHand' is not mapped."}));
 }
 } // namespace
