@@ -75,7 +75,7 @@ struct Mannequin
         rozezaz::skeleton::SkeletonPoseCopy(*ref, *local);
         rozezaz::skeleton::SkeletonPoseLocalToGlobal(*s, *local, *global);
     }
-    const rozezaz::skeleton::Skeleton& Skeleton() const { return *human->m_Skeleton; }
+    rozezaz::skeleton::Skeleton& Skeleton() const { return *human->m_Skeleton.Get(); }
     int32_t Node(int32_t bone) const { return human->m_HumanBoneIndex[bone]; }
 };
 } // namespace rozezaz_test
