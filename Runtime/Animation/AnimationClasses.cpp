@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Rozezaz/AvatarConstant.h"
+#include "Runtime/Animation/Rozezaz/ControllerMemory.h"
 #include "Runtime/Animation/Rozezaz/ValueNames.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Loading/LoadingClasses.h"
@@ -22,6 +23,7 @@ StaticInitCleanupEntry s_AnimationClasses(&AddAnimationModuleClassesAtStart, nul
 void InitializeAnimationStatics(void*)
 {
     rozezaz::animation::RegisterAvatarConstantRenames();
+    rozezaz::animation::RegisterControllerConstantRenames();
     rozezaz::RegisterStateConstantRename();
     rozezaz::InitMuscleClipChannels();
 }

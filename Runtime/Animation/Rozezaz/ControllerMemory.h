@@ -1,0 +1,134 @@
+#pragma once
+// The per-player state of an animator controller: parameters, layer weights and
+// one memory per state machine, created from the controller's constant, and the
+// relocatable image in which a controller memory is recorded and restored.
+// The constants' stored forms and the state machines' evaluation belong to the
+// controller and state machine code; the fields read here are declared here.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Animation/Rozezaz/HumanTables.h"
+#include "Runtime/Animation/Rozezaz/ValueArray.h"
+#include "Runtime/Core/Containers/DynamicArray.h"
+
+namespace rozezaz
+{
+namespace statemachine
+{
+struct StateConstant;
+struct TransitionConstant;
+struct SelectorStateConstant;
+
+struct StateMachineConstant
+{
+    uint32_t m_StateConstantCount = 0;
+    OffsetPtr<OffsetPtr<StateConstant>> m_StateConstantArray;
+    uint32_t m_AnyStateTransitionConstantCount = 0;
+    OffsetPtr<OffsetPtr<TransitionConstant>> m_AnyStateTransitionConstantArray;
+    uint32_t m_SelectorStateConstantCount = 0;
+    OffsetPtr<OffsetPtr<SelectorStateConstant>> m_SelectorStateConstantArray;
+    uint32_t m_DefaultState = 0;
+    uint32_t m_MotionSetCount = 0;
+};
+
+struct StateMachineMemory
+{
+    uint32_t m_MotionSetCount = 0;
+    OffsetPtr<float> m_MotionSetAutoWeightArray;
+    uint32_t m_CurrentStateIndex = 0;
+    uint32_t m_NextStateIndex = 0;
+    uint32_t m_ExitStateIndex = 0;
+    int32_t m_TransitionIndex = 0;
+    int32_t m_TransitionSourceStateIndex = 0;
+    int32_t m_TransitionType = 0;
+    float m_CurrentStatePreviousTime = 0;
+    float m_NextStatePreviousTime = 0;
+    float m_CurrentStateDuration = 0;
+    float m_NextStateDuration = 0;
+    float m_ExitStateDuration = 0;
+    float m_CurrentStateSpeedModifier = 0;
+    float m_NextStateSpeedModifier = 0;
+    float m_ExitStateSpeedModifier = 0;
+    float m_TransitionStartTime = 0;
+    float m_TransitionTime = 0;
+    float m_TransitionDuration = 0;
+    float m_TransitionOffset = 0;
+    bool m_InInterruptedTransition = false;
+    bool m_InTransition = false;
+    bool m_InDynamicTransition = false;
+    bool m_ActiveGotoState = false;
+    bool m_FixedTransition = false;
+    bool m_CleanAfterTransition = false;
+    bool m_ResetPlayableGraph = false;
+};
+// The image counts the fields, 95 bytes, not the record's padded size.
+constexpr size_t kStateMachineMemoryFieldBytes = offsetof(StateMachineMemory, m_ResetPlayableGraph) + 1;
+static_assert(kStateMachineMemoryFieldBytes == 95);
+
+StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constant, memory::Allocator& allocator);
+void DestroyStateMachineMemory(StateMachineMemory* memory, memory::Allocator& allocator);
+} // namespace statemachine
+
+namespace animation
+{
+struct SkeletonMaskElement
+{
+    uint32_t m_PathHash = 0;
+    float m_Weight = 0;
+};
+struct SkeletonMask
+{
+    uint32_t m_Count = 0;
+    OffsetPtr<SkeletonMaskElement> m_Data;
+};
+
+struct LayerConstant
+{
+    uint32_t m_StateMachineIndex = 0xFFFFFFFFu;
+    uint32_t m_StateMachineMotionSetIndex = 0;
+    human::HumanPoseMask m_BodyMask;
+    OffsetPtr<SkeletonMask> m_SkeletonMask;
+    uint32_t m_Binding = 0;
+    int32_t m_LayerBlendingMode = 0;
+    float m_DefaultWeight = 0;
+    bool m_IKPass = false;
+    bool m_SyncedLayerAffectsTiming = false;
+};
+
+struct ControllerConstant
+{
+    uint32_t m_LayerCount = 0;
+    OffsetPtr<OffsetPtr<LayerConstant>> m_LayerArray;
+    uint32_t m_StateMachineCount = 0;
+    OffsetPtr<OffsetPtr<statemachine::StateMachineConstant>> m_StateMachineArray;
+    OffsetPtr<ValueArrayConstant> m_Values;
+    OffsetPtr<ValueArray> m_DefaultValues;
+};
+
+struct ControllerMemory
+{
+    uint32_t m_StateMachineCount = 0;
+    OffsetPtr<OffsetPtr<statemachine::StateMachineMemory>> m_StateMachineMemory;
+    uint32_t m_LayerCount = 0;
+    OffsetPtr<float> m_LayerWeights;
+    OffsetPtr<ValueArray> m_Values;
+    int32_t m_FirstEval = 0;
+    bool m_InPlayback = false;
+};
+static_assert(sizeof(ControllerMemory) == 48);
+
+ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, memory::Allocator& allocator);
+// For a memory of separate allocations; one restored as a single image block is
+// released as that block by its owner.
+void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& allocator);
+void DestroyControllerConstantRecord(ControllerConstant* constant, memory::Allocator& allocator);
+void DeallocateIfSet(void* pointer, memory::Allocator& allocator);
+void RegisterControllerConstantRenames();
+
+// The relocatable image: every record whole at its alignment, depth first, each
+// offset pointer the distance to its copy in the image. The size pass gives the
+// same length without writing.
+void WriteControllerMemoryImage(const ControllerMemory& memory, dynamic_array<uint8_t>& image);
+size_t ControllerMemoryBlobSize(const ControllerMemory& memory);
+} // namespace animation
+} // namespace rozezaz
