@@ -31,7 +31,7 @@ enum Result : int
 };
 
 // The text of a result; "Unknown error." above 95.
-const char* ErrorString(int result);
+const char* ResultString(int result);
 
 enum OutputType : int
 {

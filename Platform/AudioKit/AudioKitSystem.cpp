@@ -56,7 +56,7 @@ double WallSeconds()
 }
 } // namespace
 
-const char* ErrorString(int result)
+const char* ResultString(int result)
 {
     switch (result)
     {

@@ -120,6 +120,8 @@ void InstallIMGUIEngineServices();
 void RegisterCameraRaycastInternalCalls();
 // The 3D physics classes, the module behind GetIPhysics and its two loop hooks.
 void InstallPhysicsEngineServices();
+// The audio classes, the module behind GetIAudio, its loop steps and the pause switch.
+void InstallAudioEngineServices();
 // A cloth's skin from the skinned mesh renderer on its game object: the physics step skins the
 // cloth renderers, hands their vertices over and has them draw the cloth's results.
 void InstallClothRendererHooks();

@@ -278,6 +278,7 @@ bool InitializeEngine()
     InstallCameraEngineServices();
     InstallTextEngineServices();
     InstallPhysicsEngineServices();
+    InstallAudioEngineServices();
     InstallGIEngineServices();
     InstallTreeWindEngineServices();
     InstallVREngineServices();

@@ -19,6 +19,7 @@
 #include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Audio/AudioClasses.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -239,6 +240,7 @@ void InitializeDataBuildClasses()
     AddCameraModuleClasses();
     // Scenes describe colliders, bodies and controllers.
     AddPhysicsModuleClasses();
+    AddAudioModuleClasses();
     // The built-in font.
     AddTextModuleClasses();
     AddShadersModuleClasses();

@@ -1,4 +1,5 @@
 #include "Tools/orvan-databuild/ResourceFiles.h"
+#include "Runtime/Audio/AudioClip.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -271,6 +272,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
     ListFiles(assetsFolder + "/Resources", "", resources);
     m_Resources.reset(new SerializedFileBuilder("resources.assets"));
     m_Assets.clear();
+    m_Bank = SoundBankBuilder();
     std::vector<BuiltinShaderIdentity> shaders;
     int64_t local = 1;
     auto readFile = [](const std::string& path, std::string& bytes) {
@@ -376,6 +378,9 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 asset = read ? BuildSpriteFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 7 - start), bytes, findTexture, reason)
                              : nullptr;
             }
+            else if (IsSoundDescription(rel))
+                asset = read ? BuildAudioClipFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 11 - start), bytes, m_Bank, reason)
+                             : nullptr;
             else if (IsScriptDataAsset(rel))
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(kScriptDataAssetSuffix).size() - start);
@@ -453,6 +458,8 @@ bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::stri
     for (size_t i = 0; i < sceneCount; ++i)
         if (!WritePreloadFile(dataFolder, "sharedassets" + std::to_string(i) + ".assets", files, error))
             return false;
+    if (!m_Bank.Write(dataFolder, error))
+        return false;
     if (!m_Assets.empty())
     {
         std::string message;

@@ -15,6 +15,7 @@
 //                                  reachable by its lower-case path without
 //                                  extension through the resource manager;
 //   orvan default resources        the built-in resources this build can make.
+#include "Tools/orvan-databuild/AudioAssets.h"
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@ public:
 private:
     std::unique_ptr<SerializedFileBuilder> m_Resources;
     std::map<std::string, InstanceID> m_Assets;
+    SoundBankBuilder m_Bank;
     bool m_Built = false;
 };
 // The built-in resource file stays loose beside an archive.

@@ -261,10 +261,10 @@ TEST(AudioKitVoices, TheQuietestAndLeastImportantGoVirtualAndKeepTheirPositions)
 
 TEST(AudioKitErrors, TextsOfTheCodes)
 {
-    EXPECT_STREQ(audiokit::ErrorString(54), "Operation could not be performed because specified sound/DSP connection is not ready. ");
-    EXPECT_STREQ(audiokit::ErrorString(25), "Unsupported file or audio format. ");
-    EXPECT_STREQ(audiokit::ErrorString(96), "Unknown error.");
-    EXPECT_STREQ(audiokit::ErrorString(-1), "Unknown error.");
+    EXPECT_STREQ(audiokit::ResultString(54), "Operation could not be performed because specified sound/DSP connection is not ready. ");
+    EXPECT_STREQ(audiokit::ResultString(25), "Unsupported file or audio format. ");
+    EXPECT_STREQ(audiokit::ResultString(96), "Unknown error.");
+    EXPECT_STREQ(audiokit::ResultString(-1), "Unknown error.");
 }
 
 namespace

@@ -1,0 +1,104 @@
+#pragma once
+// A clip: where its encoded data lies (a region of a data file and a sub-sound of
+// the bank there), how it loads, and the kit sound it plays through, opened from
+// the sound manager when it is first needed.
+#include <cstdint>
+
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Core/Files/AsyncReadManager.h"
+#include "Runtime/Objects/NamedObject.h"
+
+class SampleClip : public NamedObject
+{
+    ORVAN_DECLARE_OBJECT(SampleClip, NamedObject)
+    ORVAN_DECLARE_SERIALIZE(SampleClip)
+public:
+    SampleClip(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+    enum LoadState
+    {
+        kUnloaded = 0,
+        kLoading = 1,
+        kLoaded = 2,
+        kFailed = 3,
+    };
+    LoadState GetLoadState() const;
+    // The kit mode of the clip: loop, 3D, software, the load type's creation bit
+    // with its corrections (short streams kept compressed, wide compressed clips streamed).
+    uint32_t CalculateMode() const;
+    int GetEffectiveLoadType() const;
+    bool LoadAudioData();
+    bool UnloadAudioData();
+    // The sound, opened on first use; null when audio is off or it failed.
+    audiokit::Sound* GetSound();
+    const StreamedResource& GetResource() const { return m_Resource; }
+    float GetLength() const { return m_Length; }
+    int GetFrequency() const { return m_Frequency; }
+    int GetChannels() const { return m_Channels; }
+    int GetCompressionFormat() const { return m_CompressionFormat; }
+    int GetLoadType() const { return m_LoadType; }
+    int GetSubsoundIndex() const { return m_SubsoundIndex; }
+
+    // Fields the data builder writes.
+    void SetDescription(int frequency, int channels, int bits, float length, int loadType, int compression)
+    {
+        m_Frequency = frequency;
+        m_Channels = channels;
+        m_BitsPerSample = bits;
+        m_Length = length;
+        m_LoadType = loadType;
+        m_CompressionFormat = compression;
+    }
+    void SetResource(const StreamedResource& resource, int subsound)
+    {
+        m_Resource = resource;
+        m_SubsoundIndex = subsound;
+    }
+
+protected:
+    ~SampleClip() override;
+    void ReleaseSound();
+
+    int32_t m_Frequency = 0;
+    int32_t m_Channels = 0;
+    int32_t m_BitsPerSample = 0;
+    bool m_IsTrackerFormat = false;
+    float m_Length = 0;
+    int32_t m_LoadType = 0;
+    int32_t m_SubsoundIndex = 0;
+    bool m_PreloadAudioData = true;
+    bool m_LoadInBackground = false;
+    bool m_Legacy3D = false;
+    StreamedResource m_Resource;
+    int32_t m_CompressionFormat = 0;
+    audiokit::Sound* m_Sound = nullptr;
+    audiokit::System* m_SoundSystem = nullptr;   // the kit the sound belongs to
+    bool m_Failed = false;
+};
+
+class AudioClip : public SampleClip
+{
+    ORVAN_DECLARE_OBJECT(AudioClip, SampleClip)
+    ORVAN_DECLARE_SERIALIZE(AudioClip)
+public:
+    AudioClip(MemoryLabel label, ObjectCreationMode mode) : SampleClip(label, mode) {}
+    void AwakeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+
+    enum AudioType
+    {
+        kUnknownType = 0,
+        kIT = 10,
+        kMOD = 12,
+        kMPEG = 13,
+        kOggVorbis = 14,
+        kS3M = 17,
+        kWAV = 20,
+        kXM = 21,
+    };
+    static int GetAudioTypeFromExtension(const char* text);
+    static bool IsStreamableURL(const char* url);
+
+protected:
+    ~AudioClip() override = default;
+};

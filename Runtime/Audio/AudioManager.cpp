@@ -1,0 +1,492 @@
+#include "Runtime/Audio/AudioManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Audio/AudioEffects.h"
+#include "Runtime/Audio/AudioKitFiles.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+AudioHostState g_AudioHostState;
+
+namespace
+{
+const char kManagerPath[] = "Runtime/Audio/AudioManager";
+AudioOutputOptions s_OutputOptions;
+
+template <class T>
+T ClampValue(T v, T lo, T hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+float ClampFloat(float v, float lo, float hi, float fallback)
+{
+    if (v != v)
+        return fallback;
+    return ClampValue(v, lo, hi);
+}
+
+// Adds the block to the host's tick and passes the mix through.
+int MasterDSPProcess(AudioEffectState& state, const float* in, float* out, unsigned length, int inChannels, int)
+{
+    if (state.host)
+        state.host->dspTick += length;
+    std::memcpy(out, in, sizeof(float) * size_t(length) * size_t(inChannels));
+    return 0;
+}
+
+const AudioEffectDefinition& MasterDSPDefinition()
+{
+    static const AudioEffectDefinition definition{"MasterDSP", &MasterDSPProcess};
+    return definition;
+}
+
+float RolloffCallback(audiokit::Channel* channel, float)
+{
+    void* data = nullptr;
+    if (!channel || channel->getUserData(&data) != audiokit::kOk)
+        return 1.0f;
+    const SoundChannelInstance* instance = SoundChannelInstance::FromUserData(data);
+    return instance && instance->source ? instance->source->GetDistanceAttenuation() : 1.0f;
+}
+} // namespace
+
+void SetAudioOutputOptions(const AudioOutputOptions& options)
+{
+    s_OutputOptions = options;
+}
+
+const AudioOutputOptions& GetAudioOutputOptions()
+{
+    return s_OutputOptions;
+}
+
+void CheckAudioResult(int result, const char* file, int line, const char* call)
+{
+    if (result == audiokit::kOk)
+        return;
+    ErrorString(FormatString("%s(%d) : Error executing %s (%s)", file, line, call, audiokit::ResultString(result)).c_str());
+}
+
+AudioManager& GetAudioManager()
+{
+    return *static_cast<AudioManager*>(GetManager(kAudioManager));
+}
+
+AudioManager* GetAudioManagerOrNull()
+{
+    return static_cast<AudioManager*>(GetManagerIfExists(kAudioManager));
+}
+
+audiokit::System* GetAudioKitSystem()
+{
+    AudioManager* manager = GetAudioManagerOrNull();
+    return manager ? manager->GetAudioSystem() : nullptr;
+}
+
+AudioManager::AudioManager(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+
+void AudioManager::InitializeClass() {}
+void AudioManager::CleanupClass() {}
+
+void AudioManager::Reset()
+{
+    Super::Reset();
+    m_Volume = 1.0f;
+    m_RolloffScale = 1.0f;
+    m_DopplerFactor = 1.0f;
+    m_DefaultSpeakerMode = 2;
+    m_SampleRate = 0;
+    m_DSPBufferSize = 0;
+    m_VirtualVoiceCount = 512;
+    m_RealVoiceCount = 32;
+    m_SpatializerPlugin.clear();
+    m_DisableAudio = false;
+    m_VirtualizeEffects = true;
+}
+
+void AudioManager::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Volume = ClampFloat(m_Volume, 0.0f, 1.0f, 1.0f);
+    m_RolloffScale = ClampFloat(m_RolloffScale, 0.0f, 10.0f, 1.0f);
+    m_DopplerFactor = ClampFloat(m_DopplerFactor, 0.0f, 10.0f, 1.0f);
+    if (m_DefaultSpeakerMode <= 0)
+        m_DefaultSpeakerMode = 1;
+    else if (m_DefaultSpeakerMode >= 8)
+        m_DefaultSpeakerMode = 7;
+    m_SampleRate = ClampValue<int32_t>(m_SampleRate, 0, 96000);
+    m_DSPBufferSize = ClampValue<int32_t>(m_DSPBufferSize, 0, 8192);
+    m_VirtualVoiceCount = ClampValue<int32_t>(m_VirtualVoiceCount, 1, 4095);
+    m_RealVoiceCount = ClampValue<int32_t>(m_RealVoiceCount, 1, 255);
+}
+
+void AudioManager::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    CheckConsistency();
+    if (!m_System)
+        InitializeAudioKit();
+}
+
+void AudioManager::CleanupBeforeDestroy()
+{
+    StopSources();
+    CloseAudioKit();
+    if (m_System)
+    {
+        m_System->release();
+        m_System = nullptr;
+    }
+    Super::CleanupBeforeDestroy();
+}
+
+bool AudioManager::CheckInitResult(int result, const char* message)
+{
+    if (result == audiokit::kOk)
+        return true;
+    m_LastErrorText = audiokit::ResultString(result);
+    m_LastErrorCode = result;
+    ErrorString((std::string(message) + m_LastErrorText).c_str());
+    return false;
+}
+
+bool AudioManager::ConfigureOutput()
+{
+    CheckConsistency();
+    const AudioOutputOptions& options = s_OutputOptions;
+    int drivers = 0;
+    if (!CheckInitResult(m_System->getNumDrivers(&drivers), "Audio kit failed to get number of drivers ... "))
+        return false;
+    int output = audiokit::kOutputNoSound;
+    if (!options.wavPath.empty())
+        output = audiokit::kOutputWavWriter;
+    else if (options.device && drivers > 0)
+        output = audiokit::kOutputDevice;
+    m_System->setOutput(output);
+    if (output == audiokit::kOutputWavWriter)
+        m_System->setOutputFile(options.wavPath);
+    m_System->setManualClock(options.manualClock);
+    // The speaker mode here is stereo or mono; wider modes mix as stereo.
+    const int outChannels = m_DefaultSpeakerMode == 1 ? 1 : 2;
+    const int rate = m_SampleRate > 0 ? m_SampleRate : 48000;
+    if (m_System->setSoftwareFormat(rate, outChannels) != audiokit::kOk)
+        m_System->setSoftwareFormat(48000, outChannels);
+    if (m_DSPBufferSize > 0)
+        m_System->setDSPBufferSize(unsigned(std::max(m_DSPBufferSize, 16)), 4);
+    m_System->setSoftwareChannels(m_RealVoiceCount);
+    int result = m_System->init(m_VirtualVoiceCount);
+    if (result != audiokit::kOk && output == audiokit::kOutputDevice)
+    {
+        // The device refused: the mix goes nowhere.
+        CheckInitResult(result, "Audio kit failed to initialize the output device ... ");
+        m_System->setOutput(audiokit::kOutputNoSound);
+        result = m_System->init(m_VirtualVoiceCount);
+    }
+    return CheckInitResult(result, "Audio kit failed to initialize ... ");
+}
+
+bool AudioManager::InitializeAudioKit()
+{
+    if (m_DisableAudio)
+        return false;
+    if (!m_System && !CheckInitResult(audiokit::System::Create(&m_System), "Audio kit failed to initialize ... "))
+        return false;
+    m_System->setFileSystem(GetAudioKitFileSystem());
+    if (!ConfigureOutput())
+        return false;
+    if (!CheckInitResult(m_System->set3DRolloffCallback(&RolloffCallback), "Audio kit failed to setup channel callbacks ... "))
+        return false;
+    m_System->set3DSettings(m_DopplerFactor, 1.0f, m_RolloffScale);
+    if (!CheckInitResult(m_System->getMasterChannelGroup(&m_Master), "Audio kit failed to setup channel groups ... "))
+        return false;
+    int rate = 0;
+    m_System->getSoftwareFormat(&rate, nullptr);
+    unsigned length = 0;
+    m_System->getDSPBufferSize(&length, nullptr);
+    g_AudioHostState.sampleRate = rate;
+    g_AudioHostState.dspBufferLength = length;
+    g_AudioHostState.dspTick = m_System->dspClock();
+    AUDIO_CHECK(AudioEffectDSPFactory::CreateDSP(*m_System, MasterDSPDefinition(), &g_AudioHostState, &m_MasterDSP), kManagerPath);
+    if (m_MasterDSP)
+        AUDIO_CHECK(m_Master->addDSP(m_MasterDSP, 0), kManagerPath);
+    audiokit::ChannelGroup** groups[] = {&m_FXIgnoreVolume, &m_FXUseVolume, &m_NoFXIgnoreVolume, &m_NoFXUseVolume};
+    const char* names[] = {"FX_IgnoreVol", "FX_UseVol", "NoFX_IgnoreVol", "NoFX_UseVol"};
+    for (int i = 0; i < 4; ++i)
+        if (!CheckInitResult(m_System->createChannelGroup(names[i], groups[i]), "Audio kit failed to setup channel groups ... "))
+            return false;
+    if (!CheckInitResult(m_Master->addGroup(m_FXIgnoreVolume), "Audio kit failed to setup channel groups ... ") ||
+        !CheckInitResult(m_FXIgnoreVolume->addGroup(m_FXUseVolume), "Audio kit failed to setup channel groups ... ") ||
+        !CheckInitResult(m_Master->addGroup(m_NoFXIgnoreVolume), "Audio kit failed to setup channel groups ... ") ||
+        !CheckInitResult(m_NoFXIgnoreVolume->addGroup(m_NoFXUseVolume), "Audio kit failed to setup channel groups ... "))
+        return false;
+    m_FXUseVolume->setVolume(m_Volume);
+    m_NoFXUseVolume->setVolume(m_Volume);
+    m_ActiveVolume = m_Volume;
+    m_SoundManager = new SoundManager(*m_System);
+    m_ClockStart = s_OutputOptions.clock ? s_OutputOptions.clock() : -1;
+    m_PausedDSPTicks = 0;
+    m_PauseOpen = false;
+    m_Running = true;
+    return true;
+}
+
+void AudioManager::CloseAudioKit()
+{
+    if (!m_System)
+        return;
+    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
+        source->ReleaseChannels();
+    m_Sources.clear();
+    m_Scheduled.clear();
+    delete m_SoundManager;
+    m_SoundManager = nullptr;
+    m_System->close();
+    m_Running = false;
+    m_Master = m_FXIgnoreVolume = m_FXUseVolume = m_NoFXIgnoreVolume = m_NoFXUseVolume = nullptr;
+    m_MasterDSP = nullptr;
+}
+
+void AudioManager::ResetAudioKit()
+{
+    CloseAudioKit();
+    InitializeAudioKit();
+}
+
+uint64_t AudioManager::GetDSPClock() const
+{
+    if (!GetAudioSystem())
+        return 0;
+    uint32_t hi = 0, lo = 0;
+    m_System->getDSPClock(&hi, &lo);
+    return (uint64_t(hi) << 32) | lo;
+}
+
+int AudioManager::GetOutputSampleRate() const
+{
+    int rate = 0;
+    if (GetAudioSystem())
+        m_System->getSoftwareFormat(&rate, nullptr);
+    return rate;
+}
+
+double AudioManager::GetDSPTime() const
+{
+    const int rate = GetOutputSampleRate();
+    return rate > 0 ? double(GetDSPClock()) / rate : 0.0;
+}
+
+uint64_t AudioManager::ScheduledStartTick(double time) const
+{
+    const int rate = GetOutputSampleRate();
+    if (!(time == time) || rate <= 0 || time == 0 || std::isinf(time))
+        return 0;
+    const double ticks = std::fabs(time) * rate;
+    // Beyond about 12 million years of audio the start is never reached anyway.
+    const double capped = ticks > 4.0e17 ? 4.0e17 : ticks;
+    if (time < 0)
+        return GetDSPClock() + uint64_t(capped);
+    return uint64_t(capped) + m_PausedDSPTicks;
+}
+
+void AudioManager::SetVolume(float volume)
+{
+    m_Volume = ClampFloat(volume, 0.0f, 1.0f, m_Volume);
+}
+
+void AudioManager::SetPause(bool paused)
+{
+    if (m_IsPaused == paused)
+        return;
+    m_IsPaused = paused;
+    g_AudioHostState.flags = paused ? (g_AudioHostState.flags | 2u) : (g_AudioHostState.flags & ~2u);
+    UpdatePauseState();
+}
+
+void AudioManager::SetListenerPause(bool paused)
+{
+    if (m_IsListenerPaused == paused)
+        return;
+    m_IsListenerPaused = paused;
+    UpdatePauseState();
+}
+
+void AudioManager::UpdatePauseState()
+{
+    const bool paused = m_IsPaused || m_IsListenerPaused;
+    if (paused && !m_PauseOpen)
+    {
+        m_PauseOpen = true;
+        m_PauseStart = GetDSPClock();
+    }
+    else if (!paused && m_PauseOpen)
+    {
+        m_PauseOpen = false;
+        const uint64_t now = GetDSPClock();
+        m_PausedDSPTicks += now > m_PauseStart ? now - m_PauseStart : 0;
+        m_PauseStart = 0;
+    }
+    for (AudioSource* source : m_Sources)
+        source->UpdatePauseState();
+}
+
+void AudioManager::AddAudioSource(AudioSource& source)
+{
+    if (std::find(m_Sources.begin(), m_Sources.end(), &source) == m_Sources.end())
+        m_Sources.push_back(&source);
+}
+
+void AudioManager::RemoveAudioSource(AudioSource& source)
+{
+    m_Sources.erase(std::remove(m_Sources.begin(), m_Sources.end(), &source), m_Sources.end());
+    UnscheduleSource(source);
+}
+
+void AudioManager::ScheduleSource(AudioSource& source, double time)
+{
+    UnscheduleSource(source);
+    m_Scheduled.push_back(Scheduled{&source, time});
+    AddAudioSource(source);
+}
+
+void AudioManager::UnscheduleSource(AudioSource& source)
+{
+    m_Scheduled.erase(std::remove_if(m_Scheduled.begin(), m_Scheduled.end(), [&](const Scheduled& s) { return s.source == &source; }),
+                      m_Scheduled.end());
+}
+
+void AudioManager::ProcessScheduledSources()
+{
+    // Starting a source can schedule another: work on a copy.
+    const std::vector<Scheduled> due(m_Scheduled);
+    m_Scheduled.clear();
+    for (const Scheduled& s : due)
+        s.source->StartScheduled(ScheduledStartTick(s.time));
+}
+
+void AudioManager::AddAudioListener(AudioListener& listener)
+{
+    RemoveAudioListener(listener);
+    m_Listeners.push_back(&listener);
+}
+
+void AudioManager::RemoveAudioListener(AudioListener& listener)
+{
+    m_Listeners.erase(std::remove(m_Listeners.begin(), m_Listeners.end(), &listener), m_Listeners.end());
+}
+
+void AudioManager::UpdateListenerAttributes(const audiokit::Vector& position, const audiokit::Vector& velocity, const audiokit::Vector& up,
+                                            const audiokit::Vector& forward)
+{
+    if (audiokit::System* system = GetAudioSystem())
+        AUDIO_CHECK(system->set3DListenerAttributes(0, position, velocity, forward, up), kManagerPath);
+}
+
+void AudioManager::StopSources()
+{
+    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
+        source->Stop();
+}
+
+int AudioManager::GetNumOutputDrivers() const
+{
+    int count = 0;
+    if (audiokit::System* system = GetAudioSystem())
+        AUDIO_CHECK(system->getNumDrivers(&count), kManagerPath);
+    return count;
+}
+
+bool AudioManager::SelectOutputDriver(const uint8_t* guid)
+{
+    audiokit::System* system = GetAudioSystem();
+    if (!system)
+        return false;
+    uint8_t wanted[16] = {};
+    if (guid)
+        std::memcpy(wanted, guid, 16);
+    if (std::memcmp(wanted, m_CurrentOutput, 16) == 0)
+        return true;
+    const int count = GetNumOutputDrivers();
+    for (int i = 0; i < count; ++i)
+    {
+        uint8_t id[16];
+        if (system->getDriverInfo(i, nullptr, id) == audiokit::kOk && std::memcmp(id, wanted, 16) == 0)
+        {
+            std::memcpy(m_CurrentOutput, wanted, 16);
+            return system->setDriver(i) == audiokit::kOk;
+        }
+    }
+    return false;
+}
+
+void AudioManager::SetPreferredOutputDriver(const uint8_t* guid)
+{
+    if (guid)
+        std::memcpy(m_PreferredOutput, guid, 16);
+    else
+        std::memset(m_PreferredOutput, 0, 16);
+}
+
+void AudioManager::FixedUpdate()
+{
+    if (!GetAudioSystem())
+        return;
+    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
+        source->FixedUpdateChannels();
+}
+
+void AudioManager::Update()
+{
+    audiokit::System* system = GetAudioSystem();
+    if (!system)
+        return;
+    if (m_ActiveVolume != m_Volume)
+    {
+        m_FXUseVolume->setVolume(m_Volume);
+        m_NoFXUseVolume->setVolume(m_Volume);
+        m_ActiveVolume = m_Volume;
+    }
+    for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
+        listener->UpdateAttributes();
+    ProcessScheduledSources();
+    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
+        source->UpdateChannels();
+    if (s_OutputOptions.manualClock && s_OutputOptions.clock)
+    {
+        // Exactly the frames the player's clock made due since the kit started.
+        const double elapsed = s_OutputOptions.clock() - m_ClockStart;
+        const int rate = GetOutputSampleRate();
+        if (elapsed > 0 && rate > 0)
+            AUDIO_CHECK(system->mixTo(uint64_t(std::llround(elapsed * rate))), kManagerPath);
+    }
+    AUDIO_CHECK(system->update(), kManagerPath);
+    g_AudioHostState.flags |= 1u;
+}
+
+template <class TransferFunction>
+void AudioManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Volume, "m_Volume", 0x800);
+    transfer.Transfer(m_RolloffScale, "Rolloff Scale");
+    transfer.Transfer(m_DopplerFactor, "Doppler Factor");
+    transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
+    transfer.Transfer(m_VirtualVoiceCount, "m_VirtualVoiceCount");
+    transfer.Transfer(m_RealVoiceCount, "m_RealVoiceCount");
+    transfer.Transfer(m_SpatializerPlugin, "m_SpatializerPlugin");
+    transfer.Align();
+    transfer.Transfer(m_DisableAudio, "m_DisableAudio");
+    transfer.Transfer(m_VirtualizeEffects, "m_VirtualizeEffects");
+    transfer.Align();
+}
+
+ORVAN_IMPLEMENT_SERIALIZE(AudioManager)

@@ -1,0 +1,177 @@
+#pragma once
+// The component that plays a clip at its game object's place: its own dry and
+// wet groups routed into the manager's groups, its main channel and one-shots,
+// their 3D attributes, pan, volume and pitch kept up to date every frame, and
+// the rolloff the kit asks for every voice it owns.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Serialize/PPtr.h"
+
+class AudioSource;
+
+// A playing channel and its owner; the kit channel's user data. A voice ended in the
+// kit is released by its owner's next update.
+struct SoundChannelInstance
+{
+    static constexpr uint32_t kTag = 0x41534349;   // checked before the kit's user data is trusted
+    uint32_t tag = kTag;
+    AudioSource* source = nullptr;
+    audiokit::Channel* channel = nullptr;
+    float volumeScale = 1.0f;
+    bool paused = false;
+    static SoundChannelInstance* FromUserData(void* data)
+    {
+        auto* instance = static_cast<SoundChannelInstance*>(data);
+        return instance && instance->tag == kTag ? instance : nullptr;
+    }
+};
+
+struct AudioCurveKey
+{
+    float time = 0, value = 0, inSlope = 0, outSlope = 0;
+    static const char* GetTypeString() { return "Keyframe"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+    }
+};
+
+// A source's distance curve: keys evaluated piecewise linearly, clamped at the ends.
+struct AudioSourceCurve
+{
+    std::vector<AudioCurveKey> m_Curve;
+    int32_t m_PreInfinity = 2, m_PostInfinity = 2, m_RotationOrder = 4;
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Curve, "m_Curve");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+        transfer.Transfer(m_RotationOrder, "m_RotationOrder");
+    }
+    float Evaluate(float t) const;
+    void Set(std::initializer_list<std::pair<float, float>> keys);
+    void ClampSingleKey(float lo, float hi);
+};
+
+class AudioSource : public AudioBehaviour
+{
+    ORVAN_DECLARE_OBJECT(AudioSource, AudioBehaviour)
+    ORVAN_DECLARE_SERIALIZE(AudioSource)
+public:
+    AudioSource(MemoryLabel label, ObjectCreationMode mode);
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+    enum RolloffMode
+    {
+        kRolloffLogarithmic = 0,
+        kRolloffLinear = 1,
+        kRolloffCustom = 2,
+    };
+
+    // 0 at once; negative: after -time seconds; positive: at that absolute DSP time.
+    void Play(double time = 0);
+    void PlayOneShot(AudioClip& clip, float volumeScale);
+    void Stop();
+    void Pause();
+    bool IsPlaying() const;
+    bool IsVirtual() const;
+
+    void SetVolume(float volume);
+    float GetVolume() const { return m_Volume; }
+    void SetPitch(float pitch);
+    float GetPitch() const { return m_Pitch; }
+    void SetPriority(int priority);
+    void SetMinDistance(float distance);
+    void SetMaxDistance(float distance);
+    float GetMinDistance() const { return m_MinDistance; }
+    float GetMaxDistance() const { return m_MaxDistance; }
+    void SetStereoPan(float pan);
+    void SetLoop(bool loop);
+    void SetMute(bool mute);
+    void SetSpatialBlend(float blend);
+    float GetSpatialBlend() const { return m_PanLevelCurve.Evaluate(0); }
+    void SetRolloffMode(int mode) { m_RolloffMode = mode; }
+    int GetRolloffMode() const { return m_RolloffMode; }
+    void SetClip(AudioClip* clip) { m_AudioClip = clip; }
+    AudioClip* GetClip() const { return m_AudioClip; }
+    void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
+    void SetBypassListenerEffects(bool bypass) { m_BypassListenerEffects = bypass; }
+    void SetOutputGroupOverride(audiokit::ChannelGroup* group) { m_OutputOverride = group; }
+
+    // The gain of the distance to the active listener, by the rolloff mode.
+    float CalculateRolloff(float distance) const;
+    float GetDistanceAttenuation() const;
+
+    // The manager's calls.
+    void StartScheduled(uint64_t startTick);
+    void UpdateChannels();
+    void FixedUpdateChannels();
+    void UpdatePauseState();
+    void ReleaseChannels();
+
+protected:
+    ~AudioSource() override;
+
+private:
+    bool InitializeGroups();
+    void UpdateRouting();
+    void ApplyAllSettings(SoundChannelInstance& instance);
+    void UpdateChannel3D(SoundChannelInstance& instance);
+    void ReleaseInstance(SoundChannelInstance* instance);
+    SoundChannelInstance* NewInstance(audiokit::Channel* channel);
+    Vector3f GetWorldPosition() const;
+
+    AudioSourceCurve m_RolloffCurve;
+    AudioSourceCurve m_PanLevelCurve;
+    AudioSourceCurve m_SpreadCurve;
+    AudioSourceCurve m_ReverbZoneMixCurve;
+    int32_t m_Priority = 128;
+    float m_DopplerLevel = 1.0f;
+    float m_MinDistance = 1.0f;
+    float m_MaxDistance = 500.0f;
+    float m_Pan2D = 0.0f;
+    float m_Pitch = 1.0f;
+    float m_Volume = 1.0f;
+    int32_t m_RolloffMode = kRolloffLogarithmic;
+    bool m_Loop = false;
+    bool m_Mute = false;
+    bool m_Spatialize = false;
+    bool m_BypassEffects = false;
+    bool m_BypassListenerEffects = false;
+    bool m_BypassReverbZones = false;
+    PPtr<AudioClip> m_AudioClip;
+    PPtr<Object> m_OutputAudioMixerGroup;
+    bool m_PlayOnAwake = true;
+
+    SoundChannelInstance* m_Main = nullptr;
+    std::vector<std::unique_ptr<SoundChannelInstance>> m_Instances;
+    audiokit::ChannelGroup* m_DryGroup = nullptr;
+    audiokit::ChannelGroup* m_WetGroup = nullptr;
+    audiokit::System* m_GroupSystem = nullptr;
+    audiokit::ChannelGroup* m_OutputOverride = nullptr;
+    Vector3f m_LastPosition{0, 0, 0};
+    bool m_HasLastPosition = false;
+    bool m_Paused = true;
+    bool m_HasScheduledStart = false;
+    uint64_t m_PauseTime = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Sounds described in the assets: "<Name>.sound.json" under Assets/Resources is
+// synthesised into one sub-sound of the build's sound bank ("audio.bank" beside
+// the data files) and becomes an AudioClip naming its bank region and sub-sound:
+//   {"waveform": "sine" | "square" | "saw" | "noise", "frequency": Hz, "duration": s,
+//    "amplitude": 0..1, "envelope": {"attack": s, "release": s}, "channels": 1 | 2,
+//    "rate": 8000..96000, "loadType": 0 | 1 | 2, "loop": bool}
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class AudioClip;
+class SerializedFileBuilder;
+
+extern const char* const kSoundBankFile;
+
+struct SoundBankBuilder
+{
+    std::vector<std::pair<std::string, std::pair<int, std::vector<uint8_t>>>> sounds;
+    std::vector<AudioClip*> clips;
+    // Writes the bank into the data folder and gives every clip the bank's size.
+    bool Write(const std::string& dataFolder, std::string& error);
+};
+
+bool IsSoundDescription(const std::string& relativePath);
+// Null with the field and the reason in `error` when the description is refused.
+AudioClip* BuildAudioClipFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name, const std::string& json,
+                                         SoundBankBuilder& bank, std::string& error);
+// The samples a description makes (interleaved), for the builder and its tests.
+bool SynthesiseSound(const std::string& json, std::vector<float>& samples, int& channels, int& rate, std::string& error);
