@@ -7,6 +7,7 @@
 #include "ScriptApi/WWW.h"
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/AudioSettings.h"
+#include "ScriptApi/AudioSource.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/CommandBuffer.h"
@@ -144,6 +145,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterTextGeneratorClasses(img);
     RegisterCanvasClasses(img);
     RegisterAudioSettingsClasses(img);
+    RegisterAudioSourceClasses(img);
     RegisterNetworkClasses(img);
     Experimental::Director::RegisterDirectorClasses(img);
     RegisterAnimatorClasses(img);

@@ -107,6 +107,7 @@ public:
     float GetMaxDistance() const { return m_MaxDistance; }
     void SetStereoPan(float pan);
     void SetLoop(bool loop);
+    bool GetLoop() const { return m_Loop; }
     void SetMute(bool mute);
     void SetSpatialBlend(float blend);
     float GetSpatialBlend() const { return m_PanLevelCurve.Evaluate(0); }

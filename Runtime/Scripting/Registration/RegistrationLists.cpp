@@ -1,5 +1,6 @@
 #include "Runtime/Scripting/Registration/RegistrationLists.h"
 
+#include "Runtime/Audio/AudioBindings.h"
 #include "Runtime/Camera/BlitBindings.h"
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/CommandBufferBindings.h"
@@ -48,6 +49,7 @@ void RegisterAllInternalCalls()
     RegisterCurveBindings();                 // OrvanEngine.AnimationCurve
     RegisterApplicationLogBindings();        // OrvanEngine.Application (log callbacks)
     RegisterAssetBundleBindings();           // OrvanEngine.AssetBundle, AssetBundleCreateRequest
+    RegisterAudioBindings();                 // OrvanEngine.AudioClip, AudioSource
     RegisterBehaviourBindings();             // OrvanEngine.AsyncOperation, Behaviour
     RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterCameraBindings();                // OrvanEngine.Camera

@@ -1,0 +1,161 @@
+// The engine side of the audio script classes. Audio belongs to the main thread:
+// a call from another one logs "Function %s may only be called from main thread!"
+// with the call's name and does nothing (answering the default).
+#include "Runtime/Audio/AudioBindings.h"
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+
+namespace
+{
+using OrvanEngine::Ref;
+using OrvanEngine::ScriptObject;
+using AudioSelf = const ScriptObject*;
+
+bool OnAudioThread(const char* name)
+{
+    if (Thread::CurrentThreadIsMainThread())
+        return true;
+    ErrorString(FormatString("Function %s may only be called from main thread!", name).c_str());
+    return false;
+}
+
+::AudioSource& Src(AudioSelf self)
+{
+    return binding::NativeOf<::AudioSource>(self);
+}
+
+::AudioClip* ClipArgument(const ScriptObject* wrapper)
+{
+    ::Object* native = binding::NativeOrNull(wrapper);
+    return native && native->IsDerivedFrom(::AudioClip::kClassID) ? static_cast<::AudioClip*>(native) : nullptr;
+}
+
+float AudioClip_get_length(AudioSelf self)
+{
+    return OnAudioThread("AudioClip.get_length") ? binding::NativeOf<::AudioClip>(self).GetLength() : 0.0f;
+}
+int32_t AudioClip_get_frequency(AudioSelf self)
+{
+    return OnAudioThread("AudioClip.get_frequency") ? binding::NativeOf<::AudioClip>(self).GetFrequency() : 0;
+}
+int32_t AudioClip_get_channels(AudioSelf self)
+{
+    return OnAudioThread("AudioClip.get_channels") ? binding::NativeOf<::AudioClip>(self).GetChannels() : 0;
+}
+
+void AudioSource_Play(AudioSelf self, double time)
+{
+    if (OnAudioThread("AudioSource.Play"))
+        Src(self).Play(time);
+}
+void AudioSource_PlayOneShot(AudioSelf self, const ScriptObject* clip, float volumeScale)
+{
+    if (!OnAudioThread("AudioSource.PlayOneShot"))
+        return;
+    ::AudioSource& source = Src(self);
+    ::AudioClip* native = ClipArgument(clip);
+    if (!native)
+    {
+        WarningStringObject("PlayOneShot was called with a null AudioClip.", source.GetInstanceID());
+        return;
+    }
+    source.PlayOneShot(*native, volumeScale);
+}
+void AudioSource_Stop(AudioSelf self)
+{
+    if (OnAudioThread("AudioSource.Stop"))
+        Src(self).Stop();
+}
+void AudioSource_Pause(AudioSelf self)
+{
+    if (OnAudioThread("AudioSource.Pause"))
+        Src(self).Pause();
+}
+bool AudioSource_get_isPlaying(AudioSelf self)
+{
+    return OnAudioThread("AudioSource.get_isPlaying") && Src(self).IsPlaying();
+}
+bool AudioSource_get_isVirtual(AudioSelf self)
+{
+    return !OnAudioThread("AudioSource.get_isVirtual") || Src(self).IsVirtual();
+}
+float AudioSource_get_volume(AudioSelf self)
+{
+    return OnAudioThread("AudioSource.get_volume") ? Src(self).GetVolume() : 0.0f;
+}
+void AudioSource_set_volume(AudioSelf self, float value)
+{
+    if (OnAudioThread("AudioSource.set_volume"))
+        Src(self).SetVolume(value);
+}
+float AudioSource_get_pitch(AudioSelf self)
+{
+    return OnAudioThread("AudioSource.get_pitch") ? Src(self).GetPitch() : 0.0f;
+}
+void AudioSource_set_pitch(AudioSelf self, float value)
+{
+    if (OnAudioThread("AudioSource.set_pitch"))
+        Src(self).SetPitch(value);
+}
+float AudioSource_get_spatialBlend(AudioSelf self)
+{
+    return OnAudioThread("AudioSource.get_spatialBlend") ? Src(self).GetSpatialBlend() : 0.0f;
+}
+void AudioSource_set_spatialBlend(AudioSelf self, float value)
+{
+    if (OnAudioThread("AudioSource.set_spatialBlend"))
+        Src(self).SetSpatialBlend(value);
+}
+bool AudioSource_get_loop(AudioSelf self)
+{
+    return OnAudioThread("AudioSource.get_loop") && Src(self).GetLoop();
+}
+void AudioSource_set_loop(AudioSelf self, bool value)
+{
+    if (OnAudioThread("AudioSource.set_loop"))
+        Src(self).SetLoop(value);
+}
+Ref<ScriptObject> AudioSource_get_clip(AudioSelf self)
+{
+    if (!OnAudioThread("AudioSource.get_clip"))
+        return Ref<ScriptObject>();
+    ::AudioClip* clip = Src(self).GetClip();
+    return clip ? GetScriptingObjectFor(clip) : Ref<ScriptObject>();
+}
+void AudioSource_set_clip(AudioSelf self, const ScriptObject* clip)
+{
+    if (OnAudioThread("AudioSource.set_clip"))
+        Src(self).SetClip(ClipArgument(clip));
+}
+} // namespace
+
+void RegisterAudioBindings()
+{
+    using OrvanEngine::RegisterInternalCall;
+    RegisterInternalCall("OrvanEngine.AudioClip::get_length", &AudioClip_get_length);
+    RegisterInternalCall("OrvanEngine.AudioClip::get_frequency", &AudioClip_get_frequency);
+    RegisterInternalCall("OrvanEngine.AudioClip::get_channels", &AudioClip_get_channels);
+    RegisterInternalCall("OrvanEngine.AudioSource::Play", &AudioSource_Play);
+    RegisterInternalCall("OrvanEngine.AudioSource::PlayOneShot", &AudioSource_PlayOneShot);
+    RegisterInternalCall("OrvanEngine.AudioSource::Stop", &AudioSource_Stop);
+    RegisterInternalCall("OrvanEngine.AudioSource::Pause", &AudioSource_Pause);
+    RegisterInternalCall("OrvanEngine.AudioSource::get_isPlaying", &AudioSource_get_isPlaying);
+    RegisterInternalCall("OrvanEngine.AudioSource::get_isVirtual", &AudioSource_get_isVirtual);
+    RegisterInternalCall("OrvanEngine.AudioSource::get_volume", &AudioSource_get_volume);
+    RegisterInternalCall("OrvanEngine.AudioSource::set_volume", &AudioSource_set_volume);
+    RegisterInternalCall("OrvanEngine.AudioSource::get_pitch", &AudioSource_get_pitch);
+    RegisterInternalCall("OrvanEngine.AudioSource::set_pitch", &AudioSource_set_pitch);
+    RegisterInternalCall("OrvanEngine.AudioSource::get_spatialBlend", &AudioSource_get_spatialBlend);
+    RegisterInternalCall("OrvanEngine.AudioSource::set_spatialBlend", &AudioSource_set_spatialBlend);
+    RegisterInternalCall("OrvanEngine.AudioSource::get_loop", &AudioSource_get_loop);
+    RegisterInternalCall("OrvanEngine.AudioSource::set_loop", &AudioSource_set_loop);
+    RegisterInternalCall("OrvanEngine.AudioSource::get_clip", &AudioSource_get_clip);
+    RegisterInternalCall("OrvanEngine.AudioSource::set_clip", &AudioSource_set_clip);
+}

@@ -1,0 +1,140 @@
+#include "ScriptApi/AudioSource.h"
+
+#include "Platform/ScriptRuntime/InternalCall.h"
+
+namespace OrvanEngine
+{
+float AudioClip::get_length() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{"OrvanEngine.AudioClip::get_length()"};
+    return ic(this);
+}
+
+int32_t AudioClip::get_frequency() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.AudioClip::get_frequency()"};
+    return ic(this);
+}
+
+int32_t AudioClip::get_channels() const
+{
+    static InternalCall<int32_t(const ScriptObject*)> ic{"OrvanEngine.AudioClip::get_channels()"};
+    return ic(this);
+}
+
+void AudioSource::Play()
+{
+    static InternalCall<void(const ScriptObject*, double)> ic{"OrvanEngine.AudioSource::Play(System.Double)"};
+    ic(this, 0.0);
+}
+
+void AudioSource::PlayDelayed(float delay)
+{
+    static InternalCall<void(const ScriptObject*, double)> ic{"OrvanEngine.AudioSource::Play(System.Double)"};
+    // A negative time counts from now; 0 would start at once.
+    ic(this, delay > 0 ? -double(delay) : 0.0);
+}
+
+void AudioSource::PlayScheduled(double time)
+{
+    static InternalCall<void(const ScriptObject*, double)> ic{"OrvanEngine.AudioSource::Play(System.Double)"};
+    ic(this, time < 0 ? 0.0 : time);
+}
+
+void AudioSource::PlayOneShot(const Ref<AudioClip>& clip, float volumeScale)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*, float)> ic{
+        "OrvanEngine.AudioSource::PlayOneShot(OrvanEngine.AudioClip,System.Single)"};
+    ic(this, clip.Get(), volumeScale);
+}
+
+void AudioSource::Stop()
+{
+    static InternalCall<void(const ScriptObject*)> ic{"OrvanEngine.AudioSource::Stop()"};
+    ic(this);
+}
+
+void AudioSource::Pause()
+{
+    static InternalCall<void(const ScriptObject*)> ic{"OrvanEngine.AudioSource::Pause()"};
+    ic(this);
+}
+
+bool AudioSource::get_isPlaying() const
+{
+    static InternalCall<bool(const ScriptObject*)> ic{"OrvanEngine.AudioSource::get_isPlaying()"};
+    return ic(this);
+}
+
+bool AudioSource::get_isVirtual() const
+{
+    static InternalCall<bool(const ScriptObject*)> ic{"OrvanEngine.AudioSource::get_isVirtual()"};
+    return ic(this);
+}
+
+float AudioSource::get_volume() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{"OrvanEngine.AudioSource::get_volume()"};
+    return ic(this);
+}
+
+void AudioSource::set_volume(float value)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{"OrvanEngine.AudioSource::set_volume(System.Single)"};
+    ic(this, value);
+}
+
+float AudioSource::get_pitch() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{"OrvanEngine.AudioSource::get_pitch()"};
+    return ic(this);
+}
+
+void AudioSource::set_pitch(float value)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{"OrvanEngine.AudioSource::set_pitch(System.Single)"};
+    ic(this, value);
+}
+
+float AudioSource::get_spatialBlend() const
+{
+    static InternalCall<float(const ScriptObject*)> ic{"OrvanEngine.AudioSource::get_spatialBlend()"};
+    return ic(this);
+}
+
+void AudioSource::set_spatialBlend(float value)
+{
+    static InternalCall<void(const ScriptObject*, float)> ic{"OrvanEngine.AudioSource::set_spatialBlend(System.Single)"};
+    ic(this, value);
+}
+
+bool AudioSource::get_loop() const
+{
+    static InternalCall<bool(const ScriptObject*)> ic{"OrvanEngine.AudioSource::get_loop()"};
+    return ic(this);
+}
+
+void AudioSource::set_loop(bool value)
+{
+    static InternalCall<void(const ScriptObject*, bool)> ic{"OrvanEngine.AudioSource::set_loop(System.Boolean)"};
+    ic(this, value);
+}
+
+Ref<AudioClip> AudioSource::get_clip() const
+{
+    static InternalCall<Ref<ScriptObject>(const ScriptObject*)> ic{"OrvanEngine.AudioSource::get_clip()"};
+    return detail::WrapperAs<AudioClip>(ic(this));
+}
+
+void AudioSource::set_clip(const Ref<AudioClip>& value)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*)> ic{"OrvanEngine.AudioSource::set_clip(OrvanEngine.AudioClip)"};
+    ic(this, value.Get());
+}
+
+void RegisterAudioSourceClasses(ScriptImageBuilder& img)
+{
+    img.Class<AudioClip>("OrvanEngine", "AudioClip", kScriptClassSealed).Base<Object>();
+    img.Class<AudioSource>("OrvanEngine", "AudioSource", kScriptClassSealed).Base<Behaviour>();
+}
+} // namespace OrvanEngine

@@ -1,0 +1,45 @@
+#pragma once
+// OrvanEngine.AudioClip and OrvanEngine.AudioSource: a clip asset, and the
+// component that plays clips at its game object. Every call belongs to the main
+// thread; from another one it is refused with an error naming the call.
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Behaviour.h"
+#include "ScriptApi/Object.h"
+
+namespace OrvanEngine
+{
+class AudioClip : public Object
+{
+public:
+    float get_length() const;
+    int32_t get_frequency() const;
+    int32_t get_channels() const;
+};
+
+class AudioSource : public Behaviour
+{
+public:
+    void Play();
+    // Starts after `delay` seconds of audio time.
+    void PlayDelayed(float delay);
+    // Starts exactly at that audio time (seconds), on the DSP clock.
+    void PlayScheduled(double time);
+    void PlayOneShot(const Ref<AudioClip>& clip, float volumeScale = 1.0f);
+    void Stop();
+    void Pause();
+    bool get_isPlaying() const;
+    bool get_isVirtual() const;
+    float get_volume() const;
+    void set_volume(float value);
+    float get_pitch() const;
+    void set_pitch(float value);
+    float get_spatialBlend() const;
+    void set_spatialBlend(float value);
+    bool get_loop() const;
+    void set_loop(bool value);
+    Ref<AudioClip> get_clip() const;
+    void set_clip(const Ref<AudioClip>& value);
+};
+
+void RegisterAudioSourceClasses(ScriptImageBuilder& img);
+} // namespace OrvanEngine
