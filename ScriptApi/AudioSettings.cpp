@@ -1,5 +1,7 @@
 #include "ScriptApi/AudioSettings.h"
 
+#include "Platform/ScriptRuntime/InternalCall.h"
+
 namespace OrvanEngine
 {
 AudioSettings::AudioConfigurationChangeHandler& AudioSettings::OnAudioConfigurationChanged()
@@ -14,6 +16,18 @@ void AudioSettings::InvokeOnAudioConfigurationChanged(bool deviceWasChanged)
     const AudioConfigurationChangeHandler handler = OnAudioConfigurationChanged();
     if (handler)
         handler.Invoke(deviceWasChanged);
+}
+
+double AudioSettings::get_dspTime()
+{
+    static InternalCall<double()> ic{"OrvanEngine.AudioSettings::get_dspTime()"};
+    return ic();
+}
+
+int32_t AudioSettings::get_outputSampleRate()
+{
+    static InternalCall<int32_t()> ic{"OrvanEngine.AudioSettings::get_outputSampleRate()"};
+    return ic();
 }
 
 void RegisterAudioSettingsClasses(ScriptImageBuilder& img)

@@ -16,6 +16,9 @@ public:
     static AudioConfigurationChangeHandler& OnAudioConfigurationChanged();
 
     static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged);
+    // The audio clock in seconds (the samples the output mixed over its rate), and that rate.
+    static double get_dspTime();
+    static int32_t get_outputSampleRate();
 };
 
 void RegisterAudioSettingsClasses(ScriptImageBuilder& img);

@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -134,6 +135,16 @@ void AudioSource_set_clip(AudioSelf self, const ScriptObject* clip)
     if (OnAudioThread("AudioSource.set_clip"))
         Src(self).SetClip(ClipArgument(clip));
 }
+double AudioSettings_get_dspTime()
+{
+    const AudioManager* manager = GetAudioManagerOrNull();
+    return OnAudioThread("AudioSettings.get_dspTime") && manager ? manager->GetDSPTime() : 0.0;
+}
+int32_t AudioSettings_get_outputSampleRate()
+{
+    const AudioManager* manager = GetAudioManagerOrNull();
+    return OnAudioThread("AudioSettings.get_outputSampleRate") && manager ? manager->GetOutputSampleRate() : 0;
+}
 } // namespace
 
 void RegisterAudioBindings()
@@ -142,6 +153,8 @@ void RegisterAudioBindings()
     RegisterInternalCall("OrvanEngine.AudioClip::get_length", &AudioClip_get_length);
     RegisterInternalCall("OrvanEngine.AudioClip::get_frequency", &AudioClip_get_frequency);
     RegisterInternalCall("OrvanEngine.AudioClip::get_channels", &AudioClip_get_channels);
+    RegisterInternalCall("OrvanEngine.AudioSettings::get_dspTime", &AudioSettings_get_dspTime);
+    RegisterInternalCall("OrvanEngine.AudioSettings::get_outputSampleRate", &AudioSettings_get_outputSampleRate);
     RegisterInternalCall("OrvanEngine.AudioSource::Play", &AudioSource_Play);
     RegisterInternalCall("OrvanEngine.AudioSource::PlayOneShot", &AudioSource_PlayOneShot);
     RegisterInternalCall("OrvanEngine.AudioSource::Stop", &AudioSource_Stop);

@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Floors/FloorPlayClasses.h"
 
+#include "Game/Gameplay/Audio/FightSounds.h"
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
 #include "Game/Gameplay/Floors/DecorationProps.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
@@ -30,5 +31,9 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterTrackerServiceClass(img);
     RegisterDecorationPropClasses(img);
     RegisterSpotDecorationClasses(img);
+    img.Class<FightSounds>("Game", "FightSounds")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("OnEnable", &FightSounds::OnEnable)
+        .Method("OnDisable", &FightSounds::OnDisable);
 }
 } // namespace Game

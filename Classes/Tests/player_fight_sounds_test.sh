@@ -1,0 +1,60 @@
+#!/bin/sh
+# The floor's fight sounds in the real program: "fight" logs the fight's events,
+# "enter 1" and "phase Fight" start the fight, "-audio-out" writes the headless mix.
+# Every hit (event 16) and defeat (event 13) plays its sound as a one-shot and logs
+# the audio sample it starts at. Nothing else plays on the floor, so the mix is
+# silent up to the first hit; the hit sound is a square wave at amplitude 0.6 with a
+# 2 ms attack from 0, so each sound's first sample is 0 and the next is not, and
+# within its first 10 ms it reaches at least 0.6 x sqrt(1/2) x 4/5 of the pan law's
+# centre (the attack's end). An onset with no sound in the block before it must
+# begin exactly at its logged sample. 900 refreshes are 900 x 800 frames.
+#   player_fight_sounds_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+. "$(dirname "$0")/checker_python.sh"
+"$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
+fresh_home
+build_sample_bundle
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 900 -console "fight" -console "enter 1" -console "later 40 phase Fight" \
+  -audio-out "$work/mix.wav" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status"; exit 1; }
+hits=$(grep -c "^Fight: event 16, " "$work/out")
+deaths=$(grep -c "^Fight: event 13, " "$work/out")
+[ "$hits" -gt 0 ] || { echo "no hit landed"; exit 1; }
+[ "$(grep -c '^Fight sounds: hit sound at sample ' "$work/out")" -eq "$hits" ] || { echo "not one hit sound per event 16 ($hits)"; exit 1; }
+[ "$(grep -c '^Fight sounds: death sound at sample ' "$work/out")" -eq "$deaths" ] || { echo "not one death sound per event 13 ($deaths)"; exit 1; }
+"$python" - "$work/mix.wav" "$work/out" <<'PY' || exit 1
+import re, sys
+import numpy as np
+data = open(sys.argv[1], "rb").read()
+mix = np.frombuffer(data[44:], dtype="<f4").reshape(-1, 2)
+if len(mix) != 900 * 800:
+    sys.exit("%d frames, expected %d" % (len(mix), 900 * 800))
+onsets = []
+for line in open(sys.argv[2]):
+    m = re.match(r"Fight sounds: (hit|death) sound at sample (\d+)$", line.strip())
+    if m:
+        onsets.append((m.group(1), int(m.group(2))))
+first = min(s for _, s in onsets)
+if np.abs(mix[:first]).max() != 0:
+    sys.exit("sound before the first hit, at frame %d" % int(np.argmax(np.abs(mix[:first, 0]) > 0)))
+floor = 0.6 * np.sqrt(0.5) * 0.8
+exact = 0
+for what, s in onsets:
+    if s + 480 > len(mix):
+        continue
+    peak = np.abs(mix[s:s + 480, 0]).max()
+    if peak < floor:
+        sys.exit("%s at sample %d: peak %.4f in its first 10 ms, expected at least %.4f" % (what, s, peak, floor))
+    if np.abs(mix[s - 800:s]).max() == 0:
+        start = s - 800 + int(np.argmax(np.abs(mix[s - 800:s + 480, 0]) > 0))
+        if start != s + 1:
+            sys.exit("%s logged at sample %d starts at %d" % (what, s, start - 1))
+        exact += 1
+if exact == 0:
+    sys.exit("no onset stood apart to check its start")
+PY
+echo "fight sounds: $hits hit and $deaths death sounds, each where it was logged"
