@@ -4,7 +4,9 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/IAudio.h"
@@ -21,7 +23,13 @@ const ClassImplementation kAudioImplementations[] = {
     {ClassID(AudioBehaviour), &RegisterClassDescriptor<AudioBehaviour>, nullptr, nullptr, nullptr},
     {ClassID(AudioListener), &RegisterClassDescriptor<AudioListener>, nullptr, nullptr, nullptr},
     {ClassID(AudioSource), &RegisterClassDescriptor<AudioSource>, nullptr, nullptr, nullptr},
+    {ClassID(AudioMixer), &RegisterClassDescriptor<AudioMixer>, nullptr, nullptr, nullptr},
+    {ClassID(AudioMixerGroup), &RegisterClassDescriptor<AudioMixerGroup>, nullptr, nullptr, nullptr},
 };
+
+// A program that links the module has its classes before any are registered.
+void AddAudioModuleClassesAtStart(void*) { AddAudioModuleClasses(); }
+StaticInitCleanupEntry s_AudioClasses(&AddAudioModuleClassesAtStart, nullptr, 0);
 
 class AudioModule final : public IAudio
 {

@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -234,6 +235,7 @@ bool AudioManager::InitializeAudioKit()
     m_ClockStart = s_OutputOptions.clock ? s_OutputOptions.clock() : -1;
     m_PausedDSPTicks = 0;
     m_PauseOpen = false;
+    m_MixerClock = 0;
     m_Running = true;
     return true;
 }
@@ -245,6 +247,9 @@ void AudioManager::CloseAudioKit()
     for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
         source->ReleaseChannels();
     m_Sources.clear();
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        mixer->ReleaseRuntime();
+    m_Mixers.clear();
     m_Scheduled.clear();
     delete m_SoundManager;
     m_SoundManager = nullptr;
@@ -371,6 +376,17 @@ void AudioManager::ProcessScheduledSources()
         s.source->StartScheduled(ScheduledStartTick(s.time));
 }
 
+void AudioManager::AddAudioMixer(AudioMixer& mixer)
+{
+    if (std::find(m_Mixers.begin(), m_Mixers.end(), &mixer) == m_Mixers.end())
+        m_Mixers.push_back(&mixer);
+}
+
+void AudioManager::RemoveAudioMixer(AudioMixer& mixer)
+{
+    m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), &mixer), m_Mixers.end());
+}
+
 void AudioManager::AddAudioListener(AudioListener& listener)
 {
     RemoveAudioListener(listener);
@@ -455,6 +471,13 @@ void AudioManager::Update()
     }
     for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
         listener->UpdateAttributes();
+    // Mixer transitions move on by the audio time mixed since the last frame.
+    const uint64_t clock = GetDSPClock();
+    const int rate = GetOutputSampleRate();
+    const float mixed = rate > 0 && clock > m_MixerClock ? float(double(clock - m_MixerClock) / rate) : 0.0f;
+    m_MixerClock = clock;
+    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
+        mixer->Update(mixed);
     ProcessScheduledSources();
     for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
         source->UpdateChannels();

@@ -14,6 +14,7 @@
 class AudioSource;
 class AudioListener;
 class SoundManager;
+class AudioMixer;
 
 // Read by effects on the mixing thread (the DSP tick) and by the manager.
 struct AudioHostState
@@ -95,6 +96,8 @@ public:
     AudioListener* GetActiveAudioListener() const { return m_Listeners.empty() ? nullptr : m_Listeners.back(); }
     void UpdateListenerAttributes(const audiokit::Vector& position, const audiokit::Vector& velocity, const audiokit::Vector& up,
                                   const audiokit::Vector& forward);
+    void AddAudioMixer(AudioMixer& mixer);
+    void RemoveAudioMixer(AudioMixer& mixer);
     void StopSources();
     int GetNumOutputDrivers() const;
     bool SelectOutputDriver(const uint8_t* guid);
@@ -141,6 +144,8 @@ private:
         double time;
     };
     std::vector<Scheduled> m_Scheduled;
+    std::vector<AudioMixer*> m_Mixers;
+    uint64_t m_MixerClock = 0;   // the DSP clock the mixers last moved on at
 
     audiokit::System* m_System = nullptr;
     bool m_Running = false;

@@ -215,6 +215,10 @@ void AudioSource::UpdateRouting()
         return;
     audiokit::ChannelGroup* target = m_OutputOverride;
     if (!target)
+        if (AudioMixerGroup* output = m_OutputAudioMixerGroup)
+            if (AudioMixer* mixer = output->m_AudioMixer)
+                target = mixer->GetGroupChannelGroup(output->m_GroupIndex);
+    if (!target)
         target = m_BypassListenerEffects ? manager->GetChannelGroup_NoFX_UseVolume() : manager->GetChannelGroup_FX_UseVolume();
     if (!target)
         return;

@@ -10,6 +10,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 
@@ -118,6 +119,7 @@ public:
     void SetPlayOnAwake(bool play) { m_PlayOnAwake = play; }
     void SetBypassListenerEffects(bool bypass) { m_BypassListenerEffects = bypass; }
     void SetOutputGroupOverride(audiokit::ChannelGroup* group) { m_OutputOverride = group; }
+    void SetOutputAudioMixerGroup(AudioMixerGroup* group) { m_OutputAudioMixerGroup = group; }
 
     // The gain of the distance to the active listener, by the rolloff mode.
     float CalculateRolloff(float distance) const;
@@ -161,7 +163,7 @@ private:
     bool m_BypassListenerEffects = false;
     bool m_BypassReverbZones = false;
     PPtr<AudioClip> m_AudioClip;
-    PPtr<Object> m_OutputAudioMixerGroup;
+    PPtr<AudioMixerGroup> m_OutputAudioMixerGroup;
     bool m_PlayOnAwake = true;
 
     SoundChannelInstance* m_Main = nullptr;

@@ -7,6 +7,7 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 
@@ -191,4 +192,160 @@ bool SoundBankBuilder::Write(const std::string& dataFolder, std::string& error)
         clips[i]->SetResource(resource, clips[i]->GetSubsoundIndex());
     }
     return true;
+}
+
+bool IsMixerDescription(const std::string& relativePath)
+{
+    const std::string suffix = ".mixer.json";
+    return relativePath.size() > suffix.size() && relativePath.compare(relativePath.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t& localIdentifier, const std::string& name, const std::string& json,
+                                           std::vector<AudioMixerGroup*>& groups, std::string& error)
+{
+    rapidjson::Document doc;
+    doc.Parse(json.c_str(), json.size());
+    if (doc.HasParseError() || !doc.IsObject())
+    {
+        error = "not a JSON object";
+        return nullptr;
+    }
+    auto list = [&](const char* field) -> const rapidjson::Value* {
+        auto it = doc.FindMember(field);
+        return it != doc.MemberEnd() && it->value.IsArray() ? &it->value : nullptr;
+    };
+    const rapidjson::Value* groupList = list("groups");
+    const rapidjson::Value* snapshotList = list("snapshots");
+    if (!groupList || !snapshotList)
+    {
+        error = std::string("field ") + (groupList ? "snapshots" : "groups") + ": a list is needed";
+        return nullptr;
+    }
+    std::vector<AudioMixerGroupRecord> records;
+    auto findGroup = [&records](const std::string& n) {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i].m_Name == n.c_str())
+                return int(i);
+        return -1;
+    };
+    for (rapidjson::SizeType i = 0; i < groupList->Size(); ++i)
+    {
+        const rapidjson::Value& g = (*groupList)[i];
+        const std::string at = "field groups[" + std::to_string(i) + "]";
+        if (!g.IsObject() || !g.HasMember("name") || !g["name"].IsString())
+        {
+            error = at + ".name: a group needs a name";
+            return nullptr;
+        }
+        AudioMixerGroupRecord r;
+        r.m_Name = g["name"].GetString();
+        if (g.HasMember("parent"))
+        {
+            r.m_Parent = g["parent"].IsString() ? findGroup(g["parent"].GetString()) : -1;
+            if (r.m_Parent < 0)
+            {
+                error = at + ".parent: names no group before it";
+                return nullptr;
+            }
+        }
+        records.push_back(r);
+    }
+    std::vector<AudioMixerSnapshotRecord> snapshots;
+    for (rapidjson::SizeType i = 0; i < snapshotList->Size(); ++i)
+    {
+        const rapidjson::Value& v = (*snapshotList)[i];
+        const std::string at = "field snapshots[" + std::to_string(i) + "]";
+        if (!v.IsObject() || !v.HasMember("name") || !v["name"].IsString())
+        {
+            error = at + ".name: a snapshot needs a name";
+            return nullptr;
+        }
+        AudioMixerSnapshotRecord snapshot;
+        snapshot.m_Name = v["name"].GetString();
+        snapshot.m_VolumesDB.assign(records.size(), 0.0f);
+        if (v.HasMember("volumes"))
+        {
+            if (!v["volumes"].IsObject())
+            {
+                error = at + ".volumes: an object of group names and dB";
+                return nullptr;
+            }
+            for (auto m = v["volumes"].MemberBegin(); m != v["volumes"].MemberEnd(); ++m)
+            {
+                const int g = findGroup(m->name.GetString());
+                if (g < 0 || !m->value.IsNumber())
+                {
+                    error = at + ".volumes." + m->name.GetString() + (g < 0 ? ": names no group" : ": not a number");
+                    return nullptr;
+                }
+                snapshot.m_VolumesDB[size_t(g)] = float(m->value.GetDouble());
+            }
+        }
+        snapshots.push_back(snapshot);
+    }
+    int32_t start = 0;
+    if (auto it = doc.FindMember("startSnapshot"); it != doc.MemberEnd())
+    {
+        start = -1;
+        for (size_t i = 0; i < snapshots.size() && it->value.IsString(); ++i)
+            if (snapshots[i].m_Name == it->value.GetString())
+                start = int32_t(i);
+        if (start < 0)
+        {
+            error = "field startSnapshot: names no snapshot";
+            return nullptr;
+        }
+    }
+    std::vector<AudioMixerExposedRecord> exposed;
+    if (const rapidjson::Value* e = list("exposed"))
+        for (rapidjson::SizeType i = 0; i < e->Size(); ++i)
+        {
+            const rapidjson::Value& x = (*e)[i];
+            const std::string at = "field exposed[" + std::to_string(i) + "]";
+            if (!x.IsObject() || !x.HasMember("name") || !x["name"].IsString() || !x.HasMember("group") || !x["group"].IsString())
+            {
+                error = at + ": a name and a group";
+                return nullptr;
+            }
+            AudioMixerExposedRecord r;
+            r.m_Name = x["name"].GetString();
+            r.m_Group = findGroup(x["group"].GetString());
+            if (r.m_Group < 0)
+            {
+                error = at + ".group: names no group";
+                return nullptr;
+            }
+            exposed.push_back(r);
+        }
+    auto* mixer = static_cast<AudioMixer*>(file.Produce(ClassID(AudioMixer), localIdentifier++));
+    if (!mixer)
+    {
+        error = "the mixer cannot be made";
+        return nullptr;
+    }
+    mixer->SetName(name.c_str());
+    mixer->m_Groups = records;
+    mixer->m_Snapshots = snapshots;
+    mixer->m_Exposed = exposed;
+    mixer->m_StartSnapshot = start;
+    const std::string broken = mixer->Validate();
+    if (!broken.empty())
+    {
+        error = "mixer " + name + ": " + broken;
+        return nullptr;
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        auto* group = static_cast<AudioMixerGroup*>(file.Produce(ClassID(AudioMixerGroup), localIdentifier++));
+        if (!group)
+        {
+            error = "the mixer's groups cannot be made";
+            return nullptr;
+        }
+        group->SetName(records[i].m_Name.c_str());
+        group->m_AudioMixer = mixer;
+        group->m_GroupIndex = int32_t(i);
+        groups.push_back(group);
+    }
+    return mixer;
 }

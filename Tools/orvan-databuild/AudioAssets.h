@@ -11,6 +11,8 @@
 #include <vector>
 
 class AudioClip;
+class AudioMixer;
+class AudioMixerGroup;
 class SerializedFileBuilder;
 
 extern const char* const kSoundBankFile;
@@ -29,3 +31,14 @@ AudioClip* BuildAudioClipFromDescription(SerializedFileBuilder& file, int64_t lo
                                          SoundBankBuilder& bank, std::string& error);
 // The samples a description makes (interleaved), for the builder and its tests.
 bool SynthesiseSound(const std::string& json, std::vector<float>& samples, int& channels, int& rate, std::string& error);
+
+// A mixer described as "<Name>.mixer.json":
+//   {"groups": [{"name": "Master"}, {"name": "Music", "parent": "Master"}, ...],
+//    "snapshots": [{"name": "Normal", "volumes": {"Music": -6}}, ...] (dB, groups not named at 0),
+//    "startSnapshot": "Normal", "exposed": [{"name": "MusicVolume", "group": "Music"}]}
+// becomes an AudioMixer and one AudioMixerGroup per group (at the following local
+// identifiers), the groups in `groups`. A tree, snapshot or name the mixer's own
+// check refuses stops the build.
+bool IsMixerDescription(const std::string& relativePath);
+AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t& localIdentifier, const std::string& name, const std::string& json,
+                                           std::vector<AudioMixerGroup*>& groups, std::string& error);

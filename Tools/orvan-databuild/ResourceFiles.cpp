@@ -1,5 +1,6 @@
 #include "Tools/orvan-databuild/ResourceFiles.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -377,6 +378,15 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 const auto findTexture = [this](const std::string& path, InstanceID& id) { return FindAsset(path, id); };
                 asset = read ? BuildSpriteFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 7 - start), bytes, findTexture, reason)
                              : nullptr;
+            }
+            else if (IsMixerDescription(rel))
+            {
+                std::vector<AudioMixerGroup*> groups;
+                asset = read ? BuildAudioMixerFromDescription(*m_Resources, local, rel.substr(start, rel.size() - 11 - start), bytes, groups, reason)
+                             : nullptr;
+                // A source's output names a group as the mixer's path, "/", the group's name.
+                for (AudioMixerGroup* group : groups)
+                    m_Assets["Assets/Resources/" + rel + "/" + group->GetName()] = group->GetInstanceID();
             }
             else if (IsSoundDescription(rel))
                 asset = read ? BuildAudioClipFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 11 - start), bytes, m_Bank, reason)

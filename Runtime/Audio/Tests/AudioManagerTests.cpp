@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
@@ -192,4 +193,110 @@ TEST_F(AudioManagerTest, ASourceWithoutAClipPlaysNothingAndSaysWhy)
     EXPECT_FALSE(source->IsPlaying());
     EXPECT_TRUE(log.ExpectMessages({"Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (Source)."}));
     DestroyGameObjectHierarchy(*go);
+}
+
+namespace
+{
+AudioMixer* MusicMixer()
+{
+    AudioMixer* mixer = CreateObjectFromCode<AudioMixer>();
+    mixer->SetName("Main");
+    AudioMixerGroupRecord master, music;
+    master.m_Name = "Master";
+    music.m_Name = "Music";
+    music.m_Parent = 0;
+    mixer->m_Groups = {master, music};
+    AudioMixerSnapshotRecord normal, quiet;
+    normal.m_Name = "Normal";
+    normal.m_VolumesDB = {0, 0};
+    quiet.m_Name = "Quiet";
+    quiet.m_VolumesDB = {0, -20};
+    mixer->m_Snapshots = {normal, quiet};
+    AudioMixerExposedRecord exposed;
+    exposed.m_Name = "MusicVolume";
+    exposed.m_Group = 1;
+    mixer->m_Exposed = {exposed};
+    return mixer;
+}
+} // namespace
+
+TEST_F(AudioManagerTest, SnapshotsExposedVolumesAndTransitionsSetTheMixersGroups)
+{
+    Start();
+    audiokit::System* system = manager->GetAudioSystem();
+    ASSERT_NE(system, nullptr);
+    system->setRecording(true);
+    AudioMixer* mixer = MusicMixer();
+    ASSERT_EQ(mixer->Validate(), "");
+    audiokit::ChannelGroup* music = mixer->GetGroupChannelGroup(mixer->FindGroup("Music"));
+    ASSERT_NE(music, nullptr);
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(48000 * 3, 1.0f), 1, 48000);
+    audiokit::CreateSoundInfo info;
+    info.length = wav.size();
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory, &info, &sound), audiokit::kOk);
+    audiokit::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, music, false, &channel), audiokit::kOk);
+    channel->setUserData(this);
+    const float centre = std::sqrt(0.5f);
+    // The level of the last frame after one more frame of audio.
+    auto level = [&]() {
+        Frame(1.0 / 60);
+        return system->recorded()[system->recorded().size() - 2] / centre;
+    };
+    EXPECT_NEAR(level(), 1.0f, 1e-6f);
+    ASSERT_TRUE(mixer->TransitionToSnapshot("Quiet", 0));
+    EXPECT_NEAR(level(), 0.1f, 1e-6f);
+    // An exposed volume overrides the snapshot's until it is cleared.
+    ASSERT_TRUE(mixer->SetFloat("MusicVolume", -6.0f));
+    float dB = 0;
+    ASSERT_TRUE(mixer->GetFloat("MusicVolume", dB));
+    EXPECT_EQ(dB, -6.0f);
+    EXPECT_NEAR(level(), std::pow(10.0f, -6.0f / 20.0f), 1e-6f);
+    ASSERT_TRUE(mixer->ClearFloat("MusicVolume"));
+    EXPECT_NEAR(level(), 0.1f, 1e-6f);
+    EXPECT_FALSE(mixer->SetFloat("NoSuchName", 0));
+    EXPECT_FALSE(mixer->TransitionToSnapshot("NoSuchSnapshot", 0));
+    // Back to Normal over 0.5 s of audio: half way after 15 frames, -10 dB.
+    ASSERT_TRUE(mixer->TransitionToSnapshot("Normal", 0.5f));
+    for (int i = 0; i < 14; ++i)
+        Frame(1.0 / 60);
+    EXPECT_NEAR(level(), std::pow(10.0f, -10.0f / 20.0f), 1e-4f);
+    for (int i = 0; i < 15; ++i)
+        Frame(1.0 / 60);
+    EXPECT_NEAR(level(), 1.0f, 1e-6f);
+    channel->setUserData(nullptr);
+    DestroyObject(mixer);
+}
+
+TEST_F(AudioManagerTest, AMixerBreakingItsRulesIsRefusedWithTheRuleAndRunsNothing)
+{
+    Start();
+    struct Case
+    {
+        void (*damage)(AudioMixer&);
+        const char* rule;
+    };
+    const Case cases[] = {
+        {[](AudioMixer& m) { m.m_Groups[1].m_Parent = 1; }, "group Music: its parent is not a group before it"},
+        {[](AudioMixer& m) { m.m_Groups[0].m_Parent = 1; }, "group Master: its parent is not a group before it"},
+        {[](AudioMixer& m) { m.m_Groups[1].m_Name = "Master"; }, "group 1: a group needs a name of its own"},
+        {[](AudioMixer& m) { m.m_Snapshots[1].m_VolumesDB.pop_back(); }, "snapshot Quiet: not one volume per group"},
+        {[](AudioMixer& m) { m.m_Snapshots[0].m_VolumesDB[1] = std::numeric_limits<float>::quiet_NaN(); }, "snapshot Normal: a volume outside -80 to 20 dB"},
+        {[](AudioMixer& m) { m.m_StartSnapshot = 2; }, "the start snapshot is not one of the snapshots"},
+        {[](AudioMixer& m) { m.m_Exposed[0].m_Group = 5; }, "exposed MusicVolume: names no group"},
+    };
+    for (const Case& c : cases)
+    {
+        AudioMixer* mixer = MusicMixer();
+        c.damage(*mixer);
+        EXPECT_EQ(mixer->Validate(), c.rule);
+        LogCapture log;
+        EXPECT_EQ(mixer->GetGroupChannelGroup(0), nullptr) << c.rule;
+        EXPECT_TRUE(log.ExpectMessages({std::string("Audio mixer Main cannot run: ") + c.rule}));
+        DestroyObject(mixer);
+    }
+    EXPECT_EQ(dBToGain(-80.0f), 0.0f);
+    EXPECT_EQ(dBToGain(0.0f), 1.0f);
+    EXPECT_NEAR(dBToGain(-20.0f), 0.1f, 1e-7f);
 }
