@@ -68,7 +68,7 @@ namespace
     std::string s_ScreenshotPath;
 
     const char kUsage[] =
-        "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE] [-scenario FILE] [-launch FILE] [-console LINE]... [engine options]\n"
+        "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE] [-scenario FILE] [-launch FILE] [-console LINE]... [-audio-out FILE] [engine options]\n"
         "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
         "  -frames N          display refreshes to run (60 a second headless; default 300; 0: until the game quits)\n"
         "  -window            show the frames in a window (needs a display)\n"
@@ -76,6 +76,7 @@ namespace
         "  -scenario FILE     drive the player with the scripted steps in FILE\n"
         "  -launch FILE       launch as for the notification or URL in FILE (JSON: localNotification, remoteNotification, url)\n"
         "  -console LINE      once the game is ready, run LINE in the debug console (repeatable; in order)\n"
+        "  -audio-out FILE    write the whole audio mix to FILE (32-bit float stereo WAV)\n"
         "  -verbose           also print the graphics driver's extension list\n"
         "engine options: -batchmode -automated -force-clamped -no-extensions -force-gfx-mt -force-gfx-st -force-gfx-direct\n"
         "  -force-gfx-jobs -debugallocator -logframeallocations -stackTraceLogType None|ScriptOnly|Full -vrmode NAME...\n"
@@ -86,7 +87,7 @@ namespace
         "  gles (draws through OpenGL ES) or validating (checks the Metal rules, draws nothing); other values are refused\n";
 
     // The options the shell reads, each with one value.
-    const char* const kValueOptions[] = {"bundle", "frames", "screenshot", "scenario", "launch", "console"};
+    const char* const kValueOptions[] = {"bundle", "frames", "screenshot", "scenario", "launch", "console", "audio-out"};
     // The engine's and the player's switches; as the engine reads them, names ignore ASCII case and
     // the arguments after one, up to the next that begins with '-', are its values.
     const char* const kEngineOptions[] = {"window", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
