@@ -5,12 +5,15 @@
 // quaternions and 64 floats against a scalar loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "Runtime/Animation/Rozezaz/ClipSampling.h"
 #include "Runtime/Animation/Rozezaz/Skeleton.h"
 #include "Runtime/Animation/Rozezaz/ValueArray.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -197,6 +200,99 @@ void BM_ValueArrayMixer(benchmark::State& state)
             state.SkipWithError("the two mixers disagree");
 }
 BENCHMARK(BM_ValueArrayMixer)->MinTime(0.2);
+// 96 streamed curves played forward for 10 s at 60 fps, against a loop that keeps a key
+// cursor per curve and evaluates the same cubic segments from key arrays.
+void BM_SampleClipCurves(benchmark::State& state)
+{
+    const uint32_t curves = 96;
+    struct Seg
+    {
+        float t, a, b, c, d;
+    };
+    std::vector<std::vector<Seg>> keys(curves);
+    for (uint32_t c = 0; c < curves; ++c)
+    {
+        const float step = 0.1f + 0.01f * static_cast<float>(c % 17);
+        for (float t = 0; t < 10.0f; t += step)
+            keys[c].push_back({t, 0.01f * c, -0.2f, 0.5f + 0.001f * t, static_cast<float>(c)});
+    }
+    // The stream: frames in time order, each with the keys starting then, and a closing frame.
+    struct Start
+    {
+        float t;
+        uint32_t curve;
+        const Seg* seg;
+    };
+    std::vector<Start> starts;
+    for (uint32_t c = 0; c < curves; ++c)
+        for (const Seg& k : keys[c])
+            starts.push_back({k.t, c, &k});
+    std::stable_sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.t < b.t; });
+    std::vector<uint32_t> words;
+    auto put = [&words](float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        words.push_back(w);
+    };
+    for (size_t i = 0; i < starts.size();)
+    {
+        size_t j = i;
+        while (j < starts.size() && starts[j].t == starts[i].t)
+            ++j;
+        put(starts[i].t);
+        words.push_back(static_cast<uint32_t>(j - i));
+        for (size_t k = i; k < j; ++k)
+        {
+            words.push_back(starts[k].curve);
+            put(starts[k].seg->a);
+            put(starts[k].seg->b);
+            put(starts[k].seg->c);
+            put(starts[k].seg->d);
+        }
+        i = j;
+    }
+    put(100.0f);
+    words.push_back(0);
+    rz::memory::ChainedAllocator alloc(1 << 20);
+    rz::animation::Clip* clip = alloc.Construct<rz::animation::Clip>(8);
+    clip->m_StreamedClip.curveCount = curves;
+    uint32_t* data = alloc.ConstructArray<uint32_t>(words.size(), 4);
+    std::memcpy(data, words.data(), words.size() * 4);
+    clip->m_StreamedClip.data = data;
+    clip->m_StreamedClip.m_DataCount = static_cast<uint32_t>(words.size());
+    rz::animation::ClipSamplingCache* cache = rz::animation::CreateClipSamplingCache(*clip, curves, alloc);
+    rz::animation::ClipSampleOutput* out = rz::animation::CreateClipSampleOutput(*clip, alloc);
+    std::vector<size_t> cursor(curves);
+    std::vector<float> ref(curves);
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            for (int f = 0; f < 600; ++f)
+                rz::animation::SampleClipCurves(*clip, static_cast<float>(f) / 60.0f, *cache, *out);
+            benchmark::DoNotOptimize(out->m_Values[curves - 1]);
+        },
+        [&] {
+            std::fill(cursor.begin(), cursor.end(), 0);
+            for (int f = 0; f < 600; ++f)
+            {
+                const float x = static_cast<float>(f) / 60.0f;
+                for (uint32_t c = 0; c < curves; ++c)
+                {
+                    const std::vector<Seg>& k = keys[c];
+                    size_t& i = cursor[c];
+                    while (i + 1 < k.size() && k[i + 1].t <= x)
+                        ++i;
+                    const Seg& s = k[i];
+                    const float t = x - s.t;
+                    ref[c] = ((s.a * t + s.b) * t + s.c) * t + s.d;
+                }
+            }
+            benchmark::DoNotOptimize(ref[curves - 1]);
+        });
+    if (std::fabs(out->m_Values[curves - 1] - ref[curves - 1]) > 1e-4f || std::fabs(out->m_Values[0] - ref[0]) > 1e-4f)
+        state.SkipWithError("the two samplings disagree");
+}
+BENCHMARK(BM_SampleClipCurves)->MinTime(0.2);
 } // namespace
 
 int main(int argc, char** argv)
