@@ -81,5 +81,50 @@ int32_t GetClipCurveCount(const ClipMuscleConstant& cmc)
 {
     return cmc.m_Clip ? static_cast<int32_t>(ClipCurveCount(*cmc.m_Clip)) : 0;
 }
+namespace
+{
+template <class Read>
+void GatherPose(const ClipMuscleConstant& cmc, human::HumanPose& pose, Read&& read)
+{
+    auto channel = [&](int32_t c, float fallback) {
+        const int32_t i = cmc.m_IndexArray[c];
+        return i < 0 ? fallback : read(static_cast<uint32_t>(i), fallback);
+    };
+    auto transform = [&](int32_t first) {
+        return xform(float3(channel(first, 0), channel(first + 1, 0), channel(first + 2, 0)),
+                     math::normalizeRefined(float4(channel(first + 3, 0), channel(first + 4, 0), channel(first + 5, 0), channel(first + 6, 1))),
+                     float3(1, 1, 1));
+    };
+    pose.m_RootX = transform(7);
+    for (int32_t g = 0; g < human::kLastGoal; ++g)
+    {
+        const xform x = transform(14 + 7 * g);
+        pose.m_GoalArray[g].m_X.t = x.t;
+        pose.m_GoalArray[g].m_X.q = x.q;
+    }
+    for (int32_t m = 0; m < human::kLastDoF; ++m)
+        pose.m_DoFArray[m] = channel(42 + m, 0);
+    for (int32_t d = 0; d < human::HandPose::kDoFCount; ++d)
+    {
+        pose.m_LeftHandPose.m_DoFArray[d] = channel(94 + d, 0);
+        pose.m_RightHandPose.m_DoFArray[d] = channel(114 + d, 0);
+    }
+    for (int32_t k = 0; k < human::kLastTDoF; ++k)
+        pose.m_TDoFArray[k] = float3(channel(134 + 3 * k, 0), channel(135 + 3 * k, 0), channel(136 + 3 * k, 0));
+}
+} // namespace
+
+void HumanPoseFromClipValues(const ClipMuscleConstant& cmc, const float* values, uint32_t count, human::HumanPose& pose)
+{
+    // An index beyond the sampled values reads as unbound.
+    GatherPose(cmc, pose, [values, count](uint32_t i, float fallback) { return values && i < count ? values[i] : fallback; });
+}
+
+void HumanPoseFromClipStartValues(const ClipMuscleConstant& cmc, human::HumanPose& pose)
+{
+    GatherPose(cmc, pose, [&cmc](uint32_t i, float fallback) {
+        return i < cmc.m_ValueArrayDeltaCount && cmc.m_ValueArrayDelta ? cmc.m_ValueArrayDelta[i].m_Start : fallback;
+    });
+}
 } // namespace animation
 } // namespace rozezaz

@@ -33,5 +33,10 @@ math::xform RootStopX(const ClipMuscleConstant& cmc);
 bool ClipHasMotionCurves(const ClipMuscleConstant& cmc);
 bool ClipHasRootCurves(const ClipMuscleConstant& cmc);
 int32_t GetClipCurveCount(const ClipMuscleConstant& cmc);
+
+// The humanoid channels of sampled clip values (one float a curve, `count` of them)
+// gathered into a pose; look-at, goal weights and hints and the grab transforms stay.
+void HumanPoseFromClipValues(const ClipMuscleConstant& cmc, const float* values, uint32_t count, human::HumanPose& pose);
+void HumanPoseFromClipStartValues(const ClipMuscleConstant& cmc, human::HumanPose& pose);
 } // namespace animation
 } // namespace rozezaz

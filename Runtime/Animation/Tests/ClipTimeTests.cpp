@@ -78,3 +78,45 @@ TEST(RozezazClipTime, TransformsFromChannelsOrTheirDefaults)
     EXPECT_EQ(RootStopX(*cmc).t.y, 0.0f);
 }
 } // namespace
+
+namespace
+{
+TEST(RozezazClipTime, HumanPoseFromClipValues)
+{
+    using rozezaz::human::HumanPose;
+    ClipMuscleConstant cmc;
+    HumanPose pose;
+    pose.m_DoFArray[5] = 9;
+    pose.m_GoalArray[1].m_WeightT = 0.7f;
+    pose.m_GoalArray[1].m_X.t = rozezaz::math::float3(3, 3, 3);
+    pose.m_RootX.q = rozezaz::math::float4(0.5f, 0.5f, 0.5f, 0.5f);
+    const float values[3] = {1.0f, 0.25f, -0.5f};
+    // Nothing bound: identity root and goals, muscles 0; the goal weight stays.
+    HumanPoseFromClipValues(cmc, values, 3, pose);
+    EXPECT_EQ(pose.m_RootX.q.w, 1.0f);
+    EXPECT_EQ(pose.m_GoalArray[1].m_X.t.x, 0.0f);
+    EXPECT_EQ(pose.m_DoFArray[5], 0.0f);
+    EXPECT_EQ(pose.m_GoalArray[1].m_WeightT, 0.7f);
+
+    cmc.m_IndexArray[10] = 0;         // RootQ.x
+    cmc.m_IndexArray[42 + 3] = 1;     // Chest Front-Back
+    cmc.m_IndexArray[94 + 19] = 2;    // LeftHand.Little.3 Stretched
+    cmc.m_IndexArray[134 + 20] = 1;   // RightShoulderTDOF.z
+    cmc.m_IndexArray[43] = 99;        // beyond the values: unbound
+    HumanPoseFromClipValues(cmc, values, 3, pose);
+    EXPECT_NEAR(pose.m_RootX.q.x, 1.0f / std::sqrt(2.0f), 1e-6f);
+    EXPECT_NEAR(pose.m_RootX.q.w, 1.0f / std::sqrt(2.0f), 1e-6f);
+    EXPECT_EQ(pose.m_DoFArray[3], 0.25f);
+    EXPECT_EQ(pose.m_DoFArray[1], 0.0f);
+    EXPECT_EQ(pose.m_LeftHandPose.m_DoFArray[19], -0.5f);
+    EXPECT_EQ(pose.m_TDoFArray[6].z, 0.25f);
+
+    ChainedAllocator alloc;
+    cmc.m_ValueArrayDelta = alloc.ConstructArray<ValueDelta>(3, 4);
+    cmc.m_ValueArrayDeltaCount = 3;
+    cmc.m_ValueArrayDelta[1].m_Start = 0.125f;
+    HumanPoseFromClipStartValues(cmc, pose);
+    EXPECT_EQ(pose.m_DoFArray[3], 0.125f);
+    EXPECT_EQ(pose.m_RootX.q.w, 1.0f);
+}
+} // namespace
