@@ -1,6 +1,7 @@
 #include "ScriptApi/AudioSource.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
 
 namespace OrvanEngine
 {
@@ -132,8 +133,33 @@ void AudioSource::set_clip(const Ref<AudioClip>& value)
     ic(this, value.Get());
 }
 
+bool AudioMixer::TransitionToSnapshot(const std::string& snapshot, float seconds)
+{
+    static InternalCall<bool(const ScriptObject*, const String*, float)> ic{"OrvanEngine.AudioMixer::TransitionToSnapshot(System.String,System.Single)"};
+    return ic(this, String::New(snapshot).Get(), seconds);
+}
+
+bool AudioMixer::SetFloat(const std::string& name, float value)
+{
+    static InternalCall<bool(const ScriptObject*, const String*, float)> ic{"OrvanEngine.AudioMixer::SetFloat(System.String,System.Single)"};
+    return ic(this, String::New(name).Get(), value);
+}
+
+bool AudioMixer::GetFloat(const std::string& name, float& value) const
+{
+    static InternalCall<bool(const ScriptObject*, const String*, float*)> ic{"OrvanEngine.AudioMixer::GetFloat(System.String,System.Single&)"};
+    return ic(this, String::New(name).Get(), &value);
+}
+
+bool AudioMixer::ClearFloat(const std::string& name)
+{
+    static InternalCall<bool(const ScriptObject*, const String*)> ic{"OrvanEngine.AudioMixer::ClearFloat(System.String)"};
+    return ic(this, String::New(name).Get());
+}
+
 void RegisterAudioSourceClasses(ScriptImageBuilder& img)
 {
+    img.Class<AudioMixer>("OrvanEngine", "AudioMixer", kScriptClassSealed).Base<Object>();
     img.Class<AudioClip>("OrvanEngine", "AudioClip", kScriptClassSealed).Base<Object>();
     img.Class<AudioSource>("OrvanEngine", "AudioSource", kScriptClassSealed).Base<Behaviour>();
 }

@@ -2,6 +2,8 @@
 // OrvanEngine.AudioClip and OrvanEngine.AudioSource: a clip asset, and the
 // component that plays clips at its game object. Every call belongs to the main
 // thread; from another one it is refused with an error naming the call.
+#include <string>
+
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/Object.h"
@@ -39,6 +41,17 @@ public:
     void set_loop(bool value);
     Ref<AudioClip> get_clip() const;
     void set_clip(const Ref<AudioClip>& value);
+};
+
+// A mixer asset: its snapshots by name and its exposed volumes (dB).
+class AudioMixer : public Object
+{
+public:
+    // False when the mixer has no snapshot of that name.
+    bool TransitionToSnapshot(const std::string& snapshot, float seconds);
+    bool SetFloat(const std::string& name, float value);
+    bool GetFloat(const std::string& name, float& value) const;
+    bool ClearFloat(const std::string& name);
 };
 
 void RegisterAudioSourceClasses(ScriptImageBuilder& img);

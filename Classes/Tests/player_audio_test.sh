@@ -9,7 +9,11 @@
 # gives both sides cos(pi/4). The clips are 16-bit: the data builder rounds the
 # float sine times 32767, so the reference rounds the same float32 values:
 #   left = right = (0.5 * q440[n] + 0.25 * q660[n]) * sqrt(1/2),  q(f)[n] = round(f32(sin(2 pi f (n mod 48000) / 48000)) * 32767) / 32768
-# within 1e-5. The run with m_DisableAudio set makes no kit, writes no mix and logs no error.
+# within 1e-5. The 3D source plays into the "Music" group of Audio/Main.mixer.json;
+# Game.AudioSample moves that mixer to its "Quiet" snapshot (Music at -20 dB) once a
+# second of audio has played, and logs the sample N it did so at: from frame N on the
+# 660 Hz part is a tenth, 0.025, and the 440 Hz part stays. The run with m_DisableAudio
+# set makes no kit, writes no mix and logs no error.
 #   player_audio_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -40,7 +44,9 @@ PY
   fi
 done
 [ ! -e "$work/disabled/mix.wav" ] || { echo "audio disabled, yet a mix was written"; exit 1; }
-"$python" - "$work/mixed/mix.wav" <<'PY' || exit 1
+quiet=$(sed -n 's/^Audio sample: Quiet at sample \([0-9]*\)$/\1/p' "$work/mixed/out")
+[ -n "$quiet" ] || { echo "the sample did not move its mixer to Quiet"; exit 1; }
+"$python" - "$work/mixed/mix.wav" "$quiet" <<'PY' || exit 1
 import struct, sys
 import numpy as np
 data = open(sys.argv[1], "rb").read()
@@ -54,11 +60,15 @@ n = np.arange(len(mix)) % 48000
 def q(f):
     s = np.sin(2 * np.pi * f * n / 48000).astype(np.float32)
     return np.round(s * np.float32(32767)).astype(np.float64) / 32768
-expected = (0.5 * q(440) + 0.25 * q(660)) * np.sqrt(0.5)
+quiet = int(sys.argv[2])
+if not 48000 <= quiet <= 48000 + 800:
+    sys.exit("the switch to Quiet at sample %d, expected in the refresh after one second" % quiet)
+music = np.where(np.arange(len(mix)) < quiet, 0.25, 0.25 * 10 ** (-20 / 20))
+expected = (0.5 * q(440) + music * q(660)) * np.sqrt(0.5)
 for side, name in ((0, "left"), (1, "right")):
     error = np.abs(mix[:, side] - expected)
     worst = int(np.argmax(error))
     if error[worst] > 1e-5:
         sys.exit("%s side: frame %d is %.7f, expected %.7f" % (name, worst, mix[worst, side], expected[worst]))
 PY
-echo "audio: the two sources' mix sample for sample, and nothing with audio disabled"
+echo "audio: the two sources' mix sample for sample, the music a tenth from the snapshot on, nothing with audio disabled"

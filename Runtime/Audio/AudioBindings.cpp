@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -135,6 +136,30 @@ void AudioSource_set_clip(AudioSelf self, const ScriptObject* clip)
     if (OnAudioThread("AudioSource.set_clip"))
         Src(self).SetClip(ClipArgument(clip));
 }
+::AudioMixer& Mixer(AudioSelf self)
+{
+    return binding::NativeOf<::AudioMixer>(self);
+}
+bool AudioMixer_TransitionToSnapshot(AudioSelf self, const OrvanEngine::String* name, float seconds)
+{
+    return OnAudioThread("AudioMixer.TransitionToSnapshot") && Mixer(self).TransitionToSnapshot(binding::UTF8(name).c_str(), seconds);
+}
+bool AudioMixer_SetFloat(AudioSelf self, const OrvanEngine::String* name, float value)
+{
+    return OnAudioThread("AudioMixer.SetFloat") && Mixer(self).SetFloat(binding::UTF8(name).c_str(), value);
+}
+bool AudioMixer_GetFloat(AudioSelf self, const OrvanEngine::String* name, float* value)
+{
+    float dB = 0;
+    const bool found = OnAudioThread("AudioMixer.GetFloat") && Mixer(self).GetFloat(binding::UTF8(name).c_str(), dB);
+    if (value)
+        *value = found ? dB : 0.0f;
+    return found;
+}
+bool AudioMixer_ClearFloat(AudioSelf self, const OrvanEngine::String* name)
+{
+    return OnAudioThread("AudioMixer.ClearFloat") && Mixer(self).ClearFloat(binding::UTF8(name).c_str());
+}
 double AudioSettings_get_dspTime()
 {
     const AudioManager* manager = GetAudioManagerOrNull();
@@ -153,6 +178,10 @@ void RegisterAudioBindings()
     RegisterInternalCall("OrvanEngine.AudioClip::get_length", &AudioClip_get_length);
     RegisterInternalCall("OrvanEngine.AudioClip::get_frequency", &AudioClip_get_frequency);
     RegisterInternalCall("OrvanEngine.AudioClip::get_channels", &AudioClip_get_channels);
+    RegisterInternalCall("OrvanEngine.AudioMixer::TransitionToSnapshot", &AudioMixer_TransitionToSnapshot);
+    RegisterInternalCall("OrvanEngine.AudioMixer::SetFloat", &AudioMixer_SetFloat);
+    RegisterInternalCall("OrvanEngine.AudioMixer::GetFloat", &AudioMixer_GetFloat);
+    RegisterInternalCall("OrvanEngine.AudioMixer::ClearFloat", &AudioMixer_ClearFloat);
     RegisterInternalCall("OrvanEngine.AudioSettings::get_dspTime", &AudioSettings_get_dspTime);
     RegisterInternalCall("OrvanEngine.AudioSettings::get_outputSampleRate", &AudioSettings_get_outputSampleRate);
     RegisterInternalCall("OrvanEngine.AudioSource::Play", &AudioSource_Play);

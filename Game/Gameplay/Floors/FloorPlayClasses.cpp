@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Floors/FloorPlayClasses.h"
 
+#include "Game/Gameplay/Audio/AudioSample.h"
 #include "Game/Gameplay/Audio/FightSounds.h"
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
 #include "Game/Gameplay/Floors/DecorationProps.h"
@@ -35,5 +36,9 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("OnEnable", &FightSounds::OnEnable)
         .Method("OnDisable", &FightSounds::OnDisable);
+    img.Class<AudioSample>("Game", "AudioSample")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("switchAt", &AudioSample::switchAt)
+        .Method("Update", &AudioSample::Update);
 }
 } // namespace Game

@@ -49,7 +49,7 @@ void RegisterAllInternalCalls()
     RegisterCurveBindings();                 // OrvanEngine.AnimationCurve
     RegisterApplicationLogBindings();        // OrvanEngine.Application (log callbacks)
     RegisterAssetBundleBindings();           // OrvanEngine.AssetBundle, AssetBundleCreateRequest
-    RegisterAudioBindings();                 // OrvanEngine.AudioClip, AudioSource
+    RegisterAudioBindings();                 // OrvanEngine.AudioClip, AudioMixer, AudioSource
     RegisterBehaviourBindings();             // OrvanEngine.AsyncOperation, Behaviour
     RegisterBoundsBindings();                // OrvanEngine.Bounds
     RegisterCameraBindings();                // OrvanEngine.Camera
