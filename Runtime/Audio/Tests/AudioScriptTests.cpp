@@ -1,0 +1,104 @@
+// Audio sources and clips from script code: the setters' clamps and refusals, a
+// dead source, and the main-thread rule.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "Runtime/Audio/AudioBindings.h"
+#include "Runtime/Audio/AudioClasses.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/AudioSource.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+#include "ScriptApi/TypedLookups.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+struct ScriptAudioSources : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            RegisterAudioBindings();
+        }
+        go = New<GameObject>("Speaker");
+        source = go->AddComponent<OrvanEngine::AudioSource>();
+        ASSERT_TRUE(source);
+    }
+    void TearDown() override
+    {
+        Object::DestroyImmediate(go);
+        ScriptWorld::TearDown();
+    }
+    ::AudioSource& Native() const { return *static_cast<::AudioSource*>(source->GetCachedNative()); }
+
+    Ref<GameObject> go;
+    Ref<OrvanEngine::AudioSource> source;
+};
+} // namespace
+
+TEST_F(ScriptAudioSources, SettersClampAndRefuseWhatCannotPlay)
+{
+    struct Case
+    {
+        float pitch;
+        float kept;
+        const char* warning;   // null: taken without a word
+    };
+    const Case cases[] = {
+        {1.5f, 1.5f, nullptr},
+        {-0.5f, -0.5f, nullptr},   // no clip: a negative pitch plays backwards
+        {std::numeric_limits<float>::infinity(), -0.5f, "Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!"},
+        {std::numeric_limits<float>::quiet_NaN(), -0.5f, "Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        source->set_pitch(c.pitch);
+        EXPECT_EQ(source->get_pitch(), c.kept) << c.pitch;
+        if (c.warning)
+            EXPECT_TRUE(log.ExpectMessages({c.warning})) << c.pitch;
+        else
+            EXPECT_TRUE(log.ExpectNothing()) << c.pitch;
+    }
+    source->set_volume(2.0f);
+    EXPECT_EQ(source->get_volume(), 1.0f);
+    source->set_volume(-1.0f);
+    EXPECT_EQ(source->get_volume(), 0.0f);
+    source->set_spatialBlend(0.25f);
+    EXPECT_EQ(source->get_spatialBlend(), 0.25f);
+    source->set_loop(true);
+    EXPECT_TRUE(Native().GetLoop());
+    EXPECT_FALSE(source->get_isPlaying());
+    EXPECT_TRUE(source->get_isVirtual());
+    EXPECT_TRUE(source->get_clip().IsNullReference());
+    LogCapture log;
+    source->PlayOneShot(Ref<OrvanEngine::AudioClip>(), 1.0f);
+    EXPECT_TRUE(log.ExpectMessages({"PlayOneShot was called with a null AudioClip."}));
+}
+
+TEST_F(ScriptAudioSources, ACallFromAnotherThreadIsRefusedWithItsName)
+{
+    source->set_volume(0.5f);
+    LogCapture log;
+    std::thread worker([this] { source->set_volume(0.25f); });
+    worker.join();
+    EXPECT_EQ(Native().GetVolume(), 0.5f);
+    EXPECT_TRUE(log.ExpectMessages({"Function AudioSource.set_volume may only be called from main thread!"}));
+}
+
+TEST_F(ScriptAudioSources, ADestroyedSourceRaisesTheEmptyNullReference)
+{
+    Ref<OrvanEngine::AudioSource> kept = source;
+    Object::DestroyImmediate(kept);
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { kept->Play(); }), "");
+    EXPECT_THROW(kept->set_volume(1.0f), NullReferenceException);
+}
+} // namespace OrvanEngine::scripttest
