@@ -13,15 +13,17 @@ using math::float3;
 using math::float4;
 using math::xform;
 
-namespace
-{
-// Unit-scale products of this Part.
-xform Mul(const xform& a, const xform& b) { return xform(a.t + math::quatMulVec(a.q, b.t), math::quatMul(a.q, b.q), float3(1, 1, 1)); }
-xform Inv(const xform& a)
+xform MulUnit(const xform& a, const xform& b) { return xform(a.t + math::quatMulVec(a.q, b.t), math::quatMul(a.q, b.q), float3(1, 1, 1)); }
+xform InvUnit(const xform& a)
 {
     const float4 c = math::quatConj(a.q);
     return xform(math::quatMulVec(c, -a.t), c, float3(1, 1, 1));
 }
+
+namespace
+{
+inline xform Mul(const xform& a, const xform& b) { return MulUnit(a, b); }
+inline xform Inv(const xform& a) { return InvUnit(a); }
 
 float4 YawOffset(float degrees)
 {
@@ -104,34 +106,11 @@ void EvaluateGenericRootMotion(const ClipMuscleConstant& cmc, const ClipMotionIn
         cur = EvaluateRootX(cmc, cache, curTime);
         for (xform* x : {&start, &stop, &prev, &cur})
             x->q = YawOnly(x->q);
-        float3 t(0, cmc.m_Level, 0);
-        float4 rot = YawOffset(cmc.m_OrientationOffsetY);
-        if (cmc.m_KeepOriginalPositionY)
-            t.y = cmc.m_Level - start.t.y;
-        if (cmc.m_KeepOriginalPositionXZ)
-        {
-            t.x = -start.t.x;
-            t.z = -start.t.z;
-        }
-        if (cmc.m_KeepOriginalOrientation)
-            rot = math::normalizeRefined(math::quatMul(rot, math::quatConj(start.q)));
+        const MotionOffset placement = ComputeMotionOffset(cmc, start);
         for (xform* x : {&start, &stop, &prev, &cur})
-        {
-            x->t = x->t + t;
-            x->q = math::normalizeRefined(math::quatMul(rot, x->q));
-        }
+            ApplyMotionOffset(placement, *x);
         for (xform* x : {&stop, &prev, &cur})
-        {
-            if (cmc.m_LoopBlendOrientation)
-                x->q = start.q;
-            if (cmc.m_LoopBlendPositionY)
-                x->t.y = start.t.y;
-            if (cmc.m_LoopBlendPositionXZ)
-            {
-                x->t.x = start.t.x;
-                x->t.z = start.t.z;
-            }
-        }
+            ApplyLoopBlend(cmc, start, *x);
     }
     out.m_MotionX = cur;
     out.m_MotionStartX = start;
@@ -149,9 +128,52 @@ void EvaluateGenericRootMotion(const ClipMuscleConstant& cmc, const ClipMotionIn
     }
     else if (input.m_NormalizedTime != input.m_PrevNormalizedTime)
         d = Mul(Inv(prev), cur);
+    FilterRootDelta(cmc, r, d);
+    out.m_DeltaTime = input.m_Speed == 0.0f ? 0.0f
+                                            : (input.m_NormalizedTime - input.m_PrevNormalizedTime) * (cmc.m_StopTime - cmc.m_StartTime) /
+                                                  std::fabs(input.m_Speed);
+    MotionOutputSetVelocity(out, d);
+    MotionOutputSetAngularVelocity(out, d.q);
+}
+MotionOffset ComputeMotionOffset(const ClipMuscleConstant& cmc, const xform& start)
+{
+    MotionOffset o{float3(0, cmc.m_Level, 0), YawOffset(cmc.m_OrientationOffsetY)};
+    if (cmc.m_KeepOriginalPositionY)
+        o.t.y = cmc.m_Level - start.t.y;
+    if (cmc.m_KeepOriginalPositionXZ)
+    {
+        o.t.x = -start.t.x;
+        o.t.z = -start.t.z;
+    }
+    if (cmc.m_KeepOriginalOrientation)
+        o.q = math::normalizeRefined(math::quatMul(o.q, math::quatConj(start.q)));
+    return o;
+}
+
+void ApplyMotionOffset(const MotionOffset& offset, xform& x)
+{
+    x.t = x.t + offset.t;
+    x.q = math::normalizeRefined(math::quatMul(offset.q, x.q));
+}
+
+void ApplyLoopBlend(const ClipMuscleConstant& cmc, const xform& start, xform& x)
+{
+    if (cmc.m_LoopBlendOrientation)
+        x.q = start.q;
+    if (cmc.m_LoopBlendPositionY)
+        x.t.y = start.t.y;
+    if (cmc.m_LoopBlendPositionXZ)
+    {
+        x.t.x = start.t.x;
+        x.t.z = start.t.z;
+    }
+}
+
+void FilterRootDelta(const ClipMuscleConstant& cmc, bool rootChannels, xform& d)
+{
     const float w = std::fabs(d.q.w) < 1e-6f ? 1e-6f : d.q.w;
     float3 v(d.q.x / w, d.q.y / w, d.q.z / w);
-    if (r)
+    if (rootChannels)
     {
         v.x = v.z = 0;
         if (cmc.m_LoopBlendPositionY)
@@ -162,11 +184,6 @@ void EvaluateGenericRootMotion(const ClipMuscleConstant& cmc, const ClipMotionIn
             v.y = 0;
     }
     d.q = math::normalizeRefined(float4(v.x, v.y, v.z, 1));
-    out.m_DeltaTime = input.m_Speed == 0.0f ? 0.0f
-                                            : (input.m_NormalizedTime - input.m_PrevNormalizedTime) * (cmc.m_StopTime - cmc.m_StartTime) /
-                                                  std::fabs(input.m_Speed);
-    MotionOutputSetVelocity(out, d);
-    MotionOutputSetAngularVelocity(out, d.q);
 }
 } // namespace animation
 } // namespace rozezaz
