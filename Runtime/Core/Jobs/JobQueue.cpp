@@ -3,6 +3,7 @@
 #include "Runtime/Core/Jobs/JobRanges.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 
 #include "Runtime/Core/Memory/Memory.h"
@@ -445,17 +446,19 @@ JobFence JobQueue::SubmitGroup(JobGroup* group, GroupType type)
     {
         group->count.fetch_or(kQueuedFlag, std::memory_order_relaxed);
         Enqueue(m_GroupQueue, group->node);
+        // One worker per queued group: the one that takes it releases its other jobs,
+        // which wakes as many more as there are jobs for them.
+        WakeWorkers(1);
     }
-    WakeWorkers(jobs);
+    // Released jobs woke their workers as they were pushed.
     return fence;
 }
 
 void JobQueue::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t groupCount, uint32_t jobCount)
 {
-    (void)groupCount;
     m_PendingJobs.fetch_add(int32_t(jobCount), std::memory_order_relaxed);
     EnqueueRange(m_GroupQueue, first->node, last->node);
-    WakeWorkers(jobCount);
+    WakeWorkers(std::min(groupCount, jobCount));
 }
 
 // ---------------------------------------------------------------------------
@@ -731,17 +734,27 @@ void* JobQueue::WorkerLoop(void* data)
     return nullptr;
 }
 
-bool JobQueue::SpinForWork() const
+bool JobQueue::SpinForWork()
 {
-    for (int i = 0; i < kWorkerSpinCount; ++i)
+    if (m_SpinningWorkers.fetch_add(1, std::memory_order_relaxed) >= kMaxSpinningWorkers)
     {
-        if (!IsEmpty(m_ReadyJobs) || !IsEmpty(m_GroupQueue))
-            return true;
-        if (m_QuitMode.load(std::memory_order_relaxed) != kQuitRun)
-            return true;
-        SpinWait();
+        m_SpinningWorkers.fetch_sub(1, std::memory_order_relaxed);
+        return !IsEmpty(m_ReadyJobs) || !IsEmpty(m_GroupQueue) || m_QuitMode.load(std::memory_order_relaxed) != kQuitRun;
     }
-    return false;
+    // By time, not by count: a pause lasts from a few to a hundred cycles by processor.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kWorkerSpinMicroseconds);
+    bool found = false;
+    for (int i = 0; !found; ++i)
+    {
+        if (!IsEmpty(m_ReadyJobs) || !IsEmpty(m_GroupQueue) || m_QuitMode.load(std::memory_order_relaxed) != kQuitRun)
+            found = true;
+        else if ((i & 31) == 31 && std::chrono::steady_clock::now() >= until)
+            break;
+        else
+            SpinWait();
+    }
+    m_SpinningWorkers.fetch_sub(1, std::memory_order_relaxed);
+    return found;
 }
 
 // ---------------------------------------------------------------------------

@@ -86,11 +86,15 @@ private:
         void Wait();
     };
 
-    static constexpr int kWorkerSpinCount = 4000;
+    // An idle worker spins this long before it sleeps (work often follows work, and a
+    // wake-up costs more than a short spin), and only this many spin at once: the rest
+    // sleep at once, so a pool of idle workers does not burn the cores between frames.
+    static constexpr int kWorkerSpinMicroseconds = 20;
+    static constexpr int kMaxSpinningWorkers = 1;
     static constexpr int kWaitSpinCount = 2000;
 
     static void* WorkerLoop(void* self);
-    bool SpinForWork() const;
+    bool SpinForWork();
     void WakeWorkers(uint32_t jobs);
     bool IsRealDependency(const JobGroup* group) const;
 
@@ -115,6 +119,7 @@ private:
     WorkerSemaphore m_WorkerSemaphore;
     std::atomic<int32_t> m_PendingJobs{0};
     std::atomic<int32_t> m_AwakeWorkers{0};
+    std::atomic<int32_t> m_SpinningWorkers{0};
     std::atomic<int32_t> m_QuitMode{kQuitRun};
     bool m_ShutDown;
     const char* m_QueueName;
