@@ -1,8 +1,9 @@
 // bench-deps: OrvanPhysics OrvanPhysicsKit OrvanGraphics OrvanLoading
 // A crowd of character controllers on a floor, as the fighting floor's characters are
 // moved: every controller moves once a frame (a step along its own small circle, with
-// gravity), then the physics step runs. The crowd stands on a grid one metre apart, so
-// its density is the same at every size and each character meets the same neighbours.
+// gravity), then the physics step runs. The crowd stands on a grid one metre apart and
+// each walks its circle in a phase set by its place in the grid, so at every size the
+// neighbours come as close (their capsules touch) and each character meets the same ones.
 // Measured in one run: the empty floor's frame and the frames of 100 and 1,000
 // characters; "growth" is the cost above the empty floor at 1,000 over that at 100
 // (10 when each character's work stays the same as the crowd grows).
@@ -34,6 +35,7 @@ struct Crowd
     GameObject* floor = nullptr;
     std::vector<GameObject*> objects;
     std::vector<CharacterController*> controllers;
+    std::vector<float> phases;
     int frame = 0;
 
     explicit Crowd(int count)
@@ -57,6 +59,8 @@ struct Crowd
             cc->Create();
             objects.push_back(go);
             controllers.push_back(cc);
+            // By place in the grid: every character's neighbourhood moves alike at every size.
+            phases.push_back(0.7f * float(i % side) + 1.3f * float(i / side));
         }
         for (int i = 0; i < 10; ++i)
             Frame();
@@ -74,7 +78,7 @@ struct Crowd
         const float a = float(frame++) * 0.2f;
         for (size_t i = 0; i < controllers.size(); ++i)
         {
-            const float phase = a + float(i) * 0.7f;
+            const float phase = a + phases[i];
             controllers[i]->Move(Vector3f(0.03f * std::cos(phase), -0.05f, 0.03f * std::sin(phase)));
         }
         manager->Simulate(0.02f);

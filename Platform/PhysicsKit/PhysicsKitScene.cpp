@@ -133,6 +133,9 @@ Scene::Impl::Impl()
 {
     filter.owner = this;
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    // The query world is only ever asked (rays, sweeps, overlaps), never stepped: finding
+    // its overlapping pairs at every move would be work no one reads.
+    queryBroadphase.m_deferedcollide = true;
 }
 
 Scene::Impl::~Impl() {}
