@@ -89,8 +89,10 @@ struct Crowd
 double TimeFrames(int count, int frames)
 {
     Crowd crowd(count);
+    // A small crowd's frames are short: more of them, so every timed run lasts about as long.
+    frames *= count < 1000 ? 10 : 1;
     std::vector<double> runs;
-    for (int r = 0; r < 5; ++r)
+    for (int r = 0; r < 7; ++r)
     {
         const auto start = std::chrono::steady_clock::now();
         for (int f = 0; f < frames; ++f)
