@@ -240,5 +240,21 @@ const char* ValidateClip(const Clip& clip, float stopTime)
             return "the dense samples are not frames times curves";
     return nullptr;
 }
+const char* ValidateMuscleClip(const ClipMuscleConstant& c)
+{
+    if (!c.m_Clip)
+        return "the muscle clip has no curve data";
+    if (!std::isfinite(c.m_StartTime) || !std::isfinite(c.m_StopTime) || c.m_StopTime < c.m_StartTime)
+        return "the start and stop times are not a range";
+    if (const char* problem = ValidateClip(*c.m_Clip, c.m_StopTime))
+        return problem;
+    const uint32_t curves = ClipCurveCount(*c.m_Clip);
+    for (int32_t index : c.m_IndexArray)
+        if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) >= curves))
+            return "a channel names a curve beyond the curve count";
+    if (c.m_ValueArrayDeltaCount > curves)
+        return "the start and stop values outnumber the curves";
+    return nullptr;
+}
 } // namespace animation
 } // namespace rozezaz

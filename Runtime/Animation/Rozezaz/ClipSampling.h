@@ -45,5 +45,7 @@ float SampleClipCurve(const Clip& clip, float time, ClipSamplingCache& cache, ui
 // curve below the count, every frame inside the data, times not decreasing, a last
 // frame beyond the stop time; dense samples = frames x curves); null when they can.
 const char* ValidateClip(const Clip& clip, float stopTime);
+// The clip's check, and the per-channel and per-curve tables against its curve count.
+const char* ValidateMuscleClip(const ClipMuscleConstant& constant);
 } // namespace animation
 } // namespace rozezaz

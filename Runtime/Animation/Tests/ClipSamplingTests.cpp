@@ -158,4 +158,22 @@ TEST(RozezazClipSampling, DamagedStreamsAreRefusedAndReadSafely)
     ClipSamplingCache* cache = CreateClipSamplingCache(*dense.clip, ClipCurveCount(*dense.clip), dense.alloc);
     EXPECT_EQ(SampleClipCurve(*dense.clip, 3.0f, *cache, 3), 0.0f);
 }
+TEST(RozezazClipSampling, AMuscleClipsTablesAreCheckedAgainstItsCurves)
+{
+    Fixture f;
+    ClipMuscleConstant cmc;
+    cmc.m_StopTime = 2;
+    cmc.m_Clip = f.clip;
+    EXPECT_EQ(ValidateMuscleClip(cmc), nullptr);
+    cmc.m_IndexArray[42] = 5;   // five curves: 0 to 4
+    EXPECT_STREQ(ValidateMuscleClip(cmc), "a channel names a curve beyond the curve count");
+    cmc.m_IndexArray[42] = 4;
+    cmc.m_ValueArrayDeltaCount = 6;
+    EXPECT_STREQ(ValidateMuscleClip(cmc), "the start and stop values outnumber the curves");
+    cmc.m_ValueArrayDeltaCount = 0;
+    cmc.m_StopTime = 30;
+    EXPECT_STREQ(ValidateMuscleClip(cmc), "the streamed data ends before the stop time");
+    ClipMuscleConstant none;
+    EXPECT_STREQ(ValidateMuscleClip(none), "the muscle clip has no curve data");
+}
 } // namespace
