@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -438,4 +439,120 @@ TEST(AudioKitOutput, TheWavWriterHoldsEveryFrameMixed)
     EXPECT_EQ(rate, 48000);
     EXPECT_EQ(samples.size(), 800u * 3 * 2);
     std::remove(path.c_str());
+}
+
+namespace
+{
+bool HaveTool(const char* name)
+{
+    return std::system((std::string("command -v ") + name + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return bytes;
+}
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// Our decode at 16 bits against the reference tool's 16-bit output, sample for sample.
+void ExpectDecodeMatchesReference(int (*decode)(const uint8_t*, size_t, std::vector<float>&, int&, int&), const std::string& encoded,
+                                  const std::string& reference, long expectedFrames)
+{
+    const std::vector<uint8_t> compressed = ReadAll(encoded);
+    ASSERT_FALSE(compressed.empty()) << encoded;
+    std::vector<float> ours;
+    int channels = 0, rate = 0;
+    ASSERT_EQ(decode(compressed.data(), compressed.size(), ours, channels, rate), audiokit::kOk) << encoded;
+    const std::vector<uint8_t> refBytes = ReadAll(reference);
+    std::vector<float> theirs;
+    int refChannels = 0, refRate = 0;
+    ASSERT_EQ(audiokit::DecodeWav(refBytes.data(), refBytes.size(), theirs, refChannels, refRate), audiokit::kOk) << reference;
+    EXPECT_EQ(channels, refChannels);
+    EXPECT_EQ(rate, refRate);
+    ASSERT_EQ(ours.size(), theirs.size()) << encoded;
+    EXPECT_EQ(long(ours.size()) / channels, expectedFrames);
+    size_t worst = 0;
+    long worstSteps = 0;
+    for (size_t i = 0; i < ours.size(); ++i)
+    {
+        const float c = ours[i] < -1.0f ? -1.0f : (ours[i] > 1.0f ? 1.0f : ours[i]);
+        const long mine = std::lround(c * 32767.0f);
+        const long steps = std::labs(mine - std::lround(theirs[i] * 32768.0f));
+        if (steps > worstSteps)
+        {
+            worstSteps = steps;
+            worst = i;
+        }
+    }
+    EXPECT_LE(worstSteps, 1) << encoded << ": sample " << worst;
+}
+} // namespace
+
+// References made at test time by the Debian tools: the decoders agree with oggdec and
+// mpg123 within one 16-bit step, and the lengths with soxi.
+TEST(AudioKitDecoders, VorbisAndMpegDecodesEqualTheReferenceTools)
+{
+    if (!HaveTool("oggenc") || !HaveTool("oggdec") || !HaveTool("lame") || !HaveTool("mpg123") || !HaveTool("soxi"))
+        GTEST_SKIP() << "vorbis-tools, lame, mpg123 or sox is missing";
+    const std::string dir = ::testing::TempDir() + "/audiokit_refs";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    std::vector<float> stereo;
+    for (int i = 0; i < 44100; ++i)
+    {
+        const float s = float(0.5 * std::sin(kTau * 440.0 * i / 44100));
+        stereo.push_back(s);
+        stereo.push_back(-s);
+    }
+    WriteAll(dir + "/tone.wav", audiokit::EncodeWav16(stereo, 2, 44100));
+    const std::string q = " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(("oggenc -Q -q 4 -o '" + dir + "/tone.ogg' '" + dir + "/tone.wav'" + q).c_str()), 0);
+    ASSERT_EQ(std::system(("oggdec -Q -b 16 -o '" + dir + "/tone.ogg.wav' '" + dir + "/tone.ogg'" + q).c_str()), 0);
+    ASSERT_EQ(std::system(("lame --quiet -b 128 '" + dir + "/tone.wav' '" + dir + "/tone.mp3'" + q).c_str()), 0);
+    ASSERT_EQ(std::system(("mpg123 -q -w '" + dir + "/tone.mp3.wav' '" + dir + "/tone.mp3'" + q).c_str()), 0);
+    auto soxFrames = [&](const std::string& file) {
+        const std::string out = dir + "/frames.txt";
+        if (std::system(("soxi -s '" + file + "' > '" + out + "' 2> /dev/null").c_str()) != 0)
+            return -1L;
+        const std::vector<uint8_t> text = ReadAll(out);
+        return std::strtol(std::string(text.begin(), text.end()).c_str(), nullptr, 10);
+    };
+    ExpectDecodeMatchesReference(&audiokit::DecodeVorbis, dir + "/tone.ogg", dir + "/tone.ogg.wav", soxFrames(dir + "/tone.ogg"));
+    // MPEG frames carry encoder padding soxi counts as the decoder's output.
+    ExpectDecodeMatchesReference(
+        [](const uint8_t* d, size_t n, std::vector<float>& s, int& c, int& r) {
+            audiokit::System* system = nullptr;
+            audiokit::System::Create(&system);
+            system->setManualClock(true);
+            system->init(8);
+            audiokit::CreateSoundInfo info;
+            info.length = n;
+            info.suggestedType = audiokit::kSoundTypeMPEG;
+            audiokit::Sound* sound = nullptr;
+            const int result = system->createSound(reinterpret_cast<const char*>(d), audiokit::kOpenMemory, &info, &sound);
+            if (result == audiokit::kOk)
+            {
+                s = sound->samples();
+                sound->getFormat(&c, &r);
+            }
+            system->release();
+            return result;
+        },
+        dir + "/tone.mp3", dir + "/tone.mp3.wav", soxFrames(dir + "/tone.mp3.wav"));
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
