@@ -1026,18 +1026,56 @@ struct Mixer
         Spatial(c, attenuation, pan3D, doppler);
         const double rate = c.m_SourceDSP ? double(s.m_Rate) : double(c.m_Frequency);
         const double step = rate * double(c.m_Pitch) * double(GroupPitch(c.m_Group)) * double(doppler) / double(s.m_Rate);
+        // A virtual voice's audibility was taken when the voices were ranked for this block.
         if (c.m_Virtual)
-        {
-            c.m_Audibility = Audibility(c);
             return Advance(c, step, last - first) && !endsHere;
-        }
         const float level = c.m_Is3D ? 1.0f + (attenuation - 1.0f) * c.m_PanLevel : 1.0f;
         const float gain = (c.m_Mute ? 0.0f : c.m_Volume) * level;
         const float pan = c.m_Is3D ? c.m_Pan * (1.0f - c.m_PanLevel) + pan3D * c.m_PanLevel : c.m_Pan;
         c.m_Audibility = std::fabs(gain) * GroupGain(c.m_Group);
 
-        std::vector<float>& voice = Buffer();
         bool alive = true;
+        // The common voice, mono into stereo without units of its own, goes straight into the group.
+        if (!c.m_SourceDSP && c.m_DSPs.empty() && c.m_Sound && c.m_Sound->m_Frames && c.m_Sound->m_Channels == 1 && outCh == 2)
+        {
+            const Sound& sound = *c.m_Sound;
+            const float* data = sound.m_Samples.data();
+            const uint64_t total = sound.m_Frames;
+            const double loopStart = double(sound.m_LoopEnd ? sound.m_LoopStart : 0);
+            const double loopEnd = double(sound.m_LoopEnd ? sound.m_LoopEnd : total);
+            float gl, gr;
+            PanGains(pan, gl, gr);
+            const float left = gl * gain, right = gr * gain;
+            float* o = into.data();
+            double p = c.m_Position;
+            const bool loop = c.m_Loop;
+            for (unsigned i = first; i < last; ++i)
+            {
+                if (p >= loopEnd)
+                {
+                    if (!loop || loopEnd <= loopStart)
+                    {
+                        alive = false;
+                        break;
+                    }
+                    p = loopStart + std::fmod(p - loopStart, loopEnd - loopStart);
+                }
+                const uint64_t at = static_cast<uint64_t>(p);
+                const float frac = static_cast<float>(p - double(at));
+                const uint64_t next = at + 1;
+                const float a = data[at];
+                const float b = loop && double(next) >= loopEnd ? data[static_cast<uint64_t>(loopStart)] : (next < total ? data[next] : 0.0f);
+                const float m = a + (b - a) * frac;
+                o[2 * size_t(i)] += m * left;
+                o[2 * size_t(i) + 1] += m * right;
+                p += step;
+            }
+            c.m_Position = p;
+            if (alive && p >= loopEnd && !loop)
+                alive = false;
+            return alive && !endsHere;
+        }
+        std::vector<float>& voice = Buffer();
         if (c.m_SourceDSP)
         {
             // A unit as the voice: it writes into silence.

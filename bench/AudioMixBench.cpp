@@ -1,0 +1,142 @@
+// bench-deps: OrvanAudioKit
+// Ten seconds of 48 kHz stereo mixed by the audio kit with a manual clock into no
+// output: 32 real voices (pitch 1.1, 3D, spread over the listener's sides) and 480
+// virtual ones (lower priority) through ten nested groups, one unit on a group;
+// against a plain loop resampling and summing the same 32 buffers with the same
+// gains, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Platform/AudioKit/AudioKit.h"
+
+namespace
+{
+constexpr int kRate = 48000;
+constexpr uint64_t kFrames = 10 * kRate;
+constexpr int kReal = 32, kVirtual = 480;
+constexpr float kPitch = 1.1f;
+
+std::vector<float> Tone(int index)
+{
+    std::vector<float> s(size_t(kRate) * 2);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = float(0.1 * std::sin(6.283185307179586 * (200.0 + 10.0 * index) * double(i) / kRate));
+    return s;
+}
+
+int HalfGain(audiokit::DSP*, const float* in, float* out, unsigned frames, int channels, int)
+{
+    for (unsigned i = 0; i < frames * unsigned(channels); ++i)
+        out[i] = in[i] * 0.5f;
+    return 0;
+}
+
+void KitMix(benchmark::State& state)
+{
+    std::vector<std::vector<float>> tones;
+    for (int i = 0; i < kReal; ++i)
+        tones.push_back(Tone(i));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        audiokit::System* system = nullptr;
+        audiokit::System::Create(&system);
+        system->setSoftwareChannels(kReal);
+        system->setManualClock(true);
+        system->init(kReal + kVirtual + 8);
+        audiokit::ChannelGroup* parent = nullptr;
+        system->getMasterChannelGroup(&parent);
+        for (int g = 0; g < 10; ++g)
+        {
+            audiokit::ChannelGroup* group = nullptr;
+            system->createChannelGroup("g", &group);
+            parent->addGroup(group);
+            parent = group;
+        }
+        audiokit::DSPDescription unit;
+        unit.name = "half";
+        unit.read = &HalfGain;
+        audiokit::DSP* dsp = nullptr;
+        system->createDSP(unit, &dsp);
+        parent->addDSP(dsp);
+        std::vector<audiokit::Sound*> sounds;
+        for (int i = 0; i < kReal; ++i)
+        {
+            const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(tones[size_t(i)], 1, kRate);
+            audiokit::CreateSoundInfo info;
+            info.length = wav.size();
+            audiokit::Sound* sound = nullptr;
+            system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory | audiokit::k3D | audiokit::kLoopNormal, &info, &sound);
+            sounds.push_back(sound);
+        }
+        for (int i = 0; i < kReal + kVirtual; ++i)
+        {
+            audiokit::Channel* c = nullptr;
+            system->playSound(sounds[size_t(i % kReal)], parent, true, &c);
+            c->setUserData(system);
+            c->setPitch(kPitch);
+            c->setPriority(i < kReal ? 10 : 200);
+            const float angle = float(i) * 0.2f;
+            c->set3DAttributes(audiokit::Vector{4 * std::sin(angle), 0, 4 * std::cos(angle)}, audiokit::Vector{});
+            c->setPaused(false);
+        }
+        state.ResumeTiming();
+        system->mixTo(kFrames);
+        benchmark::DoNotOptimize(system->dspClock());
+        state.PauseTiming();
+        system->release();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kFrames));
+}
+
+void PlainLoopMix(benchmark::State& state)
+{
+    std::vector<std::vector<float>> tones;
+    for (int i = 0; i < kReal; ++i)
+        tones.push_back(Tone(i));
+    std::vector<float> gl(kReal), gr(kReal);
+    for (int i = 0; i < kReal; ++i)
+    {
+        const float pan = std::sin(float(i) * 0.2f);
+        gl[size_t(i)] = 0.25f * 0.5f * std::cos((pan + 1) * 0.785398f);
+        gr[size_t(i)] = 0.25f * 0.5f * std::sin((pan + 1) * 0.785398f);
+    }
+    std::vector<float> out(1024 * 2);
+    for (auto _ : state)
+    {
+        std::vector<double> position(kReal, 0.0);
+        for (uint64_t done = 0; done < kFrames; done += 1024)
+        {
+            const unsigned n = unsigned(std::min<uint64_t>(1024, kFrames - done));
+            std::fill(out.begin(), out.end(), 0.0f);
+            for (int v = 0; v < kReal; ++v)
+            {
+                const std::vector<float>& s = tones[size_t(v)];
+                double p = position[size_t(v)];
+                for (unsigned i = 0; i < n; ++i)
+                {
+                    const size_t at = size_t(p);
+                    const float frac = float(p - double(at));
+                    const float a = s[at], b = s[at + 1 < s.size() ? at + 1 : 0];
+                    const float m = a + (b - a) * frac;
+                    out[2 * i] += m * gl[size_t(v)];
+                    out[2 * i + 1] += m * gr[size_t(v)];
+                    p += kPitch;
+                    if (p >= double(s.size()))
+                        p -= double(s.size());
+                }
+                position[size_t(v)] = p;
+            }
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kFrames));
+}
+} // namespace
+
+BENCHMARK(KitMix)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLoopMix)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
