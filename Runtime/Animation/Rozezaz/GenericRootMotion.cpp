@@ -22,8 +22,6 @@ xform InvUnit(const xform& a)
 
 namespace
 {
-inline xform Mul(const xform& a, const xform& b) { return MulUnit(a, b); }
-inline xform Inv(const xform& a) { return InvUnit(a); }
 
 float4 YawOffset(float degrees)
 {
@@ -54,8 +52,8 @@ xform XformPower(const xform& x, int32_t n)
     while (n > 0)
     {
         if (n & 1)
-            r = Mul(r, base);
-        base = Mul(base, base);
+            r = MulUnit(r, base);
+        base = MulUnit(base, base);
         n >>= 1;
     }
     return r;
@@ -67,10 +65,10 @@ xform ComputeLoopDeltaX(const xform& cur, const xform& prev, const xform& start,
     if (n <= 0)
         a = cur;
     else if (n == 1)
-        a = Mul(Mul(stop, Inv(start)), cur);
+        a = MulUnit(MulUnit(stop, InvUnit(start)), cur);
     else
-        a = Mul(Mul(Mul(stop, XformPower(Mul(Inv(start), stop), n - 1)), Inv(start)), cur);
-    xform d = Mul(Inv(prev), a);
+        a = MulUnit(MulUnit(MulUnit(stop, XformPower(MulUnit(InvUnit(start), stop), n - 1)), InvUnit(start)), cur);
+    xform d = MulUnit(InvUnit(prev), a);
     d.s = float3(1, 1, 1);
     return d;
 }
@@ -127,7 +125,7 @@ void EvaluateGenericRootMotion(const ClipMuscleConstant& cmc, const ClipMotionIn
         d = ComputeLoopDeltaX(cur, prev, start, stop, n);
     }
     else if (input.m_NormalizedTime != input.m_PrevNormalizedTime)
-        d = Mul(Inv(prev), cur);
+        d = MulUnit(InvUnit(prev), cur);
     FilterRootDelta(cmc, r, d);
     out.m_DeltaTime = input.m_Speed == 0.0f ? 0.0f
                                             : (input.m_NormalizedTime - input.m_PrevNormalizedTime) * (cmc.m_StopTime - cmc.m_StartTime) /

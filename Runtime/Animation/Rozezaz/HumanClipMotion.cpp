@@ -15,12 +15,10 @@ using math::xform;
 
 namespace
 {
-inline xform Mul(const xform& a, const xform& b) { return MulUnit(a, b); }
-inline xform Inv(const xform& a) { return InvUnit(a); }
 inline xform MotionFrom(const xform& x) { return xform(x.t, YawOnly(x.q), float3(1, 1, 1)); }
 inline float LowerFoot(const xform& root, const xform& left, const xform& right)
 {
-    const float a = Mul(root, left).t.y, b = Mul(root, right).t.y;
+    const float a = MulUnit(root, left).t.y, b = MulUnit(root, right).t.y;
     return a < b ? a : b;
 }
 inline xform Weighted(const xform& x, float w)
@@ -66,7 +64,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& cmc, const ClipMotionInput& inp
     ComputeClipTime(cmc.m_LoopTime, nPrev, prevCycles, negative, input.m_PrevNormalizedTime, cmc.m_StartTime, cmc.m_StopTime, offset, input.m_Speed);
     ComputeClipTime(cmc.m_LoopTime, nCur, curCycles, negative, input.m_NormalizedTime, cmc.m_StartTime, cmc.m_StopTime, offset, input.m_Speed);
     const bool mirror = cmc.m_Mirror != input.m_Mirror;
-    const xform stopRoot = Mul(cmc.m_StartX, Inv(cmc.m_DeltaPose.m_RootX));
+    const xform stopRoot = MulUnit(cmc.m_StartX, InvUnit(cmc.m_DeltaPose.m_RootX));
     // 4.
     HumanPoseFromClipValues(cmc, values, count, pose);
     const xform rc = pose.m_RootX;
@@ -96,8 +94,8 @@ void EvaluateHumanClip(const ClipMuscleConstant& cmc, const ClipMotionInput& inp
             prev.t.y = LowerFoot(out.m_PrevRootX, prevLeft, prevRight);
             cur.t.y = LowerFoot(rc, leftGoal, rightGoal);
             start.t.y = LowerFoot(cmc.m_StartX, cmc.m_LeftFootStartX, cmc.m_RightFootStartX);
-            stop.t.y = LowerFoot(stopRoot, Mul(cmc.m_LeftFootStartX, Inv(cmc.m_DeltaPose.m_GoalArray[0].m_X)),
-                                 Mul(cmc.m_RightFootStartX, Inv(cmc.m_DeltaPose.m_GoalArray[1].m_X)));
+            stop.t.y = LowerFoot(stopRoot, MulUnit(cmc.m_LeftFootStartX, InvUnit(cmc.m_DeltaPose.m_GoalArray[0].m_X)),
+                                 MulUnit(cmc.m_RightFootStartX, InvUnit(cmc.m_DeltaPose.m_GoalArray[1].m_X)));
         }
         placement = ComputeMotionOffset(cmc, start);
         for (xform* x : {&start, &stop, &prev, &cur})
@@ -111,7 +109,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& cmc, const ClipMotionInput& inp
     xform target;
     float targetCycles = curCycles;
     if (input.m_TargetNormalizedTime == 1.0f)
-        target = index == 0 ? stop : index == 1 ? stopRoot : Mul(stopRoot, EvaluateGoalX(cmc, cache, index - 2, cmc.m_StopTime));
+        target = index == 0 ? stop : index == 1 ? stopRoot : MulUnit(stopRoot, EvaluateGoalX(cmc, cache, index - 2, cmc.m_StopTime));
     else
     {
         float tn = 0;
@@ -138,7 +136,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& cmc, const ClipMotionInput& inp
             int32_t goal = index - 2;
             if (mirror)
                 goal ^= 1;
-            target = Mul(rt, EvaluateGoalX(cmc, cache, goal, tt));
+            target = MulUnit(rt, EvaluateGoalX(cmc, cache, goal, tt));
         }
     }
     // 9.
@@ -149,22 +147,22 @@ void EvaluateHumanClip(const ClipMuscleConstant& cmc, const ClipMotionInput& inp
         human::HumanPose weighted;
         human::HumanPoseWeight(weighted, cmc.m_DeltaPose, nCur);
         human::HumanPoseAdd(pose, pose, weighted);
-        prevLeftBlended = Mul(prevLeft, Weighted(cmc.m_DeltaPose.m_GoalArray[0].m_X, nPrev));
-        prevRightBlended = Mul(prevRight, Weighted(cmc.m_DeltaPose.m_GoalArray[1].m_X, nPrev));
+        prevLeftBlended = MulUnit(prevLeft, Weighted(cmc.m_DeltaPose.m_GoalArray[0].m_X, nPrev));
+        prevRightBlended = MulUnit(prevRight, Weighted(cmc.m_DeltaPose.m_GoalArray[1].m_X, nPrev));
         const float later = targetCycles - curCycles;
         if (later > 0.0f && later < 1e6f)
-            target = Mul(XformPower(Mul(stop, Inv(start)), static_cast<int32_t>(later)), target);
+            target = MulUnit(XformPower(MulUnit(stop, InvUnit(start)), static_cast<int32_t>(later)), target);
     }
     // 10.
-    xform root = Mul(Inv(cur), rc);
+    xform root = MulUnit(InvUnit(cur), rc);
     if (loopBlend && !motion)
-        root = Mul(root, Weighted(xform(float3(0, 0, 0), Tilt(cmc.m_DeltaPose.m_RootX.q), float3(1, 1, 1)), nCur));
+        root = MulUnit(root, Weighted(xform(float3(0, 0, 0), Tilt(cmc.m_DeltaPose.m_RootX.q), float3(1, 1, 1)), nCur));
     for (int32_t g = 0; g < human::kLastGoal; ++g)
         pose.m_GoalArray[g].m_X = math::mul(root, pose.m_GoalArray[g].m_X);
     pose.m_RootX = root;
-    out.m_PrevLeftFootX = Mul(Inv(prev), Mul(out.m_PrevRootX, prevLeftBlended));
-    out.m_PrevRightFootX = Mul(Inv(prev), Mul(out.m_PrevRootX, prevRightBlended));
-    out.m_TargetX = Mul(Inv(cur), target);
+    out.m_PrevLeftFootX = MulUnit(InvUnit(prev), MulUnit(out.m_PrevRootX, prevLeftBlended));
+    out.m_PrevRightFootX = MulUnit(InvUnit(prev), MulUnit(out.m_PrevRootX, prevRightBlended));
+    out.m_TargetX = MulUnit(InvUnit(cur), target);
     // 11-12.
     xform d;
     if (cmc.m_LoopTime)
@@ -177,7 +175,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& cmc, const ClipMotionInput& inp
         d = ComputeLoopDeltaX(cur, prev, s0, s1, !(cycles < 1e6f) ? 1000000 : static_cast<int32_t>(cycles));
     }
     else if (input.m_NormalizedTime != input.m_PrevNormalizedTime)
-        d = Mul(Inv(prev), cur);
+        d = MulUnit(InvUnit(prev), cur);
     if (!motion)
         FilterRootDelta(cmc, true, d);
     // 13.
@@ -205,8 +203,8 @@ void EvaluateHumanClip(const ClipMuscleConstant& cmc, const ClipMotionInput& inp
             f = 0;
         return;
     }
-    const xform pl = Mul(out.m_PrevRootX, prevLeft), cl = Mul(rc, leftGoal);
-    const xform pr = Mul(out.m_PrevRootX, prevRight), cr = Mul(rc, rightGoal);
+    const xform pl = MulUnit(out.m_PrevRootX, prevLeft), cl = MulUnit(rc, leftGoal);
+    const xform pr = MulUnit(out.m_PrevRootX, prevRight), cr = MulUnit(rc, rightGoal);
     float speeds[4] = {math::length(cl.t - pl.t) / out.m_DeltaTime, FootAngularSpeed(pl.q, cl.q) / out.m_DeltaTime,
                        math::length(cr.t - pr.t) / out.m_DeltaTime, FootAngularSpeed(pr.q, cr.q) / out.m_DeltaTime};
     for (float& f : speeds)

@@ -18,9 +18,9 @@ using skeleton::SkeletonPose;
 namespace
 {
 inline float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-inline float Dot4(const float4& a, const float4& b) { return math::quatDot(a, b); }
-inline float4 Neg4(const float4& a) { return float4(-a.x, -a.y, -a.z, -a.w); }
-inline float4 Lerp4(const float4& a, const float4& b, float w)
+inline float QuatDot4(const float4& a, const float4& b) { return math::quatDot(a, b); }
+inline float4 Negated4(const float4& a) { return float4(-a.x, -a.y, -a.z, -a.w); }
+inline float4 Blend4(const float4& a, const float4& b, float w)
 {
     return float4(a.x + w * (b.x - a.x), a.y + w * (b.y - a.y), a.z + w * (b.z - a.z), a.w + w * (b.w - a.w));
 }
@@ -33,31 +33,31 @@ float4 Shortest(const float3& a, const float3& b, float k = 1.0f)
     return math::normalizeRefined(float4(c.x, c.y, c.z, math::dot(a, b) + Root(math::dot(a, a) * math::dot(b, b))));
 }
 
-const skeleton::Axes* AxesOfNode(const Skeleton& s, int32_t node)
+const skeleton::Axes* NodeAxes(const Skeleton& s, int32_t node)
 {
     const int32_t id = s.m_Node[node].m_AxesId;
     return id >= 0 && static_cast<uint32_t>(id) < s.m_AxesCount ? &s.m_AxesArray[id] : nullptr;
 }
-float4 PostQ(const Skeleton& s, int32_t node)
+float4 NodePostQ(const Skeleton& s, int32_t node)
 {
-    const skeleton::Axes* a = AxesOfNode(s, node);
+    const skeleton::Axes* a = NodeAxes(s, node);
     return a ? a->m_PostQ : math::quatIdentity();
 }
-float4 PreQ(const Skeleton& s, int32_t node)
+float4 NodePreQ(const Skeleton& s, int32_t node)
 {
-    const skeleton::Axes* a = AxesOfNode(s, node);
+    const skeleton::Axes* a = NodeAxes(s, node);
     return a ? a->m_PreQ : math::quatIdentity();
 }
 
-inline int32_t Node(const Human& h, int32_t bone) { return h.m_HumanBoneIndex[bone]; }
+inline int32_t BoneNode(const Human& h, int32_t bone) { return h.m_HumanBoneIndex[bone]; }
 
-float4 Frame(const Skeleton& s, const SkeletonPose& g, int32_t node) { return math::normalizeRefined(math::quatMul(g.m_X[node].q, PostQ(s, node))); }
+float4 Frame(const Skeleton& s, const SkeletonPose& g, int32_t node) { return math::normalizeRefined(math::quatMul(g.m_X[node].q, NodePostQ(s, node))); }
 
 float3 LookOrigin(const Human& h, const SkeletonPose& g, bool eyes)
 {
-    const int32_t head = Node(h, kHead);
+    const int32_t head = BoneNode(h, kHead);
     float3 o = g.m_X[head].t;
-    const int32_t l = Node(h, kLeftEye), r = Node(h, kRightEye);
+    const int32_t l = BoneNode(h, kLeftEye), r = BoneNode(h, kRightEye);
     if (eyes && l >= 0 && r >= 0)
     {
         const float3 e = (h.m_SkeletonPose->m_X[l].t + h.m_SkeletonPose->m_X[r].t) * 0.5f;
@@ -166,9 +166,9 @@ void HumanTwoBoneIK(const Skeleton& s, int32_t top, int32_t middle, int32_t end,
     global.m_X[middle].q = math::normalizeRefined(math::quatMul(m, global.m_X[middle].q));
     skeleton::SkeletonPoseComputeLocalQ(s, global, local, middle, middle);
     float4 solved = local.m_X[middle].q;
-    if (std::signbit(Dot4(solved, oMid)))
-        solved = Neg4(solved);
-    local.m_X[middle].q = math::normalizeRefined(Lerp4(oMid, solved, weight));
+    if (std::signbit(QuatDot4(solved, oMid)))
+        solved = Negated4(solved);
+    local.m_X[middle].q = math::normalizeRefined(Blend4(oMid, solved, weight));
     Globals(s, local, global, end, middle);
 
     const float3 E = global.m_X[end].t - tp;
@@ -176,8 +176,8 @@ void HumanTwoBoneIK(const Skeleton& s, int32_t top, int32_t middle, int32_t end,
     global.m_X[top].q = math::normalizeRefined(math::quatMul(F, global.m_X[top].q));
     skeleton::SkeletonPoseComputeLocalQ(s, global, local, top, top);
     const float4 fresh = local.m_X[top].q;
-    const float4 old = std::signbit(Dot4(oTop, fresh)) ? Neg4(oTop) : oTop;
-    local.m_X[top].q = math::normalizeRefined(Lerp4(fresh, old, HumanIKBlendPower(weight)));
+    const float4 old = std::signbit(QuatDot4(oTop, fresh)) ? Negated4(oTop) : oTop;
+    local.m_X[top].q = math::normalizeRefined(Blend4(fresh, old, HumanIKBlendPower(weight)));
     Globals(s, local, global, end, top);
 }
 
@@ -207,7 +207,7 @@ void HumanTransferEndTwist(const Human& h, SkeletonPose& local, SkeletonPose& wo
                            float thresholdDegrees)
 {
     const Skeleton& s = *h.m_Skeleton;
-    const int32_t m = Node(h, middleBone), e = Node(h, endBone);
+    const int32_t m = BoneNode(h, middleBone), e = BoneNode(h, endBone);
     if (m < 0 || e < 0)
         return;
     const int32_t parent = s.m_Node[m].m_ParentId;
@@ -215,12 +215,12 @@ void HumanTransferEndTwist(const Human& h, SkeletonPose& local, SkeletonPose& wo
         work.m_X[parent].q = math::quatIdentity();
     skeleton::SkeletonPoseComputeGlobalQ(s, local, work, e, m);
     const float4 o = local.m_X[m].q, g = work.m_X[e].q;
-    const float4 zm = math::normalizeRefined(math::quatMul(PreQ(s, m), math::quatConj(PostQ(s, m))));
-    const float4 ze = math::normalizeRefined(math::quatMul(PreQ(s, e), math::quatConj(PostQ(s, e))));
+    const float4 zm = math::normalizeRefined(math::quatMul(NodePreQ(s, m), math::quatConj(NodePostQ(s, m))));
+    const float4 ze = math::normalizeRefined(math::quatMul(NodePreQ(s, e), math::quatConj(NodePostQ(s, e))));
     float previous = 360.0f;
     for (int32_t k = 0; k < iterations; ++k)
     {
-        const float4 r = math::normalizeRefined(math::quatMul(math::quatMul(math::quatConj(PreQ(s, e)), local.m_X[e].q), PostQ(s, e)));
+        const float4 r = math::normalizeRefined(math::quatMul(math::quatMul(math::quatConj(NodePreQ(s, e)), local.m_X[e].q), NodePostQ(s, e)));
         const float d = std::fabs(r.w) < 0.000001f ? 0.000001f : r.w;
         const float angle = std::fabs(2.0f * std::atan(r.x / d) * 57.29578f);
         if (angle < thresholdDegrees || (k >= 2 && angle > previous))
@@ -237,7 +237,7 @@ void HumanTransferEndTwist(const Human& h, SkeletonPose& local, SkeletonPose& wo
             const float tx = r.x / d, ty = r.y / d, tz = r.z / d;
             const float kk = 1.0f + tx * tx;
             const float4 untwisted = math::normalizeRefined(float4(0, (ty - tx * tz) / kk, (tz + tx * ty) / kk, 1));
-            local.m_X[e].q = math::normalizeRefined(math::quatMul(math::quatMul(PreQ(s, e), untwisted), math::quatConj(PostQ(s, e))));
+            local.m_X[e].q = math::normalizeRefined(math::quatMul(math::quatMul(NodePreQ(s, e), untwisted), math::quatConj(NodePostQ(s, e))));
             skeleton::SkeletonPoseComputeGlobalQ(s, local, work, e, e);
         }
         const float4 x = math::quatMul(g, math::quatConj(work.m_X[e].q));
@@ -253,7 +253,7 @@ void HumanSetEndRotation(const Human& h, const float4& rotation, int32_t goal, S
 {
     const Skeleton& s = *h.m_Skeleton;
     const int32_t* chain = HumanGoalChain(goal);
-    const int32_t end = Node(h, chain[3]);
+    const int32_t end = BoneNode(h, chain[3]);
     if (end < 0)
         return;
     const int32_t parent = s.m_Node[end].m_ParentId;
@@ -266,7 +266,7 @@ void HumanSolveIK(const Human& h, const HumanPose& pose, SkeletonPose& local, Sk
 {
     const Skeleton& s = *h.m_Skeleton;
     const float4 W(Clamp01(pose.m_LookAtWeight.x), Clamp01(pose.m_LookAtWeight.y), Clamp01(pose.m_LookAtWeight.z), Clamp01(pose.m_LookAtWeight.w));
-    const int32_t hips = Node(h, kHips), spine = Node(h, kSpine), chest = Node(h, kChest), neck = Node(h, kNeck), head = Node(h, kHead);
+    const int32_t hips = BoneNode(h, kHips), spine = BoneNode(h, kSpine), chest = BoneNode(h, kChest), neck = BoneNode(h, kNeck), head = BoneNode(h, kHead);
     float3 target = pose.m_LookAtPosition;
     if (head >= 0 && spine >= 0)
     {
@@ -277,7 +277,7 @@ void HumanSolveIK(const Human& h, const HumanPose& pose, SkeletonPose& local, Sk
             const float3 forward = math::quatMulVec(Frame(s, global, head), float3(0, -math::length(d), 0));
             float4 q = Shortest(forward, d);
             if (q.w < 0.0f)
-                q = Neg4(q);
+                q = Negated4(q);
             const float c = math::cosPoly((1.0f - W.x) * 180.0f * 0.017453292f * 0.5f);
             if (c > q.w)
             {
@@ -317,7 +317,7 @@ void HumanSolveIK(const Human& h, const HumanPose& pose, SkeletonPose& local, Sk
         if (W.w > 0.0f)
             for (int32_t eyeBone : {kLeftEye, kRightEye})
             {
-                const int32_t eye = Node(h, eyeBone);
+                const int32_t eye = BoneNode(h, eyeBone);
                 if (eye < 0)
                     continue;
                 Globals(s, local, global, eye, spine);
@@ -328,7 +328,7 @@ void HumanSolveIK(const Human& h, const HumanPose& pose, SkeletonPose& local, Sk
     {
         const HumanGoal& goal = pose.m_GoalArray[g];
         const int32_t* chain = HumanGoalChain(g);
-        const int32_t top = Node(h, chain[1]), middle = Node(h, chain[2]), end = Node(h, chain[3]);
+        const int32_t top = BoneNode(h, chain[1]), middle = BoneNode(h, chain[2]), end = BoneNode(h, chain[3]);
         if (top < 0 || middle < 0 || end < 0 || hips < 0)
             continue;
         if (goal.m_WeightT > 0.0f)
@@ -350,15 +350,15 @@ void HumanSolveIK(const Human& h, const HumanPose& pose, SkeletonPose& local, Sk
     for (int32_t g = 0; g < kLastGoal; ++g)
     {
         const HumanGoal& goal = pose.m_GoalArray[g];
-        const int32_t end = Node(h, HumanGoalChain(g)[3]);
+        const int32_t end = BoneNode(h, HumanGoalChain(g)[3]);
         if (!(goal.m_WeightR > 0.0f) || end < 0 || hips < 0)
             continue;
         const float r = goal.m_WeightR < 1.0f ? goal.m_WeightR : 1.0f;
         Globals(s, local, global, end, hips);
         const float4 c = Frame(s, global, end);
-        const float4 gq = std::signbit(Dot4(goal.m_X.q, c)) ? Neg4(goal.m_X.q) : goal.m_X.q;
-        const float4 b = math::normalizeRefined(Lerp4(c, gq, r));
-        HumanSetEndRotation(h, math::normalizeRefined(math::quatMul(b, math::quatConj(PostQ(s, end)))), g, local, global, work);
+        const float4 gq = std::signbit(QuatDot4(goal.m_X.q, c)) ? Negated4(goal.m_X.q) : goal.m_X.q;
+        const float4 b = math::normalizeRefined(Blend4(c, gq, r));
+        HumanSetEndRotation(h, math::normalizeRefined(math::quatMul(b, math::quatConj(NodePostQ(s, end)))), g, local, global, work);
     }
 }
 } // namespace human

@@ -26,7 +26,7 @@ struct Key
 
 // A clip of two streamed curves (frames at 0, 1 and the closing 10), two dense
 // curves over three frames at 2 fps from 0.5 s, and one constant.
-struct Fixture
+struct ClipFixture
 {
     ChainedAllocator alloc{1 << 16};
     Clip* clip = nullptr;
@@ -40,7 +40,7 @@ struct Fixture
             for (uint32_t w : {k.curve, W(k.a), W(k.b), W(k.c), W(k.d)})
                 words.push_back(w);
     }
-    Fixture()
+    ClipFixture()
     {
         Frame(0, {{0, 1, 0, 2, 1}, {1, 0, 0, 0, 5}});
         Frame(1, {{0, 0, 0, -1, 4}});
@@ -70,7 +70,7 @@ struct Fixture
 
 TEST(RozezazClipSampling, StreamedDenseAndConstantCurves)
 {
-    Fixture f;
+    ClipFixture f;
     EXPECT_EQ(ValidateClip(*f.clip, 2.0f), nullptr);
     ClipSamplingCache* cache = CreateClipSamplingCache(*f.clip, ClipCurveCount(*f.clip), f.alloc);
     ClipSampleOutput* out = CreateClipSampleOutput(*f.clip, f.alloc);
@@ -94,7 +94,7 @@ TEST(RozezazClipSampling, StreamedDenseAndConstantCurves)
 
 TEST(RozezazClipSampling, TheCacheReadsForwardAndRestartsBackward)
 {
-    Fixture f;
+    ClipFixture f;
     ClipSamplingCache* cache = CreateClipSamplingCache(*f.clip, ClipCurveCount(*f.clip), f.alloc);
     // Before any frame: the zeroed entry.
     EXPECT_EQ(SampleClipCurve(*f.clip, -0.5f, *cache, 0), 0.0f);
@@ -142,7 +142,7 @@ TEST(RozezazClipSampling, DamagedStreamsAreRefusedAndReadSafely)
     };
     for (const Case& c : cases)
     {
-        Fixture f;
+        ClipFixture f;
         uint32_t* data = f.clip->m_StreamedClip.data.Get();
         if (c.word || c.value)
             data[c.word] = c.value;
@@ -152,7 +152,7 @@ TEST(RozezazClipSampling, DamagedStreamsAreRefusedAndReadSafely)
         SampleClipCurves(*f.clip, 5.0f, *cache, *out);
         EXPECT_LE(cache->m_Position, f.clip->m_StreamedClip.m_DataCount * 4u) << c.why;
     }
-    Fixture dense;
+    ClipFixture dense;
     dense.clip->m_DenseClip.m_FrameCount = 4;   // 4 x 2 samples, 6 stored
     EXPECT_STREQ(ValidateClip(*dense.clip, 2), "the dense samples are not frames times curves");
     ClipSamplingCache* cache = CreateClipSamplingCache(*dense.clip, ClipCurveCount(*dense.clip), dense.alloc);
@@ -160,7 +160,7 @@ TEST(RozezazClipSampling, DamagedStreamsAreRefusedAndReadSafely)
 }
 TEST(RozezazClipSampling, AMuscleClipsTablesAreCheckedAgainstItsCurves)
 {
-    Fixture f;
+    ClipFixture f;
     ClipMuscleConstant cmc;
     cmc.m_StopTime = 2;
     cmc.m_Clip = f.clip;

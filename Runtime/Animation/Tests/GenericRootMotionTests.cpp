@@ -12,12 +12,12 @@ using rozezaz::math::xform;
 using rozezaz::memory::ChainedAllocator;
 
 // A looping clip of 1 s whose root moves 1 m along +z per cycle (a dense curve 0 to 1 on RootT.z).
-struct Walk
+struct RootWalk
 {
     ChainedAllocator alloc;
     ClipMuscleConstant* cmc = nullptr;
     ClipSamplingCache* cache = nullptr;
-    Walk()
+    RootWalk()
     {
         cmc = alloc.Construct<ClipMuscleConstant>(16);
         Clip* clip = alloc.Construct<Clip>(8);
@@ -52,7 +52,7 @@ struct Walk
 
 TEST(RozezazGenericRootMotion, MotionAcrossLoopEnds)
 {
-    Walk w;
+    RootWalk w;
     struct Case
     {
         float prev, cur, distance;
@@ -75,7 +75,7 @@ TEST(RozezazGenericRootMotion, MotionAcrossLoopEnds)
 
 TEST(RozezazGenericRootMotion, WithoutChannelsOrAtOneTime)
 {
-    Walk w;
+    RootWalk w;
     w.cmc->m_LoopTime = false;
     const MotionOutput same = w.Run(0.4f, 0.4f);
     EXPECT_EQ(same.m_Velocity.z, 0.0f);

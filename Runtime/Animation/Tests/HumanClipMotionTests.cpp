@@ -15,12 +15,12 @@ using rozezaz::memory::ChainedAllocator;
 // A 10 s humanoid clip without motion channels: the root walks 1 m/s along +z and turns
 // 0.2 rad/s about +y (dense at 10 fps: RootT.z, RootQ.y, RootQ.w); the left foot goal
 // sits 0.1 m below the root, the right one 0.2 m.
-struct Walk
+struct HumanWalk
 {
     ChainedAllocator alloc{1 << 16};
     ClipMuscleConstant* cmc = nullptr;
     ClipSamplingCache* cache = nullptr;
-    Walk()
+    HumanWalk()
     {
         cmc = alloc.Construct<ClipMuscleConstant>(16);
         cmc->m_StopTime = 10;
@@ -77,9 +77,9 @@ struct Walk
 
 TEST(RozezazHumanClipMotion, VelocitiesOfAWalkingTurningRoot)
 {
-    Walk w;
+    HumanWalk w;
     HumanPose pose;
-    const MotionOutput out = w.Run(Walk::Step(), pose);
+    const MotionOutput out = w.Run(HumanWalk::Step(), pose);
     EXPECT_NEAR(out.m_DeltaTime, 0.1f, 1e-6f);
     EXPECT_NEAR(out.m_Velocity.z, 1.0f, 0.01f);
     EXPECT_NEAR(out.m_Velocity.y, 0.0f, 1e-5f);
@@ -95,36 +95,36 @@ TEST(RozezazHumanClipMotion, VelocitiesOfAWalkingTurningRoot)
 TEST(RozezazHumanClipMotion, FlagsSpeedAndMirror)
 {
     {
-        Walk w;
+        HumanWalk w;
         w.cmc->m_HeightFromFeet = true;
         w.cmc->m_KeepOriginalPositionY = false;
         w.cmc->m_Level = 0.05f;
         HumanPose pose;
-        const MotionOutput out = w.Run(Walk::Step(), pose);
+        const MotionOutput out = w.Run(HumanWalk::Step(), pose);
         EXPECT_NEAR(out.m_MotionX.t.y, -0.2f + 0.05f, 1e-5f) << "the lower foot plus the level";
     }
     {
-        Walk w;
+        HumanWalk w;
         w.cmc->m_LoopBlendPositionXZ = true;
         HumanPose pose;
-        const MotionOutput out = w.Run(Walk::Step(), pose);
+        const MotionOutput out = w.Run(HumanWalk::Step(), pose);
         EXPECT_EQ(out.m_LoopPositionXZWeight, 0.0f);
         EXPECT_EQ(out.m_Velocity.x, 0.0f);
         EXPECT_EQ(out.m_Velocity.z, 0.0f);
     }
     {
-        Walk w;
+        HumanWalk w;
         HumanPose pose;
-        const MotionOutput out = w.Run(Walk::Step(0.0f), pose);
+        const MotionOutput out = w.Run(HumanWalk::Step(0.0f), pose);
         EXPECT_EQ(out.m_DeltaTime, 0.0f);
         EXPECT_EQ(out.m_Velocity.z, 0.0f);
         EXPECT_EQ(out.m_AngularVelocity.y, 0.0f);
         EXPECT_EQ(out.m_FootMaxima[0], 0.0f);
     }
     {
-        Walk plain, both;
+        HumanWalk plain, both;
         both.cmc->m_Mirror = true;
-        ClipMotionInput in = Walk::Step();
+        ClipMotionInput in = HumanWalk::Step();
         HumanPose a, b;
         const MotionOutput x = plain.Run(in, a);
         in.m_Mirror = true;
@@ -134,8 +134,8 @@ TEST(RozezazHumanClipMotion, FlagsSpeedAndMirror)
         EXPECT_EQ(std::memcmp(&a, &b, sizeof(HumanPose)), 0);
     }
     {
-        Walk w;
-        ClipMotionInput in = Walk::Step();
+        HumanWalk w;
+        ClipMotionInput in = HumanWalk::Step();
         in.m_Mirror = true;
         HumanPose pose;
         const MotionOutput out = w.Run(in, pose);
@@ -143,8 +143,8 @@ TEST(RozezazHumanClipMotion, FlagsSpeedAndMirror)
     }
     {
         // A target at the stop comes from the stop values: the root there.
-        Walk w;
-        ClipMotionInput in = Walk::Step();
+        HumanWalk w;
+        ClipMotionInput in = HumanWalk::Step();
         in.m_TargetNormalizedTime = 1.0f;
         in.m_TargetIndex = 1;
         HumanPose pose;

@@ -11,11 +11,11 @@ using rozezaz::math::float4;
 using rozezaz::memory::ChainedAllocator;
 
 // One value of every blended kind: a float, an int, a position, a quaternion, a scale.
-struct Fixture
+struct ValueFixture
 {
     ChainedAllocator alloc{1 << 16};
     ValueArrayConstant* constant = nullptr;
-    Fixture()
+    ValueFixture()
     {
         constant = CreateValueArrayConstant(kFloatType, 5, alloc);
         const uint32_t types[5] = {kFloatType, kInt32Type, kPositionType, kQuaternionType, kScaleType};
@@ -49,7 +49,7 @@ TEST(RozezazValueArray, CreationCountsEachKindWithItsDefaults)
     ValueArrayMask* m = CreateValueArrayMask(*c, alloc);
     EXPECT_EQ(m->m_BoolCount, 0u);   // masks cover no bools
 
-    Fixture f;
+    ValueFixture f;
     ValueArray* d = f.Values();
     EXPECT_EQ(d->m_QuaternionValues[0].w, 1.0f);
     EXPECT_EQ(d->m_ScaleValues[0].y, 1.0f);
@@ -62,7 +62,7 @@ TEST(RozezazValueArray, CreationCountsEachKindWithItsDefaults)
 
 TEST(RozezazValueArray, MixerWeightsFinishAgainstTheDefaults)
 {
-    Fixture f;
+    ValueFixture f;
     struct Case
     {
         float w1, w2, expected;   // floats 4 and 8, default 100
@@ -94,7 +94,7 @@ TEST(RozezazValueArray, MixerWeightsFinishAgainstTheDefaults)
 
 TEST(RozezazValueArray, OppositeQuaternionsAccumulateInOneHemisphere)
 {
-    Fixture f;
+    ValueFixture f;
     ValueArray* acc = f.Values();
     ValueArrayWeights* w = CreateValueArrayWeights(*f.constant, f.alloc);
     ValueArrayMask* m = f.Mask(false);
@@ -118,7 +118,7 @@ TEST(RozezazValueArray, OppositeQuaternionsAccumulateInOneHemisphere)
 
 TEST(RozezazValueArray, IntsTakeTheHeaviestInputAndALayerAboveHalf)
 {
-    Fixture f;
+    ValueFixture f;
     ValueArray* acc = f.Values();
     ValueArrayWeights* w = CreateValueArrayWeights(*f.constant, f.alloc);
     ValueArrayMask* m = f.Mask(false);
@@ -151,7 +151,7 @@ TEST(RozezazValueArray, IntsTakeTheHeaviestInputAndALayerAboveHalf)
 
 TEST(RozezazValueArray, LayersBlendOverrideAndAdditive)
 {
-    Fixture f;
+    ValueFixture f;
     ValueArrayMask* all = f.Mask(true);
     ValueArray* defaults = f.Values();
     defaults->m_FloatValues[0] = 10;
@@ -189,7 +189,7 @@ TEST(RozezazValueArray, LayersBlendOverrideAndAdditive)
 
 TEST(RozezazValueArray, ReferenceAndLoopDifference)
 {
-    Fixture f;
+    ValueFixture f;
     ValueArrayMask* all = f.Mask(true);
     ValueArray* ref = f.Values();
     ValueArray* v = f.Values();

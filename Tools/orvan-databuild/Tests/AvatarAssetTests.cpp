@@ -19,7 +19,7 @@
 
 namespace
 {
-void WriteText(const std::string& path, const std::string& text)
+void WriteAvatarText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -32,16 +32,16 @@ TEST(AvatarAssets, BrokenDescriptionsNameTheFileAndTheField)
     const std::string assets = NewTestFolder("avatars");
     for (const char* d : {"/ProjectSettings", "/Scenes", "/Resources", "/Resources/Samples", "/Resources/Avatars"})
         mkdir((assets + d).c_str(), 0755);
-    WriteText(assets + "/ProjectSettings/GlobalGameManagers.json", R"({
+    WriteAvatarText(assets + "/ProjectSettings/GlobalGameManagers.json", R"({
       "PlayerSettings": {"productName": "Mini"},
       "InputManager": {}, "GraphicsSettings": {}, "QualitySettings": {}, "RuntimeInitializeOnLoadManager": {},
       "TagManager": {}, "BuildSettings": {"scenes": ["Assets/Scenes/One.scene"]}})");
-    WriteText(assets + "/Scenes/One.scene.json", R"({"gameObjects": [{"m_Name": "Root"}]})");
-    WriteText(assets + "/Resources/Samples/Stick.prefab.json", kStick);
+    WriteAvatarText(assets + "/Scenes/One.scene.json", R"({"gameObjects": [{"m_Name": "Root"}]})");
+    WriteAvatarText(assets + "/Resources/Samples/Stick.prefab.json", kStick);
     const std::string file = assets + "/Resources/Avatars/Stick.avatar.json";
     const std::string prefab = R"("prefab": "Assets/Resources/Samples/Stick.prefab.json")";
     std::string error;
-    WriteText(file, "{" + prefab + R"(, "rootMotionBone": "A/B"})");
+    WriteAvatarText(file, "{" + prefab + R"(, "rootMotionBone": "A/B"})");
     ASSERT_TRUE(BuildPlayerData({assets, NewTestFolder("avatars"), false}, error)) << error;
 
     const std::pair<std::string, const char*> bad[] = {
@@ -62,7 +62,7 @@ TEST(AvatarAssets, BrokenDescriptionsNameTheFileAndTheField)
     };
     for (const auto& [text, problem] : bad)
     {
-        WriteText(file, text);
+        WriteAvatarText(file, text);
         LogCapture quiet;
         EXPECT_FALSE(BuildPlayerData({assets, NewTestFolder("avatars"), false}, error)) << text;
         EXPECT_EQ(error, file + ": " + problem);
