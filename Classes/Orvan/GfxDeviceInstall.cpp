@@ -209,7 +209,7 @@ namespace
             // A threaded device counts on its worker and hands the figures over here.
             d->SynchronizeStats();
             const GfxDeviceStats& stats = d->GetFrameStats();
-            s_LastFigures.drawCalls = stats.drawCalls;
+            s_LastFigures.drawCalls = stats.drawCalls - stats.dynamicBatches + stats.dynamicBatchedDrawCalls;
             s_LastFigures.batches = stats.batches;
             s_LastFigures.setPassCalls = stats.setPassCalls;
             s_LastFigures.triangles = stats.triangles;

@@ -9,7 +9,8 @@ void InstallGfxDevice();
 // The colour each display frame is cleared to before anything draws (RGBA, 0..1).
 void SetDisplayClearColor(float r, float g, float b, float a);
 
-// What the device counted for the last presented frame.
+// What the device counted for the last presented frame: draw calls as the renderers asked
+// for them (each object a dynamic batch merged counts), batches as the device drew them.
 struct PresentedFrameFigures
 {
     int drawCalls = 0, batches = 0, setPassCalls = 0, triangles = 0;

@@ -469,7 +469,13 @@ public:
     bool depthWriteEnabled;
     bool stencilEnabled;
     // Which faces test the stencil, and how.
-    struct Face { bool enabled; CompareFunction compare; } frontStencil, backStencil;
+    struct Face
+    {
+        bool enabled;
+        CompareFunction compare;
+        StencilOperation stencilFailure = StencilOperation::Keep, depthFailure = StencilOperation::Keep, depthStencilPass = StencilOperation::Keep;
+        uint32_t readMask = 0xFFFFFFFFu, writeMask = 0xFFFFFFFFu;
+    } frontStencil, backStencil;
     const std::string label;
 };
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/GL/GLContext.h"
@@ -83,6 +84,12 @@ namespace
     }
 
     GLenum Compare(CompareFunction f) { return GL_NEVER + GLenum(f); }   // the two orders agree
+
+    GLenum StencilOp(StencilOperation o)
+    {
+        static const GLenum table[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+        return uint32_t(o) < 8 ? table[uint32_t(o)] : GL_KEEP;
+    }
 
     GLenum Factor(BlendFactor f)
     {
@@ -394,6 +401,7 @@ namespace
                 case Command::kEndEncoder: EndPass(); break;
                 case Command::kSetPipeline: m_Pipeline = static_cast<const RenderPipelineState*>(c.object.Get()); break;
                 case Command::kSetDepthStencil: m_DepthStencil = static_cast<const DepthStencilState*>(c.object.Get()); break;
+                case Command::kSetStencilReference: m_StencilReference = uint32_t(c.values[0]); break;
                 case Command::kSetCullMode: m_Cull = CullMode(c.values[0]); break;
                 case Command::kSetWinding: m_Winding = Winding(c.values[0]); break;
                 case Command::kSetDepthBias: m_Bias = float(c.reals[0]), m_Slope = float(c.reals[1]); break;
@@ -821,6 +829,22 @@ namespace
             }
             else
                 glDisable(GL_DEPTH_TEST);
+            // Metal's front face is GL's here: the winding below sets glFrontFace to match.
+            if (m_DepthStencil && m_Depth && m_DepthStencil->stencilEnabled)
+            {
+                glEnable(GL_STENCIL_TEST);
+                const GLint reference = GLint(m_StencilReference & 0xFFu);
+                const std::pair<GLenum, const DepthStencilState::Face*> faces[] = {{GL_FRONT, &m_DepthStencil->frontStencil},
+                                                                                   {GL_BACK, &m_DepthStencil->backStencil}};
+                for (const auto& [side, face] : faces)
+                {
+                    glStencilFuncSeparate(side, Compare(face->compare), reference, face->readMask & 0xFFu);
+                    glStencilOpSeparate(side, StencilOp(face->stencilFailure), StencilOp(face->depthFailure), StencilOp(face->depthStencilPass));
+                    glStencilMaskSeparate(side, face->writeMask & 0xFFu);
+                }
+            }
+            else
+                glDisable(GL_STENCIL_TEST);
             if (m_Cull == CullMode::None)
                 glDisable(GL_CULL_FACE);
             else
@@ -863,6 +887,7 @@ namespace
         void ResetEncoderState()
         {
             m_Pipeline = nullptr, m_DepthStencil = nullptr, m_Cull = CullMode::None, m_Winding = Winding::Clockwise;
+            m_StencilReference = 0;
             m_Bias = m_Slope = 0, m_Scissor = false;
             std::fill(m_Viewport, m_Viewport + 6, 0.0);
             m_Viewport[5] = 1;
@@ -883,6 +908,7 @@ namespace
         bool m_InPass = false;
         const RenderPipelineState* m_Pipeline = nullptr;
         const DepthStencilState* m_DepthStencil = nullptr;
+        uint32_t m_StencilReference = 0;
         CullMode m_Cull = CullMode::None;
         Winding m_Winding = Winding::Clockwise;
         float m_Bias = 0, m_Slope = 0;

@@ -279,11 +279,26 @@ void Texture::GetBytes(void* destination, size_t bytesPerRow, const Region& r, u
         std::memcpy(static_cast<uint8_t*>(destination) + y * bytesPerRow, base + (r.origin.y / block + y) * pitch + x, std::min(rowBytes, bytesPerRow));
 }
 
+namespace
+{
+DepthStencilState::Face StencilFace(const StencilDescriptor* s)
+{
+    DepthStencilState::Face f{s != nullptr, s ? s->stencilCompareFunction : CompareFunction::Always};
+    if (s)
+    {
+        f.stencilFailure = s->stencilFailureOperation;
+        f.depthFailure = s->depthFailureOperation;
+        f.depthStencilPass = s->depthStencilPassOperation;
+        f.readMask = s->readMask;
+        f.writeMask = s->writeMask;
+    }
+    return f;
+}
+}
+
 DepthStencilState::DepthStencilState(const DepthStencilDescriptor& d)
     : depthCompareFunction(d.depthCompareFunction), depthWriteEnabled(d.depthWriteEnabled), stencilEnabled(d.frontFaceStencil || d.backFaceStencil),
-      frontStencil{bool(d.frontFaceStencil), d.frontFaceStencil ? d.frontFaceStencil->stencilCompareFunction : CompareFunction::Always},
-      backStencil{bool(d.backFaceStencil), d.backFaceStencil ? d.backFaceStencil->stencilCompareFunction : CompareFunction::Always},
-      label(d.label)
+      frontStencil(StencilFace(d.frontFaceStencil.Get())), backStencil(StencilFace(d.backFaceStencil.Get())), label(d.label)
 {
 }
 

@@ -221,6 +221,7 @@ int MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
     FillMeshRenderData(*data, mesh, m_CachedAdditionalMesh, GetInstanceID(), nullptr, nullptr);
     node.customData = data;
     node.draw = &MeshNodeRender;
+    node.drawBatch = &MeshNodeBatchRender;
     node.batchFlags = kNodeMayBatch | (node.staticBatchMeshID == 0 ? kNodeNotStaticBatched : 0u);
     node.cleanup = &ReleaseMeshNodeData;
     return index;

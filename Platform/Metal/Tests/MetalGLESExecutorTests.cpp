@@ -275,6 +275,82 @@ TEST_F(MetalGLESExecutor, ADepthTextureKeepsItsDepthsFromPassToPassAndSamplesRaw
     }
 }
 
+// A stencil mask: the first quad writes the reference where it draws, the second draws only
+// where the stencil equals the reference, and a face whose write mask is 0 leaves it alone.
+TEST_F(MetalGLESExecutor, TheStencilStateAndReferenceMaskLaterDraws)
+{
+    auto d = mtl::Make<mtl::RenderPipelineDescriptor>();
+    d->depthAttachmentPixelFormat = d->stencilAttachmentPixelFormat = mtl::PixelFormat::Depth32Float_Stencil8;
+    d->vertexFunction = library->NewFunctionWithName("vprog");
+    d->fragmentFunction = library->NewFunctionWithName("fcolor");
+    d->colorAttachments[0]->pixelFormat = mtl::PixelFormat::BGRA8Unorm;
+    d->vertexDescriptor = mtl::Make<mtl::VertexDescriptor>();
+    d->vertexDescriptor->attributes[0]->format = mtl::VertexFormat::Float2;
+    d->vertexDescriptor->attributes[1]->format = mtl::VertexFormat::Float2;
+    d->vertexDescriptor->attributes[1]->offset = 8;
+    d->vertexDescriptor->layouts[0]->stride = 16;
+    mtl::Ref<mtl::Error> error;
+    auto pipeline = device->NewRenderPipelineState(*d, &error);
+    ASSERT_TRUE(pipeline);
+    mtl::TextureDescriptor t;
+    t.pixelFormat = mtl::PixelFormat::Depth32Float_Stencil8, t.width = t.height = 16;
+    auto depthStencil = device->NewTexture(t);
+    auto stencilState = [&](mtl::CompareFunction compare, mtl::StencilOperation pass, uint32_t writeMask) {
+        auto face = mtl::Make<mtl::StencilDescriptor>();
+        face->stencilCompareFunction = compare;
+        face->depthStencilPassOperation = pass;
+        face->writeMask = writeMask;
+        mtl::DepthStencilDescriptor dd;
+        dd.depthCompareFunction = mtl::CompareFunction::Always;
+        dd.frontFaceStencil = dd.backFaceStencil = face;
+        return device->NewDepthStencilState(dd);
+    };
+    auto write = stencilState(mtl::CompareFunction::Always, mtl::StencilOperation::Replace, 0xFF);
+    auto writeNothing = stencilState(mtl::CompareFunction::Always, mtl::StencilOperation::Replace, 0);
+    auto equal = stencilState(mtl::CompareFunction::Equal, mtl::StencilOperation::Keep, 0xFF);
+    auto constants = device->NewBuffer(512, 0);
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    std::memcpy(constants->Contents(), red, 16);
+    std::memcpy(static_cast<uint8_t*>(constants->Contents()) + 256, green, 16);
+    auto b = queue->CommandBuffer();
+    auto p = mtl::Make<mtl::RenderPassDescriptor>();
+    p->colorAttachments[0]->texture = target;
+    p->colorAttachments[0]->loadAction = mtl::LoadAction::Clear;
+    p->colorAttachments[0]->storeAction = mtl::StoreAction::Store;
+    p->colorAttachments[0]->clearColor = {0, 0, 1, 1};
+    p->depthAttachment->texture = p->stencilAttachment->texture = depthStencil;
+    p->depthAttachment->loadAction = p->stencilAttachment->loadAction = mtl::LoadAction::Clear;
+    p->stencilAttachment->clearStencil = 0;
+    auto e = b->RenderCommandEncoder(*p);
+    e->SetRenderPipelineState(pipeline.Get());
+    e->SetVertexBuffer(vertices.Get(), 0, 0);
+    // Reference 1 into the left half (red).
+    e->SetDepthStencilState(write.Get());
+    e->SetStencilReferenceValue(1);
+    e->SetFragmentBuffer(constants.Get(), 0, 0);
+    e->SetViewport({0, 0, 8, 16, 0, 1});
+    e->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+    // Reference 2 over the top half with nothing written: the stencil stays as it was.
+    e->SetDepthStencilState(writeNothing.Get());
+    e->SetStencilReferenceValue(2);
+    e->SetViewport({0, 0, 16, 8, 0, 1});
+    e->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+    // Green over everything where the stencil is 1.
+    e->SetDepthStencilState(equal.Get());
+    e->SetStencilReferenceValue(1);
+    e->SetFragmentBuffer(constants.Get(), 256, 0);
+    e->SetViewport({0, 0, 16, 16, 0, 1});
+    e->DrawPrimitives(mtl::PrimitiveType::TriangleStrip, 0, 4);
+    e->EndEncoding();
+    b->Commit();
+    b->WaitUntilCompleted();
+    ASSERT_TRUE(executor->IsAvailable());
+    EXPECT_EQ(Pixel(3, 12), (std::vector<int>{0, 255, 0, 255})) << "left, below: the mask lets green through";
+    EXPECT_EQ(Pixel(3, 3), (std::vector<int>{0, 255, 0, 255})) << "left, above: the unwritten reference 2 changed nothing";
+    EXPECT_EQ(Pixel(12, 12), (std::vector<int>{255, 0, 0, 255})) << "right, below: outside the mask, the clear colour (blue)";
+    EXPECT_EQ(Pixel(12, 3), (std::vector<int>{0, 0, 255, 255})) << "right, above: the second quad's red, outside the mask";
+}
+
 // A half-float target keeps values past 1 and below 0, stored as halves the way Metal
 // lays RGBA16Float out, and a later pass samples them back.
 TEST_F(MetalGLESExecutor, AHalfFloatTargetKeepsValuesOutsideZeroToOneAndSamplesThem)

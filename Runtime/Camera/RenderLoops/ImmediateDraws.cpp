@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
 
+#include <utility>
 #include <vector>
 
 #include "Runtime/Camera/MeshRenderer.h"
@@ -309,6 +310,129 @@ void MeshBatchNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& bat
     MeshBatchPass pass;
     pass.channelMask = channels.channelMask;
     RenderMeshNodes(GetGfxDevice(), t_Nodes.data(), t_Items.data(), static_cast<int>(t_Items.size()), batch.allowDynamicBatching, pass);
+    t_BatchChannels = savedChannels;
+    t_BatchDeclaration = savedDeclaration;
+}
+
+// ---------------------------------------------------------------- mesh renderers' batches
+
+namespace
+{
+    // The batcher's description of a mesh renderer's mesh; false when the mesh cannot be
+    // drawn from one interleaved stream with the pass's channels.
+    bool DescribeMeshForBatching(const MeshRenderData& data, uint32_t channelMask, MeshBatchData& out)
+    {
+        if (!data.meshData || !data.vertexData || data.additionalMeshData || data.skinBuffer)
+            return false;
+        const SharedMeshData& shared = *data.meshData;
+        const VertexData& vertices = shared.m_VertexData;
+        const StreamInfo& stream = vertices.GetStream(0);
+        if (vertices.GetData() == nullptr || stream.stride == 0 || (channelMask & ~vertices.GetChannelMask()) != 0)
+            return false;
+        for (int s = 1; s < kMaxVertexStreams; ++s)
+            if (vertices.GetStream(s).channelMask != 0)
+                return false;
+        const VertexStreamSource& device = data.vertexData->vertexStreams[0];
+        if (!device.buffer || device.stride != stream.stride || !data.vertexData->indexBuffer)
+            return false;
+        out.layout = vertices.GetChannelLayout();
+        out.stride = stream.stride;
+        out.vertices = vertices.GetData() + stream.offset;
+        out.vertexCount = vertices.GetVertexCount();
+        out.indices = shared.GetIndices();
+        out.subMeshes.clear();
+        for (const SubMesh& sm : shared.m_SubMeshes)
+        {
+            if (sm.topology == kPrimitiveQuads)
+                return false;
+            MeshSubMesh m;
+            m.firstIndex = sm.firstByte / 2;
+            m.indexCount = sm.indexCount;
+            m.topology = static_cast<GfxPrimitiveType>(sm.topology);
+            m.firstVertex = sm.firstVertex;
+            m.vertexCount = sm.vertexCount;
+            out.subMeshes.push_back(m);
+        }
+        out.batchable = IsMeshLayoutBatchable(out.layout);
+        out.skinned = false;
+        out.vertexBuffer = device.buffer;
+        out.indexBuffer = data.vertexData->indexBuffer;
+        out.shared = data.meshData;
+        return !out.subMeshes.empty();
+    }
+}
+
+void MeshNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, const ChannelAssignments& channels)
+{
+    // Kept for the thread's life and never destroyed, so no free reaches the memory manager after its shutdown.
+    thread_local std::vector<MeshRenderNode>* t_RendererNodes = nullptr;
+    thread_local std::vector<MeshBatchItem>* t_RendererItems = nullptr;
+    thread_local std::vector<std::pair<const SharedMeshData*, MeshBatchData>>* t_RendererMeshes = nullptr;
+    if (!t_RendererNodes)
+    {
+        t_RendererNodes = new std::vector<MeshRenderNode>();
+        t_RendererItems = new std::vector<MeshBatchItem>();
+        t_RendererMeshes = new std::vector<std::pair<const SharedMeshData*, MeshBatchData>>();
+    }
+    std::vector<MeshRenderNode>& nodes = *t_RendererNodes;
+    std::vector<MeshBatchItem>& items = *t_RendererItems;
+    std::vector<std::pair<const SharedMeshData*, MeshBatchData>>& meshes = *t_RendererMeshes;
+    nodes.clear();
+    items.clear();
+    size_t meshCount = 0;
+    bool describable = batch.count > 0;
+    // The descriptions of one batch: a batch holds few distinct meshes.
+    auto describe = [&](const MeshRenderData& data) -> const MeshBatchData* {
+        for (size_t i = 0; i < meshCount; ++i)
+            if (meshes[i].first == data.meshData)
+                return &meshes[i].second;
+        if (meshCount == meshes.size())
+            meshes.emplace_back();
+        std::pair<const SharedMeshData*, MeshBatchData>& slot = meshes[meshCount];
+        if (!DescribeMeshForBatching(data, channels.channelMask, slot.second))
+            return nullptr;
+        slot.first = data.meshData;
+        ++meshCount;
+        return &slot.second;
+    };
+    for (uint32_t i = 0; i < batch.count && describable; ++i)
+    {
+        const RenderNode& node = queue.GetNode(batch.entries[i].nodeIndex);
+        const MeshRenderData* data = static_cast<const MeshRenderData*>(node.customData);
+        const MeshBatchData* mesh = data ? describe(*data) : nullptr;
+        if (!mesh)
+        {
+            describable = false;
+            break;
+        }
+        MeshRenderNode n;
+        n.mesh = mesh;
+        n.transform = node.worldMatrix;
+        n.transformType = node.transformType;
+        n.properties = node.propertySheet;
+        n.render = &DrawBatchedSingle;
+        items.push_back(MeshBatchItem{static_cast<uint32_t>(nodes.size()), static_cast<int32_t>(batch.entries[i].subMesh)});
+        nodes.push_back(n);
+    }
+    GfxDevice& device = GetGfxDevice();
+    if (!describable)
+    {
+        for (uint32_t i = 0; i < batch.count; ++i)
+        {
+            const RenderNode& node = queue.GetNode(batch.entries[i].nodeIndex);
+            device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+            MeshNodeRender(queue, batch.entries[i].nodeIndex, channels, static_cast<int>(batch.entries[i].subMesh));
+        }
+        return;
+    }
+    const ChannelAssignments* savedChannels = t_BatchChannels;
+    BatchDeclaration* savedDeclaration = t_BatchDeclaration;
+    BatchDeclaration declaration;
+    t_BatchChannels = &channels;
+    t_BatchDeclaration = &declaration;
+    MeshBatchPass pass;
+    pass.channelMask = channels.channelMask;
+    RenderMeshNodes(device, nodes.data(), items.data(), static_cast<int>(items.size()), batch.allowDynamicBatching, pass);
     t_BatchChannels = savedChannels;
     t_BatchDeclaration = savedDeclaration;
 }

@@ -46,6 +46,10 @@ void DynamicGeometryBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& b
 // Mesh renderers' nodes (customData a MeshRenderData): the node's mesh data for the pass
 // channels and sub-mesh, with the renderer's property block; cleanup releases the data.
 void MeshNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAssignments& channels, int subMesh);
+// A batch of such nodes through the device's mesh batcher (dynamic batching of small meshes);
+// nodes it cannot describe (several streams, skinned or extra vertices, quads, channels
+// the mesh lacks) are drawn one by one as MeshNodeRender draws them.
+void MeshNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, const ChannelAssignments& channels);
 
 // Nodes whose customData is a MeshRenderNode of the device's mesh batcher: single
 // draws through the node's buffers, batches through the batcher's static and

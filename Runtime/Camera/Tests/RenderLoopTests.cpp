@@ -40,6 +40,7 @@
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -1142,6 +1143,7 @@ TEST_F(RenderLoopTest, AMeshRenderersNodeDrawsEachSubMeshWithItsMaterial)
 {
     RLPtr<Shader> shader = MakeLitShader("Test/MeshNode", {"ForwardBase"});
     Material& m = NewMaterial(*shader);
+    Material& other = NewMaterial(*shader);
     RLPtr<Mesh> mesh(CreateObjectFromCode<Mesh>());
     const Vector3f v[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}};
     mesh->SetVertices(v, 6);
@@ -1157,7 +1159,7 @@ TEST_F(RenderLoopTest, AMeshRenderersNodeDrawsEachSubMeshWithItsMaterial)
     renderer->SetMeshID(mesh->GetInstanceID());
     renderer->SetMaterialCount(2);
     renderer->SetMaterial(0, m.GetInstanceID());
-    renderer->SetMaterial(1, m.GetInstanceID());
+    renderer->SetMaterial(1, other.GetInstanceID());
     ASSERT_EQ(renderer->AddAsRenderNode(queue, 0.0f), 0);
 
     device.ClearLog();
@@ -1167,6 +1169,46 @@ TEST_F(RenderLoopTest, AMeshRenderersNodeDrawsEachSubMeshWithItsMaterial)
     EXPECT_NE(drawn[0].find("indices=3"), std::string::npos) << drawn[0];
     queue.Clear();
     DestroyGameObjectHierarchy(*go);
+}
+
+TEST_F(RenderLoopTest, MeshRenderersOfOneMeshAndMaterialBatchDynamically)
+{
+    RLPtr<Shader> shader = MakeLitShader("Test/MeshBatch", {"ForwardBase"});
+    Material& m = NewMaterial(*shader);
+    RLPtr<Mesh> mesh(CreateObjectFromCode<Mesh>());
+    const Vector3f v[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh->SetVertices(v, 4);
+    const uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    mesh->SetTriangles(quad, 6, 0, kPrimitiveTriangles, true);
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 6; ++i)
+    {
+        const char* const components[] = {"Transform", "MeshFilter", "MeshRenderer", nullptr};
+        GameObject* go = CreateGameObjectWithComponents("Batched", components);
+        ASSERT_NE(go, nullptr);
+        objects.push_back(go);
+        go->GetTransform()->SetPosition(Vector3f(float(i), 0, -5));
+        MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+        renderer->SetMeshID(mesh->GetInstanceID());
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(0, m.GetInstanceID());
+        renderer->UpdateTransformInfo();
+        ASSERT_EQ(renderer->AddAsRenderNode(queue, 0.0f), i);
+    }
+    device.ClearLog();
+    device.ResetFrameStats();
+    RunOpaque();
+    const GfxDeviceStats& stats = device.GetFrameStats();
+    EXPECT_EQ(stats.dynamicBatches, 1);
+    EXPECT_EQ(stats.dynamicBatchedDrawCalls, 6);
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_TRUE(device.Calls("DrawBuffers").empty()) << "no renderer is drawn on its own";
+    // The batch's vertices are each renderer's, placed by its own transform.
+    const std::vector<std::string> chunks = device.Calls("DynamicVBO.DrawChunk");
+    EXPECT_EQ(chunks.size(), 1u);
+    queue.Clear();
+    for (GameObject* go : objects)
+        DestroyGameObjectHierarchy(*go);
 }
 
 TEST_F(RenderLoopTest, ALightmapIndexPastTheListBindsNoTextureAndTheObjectDrawsOn)

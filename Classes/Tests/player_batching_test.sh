@@ -1,0 +1,61 @@
+#!/bin/sh
+# The fighting floor crowded with one kind of enemy: "spawn rat 60" puts sixty rats of
+# one mesh and one material on floor 1 in play. The player's frame figures count
+# fewer batches than draw calls (the rats go to the device as dynamic batches), and
+# the frame is the one the same run draws with dynamic batching off in the build
+# settings, where every renderer is its own draw (the path the floor's own frame
+# checks against hand-worked colours). Both runs take the case's fixed seed, so the
+# same rats stand in the same places.
+#   player_batching_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+. "$(dirname "$0")/checker_python.sh"
+"$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed to compare the frames"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+build_sample_bundle
+cp -r "$assets" "$work/assets-unbatched" || exit 2
+"$python" - "$work/assets-unbatched/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+import json, sys
+managers = json.load(open(sys.argv[1]))
+managers["BuildSettings"]["enableDynamicBatching"] = False
+json.dump(managers, open(sys.argv[1], "w"), indent=1)
+PY
+"$databuild" --assets "$work/assets-unbatched" --out "$work/bundle-unbatched" > "$work/databuild-unbatched.log" 2>&1 ||
+  { cat "$work/databuild-unbatched.log"; echo "the data builder failed"; exit 1; }
+fail=0
+for how in batched unbatched; do
+  bundle="$work/bundle"
+  [ "$how" = unbatched ] && bundle="$work/bundle-unbatched"
+  mkdir -p "$work/home-$how"
+  ORVAN_HOME="$work/home-$how" timeout 200 "$player" -bundle "$bundle" -frames 200 -console "enter 1" -console "later 80 phase Fight" \
+    -console "later 82 spawn rat 60" -screenshot "$work/$how.png" > "$work/out-$how" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { cat "$work/out-$how"; echo "$how: exit status $status"; fail=1; }
+  grep -q "^Spawn: 60 rat on floor 1" "$work/out-$how" || { echo "$how: the rats were not spawned"; fail=1; }
+  grep -F "OpenGLES error" "$work/out-$how" && { echo "$how: a GL error"; fail=1; }
+  figures=$(sed -n 's/^orvan-player: last frame drew \([0-9]*\) draw calls, \([0-9]*\) batches, [0-9]* set-pass calls, \([0-9]*\) triangles$/\1 \2 \3/p' "$work/out-$how")
+  [ -n "$figures" ] || { echo "$how: no frame figures"; fail=1; continue; }
+  set -- $figures
+  echo "$how: $1 draw calls, $2 batches, $3 triangles"
+  eval "draws_$how=$1 batches_$how=$2 triangles_$how=$3"
+done
+[ "$fail" -eq 0 ] || exit 1
+# Sixty rats and the hero at least; each rat a draw, fewer batches than draws when batched.
+[ "$draws_unbatched" -ge 61 ] || { echo "only $draws_unbatched draws without batching"; fail=1; }
+[ "$batches_unbatched" -eq "$draws_unbatched" ] || { echo "without batching every draw is a batch"; fail=1; }
+[ "$draws_batched" -eq "$draws_unbatched" ] || { echo "the draws differ: $draws_batched batched, $draws_unbatched not"; fail=1; }
+[ "$batches_batched" -lt $((draws_batched - 50)) ] || { echo "$batches_batched batches for $draws_batched draws: the rats were not batched"; fail=1; }
+[ "$triangles_batched" -eq "$triangles_unbatched" ] || { echo "the triangles differ"; fail=1; }
+"$python" - "$here" "$work/unbatched.png" "$work/batched.png" <<'PY' || { echo "the batched frame differs from the unbatched one"; fail=1; }
+import sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+d = pngframe.rgb_differences(sys.argv[2], sys.argv[3])
+beyond, worst = int((d > 1).sum()), int(d.max())
+print("batched against unbatched: %d pixels beyond 1/255, largest difference %d" % (beyond, worst))
+sys.exit(0 if beyond == 0 else 1)
+PY
+exit $fail

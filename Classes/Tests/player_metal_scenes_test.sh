@@ -1,0 +1,62 @@
+#!/bin/sh
+# Every sample scene through the project's Metal stand-in (ORVAN_METAL_STAND_IN=gles, a
+# bundle listing Metal first) against the same bundle through the OpenGL ES back end
+# (where the stand-in is off, Metal is not found and [11] is taken): each Metal frame is
+# within 3/255 a channel of the OpenGL ES frame, at most 0.5 % of the pixels beyond (the
+# anti-aliased edges of the two resolves), and the stand-in reports no broken Metal rule.
+# The scenes are every Assets/Scenes/*.scene.json but those named in SKIP (space-separated).
+#   player_metal_scenes_test.sh PLAYER WORKDIR DATABUILD ASSETS [SKIP]
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 skip=${5:-}
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+. "$(dirname "$0")/checker_python.sh"
+"$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed to compare the frames"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work" && mkdir -p "$work" || exit 2
+fail=0
+count=0
+for file in "$assets"/Scenes/*.scene.json; do
+  name=$(basename "$file" .scene.json)
+  case " $skip " in *" $name "*) echo "$name: skipped"; continue ;; esac
+  count=$((count + 1))
+  dir="$work/$name"
+  mkdir -p "$dir"
+  cp -r "$assets" "$dir/assets" || exit 2
+  "$python" - "$dir/assets/ProjectSettings/GlobalGameManagers.json" "Assets/Scenes/$name.scene" <<'PY' || exit 2
+import json, sys
+path, scene = sys.argv[1], sys.argv[2]
+managers = json.load(open(path))
+managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
+managers["BuildSettings"]["scenes"] = [scene]
+json.dump(managers, open(path, "w"), indent=1)
+PY
+  "$databuild" --assets "$dir/assets" --out "$dir/bundle" > "$dir/build.log" 2>&1 || { cat "$dir/build.log"; echo "$name: the data builder failed"; fail=1; continue; }
+  for how in gles metal; do
+    out="$dir/$how.out" png="$dir/$how.png"
+    mkdir -p "$dir/home-$how"
+    if [ "$how" = metal ]; then
+      ORVAN_HOME="$dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$dir/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
+    else
+      ORVAN_HOME="$dir/home-$how" timeout 100 "$player" -bundle "$dir/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
+    fi
+    status=$?
+    [ "$status" -eq 0 ] || { cat "$out"; echo "$name/$how: exit status $status, expected 0"; fail=1; }
+    grep -qF "written to $png" "$out" || { echo "$name/$how: no frame written"; fail=1; }
+    grep -F "OpenGLES error" "$out" && { echo "$name/$how: a GL error"; fail=1; }
+  done
+  grep -qF 'Initializing Metal device caps' "$dir/metal.out" || { echo "$name: the stand-in's run did not select Metal"; fail=1; }
+  grep -qF 'Initializing Metal device caps' "$dir/gles.out" && { echo "$name: the run without the stand-in selected Metal"; fail=1; }
+  grep -F 'Metal rule broken' "$dir/metal.out" && { echo "$name: the stand-in reported broken Metal rules"; fail=1; }
+  "$python" - "$here" "$dir/gles.png" "$dir/metal.png" "$name" <<'PY' || { echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; }
+import sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+d = pngframe.rgb_differences(sys.argv[2], sys.argv[3])
+h, w = d.shape
+beyond, worst = int((d > 3).sum()), int(d.max())
+print("%s: Metal against OpenGL ES: %d of %d pixels beyond 3/255, largest difference %d" % (sys.argv[4], beyond, w * h, worst))
+sys.exit(0 if beyond <= 0.005 * w * h else 1)
+PY
+done
+[ "$count" -ge 10 ] || { echo "only $count scenes were compared"; fail=1; }
+exit $fail
