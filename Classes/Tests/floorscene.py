@@ -49,11 +49,14 @@ class Floor:
         # Gamma colour space, flat ambient: the sky colour made linear.
         settings = scene["RenderSettings"]
         self.ambient = linear(settings["m_AmbientSkyColor"]["r"])
-        # Linear fog by view depth, its colour as written (gamma colour space). The game turns
-        # fog on as it loads a floor, so the scene's own setting is the one its frames show.
-        assert settings["m_FogMode"] == 1
+        # Fog by view depth, its colour as written (gamma colour space): linear (mode 1), or
+        # e^(-density d) (2) and e^(-(density d)^2) (3). The game turns fog on as it loads a
+        # floor, so the scene's own setting is the one its frames show.
+        self.fog_mode = settings["m_FogMode"]
+        assert self.fog_mode in (1, 2, 3)
         self.fog_colour = tuple(settings["m_FogColor"][k] for k in "rgb")
         self.fog_start, self.fog_end = settings["m_LinearFogStart"], settings["m_LinearFogEnd"]
+        self.fog_density = settings.get("m_FogDensity", 0.01)
         ground = find(objects, "Ground", "Transform")
         centre, size = ground["m_LocalPosition"], ground["m_LocalScale"]
         self.lo = [c - s / 2 for c, s in zip(centre, size)]
@@ -62,6 +65,10 @@ class Floor:
         self.ground_albedo = json.load(open(assets + material[len("Assets"):]))["properties"]["_Color"]
 
     def fog_factor(self, depth):
+        if self.fog_mode == 2:
+            return math.exp(-self.fog_density * depth)
+        if self.fog_mode == 3:
+            return math.exp(-(self.fog_density * depth) ** 2)
         return min(1.0, max(0.0, (self.fog_end - depth) / (self.fog_end - self.fog_start)))
 
     def colour_of(self, albedo, normal, depth):

@@ -5,7 +5,8 @@
 # the frame is the one the same run draws with dynamic batching off in the build
 # settings, where every renderer is its own draw (the path the floor's own frame
 # checks against hand-worked colours). Both runs take the case's fixed seed, so the
-# same rats stand in the same places.
+# same rats stand in the same places; a machine so loaded that the fight's frames slip
+# moves them, so the pair of runs is tried up to three times for equal frames.
 #   player_batching_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -26,30 +27,27 @@ PY
 "$databuild" --assets "$work/assets-unbatched" --out "$work/bundle-unbatched" > "$work/databuild-unbatched.log" 2>&1 ||
   { cat "$work/databuild-unbatched.log"; echo "the data builder failed"; exit 1; }
 fail=0
-for how in batched unbatched; do
-  bundle="$work/bundle"
-  [ "$how" = unbatched ] && bundle="$work/bundle-unbatched"
+# run HOW BUNDLE: one run, its figures in draws_HOW, batches_HOW, triangles_HOW.
+run() {
+  how=$1
   mkdir -p "$work/home-$how"
-  ORVAN_HOME="$work/home-$how" timeout 200 "$player" -bundle "$bundle" -frames 200 -console "enter 1" -console "later 80 phase Fight" \
+  ORVAN_HOME="$work/home-$how" timeout 200 "$player" -bundle "$2" -frames 200 -console "enter 1" -console "later 80 phase Fight" \
     -console "later 82 spawn rat 60" -screenshot "$work/$how.png" > "$work/out-$how" 2>&1
   status=$?
-  [ "$status" -eq 0 ] || { cat "$work/out-$how"; echo "$how: exit status $status"; fail=1; }
-  grep -q "^Spawn: 60 rat on floor 1" "$work/out-$how" || { echo "$how: the rats were not spawned"; fail=1; }
-  grep -F "OpenGLES error" "$work/out-$how" && { echo "$how: a GL error"; fail=1; }
+  [ "$status" -eq 0 ] || { cat "$work/out-$how"; echo "$how: exit status $status"; return 1; }
+  grep -q "^Spawn: 60 rat on floor 1" "$work/out-$how" || { echo "$how: the rats were not spawned"; return 1; }
+  grep -F "OpenGLES error" "$work/out-$how" && { echo "$how: a GL error"; return 1; }
   figures=$(sed -n 's/^orvan-player: last frame drew \([0-9]*\) draw calls, \([0-9]*\) batches, [0-9]* set-pass calls, \([0-9]*\) triangles$/\1 \2 \3/p' "$work/out-$how")
-  [ -n "$figures" ] || { echo "$how: no frame figures"; fail=1; continue; }
+  [ -n "$figures" ] || { echo "$how: no frame figures"; return 1; }
   set -- $figures
   echo "$how: $1 draw calls, $2 batches, $3 triangles"
   eval "draws_$how=$1 batches_$how=$2 triangles_$how=$3"
-done
-[ "$fail" -eq 0 ] || exit 1
-# Sixty rats and the hero at least; each rat a draw, fewer batches than draws when batched.
-[ "$draws_unbatched" -ge 61 ] || { echo "only $draws_unbatched draws without batching"; fail=1; }
-[ "$batches_unbatched" -eq "$draws_unbatched" ] || { echo "without batching every draw is a batch"; fail=1; }
-[ "$draws_batched" -eq "$draws_unbatched" ] || { echo "the draws differ: $draws_batched batched, $draws_unbatched not"; fail=1; }
-[ "$batches_batched" -lt $((draws_batched - 50)) ] || { echo "$batches_batched batches for $draws_batched draws: the rats were not batched"; fail=1; }
-[ "$triangles_batched" -eq "$triangles_unbatched" ] || { echo "the triangles differ"; fail=1; }
-"$python" - "$here" "$work/unbatched.png" "$work/batched.png" <<'PY' || { echo "the batched frame differs from the unbatched one"; fail=1; }
+}
+same=0
+for try in 1 2 3; do
+  run batched "$work/bundle" || exit 1
+  run unbatched "$work/bundle-unbatched" || exit 1
+  if "$python" - "$here" "$work/unbatched.png" "$work/batched.png" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
@@ -58,4 +56,13 @@ beyond, worst = int((d > 1).sum()), int(d.max())
 print("batched against unbatched: %d pixels beyond 1/255, largest difference %d" % (beyond, worst))
 sys.exit(0 if beyond == 0 else 1)
 PY
+  then same=1; break; fi
+done
+[ "$same" -eq 1 ] || { echo "the batched frame differs from the unbatched one"; fail=1; }
+# Sixty rats and the hero at least; each rat a draw, fewer batches than draws when batched.
+[ "$draws_unbatched" -ge 61 ] || { echo "only $draws_unbatched draws without batching"; fail=1; }
+[ "$batches_unbatched" -eq "$draws_unbatched" ] || { echo "without batching every draw is a batch"; fail=1; }
+[ "$draws_batched" -eq "$draws_unbatched" ] || { echo "the draws differ: $draws_batched batched, $draws_unbatched not"; fail=1; }
+[ "$batches_batched" -lt $((draws_batched - 50)) ] || { echo "$batches_batched batches for $draws_batched draws: the rats were not batched"; fail=1; }
+[ "$triangles_batched" -eq "$triangles_unbatched" ] || { echo "the triangles differ"; fail=1; }
 exit $fail

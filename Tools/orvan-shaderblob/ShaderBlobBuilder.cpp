@@ -408,11 +408,26 @@ bool BuildShaderSource(const std::string& text, const std::string& folder, const
                 std::string body = scanner.Text();
                 if (body.rfind("file:", 0) == 0)
                 {
-                    const std::string path = folder + "/" + body.substr(5);
+                    // "file:NAME?KEYWORD" is NAME with KEYWORD defined after its #version line:
+                    // one source serves the keyword's variant.
+                    std::string name = body.substr(5), define;
+                    if (const size_t mark = name.find('?'); mark != std::string::npos)
+                    {
+                        define = name.substr(mark + 1);
+                        name.resize(mark);
+                    }
+                    const std::string path = folder + "/" + name;
                     if (!ReadFile(path, body))
                     {
                         error = assetName + ": cannot read " + path;
                         return false;
+                    }
+                    if (!define.empty())
+                    {
+                        const bool versioned = body.rfind("#version", 0) == 0;
+                        const size_t at = versioned ? body.find('\n') : std::string::npos;
+                        const size_t insert = versioned ? (at == std::string::npos ? body.size() : at + 1) : 0;
+                        body.insert(insert, "#define " + define + " 1\n");
                     }
                 }
                 d.code.assign(body.begin(), body.end());

@@ -380,7 +380,10 @@ void MeshNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, c
     nodes.clear();
     items.clear();
     size_t meshCount = 0;
-    bool describable = batch.count > 0;
+    GfxDevice& device = GetGfxDevice();
+    // The Metal back end still draws these batches wrong (shadow casters, stale stream
+    // bindings): its renderers are drawn one by one there.
+    bool describable = batch.count > 0 && device.GetRenderer() != kGfxRendererMetal;
     // The descriptions of one batch: a batch holds few distinct meshes.
     auto describe = [&](const MeshRenderData& data) -> const MeshBatchData* {
         for (size_t i = 0; i < meshCount; ++i)
@@ -414,7 +417,6 @@ void MeshNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, c
         items.push_back(MeshBatchItem{static_cast<uint32_t>(nodes.size()), static_cast<int32_t>(batch.entries[i].subMesh)});
         nodes.push_back(n);
     }
-    GfxDevice& device = GetGfxDevice();
     if (!describable)
     {
         for (uint32_t i = 0; i < batch.count; ++i)

@@ -47,6 +47,7 @@ layout(std140) uniform fbuffer_0 {
     vec4 orvan_FogStart;
     vec4 orvan_FogEnd;
     vec4 orvan_FogColor;
+    vec4 orvan_FogParams;
 };
 uniform sampler2D ftexture_0;
 #define _MainTex ftexture_0
@@ -58,11 +59,20 @@ in highp float xlv_FOGDEPTH;
 in highp vec4 xlv_SCREEN;
 out highp vec4 _glesFragData0;
 
-// Linear fog by view depth between orvan_FogStart and orvan_FogEnd (none when the range is empty).
-float LinearFogFactor(float depth)
+// Fog by view depth: linear between orvan_FogStart and orvan_FogEnd (none when the range is
+// empty), or with FOG_EXP e^(-density d) and with FOG_EXP2 e^(-(density d)^2), the density
+// folded into orvan_FogParams (x: density / sqrt(ln 2), y: density / ln 2).
+float FogFactor(float depth)
 {
+#if defined(FOG_EXP)
+    return clamp(exp2(-orvan_FogParams.y * depth), 0.0, 1.0);
+#elif defined(FOG_EXP2)
+    float f = orvan_FogParams.x * depth;
+    return clamp(exp2(-f * f), 0.0, 1.0);
+#else
     float range = orvan_FogEnd.x - orvan_FogStart.x;
     return range > 0.0 ? clamp((orvan_FogEnd.x - depth) / range, 0.0, 1.0) : 1.0;
+#endif
 }
 
 // The object's SH (ambient probe and folded-in lights) in the normal's direction.
@@ -78,7 +88,7 @@ void main()
 {
     vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
     vec3 n = normalize(xlv_NORMAL);
-    float fog = LinearFogFactor(xlv_FOGDEPTH);
+    float fog = FogFactor(xlv_FOGDEPTH);
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
     // The main light's shadow: the collected mask, 1 where lit.
     ndotl *= texture(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;

@@ -37,6 +37,7 @@ layout(std140) uniform fbuffer_0 {
     vec4 orvan_FogStart;
     vec4 orvan_FogEnd;
     vec4 orvan_FogColor;
+    vec4 orvan_FogParams;
 };
 uniform sampler2D ftexture_0;
 #define _MainTex ftexture_0
@@ -44,10 +45,20 @@ in vec2 xlv_TEXCOORD0;
 in vec3 xlv_NORMAL;
 in float xlv_FOGDEPTH;
 out vec4 frag_data;
-float LinearFogFactor(float depth)
+// Fog by view depth: linear between orvan_FogStart and orvan_FogEnd (none when the range is
+// empty), or with FOG_EXP e^(-density d) and with FOG_EXP2 e^(-(density d)^2), the density
+// folded into orvan_FogParams (x: density / sqrt(ln 2), y: density / ln 2).
+float FogFactor(float depth)
 {
+#if defined(FOG_EXP)
+    return clamp(exp2(-orvan_FogParams.y * depth), 0.0, 1.0);
+#elif defined(FOG_EXP2)
+    float f = orvan_FogParams.x * depth;
+    return clamp(exp2(-f * f), 0.0, 1.0);
+#else
     float range = orvan_FogEnd.x - orvan_FogStart.x;
     return range > 0.0 ? clamp((orvan_FogEnd.x - depth) / range, 0.0, 1.0) : 1.0;
+#endif
 }
 vec3 ShadeSH9(vec3 n)
 {
@@ -61,7 +72,7 @@ void main()
 {
     vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
     vec3 n = normalize(xlv_NORMAL);
-    float fog = LinearFogFactor(xlv_FOGDEPTH);
+    float fog = FogFactor(xlv_FOGDEPTH);
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
     vec3 lit = albedo.rgb * (ShadeSH9(n) + ndotl * _LightColor0.rgb);
     frag_data = vec4(mix(orvan_FogColor.rgb, lit, fog), albedo.a);

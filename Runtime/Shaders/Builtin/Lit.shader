@@ -9,6 +9,8 @@
 // point light's cube: the distance to the light over its range, in four 8-bit channels). The
 // deferred paths' passes write the world normal (light pre-pass) or the G-buffer,
 // and the pre-pass final pass adds albedo × the light buffer's light to the ambient.
+// The base pass fogs linearly, or exponentially under FOG_EXP and FOG_EXP2 (the same file with
+// the keyword defined: "file:NAME?KEYWORD").
 Shader "Orvan/Lit" {
 Properties {
     _Color ("Color", Color) = (1,1,1,1)
@@ -26,6 +28,16 @@ SubShader {
             SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl" }
             SubProgram "metal " { "file:Lit-ForwardBase.metal" }
             SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal" Keywords { "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl?FOG_EXP" Keywords { "FOG_EXP" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase-Shadows.gles3.glsl?FOG_EXP" Keywords { "SHADOWS_SCREEN" "FOG_EXP" } }
+            SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl?FOG_EXP" Keywords { "FOG_EXP" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP" Keywords { "FOG_EXP" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP" Keywords { "SHADOWS_SCREEN" "FOG_EXP" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl?FOG_EXP2" Keywords { "FOG_EXP2" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase-Shadows.gles3.glsl?FOG_EXP2" Keywords { "SHADOWS_SCREEN" "FOG_EXP2" } }
+            SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl?FOG_EXP2" Keywords { "FOG_EXP2" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP2" Keywords { "FOG_EXP2" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP2" Keywords { "SHADOWS_SCREEN" "FOG_EXP2" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -33,6 +45,16 @@ SubShader {
             SubProgram "gles " { }
             SubProgram "metal " { "file:Lit-ForwardBase.metal" }
             SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal" Keywords { "SHADOWS_SCREEN" } }
+            SubProgram "gles3 " { Keywords { "FOG_EXP" } }
+            SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "FOG_EXP" } }
+            SubProgram "gles " { Keywords { "FOG_EXP" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP" Keywords { "FOG_EXP" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP" Keywords { "SHADOWS_SCREEN" "FOG_EXP" } }
+            SubProgram "gles3 " { Keywords { "FOG_EXP2" } }
+            SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "FOG_EXP2" } }
+            SubProgram "gles " { Keywords { "FOG_EXP2" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP2" Keywords { "FOG_EXP2" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP2" Keywords { "SHADOWS_SCREEN" "FOG_EXP2" } }
         }
     }
     Pass {
