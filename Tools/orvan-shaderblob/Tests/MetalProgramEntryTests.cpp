@@ -84,14 +84,14 @@ namespace
 TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromTheSource)
 {
     const BuiltShaderSource& lit = Builtin("Lit.shader");
-    const auto vertex = MetalEntriesOf(lit, kShaderGpuProgramMetalVS);
-    const auto fragment = MetalEntriesOf(lit, kShaderGpuProgramMetalFS);
-    // The base (plain, screen-space shadows), the added light (plain, spot and point shadows, spot
+    auto vertex = MetalEntriesOf(lit, kShaderGpuProgramMetalVS);
+    auto fragment = MetalEntriesOf(lit, kShaderGpuProgramMetalFS);
+    // The base (plain, screen-space shadows, each also with exponential and squared exponential fog), the added light (plain, spot and point shadows, spot
     // cookie with and without its map, a further directional light's screen-space mask, a directional
     // cookie with and without its mask), the caster (depth, distance cube), the light pre-pass's normals
     // and final pass (low and high range) and the G-buffer pass (low and high range).
-    ASSERT_EQ(vertex.size(), 17u);
-    ASSERT_EQ(fragment.size(), 17u);
+    ASSERT_EQ(vertex.size(), 21u);
+    ASSERT_EQ(fragment.size(), 21u);
     ASSERT_TRUE(vertex[0] && fragment[0]);
 
     // Each program holds the shared text and its own entry only (one library, one "xlatMtlMain").
@@ -120,12 +120,25 @@ TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromThe
 
     ASSERT_EQ(fragment[0]->constantBuffers.size(), 1u);
     EXPECT_EQ(fragment[0]->constantBuffers[0].name, "fbuffer_0");
-    EXPECT_EQ(fragment[0]->constantBuffers[0].size, 13 * 16);
+    EXPECT_EQ(fragment[0]->constantBuffers[0].size, 14 * 16);
     ASSERT_EQ(fragment[0]->textureParams.size(), 1u);
     EXPECT_EQ(fragment[0]->textureParams[0].name, "_MainTex");
     EXPECT_EQ(fragment[0]->textureParams[0].textureIndex, 0);
     EXPECT_EQ(fragment[0]->textureParams[0].samplerIndex, 0);
     EXPECT_EQ(fragment[0]->textureParams[0].dimension, kTexDim2D);
+
+    // The fog variants (entries 2 to 5) are the base pass's sources with their keyword defined.
+    for (size_t i = 2; i < 6; ++i)
+    {
+        ASSERT_TRUE(vertex[i] && fragment[i]) << i;
+        const std::string code = Code(*fragment[i]);
+        EXPECT_NE(code.find(i < 4 ? "#define FOG_EXP 1\n" : "#define FOG_EXP2 1\n"), std::string::npos) << i;
+        EXPECT_EQ(code.find("#define FOG_EXP"), code.find('\n') + 1) << "right after the #version line";
+        EXPECT_EQ(fragment[i]->constantBuffers.at(0).size, 14 * 16) << i;
+    }
+    auto dropFog = [](auto& entries) { entries.erase(entries.begin() + 2, entries.begin() + 6); };
+    dropFog(vertex);
+    dropFog(fragment);
 
     // The screen-space-shadowed base pass reads the mask as its second texture.
     ASSERT_TRUE(fragment[1]);
@@ -202,12 +215,12 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
                 EXPECT_EQ(f->GetFunctionType(), type == kShaderGpuProgramMetalVS ? mtl::FunctionType::Vertex : mtl::FunctionType::Fragment) << s.assetName;
                 ++checked;
             }
-    // Clear (8 passes), eight one-pass shaders, the lit shader's seventeen variants, the shadow collector,
+    // Clear (8 passes), eight one-pass shaders, the lit shader's twenty-one variants, the shadow collector,
     // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
     // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
     // flare (1), GUI texture (1), halo (1), motion vectors (3), real-time GI with its meta pass (2), the quarter
     // blur (3), the skybox faces (6) and the ETC1 canvas (1); two stages each.
-    EXPECT_EQ(checked, 2 * (8 + 8 + 17 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 2 + 3 + 6 + 1));
+    EXPECT_EQ(checked, 2 * (8 + 8 + 21 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 2 + 3 + 6 + 1));
 }
 
 // Every built-in shader draws on Metal as on OpenGL ES 3: each GLES 3 program has a Metal
