@@ -1,0 +1,63 @@
+#!/bin/sh
+# A button clicked with the real mouse in the player's window: under Xvfb, xdotool moves the
+# X pointer onto the UI controls sample's button and clicks it twice, so each click goes the
+# whole way a person's does (X server, SDL's mouse events, the shell's one finger, the event
+# system, the button). The 1136 x 640 window shows the canvas pixel for pixel: the button
+# (100, 500, 160 x 30 from the bottom left) has its centre at (180, 125) from the window's
+# top left. The player runs until told to stop (SIGTERM, which the window layer turns into
+# a quit). Each wait is for a line the player writes, not for a time; a bound only stops a
+# stuck run.
+#   player_window_click_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+command -v xvfb-run > /dev/null 2>&1 || { echo "xvfb-run is not installed"; exit 77; }
+command -v xdotool > /dev/null 2>&1 || { echo "xdotool is not installed"; exit 77; }
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to pick the scene"; exit 77; }
+fresh_home
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/UIControlsSample.scene
+
+cat > "$work/clicks.sh" <<'SH'
+# Runs inside xvfb-run: $1 player, $2 bundle, $3 output.
+player=$1 bundle=$2 out=$3
+"$player" -bundle "$bundle" -window -frames 0 > "$out" 2>&1 &
+pid=$!
+# wait_for LINE: until the player has written LINE (at most about 100 s), or it has ended.
+wait_for() {
+  i=0
+  while ! grep -qF -- "$1" "$out"; do
+    kill -0 "$pid" 2> /dev/null || { echo "the player ended before \"$1\""; return 1; }
+    i=$((i + 1))
+    [ "$i" -le 1000 ] || { echo "no \"$1\""; return 1; }
+    sleep 0.1
+  done
+}
+ok=0
+window=$(timeout 100 xdotool search --sync --onlyvisible --name '^Orvan$' | head -n 1)
+[ -n "$window" ] || { echo "no window named Orvan"; ok=1; }
+if [ "$ok" -eq 0 ]; then
+  wait_for "UIControlsSample: built" &&
+    xdotool mousemove --window "$window" 180 125 click 1 && wait_for "UIControlsSample: click 1" &&
+    xdotool mousemove --window "$window" 180 125 click 1 && wait_for "UIControlsSample: click 2" || ok=1
+  # A click away from every control does nothing.
+  [ "$ok" -eq 0 ] && xdotool mousemove --window "$window" 1000 40 click 1
+fi
+kill -TERM "$pid" 2> /dev/null
+wait "$pid"
+status=$?
+[ "$ok" -eq 0 ] || exit 1
+exit "$status"
+SH
+timeout 200 xvfb-run -a sh "$work/clicks.sh" "$player" "$work/bundle" "$work/out" > "$work/driver" 2>&1
+status=$?
+cat "$work/out" "$work/driver"
+fail=0
+[ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; fail=1; }
+grep -qF "no window can be opened" "$work/out" && { echo "the window back end did not start"; fail=1; }
+clicks=$(grep -c '^UIControlsSample: click' "$work/out")
+[ "$clicks" -eq 2 ] || { echo "$clicks clicks logged, expected 2"; fail=1; }
+grep -qF -- "-> applicationWillTerminate()" "$work/out" || { echo "the player did not terminate through the shell"; fail=1; }
+grep -E '^UIControlsSample: (toggle|slider|scroll|input|dropdown)' "$work/out" && { echo "the clicks reached another control"; fail=1; }
+exit $fail
