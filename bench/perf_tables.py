@@ -12,6 +12,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 
 def header_comment(source):
@@ -29,7 +30,9 @@ def header_comment(source):
     text = " ".join(lines)
     # The first sentence or two is the "what".
     m = re.match(r"(.{40,300}?\.)(\s|$)", text)
-    return m.group(1) if m else text[:300]
+    if m:
+        return m.group(1)
+    return text if len(text) <= 300 else text[: text.rfind(" ", 0, 300)] + " …"
 
 
 def fmt(value, unit):
@@ -46,21 +49,37 @@ def to_ns(value, unit):
     return value * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[unit]
 
 
+STANDARD = {"name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions", "repetition_index",
+            "threads", "iterations", "real_time", "cpu_time", "time_unit", "label", "aggregate_name", "aggregate_unit",
+            "error_occurred", "error_message", "orvan_ns", "ref_ns", "orvan_ms", "ref_ms", "ratio"}
+
+
+def counters_of(b):
+    parts = []
+    for k, v in b.items():
+        if k in STANDARD or not isinstance(v, (int, float)):
+            continue
+        if k in ("items_per_second", "bytes_per_second"):
+            continue
+        parts.append("%s %s" % (k, ("%.4g" % v)))
+    return ", ".join(parts)
+
+
 def rows_of(report):
     rows = []
     for b in report.get("benchmarks", []):
         name = b["name"]
         if b.get("error_occurred"):
-            rows.append((name, "error: " + b.get("error_message", ""), "", "", ""))
+            rows.append((name, "error: " + b.get("error_message", ""), "", "", "", ""))
             continue
         if "orvan_ns" in b and "ref_ns" in b:
             ratio = b.get("ratio", b["orvan_ns"] / b["ref_ns"] if b["ref_ns"] else 0)
-            rows.append((name, "", fmt(b["orvan_ns"], "ns"), fmt(b["ref_ns"], "ns"), "%.2f" % ratio))
+            rows.append((name, "", fmt(b["orvan_ns"], "ns"), fmt(b["ref_ns"], "ns"), "%.2f" % ratio, counters_of(b)))
         elif "orvan_ms" in b and "ref_ms" in b:
             ratio = b.get("ratio", b["orvan_ms"] / b["ref_ms"] if b["ref_ms"] else 0)
-            rows.append((name, "", "%.2f ms" % b["orvan_ms"], "%.2f ms" % b["ref_ms"], "%.2f" % ratio))
+            rows.append((name, "", "%.2f ms" % b["orvan_ms"], "%.2f ms" % b["ref_ms"], "%.2f" % ratio, counters_of(b)))
         else:
-            rows.append((name, fmt(to_ns(b["cpu_time"], b["time_unit"]), "ns"), "", "", ""))
+            rows.append((name, fmt(to_ns(b["cpu_time"], b["time_unit"]), "ns"), "", "", "", counters_of(b)))
     return rows
 
 
@@ -102,19 +121,21 @@ def main():
         runs = [["--benchmark_filter=-ForwardFrameThreaded"], ["--benchmark_filter=ForwardFrameThreaded"]] if name == "RecordingDeviceBench" else [[]]
         rows = []
         for extra in runs:
-            out = subprocess.run(["taskset", "-c", cpu, program, "--benchmark_format=json", "--benchmark_min_time=" + min_time] + extra,
-                                 capture_output=True, text=True, env=env)
-            try:
-                rows += rows_of(json.loads(out.stdout))
-            except json.JSONDecodeError:
-                rows.append(("(the program)", "failed: exit %d" % out.returncode, "", "", ""))
-                failed = True
+            # The report goes to a file of its own: engine log lines share standard output.
+            with tempfile.NamedTemporaryFile(suffix=".json") as report:
+                out = subprocess.run(["taskset", "-c", cpu, program, "--benchmark_out_format=json", "--benchmark_out=" + report.name,
+                                      "--benchmark_min_time=" + min_time] + extra, capture_output=True, text=True, env=env)
+                try:
+                    rows += rows_of(json.load(open(report.name)))
+                except (OSError, ValueError):
+                    rows.append(("(the program)", "failed: exit %d" % out.returncode, "", "", "", ""))
+                    failed = True
         print("## %s (`bench/%s.cpp`)\n" % (name, name))
         print(header_comment(os.path.join(source_dir, name + ".cpp")) + "\n")
-        print("| case | CPU a call | engine | reference | ratio |")
-        print("|---|---|---|---|---|")
+        print("| case | CPU a call | engine | reference | ratio | counters |")
+        print("|---|---|---|---|---|---|")
         for r in rows:
-            print("| `%s` | %s | %s | %s | %s |" % r)
+            print("| `%s` | %s | %s | %s | %s | %s |" % r)
         print()
         sys.stdout.flush()
     return 1 if failed else 0
