@@ -19,8 +19,18 @@ fresh_home() {
   export ORVAN_HOME="$work/home"
 }
 
-# The sample assets built into $work/bundle.
+# The sample assets built into $work/bundle. CTest builds the sample bundle once a run
+# (Player.BuildsTheSampleBundle) and names it in ORVAN_SAMPLE_BUNDLE with the assets it came
+# from; a case that uses those assets unchanged reads that one (the player never writes into
+# its bundle), any other builds its own.
 build_sample_bundle() {
+  if [ -n "${ORVAN_SAMPLE_BUNDLE:-}" ] && [ "$assets" = "${ORVAN_SAMPLE_BUNDLE_ASSETS:-}" ] &&
+    [ -f "$ORVAN_SAMPLE_BUNDLE/Data/globalgamemanagers" ]; then
+    ln -s "$ORVAN_SAMPLE_BUNDLE" "$work/bundle" || exit 2
+    # Written as the builder's log would be: cases take it as the mark of the bundle's making.
+    echo "the sample bundle built for this run: $ORVAN_SAMPLE_BUNDLE" > "$work/databuild.log"
+    return 0
+  fi
   "$databuild" --assets "$assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
 }
 

@@ -13,6 +13,8 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 rm -rf "$work" && mkdir -p "$work" || exit 2
+# This case writes the device profile into its bundle: a bundle of its own.
+unset ORVAN_SAMPLE_BUNDLE
 build_sample_bundle
 fail=0
 run() {
