@@ -17,12 +17,43 @@
 #include <cstdlib>
 
 #if defined(ORVAN_SANITIZER_BUILD)
+#include <dlfcn.h>
+#include <link.h>
+#include <cstring>
+
 // SDL leaves the D-Bus library's process-wide state for the process to end with
 // (libdbus only frees it on an explicit dbus_shutdown, which a library must not call).
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n";
 }
+
+namespace
+{
+// Mesa's DRI driver (swrast_dri.so under Xvfb) and the EGL libraries SDL loads for the window
+// (libEGL, libEGL_mesa, libGLdispatch, libGLESv2, libglapi) keep state for the process in
+// their own globals and are unloaded as the display closes: LeakSanitizer then finds those
+// blocks unreachable, in modules it can no longer name. Kept loaded, their globals stay
+// roots, and a leak of ours still shows with its stack.
+int PinDriModule(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (!name)
+        return 0;
+    const size_t n = std::strlen(name);
+    const bool mesa = (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0) || std::strstr(name, "/libEGL") ||
+                      std::strstr(name, "/libGLdispatch") || std::strstr(name, "/libGLESv2") || std::strstr(name, "/libglapi");
+    if (mesa)
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+void KeepMesaDriverLoaded() { dl_iterate_phdr(&PinDriModule, nullptr); }
+} // namespace
+#else
+namespace
+{
+void KeepMesaDriverLoaded() {}
+} // namespace
 #endif
 
 namespace pal
@@ -248,6 +279,8 @@ namespace pal
                     SDL_GL_MakeCurrent(m_Window, share);
                 SDL_GLContext ctx = SDL_GL_CreateContext(m_Window);
                 SDL_GL_MakeCurrent(m_Window, prev);
+                if (ctx)
+                    KeepMesaDriverLoaded();
                 if (ctx && shareGroup && !*shareGroup)
                     *shareGroup = reinterpret_cast<uintptr_t>(ctx);
                 return ctx;
