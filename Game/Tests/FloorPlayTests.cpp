@@ -598,6 +598,51 @@ TEST_F(FloorSpawnerTest, TheStateSpawnsOnlyWhenNoNonHeroLivesAndCapsUnnamedFloor
     EXPECT_EQ(InitialSpawnerState::GroupSize(*model->player, Floor()), facts->BalanceGroupHigh());
 }
 
+TEST_F(FloorSpawnerTest, NothingArrivesAfterTheHeroFallsAndARunningGroupStopsWithItsBattlefield)
+{
+    ScriptLogCapture log;
+    OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
+    Floor().phase = 4;
+    hero->IsDead = true;
+    ServiceRegistry::get_Events()->RaiseFloorPrepared(&Floor());   // asks for the special character
+    Frames(10);
+    EXPECT_TRUE(Others().empty()) << "no group and no special character while the hero is down";
+    EXPECT_EQ(Field().groupCount, 0);
+
+    // A group on its way stops when the fight is over.
+    hero->IsDead = false;
+    spawner->StopRoutine();
+    ScopedRandomSource random;
+    random.QueueInt(2);
+    random.QueueInt(2);
+    spawner->SpawnNextGroup();
+    ASSERT_EQ(Others().size(), 1u);
+    ASSERT_TRUE(spawner->get_IsBusy());
+    Field().finished = 1;
+    Frames(10);
+    EXPECT_EQ(Others().size(), 1u) << "no member arrives on a finished battlefield";
+    EXPECT_FALSE(spawner->get_IsBusy());
+    EXPECT_EQ(Count("11"), 0);
+
+    // A floor entered while a group arrives: the old routine never spawns into the new floor.
+    Field().finished = 0;
+    for (const CharacterRef& other : Others())
+        FloorOps::RemoveCharacter(other.get());
+    random.QueueInt(2);
+    random.QueueInt(2);
+    spawner->SpawnNextGroup();
+    ASSERT_TRUE(spawner->get_IsBusy());
+    auto next = std::make_shared<FloorState>();
+    next->definition = definition;
+    next->floorNumber = 2;
+    std::shared_ptr<FloorState> previous = model->currentFloor;
+    model->currentFloor = next;
+    Frames(5);
+    EXPECT_FALSE(spawner->get_IsBusy());
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << "the routine checks the floor before each spawn";
+    model->currentFloor = previous;
+}
+
 TEST_F(FloorSpawnerTest, StandardFloorsAndOtherPhasesSpawnNothing)
 {
     OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();
@@ -910,6 +955,31 @@ TEST_F(CharacterRemovalTest, TheHerosDeathKillsEveryoneElseOnceAndAnImmediateKil
     Frames(1);
     EXPECT_EQ(Count("12:rat"), 1);
     EXPECT_EQ(Count("12:imp"), 0);
+}
+
+TEST_F(CharacterRemovalTest, ACharacterRemovedByAnotherPathLeavesTheQueueAndItsPooledObjectsNextUserStays)
+{
+    OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
+    CharacterRef rat = SpawnEnemy();
+    Character* pooled = rat.get();
+    rat->Health = 0;
+    removal->OnCharacterDied(pooled, hero.get(), false, false, 0);
+    ASSERT_TRUE(removal->IsPending(pooled));
+    FloorOps::RemoveCharacter(pooled);
+    EXPECT_FALSE(removal->IsPending(pooled));
+    rat.reset();
+    CharacterRef next = SpawnEnemy("imp");
+    ASSERT_EQ(next.get(), pooled) << "the pool hands the released object out again";
+    Frames(400);   // past the longest delay
+    EXPECT_EQ(Count("12:imp"), 0) << "the new character is not taken off by the old queue entry";
+    EXPECT_NE(std::find(Field().characters.begin(), Field().characters.end(), next), Field().characters.end());
+
+    // Leaving the floor empties the queue.
+    next->Health = 0;
+    removal->OnCharacterDied(next.get(), hero.get(), false, false, 0);
+    ASSERT_TRUE(removal->IsPending(next.get()));
+    ServiceRegistry::get_Events()->RaiseFloorExited(&Floor());
+    EXPECT_TRUE(removal->IsIdle());
 }
 
 TEST_F(CharacterRemovalTest, OnlyNonHeroesExplodeOnAFloorWithExplodingCorpses)

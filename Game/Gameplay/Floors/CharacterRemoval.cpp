@@ -54,6 +54,7 @@ void CharacterRemoval::OnEnable()
     events.add_StatusEffectEnded(GameEvent030Handler::Bind<&CharacterRemoval::OnAbilityEnded>(self));
     events.add_FloorEntered(GameEvent001Handler::Bind<&CharacterRemoval::OnFloorEntered>(self));
     events.add_FloorExited(GameEvent004Handler::Bind<&CharacterRemoval::OnFloorExited>(self));
+    events.add_CharacterDespawning(GameEvent012Handler::Bind<&CharacterRemoval::OnCharacterDespawning>(self));
 }
 
 void CharacterRemoval::OnDisable()
@@ -67,6 +68,12 @@ void CharacterRemoval::OnDisable()
     events->remove_StatusEffectEnded(GameEvent030Handler::Bind<&CharacterRemoval::OnAbilityEnded>(self));
     events->remove_FloorEntered(GameEvent001Handler::Bind<&CharacterRemoval::OnFloorEntered>(self));
     events->remove_FloorExited(GameEvent004Handler::Bind<&CharacterRemoval::OnFloorExited>(self));
+    events->remove_CharacterDespawning(GameEvent012Handler::Bind<&CharacterRemoval::OnCharacterDespawning>(self));
+}
+
+void CharacterRemoval::OnCharacterDespawning(Character* character)
+{
+    std::erase_if(m_Pending, [character](const auto& e) { return e.first.get() == character; });
 }
 
 bool CharacterRemoval::IsPending(const Character* character) const

@@ -50,8 +50,11 @@ public:
     void OnHit(Character* attacker, Character* target, OrvanEngine::Vector3 position, double amount, bool first, bool second, bool third, HitKind kind,
                SkillKind ability, HitSource source);
     void OnAbilityEnded(Character* character, SkillKind ability, AnyObject record);
-    void OnFloorEntered(FloorState*) {}
-    void OnFloorExited(FloorState*) {}
+    // The queue holds nobody across a floor change, and a character that left by
+    // another path leaves the queue: its pooled object may be someone else's soon.
+    void OnFloorEntered(FloorState*) { m_Pending.clear(); }
+    void OnFloorExited(FloorState*) { m_Pending.clear(); }
+    void OnCharacterDespawning(Character* character);
 
 private:
     // The dead in the order they died, each with its delay.

@@ -107,6 +107,18 @@ float HeroProgress()
     return hero ? SpawnerFacts().GetDefinitionProgress(*hero) : 0.0f;
 }
 int32_t RandomIn(int32_t min, int32_t max) { return GameRandom::RangeInt(min, max + 1); }
+// The fight is over for the spawner once the active hero has fallen.
+bool HeroDown()
+{
+    const Character* hero = FloorFight::ActiveHero();
+    return hero && hero->IsDead;
+}
+std::shared_ptr<Battlefield> CurrentField()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    return floor ? floor->battlefield : nullptr;
+}
 
 // The companion and summon guard: a battlefield, and a phase other than 7, 8 and 11.
 Battlefield* GuardedField()
@@ -403,8 +415,22 @@ OrvanEngine::Enumerator FloorSpawner::GroupRoutine(OrvanEngine::Ref<FloorSpawner
                                                    std::shared_ptr<int32_t> generation)
 {
     const int32_t mine = *generation;
+    const std::weak_ptr<Battlefield> field = CurrentField();
     for (const SpawningData& entry : entries)
     {
+        // A stop, a new floor or an ended fight ends the routine before its next member.
+        const std::shared_ptr<Battlefield> now = CurrentField();
+        if (*generation != mine || !now || now != field.lock() || (!boss && (now->finished || HeroDown())))
+        {
+            Log(std::string(kLogPrefix) + "the " + (boss ? "boss" : "group") + " stops arriving: its battlefield ended");
+            if (*generation == mine)
+            {
+                ++*generation;
+                if (spawner)
+                    spawner->m_Routine = nullptr;
+            }
+            co_return;
+        }
         CharacterRef spawned = CharacterSpawner::Spawn(entry);
         const OrvanEngine::Vector3 at = spawned->GetPosition();
         Log(std::string(kLogPrefix) + "events 9 and 10, " + spawned->PrototypeName + " (" + spawned->Name + ") spawned at " + ToText(at.x) + ", " +
@@ -528,7 +554,7 @@ void InitialSpawnerState::Update()
     if (!floor || !floor->battlefield)
         return;
     Battlefield& field = *floor->battlefield;
-    if (field.finished || floor->closed || FloorState::IsStandardFloor(*floor) || floor->phase != 4)
+    if (field.finished || floor->closed || FloorState::IsStandardFloor(*floor) || floor->phase != 4 || HeroDown())
         return;
     if (field.HasLivingNonHeroes())
     {
@@ -576,7 +602,7 @@ void InitialSpawnerState::TrySpawnSpecial()
     // asks as the floor ends: the request waits until a battlefield is in play.
     IGameModel* model = ServiceRegistry::get_Game();
     FloorState* current = model ? model->get_CurrentFloor() : nullptr;
-    if (!current || !current->battlefield || current->battlefield->finished || current->closed || current->phase != 4)
+    if (!current || !current->battlefield || current->battlefield->finished || current->closed || current->phase != 4 || HeroDown())
         return;
     FloorSpawner& spawner = Deref(m_Spawner);
     if (spawner.get_IsBusy())
