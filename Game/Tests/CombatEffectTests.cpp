@@ -2,6 +2,8 @@
 // strikes, and area effects with their pool.
 #include <gtest/gtest.h>
 
+#include "Game/Base/GameRandom.h"
+
 #include <random>
 
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
@@ -64,6 +66,15 @@ TEST_F(StatusWatcherTest, TheHaltingEffectIsRolledEntryByEntryAtMostOnceAndNever
     }
     EXPECT_GT(applied, 200);
     EXPECT_LT(applied, 320);
+    // The rolls are the game's own draws, so a seeded run rolls the same.
+    ScopedRandomSource random;
+    random.QueueFloat(0.35f);   // misses 0.3
+    random.QueueFloat(0.45f);   // meets 0.5
+    EXPECT_TRUE(StatusWatcher::TryApply(*hero, *Enemy(Vector3(2, 0, 0))));
+    random.QueueFloat(0.3f);
+    random.QueueFloat(0.5f);
+    EXPECT_FALSE(StatusWatcher::TryApply(*hero, *Enemy(Vector3(2, 0, 0))));
+    EXPECT_EQ(random.Draws(), 4);
 }
 
 TEST_F(StatusWatcherTest, ApplyOrExtendSetsTheTimeOfTheEffectItFindsElseAttachesANewOne)

@@ -1,9 +1,8 @@
 #include "Game/Gameplay/Combat/StatusWatcher.h"
 
-#include <chrono>
-#include <random>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Combat/BuffService.h"
@@ -31,10 +30,9 @@ bool StatusWatcher::TryApply(Character& attacker, Character& target)
         return false;
     if (entries.empty())
         return false;
-    std::mt19937 random(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::uniform_real_distribution<double> draw(0.0, 1.0);
+    // The game's own draws in [0, 1): a seeded run replays the same effects.
     for (const ModifierRecord& e : entries)
-        if (draw(random) < e.Entry.value)
+        if (GameRandom::Range(0.0f, 0.99999994f) < e.Entry.value)
         {
             BuffService::Current().ApplyOrRefreshEffect(&target, kStatusId, BuffSource::Of(e), nullptr, ModifierDefinitions::Require(kStatusId).Duration, 1.0);
             return true;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <mutex>
 
+#include "Platform/Foundation/Clock.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Loading/Preload/LoadOperation.h"
@@ -146,6 +147,15 @@ void PreloadManager::IntegrateOnMainThread()
         WaitForAllAsyncOperationsToComplete();
         return;
     }
+    // On the virtual clock a frame integrates all the loading thread can finish
+    // before it: a run's loads take the same frames however fast the machine is.
+    if (pal::IsVirtualClock())
+    {
+        do
+            WaitUntilSettled();
+        while (UpdateStep(0, INT_MAX));
+        return;
+    }
     const int budget = FrameBudgetMs(m_Thread.GetPriority());
     const double start = NowMs();
     if (!UpdateStep(0, budget))
@@ -158,22 +168,45 @@ void PreloadManager::IntegrateOnMainThread()
     }
 }
 
-bool PreloadManager::UpdateStep(int flags, int timeLimitMs)
+void PreloadManager::StartThreadIfQueued()
 {
-    if (!(flags & kStopping) && !m_Thread.IsRunning() && !m_Thread.IsQuitSignaled())
+    if (m_Thread.IsRunning() || m_Thread.IsQuitSignaled())
+        return;
+    bool queued;
     {
-        bool queued;
+        MutexLock lock(m_Lock);
+        queued = !m_Queue.empty();
+    }
+    if (queued)
+    {
+        m_ScriptingDomain = s_ScriptingHooks.getDomain ? s_ScriptingHooks.getDomain() : nullptr;
+        m_Thread.SetTempAllocatorSize(256 * 1024);
+        m_Thread.Run(&ThreadEntry, this, 128 * 1024, 1);
+    }
+}
+
+void PreloadManager::WaitUntilSettled()
+{
+    StartThreadIfQueued();
+    while (m_Thread.IsRunning())
+    {
         {
             MutexLock lock(m_Lock);
-            queued = !m_Queue.empty();
+            // The thread is done when nothing is left for it, or when it waits for
+            // the main thread to integrate what it performed last.
+            if (m_IntegrationList.empty() ? m_Queue.empty()
+                                          : m_IntegrationList.back()->GetStatus() == PreloadManagerOperation::kPerformed &&
+                                                (m_Queue.empty() || !m_IntegrationList.back()->CanThreadContinue()))
+                return;
         }
-        if (queued)
-        {
-            m_ScriptingDomain = s_ScriptingHooks.getDomain ? s_ScriptingHooks.getDomain() : nullptr;
-            m_Thread.SetTempAllocatorSize(256 * 1024);
-            m_Thread.Run(&ThreadEntry, this, 128 * 1024, 1);
-        }
+        Thread::Sleep(0.0002);
     }
+}
+
+bool PreloadManager::UpdateStep(int flags, int timeLimitMs)
+{
+    if (!(flags & kStopping))
+        StartThreadIfQueued();
     // Streamed texture and mesh uploads move on while objects integrate: a
     // texture integrates once its upload has finished.
     const LoadingUploadServices& uploads = GetLoadingUploadServices();

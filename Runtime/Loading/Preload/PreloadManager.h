@@ -34,6 +34,9 @@ public:
 
 private:
     static void* ThreadEntry(void* self);
+    void StartThreadIfQueued();
+    // Waits until the loading thread can go no further without the main thread.
+    void WaitUntilSettled();
     void PerformOne();
 
     Thread m_Thread;

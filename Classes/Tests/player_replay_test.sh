@@ -1,0 +1,49 @@
+#!/bin/sh
+# A seeded headless run replays: the program as `./orvan run` starts it (the
+# sample bundle, floor 1 entered once the game is ready and in its fight 80
+# frames later), twice at once with the same seed, prints the same log and
+# writes the same last frame, byte for byte. Only what the wall clock stamps
+# differs: durations in milliseconds, the date's seconds, addresses and handles.
+#   player_replay_test.sh PLAYER WORKDIR DATABUILD ASSETS ORVAN_SCRIPT
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 orvan=$5
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
+fail=0
+# The words below are the ones `./orvan run` passes.
+grep -qF -- '-console "enter 1" -console "later 80 phase Fight"' "$orvan" || { echo "./orvan run no longer passes the words this case replays"; exit 1; }
+# $2: what the player runs under.
+replay() {
+  mkdir -p "$work/$1/home"
+  (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 $2 timeout 800 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
+    -console "enter 1" -console "later 80 phase Fight" -frames 4000 > out 2>&1; echo $? > status)
+}
+# Run b shares one processor with a busy loop, so its loading thread gets far
+# less done per frame than run a's: on the virtual clock that must not matter.
+replay a "" &
+a=$!
+if command -v taskset >/dev/null && taskset -c 0 true 2>/dev/null; then
+  taskset -c 0 sh -c 'while :; do :; done' &
+  busy=$!
+  replay b "taskset -c 0"
+  kill "$busy"
+else
+  replay b ""
+fi
+wait "$a"
+for r in a b; do
+  [ "$(cat "$work/$r/status")" = 0 ] || { echo "run $r: exit status $(cat "$work/$r/status")"; tail -40 "$work/$r/out"; fail=1; }
+  # The wall clock's stamps and the process's addresses and handles, each made one word.
+  sed -E -e "s#$work/$r#WORK#g" -e 's/[0-9]+(\.[0-9]+)? ms/N ms/g' -e 's/0x[0-9a-f]+/ADDRESS/g' -e 's/handle -?[0-9]+/handle N/g' \
+    -e 's/(^|[^0-9.])1[0-9]{9}([^0-9]|$)/\1SECONDS\2/g' "$work/$r/out" > "$work/$r/log"
+done
+grep -q "Floor entry: floor 1 is in play" "$work/a/log" || { echo "run a: the floor was not entered"; fail=1; }
+grep -q "Floor spawner: events 9 and 10, " "$work/a/log" || { echo "run a: no enemy came"; fail=1; }
+if ! cmp -s "$work/a/log" "$work/b/log"; then
+  echo "the two logs differ:"; diff "$work/a/log" "$work/b/log" | head -40; fail=1
+fi
+[ -s "$work/a/last-frame.png" ] || { echo "run a wrote no last frame"; fail=1; }
+cmp "$work/a/last-frame.png" "$work/b/last-frame.png" || { echo "the two last frames differ"; fail=1; }
+exit $fail
