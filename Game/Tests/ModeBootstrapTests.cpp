@@ -681,6 +681,17 @@ TEST_F(ModeWorld, TheJumpTakesOneBasedNumbersAndDoesNothingWithoutARun)
     hook.Raise({"2", "1", "2", "1"});
     EXPECT_EQ(run->row, 1);
     EXPECT_EQ(run->cycle, 1);
+    // A 0 would be cycle -1 (the HUD then fails at every refresh): refused, the run stays.
+    {
+        ScriptLogCapture log;
+        for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"0", "1", "1", "1"}, {"1", "1", "-3", "1"}, {"1", "1", "1", "0"}})
+        {
+            hook.Raise(words);
+            EXPECT_EQ(run->cycle, 1);
+            EXPECT_EQ(run->row, 1);
+        }
+        EXPECT_EQ(MessagesWith(log, "count from 1; the run stays where it is").size(), 3u);
+    }
     const size_t cleared = effects->calls.size();
     EXPECT_THROW(hook.Raise({"1", "x", "1", "1"}), OrvanEngine::FormatException);
     EXPECT_THROW(hook.Raise({"1", "1"}), OrvanEngine::ArgumentOutOfRangeException);

@@ -3,6 +3,8 @@
 // before and after, and a device clock set back by more than 120 s is reported.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Abilities/TimeScaleController.h"
+#include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -157,6 +160,45 @@ TEST_F(TimeScaleTest, ACustomScaleHoldsUntilAnotherSetterMarksTheControllerChang
     controller->ClearCustomScale();
     Frames(2);
     EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 1.0f);
+}
+
+TEST_F(TimeScaleTest, AScaleTheEngineCannotHoldIsRefusedAndNeverAnnounced)
+{
+    ScriptLogCapture log;
+    for (float bad : {-2.0f, 100.5f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        controller->SetCustomScale(bad);
+        Frames(2);
+        EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 1.0f) << bad;
+    }
+    EXPECT_TRUE(heard.empty()) << "nothing the engine does not hold is announced";
+    EXPECT_EQ(MessagesWith(log, "is refused, a scale from 0 to 100 is expected").size(), 3u);
+    // A base scale the engine refuses: the engine keeps 1, and listeners hear nothing.
+    controller->set_BaseScale(250.0f);
+    Frames(2);
+    EXPECT_FLOAT_EQ(OrvanEngine::Time::get_timeScale(), 1.0f);
+    EXPECT_EQ(Count("71:250"), 0);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(TimeScaleTest, TheConsoleWordRefusesAMissingOrBadValueWithItsUsage)
+{
+    const std::vector<std::vector<std::string>> bad{
+        {"pause"}, {"halt"}, {"slow"}, {"custom"}, {"custom", "-2"}, {"custom", "101"}, {"custom", "nan"}, {"custom", "x"}, {"pause", "yes"}, {"fast", "on"}, {}};
+    for (const std::vector<std::string>& words : bad)
+    {
+        try
+        {
+            TimeScaleCommand command(words);
+            ADD_FAILURE() << "taken: " << (words.empty() ? "" : words[0]) << " " << words.size();
+        }
+        catch (const OrvanEngine::ArgumentException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(TimeScaleCommand::kUsage), std::string::npos) << e.what();
+        }
+    }
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"pause", "on"}, {"slow", "off"}, {"custom", "0.5"}, {"custom", "off"}})
+        EXPECT_NO_THROW(TimeScaleCommand{words}) << words[0] << " " << words[1];
 }
 
 TEST_F(TimeScaleTest, AClockSetBackBy121SecondsIsReportedOnceAnd120IsNot)

@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
@@ -74,6 +76,12 @@ void TimeScaleController::set_CustomScaleActive(bool value)
 
 void TimeScaleController::SetCustomScale(float scale)
 {
+    // The engine holds scales from 0 to 100 only: anything else is refused here.
+    if (!(scale >= 0.0f && scale <= kMaxScale))
+    {
+        LogWarning("Time scale: " + ToText(scale) + " is refused, a scale from 0 to 100 is expected");
+        return;
+    }
     m_CustomScale = scale;
     if (!m_CustomScaleActive)
     {
@@ -101,9 +109,13 @@ void TimeScaleController::SetTimeScale(float scale)
     if (OrvanEngine::Time::get_timeScale() == scale)
         return;
     IGameEvents& events = Deref(ServiceRegistry::get_Events());
+    const float before = OrvanEngine::Time::get_timeScale();
     events.RaiseTimeScaleChanging(scale);
     OrvanEngine::Time::set_timeScale(scale);
-    events.RaiseTimeScaleChanged(scale);
+    // Listeners hear the scale the engine holds, and nothing when it kept the old one.
+    const float held = OrvanEngine::Time::get_timeScale();
+    if (held != before)
+        events.RaiseTimeScaleChanged(held);
 }
 
 OrvanEngine::Enumerator TimeScaleController::ScaleRoutine(OrvanEngine::Ref<TimeScaleController> owner)

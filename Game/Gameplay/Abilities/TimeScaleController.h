@@ -22,6 +22,7 @@ class TimeScaleController final : public OrvanEngine::MonoBehaviour
 {
 public:
     static constexpr float kNearStop = 0.001f;
+    static constexpr float kMaxScale = 100.0f;
     static constexpr float kSlowMotion = 0.7f;
     static constexpr int32_t kHaltFrames = 12;
     static constexpr int32_t kSlowMotionFrames = 8;

@@ -90,18 +90,28 @@ OrvanEngine::Enumerator SelectCompanionCommand::Run()
     }(m_Key);
 }
 
-TimeScaleCommand::TimeScaleCommand(const std::vector<std::string>& words) : m_Request(ConsoleWords::At(words, 0))
+TimeScaleCommand::TimeScaleCommand(const std::vector<std::string>& words)
 {
-    const std::string& value = ConsoleWords::At(words, 1);
+    const auto refuse = [] { ThrowArgument(kUsage); };
+    if (words.size() != 2)
+        refuse();
+    m_Request = words[0];
+    const std::string& value = words[1];
+    m_Off = value == "off";
     if (m_Request == "custom")
     {
-        m_Off = value == "off";
-        m_Scale = m_Off ? 1.0f : static_cast<float>(ParseDouble(value));
+        double scale = 0.0;
+        if (!m_Off && !(TryParseDouble(value, scale) && scale >= 0.0 && scale <= TimeScaleController::kMaxScale))
+            refuse();
+        m_Scale = m_Off ? 1.0f : static_cast<float>(scale);
     }
     else if (m_Request == "pause" || m_Request == "slow" || m_Request == "halt")
-        m_Off = value == "off";
+    {
+        if (!m_Off && value != "on")
+            refuse();
+    }
     else
-        ThrowArgument("No time-scale request " + m_Request);
+        refuse();
 }
 
 OrvanEngine::Enumerator TimeScaleCommand::Run()

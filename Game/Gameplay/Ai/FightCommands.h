@@ -35,7 +35,8 @@ private:
 class TimeScaleCommand final : public IGameOperation
 {
 public:
-    // A request the controller does not know is the argument error.
+    static constexpr const char* kUsage = "usage: timescale pause|halt|slow on|off, or timescale custom SCALE|off with a scale from 0 to 100";
+    // A request the controller does not know, or a missing or bad value, is the argument error with the usage.
     explicit TimeScaleCommand(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 

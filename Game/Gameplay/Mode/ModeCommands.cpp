@@ -1,5 +1,8 @@
 #include "Game/Gameplay/Mode/ModeCommands.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -138,6 +141,12 @@ void ModeJumpCommand::Execute(const std::vector<std::string>& args)
     int32_t values[4] = {};
     for (int32_t i = 0; i < 4; ++i)
         values[i] = ParseInt32(At(args, i)) - 1;
+    // The words count from 1: a 0 or less would move the run before its first cycle.
+    if (std::any_of(std::begin(values), std::end(values), [](int32_t v) { return v < 0; }))
+    {
+        LogWarning(std::string(kLogPrefix) + "the cycle, chapter, section and entry count from 1; the run stays where it is");
+        return;
+    }
     Log(std::string(kLogPrefix) + "to cycle " + std::to_string(values[0]) + ", chapter " + std::to_string(values[1]) + ", section " +
         std::to_string(values[2]) + ", entry " + std::to_string(values[3]));
     Deref(m_Run.get()).JumpTo(values[0], values[1], values[2], values[3]);
