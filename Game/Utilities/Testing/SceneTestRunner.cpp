@@ -349,7 +349,7 @@ void SceneTestRunner::FinishRun()
         else if (r->IsSkipped())
             skippedNames.push_back(r->GetName());
     }
-    std::string summary = "Scene tests: " + std::to_string(passed) + " passed";
+    std::string summary = results.empty() ? std::string("Scene tests: 0 tests") : "Scene tests: " + std::to_string(passed) + " passed";
     if (!failedNames.empty())
     {
         summary += ", " + std::to_string(failedNames.size()) + " failed";

@@ -25,7 +25,8 @@ TestTree::TestTree(const std::vector<TestNodeRef>& tests) : m_Tests(tests)
             ThrowTreeError(AsTestNode(t).GetName() + kGroupGivenText);
         Register(t);
     }
-    if (m_Current.IsNullReference())
+    // A scene without tests has an empty tree: nothing remains, and the run ends at once.
+    if (m_Current.IsNullReference() && !m_Children.empty())
         m_Current = Descend(TestNodeRef(NullSceneTestCase::Shared().Get()));
 }
 

@@ -384,7 +384,8 @@ TEST_F(FrameworkWorld, TheTreeHandsOutTestsGroupByGroup)
     nested.CompleteTest(nested.NextTest());
     EXPECT_EQ(ActivityNote::Notes(), (std::vector<std::string>{"-H", "-G"}));
     EXPECT_THROW(TestTree({TestNodeRef(g->GetComponent<SceneTestCase>().Get())}), OrvanEngine::ScriptException) << "a group is not a test";
-    EXPECT_THROW(TestTree(std::vector<TestNodeRef>{}), OrvanEngine::KeyNotFoundException);
+    // A scene without tests: an empty tree with nothing remaining, so its run can end.
+    EXPECT_FALSE(TestTree(std::vector<TestNodeRef>{}).HasRemaining());
 }
 
 TEST_F(FrameworkWorld, TestCasesCompareExpectAndValidate)
@@ -657,6 +658,16 @@ TEST_F(RunnerWorld, TestsPassByMarkerFailByChecksAndTimeOut)
     EXPECT_EQ(summary[0], "Scene tests: 2 passed, 2 failed, 1 skipped");
     EXPECT_EQ(log.Messages().back(), summary[0]) << "the summary comes last";
     EXPECT_TRUE(SceneTestRunner::Collector().IsComplete()) << "without a scene list the run is finished";
+}
+
+TEST_F(RunnerWorld, ASceneWithoutTestsEndsItsRunWithZeroTests)
+{
+    ScriptLogCapture log;
+    MakeRunner();
+    RunUntilDone();
+    EXPECT_EQ(listener->calls, (std::vector<std::string>{"begin 0", "end 0", "done"}));
+    EXPECT_EQ(MessagesWith(log, "Scene tests:"), std::vector<std::string>{"Scene tests: 0 tests"});
+    EXPECT_TRUE(SceneTestRunner::Collector().IsComplete());
 }
 
 TEST_F(RunnerWorld, AtTheEndOfAListedSceneTheRunMovesToTheNextOrFinishes)
