@@ -23,8 +23,9 @@ grep -q "^Spawn: 1 imp_caller on floor 1" "$work/out" || { echo "the caller was 
 whirls=$(grep -cE "^Fight: event 27, Unit [0-9]+ uses Whirl$" "$work/out")
 totems=$(grep -cE "^Fight: event 27, Unit [0-9]+ uses Totem$" "$work/out")
 echo "whirls $whirls, totems $totems"
-# The warden's threshold fires once whatever else happens; the caller at least once.
+# The warden's threshold fires once whatever else happens. The run is seeded and
+# replays exactly on the virtual clock: with seed 2 the caller calls once before it falls.
 [ "$whirls" -eq 1 ] || { echo "the warden's ability did not fire exactly once"; fail=1; }
-[ "$totems" -ge 1 ] || { echo "the caller never called"; fail=1; }
+[ "$totems" -eq 1 ] || { echo "the caller did not call exactly once"; fail=1; }
 [ "$fail" -eq 0 ] || grep -E "^(Fight|Spawn|Floor)" "$work/out" | tail -80
 exit $fail
