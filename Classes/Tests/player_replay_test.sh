@@ -18,7 +18,7 @@ grep -qF -- '-console "enter 1" -console "later 80 phase Fight"' "$orvan" || { e
 replay() {
   mkdir -p "$work/$1/home"
   (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 $2 timeout 800 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
-    -console "enter 1" -console "later 80 phase Fight" -frames 4000 > out 2>&1; echo $? > status)
+    -console "enter 1" -console "later 80 phase Fight" -frames 4000 > out 2> err; echo $? > status)
 }
 # Run b shares one processor with a busy loop, so its loading thread gets far
 # less done per frame than run a's: on the virtual clock that must not matter.
@@ -34,10 +34,14 @@ else
 fi
 wait "$a"
 for r in a b; do
-  [ "$(cat "$work/$r/status")" = 0 ] || { echo "run $r: exit status $(cat "$work/$r/status")"; tail -40 "$work/$r/out"; fail=1; }
+  [ "$(cat "$work/$r/status")" = 0 ] || { echo "run $r: exit status $(cat "$work/$r/status")"; tail -40 "$work/$r/out" "$work/$r/err"; fail=1; }
   # The wall clock's stamps and the process's addresses and handles, each made one word.
-  sed -E -e "s#$work/$r#WORK#g" -e 's/[0-9]+(\.[0-9]+)? ms/N ms/g' -e 's/0x[0-9a-f]+/ADDRESS/g' -e 's/handle -?[0-9]+/handle N/g' \
-    -e 's/(^|[^0-9.])1[0-9]{9}([^0-9]|$)/\1SECONDS\2/g' "$work/$r/out" > "$work/$r/log"
+  # (Each stream apart: how the two interleave in one file is the pipes' business.)
+  for stream in out err; do
+    sed -E -e "s#$work/$r#WORK#g" -e 's/[0-9]+(\.[0-9]+)? ms/N ms/g' -e 's/0x[0-9a-f]+/ADDRESS/g' -e 's/handle -?[0-9]+/handle N/g' \
+      -e 's/(^|[^0-9.])1[0-9]{9}([^0-9]|$)/\1SECONDS\2/g' "$work/$r/$stream" > "$work/$r/$stream.log"
+  done
+  cat "$work/$r/out.log" "$work/$r/err.log" > "$work/$r/log"
 done
 grep -q "Floor entry: floor 1 is in play" "$work/a/log" || { echo "run a: the floor was not entered"; fail=1; }
 grep -q "Floor spawner: events 9 and 10, " "$work/a/log" || { echo "run a: no enemy came"; fail=1; }

@@ -243,11 +243,13 @@ void LoadSceneOperation::IntegrateMainThread()
 void UnloadUnusedAssetsOperation::Perform()
 {
     // Files nothing is left to load from close now; a later load opens them again.
-    GetPersistentManager().UnloadUnusedStreams();
+    GetPersistentManager().UnloadUnusedStreams(&m_Report);
 }
 
 void UnloadUnusedAssetsOperation::IntegrateMainThread()
 {
+    if (!m_Report.empty())
+        PrintConsole("%s", m_Report.c_str());
     RunUnloadUnusedAssets();
     SetProgress(1.0f);
 }

@@ -54,6 +54,9 @@ public:
     void Perform() override;
     void IntegrateMainThread() override;
     bool CanThreadContinue() const override { return false; }
+
+private:
+    std::string m_Report;   // the closed files' line, printed on the main thread
 };
 UnloadUnusedAssetsOperation* CreateUnloadUnusedAssetsOperation();
 

@@ -413,7 +413,7 @@ void PersistentManager::UnloadStream(const std::string& path, bool dropDestroyed
     m_LoadedExternalStreams.erase(path);
 }
 
-void PersistentManager::UnloadUnusedStreams()
+void PersistentManager::UnloadUnusedStreams(std::string* report)
 {
     MutexLock lock(m_MainLock);
     int released = 0;
@@ -433,7 +433,11 @@ void PersistentManager::UnloadUnusedStreams()
         ReleaseStream(int32_t(i), false);
         ++released;
     }
-    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", released, kept);
+    const std::string line = "Unloading " + std::to_string(released) + " Unused Serialized files (Serialized files now loaded: " + std::to_string(kept) + ")\n";
+    if (report)
+        *report = line;
+    else
+        PrintConsole("%s", line.c_str());
 }
 
 void PersistentManager::CloseFileUnlessExplicitStream(const std::string& path)

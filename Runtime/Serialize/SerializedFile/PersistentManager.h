@@ -169,7 +169,9 @@ public:
     bool LoadExternalStream(const std::string& path, const std::string& absolutePath, uint32_t options, uint64_t baseOffset,
                             int64_t length);
     void UnloadStream(const std::string& path, bool dropDestroyedList);
-    void UnloadUnusedStreams();
+    // Prints how many files closed, or returns that line in `report` for the main
+    // thread to print (a loading thread's print lands anywhere in the log).
+    void UnloadUnusedStreams(std::string* report = nullptr);
     bool IsStreamLoaded(const std::string& path);
     // Closes the file unless it was loaded as an explicit stream (a bundle's);
     // what was read from it stays loaded and it opens again when needed.
