@@ -1,7 +1,7 @@
 #!/bin/sh
 # Console words reach the record's operations in the real program, and what they
-# change is saved: "pet wolf" adds a roster entry of 5 points, "rankup wolf"
-# raises it to rank 1 (its points paid down to 0), "rename Ann" renames the
+# change is saved: "pet wolf" adds 5 points to the template's wolf card, "rankup wolf"
+# raises it a rank (its points paid down to 0), "rename Ann" renames the
 # profile (one rename, a custom name), "save" writes the record; a second run on
 # the same home folder starts on that save and ranks the entry up again.
 # "endmission" without a mode run changes nothing and raises nothing;
@@ -53,9 +53,9 @@ kinds=$(saved '{"type":[0-9]*,"kind1Shares"' | sed 's/{"type":\([0-9]*\),.*/\1/'
 [ "$kinds" = "2 3 3 26 " ] || { echo "run 1 saved reward kinds: $kinds"; fail=1; }
 n=$(saved '"type":2,' | wc -l)
 [ "$n" -eq 1 ] || { echo "run 1 saved $n pending rewards"; fail=1; }
-# The template's own cards (wolf, wisp) stay as they were; the console's card is "Wolf".
+# The word names the template's own card as the catalogue spells it: wolf takes the 5 points and a rank, no second card.
 cards=$(saved '"upgradeCards":{"cards":\[[^]]*\]')
-[ "$cards" = '"upgradeCards":{"cards":[{"key":"wolf","level":1,"points":0,"seen":true},{"key":"wisp","level":0,"points":0,"seen":true},{"key":"Wolf","level":1,"points":0,"seen":true}]' ] || { echo "run 1 saved cards: $cards"; fail=1; }
+[ "$cards" = '"upgradeCards":{"cards":[{"key":"wolf","level":2,"points":0,"seen":true},{"key":"wisp","level":0,"points":0,"seen":true}]' ] || { echo "run 1 saved cards: $cards"; fail=1; }
 board=$(saved '"challengeBoard":{"slots":\[[^]]*\]')
 keys=$(echo "$board" | grep -o '"definitionKey":"[a-z.]*"' | sed 's/.*:"\(.*\)"/\1/' | tr '\n' ' ')
 case "$keys" in
@@ -77,7 +77,7 @@ keys=$(saved '"pendingKeys":\[[^]]*\]')
 run 2 -console "rankup wolf" -console "save"
 grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the save"; fail=1; }
 cards=$(saved '"upgradeCards":{"cards":\[[^]]*\]')
-[ "$cards" = '"upgradeCards":{"cards":[{"key":"wolf","level":1,"points":0,"seen":true},{"key":"wisp","level":0,"points":0,"seen":true},{"key":"Wolf","level":2,"points":0,"seen":true}]' ] || { echo "run 2 saved cards: $cards"; fail=1; }
+[ "$cards" = '"upgradeCards":{"cards":[{"key":"wolf","level":3,"points":0,"seen":true},{"key":"wisp","level":0,"points":0,"seen":true}]' ] || { echo "run 2 saved cards: $cards"; fail=1; }
 grants=$(saved '"pendingLevelGrants":[0-9]*,"pendingUnlockIds":\[[^]]*\]')
 [ "$grants" = '"pendingLevelGrants":1,"pendingUnlockIds":[14]' ] || { echo "run 2 saved level grants: $grants"; fail=1; }
 unlocked=$(saved '"unlockIds":\[[^]]*\]')

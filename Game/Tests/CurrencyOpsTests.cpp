@@ -133,8 +133,46 @@ TEST_F(CurrencyOpsWorld, ConsoleWordsNameTheKindCapitalisedAndAMissingWordIsTheI
     EXPECT_THROW(AddCurrencyOperation(std::vector<std::string>{"COINS", "7"}), OrvanEngine::ArgumentException) << "only the first letter is raised";
     EXPECT_THROW(AddCurrencyOperation(std::vector<std::string>{"coins", "x"}), OrvanEngine::FormatException);
     EXPECT_THROW(AddCurrencyOperation(std::vector<std::string>{"coins"}), OrvanEngine::IndexOutOfRangeException);
-    GrantProductOp grant(std::vector<std::string>{"p1"});
-    EXPECT_EQ(std::get<1>(grant.get_Fields()), "P1") << "the product id's first letter upper-cased";
+    GrantProductOp grant(std::vector<std::string>{"P1"});
+    EXPECT_EQ(std::get<1>(grant.get_Fields()), "p1") << "the product id as the catalogue spells it";
+    EXPECT_THROW(GrantProductOp(std::vector<std::string>{"nosuchproduct"}), OrvanEngine::ArgumentException) << "an id the catalogue lacks";
+    EXPECT_THROW(GrantProductOp(std::vector<std::string>{}), OrvanEngine::ArgumentException) << "the usage for a missing word";
+    // The word twice: one product owned, the second grant warned about.
+    ScriptLogCapture log;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(GrantProductOp(std::vector<std::string>{"p1"}).Run()->MoveNext());
+    EXPECT_EQ(granted, 1);
+    EXPECT_EQ(MessagesWith(log, "owns already: p1").size(), 1u);
+}
+
+TEST(ConsoleCatalogueIds, AWordFindsTheCataloguesSpellingOrIsRefusedWithTheUsage)
+{
+    const std::vector<std::string> ids{"wolf", "sword_iron", "Bonus.Might", "a", "A"};
+    struct Case
+    {
+        std::string word, expected;   // "" expected: refused
+    };
+    const Case cases[] = {{"wolf", "wolf"}, {"Wolf", "wolf"}, {"SWORD_IRON", "sword_iron"}, {"bonus.might", "Bonus.Might"},
+                          {"a", "a"}, {"A", "A"}, {"nosuch", ""}, {"wol", ""}};
+    for (const Case& c : cases)
+    {
+        if (c.expected.empty())
+        {
+            try
+            {
+                ConsoleWords::CatalogueId({c.word}, 0, ids, "usage: pet CHARACTER");
+                ADD_FAILURE() << c.word << " was taken";
+            }
+            catch (const OrvanEngine::ArgumentException& e)
+            {
+                EXPECT_EQ(std::string(e.what()), "no id '" + c.word + "'; usage: pet CHARACTER");
+            }
+        }
+        else
+            EXPECT_EQ(ConsoleWords::CatalogueId({c.word}, 0, ids, "usage"), c.expected) << c.word;
+    }
+    EXPECT_THROW(ConsoleWords::CatalogueId({"AA"}, 0, {"Aa", "aA"}, "usage"), OrvanEngine::ArgumentException) << "two ids spelt so but for case";
+    EXPECT_THROW(ConsoleWords::CatalogueId({}, 0, ids, "usage"), OrvanEngine::ArgumentException) << "no word";
 }
 } // namespace
 } // namespace Game::test

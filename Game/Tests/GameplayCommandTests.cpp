@@ -120,8 +120,13 @@ TEST_F(GameplayCommandTest, CommandsReadTheirWordsByPositionAsTheirOperationsNam
     EXPECT_EQ(Build<SimulateAbsenceCommand>("afk 90")->Minutes, 90);
     EXPECT_EQ(Build<JumpToFloorCommand>("floor 7")->FloorIndex, 7);
     EXPECT_EQ(Build<RenamePlayerCommand>("rename ann lee")->Name, "ann") << "as typed, one word";
-    EXPECT_EQ(Build<RankUpCommand>("rankup warden")->Name, "Warden");
+    // A card as the player's cards spell it; one the player lacks is refused.
+    auto card = std::make_shared<UpgradeCard>();
+    card->key = "warden";
+    model->player->upgradeCards.cards.push_back(card);
+    EXPECT_EQ(Build<RankUpCommand>("rankup Warden")->Name, "warden");
     EXPECT_EQ(Build<RankUpCommand>("rankup warden")->Reason, 1);
+    EXPECT_THROW(Build<RankUpCommand>("rankup wisp"), OrvanEngine::ArgumentException);
     EXPECT_EQ(Build<GrantUnlockableCommand>("petup wolf")->Count, 1);
     {
         ScopedRandomSource random;

@@ -114,10 +114,11 @@ TEST_F(SlotComponentWorld, SlotOperationsChangeTheEntryThenRaiseTheirEvent)
     EXPECT_EQ(events, (std::vector<std::string>{"added a", "opened a", "used a", "used a", "completed a", "reset a"})) << "a second completion raises nothing";
 
     // The console's words act on the first usable slot, which is the open one;
-    // with none open the run is the null-reference error.
+    // with none open the word is refused with a message.
     events.clear();
     const std::vector<std::string> noWords;
-    EXPECT_THROW(UseSlotOp{noWords}.Run()->MoveNext(), OrvanEngine::NullReferenceException) << "none open";
+    EXPECT_THROW(UseSlotOp{noWords}, OrvanEngine::ArgumentException) << "none open";
+    EXPECT_THROW(CompleteSlotOp{noWords}, OrvanEngine::ArgumentException) << "none open";
     SlotOps::Activate(slot);
     UseSlotOp use(noWords);
     EXPECT_FALSE(use.Run()->MoveNext());

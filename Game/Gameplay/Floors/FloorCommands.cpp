@@ -39,7 +39,14 @@ EnterFloorCommand::EnterFloorCommand(const std::vector<std::string>& words)
         return;
     }
     else
-        m_FloorNumber = ConsoleWords::Int(words, 0);
+    {
+        const DungeonLevelRegistry& levels = Deref(ServiceRegistry::get_DungeonLevels());
+        const int32_t floors = static_cast<int32_t>(levels.get_Floors().size());
+        int32_t number = 0;
+        if (words.size() != 1 || !TryParseInt32(words[0], number) || number < 1 || number > floors)
+            ThrowArgument("usage: enter N with a floor from 1 to " + std::to_string(floors) + ", enter " + kAgainWord + ", or enter " + kSpecialWord);
+        m_FloorNumber = number;
+    }
     m_LevelKey = Deref(ServiceRegistry::get_DungeonLevels()).KeyOfFloor(m_FloorNumber);
 }
 

@@ -9,6 +9,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/Goals.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
 
@@ -202,6 +203,22 @@ void GrantRunModifierNow(std::shared_ptr<Player> player, std::string key, int32_
     RunModifierOps::Grant(player.get(), key, table, level);
 }
 
-AddCardOp::AddCardOp(const std::vector<std::string>& words) : ImmediateOperation(OperationModelPlayer(), ConsoleWords::Capitalised(words, 0), 5, false) {}
+namespace
+{
+// Cards name character prototypes.
+std::vector<std::string> CardIds()
+{
+    std::vector<std::string> ids;
+    if (const CharacterPrototypeRegistry* prototypes = ServiceRegistry::get_CharacterPrototypes())
+        for (const auto& [id, prototype] : prototypes->Items())
+            ids.push_back(id);
+    return ids;
+}
+} // namespace
+
+AddCardOp::AddCardOp(const std::vector<std::string>& words)
+    : ImmediateOperation(OperationModelPlayer(), ConsoleWords::CatalogueId(words, 0, CardIds(), "usage: pet CHARACTER, a character prototype"), 5, false)
+{
+}
 AddRunestoneOp::AddRunestoneOp(const std::vector<std::string>& words) : ImmediateOperation(OperationModelPlayer(), ConsoleWords::At(words, 0), 0) {}
 } // namespace Game

@@ -11,6 +11,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
 #include "ScriptApi/Random.h"
 
 namespace Game
@@ -107,5 +108,21 @@ OrvanEngine::Enumerator AddCurrencyOperation::Run()
 void BuyProductNow(std::shared_ptr<Player> player, std::string productId) { ProductOps::Buy(player.get(), productId); }
 void GrantProductNow(std::shared_ptr<Player> player, std::string productId) { ProductOps::Grant(player.get(), productId); }
 
-GrantProductOp::GrantProductOp(const std::vector<std::string>& words) : ImmediateOperation(ModelPlayer(), ConsoleWords::Capitalised(words, 0)) {}
+namespace
+{
+std::vector<std::string> ProductIds()
+{
+    std::vector<std::string> ids;
+    if (const Products* products = Products::Current())
+        for (const ProductEntryRef& p : products->get_All())
+            if (p)
+                ids.push_back(p->id);
+    return ids;
+}
+} // namespace
+
+GrantProductOp::GrantProductOp(const std::vector<std::string>& words)
+    : ImmediateOperation(ModelPlayer(), ConsoleWords::CatalogueId(words, 0, ProductIds(), "usage: vendor PRODUCT, a product of the catalogue"))
+{
+}
 } // namespace Game

@@ -3,6 +3,7 @@
 // once, an operation object holding exactly the entry's arguments (set by its
 // constructors, never changed, so one object may run any number of times), and
 // for console commands a constructor from the words typed after the command.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -49,6 +50,34 @@ struct ConsoleWords
     }
     // The word with its first letter upper-cased (names of products, heroes).
     static std::string Capitalised(const std::vector<std::string>& words, size_t index) { return UpperFirst(At(words, index)); }
+    // The word as a catalogue spells it: the id itself, else the one id equal to it
+    // ignoring letter case. A missing word or an id the catalogue lacks is refused
+    // with the usage text, naming the word.
+    static std::string CatalogueId(const std::vector<std::string>& words, size_t index, const std::vector<std::string>& ids, const std::string& usage)
+    {
+        if (index >= words.size())
+            ThrowArgument(usage);
+        const std::string& word = words[index];
+        if (std::find(ids.begin(), ids.end(), word) != ids.end())
+            return word;
+        const auto lower = [](std::string text) {
+            for (char& c : text)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            return text;
+        };
+        std::string found;
+        for (const std::string& id : ids)
+            if (lower(id) == lower(word))
+            {
+                if (!found.empty())
+                    ThrowArgument("'" + word + "' names more than one id; " + usage);
+                found = id;
+            }
+        if (found.empty())
+            ThrowArgument("no id '" + word + "'; " + usage);
+        return found;
+    }
     static int32_t Int(const std::vector<std::string>& words, size_t index) { return ParseInt32(At(words, index)); }
     static double Number(const std::vector<std::string>& words, size_t index) { return ParseDouble(At(words, index)); }
     // An exact member name: letter case counts, numbers are no members.

@@ -105,6 +105,15 @@ std::shared_ptr<PlayerSlot> FirstUsableSlotOfModelPlayer()
     return nullptr;
 }
 
+std::shared_ptr<PlayerSlot> UsableSlotOrUsage(const char* word)
+{
+    const GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    std::shared_ptr<PlayerSlot> slot = model && model->player ? FirstUsableSlotOfModelPlayer() : nullptr;
+    if (!slot)
+        ThrowArgument(std::string(word) + ": the player has no usable slot");
+    return slot;
+}
+
 void SlotOps::Publish()
 {
     if (!SlotSettings::AddOperation())

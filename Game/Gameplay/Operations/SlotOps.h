@@ -42,17 +42,19 @@ using ResetSlotEntryOperation = ImmediateOperation<&ResetSlotEntryNow, std::shar
 // The model's player's first usable slot; none (the null-reference error when
 // run) while no slot is usable.
 std::shared_ptr<PlayerSlot> FirstUsableSlotOfModelPlayer();
+// The same for a console word: without a player or a usable slot, the word is refused with a message.
+std::shared_ptr<PlayerSlot> UsableSlotOrUsage(const char* word);
 // Console forms: the first usable slot.
 class UseSlotOp final : public ImmediateOperation<&UseSlotNow, std::shared_ptr<PlayerSlot>>
 {
 public:
     using ImmediateOperation::ImmediateOperation;
-    explicit UseSlotOp(const std::vector<std::string>&) : ImmediateOperation(FirstUsableSlotOfModelPlayer()) {}
+    explicit UseSlotOp(const std::vector<std::string>&) : ImmediateOperation(UsableSlotOrUsage("endbundleoffer")) {}
 };
 class CompleteSlotOp final : public ImmediateOperation<&CompleteSlotNow, std::shared_ptr<PlayerSlot>>
 {
 public:
     using ImmediateOperation::ImmediateOperation;
-    explicit CompleteSlotOp(const std::vector<std::string>&) : ImmediateOperation(FirstUsableSlotOfModelPlayer()) {}
+    explicit CompleteSlotOp(const std::vector<std::string>&) : ImmediateOperation(UsableSlotOrUsage("consumebundleoffer")) {}
 };
 } // namespace Game

@@ -139,7 +139,11 @@ AddItemCommand::AddItemCommand(const CommandWords& w) : Owner(CommandPlayer())
 {
     Player& player = Deref(Owner.get());
     Target = &Deref(player.get_ActiveCharacter());
-    const std::string id = ConsoleWords::Capitalised(w, 0);
+    std::vector<std::string> ids;
+    for (const ItemRef& i : Deref(ServiceRegistry::get_Inventory()).get_Items())
+        if (i)
+            ids.push_back(i->Id);
+    const std::string id = ConsoleWords::CatalogueId(w, 0, ids, "usage: item ITEM [LEVEL], an item of the inventory");
     const ItemRef item = Deref(ServiceRegistry::get_Inventory()).GetItem(id);
     const ItemDefinition& d = Deref(item.get()).get_Definition();
     Stack = std::make_shared<ItemStack>(id, 1, 0, player.GetFloorNumber(false), &player, IntRange(d.MinLevel, d.MaxLevel).GetRandom());
@@ -185,7 +189,24 @@ void RefreshChallengeBoardCommand::Execute()
 GrantUnlockableCommand::GrantUnlockableCommand(const CommandWords& w) : Target(CommandPlayer()), Name(ConsoleWords::Capitalised(w, 0)) {}
 void GrantUnlockableCommand::Execute() { RunSlot(ConsoleOperations::Get().GrantUnlockable, "unlockable grant", Target.get(), Name, Count); }
 
-RankUpCommand::RankUpCommand(const CommandWords& w) : Target(CommandPlayer()), Name(ConsoleWords::Capitalised(w, 0)) {}
+namespace
+{
+// The player's cards as their keys spell them.
+std::vector<std::string> CardKeysOf(const Player* player)
+{
+    std::vector<std::string> keys;
+    if (player)
+        for (const auto& card : player->upgradeCards.cards)
+            if (card)
+                keys.push_back(card->key);
+    return keys;
+}
+} // namespace
+
+RankUpCommand::RankUpCommand(const CommandWords& w)
+    : Target(CommandPlayer()), Name(ConsoleWords::CatalogueId(w, 0, CardKeysOf(Target.get()), "usage: rankup CARD, a card the player holds"))
+{
+}
 void RankUpCommand::Execute() { RunSlot(ConsoleOperations::Get().RankUp, "rank-up", Target.get(), Name, Reason); }
 
 // The name as typed.

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Console words with a missing, unknown or out-of-range argument are refused in
+# the real program with their usage, and change nothing: "enter 0", "timescale
+# pause" without on or off, "timescale custom -2" (a scale the engine cannot
+# hold is never announced), a product, item or character the catalogues lack,
+# and the bundle-offer words without a usable slot. Ids typed in another case
+# find the catalogue's spelling: "vendor bonus.might" twice owns it once, "pet
+# WOLF" adds to the template's wolf card, "item sword_iron 3" grants the item.
+#   player_console_refusals_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
+fail=0
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 -console "fight" -console "enter 0" -console "timescale pause" \
+  -console "timescale custom -2" -console "vendor nosuchproduct" -console "vendor bonus.might" -console "vendor bonus.might" \
+  -console "item nosuch" -console "pet nosuch" -console "consumebundleoffer" -console "endbundleoffer" \
+  -console "pet WOLF" -console "item sword_iron 3" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+expect() { grep -qxF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
+timescale="usage: timescale pause|halt|slow on|off, or timescale custom SCALE|off with a scale from 0 to 100"
+expect "Console: enter 0 was refused: usage: enter N with a floor from 1 to 2, enter again, or enter special"
+expect "Console: timescale pause was refused: $timescale"
+expect "Console: timescale custom -2 was refused: $timescale"
+expect "Console: vendor nosuchproduct was refused: no id 'nosuchproduct'; usage: vendor PRODUCT, a product of the catalogue"
+expect "Granting a product the player owns already: bonus.might"
+expect "Console: item nosuch was refused: no id 'nosuch'; usage: item ITEM [LEVEL], an item of the inventory"
+expect "Console: pet nosuch was refused: no id 'nosuch'; usage: pet CHARACTER, a character prototype"
+expect "Console: consumebundleoffer was refused: consumebundleoffer: the player has no usable slot"
+expect "Console: endbundleoffer was refused: endbundleoffer: the player has no usable slot"
+[ "$(grep -c "^Console: .* was refused" "$work/out")" -eq 8 ] || { echo "not exactly the eight bad words refused"; fail=1; }
+if grep -qE "Exception|Index was outside|Fight: event 71" "$work/out"; then grep -E "Exception|Index was outside|Fight: event 71" "$work/out" | head; echo "a bare error or an announced scale"; fail=1; fi
+[ "$fail" -eq 0 ] || grep "^Console: " "$work/out"
+exit $fail
