@@ -1,0 +1,35 @@
+#!/bin/sh
+# A long run on the fighting floor: 20,000 frames (about 5 1/2 minutes of game
+# time) with floor 1 entered and fought. It ends with status 0; once the floor
+# is finished and saved, the frames that follow (most of the run) add nothing
+# to the log but the last dead leaving the floor; and a second run starts on
+# the save, holding what the first one held.
+#   player_long_run_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# Nothing here reads a frame, so the player runs without drawing (-batchmode).
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
+fail=0
+timeout 900 "$player" -batchmode -bundle "$work/bundle" -frames 20000 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out1" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { echo "run 1: exit status $status"; tail -40 "$work/out1"; fail=1; }
+check_run_errors 1
+grep -q "^orvan-player: 20003 frames run" "$work/out1" || { echo "run 1 did not run its frames"; fail=1; }
+saved=$(grep -n "^Floor result: outcome 0, the player is saved at floor index 1$" "$work/out1" | head -1 | cut -d: -f1)
+ended=$(grep -n "^-> applicationWillTerminate()$" "$work/out1" | head -1 | cut -d: -f1)
+if [ -z "$saved" ] || [ -z "$ended" ]; then
+  echo "run 1: the floor was not finished and saved, or the run did not end"; fail=1
+else
+  # Between the save and the end: only the dead leaving, each with its stack line.
+  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
+  [ -z "$others" ] || { echo "run 1: the log grew after the floor was finished:"; echo "$others" | head -20; fail=1; }
+fi
+standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 120 -console "fight" > "$work/out2" 2>&1 || { echo "run 2: exit status $?"; fail=1; }
+check_run_errors 2
+grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2: the save was not loaded"; fail=1; }
+[ -n "$standing" ] && grep -qxF -- "$standing" "$work/out2" || { echo "run 2 does not hold what run 1 held ($standing)"; fail=1; }
+exit $fail
