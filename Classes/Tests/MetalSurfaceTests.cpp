@@ -155,8 +155,10 @@ TEST_F(MetalSurfaces, AFrameWithoutADrawablePresentsNothingAndKeepsTheBuffers)
     PresentMTL(surface);
     EXPECT_EQ(surface->drawable, nullptr);
     if (const mtl::CommandBuffer* b = metal->CurrentCommandBuffer())
+    {
         for (const mtl::Command& c : b->Commands())
             EXPECT_NE(c.kind, mtl::Command::kPresent);
+    }
     EndFrameRenderingMTL(surface);
 }
 

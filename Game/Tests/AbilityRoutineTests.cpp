@@ -230,7 +230,9 @@ TEST_F(AbilityRoutineTest, ADashTakesTheNearestOpponentWithinAQuarterBeyondItsRa
         const float speed = AbilityTuning::Current().DashSection.Speed;
         EXPECT_NEAR(static_cast<float>(steps), range / (speed * kStep), 1.0f) << "it travels its range";
         if (!c.taken)
+        {
             EXPECT_NEAR(Hero().at.z, range, speed * kStep) << "along its forward vector";
+        }
         EXPECT_TRUE(hits.empty()) << "it ends out of reach";
         FloorOps::RemoveCharacter(enemy.get());
         enemy->IsDead = true;

@@ -90,7 +90,9 @@ TEST_F(CoroutineHosts, AwakeningCachesTheTransformAndInitializePassesEveryYieldT
         }
         ASSERT_EQ(seen.size(), static_cast<size_t>(c.yields));
         if (c.yields == 3)
+        {
             EXPECT_EQ(seen, (std::vector<std::string>{"step 0", "step 1", "step 2"}));
+        }
         EXPECT_EQ(host->completions, 1) << c.yields;
         EXPECT_FALSE(init->MoveNext());
         EXPECT_EQ(host->completions, 1);

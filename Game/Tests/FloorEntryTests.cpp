@@ -625,7 +625,9 @@ TEST_F(SpawnTest, HealthLifetimeRolesAndListsFollowTheRecord)
         const CharacterRef spawned = CharacterSpawner::Spawn(c.data);
         EXPECT_EQ(events, (std::vector<std::string>{"9", "10"})) << c.what;
         if (c.health > 0)
+        {
             EXPECT_EQ(spawned->Health, c.health) << c.what;
+        }
         EXPECT_EQ(spawned->IsCompanion, c.companion) << c.what;
         EXPECT_EQ(spawned->IsSummoned, c.data.SecondCompanion != 0) << c.what << ": the summoned byte makes a summoned companion";
         EXPECT_EQ(spawned->IsEnemy, c.enemy) << c.what;

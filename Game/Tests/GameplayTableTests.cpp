@@ -556,7 +556,9 @@ TEST_F(PrototypeTablesTest, ASpecialFighterMustBeAbleToUseItsAbility)
         std::vector<std::string> problems = ConfigValidation::CheckSpecialFighters(one, skills, order, *triggers);
         EXPECT_FALSE(problems.empty()) << c.line;
         if (!problems.empty())
+        {
             EXPECT_EQ(problems.front(), c.problem) << c.line;
+        }
     }
     // A summoner's ability outside the skill order has no cooldown.
     CharacterPrototypeRegistry early{CharacterPrototypeRegistry::Empty{}};

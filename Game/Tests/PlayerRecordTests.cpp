@@ -362,7 +362,9 @@ TEST_F(PlayerRecordWorld, TheLoadOrderFallsBackFromPrimaryToBackupToTemplate)
         EXPECT_EQ(record->level, c.level);
         EXPECT_EQ(record->version, 9) << "stamped, the template's too";
         if (c.level == 1)
+        {
             EXPECT_EQ(record->flags, std::vector<std::string>{"from.template"});
+        }
         EXPECT_EQ(Errors(log), c.errors) << ::testing::PrintToString(log.Messages());
         for (const std::string& part : c.errorParts)
             EXPECT_EQ(CountWith(log, LogType::Error, part), 1) << part;
@@ -419,7 +421,9 @@ TEST_F(PlayerRecordWorld, ParseReportsItsStatus)
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(static_cast<bool>(record), c.record);
         if (record)
+        {
             EXPECT_EQ(record->version, 9);
+        }
     }
     // The template in place of an empty old record.
     PlayerParseStatus status = PlayerParseStatus::NotSet;

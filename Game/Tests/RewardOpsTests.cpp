@@ -848,7 +848,9 @@ TEST_F(RewardGrantWorld, ASaleTakesTheStackOffTheCharacterAndPaysTheFirstAmountE
         EXPECT_EQ(h.EquipmentSlots[0]->Stack, nullptr);
         EXPECT_EQ(events, c.events) << c.first << " " << c.second;
         if (!reasons.empty())
+        {
             EXPECT_EQ(reasons[0], c.withSource) << "the reason follows the source";
+        }
         EXPECT_EQ(sold, std::vector<std::string>{"blade " + std::to_string(static_cast<int64_t>(c.paid)) + (c.withSource ? " source" : "")});
     }
 

@@ -18,6 +18,6 @@ public:
 template <class T, class... Args>
 inline void RunInAutoreleasePool(T& object, void (T::*function)(Args...), Args... arguments)
 {
-    mtl::AutoreleasePool pool;
+    [[maybe_unused]] mtl::AutoreleasePool pool;   // drains what the call autoreleased as it ends
     (object.*function)(arguments...);
 }

@@ -294,7 +294,9 @@ TEST_F(ScriptFieldFiles, AChainOfLaterReferencesTooLongForTheStackLeavesOnlySome
         if (i + 1 < count && !link->next)
             ++empty;
         else if (i + 1 < count)
+        {
             EXPECT_EQ(link->next.Get(), LoadedLink(path, i + 1)) << i;
+        }
     }
     // Each read ahead takes some stack, so the chain breaks now and then, never for long.
     EXPECT_GE(empty, 1u);

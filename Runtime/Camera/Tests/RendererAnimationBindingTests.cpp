@@ -160,7 +160,9 @@ TEST_F(AnimatedRenderer, MaterialPropertyAttributesMakeBindingWords)
         AnimationGenericBinding out;
         ASSERT_EQ(b.GenerateBinding(c.path, c.reference, out), c.ok) << c.path;
         if (c.ok)
+        {
             EXPECT_EQ(out.hash, c.word) << c.path;
+        }
     }
     // Binding turns the hash into the property id and keeps the top bits; an unknown name binds none.
     MeshRenderer& r = NewRenderer<MeshRenderer>("MeshRenderer");
@@ -340,7 +342,9 @@ TEST_F(AnimatedRenderer, ASpriteCurveBindsOnlyTheSpriteReferenceAndSwapsTheRende
         AnimationGenericBinding out{7, false};
         ASSERT_EQ(b.GenerateBinding(c.path, c.reference, out), c.ok) << c.path << " " << c.reference;
         if (c.ok)
+        {
             EXPECT_TRUE(out.hash == 0 && out.isObjectReference) << c.path;
+        }
     }
     uint32_t value = 9;
     EXPECT_EQ(b.GetValueType(AnimationGenericBinding{0, true}, value), 213);

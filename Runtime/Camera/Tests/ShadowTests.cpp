@@ -211,7 +211,9 @@ TEST(ShadowSetup, TwoCascadesHalveTheMapsHeightAndAPointLightNeedsACubeFormat)
         EXPECT_EQ(ChooseShadowMapFormat(r.type, r.cascades, caps, r.hasShadows, w, h, format, cube), r.made) << r.what;
         EXPECT_EQ(w * 10000 + h, r.width * 10000 + r.height) << r.what;
         if (r.made)
+        {
             EXPECT_EQ(format, r.format) << r.what;
+        }
         EXPECT_EQ(cube, r.cube) << r.what;
     }
 }

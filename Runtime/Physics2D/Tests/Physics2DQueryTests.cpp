@@ -73,7 +73,9 @@ TEST_F(Physics2DQueries2D, RaycastsListWhatBox2DCrossesNearestFirst)
             EXPECT_FLOAT_EQ(hits[i].fraction, expected.first);
             EXPECT_FLOAT_EQ(hits[i].point.x, expected.second.x);
             if (i > 0)
+            {
                 EXPECT_LE(hits[i - 1].fraction, hits[i].fraction);
+            }
             ++compared;
         }
     }

@@ -1104,7 +1104,9 @@ TEST_F(MetalDevice, APassReopenedAfterAnyEncoderEndResendsEveryStateAtItsFirstDr
         const mtl::RenderPassDescriptor& reopened = PassOf(Commands(mtl::Command::kBeginRenderPass).back());
         EXPECT_EQ(reopened.colorAttachments[0]->loadAction, mtl::LoadAction::Load);
         if (reopened.depthAttachment)
+        {
             EXPECT_EQ(reopened.depthAttachment->loadAction, mtl::LoadAction::Load);
+        }
         EXPECT_TRUE(Broken().empty());
     }
     device->DestroyRenderSurface(depthCopy);
