@@ -13,7 +13,9 @@
 # Game.AudioSample moves that mixer to its "Quiet" snapshot (Music at -20 dB) once a
 # second of audio has played, and logs the sample N it did so at: from frame N on the
 # 660 Hz part is a tenth, 0.025, and the 440 Hz part stays. The run with m_DisableAudio
-# set makes no kit, writes no mix and logs no error.
+# set makes no kit, writes no mix and logs no error. A third run puts Game.MixGain
+# (an audio filter at gain 0.5) on the listener's game object: its mix is exactly
+# half of the plain one, frame for frame.
 #   player_audio_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -21,7 +23,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
-for run in mixed disabled; do
+for run in mixed disabled filtered; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
   "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
@@ -33,6 +35,12 @@ managers["BuildSettings"]["scenes"] = ["Assets/Scenes/AudioSample.scene"]
 if run == "disabled":
     managers["AudioManager"] = {"m_DisableAudio": True}
 json.dump(managers, open(path, "w"), indent=1)
+if run == "filtered":
+    scene_path = root + "/Scenes/AudioSample.scene.json"
+    scene = json.load(open(scene_path))
+    camera = [g for g in scene["gameObjects"] if g["m_Name"] == "Camera"][0]
+    camera["components"].append({"class": "MonoBehaviour", "script": "Game.MixGain", "gain": 0.5})
+    json.dump(scene, open(scene_path, "w"), indent=1)
 PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
     { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
@@ -71,4 +79,17 @@ for side, name in ((0, "left"), (1, "right")):
     if error[worst] > 1e-5:
         sys.exit("%s side: frame %d is %.7f, expected %.7f" % (name, worst, mix[worst, side], expected[worst]))
 PY
-echo "audio: the two sources' mix sample for sample, the music a tenth from the snapshot on, nothing with audio disabled"
+"$python" - "$work/mixed/mix.wav" "$work/filtered/mix.wav" <<'PY' || exit 1
+import sys
+import numpy as np
+mixed, filtered = (np.frombuffer(open(p, "rb").read()[44:], dtype="<f4").reshape(-1, 2) for p in sys.argv[1:3])
+if mixed.shape != filtered.shape:
+    sys.exit("the filtered run wrote %d frames, the plain one %d" % (len(filtered), len(mixed)))
+if not np.abs(mixed).max() > 0.1:
+    sys.exit("the plain mix is silent")
+error = np.abs(filtered.astype(np.float64) - 0.5 * mixed)
+worst = np.unravel_index(int(np.argmax(error)), error.shape)
+if error[worst] > 1e-7:
+    sys.exit("filtered frame %d side %d is %.8f, expected half of %.8f" % (worst[0], worst[1], filtered[worst], mixed[worst]))
+PY
+echo "audio: the two sources' mix sample for sample, the music a tenth from the snapshot on, exactly half with the listener's filter, nothing with audio disabled"

@@ -174,6 +174,10 @@ int32_t AudioSettings_get_outputSampleRate()
 
 void RegisterAudioBindings()
 {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("OrvanEngine.AudioClip::get_length", &AudioClip_get_length);
     RegisterInternalCall("OrvanEngine.AudioClip::get_frequency", &AudioClip_get_frequency);

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioClasses.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -59,6 +60,13 @@ public:
         }
     }
     bool IsStreamableURL(const char* url) override { return AudioClip::IsStreamableURL(url); }
+    audiokit::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override { return filter ? filter->GetOrCreateDSP() : nullptr; }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) override
+    {
+        return behaviour ? CreateBehaviourAudioFilter(*behaviour) : nullptr;
+    }
+    void DestroyAudioCustomFilter(AudioCustomFilter* filter) override { ::DestroyAudioCustomFilter(filter); }
+    audiokit::DSP* GetCustomFilterDSP(AudioCustomFilter* filter) override { return filter ? filter->GetDSP() : nullptr; }
     int SetDSPBypass(audiokit::DSP* dsp, bool bypass) override { return dsp ? dsp->setBypass(bypass) : audiokit::kErrInvalidParam; }
     void ApplyAudioSettings(int mode) override
     {
@@ -106,6 +114,7 @@ void InitializeAudioModuleClasses()
 
 IAudio* CreateAudioModule()
 {
+    InstallAudioFilterHooks();
     return new AudioModule();
 }
 

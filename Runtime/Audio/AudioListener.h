@@ -14,6 +14,9 @@ public:
     void AddToManager() override;
     void RemoveFromManager() override;
     void UpdateAttributes();
+    // The behaviours' audio filters on this game object filter the whole mix.
+    void AttachCustomFilters();
+    void ReleaseCustomFilters();
     const Vector3f& GetPosition() const { return m_LastPosition; }
 
 protected:

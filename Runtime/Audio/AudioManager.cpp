@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffects.h"
 #include "Runtime/Audio/AudioKitFiles.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -251,6 +252,7 @@ void AudioManager::CloseAudioKit()
         mixer->ReleaseRuntime();
     m_Mixers.clear();
     m_Scheduled.clear();
+    ReleaseAllAudioCustomFilterDSPs();
     delete m_SoundManager;
     m_SoundManager = nullptr;
     m_System->close();

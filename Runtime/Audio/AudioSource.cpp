@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Log/Log.h"
@@ -261,6 +262,7 @@ void AudioSource::ReleaseInstance(SoundChannelInstance* instance)
 
 void AudioSource::ReleaseChannels()
 {
+    ForgetPlayingFilter();
     while (!m_Instances.empty())
         ReleaseInstance(m_Instances.back().get());
     m_Main = nullptr;
@@ -350,6 +352,11 @@ void AudioSource::Play(double time)
         }
     }
     Stop();
+    if (!clip && PlayCustomFilter())
+    {
+        manager->ScheduleSource(*this, time);
+        return;
+    }
     if (!clip)
     {
         const GameObject* go = GetGameObjectPtr();
@@ -414,8 +421,54 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     UpdatePauseState();
 }
 
+bool AudioSource::PlayCustomFilter()
+{
+    GameObject* go = GetGameObjectPtr();
+    AudioManager* manager = GetAudioManagerOrNull();
+    if (!go || !manager || !manager->GetAudioSystem())
+        return false;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Orvan::Component& component = go->GetComponentAtIndex(i);
+        if (!component.IsDerivedFrom(ClassID(MonoBehaviour)))
+            continue;
+        audiokit::DSP* dsp = GetOrCreateAudioFilterDSP(static_cast<MonoBehaviour&>(component));
+        AudioCustomFilter* filter = GetAudioCustomFilter(dsp);
+        if (!filter)
+            continue;
+        if (filter->GetListener())
+        {
+            WarningStringObject("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are instantiated "
+                                "separately, the custom script DSP filter components may only be used by either the AudioSource or AudioListener at a "
+                                "time. In this case it was attached to the AudioListener first, so it remains connected to this.",
+                                GetInstanceID());
+            continue;
+        }
+        audiokit::Channel* channel = nullptr;
+        AUDIO_CHECK(manager->GetAudioSystem()->playDSP(dsp, m_DryGroup, true, &channel), kSourcePath);
+        if (!channel)
+            return false;
+        filter->SetPlayingSource(this);
+        m_PlayingFilter = filter;
+        m_Main = NewInstance(channel);
+        ApplyAllSettings(*m_Main);
+        m_Paused = false;
+        m_HasScheduledStart = false;
+        return true;
+    }
+    return false;
+}
+
+void AudioSource::ForgetPlayingFilter()
+{
+    if (m_PlayingFilter && m_PlayingFilter->GetPlayingSource() == this)
+        m_PlayingFilter->SetPlayingSource(nullptr);
+    m_PlayingFilter = nullptr;
+}
+
 void AudioSource::Stop()
 {
+    ForgetPlayingFilter();
     while (!m_Instances.empty())
         ReleaseInstance(m_Instances.back().get());
     m_Main = nullptr;

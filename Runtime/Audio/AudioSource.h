@@ -14,6 +14,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Serialize/PPtr.h"
 
+class AudioCustomFilter;
 class AudioSource;
 
 // A playing channel and its owner; the kit channel's user data. A voice ended in the
@@ -142,6 +143,8 @@ private:
     void UpdateChannel3D(SoundChannelInstance& instance);
     void ReleaseInstance(SoundChannelInstance* instance);
     SoundChannelInstance* NewInstance(audiokit::Channel* channel);
+    bool PlayCustomFilter();
+    void ForgetPlayingFilter();
     Vector3f GetWorldPosition() const;
 
     AudioSourceCurve m_RolloffCurve;
@@ -167,6 +170,7 @@ private:
     bool m_PlayOnAwake = true;
 
     SoundChannelInstance* m_Main = nullptr;
+    AudioCustomFilter* m_PlayingFilter = nullptr;   // without a clip, the filter that plays
     std::vector<std::unique_ptr<SoundChannelInstance>> m_Instances;
     audiokit::ChannelGroup* m_DryGroup = nullptr;
     audiokit::ChannelGroup* m_WetGroup = nullptr;

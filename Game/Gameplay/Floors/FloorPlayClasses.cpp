@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Floors/FloorPlayClasses.h"
 
 #include "Game/Gameplay/Audio/AudioSample.h"
+#include "Game/Gameplay/Audio/MixGain.h"
 #include "Game/Gameplay/Audio/FightSounds.h"
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
 #include "Game/Gameplay/Floors/DecorationProps.h"
@@ -40,5 +41,9 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("switchAt", &AudioSample::switchAt)
         .Method("Update", &AudioSample::Update);
+    img.Class<MixGain>("Game", "MixGain")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Field("gain", &MixGain::gain)
+        .Method("OnAudioFilterRead", &MixGain::OnAudioFilterRead);
 }
 } // namespace Game

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Player/IAudio.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -22,6 +23,8 @@ struct AudioClassesEnvironment : ::testing::Environment
     void SetUp() override
     {
         GetMemoryManager().ThreadInitialize(1024 * 1024);
+        // The script world's classes (script components, their manager) join the same list.
+        InitializeScriptingModuleClasses();
         InitializeAudioModuleClasses();
     }
 };

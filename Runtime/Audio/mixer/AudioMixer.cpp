@@ -115,7 +115,8 @@ bool AudioMixer::EnsureRuntime()
             m_KitGroups.clear();
             return false;
         }
-        audiokit::ChannelGroup* parent = i == 0 ? manager->GetChannelGroup_Master() : m_KitGroups[size_t(m_Groups[i].m_Parent)];
+        // The master group plays into the sources' group, so the listener's volume and filters reach it.
+        audiokit::ChannelGroup* parent = i == 0 ? manager->GetChannelGroup_FX_UseVolume() : m_KitGroups[size_t(m_Groups[i].m_Parent)];
         AUDIO_CHECK(parent->addGroup(group), kMixerPath);
         m_KitGroups.push_back(group);
     }

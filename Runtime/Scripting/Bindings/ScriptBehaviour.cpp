@@ -123,6 +123,7 @@ int32_t ExecutionOrderOf(const MonoBehaviour& b)
 
 ScriptImageFilterHooks s_ImageFilterHooks;
 ScriptGUIHooks s_GUIHooks;
+ScriptAudioFilterHooks s_AudioFilterHooks;
 
 // ---- hooks
 
@@ -305,11 +306,15 @@ void HookAddToManager(MonoBehaviour& b)
     bool afterOpaque = false, toLDR = false;
     if (s_ImageFilterHooks.add && GetScriptImageFilterFlags(b, afterOpaque, toLDR))
         s_ImageFilterHooks.add(b, afterOpaque, toLDR);
+    if (s_AudioFilterHooks.setEnabled && Entry(b, kMethodAudioFilterRead))
+        s_AudioFilterHooks.setEnabled(b, true);
 }
 
 void HookRemoveFromManager(MonoBehaviour& b)
 {
     b.LeaveUpdateLists();
+    if (s_AudioFilterHooks.setEnabled)
+        s_AudioFilterHooks.setEnabled(b, false);
     if (s_GUIHooks.remove)
         s_GUIHooks.remove(b);
     // Whatever the class is now: no camera may keep a filter of a behaviour that left.
@@ -398,6 +403,8 @@ void HookCleanup(MonoBehaviour& b)
 {
     // Records must not keep a pointer to a behaviour that is going away.
     StopAllCoroutines(b);
+    if (s_AudioFilterHooks.cleanup)
+        s_AudioFilterHooks.cleanup(b);
     ReleaseFieldReferences(b);
     ReleaseCache(b);
 }
@@ -625,6 +632,30 @@ void InstallScriptBehaviourHooks()
 void SetScriptImageFilterHooks(const ScriptImageFilterHooks& hooks) { s_ImageFilterHooks = hooks; }
 
 void SetScriptGUIHooks(const ScriptGUIHooks& hooks) { s_GUIHooks = hooks; }
+
+void SetScriptAudioFilterHooks(const ScriptAudioFilterHooks& hooks) { s_AudioFilterHooks = hooks; }
+
+bool HasScriptAudioFilter(const MonoBehaviour& b)
+{
+    return !IsBehaviourSkipped(b) && Entry(b, kMethodAudioFilterRead) != nullptr;
+}
+
+bool CallScriptAudioFilter(MonoBehaviour& b, ScriptObject* samples, int32_t channels)
+{
+    if (IsBehaviourSkipped(b))
+        return false;
+    Ref<ScriptObject> instance(GetBehaviourInstance(b));
+    const ScriptMethod* method = Entry(b, kMethodAudioFilterRead);
+    if (instance.IsNullReference() || !method)
+        return false;
+    void* args[2] = {samples, &channels};
+    Ref<ExceptionObject> exception;
+    InvokeScriptMethod(method, method->isStatic ? nullptr : instance.Get(), args, &exception);
+    if (exception.IsNullReference())
+        return true;
+    LogScriptException(exception.Get(), b.GetInstanceID());
+    return false;
+}
 
 const ScriptMethod* PrepareBehaviourGUI(MonoBehaviour& b)
 {

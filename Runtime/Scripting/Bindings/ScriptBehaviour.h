@@ -49,6 +49,21 @@ bool GetScriptImageFilterFlags(const MonoBehaviour& behaviour, bool& afterOpaque
 // the two textures (null destination: the screen). A script exception is logged.
 void CallScriptImageFilter(MonoBehaviour& behaviour, ::Object* source, ::Object* destination);
 
+// ---- audio filters
+
+// Script components with an audio-filter method become units of the audio
+// module; these hooks are its side (until installed nothing is told).
+struct ScriptAudioFilterHooks
+{
+    void (*setEnabled)(MonoBehaviour& behaviour, bool enabled) = nullptr;
+    void (*cleanup)(MonoBehaviour& behaviour) = nullptr;
+};
+void SetScriptAudioFilterHooks(const ScriptAudioFilterHooks& hooks);
+bool HasScriptAudioFilter(const MonoBehaviour& behaviour);
+// The filter method with the sample array and the channel count; false when it
+// raised (the exception is logged) or there is no method or script object.
+bool CallScriptAudioFilter(MonoBehaviour& behaviour, OrvanEngine::ScriptObject* samples, int32_t channels);
+
 // ---- immediate-mode GUI
 
 // Script components with an OnGUI method join the GUI module's list while they
