@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationClasses.h"
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Rozezaz/AvatarConstant.h"
 #include "Runtime/Animation/Rozezaz/ControllerMemory.h"
@@ -11,6 +13,9 @@
 namespace
 {
 const ClassImplementation kAnimationImplementations[] = {
+    {ClassID(Motion), &RegisterClassDescriptor<Motion>, nullptr, nullptr, nullptr},
+    {ClassID(AnimationClip), &RegisterClassDescriptor<AnimationClip>, nullptr, nullptr, nullptr},
+    {ClassID(Animation), &RegisterClassDescriptor<Animation>, nullptr, nullptr, nullptr},
     {ClassID(Avatar), &RegisterClassDescriptor<Avatar>, nullptr, nullptr, nullptr},
 };
 

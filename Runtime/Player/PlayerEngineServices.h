@@ -129,6 +129,8 @@ void UninstallClothRendererHooks();
 void InstallGIEngineServices();
 // Tree wind: the wind manager and its loop hook before the script updates.
 void InstallTreeWindEngineServices();
+// Legacy animation: the Animation components' two loop hooks and the clip events' way to scripts.
+void InstallAnimationEngineServices();
 // The VR module: the device definitions, the chosen device and its loop hooks.
 void InstallVREngineServices();
 // Procedural materials: their classes and the generation service's update.

@@ -273,8 +273,8 @@ bool InitializeEngine()
         s_StartupServices.createBatchDeleteWorker();
     // The class list, the manager table's class IDs and the classes' own start-up.
     AddGraphicsModuleClasses();
-    // Avatars: their class and the field renames of the animation constants.
-    AddAnimationModuleClasses();
+    // Clips, Animation components and avatars; the legacy animation hooks.
+    InstallAnimationEngineServices();
     InstallCameraEngineServices();
     InstallTextEngineServices();
     InstallPhysicsEngineServices();

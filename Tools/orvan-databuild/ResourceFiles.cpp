@@ -19,7 +19,9 @@
 #include "Runtime/Loading/Resources/ResourceManager.h"
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Tools/orvan-databuild/AnimationClipAssets.h"
 #include "Tools/orvan-databuild/AvatarAssets.h"
 #include "Tools/orvan-databuild/LightMeshes.h"
 #include "Tools/orvan-databuild/SpotCookie.h"
@@ -298,6 +300,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             std::string bytes;
             bool read = readFile(file, bytes);
             const std::string key = IsAvatarDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".avatar.json").size()))
+                                    : IsAnimationClipDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".anim.json").size()))
                                     : IsScriptDataAsset(rel) || IsPrefabDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - 5))
                                                                                          : ResourceKey(rel);
             const size_t start = rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1;
@@ -307,6 +310,11 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(".avatar.json").size() - start);
                 asset = read ? BuildAvatarFromDescription(*m_Resources, local++, base, bytes, assetsFolder, reason) : nullptr;
+            }
+            else if (IsAnimationClipDescription(rel))
+            {
+                const std::string base = rel.substr(start, rel.size() - std::string(".anim.json").size() - start);
+                asset = read ? BuildAnimationClipFromDescription(*m_Resources, local++, base, bytes, reason) : nullptr;
             }
             else if (IsMeshDescription(rel))
                 asset = read ? BuildMeshFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 5 - start), bytes, reason) : nullptr;

@@ -1,0 +1,68 @@
+#!/bin/sh
+# A legacy clip played by an Animation component in the real player
+# (Assets/Scenes/LegacyAnimationSample.scene.json): the cube "Bob" plays
+# Animations/Samples/Bob.anim.json automatically, looping: its position goes linearly
+# (-2, 0) -> (0, 1) -> (2, 0) over 2 s, its z angle 0 -> 90 degrees. The orthographic camera
+# at (0, 0, -10), size 3.2, puts world (x, y) on pixel (568 + 100 x, 320 + 100 y) from the
+# bottom left. Time by hand: headless, a pass runs every second display refresh and
+# adds 1/30 s, after two start-up passes of 0.02 s each (the time manager's first frame
+# and first frame after a pause); the component plays from the first pass. So after
+# -frames F the clip time is 0.04 + (F / 2) / 30:
+#   F = 30: t = 0.54, centre (-0.92, 0.54), angle 24.3 degrees;
+#   F = 90: t = 1.54, centre (1.08, 0.46), angle 69.3 degrees.
+# Each frame is checked without the engine: inside the turned unit square white, just
+# outside it the clear colour.
+#   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
+fresh_home
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/LegacyAnimationSample.scene
+for frames in 30 90; do
+  timeout 100 "$player" -bundle "$work/bundle" -frames $frames -screenshot "$work/frame$frames.png" > "$work/out$frames" 2>&1
+  status=$?
+  cat "$work/out$frames"
+  [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+  grep -qF "orvan-player: $((2 + frames / 2)) frames run" "$work/out$frames" || { echo "not $((2 + frames / 2)) passes for $frames refreshes"; exit 1; }
+  grep -qF "orvan-player: last frame (1136x640) written to $work/frame$frames.png" "$work/out$frames" || { echo "no frame written"; exit 1; }
+done
+"$python" - "$(dirname "$0")" "$work/frame30.png" "$work/frame90.png" <<'PY' || exit 1
+import math, sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+# (file, centre, angle in degrees) worked out above.
+expected = [(sys.argv[2], (-0.92, 0.54), 24.3), (sys.argv[3], (1.08, 0.46), 69.3)]
+clear = (51, 102, 153)
+white = (255, 255, 255)
+failures = []
+for path, (cx, cy), degrees in expected:
+    width, height, bpp, rows = pngframe.read_rows(path, (1136, 640))
+    def at(x, y):
+        row = rows[height - 1 - y]
+        return tuple(row[x * bpp:x * bpp + 3])
+    a = math.radians(degrees)
+    def pixel(u, v):
+        # A turn about +z takes x towards y: anticlockwise on the screen.
+        x = cx + u * math.cos(a) - v * math.sin(a)
+        y = cy + u * math.sin(a) + v * math.cos(a)
+        return int(math.floor(568 + 100 * x)), int(math.floor(320 + 100 * y))
+    steps = [i / 10.0 - 0.5 for i in range(11)]
+    for u in steps:
+        for v in steps:
+            inside = (max(-0.46, min(0.46, u)), max(-0.46, min(0.46, v)))
+            for (pu, pv), want, what in (((inside[0], inside[1]), white, "inside"),
+                                        ((u * 1.12, v * 1.12), clear, "outside")):
+                if what == "outside" and max(abs(pu), abs(pv)) < 0.55:
+                    continue
+                x, y = pixel(pu, pv)
+                got = at(x, y)
+                if any(abs(g - w) > 3 for g, w in zip(got, want)):
+                    failures.append("%s: %s point (%.2f, %.2f) at pixel (%d, %d) is %s, expected %s" % (path, what, pu, pv, x, y, got, want))
+for f in failures[:20]:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+echo "the legacy clip drew the cube where its keys put it at both frames"

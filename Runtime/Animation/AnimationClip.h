@@ -1,0 +1,120 @@
+#pragma once
+// Clips: `Motion` is the base of everything an animation can play; an
+// `AnimationClip` holds curves by transform path (rotation, euler, position,
+// scale), float curves on named properties and events, and samples its
+// transform curves onto a hierarchy (the legacy path).
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Strings/String.h"
+#include "Runtime/Objects/NamedObject.h"
+
+class Transform;
+
+class Motion : public NamedObject
+{
+    ORVAN_DECLARE_OBJECT(Motion, NamedObject)
+public:
+    Motion(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+
+protected:
+    ~Motion() override = default;
+};
+
+struct QuaternionCurve
+{
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    AnimationCurveQuat curve;
+    core::string path;
+};
+struct Vector3Curve
+{
+    static const char* GetTypeString() { return "Vector3Curve"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    AnimationCurveVec3 curve;
+    core::string path;
+};
+struct FloatCurve
+{
+    static const char* GetTypeString() { return "FloatCurve"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    AnimationCurve curve;
+    core::string attribute;
+    core::string path;
+    int32_t classID = 0;
+};
+
+struct AnimationEvent
+{
+    static const char* GetTypeString() { return "AnimationEvent"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    float time = 0;
+    core::string functionName;
+    core::string data;
+    float floatParameter = 0;
+    int32_t intParameter = 0;
+    int32_t messageOptions = 0;
+};
+
+class AnimationClip : public Motion
+{
+    ORVAN_DECLARE_OBJECT(AnimationClip, Motion)
+    ORVAN_DECLARE_SERIALIZE(AnimationClip)
+public:
+    AnimationClip(MemoryLabel label, ObjectCreationMode mode);
+
+    bool IsLegacy() const { return m_Legacy; }
+    void SetLegacy(bool legacy) { m_Legacy = legacy; }
+    float GetSampleRate() const { return m_SampleRate; }
+    void SetSampleRate(float rate) { m_SampleRate = rate; }
+    // Script numbering: 0 default, 1 once, 2 loop, 4 ping-pong, 8 clamp forever.
+    int32_t GetWrapMode() const { return m_WrapMode; }
+    void SetWrapMode(int32_t mode) { m_WrapMode = mode; }
+
+    std::vector<QuaternionCurve>& GetRotationCurves() { return m_RotationCurves; }
+    std::vector<Vector3Curve>& GetEulerCurves() { return m_EulerCurves; }
+    std::vector<Vector3Curve>& GetPositionCurves() { return m_PositionCurves; }
+    std::vector<Vector3Curve>& GetScaleCurves() { return m_ScaleCurves; }
+    std::vector<FloatCurve>& GetFloatCurves() { return m_FloatCurves; }
+    std::vector<AnimationEvent>& GetEvents() { return m_Events; }
+
+    // The last key time of any curve (0 without keys).
+    float GetLength() const;
+    // Writes the transform curves at `time` (clamped to the keys) onto the transforms
+    // at their paths below `root`; a path that names no transform is skipped.
+    void SampleTransforms(Transform& root, float time) const;
+
+    void CheckConsistency() override;
+
+protected:
+    ~AnimationClip() override = default;
+
+private:
+    bool m_Legacy = false;
+    bool m_Compressed = false;
+    bool m_UseHighQualityCurve = true;
+    std::vector<QuaternionCurve> m_RotationCurves;
+    std::vector<Vector3Curve> m_EulerCurves;
+    std::vector<Vector3Curve> m_PositionCurves;
+    std::vector<Vector3Curve> m_ScaleCurves;
+    std::vector<FloatCurve> m_FloatCurves;
+    float m_SampleRate = 60.0f;
+    int32_t m_WrapMode = 0;
+    std::vector<AnimationEvent> m_Events;
+};
+
+// Why a curve's keys cannot be played (unsorted or repeated times, a value that is not
+// finite), or null. The builder refuses such a clip; a loaded one drops the curve.
+const char* CheckCurveKeys(const AnimationCurve& curve);
+const char* CheckCurveKeys(const AnimationCurveVec3& curve);
+const char* CheckCurveKeys(const AnimationCurveQuat& curve);

@@ -1,0 +1,367 @@
+#include "Tools/orvan-databuild/AnimationClipAssets.h"
+
+#include <cmath>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+
+namespace
+{
+const char* const kClipSuffix = ".anim.json";
+
+struct RawKey
+{
+    float time = 0;
+    float value[4] = {};
+    float in[4] = {};
+    float out[4] = {};
+    std::string tangents;  // "" when the slopes are given
+};
+
+std::string Field(const std::string& base, const char* name) { return base + "." + name; }
+std::string Index(const std::string& base, size_t i) { return base + "[" + std::to_string(i) + "]"; }
+
+bool ReadNumbers(const rapidjson::Value& v, float* out, int n)
+{
+    if (n == 1 && v.IsNumber())
+    {
+        out[0] = v.GetFloat();
+        return std::isfinite(out[0]);
+    }
+    if (!v.IsArray() || v.Size() != rapidjson::SizeType(n))
+        return false;
+    for (int i = 0; i < n; ++i)
+    {
+        if (!v[rapidjson::SizeType(i)].IsNumber())
+            return false;
+        out[i] = v[rapidjson::SizeType(i)].GetFloat();
+        if (!std::isfinite(out[i]))
+            return false;
+    }
+    return true;
+}
+
+// Slopes from the neighbours' values for the keys that name their tangents.
+void ApplyTangents(std::vector<RawKey>& keys, int n)
+{
+    for (size_t k = 0; k < keys.size(); ++k)
+    {
+        RawKey& key = keys[k];
+        if (key.tangents.empty())
+            continue;
+        for (int c = 0; c < n; ++c)
+        {
+            float left = 0, right = 0;
+            const bool hasLeft = k > 0, hasRight = k + 1 < keys.size();
+            if (hasLeft)
+                left = (key.value[c] - keys[k - 1].value[c]) / (key.time - keys[k - 1].time);
+            if (hasRight)
+                right = (keys[k + 1].value[c] - key.value[c]) / (keys[k + 1].time - key.time);
+            if (!hasLeft)
+                left = right;
+            if (!hasRight)
+                right = left;
+            if (key.tangents == "flat")
+                key.in[c] = key.out[c] = 0;
+            else if (key.tangents == "linear")
+            {
+                key.in[c] = left;
+                key.out[c] = right;
+            }
+            else
+            {
+                const float smooth = hasLeft && hasRight ? (keys[k + 1].value[c] - keys[k - 1].value[c]) / (keys[k + 1].time - keys[k - 1].time) : left;
+                key.in[c] = key.out[c] = smooth;
+            }
+        }
+    }
+}
+
+bool ReadKeys(const rapidjson::Value& curve, const std::string& at, int n, std::vector<RawKey>& keys, std::string& error)
+{
+    auto list = curve.FindMember("keys");
+    if (list == curve.MemberEnd() || !list->value.IsArray() || list->value.Empty())
+    {
+        error = "field " + Field(at, "keys") + ": a curve needs a list of keys";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+    {
+        const rapidjson::Value& k = list->value[i];
+        const std::string here = Index(Field(at, "keys"), i);
+        RawKey key;
+        if (!k.IsObject() || !k.HasMember("time") || !ReadNumbers(k["time"], &key.time, 1))
+        {
+            error = "field " + Field(here, "time") + ": a key needs a finite time";
+            return false;
+        }
+        if (!keys.empty() && !(key.time > keys.back().time))
+        {
+            error = "field " + Field(here, "time") + ": key times must increase (" + std::to_string(key.time) + " follows " +
+                    std::to_string(keys.back().time) + ")";
+            return false;
+        }
+        if (!k.HasMember("value") || !ReadNumbers(k["value"], key.value, n))
+        {
+            error = "field " + Field(here, "value") + ": " + (n == 1 ? "a finite number" : std::to_string(n) + " finite numbers") + " expected";
+            return false;
+        }
+        const bool hasIn = k.HasMember("inSlope"), hasOut = k.HasMember("outSlope");
+        if (hasIn || hasOut)
+        {
+            if (!hasIn || !hasOut || !ReadNumbers(k["inSlope"], key.in, n) || !ReadNumbers(k["outSlope"], key.out, n))
+            {
+                error = "field " + Field(here, hasIn && hasOut ? "inSlope" : hasIn ? "outSlope" : "inSlope") + ": both slopes, finite, of the value's size";
+                return false;
+            }
+        }
+        else
+        {
+            key.tangents = "smooth";
+            if (k.HasMember("tangents"))
+            {
+                key.tangents = k["tangents"].IsString() ? k["tangents"].GetString() : "";
+                if (key.tangents != "linear" && key.tangents != "flat" && key.tangents != "smooth")
+                {
+                    error = "field " + Field(here, "tangents") + ": \"linear\", \"flat\" or \"smooth\" expected";
+                    return false;
+                }
+            }
+        }
+        keys.push_back(key);
+    }
+    ApplyTangents(keys, n);
+    return true;
+}
+
+template <class T>
+T ValueOf(const float* v);
+template <>
+float ValueOf<float>(const float* v)
+{
+    return v[0];
+}
+template <>
+Vector3f ValueOf<Vector3f>(const float* v)
+{
+    return Vector3f(v[0], v[1], v[2]);
+}
+template <>
+Quaternionf ValueOf<Quaternionf>(const float* v)
+{
+    return Quaternionf(v[0], v[1], v[2], v[3]);
+}
+
+template <class T>
+void FillCurve(AnimationCurveTpl<T>& curve, const std::vector<RawKey>& keys)
+{
+    for (const RawKey& k : keys)
+        curve.m_Curve.push_back(KeyframeTpl<T>(k.time, ValueOf<T>(k.value), ValueOf<T>(k.in), ValueOf<T>(k.out)));
+    curve.InvalidateCache();
+}
+
+int32_t WrapModeByName(const std::string& name)
+{
+    static const struct
+    {
+        const char* name;
+        int32_t mode;
+    } kModes[] = {{"default", 0}, {"once", 1}, {"loop", 2}, {"pingpong", 4}, {"clampforever", 8}};
+    for (const auto& m : kModes)
+        if (name == m.name)
+            return m.mode;
+    return -1;
+}
+} // namespace
+
+bool IsAnimationClipDescription(const std::string& relative)
+{
+    const std::string suffix = kClipSuffix;
+    return relative.size() > suffix.size() && relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name,
+                                                 const std::string& json, std::string& error)
+{
+    rapidjson::Document doc;
+    doc.Parse(json.c_str(), json.size());
+    if (doc.HasParseError() || !doc.IsObject())
+    {
+        error = doc.HasParseError() ? std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) : "not a clip description";
+        return nullptr;
+    }
+    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+    {
+        const std::string key = m->name.GetString();
+        if (key != "legacy" && key != "sampleRate" && key != "wrapMode" && key != "curves" && key != "events")
+        {
+            error = "field " + key + ": not a field of a clip";
+            return nullptr;
+        }
+    }
+    bool legacy = true;
+    float rate = 60;
+    int32_t wrap = 0;
+    if (doc.HasMember("legacy"))
+    {
+        if (!doc["legacy"].IsBool())
+        {
+            error = "field legacy: true or false expected";
+            return nullptr;
+        }
+        legacy = doc["legacy"].GetBool();
+    }
+    if (!legacy)
+    {
+        // The muscle clip of a non-legacy clip is not built here yet.
+        error = "field legacy: only legacy clips can be built";
+        return nullptr;
+    }
+    if (doc.HasMember("sampleRate") && (!ReadNumbers(doc["sampleRate"], &rate, 1) || !(rate > 0)))
+    {
+        error = "field sampleRate: a positive number expected";
+        return nullptr;
+    }
+    if (doc.HasMember("wrapMode"))
+    {
+        wrap = doc["wrapMode"].IsString() ? WrapModeByName(doc["wrapMode"].GetString()) : -1;
+        if (wrap < 0)
+        {
+            error = "field wrapMode: \"default\", \"once\", \"loop\", \"pingpong\" or \"clampforever\" expected";
+            return nullptr;
+        }
+    }
+    auto* clip = static_cast<AnimationClip*>(file.Produce(ClassID(AnimationClip), localIdentifier));
+    if (!clip)
+    {
+        error = "a clip cannot be made in this build";
+        return nullptr;
+    }
+    clip->SetName(name.c_str());
+    clip->SetLegacy(legacy);
+    clip->SetSampleRate(rate);
+    clip->SetWrapMode(wrap);
+
+    auto curves = doc.FindMember("curves");
+    if (curves != doc.MemberEnd() && !curves->value.IsArray())
+    {
+        error = "field curves: a list expected";
+        return nullptr;
+    }
+    if (curves != doc.MemberEnd())
+        for (rapidjson::SizeType i = 0; i < curves->value.Size(); ++i)
+        {
+            const rapidjson::Value& c = curves->value[i];
+            const std::string at = Index("curves", i);
+            const std::string kind = c.IsObject() && c.HasMember("kind") && c["kind"].IsString() ? c["kind"].GetString() : "";
+            const int n = kind == "rotation" ? 4 : kind == "float" ? 1 : kind == "euler" || kind == "position" || kind == "scale" ? 3 : 0;
+            if (n == 0)
+            {
+                error = "field " + Field(at, "kind") + ": \"rotation\", \"euler\", \"position\", \"scale\" or \"float\" expected";
+                return nullptr;
+            }
+            std::string path;
+            if (c.HasMember("path"))
+            {
+                if (!c["path"].IsString())
+                {
+                    error = "field " + Field(at, "path") + ": a transform path expected";
+                    return nullptr;
+                }
+                path = c["path"].GetString();
+            }
+            std::vector<RawKey> keys;
+            if (!ReadKeys(c, at, n, keys, error))
+                return nullptr;
+            if (kind == "rotation")
+            {
+                QuaternionCurve curve;
+                curve.path = path.c_str();
+                FillCurve(curve.curve, keys);
+                clip->GetRotationCurves().push_back(curve);
+            }
+            else if (kind == "float")
+            {
+                FloatCurve curve;
+                curve.path = path.c_str();
+                const std::string className = c.HasMember("class") && c["class"].IsString() ? c["class"].GetString() : "";
+                const int32_t classID = className.empty() ? -1 : ClassNameToIDFromChars(className.c_str());
+                if (classID < 0)
+                {
+                    error = "field " + Field(at, "class") + ": an engine class name expected";
+                    return nullptr;
+                }
+                if (!c.HasMember("attribute") || !c["attribute"].IsString() || c["attribute"].GetStringLength() == 0)
+                {
+                    error = "field " + Field(at, "attribute") + ": a property name expected";
+                    return nullptr;
+                }
+                curve.attribute = c["attribute"].GetString();
+                curve.classID = classID;
+                FillCurve(curve.curve, keys);
+                clip->GetFloatCurves().push_back(curve);
+            }
+            else
+            {
+                Vector3Curve curve;
+                curve.path = path.c_str();
+                FillCurve(curve.curve, keys);
+                (kind == "euler" ? clip->GetEulerCurves() : kind == "position" ? clip->GetPositionCurves() : clip->GetScaleCurves()).push_back(curve);
+            }
+        }
+
+    auto events = doc.FindMember("events");
+    if (events != doc.MemberEnd() && !events->value.IsArray())
+    {
+        error = "field events: a list expected";
+        return nullptr;
+    }
+    if (events != doc.MemberEnd())
+        for (rapidjson::SizeType i = 0; i < events->value.Size(); ++i)
+        {
+            const rapidjson::Value& e = events->value[i];
+            const std::string at = Index("events", i);
+            AnimationEvent event;
+            if (!e.IsObject() || !e.HasMember("time") || !ReadNumbers(e["time"], &event.time, 1))
+            {
+                error = "field " + Field(at, "time") + ": an event needs a finite time";
+                return nullptr;
+            }
+            if (!e.HasMember("function") || !e["function"].IsString() || e["function"].GetStringLength() == 0)
+            {
+                error = "field " + Field(at, "function") + ": an event needs a function name";
+                return nullptr;
+            }
+            event.functionName = e["function"].GetString();
+            if (e.HasMember("data"))
+            {
+                if (!e["data"].IsString())
+                {
+                    error = "field " + Field(at, "data") + ": a text expected";
+                    return nullptr;
+                }
+                event.data = e["data"].GetString();
+            }
+            if (e.HasMember("float") && !ReadNumbers(e["float"], &event.floatParameter, 1))
+            {
+                error = "field " + Field(at, "float") + ": a finite number expected";
+                return nullptr;
+            }
+            if (e.HasMember("int"))
+            {
+                if (!e["int"].IsInt())
+                {
+                    error = "field " + Field(at, "int") + ": a 32-bit whole number expected";
+                    return nullptr;
+                }
+                event.intParameter = e["int"].GetInt();
+            }
+            clip->GetEvents().push_back(event);
+        }
+    return clip;
+}

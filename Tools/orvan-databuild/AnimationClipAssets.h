@@ -1,0 +1,21 @@
+#pragma once
+// Clips described in the assets: "<Name>.anim.json" under Assets/Resources
+// becomes an AnimationClip named after the file:
+//   {"legacy": true, "sampleRate": 60, "wrapMode": "loop",      (default, once, loop, pingpong, clampforever)
+//    "curves": [{"kind": "position", "path": "Child",            (rotation, euler, position, scale, float)
+//                "keys": [{"time": 0, "value": [0, 0, 0], "tangents": "linear"},   (linear, flat, smooth)
+//                         {"time": 1, "value": [1, 0, 0], "inSlope": [1, 0, 0], "outSlope": [1, 0, 0]}]},
+//               {"kind": "float", "path": "", "class": "Renderer", "attribute": "material._Color.r", "keys": [...]}],
+//    "events": [{"time": 0.5, "function": "OnBeat", "data": "", "float": 0, "int": 0}]}
+// A key's value is a number for float curves, 3 numbers (euler degrees, position,
+// scale) or 4 (a rotation quaternion, x y z w). Keys must be in increasing time.
+#include <cstdint>
+#include <string>
+
+class AnimationClip;
+class SerializedFileBuilder;
+
+bool IsAnimationClipDescription(const std::string& relativePath);
+// Null with the reason ("field curves[0].keys[1].time: ...") in `error`.
+AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name,
+                                                 const std::string& json, std::string& error);

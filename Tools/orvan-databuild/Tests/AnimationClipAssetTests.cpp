@@ -1,0 +1,71 @@
+// Clips described in the assets: the builder's refusals name the file and the field.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestFolders.h"
+#include "Tools/orvan-databuild/DataBuilder.h"
+
+namespace
+{
+void WriteClipText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
+{
+    const std::string assets = NewTestFolder("clips");
+    for (const char* d : {"/ProjectSettings", "/Scenes", "/Resources", "/Resources/Animations"})
+        mkdir((assets + d).c_str(), 0755);
+    WriteClipText(assets + "/ProjectSettings/GlobalGameManagers.json", R"({
+      "PlayerSettings": {"productName": "Mini"},
+      "InputManager": {}, "GraphicsSettings": {}, "QualitySettings": {}, "RuntimeInitializeOnLoadManager": {},
+      "TagManager": {}, "BuildSettings": {"scenes": ["Assets/Scenes/One.scene"]}})");
+    WriteClipText(assets + "/Scenes/One.scene.json", R"({"gameObjects": [{"m_Name": "Root"}]})");
+    const std::string file = assets + "/Resources/Animations/Bob.anim.json";
+    const std::string key0 = R"({"time": 0, "value": [0, 0, 0]})";
+    std::string error;
+    WriteClipText(file, R"({"wrapMode": "loop", "curves": [{"kind": "position", "path": "A", "keys": [)" + key0 +
+                            R"(, {"time": 1, "value": [1, 0, 0], "tangents": "linear"}]},
+                            {"kind": "float", "class": "MeshRenderer", "attribute": "material._Color.r", "keys": [{"time": 0, "value": 1}]}],
+                            "events": [{"time": 0.5, "function": "OnBeat", "int": 2}]})");
+    ASSERT_TRUE(BuildPlayerData({assets, NewTestFolder("clips"), false}, error)) << error;
+
+    const auto position = [&](const std::string& keys) { return R"({"curves": [{"kind": "position", "keys": [)" + keys + "]}]}"; };
+    const std::pair<std::string, const char*> bad[] = {
+        {position(R"({"time": 1, "value": [0, 0, 0]}, {"time": 0.5, "value": [1, 0, 0]})"),
+         "field curves[0].keys[1].time: key times must increase (0.500000 follows 1.000000)"},
+        {position(R"({"time": 0, "value": [0, 0, 0]}, {"time": 0, "value": [1, 0, 0]})"),
+         "field curves[0].keys[1].time: key times must increase (0.000000 follows 0.000000)"},
+        // JSON has no NaN: the builder's own reading of a huge number overflows to infinity.
+        {position(R"({"time": 0, "value": [0, 1e39, 0]})"), "field curves[0].keys[0].value: 3 finite numbers expected"},
+        {position(R"({"time": "soon", "value": [0, 0, 0]})"), "field curves[0].keys[0].time: a key needs a finite time"},
+        {position(R"({"time": 0, "value": [0, 0]})"), "field curves[0].keys[0].value: 3 finite numbers expected"},
+        {position(R"({"time": 0, "value": [0, 0, 0], "tangents": "curly"})"),
+         "field curves[0].keys[0].tangents: \"linear\", \"flat\" or \"smooth\" expected"},
+        {position(R"({"time": 0, "value": [0, 0, 0], "inSlope": [0, 0, 0]})"),
+         "field curves[0].keys[0].outSlope: both slopes, finite, of the value's size"},
+        {R"({"curves": [{"kind": "colour", "keys": [)" + key0 + "]}]}",
+         "field curves[0].kind: \"rotation\", \"euler\", \"position\", \"scale\" or \"float\" expected"},
+        {R"({"curves": [{"kind": "position", "keys": []}]})", "field curves[0].keys: a curve needs a list of keys"},
+        {R"({"curves": [{"kind": "float", "class": "Nothing", "attribute": "a", "keys": [{"time": 0, "value": 1}]}]})",
+         "field curves[0].class: an engine class name expected"},
+        {R"({"curves": [{"kind": "float", "class": "Transform", "keys": [{"time": 0, "value": 1}]}]})",
+         "field curves[0].attribute: a property name expected"},
+        {R"({"events": [{"time": 0.5}]})", "field events[0].function: an event needs a function name"},
+        {R"({"events": [{"time": 0.5, "function": ""}]})", "field events[0].function: an event needs a function name"},
+        {R"({"events": [{"time": 0.5, "function": "F", "int": 3000000000}]})", "field events[0].int: a 32-bit whole number expected"},
+        {R"({"wrapMode": "forever"})", "field wrapMode: \"default\", \"once\", \"loop\", \"pingpong\" or \"clampforever\" expected"},
+        {R"({"sampleRate": 0})", "field sampleRate: a positive number expected"},
+        {R"({"legacy": false})", "field legacy: only legacy clips can be built"},
+        {R"({"loops": 1})", "field loops: not a field of a clip"},
+    };
+    for (const auto& [text, problem] : bad)
+    {
+        WriteClipText(file, text);
+        LogCapture quiet;
+        EXPECT_FALSE(BuildPlayerData({assets, NewTestFolder("clips"), false}, error)) << text;
+        EXPECT_EQ(error, file + ": " + problem) << text;
+    }
+}
+} // namespace
