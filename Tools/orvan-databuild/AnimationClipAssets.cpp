@@ -84,15 +84,15 @@ void ApplyTangents(std::vector<RawKey>& keys, int n)
 
 bool ReadKeys(const rapidjson::Value& curve, const std::string& at, int n, std::vector<RawKey>& keys, std::string& error)
 {
-    auto list = curve.FindMember("keys");
-    if (list == curve.MemberEnd() || !list->value.IsArray() || list->value.Empty())
+    const rapidjson::Value* list = curve.HasMember("keys") ? &curve["keys"] : nullptr;
+    if (!list || !list->IsArray() || list->Empty())
     {
         error = "field " + Field(at, "keys") + ": a curve needs a list of keys";
         return false;
     }
-    for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+    for (rapidjson::SizeType i = 0; i < list->Size(); ++i)
     {
-        const rapidjson::Value& k = list->value[i];
+        const rapidjson::Value& k = (*list)[i];
         const std::string here = Index(Field(at, "keys"), i);
         RawKey key;
         if (!k.IsObject() || !k.HasMember("time") || !ReadNumbers(k["time"], &key.time, 1))
@@ -195,9 +195,9 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
         error = doc.HasParseError() ? std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) : "not a clip description";
         return nullptr;
     }
-    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+    for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i)
     {
-        const std::string key = m->name.GetString();
+        const std::string key = (doc.MemberBegin() + static_cast<std::ptrdiff_t>(i))->name.GetString();
         if (key != "legacy" && key != "sampleRate" && key != "wrapMode" && key != "curves" && key != "events")
         {
             error = "field " + key + ": not a field of a clip";
@@ -247,16 +247,16 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
     clip->SetSampleRate(rate);
     clip->SetWrapMode(wrap);
 
-    auto curves = doc.FindMember("curves");
-    if (curves != doc.MemberEnd() && !curves->value.IsArray())
+    const rapidjson::Value* curves = doc.HasMember("curves") ? &doc["curves"] : nullptr;
+    if (curves && !curves->IsArray())
     {
         error = "field curves: a list expected";
         return nullptr;
     }
-    if (curves != doc.MemberEnd())
-        for (rapidjson::SizeType i = 0; i < curves->value.Size(); ++i)
+    if (curves)
+        for (rapidjson::SizeType i = 0; i < curves->Size(); ++i)
         {
-            const rapidjson::Value& c = curves->value[i];
+            const rapidjson::Value& c = (*curves)[i];
             const std::string at = Index("curves", i);
             const std::string kind = c.IsObject() && c.HasMember("kind") && c["kind"].IsString() ? c["kind"].GetString() : "";
             const int n = kind == "rotation" ? 4 : kind == "float" ? 1 : kind == "euler" || kind == "position" || kind == "scale" ? 3 : 0;
@@ -315,16 +315,16 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
             }
         }
 
-    auto events = doc.FindMember("events");
-    if (events != doc.MemberEnd() && !events->value.IsArray())
+    const rapidjson::Value* events = doc.HasMember("events") ? &doc["events"] : nullptr;
+    if (events && !events->IsArray())
     {
         error = "field events: a list expected";
         return nullptr;
     }
-    if (events != doc.MemberEnd())
-        for (rapidjson::SizeType i = 0; i < events->value.Size(); ++i)
+    if (events)
+        for (rapidjson::SizeType i = 0; i < events->Size(); ++i)
         {
-            const rapidjson::Value& e = events->value[i];
+            const rapidjson::Value& e = (*events)[i];
             const std::string at = Index("events", i);
             AnimationEvent event;
             if (!e.IsObject() || !e.HasMember("time") || !ReadNumbers(e["time"], &event.time, 1))
