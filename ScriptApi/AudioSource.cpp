@@ -139,6 +139,13 @@ bool AudioMixer::TransitionToSnapshot(const std::string& snapshot, float seconds
     return ic(this, String::New(snapshot).Get(), seconds);
 }
 
+bool AudioMixer::TransitionToSnapshots(const Ref<Array<Ref<String>>>& snapshots, const Ref<Array<float>>& weights, float seconds)
+{
+    static InternalCall<bool(const ScriptObject*, const Array<Ref<String>>*, const Array<float>*, float)> ic{
+        "OrvanEngine.AudioMixer::TransitionToSnapshots(System.String[],System.Single[],System.Single)"};
+    return ic(this, snapshots.Get(), weights.Get(), seconds);
+}
+
 bool AudioMixer::SetFloat(const std::string& name, float value)
 {
     static InternalCall<bool(const ScriptObject*, const String*, float)> ic{"OrvanEngine.AudioMixer::SetFloat(System.String,System.Single)"};

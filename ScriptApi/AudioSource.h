@@ -49,6 +49,9 @@ class AudioMixer : public Object
 public:
     // False when the mixer has no snapshot of that name.
     bool TransitionToSnapshot(const std::string& snapshot, float seconds);
+    // Toward the weighted blend of the named snapshots; raises ArgumentException
+    // when the two arrays differ in length.
+    bool TransitionToSnapshots(const Ref<Array<Ref<String>>>& snapshots, const Ref<Array<float>>& weights, float seconds);
     bool SetFloat(const std::string& name, float value);
     bool GetFloat(const std::string& name, float& value) const;
     bool ClearFloat(const std::string& name);

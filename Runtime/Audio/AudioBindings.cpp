@@ -4,6 +4,8 @@
 #include "Runtime/Audio/AudioBindings.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/mixer/AudioMixer.h"
@@ -144,6 +146,24 @@ bool AudioMixer_TransitionToSnapshot(AudioSelf self, const OrvanEngine::String* 
 {
     return OnAudioThread("AudioMixer.TransitionToSnapshot") && Mixer(self).TransitionToSnapshot(binding::UTF8(name).c_str(), seconds);
 }
+bool AudioMixer_TransitionToSnapshots(AudioSelf self, const OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::String>>* names,
+                                      const OrvanEngine::Array<float>* weights, float seconds)
+{
+    ::AudioMixer& mixer = Mixer(self);
+    const int32_t count = names ? names->Length() : 0;
+    if ((weights ? weights->Length() : 0) != count)
+        OrvanEngine::RaiseArgumentException("Number of items in name and weight lists don't match!");
+    if (!OnAudioThread("AudioMixer.TransitionToSnapshots"))
+        return false;
+    std::vector<std::string> list;
+    std::vector<float> values;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        list.push_back(binding::UTF8((*names)[i].Get()));
+        values.push_back((*weights)[i]);
+    }
+    return mixer.TransitionToSnapshots(list, values, seconds);
+}
 bool AudioMixer_SetFloat(AudioSelf self, const OrvanEngine::String* name, float value)
 {
     return OnAudioThread("AudioMixer.SetFloat") && Mixer(self).SetFloat(binding::UTF8(name).c_str(), value);
@@ -183,6 +203,7 @@ void RegisterAudioBindings()
     RegisterInternalCall("OrvanEngine.AudioClip::get_frequency", &AudioClip_get_frequency);
     RegisterInternalCall("OrvanEngine.AudioClip::get_channels", &AudioClip_get_channels);
     RegisterInternalCall("OrvanEngine.AudioMixer::TransitionToSnapshot", &AudioMixer_TransitionToSnapshot);
+    RegisterInternalCall("OrvanEngine.AudioMixer::TransitionToSnapshots", &AudioMixer_TransitionToSnapshots);
     RegisterInternalCall("OrvanEngine.AudioMixer::SetFloat", &AudioMixer_SetFloat);
     RegisterInternalCall("OrvanEngine.AudioMixer::GetFloat", &AudioMixer_GetFloat);
     RegisterInternalCall("OrvanEngine.AudioMixer::ClearFloat", &AudioMixer_ClearFloat);

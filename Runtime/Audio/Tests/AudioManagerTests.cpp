@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Runtime/Audio/AudioClasses.h"
 #include "Runtime/Audio/AudioListener.h"
@@ -269,6 +271,50 @@ TEST_F(AudioManagerTest, SnapshotsExposedVolumesAndTransitionsSetTheMixersGroups
         Frame(1.0 / 60);
     EXPECT_NEAR(level(), 1.0f, 1e-6f);
     channel->setUserData(nullptr);
+    DestroyObject(mixer);
+}
+
+TEST_F(AudioManagerTest, AWeightedBlendTargetsTheNormalisedSumOfItsSnapshots)
+{
+    Start();
+    AudioMixer* mixer = MusicMixer();
+    const int music = mixer->FindGroup("Music");
+    ASSERT_NE(mixer->GetGroupChannelGroup(music), nullptr);
+    struct Case
+    {
+        std::vector<std::string> names;
+        std::vector<float> weights;
+        float musicDB;
+    };
+    const Case cases[] = {
+        {{"Normal", "Quiet"}, {1, 3}, -15.0f},
+        {{"Normal", "Quiet"}, {-2, 1}, -20.0f},   // a negative weight counts as none
+        {{"Quiet", "Quiet"}, {0.5f, 0.5f}, -20.0f},
+        {{"Quiet"}, {0}, 0.0f},                   // no positive weight: toward 0 dB
+        {{}, {}, 0.0f},
+        {{"Normal", "Quiet"}, {std::numeric_limits<float>::quiet_NaN(), 1}, -20.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(mixer->TransitionToSnapshots(c.names, c.weights, 0)) << c.musicDB;
+        EXPECT_FLOAT_EQ(mixer->GetGroupVolumeDB(music), c.musicDB);
+        EXPECT_FLOAT_EQ(mixer->GetGroupVolumeDB(0), 0.0f);
+    }
+    ASSERT_TRUE(mixer->TransitionToSnapshots({"Normal", "Quiet"}, {1, 1}, 0));
+    LogCapture log;
+    EXPECT_FALSE(mixer->TransitionToSnapshots({"Quiet", "Loud"}, {1, 1}, 0));
+    EXPECT_FALSE(mixer->TransitionToSnapshots({"Quiet"}, {1, 1}, 0));
+    EXPECT_TRUE(log.ExpectMessages({"Snapshot name does not exist: Loud"}));
+    EXPECT_FLOAT_EQ(mixer->GetGroupVolumeDB(music), -10.0f) << "a refused blend changes nothing";
+    // Blends move over mixed audio time like single snapshots.
+    ASSERT_TRUE(mixer->TransitionToSnapshots({"Quiet"}, {2}, 0.5f));
+    for (int i = 0; i < 15; ++i)
+        Frame(1.0 / 60);
+    EXPECT_LT(mixer->GetGroupVolumeDB(music), -13.0f);
+    EXPECT_GT(mixer->GetGroupVolumeDB(music), -17.0f);
+    for (int i = 0; i < 16; ++i)
+        Frame(1.0 / 60);
+    EXPECT_FLOAT_EQ(mixer->GetGroupVolumeDB(music), -20.0f);
     DestroyObject(mixer);
 }
 

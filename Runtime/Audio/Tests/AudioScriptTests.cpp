@@ -8,6 +8,8 @@
 #include "Runtime/Audio/AudioBindings.h"
 #include "Runtime/Audio/AudioClasses.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "ScriptApi/AudioSource.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
@@ -100,5 +102,21 @@ TEST_F(ScriptAudioSources, ADestroyedSourceRaisesTheEmptyNullReference)
     Object::DestroyImmediate(kept);
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { kept->Play(); }), "");
     EXPECT_THROW(kept->set_volume(1.0f), NullReferenceException);
+}
+TEST_F(ScriptAudioSources, ABlendWhoseWeightsDoNotMatchItsSnapshotsRaises)
+{
+    ::AudioMixer* native = CreateObjectFromCode<::AudioMixer>();
+    Ref<ScriptObject> wrapper = GetScriptingObjectFor(native);
+    Ref<OrvanEngine::AudioMixer> mixer(static_cast<OrvanEngine::AudioMixer*>(wrapper.Get()));
+    ASSERT_TRUE(mixer);
+    Ref<Array<Ref<String>>> names = New<Array<Ref<String>>>(2);
+    (*names)[0] = String::New("Normal");
+    (*names)[1] = String::New("Quiet");
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { mixer->TransitionToSnapshots(names, New<Array<float>>(3), 0); }),
+              "Number of items in name and weight lists don't match!");
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { mixer->TransitionToSnapshots(names, Ref<Array<float>>(), 0); }),
+              "Number of items in name and weight lists don't match!");
+    EXPECT_NO_THROW(mixer->TransitionToSnapshots(Ref<Array<Ref<String>>>(), Ref<Array<float>>(), 0)) << "two null arrays match";
+    Object::DestroyImmediate(mixer);
 }
 } // namespace OrvanEngine::scripttest

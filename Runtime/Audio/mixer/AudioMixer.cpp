@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Log/Log.h"
@@ -177,13 +178,52 @@ bool AudioMixer::TransitionToSnapshot(const char* name, float seconds)
         m_StartSnapshot = index;
         return true;
     }
+    StartTransition(m_Snapshots[size_t(index)].m_VolumesDB, seconds);
+    return true;
+}
+
+void AudioMixer::StartTransition(const std::vector<float>& targetDB, float seconds)
+{
     m_FromDB = m_CurrentDB;
-    m_ToDB = m_Snapshots[size_t(index)].m_VolumesDB;
+    m_ToDB = targetDB;
     m_TransitionElapsed = 0;
     m_TransitionLength = seconds > 0 && std::isfinite(seconds) ? seconds : 0.0f;
     if (m_TransitionLength == 0)
         m_CurrentDB = m_ToDB;
     ApplyVolumes();
+}
+
+bool AudioMixer::TransitionToSnapshots(const std::vector<std::string>& names, const std::vector<float>& weights, float seconds)
+{
+    if (names.size() != weights.size())
+        return false;
+    std::vector<int> indices;
+    for (const std::string& name : names)
+    {
+        const int index = FindSnapshot(name.c_str());
+        if (index < 0)
+        {
+            ErrorStringObject(("Snapshot name does not exist: " + name).c_str(), GetInstanceID());
+            return false;
+        }
+        indices.push_back(index);
+    }
+    if (!EnsureRuntime())
+        return false;
+    float total = 0;
+    for (float w : weights)
+        if (w > 0 && std::isfinite(w))
+            total += w;
+    const float scale = total > 0 && std::isfinite(total) ? 1.0f / total : 0.0f;
+    std::vector<float> target(m_Groups.size(), 0.0f);
+    for (size_t i = 0; i < indices.size(); ++i)
+    {
+        const float w = weights[i] > 0 && std::isfinite(weights[i]) ? weights[i] : 0.0f;
+        const std::vector<float>& values = m_Snapshots[size_t(indices[i])].m_VolumesDB;
+        for (size_t j = 0; j < target.size() && j < values.size(); ++j)
+            target[j] += scale * w * values[j];
+    }
+    StartTransition(target, seconds);
     return true;
 }
 

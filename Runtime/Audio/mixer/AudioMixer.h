@@ -77,6 +77,9 @@ public:
     int FindSnapshot(const char* name) const;
 
     bool TransitionToSnapshot(const char* name, float seconds);
+    // Toward the snapshots' sum weighted by their positive weights, normalised
+    // (no positive weight: toward 0 dB). An unknown name is logged and changes nothing.
+    bool TransitionToSnapshots(const std::vector<std::string>& names, const std::vector<float>& weights, float seconds);
     bool SetFloat(const char* exposedName, float dB);
     bool GetFloat(const char* exposedName, float& dB) const;
     bool ClearFloat(const char* exposedName);
@@ -94,6 +97,7 @@ protected:
 
 private:
     void ApplyVolumes();
+    void StartTransition(const std::vector<float>& targetDB, float seconds);
     int FindExposed(const char* name) const;
 
     audiokit::System* m_KitSystem = nullptr;
