@@ -4,14 +4,18 @@
 # Animations/Samples/Bob.anim.json automatically, looping: its position goes linearly
 # (-2, 0) -> (0, 1) -> (2, 0) over 2 s, its z angle 0 -> 90 degrees. The orthographic camera
 # at (0, 0, -10), size 3.2, puts world (x, y) on pixel (568 + 100 x, 320 + 100 y) from the
-# bottom left. Time by hand: headless, a pass runs every second display refresh and
-# adds 1/30 s, after two start-up passes of 0.02 s each (the time manager's first frame
-# and first frame after a pause); the component plays from the first pass. So after
-# -frames F the clip time is 0.04 + (F / 2) / 30:
-#   F = 30: t = 0.54, centre (-0.92, 0.54), angle 24.3 degrees;
-#   F = 90: t = 1.54, centre (1.08, 0.46), angle 69.3 degrees.
+# bottom left. Time by hand: headless, a pass runs every second display refresh; the time
+# manager's first pass stays at 0 (the scene loads and the clip starts there), its second
+# steps 0.02 s (first frame after a pause), each later one 1/30 s. The clip time is the game
+# time since the start, so after pass n (n >= 2) it is 0.02 + (n - 2) / 30, and -frames F
+# runs 2 + F / 2 passes:
+#   F = 30: 17 passes, t = 0.52, centre (-0.96, 0.52), angle 23.4 degrees;
+#   F = 90: 47 passes, t = 1.52, centre (1.04, 0.48), angle 68.4 degrees.
 # Each frame is checked without the engine: inside the turned unit square white, just
-# outside it the clear colour.
+# outside it the clear colour. The clip's events at 0.5 and 1.5 s call
+# Game.LegacyAnimationSample.OnBeat on the cube: the first pass reaching 0.5 is pass 17
+# (t = 0.52), the first reaching 1.5 is pass 47 (t = 1.52); each beat is logged once, in order,
+# with the cube where the clip put it in that pass.
 #   player_legacy_animation_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -29,12 +33,17 @@ for frames in 30 90; do
   grep -qF "orvan-player: $((2 + frames / 2)) frames run" "$work/out$frames" || { echo "not $((2 + frames / 2)) passes for $frames refreshes"; exit 1; }
   grep -qF "orvan-player: last frame (1136x640) written to $work/frame$frames.png" "$work/out$frames" || { echo "no frame written"; exit 1; }
 done
+beat1="LegacyAnimationSample: beat 1 at time 0.520, at (-0.960, 0.520)"
+beat2="LegacyAnimationSample: beat 2 at time 1.520, at (1.040, 0.480)"
+[ "$(grep -F "LegacyAnimationSample: beat" "$work/out30")" = "$beat1" ] || { echo "30 refreshes: not exactly the first beat"; exit 1; }
+[ "$(grep -F "LegacyAnimationSample: beat" "$work/out90")" = "$(printf '%s\n%s' "$beat1" "$beat2")" ] ||
+  { echo "90 refreshes: not exactly the two beats in order"; exit 1; }
 "$python" - "$(dirname "$0")" "$work/frame30.png" "$work/frame90.png" <<'PY' || exit 1
 import math, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 # (file, centre, angle in degrees) worked out above.
-expected = [(sys.argv[2], (-0.92, 0.54), 24.3), (sys.argv[3], (1.08, 0.46), 69.3)]
+expected = [(sys.argv[2], (-0.96, 0.52), 23.4), (sys.argv[3], (1.04, 0.48), 68.4)]
 clear = (51, 102, 153)
 white = (255, 255, 255)
 failures = []

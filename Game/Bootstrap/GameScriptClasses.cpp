@@ -18,6 +18,7 @@
 #include "Game/Gameplay/OverlayBanner.h"
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
 #include "Game/Samples/JsonTreeSample.h"
+#include "Game/Samples/LegacyAnimationSample.h"
 #include "Game/Samples/Mover.h"
 #include "Game/Samples/SmallPartsSample.h"
 #include "Game/Samples/ScriptApiSample.h"
@@ -63,6 +64,7 @@ void RegisterGameScriptClasses()
         .Field("fontSize", &OverlayBanner::fontSize)
         .Method("Start", &OverlayBanner::Start);
     img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
+    img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Method("OnBeat", &LegacyAnimationSample::OnBeat);
     img.Class<SmallPartsSample>("Game", "SmallPartsSample")
         .Base<MonoBehaviour>()
         .Field("area", &SmallPartsSample::area)

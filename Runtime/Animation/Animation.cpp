@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -15,6 +16,12 @@ std::vector<Animation*> s_FixedList;
 AnimationEventSender s_EventSender = nullptr;
 
 std::vector<Animation*>& ListFor(bool fixedStep) { return fixedStep ? s_FixedList : s_FrameList; }
+
+double CurrentTime()
+{
+    const TimeManager* time = GetTimeManagerIfExists();
+    return time ? time->GetCurTime() : 0.0;
+}
 } // namespace
 
 void SetAnimationEventSender(AnimationEventSender sender) { s_EventSender = sender; }
@@ -84,6 +91,7 @@ bool Animation::Play()
         return false;
     m_Playing = true;
     m_Time = 0;
+    m_StartTime = CurrentTime();
     if (Transform* root = GetGameObjectPtr() ? GetGameObjectPtr()->GetTransform() : nullptr)
         clip->SampleTransforms(*root, 0.0f);
     return true;
@@ -118,16 +126,16 @@ void Animation::RemoveFromManager()
     m_Playing = false;
 }
 
-void Animation::UpdateAnimation(float deltaTime)
+void Animation::UpdateAnimation(double time)
 {
     AnimationClip* clip = m_Animation;
     GameObject* go = GetGameObjectPtr();
-    if (!m_Playing || !clip || !go || !go->GetTransform() || !std::isfinite(deltaTime) || deltaTime < 0)
+    if (!m_Playing || !clip || !go || !go->GetTransform() || !std::isfinite(time))
         return;
     const int32_t wrap = clip->GetWrapMode() != 0 ? clip->GetWrapMode() : m_WrapMode;
     const float length = clip->GetLength();
     const double from = m_Time;
-    const double to = m_Time + deltaTime;
+    const double to = std::max(m_Time, time - m_StartTime);
     m_Time = to;
     clip->SampleTransforms(*go->GetTransform(), WrapAnimationTime(to, length, wrap));
 
@@ -161,7 +169,7 @@ void Animation::UpdateAnimation(float deltaTime)
         m_Playing = false;
 }
 
-void UpdateLegacyAnimations(bool fixedStep, float deltaTime)
+void UpdateLegacyAnimations(bool fixedStep, double time)
 {
     // A copy: a component that leaves during another's update is not updated.
     const std::vector<Animation*> list = ListFor(fixedStep);
@@ -174,7 +182,7 @@ void UpdateLegacyAnimations(bool fixedStep, float deltaTime)
         Animation* a = dynamic_cast<Animation*>(FindObjectByInstanceID(id));
         std::vector<Animation*>& live = ListFor(fixedStep);
         if (a && std::find(live.begin(), live.end(), a) != live.end())
-            a->UpdateAnimation(deltaTime);
+            a->UpdateAnimation(time);
     }
 }
 

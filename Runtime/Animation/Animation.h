@@ -31,9 +31,10 @@ public:
     // The play time since Play, before wrapping.
     double GetTime() const { return m_Time; }
 
-    // Advances the play time by `deltaTime`, samples the clip at the wrapped time and
-    // fires the events passed (from the previous time, excluded, to the new one, included).
-    void UpdateAnimation(float deltaTime);
+    // Sets the play time to `time` less the time Play started at (the time manager's),
+    // samples the clip at the wrapped time and fires the events passed (from the
+    // previous play time, excluded, to the new one, included).
+    void UpdateAnimation(double time);
 
     void AwakeAfterLoad(int awakeMode) override;
     void AddToManager() override;
@@ -54,14 +55,16 @@ private:
     bool m_Playing = false;
     bool m_InManager = false;
     double m_Time = 0;
+    double m_StartTime = 0;
 };
 
 // The clip time for a play time under a wrap mode (script numbering: 0 and 1 once,
 // 2 loop, 4 ping-pong, 8 clamp forever); a clip of length 0 plays at 0.
 float WrapAnimationTime(double time, float length, int32_t wrapMode);
 
-// The two loop hooks: every component on the frame list, or on the fixed-step list.
-void UpdateLegacyAnimations(bool fixedStep, float deltaTime);
+// The two loop hooks: every component on the frame list, or on the fixed-step list,
+// at the time manager's current time.
+void UpdateLegacyAnimations(bool fixedStep, double time);
 size_t GetLegacyAnimationCount();
 
 // Where clip events go: the player sends them to the game object's script

@@ -19,13 +19,13 @@ constexpr int kPlayerLoopAnimationUpdate = 25;
 void AnimationUpdateHook()
 {
     if (TimeManager* time = GetTimeManagerIfExists())
-        UpdateLegacyAnimations(false, time->GetDeltaTime());
+        UpdateLegacyAnimations(false, time->GetCurTime());
 }
 
 void AnimationFixedUpdateHook()
 {
     if (TimeManager* time = GetTimeManagerIfExists())
-        UpdateLegacyAnimations(true, time->GetFixedDeltaTime());
+        UpdateLegacyAnimations(true, time->GetCurTime());
 }
 
 void SendAnimationEvent(GameObject& target, const AnimationEvent& event)

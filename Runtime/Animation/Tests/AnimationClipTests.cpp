@@ -205,19 +205,20 @@ TEST_F(LegacyAnimationPlay, PlaysAutomaticallySamplesThePathAndFiresEventsAcross
     // Joining the manager with play-automatically starts the clip at time 0.
     EXPECT_TRUE(m_Animation->IsPlaying());
     EXPECT_EQ(GetLegacyAnimationCount(), 1u);
-    UpdateLegacyAnimations(false, 0.25f);
+    // No time manager here: play started at time 0.
+    UpdateLegacyAnimations(false, 0.25);
     EXPECT_NEAR(ChildX(), 0.5f, 1e-6f);
     // The from-time is excluded: A at 0.25 fired in the step that reached it, not again.
     EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"A"}));
     m_Fired.names.clear();
-    UpdateLegacyAnimations(false, 0.25f);
+    UpdateLegacyAnimations(false, 0.5);
     EXPECT_TRUE(m_Fired.names.empty());
     // 0.5 to 2.3 over a 1 s loop: B, A, B, A in the order they are passed.
-    UpdateLegacyAnimations(false, 1.8f);
+    UpdateLegacyAnimations(false, 2.3);
     EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"B", "A", "B", "A"}));
     EXPECT_NEAR(ChildX(), 0.6f, 1e-5f);
     // The fixed-step hook does not move a per-frame component.
-    UpdateLegacyAnimations(true, 0.5f);
+    UpdateLegacyAnimations(true, 3.0);
     EXPECT_NEAR(ChildX(), 0.6f, 1e-5f);
 }
 
@@ -229,17 +230,17 @@ TEST_F(LegacyAnimationPlay, AHandlerThatDestroysItsObjectEndsTheUpdate)
         DestroyGameObjectHierarchy(*m_Root);
         m_Root = nullptr;
     };
-    UpdateLegacyAnimations(false, 1.0f);
+    UpdateLegacyAnimations(false, 1.0);
     EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"A"}));
     EXPECT_EQ(GetLegacyAnimationCount(), 0u);
-    UpdateLegacyAnimations(false, 1.0f);
+    UpdateLegacyAnimations(false, 2.0);
     EXPECT_EQ(m_Fired.names.size(), 1u);
 }
 
 TEST_F(LegacyAnimationPlay, AHandlerThatStopsTheStateFiresNoMore)
 {
     m_Fired.onEvent = [this] { m_Animation->Stop(); };
-    UpdateLegacyAnimations(false, 1.0f);
+    UpdateLegacyAnimations(false, 1.0);
     EXPECT_EQ(m_Fired.names, (std::vector<std::string>{"A"}));
     EXPECT_FALSE(m_Animation->IsPlaying());
 }

@@ -1,0 +1,20 @@
+#pragma once
+// On the legacy animation sample's cube: its clip's events call OnBeat, which
+// reports the beat, the game time and where the clip has put the cube.
+#include <string>
+
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game
+{
+class LegacyAnimationSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    int32_t beats = 0;
+
+    void OnBeat();
+
+    // "LegacyAnimationSample: beat <n> at time <t>, at (<x>, <y>)", three decimals.
+    static std::string BeatText(int32_t beat, float time, float x, float y);
+};
+} // namespace Game
