@@ -92,8 +92,13 @@ bool Animation::Play()
     m_Playing = true;
     m_Time = 0;
     m_StartTime = CurrentTime();
+    m_BoundTransforms.clear();
+    m_BoundClip = clip->GetInstanceID();
     if (Transform* root = GetGameObjectPtr() ? GetGameObjectPtr()->GetTransform() : nullptr)
-        clip->SampleTransforms(*root, 0.0f);
+    {
+        clip->BindTransforms(*root, m_BoundTransforms);
+        clip->SampleTransforms(m_BoundTransforms, 0.0f);
+    }
     return true;
 }
 
@@ -137,7 +142,13 @@ void Animation::UpdateAnimation(double time)
     const double from = m_Time;
     const double to = std::max(m_Time, time - m_StartTime);
     m_Time = to;
-    clip->SampleTransforms(*go->GetTransform(), WrapAnimationTime(to, length, wrap));
+    // A clip changed since Play (or its curves edited) is bound again.
+    if (m_BoundClip != clip->GetInstanceID() || m_BoundTransforms.size() != clip->GetTransformCurveCount())
+    {
+        clip->BindTransforms(*go->GetTransform(), m_BoundTransforms);
+        m_BoundClip = clip->GetInstanceID();
+    }
+    clip->SampleTransforms(m_BoundTransforms, WrapAnimationTime(to, length, wrap));
 
     // Events in (from, to], loops unwrapped; a clip of length 0 fires each due event once.
     if (clip->GetEvents().empty() || !s_EventSender || !(to > from))

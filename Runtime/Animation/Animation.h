@@ -24,7 +24,7 @@ public:
     bool GetAnimatePhysics() const { return m_AnimatePhysics; }
     int32_t GetWrapMode() const { return m_WrapMode; }
 
-    // Starts the default clip from time 0; false without a clip.
+    // Starts the default clip from time 0, finding the transforms its curves name; false without a clip.
     bool Play();
     void Stop();
     bool IsPlaying() const { return m_Playing; }
@@ -56,6 +56,9 @@ private:
     bool m_InManager = false;
     double m_Time = 0;
     double m_StartTime = 0;
+    // The clip's transforms, found when it starts (not on every sample).
+    std::vector<InstanceID> m_BoundTransforms;
+    InstanceID m_BoundClip = 0;
 };
 
 // The clip time for a play time under a wrap mode (script numbering: 0 and 1 once,

@@ -247,20 +247,45 @@ float AnimationClip::GetLength() const
 
 void AnimationClip::SampleTransforms(Transform& root, float time) const
 {
+    std::vector<InstanceID> bound;
+    BindTransforms(root, bound);
+    SampleTransforms(bound, time);
+}
+
+void AnimationClip::BindTransforms(Transform& root, std::vector<InstanceID>& bound) const
+{
+    bound.clear();
+    bound.reserve(GetTransformCurveCount());
+    const auto bind = [&](const core::string& path) {
+        Transform* t = clipfields::FindBelow(root, path);
+        bound.push_back(t ? t->GetInstanceID() : 0);
+    };
     for (const QuaternionCurve& c : m_RotationCurves)
-        if (c.curve.GetKeyCount() > 0)
-            if (Transform* t = clipfields::FindBelow(root, c.path))
-                t->SetLocalRotation(clipfields::NormalizedRotation(c.curve.EvaluateClamp(time)));
+        bind(c.path);
+    for (const std::vector<Vector3Curve>* curves : {&m_EulerCurves, &m_PositionCurves, &m_ScaleCurves})
+        for (const Vector3Curve& c : *curves)
+            bind(c.path);
+}
+
+void AnimationClip::SampleTransforms(const std::vector<InstanceID>& bound, float time) const
+{
+    if (bound.size() != GetTransformCurveCount())
+        return;
+    size_t next = 0;
+    const auto target = [&]() -> Transform* {
+        const InstanceID id = bound[next++];
+        return id ? dynamic_cast<Transform*>(FindObjectByInstanceID(id)) : nullptr;
+    };
+    for (const QuaternionCurve& c : m_RotationCurves)
+        if (Transform* t = target(); t && c.curve.GetKeyCount() > 0)
+            t->SetLocalRotation(clipfields::NormalizedRotation(c.curve.EvaluateClamp(time)));
     for (const Vector3Curve& c : m_EulerCurves)
-        if (c.curve.GetKeyCount() > 0)
-            if (Transform* t = clipfields::FindBelow(root, c.path))
-                t->SetLocalEulerAngles(c.curve.EvaluateClamp(time), c.curve.m_RotationOrder);
+        if (Transform* t = target(); t && c.curve.GetKeyCount() > 0)
+            t->SetLocalEulerAngles(c.curve.EvaluateClamp(time), c.curve.m_RotationOrder);
     for (const Vector3Curve& c : m_PositionCurves)
-        if (c.curve.GetKeyCount() > 0)
-            if (Transform* t = clipfields::FindBelow(root, c.path))
-                t->SetLocalPosition(c.curve.EvaluateClamp(time));
+        if (Transform* t = target(); t && c.curve.GetKeyCount() > 0)
+            t->SetLocalPosition(c.curve.EvaluateClamp(time));
     for (const Vector3Curve& c : m_ScaleCurves)
-        if (c.curve.GetKeyCount() > 0)
-            if (Transform* t = clipfields::FindBelow(root, c.path))
-                t->SetLocalScale(c.curve.EvaluateClamp(time));
+        if (Transform* t = target(); t && c.curve.GetKeyCount() > 0)
+            t->SetLocalScale(c.curve.EvaluateClamp(time));
 }

@@ -93,6 +93,12 @@ public:
     // Writes the transform curves at `time` (clamped to the keys) onto the transforms
     // at their paths below `root`; a path that names no transform is skipped.
     void SampleTransforms(Transform& root, float time) const;
+    // The same through transforms found once: one instance ID a transform curve (rotation,
+    // euler, position, scale curves in order; 0 where the path names none). Sampling
+    // resolves the IDs, so a transform destroyed since is skipped.
+    void BindTransforms(Transform& root, std::vector<InstanceID>& bound) const;
+    void SampleTransforms(const std::vector<InstanceID>& bound, float time) const;
+    size_t GetTransformCurveCount() const { return m_RotationCurves.size() + m_EulerCurves.size() + m_PositionCurves.size() + m_ScaleCurves.size(); }
 
     void CheckConsistency() override;
 

@@ -245,3 +245,19 @@ TEST_F(LegacyAnimationPlay, AHandlerThatStopsTheStateFiresNoMore)
     EXPECT_FALSE(m_Animation->IsPlaying());
 }
 } // namespace
+
+namespace
+{
+// The transforms are found when play starts; one destroyed since is skipped, not written
+// through a stale pointer (AddressSanitizer watches).
+TEST_F(LegacyAnimationPlay, ATransformDestroyedWhilePlayingIsSkipped)
+{
+    UpdateLegacyAnimations(false, 0.1);
+    EXPECT_NEAR(ChildX(), 0.2f, 1e-6f);
+    DestroyGameObjectHierarchy(*m_Child);
+    m_Child = nullptr;
+    UpdateLegacyAnimations(false, 0.2);
+    EXPECT_TRUE(m_Animation->IsPlaying());
+    EXPECT_NEAR(m_Animation->GetTime(), 0.2, 1e-9);
+}
+} // namespace
