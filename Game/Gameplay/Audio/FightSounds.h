@@ -1,12 +1,14 @@
 #pragma once
 // The floor's fight sounds: the hit sound on every landed hit (event 16) and the
-// death sound on every defeat (event 13), as one-shots of the floor root's audio
-// source, each logged with the audio sample it starts at. A sample hook until the
-// combat views map their own sounds.
+// death sound on every defeat (event 13), each a one-shot of a pooled 3D source
+// (Prefabs/FightSoundSource) moved to the target, logged with the audio sample it
+// starts at. A sample hook until the combat views map their own sounds.
 #include "Game/Events/GameEventList.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "ScriptApi/AudioSource.h"
 #include "ScriptApi/MonoBehaviour.h"
+
+#include <vector>
 
 namespace Game
 {
@@ -15,6 +17,8 @@ class FightSounds : public OrvanEngine::MonoBehaviour
 public:
     static constexpr const char* kHitClip = "Audio/Hit.sound";
     static constexpr const char* kDeathClip = "Audio/Death.sound";
+    static constexpr const char* kSourcePrefab = "Prefabs/FightSoundSource";
+    static constexpr int kPoolSize = 8;
 
     void OnEnable();
     void OnDisable();
@@ -23,7 +27,12 @@ public:
     void OnDied(Character* victim, Character* killer, bool flag, SkillKind ability);
 
 private:
-    void PlayLogged(const OrvanEngine::Ref<OrvanEngine::AudioClip>& clip, const char* what);
+    void PlayLogged(const OrvanEngine::Ref<OrvanEngine::AudioClip>& clip, const char* what, const OrvanEngine::Vector3& at);
+    // The next source of the pool, round the ring; null without the prefab.
+    OrvanEngine::Ref<OrvanEngine::AudioSource> NextSource();
+    void FillPool();
+    std::vector<OrvanEngine::Ref<OrvanEngine::AudioSource>> m_Pool;
+    size_t m_Next = 0;
     OrvanEngine::Ref<OrvanEngine::AudioClip> m_Hit;
     OrvanEngine::Ref<OrvanEngine::AudioClip> m_Death;
 };
