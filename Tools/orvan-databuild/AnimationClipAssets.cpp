@@ -1,6 +1,9 @@
 #include "Tools/orvan-databuild/AnimationClipAssets.h"
 
 #include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -165,6 +168,55 @@ void FillCurve(AnimationCurveTpl<T>& curve, const std::vector<RawKey>& keys)
     curve.InvalidateCache();
 }
 
+// The transform paths below a prefab's root ("" for the root), from its children's names.
+bool CollectPrefabPaths(const rapidjson::Value& node, const std::string& path, int depth, std::set<std::string>& paths)
+{
+    if (depth > 200 || !node.IsObject())
+        return false;
+    paths.insert(path);
+    if (!node.HasMember("children"))
+        return true;
+    const rapidjson::Value& children = node["children"];
+    if (!children.IsArray())
+        return false;
+    for (rapidjson::SizeType i = 0; i < children.Size(); ++i)
+    {
+        const rapidjson::Value& child = children[i];
+        if (!child.IsObject() || !child.HasMember("m_Name") || !child["m_Name"].IsString())
+            return false;
+        const std::string name = child["m_Name"].GetString();
+        if (!CollectPrefabPaths(child, path.empty() ? name : path + "/" + name, depth + 1, paths))
+            return false;
+    }
+    return true;
+}
+
+// The clip's optional target: a prefab file under Assets/ whose transforms the curves must name.
+bool ReadTargetPaths(const rapidjson::Value& target, const std::string& assetsFolder, std::set<std::string>& paths, std::string& error)
+{
+    const std::string prefabPath = target.IsString() ? target.GetString() : "";
+    const std::string prefix = "Assets/";
+    const std::string suffix = ".prefab.json";
+    if (prefabPath.compare(0, prefix.size(), prefix) != 0 || prefabPath.size() <= prefix.size() + suffix.size() ||
+        prefabPath.compare(prefabPath.size() - suffix.size(), suffix.size(), suffix) != 0 || prefabPath.find("..") != std::string::npos)
+    {
+        error = "field target: '" + prefabPath + "' is not a prefab file under Assets/";
+        return false;
+    }
+    std::ifstream in(assetsFolder + "/" + prefabPath.substr(prefix.size()), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    rapidjson::Document prefab;
+    prefab.Parse(bytes.c_str(), bytes.size());
+    if (!in || prefab.HasParseError() || !CollectPrefabPaths(prefab, "", 0, paths))
+    {
+        error = "field target: '" + prefabPath + "' cannot be read";
+        return false;
+    }
+    return true;
+}
+
 int32_t WrapModeByName(const std::string& name)
 {
     static const struct
@@ -186,7 +238,7 @@ bool IsAnimationClipDescription(const std::string& relative)
 }
 
 AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name,
-                                                 const std::string& json, std::string& error)
+                                                 const std::string& json, const std::string& assetsFolder, std::string& error)
 {
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
@@ -198,7 +250,7 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
     for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i)
     {
         const std::string key = (doc.MemberBegin() + static_cast<std::ptrdiff_t>(i))->name.GetString();
-        if (key != "legacy" && key != "sampleRate" && key != "wrapMode" && key != "curves" && key != "events")
+        if (key != "legacy" && key != "sampleRate" && key != "wrapMode" && key != "curves" && key != "events" && key != "target")
         {
             error = "field " + key + ": not a field of a clip";
             return nullptr;
@@ -236,6 +288,10 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
             return nullptr;
         }
     }
+    std::set<std::string> targetPaths;
+    const bool hasTarget = doc.HasMember("target");
+    if (hasTarget && !ReadTargetPaths(doc["target"], assetsFolder, targetPaths, error))
+        return nullptr;
     auto* clip = static_cast<AnimationClip*>(file.Produce(ClassID(AnimationClip), localIdentifier));
     if (!clip)
     {
@@ -274,6 +330,11 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
                     return nullptr;
                 }
                 path = c["path"].GetString();
+            }
+            if (hasTarget && targetPaths.count(path) == 0)
+            {
+                error = "field " + Field(at, "path") + ": the target has no transform '" + path + "'";
+                return nullptr;
             }
             std::vector<RawKey> keys;
             if (!ReadKeys(c, at, n, keys, error))

@@ -6,7 +6,8 @@
 //                "keys": [{"time": 0, "value": [0, 0, 0], "tangents": "linear"},   (linear, flat, smooth)
 //                         {"time": 1, "value": [1, 0, 0], "inSlope": [1, 0, 0], "outSlope": [1, 0, 0]}]},
 //               {"kind": "float", "path": "", "class": "Renderer", "attribute": "material._Color.r", "keys": [...]}],
-//    "events": [{"time": 0.5, "function": "OnBeat", "data": "", "float": 0, "int": 0}]}
+//    "events": [{"time": 0.5, "function": "OnBeat", "data": "", "float": 0, "int": 0}],
+//    "target": "Assets/Resources/Samples/Mannequin.prefab.json"}   (optional: every curve path names one of its transforms)
 // A key's value is a number for float curves, 3 numbers (euler degrees, position,
 // scale) or 4 (a rotation quaternion, x y z w). Keys must be in increasing time.
 #include <cstdint>
@@ -18,4 +19,4 @@ class SerializedFileBuilder;
 bool IsAnimationClipDescription(const std::string& relativePath);
 // Null with the reason ("field curves[0].keys[1].time: ...") in `error`.
 AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name,
-                                                 const std::string& json, std::string& error);
+                                                 const std::string& json, const std::string& assetsFolder, std::string& error);

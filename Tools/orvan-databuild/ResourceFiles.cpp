@@ -314,7 +314,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             else if (IsAnimationClipDescription(rel))
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(".anim.json").size() - start);
-                asset = read ? BuildAnimationClipFromDescription(*m_Resources, local++, base, bytes, reason) : nullptr;
+                asset = read ? BuildAnimationClipFromDescription(*m_Resources, local++, base, bytes, assetsFolder, reason) : nullptr;
             }
             else if (IsMeshDescription(rel))
                 asset = read ? BuildMeshFromDescription(*m_Resources, local++, rel.substr(start, rel.size() - 5 - start), bytes, reason) : nullptr;

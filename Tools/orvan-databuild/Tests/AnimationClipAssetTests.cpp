@@ -15,17 +15,20 @@ void WriteClipText(const std::string& path, const std::string& text) { std::ofst
 TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
 {
     const std::string assets = NewTestFolder("clips");
-    for (const char* d : {"/ProjectSettings", "/Scenes", "/Resources", "/Resources/Animations"})
+    for (const char* d : {"/ProjectSettings", "/Scenes", "/Resources", "/Resources/Animations", "/Resources/Samples"})
         mkdir((assets + d).c_str(), 0755);
     WriteClipText(assets + "/ProjectSettings/GlobalGameManagers.json", R"({
       "PlayerSettings": {"productName": "Mini"},
       "InputManager": {}, "GraphicsSettings": {}, "QualitySettings": {}, "RuntimeInitializeOnLoadManager": {},
       "TagManager": {}, "BuildSettings": {"scenes": ["Assets/Scenes/One.scene"]}})");
     WriteClipText(assets + "/Scenes/One.scene.json", R"({"gameObjects": [{"m_Name": "Root"}]})");
+    WriteClipText(assets + "/Resources/Samples/Stick.prefab.json", R"({"m_Name": "Stick", "children": [{"m_Name": "A", "children": [{"m_Name": "B"}]}]})");
     const std::string file = assets + "/Resources/Animations/Bob.anim.json";
     const std::string key0 = R"({"time": 0, "value": [0, 0, 0]})";
     std::string error;
-    WriteClipText(file, R"({"wrapMode": "loop", "curves": [{"kind": "position", "path": "A", "keys": [)" + key0 +
+    WriteClipText(file, R"({"wrapMode": "loop", "target": "Assets/Resources/Samples/Stick.prefab.json",
+                            "curves": [{"kind": "scale", "path": "A/B", "keys": [)" + key0 + R"(]},
+                                       {"kind": "position", "path": "A", "keys": [)" + key0 +
                             R"(, {"time": 1, "value": [1, 0, 0], "tangents": "linear"}]},
                             {"kind": "float", "class": "MeshRenderer", "attribute": "material._Color.r", "keys": [{"time": 0, "value": 1}]}],
                             "events": [{"time": 0.5, "function": "OnBeat", "int": 2}]})");
@@ -59,6 +62,11 @@ TEST(AnimationClipAssets, BrokenDescriptionsNameTheFileAndTheField)
         {R"({"sampleRate": 0})", "field sampleRate: a positive number expected"},
         {R"({"legacy": false})", "field legacy: only legacy clips can be built"},
         {R"({"loops": 1})", "field loops: not a field of a clip"},
+        // With a target, every path must name one of its transforms.
+        {R"({"target": "Assets/Resources/Samples/Stick.prefab.json", "curves": [{"kind": "position", "path": "A/C", "keys": [)" + key0 + "]}]}",
+         "field curves[0].path: the target has no transform 'A/C'"},
+        {R"({"target": "Assets/../Secrets.prefab.json"})", "field target: 'Assets/../Secrets.prefab.json' is not a prefab file under Assets/"},
+        {R"({"target": "Assets/Resources/Samples/None.prefab.json"})", "field target: 'Assets/Resources/Samples/None.prefab.json' cannot be read"},
     };
     for (const auto& [text, problem] : bad)
     {
