@@ -30,6 +30,8 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterSpawner.h"
 #include "Game/Gameplay/Operations/SpawnCommand.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Tests/FightTestWorld.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Tests/EffectSwitchRecorder.h"
@@ -829,6 +831,12 @@ TEST_F(SpawnTest, TheSpawnWordDealsEnemiesOverTheSpawnPointsInRowsAndRefusesWhat
     west.PositionX = -3, west.PositionZ = 4;
     east.PositionX = 3, east.PositionZ = 6;
     floor->battlefield->spawnPoints = {west, east};
+    // Ground under every place, the ground probe stood in for the physics binding.
+    OrvanEngine::scripttest::StandInForInternalCall(
+        "OrvanEngine.Physics::INTERNAL_CALL_Internal_RaycastTest(OrvanEngine.Vector3&,OrvanEngine.Vector3&,System.Single,System.Int32,"
+        "OrvanEngine.QueryTriggerInteraction)",
+        &FightRaycastTest);
+    FightGround() = nullptr;
     events.clear();
     EXPECT_FALSE(SpawnCommand({"warden", "13"}).Run()->MoveNext());
     const std::vector<CharacterRef>& field = floor->battlefield->characters;
@@ -845,6 +853,18 @@ TEST_F(SpawnTest, TheSpawnWordDealsEnemiesOverTheSpawnPointsInRowsAndRefusesWhat
         EXPECT_TRUE(field[i]->IsEnemy) << i;
         EXPECT_EQ(field[i]->Rank, 3) << i << ": the floor's level";
     }
+    // A floor that ends at x 4: the places beyond it are not used, and the word says what fitted.
+    for (const CharacterRef& c : std::vector<CharacterRef>(field))
+        FloorOps::RemoveCharacter(c.get());
+    FightGround() = [](const OrvanEngine::Vector3& p) { return p.x < 4.5f; };
+    ScriptLogCapture log;
+    EXPECT_FALSE(SpawnCommand({"warden", "13"}).Run()->MoveNext());
+    EXPECT_EQ(field.size(), 12u) << "the one at x 5 has no ground";
+    for (const CharacterRef& c : field)
+        EXPECT_LT(c->GetPosition().x, 4.5f);
+    EXPECT_EQ(MessagesWith(log, "Spawn: floor 3 has ground for 12 of 13 warden").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Spawn: 12 warden on floor 3").size(), 1u);
+    FightGround() = nullptr;
 }
 
 TEST_F(FloorPhaseTest, TheAdvanceStartsOnceAndRunsEndOnlyWhatIsThere)

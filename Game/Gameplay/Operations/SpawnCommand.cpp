@@ -1,9 +1,12 @@
 #include "Game/Gameplay/Operations/SpawnCommand.h"
 
+#include <limits>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Characters/PhysicsQueries.h"
 #include "Game/Gameplay/Floors/FloorSpawner.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -39,6 +42,9 @@ OrvanEngine::Enumerator SpawnCommand::Run()
         // The records are made before the first spawn: the spawn events reach script code,
         // which may change the floor the pointers above came from.
         std::vector<SpawningData> entries = builder.get_Entries();
+        // A place with no ground under it would hold a character that can never move:
+        // the rows stop where the floor ends, and a count it cannot hold spawns what fits.
+        std::vector<size_t> grounded;
         for (int32_t i = 0; i < count; ++i)
         {
             // The i-th at its point is the (i / points)-th there.
@@ -46,9 +52,17 @@ OrvanEngine::Enumerator SpawnCommand::Run()
             SpawningData& data = entries[static_cast<size_t>(i)];
             data.PositionX += (static_cast<float>(place % kRowLength) - (kRowLength - 1) / 2.0f) * kSpacing;
             data.PositionZ += static_cast<float>(place / kRowLength) * kSpacing;
-            CharacterSpawner::Spawn(data);
+            const OrvanEngine::Vector3 above(data.PositionX, data.PositionY + 0.5f, data.PositionZ);
+            if (PhysicsQueries::ProbeGround(PhysicsQueries::GroundMask(), above, std::numeric_limits<float>::max()))
+                grounded.push_back(static_cast<size_t>(i));
         }
-        Log(std::string(kLogPrefix) + std::to_string(count) + " " + id + " on floor " + std::to_string(number) + " over " +
+        for (size_t i : grounded)
+            CharacterSpawner::Spawn(entries[i]);
+        const int32_t placed = static_cast<int32_t>(grounded.size());
+        if (placed < count)
+            LogWarning(std::string(kLogPrefix) + "floor " + std::to_string(number) + " has ground for " + std::to_string(placed) + " of " +
+                       std::to_string(count) + " " + id);
+        Log(std::string(kLogPrefix) + std::to_string(placed) + " " + id + " on floor " + std::to_string(number) + " over " +
             std::to_string(points) + " spawn points");
     }(m_PrototypeId, m_Count);
 }
