@@ -14,8 +14,8 @@
 # second of audio has played, and logs the sample N it did so at: from frame N on the
 # 660 Hz part is a tenth, 0.025, and the 440 Hz part stays. The run with m_DisableAudio
 # set makes no kit, writes no mix and logs no error. A third run puts Game.MixGain
-# (an audio filter at gain 0.5) on the listener's game object: its mix is exactly
-# half of the plain one, frame for frame.
+# (an audio filter at gain 0.5) on the listener's game object and on the 3D source's:
+# the 3D part is a quarter, the 2D part a half of the plain mix's, within 1e-5.
 #   player_audio_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -38,8 +38,9 @@ json.dump(managers, open(path, "w"), indent=1)
 if run == "filtered":
     scene_path = root + "/Scenes/AudioSample.scene.json"
     scene = json.load(open(scene_path))
-    camera = [g for g in scene["gameObjects"] if g["m_Name"] == "Camera"][0]
-    camera["components"].append({"class": "MonoBehaviour", "script": "Game.MixGain", "gain": 0.5})
+    for name in ("Camera", "Tone3D"):
+        holder = [g for g in scene["gameObjects"] if g["m_Name"] == name][0]
+        holder["components"].append({"class": "MonoBehaviour", "script": "Game.MixGain", "gain": 0.5})
     json.dump(scene, open(scene_path, "w"), indent=1)
 PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
@@ -79,17 +80,25 @@ for side, name in ((0, "left"), (1, "right")):
     if error[worst] > 1e-5:
         sys.exit("%s side: frame %d is %.7f, expected %.7f" % (name, worst, mix[worst, side], expected[worst]))
 PY
-"$python" - "$work/mixed/mix.wav" "$work/filtered/mix.wav" <<'PY' || exit 1
+filtered_quiet=$(sed -n 's/^Audio sample: Quiet at sample \([0-9]*\)$/\1/p' "$work/filtered/out")
+[ -n "$filtered_quiet" ] || { echo "the filtered run did not move its mixer to Quiet"; exit 1; }
+"$python" - "$work/filtered/mix.wav" "$filtered_quiet" <<'PY' || exit 1
 import sys
 import numpy as np
-mixed, filtered = (np.frombuffer(open(p, "rb").read()[44:], dtype="<f4").reshape(-1, 2) for p in sys.argv[1:3])
-if mixed.shape != filtered.shape:
-    sys.exit("the filtered run wrote %d frames, the plain one %d" % (len(filtered), len(mixed)))
-if not np.abs(mixed).max() > 0.1:
-    sys.exit("the plain mix is silent")
-error = np.abs(filtered.astype(np.float64) - 0.5 * mixed)
-worst = np.unravel_index(int(np.argmax(error)), error.shape)
-if error[worst] > 1e-7:
-    sys.exit("filtered frame %d side %d is %.8f, expected half of %.8f" % (worst[0], worst[1], filtered[worst], mixed[worst]))
+mix = np.frombuffer(open(sys.argv[1], "rb").read()[44:], dtype="<f4").reshape(-1, 2).astype(np.float64)
+if len(mix) != 120 * 800:
+    sys.exit("the filtered run wrote %d frames" % len(mix))
+n = np.arange(len(mix)) % 48000
+def q(f):
+    s = np.sin(2 * np.pi * f * n / 48000).astype(np.float32)
+    return np.round(s * np.float32(32767)).astype(np.float64) / 32768
+music = np.where(np.arange(len(mix)) < int(sys.argv[2]), 0.25, 0.25 * 10 ** (-20 / 20))
+# The 3D source's own filter halves it, the listener's halves the whole mix.
+expected = 0.5 * (0.5 * q(440) + 0.5 * music * q(660)) * np.sqrt(0.5)
+for side in (0, 1):
+    error = np.abs(mix[:, side] - expected)
+    worst = int(np.argmax(error))
+    if error[worst] > 1e-5:
+        sys.exit("filtered side %d: frame %d is %.7f, expected %.7f" % (side, worst, mix[worst, side], expected[worst]))
 PY
-echo "audio: the two sources' mix sample for sample, the music a tenth from the snapshot on, exactly half with the listener's filter, nothing with audio disabled"
+echo "audio: the two sources' mix sample for sample, the music a tenth from the snapshot on, halved by the listener's and the source's filters, nothing with audio disabled"

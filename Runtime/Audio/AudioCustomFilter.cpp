@@ -198,6 +198,19 @@ void DestroyAudioCustomFilter(AudioCustomFilter* filter)
         SharedFilterSamples() = nullptr;
 }
 
+void DetachAudioSourceFilters(AudioSource& source, audiokit::ChannelGroup* group)
+{
+    for (const auto& entry : CustomFilters())
+    {
+        AudioCustomFilter* filter = entry.second;
+        if (filter->GetSource() != &source)
+            continue;
+        filter->SetSource(nullptr);
+        if (group && filter->GetDSP())
+            group->removeDSP(filter->GetDSP());
+    }
+}
+
 void ReleaseAllAudioCustomFilterDSPs()
 {
     for (const auto& entry : CustomFilters())

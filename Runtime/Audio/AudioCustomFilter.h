@@ -52,6 +52,8 @@ audiokit::DSP* GetAudioFilterDSP(MonoBehaviour& behaviour);
 AudioCustomFilter* GetAudioCustomFilter(audiokit::DSP* dsp);
 AudioCustomFilter* CreateBehaviourAudioFilter(MonoBehaviour& behaviour);
 void DestroyAudioCustomFilter(AudioCustomFilter* filter);
+// Filters that filtered the source's sound forget it; their units leave its group.
+void DetachAudioSourceFilters(AudioSource& source, audiokit::ChannelGroup* group);
 // Every filter lets go of its unit (before the kit closes).
 void ReleaseAllAudioCustomFilterDSPs();
 // Lets the scripting layer tell the filters when behaviours are enabled, disabled and cleaned up.

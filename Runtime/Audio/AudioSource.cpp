@@ -263,6 +263,7 @@ void AudioSource::ReleaseInstance(SoundChannelInstance* instance)
 void AudioSource::ReleaseChannels()
 {
     ForgetPlayingFilter();
+    DetachAudioSourceFilters(*this, m_GroupSystem && GetAudioKitSystem() == m_GroupSystem ? m_DryGroup : nullptr);
     while (!m_Instances.empty())
         ReleaseInstance(m_Instances.back().get());
     m_Main = nullptr;
@@ -369,6 +370,7 @@ void AudioSource::Play(double time)
     audiokit::Sound* sound = clip->GetSound();
     if (!sound)
         return;
+    AttachCustomFilters();
     audiokit::Channel* channel = nullptr;
     AUDIO_CHECK(manager->GetAudioSystem()->playSound(sound, m_DryGroup, true, &channel), kSourcePath);
     if (!channel)
@@ -444,6 +446,12 @@ bool AudioSource::PlayCustomFilter()
                                 GetInstanceID());
             continue;
         }
+        if (filter->GetSource() == this)
+        {
+            // It filtered the clip that is gone: now it is the sound.
+            filter->SetSource(nullptr);
+            AUDIO_CHECK(m_DryGroup->removeDSP(dsp), kSourcePath);
+        }
         audiokit::Channel* channel = nullptr;
         AUDIO_CHECK(manager->GetAudioSystem()->playDSP(dsp, m_DryGroup, true, &channel), kSourcePath);
         if (!channel)
@@ -457,6 +465,33 @@ bool AudioSource::PlayCustomFilter()
         return true;
     }
     return false;
+}
+
+void AudioSource::AttachCustomFilters()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (!go || !m_DryGroup)
+        return;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        Orvan::Component& component = go->GetComponentAtIndex(i);
+        if (!component.IsDerivedFrom(ClassID(MonoBehaviour)))
+            continue;
+        audiokit::DSP* dsp = GetOrCreateAudioFilterDSP(static_cast<MonoBehaviour&>(component));
+        AudioCustomFilter* filter = GetAudioCustomFilter(dsp);
+        if (!filter || filter->GetSource() == this)
+            continue;
+        if (filter->GetListener() || filter->GetSource() || filter->GetPlayingSource())
+        {
+            WarningStringObject("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are instantiated "
+                                "separately, the custom script DSP filter components may only be used by either the AudioSource or AudioListener at a "
+                                "time. In this case it was attached to the AudioListener first, so it remains connected to this.",
+                                GetInstanceID());
+            continue;
+        }
+        filter->SetSource(this);
+        AUDIO_CHECK(m_DryGroup->addDSP(dsp, 0), kSourcePath);
+    }
 }
 
 void AudioSource::ForgetPlayingFilter()

@@ -144,6 +144,8 @@ private:
     void ReleaseInstance(SoundChannelInstance* instance);
     SoundChannelInstance* NewInstance(audiokit::Channel* channel);
     bool PlayCustomFilter();
+    // The game object's audio filters run on the source's own group, over its sound.
+    void AttachCustomFilters();
     void ForgetPlayingFilter();
     Vector3f GetWorldPosition() const;
 
