@@ -687,6 +687,15 @@ void Camera::Render(CullResults& results, uint32_t flags)
         const CameraTargetSetup setup =
             CalculateCameraTargetSetup(caps, quality ? quality->GetCurrent().antiAliasing : 0, results.sceneCullParameters.renderingPath,
                                        filters.HasAfterOpaqueFilters(), !filters.Empty(), targetTexture ? std::max(1, targetTexture->GetAntiAliasing()) : 0);
+        // Shaders that work in gamma space are told so, unless the colour space is linear.
+        if (PassRenderContext* context = GetGlobalPassContext())
+        {
+            static const int kGammaKeyword = ShaderKeywords::GetOrCreate("ORVAN_COLORSPACE_GAMMA");
+            if (GetActiveColorSpace() == kLinearColorSpace)
+                context->keywords.Disable(kGammaKeyword);
+            else
+                context->keywords.Enable(kGammaKeyword);
+        }
         filters.Prepare(setup.needsIntermediate, camera->IsHDRUsable(), setup.msaa);
         // Straight into the back buffer when nothing needs an intermediate target and the
         // back buffer either holds the anti-aliased image or keeps what is under the camera.

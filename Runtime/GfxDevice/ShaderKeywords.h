@@ -11,6 +11,7 @@ struct ShaderKeywordSet
     uint64_t words[2] = {0, 0};
 
     void Enable(int index) { words[index / 64] |= 1ull << (index % 64); }
+    void Disable(int index) { words[index / 64] &= ~(1ull << (index % 64)); }
     bool IsEnabled(int index) const { return (words[index / 64] >> (index % 64)) & 1; }
     bool operator==(const ShaderKeywordSet& o) const { return words[0] == o.words[0] && words[1] == o.words[1]; }
     int Count() const { return __builtin_popcountll(words[0]) + __builtin_popcountll(words[1]); }

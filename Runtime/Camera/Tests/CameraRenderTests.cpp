@@ -20,6 +20,8 @@
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
+#include "Runtime/GfxDevice/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -300,6 +302,34 @@ void BindScreenAndLook(Object*, RenderTexture*, RenderTexture* destination)
     ++s_Binding->calls;
 }
 } // namespace
+
+TEST_F(CameraRenderTest, TheGammaKeywordIsOnWhileACameraRendersUnlessTheColourSpaceIsLinear)
+{
+    ShaderTestDevice device;
+    static int32_t s_Space = kGammaColorSpace;
+    SetDesiredColorSpaceProvider([](int32_t& out) {
+        out = s_Space;
+        return true;
+    });
+    const int keyword = ShaderKeywords::GetOrCreate("ORVAN_COLORSPACE_GAMMA");
+    static int s_Keyword = -1;
+    static std::vector<bool> s_Seen;
+    s_Keyword = keyword;
+    s_Seen.clear();
+    s_OnEvent = [](CameraHooks::ScriptEvent e, Camera&) {
+        if (e == CameraHooks::kPostRender)
+            if (PassRenderContext* context = GetGlobalPassContext())
+                s_Seen.push_back(context->keywords.IsEnabled(s_Keyword));
+    };
+    Camera& camera = NewCamera("Eye");
+    for (const int32_t space : {kGammaColorSpace, kLinearColorSpace, kGammaColorSpace})
+    {
+        s_Space = space;
+        camera.StandaloneRender(0);
+    }
+    SetDesiredColorSpaceProvider(nullptr);
+    EXPECT_EQ(s_Seen, (std::vector<bool>{true, false, true}));
+}
 
 TEST_F(CameraRenderTest, AFinalFilterWritingTheScreenKeepsToTheCamerasPixelRectangle)
 {
