@@ -600,3 +600,78 @@ TEST_F(ScriptingStartup, AGameErrorEndsOnlyItsUpdateAndThePlayersFramesGoOn)
     EXPECT_TRUE(log.ExpectMessages({"from game code"}));
     oe::Object::DestroyImmediate(go);
 }
+
+#include <map>
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+// Counts the "OnWillRenderObject" messages its game object gets.
+class WillRenderProbe : public OrvanEngine::MonoBehaviour
+{
+public:
+    static inline std::map<std::string, int> s_Count;
+    void OnWillRenderObject() { ++s_Count[get_gameObject()->get_name()->ToUTF8()]; }
+};
+}
+
+// Each camera that draws a renderer sends its game object "OnWillRenderObject" once a
+// render; a renderer out of every camera's view gets none, and a disabled script none.
+TEST_F(ScriptingStartup, VisibleRenderersGetOnWillRenderObjectFromEachCameraThatDrawsThem)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    oe::RegisterScriptImage("WillRenderEndToEnd.dll")
+        .Class<WillRenderProbe>("Test", "WillRenderProbe")
+        .Base<oe::MonoBehaviour>()
+        .Method("OnWillRenderObject", &WillRenderProbe::OnWillRenderObject);
+    const char* const cameraComponents[] = {"Transform", "Camera", nullptr};
+    ::GameObject* eye = CreateGameObjectWithComponents("Eye", cameraComponents);
+    Camera& camera = *eye->QueryComponent<Camera>();
+    camera.SetNear(0.3f);
+    camera.SetFar(100);
+    Mesh* quad = CreateObjectFromCode<Mesh>();
+    const Vector3f v[4] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    quad->SetVertices(v, 4);
+    const uint32_t tris[6] = {0, 2, 1, 0, 3, 2};
+    quad->SetTriangles(tris, 6, 0, kPrimitiveTriangles, true);
+    quad->RecalculateBounds();
+    std::vector<oe::Ref<oe::GameObject>> objects;
+    std::vector<oe::Ref<WillRenderProbe>> probes;
+    for (const auto& [name, z] : {std::pair<const char*, float>{"Seen", 5.0f}, {"Behind", -5.0f}, {"Quiet", 6.0f}})
+    {
+        oe::Ref<oe::GameObject> go = oe::New<oe::GameObject>(name);
+        ::GameObject* native = static_cast<::GameObject*>(go->GetCachedNative());
+        ASSERT_NE(native, nullptr);
+        native->GetTransform()->SetPosition(Vector3f(0, 0, z));
+        ASSERT_NE(AddComponent(*native, ClassID(MeshFilter)), nullptr);
+        ASSERT_NE(AddComponent(*native, ClassID(MeshRenderer)), nullptr);
+        native->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad));
+        probes.push_back(go->AddComponent<WillRenderProbe>());
+        ASSERT_TRUE(probes.back());
+        objects.push_back(go);
+    }
+    probes[2]->set_enabled(false);
+    WillRenderProbe::s_Count.clear();
+    app().AdvanceDisplayFrames(3);
+    const int frames = WillRenderProbe::s_Count["Seen"];
+    EXPECT_GE(frames, 2) << "one message a frame from the one camera";
+    EXPECT_EQ(WillRenderProbe::s_Count.count("Behind"), 0u) << "behind the camera";
+    EXPECT_EQ(WillRenderProbe::s_Count.count("Quiet"), 0u) << "a disabled script takes no rendering messages";
+    // A second camera drawing the same object sends its own.
+    ::GameObject* second = CreateGameObjectWithComponents("Second Eye", cameraComponents);
+    WillRenderProbe::s_Count.clear();
+    app().AdvanceDisplayFrames(3);
+    EXPECT_EQ(WillRenderProbe::s_Count["Seen"], 2 * frames);
+    for (oe::Ref<oe::GameObject>& go : objects)
+        oe::Object::DestroyImmediate(go);
+    DestroyGameObjectHierarchy(*second);
+    DestroyGameObjectHierarchy(*eye);
+    DestroyObject(quad);
+}

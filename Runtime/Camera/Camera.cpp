@@ -25,6 +25,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererTypeUpdates.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -537,6 +538,28 @@ void Camera::SendRenderEvent(int which)
         s_CameraHooks.fireScriptEvent(static_cast<CameraHooks::ScriptEvent>(which), *alive);
 }
 
+void SendWillRenderObjectMessages(const CullResults& results)
+{
+    RendererScene& scene = GetRendererScene();
+    const SceneNode* nodes = scene.GetNodes();
+    const size_t nodeCount = scene.GetNodeCount();
+    // Identities, not pointers: the script code the messages run may destroy renderers.
+    std::vector<InstanceID> wanting;
+    for (uint32_t index : results.visibleNodes)
+        if (index < nodeCount && nodes[index].renderer && nodes[index].visibilityMessages)
+            wanting.push_back(nodes[index].renderer->GetRendererInstanceID());
+    if (wanting.empty())
+        return;
+    scene.SetPreventAddRemove(true);
+    for (InstanceID id : wanting)
+        if (Renderer* renderer = PPtr<Renderer>::FromInstanceID(id); renderer && renderer->GetGameObjectPtr())
+        {
+            MessageData data;
+            renderer->SendMessageToGameObject(kMessageOnWillRenderObject, data);
+        }
+    scene.SetPreventAddRemove(false);
+}
+
 void Camera::Cull(CullResults& results)
 {
     DoCull(kCullFlagShadowCasters | (m_OcclusionCulling ? kCullFlagOcclusion : 0u), results);
@@ -614,6 +637,7 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
     ApplyCameraLODMasks(*camera, p);
 
     CullRendererScene(GetRendererScene(), results);
+    SendWillRenderObjectMessages(results);
     // Script culling groups see every culled camera's frustum.
     {
         float planes[kPlaneFrustumCount][4];

@@ -403,3 +403,7 @@ private:
 // the GI module's debug view sets it.
 using CameraOverlayHook = void (*)(Camera& camera);
 void SetCameraOverlayHook(CameraOverlayHook hook);
+
+// Sends "OnWillRenderObject" to the game object of every visible renderer whose node asks for
+// it, with the renderer scene locked against additions and removals.
+void SendWillRenderObjectMessages(const CullResults& results);
