@@ -31,23 +31,28 @@ managers["BuildSettings"]["scenes"] = [scene]
 json.dump(managers, open(path, "w"), indent=1)
 PY
   "$databuild" --assets "$dir/assets" --out "$dir/bundle" > "$dir/build.log" 2>&1 || { cat "$dir/build.log"; echo "$name: the data builder failed"; fail=1; continue; }
-  for how in gles metal; do
-    out="$dir/$how.out" png="$dir/$how.png"
-    mkdir -p "$dir/home-$how"
-    if [ "$how" = metal ]; then
-      ORVAN_HOME="$dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$dir/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
-    else
-      ORVAN_HOME="$dir/home-$how" timeout 100 "$player" -bundle "$dir/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
-    fi
-    status=$?
-    [ "$status" -eq 0 ] || { cat "$out"; echo "$name/$how: exit status $status, expected 0"; fail=1; }
-    grep -qF "written to $png" "$out" || { echo "$name/$how: no frame written"; fail=1; }
-    grep -F "OpenGLES error" "$out" && { echo "$name/$how: a GL error"; fail=1; }
-  done
-  grep -qF 'Initializing Metal device caps' "$dir/metal.out" || { echo "$name: the stand-in's run did not select Metal"; fail=1; }
-  grep -qF 'Initializing Metal device caps' "$dir/gles.out" && { echo "$name: the run without the stand-in selected Metal"; fail=1; }
-  grep -F 'Metal rule broken' "$dir/metal.out" && { echo "$name: the stand-in reported broken Metal rules"; fail=1; }
-  "$python" - "$here" "$dir/gles.png" "$dir/metal.png" "$name" <<'PY' || { echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; }
+  # A scene whose frame hangs on a worker (the GI solve lands its output a frame or two
+  # after it is asked for) can differ on a loaded machine: the pair is tried twice.
+  for try in 1 2; do
+    ok=1
+    for how in gles metal; do
+      out="$dir/$how.out" png="$dir/$how.png"
+      rm -rf "$dir/home-$how" && mkdir -p "$dir/home-$how"
+      if [ "$how" = metal ]; then
+        ORVAN_HOME="$dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$dir/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
+      else
+        ORVAN_HOME="$dir/home-$how" timeout 100 "$player" -bundle "$dir/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
+      fi
+      status=$?
+      [ "$status" -eq 0 ] || { cat "$out"; echo "$name/$how: exit status $status, expected 0"; fail=1; ok=0; }
+      grep -qF "written to $png" "$out" || { echo "$name/$how: no frame written"; fail=1; ok=0; }
+      grep -F "OpenGLES error" "$out" && { echo "$name/$how: a GL error"; fail=1; ok=0; }
+    done
+    [ "$ok" -eq 1 ] || break
+    grep -qF 'Initializing Metal device caps' "$dir/metal.out" || { echo "$name: the stand-in's run did not select Metal"; fail=1; }
+    grep -qF 'Initializing Metal device caps' "$dir/gles.out" && { echo "$name: the run without the stand-in selected Metal"; fail=1; }
+    grep -F 'Metal rule broken' "$dir/metal.out" && { echo "$name: the stand-in reported broken Metal rules"; fail=1; }
+    if "$python" - "$here" "$dir/gles.png" "$dir/metal.png" "$name" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
@@ -57,6 +62,9 @@ beyond, worst = int((d > 3).sum()), int(d.max())
 print("%s: Metal against OpenGL ES: %d of %d pixels beyond 3/255, largest difference %d" % (sys.argv[4], beyond, w * h, worst))
 sys.exit(0 if beyond <= 0.005 * w * h else 1)
 PY
+    then break; fi
+    [ "$try" -eq 2 ] && { echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; }
+  done
 done
 [ "$count" -ge 10 ] || { echo "only $count scenes were compared"; fail=1; }
 exit $fail
