@@ -164,8 +164,11 @@ int DecodeMPEG(const uint8_t* data, size_t size, std::vector<float>& samples, in
         }
         const size_t floats = done / sizeof(float);
         const size_t at = samples.size();
-        samples.resize(at + floats);
-        std::memcpy(samples.data() + at, chunk.data(), floats * sizeof(float));
+        if (floats > 0)
+        {
+            samples.resize(at + floats);
+            std::memcpy(samples.data() + at, chunk.data(), floats * sizeof(float));
+        }
         if (r == MPG123_NEED_MORE || r == MPG123_DONE)
             break;
         if (r != MPG123_OK && r != MPG123_NEW_FORMAT)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Rozezaz/HumanClipMotion.h"
+#include "Runtime/Animation/Tests/PoseCompare.h"
 
 namespace
 {
@@ -131,7 +132,7 @@ TEST(RozezazHumanClipMotion, FlagsSpeedAndMirror)
         const MotionOutput y = both.Run(in, b);
         EXPECT_EQ(x.m_Velocity.z, y.m_Velocity.z) << "mirrored twice is not mirrored";
         EXPECT_EQ(x.m_AngularVelocity.y, y.m_AngularVelocity.y);
-        EXPECT_EQ(std::memcmp(&a, &b, sizeof(HumanPose)), 0);
+        EXPECT_TRUE(rozezaz_test::SamePoseValues(a, b));
     }
     {
         HumanWalk w;

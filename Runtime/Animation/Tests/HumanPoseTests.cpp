@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Rozezaz/HumanPose.h"
 #include "Runtime/Animation/Rozezaz/MotionOutput.h"
+#include "Runtime/Animation/Tests/PoseCompare.h"
 #include "Runtime/Animation/Tests/RozezazTestSupport.h"
 
 namespace
@@ -33,7 +34,7 @@ HumanPose Sample()
     return p;
 }
 
-bool SameBytes(const HumanPose& a, const HumanPose& b) { return std::memcmp(&a, &b, sizeof(HumanPose)) == 0; }
+bool SameBytes(const HumanPose& a, const HumanPose& b) { return rozezaz_test::SamePoseValues(a, b); }
 
 TEST(RozezazHumanPose, DefaultsAndRoundTrip)
 {

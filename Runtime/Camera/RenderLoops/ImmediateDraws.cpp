@@ -384,13 +384,14 @@ void MeshNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, c
     // The Metal back end still draws these batches wrong (shadow casters, stale stream
     // bindings): its renderers are drawn one by one there.
     bool describable = batch.count > 0 && device.GetRenderer() != kGfxRendererMetal;
-    // The descriptions of one batch: a batch holds few distinct meshes.
+    // The descriptions of one batch: a batch holds few distinct meshes. The nodes point into
+    // this table, so it is sized before the first one is described and never grows under them.
+    if (meshes.size() < batch.count)
+        meshes.resize(batch.count);
     auto describe = [&](const MeshRenderData& data) -> const MeshBatchData* {
         for (size_t i = 0; i < meshCount; ++i)
             if (meshes[i].first == data.meshData)
                 return &meshes[i].second;
-        if (meshCount == meshes.size())
-            meshes.emplace_back();
         std::pair<const SharedMeshData*, MeshBatchData>& slot = meshes[meshCount];
         if (!DescribeMeshForBatching(data, channels.channelMask, slot.second))
             return nullptr;
