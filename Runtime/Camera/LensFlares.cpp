@@ -9,6 +9,7 @@
 #include "Runtime/Camera/PhysicsRaycast.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -228,20 +229,12 @@ bool FlareAssetResolves(InstanceID flare)
 
 float FlareLinearToDisplay(float v)
 {
-    if (v <= 0.0031308f)
-        return 12.92f * v;
-    if (v < 1.0f)
-        return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
-    return std::pow(v, 1.0f / 2.2f);
+    return LinearToSRGB(v);
 }
 
 float FlareDisplayToLinear(float v)
 {
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    return std::pow(v, 2.2f);
+    return SRGBToLinear(v);
 }
 
 FlareManager& GetFlareManager()

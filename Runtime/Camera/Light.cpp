@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/CommandBuffer.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
@@ -21,15 +22,7 @@ const char* const kSpotCookieNotSquareMessage = "Spotlight cookies must be squar
 
 float LinearToGammaValue(float v)
 {
-    if (v <= 0.0f)
-        return 0.0f;
-    if (v <= 0.0031308f)
-        return 12.92f * v;
-    if (v < 1.0f)
-        return 1.055f * std::pow(v, 0.41666667f) - 0.055f;
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 0.45454547f);
+    return LinearToSRGB(v);
 }
 
 namespace

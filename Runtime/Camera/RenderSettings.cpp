@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -98,13 +99,7 @@ RenderSettingsHooks& GetRenderSettingsHooks() { return s_RenderSettingsHooks; }
 
 float RenderSettingsGammaToLinear(float x)
 {
-    if (x <= 0.04045f)
-        return x / 12.92f;
-    if (x < 1.0f)
-        return std::pow((x + 0.055f) / 1.055f, 2.4f);
-    if (x == 1.0f)
-        return 1.0f;
-    return std::pow(x, 2.2f);
+    return SRGBToLinear(x);
 }
 
 float RenderSettingsLinearToGamma(float x) { return LinearToGammaValue(x); }

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
@@ -48,26 +49,12 @@ void KitLog(int severity, const char* message)
 
 float GIGammaToLinear(float x)
 {
-    if (x <= 0.04045f)
-        return x / 12.92f;
-    if (x < 1.0f)
-        return std::pow((x + 0.055f) / 1.055f, 2.4f);
-    if (x == 1.0f)
-        return 1.0f;
-    return std::pow(x, 2.2f);
+    return SRGBToLinear(x);
 }
 
 float GILinearToGamma(float x)
 {
-    if (x <= 0.0f)
-        return 0.0f;
-    if (x <= 0.0031308f)
-        return 12.92f * x;
-    if (x < 1.0f)
-        return 1.055f * std::pow(x, 0.4166667f) - 0.055f;
-    if (x == 1.0f)
-        return 1.0f;
-    return std::pow(x, 0.45454547f);
+    return LinearToSRGB(x);
 }
 
 bool HasRealtimeGIManager() { return s_Manager != nullptr; }

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/Core/Utilities/Hash.h"
 #include "Runtime/Graphics/Image/PixelAccess.h"
@@ -54,26 +55,12 @@ namespace
 
 float ShaderPropertySheet::GammaToLinear(float v)
 {
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
+    return SRGBToLinear(v);
 }
 
 float ShaderPropertySheet::LinearToGamma(float v)
 {
-    if (v <= 0.0f)
-        return 0.0f;
-    if (v <= 0.0031308f)
-        return v * 12.92f;
-    if (v < 1.0f)
-        return 1.055f * std::pow(v, 0.41666666f) - 0.055f;
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 0.45454547f);
+    return LinearToSRGB(v);
 }
 
 ShaderPropertySheet::ShaderPropertySheet(MemoryLabel label)

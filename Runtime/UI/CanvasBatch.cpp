@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/Objects/BaseObject.h"
 
 ChannelLayout GetUIVertexChannelLayout()
@@ -70,13 +71,7 @@ void CanvasBatchOutput::Clear()
 
 float CanvasSRGBToLinear(float v)
 {
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
+    return SRGBToLinear(v);
 }
 
 namespace

@@ -19,6 +19,7 @@
 #include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
@@ -764,14 +765,5 @@ void RestoreColorWrites(GfxDevice& device)
 
 Vector4f GammaToLinearAmbient(const Vector4f& c)
 {
-    auto one = [](float x) {
-        if (x <= 0.04045f)
-            return x / 12.92f;
-        if (x < 1.0f)
-            return std::pow((x + 0.055f) / 1.055f, 2.4f);
-        if (x == 1.0f)
-            return 1.0f;
-        return std::pow(x, 2.2f);
-    };
-    return Vector4f(one(c.x), one(c.y), one(c.z), c.w);
+    return Vector4f(SRGBToLinear(c.x), SRGBToLinear(c.y), SRGBToLinear(c.z), c.w);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/ColorSpace.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -63,13 +64,7 @@ ColorRGBA32 PackColor(const ColorRGBAf& c) { return ColorRGBA32(PackChannel(c.r)
 
 float GammaToLinear(float c)
 {
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
+    return SRGBToLinear(c);
 }
 
 void ReleaseSpriteNodeData(RenderNodeQueue& queue, size_t index)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Math/Half.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/Core/Memory/Memory.h"
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/PixelConversion.h"
@@ -524,13 +525,7 @@ bool SetPixels(uint8_t* pixels, int width, int height, int format, int x, int y,
 
 float GammaToLinearSpace(float v)
 {
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
+    return SRGBToLinear(v);
 }
 
 TextureDecodeValues GetTextureDecodeValues(int format, bool linear)

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -132,7 +133,7 @@ namespace
         const float n = 0.25f * (10.0f / l) * (10.0f / l);
         float v = (n + 2.0f) / 6.2831855f * std::pow(nh, n) / 445.72195f;
         v = v < 0 ? 0 : v > 1 ? 1 : v;
-        v = v <= 0.0031308f ? 12.92f * v : v < 1.0f ? 1.055f * std::pow(v, 0.4166667f) - 0.055f : 1.0f;
+        v = LinearToSRGB(v);
         if (x == 255 && r <= 0.05f)
             v *= r / 0.05f;
         return v;

@@ -11,6 +11,7 @@
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/PerlinNoise.h"
 #include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/SRGB.h"
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Core/Utilities/Hash128.h"
 #include "Runtime/Objects/TagManager.h"
@@ -136,26 +137,12 @@ bool Bounds_Contains(const Bounds* bounds, const Vector3* point)
 
 float Mathf_GammaToLinearSpace(float v)
 {
-    if (v <= 0.04045f)
-        return v / 12.92f;
-    if (v < 1.0f)
-        return std::pow((v + 0.055f) / 1.055f, 2.4f);
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 2.2f);
+    return SRGBToLinear(v);
 }
 
 float Mathf_LinearToGammaSpace(float v)
 {
-    if (v <= 0.0f)
-        return 0.0f;
-    if (v <= 0.0031308f)
-        return v * 12.92f;
-    if (v < 1.0f)
-        return 1.055f * std::pow(v, 0.4166667f) - 0.055f;
-    if (v == 1.0f)
-        return 1.0f;
-    return std::pow(v, 0.45454547f);
+    return LinearToSRGB(v);
 }
 
 float Mathf_PerlinNoise(float x, float y) { return (PerlinNoise2D(x, y) + 0.69f) / 1.483f; }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/ColorSpace.h"
 #include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math/SRGB.h"
 
 namespace
 {
@@ -199,4 +202,28 @@ TEST(ColorSpace, ReadsProviderAndCachesOnlyWithSettings)
     EXPECT_EQ(GetActiveColorSpace(), kUninitializedColorSpace);
     EXPECT_EQ(GetCachedColorSpace(), kLinearColorSpace);
     SetDesiredColorSpaceProvider(nullptr);
+}
+
+// The conversion against the transfer curve computed in double, at both sides of each
+// breakpoint, inside the curve and above 1.
+TEST(SRGBConversion, MatchesTheCurveAtItsBreakpoints)
+{
+    auto toLinear = [](double s) { return s <= 0.04045 ? s / 12.92 : s <= 1.0 ? std::pow((s + 0.055) / 1.055, 2.4) : std::pow(s, 2.2); };
+    auto toSRGB = [](double l) {
+        return l <= 0.0 ? 0.0 : l <= 0.0031308 ? 12.92 * l : l <= 1.0 ? 1.055 * std::pow(l, 1.0 / 2.4) - 0.055 : std::pow(l, 1.0 / 2.2);
+    };
+    const float encoded[] = {0.0f, 0.01f, 0.04045f, std::nextafter(0.04045f, 1.0f), 0.2f, 0.5f, 0.9f, 1.0f, 2.0f, 8.0f};
+    for (float s : encoded)
+        EXPECT_NEAR(SRGBToLinear(s), toLinear(s), 2e-7 * std::max(1.0, toLinear(s))) << "sRGB " << s;
+    const float linear[] = {-0.5f, 0.0f, 0.001f, 0.0031308f, std::nextafter(0.0031308f, 1.0f), 0.2f, 0.5f, 1.0f, 2.0f, 8.0f};
+    for (float l : linear)
+        EXPECT_NEAR(LinearToSRGB(l), toSRGB(l), 2e-7 * std::max(1.0, toSRGB(l))) << "linear " << l;
+    EXPECT_EQ(SRGBToLinear(1.0f), 1.0f);
+    EXPECT_EQ(LinearToSRGB(1.0f), 1.0f);
+    EXPECT_EQ(LinearToSRGB(std::nanf("")), 0.0f);
+    // Both pieces meet at the breakpoints (no step), and every byte value comes back.
+    EXPECT_NEAR(std::pow((0.04045f + 0.055f) / 1.055f, 2.4f), SRGBToLinear(0.04045f), 1e-7);
+    EXPECT_NEAR(1.055f * std::pow(0.0031308f, 1.0f / 2.4f) - 0.055f, LinearToSRGB(0.0031308f), 1e-6);
+    for (int b = 0; b <= 255; ++b)
+        EXPECT_EQ(int(std::lround(LinearToSRGB(SRGBToLinear(b / 255.0f)) * 255.0f)), b);
 }
