@@ -1161,7 +1161,7 @@ void SkinnedMeshRenderer::ApplyClothResults(const std::vector<SkinnedMeshRendere
         }
         // The bounds are the cloth's, in the space the node draws in.
         const size_t n = r->m_ClothVertices.size() / r->m_ClothStride;
-        Vector3f lo, hi;
+        Vector3f lo(0.0f, 0.0f, 0.0f), hi = lo;
         for (size_t i = 0; i < n; ++i)
         {
             Vector3f p;

@@ -394,7 +394,7 @@ bool EnlightenRuntimeManager::SetRendererEmissiveColour(const Hash128& instanceH
         return false;
     const float c[4] = {GIGammaToLinear(colour[0]), GIGammaToLinear(colour[1]), GIGammaToLinear(colour[2]), colour[3]};
     Geo::GeoGuid instance;
-    std::memcpy(&instance, &instanceHash, sizeof(instance));
+    std::memcpy(static_cast<void*>(&instance), &instanceHash, sizeof(instance));
     const size_t lookupSize = Enlighten::CalcMaterialGuidsLookupWorkspaceSize(data->materialData);
     void* lookup = Geo::GeoAlloc(lookupSize, 16);
     const bool ok = lookup &&

@@ -119,7 +119,7 @@ bool EnlightenRuntimeManager::SendLightUpdate(const Hash128& key, const Light& l
     r.outerAngle = float(a / 360.0 * 2.0 * M_PI);
     r.innerAngle = float(2.0 * std::atan(0.71875 * std::tan(a * 0.5 / 360.0 * 2.0 * M_PI)));
     r.falloff = GetLightFalloffTable();
-    std::memcpy(&r.key, &key, sizeof(r.key));
+    std::memcpy(static_cast<void*>(&r.key), &key, sizeof(r.key));
     Enlighten::UpdateManagerWorker& worker = manager->GetWorker();
     if (kind == 0)
         worker.Enqueue(Enlighten::UpdateLightCommandGeneric<Enlighten::Spotlight>{r});

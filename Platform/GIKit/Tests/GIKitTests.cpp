@@ -57,7 +57,7 @@ TEST(GIKitBlocks, WhatTheWritersWriteTheReadersReadBack)
     ASSERT_NE(read, nullptr);
     // The GUID is the block's first 16 bytes.
     Geo::GeoGuid first;
-    std::memcpy(&first, read, 16);
+    std::memcpy(static_cast<void*>(&first), read, 16);
     EXPECT_EQ(first, (Geo::GeoGuid{1, 2}));
     EXPECT_EQ(read->albedoWidth, 4);
     Geo::GeoFree(read);
