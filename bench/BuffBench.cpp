@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchPair.h"
+
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Combat/BuffService.h"
@@ -121,70 +123,51 @@ struct FlatBuff
     double dps;
 };
 
-void BM_BuffServiceFrame(benchmark::State& state)
+// A frame is short: each round runs 64 of them on each side.
+void BM_Pair_BuffServiceFrameVsFlatFrame(benchmark::State& state)
 {
     BuffWorld world(40, 5);
-    for (auto _ : state)
-        world.service->Step(0.016f, 1.0f);
-    state.SetItemsProcessed(state.iterations() * 200);
-}
-BENCHMARK(BM_BuffServiceFrame);
-
-void BM_FlatBuffFrame(benchmark::State& state)
-{
     std::vector<FlatBuff> flat;
     for (int32_t i = 0; i < 200; ++i)
         flat.push_back({kLong, kLong, i % 5 == 1 ? 0.25f : 0.0f, 0.5f, 1.0f, i % 5 == 2 ? 1.0 : 0.0});
     double dealt = 0;
-    for (auto _ : state)
-    {
-        const float dt = 0.016f;
-        for (FlatBuff& b : flat)
-            if (b.growth > 0)
-            {
-                b.timer -= dt;
-                if (b.timer <= 0)
+    benchpair::RunPair(
+        state, 64, [&] { world.service->Step(0.016f, 1.0f); },
+        [&] {
+            const float dt = 0.016f;
+            for (FlatBuff& b : flat)
+                if (b.growth > 0)
                 {
-                    b.multiplier += 1;
-                    b.timer = b.growth;
+                    b.timer -= dt;
+                    if (b.timer <= 0)
+                    {
+                        b.multiplier += 1;
+                        b.timer = b.growth;
+                    }
                 }
-            }
-        for (FlatBuff& b : flat)
-            if (b.dps > 0)
-            {
-                b.timer -= dt;
-                if (b.timer <= 0)
+            for (FlatBuff& b : flat)
+                if (b.dps > 0)
                 {
-                    dealt += b.dps * b.duration * (0.5f / b.duration);
-                    b.timer += 0.5f;
+                    b.timer -= dt;
+                    if (b.timer <= 0)
+                    {
+                        dealt += b.dps * b.duration * (0.5f / b.duration);
+                        b.timer += 0.5f;
+                    }
                 }
-            }
-        for (size_t i = flat.size(); i-- > 0;)
-            flat[i].remaining = std::max(flat[i].remaining - dt, 0.0f);
-        benchmark::DoNotOptimize(flat.data());
-    }
+            for (size_t i = flat.size(); i-- > 0;)
+                flat[i].remaining = std::max(flat[i].remaining - dt, 0.0f);
+            benchmark::DoNotOptimize(flat.data());
+        });
     benchmark::DoNotOptimize(dealt);
-    state.SetItemsProcessed(state.iterations() * 200);
+    state.SetItemsProcessed(state.iterations() * 64 * 200);
 }
-BENCHMARK(BM_FlatBuffFrame);
+BENCHMARK(BM_Pair_BuffServiceFrameVsFlatFrame);
 
-void BM_StatBonusQueries(benchmark::State& state)
+void BM_Pair_StatBonusQueriesVsFlatSums(benchmark::State& state)
 {
     BuffWorld world(1, 200);
     Character* c = world.characters[0].get();
-    for (auto _ : state)
-    {
-        float sum = 0;
-        for (int32_t q = 0; q < 10000; ++q)
-            sum += world.service->GetStatBonus(c, 1 + q % 10);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * 10000);
-}
-BENCHMARK(BM_StatBonusQueries);
-
-void BM_FlatStatSums(benchmark::State& state)
-{
     struct Flat
     {
         int32_t stat, second;
@@ -194,23 +177,30 @@ void BM_FlatStatSums(benchmark::State& state)
     std::vector<Flat> flat;
     for (int32_t k = 0; k < 200; ++k)
         flat.push_back({1 + k % 10, 0, 0.01f * static_cast<float>(k), 1.0f, false});
-    for (auto _ : state)
-    {
-        float total = 0;
-        for (int32_t q = 0; q < 10000; ++q)
-        {
-            const int32_t stat = 1 + q % 10;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
             float sum = 0;
-            for (const Flat& b : flat)
-                if (!b.removed && (b.stat == stat || b.second == stat))
-                    sum += b.value * b.multiplier;
-            total += sum;
-        }
-        benchmark::DoNotOptimize(total);
-    }
+            for (int32_t q = 0; q < 10000; ++q)
+                sum += world.service->GetStatBonus(c, 1 + q % 10);
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            float total = 0;
+            for (int32_t q = 0; q < 10000; ++q)
+            {
+                const int32_t stat = 1 + q % 10;
+                float sum = 0;
+                for (const Flat& b : flat)
+                    if (!b.removed && (b.stat == stat || b.second == stat))
+                        sum += b.value * b.multiplier;
+                total += sum;
+            }
+            benchmark::DoNotOptimize(total);
+        });
     state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(BM_FlatStatSums);
+BENCHMARK(BM_Pair_StatBonusQueriesVsFlatSums);
 } // namespace
 
 BENCHMARK_MAIN();

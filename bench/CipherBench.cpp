@@ -10,6 +10,8 @@
 #include <malloc.h>
 #include <openssl/evp.h>
 
+#include "bench/BenchPair.h"
+
 #include "Game/Utilities/Storage/DataCipher.h"
 #include "Game/Utilities/Storage/DataCipherSettings.h"
 
@@ -38,44 +40,32 @@ std::vector<uint8_t> DirectEvp(EVP_CIPHER_CTX* ctx, bool encrypt, const std::vec
     return out;
 }
 
-void BM_DataCipherEncrypt(benchmark::State& state)
-{
-    const std::vector<uint8_t> plain = Plain();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Game::DataCipher::EncryptBytes(plain));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(plain.size()));
-}
-void BM_DirectEvpEncrypt(benchmark::State& state)
+void BM_Pair_EncryptVsDirectEvp(benchmark::State& state)
 {
     const std::vector<uint8_t> plain = Plain();
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DirectEvp(ctx, true, plain));
-    EVP_CIPHER_CTX_free(ctx);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(plain.size()));
-}
-void BM_DataCipherDecrypt(benchmark::State& state)
-{
-    const std::vector<uint8_t> cipher = Game::DataCipher::EncryptBytes(Plain());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Game::DataCipher::DecryptBytes(cipher));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(cipher.size()));
-}
-void BM_DirectEvpDecrypt(benchmark::State& state)
-{
-    const std::vector<uint8_t> cipher = Game::DataCipher::EncryptBytes(Plain());
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    if (DirectEvp(ctx, false, cipher) != Plain())
+    if (DirectEvp(ctx, true, plain) != Game::DataCipher::EncryptBytes(plain))
         state.SkipWithError("the direct calls disagree with the data cipher");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DirectEvp(ctx, false, cipher));
+    benchpair::RunPair(
+        state, 1, [&] { benchmark::DoNotOptimize(Game::DataCipher::EncryptBytes(plain)); },
+        [&] { benchmark::DoNotOptimize(DirectEvp(ctx, true, plain)); });
+    EVP_CIPHER_CTX_free(ctx);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(plain.size()));
+}
+void BM_Pair_DecryptVsDirectEvp(benchmark::State& state)
+{
+    const std::vector<uint8_t> cipher = Game::DataCipher::EncryptBytes(Plain());
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    if (DirectEvp(ctx, false, cipher) != Plain() || Game::DataCipher::DecryptBytes(cipher) != Plain())
+        state.SkipWithError("the direct calls disagree with the data cipher");
+    benchpair::RunPair(
+        state, 1, [&] { benchmark::DoNotOptimize(Game::DataCipher::DecryptBytes(cipher)); },
+        [&] { benchmark::DoNotOptimize(DirectEvp(ctx, false, cipher)); });
     EVP_CIPHER_CTX_free(ctx);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(cipher.size()));
 }
-BENCHMARK(BM_DataCipherEncrypt);
-BENCHMARK(BM_DirectEvpEncrypt);
-BENCHMARK(BM_DataCipherDecrypt);
-BENCHMARK(BM_DirectEvpDecrypt);
+BENCHMARK(BM_Pair_EncryptVsDirectEvp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_DecryptVsDirectEvp)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -11,6 +11,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "bench/BenchPair.h"
+
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
@@ -71,54 +73,38 @@ World& GetWorld()
     return *w;
 }
 
-void JsonUtilityToJson(benchmark::State& state)
-{
-    World& w = GetWorld();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(JsonUtility::ToJson(w.save));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
-}
-BENCHMARK(JsonUtilityToJson)->Unit(benchmark::kMicrosecond);
-
-void JsonUtilityFromJson(benchmark::State& state)
-{
-    World& w = GetWorld();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(JsonUtility::FromJson<Save>(w.text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
-}
-BENCHMARK(JsonUtilityFromJson)->Unit(benchmark::kMicrosecond);
-
-// The reference: parse the same text into a document (copying, as FromJson does
-// from its own copy), and print a parsed document back.
-void DocumentParse(benchmark::State& state)
-{
-    World& w = GetWorld();
-    for (auto _ : state)
-    {
-        rapidjson::Document d;
-        d.Parse(w.utf8.c_str());
-        benchmark::DoNotOptimize(d.IsObject());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
-}
-BENCHMARK(DocumentParse)->Unit(benchmark::kMicrosecond);
-
-void DocumentWrite(benchmark::State& state)
+// The reference: print a parsed document of the same text, and parse the text into a
+// document (copying, as FromJson does from its own copy).
+void BM_Pair_ToJsonVsDocumentWrite(benchmark::State& state)
 {
     World& w = GetWorld();
     rapidjson::Document d;
     d.Parse(w.utf8.c_str());
-    for (auto _ : state)
-    {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        d.Accept(writer);
-        benchmark::DoNotOptimize(buffer.GetSize());
-    }
+    benchpair::RunPair(
+        state, 1, [&] { benchmark::DoNotOptimize(JsonUtility::ToJson(w.save)); },
+        [&] {
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            d.Accept(writer);
+            benchmark::DoNotOptimize(buffer.GetSize());
+        });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
 }
-BENCHMARK(DocumentWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_ToJsonVsDocumentWrite)->Unit(benchmark::kMicrosecond);
+
+void BM_Pair_FromJsonVsDocumentParse(benchmark::State& state)
+{
+    World& w = GetWorld();
+    benchpair::RunPair(
+        state, 1, [&] { benchmark::DoNotOptimize(JsonUtility::FromJson<Save>(w.text)); },
+        [&] {
+            rapidjson::Document d;
+            d.Parse(w.utf8.c_str());
+            benchmark::DoNotOptimize(d.IsObject());
+        });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
+}
+BENCHMARK(BM_Pair_FromJsonVsDocumentParse)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -11,6 +11,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "bench/BenchPair.h"
+
 #include "Game/Utilities/Json/JsonNode.h"
 
 namespace
@@ -41,56 +43,41 @@ const std::string& Document()
     return text;
 }
 
-void NodeTreeParse(benchmark::State& state)
+void BM_Pair_NodeTreeParseVsDocumentParse(benchmark::State& state)
 {
     const std::string& text = Document();
-    for (auto _ : state)
-    {
-        JsonNodePtr root = JsonNode::Parse(text);
-        benchmark::DoNotOptimize(root->Count());
-    }
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            JsonNodePtr root = JsonNode::Parse(text);
+            benchmark::DoNotOptimize(root->Count());
+        },
+        [&] {
+            rapidjson::Document d;
+            d.Parse(text.c_str());
+            benchmark::DoNotOptimize(d.IsObject());
+        });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(NodeTreeParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_NodeTreeParseVsDocumentParse)->Unit(benchmark::kMillisecond);
 
-void NodeTreeWrite(benchmark::State& state)
+void BM_Pair_NodeTreeWriteVsDocumentWrite(benchmark::State& state)
 {
     const std::string& text = Document();
     const JsonNodePtr root = JsonNode::Parse(text);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(root->ToJson().size());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
-BENCHMARK(NodeTreeWrite)->Unit(benchmark::kMillisecond);
-
-void DocumentParse(benchmark::State& state)
-{
-    const std::string& text = Document();
-    for (auto _ : state)
-    {
-        rapidjson::Document d;
-        d.Parse(text.c_str());
-        benchmark::DoNotOptimize(d.IsObject());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
-BENCHMARK(DocumentParse)->Unit(benchmark::kMillisecond);
-
-void DocumentWrite(benchmark::State& state)
-{
-    const std::string& text = Document();
     rapidjson::Document d;
     d.Parse(text.c_str());
-    for (auto _ : state)
-    {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        d.Accept(writer);
-        benchmark::DoNotOptimize(buffer.GetSize());
-    }
+    benchpair::RunPair(
+        state, 1, [&] { benchmark::DoNotOptimize(root->ToJson().size()); },
+        [&] {
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            d.Accept(writer);
+            benchmark::DoNotOptimize(buffer.GetSize());
+        });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(DocumentWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_NodeTreeWriteVsDocumentWrite)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -11,6 +11,8 @@
 
 #include <malloc.h>
 
+#include "bench/BenchPair.h"
+
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace
@@ -28,58 +30,49 @@ void ReplaceAllIn(std::string& text, const std::string& placeholder, const std::
         text.replace(at, placeholder.size(), value);
 }
 
-void BM_LocalizedTextGet(benchmark::State& state)
+void BM_Pair_LocalizedTextVsMapFindAndReplace(benchmark::State& state)
 {
-    auto texts = std::make_shared<Game::LocalizedTextTable::Texts>();
-    std::vector<std::string> keys;
-    for (int i = 0; i < kKeys; ++i)
-    {
-        keys.push_back(KeyOf(i));
-        texts->Add(keys.back(), TemplateOf(i));
-    }
-    Game::LocalizedText::SetTable(Game::LocalizedTextTable(texts, false));
-    const Game::TextContext context = Game::TextContext().Set("floor", 3).Set("total", 12).Set("name", "Ada");
-    size_t bytes = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kLookups; ++i)
-        {
-            std::string text = Game::LocalizedText::Get(keys[size_t(i % kKeys)], context);
-            bytes += text.size();
-            benchmark::DoNotOptimize(text);
-        }
-    benchmark::DoNotOptimize(bytes);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kLookups);
-    Game::LocalizedText::SetTable(Game::LocalizedTextTable());
-}
-
-void BM_MapFindAndReplace(benchmark::State& state)
-{
+    auto table = std::make_shared<Game::LocalizedTextTable::Texts>();
     std::unordered_map<std::string, std::string> texts;
     std::vector<std::string> keys;
     for (int i = 0; i < kKeys; ++i)
     {
         keys.push_back(KeyOf(i));
+        table->Add(keys.back(), TemplateOf(i));
         texts.emplace(keys.back(), TemplateOf(i));
     }
+    Game::LocalizedText::SetTable(Game::LocalizedTextTable(table, false));
+    const Game::TextContext context = Game::TextContext().Set("floor", 3).Set("total", 12).Set("name", "Ada");
     const std::string floor = "3", total = "12", name = "Ada";
     const std::string pFloor = "$floor$", pTotal = "$total$", pName = "$name$";
     size_t bytes = 0;
-    for (auto _ : state)
-        for (int i = 0; i < kLookups; ++i)
-        {
-            const auto found = texts.find(keys[size_t(i % kKeys)]);
-            std::string text = found != texts.end() ? found->second : keys[size_t(i % kKeys)];
-            ReplaceAllIn(text, pFloor, floor);
-            ReplaceAllIn(text, pTotal, total);
-            ReplaceAllIn(text, pName, name);
-            bytes += text.size();
-            benchmark::DoNotOptimize(text);
-        }
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            for (int i = 0; i < kLookups; ++i)
+            {
+                std::string text = Game::LocalizedText::Get(keys[size_t(i % kKeys)], context);
+                bytes += text.size();
+                benchmark::DoNotOptimize(text);
+            }
+        },
+        [&] {
+            for (int i = 0; i < kLookups; ++i)
+            {
+                const auto found = texts.find(keys[size_t(i % kKeys)]);
+                std::string text = found != texts.end() ? found->second : keys[size_t(i % kKeys)];
+                ReplaceAllIn(text, pFloor, floor);
+                ReplaceAllIn(text, pTotal, total);
+                ReplaceAllIn(text, pName, name);
+                bytes += text.size();
+                benchmark::DoNotOptimize(text);
+            }
+        });
     benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(int64_t(state.iterations()) * kLookups);
+    Game::LocalizedText::SetTable(Game::LocalizedTextTable());
 }
-BENCHMARK(BM_LocalizedTextGet)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MapFindAndReplace)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_LocalizedTextVsMapFindAndReplace)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

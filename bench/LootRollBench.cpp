@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchPair.h"
+
 #include "Game/Base/GameRandom.h"
 #include "Game/Gameplay/Operations/DropTableRoll.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
@@ -41,45 +43,39 @@ Game::TableRef FloorTable()
     return table;
 }
 
-void BM_LootRolls_DropTable(benchmark::State& s)
+void BM_Pair_LootRollsVsDiscreteDistribution(benchmark::State& s)
 {
     RegisterRandomBindings();
     Game::GameRandom::Seed(7);
     Game::TableRef table = FloorTable();
-    for (auto _ : s)
-    {
-        size_t picked = 0;
-        for (int i = 0; i < kRolls; ++i)
-        {
-            Game::ScopedTableWeights configured(table);
-            picked += Game::DropTableRoll::Pick(*table)->Name.size();
-        }
-        benchmark::DoNotOptimize(picked);
-    }
-    s.SetItemsProcessed(s.iterations() * kRolls);
-}
-
-void BM_LootRolls_DiscreteDistribution(benchmark::State& s)
-{
     std::mt19937 mt(7);
     std::discrete_distribution<int> pick(kWeights.begin(), kWeights.end());
     std::discrete_distribution<int> inner({1, 2, 3});
-    for (auto _ : s)
-    {
-        size_t picked = 0;
-        for (int i = 0; i < kRolls; ++i)
-        {
-            int p = pick(mt);
-            if (p == static_cast<int>(kWeights.size()) - 1)
-                p = 100 + inner(mt);
-            picked += static_cast<size_t>(p);
-        }
-        benchmark::DoNotOptimize(picked);
-    }
+    benchpair::RunPair(
+        s, 1,
+        [&] {
+            size_t picked = 0;
+            for (int i = 0; i < kRolls; ++i)
+            {
+                Game::ScopedTableWeights configured(table);
+                picked += Game::DropTableRoll::Pick(*table)->Name.size();
+            }
+            benchmark::DoNotOptimize(picked);
+        },
+        [&] {
+            size_t picked = 0;
+            for (int i = 0; i < kRolls; ++i)
+            {
+                int p = pick(mt);
+                if (p == static_cast<int>(kWeights.size()) - 1)
+                    p = 100 + inner(mt);
+                picked += static_cast<size_t>(p);
+            }
+            benchmark::DoNotOptimize(picked);
+        });
     s.SetItemsProcessed(s.iterations() * kRolls);
 }
 } // namespace
 
-BENCHMARK(BM_LootRolls_DropTable)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LootRolls_DiscreteDistribution)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_LootRollsVsDiscreteDistribution)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

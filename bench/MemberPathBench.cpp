@@ -4,6 +4,8 @@
 // name), in the same run, on a three-step path through two objects.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchPair.h"
+
 #include "Game/Utilities/Testing/MemberPath.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
@@ -76,26 +78,29 @@ World& GetWorld()
     return *w;
 }
 
-void Reads(benchmark::State& state, bool cached)
+void BM_Pair_CachedReadsVsFullResolves(benchmark::State& state)
 {
     World& w = GetWorld();
-    Game::MemberPath path(w.go, "BenchProbe.holder.inner.level");
-    if (!path.Resolve(true))
+    Game::MemberPath cached(w.go, "BenchProbe.holder.inner.level");
+    Game::MemberPath full(w.go, "BenchProbe.holder.inner.level");
+    if (!cached.Resolve(true) || !full.Resolve(false))
     {
         state.SkipWithError("the path did not resolve");
         return;
     }
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kReads; ++i)
-            benchmark::DoNotOptimize(path.Resolve(cached).Get());
-    }
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            for (int i = 0; i < kReads; ++i)
+                benchmark::DoNotOptimize(cached.Resolve(true).Get());
+        },
+        [&] {
+            for (int i = 0; i < kReads; ++i)
+                benchmark::DoNotOptimize(full.Resolve(false).Get());
+        });
     state.SetItemsProcessed(state.iterations() * kReads);
 }
-void CachedReads(benchmark::State& state) { Reads(state, true); }
-void FullResolves(benchmark::State& state) { Reads(state, false); }
-BENCHMARK(CachedReads)->Unit(benchmark::kMillisecond);
-BENCHMARK(FullResolves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_CachedReadsVsFullResolves)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchPair.h"
+
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
@@ -79,35 +81,34 @@ Game::Player& SaveRecord()
     return *record;
 }
 
-void BM_Save_SaveOps(benchmark::State& state)
+// The file system's waits are part of a save's cost: both sides are timed by the wall clock.
+void BM_Pair_SaveOpsVsOneWriteText(benchmark::State& state)
 {
     SetUpSaveBench();
     Game::Player& record = SaveRecord();
-    for (auto _ : state)
-        Game::SaveOps::Save(&record);
-    state.counters["json_bytes"] = static_cast<double>(Game::PlayerJson::Write(record).size());
+    const std::string text = Game::PlayerJson::Write(record);
+    benchpair::RunPair(
+        state, 1, [&] { Game::SaveOps::Save(&record); },
+        [&] { benchmark::DoNotOptimize(Game::FileStore::WriteText(text, Game::PlayerSaveSettings::kPrimaryFileName, true, true)); },
+        benchpair::Timing::Wall);
+    state.counters["json_bytes"] = static_cast<double>(text.size());
 }
 
-void BM_Save_OneWriteText(benchmark::State& state)
+void BM_Pair_SaveOpsVsOneWriteTextAndFsync(benchmark::State& state)
 {
     SetUpSaveBench();
-    const std::string text = Game::PlayerJson::Write(SaveRecord());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Game::FileStore::WriteText(text, Game::PlayerSaveSettings::kPrimaryFileName, true, true));
-}
-
-void BM_Save_OneWriteTextAndFsync(benchmark::State& state)
-{
-    SetUpSaveBench();
-    const std::string text = Game::PlayerJson::Write(SaveRecord());
+    Game::Player& record = SaveRecord();
+    const std::string text = Game::PlayerJson::Write(record);
     const std::string path = Game::FileStore::GetPath(Game::PlayerSaveSettings::kPrimaryFileName);
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(Game::FileStore::WriteText(text, Game::PlayerSaveSettings::kPrimaryFileName, true, true));
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        benchmark::DoNotOptimize(::fsync(fd));
-        ::close(fd);
-    }
+    benchpair::RunPair(
+        state, 1, [&] { Game::SaveOps::Save(&record); },
+        [&] {
+            benchmark::DoNotOptimize(Game::FileStore::WriteText(text, Game::PlayerSaveSettings::kPrimaryFileName, true, true));
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            benchmark::DoNotOptimize(::fsync(fd));
+            ::close(fd);
+        },
+        benchpair::Timing::Wall);
 }
 
 void BM_Save_SerialisationAlone(benchmark::State& state)
@@ -118,8 +119,7 @@ void BM_Save_SerialisationAlone(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_Save_SaveOps)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Save_OneWriteText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Save_OneWriteTextAndFsync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_SaveOpsVsOneWriteText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_SaveOpsVsOneWriteTextAndFsync)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save_SerialisationAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

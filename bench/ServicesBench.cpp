@@ -11,6 +11,8 @@
 #include <curl/curl.h>
 #include <malloc.h>
 
+#include "bench/BenchPair.h"
+
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -85,66 +87,51 @@ World& GetWorld()
     return *w;
 }
 
-void EscapeURLOfMixedText(benchmark::State& state)
-{
-    World& w = GetWorld();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(WWW::EscapeURL(w.text));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
-}
-BENCHMARK(EscapeURLOfMixedText)->Unit(benchmark::kMillisecond);
-
-void CurlEscapeOfMixedText(benchmark::State& state)
+void BM_Pair_EscapeURLVsCurlEscape(benchmark::State& state)
 {
     World& w = GetWorld();
     CURL* curl = curl_easy_init();
-    for (auto _ : state)
-    {
-        char* out = curl_easy_escape(curl, w.utf8.data(), static_cast<int>(w.utf8.size()));
-        benchmark::DoNotOptimize(out);
-        curl_free(out);
-    }
+    benchpair::RunPair(
+        state, 1, [&] { benchmark::DoNotOptimize(WWW::EscapeURL(w.text)); },
+        [&] {
+            char* out = curl_easy_escape(curl, w.utf8.data(), static_cast<int>(w.utf8.size()));
+            benchmark::DoNotOptimize(out);
+            curl_free(out);
+        });
     curl_easy_cleanup(curl);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(w.utf8.size()));
 }
-BENCHMARK(CurlEscapeOfMixedText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_EscapeURLVsCurlEscape)->Unit(benchmark::kMillisecond);
 
-void ScoreRecordsFromMarshalled(benchmark::State& state)
+void BM_Pair_ScoreRecordsVsPlainStructs(benchmark::State& state)
 {
     World& w = GetWorld();
-    for (auto _ : state)
-    {
-        Ref<Array<Ref<Score>>> out = New<Array<Ref<Score>>>(kScores);
-        for (int i = 0; i < kScores; ++i)
-            (*out)[i] = (*w.scores)[i]->ToScore();
-        benchmark::DoNotOptimize(out.Get());
-    }
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            Ref<Array<Ref<Score>>> out = New<Array<Ref<Score>>>(kScores);
+            for (int i = 0; i < kScores; ++i)
+                (*out)[i] = (*w.scores)[i]->ToScore();
+            benchmark::DoNotOptimize(out.Get());
+        },
+        [&] {
+            std::vector<PlainScore> out(kScores);
+            for (int i = 0; i < kScores; ++i)
+            {
+                const GcScoreData& d = *(*w.scores)[i];
+                PlainScore& p = out[static_cast<size_t>(i)];
+                p.leaderboardID = d.m_Category;
+                p.value = d.Value();
+                p.userID = d.m_PlayerID;
+                p.dateTicks = DateFromSecondsSince1970(d.m_Date).ticks;
+                p.formattedValue = d.m_FormattedValue;
+                p.rank = d.m_Rank;
+            }
+            benchmark::DoNotOptimize(out.data());
+        });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScores);
 }
-BENCHMARK(ScoreRecordsFromMarshalled)->Unit(benchmark::kMicrosecond);
-
-void PlainStructsFromMarshalled(benchmark::State& state)
-{
-    World& w = GetWorld();
-    for (auto _ : state)
-    {
-        std::vector<PlainScore> out(kScores);
-        for (int i = 0; i < kScores; ++i)
-        {
-            const GcScoreData& d = *(*w.scores)[i];
-            PlainScore& p = out[static_cast<size_t>(i)];
-            p.leaderboardID = d.m_Category;
-            p.value = d.Value();
-            p.userID = d.m_PlayerID;
-            p.dateTicks = DateFromSecondsSince1970(d.m_Date).ticks;
-            p.formattedValue = d.m_FormattedValue;
-            p.rank = d.m_Rank;
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kScores);
-}
-BENCHMARK(PlainStructsFromMarshalled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pair_ScoreRecordsVsPlainStructs)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
