@@ -12,6 +12,8 @@
 #include <lz4.h>
 #include <malloc.h>
 
+#include "bench/BenchPair.h"
+
 #include "Platform/Foundation/Folders.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -66,43 +68,35 @@ Output& TheOutput()
     return *o;
 }
 
-void BM_ProceduralCacheWriteAndRead(benchmark::State& state)
+void BM_Pair_CacheWriteAndReadVsLz4Direct(benchmark::State& state)
 {
     Output& o = TheOutput();
     const SubstanceOutputImage image = o.Image();
     std::string path;
-    for (auto _ : state)
-    {
-        if (!o.data.WriteCacheFile(path, o.folder, o.description, image))
-            state.SkipWithError("the cache file was not written");
-        SubstanceOutputMap results;
-        if (!o.data.ReadCacheFile(path, results, o.folder, o.description))
-            state.SkipWithError("the cache file was not read");
-        for (auto& r : results)
-            SubstanceSystem::FreeImage(r.second.pixels);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)o.pixels.size() * 2);
-}
-BENCHMARK(BM_ProceduralCacheWriteAndRead)->Unit(benchmark::kMillisecond);
-
-void BM_Lz4DirectCompressAndDecompress(benchmark::State& state)
-{
-    Output& o = TheOutput();
     const int size = (int)o.pixels.size();
     std::vector<char> block((size_t)LZ4_compressBound(size));
-    for (auto _ : state)
-    {
-        const int compressed = LZ4_compress_default(reinterpret_cast<const char*>(o.pixels.data()), block.data(), size, (int)block.size());
-        char* pixels = static_cast<char*>(std::malloc((size_t)size));
-        const int produced = LZ4_decompress_safe(block.data(), pixels, compressed, size);
-        if (produced != size)
-            state.SkipWithError("LZ4 round trip failed");
-        benchmark::DoNotOptimize(pixels);
-        std::free(pixels);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)size * 2);
+    bool ok = true;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            ok = o.data.WriteCacheFile(path, o.folder, o.description, image) && ok;
+            SubstanceOutputMap results;
+            ok = o.data.ReadCacheFile(path, results, o.folder, o.description) && ok;
+            for (auto& r : results)
+                SubstanceSystem::FreeImage(r.second.pixels);
+        },
+        [&] {
+            const int compressed = LZ4_compress_default(reinterpret_cast<const char*>(o.pixels.data()), block.data(), size, (int)block.size());
+            char* pixels = static_cast<char*>(std::malloc((size_t)size));
+            ok = LZ4_decompress_safe(block.data(), pixels, compressed, size) == size && ok;
+            benchmark::DoNotOptimize(pixels);
+            std::free(pixels);
+        });
+    if (!ok)
+        state.SkipWithError("the cache file or the LZ4 round trip failed");
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)o.pixels.size() * 2);
 }
-BENCHMARK(BM_Lz4DirectCompressAndDecompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_CacheWriteAndReadVsLz4Direct)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchPair.h"
+
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/GfxDevice/TransformVertex.h"
@@ -72,35 +74,27 @@ uint8_t* NaiveTransform(uint8_t* out, const Matrix4x4f& m, const SourceVertex* s
     return out;
 }
 
-void BM_TransformVerticesForBatch(benchmark::State& state)
+void BM_Pair_TransformVerticesForBatchVsNaiveLoop(benchmark::State& state)
 {
     BatchInputs& in = Inputs();
     const bool tangents = state.range(0) != 0;
     const uint8_t* src = reinterpret_cast<const uint8_t*>(in.source.data());
-    for (auto _ : state)
-    {
-        uint8_t* end = TransformVerticesForBatch(in.output.data(), in.matrix, kVertexCount, src, 12, tangents ? 24 : -1, sizeof(SourceVertex),
-                                                 src + offsetof(SourceVertex, uv), PackCopyBlock(8, sizeof(SourceVertex)), 0);
-        benchmark::DoNotOptimize(end);
-        benchmark::ClobberMemory();
-    }
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            uint8_t* end = TransformVerticesForBatch(in.output.data(), in.matrix, kVertexCount, src, 12, tangents ? 24 : -1, sizeof(SourceVertex),
+                                                     src + offsetof(SourceVertex, uv), PackCopyBlock(8, sizeof(SourceVertex)), 0);
+            benchmark::DoNotOptimize(end);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            uint8_t* end = NaiveTransform(in.output.data(), in.matrix, in.source.data(), kVertexCount, tangents);
+            benchmark::DoNotOptimize(end);
+            benchmark::ClobberMemory();
+        });
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
-BENCHMARK(BM_TransformVerticesForBatch)->Arg(0)->Arg(1)->ArgName("tangents");
-
-void BM_NaivePerVertexMatrixLoop(benchmark::State& state)
-{
-    BatchInputs& in = Inputs();
-    const bool tangents = state.range(0) != 0;
-    for (auto _ : state)
-    {
-        uint8_t* end = NaiveTransform(in.output.data(), in.matrix, in.source.data(), kVertexCount, tangents);
-        benchmark::DoNotOptimize(end);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kVertexCount);
-}
-BENCHMARK(BM_NaivePerVertexMatrixLoop)->Arg(0)->Arg(1)->ArgName("tangents");
+BENCHMARK(BM_Pair_TransformVerticesForBatchVsNaiveLoop)->Arg(0)->Arg(1)->ArgName("tangents");
 
 // The general routine on the same layout (with a fill flag it is the only path).
 void BM_TransformVerticesGeneral(benchmark::State& state)
