@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchPair.h"
+
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Image/ImageFileIO.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
@@ -68,80 +70,68 @@ namespace
     }
 }
 
-static void BM_PngDecode_Engine(benchmark::State& state)
+static void BM_Pair_PngDecodeVsLibpngSimplified(benchmark::State& state)
 {
     const ImageByteSink& file = PngFile();
-    ImageBuffer out;
-    for (auto _ : state)
-    {
-        if (!DecodeImageBytes(file.data(), file.size(), kTexFormatRGBA32, false, out))
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(out.GetPixels());
-    }
-    SetPixels(state);
-}
-BENCHMARK(BM_PngDecode_Engine)->Unit(benchmark::kMillisecond);
-
-static void BM_PngDecode_LibpngSimplified(benchmark::State& state)
-{
-    const ImageByteSink& file = PngFile();
+    ImageBuffer engineOut;
     std::vector<uint8_t> out((size_t)kSide * kSide * 4);
-    for (auto _ : state)
-    {
-        png_image image;
-        memset(&image, 0, sizeof(image));
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
-            state.SkipWithError("begin failed");
-        image.format = PNG_FORMAT_RGBA;
-        if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr))
-            state.SkipWithError("finish failed");
-        benchmark::DoNotOptimize(out.data());
-    }
+    bool ok = true;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            ok = DecodeImageBytes(file.data(), file.size(), kTexFormatRGBA32, false, engineOut) && ok;
+            benchmark::DoNotOptimize(engineOut.GetPixels());
+        },
+        [&] {
+            png_image image;
+            memset(&image, 0, sizeof(image));
+            image.version = PNG_IMAGE_VERSION;
+            ok = png_image_begin_read_from_memory(&image, file.data(), file.size()) && ok;
+            image.format = PNG_FORMAT_RGBA;
+            ok = png_image_finish_read(&image, nullptr, out.data(), 0, nullptr) && ok;
+            benchmark::DoNotOptimize(out.data());
+        });
+    if (!ok)
+        state.SkipWithError("decode failed");
     SetPixels(state);
 }
-BENCHMARK(BM_PngDecode_LibpngSimplified)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_PngDecodeVsLibpngSimplified)->Unit(benchmark::kMillisecond);
 
-static void BM_JpegDecode_Engine(benchmark::State& state)
+static void BM_Pair_JpegDecodeVsLibjpegMemorySource(benchmark::State& state)
 {
     const ImageByteSink& file = JpegFile();
-    ImageBuffer out;
-    for (auto _ : state)
-    {
-        if (!DecodeImageBytes(file.data(), file.size(), kTexFormatRGB24, false, out))
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(out.GetPixels());
-    }
-    SetPixels(state);
-}
-BENCHMARK(BM_JpegDecode_Engine)->Unit(benchmark::kMillisecond);
-
-static void BM_JpegDecode_LibjpegMemorySource(benchmark::State& state)
-{
-    const ImageByteSink& file = JpegFile();
+    ImageBuffer engineOut;
     std::vector<uint8_t> out((size_t)kSide * kSide * 3);
-    for (auto _ : state)
-    {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, file.data(), (unsigned long)file.size());
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&cinfo);
-        while (cinfo.output_scanline < cinfo.output_height)
-        {
-            JSAMPROW row = out.data() + (size_t)cinfo.output_scanline * kSide * 3;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        benchmark::DoNotOptimize(out.data());
-    }
+    bool ok = true;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            ok = DecodeImageBytes(file.data(), file.size(), kTexFormatRGB24, false, engineOut) && ok;
+            benchmark::DoNotOptimize(engineOut.GetPixels());
+        },
+        [&] {
+            jpeg_decompress_struct cinfo;
+            jpeg_error_mgr err;
+            cinfo.err = jpeg_std_error(&err);
+            jpeg_create_decompress(&cinfo);
+            jpeg_mem_src(&cinfo, file.data(), (unsigned long)file.size());
+            jpeg_read_header(&cinfo, TRUE);
+            cinfo.out_color_space = JCS_RGB;
+            jpeg_start_decompress(&cinfo);
+            while (cinfo.output_scanline < cinfo.output_height)
+            {
+                JSAMPROW row = out.data() + (size_t)cinfo.output_scanline * kSide * 3;
+                jpeg_read_scanlines(&cinfo, &row, 1);
+            }
+            jpeg_finish_decompress(&cinfo);
+            jpeg_destroy_decompress(&cinfo);
+            benchmark::DoNotOptimize(out.data());
+        });
+    if (!ok)
+        state.SkipWithError("decode failed");
     SetPixels(state);
 }
-BENCHMARK(BM_JpegDecode_LibjpegMemorySource)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pair_JpegDecodeVsLibjpegMemorySource)->Unit(benchmark::kMillisecond);
 
 static void BM_ETC2Decode(benchmark::State& state)
 {
