@@ -86,6 +86,12 @@ void Component::GetComponentsForListInternal(const Ref<Type>& searchType, const 
     ic(this, searchType.Get(), resultList.Get());
 }
 
+int64_t Component::GetComponentListSignature() const
+{
+    static InternalCall<int64_t(const ScriptObject*)> ic{"OrvanEngine.Component::GetComponentListSignature()"};
+    return ic(this);
+}
+
 Ref<String> Component::get_tag() const { return RequireGameObject(*this)->get_tag(); }
 void Component::set_tag(const Ref<String>& value) { RequireGameObject(*this)->set_tag(value); }
 void Component::set_tag(std::string_view value) { set_tag(String::New(value)); }

@@ -70,6 +70,10 @@ public:
     void BroadcastMessage(std::string_view methodName, const Ref<ScriptObject>& value = nullptr, SendMessageOptions options = SendMessageOptions::RequireReceiver) const;
     void BroadcastMessage(std::string_view methodName, SendMessageOptions options) const;
 
+    // A value that changes whenever the object's component list does (a component added,
+    // removed or moved): what was learnt of the list stays true while it is the same.
+    int64_t GetComponentListSignature() const;
+
 private:
     void GetComponentsForListInternal(const Ref<Type>& searchType, const Ref<ScriptObject>& resultList) const;
 };

@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/NativeMessages/NativeMessageReceivers.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -248,6 +249,35 @@ TEST_F(GameObjectApi, AddComponentAndTheTypesItRefuses)
     EXPECT_EQ(RaisedMessage<NullReferenceException>([] { New<GameObject>(String::New("NoTypes"), Ref<Array<Ref<Type>>>()); }), "");
     EXPECT_EQ(GetLoadedObjectCount(), before);
     EXPECT_EQ(GameObject::Find("NoTypes"), nullptr);
+}
+
+// What a cache of an object's components asks: the signature moves with every change of the
+// list, whoever makes it, and with nothing else.
+TEST_F(GameObjectApi, TheComponentListSignatureMovesWithTheListOnly)
+{
+    Ref<GameObject> go = New<GameObject>("Holder");
+    Ref<Transform> t = go->get_transform();
+    const int64_t bare = t->GetComponentListSignature();
+    EXPECT_EQ(t->GetComponentListSignature(), bare);
+    Ref<Component> first = go->AddComponent(TypeOf<Receiver>());
+    const int64_t one = t->GetComponentListSignature();
+    EXPECT_NE(one, bare);
+    static_cast<MonoBehaviour*>(first.Get())->set_enabled(false);
+    go->SetActive(false);
+    EXPECT_EQ(t->GetComponentListSignature(), one);
+    go->SetActive(true);
+    Ref<Component> second = go->AddComponent(TypeOf<LoudReceiver>());
+    const int64_t two = t->GetComponentListSignature();
+    EXPECT_NE(two, one);
+    // Removed by the engine itself, not through the script API.
+    ::GameObject& native = *static_cast<::GameObject*>(go->GetCachedNative());
+    ::Object* removed = &native.GetComponentAtIndex(native.GetComponentCount() - 1);
+    native.RemoveComponentAtIndex(native.GetComponentCount() - 1);
+    EXPECT_NE(t->GetComponentListSignature(), two);
+    EXPECT_EQ(t->GetComponentListSignature(), one);
+    ::DestroyObjectChecked(removed);
+    Object::DestroyImmediate(first);
+    EXPECT_NE(t->GetComponentListSignature(), one);
 }
 
 TEST_F(GameObjectApi, MessagesReachScriptComponentsByMethodName)

@@ -9,12 +9,25 @@ namespace OrvanEngine::UI
 {
 namespace
 {
+// Kept across rebuilds: an object's list is listed and cast again only when the engine's
+// signature of its component list has changed. Within one rebuild the signature is asked
+// once per object.
+struct LayoutCacheEntry
+{
+    int64_t signature = 0;
+    uint64_t checkedInScope = 0;
+    LayoutComponents list;
+};
+
 struct LayoutCacheState
 {
     int32_t scopes = 0;
-    // By instance ID: the entry holds the components, so no ID is reused while it is kept.
-    std::unordered_map<int32_t, LayoutComponents> byObject;
+    uint64_t scopeSerial = 0;
+    // By instance ID. Entries of objects gone are never asked for again; the whole map is
+    // dropped once it grows past this many.
+    std::unordered_map<int32_t, LayoutCacheEntry> byObject;
 };
+constexpr size_t kMaxKeptObjects = 16384;
 
 LayoutCacheState& CacheState()
 {
@@ -44,14 +57,14 @@ LayoutComponents LookUp(const Ref<Component>& owner)
 }
 } // namespace
 
-LayoutComponentCache::Scope::Scope() { ++CacheState().scopes; }
-
-LayoutComponentCache::Scope::~Scope()
+LayoutComponentCache::Scope::Scope()
 {
     LayoutCacheState& state = CacheState();
-    if (--state.scopes == 0)
-        state.byObject.clear();
+    if (state.scopes++ == 0)
+        ++state.scopeSerial;
 }
+
+LayoutComponentCache::Scope::~Scope() { --CacheState().scopes; }
 
 LayoutComponents LayoutComponentCache::Of(const Ref<Component>& owner)
 {
@@ -61,13 +74,26 @@ LayoutComponents LayoutComponentCache::Of(const Ref<Component>& owner)
         return s_None;
     }
     LayoutCacheState& state = CacheState();
-    if (state.scopes == 0)
-        return LookUp(owner);
+    const uint64_t scope = state.scopes > 0 ? state.scopeSerial : 0;
     const int32_t id = owner->GetInstanceID();
-    if (const auto it = state.byObject.find(id); it != state.byObject.end())
-        return it->second;
-    LayoutComponents list = LookUp(owner);
-    state.byObject.emplace(id, list);
-    return list;
+    auto it = state.byObject.find(id);
+    if (it != state.byObject.end() && scope != 0 && it->second.checkedInScope == scope)
+        return it->second.list;
+    const int64_t signature = owner->GetComponentListSignature();
+    if (it != state.byObject.end() && it->second.signature == signature)
+    {
+        it->second.checkedInScope = scope;
+        return it->second.list;
+    }
+    if (it == state.byObject.end())
+    {
+        if (state.byObject.size() >= kMaxKeptObjects)
+            state.byObject.clear();
+        it = state.byObject.emplace(id, LayoutCacheEntry{}).first;
+    }
+    it->second.signature = signature;
+    it->second.checkedInScope = scope;
+    it->second.list = LookUp(owner);
+    return it->second.list;
 }
 } // namespace OrvanEngine::UI

@@ -1,9 +1,11 @@
 #pragma once
-// The script components of the objects one layout rebuild looks at, each with the layout
-// interfaces it implements: the rebuild's passes ask the engine for an object's
-// components once instead of at every size query. Whether a component is active and
-// enabled, and whether it is still alive, is asked at each use; a component added by a
-// layout component's own work during a rebuild is seen from the next rebuild on.
+// The script components of the objects layout rebuilds look at, each with the layout
+// interfaces it implements, kept across rebuilds: an object's list is listed and cast
+// again only when the engine's signature of its component list changes (a component
+// added, removed or moved, by any code), and that signature is asked once per object and
+// rebuild. Whether a component is active and enabled, and whether it is still alive, is
+// asked at each use; a component added by a layout component's own work during a rebuild
+// is seen from the next rebuild on.
 #include <memory>
 #include <vector>
 
@@ -27,7 +29,7 @@ using LayoutComponents = std::shared_ptr<const std::vector<LayoutComponent>>;
 class LayoutComponentCache
 {
 public:
-    // Kept while one lives (scopes nest); the last one to end forgets every object.
+    // One rebuild (scopes nest): within it an object's signature is asked once.
     class Scope
     {
     public:
@@ -37,8 +39,8 @@ public:
         Scope& operator=(const Scope&) = delete;
     };
 
-    // The object's script components in component order; looked up afresh outside a scope.
-    // A missing object has none.
+    // The object's script components in component order (its signature asked at every call
+    // outside a scope). A missing object has none.
     static LayoutComponents Of(const Ref<Component>& owner);
 };
 } // namespace OrvanEngine::UI

@@ -71,6 +71,22 @@ void GetComponentsForListInternal(const ScriptObject* self, const ScriptObject* 
     RunComponentQuery(q);
 }
 
+// Changes whenever a component is added to, removed from or moved within the object's list:
+// a caller that keeps what it learnt of the list asks this instead of listing it again.
+int64_t GetComponentListSignature(const ScriptObject* self)
+{
+    const GameObject& go = binding::OwnerOf(self);
+    uint64_t h = 1469598103934665603ull;
+    const int n = go.GetComponentCount();
+    for (int i = 0; i < n; ++i)
+    {
+        h = (h ^ uint64_t(uint32_t(go.GetComponentAtIndex(i).GetInstanceID()))) * 1099511628211ull;
+        h = (h ^ uint64_t(uint32_t(i))) * 1099511628211ull;
+    }
+    h = (h ^ uint64_t(uint32_t(n))) * 1099511628211ull;
+    return int64_t(h);
+}
+
 bool CompareTag(const ScriptObject* self, const String* tag)
 {
     GameObject& go = binding::OwnerOf(self);
@@ -101,6 +117,7 @@ void RegisterComponentBindings()
     RegisterInternalCall("OrvanEngine.Component::GetComponentFastPath", &GetComponentFastPathBinding);
     RegisterInternalCall("OrvanEngine.Component::GetComponent", &GetComponentByName);
     RegisterInternalCall("OrvanEngine.Component::GetComponentsForListInternal", &GetComponentsForListInternal);
+    RegisterInternalCall("OrvanEngine.Component::GetComponentListSignature", &GetComponentListSignature);
     RegisterInternalCall("OrvanEngine.Component::CompareTag", &CompareTag);
     RegisterInternalCall("OrvanEngine.Component::SendMessageUpwards", &SendMessageUpwards);
     RegisterInternalCall("OrvanEngine.Component::SendMessage", &SendMessage);
