@@ -46,7 +46,7 @@ TEST_F(Bindings, EveryObjectModelCallIsRegisteredOnceByItsPlainName)
     EXPECT_FALSE(parameterList);
     EXPECT_EQ(groups["OrvanEngine.Object"], 19);
     EXPECT_EQ(groups["OrvanEngine.GameObject"], 23);
-    EXPECT_EQ(groups["OrvanEngine.Component"], 9);
+    EXPECT_EQ(groups["OrvanEngine.Component"], 10);
 }
 
 TEST_F(Bindings, CoreClassTableFindsEveryRequiredEntryOfTheEngineImage)
