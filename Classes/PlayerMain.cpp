@@ -175,12 +175,32 @@ namespace
     }
 
     // Engine console output through the platform log, for when standard output
-    // goes nowhere a user sees.
+    // goes nowhere a user sees. A message is written whole up to a bound, and a
+    // longer one is cut there but keeps its line end, so the next message
+    // starts on a line of its own.
+    constexpr size_t kConsoleMessageLimit = 64 * 1024;
+
     bool ConsoleToPlatformLog(int, const char* format, va_list args)
     {
-        char buffer[4096];
-        std::vsnprintf(buffer, sizeof(buffer), format, args);
-        pal::PlatformLog("%s", buffer);
+        va_list measure;
+        va_copy(measure, args);
+        const int needed = std::vsnprintf(nullptr, 0, format, measure);
+        va_end(measure);
+        if (needed < 0)
+            return false;
+        std::string text(static_cast<size_t>(needed) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<size_t>(needed));
+        const bool endsLine = !text.empty() && text.back() == '\n';
+        if (text.size() > kConsoleMessageLimit)
+        {
+            const size_t cut = text.size() - kConsoleMessageLimit;
+            text.resize(kConsoleMessageLimit);
+            text += " ... (" + std::to_string(cut) + " more bytes)";
+            if (endsLine)
+                text += '\n';
+        }
+        pal::PlatformLog("%s", text.c_str());
         return false;
     }
 
@@ -299,5 +319,8 @@ int PlayerMain(int argc, const char* const* argv)
     // A first scene that did not load fails the run.
     if (status == 0 && !PlayerFirstSceneError().empty())
         return 1;
+    // The game asked to end with a status of its own (a start-up that could not complete).
+    if (status == 0 && PlayerExitStatus() != 0)
+        return PlayerExitStatus();
     return status;
 }

@@ -84,6 +84,8 @@ public:
 
     // Asks the player to quit after the current frame.
     static void Quit();
+    // The same, and the program ends with this status.
+    static void Quit(int32_t exitCode);
     static bool get_isPlaying();
     static bool get_isEditor();
     static RuntimePlatform get_platform();

@@ -13,6 +13,12 @@ void Application::Quit()
     ic();
 }
 
+void Application::Quit(int32_t exitCode)
+{
+    static InternalCall<void(int32_t)> ic{"OrvanEngine.Application::Quit(System.Int32)"};
+    ic(exitCode);
+}
+
 #define ORVAN_APP_GETTER(type, name)                                                        \
     type Application::name()                                                                \
     {                                                                                       \
@@ -200,7 +206,7 @@ void RegisterApplicationClasses(ScriptImageBuilder& img)
     img.ValueType<NetworkReachability>("OrvanEngine", "NetworkReachability");
     img.Class<Application>("OrvanEngine", "Application", kScriptClassSealed | kScriptClassAbstract)
         .StaticMethod("CallLogCallback", &Application::CallLogCallback)
-        .StaticMethod("Quit", &Application::Quit)
+        .StaticMethod("Quit", static_cast<void (*)()>(&Application::Quit))
         .StaticMethod("InvokeOnAdvertisingIdentifierCallback", &Application::InvokeOnAdvertisingIdentifierCallback);
 }
 } // namespace OrvanEngine

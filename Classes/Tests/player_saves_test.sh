@@ -16,7 +16,7 @@
 #   a save that holds null entries in its lists drops each with a warning and still
 #   installs the player, and the next save holds none;
 #   a record of the eligible level whose away mark is an hour old has the hour
-#   in its saved progress budget;
+#   credited and collected by the offline collection, its saved budget spent;
 #   a fresh record draws its deal list from the balance's pool as the game is
 #   ready and takes the language table's default name, and the floor's entry
 #   opens the balance's slot its requirement row allows (not the one that asks
@@ -131,13 +131,14 @@ openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>
   && { echo "the saved record still holds a null list entry"; fail=1; }
 
 # A record of the eligible capped level whose first away mark is an hour old: as
-# the game is ready the hour is credited to the progress budget, and the save keeps it.
+# the game is ready the hour is credited to the progress budget and collected.
 mark=$(( $(date +%s) - 3600 ))
 place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","awayMarkA":'"$mark"',"progressBudget":0,"levelRecord":{"highestFloor":7},"characters":[{"prototype":"hero_knight"}]}'
 run -console "later 15 save"
 expect "Player save: the primary save is used"
+grep -qE "^Away time: 3[67][0-9][0-9] s of offline progress collected$" "$work/out" || { echo "the away hour was not credited and collected"; fail=1; }
 budget=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null | grep -oE '"progressBudget":[0-9]+' | head -n 1 | cut -d: -f2)
-[ -n "$budget" ] && [ "$budget" -ge 3600 ] && [ "$budget" -lt 3700 ] || { echo "the away hour is not in the saved budget: ${budget:-none}"; fail=1; }
+[ "$budget" = 0 ] || { echo "the collected budget is not spent in the save: ${budget:-none}"; fail=1; }
 
 # The balance's offers on a fresh record.
 rm -f "$folder/PlayerSave.json" "$folder/PlayerSave.backup.json"

@@ -364,6 +364,17 @@ void GameBootstrap::OnApplicationPause(bool paused)
         run->resumeTime = Deref(GameplaySeams::AppServices().get()).GetUnixTime();
 }
 
+void GameBootstrap::OnApplicationQuit()
+{
+    if (!Core::ServiceRegistry::get_AppBootstrap())
+        return;
+    const std::function<bool()>& ready = GameplayHostSeams::IsGameReady();
+    if (!ready || !ready())
+        return;
+    Log("Game: saving on quit");
+    SaveGame();
+}
+
 void GameBootstrap::OnApplicationFocus(bool focused)
 {
     if (!OrvanEngine::Application::get_isEditor())

@@ -62,6 +62,9 @@ public:
     void OnDisable();
     void OnApplicationPause(bool paused);
     void OnApplicationFocus(bool focused);
+    // Quitting saves as going to the background does: the run's progress since
+    // the last save would be lost otherwise.
+    void OnApplicationQuit();
     // The configuration-changed handler: the dungeon levels made by set-up step 6
     // go to the registry (none before it).
     void PublishDungeonLevels();

@@ -128,7 +128,8 @@ void RegisterGameScriptClasses()
         .Method("OnEnable", &GameBootstrap::OnEnable)
         .Method("OnDisable", &GameBootstrap::OnDisable)
         .Method("OnApplicationPause", &GameBootstrap::OnApplicationPause)
-        .Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus);
+        .Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus)
+        .Method("OnApplicationQuit", &GameBootstrap::OnApplicationQuit);
     img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<Core::CoroutineHost>();
     RegisterGameplayServiceClasses(img);
     RegisterCombatClasses(img);

@@ -56,6 +56,12 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
         problems.push_back("balance: a slot pause, the away time's gap or a deal value is negative");
     // The progress rules: a cap below 1 stops every level-up; the time away spends its budget use by
     // use, so a use must cost something, and no count or cost of the walk may be negative.
+    // The level-up price is ExponentialBase x ExponentialGrowth^level: a price not above 0 would buy
+    // every level for nothing, a falling one levels faster the higher the level.
+    if (b.ExponentialBase <= 0)
+        problems.push_back("balance: ExponentialBase " + std::to_string(b.ExponentialBase) + " is not above 0");
+    if (!(b.ExponentialGrowth >= 1) || !std::isfinite(b.ExponentialGrowth))
+        problems.push_back("balance: ExponentialGrowth " + std::to_string(b.ExponentialGrowth) + " is below 1");
     if (b.PlayerLevelCap < 1)
         problems.push_back("balance: PlayerLevelCap " + std::to_string(b.PlayerLevelCap) + " is not above 0");
     if (!(b.DailyLimit >= 0) || b.OfferInterval < 0 || b.OfferMinimumFloor < 0 || b.OfferLimitMain < 0 || b.OfferLimitRun < 0)

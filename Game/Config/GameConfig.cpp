@@ -6,6 +6,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Config/ConfigValidation.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Generic/JsonHelper.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -41,6 +42,19 @@ void ConfigProvider::SetConfig(std::shared_ptr<GameConfig> config)
     GameplaySeams::Balance() = m_Config ? std::shared_ptr<IBalanceConfig>(m_Config, &m_Config->Balance) : nullptr;
 }
 
+namespace
+{
+// The checks a copy passes before it is made current: a degenerate balance
+// (a level price of 0, say) would break the game at its first kill.
+std::string ConfigProblems(const GameConfig& config)
+{
+    std::string joined;
+    for (const std::string& problem : ConfigValidation::CheckBalance(config.Balance))
+        joined += (joined.empty() ? "" : "; ") + problem;
+    return joined;
+}
+} // namespace
+
 void ConfigProvider::LoadStartupConfig()
 {
     if (m_Config)
@@ -49,8 +63,15 @@ void ConfigProvider::LoadStartupConfig()
     {
         try
         {
-            SetConfig(std::make_shared<GameConfig>(JsonHelper::Deserialize<GameConfig>(FileStore::ReadText(kStoredCopyName), true)));
-            Log("Game configuration: the stored copy, version " + std::to_string(m_Config->Version));
+            auto stored = std::make_shared<GameConfig>(JsonHelper::Deserialize<GameConfig>(FileStore::ReadText(kStoredCopyName), true));
+            const std::string problems = ConfigProblems(*stored);
+            if (problems.empty())
+            {
+                SetConfig(stored);
+                Log("Game configuration: the stored copy, version " + std::to_string(m_Config->Version));
+            }
+            else
+                LogError("Game configuration: the stored copy, version " + std::to_string(stored->Version) + ", is refused: " + problems);
         }
         catch (const std::exception& e)
         {
@@ -61,11 +82,23 @@ void ConfigProvider::LoadStartupConfig()
     try
     {
         builtIn = std::make_shared<GameConfig>(GameConfig::Load());
+        const std::string problems = ConfigProblems(*builtIn);
+        if (!problems.empty())
+        {
+            LogError("Game configuration: the built-in copy, version " + std::to_string(builtIn->Version) + ", is refused: " + problems);
+            builtIn = nullptr;
+        }
     }
     catch (const std::exception& e)
     {
         LogError(std::string("Game configuration: the built-in copy could not be read: ") + e.what());
-        builtIn = std::make_shared<GameConfig>();
+    }
+    if (!builtIn)
+    {
+        // The members' own defaults are no configuration to play with.
+        if (!m_Config)
+            ThrowInvalidOperation("Game configuration: no copy can be used, so the game cannot start");
+        return;
     }
     if (!m_Config || m_Config->Version < builtIn->Version)
     {

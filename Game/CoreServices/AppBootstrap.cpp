@@ -91,6 +91,43 @@ std::optional<TextLocalizer::Language> ParseStoredLanguage(const std::string& na
     return std::nullopt;
 }
 
+// Steps a start-up routine. An error that ends it would leave the loading view
+// up for good: it ends the program instead, with a status that is not 0 and the
+// reason in the log.
+Enumerator StartupOrQuit(Enumerator routine)
+{
+    for (;;)
+    {
+        bool more = false;
+        bool failed = false;
+        std::string reason;
+        try
+        {
+            more = Deref(routine).MoveNext();
+        }
+        catch (const OrvanEngine::ScriptException& e)
+        {
+            failed = true;
+            reason = ErrorMessage(e);
+            OrvanEngine::Debug::LogException(e);
+        }
+        catch (const std::exception& e)
+        {
+            failed = true;
+            reason = ErrorMessage(e);
+        }
+        if (failed)
+        {
+            LogError("Game start-up: the start-up cannot complete, so the game quits: " + reason);
+            OrvanEngine::Application::Quit(AppBootstrap::kStartupFailedStatus);
+            co_return;
+        }
+        if (!more)
+            co_return;
+        co_yield routine->get_Current();
+    }
+}
+
 } // namespace
 
 void QuitConfirmation::Show()
@@ -125,7 +162,7 @@ void AppBootstrap::Start()
     QuitDialog = std::make_unique<QuitConfirmation>(this);
     // The loader serves the built-in resources in the frame it was made in.
     CurrentLoadingView().SetVisible(true);
-    StartCoroutine(StartupRoutine(true, nullptr));
+    StartCoroutine(StartupOrQuit(StartupRoutine(true, nullptr)));
 }
 
 bool AppBootstrap::CheckLiveBuild()
@@ -390,7 +427,7 @@ Enumerator AppBootstrap::RestartRoutine(std::shared_ptr<IStartupPlayer> player)
             child->get_gameObject()->SetActive(false);
     // The script heap is reference-counted: what the teardown let go is already freed.
     ApplyFrameRateSettings();
-    GAME_STEP_INSIDE(StartupRoutine(false, player));
+    GAME_STEP_INSIDE(StartupOrQuit(StartupRoutine(false, player)));
     // A language switch in this start-up began a newer restart, which owns the handle now.
     if (run == m_RestartRuns)
         RestartHandle = nullptr;

@@ -40,6 +40,8 @@ class AppBootstrap : public CoroutineHost, public IAppBootstrap, public ICorouti
 {
 public:
     static constexpr const char* kLowTierKey = "orvan.lowTierForced";
+    // The program's status when its start-up could not complete.
+    static constexpr int32_t kStartupFailedStatus = 3;
     static constexpr const char* kLoadingViewPath = "Ui/LoadingView";
     static constexpr const char* kPersistentRootName = "PersistentRoot";
     static constexpr const char* kTransientRootName = "TransientRoot";

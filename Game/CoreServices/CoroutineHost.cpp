@@ -3,13 +3,17 @@
 #include "Game/Base/Errors.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game::Core
 {
 void CoroutineHost::Awake()
 {
-    OrvanEngine::Object::DontDestroyOnLoad(get_gameObject());
     m_CachedTransform = get_transform();
+    // Only an object at the scene root can outlive a scene load by itself; a host
+    // made under another persistent object goes with it.
+    if (!m_CachedTransform || !m_CachedTransform->get_parent())
+        OrvanEngine::Object::DontDestroyOnLoad(get_gameObject());
     OnAwake();
 }
 

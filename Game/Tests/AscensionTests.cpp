@@ -237,6 +237,7 @@ TEST(AscensionBalance, TheDataCheckRefusesNegativeValuesAndKeyTablesWithoutTheDe
     b.SeriesGrowth = 1.15;
     b.SeriesSecondGrowth = 1;
     b.KindAmount1 = b.KindAmount2 = 1;
+    b.ExponentialBase = 15;
     ASSERT_EQ(ConfigValidation::CheckBalance(b), std::vector<std::string>{});
     b.AscensionKeptCoins = -1;
     b.AscensionStartFloor = 0;

@@ -121,6 +121,9 @@ TEST(ConsoleWords, ReadByPositionWithNamesCapitalisedAndEnumWordsExact)
     EXPECT_EQ(ConsoleWords::Int(words, 2), 12);
     EXPECT_THROW(ConsoleWords::Int(words, 3), OrvanEngine::FormatException);
     EXPECT_EQ(ConsoleWords::Number(words, 4), 2.5);
+    const std::vector<std::string> odd{"nan", "NaN", "inf", "-inf", "infinity", "1e400"};
+    for (size_t i = 0; i < odd.size(); ++i)
+        EXPECT_THROW(ConsoleWords::Number(odd, i), OrvanEngine::FormatException) << "an amount is finite: " << odd[i];
     EXPECT_THROW(ConsoleWords::At(words, 5), OrvanEngine::IndexOutOfRangeException);
     EXPECT_THROW(ConsoleWords::Int({}, 0), OrvanEngine::IndexOutOfRangeException) << "a missing word is the index error";
 }

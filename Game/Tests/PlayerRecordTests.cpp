@@ -314,6 +314,8 @@ TEST_F(PlayerRecordWorld, TheLoadOrderFallsBackFromPrimaryToBackupToTemplate)
     const std::string good = R"({"version":9,"level":7,"characters":[{"prototype":"hero_knight"}]})";
     const std::string noHeroes = R"({"version":9,"level":3,"characters":[]})";
     const std::string marker = R"({"saveError":"disk full"})";
+    // A save's text never reaches the log: it holds the account's token.
+    const std::string secretBroken = R"({"version":9,"accountToken":"TOKEN-4711","characters":[{"prototype":"hero_knight"}],)";
     struct Case
     {
         const char* name;
@@ -327,14 +329,16 @@ TEST_F(PlayerRecordWorld, TheLoadOrderFallsBackFromPrimaryToBackupToTemplate)
     const std::vector<Case> cases = {
         {"no files", std::nullopt, std::nullopt, 1, 0, {}, 0, PlayerSaveLoader::kUsingTemplate},
         {"a good primary", good, noHeroes, 7, 0, {}, 0, PlayerSaveLoader::kUsingPrimary},
-        {"a primary without heroes and a good backup", noHeroes, good, 7, 1, {"a save could not be read", "PlayerSave.json", noHeroes}, 0,
-         PlayerSaveLoader::kUsingBackup},
+        {"a primary without heroes and a good backup", noHeroes, good, 7, 1,
+         {"a save could not be read", "PlayerSave.json\" holds no record with characters"}, 0, PlayerSaveLoader::kUsingBackup},
+        {"a version-0 primary without heroes", std::string(R"({"version":0,"characters":[]})"), good, 1, 0, {}, 0,
+         PlayerSaveLoader::kPrimaryReplacedByTemplate},
         {"the marker document", marker, std::nullopt, 1, 0, {}, 1, PlayerSaveLoader::kUsingTemplate},
         {"both unreadable", std::string("RAW:not a cipher text"), std::string("RAW:short"), 1, 1,
          {"neither save could be read", "PlayerSave.json", "PlayerSave.backup.json", "could not be read or decrypted"}, 0,
          PlayerSaveLoader::kUsingTemplate},
-        {"no primary and a bad backup", std::nullopt, std::string("{broken"), 1, 2, {"a save could not be read", "PlayerSave.backup.json"}, 0,
-         PlayerSaveLoader::kUsingTemplate},
+        {"no primary and a bad backup", std::nullopt, secretBroken, 1, 1,
+         {"a save could not be read", "PlayerSave.backup.json\" could not be parsed: ", "at character"}, 0, PlayerSaveLoader::kUsingTemplate},
     };
     for (const Case& c : cases)
     {
@@ -370,6 +374,16 @@ TEST_F(PlayerRecordWorld, TheLoadOrderFallsBackFromPrimaryToBackupToTemplate)
             EXPECT_EQ(CountWith(log, LogType::Error, part), 1) << part;
         EXPECT_EQ(CountWith(log, LogType::Log, "error marker document"), c.plainMarkerLines);
         EXPECT_EQ(CountWith(log, LogType::Log, c.used), 1);
+        // What the next save is to keep aside: only a file that is there and unusable.
+        const PlayerSaveLoader::Unreadable unreadable = PlayerSaveLoader::UnreadableFiles();
+        const std::string name = c.name;
+        EXPECT_EQ(unreadable.primary, name == "a primary without heroes and a good backup" || name == "both unreadable");
+        EXPECT_EQ(unreadable.backup, name == "both unreadable");
+        for (const std::string& message : log.Messages())
+        {
+            EXPECT_EQ(message.find("TOKEN-4711"), std::string::npos) << message;
+            EXPECT_EQ(message.find(R"("characters":[])"), std::string::npos) << message;
+        }
 
         // Loading never deletes or rewrites a save file.
         EXPECT_EQ(fs::exists(Doc(PlayerSaveSettings::kPrimaryFileName)), primaryThere);

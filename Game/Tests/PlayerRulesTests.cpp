@@ -766,9 +766,18 @@ TEST_F(RecordRules, LoginGapsCreditFromTheRecordsMarks)
     player.awayMarkA = 4399;
     counter.CreditLoginGapA();
     EXPECT_EQ(player.progressBudget, 601);
+    EXPECT_EQ(player.awayMarkA, 5000) << "the mark moves to the credit";
+    counter.now += 60;
+    counter.CreditLoginGapA();
+    EXPECT_EQ(player.progressBudget, 601) << "a gap is credited once";
+    counter.now = 5000;
     player.awayMarkB = 1000;
     counter.CreditLoginGapB(true);
     EXPECT_EQ(player.progressBudget, 601) << "to the run only";
+    EXPECT_EQ(player.awayMarkB, 5000);
+    counter.CreditLoginGapB(true);
+    EXPECT_EQ(player.progressBudget, 601);
+    player.awayMarkB = 1000;
     counter.CreditLoginGapB(false);
     EXPECT_EQ(player.progressBudget, 4601);
     player.awayMarkB = 0;

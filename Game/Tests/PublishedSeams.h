@@ -45,6 +45,7 @@ public:
         Keep(ItemStack::RollModifier());
         Keep(Player::RewardGrant());
         Keep(CurrencyOps::LevelUpStep());
+        Keep(AwayTimeTracker::OfflineCollection());
         Keep(ILootFacts::Current());
         Keep(IFloorRollFacts::Current());
         Keep(CharacterSeams::Owners());

@@ -235,22 +235,57 @@ TEST_F(RewardGrantWorld, ThreeExperienceStepsAreOneChangeEvenWhenThePlayerLevels
     EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 0);
 }
 
-TEST_F(RewardGrantWorld, ALevelUpChainPaysTheOldLevelsPriceTwiceAndRaisesLevelsTwoThenThree)
+TEST_F(RewardGrantWorld, ALevelUpChainPaysEachLevelsOwnPriceAndStopsAtTheCap)
 {
+    // Prices 200, 400, 800, 1600 for levels 1 to 4: 1500 buys three levels, 100 left.
+    Core::ServiceRegistry::get_Balance().ExponentialGrowth = 2.0f;
     SetExperienceStep(100);
-    player().SetCurrency(CurrencyOps::kExperience, 250);
+    player().SetCurrency(CurrencyOps::kExperience, 1500);
+    events.clear();
     CurrencyOps::Add(&player(), CurrencyOps::kExperience, 0, "", {}, 0);
+    EXPECT_EQ(levelsReached, (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 100);
+    EXPECT_EQ(player().pendingLevelGrants, 3);
+    EXPECT_EQ(events, (std::vector<std::string>{"37 Energy 0", "37 Energy -200", "37 Energy -400", "37 Energy -800"}))
+        << "each payment is announced before the next level is bought";
+
+    // A direct level-up pays its price, then the rest buys on at the new prices.
+    player().level = 1;
+    player().SetCurrency(CurrencyOps::kExperience, 200 + 400 + 50);
+    levelsReached.clear();
+    LevelOps::LevelUp(&player(), 0);
     EXPECT_EQ(levelsReached, (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 50);
-    EXPECT_EQ(player().pendingLevelGrants, 2);
 
-    // At the cap the level stays, the price is still paid and the event still raised.
-    player().level = ProgressBalance::Current().levelCap;
+    // A gain worth many thousands of levels ends at the cap in a loop, not a deeper stack.
+    Core::ServiceRegistry::get_Balance().ExponentialGrowth = 1.0f;
+    player().level = 1;
+    levelsReached.clear();
+    CurrencyOps::Add(&player(), CurrencyOps::kExperience, 0, "", {}, 100.0 * 1000000);
+    EXPECT_EQ(player().level, ProgressBalance::Current().levelCap);
+    EXPECT_EQ(levelsReached.size(), static_cast<size_t>(ProgressBalance::Current().levelCap - 1));
+
+    // At the cap a direct level-up keeps the level, still pays the price and still raises the event.
     player().SetCurrency(CurrencyOps::kExperience, 100);
     levelsReached.clear();
     LevelOps::LevelUp(&player(), 0);
     EXPECT_EQ(levelsReached, std::vector<int32_t>{ProgressBalance::Current().levelCap});
     EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 0);
+}
+
+TEST_F(RewardGrantWorld, ALevelPriceThatIsNotAboveZeroBuysNoLevel)
+{
+    for (const double base : {0.0, -5.0})
+    {
+        SetExperienceStep(static_cast<int32_t>(base));
+        player().level = 1;
+        player().SetCurrency(CurrencyOps::kExperience, 0);
+        levelsReached.clear();
+        CurrencyOps::Add(&player(), CurrencyOps::kExperience, 0, "", {}, 10);
+        EXPECT_TRUE(levelsReached.empty()) << "price " << base;
+        EXPECT_EQ(player().level, 1);
+        EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 10);
+    }
 }
 
 TEST_F(RewardGrantWorld, ALevelOpensTheAbilitySlotsThatUnlockAtItOnceAndALevelThatOpensNoneIsASpareLevel)

@@ -4,7 +4,12 @@
 // whole save the loader reads; encrypted saves are no plain JSON; an earlier
 // run's temporary files are gone after the first save; the pending local
 // notifications' stored texts go with the save once their scheduler is set up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +28,7 @@
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "Game/Utilities/Storage/FileStore.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 
@@ -145,6 +151,57 @@ TEST_F(SaveWorld, TheFirstSaveMakesOnlyTheMainFileAndTheSecondKeepsTheFirstAsThe
     EXPECT_EQ(LevelIn(PlayerSaveSettings::kPrimaryFileName), 5);
     EXPECT_EQ(LevelIn(PlayerSaveSettings::kBackupFileName), 4);
     EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+TEST_F(SaveWorld, AfterALoadThatFellBackTheUnreadableFilesAreKeptAsideAndTheGoodBackupStays)
+{
+    Player player;
+    SaveAtLevel(player, 3);
+    SaveAtLevel(player, 4);
+    const std::string main = PlayerSaveSettings::kPrimaryFileName;
+    const std::string backup = PlayerSaveSettings::kBackupFileName;
+    { std::ofstream(root / main, std::ios::binary | std::ios::trunc) << "damaged"; }
+    // The load used the backup (level 3): the next save keeps it and sets the damaged main file aside.
+    PlayerSaveLoader::UnreadableFiles() = {true, false};
+    SaveAtLevel(player, 5);
+    EXPECT_EQ(LevelIn(main.c_str()), 5);
+    EXPECT_EQ(LevelIn(backup.c_str()), 3) << "the good backup is not replaced by the damaged file";
+    std::ifstream damaged(root / (main + PlayerSaveSettings::kDamagedSuffix), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damaged), {}), "damaged");
+    // Once: the save after that keeps the main file as the backup again.
+    SaveAtLevel(player, 6);
+    EXPECT_EQ(LevelIn(backup.c_str()), 5);
+
+    // Both unreadable (the template was used): both kept aside, the first save has no backup.
+    { std::ofstream(root / main, std::ios::binary | std::ios::trunc) << "bad main"; }
+    { std::ofstream(root / backup, std::ios::binary | std::ios::trunc) << "bad backup"; }
+    PlayerSaveLoader::UnreadableFiles() = {true, true};
+    SaveAtLevel(player, 1);
+    EXPECT_EQ(LevelIn(main.c_str()), 1);
+    EXPECT_FALSE(fs::exists(root / backup));
+    std::ifstream damagedBackup(root / (backup + PlayerSaveSettings::kDamagedSuffix), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damagedBackup), {}), "bad backup");
+    EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+TEST_F(SaveWorld, ASaveFolderHeldByAnotherPlayerIsSaidOnceAndNothingIsWrittenToIt)
+{
+    // Another player: a lock of its own on the folder's lock file.
+    const fs::path lockFile = root / SaveOps::kLockFileName;
+    const int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ScriptLogCapture log;
+    EXPECT_FALSE(SaveOps::HoldSaveFolder());
+    EXPECT_FALSE(SaveOps::HoldSaveFolder()) << "asked again: the same answer";
+    Player player;
+    SaveAtLevel(player, 3);
+    EXPECT_FALSE(fs::exists(root / PlayerSaveSettings::kPrimaryFileName));
+    EXPECT_EQ(TemporaryFiles(), 0);
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return m.rfind(SaveOps::kFolderTaken, 0) == 0; }), 1);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string(SaveOps::kNotSaved)), 1);
+    ::close(other);
 }
 
 TEST_F(SaveWorld, TheNewFileReachesTheDeviceBeforeAnyRenameAndTheFolderAfterTheLast)

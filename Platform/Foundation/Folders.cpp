@@ -20,10 +20,22 @@ namespace pal
             return v && *v ? std::string(v) : std::string();
         }
 
+        // A folder named relative to the working folder, made absolute.
+        std::string Absolute(std::string path)
+        {
+            if (path.empty() || path.front() == '/')
+                return path;
+            char cwd[4096];
+            if (!::getcwd(cwd, sizeof(cwd)))
+                return path;
+            std::string base = cwd;
+            return base.back() == '/' ? base + path : base + "/" + path;
+        }
+
         std::string UserHome()
         {
             std::string h = Env("HOME");
-            return h.empty() ? std::string("/tmp") : h;
+            return h.empty() ? std::string("/tmp") : Absolute(h);
         }
 
         std::string AppId()
@@ -54,7 +66,9 @@ namespace pal
                     data = UserHome() + "/.local/share";
                 h = JoinPath(JoinPath(data, "orvan"), AppId());
             }
-            s_Home = h;
+            // A relative home (HOME=relhome) is made absolute here, once: every
+            // later join then names the same files.
+            s_Home = Absolute(h);
         }
         return s_Home;
     }

@@ -86,7 +86,7 @@ std::u16string ShapeLetters(const std::u16string& line)
     return shaped;
 }
 
-// One line in drawing order, without mirroring.
+// One line in drawing order, the right-to-left runs mirrored.
 std::u16string Reorder(UBiDi* bidi, const std::u16string& line)
 {
     if (line.empty())
@@ -97,7 +97,9 @@ std::u16string Reorder(UBiDi* bidi, const std::u16string& line)
         return line;
     // A left-to-right renderer draws a mark over the character before it, so marks
     // stay after their base inside reversed runs.
-    const uint16_t options = UBIDI_REMOVE_BIDI_CONTROLS | UBIDI_KEEP_BASE_COMBINING;
+    // Mirroring applies to characters the algorithm puts in right-to-left runs
+    // only: a bracket of an English name inside an Arabic line keeps its shape.
+    const uint16_t options = UBIDI_REMOVE_BIDI_CONTROLS | UBIDI_KEEP_BASE_COMBINING | UBIDI_DO_MIRRORING;
     const int32_t needed = ubidi_writeReordered(bidi, nullptr, 0, options, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         return line;

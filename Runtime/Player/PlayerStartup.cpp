@@ -1,5 +1,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 
+#include <atomic>
+
 #include "Runtime/Camera/IVRDevice.h"
 #include "Runtime/Player/Settings/PlayerDataServices.h"
 
@@ -146,6 +148,13 @@ bool IsRuntimeInitialized() { return s_RuntimeInitialized; }
 const std::string& PlayerFirstSceneLoaded() { return s_FirstSceneLoaded; }
 const std::string& PlayerFirstScenePath() { return s_FirstScenePath; }
 const std::string& PlayerFirstSceneError() { return s_FirstSceneError; }
+
+namespace
+{
+    std::atomic<int> s_PlayerExitStatus{0};
+}
+int PlayerExitStatus() { return s_PlayerExitStatus.load(std::memory_order_relaxed); }
+void SetPlayerExitStatus(int status) { s_PlayerExitStatus.store(status, std::memory_order_relaxed); }
 bool IsEngineGraphicsInitialized() { return s_GraphicsInitialized; }
 
 namespace

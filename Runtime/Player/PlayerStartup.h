@@ -46,6 +46,11 @@ const std::string& PlayerFirstScenePath();
 // Why the first scene did not load; empty when it did (or was not tried).
 const std::string& PlayerFirstSceneError();
 
+// The status the program ends with once its run is over: 0 unless the game
+// asked to quit with another (a start-up that could not complete).
+int PlayerExitStatus();
+void SetPlayerExitStatus(int status);
+
 // Ends the process at once (start-up failures, the quit path without a quit
 // handler): the output is flushed first; no static destructor runs after the
 // engine has been taken down.

@@ -30,7 +30,7 @@ bool ReadManifest(const std::string& path, AssetBundleBuildOptions& options, std
     std::stringstream text;
     text << in.rdbuf();
     rapidjson::Document doc;
-    doc.Parse(text.str().c_str());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.str().c_str());
     if (doc.HasParseError() || !doc.IsObject())
     {
         error = path + ": not a JSON object";

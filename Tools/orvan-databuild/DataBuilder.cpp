@@ -65,7 +65,12 @@ bool ReadJson(const std::string& path, rapidjson::Document& doc, std::string& er
     std::stringstream text;
     text << in.rdbuf();
     const std::string s = text.str();
-    doc.Parse(s.c_str(), s.size());
+    if (!JsonNestingWithin(s))
+    {
+        error = path + ": nested deeper than " + std::to_string(kMaxJsonNesting) + " arrays and objects";
+        return false;
+    }
+    doc.Parse<rapidjson::kParseIterativeFlag>(s.c_str(), s.size());
     if (doc.HasParseError())
     {
         error = path + ": not valid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " + rapidjson::GetParseError_En(doc.GetParseError());

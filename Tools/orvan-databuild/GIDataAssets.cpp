@@ -42,7 +42,7 @@ bool WriteSceneGIData(const std::string& descriptionPath, const std::string& giF
     text << in.rdbuf();
     const std::string bytes = text.str();
     rapidjson::Document doc;
-    doc.Parse(bytes.c_str(), bytes.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
     if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("systems") || !doc["systems"].IsArray())
     {
         error = descriptionPath + ": expected an object with a list of systems";

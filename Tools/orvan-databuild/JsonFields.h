@@ -10,6 +10,13 @@
 
 #include "Runtime/Objects/BaseObject.h"
 
+// The deepest nesting of arrays and objects a description may have. A deeper
+// text is refused before it is parsed: the parse and every walk over the
+// values would otherwise take stack for each level.
+constexpr size_t kMaxJsonNesting = 256;
+// Whether the text's arrays and objects nest at most `limit` deep (strings skipped).
+bool JsonNestingWithin(const std::string& text, size_t limit = kMaxJsonNesting);
+
 // Gives the instance ID a reference text names; false when it names nothing.
 typedef std::function<bool(const std::string& reference, InstanceID& id)> ReferenceResolver;
 

@@ -76,7 +76,7 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
                                std::string& error)
 {
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError() || !doc.IsObject())
     {
         error = "not a JSON object";

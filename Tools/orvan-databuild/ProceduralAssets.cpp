@@ -143,7 +143,7 @@ ProceduralMaterial* BuildProceduralMaterial(SerializedFileBuilder& file, int64_t
                                             std::string& error)
 {
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError() || !doc.IsObject())
     {
         error = "not a JSON object";

@@ -43,6 +43,7 @@
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Tools/orvan-databuild/GameDataChecks.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/SceneWriter.h"
 
@@ -126,7 +127,7 @@ Object* BuildScriptDataAsset(SerializedFileBuilder& file, int64_t local, const s
                              std::string& reason)
 {
     rapidjson::Document doc;
-    doc.Parse(bytes.c_str(), bytes.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
     if (doc.HasParseError())
     {
         reason = "not valid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " + rapidjson::GetParseError_En(doc.GetParseError());
@@ -212,8 +213,13 @@ bool CheckJsonResource(const std::string& relative, const std::string& bytes, st
     const std::string suffix = ".json";
     if (relative.size() < suffix.size() || relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) != 0)
         return true;
+    if (!JsonNestingWithin(bytes))
+    {
+        reason = "nested deeper than " + std::to_string(kMaxJsonNesting) + " arrays and objects";
+        return false;
+    }
     rapidjson::Document doc;
-    doc.Parse(bytes.c_str(), bytes.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
     if (!doc.HasParseError())
         return true;
     reason = "not valid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " + rapidjson::GetParseError_En(doc.GetParseError());
@@ -411,7 +417,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                     read = false;
                 else if (read)
                 {
-                    doc.Parse(bytes.c_str(), bytes.size());
+                    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
                     const std::string base = rel.substr(start, rel.size() - std::string(kPrefabSuffix).size() - start);
                     SceneWriter writer(file, *m_Resources, local, SceneWriterContext{context.tags, context.scripts, this});
                     InstanceID root = 0;
@@ -424,7 +430,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                     asset = FindObjectByInstanceID(root);
                 }
             }
-            else if (read && !CheckJsonResource(rel, bytes, reason))
+            else if (read && (!CheckJsonResource(rel, bytes, reason) || !CheckGameData(rel, bytes, reason)))
                 asset = nullptr;
             else
             {

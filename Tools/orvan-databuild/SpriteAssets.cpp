@@ -37,7 +37,7 @@ Sprite* BuildSpriteFromDescription(SerializedFileBuilder& file, int64_t localIde
                                    const std::function<bool(const std::string& path, InstanceID& id)>& findTexture, std::string& error)
 {
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError() || !doc.IsObject())
     {
         error = "not a JSON object";

@@ -35,7 +35,7 @@ bool EndsWith(const std::string& s, const char* suffix)
 
 bool ParseJsonObject(const std::string& json, rapidjson::Document& doc, std::string& error)
 {
-    doc.Parse(json.c_str(), json.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError())
     {
         error = "not valid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " + rapidjson::GetParseError_En(doc.GetParseError());

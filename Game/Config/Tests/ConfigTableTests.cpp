@@ -352,6 +352,7 @@ TEST_F(ConfigTableWorld, DegenerateDefaultsFlattenTheSeriesAndTheDataCheckRefuse
     b.SeriesGrowth = 1 + 1e-17;
     b.SeriesSecondGrowth = 1;
     b.KindAmount1 = b.KindAmount2 = 1;
+    b.ExponentialBase = 15;
     EXPECT_FALSE(ConfigValidation::CheckBalance(b).empty());
     b.SeriesGrowth = 1.15;
     EXPECT_EQ(ConfigValidation::CheckBalance(b), std::vector<std::string>{});
@@ -389,6 +390,7 @@ TEST_F(ConfigTableWorld, TheDataCheckRefusesProgressRulesThatStopLevelsOrWalkFor
     good.SeriesGrowth = 1.15;
     good.SeriesSecondGrowth = 1;
     good.KindAmount1 = good.KindAmount2 = 1;
+    good.ExponentialBase = 15;
     ASSERT_EQ(ConfigValidation::CheckBalance(good), std::vector<std::string>{}) << "the members' own defaults pass";
     const std::string cap = "balance: PlayerLevelCap 0 is not above 0";
     const std::string offer = "balance: the daily limit or an offer value is negative";
@@ -403,6 +405,10 @@ TEST_F(ConfigTableWorld, TheDataCheckRefusesProgressRulesThatStopLevelsOrWalkFor
     };
     const Case cases[] = {
         {"cap 0", [](BalanceConfig& b) { b.PlayerLevelCap = 0; }, cap},
+        {"free levels", [](BalanceConfig& b) { b.ExponentialBase = 0; }, "balance: ExponentialBase 0 is not above 0"},
+        {"negative level price", [](BalanceConfig& b) { b.ExponentialBase = -3; }, "balance: ExponentialBase -3 is not above 0"},
+        {"falling level price", [](BalanceConfig& b) { b.ExponentialGrowth = 0.5f; }, "balance: ExponentialGrowth 0.500000 is below 1"},
+        {"level price NaN", [](BalanceConfig& b) { b.ExponentialGrowth = std::nanf(""); }, "balance: ExponentialGrowth nan is below 1"},
         {"daily limit", [](BalanceConfig& b) { b.DailyLimit = -1; }, offer},
         {"daily limit NaN", [](BalanceConfig& b) { b.DailyLimit = std::nan(""); }, offer},
         {"interval", [](BalanceConfig& b) { b.OfferInterval = -1; }, offer},

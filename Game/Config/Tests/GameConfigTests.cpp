@@ -28,9 +28,13 @@ struct ClockStandIn final : IAppServices
     bool HasConfig() override { return true; }
 };
 
-std::string ConfigText(int32_t version, const std::string& label)
+// A copy whose balance passes the checks; an empty balance section is the members' defaults, which do not.
+std::string ConfigText(int32_t version, const std::string& label, bool emptyBalance = false)
 {
-    return R"({"Version":)" + std::to_string(version) + R"(,"Label":")" + label + R"(","Balance":{"SeriesStepsPerUnit":4,"SeriesGrowth":1.15}})";
+    const std::string balance = emptyBalance ? "{}"
+                                             : R"({"SeriesStepsPerUnit":4,"SeriesGrowth":1.15,"SeriesSecondGrowth":1,"KindAmount1":1,"KindAmount2":1,)"
+                                               R"("ExponentialBase":15,"ExponentialGrowth":1.5})";
+    return R"({"Version":)" + std::to_string(version) + R"(,"Label":")" + label + R"(","Balance":)" + balance + "}";
 }
 
 struct StartupChoice : GameWorld
@@ -68,9 +72,9 @@ struct StartupChoice : GameWorld
         std::ifstream in(Stored(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    void Store(int32_t version, const std::string& label)
+    void Store(int32_t version, const std::string& label, bool emptyBalance = false)
     {
-        ASSERT_TRUE(FileStore::WriteText(ConfigText(version, label), ConfigProvider::kStoredCopyName, true, true));
+        ASSERT_TRUE(FileStore::WriteText(ConfigText(version, label, emptyBalance), ConfigProvider::kStoredCopyName, true, true));
     }
     // The stored file, decrypted and read.
     GameConfig StoredConfig() const { return JsonHelper::Deserialize<GameConfig>(FileStore::ReadText(ConfigProvider::kStoredCopyName), true); }
@@ -118,7 +122,7 @@ TEST_F(StartupChoice, WithoutLiveDataTheStoredFileIsNotReadAndIsOverwritten)
     EXPECT_EQ(StoredConfig().Label, "built-in");
 }
 
-TEST_F(StartupChoice, WithoutABuiltInCopyTheStoredOneThenADefaultStandsIn)
+TEST_F(StartupChoice, WithoutABuiltInCopyTheStoredOneStandsInAndWithNeitherTheStartUpStops)
 {
     AppSettings::ConfigVersion = 8;   // a path the build does not hold
     Store(0, "stored");
@@ -129,17 +133,46 @@ TEST_F(StartupChoice, WithoutABuiltInCopyTheStoredOneThenADefaultStandsIn)
     }
     EXPECT_EQ(Current().Label, "stored") << "any stored version is at least the default 0";
 
+    // The members' defaults (a level price of 0) are no configuration: nothing is made current or stored.
     ConfigProvider::Current().Reset();
     fs::remove(Stored());
     {
         ScriptLogCapture log;
-        ConfigProvider::Current().LoadStartupConfig();
+        EXPECT_THROW(ConfigProvider::Current().LoadStartupConfig(), OrvanEngine::InvalidOperationException);
         EXPECT_EQ(MessagesWith(log, "no usable stored copy").size(), 1u);
     }
-    EXPECT_EQ(Current().Version, 0);
-    EXPECT_EQ(Current().Label, GameConfig().Label);
-    EXPECT_FALSE(Current().Layouts.TablesByKind) << "empty layouts";
-    EXPECT_EQ(StoredConfig().Version, 0) << "the default is written as the stored copy";
+    EXPECT_FALSE(ConfigProvider::Current().get_Config());
+    EXPECT_FALSE(fs::exists(Stored()));
+}
+
+TEST_F(StartupChoice, ACopyWhoseBalanceFailsItsChecksIsRefusedAndTheOtherOneIsUsed)
+{
+    // A newer stored copy with an empty balance: refused with what failed, the built-in one stored over it.
+    Store(99, "stored", true);
+    {
+        ScriptLogCapture log;
+        ConfigProvider::Current().LoadStartupConfig();
+        const std::vector<std::string> refused = MessagesWith(log, "the stored copy, version 99, is refused: ");
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_NE(refused[0].find("balance: ExponentialBase 0 is not above 0"), std::string::npos) << refused[0];
+    }
+    EXPECT_EQ(Current().Label, "built-in");
+    EXPECT_EQ(StoredConfig().Label, "built-in");
+    EXPECT_EQ(StoredConfig().Version, 5);
+
+    // A built-in copy that fails: the stored copy stays current.
+    ConfigProvider::Current().Reset();
+    m_File.Close();
+    OrvanEngine::scripttest::TestResourceFile degenerate{"gameconfig-degenerate.assets"};
+    degenerate.AddText(1, "GameConfig9", ConfigText(7, "built-in", true));
+    degenerate.AddPath("config/gameconfig9", 1);
+    ASSERT_TRUE(degenerate.Open("gameconfig-degenerate"));
+    {
+        ScriptLogCapture log;
+        ConfigProvider::Current().LoadStartupConfig();
+        EXPECT_EQ(MessagesWith(log, "the built-in copy, version 7, is refused: ").size(), 1u);
+    }
+    EXPECT_EQ(Current().Version, 5) << "the stored copy";
 }
 
 TEST_F(StartupChoice, AStoredCopyThatCannotBeWrittenIsReportedNotClaimed)

@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Operations/SlotOps.h"
 #include "Game/Gameplay/Operations/TimedEntryOps.h"
 #include "Game/Gameplay/Operations/UnlockableOps.h"
+#include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Services/GameplayCommands.h"
@@ -62,6 +63,9 @@ void ModelOperations::Publish()
         IContentGrantFacts::Current() = std::make_shared<PlayerContentGrantFacts>();
     if (!CurrencyOps::LevelUpStep())
         CurrencyOps::LevelUpStep() = &LevelOps::LevelUpWhileAffordable;
+    // The away time's budget is spent by the offline collection.
+    if (!AwayTimeTracker::OfflineCollection())
+        AwayTimeTracker::OfflineCollection() = [](Player& player, bool inMode) { ProgressOps::ClaimOffline(&player, inMode); };
     // The console's settings, absence and input words.
     ConsoleOperations& console = ConsoleOperations::Get();
     if (!console.SetQualityTier)

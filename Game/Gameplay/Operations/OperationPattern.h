@@ -4,6 +4,7 @@
 // constructors, never changed, so one object may run any number of times), and
 // for console commands a constructor from the words typed after the command.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -79,7 +80,14 @@ struct ConsoleWords
         return found;
     }
     static int32_t Int(const std::vector<std::string>& words, size_t index) { return ParseInt32(At(words, index)); }
-    static double Number(const std::vector<std::string>& words, size_t index) { return ParseDouble(At(words, index)); }
+    // A finite number: "nan" and "inf" parse, but no amount may be either.
+    static double Number(const std::vector<std::string>& words, size_t index)
+    {
+        const double value = ParseDouble(At(words, index));
+        if (!std::isfinite(value))
+            ThrowFormat("'" + words[index] + "' is not a finite number.");
+        return value;
+    }
     // An exact member name: letter case counts, numbers are no members.
     template <class E>
     static E Enum(const std::vector<std::string>& words, size_t index)

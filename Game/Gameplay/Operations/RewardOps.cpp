@@ -221,24 +221,63 @@ bool OpenAbilitySlots(Player& p)
 }
 } // namespace
 
+namespace
+{
+// Set while a level-up runs: its own payment must not start the next level-up
+// before this one has raised the level (the loop below runs them one by one).
+bool s_LevelUpRunning = false;
+
+struct LevelUpScope
+{
+    bool outer = !s_LevelUpRunning;
+    LevelUpScope() { s_LevelUpRunning = true; }
+    ~LevelUpScope()
+    {
+        if (outer)
+            s_LevelUpRunning = false;
+    }
+    LevelUpScope(const LevelUpScope&) = delete;
+    LevelUpScope& operator=(const LevelUpScope&) = delete;
+};
+
+bool CanBuyNextLevel(Player& p)
+{
+    const double cost = Core::ServiceRegistry::get_Balance().GetExponentialValue(p.level);
+    return std::isfinite(cost) && cost > 0 && !PlayerRules::IsAtLevelCap(p) && PlayerRules::CanLevelUp(p);
+}
+} // namespace
+
 void LevelOps::LevelUp(Player* player, int32_t reason)
 {
     Player& p = Deref(player);
-    const double cost = Core::ServiceRegistry::get_Balance().GetExponentialValue(p.level);
-    // The payment may run the next level-up before this one raises the level.
-    CurrencyOps::Add(player, CurrencyOps::kExperience, 0, std::string(), CurrencyContext{}, -cost);
-    p.level = std::min(p.level + 1, ProgressBalance::Current().levelCap);
-    const bool slotReached = OpenAbilitySlots(p);
-    UnlockableOps::ListNewForLevel(p, p.level);
-    if (!slotReached)
-        ++p.pendingLevelGrants;
-    RewardEvents().RaisePlayerLevelledUp(player, reason != 0);
+    bool outer = false;
+    {
+        LevelUpScope scope;
+        outer = scope.outer;
+        const double cost = Core::ServiceRegistry::get_Balance().GetExponentialValue(p.level);
+        CurrencyOps::Add(player, CurrencyOps::kExperience, 0, std::string(), CurrencyContext{}, -cost);
+        const int32_t cap = ProgressBalance::Current().levelCap;
+        p.level = p.level < cap ? p.level + 1 : cap;
+        const bool slotReached = OpenAbilitySlots(p);
+        UnlockableOps::ListNewForLevel(p, p.level);
+        if (!slotReached)
+            ++p.pendingLevelGrants;
+        RewardEvents().RaisePlayerLevelledUp(player, reason != 0);
+    }
+    // What is left may buy further levels, each at its own price.
+    if (outer)
+        LevelUpWhileAffordable(p);
 }
 
 void LevelOps::LevelUpWhileAffordable(Player& player)
 {
-    if (PlayerRules::CanLevelUp(player))
-        LevelUp(&player, 1);
+    if (s_LevelUpRunning)
+        return;
+    // A loop, not a recursion: a gain that buys many levels, or a price that
+    // is not above 0, must not deepen the stack. The cap ends it.
+    LevelUpScope scope;
+    while (CanBuyNextLevel(player))
+        LevelOps::LevelUp(&player, 1);
 }
 
 void RewardOps::AddTestPendingReward(Player* player)

@@ -59,11 +59,12 @@ struct RewardOps
 struct LevelOps
 {
     // Pays the current level's price in experience and raises the level up to the
-    // cap; the ability slots whose skill unlocks at the new level become pending,
+    // cap, then buys what further levels the rest affords; the ability slots whose skill unlocks at the new level become pending,
     // and a level that opens none counts as a spare level.
     static void LevelUp(Player* player, int32_t reason);
-    // The level-up step CurrencyOps runs after experience changes: one level-up
-    // while the player can level up (the payment starts the next one).
+    // The level-up step CurrencyOps runs after experience changes: level-ups one
+    // after another while the experience reaches the current level's price, the
+    // price is above 0 and the level is below the cap.
     static void LevelUpWhileAffordable(Player& player);
 };
 

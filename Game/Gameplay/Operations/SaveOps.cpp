@@ -1,12 +1,14 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -97,7 +99,51 @@ public:
     }
 };
 
+void SetAside(ISaveFiles& files, const std::string& name)
+{
+    const std::string damaged = name + PlayerSaveSettings::kDamagedSuffix;
+    if (files.Replace(name, damaged))
+        LogWarning("Saving the player: the unreadable file " + name + " is kept as " + damaged);
+    else
+        LogError("Saving the player: the unreadable file " + name + " could not be kept as " + damaged + "; it is replaced");
+}
 } // namespace
+
+bool SaveOps::HoldSaveFolder()
+{
+    struct FolderLock
+    {
+        std::string path;
+        bool held;
+    };
+    // Kept for the process's life: the lock goes with the process.
+    static auto* s_Locks = new std::vector<FolderLock>();
+    const std::string path = FileStore::GetPath(kLockFileName);
+    for (const FolderLock& lock : *s_Locks)
+        if (lock.path == path)
+            return lock.held;
+    bool held = true;
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    // A folder that cannot hold the lock file fails its saves with their own errors.
+    if (fd >= 0)
+    {
+        int rc;
+        do
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0 && errno == EWOULDBLOCK)
+        {
+            held = false;
+            ::close(fd);
+            LogError(kFolderTaken + fs::path(path).parent_path().string());
+        }
+    }
+    s_Locks->push_back(FolderLock{path, held});
+    return held;
+}
 
 bool& SaveOps::StaleTemporariesDeleted()
 {
@@ -159,8 +205,15 @@ void SaveOps::Save(Player* player)
             if (!n.Key.empty())
                 record.notificationTexts[n.Key] = n.StoredText();
     record.savedTime = App::ServiceRegistry::Clock().GetUnixTime();
+    // The time the player was last seen: the next start credits the gap from here.
+    record.awayMarkA = record.savedTime;
     const std::string text = PlayerJson::Write(record);
 
+    if (!HoldSaveFolder())
+    {
+        LogError(kNotSaved);
+        return;
+    }
     ISaveFiles& files = Deref(ISaveFiles::Current().get());
     if (!StaleTemporariesDeleted())
     {
@@ -187,7 +240,20 @@ void SaveOps::Save(Player* player)
         files.Delete(temporary);
         return;
     }
-    if (files.Exists(main) && !files.KeepAsBackup(main, backup))
+    // A main file the load could not use is no backup: it is kept beside the
+    // saves, and the backup the load fell back to stays as it is. Both unreadable:
+    // both are kept aside.
+    PlayerSaveLoader::Unreadable& unreadable = PlayerSaveLoader::UnreadableFiles();
+    bool keepMain = files.Exists(main);
+    if (unreadable.primary && keepMain)
+    {
+        keepMain = false;
+        SetAside(files, main);
+    }
+    if (unreadable.backup && files.Exists(backup))
+        SetAside(files, backup);
+    unreadable = PlayerSaveLoader::Unreadable{};
+    if (keepMain && !files.KeepAsBackup(main, backup))
     {
         LogError(kBackupFailed + main);
         files.Delete(temporary);

@@ -52,6 +52,13 @@ struct SaveOps
     static constexpr const char* kFolderFlushFailed = "Saving the player: the save folder could not be flushed to the device: ";
 
     static void Save(Player* player);
+    // Two players on one save folder would interleave their saves: the first to
+    // ask holds the folder (a lock on a file beside the saves, for the process's
+    // life); a later one is told so once and none of its saves writes anything.
+    static constexpr const char* kLockFileName = "PlayerSave.lock";
+    static constexpr const char* kFolderTaken = "Player save: another player is using the save folder; this one does not save: ";
+    static constexpr const char* kNotSaved = "Saving the player: another player holds the save folder; nothing is written";
+    static bool HoldSaveFolder();
     // A new temporary name: a random GUID's text (8-4-4-4-12 hexadecimal digits).
     static std::string NewTemporaryName();
     static bool IsTemporaryName(const std::string& name);

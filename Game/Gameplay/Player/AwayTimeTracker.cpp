@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -99,6 +100,8 @@ void AwayTimeCounter::CreditLoginGapA()
     if (GetElapsedSince(player.awayMarkA).first <= GetMinimumGap())
         return;
     Credit(player, GetElapsedSince(player.awayMarkA).first, true, true);
+    // A gap is credited once: the next start counts from here.
+    player.awayMarkA = GetNow();
 }
 
 void AwayTimeCounter::CreditLoginGapB(bool toRun)
@@ -109,6 +112,42 @@ void AwayTimeCounter::CreditLoginGapB(bool toRun)
     if (GetElapsedSince(player.awayMarkB).first <= GetMinimumGap())
         return;
     Credit(player, GetElapsedSince(player.awayMarkB).first, !toRun, toRun);
+    player.awayMarkB = GetNow();
+}
+
+void AwayTimeTracker::CreditLoginGap()
+{
+    counter->CreditLoginGapA();
+    CollectOffline();
+}
+
+void AwayTimeTracker::OnApplicationPause(bool paused)
+{
+    counter->OnFocusChanged(paused);
+    if (!paused && !counter->IsBlocked())
+        CollectOffline();
+}
+
+void AwayTimeTracker::CollectOffline()
+{
+    Player* player = counter->GetPlayer();
+    if (!player)
+        return;
+    const bool inMode = player->modeState.get_IsRunActive();
+    const int64_t budget = inMode ? player->modeState.runIdleSeconds : player->progressBudget;
+    if (budget <= 0)
+        return;
+    const std::function<void(Player&, bool)>& collect = OfflineCollection();
+    if (!collect)
+        return;
+    Log("Away time: " + std::to_string(budget) + " s of offline progress collected" + (inMode ? " for the mode run" : ""));
+    collect(*player, inMode);
+}
+
+std::function<void(Player&, bool)>& AwayTimeTracker::OfflineCollection()
+{
+    static auto* collect = new std::function<void(Player&, bool)>();
+    return *collect;
 }
 
 void AwayTimeTracker::OnEnable()

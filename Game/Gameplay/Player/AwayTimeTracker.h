@@ -2,8 +2,11 @@
 // Credits the player with the real time that passed while the game was away:
 // going to the background notes the server time, coming back after more than
 // the minimum gap adds the seconds to the progress budgets. Two entry points
-// credit the time since one of the two marks the player record keeps.
+// credit the time since one of the two marks the player record keeps; a mark
+// moves to the time of its credit, so a gap counts once. The save moves the
+// first mark too: it is the time the player was last seen.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -53,11 +56,20 @@ public:
 
     void OnEnable();
     void OnDisable();
-    void OnApplicationPause(bool paused) { counter->OnFocusChanged(paused); }
+    // Away and back; on the way back the budget is collected.
+    void OnApplicationPause(bool paused);
     // Only the pause message counts in the player.
     void OnApplicationFocus(bool) {}
     void Suppress() { counter->Suppress(); }
     void Unsuppress() { counter->Unsuppress(); }
-    void CreditLoginGap() { counter->CreditLoginGapA(); }
+    // Once the game is ready: the time since the record's first mark, then the
+    // offline collection of what the budget holds.
+    void CreditLoginGap();
+    // The offline collection spends the budget (the run's while a run is active);
+    // the operations set it (player, in mode).
+    static std::function<void(Player&, bool)>& OfflineCollection();
+
+private:
+    void CollectOffline();
 };
 } // namespace Game

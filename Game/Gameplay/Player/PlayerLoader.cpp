@@ -1,13 +1,17 @@
 #include "Game/Gameplay/Player/PlayerLoader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Abilities/PerkTriggerService.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Config/PerkCatalog.h"
@@ -57,35 +61,47 @@ std::string PlayerTemplateText()
 bool LoaderIsPlaying() { return OrvanEngine::Application::get_isPlaying(); }
 
 // One save file read and parsed; failed when it gave no record for want of a
-// usable text or on an error (whose text is collected).
+// usable text or on an error (whose message, naming the file, is collected).
+// The text itself is never part of a message: a save holds the account's token.
 struct FileAttempt
 {
     bool exists = false;
     bool failed = false;
-    std::string text;
+    PlayerParseStatus status = PlayerParseStatus::NotSet;
     PlayerRef record;
 };
+
+// An error message is short: one that quotes a long value is cut.
+std::string ShortError(std::string message)
+{
+    constexpr size_t kLimit = 200;
+    if (message.size() > kLimit)
+        message = message.substr(0, kLimit) + "...";
+    return message;
+}
 
 FileAttempt TrySaveFile(const std::string& path, bool encrypted, std::vector<std::string>& errors)
 {
     FileAttempt attempt;
-    attempt.exists = FileStore::Exists(path);
+    attempt.exists = FileStore::ExistsAtPath(path);
     if (!attempt.exists)
         return attempt;
     try
     {
         const NullableText text = FileStore::ReadTextAtPath(path, encrypted);
+        std::string parseError;
         if (!text)
             errors.push_back("the file \"" + path + "\" could not be read or decrypted");
-        else
-            attempt.text = *text;
-        PlayerParseStatus status = PlayerParseStatus::NotSet;
-        attempt.record = PlayerSaveLoader::Parse(text, status);
-        attempt.failed = status == PlayerParseStatus::NoRecord;
+        attempt.record = PlayerSaveLoader::Parse(text, attempt.status, &parseError);
+        attempt.failed = attempt.status == PlayerParseStatus::NoRecord;
+        if (!parseError.empty())
+            errors.push_back("the file \"" + path + "\" could not be parsed: " + ShortError(parseError));
+        else if (attempt.failed && text)
+            errors.push_back("the file \"" + path + "\" holds no record with characters (" + std::to_string(text->size()) + " bytes)");
     }
     catch (const std::exception& e)
     {
-        errors.push_back(ErrorMessage(e));
+        errors.push_back("the file \"" + path + "\": " + ShortError(ErrorMessage(e)));
         attempt.failed = true;
         attempt.record = nullptr;
     }
@@ -126,29 +142,40 @@ PlayerRef PlayerSaveLoader::Load()
 
 PlayerRef PlayerSaveLoader::LoadFromFiles()
 {
+    // Said at the start, before any save is refused for it.
+    SaveOps::HoldSaveFolder();
     return ParseBoth(FileStore::GetPath(PlayerSaveSettings::kPrimaryFileName), PlayerSaveSettings::Encrypted(),
                      FileStore::GetPath(PlayerSaveSettings::kBackupFileName));
+}
+
+PlayerSaveLoader::Unreadable& PlayerSaveLoader::UnreadableFiles()
+{
+    static Unreadable s_Unreadable;
+    return s_Unreadable;
 }
 
 PlayerRef PlayerSaveLoader::ParseBoth(const std::string& primaryPath, bool encrypted, const std::string& backupPath)
 {
     std::vector<std::string> errors;
+    Unreadable& unreadable = UnreadableFiles();
+    unreadable = Unreadable{};
     const FileAttempt primary = TrySaveFile(primaryPath, encrypted, errors);
     if (primary.record)
     {
-        Log(kUsingPrimary);
+        Log(primary.status == PlayerParseStatus::EmptyOldTemplate ? kPrimaryReplacedByTemplate : kUsingPrimary);
         return primary.record;
     }
     const FileAttempt backup = TrySaveFile(backupPath, encrypted, errors);
+    unreadable.primary = primary.failed;
+    unreadable.backup = primary.failed && backup.failed;
     if (primary.failed && backup.failed)
-        LogError(std::string(kBothFailed) + JoinedErrors(errors) + kPrimaryLead + primaryPath + ": " + primary.text + kBackupLead + backupPath + ": " +
-                 backup.text);
+        LogError(std::string(kBothFailed) + JoinedErrors(errors) + kPrimaryLead + primaryPath + kBackupLead + backupPath);
     else if (primary.failed)
-        LogError(std::string(kOneFailed) + JoinedErrors(errors) + kFileLead + primaryPath + ": " + primary.text);
+        LogError(std::string(kOneFailed) + JoinedErrors(errors) + kFileLead + primaryPath);
     else if (backup.failed)
-        LogError(std::string(kOneFailed) + JoinedErrors(errors) + kFileLead + backupPath + ": " + backup.text);
+        LogError(std::string(kOneFailed) + JoinedErrors(errors) + kFileLead + backupPath);
     if (backup.record)
-        Log(kUsingBackup);
+        Log(backup.status == PlayerParseStatus::EmptyOldTemplate ? kBackupReplacedByTemplate : kUsingBackup);
     return backup.record;
 }
 
@@ -167,6 +194,15 @@ bool PlayerSaveLoader::IsErrorText(std::string_view text)
 }
 
 PlayerRef PlayerSaveLoader::Parse(const NullableText& text, PlayerParseStatus& status)
+{
+    std::string error;
+    PlayerRef record = Parse(text, status, &error);
+    if (!error.empty())
+        LogError(std::string(kParseError) + ShortError(error));
+    return record;
+}
+
+PlayerRef PlayerSaveLoader::Parse(const NullableText& text, PlayerParseStatus& status, std::string* error)
 {
     status = PlayerParseStatus::NotSet;
     if (!text || text->empty())
@@ -227,7 +263,9 @@ PlayerRef PlayerSaveLoader::Parse(const NullableText& text, PlayerParseStatus& s
     }
     catch (const std::exception& e)
     {
-        LogError(std::string(kParseError) + ErrorMessage(e) + kSaveTextLead + *text);
+        // The error names the offset; the text is not repeated.
+        if (error)
+            *error = ErrorMessage(e);
     }
     if (!record || record->characters.empty())
     {
@@ -281,7 +319,7 @@ bool PlayerSaveLoader::MigrateRecord(Player& record, const std::string& text)
         }
         catch (const std::exception& e)
         {
-            LogError(std::string(kMigrationStepFailed) + label + ": " + ErrorMessage(e) + kSaveTextLead + text);
+            LogError(std::string(kMigrationStepFailed) + label + ": " + ShortError(ErrorMessage(e)));
             ok = false;
         }
     };
@@ -513,6 +551,61 @@ void FlagSetup::SetUp(Player& player)
 }
 
 // ---- Repair and wiring ------------------------------------------------------------
+namespace
+{
+std::string RepairNumberText(double v)
+{
+    if (std::isnan(v))
+        return "NaN";
+    if (std::isinf(v))
+        return v > 0 ? "Infinity" : "-Infinity";
+    return ToText(v);
+}
+
+// An amount is finite and not negative: NaN and a negative amount become 0, an
+// infinite one the largest finite amount.
+void RepairAmounts(OrderedDict<std::string, double>& table, const std::string& where)
+{
+    for (int32_t i = 0; i < table.Count(); ++i)
+    {
+        const std::string key = table.EntryAt(i).first;
+        const double v = table.EntryAt(i).second;
+        double repaired = v;
+        if (std::isnan(v) || v < 0)
+            repaired = 0;
+        else if (std::isinf(v))
+            repaired = std::numeric_limits<double>::max();
+        else
+            continue;
+        LogWarning(std::string(PlayerSaveLoader::kRepairLead) + "the amount of " + key + where + " was " + RepairNumberText(v) + "; it is now " +
+                   RepairNumberText(repaired));
+        table.Set(key, repaired);
+    }
+}
+
+void RepairIndex(int32_t& value, int32_t lowest, int32_t highest, const std::string& what)
+{
+    if (value >= lowest && value <= highest)
+        return;
+    const int32_t repaired = std::clamp(value, lowest, highest);
+    LogWarning(std::string(PlayerSaveLoader::kRepairLead) + what + " was " + std::to_string(value) + "; it is now " + std::to_string(repaired));
+    value = repaired;
+}
+} // namespace
+
+void Player::RepairValues()
+{
+    RepairAmounts(currencies, std::string());
+    for (int32_t i = 0; i < modeState.runs.Count(); ++i)
+        if (const ModeRunRecordRef& run = modeState.runs.EntryAt(i).second)
+        {
+            RepairAmounts(run->currencies, " in the mode run " + modeState.runs.EntryAt(i).first);
+            RepairIndex(run->floorIndex, -1, PlayerSaveSettings::kLargestFloorIndex, "the floor index of the mode run " + modeState.runs.EntryAt(i).first);
+        }
+    RepairIndex(level, 1, std::max(ProgressBalance::Current().levelCap, 1), "the level");
+    RepairIndex(floorIndex, -1, PlayerSaveSettings::kLargestFloorIndex, "the floor index");
+}
+
 void Player::InitializeAfterLoad()
 {
     // A damaged or hand-edited save may hold null entries: they are dropped with a
@@ -553,6 +646,9 @@ void Player::InitializeAfterLoad()
     for (CurrencyKind kind : EnumValues<CurrencyKind>())
         if (!currencies.ContainsKey(EnumText(kind)))
             currencies.Set(EnumText(kind), 0.0);
+    // Amounts, the level and floor numbers that no play can make: a damaged or
+    // hand-edited save would keep them for good, or overflow on the next step.
+    RepairValues();
     // 5. Survival rewards of several stacks become one reward per stack, at the end.
     std::vector<RewardRef> split;
     for (size_t i = rewards.size(); i-- > 0;)

@@ -24,6 +24,12 @@ struct PlayerSaveSettings
     static constexpr const char* kPrimaryFileName = "PlayerSave.json";
     static constexpr const char* kBackupFileName = "PlayerSave.backup.json";
     static constexpr const char* kTemplatePath = "Config/PlayerTemplate";
+    // A damaged file the loader could not use is kept beside the saves under its
+    // name with this suffix when the next save replaces it.
+    static constexpr const char* kDamagedSuffix = ".damaged";
+    // Floor numbers wrap over the floor table, so no table bounds them; this one
+    // keeps a number far beyond any played floor from overflowing its next step.
+    static constexpr int32_t kLargestFloorIndex = 1000000;
     static bool& MigrationsEnabled();
     // Passed to the file store's read.
     static bool& Encrypted();
@@ -47,7 +53,18 @@ struct PlayerSaveLoader
     static PlayerRef Load();
     static PlayerRef LoadFromFiles();
     static PlayerRef ParseBoth(const std::string& primaryPath, bool encrypted, const std::string& backupPath);
+    // A text that cannot be parsed is logged with the error (its offset), never the text.
     static PlayerRef Parse(const NullableText& text, PlayerParseStatus& status);
+    // The same, the error handed back instead of logged.
+    static PlayerRef Parse(const NullableText& text, PlayerParseStatus& status, std::string* error);
+    // Which save files the last load found but could not use; the next save keeps
+    // each beside the saves as a damaged copy instead of replacing a good file with it.
+    struct Unreadable
+    {
+        bool primary = false;
+        bool backup = false;
+    };
+    static Unreadable& UnreadableFiles();
     // The template resource as stored (the version is left as it is); none when
     // the resource is missing or does not read.
     static PlayerRef LoadTemplate();
@@ -80,7 +97,7 @@ struct PlayerSaveLoader
     static constexpr int32_t kRetiredProgressId = 23;
     static constexpr const char* kMarkerMessage = "Player save: the file holds the error marker document, not a record.";
     static constexpr const char* kParseError = "Player save: the text could not be read: ";
-    static constexpr const char* kSaveTextLead = "; the text was: ";
+    static constexpr const char* kRepairLead = "Player save: repaired on load: ";
     static constexpr const char* kBothFailed = "Player save: neither save could be read: ";
     static constexpr const char* kOneFailed = "Player save: a save could not be read: ";
     static constexpr const char* kPrimaryLead = "; primary ";
@@ -88,6 +105,10 @@ struct PlayerSaveLoader
     static constexpr const char* kFileLead = "; file ";
     static constexpr const char* kUsingPrimary = "Player save: the primary save is used";
     static constexpr const char* kUsingBackup = "Player save: the backup save is used";
+    static constexpr const char* kPrimaryReplacedByTemplate =
+        "Player save: the primary save is a version-0 record without characters; the template record replaces it";
+    static constexpr const char* kBackupReplacedByTemplate =
+        "Player save: the backup save is a version-0 record without characters; the template record replaces it";
     static constexpr const char* kUsingTemplate = "Player save: no save could be used; the template record is used";
     static constexpr const char* kNoTemplate = "Player save: no save could be used and the template record is missing; a blank record is used";
     static constexpr const char* kMigrationStepFailed = "Player save: a migration step failed: ";

@@ -8,13 +8,12 @@ namespace Game
 {
 namespace
 {
-// The two bracket pairs the right-to-left fix swaps (the shaper mirrors nothing).
+// The two bracket pairs SwapBracket turns round.
 constexpr char kFirstOpening = '(';
 constexpr char kFirstClosing = ')';
 constexpr char kSecondOpening = '[';
 constexpr char kSecondClosing = ']';
 
-bool IsBracket(char c) { return c == kFirstOpening || c == kFirstClosing || c == kSecondOpening || c == kSecondClosing; }
 
 struct LocalizedTextState
 {
@@ -208,11 +207,10 @@ std::string LocalizedText::SwapBracket(std::string_view match)
 
 std::string LocalizedText::FixRightToLeft(std::string_view text)
 {
-    std::string swapped(text);
-    for (char& c : swapped)
-        if (IsBracket(c))
-            c = SwapBracket(std::string_view(&c, 1))[0];
-    return OrvanEngine::ShapeArabicForDisplay(swapped);
+    // The shaper mirrors brackets where the bidirectional algorithm puts them in
+    // a right-to-left run; swapping every bracket first would turn those of a
+    // left-to-right run (a name in brackets) the wrong way.
+    return OrvanEngine::ShapeArabicForDisplay(text);
 }
 
 LocalizedTextTable& LocalizedText::ActiveTable() { return TextState().table; }

@@ -142,6 +142,12 @@ bool FileStore::Exists(std::string_view name)
     return fs::is_regular_file(Under(PersistentRoot(), name), ec);
 }
 
+bool FileStore::ExistsAtPath(std::string_view path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(std::string(path)), ec);
+}
+
 bool FileStore::ExistsInDataPath(std::string_view name)
 {
     std::error_code ec;

@@ -63,6 +63,8 @@ struct FileStore
     // A relative name goes below the folder; an absolute one stands for itself.
     static std::string GetPath(std::string_view name);
     static bool Exists(std::string_view name);
+    // A file at a full path (what GetPath gave), not joined to the folder again.
+    static bool ExistsAtPath(std::string_view path);
     static bool ExistsInDataPath(std::string_view name);
 
     // With overwrite false an existing file is kept and the answer is false.

@@ -141,15 +141,17 @@ TEST_F(LocalizedTexts, DefaultsFillOnlyWhatTheTableLacksAndTheFirstWins)
 
 TEST_F(LocalizedTexts, RightToLeftTablesAreFixedUnlessRaw)
 {
-    InstallTable({{"Greet", "$w$ ($x$)"}, {"Map", "$m$"}}, true);
+    InstallTable({{"Greet", "$w$ ($x$)"}, {"Map", "$m$"}, {"Named", "$w$ Ada (Knight) $x$"}}, true);
     const TextContext context = TextContext().Set("w", kBa).Set("x", kLa);
     // Raw: the filled template as it is.
     EXPECT_EQ(LocalizedText::Get("Greet", context, true), kBa + " (" + kLa + ")");
-    // Fixed: brackets swapped, then shaped and put in drawing order (the whole line is
-    // right to left, so the bracketed word comes first).
+    // Fixed: shaped and put in drawing order, brackets of a right-to-left run
+    // mirrored (the whole line is right to left, so the bracketed word comes first).
     const std::string fixed = "(" + kLaShaped + ") " + kBaShaped;
     EXPECT_EQ(LocalizedText::Get("Greet", context), fixed);
     EXPECT_EQ(LocalizedText::GetFixed("Greet", context), fixed);
+    // The brackets of a left-to-right run inside the line keep their shape.
+    EXPECT_EQ(LocalizedText::Get("Named", context), kLaShaped + " Ada (Knight) " + kBaShaped);
 
     // A missing substitution value on a right-to-left table is the empty text.
     TextContext::SubstitutionMap subs;

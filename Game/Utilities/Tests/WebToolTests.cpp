@@ -207,6 +207,41 @@ TEST_F(WebWorld, TheRoutineReportsTheAnswerAnErrorOrOneTimeOut)
     EXPECT_EQ(answers.responses.back(), "TIMEOUT");
 }
 
+TEST_F(WebWorld, AnAnswerOverTheLimitIsRefusedAsAnErrorAndNoAnswerIsLoggedWhole)
+{
+    Ref<WebActionClient> client = WebActionClient::GetInstance();
+    WebActionClient::SendBareAction(true);
+    WebActionClient::SendBareAction(true);
+    ASSERT_EQ(requests.size(), 2u);
+    ScriptLogCapture log;
+    Frame();
+    requests[0]->done = true;
+    requests[0]->text = std::string(static_cast<size_t>(WebActionClient::maxAnswerBytes) + 1, 'O');
+    // Under the limit but unknown: its first characters only.
+    requests[1]->done = true;
+    requests[1]->text = std::string(1000, 'x');
+    Frame();
+    const std::string limit = std::to_string(WebActionClient::maxAnswerBytes);
+    const std::string refused = "Request error after 1: the answer of " + std::to_string(WebActionClient::maxAnswerBytes + 1) +
+                                " bytes is longer than the limit of " + limit;
+    EXPECT_TRUE(log.ExpectMessages({"Unknown answer: " + refused + " after 1", "Unknown answer: " + std::string(80, 'x') + "... (1000 bytes) after 1"}));
+    ASSERT_EQ(answers.responses.size(), 2u);
+    EXPECT_EQ(answers.responses[0], refused);
+
+    // A setting raises the limit.
+    const int64_t before = WebActionClient::maxAnswerBytes;
+    WebActionClient::maxAnswerBytes = 1 << 20;
+    WebActionClient::SendBareAction(true);
+    Frame();
+    requests.back()->done = true;
+    requests.back()->text = "OK" + std::string(70000, ' ');
+    log.Clear();
+    Frame();
+    WebActionClient::maxAnswerBytes = before;
+    EXPECT_EQ(answers.responses.size(), 3u);
+    EXPECT_EQ(answers.responses.back().find("longer than the limit"), std::string::npos);
+}
+
 TEST_F(WebWorld, ADestroyedClientObjectIsReplacedAtTheNextSend)
 {
     Ref<WebActionClient> first = WebActionClient::GetInstance();

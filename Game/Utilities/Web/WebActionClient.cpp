@@ -48,6 +48,11 @@ public:
     }
     std::string ErrorText() const override { return OrvanEngine::ToUTF8(m_Download->get_error()); }
     std::string Text() const override { return OrvanEngine::ToUTF8(m_Download->get_text()); }
+    int64_t Size() const override
+    {
+        const Ref<OrvanEngine::Array<uint8_t>> bytes = m_Download->get_bytes();
+        return bytes.IsNullReference() ? 0 : static_cast<int64_t>(bytes->Length());
+    }
 
 private:
     Ref<OrvanEngine::WWW> m_Download;
@@ -297,7 +302,21 @@ OrvanEngine::Enumerator WebActionClient::RunRequest(std::shared_ptr<IWebActionRe
         HandleResponse(WebActionTexts::kErrorReport + ToText(elapsed) + WebActionTexts::kErrorSeparator + watched->ErrorText(), elapsed);
         co_return;
     }
-    HandleResponse(watched->Text(), elapsed);
+    int64_t size = watched->Size();
+    std::string text;
+    if (size < 0)
+    {
+        text = watched->Text();
+        size = static_cast<int64_t>(text.size());
+    }
+    if (size > maxAnswerBytes)
+    {
+        HandleResponse(WebActionTexts::kErrorReport + ToText(elapsed) + WebActionTexts::kErrorSeparator + WebActionTexts::kTooLong +
+                           std::to_string(size) + WebActionTexts::kTooLongTail + std::to_string(maxAnswerBytes),
+                       elapsed);
+        co_return;
+    }
+    HandleResponse(text.empty() ? watched->Text() : text, elapsed);
 }
 
 void WebActionClient::Log(const std::string& text)
@@ -334,6 +353,8 @@ void WebActionClient::HandleResponse(std::string answer, float elapsed)
     int32_t known = -1;
     if (ResponseCodes().TryGetValue(code, known))
         message = known == WebActionTexts::kMessagePrefix ? messageText : WebActionTexts::kMessages[known];
+    else if (code.size() > WebActionTexts::kLoggedAnswerLength)
+        message = WebActionTexts::kUnknownAnswer + code.substr(0, WebActionTexts::kLoggedAnswerLength) + "... (" + std::to_string(code.size()) + " bytes)";
     else
         message = WebActionTexts::kUnknownAnswer + code;
     Log(message + elapsedText);

@@ -51,6 +51,9 @@ public:
     virtual bool IsError() const = 0;
     virtual std::string ErrorText() const = 0;
     virtual std::string Text() const = 0;
+    // The answer's length in bytes once done, read without copying it; -1 when
+    // only the text can tell.
+    virtual int64_t Size() const { return -1; }
 };
 
 struct WebActionTransport
@@ -86,6 +89,10 @@ struct WebActionTexts
     static constexpr const char* kErrorSeparator = ": ";
     static constexpr const char* kElapsedLabel = " after ";
     static constexpr const char* kUnknownAnswer = "Unknown answer: ";
+    static constexpr const char* kTooLong = "the answer of ";
+    static constexpr const char* kTooLongTail = " bytes is longer than the limit of ";
+    // An unknown answer is logged by its first characters only.
+    static constexpr size_t kLoggedAnswerLength = 80;
 
     // The answer codes, in table order (values 0 to 10).
     static constexpr const char* kCodes[11] = {"OK", "FAIL", "DATA", "ITEMS", "LIST", "DENIED", "BUSY", "NO_ACTION", "TIMEOUT", "MSG:", "ERROR"};
@@ -115,6 +122,9 @@ public:
     std::string clientFieldA;
     std::string clientFieldB = WebActionTexts::kClientDefaultB;
     float timeout = 30.0f;
+    // The protocol's answers are short: a longer one is refused as an error and
+    // never read as text or logged. A setting may raise the limit.
+    static inline int64_t maxAnswerBytes = 64 * 1024;
     bool usePost = true;
     std::shared_ptr<IWebActionRequest> request;
 

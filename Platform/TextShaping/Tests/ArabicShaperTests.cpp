@@ -61,8 +61,10 @@ TEST(ArabicShaper, JoinsLettersAndReversesEachLine)
         {"digits not Arabic-Indic", U"\u0628 25", U"25 \uFE8F"},
         // Each line on its own: the second line is not moved before the first.
         {"lines apart", U"\u0628\u0627\n\u0628", U"\uFE8E\uFE91\n\uFE8F"},
-        // No mirroring: a parenthesis inside Arabic stays the character it was.
-        {"brackets not mirrored", U"\u0628(\u0627", U"\uFE8D(\uFE8F"},
+        // A parenthesis inside Arabic is in the right-to-left run: mirrored.
+        {"brackets mirrored in a right-to-left run", U"\u0628(\u0627", U"\uFE8D)\uFE8F"},
+        // One in a left-to-right run inside an Arabic line keeps its shape.
+        {"brackets of a left-to-right run kept", U"\u0628 Ada (Knight) \u0627", U"\uFE8D Ada (Knight) \uFE8F"},
         {"Latin untouched", U"Play now", U"Play now"},
         {"empty", U"", U""},
     };
@@ -77,8 +79,8 @@ TEST(ArabicShaper, InvalidBytesBecomeReplacementCharacters)
 
 #ifdef ORVAN_FRIBIDI
 // A second, independent shaper: the fribidi command line (shaping and reordering
-// with the first strong character deciding each line's direction). It mirrors
-// brackets, so the lines carry none.
+// with the first strong character deciding each line's direction), brackets
+// mirrored in right-to-left runs only.
 TEST(ArabicShaper, MatchesTheFribidiCommandLine)
 {
     const std::vector<std::string> lines = {
@@ -88,6 +90,9 @@ TEST(ArabicShaper, MatchesTheFribidiCommandLine)
         U8(U"\u0627\u0644\u0645\u0633\u062A\u0648\u0649 7: \u0627\u0644\u062A\u0646\u064A\u0646"),    // punctuation
         U8(U"Play \u0627\u0644\u0639\u0628 now"),                                                     // Latin first
         U8(U"\u0647\u0640\u0640\u0648 \u0641\u064A \u0643\u064F\u062A\u064F\u0628"),                  // tatweel
+        U8(U"\u0645\u0631\u062D\u0628\u0627 Ada (Knight) \u064A\u0627"),                                 // brackets of a Latin run
+        U8(U"Ada (Knight) \u0645\u0631\u062D\u0628\u0627"),                                               // the same, Latin first
+        U8(U"\u0645\u0631\u062D\u0628\u0627 (\u0628\u0627) [7]"),                                         // brackets in the Arabic run
     };
     char path[] = "/tmp/orvan-fribidi-XXXXXX";
     const int fd = mkstemp(path);

@@ -8,6 +8,7 @@
 #include "Runtime/Loading/Settings/InputManager.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlatformEvents.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ScriptBindings/PlayerBindings.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
@@ -23,6 +24,13 @@ void Application_Quit()
 {
     if (InputManager* input = GetInputManagerPtr())
         input->QuitApplication();
+}
+
+// The same, with the status the program ends with (the last one asked for wins).
+void Application_QuitWithStatus(int32_t status)
+{
+    SetPlayerExitStatus(status);
+    Application_Quit();
 }
 
 bool Application_IsPlaying() { return true; }
@@ -59,6 +67,7 @@ void RegisterApplicationBindings()
 {
     using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("OrvanEngine.Application::Quit", &Application_Quit);
+    RegisterInternalCall("OrvanEngine.Application::Quit(System.Int32)", &Application_QuitWithStatus);
     RegisterInternalCall("OrvanEngine.Application::get_isPlaying", &Application_IsPlaying);
     RegisterInternalCall("OrvanEngine.Application::get_isEditor", &Application_IsEditor);
     RegisterInternalCall("OrvanEngine.Application::get_platform", &Application_Platform);

@@ -2,7 +2,11 @@
 # The data builder as a program on the sample tree: it builds with status 0 and
 # reports nothing but its summary (no false script errors from the message
 # handler checks); a copy of the tree with a JSON resource that does not parse
-# stops with status 1 and "<file>: <problem>".
+# stops with status 1 and "<file>: <problem>", and so does one nested too deep, and
+# copies whose game data the game would refuse (a configuration member of the
+# wrong type or name, a free level, a language text that is no string or missing, a bad cell
+# of the character table, a stage range the wrong way round or a stage with
+# nothing to defeat).
 # Arguments: BUILDER ASSETS
 set -u
 builder="$1"
@@ -29,4 +33,55 @@ expected="orvan-databuild: $bad: not valid JSON at offset 14: Missing a name for
 if [ "$(cat "$work/err")" != "$expected" ]; then
   echo "broken JSON resource: expected '$expected', got:"; cat "$work/err"; exit 1
 fi
+# A resource nested 200,000 arrays deep is refused by its depth, naming the file,
+# before anything walks it (the parse would take stack for every level).
+rm -f "$bad"
+deep="$work/Assets/Resources/Config/Deep.json"
+python3 -c "import sys; sys.stdout.write('[' * 200000 + ']' * 200000)" > "$deep"
+status=0
+"$builder" --assets "$work/Assets" --out "$work/deep" > "$work/out" 2> "$work/err" || status=$?
+if [ "$status" -ne 1 ]; then
+  echo "deeply nested JSON resource: status $status, expected 1"; cat "$work/out" "$work/err"; exit 1
+fi
+expected="orvan-databuild: $deep: nested deeper than 256 arrays and objects"
+if [ "$(cat "$work/err")" != "$expected" ]; then
+  echo "deeply nested JSON resource: expected '$expected', got:"; cat "$work/err"; exit 1
+fi
+rm -f "$deep"
+
+# Game data the game would refuse or trip over: one edit of a fresh copy each
+# (a Python statement over the file's text), refused with status 1 and the file,
+# the member or row and the value.
+refused() {
+  what=$1 file=$2 edit=$3 message=$4
+  rm -rf "$work/Edited" && cp -r "$assets" "$work/Edited" || exit 2
+  python3 -c '
+import json, sys
+path, edit = sys.argv[1], sys.argv[2]
+text = open(path, encoding="utf-8").read()
+exec(edit)
+open(path, "w", encoding="utf-8").write(text)
+' "$work/Edited/Resources/$file" "$edit" || exit 2
+  status=0
+  "$builder" --assets "$work/Edited" --out "$work/edited" > "$work/out" 2> "$work/err" || status=$?
+  got=$(cat "$work/err")
+  if [ "$status" -ne 1 ] || [ "$got" != "orvan-databuild: $work/Edited/Resources/$file: $message" ]; then
+    echo "$what: status $status, expected 1 and '$message'; got:"; cat "$work/out" "$work/err"; exit 1
+  fi
+}
+balance() { printf 'd = json.loads(text); d["Balance"].update(%s); text = json.dumps(d)' "$1"; }
+row2() { printf 'lines = text.split("\\n"); cells = lines[1].split("\\t"); %s; lines[1] = "\\t".join(cells); text = "\\n".join(lines)' "$1"; }
+refused "a mistyped member" Config/GameConfig9.json "$(balance '{"SeriesGrowth": "abc"}')" 'Balance.SeriesGrowth is "abc", not a number'
+refused "a misspelt member" Config/GameConfig9.json "$(balance '{"SeriesGrowht": 1.2}')" 'Balance.SeriesGrowht is no balance member (a misspelt name?)'
+refused "a free level" Config/GameConfig9.json "$(balance '{"ExponentialBase": 0}')" 'Balance.ExponentialBase is 0: a level must cost more than 0'
+first=$(python3 -c 'import json, sys; print(list(json.load(open(sys.argv[1])))[0])' "$assets/Resources/Localization/en.json")
+refused "a text that is no string" Localization/en.json 'd = json.loads(text); d[list(d)[0]] = {"a": 1}; text = json.dumps(d)' \
+  "the text of \"$first\" is {\"a\":1}, not a string"
+refused "a catalogue text missing" Localization/ar.json 'd = json.loads(text); del d["Game.Loading"]; text = json.dumps(d)' \
+  "the text of \"Game.Loading\", which the game names, is missing"
+refused "a bad character cell" Config/Characters.tsv "$(row2 'cells[13] = "many"')" "line 2, cell 14 (hero_knight): 'many' is not a number"
+refused "a range the wrong way round" Config/ModeStages.tsv "$(row2 'cells[2] = "5"; cells[3] = "2"')" \
+  "line 2, cell 3: the enemy count range 5 to 2 has its smallest above its largest"
+refused "a stage with nothing to defeat" Config/ModeStages.tsv "$(row2 'cells[2] = "0"; cells[3] = "0"')" \
+  "line 2, cell 3: the stage has no boss and no enemies to defeat (0 of 'Beast'), so it never completes"
 echo ok

@@ -1,0 +1,201 @@
+#!/bin/sh
+# The player record's progress through the real program under damaged, odd or
+# concurrent input, one case per mode:
+#   levels      "gain Energy 1500" buys the levels each at its own price (level 10:
+#               15+22+33+50+75+113+170+256+384 = 1118 of 1500, the next costs 576),
+#               "gain Energy 10000000" ends at the cap without a crash, "gain Coins nan"
+#               and "gain Coins inf" are refused and the saved amount stays finite;
+#   repair      a placed save with NaN, infinite and negative amounts, a level and a
+#               floor index of 2147483647 is repaired on load, each repair logged once,
+#               and saved repaired; "fame" and "enter 1" then run without an error;
+#   away        an hour away is credited once and collected by the offline collection:
+#               the second start credits nothing;
+#   quit        a run that ends without a save word leaves its save (saved on quit),
+#               and the start-up logs no DontDestroyOnLoad warning;
+#   damaged     a damaged primary and a good backup: the next save keeps the backup as
+#               it was and the damaged file as PlayerSave.json.damaged;
+#   lock        a save folder another player holds: said once, nothing written;
+#   pipe        through a pipe, a primary without characters is named by its file, the
+#               backup's line starts a line of its own, and no line holds save text;
+#   relhome     a relative ORVAN_HOME: the second start finds the first one's save;
+#   config      a stored configuration with an empty balance is refused and the
+#               built-in copy is stored over it;
+#   startup     a bundle whose character table names a category the game lacks (a
+#               cell the data builder does not check) ends the player with status 3
+#               and the reason, instead of sitting on the loading view.
+# usage: player_save_faults_test.sh MODE PLAYER WORK DATABUILD ASSETS KEYFILE
+set -u
+mode=$1 player=$2 work=$3 databuild=$4 assets=$5 keyfile=$6
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+need_cipher
+command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+fresh_home
+build_sample_bundle
+fail=0
+n=0
+run() {
+  n=$((n + 1))
+  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 "$@" > "$work/out$n" 2>&1
+  status=$?
+  cat "$work/out$n"
+  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
+  check_run_errors $n
+}
+expect() { grep -qF -- "$1" "$work/out$n" || { echo "run $n: missing line: $1"; fail=1; }; }
+refuse() { if grep -qF -- "$1" "$work/out$n"; then echo "run $n: unexpected line: $1"; fail=1; fi; }
+count() { c=$(grep -cF -- "$1" "$work/out$n"); [ "$c" -eq "$2" ] || { echo "run $n: $c lines with '$1', expected $2"; fail=1; }; }
+place() { printf '%s' "$2" | openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$1" || exit 2; }
+plain() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1" 2>/dev/null; }
+# A field of the saved record, by a Python expression over the record r.
+field() { plain "$folder/PlayerSave.json" | python3 -c "import json,sys; r=json.load(sys.stdin); print($1)"; }
+# The persistent folder: where the first run stores its configuration copy.
+find_folder() {
+  stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+  [ -n "$stored" ] || { echo "no persistent folder under the home folder"; ls -R "$work/home"; exit 1; }
+  folder=$(dirname "$stored")
+}
+hero='"characters":[{"prototype":"hero_knight"}]'
+
+case "$mode" in
+levels)
+  run -console "gain Energy 1500" -console save
+  [ "$(field 'r["level"]')" = 10 ] || { echo "the level after 1500 experience is $(field 'r["level"]'), not 10"; fail=1; }
+  [ "$(field 'int(r["currencies"]["Energy"])')" = 382 ] || { echo "the experience left is $(field 'r["currencies"]["Energy"]'), not 382"; fail=1; }
+  find_folder
+  run -console "gain Energy 10000000" -console save
+  [ "$(field 'r["level"]')" = 50 ] || { echo "a huge gain gives level $(field 'r["level"]'), not the cap 50"; fail=1; }
+  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 -console "gain Coins 100" -console "gain Coins nan" \
+    -console "gain Coins inf" -console save > "$work/out9" 2>&1 || { echo "exit status $?"; fail=1; }
+  cat "$work/out9"
+  c=$(grep -c "is not a finite number" "$work/out9"); [ "$c" -eq 2 ] || { echo "$c refusals of a non-finite amount, expected 2"; fail=1; }
+  coins=$(field 'r["currencies"]["Coins"]')
+  python3 -c "import math,sys; v=float('$coins'); sys.exit(0 if math.isfinite(v) and v >= 100 else 1)" || { echo "the saved coins are $coins"; fail=1; }
+  ;;
+repair)
+  run
+  find_folder
+  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","level":2147483647,"floorIndex":2147483647,'"$hero"',"currencies":{"Coins":NaN,"Gems":-500,"Keys":Infinity,"Energy":5}}'
+  run -console fame -console "enter 1" -console "later 20 save"
+  count "Player save: repaired on load: " 5
+  expect "Player save: repaired on load: the amount of Coins was NaN; it is now 0"
+  expect "Player save: repaired on load: the amount of Gems was -500; it is now 0"
+  expect "Player save: repaired on load: the amount of Keys was Infinity; it is now 1.79769313486232E+308"
+  expect "Player save: repaired on load: the level was 2147483647; it is now 50"
+  expect "Player save: repaired on load: the floor index was 2147483647; it is now 1000000"
+  refuse "Player save: repaired on load: the amount of Energy"
+  [ "$(field 'r["level"]')" = 50 ] || { echo "the saved level is $(field 'r["level"]')"; fail=1; }
+  field '[r["currencies"][k] for k in ("Coins","Gems","Keys")]' | grep -qE '^\[0(\.0)?, 0(\.0)?, 1\.79769313486231[0-9]*e\+308\]$' \
+    || { echo "the saved amounts are $(field '[r["currencies"][k] for k in ("Coins","Gems","Keys")]')"; fail=1; }
+  # Saved repaired: the next start repairs nothing.
+  run
+  count "Player save: repaired on load: " 0
+  ;;
+away)
+  run
+  find_folder
+  mark=$(( $(date +%s) - 3600 ))
+  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","awayMarkA":'"$mark"',"progressBudget":0,"levelRecord":{"highestFloor":7},'"$hero"'}'
+  run -console "later 15 save"
+  grep -qE "^Away time: 3[67][0-9][0-9] s of offline progress collected$" "$work/out$n" || { echo "the away hour was not collected"; fail=1; }
+  [ "$(field 'r["progressBudget"]')" = 0 ] || { echo "the budget was not spent: $(field 'r["progressBudget"]')"; fail=1; }
+  [ "$(field 'r["lastCollectTime"] > 0')" = True ] || { echo "no collection time in the save"; fail=1; }
+  [ "$(field 'r["awayMarkA"] > '"$mark")" = True ] || { echo "the away mark did not move"; fail=1; }
+  run -console "later 15 save"
+  refuse "Away time: "
+  [ "$(field 'r["progressBudget"]')" = 0 ] || { echo "the same hour was credited again: $(field 'r["progressBudget"]')"; fail=1; }
+  ;;
+quit)
+  run -console "gain Coins 77"
+  find_folder
+  expect "Game: saving on quit"
+  # The start-up's hosts made under another object raise no engine warning.
+  refuse "DontDestroyOnLoad only work"
+  [ -e "$folder/PlayerSave.json" ] || { echo "no save after the run"; fail=1; }
+  [ "$(field 'int(r["currencies"]["Coins"]) >= 77')" = True ] || { echo "the run's coins are not in the save"; fail=1; }
+  ;;
+damaged)
+  run
+  find_folder
+  printf 'this is not what the cipher wrote' > "$folder/PlayerSave.json"
+  place "$folder/PlayerSave.backup.json" '{"version":9,"level":17,"chosenIdentifier":"local",'"$hero"'}'
+  cp "$folder/PlayerSave.json" "$work/primary.before"
+  cp "$folder/PlayerSave.backup.json" "$work/backup.before"
+  run -console save
+  expect "Player save: the backup save is used"
+  expect "Saving the player: the unreadable file PlayerSave.json is kept as PlayerSave.json.damaged"
+  cmp -s "$folder/PlayerSave.backup.json" "$work/backup.before" || { echo "the good backup was replaced"; fail=1; }
+  cmp -s "$folder/PlayerSave.json.damaged" "$work/primary.before" || { echo "the damaged file was not kept beside the saves"; fail=1; }
+  [ "$(field 'r["level"]')" = 17 ] || { echo "the new save is not the backup's record"; fail=1; }
+  ;;
+lock)
+  run -console save
+  find_folder
+  cp "$folder/PlayerSave.json" "$work/primary.before"
+  flock -n "$folder/PlayerSave.lock" -c "timeout 150 '$player' -batchmode -bundle '$work/bundle' -frames 40 -console 'gain Coins 5' -console save > '$work/out9' 2>&1" \
+    || { echo "exit status $?"; fail=1; }
+  n=9
+  cat "$work/out9"
+  count "Player save: another player is using the save folder; this one does not save: " 1
+  expect "Saving the player: another player holds the save folder; nothing is written"
+  cmp -s "$folder/PlayerSave.json" "$work/primary.before" || { echo "the second player wrote the save"; fail=1; }
+  ;;
+pipe)
+  run
+  find_folder
+  place "$folder/PlayerSave.json" '{"version":9,"accountToken":"TOKEN-4711","characters":[]}'
+  place "$folder/PlayerSave.backup.json" '{"version":9,"level":17,"chosenIdentifier":"local",'"$hero"'}'
+  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 2>&1 | cat > "$work/out9"
+  n=9
+  cat "$work/out9"
+  grep -q '^Player save: the backup save is used$' "$work/out9" || { echo "the backup's line does not stand on a line of its own"; fail=1; }
+  expect "PlayerSave.json\" holds no record with characters"
+  refuse "TOKEN-4711"
+  refuse '"characters":[]'
+  ;;
+relhome)
+  rm -rf "$work/rel" && mkdir -p "$work/rel" || exit 2
+  (cd "$work/rel" && ORVAN_HOME=relhome timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 -console "gain Coins 33" -console save > "$work/out1" 2>&1) \
+    || { echo "run 1: exit status $?"; fail=1; }
+  (cd "$work/rel" && ORVAN_HOME=relhome timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 > "$work/out2" 2>&1) \
+    || { echo "run 2: exit status $?"; fail=1; }
+  n=2
+  cat "$work/out2"
+  expect "Player save: the primary save is used"
+  refuse "Player save: no save could be used"
+  ;;
+config)
+  run
+  find_folder
+  place "$folder/GameConfig.json" '{"Version":99,"Label":"stored","Balance":{}}'
+  run -console "later 10 save"
+  expect "Game configuration: the stored copy, version 99, is refused: "
+  expect "balance: ExponentialBase 0 is not above 0"
+  expect "made current and stored"
+  plain "$folder/GameConfig.json" | python3 -c "import json,sys; sys.exit(0 if json.load(sys.stdin)['Version'] != 99 else 1)" \
+    || { echo "the refused copy is still stored"; fail=1; }
+  ;;
+startup)
+  rm -rf "$work/assets" && cp -r "$assets" "$work/assets" || exit 2
+  python3 - "$work/assets/Resources/Config/Characters.tsv" <<'EOF' || exit 2
+import sys
+p = sys.argv[1]
+lines = open(p, encoding="utf-8").read().split("\n")
+cells = lines[1].split("\t")
+cells[3] = "Heroes"
+lines[1] = "\t".join(cells)
+open(p, "w", encoding="utf-8").write("\n".join(lines))
+EOF
+  "$databuild" --assets "$work/assets" --out "$work/broken" > "$work/databuild-broken.log" 2>&1 || { cat "$work/databuild-broken.log"; exit 1; }
+  timeout 150 "$player" -batchmode -bundle "$work/broken" -frames 300 > "$work/out9" 2>&1
+  status=$?
+  n=9
+  cat "$work/out9"
+  [ "$status" -eq 3 ] || { echo "the player ended with status $status, not 3"; fail=1; }
+  expect "Game start-up: the start-up cannot complete, so the game quits: "
+  expect "Config/Characters: line 2, cell 4"
+  refuse "Game start-up: the launch is complete"
+  ;;
+*) echo "unknown mode $mode"; exit 2 ;;
+esac
+exit $fail

@@ -1,0 +1,302 @@
+#include "Tools/orvan-databuild/GameDataChecks.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Game/Utilities/Localization/LocalizedTextDefaults.h"
+#include "Tools/orvan-databuild/JsonFields.h"
+
+namespace
+{
+// The balance members as the game declares them: (name, C++ type).
+const std::map<std::string, std::string>& BalanceMembers()
+{
+    static const std::map<std::string, std::string> s_Members = [] {
+        std::map<std::string, std::string> m;
+#define ORVAN_BALANCE_MEMBER(type, name, value) m.emplace(#name, #type);
+#include "Game/Config/BalanceMembers.inc"
+        GAME_BALANCE_MEMBERS(ORVAN_BALANCE_MEMBER)
+#undef ORVAN_BALANCE_MEMBER
+#undef GAME_BALANCE_MEMBERS
+        return m;
+    }();
+    return s_Members;
+}
+
+std::string ValueText(const rapidjson::Value& v)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    v.Accept(writer);
+    std::string text = buffer.GetString();
+    if (text.size() > 60)
+        text = text.substr(0, 60) + "...";
+    return text;
+}
+
+bool EndsWith(const std::string& text, const char* suffix)
+{
+    const size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Whether a value of the JSON fits a member of the C++ type; types that are no
+// plain value (tables, lists) are read by their own readers and not checked here.
+bool FitsType(const std::string& type, const rapidjson::Value& v, std::string& expected)
+{
+    struct Rule
+    {
+        const char* type;
+        const char* expected;
+        bool (*fits)(const rapidjson::Value&);
+    };
+    static const Rule s_Rules[] = {
+        {"int32_t", "a whole number of 32 bits", [](const rapidjson::Value& x) { return x.IsInt(); }},
+        {"int64_t", "a whole number of 64 bits", [](const rapidjson::Value& x) { return x.IsInt64(); }},
+        {"double", "a number", [](const rapidjson::Value& x) { return x.IsNumber(); }},
+        {"float", "a number a float holds", [](const rapidjson::Value& x) { return x.IsNumber() && std::isfinite(static_cast<float>(x.GetDouble())); }},
+        {"bool", "true or false", [](const rapidjson::Value& x) { return x.IsBool(); }},
+        {"std::string", "a text", [](const rapidjson::Value& x) { return x.IsString(); }},
+        {"TextDoubleMapRef", "an object of numbers", [](const rapidjson::Value& x) { return x.IsNull() || x.IsObject(); }},
+        {"IntDoubleMapRef", "an object of numbers", [](const rapidjson::Value& x) { return x.IsNull() || x.IsObject(); }},
+    };
+    for (const Rule& r : s_Rules)
+        if (type == r.type)
+        {
+            expected = r.expected;
+            return r.fits(v);
+        }
+    return true;
+}
+
+bool CheckGameConfig(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    const auto balance = doc.FindMember("Balance");
+    if (balance == doc.MemberEnd())
+        return true;
+    if (!balance->value.IsObject())
+    {
+        reason = "the member Balance is not an object: " + ValueText(balance->value);
+        return false;
+    }
+    const std::map<std::string, std::string>& members = BalanceMembers();
+    for (auto m = balance->value.MemberBegin(); m != balance->value.MemberEnd(); ++m)
+    {
+        const std::string name(m->name.GetString(), m->name.GetStringLength());
+        const auto known = members.find(name);
+        if (known == members.end())
+        {
+            reason = "Balance." + name + " is no balance member (a misspelt name?)";
+            return false;
+        }
+        std::string expected;
+        if (!FitsType(known->second, m->value, expected))
+        {
+            reason = "Balance." + name + " is " + ValueText(m->value) + ", not " + expected;
+            return false;
+        }
+    }
+    // The level-up price, base x growth^level: one not above 0 buys every level
+    // for nothing, a falling one makes levels cheaper the higher they are.
+    const auto base = balance->value.FindMember("ExponentialBase");
+    if (base == balance->value.MemberEnd() || base->value.GetInt() <= 0)
+    {
+        reason = "Balance.ExponentialBase is " + (base == balance->value.MemberEnd() ? std::string("missing (0)") : ValueText(base->value)) +
+                 ": a level must cost more than 0";
+        return false;
+    }
+    const auto growth = balance->value.FindMember("ExponentialGrowth");
+    if (growth != balance->value.MemberEnd() && !(growth->value.GetDouble() >= 1))
+    {
+        reason = "Balance.ExponentialGrowth is " + ValueText(growth->value) + ": a level's price must not fall (at least 1)";
+        return false;
+    }
+    return true;
+}
+
+bool CheckLanguageTable(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+        return true;
+    if (!doc.IsObject())
+    {
+        reason = "a language table is an object of texts";
+        return false;
+    }
+    for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+        if (!m->value.IsString())
+        {
+            reason = "the text of \"" + std::string(m->name.GetString(), m->name.GetStringLength()) + "\" is " + ValueText(m->value) + ", not a string";
+            return false;
+        }
+    // The code's catalogue of texts: its built-in defaults last only until the
+    // language changes, so every table carries each of them.
+    static const char* const s_CatalogueKeys[] = {
+#define ORVAN_CATALOGUE_KEY(Field, Key, Text) Key,
+        GAME_LOCALIZED_TEXT_DEFAULTS(ORVAN_CATALOGUE_KEY)
+#undef ORVAN_CATALOGUE_KEY
+    };
+    for (const char* key : s_CatalogueKeys)
+        if (!doc.HasMember(key))
+        {
+            reason = "the text of \"" + std::string(key) + "\", which the game names, is missing";
+            return false;
+        }
+    return true;
+}
+
+// A table's lines as the game reads them: tab-separated cells; "#" lines and
+// empty lines are no rows. `line` counts every line of the file from 1.
+struct TableLine
+{
+    int32_t line = 0;
+    std::vector<std::string> cells;
+};
+
+std::vector<TableLine> TableLines(const std::string& text)
+{
+    std::vector<TableLine> lines;
+    int32_t number = 0;
+    size_t at = 0;
+    while (at <= text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        ++number;
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        TableLine row;
+        row.line = number;
+        size_t from = 0;
+        for (;;)
+        {
+            const size_t tab = line.find('\t', from);
+            row.cells.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            if (tab == std::string::npos)
+                break;
+            from = tab + 1;
+        }
+        lines.push_back(std::move(row));
+    }
+    return lines;
+}
+
+bool IsWholeNumber(const std::string& cell)
+{
+    if (cell.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(cell.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX;
+}
+
+bool IsNumber(const std::string& cell)
+{
+    if (cell.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(cell.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(v);
+}
+
+std::string CellPlace(const TableLine& row, size_t cell) { return "line " + std::to_string(row.line) + ", cell " + std::to_string(cell + 1); }
+
+// The character table: the index, the factor, the ten stats, the weight and the
+// radius are numbers; the AI type and the special kind, where given, too.
+bool CheckCharacterTable(const std::string& bytes, std::string& reason)
+{
+    struct Column
+    {
+        size_t cell;
+        bool whole;
+        bool optional;
+    };
+    std::vector<Column> columns = {{5, true, false}, {13, false, false}, {24, true, false}, {25, false, false}, {26, true, true}, {27, true, true}};
+    for (size_t stat = 14; stat <= 23; ++stat)
+        columns.push_back({stat, false, false});
+    for (const TableLine& row : TableLines(bytes))
+    {
+        if (row.cells.empty() || row.cells[0].empty())
+            continue;
+        for (const Column& c : columns)
+        {
+            const std::string cell = c.cell < row.cells.size() ? row.cells[c.cell] : std::string();
+            if (cell.empty() && c.optional)
+                continue;
+            if (c.whole ? !IsWholeNumber(cell) : !IsNumber(cell))
+            {
+                reason = CellPlace(row, c.cell) + " (" + row.cells[0] + "): '" + cell + "' is not " + (c.whole ? "a whole number" : "a number");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The survival mode's stages: the enemy count range (cells 3 and 4) is two whole
+// numbers in order, and a stage without a boss (cell 6) has enemies (a count
+// above 0 of named categories, cell 5): else it could never be completed.
+bool CheckStageTable(const std::string& bytes, std::string& reason)
+{
+    for (const TableLine& row : TableLines(bytes))
+    {
+        const auto cell = [&row](size_t i) { return i < row.cells.size() ? row.cells[i] : std::string(); };
+        for (size_t i : {size_t(2), size_t(3)})
+            if (!IsWholeNumber(cell(i)))
+            {
+                reason = CellPlace(row, i) + ": '" + cell(i) + "' is not a whole number";
+                return false;
+            }
+        const long long min = std::strtoll(cell(2).c_str(), nullptr, 10);
+        const long long max = std::strtoll(cell(3).c_str(), nullptr, 10);
+        if (min > max)
+        {
+            reason = CellPlace(row, 2) + ": the enemy count range " + cell(2) + " to " + cell(3) + " has its smallest above its largest";
+            return false;
+        }
+        if (cell(5).empty() && (min <= 0 || cell(4).empty()))
+        {
+            reason = CellPlace(row, 2) + ": the stage has no boss and no enemies to defeat (" + cell(2) + " of '" + cell(4) + "'), so it never completes";
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason)
+{
+    if (StartsWith(relative, "Config/GameConfig") && EndsWith(relative, ".json"))
+        return CheckGameConfig(bytes, reason);
+    if (StartsWith(relative, "Localization/") && EndsWith(relative, ".json"))
+        return CheckLanguageTable(bytes, reason);
+    if (relative == "Config/Characters.tsv")
+        return CheckCharacterTable(bytes, reason);
+    if (relative == "Config/ModeStages.tsv")
+        return CheckStageTable(bytes, reason);
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Checks of the game's own data files as the builder reads them: what the game
+// would refuse, fall back from or trip over at run time is refused here, the
+// reason naming the member or row and the value (the caller adds the file).
+//   Config/GameConfig<N>.json   every balance member is one the game has, with a
+//                               value of its type; the level-up price
+//                               (ExponentialBase) is above 0 and does not fall
+//                               (ExponentialGrowth at least 1)
+//   Localization/<lang>.json    every text is a string, and every key of the
+//                               code's text catalogue has one
+//   Config/Characters.tsv,      the number columns hold numbers
+//   Config/Companions.tsv
+//   Config/ModeStages.tsv       each stage's enemy count range is ordered, and a
+//                               stage without a boss has enemies to defeat
+#include <string>
+
+// True when `relative` (the path under Resources/) passes or is no game data file.
+bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason);
