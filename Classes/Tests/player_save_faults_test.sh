@@ -3,7 +3,8 @@
 # concurrent input, one case per mode:
 #   levels      "gain Energy 1500" buys the levels each at its own price (level 10:
 #               15+22+33+50+75+113+170+256+384 = 1118 of 1500, the next costs 576),
-#               "gain Energy 10000000" ends at the cap without a crash, "gain Coins nan"
+#               "gain Energy 10000000" the levels it affords and a far larger gain the
+#               cap, each without a crash; "gain Coins nan"
 #               and "gain Coins inf" are refused and the saved amount stays finite;
 #   repair      a placed save with NaN, infinite and negative amounts, a level and a
 #               floor index of 2147483647 is repaired on load, each repair logged once,
@@ -36,7 +37,7 @@ fail=0
 n=0
 run() {
   n=$((n + 1))
-  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 "$@" > "$work/out$n" 2>&1
+  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames "${frames:-40}" "$@" > "$work/out$n" 2>&1
   status=$?
   cat "$work/out$n"
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
@@ -59,11 +60,25 @@ hero='"characters":[{"prototype":"hero_knight"}]'
 
 case "$mode" in
 levels)
+  # The price of level n is floor(10 x 1.5^n) (the sample balance); a level is bought
+  # while the experience reaches its price, up to the cap of 50.
+  expected() { python3 -c "
+import math, sys
+xp, level = float(sys.argv[1]), 1
+while level < 50 and xp >= math.floor(10 * 1.5 ** level):
+    xp -= math.floor(10 * 1.5 ** level); level += 1
+print(level)" "$1"; }
   run -console "gain Energy 1500" -console save
+  find_folder
+  [ "$(expected 1500)" = 10 ] || { echo "the price table is not the sample's"; fail=1; }
   [ "$(field 'r["level"]')" = 10 ] || { echo "the level after 1500 experience is $(field 'r["level"]'), not 10"; fail=1; }
   [ "$(field 'int(r["currencies"]["Energy"])')" = 382 ] || { echo "the experience left is $(field 'r["currencies"]["Energy"]'), not 382"; fail=1; }
-  find_folder
+  # A gain worth many levels (the old chain nested one call a level and overflowed the stack).
+  rm -f "$folder/PlayerSave.json" "$folder/PlayerSave.backup.json"
   run -console "gain Energy 10000000" -console save
+  [ "$(field 'r["level"]')" = "$(expected 10000000)" ] || { echo "10000000 experience gives level $(field 'r["level"]'), not $(expected 10000000)"; fail=1; }
+  rm -f "$folder/PlayerSave.json" "$folder/PlayerSave.backup.json"
+  run -console "gain Energy 100000000000" -console save
   [ "$(field 'r["level"]')" = 50 ] || { echo "a huge gain gives level $(field 'r["level"]'), not the cap 50"; fail=1; }
   timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 -console "gain Coins 100" -console "gain Coins nan" \
     -console "gain Coins inf" -console save > "$work/out9" 2>&1 || { echo "exit status $?"; fail=1; }
@@ -80,7 +95,7 @@ repair)
   count "Player save: repaired on load: " 5
   expect "Player save: repaired on load: the amount of Coins was NaN; it is now 0"
   expect "Player save: repaired on load: the amount of Gems was -500; it is now 0"
-  expect "Player save: repaired on load: the amount of Keys was Infinity; it is now 1.79769313486232E+308"
+  expect "Player save: repaired on load: the amount of Keys was Infinity; it is now 1.7976931348623157E+308"
   expect "Player save: repaired on load: the level was 2147483647; it is now 50"
   expect "Player save: repaired on load: the floor index was 2147483647; it is now 1000000"
   refuse "Player save: repaired on load: the amount of Energy"
@@ -106,7 +121,8 @@ away)
   [ "$(field 'r["progressBudget"]')" = 0 ] || { echo "the same hour was credited again: $(field 'r["progressBudget"]')"; fail=1; }
   ;;
 quit)
-  run -console "gain Coins 77"
+  # A floor in play, as for the save on a pause; no save word.
+  frames=700 run -console "enter 1" -console "later 300 gain Coins 77"
   find_folder
   expect "Game: saving on quit"
   # The start-up's hosts made under another object raise no engine warning.
@@ -193,7 +209,7 @@ EOF
   cat "$work/out9"
   [ "$status" -eq 3 ] || { echo "the player ended with status $status, not 3"; fail=1; }
   expect "Game start-up: the start-up cannot complete, so the game quits: "
-  expect "Config/Characters: line 2, cell 4"
+  expect "Config/Characters: line 2, cell 3: Requested value 'Heroes' was not found"
   refuse "Game start-up: the launch is complete"
   ;;
 *) echo "unknown mode $mode"; exit 2 ;;

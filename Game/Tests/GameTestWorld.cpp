@@ -15,6 +15,7 @@ namespace
 OrvanEngine::Ref<OrvanEngine::String> TestPreferredLanguage() { return OrvanEngine::String::New(TestDevice::PreferredLanguage()); }
 int32_t TestSystemLanguage() { return static_cast<int32_t>(TestDevice::Language()); }
 bool TestIsPlaying() { return TestDevice::Playing(); }
+void TestQuitWithStatus(int32_t status) { TestDevice::QuitStatus() = status; }
 float TestUnscaledDeltaTime() { return TestDevice::UnscaledDeltaTime(); }
 int32_t TestScreenWidth() { return TestDevice::ScreenWidth(); }
 int32_t TestScreenHeight() { return TestDevice::ScreenHeight(); }
@@ -44,6 +45,12 @@ int32_t& TestDevice::ScreenHeight()
     return height;
 }
 
+int32_t& TestDevice::QuitStatus()
+{
+    static int32_t status = -1;
+    return status;
+}
+
 bool& TestDevice::Playing()
 {
     static bool playing = true;
@@ -67,6 +74,7 @@ void EnsureGameTestWorld()
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::Quit(System.Int32)", &TestQuitWithStatus);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_width", &TestScreenWidth);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_height", &TestScreenHeight);
     // A call site keeps the function it first resolved, so a stand-in set by one
@@ -110,6 +118,7 @@ void GameWorld::SetUp()
     TestDevice::PreferredLanguage().clear();
     TestDevice::Language() = OrvanEngine::SystemLanguage::English;
     TestDevice::Playing() = true;
+    TestDevice::QuitStatus() = -1;
     TestDevice::UnscaledDeltaTime() = 0.0f;
     TestDevice::ScreenWidth() = 1024;
     TestDevice::ScreenHeight() = 768;

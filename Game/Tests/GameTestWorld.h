@@ -35,6 +35,8 @@ struct TestDevice
     static OrvanEngine::SystemLanguage& Language();
     // Whether the engine reports play mode (the player always does); true at each start.
     static bool& Playing();
+    // The status of the last quit the game asked for with one; -1 at each start.
+    static int32_t& QuitStatus();
     // The engine's unscaled frame time; 0 at each start (the test clock moves no time manager).
     static float& UnscaledDeltaTime();
     // The screen's pixel size; 1024 x 768 at each start.

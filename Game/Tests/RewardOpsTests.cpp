@@ -246,8 +246,8 @@ TEST_F(RewardGrantWorld, ALevelUpChainPaysEachLevelsOwnPriceAndStopsAtTheCap)
     EXPECT_EQ(levelsReached, (std::vector<int32_t>{2, 3, 4}));
     EXPECT_EQ(player().GetCurrency(CurrencyOps::kExperience), 100);
     EXPECT_EQ(player().pendingLevelGrants, 3);
-    EXPECT_EQ(events, (std::vector<std::string>{"37 Energy 0", "37 Energy -200", "37 Energy -400", "37 Energy -800"}))
-        << "each payment is announced before the next level is bought";
+    EXPECT_EQ(events, (std::vector<std::string>{"37 Energy -200", "37 Energy -400", "37 Energy -800", "37 Energy 0"}))
+        << "each payment is announced as it is made, the change that started them last";
 
     // A direct level-up pays its price, then the rest buys on at the new prices.
     player().level = 1;

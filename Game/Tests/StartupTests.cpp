@@ -102,9 +102,13 @@ struct FakeOperations final : Core::IStartupOperations
     std::optional<int32_t> floor;
     int loads = 0, preparations = 0, installations = 0, scalings = 0;
     std::vector<Core::ChoiceEntry> entries;
+    // Set: the player's load fails, as a damaged table's read does.
+    std::string loadFailure;
     std::shared_ptr<Core::IStartupPlayer> LoadOrCreatePlayer() override
     {
         ++loads;
+        if (!loadFailure.empty())
+            ThrowFormat(loadFailure);
         return player;
     }
     OrvanEngine::Enumerator RunPreparation(const std::shared_ptr<Core::IStartupPlayer>&) override
@@ -165,7 +169,8 @@ struct GameStartup : GameWorld
         AppFolderStandIns::persistent = std::string(::testing::TempDir()) + "gamestartup-home-" + std::to_string(std::random_device{}());
         ConfigProvider::Current().Reset();
         Core::StartupSeams::Operations() = operations;
-        m_Data.AddText(1, "GameConfig9", R"({"Version":3,"Balance":{"SeriesStepsPerUnit":10,"SeriesGrowth":1.15,"BackgroundRestartSeconds":600}})");
+        m_Data.AddText(1, "GameConfig9", R"({"Version":3,"Balance":{"SeriesStepsPerUnit":10,"SeriesGrowth":1.15,"SeriesSecondGrowth":1,"KindAmount1":1,"KindAmount2":1,)"
+                                       R"("ExponentialBase":15,"BackgroundRestartSeconds":600}})");
         m_Data.AddText(2, "Kinds", "Coins\tCurrency\tCoins\nChest\tReward\tChest\nRune\tGear\tRune\n");
         m_Data.AddText(3, "Skills", "Whirl\t0\t6\nCleave\t0\t4\n");
         m_Data.AddPath("config/gameconfig9", 1);
@@ -409,6 +414,18 @@ void CheckStartup(GameStartup& t, bool live)
 
 TEST_F(GameStartup, ALiveBuildCreatesFiveHostsInOrderWithTheProgressFrameByFrame) { CheckStartup(*this, true); }
 TEST_F(GameStartup, ABuildThatIsNotLiveCreatesSixHostsTheDevelopmentOneSecond) { CheckStartup(*this, false); }
+
+TEST_F(GameStartup, AStartUpThatCannotCompleteQuitsWithItsStatusAndTheReasonInsteadOfWaiting)
+{
+    operations->loadFailure = "Config/Characters: line 2, cell 3: 'many' is not a number";
+    ScriptLogCapture log;
+    StartApp();
+    RunFrames(30, log);
+    EXPECT_EQ(TestDevice::QuitStatus(), Core::AppBootstrap::kStartupFailedStatus);
+    EXPECT_EQ(MessagesWith(log, "Game start-up: the start-up cannot complete, so the game quits: Config/Characters: line 2, cell 3").size(), 1u)
+        << ::testing::PrintToString(log.Messages());
+    EXPECT_TRUE(MessagesWith(log, "the launch is complete").empty());
+}
 
 TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)
 {

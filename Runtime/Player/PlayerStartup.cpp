@@ -166,6 +166,9 @@ void SetPlayerExitReport(void (*report)(int status)) { s_ExitReport.store(report
 
 void PlayerExitProcess(int status)
 {
+    // A quit the game asked for with a status of its own ends with that status.
+    if (status == 0)
+        status = PlayerExitStatus();
     if (void (*report)(int) = s_ExitReport.exchange(nullptr))
         report(status);
     std::fflush(nullptr);

@@ -224,7 +224,7 @@ TEST_F(WebWorld, AnAnswerOverTheLimitIsRefusedAsAnErrorAndNoAnswerIsLoggedWhole)
     const std::string limit = std::to_string(WebActionClient::maxAnswerBytes);
     const std::string refused = "Request error after 1: the answer of " + std::to_string(WebActionClient::maxAnswerBytes + 1) +
                                 " bytes is longer than the limit of " + limit;
-    EXPECT_TRUE(log.ExpectMessages({"Unknown answer: " + refused + " after 1", "Unknown answer: " + std::string(80, 'x') + "... (1000 bytes) after 1"}));
+    EXPECT_TRUE(log.ExpectMessages({"Unknown answer: " + refused + " after 1", "Unknown answer: " + std::string(160, 'x') + "... (1000 bytes) after 1"}));
     ASSERT_EQ(answers.responses.size(), 2u);
     EXPECT_EQ(answers.responses[0], refused);
 

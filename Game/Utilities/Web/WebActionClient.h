@@ -92,7 +92,7 @@ struct WebActionTexts
     static constexpr const char* kTooLong = "the answer of ";
     static constexpr const char* kTooLongTail = " bytes is longer than the limit of ";
     // An unknown answer is logged by its first characters only.
-    static constexpr size_t kLoggedAnswerLength = 80;
+    static constexpr size_t kLoggedAnswerLength = 160;
 
     // The answer codes, in table order (values 0 to 10).
     static constexpr const char* kCodes[11] = {"OK", "FAIL", "DATA", "ITEMS", "LIST", "DENIED", "BUSY", "NO_ACTION", "TIMEOUT", "MSG:", "ERROR"};
