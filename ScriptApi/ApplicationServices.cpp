@@ -15,7 +15,7 @@ void Application::Quit()
 
 void Application::Quit(int32_t exitCode)
 {
-    static InternalCall<void(int32_t)> ic{"OrvanEngine.Application::Quit(System.Int32)"};
+    static InternalCall<void(int32_t)> ic{"OrvanEngine.Application::Internal_QuitWithStatus(System.Int32)"};
     ic(exitCode);
 }
 

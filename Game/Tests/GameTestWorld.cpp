@@ -74,7 +74,7 @@ void EnsureGameTestWorld()
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);
-    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::Quit(System.Int32)", &TestQuitWithStatus);
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::Internal_QuitWithStatus", &TestQuitWithStatus);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_width", &TestScreenWidth);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_height", &TestScreenHeight);
     // A call site keeps the function it first resolved, so a stand-in set by one

@@ -67,7 +67,7 @@ void RegisterApplicationBindings()
 {
     using OrvanEngine::RegisterInternalCall;
     RegisterInternalCall("OrvanEngine.Application::Quit", &Application_Quit);
-    RegisterInternalCall("OrvanEngine.Application::Quit(System.Int32)", &Application_QuitWithStatus);
+    RegisterInternalCall("OrvanEngine.Application::Internal_QuitWithStatus", &Application_QuitWithStatus);
     RegisterInternalCall("OrvanEngine.Application::get_isPlaying", &Application_IsPlaying);
     RegisterInternalCall("OrvanEngine.Application::get_isEditor", &Application_IsEditor);
     RegisterInternalCall("OrvanEngine.Application::get_platform", &Application_Platform);
