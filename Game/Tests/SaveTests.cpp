@@ -74,6 +74,7 @@ public:
         return failing != "folder" && m_Real->FlushFolder();
     }
     void DeleteStaleTemporaries() override { m_Real->DeleteStaleTemporaries(); }
+    bool HoldFolder() override { return m_Real->HoldFolder(); }
 
 private:
     void Note(std::string step) { steps.push_back(std::move(step)); }

@@ -87,6 +87,7 @@ public:
     }
     bool Delete(const std::string& name) override { return FileStore::Delete(name); }
     bool FlushFolder() override { return SyncPath(fs::path(FileStore::GetPath(PlayerSaveSettings::kPrimaryFileName)).parent_path(), true); }
+    bool HoldFolder() override { return SaveOps::HoldSaveFolder(); }
     void DeleteStaleTemporaries() override
     {
         std::optional<std::vector<std::string>> files = FileStore::ListFiles("");
@@ -209,12 +210,12 @@ void SaveOps::Save(Player* player)
     record.awayMarkA = record.savedTime;
     const std::string text = PlayerJson::Write(record);
 
-    if (!HoldSaveFolder())
+    ISaveFiles& files = Deref(ISaveFiles::Current().get());
+    if (!files.HoldFolder())
     {
         LogError(kNotSaved);
         return;
     }
-    ISaveFiles& files = Deref(ISaveFiles::Current().get());
     if (!StaleTemporariesDeleted())
     {
         StaleTemporariesDeleted() = true;

@@ -36,6 +36,8 @@ public:
     virtual bool FlushFolder() = 0;
     // Deletes temporary save files that no save of this run is writing.
     virtual void DeleteStaleTemporaries() = 0;
+    // Whether this process may write the folder (no other player holds it).
+    virtual bool HoldFolder() { return true; }
 
     // The file store's form unless a test sets another.
     static std::shared_ptr<ISaveFiles>& Current();

@@ -143,7 +143,8 @@ PlayerRef PlayerSaveLoader::Load()
 PlayerRef PlayerSaveLoader::LoadFromFiles()
 {
     // Said at the start, before any save is refused for it.
-    SaveOps::HoldSaveFolder();
+    if (ISaveFiles* files = ISaveFiles::Current().get())
+        files->HoldFolder();
     return ParseBoth(FileStore::GetPath(PlayerSaveSettings::kPrimaryFileName), PlayerSaveSettings::Encrypted(),
                      FileStore::GetPath(PlayerSaveSettings::kBackupFileName));
 }
