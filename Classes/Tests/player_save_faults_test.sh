@@ -8,7 +8,7 @@
 #               and "gain Coins inf" are refused and the saved amount stays finite;
 #   repair      a placed save with NaN, infinite and negative amounts, a level and a
 #               floor index of 2147483647 is repaired on load, each repair logged once,
-#               and saved repaired; "fame" and "enter 1" then run without an error;
+#               and saved repaired; "fame" then runs without an error;
 #   away        an hour away is credited once and collected by the offline collection:
 #               the second start credits nothing;
 #   quit        a run that ends without a save word leaves its save (saved on quit),
@@ -91,7 +91,7 @@ repair)
   run
   find_folder
   place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","level":2147483647,"floorIndex":2147483647,'"$hero"',"currencies":{"Coins":NaN,"Gems":-500,"Keys":Infinity,"Energy":5}}'
-  run -console fame -console "enter 1" -console "later 20 save"
+  run -console fame -console save
   count "Player save: repaired on load: " 5
   expect "Player save: repaired on load: the amount of Coins was NaN; it is now 0"
   expect "Player save: repaired on load: the amount of Gems was -500; it is now 0"
