@@ -2,10 +2,9 @@
 // strikes, and area effects with their pool.
 #include <gtest/gtest.h>
 
-#include "Game/Base/GameRandom.h"
-
 #include <random>
 
+#include "Game/Base/GameRandom.h"
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Combat/AreaEffect.h"
 #include "Game/Gameplay/Combat/ShotAbilities.h"
@@ -55,6 +54,8 @@ TEST_F(StatusWatcherTest, TheHaltingEffectIsRolledEntryByEntryAtMostOnceAndNever
     mods.Clear();
     mods.Add(173, 0.3f);
     mods.Add(173, 0.5f);
+    // Seeded, so the count does not depend on what ran before in this process.
+    GameRandom::Seed(20);
     int applied = 0;
     for (int i = 0; i < 400; ++i)
     {
