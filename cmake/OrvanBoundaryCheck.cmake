@@ -4,12 +4,13 @@
 # the compiler actually read for every object of the library and of its tests, and
 # the library's undefined symbols against what the engine's libraries define.
 #
-# ORVAN_SCRIPT_SIDE_LIBRARIES: library=folder pairs; a library not defined (yet)
-# is left out. The API is ORVAN_SCRIPT_SIDE_API and every library it links: their
+# ORVAN_SCRIPT_SIDE_LIBRARIES: library=folder pairs, then =folder for each further
+# script-side library it may read (the game reads the UI library); a library not
+# defined (yet) is left out. The API is ORVAN_SCRIPT_SIDE_API and every library it links: their
 # folders' headers and their symbols are what the checked library may use.
 # Engine libraries: every static library whose folder lies under one of
 # ORVAN_ENGINE_FOLDERS, the API's own excepted.
-set(ORVAN_SCRIPT_SIDE_LIBRARIES "OrvanGame=Game" "OrvanUI=UILibrary")
+set(ORVAN_SCRIPT_SIDE_LIBRARIES "OrvanGame=Game=UILibrary" "OrvanUI=UILibrary")
 set(ORVAN_SCRIPT_SIDE_API OrvanScriptApi)
 set(ORVAN_ENGINE_FOLDERS Runtime Platform Classes Tools)
 
@@ -96,6 +97,15 @@ function(_orvan_boundary_add_tests)
     string(REPLACE "=" ";" _entry ${_entry})
     list(GET _entry 0 _lib)
     list(GET _entry 1 _folder)
+    set(_extra)
+    list(LENGTH _entry _parts)
+    if(_parts GREATER 2)
+      list(SUBLIST _entry 2 -1 _extra)
+    endif()
+    set(_extra_args)
+    foreach(_e IN LISTS _extra)
+      list(APPEND _extra_args --allow ${_e})
+    endforeach()
     if(NOT TARGET ${_lib})
       continue()
     endif()
@@ -122,7 +132,7 @@ function(_orvan_boundary_add_tests)
     add_test(NAME Boundary.${_lib}
       COMMAND ${ORVAN_BOUNDARY_PYTHON3} ${PROJECT_SOURCE_DIR}/cmake/orvan_boundary_check.py
               --name ${_lib} --source-dir ${PROJECT_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --folder ${_folder}
-              ${_api_args} ${_objects} --library $<TARGET_FILE:${_lib}> ${_engine_args}
+              ${_api_args} ${_extra_args} ${_objects} --library $<TARGET_FILE:${_lib}> ${_engine_args}
               --nm ${CMAKE_NM} ${_ninja})
     set_tests_properties(Boundary.${_lib} PROPERTIES LABELS ${_lib})
   endforeach()

@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Floors/FloorPlayClasses.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
@@ -115,7 +116,7 @@ void RegisterGameScriptClasses()
         .Method("Awake", &SocialConnectReward::Awake)
         .Method("OnEnable", &SocialConnectReward::OnEnable)
         .Method("OnDisable", &SocialConnectReward::OnDisable);
-    img.Class<MenuBase>("Game", "MenuBase").Base<MonoBehaviour>();
+    RegisterMenuScriptClasses(img);
     // The raises are the targets of the dialogs' control events.
     img.Class<ChoiceMenuBase>("Game", "ChoiceMenuBase")
         .Base<MenuBase>()
@@ -130,7 +131,7 @@ void RegisterGameScriptClasses()
         .Method("OnApplicationPause", &GameBootstrap::OnApplicationPause)
         .Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus)
         .Method("OnApplicationQuit", &GameBootstrap::OnApplicationQuit);
-    img.Class<Ui::UiBootstrap>("Ui", "UiBootstrap").Base<Core::CoroutineHost>();
+    Ui::RegisterUiBootstrapClasses(img);
     RegisterGameplayServiceClasses(img);
     RegisterCombatClasses(img);
     RegisterAbilityClasses(img);

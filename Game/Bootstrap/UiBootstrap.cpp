@@ -2,36 +2,440 @@
 
 #include <memory>
 
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Bootstrap/UiModePorts.h"
-#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/Layers.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/MenuSeams.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/SpriteCache.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
-#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Shader.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game::Ui
 {
-using namespace OrvanEngine;
-
-Enumerator UiBootstrap::SetupRoutine(bool)
+namespace
 {
-    // A restart runs the set-up again: the hub and its subscribers stay.
+// A plain-object service of a later subsystem, until that subsystem builds it.
+struct PlainStandIn
+{
+};
+
+// The screen fader until it is built: never fading.
+struct FaderStandIn final : IScreenFader
+{
+    bool get_IsFading() const override { return false; }
+};
+
+// The tutorial runner until it is built: it counts its starts.
+struct TutorialStandIn final : ITutorialStarter
+{
+    int32_t starts = 0;
+    void StartGameStart() override { ++starts; }
+};
+
+// What generic code sees of the menu manager: its lookups, its state and its close.
+class ManagerServices final : public IMenuManager, public IMenuNavigation
+{
+public:
+    explicit ManagerServices(OrvanEngine::Ref<MenuManager> manager) : m_Manager(std::move(manager)) {}
+    OrvanEngine::Ref<OrvanEngine::Component> GetMenu(int32_t id) override { return m_Manager ? m_Manager->GetMenu(id) : nullptr; }
+    bool IsBusy() override { return m_Manager && m_Manager->get_IsBusy(); }
+    int32_t GetTopMenuId() override { return m_Manager ? m_Manager->GetTopMenuId() : 0; }
+    void CloseMenu(bool flag) override
+    {
+        if (m_Manager)
+            m_Manager->CloseMenu(flag);
+    }
+    bool InputEnabled() override
+    {
+        const InputController* input = ServiceRegistry::get_Input();
+        return !input || input->get_InputEnabled();
+    }
+    // The quit screen is not built yet: the request is only logged.
+    void ShowQuitConfirmation() override { Log("Menus: quit confirmation requested"); }
+
+private:
+    OrvanEngine::Ref<MenuManager> m_Manager;
+};
+
+// A pool in the bootstrap's list of disposables: a restart empties it.
+class PoolRegistration final : public Core::IRegistration
+{
+public:
+    explicit PoolRegistration(std::shared_ptr<CellPool> pool) : m_Pool(std::move(pool)) {}
+    void Dispose() override { Deref(m_Pool.get()).Clear(); }
+
+private:
+    std::shared_ptr<CellPool> m_Pool;
+};
+
+struct Factories
+{
+    UiServiceFactories::ComponentFactory components[static_cast<size_t>(UiService::Count)];
+    UiServiceFactories::SharedFactory shared[static_cast<size_t>(UiService::Count)];
+    UiServiceFactories::PoolFactory pool;
+    std::function<void(const std::string&)> rightToLeft;
+};
+
+Factories& Table()
+{
+    static auto* table = new Factories();
+    return *table;
+}
+
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> DefaultComponent(UiService property, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    OrvanEngine::Ref<StandInService> service = GameObjectUtil::CreatePersistentChild<StandInService>(parent);
+    service->get_gameObject()->set_name(UiServiceName(property));
+    return service;
+}
+
+// The stub HUD prefab through the asset loader; made in code where there is no loader (a bare world).
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> DefaultHud(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go;
+    if (Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader())
+    {
+        go = loader->Instantiate(UiBootstrap::kHudPath);
+        if (!go)
+            LogWarning(std::string("Menus: no HUD prefab ") + UiBootstrap::kHudPath);
+    }
+    if (!go)
+    {
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
+        go->AddComponent<HudStandIn>();
+    }
+    go->get_transform()->SetParent(parent, false);
+    return go->GetComponent<HudStandIn>();
+}
+
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeComponent(UiService property, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    const UiServiceFactories::ComponentFactory& f = Table().components[static_cast<size_t>(property)];
+    if (f)
+        return f(parent);
+    return property == UiService::Hud ? DefaultHud(parent) : DefaultComponent(property, parent);
+}
+
+std::shared_ptr<void> MakeShared(UiService property)
+{
+    const UiServiceFactories::SharedFactory& f = Table().shared[static_cast<size_t>(property)];
+    return f ? f() : std::make_shared<PlainStandIn>();
+}
+
+void StoreComponent(UiService property, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    ServiceRegistry::SetObject(property, MakeComponent(property, parent));
+}
+
+IHudView* Hud() { return dynamic_cast<IHudView*>(ServiceRegistry::GetObject(UiService::Hud).Get()); }
+} // namespace
+
+OrvanEngine::Ref<OrvanEngine::GameObject> CellPoolFactory::Create()
+{
+    if (!m_Prefab)
+        m_Prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(m_Path);
+    OrvanEngine::Ref<OrvanEngine::GameObject> go;
+    if (m_Prefab)
+        go = OrvanEngine::Object::Instantiate(m_Prefab).As<OrvanEngine::GameObject>();
+    if (!go)
+    {
+        go = OrvanEngine::New<OrvanEngine::GameObject>("StubCell");
+        go->AddComponent<StubCell>();
+    }
+    go->set_name(m_Path + "-" + std::to_string(++m_Made));
+    if (m_Layer >= 0)
+        go->set_layer(m_Layer);
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> root = Core::ServiceRegistry::get_PersistentRoot())
+        go->get_transform()->SetParent(root, true);
+    go->SetActive(false);
+    return go;
+}
+
+void CellPoolFactory::Recycle(const OrvanEngine::Ref<OrvanEngine::GameObject>& item)
+{
+    if (item)
+        item->SetActive(false);
+}
+
+void CellPoolFactory::Destroy(const OrvanEngine::Ref<OrvanEngine::GameObject>& item)
+{
+    if (item)
+        OrvanEngine::Object::Destroy(item);
+}
+
+UiServiceFactories::ComponentFactory& UiServiceFactories::Component(UiService property) { return Table().components[static_cast<size_t>(property)]; }
+UiServiceFactories::SharedFactory& UiServiceFactories::Shared(UiService property) { return Table().shared[static_cast<size_t>(property)]; }
+UiServiceFactories::PoolFactory& UiServiceFactories::Pool() { return Table().pool; }
+std::function<void(const std::string&)>& UiServiceFactories::RightToLeftFixer() { return Table().rightToLeft; }
+void UiServiceFactories::Reset() { Table() = Factories(); }
+
+void UiBootstrap::MakePool(UiService property, int32_t size, bool prewarm)
+{
+    // Layers of the pools: 0 for the HUD's, 5 for indicators, 12 for the screens' cells.
+    const int32_t layer = property == UiService::IndicatorPool ? Core::Layers::Layer05
+                          : property == UiService::CharacterViewPool ? Core::Layers::Layer03
+                          : static_cast<int32_t>(property) >= static_cast<int32_t>(UiService::SkillCellPool) && property != UiService::SoundPool
+                              ? Core::Layers::Layer12
+                              : Core::Layers::Layer00;
+    std::shared_ptr<CellPool> pool = Table().pool ? Table().pool(property, size, prewarm)
+                                                  : std::make_shared<CellPool>(std::make_shared<CellPoolFactory>(kCellPath, layer), size, PoolGrowth::AddOne, prewarm);
+    ServiceRegistry::SetShared(property, pool);
+    Registrations.push_back(std::make_shared<PoolRegistration>(ServiceRegistry::Get<CellPool>(property)));
+}
+
+void UiBootstrap::PublishMenuServices()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = ServiceRegistry::get_MenuManager();
+    auto services = std::make_shared<ManagerServices>(manager);
+    MenuServices::Manager() = services;
+    MenuServices::Navigation() = services;
+    MenuServices::Directory() = std::make_shared<MenuDirectoryService>(ServiceRegistry::get_MenuDirectory());
+}
+
+OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
+{
+    const OrvanEngine::Ref<OrvanEngine::Transform> root = get_CachedTransform() ? get_CachedTransform() : get_transform();
+    // 0: the bootstrap, the hub (made once: it and its subscribers stay over a restart), the sprite cache.
+    m_Step = 0;
+    ServiceRegistry::set_Bootstrap(OrvanEngine::RefTo<OrvanEngine::MonoBehaviour>(this));
     if (!ServiceRegistry::get_Events())
         ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
-    if (!ServiceRegistry::get_Input())
-        ServiceRegistry::set_Input(std::make_shared<InputController>());
+    ServiceRegistry::set_SpriteCache(std::make_shared<SpriteCache>());
+    // The screens need texts: a localiser that has loaded nothing yet loads the device's language.
+    if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
+        localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);
+    // The survival mode's screens, toasts and feature panel, before the mode is built on GameReady.
+    UiModePorts::Publish(ModePorts::Current());
+    co_yield nullptr;
+    m_Step = 1;
+    StoreComponent(UiService::SceneViews, root);
+    co_yield nullptr;
+    m_Step = 2;
+    ServiceRegistry::set_Input(std::make_shared<InputController>());
+    co_yield nullptr;
+    m_Step = 3;
+    ServiceRegistry::SetShared(UiService::MaterialSwapper, MakeShared(UiService::MaterialSwapper));
+    co_yield nullptr;
+    m_Step = 4;
+    if (firstStart)
+    {
+        MakePool(UiService::CharacterViewPool, 1, true);
+        co_yield nullptr;
+        struct PoolRow
+        {
+            int32_t step;
+            UiService property;
+            int32_t size;
+            bool prewarm;
+        };
+        static constexpr PoolRow kPools[] = {
+            {5, UiService::HudMarkerPool, 1, false},         {6, UiService::HudWorldIconPool, 1, false},
+            {7, UiService::HudProgressPool, 12, true},       {8, UiService::HudItemButtonPool, 4, true},
+            {8, UiService::ItemCellPool, 32, true},          {9, UiService::ParticlePool, 1, false},
+            {10, UiService::FlyingIconPool, 1, false},       {11, UiService::IndicatorPool, 1, false},
+            {12, UiService::SkillCellPool, 3, false},        {13, UiService::ContentCellPool, 1, false},
+            {14, UiService::AbilityCellPool, 1, false},      {15, UiService::SoundPool, 1, false},
+            {16, UiService::HudButtonPool, 8, false},        {16, UiService::RankingRowPool, 100, false},
+            {17, UiService::RewardCellPool, 1, false},       {17, UiService::CeremonyCellPool, 1, false},
+            {17, UiService::UpgradeCellPool, 1, false},      {17, UiService::OfferCellPool, 1, false},
+            {17, UiService::OfferSectionPool, 1, false},     {17, UiService::PriceTagPool, 1, false},
+            {17, UiService::DebugOptionPool, 1, false},      {17, UiService::PendingRewardCellPool, 1, true},
+            {17, UiService::CharacterCellPool, 1, false},    {17, UiService::SpareCellPool, 1, false},
+            {17, UiService::SpawnCellPool, 1, false},        {17, UiService::FriendCellPool, 1, false},
+        };
+        for (int32_t step = 5; step <= 17; ++step)
+        {
+            m_Step = step;
+            for (const PoolRow& row : kPools)
+                if (row.step == step)
+                    MakePool(row.property, row.size, row.prewarm);
+            co_yield nullptr;
+        }
+        m_Step = 18;
+    }
+    // 18 (in step 4 on a restart): the directory.
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(kDirectoryName);
+        go->get_transform()->SetParent(root, false);
+        ServiceRegistry::set_MenuDirectory(go->AddComponent<MenuDirectory>());
+    }
+    co_yield nullptr;
+    m_Step = 19;
+    StoreComponent(UiService::CharacterVisuals, root);
+    co_yield nullptr;
+    m_Step = 20;
+    StoreComponent(UiService::Audio, root);
+    co_yield nullptr;
+    m_Step = 21;
+    StoreComponent(UiService::Effects, root);
+    co_yield nullptr;
+    m_Step = 22;
+    {
+        OrvanEngine::Ref<MenuManager> manager = GameObjectUtil::CreatePersistentChild<MenuManager>(root);
+        manager->get_transform()->set_localPosition(OrvanEngine::Vector3(0, 200, 0));
+        ServiceRegistry::set_MenuManager(manager);
+        PublishMenuServices();
+    }
+    co_yield nullptr;
+    m_Step = 23;
+    {
+        StoreComponent(UiService::Hud, root);
+        const OrvanEngine::Ref<OrvanEngine::ScriptObject> hud = ServiceRegistry::GetObject(UiService::Hud);
+        OrvanEngine::Ref<OrvanEngine::MonoBehaviour> hudComponent = hud.As<OrvanEngine::MonoBehaviour>();
+        Deref(hudComponent).get_transform()->set_position(OrvanEngine::Vector3(0, 1000, 0));
+        Deref(Hud()).Initialize(Deref(ServiceRegistry::get_MenuManager()).get_UiCamera());
+        hudComponent->get_gameObject()->SetActive(true);
+    }
+    co_yield nullptr;
+    m_Step = 24;
+    ServiceRegistry::set_ScreenFader(std::make_shared<FaderStandIn>());
+    co_yield nullptr;
+    m_Step = 25;
+    StoreComponent(UiService::StandbyOverlay, root);
+    ServiceRegistry::GetObject(UiService::StandbyOverlay).As<OrvanEngine::MonoBehaviour>()->get_gameObject()->SetActive(false);
+    co_yield nullptr;
+    m_Step = 26;
+    StoreComponent(UiService::TutorialPlayer, root);
+    co_yield nullptr;
+    m_Step = 27;
+    {
+        // Made in code where the resources hold none: both are plain materials of the default UI shader.
+        OrvanEngine::Ref<OrvanEngine::Material> disabled = OrvanEngine::Resources::Load<OrvanEngine::Material>(kDisabledMaterialPath);
+        ServiceRegistry::set_DisabledMaterial(disabled);
+        ServiceRegistry::SetObject(UiService::OverlayMaterial, OrvanEngine::Resources::Load<OrvanEngine::Material>(kOverlayMaterialPath));
+        ServiceRegistry::set_Tutorial(std::make_shared<TutorialStandIn>());
+    }
+    co_yield nullptr;
+    m_Step = 28;
+    StoreComponent(UiService::MainScreenView, root);
+    co_yield nullptr;
+    m_Step = 29;
+    StoreComponent(UiService::UnlockHighlights, root);
+    StoreComponent(UiService::SlidePanel, root);
+    StoreComponent(UiService::SecondSlidePanel, root);
+    ServiceRegistry::SetShared(UiService::PriceFormatter, MakeShared(UiService::PriceFormatter));
+    StoreComponent(UiService::WorldLabelCanvas, root);
+    StoreComponent(UiService::Pointer, root);
+    ServiceRegistry::GetObject(UiService::Pointer).As<OrvanEngine::MonoBehaviour>()->get_transform()->set_position(OrvanEngine::Vector3(1000, 1000, 0));
     if (!ServiceRegistry::get_RatingPrompt())
     {
         auto prompt = std::make_shared<RatingPrompt>();
         prompt->Initialize();
         ServiceRegistry::set_RatingPrompt(std::move(prompt));
     }
-    // The survival mode's screens, toasts and feature panel, before the mode is built on GameReady.
-    UiModePorts::Publish(ModePorts::Current());
-    // The screens need texts: a localiser that has loaded nothing yet loads the device's language.
-    if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
+    StoreComponent(UiService::HighlightOverlay, root);
+    ServiceRegistry::GetObject(UiService::HighlightOverlay).As<OrvanEngine::MonoBehaviour>()->get_transform()->set_position(OrvanEngine::Vector3(1000, 1000, 0));
+    ServiceRegistry::SetShared(UiService::HighlightConfigs, MakeShared(UiService::HighlightConfigs));
+    ServiceRegistry::SetShared(UiService::ViewPresets, MakeShared(UiService::ViewPresets));
+    m_Step = -1;
+}
+
+void UiBootstrap::OnTeardown()
+{
+    ServiceRegistry::set_Bootstrap(nullptr);
+    for (UiService s : {UiService::DebugShortcuts, UiService::SceneViews, UiService::Audio, UiService::Effects, UiService::Hud, UiService::StandbyOverlay,
+                        UiService::TutorialPlayer, UiService::MainScreenView, UiService::MaterialSwapper, UiService::CharacterVisuals,
+                        UiService::UnlockHighlights, UiService::SlidePanel, UiService::SecondSlidePanel, UiService::PriceFormatter})
+    {
+        ServiceRegistry::SetObject(s, nullptr);
+        ServiceRegistry::SetShared(s, nullptr);
+    }
+    ServiceRegistry::set_SpriteCache(nullptr);
+    ServiceRegistry::set_MenuDirectory(nullptr);
+    ServiceRegistry::set_Input(nullptr);
+    ServiceRegistry::set_MenuManager(nullptr);
+    ServiceRegistry::set_ScreenFader(nullptr);
+    ServiceRegistry::set_DisabledMaterial(nullptr);
+    ServiceRegistry::set_Tutorial(nullptr);
+    MenuServices::Manager() = nullptr;
+    MenuServices::Navigation() = nullptr;
+    MenuServices::Directory() = nullptr;
+    // A teardown of a set-up that never made the prompt skips its shutdown rather than stopping half-done.
+    if (RatingPrompt* prompt = ServiceRegistry::get_RatingPrompt())
+        prompt->Shutdown();
+    ServiceRegistry::set_RatingPrompt(nullptr);
+    ServiceRegistry::SetShared(UiService::ViewPresets, nullptr);
+}
+
+void UiBootstrap::OnEnable()
+{
+    const OrvanEngine::Ref<UiBootstrap> self = OrvanEngine::RefTo(this);
+    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+    {
+        events->add_GameReady(GameEvent000Handler::Bind<&UiBootstrap::OnGameReady>(self));
+        events->add_FloorEntered(GameEvent001Handler::Bind<&UiBootstrap::OnFloorEntered>(self));
+        events->add_FloorExited(GameEvent004Handler::Bind<&UiBootstrap::OnFloorExited>(self));
+    }
+}
+
+void UiBootstrap::OnDisable()
+{
+    const OrvanEngine::Ref<UiBootstrap> self = OrvanEngine::RefTo(this);
+    if (IGameEvents* events = Game::ServiceRegistry::get_Events())
+    {
+        events->remove_GameReady(GameEvent000Handler::Bind<&UiBootstrap::OnGameReady>(self));
+        events->remove_FloorEntered(GameEvent001Handler::Bind<&UiBootstrap::OnFloorEntered>(self));
+        events->remove_FloorExited(GameEvent004Handler::Bind<&UiBootstrap::OnFloorExited>(self));
+    }
+}
+
+void UiBootstrap::OnGameReady()
+{
+    OrvanEngine::RenderSettings::set_fog(false);
+    OrvanEngine::RenderSettings::set_ambientLight(OrvanEngine::Color(0.5f, 0.5f, 0.5f, 1.0f));
+    OrvanEngine::RenderSettings::set_ambientIntensity(1.0f);
+    TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer();
+    if (!localizer)
+        return;
+    if (!localizer->get_IsLoaded())
         localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);
-    co_return;
+    if (TextLocalizer::IsArabic(localizer->get_Language()))
+        if (const auto& fixer = UiServiceFactories::RightToLeftFixer())
+            fixer(kRightToLeftWatched);
+}
+
+void UiBootstrap::OnFloorEntered(FloorState* floor)
+{
+    if (const auto view = ServiceRegistry::GetObject(UiService::FloorMapView).As<OrvanEngine::MonoBehaviour>())
+        view->get_gameObject()->SetActive(false);
+    if (const auto hud = ServiceRegistry::GetObject(UiService::Hud).As<OrvanEngine::MonoBehaviour>())
+        hud->get_gameObject()->SetActive(true);
+    if (IHudView* hud = Hud())
+        hud->OnFloorEntered(floor);
+}
+
+void UiBootstrap::OnFloorExited(FloorState*)
+{
+    if (const auto view = ServiceRegistry::GetObject(UiService::FloorMapView).As<OrvanEngine::MonoBehaviour>())
+        view->get_gameObject()->SetActive(true);
+    if (IHudView* hud = Hud())
+        hud->RefreshProgress();
+}
+
+void RegisterUiBootstrapClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<UiBootstrap>("Ui", "UiBootstrap")
+        .Base<Core::CoroutineHost>()
+        .Method("OnEnable", &UiBootstrap::OnEnable)
+        .Method("OnDisable", &UiBootstrap::OnDisable);
+    img.Class<StandInService>("Ui", "StandInService").Base<MonoBehaviour>();
+    img.Class<HudStandIn>("Ui", "HudStandIn").Base<MonoBehaviour>();
+    img.Class<StubCell>("Ui", "StubCell").Base<MonoBehaviour>();
 }
 } // namespace Game::Ui

@@ -51,13 +51,5 @@ struct MenuServices
 };
 } // namespace Game
 
-#include "ScriptApi/MonoBehaviour.h"
-
-namespace Game
-{
-// The menu framework's content-menu base: the framework gives it its fields
-// and operations; the menus of other subsystems derive from it already.
-class MenuBase : public OrvanEngine::MonoBehaviour
-{
-};
-} // namespace Game
+// The content base the menus of other subsystems derive from.
+#include "Game/Menus/MenuBase.h"

@@ -14,6 +14,7 @@
 #include "Game/Config/PresentationTables.h"
 #include "Game/Events/GameEventList.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Menus/MenuIds.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
@@ -24,7 +25,7 @@ enum class CounterKind : int32_t {};
 enum class UnlockListKind : int32_t {};
 enum class HitKind : int32_t {};
 enum class HitSource : int32_t {};
-enum class MenuId : int32_t {};
+
 enum class EffectId : int32_t {};
 } // namespace Game
 

@@ -7,6 +7,7 @@
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
 
 namespace Game::test
 {
@@ -71,6 +72,8 @@ void EnsureGameTestWorld()
         return;
     done = true;
     OrvanEngine::scripttest::EnsureGameFacingBindings();
+    // The menu side makes cameras and canvases.
+    OrvanEngine::scripttest::EnsureUIFacingBindings();
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);

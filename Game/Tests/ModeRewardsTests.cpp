@@ -342,7 +342,7 @@ TEST(ModeRewardRows, ARowViewShowsTheLocalisedLabelTheFormattedAmountAndTheIconO
     view.SetAmount(1234567.6);
     Ui::ServiceRegistry::set_SpriteCache(nullptr);
     view.SetIcon("reward_kind1");
-    EXPECT_EQ(shown, (std::vector<std::string>{"image ", "label Coins", "amount x150", "image RewardIcons/reward_kind1", "amount x1234568", "image "}))
+    EXPECT_EQ(shown, (std::vector<std::string>{"image ", "label Coins", "amount x150", "image RewardIcons/reward_kind1", "amount x1.23M", "image "}))
         << "no sprite while the sheet is not loaded or there are no sheets";
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -65,6 +66,11 @@
 
 namespace Game::test
 {
+// The frames the menu side's set-up adds to a start-up (one per step after the first).
+constexpr int kUiSetupFrames = Ui::UiBootstrap::kStepCount - 1;
+// And to a restart, whose menu-side set-up makes no pools.
+constexpr int kUiRestartFrames = Ui::UiBootstrap::kRestartStepCount - 1;
+
 namespace
 {
 using OrvanEngine::Ref;
@@ -321,15 +327,17 @@ void CheckStartup(GameStartup& t, bool live)
     // the app bootstrap's own set-up, then the player's steps, each routine the
     // start-up waits for ending a frame later; 1.0 only with the services' event,
     // the frame after the start-up ended.
-    const std::vector<std::string> tail = {"0: loading progress 0.2",   "0: created App.ServicesBootstrap", "0: created Ui.UiBootstrap",
-                                           "1: loading progress 0.3",   "1: created Ai.AiBootstrap",        "2: created Mode.ModeBootstrap",
-                                           "4: loading progress 0.4",   "5: loading progress 0.5",          "5: loading progress 0.618",
-                                           "7: loading progress 0.764", "8: loading progress 1",            "8: the launch is complete"};
+    // The menu side's set-up takes a frame per step.
+    auto at = [](int frame, const char* line) { return std::to_string(frame + kUiSetupFrames) + line; };
+    const std::vector<std::string> tail = {"0: loading progress 0.2",      "0: created App.ServicesBootstrap", "0: created Ui.UiBootstrap",
+                                           at(1, ": loading progress 0.3"), at(1, ": created Ai.AiBootstrap"),  at(2, ": created Mode.ModeBootstrap"),
+                                           at(4, ": loading progress 0.4"), at(5, ": loading progress 0.5"),    at(5, ": loading progress 0.618"),
+                                           at(7, ": loading progress 0.764"), at(8, ": loading progress 1"),    at(8, ": the launch is complete")};
     {
         AppSettings::IsLive = live;
         ScriptLogCapture log;
         Ref<Core::AppBootstrap> app = t.StartApp();
-        t.RunFrames(30, log);
+        t.RunFrames(30 + kUiSetupFrames, log);
         std::vector<std::string> lines = StartupLines(t.seen);
         ASSERT_GE(lines.size(), 2u) << ::testing::PrintToString(log.Messages());
         EXPECT_EQ(lines[0], "0: loading progress 0.1");
@@ -431,7 +439,7 @@ TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)
 {
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     ASSERT_EQ(app->CreatedHosts.size(), 5u) << ::testing::PrintToString(log.Messages());
     // Two hosts of the test's after the created ones, to watch the order.
     std::vector<std::string> journal;
@@ -470,7 +478,7 @@ TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)
     EXPECT_FALSE(transientChild) << "the transient root's children go";
     for (const Ref<EngineObject>& child : oldChildren)
         EXPECT_FALSE(child) << "destroyed with the teardown";
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     EXPECT_EQ(app->CreatedHosts.size(), hosts) << "none created";
     EXPECT_EQ(std::vector<std::string>(journal.begin() + 4, journal.end()), (std::vector<std::string>{"A set up (again)", "B set up (again)"}));
     for (const Ref<Core::CoroutineHost>& host : app->CreatedHosts)
@@ -486,7 +494,7 @@ TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)
     log.Clear();
     app->Restart(nullptr);
     EXPECT_EQ(MessagesWith(log, "A restart was asked for while one runs").size(), 1u);
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
     EXPECT_EQ(app->CreatedHosts.size(), hosts);
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
@@ -499,7 +507,7 @@ TEST_F(GameStartup, TheAdvertisementBridgeHearsEachStartsHubsOnceReadinessFollow
 {
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     ASSERT_EQ(app->CreatedHosts.size(), 5u);
     ASSERT_EQ(OrvanEngine::Object::FindObjectsOfType<Core::AdRewards>().Length(), 1);
     const std::function<bool()>& ready = GameplayHostSeams::IsGameReady();
@@ -538,7 +546,7 @@ TEST_F(GameStartup, TheAdvertisementBridgeHearsEachStartsHubsOnceReadinessFollow
     hearsOnce("first start");
     app->Restart(nullptr);
     EXPECT_FALSE(ready()) << "while a restart runs";
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     ASSERT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
     EXPECT_EQ(OrvanEngine::Object::FindObjectsOfType<Core::AdRewards>().Length(), 1) << "none made again";
     model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
@@ -553,7 +561,7 @@ TEST_F(GameStartup, ResumingRestartsOnlyAfterMoreThanTheBackgroundLimitAndOnlyWh
 {
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     App::ServerClock& clock = App::ServiceRegistry::Clock();
     int resumed = 0;
     App::ServiceRegistry::Resume()->Resumed += Delegate<void()>::Lambda([&] { ++resumed; });
@@ -584,7 +592,7 @@ TEST_F(GameStartup, ResumingRestartsOnlyAfterMoreThanTheBackgroundLimitAndOnlyWh
     app->OnApplicationPause(false);
     EXPECT_TRUE(CoroutineHelper::IsRunning(app->RestartHandle));
     EXPECT_FALSE(app->IsRestartable()) << "not while a restart runs";
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
     // Floor state 0, a busy activity guard or a waiting set-up: not restartable.
     operations->floor = 0;
@@ -670,7 +678,7 @@ TEST_F(GameStartup, RepeatedStartupCompletionLeavesOneSubscriptionAndTheBackKeyC
 {
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     auto navigation = std::make_shared<FakeNavigation>();
     MenuServices::Navigation() = navigation;
     int backPressed = 0;
@@ -714,7 +722,7 @@ TEST_F(GameStartup, ARestartRunsFrameByFrameFromTheTeardownToTheLaunch)
 {
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     ASSERT_EQ(app->CreatedHosts.size(), 5u);
     std::vector<std::string> journal;
     Ref<EngineObject> o = OrvanEngine::New<EngineObject>("Last");
@@ -731,7 +739,7 @@ TEST_F(GameStartup, ARestartRunsFrameByFrameFromTheTeardownToTheLaunch)
     app->Restart(nullptr);
     EXPECT_TRUE(app->get_LoadingView()->get_IsVisible()) << "shown at once";
     EXPECT_TRUE(journal.empty()) << "the teardown waits for the next frame";
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 14 + kUiRestartFrames; ++i)
     {
         const size_t before = journal.size();
         RunFrames(1, log);
@@ -743,13 +751,15 @@ TEST_F(GameStartup, ARestartRunsFrameByFrameFromTheTeardownToTheLaunch)
     // then the other hosts in the frame of step 9. The player's preparation, the
     // services' post-start and the installation each end a frame later; the
     // services' launch event comes the frame after the start-up ended.
+    // The menu side's set-up then takes a frame per step.
+    auto at = [](int frame, const char* line) { return std::to_string(frame + kUiRestartFrames) + line; };
     EXPECT_EQ(RestartLines(seen), (std::vector<std::string>{"1: Gameplay set-up step 0", "2: Gameplay set-up step 4", "3: Gameplay set-up step 5",
                                                              "4: Gameplay set-up step 6", "5: Gameplay set-up step 7", "6: Gameplay set-up step 8",
-                                                             "7: Gameplay set-up step 9", "8: loading progress 0.5", "8: loading progress 0.618",
-                                                             "10: loading progress 0.764", "10: 6 bootstraps set up, waiting for the launch",
-                                                             "11: loading progress 1", "11: the launch is complete"}));
+                                                             "7: Gameplay set-up step 9", at(8, ": loading progress 0.5"), at(8, ": loading progress 0.618"),
+                                                             at(10, ": loading progress 0.764"), at(10, ": 6 bootstraps set up, waiting for the launch"),
+                                                             at(11, ": loading progress 1"), at(11, ": the launch is complete")}));
     EXPECT_EQ(journal, (std::vector<std::string>{"Last torn down", "Last set up (again)"}));
-    EXPECT_EQ(journalFrames, (std::vector<int>{1, 7}));
+    EXPECT_EQ(journalFrames, (std::vector<int>{1, 7 + kUiRestartFrames}));
     EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
 }
@@ -764,7 +774,7 @@ TEST_F(GameStartup, ARestartAfterAFloorSceneReplacedTheBootSceneReachesItsLaunch
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
     Ref<EngineObject> bootOnly = OrvanEngine::New<EngineObject>("Boot scene object");
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     ASSERT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
     const Ref<Core::LoadingView> view = app->get_LoadingView();
     ASSERT_TRUE(view);
@@ -784,7 +794,7 @@ TEST_F(GameStartup, ARestartAfterAFloorSceneReplacedTheBootSceneReachesItsLaunch
 
     log.Clear();
     app->Restart(nullptr);
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(log.Messages());
     EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
     EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
@@ -795,7 +805,7 @@ TEST_F(GameStartup, ARestartAfterAFloorSceneReplacedTheBootSceneReachesItsLaunch
     ASSERT_FALSE(app->get_LoadingView());
     log.Clear();
     app->Restart(nullptr);
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(log.Messages());
     EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u);
     const Ref<Core::LoadingView> remade = app->get_LoadingView();
@@ -808,7 +818,7 @@ TEST_F(GameStartup, ARestartAskedForInTheMiddleOfTheGameplaySetUpStillEndsInALau
 {
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     app->Restart(nullptr);
     RunFrames(4, log);
     ASSERT_EQ(MessagesWith(log, "Gameplay set-up step 6").size(), 2u) << "the restart's set-up is half way";
@@ -819,13 +829,13 @@ TEST_F(GameStartup, ARestartAskedForInTheMiddleOfTheGameplaySetUpStillEndsInALau
     // The gameplay bootstrap's set-up stops after step 6: its teardown misses the
     // relays of step 9 and raises. That is logged; the restart goes on.
     app->Restart(nullptr);
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     EXPECT_EQ(MessagesWith(log, "A restart was asked for while one runs").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "NullReferenceException").size(), 1u) << ::testing::PrintToString(log.Messages());
     const std::vector<std::string> lines = RestartLines(seen);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "1: Gameplay set-up step 0");
-    EXPECT_EQ(lines.back(), "11: the launch is complete");
+    EXPECT_EQ(lines.back(), std::to_string(11 + kUiRestartFrames) + ": the launch is complete");
     EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
     EXPECT_EQ(app->CreatedHosts.size(), 5u);
     for (const Ref<Core::CoroutineHost>& host : app->CreatedHosts)
@@ -835,7 +845,7 @@ TEST_F(GameStartup, ARestartAskedForInTheMiddleOfTheGameplaySetUpStillEndsInALau
     // Set up in full again, the next restart tears down without an error.
     log.Clear();
     app->Restart(nullptr);
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     EXPECT_TRUE(MessagesWith(log, "Exception").empty()) << ::testing::PrintToString(MessagesWith(log, "Exception"));
     EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u);
 }
@@ -845,13 +855,13 @@ TEST_F(GameStartup, TheRestartSoakRestartsTenTimesAndReportsTheSameHostsAfterEac
 {
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     ASSERT_EQ(app->CreatedHosts.size(), 5u);
     const int32_t hostsBefore = OrvanEngine::Object::FindObjectsOfType<Core::CoroutineHost>().Length();
     operations->floor = 0;
     log.Clear();
     app->StartRestartSoakTest();
-    RunFrames(40, log);
+    RunFrames(40 + kUiSetupFrames, log);
     EXPECT_TRUE(app->SoakReports().empty()) << "it waits for a floor in play";
     EXPECT_EQ(operations->loads, 2) << "one restart so far";
     operations->floor = 1;
@@ -912,7 +922,7 @@ TEST_F(GameStartup, ABuildThatIsNotLiveWaitsForTheChoiceAndFollowsTheStoredLangu
     panel->SetActive(false);
 
     // The start holds at 0.5 with the two entries shown until one is picked.
-    RunFrames(40, log);
+    RunFrames(40 + kUiSetupFrames, log);
     EXPECT_EQ(MessagesWith(log, "Requested value 'Klingon' was not found").size(), 1u) << ::testing::PrintToString(log.Messages());
     EXPECT_EQ(operations->loads, 1) << "no restart for a name that is no language";
     EXPECT_EQ(MessagesWith(log, "loading progress 0.5").size(), 1u);
@@ -922,7 +932,7 @@ TEST_F(GameStartup, ABuildThatIsNotLiveWaitsForTheChoiceAndFollowsTheStoredLangu
     EXPECT_TRUE(view->Choices->Rows[1]->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(view->Choices->Rows[2]->get_gameObject()->get_activeSelf());
     view->Choices->Rows[1]->OnClick();
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     EXPECT_EQ(operations->player->chosen, std::optional<std::string>("s2"));
     EXPECT_FALSE(panel->get_activeSelf());
     ASSERT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
@@ -937,7 +947,7 @@ TEST_F(GameStartup, ABuildThatIsNotLiveWaitsForTheChoiceAndFollowsTheStoredLangu
     log.Clear();
     app->Restart(nullptr);
     bool trackedAfterSwitch = true;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40 + 2 * kUiRestartFrames; ++i)
     {
         RunFrames(1, log);
         if (!MessagesWith(log, "switching").empty() && MessagesWith(log, "waiting for the launch").empty() &&
@@ -956,7 +966,7 @@ TEST_F(GameStartup, ABuildThatIsNotLiveWaitsForTheChoiceAndFollowsTheStoredLangu
     operations->player->language = std::string("Afrikaans");
     log.Clear();
     app->Restart(nullptr);
-    RunFrames(40, log);
+    RunFrames(40 + kUiSetupFrames, log);
     EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u) << ::testing::PrintToString(log.Messages());
     EXPECT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
     EXPECT_EQ(operations->loads, 4);
@@ -973,12 +983,12 @@ TEST_F(GameStartup, TheNotificationSetUpHearsItsFlagAfterARestart)
 {
     ScriptLogCapture log;
     Ref<Core::AppBootstrap> app = StartApp();
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     Core::NotificationSetupTrigger* const trigger = Core::ServiceRegistry::get_NotificationSetup();
     ASSERT_TRUE(trigger);
     EXPECT_FALSE(trigger->Done);
     app->Restart(nullptr);
-    RunFrames(30, log);
+    RunFrames(30 + kUiSetupFrames, log);
     ASSERT_FALSE(CoroutineHelper::IsRunning(app->RestartHandle));
     EXPECT_EQ(Core::ServiceRegistry::get_NotificationSetup(), trigger) << "made by the first start only";
     // The set-up's calls go to the manager's record, not the platform.

@@ -6,8 +6,6 @@
 
 namespace Game
 {
-std::string MenuHelper::FormatNumber(double value) { return OrvanEngine::EngineString::Format(kNumberFormat, {value}); }
-
 const std::vector<std::string>& AbbreviatedNumberFormatter::Suffixes()
 {
     static const std::vector<std::string> suffixes = [] {

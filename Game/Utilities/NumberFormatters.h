@@ -37,13 +37,6 @@ public:
     std::string Format(double value) const { return Format({}, value, nullptr); }
 };
 
-// The menus' number text: the value rounded to a whole number, in the invariant culture.
-struct MenuHelper
-{
-    static constexpr const char* kNumberFormat = "{0:F0}";
-    static std::string FormatNumber(double value);
-};
-
 // One line of a comma-separated table into its fields: an empty field between
 // two commas, a quoted field's inner text (doubled quotes kept as they are), or
 // a run of other characters. No field after a trailing comma; an empty line has

@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Rewards/RewardMerge.h"
 #include "Game/Gameplay/Rewards/RewardSourceRules.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Utilities/NumberFormatters.h"
 #include "ScriptApi/EngineString.h"
 

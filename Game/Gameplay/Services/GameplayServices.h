@@ -40,9 +40,13 @@ class GameplayInput : public OrvanEngine::MonoBehaviour
 public:
     bool get_Enabled() const { return m_Enabled; }
     void set_Enabled(bool on) { m_Enabled = on; }
+    // The menus' lock on gameplay input: 1 while a window other than a base screen is coming up.
+    int32_t get_MenuLock() const { return m_MenuLock; }
+    void SetMenuLock(int32_t value) { m_MenuLock = value; }
 
 private:
     bool m_Enabled = true;
+    int32_t m_MenuLock = 0;
 };
 // P11: the effects on characters and the field. Character effects are not
 // shown; the field's are the floor's area effects, which the clearing and the

@@ -1,0 +1,97 @@
+#include "Game/Menus/MenuDirectory.h"
+
+#include <string>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Menus/MenuIds.h"
+#include "Game/Utilities/Easing.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+void MenuDirectory::RegisterContents()
+{
+    if (m_Registered)
+        return;
+    m_Registered = true;
+    // A bare world (no asset loader) starts empty; screens' tests add their own.
+    if (!Core::ServiceRegistry::get_AssetLoader())
+        return;
+    for (int32_t id : MenuIds::DirectoryContents())
+        if (OrvanEngine::Ref<OrvanEngine::GameObject> content = LoadContent(id))
+            m_Contents.Set(id, content);
+    for (int32_t id : MenuIds::FurtherDirectoryContents())
+        if (OrvanEngine::Ref<OrvanEngine::GameObject> content = LoadContent(id))
+            m_Contents.Set(id, content);
+}
+
+OrvanEngine::Ref<OrvanEngine::GameObject> MenuDirectory::GetPrefab(int32_t id)
+{
+    if (const OrvanEngine::Ref<OrvanEngine::GameObject>* content = m_Contents.TryGet(id))
+        return *content;
+    LogWarning("Menus: no content " + std::to_string(id));
+    return nullptr;
+}
+
+OrvanEngine::Ref<OrvanEngine::GameObject> MenuDirectory::LoadContent(int32_t id)
+{
+    const std::string path = kContentPathPrefix + std::to_string(id);
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = Deref(Core::ServiceRegistry::get_AssetLoader()).Instantiate(path);
+    if (!go)
+    {
+        LogWarning("Menus: no content prefab " + path);
+        return nullptr;
+    }
+    go->set_name(std::to_string(id));
+    go->get_transform()->SetParent(get_transform(), false);
+    go->SetActive(false);
+    return go;
+}
+
+void MenuDirectory::AddContent(int32_t id, const OrvanEngine::Ref<OrvanEngine::GameObject>& content)
+{
+    Deref(content).set_name(std::to_string(id));
+    content->get_transform()->SetParent(get_transform(), false);
+    content->SetActive(false);
+    m_Contents.Set(id, content);
+}
+
+void MenuImageFader::FadeTo(int32_t curve, float duration, float alpha)
+{
+    m_FadeRoutine = StartCoroutine(FadeRoutine(curve, duration, alpha));
+}
+
+void MenuImageFader::SetHidden(bool hidden, bool)
+{
+    OrvanEngine::UI::Graphic& graphic = Deref(Graphic);
+    OrvanEngine::Color c = graphic.get_color();
+    c.a = hidden ? 0.0f : 1.0f;
+    graphic.set_color(c);
+    graphic.set_enabled(!hidden);
+}
+
+OrvanEngine::Enumerator MenuImageFader::FadeRoutine(int32_t curve, float duration, float target)
+{
+    const OrvanEngine::Ref<OrvanEngine::UI::Graphic> graphic = Graphic;
+    Deref(graphic).set_enabled(true);
+    const OrvanEngine::Color start = graphic->get_color();
+    if (duration > 0.0f)
+    {
+        m_Timer.Restart(duration);
+        while (!m_Timer.get_IsFinished())
+        {
+            const float e = Easing::Evaluate(curve, m_Timer.get_Progress());
+            graphic->set_color(OrvanEngine::Color(start.r, start.g, start.b, start.a + e * (target - start.a)));
+            m_Timer.Tick(OrvanEngine::Time::get_unscaledDeltaTime());
+            co_yield nullptr;
+        }
+    }
+    graphic->set_color(OrvanEngine::Color(start.r, start.g, start.b, target));
+    graphic->set_enabled(target > 0.0f);
+    m_FadeRoutine = nullptr;
+}
+} // namespace Game

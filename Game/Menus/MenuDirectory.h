@@ -1,0 +1,71 @@
+#pragma once
+// One instance of every content by its content id: hosting windows take the
+// instance, parent it under themselves and activate it; the directory keeps it,
+// so one object moves from host to host. And the image fader every screen uses
+// for dims and highlights: eased alpha fades in unscaled time.
+#include <cstdint>
+#include <string>
+
+#include "Game/Base/OrderedDict.h"
+#include "Game/Generic/MenuSeams.h"
+#include "Game/Utilities/CountdownTimer.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "UILibrary/Graphics/Graphic.h"
+
+namespace Game
+{
+class MenuDirectory : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr const char* kContentPathPrefix = "Menus/Content";
+
+    // Engine message: every content of the id table loaded, in registration order.
+    void Start() { RegisterContents(); }
+    void RegisterContents();
+    // The content's object; none, with a warning naming the id, for an id without one.
+    OrvanEngine::Ref<OrvanEngine::GameObject> GetPrefab(int32_t id);
+    bool HasContent(int32_t id) const { return m_Contents.ContainsKey(id); }
+    // Instantiates the content prefab of the id (named by the id, under the
+    // directory, inactive); none, with a warning, when there is no such prefab.
+    OrvanEngine::Ref<OrvanEngine::GameObject> LoadContent(int32_t id);
+    // A content made elsewhere (a test's), under the id.
+    void AddContent(int32_t id, const OrvanEngine::Ref<OrvanEngine::GameObject>& content);
+    const OrderedDict<int32_t, OrvanEngine::Ref<OrvanEngine::GameObject>>& get_Contents() const { return m_Contents; }
+
+private:
+    OrderedDict<int32_t, OrvanEngine::Ref<OrvanEngine::GameObject>> m_Contents;
+    bool m_Registered = false;
+};
+
+// What generic code sees of the directory (MenuServices).
+class MenuDirectoryService final : public IMenuDirectory
+{
+public:
+    explicit MenuDirectoryService(OrvanEngine::Ref<MenuDirectory> directory) : m_Directory(std::move(directory)) {}
+    bool IsAlive() const override { return bool(m_Directory); }
+    OrvanEngine::Ref<OrvanEngine::GameObject> GetPrefab(int32_t id) override { return m_Directory ? m_Directory->GetPrefab(id) : nullptr; }
+
+private:
+    OrvanEngine::Ref<MenuDirectory> m_Directory;
+};
+
+class MenuImageFader : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::UI::Graphic> Graphic;
+
+    // Fades to alpha 0, or to the target, with the easing curve over the duration
+    // (unscaled seconds). A running fade is not stopped: the last one started keeps the handle.
+    void FadeOut(int32_t curve, float duration) { FadeTo(curve, duration, 0.0f); }
+    void FadeTo(int32_t curve, float duration, float alpha);
+    bool get_IsFading() const { return !m_FadeRoutine.IsNullReference(); }
+    void SetHidden(bool hidden, bool unused = false);
+
+private:
+    OrvanEngine::Enumerator FadeRoutine(int32_t curve, float duration, float target);
+    CountdownTimer m_Timer;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_FadeRoutine;
+};
+} // namespace Game

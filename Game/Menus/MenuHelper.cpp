@@ -1,0 +1,349 @@
+#include "Game/Menus/MenuHelper.h"
+
+#include <charconv>
+
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Utilities/NumberFormatters.h"
+#include "ScriptApi/EngineString.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Transform.h"
+#include "UILibrary/Graphics/Image.h"
+
+namespace Game
+{
+namespace
+{
+const AbbreviatedNumberFormatter& Abbreviating()
+{
+    static const AbbreviatedNumberFormatter formatter;
+    return formatter;
+}
+
+const InvariantNumberFormatter& Plain()
+{
+    static const InvariantNumberFormatter formatter;
+    return formatter;
+}
+
+// The duration texts' one builder.
+std::string& Builder()
+{
+    static std::string builder;
+    builder.clear();
+    return builder;
+}
+
+void AppendInt(std::string& out, int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void AppendTwoDigits(std::string& out, int64_t value)
+{
+    if (value < 10)
+        out.push_back('0');
+    AppendInt(out, value);
+}
+
+void AppendUnit(std::string& out, int64_t value, const char* key, bool separator)
+{
+    AppendInt(out, value);
+    out += LocalizedText::Get(key);
+    if (separator)
+        out += MenuHelper::kSeparator;
+}
+
+std::string Hex2(float channel)
+{
+    static const char* const digits = "0123456789ABCDEF";
+    // Rounded into 0..255; a non-number channel is 0.
+    float v = channel * 255.0f + 0.5f;
+    const int n = v >= 255.0f ? 255 : v > 0.0f ? static_cast<int>(v) : 0;
+    return {digits[n >> 4], digits[n & 15]};
+}
+
+std::string FormatFloat(const char* format, float value) { return OrvanEngine::EngineString::Format(format, {static_cast<double>(value)}); }
+} // namespace
+
+std::span<const OrvanEngine::Color> UiConstants::Palette()
+{
+    static constexpr OrvanEngine::Color palette[] = {
+        {1.0f, 1.0f, 1.0f, 1.0f},
+        {159 / 255.0f, 255 / 255.0f, 113 / 255.0f, 1.0f},
+        {99 / 255.0f, 229 / 255.0f, 255 / 255.0f, 1.0f},
+        {213 / 255.0f, 128 / 255.0f, 255 / 255.0f, 1.0f},
+        {255 / 255.0f, 193 / 255.0f, 64 / 255.0f, 1.0f},
+        {255 / 255.0f, 96 / 255.0f, 96 / 255.0f, 1.0f},
+    };
+    return palette;
+}
+
+std::string MenuHelper::FormatNumber(double value) { return Abbreviating().Format(value); }
+
+std::string MenuHelper::FormatPlain(double value) { return Plain().Format(value); }
+
+std::string MenuHelper::FormatPercent(bool showSign, float x)
+{
+    const std::string s = FormatNumber(static_cast<double>(x) * 100.0);
+    return x > 0.0f && showSign ? kPlus + s + kPercent : s + kPercent;
+}
+
+int32_t MenuHelper::GetAmountSteps(double x)
+{
+    if (x > 6000)
+        return 16;
+    if (x > 3000)
+        return 12;
+    if (x > 1000)
+        return 8;
+    if (x > 500)
+        return 6;
+    if (x > 200)
+        return 4;
+    return 2;
+}
+
+std::string MenuHelper::InColor(std::string_view code, std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 24);
+    out += kColorOpen;
+    out += code;
+    out += kColorOpenEnd;
+    out += text;
+    out += kColorClose;
+    return out;
+}
+
+std::string MenuHelper::ColorizeIndexed(int32_t index, std::string_view text, float)
+{
+    const std::span<const OrvanEngine::Color> palette = UiConstants::Palette();
+    // An index outside the palette takes its first colour rather than reading past it.
+    const OrvanEngine::Color c = index >= 0 && static_cast<size_t>(index) < palette.size() ? palette[static_cast<size_t>(index)] : palette[0];
+    return InColor(Hex2(c.r) + Hex2(c.g) + Hex2(c.b), text);
+}
+
+std::string MenuHelper::Replace(std::string_view text, std::string_view placeholder, std::string_view replacement)
+{
+    return ReplaceAll(std::string(text), placeholder, replacement);
+}
+
+std::string MenuHelper::ReplaceInt(std::string_view text, std::string_view placeholder, int64_t value)
+{
+    std::string digits;
+    AppendInt(digits, value);
+    return Replace(text, placeholder, digits);
+}
+
+std::string MenuHelper::ReplaceColoredInt(std::string_view text, std::string_view placeholder, int64_t value)
+{
+    std::string digits;
+    AppendInt(digits, value);
+    return Replace(text, placeholder, Colorize(digits));
+}
+
+std::string MenuHelper::ReplaceColored(std::string_view text, std::string_view placeholder, std::string_view value)
+{
+    return Replace(text, placeholder, Colorize(value));
+}
+
+std::string MenuHelper::FormatDuration(int64_t seconds, bool compact)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const int64_t d = seconds / 86400;
+    const int64_t h = (seconds % 86400) / 3600;
+    const int64_t m = (seconds % 3600) / 60;
+    std::string& out = Builder();
+    if (!compact)
+    {
+        AppendUnit(out, d, kDaysKey, true);
+        AppendUnit(out, h, kHoursKey, true);
+        AppendUnit(out, m, kMinutesKey, false);
+    }
+    else if (d >= 1)
+    {
+        AppendUnit(out, d, kDaysKey, true);
+        AppendUnit(out, h, kHoursKey, true);
+    }
+    else
+    {
+        if (h >= 1)
+            AppendUnit(out, h, kHoursKey, true);
+        AppendUnit(out, m, kMinutesKey, false);
+    }
+    return out;
+}
+
+std::string MenuHelper::FormatDurationWithSeconds(int64_t seconds, bool compact)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const bool b = seconds >= 86400 || !compact;
+    const int64_t c = seconds % 86400;
+    const int64_t r = c % 3600;
+    std::string& out = Builder();
+    if (b)
+        AppendUnit(out, seconds / 86400, kDaysKey, true);
+    if (b || c >= 3600)
+        AppendUnit(out, c / 3600, kHoursKey, true);
+    if ((b && !compact) || (!b && r >= 60))
+        AppendUnit(out, r / 60, kMinutesKey, true);
+    if (!(compact && (b || c >= 3600)))
+        AppendUnit(out, r % 60, kSecondsKey, false);
+    return out;
+}
+
+std::string MenuHelper::FormatDaysHours(int64_t seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    std::string& out = Builder();
+    AppendUnit(out, seconds / 86400, kDaysKey, true);
+    AppendUnit(out, (seconds % 86400) / 3600, kHoursKey, false);
+    return out;
+}
+
+std::string MenuHelper::FormatHoursMinutes(int64_t seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    std::string& out = Builder();
+    AppendUnit(out, seconds / 3600, kHoursKey, true);
+    AppendUnit(out, (seconds % 3600) / 60, kMinutesKey, false);
+    return out;
+}
+
+std::string MenuHelper::FormatClock(int64_t seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    std::string& out = Builder();
+    AppendTwoDigits(out, (seconds % 3600) / 60);
+    out += kClockSeparator;
+    AppendTwoDigits(out, seconds % 60);
+    return out;
+}
+
+std::string MenuHelper::FillEffectValues(std::string_view text, bool percentStyle, bool withUnit, bool colorize, float a, float b, float c, float d)
+{
+    std::string_view found;
+    std::string value;
+    if (text.find(kPercentPlaceholder) != std::string_view::npos)
+    {
+        found = kPercentPlaceholder;
+        value = FormatFloat(percentStyle ? "{0:F0}" : "{0:F1}", (a + d) * 100.0f) + kPercent;
+    }
+    else if (text.find(kValuePlaceholder) != std::string_view::npos)
+    {
+        found = kValuePlaceholder;
+        value = FormatFloat("{0:F1}", a + d);
+    }
+    else if (text.find(kDurationPlaceholder) != std::string_view::npos)
+    {
+        found = kDurationPlaceholder;
+        value = FormatFloat("{0:F1}", b + d);
+        if (withUnit)
+            value += kSeparator + LocalizedText::Get(kSecondsKey);
+    }
+    else if (text.find(kFactorPlaceholder) != std::string_view::npos)
+    {
+        found = kFactorPlaceholder;
+        value = FormatFloat("{0:F0}", (c + d) * 100.0f) + kPercent;
+    }
+    else
+        return std::string(text);
+    return Replace(text, found, colorize ? Colorize(value) : value);
+}
+
+void MenuHelper::SetActiveCount(std::span<const OrvanEngine::Ref<OrvanEngine::Component>> components, int32_t count)
+{
+    for (size_t i = 0; i < components.size(); ++i)
+        if (components[i])
+            components[i]->get_gameObject()->SetActive(static_cast<int64_t>(i) < count);
+}
+
+void MenuHelper::LayoutIconRow(std::span<const OrvanEngine::Ref<OrvanEngine::UI::Image>> icons, std::span<const OrvanEngine::Vector3> anchors, int32_t count,
+                               bool greyed)
+{
+    // Five icons on at least five anchors; anything shorter lays nothing out.
+    if (icons.size() < 5 || anchors.size() < 5)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Material> disabled = Ui::ServiceRegistry::get_DisabledMaterial();
+    for (size_t i = 0; i < 5; ++i)
+    {
+        icons[i]->get_transform()->set_localPosition(anchors[i]);
+        icons[i]->set_material(greyed ? disabled : nullptr);
+        icons[i]->set_color(greyed ? UiConstants::DisabledIconColor : OrvanEngine::Color(1, 1, 1, 1));
+    }
+    const OrvanEngine::Vector3 step = anchors[1] - anchors[0];
+    const OrvanEngine::Vector3 half = step * 0.5f;
+    const OrvanEngine::Vector3 centre = anchors[2];
+    auto place = [&](size_t i, OrvanEngine::Vector3 at) { icons[i]->get_transform()->set_localPosition(at); };
+    bool on[5] = {false, false, false, false, false};
+    switch (count)
+    {
+    case 1:
+        place(0, centre);
+        on[0] = true;
+        break;
+    case 2:
+        place(0, centre - half);
+        place(1, centre + half);
+        on[0] = on[1] = true;
+        break;
+    case 3:
+        place(0, anchors[1]);
+        place(1, anchors[2]);
+        place(2, anchors[3]);
+        on[0] = on[1] = on[2] = true;
+        break;
+    case 4:
+        place(0, centre - (step + half));
+        place(1, centre - half);
+        place(2, centre + half);
+        place(3, centre + (step + half));
+        on[0] = on[1] = on[2] = on[3] = true;
+        break;
+    case 5:
+        for (bool& b : on)
+            b = true;
+        break;
+    default:
+        break;
+    }
+    for (size_t i = 0; i < 5; ++i)
+        icons[i]->set_enabled(on[i]);
+}
+
+void MenuHelper::ShowIconStates(std::span<const OrvanEngine::Ref<OrvanEngine::UI::Image>> icons, int32_t count, bool opaque)
+{
+    const OrvanEngine::Ref<OrvanEngine::Material> disabled = Ui::ServiceRegistry::get_DisabledMaterial();
+    for (size_t i = 0; i < icons.size(); ++i)
+    {
+        OrvanEngine::UI::Image& icon = *icons[i];
+        icon.set_enabled(true);
+        const bool active = static_cast<int64_t>(i) < count;
+        icon.set_material(active ? nullptr : disabled);
+        icon.set_color(active ? (opaque ? UiConstants::IconColorFull : UiConstants::IconColorFaded)
+                              : (opaque ? UiConstants::DisabledIconColor : UiConstants::DisabledIconColorFaded));
+    }
+}
+
+void MenuHelper::ShowComparisonArrow(const OrvanEngine::Ref<OrvanEngine::UI::Image>& image, bool showLower, float a, float b)
+{
+    Ui::ISpriteCache* sprites = Ui::ServiceRegistry::get_SpriteCache();
+    const char* sprite = a < b && showLower ? UiConstants::LowerArrowSprite : a > b ? UiConstants::HigherArrowSprite : nullptr;
+    if (!sprite)
+    {
+        image->set_enabled(false);
+        return;
+    }
+    image->set_enabled(true);
+    image->set_sprite(sprites ? sprites->GetLoadedSprite(UiConstants::ArrowSheet, sprite) : nullptr);
+}
+} // namespace Game

@@ -1,0 +1,450 @@
+#include "Game/Menus/MenuManager.h"
+
+#include <algorithm>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Menus/MenuIds.h"
+#include "Game/Menus/PreviewSubject.h"
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Transform.h"
+#include "UILibrary/Graphics/GraphicRaycaster.h"
+
+namespace Game
+{
+namespace
+{
+void SetRaycaster(const OrvanEngine::Ref<CanvasMenuBase>& menu, bool on)
+{
+    if (const auto& raycaster = menu->get_Raycaster())
+        raycaster->set_enabled(on);
+}
+
+void SetCanvas(const OrvanEngine::Ref<CanvasMenuBase>& menu, bool on) { Deref(menu->get_Canvas()).set_enabled(on); }
+} // namespace
+
+void MenuManager::Initialize()
+{
+    if (m_Initialized)
+        return;
+    m_Initialized = true;
+    // The menu camera renders every window canvas; it starts off and Start turns it on.
+    OrvanEngine::Ref<OrvanEngine::GameObject> cameraObject = OrvanEngine::New<OrvanEngine::GameObject>(kCameraName);
+    cameraObject->get_transform()->SetParent(get_transform(), false);
+    m_UiCamera = cameraObject->AddComponent<OrvanEngine::Camera>();
+    m_UiCamera->set_depth(kCameraDepth);
+    m_UiCamera->set_enabled(false);
+    const char* subjectNames[] = {"CharacterPreviewSubject", "PrototypePreviewSubject", "AvatarPreviewSubject"};
+    OrvanEngine::Ref<PreviewSubject>* subjects[] = {&m_CharacterPreviewSubject, &m_PrototypePreviewSubject, &m_AvatarPreviewSubject};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(subjectNames[i]);
+        go->get_transform()->SetParent(get_transform(), false);
+        *subjects[i] = go->AddComponent<PreviewSubject>();
+    }
+    // Every window any screen opens; without an asset loader (a bare test world) none.
+    if (Core::ServiceRegistry::get_AssetLoader())
+        for (const WindowInfo& window : MenuIds::Windows())
+            if (OrvanEngine::Ref<CanvasMenuBase> menu = LoadMenu(kWindowPathPrefix + std::to_string(window.id)))
+                m_Menus.push_back(menu);
+}
+
+OrvanEngine::Ref<CanvasMenuBase> MenuManager::LoadMenu(const std::string& path)
+{
+    Core::IAssetLoader& loader = Deref(Core::ServiceRegistry::get_AssetLoader());
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = loader.Instantiate(path);
+    if (!go)
+    {
+        LogWarning("Menus: no window prefab " + path);
+        return nullptr;
+    }
+    go->get_transform()->SetParent(get_transform(), false);
+    OrvanEngine::Ref<CanvasMenuBase> menu = go->GetComponent<CanvasMenuBase>();
+    if (!menu)
+    {
+        LogWarning("Menus: the prefab " + path + " holds no window");
+        return nullptr;
+    }
+    SetCanvas(menu, false);
+    return menu;
+}
+
+void MenuManager::AddMenu(const OrvanEngine::Ref<CanvasMenuBase>& menu)
+{
+    Deref(menu).get_transform()->SetParent(get_transform(), false);
+    SetCanvas(menu, false);
+    if (m_UiCamera)
+        menu->SetCamera(m_UiCamera);
+    m_Menus.push_back(menu);
+}
+
+void MenuManager::Start()
+{
+    Deref(m_UiCamera).set_enabled(true);
+    for (const OrvanEngine::Ref<CanvasMenuBase>& menu : m_Menus)
+    {
+        menu->SetCamera(m_UiCamera);
+        SetCanvas(menu, false);
+    }
+    if (Ui::ITutorialStarter* tutorial = Ui::ServiceRegistry::get_Tutorial())
+        tutorial->StartGameStart();
+}
+
+void MenuManager::OnEnable()
+{
+    const OrvanEngine::Ref<MenuManager> self = OrvanEngine::RefTo(this);
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->add_GameReady(GameEvent000Handler::Bind<&MenuManager::ReleaseInputLockIfNoMenu>(self));
+        events->add_FloorEntered(GameEvent001Handler::Bind<&MenuManager::OnFloorEntered>(self));
+    }
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+        ui->add_MenuChanging(MenuChangedHandler::Bind<&MenuManager::OnMenuTransition>(self));
+}
+
+void MenuManager::OnDisable()
+{
+    const OrvanEngine::Ref<MenuManager> self = OrvanEngine::RefTo(this);
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->remove_GameReady(GameEvent000Handler::Bind<&MenuManager::ReleaseInputLockIfNoMenu>(self));
+        events->remove_FloorEntered(GameEvent001Handler::Bind<&MenuManager::OnFloorEntered>(self));
+    }
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+        ui->remove_MenuChanging(MenuChangedHandler::Bind<&MenuManager::OnMenuTransition>(self));
+}
+
+void MenuManager::ReleaseInputLockIfNoMenu()
+{
+    if (!m_OpenMenus.empty())
+        return;
+    if (const OrvanEngine::Ref<GameplayInput> input = ServiceRegistry::get_Input())
+        input->SetMenuLock(0);
+}
+
+void MenuManager::OnMenuTransition(MenuId, MenuId to)
+{
+    const int32_t target = static_cast<int32_t>(to);
+    const OrvanEngine::Ref<GameplayInput> input = ServiceRegistry::get_Input();
+    if (!input)
+        return;
+    input->SetMenuLock(target == MenuIds::None || target == MenuIds::BaseScreen || target == MenuIds::AugmentTab ? 0 : 1);
+}
+
+OrvanEngine::Ref<CanvasMenuBase> MenuManager::GetMenu(int32_t menuId) const
+{
+    for (const OrvanEngine::Ref<CanvasMenuBase>& menu : m_Menus)
+        if (menu && menu->MenuId() == menuId)
+            return menu;
+    return nullptr;
+}
+
+OrvanEngine::Ref<CanvasMenuBase> MenuManager::GetTopMenu() const { return m_OpenMenus.empty() ? nullptr : m_OpenMenus.back(); }
+
+int32_t MenuManager::GetTopMenuId() const { return m_OpenMenus.empty() ? 0 : m_OpenMenus.back()->MenuId(); }
+
+bool MenuManager::IsMenuOpen(int32_t menuId) const
+{
+    return std::any_of(m_OpenMenus.begin(), m_OpenMenus.end(), [menuId](const OrvanEngine::Ref<CanvasMenuBase>& m) { return m->MenuId() == menuId; });
+}
+
+void MenuManager::RaiseChanging(int32_t from, int32_t to)
+{
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+        ui->RaiseMenuChanging(MenuId(from), MenuId(to));
+}
+
+void MenuManager::RaiseChanged(const OrvanEngine::Ref<CanvasMenuBase>& before, const OrvanEngine::Ref<CanvasMenuBase>& after)
+{
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+        ui->RaiseMenuChanged(before.Get(), after.Get());
+}
+
+bool MenuManager::ScreenFaderIsFading()
+{
+    const Ui::IScreenFader* fader = Ui::ServiceRegistry::get_ScreenFader();
+    return fader && fader->get_IsFading();
+}
+
+MenuManager::Handle MenuManager::OpenMenu(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters, bool closeCurrent,
+                                          bool replaceOverlay, float delay)
+{
+    if (m_IsBusy)
+    {
+        LogWarning(kOpenBusyWarning);
+        return nullptr;
+    }
+    return Run(OpenRoutine(menuId, option, std::move(parameters), closeCurrent, replaceOverlay, delay));
+}
+
+MenuManager::Handle MenuManager::CloseMenu(bool closeOverlayFirst)
+{
+    if (m_IsBusy)
+    {
+        LogWarning(kCloseBusyWarning);
+        return nullptr;
+    }
+    return Run(CloseRoutine(closeOverlayFirst));
+}
+
+MenuManager::Handle MenuManager::CloseAllMenus() { return StartCoroutine(CloseAllRoutine()); }
+MenuManager::Handle MenuManager::CloseAllMenusAtOnce() { return Run(CloseAllAtOnceRoutine()); }
+MenuManager::Handle MenuManager::CloseAllAndOpenMenu(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    return StartCoroutine(CloseAllAndOpenRoutine(menuId, option, std::move(parameters)));
+}
+MenuManager::Handle MenuManager::OpenMenuWhenFree(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    return StartCoroutine(OpenWhenFreeRoutine(menuId, option, std::move(parameters)));
+}
+MenuManager::Handle MenuManager::WaitWhileTopMenu(int32_t menuId) { return StartCoroutine(WaitWhileTopRoutine(menuId)); }
+MenuManager::Handle MenuManager::WaitUntilMenuClosed(int32_t menuId) { return StartCoroutine(WaitUntilClosedRoutine(menuId)); }
+MenuManager::Handle MenuManager::CloseMenusWithId(int32_t menuId, bool immediate) { return Run(CloseWithIdRoutine(menuId, immediate)); }
+
+void MenuManager::CloseTopMenuIfIdle()
+{
+    if (!m_IsBusy)
+        CloseMenu(true);
+}
+
+OrvanEngine::Enumerator MenuManager::Guarded(OrvanEngine::Enumerator transition)
+{
+    for (;;)
+    {
+        bool more = false;
+        bool failed = false;
+        try
+        {
+            more = transition->MoveNext();
+        }
+        catch (const OrvanEngine::ScriptException& e)
+        {
+            OrvanEngine::Debug::LogException(e.Object(), OrvanEngine::RefTo<OrvanEngine::Object>(this));
+            failed = true;
+        }
+        catch (const std::exception& e)
+        {
+            OrvanEngine::Debug::LogException(e, OrvanEngine::RefTo<OrvanEngine::Object>(this));
+            failed = true;
+        }
+        if (failed)
+        {
+            // The window whose routine failed is shown only when it made it onto the stack.
+            if (m_Handling && std::find(m_OpenMenus.begin(), m_OpenMenus.end(), m_Handling) == m_OpenMenus.end())
+            {
+                SetRaycaster(m_Handling, false);
+                SetCanvas(m_Handling, false);
+            }
+            const bool wasBusy = m_IsBusy;
+            m_IsBusy = false;
+            m_Handling = nullptr;
+            if (wasBusy)
+                RaiseChanged(m_TransitionFrom, GetTopMenu());
+            co_return;
+        }
+        if (!more)
+            co_return;
+        co_yield transition->get_Current();
+    }
+}
+
+OrvanEngine::Enumerator MenuManager::PopRoutine(bool immediate)
+{
+    if (m_OpenMenus.empty())
+        co_return;
+    OrvanEngine::Ref<CanvasMenuBase> window = m_OpenMenus.back();
+    m_OpenMenus.pop_back();
+    SetRaycaster(window, false);
+    m_Handling = window;
+    GAME_RUN_TO_END(window->CloseRoutine(immediate));
+    m_Handling = nullptr;
+    SetCanvas(window, false);
+}
+
+OrvanEngine::Enumerator MenuManager::PopAllRoutine()
+{
+    const size_t n = m_OpenMenus.size();
+    for (size_t i = 0; i < n; ++i)
+        GAME_RUN_TO_END(PopRoutine(true));
+}
+
+OrvanEngine::Enumerator MenuManager::OpenRoutine(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters, bool closeCurrent,
+                                                 bool replaceOverlay, float delay)
+{
+    if (!m_OpenMenus.empty())
+    {
+        if (closeCurrent)
+            GAME_RUN_TO_END(CloseRoutine(true));
+        else if (menuId != MenuIds::Overlay)
+        {
+            if (replaceOverlay && GetTopMenuId() == MenuIds::Overlay)
+                GAME_RUN_TO_END(CloseRoutine(false));
+            if (!m_OpenMenus.empty() && GetTopMenuId() == menuId)
+                GAME_RUN_TO_END(CloseRoutine(true));
+        }
+    }
+    m_IsBusy = true;
+    m_OpeningMenuId = menuId;
+    if (delay > 0.0f)
+        GAME_RUN_TO_END(WaitSeconds::Create(delay));
+    const OrvanEngine::Ref<CanvasMenuBase> window = GetMenu(menuId);
+    const bool stacks = window && window->StacksOnTop();
+    const OrvanEngine::Ref<CanvasMenuBase> previous = GetTopMenu();
+    m_TransitionFrom = previous;
+    const int32_t previousId = previous ? previous->MenuId() : 0;
+    const bool overlayOverOverlay = previousId == MenuIds::Overlay && menuId == MenuIds::Overlay;
+    RaiseChanging(previousId, menuId);
+    if (replaceOverlay && !overlayOverOverlay && previousId == MenuIds::Overlay)
+        GAME_RUN_TO_END(PopRoutine(false));
+    if (overlayOverOverlay)
+        GAME_RUN_TO_END(PopRoutine(true));
+    else if (previous && !stacks)
+        GAME_RUN_TO_END(PopRoutine(false));
+    if (window && !window->get_IsPrepared())
+    {
+        m_Handling = window;
+        GAME_RUN_TO_END(window->PrepareRoutine(option, parameters));
+    }
+    while (ScreenFaderIsFading())
+        co_yield nullptr;
+    if (window)
+    {
+        m_Handling = window;
+        SetCanvas(window, true);
+        if (const auto& rect = window->get_RectTransform())
+            rect->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        SetRaycaster(window, true);
+        if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+            ui->RaiseMenuActivated(MenuId(menuId));
+        GAME_RUN_TO_END(window->OpenRoutine(option, parameters));
+        m_OpenMenus.push_back(window);
+    }
+    else
+        GAME_RUN_TO_END(PopAllRoutine());
+    m_Handling = nullptr;
+    while (ScreenFaderIsFading())
+        co_yield nullptr;
+    m_IsBusy = false;
+    RaiseChanged(previous, window);
+}
+
+OrvanEngine::Enumerator MenuManager::CloseRoutine(bool closeOverlayFirst)
+{
+    m_IsBusy = true;
+    if (closeOverlayFirst && !m_OpenMenus.empty() && GetTopMenuId() == MenuIds::Overlay)
+        GAME_RUN_TO_END(PopRoutine(false));
+    const OrvanEngine::Ref<CanvasMenuBase> closing = GetTopMenu();
+    m_TransitionFrom = closing;
+    const int32_t closingId = closing ? closing->MenuId() : 0;
+    OrvanEngine::Ref<CanvasMenuBase> next;
+    m_OpeningMenuId = 0;
+    if (m_OpenMenus.size() < 2)
+    {
+        RaiseChanging(closingId, 0);
+        GAME_RUN_TO_END(PopRoutine(false));
+    }
+    else
+    {
+        const int32_t nextId = m_OpenMenus[m_OpenMenus.size() - 2]->MenuId();
+        m_OpeningMenuId = nextId;
+        RaiseChanging(closingId, nextId);
+        GAME_RUN_TO_END(PopRoutine(false));
+        next = GetTopMenu();
+        if (next)
+            next->OnResumed();
+    }
+    m_IsBusy = false;
+    RaiseChanged(closing, next);
+}
+
+OrvanEngine::Enumerator MenuManager::CloseAllRoutine()
+{
+    while (m_IsBusy)
+        co_yield nullptr;
+    while (GetTopMenuId() != 0)
+    {
+        const int32_t before = GetTopMenuId();
+        const size_t depth = m_OpenMenus.size();
+        Handle h = CloseMenu(false);
+        if (h)
+            co_yield h;
+        else if (GetTopMenuId() == before && m_OpenMenus.size() == depth)
+            co_yield nullptr; // refused (or made no change): ask again next frame
+    }
+}
+
+OrvanEngine::Enumerator MenuManager::CloseAllAtOnceRoutine()
+{
+    while (m_IsBusy)
+        co_yield nullptr;
+    const OrvanEngine::Ref<CanvasMenuBase> front = GetTopMenu();
+    RaiseChanging(front ? front->MenuId() : 0, 0);
+    GAME_RUN_TO_END(PopAllRoutine());
+    RaiseChanged(front, nullptr);
+}
+
+OrvanEngine::Enumerator MenuManager::CloseAllAndOpenRoutine(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    if (Handle h = StartCoroutine(CloseAllRoutine()))
+        co_yield h;
+    Log(kCloseAllAndOpenLog + std::to_string(menuId));
+    // A request another routine made busy in between is asked again.
+    for (;;)
+    {
+        while (m_IsBusy)
+            co_yield nullptr;
+        if (Handle h = OpenMenu(menuId, option, parameters, false, true, 0.0f))
+            co_yield h;
+        break;
+    }
+}
+
+OrvanEngine::Enumerator MenuManager::OpenWhenFreeRoutine(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    while (m_IsBusy || !MenuIds::IsBaseScreen(GetTopMenuId()))
+        co_yield nullptr;
+    if (Handle h = OpenMenu(menuId, option, parameters, false, true, 0.0f))
+        co_yield h;
+}
+
+OrvanEngine::Enumerator MenuManager::WaitWhileTopRoutine(int32_t menuId)
+{
+    while (m_IsBusy || GetTopMenuId() == menuId)
+        co_yield nullptr;
+}
+
+OrvanEngine::Enumerator MenuManager::WaitUntilClosedRoutine(int32_t menuId)
+{
+    while (m_IsBusy || IsMenuOpen(menuId))
+        co_yield nullptr;
+}
+
+OrvanEngine::Enumerator MenuManager::CloseWithIdRoutine(int32_t menuId, bool immediate)
+{
+    Log(kCloseWithIdLog + std::to_string(menuId));
+    std::vector<OrvanEngine::Ref<CanvasMenuBase>> closing;
+    std::vector<OrvanEngine::Ref<CanvasMenuBase>> staying;
+    for (const OrvanEngine::Ref<CanvasMenuBase>& menu : m_OpenMenus)
+        (menu->MenuId() == menuId ? closing : staying).push_back(menu);
+    // The stack holds only the staying windows, in their order, before any close routine runs.
+    m_OpenMenus = staying;
+    for (auto it = closing.rbegin(); it != closing.rend(); ++it)
+    {
+        const OrvanEngine::Ref<CanvasMenuBase> window = *it;
+        SetRaycaster(window, false);
+        m_Handling = window;
+        GAME_RUN_TO_END(window->CloseRoutine(immediate));
+        m_Handling = nullptr;
+        SetCanvas(window, false);
+    }
+}
+} // namespace Game

@@ -1,0 +1,121 @@
+#pragma once
+// The one component through which the game opens and closes its windows. It keeps
+// every window it loaded, the open ones on a stack (the top is in front), and runs
+// every transition as a coroutine on itself: while one runs the manager is busy and
+// refuses further open and close requests with a warning. Transitions are
+// announced on the menu-side hub (events 0, 1 and 3; contents raise 2).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Generic/MenuSeams.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuIds.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game
+{
+class PreviewSubject;
+class FloorState;
+
+class MenuManager : public OrvanEngine::MonoBehaviour
+{
+public:
+    using Handle = OrvanEngine::Ref<OrvanEngine::Coroutine>;
+
+    static constexpr const char* kOpenBusyWarning = "Menus: an open request while a transition runs was dropped";
+    static constexpr const char* kCloseBusyWarning = "Menus: a close request while a transition runs was dropped";
+    static constexpr const char* kCloseAllAndOpenLog = "Menus: all closed, opening ";
+    static constexpr const char* kCloseWithIdLog = "Menus: closing every window with id ";
+    static constexpr const char* kWindowPathPrefix = "Menus/Window";
+    static constexpr const char* kCameraName = "MenuCamera";
+    static constexpr float kCameraDepth = 5.0f;
+
+    // Requests: a coroutine handle, or none when refused (or when the transition
+    // ended within the request's own step).
+    Handle OpenMenu(int32_t menuId, int32_t option = 0, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters = nullptr, bool closeCurrent = false,
+                    bool replaceOverlay = true, float delay = 0.0f);
+    Handle CloseMenu(bool closeOverlayFirst);
+    Handle CloseAllMenus();
+    Handle CloseAllMenusAtOnce();
+    Handle CloseAllAndOpenMenu(int32_t menuId, int32_t option = 0, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters = nullptr);
+    Handle OpenMenuWhenFree(int32_t menuId, int32_t option = 0, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters = nullptr);
+    Handle WaitWhileTopMenu(int32_t menuId);
+    Handle WaitUntilMenuClosed(int32_t menuId);
+    Handle CloseMenusWithId(int32_t menuId, bool immediate);
+    void CloseTopMenuIfIdle();
+
+    OrvanEngine::Ref<CanvasMenuBase> GetMenu(int32_t menuId) const;
+    OrvanEngine::Ref<CanvasMenuBase> GetTopMenu() const;
+    int32_t GetTopMenuId() const;
+    bool IsMenuOpen(int32_t menuId) const;
+    // Bottom first.
+    const std::vector<OrvanEngine::Ref<CanvasMenuBase>>& get_OpenMenus() const { return m_OpenMenus; }
+    const std::vector<OrvanEngine::Ref<CanvasMenuBase>>& get_Menus() const { return m_Menus; }
+
+    bool get_IsBusy() const { return m_IsBusy; }
+    void set_IsBusy(bool value) { m_IsBusy = value; }
+    int32_t get_OpeningMenuId() const { return m_OpeningMenuId; }
+    void set_OpeningMenuId(int32_t value) { m_OpeningMenuId = value; }
+    const OrvanEngine::Ref<OrvanEngine::Camera>& get_UiCamera() const { return m_UiCamera; }
+    void set_UiCamera(OrvanEngine::Ref<OrvanEngine::Camera> camera) { m_UiCamera = std::move(camera); }
+    const OrvanEngine::Ref<PreviewSubject>& get_CharacterPreviewSubject() const { return m_CharacterPreviewSubject; }
+    const OrvanEngine::Ref<PreviewSubject>& get_PrototypePreviewSubject() const { return m_PrototypePreviewSubject; }
+    const OrvanEngine::Ref<PreviewSubject>& get_AvatarPreviewSubject() const { return m_AvatarPreviewSubject; }
+
+    // Engine messages. Awake loads the camera, the preview subjects and every window.
+    void Awake() { Initialize(); }
+    void Initialize();
+    void Start();
+    void OnEnable();
+    void OnDisable();
+
+    // A window made elsewhere (a window prefab loaded by the set-up, a test's):
+    // parented under the manager, its canvas off, appended to the list.
+    void AddMenu(const OrvanEngine::Ref<CanvasMenuBase>& menu);
+    // Loads one window prefab through the core asset loader; none (with a warning)
+    // when there is no such prefab or it holds no window.
+    OrvanEngine::Ref<CanvasMenuBase> LoadMenu(const std::string& path);
+
+    void ReleaseInputLockIfNoMenu();
+    void OnFloorEntered(FloorState*) { CloseTopMenuIfIdle(); }
+    void OnMenuTransition(MenuId from, MenuId to);
+
+private:
+    OrvanEngine::Enumerator OpenRoutine(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters, bool closeCurrent,
+                                        bool replaceOverlay, float delay);
+    OrvanEngine::Enumerator CloseRoutine(bool closeOverlayFirst);
+    OrvanEngine::Enumerator CloseAllRoutine();
+    OrvanEngine::Enumerator CloseAllAtOnceRoutine();
+    OrvanEngine::Enumerator CloseAllAndOpenRoutine(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters);
+    OrvanEngine::Enumerator OpenWhenFreeRoutine(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters);
+    OrvanEngine::Enumerator WaitWhileTopRoutine(int32_t menuId);
+    OrvanEngine::Enumerator WaitUntilClosedRoutine(int32_t menuId);
+    OrvanEngine::Enumerator CloseWithIdRoutine(int32_t menuId, bool immediate);
+    OrvanEngine::Enumerator PopRoutine(bool immediate);
+    OrvanEngine::Enumerator PopAllRoutine();
+    // Steps a transition: an error inside it (a window's routine included) is logged,
+    // the manager made idle again and the transition finished with its event 1,
+    // so one faulty window cannot leave every later request refused.
+    OrvanEngine::Enumerator Guarded(OrvanEngine::Enumerator transition);
+    Handle Run(OrvanEngine::Enumerator transition) { return StartCoroutine(Guarded(std::move(transition))); }
+    void RaiseChanging(int32_t from, int32_t to);
+    void RaiseChanged(const OrvanEngine::Ref<CanvasMenuBase>& before, const OrvanEngine::Ref<CanvasMenuBase>& after);
+    static bool ScreenFaderIsFading();
+
+    std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_Menus;
+    std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_OpenMenus;
+    OrvanEngine::Ref<OrvanEngine::Camera> m_UiCamera;
+    OrvanEngine::Ref<PreviewSubject> m_CharacterPreviewSubject;
+    OrvanEngine::Ref<PreviewSubject> m_PrototypePreviewSubject;
+    OrvanEngine::Ref<PreviewSubject> m_AvatarPreviewSubject;
+    bool m_IsBusy = false;
+    int32_t m_OpeningMenuId = 0;
+    // The front window when the running transition began, and the window it handles.
+    OrvanEngine::Ref<CanvasMenuBase> m_TransitionFrom;
+    OrvanEngine::Ref<CanvasMenuBase> m_Handling;
+    bool m_Initialized = false;
+};
+} // namespace Game

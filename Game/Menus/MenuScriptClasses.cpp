@@ -1,0 +1,38 @@
+#include "Game/Menus/MenuScriptClasses.h"
+
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Menus/PreviewSubject.h"
+#include "Game/Screens/SpriteCache.h"
+#include "ScriptApi/System.h"
+#include "UILibrary/Graphics/Graphic.h"
+
+namespace Game
+{
+void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<MenuBase>("Game", "MenuBase").Base<MonoBehaviour>().Method("Awake", &MenuBase::Awake);
+    img.Class<CanvasMenuBase>("Game", "CanvasMenuBase")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &CanvasMenuBase::Awake)
+        .Method("Update", &CanvasMenuBase::Update);
+    img.Class<MenuManager>("Game", "MenuManager")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &MenuManager::Awake)
+        .Method("Start", &MenuManager::Start)
+        .Method("OnEnable", &MenuManager::OnEnable)
+        .Method("OnDisable", &MenuManager::OnDisable);
+    img.Class<MenuDirectory>("Game", "MenuDirectory").Base<MonoBehaviour>().Method("Start", &MenuDirectory::Start);
+    img.Class<MenuImageFader>("Game", "MenuImageFader").Base<MonoBehaviour>().Field("Graphic", &MenuImageFader::Graphic);
+    img.Class<PreviewSubject>("Game", "PreviewSubject")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &PreviewSubject::Awake)
+        .Method("OnEnable", &PreviewSubject::OnEnable)
+        .Method("OnDisable", &PreviewSubject::OnDisable)
+        .Method("LateUpdate", &PreviewSubject::LateUpdate);
+    img.Class<PreviewDragForwarder>("Game", "PreviewDragForwarder").Base<MonoBehaviour>();
+    img.Class<SpriteSheetAsset>("Game", "SpriteSheetAsset").Base<OrvanEngine::ScriptableObject>().Field("Sprites", &SpriteSheetAsset::Sprites);
+}
+} // namespace Game

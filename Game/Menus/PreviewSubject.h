@@ -1,0 +1,60 @@
+#pragma once
+// A character shown in a window is a view off screen held by one of the menu
+// manager's three subjects: the subject follows the view's model, turns it with a
+// decaying spin from the last drag, and puts it back when a floor is entered or left.
+// The drag forwarder sits on the window's picture and hands its drags on.
+#include "Game/Base/Delegate.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Transform.h"
+#include "UILibrary/EventSystem/EventData.h"
+#include "UILibrary/EventSystem/EventInterfaces.h"
+
+namespace Game
+{
+class FloorState;
+
+class PreviewSubject : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr float kTurnPerUnit = -0.35f;
+    static constexpr float kMaxTurn = 35.0f;
+    static constexpr float kDecay = 0.94f;
+    static constexpr float kMinSpin = 0.1f;
+
+    const OrvanEngine::Ref<OrvanEngine::Transform>& get_Transform() const { return m_Transform; }
+    // The model root of the character view shown (none: no view).
+    const OrvanEngine::Ref<OrvanEngine::Transform>& get_ModelRoot() const { return m_ModelRoot; }
+    void set_ModelRoot(OrvanEngine::Ref<OrvanEngine::Transform> root) { m_ModelRoot = std::move(root); }
+    float get_Spin() const { return m_Spin; }
+
+    void Awake() { m_Transform = get_transform(); }
+    void OnEnable();
+    void OnDisable();
+    void LateUpdate();
+    void OnDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData);
+    void ResetSpin();
+    void OnFloorEvent(FloorState*) { ResetSpin(); }
+    // One frame of the spin: the turn applied to the model (0 when none).
+    float StepSpin();
+
+private:
+    OrvanEngine::Enumerator SpinRoutine();
+    float m_Spin = 0.0f;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_SpinRoutine;
+    OrvanEngine::Ref<OrvanEngine::Transform> m_Transform;
+    OrvanEngine::Ref<OrvanEngine::Transform> m_ModelRoot;
+};
+
+class PreviewDragForwarder : public OrvanEngine::MonoBehaviour, public OrvanEngine::UI::IDragHandler
+{
+public:
+    using DragHandler = Delegate<void(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)>;
+    void add_Dragged(const DragHandler& h) { m_Dragged += h; }
+    void remove_Dragged(const DragHandler& h) { m_Dragged -= h; }
+    void OnDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
+
+private:
+    MulticastDelegate<void(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)> m_Dragged;
+};
+} // namespace Game

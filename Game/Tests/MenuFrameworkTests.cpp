@@ -1,0 +1,720 @@
+// The menu framework: the id tables, the manager's transitions (event order,
+// refusals, waits, the guard around window routines), the content base's
+// forwarding routines, the directory and image fader, the preview subject, the
+// sprite cache and the text helpers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuIds.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Menus/PreviewSubject.h"
+#include "Game/Screens/SpriteCache.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "ScriptApi/Texture.h"
+#include "ScriptApi/Time.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+#include "UILibrary/EventSystem/EventSystem.h"
+#include "UILibrary/Graphics/GraphicRaycaster.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Layout/CanvasScaler.h"
+
+// The engine's texture calls (the test's source list carries them).
+void RegisterTextureBindings();
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+std::vector<std::string>& Trace()
+{
+    static std::vector<std::string> trace;
+    return trace;
+}
+
+// A window whose routines take the frames it is told and can fail.
+class TestWindow : public CanvasMenuBase
+{
+public:
+    int32_t id = 0;
+    bool stacks = true;
+    int32_t openFrames = 0;
+    int32_t closeFrames = 0;
+    bool failOpen = false;
+    int32_t resumed = 0;
+
+    int32_t MenuId() const override { return id; }
+    bool StacksOnTop() const override { return stacks; }
+    void OnResumed() override { Trace().push_back("resumed " + std::to_string(id)); ++resumed; }
+    OrvanEngine::Enumerator OpenRoutine(int32_t, Ref<OrvanEngine::ScriptObject>) override
+    {
+        for (int32_t i = 0; i < openFrames; ++i)
+            co_yield nullptr;
+        if (failOpen)
+            ThrowInvalidOperation("window failed");
+    }
+    OrvanEngine::Enumerator CloseRoutine(bool) override
+    {
+        for (int32_t i = 0; i < closeFrames; ++i)
+            co_yield nullptr;
+    }
+};
+
+// A content that counts what reached it.
+class TestContent : public MenuBase
+{
+public:
+    int32_t openRoutinesMade = 0;
+    int32_t opened = 0;
+    int32_t closed = 0;
+    int32_t MenuId() const override { return 47; }
+    void OnOpened(const Ref<OrvanEngine::ScriptObject>&) override { ++opened; }
+    void OnClosed() override { ++closed; }
+    OrvanEngine::Enumerator OnOpenRoutine(Ref<OrvanEngine::ScriptObject>) override
+    {
+        ++openRoutinesMade;
+        return FinishedRoutine();
+    }
+};
+
+void RegisterMenuTestClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameMenuTest.dll");
+    img.Class<TestWindow>("Game.Test", "TestWindow").Base<CanvasMenuBase>();
+    img.Class<TestContent>("Game.Test", "TestContent").Base<MenuBase>();
+}
+
+std::string Name(OrvanEngine::ScriptObject* o)
+{
+    auto* w = dynamic_cast<CanvasMenuBase*>(o);
+    return w ? std::to_string(w->MenuId()) : "-";
+}
+
+struct MenuWorld : GameWorld
+{
+    std::shared_ptr<UiEventHub> hub = std::make_shared<UiEventHub>();
+    Ref<MenuManager> manager;
+    std::vector<std::string> events;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        static bool texturesBound = false;
+        if (!texturesBound)
+        {
+            texturesBound = true;
+            ::RegisterTextureBindings();
+        }
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &OrvanEngine::scripttest::TestWhiteTexture);
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        RegisterMenuTestClasses();
+        Trace().clear();
+        Ui::ServiceRegistry::set_Events(hub);
+        hub->add_MenuChanging(MenuChangedHandler::Lambda([this](MenuId from, MenuId to) {
+            events.push_back("0:" + std::to_string(int32_t(from)) + ">" + std::to_string(int32_t(to)));
+        }));
+        hub->add_MenuChanged(UiEventHandler::Lambda([this](AnyObject from, AnyObject to) { events.push_back("1:" + Name(from) + ">" + Name(to)); }));
+        hub->add_MenuActivated(UiEvent003Handler::Lambda([this](MenuId id) { events.push_back("3:" + std::to_string(int32_t(id))); }));
+        manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+    }
+
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::set_Events(nullptr);
+        Ui::ServiceRegistry::set_MenuManager(nullptr);
+        ServiceRegistry::SetComponent(GameService::Input, nullptr);
+        manager = nullptr;
+        GameWorld::TearDown();
+    }
+
+    Ref<TestWindow> AddWindow(int32_t id, bool stacks = true)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window" + std::to_string(id));
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->AddComponent<OrvanEngine::Canvas>();
+        go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+        go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+        Ref<TestWindow> w = go->AddComponent<TestWindow>();
+        w->id = id;
+        w->stacks = stacks;
+        manager->AddMenu(w);
+        return w;
+    }
+
+    std::vector<int32_t> Stack() const
+    {
+        std::vector<int32_t> ids;
+        for (const auto& m : manager->get_OpenMenus())
+            ids.push_back(m->MenuId());
+        return ids;
+    }
+
+    void RunUntilIdle()
+    {
+        for (int i = 0; i < 100 && manager->get_IsBusy(); ++i)
+            Frame();
+    }
+};
+
+// ---- the id tables ----------------------------------------------------------------
+
+TEST(MenuIdTables, WindowsContentsAndDirectoryFollowTheIdTable)
+{
+    const auto windows = MenuIds::Windows();
+    ASSERT_EQ(windows.size(), 28u);
+    std::set<int32_t> windowIds;
+    for (const WindowInfo& w : windows)
+    {
+        EXPECT_TRUE(w.id >= 1 && w.id <= 36) << w.id;
+        windowIds.insert(w.id);
+    }
+    EXPECT_EQ(windowIds.size(), 28u);
+    for (int32_t missing : {2, 4, 11, 17, 21, 22, 29, 30})
+        EXPECT_EQ(MenuIds::FindWindow(missing), nullptr) << missing;
+    // Only the base screens and 1, 6, 19, 36 replace the front window.
+    for (const WindowInfo& w : windows)
+    {
+        const bool replaces = w.id == 1 || w.id == 6 || w.id == 19 || w.id == 23 || w.id == 33 || w.id == 34 || w.id == 36;
+        EXPECT_EQ(w.stacksOnTop, !replaces) << w.id;
+    }
+    const auto directory = MenuIds::DirectoryContents();
+    ASSERT_EQ(directory.size(), 49u);
+    EXPECT_EQ(directory.front(), 20);
+    EXPECT_EQ(directory.back(), 82);
+    std::set<int32_t> unique(directory.begin(), directory.end());
+    EXPECT_EQ(unique.size(), 49u);
+    size_t registered = 0;
+    for (const ContentInfo& c : MenuIds::Contents())
+    {
+        registered += c.registered;
+        EXPECT_EQ(c.registered, unique.count(c.id) == 1) << c.id;
+    }
+    EXPECT_EQ(registered, 49u);
+    for (int32_t none : {1, 2, 40, 41, 42, 43, 74})
+        EXPECT_EQ(MenuIds::FindContent(none), nullptr) << none;
+    // Every content a screen passes to a host has a class, and every host hosts.
+    for (const HostedContent& h : MenuIds::HostedContents())
+    {
+        EXPECT_NE(MenuIds::FindContent(h.content), nullptr) << h.window << "/" << h.content;
+        ASSERT_NE(MenuIds::FindWindow(h.window), nullptr) << h.window;
+        EXPECT_TRUE(MenuIds::FindWindow(h.window)->hostsContents) << h.window;
+        EXPECT_TRUE(unique.count(h.content) || std::count(MenuIds::FurtherDirectoryContents().begin(), MenuIds::FurtherDirectoryContents().end(), h.content))
+            << "content " << h.content << " is never loaded";
+    }
+}
+
+// ---- the manager ------------------------------------------------------------------
+
+struct TransitionCase
+{
+    const char* name;
+    // Windows (id, stacks) present, the stack opened first, then the request.
+    std::vector<std::pair<int32_t, bool>> windows;
+    std::vector<int32_t> before;
+    std::function<void(MenuManager&)> request;
+    std::vector<std::string> expectedEvents;
+    std::vector<int32_t> expectedStack;
+    std::vector<std::string> expectedTrace;
+};
+
+TEST_F(MenuWorld, TransitionsRaiseTheirEventsInOrderAndLeaveTheStack)
+{
+    const std::vector<TransitionCase> cases = {
+        {"open on an empty stack", {{9, true}}, {}, [](MenuManager& m) { m.OpenMenu(9); }, {"0:0>9", "3:9", "1:->9"}, {9}, {}},
+        {"the front window again is closed first",
+         {{9, true}},
+         {9},
+         [](MenuManager& m) { m.OpenMenu(9); },
+         {"0:9>0", "1:9>-", "0:0>9", "3:9", "1:->9"},
+         {9},
+         {}},
+        {"overlay over overlay is replaced at once", {{20, true}}, {20}, [](MenuManager& m) { m.OpenMenu(20); }, {"0:20>20", "3:20", "1:20>20"}, {20}, {}},
+        {"replacing the overlay closes it with its own events",
+         {{9, true}, {20, true}, {23, false}},
+         {9, 20},
+         [](MenuManager& m) { m.OpenMenu(23); },
+         {"0:20>9", "1:20>9", "0:9>23", "3:23", "1:9>23"},
+         {23},
+         {"resumed 9"}},
+        {"a stacking window keeps the one below", {{23, false}, {9, true}}, {23}, [](MenuManager& m) { m.OpenMenu(9); }, {"0:23>9", "3:9", "1:23>9"}, {23, 9}, {}},
+        {"closing gives the front back", {{23, false}, {9, true}}, {23, 9}, [](MenuManager& m) { m.CloseMenu(false); }, {"0:9>23", "1:9>23"}, {23}, {"resumed 23"}},
+        {"close with the overlay in front closes two",
+         {{23, false}, {20, true}},
+         {23, 20},
+         [](MenuManager& m) { m.CloseMenu(true); },
+         {"0:23>0", "1:23>-"},
+         {},
+         {}},
+        {"an unknown id closes everything", {{23, false}, {9, true}}, {23, 9}, [](MenuManager& m) { m.OpenMenu(99); }, {"0:9>99", "1:9>-"}, {}, {}},
+        {"window 0 closes everything", {{23, false}, {9, true}, {27, true}}, {23, 9, 27}, [](MenuManager& m) { m.OpenMenu(0); }, {"0:27>0", "1:27>-"}, {}, {}},
+        {"closing an empty stack", {}, {}, [](MenuManager& m) { m.CloseMenu(false); }, {"0:0>0", "1:->-"}, {}, {}},
+        {"the base screen closes a stacking front window",
+         {{33, false}, {9, true}},
+         {9},
+         [](MenuManager& m) { m.OpenMenu(33); },
+         {"0:9>33", "3:33", "1:9>33"},
+         {33},
+         {}},
+    };
+    for (const TransitionCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        manager->get_gameObject()->SetActive(false);
+        manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+        for (const auto& [id, stacks] : c.windows)
+            AddWindow(id, stacks);
+        for (int32_t id : c.before)
+            manager->OpenMenu(id);
+        RunUntilIdle();
+        ASSERT_EQ(Stack(), c.before);
+        events.clear();
+        Trace().clear();
+        c.request(*manager);
+        RunUntilIdle();
+        EXPECT_EQ(events, c.expectedEvents);
+        EXPECT_EQ(Stack(), c.expectedStack);
+        EXPECT_EQ(Trace(), c.expectedTrace);
+        EXPECT_FALSE(manager->get_IsBusy());
+        // Open windows have canvas and raycaster on, closed ones off.
+        for (const auto& m : manager->get_Menus())
+        {
+            const bool open = std::find(manager->get_OpenMenus().begin(), manager->get_OpenMenus().end(), m) != manager->get_OpenMenus().end();
+            EXPECT_EQ(m->get_Canvas()->get_enabled(), open) << m->MenuId();
+            EXPECT_EQ(m->get_Raycaster()->get_enabled(), open) << m->MenuId();
+        }
+    }
+}
+
+TEST_F(MenuWorld, BusyRequestsAreRefusedWithTwoWarningsAndTheWaitingOnesGoThrough)
+{
+    Ref<TestWindow> slow = AddWindow(9);
+    slow->openFrames = 3;
+    AddWindow(10);
+    ScriptLogCapture log;
+    EXPECT_TRUE(manager->OpenMenu(9));
+    EXPECT_TRUE(manager->get_IsBusy());
+    EXPECT_FALSE(manager->OpenMenu(10));
+    EXPECT_FALSE(manager->CloseMenu(false));
+    const auto openWarning = MessagesWith(log, MenuManager::kOpenBusyWarning);
+    const auto closeWarning = MessagesWith(log, MenuManager::kCloseBusyWarning);
+    EXPECT_EQ(openWarning.size(), 1u);
+    EXPECT_EQ(closeWarning.size(), 1u);
+    EXPECT_NE(std::string(MenuManager::kOpenBusyWarning), std::string(MenuManager::kCloseBusyWarning));
+    // Waits for idle and for a base screen or nothing in front: 9 in front keeps it waiting.
+    EXPECT_TRUE(manager->OpenMenuWhenFree(10));
+    RunUntilIdle();
+    EXPECT_EQ(Stack(), std::vector<int32_t>{9});
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Stack(), std::vector<int32_t>{9});
+    manager->CloseMenu(false);
+    Frame();
+    EXPECT_EQ(manager->GetTopMenuId(), 10);
+}
+
+TEST_F(MenuWorld, APositiveDelayKeepsTheManagerBusyThatLong)
+{
+    AddWindow(9);
+    OrvanEngine::scripttest::ScopedTestTimeManager time(true);
+    // 0.02 s frames: a delay of 0.1 s takes five of them.
+    manager->OpenMenu(9, 0, nullptr, false, true, 0.1f);
+    int frames = 0;
+    while (manager->get_IsBusy() && frames < 50)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_GE(frames, 4);
+    EXPECT_LE(frames, 6);
+    EXPECT_EQ(manager->GetTopMenuId(), 9);
+    manager->CloseMenu(false);
+    for (float delay : {0.0f, -1.0f})
+    {
+        manager->OpenMenu(9, 0, nullptr, false, true, delay);
+        EXPECT_FALSE(manager->get_IsBusy()) << delay;
+        EXPECT_EQ(manager->GetTopMenuId(), 9);
+        manager->CloseMenu(false);
+    }
+}
+
+TEST_F(MenuWorld, ClosingAnIdOpenTwiceKeepsTheOthersInOrder)
+{
+    AddWindow(23, false);
+    AddWindow(9);
+    AddWindow(27);
+    for (int32_t id : {23, 9, 27, 9})
+        manager->OpenMenu(id);
+    ASSERT_EQ(Stack(), (std::vector<int32_t>{23, 9, 27, 9}));
+    events.clear();
+    manager->CloseMenusWithId(9, true);
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{23, 27}));
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(manager->GetMenu(9)->get_Canvas()->get_enabled());
+    EXPECT_FALSE(manager->IsMenuOpen(9));
+    EXPECT_EQ(manager->GetMenu(12), nullptr);
+}
+
+TEST_F(MenuWorld, WaitsFinishOnceTheManagerIsIdleAndTheWindowLeft)
+{
+    AddWindow(26);
+    EXPECT_FALSE(manager->WaitWhileTopMenu(26)) << "nothing in front: ends in its first step";
+    EXPECT_FALSE(manager->WaitUntilMenuClosed(26));
+    manager->OpenMenu(26);
+    Ref<OrvanEngine::Coroutine> wait = manager->WaitWhileTopMenu(26);
+    EXPECT_TRUE(wait);
+    EXPECT_TRUE(manager->WaitUntilMenuClosed(26));
+}
+
+TEST_F(MenuWorld, AFailingWindowRoutineLeavesTheManagerIdleAndFinishesTheTransition)
+{
+    Ref<TestWindow> broken = AddWindow(9);
+    broken->failOpen = true;
+    broken->openFrames = 1;
+    AddWindow(10);
+    ScriptLogCapture log;
+    manager->OpenMenu(9);
+    RunUntilIdle();
+    EXPECT_FALSE(manager->get_IsBusy());
+    EXPECT_EQ(events, (std::vector<std::string>{"0:0>9", "3:9", "1:->-"}));
+    EXPECT_FALSE(MessagesWith(log, "window failed").empty());
+    EXPECT_FALSE(broken->get_Canvas()->get_enabled());
+    // The next request is served.
+    EXPECT_FALSE(manager->OpenMenu(10)) << "instant routines end within the request";
+    EXPECT_EQ(manager->GetTopMenuId(), 10);
+}
+
+TEST_F(MenuWorld, TheMenuInputLockIsOffOnlyForNoWindowAndTheSlideScreens)
+{
+    Ref<GameplayInput> input = OrvanEngine::New<OrvanEngine::GameObject>("Input")->AddComponent<GameplayInput>();
+    ServiceRegistry::SetComponent(GameService::Input, input);
+    // The manager subscribed when it was enabled, before the hub knew the input.
+    for (auto [target, lock] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {33, 0}, {34, 0}, {9, 1}, {20, 1}, {23, 1}, {26, 1}})
+    {
+        input->SetMenuLock(lock == 0 ? 1 : 0);
+        hub->RaiseMenuChanging(MenuId(5), MenuId(target));
+        EXPECT_EQ(input->get_MenuLock(), lock) << target;
+    }
+}
+
+TEST(MenuReferenceResolution, FollowsTheCameraAspectBetweenTheTwoReferences)
+{
+    const float tall = 1242.0f / 2553.0f;
+    const float wide = 1242.0f / 2208.0f;
+    for (auto [aspect, height] : std::vector<std::pair<float, float>>{
+             {0.5625f, 2208.0f}, {0.75f, 2208.0f}, {tall, 2553.0f}, {0.3f, 2553.0f}, {(tall + wide) / 2, 2380.5f}, {0.0f, 2553.0f}})
+        EXPECT_NEAR(CanvasMenuBase::ReferenceHeightForAspect(aspect), height, 0.01f) << aspect;
+}
+
+TEST_F(MenuWorld, ContentRoutinesAreMadeOnTheirFirstAdvanceAndOpenCountsBalance)
+{
+    Ref<TestContent> content = OrvanEngine::New<OrvanEngine::GameObject>("47")->AddComponent<TestContent>();
+    OrvanEngine::Enumerator open = content->OpenRoutine(nullptr);
+    EXPECT_EQ(content->openRoutinesMade, 0);
+    EXPECT_FALSE(open->MoveNext());
+    EXPECT_EQ(content->openRoutinesMade, 1);
+    std::vector<OrvanEngine::GameObject*> shown;
+    hub->add_MenuShown(UiEvent002Handler::Lambda([&](OrvanEngine::GameObject* go) { shown.push_back(go); }));
+    Ref<TestWindow> host = AddWindow(10);
+    content->Open(host, nullptr);
+    content->Open(nullptr, nullptr);
+    content->Close();
+    EXPECT_EQ(content->OpenCount, 1);
+    EXPECT_EQ(content->opened, 2);
+    EXPECT_EQ(content->closed, 1);
+    ASSERT_EQ(shown.size(), 1u) << "no opener, no event";
+    EXPECT_EQ(shown[0], host->get_gameObject().Get());
+    EXPECT_EQ(content->Opener, nullptr);
+}
+
+// ---- the directory and the fader ---------------------------------------------------
+
+TEST_F(MenuWorld, TheDirectoryAnswersNoneWithAWarningForAnIdWithoutAContent)
+{
+    Ref<MenuDirectory> directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+    Ref<OrvanEngine::GameObject> content = OrvanEngine::New<OrvanEngine::GameObject>("x");
+    directory->AddContent(49, content);
+    EXPECT_EQ(directory->GetPrefab(49), content);
+    EXPECT_EQ(content->get_name()->ToUTF8(), "49");
+    EXPECT_FALSE(content->get_activeSelf());
+    ScriptLogCapture log;
+    EXPECT_EQ(directory->GetPrefab(60), nullptr);
+    EXPECT_EQ(MessagesWith(log, "no content 60").size(), 1u);
+}
+
+TEST_F(MenuWorld, FadesSetTheAlphaKeepTheColourAndRunOnUnscaledTime)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Dim");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    Ref<OrvanEngine::UI::Image> image = go->AddComponent<OrvanEngine::UI::Image>();
+    image->set_color(OrvanEngine::Color(0.2f, 0.4f, 0.6f, 1.0f));
+    Ref<MenuImageFader> fader = go->AddComponent<MenuImageFader>();
+    fader->Graphic = image;
+    // Duration 0: the target in the first step, no wait.
+    fader->FadeTo(0, 0.0f, 0.85f);
+    EXPECT_FALSE(fader->get_IsFading());
+    EXPECT_FLOAT_EQ(image->get_color().a, 0.85f);
+    EXPECT_TRUE(image->get_enabled());
+    fader->FadeOut(0, -1.0f);
+    EXPECT_FLOAT_EQ(image->get_color().a, 0.0f);
+    EXPECT_FALSE(image->get_enabled());
+    EXPECT_FLOAT_EQ(image->get_color().r, 0.2f);
+    EXPECT_FLOAT_EQ(image->get_color().g, 0.4f);
+    EXPECT_FLOAT_EQ(image->get_color().b, 0.6f);
+    // Paused game, real frames of 0.02 s: a 0.1 s linear fade ends in five frames.
+    OrvanEngine::Time::set_timeScale(0.0f);
+    TestDevice::UnscaledDeltaTime() = 0.02f;
+    fader->FadeTo(0, 0.1f, 1.0f);
+    EXPECT_TRUE(fader->get_IsFading());
+    int frames = 0;
+    while (fader->get_IsFading() && frames < 20)
+    {
+        Frame();
+        ++frames;
+        if (fader->get_IsFading())
+            EXPECT_NEAR(image->get_color().a, 0.2f * frames, 1e-4f) << frames;
+    }
+    OrvanEngine::Time::set_timeScale(1.0f);
+    EXPECT_EQ(frames, 5);
+    EXPECT_FLOAT_EQ(image->get_color().a, 1.0f);
+    EXPECT_TRUE(image->get_enabled());
+    fader->SetHidden(true);
+    EXPECT_FALSE(image->get_enabled());
+    EXPECT_FLOAT_EQ(image->get_color().a, 0.0f);
+}
+
+// ---- the preview subject ----------------------------------------------------------
+
+TEST_F(MenuWorld, ADragSpinsTheModelAgainstItAndFloorEventsResetIt)
+{
+    auto events = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(events));
+    Ref<PreviewSubject> subject = OrvanEngine::New<OrvanEngine::GameObject>("Subject")->AddComponent<PreviewSubject>();
+    // Stopped: the test steps the spin itself.
+    subject->OnDisable();
+    subject->OnEnable();
+    subject->StopAllCoroutines();
+    Ref<OrvanEngine::GameObject> model = OrvanEngine::New<OrvanEngine::GameObject>("Model");
+    subject->set_ModelRoot(model->get_transform());
+    auto drag = OrvanEngine::New<OrvanEngine::UI::PointerEventData>(nullptr);
+    drag->delta = OrvanEngine::Vector2(200, 0);
+    Ref<PreviewDragForwarder> forwarder = OrvanEngine::New<OrvanEngine::GameObject>("Picture")->AddComponent<PreviewDragForwarder>();
+    forwarder->OnDrag(drag); // no handler: nothing
+    forwarder->add_Dragged(PreviewDragForwarder::DragHandler::Bind<&PreviewSubject::OnDrag>(subject));
+    forwarder->OnDrag(drag);
+    EXPECT_FLOAT_EQ(subject->get_Spin(), 200.0f);
+    float spin = 200.0f;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_FLOAT_EQ(subject->StepSpin(), -35.0f) << frame;
+        spin *= 0.94f;
+        EXPECT_NEAR(subject->get_Spin(), spin, 1e-3f);
+    }
+    EXPECT_NEAR(model->get_transform()->get_eulerAngles().y, 360.0f - 105.0f, 0.05f);
+    events->RaiseFloorExited(nullptr);
+    EXPECT_EQ(subject->get_Spin(), 0.0f);
+    EXPECT_NEAR(model->get_transform()->get_eulerAngles().y, 0.0f, 1e-3f);
+    drag->delta = OrvanEngine::Vector2(0.1f, 0);
+    subject->OnDrag(drag);
+    EXPECT_EQ(subject->StepSpin(), 0.0f);
+    EXPECT_FLOAT_EQ(subject->get_Spin(), 0.1f);
+    subject->OnDrag(drag);
+    events->RaiseFloorEntered(nullptr);
+    EXPECT_EQ(subject->get_Spin(), 0.0f);
+    subject->OnDisable();
+    ServiceRegistry::ClearEvents();
+}
+
+// ---- the sprite cache -------------------------------------------------------------
+
+class RecordingSheets final : public ISpriteSheetSource
+{
+public:
+    std::map<std::string, Ref<SpriteSheetAsset>> sheets;
+    std::vector<std::string> loads;
+    std::vector<OrvanEngine::Object*> unloads;
+    Ref<SpriteSheetAsset> Load(const std::string& path) override
+    {
+        loads.push_back(path);
+        auto it = sheets.find(path);
+        return it == sheets.end() ? nullptr : it->second;
+    }
+    void Unload(const Ref<OrvanEngine::Object>& asset) override { unloads.push_back(asset.Get()); }
+};
+
+Ref<OrvanEngine::Sprite> NamedSprite(const std::string& name, const Ref<OrvanEngine::Texture2D>& texture)
+{
+    OrvanEngine::scripttest::TestSpriteDesc desc;
+    desc.texture = texture;
+    Ref<OrvanEngine::Sprite> sprite = OrvanEngine::scripttest::MakeTestSprite(desc);
+    sprite->set_name(name);
+    return sprite;
+}
+
+TEST_F(MenuWorld, TheSpriteCacheLoadsUncountedUnloadsTexturesOnceAndTheLaterNameWins)
+{
+    auto source = std::make_shared<RecordingSheets>();
+    Ref<OrvanEngine::Texture2D> shared = OrvanEngine::scripttest::MakeTestTexture(4, 4);
+    Ref<OrvanEngine::Texture2D> other = OrvanEngine::scripttest::MakeTestTexture(4, 4);
+    Ref<SpriteSheetAsset> sheet = OrvanEngine::ScriptableObject::CreateInstance<SpriteSheetAsset>();
+    sheet->Sprites = OrvanEngine::New<OrvanEngine::List<Ref<OrvanEngine::Sprite>>>();
+    Ref<OrvanEngine::Sprite> first = NamedSprite("panel", shared);
+    Ref<OrvanEngine::Sprite> second = NamedSprite("panel", other);
+    Ref<OrvanEngine::Sprite> button = NamedSprite("button", shared);
+    for (const auto& s : {first, button, second})
+        sheet->Sprites->Add(s);
+    source->sheets["Sheets/Extra"] = sheet;
+    ScriptLogCapture log;
+    SpriteCache cache(source);
+    // The four built-in sheets are asked for at once; missing ones are named and stay empty.
+    EXPECT_EQ(source->loads, (std::vector<std::string>{"Sheets/Loading", "Sheets/MainSheet", "Sheets/SecondSheet", "Sheets/World"}));
+    EXPECT_EQ(MessagesWith(log, "no sheet MainSheet").size(), 1u);
+    EXPECT_TRUE(cache.IsSheetLoaded("MainSheet"));
+    EXPECT_EQ(cache.GetLoadedSprite("MainSheet", "panel"), nullptr);
+    EXPECT_EQ(cache.get_DefaultSprite(), SpriteRef("MainSheet", "panel"));
+    cache.LoadSheet("Extra");
+    cache.LoadSheet("Extra");
+    EXPECT_EQ(source->loads.size(), 5u);
+    EXPECT_EQ(cache.GetLoadedSprite("Extra", "panel"), second);
+    EXPECT_EQ(cache.GetLoadedSprite("Extra", "button"), button);
+    for (auto [sheetName, spriteName] : std::vector<std::pair<std::string, std::string>>{{"", "panel"}, {"Extra", ""}, {"Extra", "nothing"}, {"Never", "panel"}})
+        EXPECT_EQ(cache.GetLoadedSprite(sheetName, spriteName), nullptr) << sheetName << "/" << spriteName;
+    EXPECT_EQ(cache.GetLoadedSpriteByRef(nullptr), nullptr);
+    const SpriteRef ref("Extra", "button");
+    EXPECT_EQ(cache.GetLoadedSpriteByRef(&ref), button);
+    // Two loads, one unload: unloaded; the sheet once, each texture once.
+    cache.UnloadSheet("Extra");
+    EXPECT_FALSE(cache.IsSheetLoaded("Extra"));
+    EXPECT_EQ(cache.GetLoadedSprite("Extra", "button"), nullptr);
+    EXPECT_EQ(source->unloads, (std::vector<OrvanEngine::Object*>{sheet.Get(), shared.Get(), other.Get()}));
+    cache.UnloadSheet("Extra");
+    EXPECT_EQ(source->unloads.size(), 3u);
+    cache.LoadSheet("Extra");
+    EXPECT_EQ(cache.GetLoadedSprite("Extra", "button"), button);
+}
+
+// ---- the text helpers ---------------------------------------------------------------
+
+TEST(MenuHelperNumbers, AbbreviateStepAndSignAsTheTablesSay)
+{
+    for (auto [value, text] : std::vector<std::pair<double, std::string>>{
+             {0, "0"}, {999, "999"}, {1000, "1.00K"}, {1234, "1.23K"}, {12345, "12.3K"}, {123456, "123K"}, {1.5e6, "1.50M"}, {-5, "-5"}})
+        EXPECT_EQ(MenuHelper::FormatNumber(value), text) << value;
+    for (auto [value, steps] : std::vector<std::pair<double, int32_t>>{{6000, 12}, {6000.5, 16}, {200, 2}, {201, 4}, {500, 4}, {501, 6}, {1001, 8}, {3001, 12}})
+        EXPECT_EQ(MenuHelper::GetAmountSteps(value), steps) << value;
+    EXPECT_EQ(MenuHelper::FormatPercent(true, 0.25f), "+25%");
+    EXPECT_EQ(MenuHelper::FormatPercent(false, 0.25f), "25%");
+    EXPECT_EQ(MenuHelper::FormatPercent(true, 0.0f), "0%");
+    EXPECT_EQ(MenuHelper::FormatPercent(true, -0.1f), "-10%");
+    EXPECT_EQ(MenuHelper::Colorize("5"), "<color=#FDEDBA>5</color>");
+    EXPECT_EQ(MenuHelper::ColorizeAccent("a"), "<color=#FFE981>a</color>");
+    EXPECT_EQ(MenuHelper::ColorizeIndexed(1, "b", 0.3f), "<color=#9FFF71>b</color>");
+    EXPECT_EQ(MenuHelper::ReplaceColoredInt("x {n} {n}", "{n}", 3), "x <color=#FDEDBA>3</color> <color=#FDEDBA>3</color>");
+    EXPECT_EQ(MenuHelper::ReplaceInt("{n}", "{n}", -12), "-12");
+}
+
+TEST_F(MenuWorld, DurationsAndClocksShowTheirParts)
+{
+    // Unit words as the English table has them; a missing key reads as the key itself.
+    const std::string d = LocalizedText::Get(MenuHelper::kDaysKey), h = LocalizedText::Get(MenuHelper::kHoursKey),
+                      m = LocalizedText::Get(MenuHelper::kMinutesKey), s = LocalizedText::Get(MenuHelper::kSecondsKey);
+    struct Case
+    {
+        int64_t seconds;
+        bool compact;
+        std::string duration;
+        std::string withSeconds;
+    };
+    const std::vector<Case> cases = {
+        {90061, true, "1" + d + " 1" + h + " ", "1" + d + " 1" + h + " "},
+        {3599, true, "59" + m, "59" + m + " 59" + s},
+        {59, false, "0" + d + " 0" + h + " 0" + m, "0" + d + " 0" + h + " 0" + m + " 59" + s},
+        {3661, true, "1" + h + " 1" + m, "1" + h + " 1" + m + " "},
+        {61, true, "1" + m, "1" + m + " 1" + s},
+        {3600, true, "1" + h + " 0" + m, "1" + h + " "},
+        {-5, true, "0" + m, "0" + s},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(MenuHelper::FormatDuration(c.seconds, c.compact), c.duration) << c.seconds;
+        EXPECT_EQ(MenuHelper::FormatDurationWithSeconds(c.seconds, c.compact), c.withSeconds) << c.seconds;
+    }
+    EXPECT_EQ(MenuHelper::FormatTimeSpan(90061 * MenuHelper::kTicksPerSecond + 9999999), "1" + d + " 1" + h + " 1" + m);
+    EXPECT_EQ(MenuHelper::FormatDaysHours(90061), "1" + d + " 1" + h);
+    EXPECT_EQ(MenuHelper::FormatHoursMinutes(90061), "25" + h + " 1" + m);
+    EXPECT_EQ(MenuHelper::FormatClock(125), "02:05");
+    EXPECT_EQ(MenuHelper::FormatClock(3725), "02:05");
+}
+
+TEST(MenuHelperEffects, TheFirstPlaceholderFoundDecides)
+{
+    EXPECT_EQ(MenuHelper::FillEffectValues("a {V} b {F}", false, true, false, 1.5f, 0, 0.2f, 0), "a 1.5 b {F}");
+    EXPECT_EQ(MenuHelper::FillEffectValues("{P}", true, true, false, 0.25f, 0, 0, 0.05f), "30%");
+    EXPECT_EQ(MenuHelper::FillEffectValues("{F} {F}", false, true, true, 0, 0, 0.5f, 0), "<color=#FDEDBA>50%</color> <color=#FDEDBA>50%</color>");
+    EXPECT_EQ(MenuHelper::FillEffectValues("none", false, true, true, 1, 2, 3, 4), "none");
+}
+
+TEST_F(MenuWorld, IconRowsCentreOnTheMiddleAnchor)
+{
+    std::vector<Ref<OrvanEngine::UI::Image>> icons;
+    for (int i = 0; i < 5; ++i)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Icon" + std::to_string(i));
+        go->AddComponent<OrvanEngine::RectTransform>();
+        icons.push_back(go->AddComponent<OrvanEngine::UI::Image>());
+    }
+    const std::vector<OrvanEngine::Vector3> anchors = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}};
+    struct Case
+    {
+        int32_t count;
+        std::vector<float> xs; // the shown icons' x, in order
+    };
+    for (const Case& c : std::vector<Case>{{0, {}}, {6, {}}, {1, {20}}, {2, {15, 25}}, {3, {10, 20, 30}}, {4, {5, 15, 25, 35}}, {5, {0, 10, 20, 30, 40}}})
+    {
+        MenuHelper::LayoutIconRow(icons, anchors, c.count, false);
+        for (size_t i = 0; i < 5; ++i)
+        {
+            const bool shown = i < c.xs.size();
+            EXPECT_EQ(icons[i]->get_enabled(), shown) << c.count << " icon " << i;
+            if (shown)
+                EXPECT_FLOAT_EQ(icons[i]->get_transform()->get_localPosition().x, c.xs[i]) << c.count << " icon " << i;
+        }
+    }
+    Ref<OrvanEngine::UI::Image> arrow = icons[0];
+    for (auto [lower, a, b, shown] : std::vector<std::tuple<bool, float, float, bool>>{{true, 1, 1, false}, {false, 1, 2, false}, {true, 1, 2, true}, {false, 2, 1, true}})
+    {
+        MenuHelper::ShowComparisonArrow(arrow, lower, a, b);
+        EXPECT_EQ(arrow->get_enabled(), shown) << lower << " " << a << " " << b;
+    }
+}
+} // namespace
+} // namespace Game::test

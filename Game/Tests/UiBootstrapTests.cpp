@@ -1,0 +1,239 @@
+// The menu side's set-up: its 30 steps, one a frame; a restart's short form that
+// makes no pool; what the teardown keeps; the three gameplay events it hears.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/RatingPrompt.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Generic/MenuSeams.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "ScriptApi/Transform.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+using Ui::ServiceRegistry;
+using Ui::UiService;
+
+const UiService kPools[] = {UiService::CharacterViewPool, UiService::HudMarkerPool,     UiService::HudWorldIconPool,   UiService::HudProgressPool,
+                            UiService::HudItemButtonPool, UiService::ItemCellPool,      UiService::ParticlePool,       UiService::FlyingIconPool,
+                            UiService::IndicatorPool,     UiService::SkillCellPool,     UiService::ContentCellPool,    UiService::AbilityCellPool,
+                            UiService::SoundPool,         UiService::HudButtonPool,     UiService::RankingRowPool,     UiService::RewardCellPool,
+                            UiService::CeremonyCellPool,  UiService::UpgradeCellPool,   UiService::OfferCellPool,      UiService::OfferSectionPool,
+                            UiService::PriceTagPool,      UiService::DebugOptionPool,   UiService::PendingRewardCellPool, UiService::CharacterCellPool,
+                            UiService::SpareCellPool,     UiService::SpawnCellPool,     UiService::FriendCellPool};
+
+void ClearUiRegistry()
+{
+    for (int32_t i = 0; i < static_cast<int32_t>(UiService::Count); ++i)
+    {
+        ServiceRegistry::SetObject(static_cast<UiService>(i), nullptr);
+        ServiceRegistry::SetShared(static_cast<UiService>(i), nullptr);
+    }
+    ServiceRegistry::set_Events(nullptr);
+    ServiceRegistry::set_Bootstrap(nullptr);
+    ServiceRegistry::set_MenuManager(nullptr);
+    ServiceRegistry::set_MenuDirectory(nullptr);
+    ServiceRegistry::set_SpriteCache(nullptr);
+    ServiceRegistry::set_Input(nullptr);
+    ServiceRegistry::set_RatingPrompt(nullptr);
+    ServiceRegistry::set_ScreenFader(nullptr);
+    ServiceRegistry::set_Tutorial(nullptr);
+    MenuServices::Manager() = nullptr;
+    MenuServices::Navigation() = nullptr;
+    MenuServices::Directory() = nullptr;
+}
+
+void NoFog(bool) {}
+void NoAmbient(const OrvanEngine::Color*) {}
+void NoIntensity(float) {}
+
+struct UiSetup : GameWorld
+{
+    Ref<Ui::UiBootstrap> bootstrap;
+    std::shared_ptr<GameSignalHub> events = std::make_shared<GameSignalHub>();
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.RenderSettings::set_fog", &NoFog);
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.RenderSettings::INTERNAL_set_ambientLight", &NoAmbient);
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.RenderSettings::set_ambientIntensity", &NoIntensity);
+        ClearUiRegistry();
+        Ui::UiServiceFactories::Reset();
+        ServiceRegistry::set_Events(nullptr);
+        Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(events));
+        bootstrap = OrvanEngine::New<OrvanEngine::GameObject>("UiBootstrap")->AddComponent<Ui::UiBootstrap>();
+    }
+    void TearDown() override
+    {
+        ClearUiRegistry();
+        Ui::UiServiceFactories::Reset();
+        Game::ServiceRegistry::ClearEvents();
+        bootstrap = nullptr;
+        GameWorld::TearDown();
+    }
+
+    // Steps the set-up as the app bootstrap does, a step a frame; the steps it took.
+    int RunSetup(bool firstStart, std::vector<int32_t>* stepsSeen = nullptr)
+    {
+        OrvanEngine::Enumerator routine = bootstrap->Initialize(firstStart);
+        int steps = 0;
+        for (;;)
+        {
+            const bool more = routine->MoveNext();
+            ++steps;
+            if (stepsSeen)
+                stepsSeen->push_back(bootstrap->get_Step());
+            if (!more)
+                return steps;
+            Frame();
+        }
+    }
+};
+
+TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
+{
+    std::vector<int32_t> steps;
+    // Step by step, the manager is there from step 22 on and not before.
+    OrvanEngine::Enumerator routine = bootstrap->Initialize(true);
+    int n = 0;
+    while (routine->MoveNext())
+    {
+        steps.push_back(bootstrap->get_Step());
+        EXPECT_EQ(bool(ServiceRegistry::get_MenuManager()), bootstrap->get_Step() >= 22) << "step " << bootstrap->get_Step();
+        Frame();
+        ++n;
+    }
+    EXPECT_EQ(n + 1, Ui::UiBootstrap::kStepCount);
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < 29; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(bootstrap->get_Step(), -1);
+    EXPECT_EQ(ServiceRegistry::get_Bootstrap(), bootstrap);
+    EXPECT_NE(ServiceRegistry::get_Events(), nullptr);
+    EXPECT_NE(ServiceRegistry::get_SpriteCache(), nullptr);
+    EXPECT_NE(ServiceRegistry::get_Input(), nullptr);
+    EXPECT_TRUE(ServiceRegistry::get_MenuDirectory());
+    EXPECT_NE(ServiceRegistry::get_ScreenFader(), nullptr);
+    EXPECT_NE(ServiceRegistry::get_Tutorial(), nullptr);
+    EXPECT_NE(ServiceRegistry::get_RatingPrompt(), nullptr);
+    for (UiService s : {UiService::SceneViews, UiService::MaterialSwapper, UiService::CharacterVisuals, UiService::Audio, UiService::Effects, UiService::Hud,
+                        UiService::StandbyOverlay, UiService::TutorialPlayer, UiService::MainScreenView, UiService::UnlockHighlights, UiService::SlidePanel,
+                        UiService::SecondSlidePanel, UiService::PriceFormatter, UiService::WorldLabelCanvas, UiService::Pointer, UiService::HighlightOverlay,
+                        UiService::HighlightConfigs, UiService::ViewPresets})
+        EXPECT_TRUE(ServiceRegistry::IsSet(s)) << Ui::UiServiceName(s);
+    for (UiService s : kPools)
+        EXPECT_TRUE(ServiceRegistry::Get<Ui::CellPool>(s)) << Ui::UiServiceName(s);
+    EXPECT_EQ(bootstrap->Registrations.size(), std::size(kPools));
+    // The manager at (0, 200, 0) under the bootstrap, the HUD at (0, 1000, 0) bound to its camera.
+    const Ref<MenuManager>& manager = ServiceRegistry::get_MenuManager();
+    EXPECT_EQ(manager->get_transform()->get_parent(), bootstrap->get_transform());
+    EXPECT_FLOAT_EQ(manager->get_transform()->get_localPosition().y, 200.0f);
+    Ref<Ui::HudStandIn> hud = ServiceRegistry::GetObject(UiService::Hud).As<Ui::HudStandIn>();
+    ASSERT_TRUE(hud);
+    EXPECT_FLOAT_EQ(hud->get_transform()->get_position().y, 1000.0f);
+    EXPECT_FLOAT_EQ(hud->get_transform()->get_position().x, 0.0f);
+    EXPECT_EQ(hud->UiCamera, manager->get_UiCamera());
+    EXPECT_TRUE(hud->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(ServiceRegistry::GetObject(UiService::StandbyOverlay).As<OrvanEngine::MonoBehaviour>()->get_gameObject()->get_activeSelf());
+    // Generic code reaches the real manager and directory.
+    ASSERT_TRUE(MenuServices::Navigation());
+    EXPECT_EQ(MenuServices::Navigation()->GetTopMenuId(), 0);
+    ASSERT_TRUE(MenuServices::Directory());
+    EXPECT_TRUE(MenuServices::Directory()->IsAlive());
+    EXPECT_EQ(ServiceRegistry::get_Tutorial() != nullptr, true);
+}
+
+TEST_F(UiSetup, ARestartRunsStepsZeroToThreeThenTheDirectoryAndMakesNoPool)
+{
+    std::vector<int32_t> steps;
+    const int count = RunSetup(false, &steps);
+    EXPECT_EQ(count, 16);
+    EXPECT_EQ(steps[4], 4) << "step 4 did step 18's work";
+    EXPECT_TRUE(ServiceRegistry::get_MenuDirectory());
+    for (UiService s : kPools)
+        EXPECT_FALSE(ServiceRegistry::IsSet(s)) << Ui::UiServiceName(s);
+    EXPECT_TRUE(bootstrap->Registrations.empty());
+    EXPECT_TRUE(ServiceRegistry::get_MenuManager());
+}
+
+TEST_F(UiSetup, TheTeardownKeepsTheHubAndThePoolsAndClearsTheManager)
+{
+    RunSetup(true);
+    IUiEvents* hub = ServiceRegistry::get_Events();
+    const std::shared_ptr<void> pool = ServiceRegistry::GetShared(UiService::ItemCellPool);
+    bootstrap->Teardown();
+    EXPECT_EQ(ServiceRegistry::get_Events(), hub);
+    EXPECT_EQ(ServiceRegistry::GetShared(UiService::ItemCellPool), pool);
+    for (UiService s : kPools)
+        EXPECT_TRUE(ServiceRegistry::IsSet(s)) << Ui::UiServiceName(s);
+    EXPECT_FALSE(ServiceRegistry::get_MenuManager());
+    EXPECT_FALSE(ServiceRegistry::get_MenuDirectory());
+    EXPECT_EQ(ServiceRegistry::get_SpriteCache(), nullptr);
+    EXPECT_EQ(ServiceRegistry::get_RatingPrompt(), nullptr);
+    EXPECT_FALSE(ServiceRegistry::IsSet(UiService::Hud));
+    EXPECT_EQ(MenuServices::Navigation(), nullptr);
+    // A second teardown (no prompt to shut down) goes through.
+    bootstrap->Teardown();
+    // The restart keeps the hub and reuses the pools.
+    RunSetup(false);
+    EXPECT_EQ(ServiceRegistry::get_Events(), hub);
+    EXPECT_EQ(ServiceRegistry::GetShared(UiService::ItemCellPool), pool);
+}
+
+TEST_F(UiSetup, TheGameplayEventsShowTheHudAndStartTheRightToLeftFixerForArabic)
+{
+    RunSetup(true);
+    Ref<Ui::HudStandIn> hud = ServiceRegistry::GetObject(UiService::Hud).As<Ui::HudStandIn>();
+    Ref<OrvanEngine::GameObject> map = OrvanEngine::New<OrvanEngine::GameObject>("FloorMap");
+    Ref<Ui::StandInService> mapView = map->AddComponent<Ui::StandInService>();
+    ServiceRegistry::SetObject(UiService::FloorMapView, mapView);
+    hud->get_gameObject()->SetActive(false);
+    events->RaiseFloorEntered(nullptr);
+    EXPECT_TRUE(hud->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(hud->FloorsEntered, 1);
+    EXPECT_FALSE(map->get_activeSelf());
+    events->RaiseFloorExited(nullptr);
+    EXPECT_TRUE(map->get_activeSelf());
+    EXPECT_EQ(hud->ProgressRefreshes, 1);
+    // Without a floor map view both only touch the HUD.
+    ServiceRegistry::SetObject(UiService::FloorMapView, nullptr);
+    events->RaiseFloorEntered(nullptr);
+    EXPECT_EQ(hud->FloorsEntered, 2);
+    std::vector<std::string> fixed;
+    Ui::UiServiceFactories::RightToLeftFixer() = [&](const std::string& watched) { fixed.push_back(watched); };
+    events->RaiseGameReady();
+    EXPECT_TRUE(fixed.empty()) << "no localiser, no fixer";
+    auto localizer = std::make_shared<TextLocalizer>();
+    localizer->set_IsLoaded(true);
+    Core::ServiceRegistry::set_Localizer(localizer);
+    localizer->set_Language(TextLocalizer::Language::English);
+    events->RaiseGameReady();
+    EXPECT_TRUE(fixed.empty()) << "English needs no fixer";
+    localizer->set_Language(TextLocalizer::Language::Arabic);
+    events->RaiseGameReady();
+    EXPECT_EQ(fixed, std::vector<std::string>{Ui::UiBootstrap::kRightToLeftWatched});
+    Core::ServiceRegistry::set_Localizer(nullptr);
+}
+} // namespace
+} // namespace Game::test
