@@ -486,7 +486,8 @@ TEST_F(SampleBundle, TheGameplaySetUpRunsTenStepsInItsFramesAndARestartSeven)
 TEST_F(SampleBundle, AnItemLineRewardAddsPointsToTheCardItsTableEntryNames)
 {
     Start();
-    for (int frame = 0; frame < 20; ++frame)
+    // The start-up, the menu side's 30-step set-up included.
+    for (int frame = 0; frame < 50; ++frame)
         app().AdvanceDisplayFrames(1);
     Game::IGameModel* model = Game::ServiceRegistry::get_Game();
     ASSERT_TRUE(model && model->get_Player());

@@ -75,22 +75,23 @@ json.dump(managers, open(path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; kill $receiver; exit 1; }
 
-# Each tap waits a second of frames for the answer of the one before. The run
+# The first tap after the start-up (the menu side's set-up takes 30 frames). Each
+# tap waits a second of frames for the answer of the one before. The run
 # "before" stops short of the last tap, so its overlay holds whatever the boot
 # scene itself logged; the run "after" must hold one error line more.
 taps='
-  { "frame": 30, "do": "touchBegan", "id": 1, "x": 45, "y": 96.25 },
-  { "frame": 32, "do": "touchEnded", "id": 1, "x": 45, "y": 96.25 },
-  { "frame": 90, "do": "touchBegan", "id": 2, "x": 45, "y": 36.25 },
-  { "frame": 92, "do": "touchEnded", "id": 2, "x": 45, "y": 36.25 },
-  { "frame": 150, "do": "touchBegan", "id": 3, "x": 45, "y": 16.25 },
-  { "frame": 152, "do": "touchEnded", "id": 3, "x": 45, "y": 16.25 }'
+  { "frame": 60, "do": "touchBegan", "id": 1, "x": 45, "y": 96.25 },
+  { "frame": 62, "do": "touchEnded", "id": 1, "x": 45, "y": 96.25 },
+  { "frame": 120, "do": "touchBegan", "id": 2, "x": 45, "y": 36.25 },
+  { "frame": 122, "do": "touchEnded", "id": 2, "x": 45, "y": 36.25 },
+  { "frame": 180, "do": "touchBegan", "id": 3, "x": 45, "y": 16.25 },
+  { "frame": 182, "do": "touchEnded", "id": 3, "x": 45, "y": 16.25 }'
 printf '{ "events": [%s ] }\n' "$taps" > "$work/before.json"
-printf '{ "events": [%s,\n  { "frame": 210, "do": "touchBegan", "id": 4, "x": 45, "y": 116.25 },\n  { "frame": 212, "do": "touchEnded", "id": 4, "x": 45, "y": 116.25 } ] }\n' "$taps" > "$work/after.json"
+printf '{ "events": [%s,\n  { "frame": 240, "do": "touchBegan", "id": 4, "x": 45, "y": 116.25 },\n  { "frame": 242, "do": "touchEnded", "id": 4, "x": 45, "y": 116.25 } ] }\n' "$taps" > "$work/after.json"
 fail=0
 for run in before after; do
   rm -rf "$work/home" && mkdir -p "$work/home"
-  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" -frames 280 -scenario "$work/$run.json" \
+  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" -frames 310 -scenario "$work/$run.json" \
     -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"

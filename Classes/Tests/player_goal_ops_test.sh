@@ -34,7 +34,7 @@ saved() {
 # The player's own goal list: the record's first (the missions' lists come after it).
 goal() { saved '"goals":{"goals":\[[^]]*\],"completedCount"' | head -n 1 | sed 's/},{/}\n{/g' | sed -n "$(($1 + 1))p" | sed 's/^"goals":{"goals":\[//; s/\],"completedCount"$//'; }
 
-run 1 30 -console "tug 0" -console "tug 1" -console "startmission 0" -console "completemission 1" -console "save"
+run 1 60 -console "tug 0" -console "tug 1" -console "startmission 0" -console "completemission 1" -console "save"
 [ "$(count 1 "Daily goal: stat.kills to raise by 5 from 0, reward coins.small")" -eq 2 ] || { echo "run 1: not two goals refreshed"; fail=1; }
 expect 1 "Timed entry: the goal stat.kills is done"
 started=$(sed -n 's/^Timed entry: the goal stat.kills started at \([0-9]*\), claimable after 21600 s$/\1/p' "$work/out1" | head -n 1)

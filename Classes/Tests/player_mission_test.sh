@@ -33,7 +33,7 @@ saved() {
 }
 mission() { saved '"missions":{.*}}$' | sed 's/^"missions"://; s/}$//'; }
 
-run 1 30 -console "mission event.first_week" -console "mission event.first_week" -console "mission event.none" \
+run 1 60 -console "mission event.first_week" -console "mission event.first_week" -console "mission event.none" \
   -console "completemission unlocks 1" -console "tug 0" -console "save"
 expect 1 "Promotion events: 2 delivered"
 start=$(sed -n 's/^Mission: event.first_week started with 2 goals, from \([0-9]*\) to \([0-9]*\)$/\1 \2/p' "$work/out1" | head -n 1)

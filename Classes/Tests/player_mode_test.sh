@@ -114,15 +114,22 @@ order "^Mode run: started entry 0, section 1, chapter 0, cycle 0$" "^Mode jump: 
 expect "^Mode reward indicator: mode.reward.kind1 (150|600) flies from \(-?[0-9.]+, -?[0-9.]+, -?[0-9.]+\) to the HUD's coins counter$"
 expect "^Mode reward indicator: mode.reward.value0 1 flies from"
 # The panel's rows show their localised labels and formatted amounts, never a raw key.
-expect "^Mode rewards panel: [0-9]+ rows?: .*Coins x[0-9]+"
+# Amounts of a thousand or more are abbreviated: three significant digits and K.
+expect "^Mode rewards panel: [0-9]+ rows?: .*Coins x[0-9.]+K?"
 if grep -qE "^Mode rewards panel: .*mode\.reward\." "$work/out"; then echo "a raw key on the rewards panel"; fail=1; fi
-# What the panel last showed pending is what the end pays into the player's coins.
-pending=$(sed -n '1,/^Mode end: the run is over/p' "$work/out" | sed -n 's/^Mode rewards panel: .*Coins x\([0-9]*\).*/\1/p' | tail -1)
+# What the panel last showed pending is what the end pays into the player's coins
+# (to the panel's three digits).
+pending=$(sed -n '1,/^Mode end: the run is over/p' "$work/out" | sed -n 's/^Mode rewards panel: .*Coins x\([0-9.]*K\{0,1\}\).*/\1/p' | tail -1)
 coins=$(sed -n 's/^Mode end: the player.s coins from \([0-9]*\) to \([0-9]*\)$/\1 \2/p' "$work/out")
 echo "pending coins: $pending; coins before and after: $coins"
 set -- $coins
-[ -n "$pending" ] && [ "$pending" -gt 0 ] && [ $# -eq 2 ] && [ $(($2 - $1)) -eq "$pending" ] ||
-  { echo "the run's end did not pay the pending coins"; fail=1; }
+paid=$([ $# -eq 2 ] && python3 -c "
+import sys
+p, paid = sys.argv[1], int(sys.argv[2])
+v = float(p[:-1]) * 1000 if p.endswith('K') else float(p)
+shown = ('%.2f' % (paid / 1000.0))[:4] + 'K' if paid >= 1000 else str(paid)
+print('ok' if v > 0 and (shown == p or str(paid) == p) else 'no')" "$pending" $(($2 - $1)))
+[ "$paid" = ok ] || { echo "the run's end did not pay the pending coins"; fail=1; }
 grep -qE "^Mode end: the run is over; [1-9][0-9]* queued rewards to grant$" "$work/out" || { echo "no reward was queued"; fail=1; }
 if grep -q "^Mode rewards: no reward definition named" "$work/out"; then echo "a stage names a reward without a definition"; fail=1; fi
 # The screens of the run, in the order they came.

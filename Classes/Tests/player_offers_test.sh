@@ -17,7 +17,7 @@ build_sample_bundle
 fail=0
 run() {
   n=$1; shift
-  timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 "$@" > "$work/out$n" 2>&1
+  timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 "$@" > "$work/out$n" 2>&1
   status=$?
   cat "$work/out$n"
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }

@@ -28,7 +28,7 @@ PY
 fail=0
 run() {
   n=$1 bundle=$2; shift 2
-  timeout 200 "$player" -batchmode -bundle "$bundle" -frames 30 "$@" > "$work/out$n" 2>&1
+  timeout 200 "$player" -batchmode -bundle "$bundle" -frames 60 "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
   check_run_errors "$n"

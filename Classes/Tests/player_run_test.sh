@@ -80,7 +80,8 @@ case "$mode" in
     expect "   engine intialization failed"
     ;;
   sample)
-    run -frames 30
+    # Long enough for the start-up: the menu side's set-up alone takes 30 frames.
+    run -frames 60
     expect_status 0
     expect "-> applicationDidFinishLaunching()"
     expect "-> applicationDidBecomeActive()"
@@ -88,7 +89,7 @@ case "$mode" in
     expect "-> applicationWillTerminate()"
     # The sample game runs at its device tier's 60 frames a second once the app
     # bootstrap has started; the test bundle at the default 30.
-    if [ "$scene" -eq 1 ]; then expect "orvan-player: 33 frames run"; else expect "orvan-player: 17 frames run"; fi
+    if [ "$scene" -eq 1 ]; then expect "orvan-player: 63 frames run"; else expect "orvan-player: 32 frames run"; fi
     # Either bundle's first scene loads through the program's own scene loader.
     expect 'first scene "level0" loaded'
     refuse "no scene loader yet"
@@ -447,7 +448,7 @@ PY
     rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
     rm -f "$work/assets/Resources/BuildInfo.json"
     "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
-    run -frames 30
+    run -frames 60
     expect_status 0
     [ "$(grep -c 'Build information: the resource "BuildInfo" is missing' "$work/out")" -eq 1 ] || { echo "not one build information error"; fail=1; }
     expect "Game start-up: the launch is complete"

@@ -35,7 +35,7 @@ export ORVAN_HOME="$work/home"
 key=$(sed -n 1p "$keyfile") iv=$(sed -n 2p "$keyfile")
 fail=0
 run() {
-  timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 "$@" > "$work/out" 2>&1
+  timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 "$@" > "$work/out" 2>&1
   status=$?
   cat "$work/out"
   [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }

@@ -104,16 +104,13 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> DefaultComponent(UiService property
     return service;
 }
 
-// The stub HUD prefab through the asset loader; made in code where there is no loader (a bare world).
+// The HUD prefab through the asset loader; the stand-in made in code while the bundle has none.
 OrvanEngine::Ref<OrvanEngine::MonoBehaviour> DefaultHud(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
 {
     OrvanEngine::Ref<OrvanEngine::GameObject> go;
-    if (Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader())
-    {
+    Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
+    if (loader && ResourceUtil::Exists(UiBootstrap::kHudPath))
         go = loader->Instantiate(UiBootstrap::kHudPath);
-        if (!go)
-            LogWarning(std::string("Menus: no HUD prefab ") + UiBootstrap::kHudPath);
-    }
     if (!go)
     {
         go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");

@@ -7,6 +7,8 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Menus/MenuIds.h"
+#include "Game/Menus/StubMenus.h"
+#include "Game/Generic/ResourceUtil.h"
 #include "Game/Utilities/Easing.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
@@ -21,12 +23,24 @@ void MenuDirectory::RegisterContents()
     // A bare world (no asset loader) starts empty; screens' tests add their own.
     if (!Core::ServiceRegistry::get_AssetLoader())
         return;
+    // A content whose screen has no prefab yet is its placeholder, made here.
+    int32_t made = 0;
+    auto load = [&](int32_t id) {
+        if (ResourceUtil::Exists(kContentPathPrefix + std::to_string(id)))
+        {
+            if (OrvanEngine::Ref<OrvanEngine::GameObject> content = LoadContent(id))
+                m_Contents.Set(id, content);
+            return;
+        }
+        AddContent(id, StubWindow::BuildContent(id));
+        ++made;
+    };
     for (int32_t id : MenuIds::DirectoryContents())
-        if (OrvanEngine::Ref<OrvanEngine::GameObject> content = LoadContent(id))
-            m_Contents.Set(id, content);
+        load(id);
     for (int32_t id : MenuIds::FurtherDirectoryContents())
-        if (OrvanEngine::Ref<OrvanEngine::GameObject> content = LoadContent(id))
-            m_Contents.Set(id, content);
+        load(id);
+    if (made > 0)
+        Log("Menus: " + std::to_string(made) + " of " + std::to_string(m_Contents.Count()) + " contents are placeholders");
 }
 
 OrvanEngine::Ref<OrvanEngine::GameObject> MenuDirectory::GetPrefab(int32_t id)

@@ -14,6 +14,8 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/PreviewSubject.h"
+#include "Game/Menus/StubMenus.h"
+#include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
@@ -42,6 +44,9 @@ void MenuManager::Initialize()
     cameraObject->get_transform()->SetParent(get_transform(), false);
     m_UiCamera = cameraObject->AddComponent<OrvanEngine::Camera>();
     m_UiCamera->set_depth(kCameraDepth);
+    // Over the scene's camera: it clears only depth and draws only the UI layer.
+    m_UiCamera->set_clearFlags(OrvanEngine::CameraClearFlags::Depth);
+    m_UiCamera->set_cullingMask(1 << kUiLayer);
     m_UiCamera->set_enabled(false);
     const char* subjectNames[] = {"CharacterPreviewSubject", "PrototypePreviewSubject", "AvatarPreviewSubject"};
     OrvanEngine::Ref<PreviewSubject>* subjects[] = {&m_CharacterPreviewSubject, &m_PrototypePreviewSubject, &m_AvatarPreviewSubject};
@@ -52,10 +57,24 @@ void MenuManager::Initialize()
         *subjects[i] = go->AddComponent<PreviewSubject>();
     }
     // Every window any screen opens; without an asset loader (a bare test world) none.
-    if (Core::ServiceRegistry::get_AssetLoader())
-        for (const WindowInfo& window : MenuIds::Windows())
-            if (OrvanEngine::Ref<CanvasMenuBase> menu = LoadMenu(kWindowPathPrefix + std::to_string(window.id)))
+    // A window whose screen has no prefab yet is its stub frame, made here.
+    if (!Core::ServiceRegistry::get_AssetLoader())
+        return;
+    int32_t made = 0;
+    for (const WindowInfo& window : MenuIds::Windows())
+    {
+        const std::string path = kWindowPathPrefix + std::to_string(window.id);
+        if (ResourceUtil::Exists(path))
+        {
+            if (OrvanEngine::Ref<CanvasMenuBase> menu = LoadMenu(path))
                 m_Menus.push_back(menu);
+            continue;
+        }
+        AddMenu(StubWindow::Build(window.id, window.stacksOnTop, window.hostsContents));
+        ++made;
+    }
+    if (made > 0)
+        Log("Menus: " + std::to_string(made) + " of " + std::to_string(MenuIds::Windows().size()) + " windows are stub frames");
 }
 
 OrvanEngine::Ref<CanvasMenuBase> MenuManager::LoadMenu(const std::string& path)

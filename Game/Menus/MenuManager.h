@@ -32,6 +32,8 @@ public:
     static constexpr const char* kWindowPathPrefix = "Menus/Window";
     static constexpr const char* kCameraName = "MenuCamera";
     static constexpr float kCameraDepth = 5.0f;
+    // The engine's built-in UI layer.
+    static constexpr int32_t kUiLayer = 5;
 
     // Requests: a coroutine handle, or none when refused (or when the transition
     // ended within the request's own step).

@@ -1,9 +1,11 @@
 #include "Game/Menus/MenuScriptClasses.h"
 
 #include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuCommands.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/PreviewSubject.h"
+#include "Game/Menus/StubMenus.h"
 #include "Game/Screens/SpriteCache.h"
 #include "ScriptApi/System.h"
 #include "UILibrary/Graphics/Graphic.h"
@@ -33,6 +35,22 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &PreviewSubject::OnDisable)
         .Method("LateUpdate", &PreviewSubject::LateUpdate);
     img.Class<PreviewDragForwarder>("Game", "PreviewDragForwarder").Base<MonoBehaviour>();
+    img.Class<StubWindow>("Game", "StubWindow")
+        .Base<CanvasMenuBase>()
+        .Field("Id", &StubWindow::Id)
+        .Field("Stacks", &StubWindow::Stacks)
+        .Field("Hosts", &StubWindow::Hosts)
+        .Field("Dim", &StubWindow::Dim)
+        .Field("Panel", &StubWindow::Panel)
+        .Field("ContentRoot", &StubWindow::ContentRoot)
+        .Field("StorageParent", &StubWindow::StorageParent)
+        .Field("CloseButton", &StubWindow::CloseButton)
+        .Method("OnClosePressed", &StubWindow::OnClosePressed);
+    img.Class<StubContent>("Game", "StubContent").Base<MenuBase>().Field("Id", &StubContent::Id).Field("TitleKey", &StubContent::TitleKey);
+    img.Class<MenuCheckProbe>("Game", "MenuCheckProbe")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &MenuCheckProbe::OnEnable)
+        .Method("OnDisable", &MenuCheckProbe::OnDisable);
     img.Class<SpriteSheetAsset>("Game", "SpriteSheetAsset").Base<OrvanEngine::ScriptableObject>().Field("Sprites", &SpriteSheetAsset::Sprites);
 }
 } // namespace Game

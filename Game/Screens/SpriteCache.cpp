@@ -26,7 +26,7 @@ void SpriteCache::LoadSheet(const std::string& name)
         return;
     OrvanEngine::Ref<SpriteSheetAsset> asset = m_Source->Load(SheetPathPrefix + name);
     if (!asset)
-        LogWarning("Sprite cache: no sheet " + name);
+        Log("Sprite cache: no sheet " + name);
     m_Sheets[name] = asset;
     m_Loaded[name] = true;
     std::unordered_map<std::string, OrvanEngine::Ref<OrvanEngine::Sprite>> table;

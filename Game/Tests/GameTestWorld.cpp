@@ -9,6 +9,9 @@
 #include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 
+// The engine's texture calls (the test's source list carries them).
+void RegisterTextureBindings();
+
 namespace Game::test
 {
 namespace
@@ -72,8 +75,9 @@ void EnsureGameTestWorld()
         return;
     done = true;
     OrvanEngine::scripttest::EnsureGameFacingBindings();
-    // The menu side makes cameras and canvases.
+    // The menu side makes cameras and canvases, and the UI graphics textures.
     OrvanEngine::scripttest::EnsureUIFacingBindings();
+    ::RegisterTextureBindings();
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);
@@ -128,6 +132,8 @@ void GameWorld::SetUp()
     // Again at each start: the time bindings' first registration replaces it while no call resolved yet.
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &TestUnscaledDeltaTime);
     OrvanEngine::scripttest::InstallTestFrameClock();
+    // The UI graphics' default texture, which a headless world has no device for.
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &OrvanEngine::scripttest::TestWhiteTexture);
 }
 
 void GameWorld::TearDown()

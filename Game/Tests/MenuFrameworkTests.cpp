@@ -19,6 +19,8 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuCommands.h"
+#include "Game/Menus/StubMenus.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuIds.h"
@@ -41,9 +43,6 @@
 #include "UILibrary/Graphics/GraphicRaycaster.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Layout/CanvasScaler.h"
-
-// The engine's texture calls (the test's source list carries them).
-void RegisterTextureBindings();
 
 namespace Game::test
 {
@@ -129,12 +128,6 @@ struct MenuWorld : GameWorld
     {
         GameWorld::SetUp();
         OrvanEngine::scripttest::EnsureUIFacingBindings();
-        static bool texturesBound = false;
-        if (!texturesBound)
-        {
-            texturesBound = true;
-            ::RegisterTextureBindings();
-        }
         OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &OrvanEngine::scripttest::TestWhiteTexture);
         OrvanEngine::UI::RegisterUIScriptClasses();
         RegisterMenuTestClasses();
@@ -454,6 +447,40 @@ TEST_F(MenuWorld, ContentRoutinesAreMadeOnTheirFirstAdvanceAndOpenCountsBalance)
     ASSERT_EQ(shown.size(), 1u) << "no opener, no event";
     EXPECT_EQ(shown[0], host->get_gameObject().Get());
     EXPECT_EQ(content->Opener, nullptr);
+}
+
+TEST_F(MenuWorld, AStubHostShowsTheContentOfItsOptionAndOpensWithoutOneForAnIdWithout)
+{
+    Ref<MenuDirectory> directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+    Ui::ServiceRegistry::set_MenuDirectory(directory);
+    directory->AddContent(47, StubWindow::BuildContent(47));
+    Ref<StubWindow> host = StubWindow::Build(10, true, true);
+    manager->AddMenu(host);
+    EXPECT_TRUE(MenuCommands::UnsetReferences(host->get_gameObject()).empty());
+    manager->OpenMenu(10, 47);
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 10);
+    EXPECT_EQ(host->ShownContentId(), 47);
+    Ref<OrvanEngine::GameObject> content = directory->GetPrefab(47);
+    EXPECT_TRUE(content->get_activeSelf());
+    EXPECT_EQ(content->get_transform()->get_parent().Get(), static_cast<OrvanEngine::Transform*>(host->ContentRoot.Get()));
+    EXPECT_FLOAT_EQ(host->Dim->Graphic->get_color().a, StubWindow::kDimAlpha);
+    // The close control closes the window; the content goes back to the directory, inactive.
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    host->OnClosePressed();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_FALSE(content->get_activeSelf());
+    EXPECT_EQ(content->get_transform()->get_parent(), directory->get_transform());
+    ScriptLogCapture log;
+    manager->OpenMenu(10, 60);
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 10);
+    EXPECT_EQ(host->ShownContentId(), 0);
+    EXPECT_EQ(MessagesWith(log, "no content 60").size(), 1u);
+    host->Dim = nullptr;
+    EXPECT_EQ(MenuCommands::UnsetReferences(host->get_gameObject()), std::vector<std::string>{"StubWindow.Dim"});
+    Ui::ServiceRegistry::set_MenuDirectory(nullptr);
 }
 
 // ---- the directory and the fader ---------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Bootstrap/RatingPrompt.h"
+#include "Game/Menus/MenuCommands.h"
 
 #include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
@@ -46,6 +47,7 @@ void OperationCommands::RegisterAll()
     ModeCommands::RegisterAll();
     CollectionCatalogue::RegisterConsoleWord();
     Ui::RatingPrompt::RegisterConsoleWord();
+    MenuCommands::RegisterAll();
     MissionOps::RegisterCommand();
     PromotionOps::RegisterCommand();
 }

@@ -1,0 +1,198 @@
+#include "Game/Menus/MenuCommands.h"
+
+#include <memory>
+#include <vector>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Menus/MenuIds.h"
+#include "Game/Menus/MenuManager.h"
+#include "ScriptApi/Application.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace
+{
+constexpr const char* kGameImage = "Assembly-Game.dll";
+
+MenuManager& Manager()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        ThrowInvalidOperation("Menus: there is no menu manager yet");
+    return *manager;
+}
+
+OrvanEngine::Enumerator WaitIdle(MenuManager& manager)
+{
+    for (int frames = 0; manager.get_IsBusy() && frames < 600; ++frames)
+        co_yield nullptr;
+}
+
+class MenuCommand final : public IGameOperation
+{
+public:
+    explicit MenuCommand(const std::vector<std::string>& words) : m_Words(words)
+    {
+        const std::string& verb = ConsoleWords::At(words, 0);
+        if (verb == "open")
+        {
+            m_Window = ConsoleWords::Int(words, 1);
+            m_Content = words.size() > 2 ? ConsoleWords::Int(words, 2) : 0;
+        }
+        else if (verb != "close" && verb != "state" && verb != "check")
+            ThrowArgument("Menus: the words are open W [C], close, state and check, not " + verb);
+    }
+
+    OrvanEngine::Enumerator Run() override
+    {
+        const std::string verb = m_Words[0];
+        MenuManager& manager = Manager();
+        if (verb == "open")
+        {
+            if (!manager.OpenMenu(m_Window, m_Content) && manager.get_IsBusy())
+                co_return; // refused: the manager logged why
+        }
+        else if (verb == "close")
+            manager.CloseMenu(true);
+        else if (verb == "state")
+            Log(MenuCommands::StateLine());
+        else
+            GAME_RUN_TO_END(Check(OrvanEngine::RefTo(&manager)));
+    }
+
+private:
+    static OrvanEngine::Enumerator Check(OrvanEngine::Ref<MenuManager> manager)
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> probeObject = OrvanEngine::New<OrvanEngine::GameObject>("MenuCheck");
+        OrvanEngine::Ref<MenuCheckProbe> probe = probeObject->AddComponent<MenuCheckProbe>();
+        int32_t windows = 0, contents = 0, problems = 0;
+        auto problem = [&](const std::string& text) {
+            ++problems;
+            Log("Menus: check: " + text);
+        };
+        GAME_RUN_TO_END(WaitIdle(*manager));
+        if (Handle h = manager->CloseAllMenus())
+            co_yield h;
+        for (const WindowInfo& window : MenuIds::Windows())
+        {
+            std::vector<int32_t> options;
+            if (window.hostsContents)
+            {
+                for (const HostedContent& hosted : MenuIds::HostedContents())
+                    if (hosted.window == window.id)
+                        options.push_back(hosted.content);
+            }
+            if (options.empty())
+                options.push_back(0);
+            if (!manager->GetMenu(window.id))
+            {
+                problem("window " + std::to_string(window.id) + " is missing");
+                continue;
+            }
+            ++windows;
+            for (int32_t option : options)
+            {
+                manager->OpenMenu(window.id, option);
+                GAME_RUN_TO_END(WaitIdle(*manager));
+                const OrvanEngine::Ref<CanvasMenuBase> top = manager->GetTopMenu();
+                if (manager->GetTopMenuId() != window.id)
+                    problem("window " + std::to_string(window.id) + " is not in front (" + std::to_string(manager->GetTopMenuId()) + " is)");
+                else if (option != 0)
+                {
+                    ++contents;
+                    if (top->ShownContentId() != option)
+                        problem("window " + std::to_string(window.id) + " shows content " + std::to_string(top->ShownContentId()) + ", not " +
+                                std::to_string(option));
+                    else
+                        for (const std::string& field : MenuCommands::UnsetReferences(top->CurrentContent()->get_gameObject()))
+                            problem("content " + std::to_string(option) + ": " + field + " is not set");
+                }
+                if (top)
+                    for (const std::string& field : MenuCommands::UnsetReferences(top->get_gameObject()))
+                        problem("window " + std::to_string(window.id) + ": " + field + " is not set");
+                if (Handle h = manager->CloseAllMenus())
+                    co_yield h;
+                for (int frames = 0; (manager->get_IsBusy() || manager->GetTopMenuId() != 0) && frames < 600; ++frames)
+                    co_yield nullptr;
+            }
+        }
+        problems += probe->Problems;
+        if (probe->Problems > 0)
+            Log("Menus: check: " + std::to_string(probe->Problems) + " warnings or errors, the first: " + probe->First);
+        OrvanEngine::Object::Destroy(probeObject);
+        Log("Menus: checked " + std::to_string(windows) + " windows, " + std::to_string(contents) + " contents, " + std::to_string(problems) + " problems");
+    }
+
+    using Handle = OrvanEngine::Ref<OrvanEngine::Coroutine>;
+    std::vector<std::string> m_Words;
+    int32_t m_Window = 0;
+    int32_t m_Content = 0;
+};
+} // namespace
+
+void MenuCheckProbe::OnEnable()
+{
+    OrvanEngine::Application::add_logMessageReceived(OrvanEngine::Application::LogCallback(OrvanEngine::RefTo(this), &MenuCheckProbe::HandleLog));
+}
+
+void MenuCheckProbe::OnDisable()
+{
+    OrvanEngine::Application::remove_logMessageReceived(OrvanEngine::Application::LogCallback(OrvanEngine::RefTo(this), &MenuCheckProbe::HandleLog));
+}
+
+void MenuCheckProbe::HandleLog(OrvanEngine::Ref<OrvanEngine::String> message, OrvanEngine::Ref<OrvanEngine::String>, OrvanEngine::LogType type)
+{
+    if (type == OrvanEngine::LogType::Log)
+        return;
+    if (Problems++ == 0)
+        First = OrvanEngine::ToUTF8(message);
+}
+
+std::string MenuCommands::StateLine()
+{
+    MenuManager& manager = Manager();
+    const OrvanEngine::Ref<CanvasMenuBase> top = manager.GetTopMenu();
+    return "Menus: top " + std::to_string(manager.GetTopMenuId()) + " content " + std::to_string(top ? top->ShownContentId() : 0) + " busy " +
+           (manager.get_IsBusy() ? "true" : "false");
+}
+
+std::vector<std::string> MenuCommands::UnsetReferences(const OrvanEngine::Ref<OrvanEngine::GameObject>& root)
+{
+    std::vector<std::string> unset;
+    if (!root)
+        return unset;
+    for (const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& component : root->GetComponentsInChildren<OrvanEngine::MonoBehaviour>(true))
+    {
+        if (!component)
+            continue;
+        for (const OrvanEngine::ScriptClass* klass = component->GetScriptClass(); klass; klass = klass->parent)
+        {
+            // The game's own classes: the UI library's optional references are its own business.
+            if (!klass->image || klass->image->name != kGameImage)
+                continue;
+            for (const OrvanEngine::ScriptField& field : klass->fields)
+            {
+                if ((field.flags & OrvanEngine::kScriptFieldStatic) || (field.flags & OrvanEngine::kScriptFieldPublic) != OrvanEngine::kScriptFieldPublic ||
+                    !field.type || field.type->code != 18)
+                    continue;
+                OrvanEngine::ScriptObject* const* slot =
+                    reinterpret_cast<OrvanEngine::ScriptObject* const*>(reinterpret_cast<const char*>(component.Get()) + field.offset);
+                if (!*slot)
+                    unset.push_back(klass->name + "." + field.name);
+            }
+        }
+    }
+    return unset;
+}
+
+void MenuCommands::RegisterAll()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "MenuCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<MenuCommand>(words); });
+}
+} // namespace Game

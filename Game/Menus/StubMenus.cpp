@@ -1,0 +1,134 @@
+#include "Game/Menus/StubMenus.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Menus/MenuManager.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/Events/ScriptEvent.h"
+#include "ScriptApi/Transform.h"
+#include "UILibrary/Graphics/GraphicRaycaster.h"
+#include "UILibrary/Layout/CanvasScaler.h"
+
+namespace Game
+{
+namespace
+{
+OrvanEngine::Ref<OrvanEngine::RectTransform> Child(const OrvanEngine::Ref<OrvanEngine::Transform>& parent, const char* name, OrvanEngine::Vector2 min,
+                                                   OrvanEngine::Vector2 max)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+    OrvanEngine::Ref<OrvanEngine::RectTransform> rect = go->AddComponent<OrvanEngine::RectTransform>();
+    rect->SetParent(parent, false);
+    rect->set_anchorMin(min);
+    rect->set_anchorMax(max);
+    rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+    rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+    return rect;
+}
+} // namespace
+
+void StubWindow::OnAwake()
+{
+    if (CloseButton)
+        CloseButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &StubWindow::OnClosePressed));
+}
+
+void StubWindow::OnClosePressed()
+{
+    if (m_Content && m_Content->OnClosePressed())
+        return;
+    if (const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager(); manager && !manager->get_IsBusy())
+        manager->CloseMenu(true);
+}
+
+OrvanEngine::Enumerator StubWindow::OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    if (Dim)
+        Dim->FadeTo(0, 0.0f, kDimAlpha);
+    // A host opened without a content id shows none.
+    if (!Hosts || option == 0)
+        co_return;
+    // An id without a content opens the window without one (the directory names the id).
+    const OrvanEngine::Ref<MenuDirectory>& directory = Ui::ServiceRegistry::get_MenuDirectory();
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = directory ? directory->GetPrefab(option) : nullptr;
+    if (!go)
+        co_return;
+    go->get_transform()->SetParent(ContentRoot ? OrvanEngine::Ref<OrvanEngine::Transform>(ContentRoot.Get()) : get_transform(), false);
+    m_Content = go->GetComponent<MenuBase>();
+    go->SetActive(true);
+    if (!m_Content)
+        co_return;
+    m_Content->Open(OrvanEngine::RefTo<OrvanEngine::Component>(this), parameters);
+    GAME_RUN_TO_END(m_Content->OpenRoutine(parameters));
+}
+
+OrvanEngine::Enumerator StubWindow::CloseRoutine(bool)
+{
+    if (m_Content)
+    {
+        const OrvanEngine::Ref<MenuBase> content = m_Content;
+        m_Content = nullptr;
+        GAME_RUN_TO_END(content->CloseRoutine());
+        content->Close();
+        content->get_gameObject()->SetActive(false);
+        // Back to the directory, which keeps the one instance.
+        if (const OrvanEngine::Ref<MenuDirectory>& directory = Ui::ServiceRegistry::get_MenuDirectory())
+            content->get_transform()->SetParent(directory->get_transform(), false);
+    }
+}
+
+OrvanEngine::Ref<StubWindow> StubWindow::Build(int32_t id, bool stacks, bool hosts)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window" + std::to_string(id));
+    OrvanEngine::Ref<OrvanEngine::RectTransform> root = go->AddComponent<OrvanEngine::RectTransform>();
+    OrvanEngine::Ref<OrvanEngine::Canvas> canvas = go->AddComponent<OrvanEngine::Canvas>();
+    canvas->set_renderMode(OrvanEngine::RenderMode::ScreenSpaceOverlay);
+    canvas->set_sortingOrder(100 + id);
+    OrvanEngine::Ref<OrvanEngine::UI::CanvasScaler> scaler = go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+    scaler->set_referenceResolution(OrvanEngine::Vector2(kReferenceWidth, kWideReferenceHeight));
+    go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+    go->AddComponent<OrvanEngine::CanvasGroup>();
+    const OrvanEngine::Ref<OrvanEngine::Transform> top(root.Get());
+    OrvanEngine::Ref<OrvanEngine::RectTransform> dim = Child(top, "Dim", {0, 0}, {1, 1});
+    OrvanEngine::Ref<OrvanEngine::UI::Image> dimImage = dim->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    dimImage->set_color(OrvanEngine::Color(0, 0, 0, 0));
+    OrvanEngine::Ref<MenuImageFader> fader = dim->get_gameObject()->AddComponent<MenuImageFader>();
+    fader->Graphic = dimImage;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> panel = Child(top, "Panel", {0.1f, 0.25f}, {0.9f, 0.75f});
+    panel->get_gameObject()->AddComponent<OrvanEngine::UI::Image>()->set_color(OrvanEngine::Color(0.23f, 0.27f, 0.36f, 1));
+    OrvanEngine::Ref<OrvanEngine::RectTransform> content = Child(OrvanEngine::Ref<OrvanEngine::Transform>(panel.Get()), "Content", {0, 0}, {1, 0.85f});
+    OrvanEngine::Ref<OrvanEngine::RectTransform> storage = Child(top, "Storage", {0, 0}, {0, 0});
+    storage->get_gameObject()->SetActive(false);
+    OrvanEngine::Ref<OrvanEngine::RectTransform> close = Child(OrvanEngine::Ref<OrvanEngine::Transform>(panel.Get()), "Close", {0.85f, 0.88f}, {0.98f, 0.98f});
+    OrvanEngine::Ref<OrvanEngine::UI::Image> closeImage = close->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    closeImage->set_color(OrvanEngine::Color(0.8f, 0.2f, 0.2f, 1));
+    OrvanEngine::Ref<OrvanEngine::UI::Button> button = close->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
+    // The references before the window's own awakening, which binds the close control.
+    go->SetActive(false);
+    OrvanEngine::Ref<StubWindow> window = go->AddComponent<StubWindow>();
+    window->Id = id;
+    window->Stacks = stacks;
+    window->Hosts = hosts;
+    window->Dim = fader;
+    window->Panel = panel;
+    window->ContentRoot = content;
+    window->StorageParent = storage;
+    window->CloseButton = button;
+    go->SetActive(true);
+    return window;
+}
+
+OrvanEngine::Ref<OrvanEngine::GameObject> StubWindow::BuildContent(int32_t id)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(std::to_string(id));
+    OrvanEngine::Ref<OrvanEngine::RectTransform> rect = go->AddComponent<OrvanEngine::RectTransform>();
+    rect->set_anchorMin(OrvanEngine::Vector2(0, 0));
+    rect->set_anchorMax(OrvanEngine::Vector2(1, 1));
+    rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+    go->SetActive(false);
+    OrvanEngine::Ref<StubContent> content = go->AddComponent<StubContent>();
+    content->Id = id;
+    content->TitleKey = OrvanEngine::String::New("menu.content." + std::to_string(id));
+    return go;
+}
+} // namespace Game

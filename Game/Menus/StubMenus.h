@@ -1,0 +1,56 @@
+#pragma once
+// The frame every window id has until its screen is built, and the placeholder of
+// every content id: a window that shows the content named by its option when it
+// hosts contents, with a dim, a panel, a content root, a storage parent and a
+// close control; a content that carries its title key.
+#include <cstdint>
+#include <string>
+
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Image.h"
+
+namespace Game
+{
+class StubContent : public MenuBase
+{
+public:
+    int32_t Id = 0;
+    OrvanEngine::Ref<OrvanEngine::String> TitleKey;
+    int32_t MenuId() const override { return Id; }
+};
+
+class StubWindow : public CanvasMenuBase
+{
+public:
+    static constexpr float kDimAlpha = 0.85f;
+
+    int32_t Id = 0;
+    bool Stacks = true;
+    bool Hosts = false;
+    OrvanEngine::Ref<MenuImageFader> Dim;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> Panel;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> ContentRoot;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> StorageParent;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> CloseButton;
+
+    int32_t MenuId() const override { return Id; }
+    bool StacksOnTop() const override { return Stacks; }
+    OrvanEngine::Ref<MenuBase> CurrentContent() const override { return m_Content; }
+    void OnAwake() override;
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
+    void OnClosePressed();
+
+    // The frame of a window id in code, for a bundle without the window's prefab.
+    static OrvanEngine::Ref<StubWindow> Build(int32_t id, bool stacks, bool hosts);
+    // The placeholder of a content id in code, for a bundle without its prefab.
+    static OrvanEngine::Ref<OrvanEngine::GameObject> BuildContent(int32_t id);
+
+private:
+    OrvanEngine::Ref<MenuBase> m_Content;
+};
+} // namespace Game
