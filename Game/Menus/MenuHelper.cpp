@@ -1,6 +1,7 @@
 #include "Game/Menus/MenuHelper.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -82,7 +83,39 @@ std::span<const OrvanEngine::Color> UiConstants::Palette()
     return palette;
 }
 
-std::string MenuHelper::FormatNumber(double value) { return Abbreviating().Format(value); }
+// Fixed decimals as the invariant number format writes them, without its format
+// parse: a value that may lie half-way between two results goes the format's way
+// (halves away from zero), every other one is rounded exactly by to_chars.
+static bool AppendFixedFast(std::string& out, double v, int decimals)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 0x1p52 || std::ldexp(v, decimals + 1) == std::trunc(std::ldexp(v, decimals + 1)))
+        return false;
+    char buf[352];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
+    out.append(buf, end);
+    return true;
+}
+
+std::string MenuHelper::FormatNumber(double value)
+{
+    // The abbreviating formatter's rule, the common cases formatted directly.
+    const double e = value > 0.0 ? std::log10(value) : 0.0;
+    const double third = std::floor(e / 3.0);
+    std::string text;
+    if (third <= 0.0)
+        return AppendFixedFast(text, value, 0) ? text : Abbreviating().Format(value);
+    if (!(third < static_cast<double>(AbbreviatedNumberFormatter::Suffixes().size())))
+        return Abbreviating().Format(value);
+    const int k = static_cast<int>(third);
+    const double scaled = value / std::pow(10.0, 3.0 * k);
+    if (!AppendFixedFast(text, scaled, 2))
+        return Abbreviating().Format(value);
+    const size_t point = text.find(AbbreviatedNumberFormatter::kDecimalPoint);
+    const size_t keep = point == 1 || point == 2 ? 4 : point == 3 ? 3 : text.size();
+    if (text.size() > keep)
+        text.resize(keep);
+    return text + AbbreviatedNumberFormatter::Suffixes()[static_cast<size_t>(k)];
+}
 
 std::string MenuHelper::FormatPlain(double value) { return Plain().Format(value); }
 

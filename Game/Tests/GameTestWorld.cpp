@@ -3,6 +3,7 @@
 #include "Game/Bootstrap/GameScriptClasses.h"
 #include "Game/CoreServices/Layers.h"
 #include "Game/Tests/TestTypes.h"
+#include "UILibrary/Core/UIScriptClasses.h"
 
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
@@ -120,6 +121,8 @@ void GameWorld::SetUp()
     ResetLayerTable();
     EnsureGameTestWorld();
     RegisterGameTestClasses();
+    // The UI library's classes first, as the player registers them: the menus are made of them.
+    OrvanEngine::UI::RegisterUIScriptClasses();
     RegisterGameScriptClasses();
     Listener::Heard().clear();
     TestDevice::PreferredLanguage().clear();

@@ -28,6 +28,7 @@
 #include "Game/Menus/PreviewSubject.h"
 #include "Game/Screens/SpriteCache.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/NumberFormatters.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
@@ -656,6 +657,10 @@ TEST(MenuHelperNumbers, AbbreviateStepAndSignAsTheTablesSay)
     for (auto [value, text] : std::vector<std::pair<double, std::string>>{
              {0, "0"}, {999, "999"}, {1000, "1.00K"}, {1234, "1.23K"}, {12345, "12.3K"}, {123456, "123K"}, {1.5e6, "1.50M"}, {-5, "-5"}})
         EXPECT_EQ(MenuHelper::FormatNumber(value), text) << value;
+    // The direct path writes what the abbreviating formatter writes, half-way values included.
+    const AbbreviatedNumberFormatter formatter;
+    for (double value : {0.5, 1.5, 2.5, 999.5, 1005.0, 1235.0, 12345.0, 99999.0, 999999.0, 1.0e9 + 5e6, 123.456, 7.0e20, 1e300, -3.5, 0.0})
+        EXPECT_EQ(MenuHelper::FormatNumber(value), formatter.Format(value)) << value;
     for (auto [value, steps] : std::vector<std::pair<double, int32_t>>{{6000, 12}, {6000.5, 16}, {200, 2}, {201, 4}, {500, 4}, {501, 6}, {1001, 8}, {3001, 12}})
         EXPECT_EQ(MenuHelper::GetAmountSteps(value), steps) << value;
     EXPECT_EQ(MenuHelper::FormatPercent(true, 0.25f), "+25%");
