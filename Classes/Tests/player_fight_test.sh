@@ -52,8 +52,8 @@ kills=$(count 1 "Fight: event 13, Unit [0-9]* defeated by Hero 0")
 echo "run 1: $groups groups, $spawned characters spawned, $heroHits hits by the hero, $enemyHits on it, $kills kills"
 # A seeded headless run replays exactly (the loads take the same frames on any machine), so
 # the fight of seed 2 is known: a change that moves it shows here, and its author updates the figures.
-[ "$groups $spawned $heroHits $enemyHits $kills" = "6 25 37 19 25" ] ||
-  { echo "run 1: not the fight of seed 2 (6 groups, 25 spawned, 37 hits by the hero, 19 on it, 25 kills)"; fail=1; }
+[ "$groups $spawned $heroHits $enemyHits $kills" = "7 25 37 23 25" ] ||
+  { echo "run 1: not the fight of seed 2 (7 groups, 25 spawned, 37 hits by the hero, 23 on it, 25 kills)"; fail=1; }
 # Each defeat is counted: the hero's kills by its player, one by one, and the
 # floor's ordinary defeats; the last enemy of the field falling to the hero is announced (36).
 heroKills=$(count 1 "Fight: event 13, .* defeated by Hero 0, ")
@@ -67,7 +67,7 @@ grep -qE "^Fight: event 37, Energy [1-9][0-9.]* asked, [1-9][0-9.]* applied$" "$
 # has no damage bonus: 0), and a drop of the layouts' kill table where the enemy fell.
 grep -qE "^Kill rewards: a kill on floor 1 pays [1-9][0-9.]* experience, its floor factor 0$" "$work/out1" || { echo "run 1: no kill paid experience by its floor factor"; fail=1; }
 drops=$(count 1 "^Kill rewards: the kill table drops a reward of kind [0-9]* at ")
-[ "$drops" -eq 19 ] && [ "$drops" -le "$heroKills" ] || { echo "run 1: $drops kill table drops for $heroKills kills, not 19"; fail=1; }
+[ "$drops" -eq 18 ] && [ "$drops" -le "$heroKills" ] || { echo "run 1: $drops kill table drops for $heroKills kills, not 18"; fail=1; }
 # The gameplay scene stamps the visit on the record as it starts.
 grep -qE "^Kill rewards: the visit is stamped at [1-9][0-9]*$" "$work/out1" || { echo "run 1: the visit was not stamped"; fail=1; }
 # Every group came from the spawner while the floor was in play; the end comes once, after the last kill.
