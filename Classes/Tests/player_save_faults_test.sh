@@ -37,7 +37,7 @@ fail=0
 n=0
 run() {
   n=$((n + 1))
-  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames "${frames:-40}" "$@" > "$work/out$n" 2>&1
+  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames "${frames:-100}" "$@" > "$work/out$n" 2>&1
   status=$?
   cat "$work/out$n"
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
@@ -80,7 +80,7 @@ print(level)" "$1"; }
   rm -f "$folder/PlayerSave.json" "$folder/PlayerSave.backup.json"
   run -console "gain Energy 100000000000" -console save
   [ "$(field 'r["level"]')" = 50 ] || { echo "a huge gain gives level $(field 'r["level"]'), not the cap 50"; fail=1; }
-  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 -console "gain Coins 100" -console "gain Coins nan" \
+  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 100 -console "gain Coins 100" -console "gain Coins nan" \
     -console "gain Coins inf" -console save > "$work/out9" 2>&1 || { echo "exit status $?"; fail=1; }
   cat "$work/out9"
   c=$(grep -c "is not a finite number" "$work/out9"); [ "$c" -eq 2 ] || { echo "$c refusals of a non-finite amount, expected 2"; fail=1; }
@@ -148,7 +148,7 @@ lock)
   run -console save
   find_folder
   cp "$folder/PlayerSave.json" "$work/primary.before"
-  flock -n "$folder/PlayerSave.lock" -c "timeout 150 '$player' -batchmode -bundle '$work/bundle' -frames 40 -console 'gain Coins 5' -console save > '$work/out9' 2>&1" \
+  flock -n "$folder/PlayerSave.lock" -c "timeout 150 '$player' -batchmode -bundle '$work/bundle' -frames 100 -console 'gain Coins 5' -console save > '$work/out9' 2>&1" \
     || { echo "exit status $?"; fail=1; }
   n=9
   cat "$work/out9"
@@ -161,7 +161,7 @@ pipe)
   find_folder
   place "$folder/PlayerSave.json" '{"version":9,"accountToken":"TOKEN-4711","characters":[]}'
   place "$folder/PlayerSave.backup.json" '{"version":9,"level":17,"chosenIdentifier":"local",'"$hero"'}'
-  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 2>&1 | cat > "$work/out9"
+  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 100 2>&1 | cat > "$work/out9"
   n=9
   cat "$work/out9"
   grep -q '^Player save: the backup save is used$' "$work/out9" || { echo "the backup's line does not stand on a line of its own"; fail=1; }
@@ -171,9 +171,9 @@ pipe)
   ;;
 relhome)
   rm -rf "$work/rel" && mkdir -p "$work/rel" || exit 2
-  (cd "$work/rel" && ORVAN_HOME=relhome timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 -console "gain Coins 33" -console save > "$work/out1" 2>&1) \
+  (cd "$work/rel" && ORVAN_HOME=relhome timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 100 -console "gain Coins 33" -console save > "$work/out1" 2>&1) \
     || { echo "run 1: exit status $?"; fail=1; }
-  (cd "$work/rel" && ORVAN_HOME=relhome timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 40 > "$work/out2" 2>&1) \
+  (cd "$work/rel" && ORVAN_HOME=relhome timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 100 > "$work/out2" 2>&1) \
     || { echo "run 2: exit status $?"; fail=1; }
   n=2
   cat "$work/out2"

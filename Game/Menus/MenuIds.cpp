@@ -37,7 +37,7 @@ constexpr WindowInfo kWindows[] = {
     {36, false, false, "FrameWindow36"},
 };
 
-constexpr ContentInfo kContents[] = {
+constexpr MenuContentInfo kContents[] = {
     {3, false, "Content3"},
     {4, false, "MissingResourcesPopup"},
     {5, true, "Content5"},
@@ -135,7 +135,7 @@ static_assert(std::size(kDirectory) == 49);
 } // namespace
 
 std::span<const WindowInfo> MenuIds::Windows() { return kWindows; }
-std::span<const ContentInfo> MenuIds::Contents() { return kContents; }
+std::span<const MenuContentInfo> MenuIds::Contents() { return kContents; }
 std::span<const int32_t> MenuIds::DirectoryContents() { return kDirectory; }
 std::span<const int32_t> MenuIds::FurtherDirectoryContents() { return kFurther; }
 std::span<const HostedContent> MenuIds::HostedContents() { return kHosted; }
@@ -146,9 +146,9 @@ const WindowInfo* MenuIds::FindWindow(int32_t id)
     return it == std::end(kWindows) ? nullptr : it;
 }
 
-const ContentInfo* MenuIds::FindContent(int32_t id)
+const MenuContentInfo* MenuIds::FindContent(int32_t id)
 {
-    const auto* it = std::find_if(std::begin(kContents), std::end(kContents), [id](const ContentInfo& c) { return c.id == id; });
+    const auto* it = std::find_if(std::begin(kContents), std::end(kContents), [id](const MenuContentInfo& c) { return c.id == id; });
     return it == std::end(kContents) ? nullptr : it;
 }
 } // namespace Game

@@ -24,7 +24,7 @@ struct WindowInfo
     const char* name;
 };
 
-struct ContentInfo
+struct MenuContentInfo
 {
     int32_t id;
     // Held by the menu directory from its start.
@@ -51,7 +51,7 @@ struct MenuIds
     // The 28 window classes, by id.
     static std::span<const WindowInfo> Windows();
     // The content classes, by id (the 74 of the id table and the level-entry content 12).
-    static std::span<const ContentInfo> Contents();
+    static std::span<const MenuContentInfo> Contents();
     // The contents the directory loads at its start, in that order (49 ids).
     static std::span<const int32_t> DirectoryContents();
     // Contents the directory does not register at first but screens open: it loads
@@ -61,7 +61,7 @@ struct MenuIds
     static std::span<const HostedContent> HostedContents();
 
     static const WindowInfo* FindWindow(int32_t id);
-    static const ContentInfo* FindContent(int32_t id);
+    static const MenuContentInfo* FindContent(int32_t id);
     // True for the windows the open-when-free request treats as no window (0, 23, 33, 34).
     static bool IsBaseScreen(int32_t id) { return id == None || id == TabbedOverview || id == BaseScreen || id == AugmentTab; }
 };

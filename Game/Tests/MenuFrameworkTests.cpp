@@ -208,7 +208,7 @@ TEST(MenuIdTables, WindowsContentsAndDirectoryFollowTheIdTable)
     std::set<int32_t> unique(directory.begin(), directory.end());
     EXPECT_EQ(unique.size(), 49u);
     size_t registered = 0;
-    for (const ContentInfo& c : MenuIds::Contents())
+    for (const MenuContentInfo& c : MenuIds::Contents())
     {
         registered += c.registered;
         EXPECT_EQ(c.registered, unique.count(c.id) == 1) << c.id;

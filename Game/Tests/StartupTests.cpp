@@ -428,7 +428,8 @@ TEST_F(GameStartup, AStartUpThatCannotCompleteQuitsWithItsStatusAndTheReasonInst
     operations->loadFailure = "Config/Characters: line 2, cell 3: 'many' is not a number";
     ScriptLogCapture log;
     StartApp();
-    RunFrames(30, log);
+    // The menus' set-up takes a frame a step before the gameplay set-up reads its tables.
+    RunFrames(90, log);
     EXPECT_EQ(TestDevice::QuitStatus(), Core::AppBootstrap::kStartupFailedStatus);
     EXPECT_EQ(MessagesWith(log, "Game start-up: the start-up cannot complete, so the game quits: Config/Characters: line 2, cell 3").size(), 1u)
         << ::testing::PrintToString(log.Messages());
