@@ -29,7 +29,7 @@ struct RawKey
 std::string Field(const std::string& base, const char* name) { return base + "." + name; }
 std::string Index(const std::string& base, size_t i) { return base + "[" + std::to_string(i) + "]"; }
 
-bool ReadNumbers(const rapidjson::Value& v, float* out, int n)
+bool ReadKeyNumbers(const rapidjson::Value& v, float* out, int n)
 {
     if (n == 1 && v.IsNumber())
     {
@@ -98,7 +98,7 @@ bool ReadKeys(const rapidjson::Value& curve, const std::string& at, int n, std::
         const rapidjson::Value& k = (*list)[i];
         const std::string here = Index(Field(at, "keys"), i);
         RawKey key;
-        if (!k.IsObject() || !k.HasMember("time") || !ReadNumbers(k["time"], &key.time, 1))
+        if (!k.IsObject() || !k.HasMember("time") || !ReadKeyNumbers(k["time"], &key.time, 1))
         {
             error = "field " + Field(here, "time") + ": a key needs a finite time";
             return false;
@@ -109,7 +109,7 @@ bool ReadKeys(const rapidjson::Value& curve, const std::string& at, int n, std::
                     std::to_string(keys.back().time) + ")";
             return false;
         }
-        if (!k.HasMember("value") || !ReadNumbers(k["value"], key.value, n))
+        if (!k.HasMember("value") || !ReadKeyNumbers(k["value"], key.value, n))
         {
             error = "field " + Field(here, "value") + ": " + (n == 1 ? "a finite number" : std::to_string(n) + " finite numbers") + " expected";
             return false;
@@ -117,7 +117,7 @@ bool ReadKeys(const rapidjson::Value& curve, const std::string& at, int n, std::
         const bool hasIn = k.HasMember("inSlope"), hasOut = k.HasMember("outSlope");
         if (hasIn || hasOut)
         {
-            if (!hasIn || !hasOut || !ReadNumbers(k["inSlope"], key.in, n) || !ReadNumbers(k["outSlope"], key.out, n))
+            if (!hasIn || !hasOut || !ReadKeyNumbers(k["inSlope"], key.in, n) || !ReadKeyNumbers(k["outSlope"], key.out, n))
             {
                 error = "field " + Field(here, hasIn && hasOut ? "inSlope" : hasIn ? "outSlope" : "inSlope") + ": both slopes, finite, of the value's size";
                 return false;
@@ -274,7 +274,7 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
         error = "field legacy: only legacy clips can be built";
         return nullptr;
     }
-    if (doc.HasMember("sampleRate") && (!ReadNumbers(doc["sampleRate"], &rate, 1) || !(rate > 0)))
+    if (doc.HasMember("sampleRate") && (!ReadKeyNumbers(doc["sampleRate"], &rate, 1) || !(rate > 0)))
     {
         error = "field sampleRate: a positive number expected";
         return nullptr;
@@ -388,7 +388,7 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
             const rapidjson::Value& e = (*events)[i];
             const std::string at = Index("events", i);
             AnimationEvent event;
-            if (!e.IsObject() || !e.HasMember("time") || !ReadNumbers(e["time"], &event.time, 1))
+            if (!e.IsObject() || !e.HasMember("time") || !ReadKeyNumbers(e["time"], &event.time, 1))
             {
                 error = "field " + Field(at, "time") + ": an event needs a finite time";
                 return nullptr;
@@ -408,7 +408,7 @@ AnimationClip* BuildAnimationClipFromDescription(SerializedFileBuilder& file, in
                 }
                 event.data = e["data"].GetString();
             }
-            if (e.HasMember("float") && !ReadNumbers(e["float"], &event.floatParameter, 1))
+            if (e.HasMember("float") && !ReadKeyNumbers(e["float"], &event.floatParameter, 1))
             {
                 error = "field " + Field(at, "float") + ": a finite number expected";
                 return nullptr;
