@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptInvoke.h"
+#include "ScriptApi/Time.h"
 
 namespace OrvanEngine
 {

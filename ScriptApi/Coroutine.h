@@ -25,7 +25,6 @@
 #include "Platform/ScriptRuntime/ScriptCoreLibrary.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptApi/Time.h"
 
 namespace OrvanEngine
 {

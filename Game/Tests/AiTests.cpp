@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Tests/FightTestWorld.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test

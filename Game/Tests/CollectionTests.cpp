@@ -10,6 +10,7 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestTypes.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::test
 {

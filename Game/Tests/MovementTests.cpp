@@ -15,6 +15,7 @@
 #include "Game/Tests/FightTestWorld.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::test
 {

@@ -22,6 +22,7 @@
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::test
 {

@@ -18,6 +18,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Tests/TestDownloads.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::test
 {
