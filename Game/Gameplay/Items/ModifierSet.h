@@ -33,7 +33,7 @@ struct ModifierDefinition
     float MinValue = 0, MaxValue = 0;
     int32_t UnlockId = 0;
     float Duration = 0;
-    std::string ConfigKey;          // empty: a table's own value counts
+    std::string ConfigKey{};        // empty: a table's own value counts
     // What a buff made from the modifier takes (its first stat is TargetStat,
     // its time when triggered is Duration).
     int32_t SecondStat = 0;
