@@ -45,8 +45,10 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("ContentRoot", &StubWindow::ContentRoot)
         .Field("StorageParent", &StubWindow::StorageParent)
         .Field("CloseButton", &StubWindow::CloseButton)
+        .Field("TitleKey", &StubWindow::TitleKey)
+        .Field("Header", &StubWindow::Header)
         .Method("OnClosePressed", &StubWindow::OnClosePressed);
-    img.Class<StubContent>("Game", "StubContent").Base<MenuBase>().Field("Id", &StubContent::Id).Field("TitleKey", &StubContent::TitleKey);
+    img.Class<StubContent>("Game", "StubContent").Base<MenuBase>().Field("Id", &StubContent::Id).Field("TitleKey", &StubContent::TitleKey).Field("Title", &StubContent::Title);
     img.Class<MenuCheckProbe>("Game", "MenuCheckProbe")
         .Base<MonoBehaviour>()
         .Method("OnEnable", &MenuCheckProbe::OnEnable)

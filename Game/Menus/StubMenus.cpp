@@ -3,6 +3,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/Transform.h"
@@ -25,7 +26,27 @@ OrvanEngine::Ref<OrvanEngine::RectTransform> Child(const OrvanEngine::Ref<OrvanE
     rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
     return rect;
 }
+
+// The text of a key on a label, shown as it is opened (the language may have changed since).
+void StubShowKey(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const OrvanEngine::Ref<OrvanEngine::String>& key)
+{
+    if (label && key)
+        label->set_text(OrvanEngine::String::New(LocalizedText::Get(OrvanEngine::ToUTF8(key))));
+}
+
+OrvanEngine::Ref<OrvanEngine::UI::Text> StubLabel(const OrvanEngine::Ref<OrvanEngine::Transform>& parent, const char* name, OrvanEngine::Vector2 min,
+                                                  OrvanEngine::Vector2 max)
+{
+    OrvanEngine::Ref<OrvanEngine::RectTransform> rect = Child(parent, name, min, max);
+    OrvanEngine::Ref<OrvanEngine::UI::Text> text = rect->get_gameObject()->AddComponent<OrvanEngine::UI::Text>();
+    text->AssignDefaultFont();
+    text->set_fontSize(48);
+    text->set_alignment(OrvanEngine::UI::TextAnchor::MiddleCenter);
+    return text;
+}
 } // namespace
+
+void StubContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&) { StubShowKey(Title, TitleKey); }
 
 void StubWindow::OnAwake()
 {
@@ -45,6 +66,7 @@ OrvanEngine::Enumerator StubWindow::OpenRoutine(int32_t option, OrvanEngine::Ref
 {
     if (Dim)
         Dim->FadeTo(0, 0.0f, kDimAlpha);
+    StubShowKey(Header, TitleKey);
     // A host opened without a content id shows none.
     if (!Hosts || option == 0)
         co_return;
@@ -103,6 +125,7 @@ OrvanEngine::Ref<StubWindow> StubWindow::Build(int32_t id, bool stacks, bool hos
     OrvanEngine::Ref<OrvanEngine::UI::Image> closeImage = close->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
     closeImage->set_color(OrvanEngine::Color(0.8f, 0.2f, 0.2f, 1));
     OrvanEngine::Ref<OrvanEngine::UI::Button> button = close->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
+    OrvanEngine::Ref<OrvanEngine::UI::Text> header = StubLabel(OrvanEngine::Ref<OrvanEngine::Transform>(panel.Get()), "Header", {0.05f, 0.88f}, {0.8f, 0.98f});
     // The references before the window's own awakening, which binds the close control.
     go->SetActive(false);
     OrvanEngine::Ref<StubWindow> window = go->AddComponent<StubWindow>();
@@ -114,6 +137,8 @@ OrvanEngine::Ref<StubWindow> StubWindow::Build(int32_t id, bool stacks, bool hos
     window->ContentRoot = content;
     window->StorageParent = storage;
     window->CloseButton = button;
+    window->Header = header;
+    window->TitleKey = OrvanEngine::String::New("menu.window." + std::to_string(id));
     go->SetActive(true);
     return window;
 }
@@ -129,6 +154,7 @@ OrvanEngine::Ref<OrvanEngine::GameObject> StubWindow::BuildContent(int32_t id)
     OrvanEngine::Ref<StubContent> content = go->AddComponent<StubContent>();
     content->Id = id;
     content->TitleKey = OrvanEngine::String::New("menu.content." + std::to_string(id));
+    content->Title = StubLabel(OrvanEngine::Ref<OrvanEngine::Transform>(rect.Get()), "Title", {0, 0.4f}, {1, 0.6f});
     return go;
 }
 } // namespace Game

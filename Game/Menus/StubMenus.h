@@ -1,8 +1,10 @@
 #pragma once
 // The frame every window id has until its screen is built, and the placeholder of
 // every content id: a window that shows the content named by its option when it
-// hosts contents, with a dim, a panel, a content root, a storage parent and a
-// close control; a content that carries its title key.
+// hosts contents, with a dim, a panel, a content root, a storage parent, a
+// header and a close control; a content that shows its title key's text. Both
+// are prefabs of the data (Menus/Window<id>, Menus/Content<id>); the frames made
+// in code stand in for a bundle without them.
 #include <cstdint>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
 
 namespace Game
 {
@@ -20,7 +23,9 @@ class StubContent : public MenuBase
 public:
     int32_t Id = 0;
     OrvanEngine::Ref<OrvanEngine::String> TitleKey;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Title;
     int32_t MenuId() const override { return Id; }
+    void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
 };
 
 class StubWindow : public CanvasMenuBase
@@ -36,6 +41,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::RectTransform> ContentRoot;
     OrvanEngine::Ref<OrvanEngine::RectTransform> StorageParent;
     OrvanEngine::Ref<OrvanEngine::UI::Button> CloseButton;
+    OrvanEngine::Ref<OrvanEngine::String> TitleKey;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Header;
 
     int32_t MenuId() const override { return Id; }
     bool StacksOnTop() const override { return Stacks; }

@@ -360,7 +360,16 @@ void Canvas::UpdateCanvasRectTransform(Canvas& canvas, bool placeInFrontOfCamera
             }
             else
             {
-                rt->SetAnchoredPosition(Vector2f(float(w) * 0.5f, float(h) * 0.5f));
+                // Centred on the screen in the world, wherever a parent object stands.
+                if (rt->GetParent())
+                {
+                    const Vector3f centre(float(w) * 0.5f, float(h) * 0.5f, 0.0f);
+                    const Vector3f at = rt->GetPosition();
+                    if (at.x != centre.x || at.y != centre.y || at.z != centre.z)
+                        rt->SetPosition(centre);
+                }
+                else
+                    rt->SetAnchoredPosition(Vector2f(float(w) * 0.5f, float(h) * 0.5f));
                 const Quaternionf q = rt->GetLocalRotation();
                 if (!(q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f))
                 {

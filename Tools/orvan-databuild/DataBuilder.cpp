@@ -21,6 +21,7 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Audio/AudioClasses.h"
 #include "Runtime/Text/TextClasses.h"
+#include "Runtime/UI/UIClasses.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Core/Files/ArchiveStorageCreator.h"
@@ -253,6 +254,8 @@ void InitializeDataBuildClasses()
     AddProceduralModuleClasses();
     // Avatars.
     AddAnimationModuleClasses();
+    // Window prefabs describe canvases and canvas groups.
+    AddUIModuleClasses();
     InitializeScriptingModuleClasses();
 }
 

@@ -46,6 +46,8 @@
 #include "Tools/orvan-databuild/GameDataChecks.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/SceneWriter.h"
+#include "Tools/orvan-databuild/PrefabTemplates.h"
+#include "Tools/orvan-databuild/SheetAssets.h"
 
 const char* const kBuiltinResourcesFile = "orvan default resources";
 
@@ -124,7 +126,7 @@ bool IsScriptDataAsset(const std::string& relative)
 }
 
 Object* BuildScriptDataAsset(SerializedFileBuilder& file, int64_t local, const std::string& name, const std::string& bytes, SerializedFileBuilder& globals,
-                             std::string& reason)
+                             std::string& reason, const ReferenceResolver* references = nullptr)
 {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
@@ -188,7 +190,7 @@ Object* BuildScriptDataAsset(SerializedFileBuilder& file, int64_t local, const s
     }
     std::string error;
     const ReferenceResolver noReferences = [](const std::string&, InstanceID&) { return false; };
-    if (!ApplyJsonFields(*asset, fields, noReferences, nullptr, error))
+    if (!ApplyJsonFields(*asset, fields, references ? *references : noReferences, nullptr, error))
     {
         reason = error;
         return nullptr;
@@ -305,14 +307,18 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             const std::string file = assetsFolder + "/Resources/" + rel;
             std::string bytes;
             bool read = readFile(file, bytes);
-            const std::string key = IsAvatarDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".avatar.json").size()))
+            const std::string key = IsSheetDescription(rel)        ? ResourceKey(rel.substr(0, rel.size() - std::string(kSheetSuffix).size()))
+                                    : IsSystemFontDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".systemfont.json").size()))
+                                    : IsAvatarDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".avatar.json").size()))
                                     : IsAnimationClipDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".anim.json").size()))
                                     : IsScriptDataAsset(rel) || IsPrefabDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - 5))
                                                                                          : ResourceKey(rel);
             const size_t start = rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1;
             std::string reason = "cannot be read";
             Object* asset = nullptr;
-            if (IsAvatarDescription(rel))
+            if (IsSheetDescription(rel) || IsSystemFontDescription(rel))
+                asset = read ? BuildDrawnAsset(rel, bytes, local, globals, reason) : nullptr;
+            else if (IsAvatarDescription(rel))
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(".avatar.json").size() - start);
                 asset = read ? BuildAvatarFromDescription(*m_Resources, local++, base, bytes, assetsFolder, reason) : nullptr;
@@ -419,6 +425,8 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                 {
                     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
                     const std::string base = rel.substr(start, rel.size() - std::string(kPrefabSuffix).size() - start);
+                    if (!PreparePrefabDescription(file, assetsFolder, base, doc, error))
+                        return false;
                     SceneWriter writer(file, *m_Resources, local, SceneWriterContext{context.tags, context.scripts, this});
                     InstanceID root = 0;
                     std::vector<InstanceID> objects;
@@ -452,6 +460,36 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             m_Assets["Assets/Resources/" + rel] = asset->GetInstanceID();
         }
     return true;
+}
+
+Object* ResourceFilesWriter::BuildDrawnAsset(const std::string& rel, const std::string& bytes, int64_t& local, SerializedFileBuilder& globals,
+                                             std::string& reason)
+{
+    const size_t start = rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1;
+    if (IsSystemFontDescription(rel))
+    {
+        std::string font;
+        if (!ReadSystemFontDescription(bytes, font, reason))
+            return nullptr;
+        const FontAssetIdentifiers ids{local, local + 1, local + 2};
+        local += 3;
+        const InstanceID shader = SerializedFileBuilder::ReferenceTo(kBuiltinResourcesPath, kBuiltinFontShaderLocalID);
+        return BuildFontFromTTF(*m_Resources, ids, shader, rel.substr(start, rel.size() - std::string(".systemfont.json").size() - start), font, reason);
+    }
+    const std::string name = rel.substr(start, rel.size() - std::string(kSheetSuffix).size() - start);
+    DrawnSheet sheet;
+    if (!BuildSheetFromDescription(*m_Resources, local, name, bytes, sheet, reason))
+        return nullptr;
+    // Prefabs name a sheet's sprite by the sheet's path and the sprite's name.
+    std::string list;
+    for (const auto& [spriteName, id] : sheet.sprites)
+    {
+        m_Assets["Assets/Resources/" + rel + "/" + spriteName] = id;
+        list += (list.empty() ? "\"#" : ", \"#") + std::to_string(id) + "\"";
+    }
+    const ReferenceResolver ids = [](const std::string& ref, InstanceID& id) { return ParseInstanceIDReference(ref, id); };
+    return BuildScriptDataAsset(*m_Resources, local++, name, "{\"class\": \"Game.SpriteSheetAsset\", \"fields\": {\"Sprites\": [" + list + "]}}", globals,
+                                reason, &ids);
 }
 
 bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileBuilder& globals, std::string& error)

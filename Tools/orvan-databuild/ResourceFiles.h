@@ -10,7 +10,8 @@
 //                                  a font for a ".ttf", see FontAssets.h; a
 //                                  script data asset for a "<Name>.asset.json";
 //                                  a prefab for a "<Name>.prefab.json", see
-//                                  SceneWriter.h; a ".json" that does not parse
+//                                  SceneWriter.h and PrefabTemplates.h; a sheet
+//                                  or a system font, see SheetAssets.h; a ".json" that does not parse
 //                                  is refused),
 //                                  reachable by its lower-case path without
 //                                  extension through the resource manager;
@@ -45,6 +46,10 @@ public:
     void Finish();
 
 private:
+    // A sheet drawn here or a font found on the system (SheetAssets.h).
+    Object* BuildDrawnAsset(const std::string& relativePath, const std::string& bytes, int64_t& local, SerializedFileBuilder& globals,
+                            std::string& reason);
+
     std::unique_ptr<SerializedFileBuilder> m_Resources;
     std::map<std::string, InstanceID> m_Assets;
     SoundBankBuilder m_Bank;

@@ -110,6 +110,23 @@ TEST_F(CanvasTest, ACameraCanvasWithoutACameraActsAsOverlay)
     EXPECT_EQ(rt->GetLocalScale(), Vector3f(1, 1, 1));
 }
 
+TEST_F(CanvasTest, AnOverlayCanvasUnderAMovedObjectStillCoversTheScreen)
+{
+    const char* const plain[] = {"Transform", nullptr};
+    GameObject& holder = NewObject("holder", plain, nullptr);
+    holder.GetTransform()->SetPosition(Vector3f(0, 200, 0));
+    Canvas& c = NewCanvas("canvas", holder.GetTransform());
+    c.SetRenderMode(kCanvasOverlay);
+    Update();
+    RectTransform* rt = c.GetGameObject().QueryComponent<RectTransform>();
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->GetSizeDelta(), Vector2f(800, 600));
+    const Vector3f at = rt->GetPosition();
+    EXPECT_NEAR(at.x, 400, 1e-3);
+    EXPECT_NEAR(at.y, 300, 1e-3);
+    EXPECT_NEAR(at.z, 0, 1e-3);
+}
+
 TEST_F(CanvasTest, ScaleFactorZeroStoresItsFloorAndNotANumberChangesNothing)
 {
     Canvas& c = NewCanvas();

@@ -1,0 +1,384 @@
+#include "Tools/orvan-databuild/PrefabTemplates.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+#include <rapidjson/error/en.h>
+
+#include "Tools/orvan-databuild/JsonFields.h"
+#include "Tools/orvan-databuild/SheetAssets.h"
+
+const char* const kPrefabTemplateFolder = "Templates";
+
+namespace
+{
+namespace prefabtpl
+{
+enum class FieldKind
+{
+    LocalisationKey,
+    ContentId,
+};
+
+// The fields of the game's classes that name something elsewhere in the data.
+struct DeclaredField
+{
+    const char* script;
+    const char* field;
+    FieldKind kind;
+};
+const DeclaredField kDeclaredFields[] = {
+    {"Game.StubWindow", "TitleKey", FieldKind::LocalisationKey},
+    {"Game.StubContent", "TitleKey", FieldKind::LocalisationKey},
+    {"Game.StubContent", "Id", FieldKind::ContentId},
+    {"Core.LoadingView", "TipKeys", FieldKind::LocalisationKey},
+};
+const char* const kLanguageTables[] = {"en", "tr", "ar"};
+
+bool ReadText(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return bool(in);
+}
+
+bool ParseObject(const std::string& bytes, rapidjson::Document& doc, std::string& problem)
+{
+    if (!JsonNestingWithin(bytes))
+    {
+        problem = "nested deeper than " + std::to_string(kMaxJsonNesting) + " arrays and objects";
+        return false;
+    }
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+    {
+        problem = "not valid JSON at offset " + std::to_string(doc.GetErrorOffset()) + ": " + rapidjson::GetParseError_En(doc.GetParseError());
+        return false;
+    }
+    if (!doc.IsObject())
+    {
+        problem = "expected a JSON object";
+        return false;
+    }
+    return true;
+}
+
+std::string Join(const std::string& path, const std::string& field) { return path.empty() ? field : path + "." + field; }
+
+class Preparer
+{
+public:
+    Preparer(const std::string& file, const std::string& assets) : m_File(file), m_Assets(assets) {}
+
+    bool Fail(const std::string& field, const std::string& problem, std::string& error) const
+    {
+        error = m_File + ": field " + field + ": " + problem;
+        return false;
+    }
+
+    // The description with its templates applied, outermost last.
+    bool Expand(rapidjson::Document& doc, std::vector<std::string>& chain, std::string& error)
+    {
+        auto t = doc.FindMember("template");
+        if (t == doc.MemberEnd())
+            return true;
+        if (!t->value.IsString() || t->value.GetStringLength() == 0)
+            return Fail("template", "expected the name of a template", error);
+        const std::string name = t->value.GetString();
+        if (std::find(chain.begin(), chain.end(), name) != chain.end())
+        {
+            std::string cycle;
+            for (const std::string& n : chain)
+                cycle += n + " -> ";
+            return Fail("template", "the templates form a cycle: " + cycle + name, error);
+        }
+        if (int(chain.size()) >= kMaxTemplateDepth)
+            return Fail("template", "templates start from templates deeper than " + std::to_string(kMaxTemplateDepth), error);
+        if (name.find("..") != std::string::npos || name[0] == '/')
+            return Fail("template", "'" + name + "' is not a template name", error);
+        const std::string path = m_Assets + "/" + kPrefabTemplateFolder + "/" + name + ".prefab.json";
+        std::string bytes, problem;
+        if (!ReadText(path, bytes))
+            return Fail("template", "no template '" + name + "' (" + std::string(kPrefabTemplateFolder) + "/" + name + ".prefab.json)", error);
+        rapidjson::Document base;
+        if (!ParseObject(bytes, base, problem))
+            return Fail("template", "the template '" + name + "' is " + problem, error);
+        chain.push_back(name);
+        if (!Expand(base, chain, error))
+            return false;
+        chain.pop_back();
+        rapidjson::Value over(rapidjson::kObjectType);
+        over.CopyFrom(doc, base.GetAllocator());
+        if (!Merge(base, over, base.GetAllocator(), "", 0, error))
+            return false;
+        base.RemoveMember("template");
+        doc.Swap(base);
+        return true;
+    }
+
+    // "~" paths and sprite names made into what the scene writer resolves; every
+    // string on the way checked where its field's kind is declared.
+    bool Resolve(rapidjson::Value& v, rapidjson::Document::AllocatorType& a, const std::string& root, const std::string& path, size_t depth,
+                 std::string& error)
+    {
+        if (depth > kMaxJsonNesting)
+            return Fail(path, "nested deeper than " + std::to_string(kMaxJsonNesting) + " arrays and objects", error);
+        if (v.IsString())
+        {
+            const std::string s(v.GetString(), v.GetStringLength());
+            if (s == "~" || s.compare(0, 2, "~/") == 0 || s.compare(0, 2, "~:") == 0)
+                v.SetString((root + s.substr(1)).c_str(), a);
+            else if (s.compare(0, 7, "sprite:") == 0)
+            {
+                std::string asset;
+                if (!SpriteAsset(s.substr(7), asset, path, error))
+                    return false;
+                v.SetString(asset.c_str(), a);
+            }
+            return true;
+        }
+        if (v.IsArray())
+        {
+            for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+                if (!Resolve(v[i], a, root, path + "[" + std::to_string(i) + "]", depth + 1, error))
+                    return false;
+            return true;
+        }
+        if (!v.IsObject())
+            return true;
+        for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m)
+            if (!Resolve(m->value, a, root, Join(path, m->name.GetString()), depth + 1, error))
+                return false;
+        return true;
+    }
+
+    bool CheckKinds(const rapidjson::Value& go, const std::string& path, size_t depth, std::string& error)
+    {
+        if (depth > kMaxJsonNesting)
+            return Fail(path, "nested deeper than " + std::to_string(kMaxJsonNesting) + " game objects", error);
+        if (!go.IsObject())
+            return true;
+        auto list = go.FindMember("components");
+        if (list != go.MemberEnd() && list->value.IsArray())
+            for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+            {
+                const rapidjson::Value& c = list->value[i];
+                auto script = c.IsObject() ? c.FindMember("script") : c.MemberEnd();
+                if (!c.IsObject() || script == c.MemberEnd() || !script->value.IsString())
+                    continue;
+                for (const DeclaredField& d : kDeclaredFields)
+                {
+                    auto f = d.script == std::string(script->value.GetString()) ? c.FindMember(d.field) : c.MemberEnd();
+                    if (f == c.MemberEnd())
+                        continue;
+                    const std::string where = Join(path, "components[" + std::to_string(i) + "]." + d.field);
+                    if (f->value.IsArray())
+                    {
+                        for (rapidjson::SizeType k = 0; k < f->value.Size(); ++k)
+                            if (!CheckKind(d.kind, f->value[k], where + "[" + std::to_string(k) + "]", error))
+                                return false;
+                    }
+                    else if (!CheckKind(d.kind, f->value, where, error))
+                        return false;
+                }
+            }
+        auto children = go.FindMember("children");
+        if (children != go.MemberEnd() && children->value.IsArray())
+            for (rapidjson::SizeType i = 0; i < children->value.Size(); ++i)
+                if (!CheckKinds(children->value[i], Join(path, "children[" + std::to_string(i) + "]"), depth + 1, error))
+                    return false;
+        return true;
+    }
+
+private:
+    static const rapidjson::Value* Named(const rapidjson::Value& v, const char* key)
+    {
+        auto m = v.IsObject() ? v.FindMember(key) : v.MemberEnd();
+        return m == v.MemberEnd() ? nullptr : &m->value;
+    }
+
+    static bool SameString(const rapidjson::Value* a, const rapidjson::Value* b)
+    {
+        if (!a || !b)
+            return a == b;
+        return a->IsString() && b->IsString() && std::string(a->GetString()) == b->GetString();
+    }
+
+    // `over`'s keys into `base`: components by class and script, children by name.
+    bool Merge(rapidjson::Value& base, rapidjson::Value& over, rapidjson::Document::AllocatorType& a, const std::string& path, size_t depth,
+               std::string& error)
+    {
+        if (depth > kMaxJsonNesting)
+            return Fail(path, "nested deeper than " + std::to_string(kMaxJsonNesting) + " game objects", error);
+        for (auto m = over.MemberBegin(); m != over.MemberEnd(); ++m)
+        {
+            const std::string key = m->name.GetString();
+            if (key == "template")
+                continue;
+            auto own = base.FindMember(key.c_str());
+            if ((key == "components" || key == "children") && own != base.MemberEnd())
+            {
+                if (!m->value.IsArray())
+                    return Fail(Join(path, key), "expected a list", error);
+                if (!own->value.IsArray())
+                    return Fail(Join(path, key), "the template's " + key + " are not a list", error);
+                std::vector<bool> taken(own->value.Size(), false);
+                for (rapidjson::SizeType i = 0; i < m->value.Size(); ++i)
+                {
+                    rapidjson::Value& item = m->value[i];
+                    const std::string where = Join(path, key + "[" + std::to_string(i) + "]");
+                    if (!item.IsObject())
+                        return Fail(where, "expected an object", error);
+                    rapidjson::SizeType match = own->value.Size();
+                    for (rapidjson::SizeType k = 0; k < own->value.Size() && match == own->value.Size(); ++k)
+                    {
+                        const rapidjson::Value& b = own->value[k];
+                        const bool same = key == "children"
+                                              ? SameString(Named(b, "m_Name"), Named(item, "m_Name")) && Named(item, "m_Name")
+                                              : SameString(Named(b, "class"), Named(item, "class")) && SameString(Named(b, "script"), Named(item, "script"));
+                        if (!taken[k] && same)
+                            match = k;
+                    }
+                    if (match == own->value.Size())
+                    {
+                        if (key == "children" && !Named(item, "m_Name"))
+                            return Fail(Join(where, "m_Name"), "a child added to a template needs a name", error);
+                        rapidjson::Value copy(item, a);
+                        own->value.PushBack(copy, a);
+                        taken.push_back(true);
+                        continue;
+                    }
+                    taken[match] = true;
+                    if (key == "children")
+                    {
+                        if (!Merge(own->value[match], item, a, where, depth + 1, error))
+                            return false;
+                        continue;
+                    }
+                    for (auto f = item.MemberBegin(); f != item.MemberEnd(); ++f)
+                    {
+                        rapidjson::Value copy(f->value, a);
+                        auto existing = own->value[match].FindMember(f->name);
+                        if (existing != own->value[match].MemberEnd())
+                            existing->value = copy;
+                        else
+                            own->value[match].AddMember(rapidjson::Value(f->name, a), copy, a);
+                    }
+                }
+                continue;
+            }
+            rapidjson::Value copy(m->value, a);
+            if (own != base.MemberEnd())
+                own->value = copy;
+            else
+                base.AddMember(rapidjson::Value(m->name, a), copy, a);
+        }
+        return true;
+    }
+
+    bool SpriteAsset(const std::string& name, std::string& asset, const std::string& path, std::string& error)
+    {
+        const size_t slash = name.find('/');
+        if (slash == std::string::npos || slash == 0 || slash + 1 == name.size())
+            return Fail(path, "a sprite reference is sprite:<sheet>/<sprite>, not 'sprite:" + name + "'", error);
+        const std::string sheet = name.substr(0, slash), sprite = name.substr(slash + 1);
+        if (sheet.find("..") != std::string::npos)
+            return Fail(path, "'" + sheet + "' is not a sheet name", error);
+        auto known = m_Sheets.find(sheet);
+        if (known == m_Sheets.end())
+        {
+            std::string bytes, problem;
+            std::vector<std::string> names;
+            if (!ReadText(m_Assets + "/Resources/" + kSheetFolder + sheet + kSheetSuffix, bytes))
+                return Fail(path, "no sheet '" + sheet + "'", error);
+            if (!ReadSheetSpriteNames(bytes, names, problem))
+                return Fail(path, "the sheet '" + sheet + "' is broken: " + problem, error);
+            known = m_Sheets.emplace(sheet, names).first;
+        }
+        if (std::find(known->second.begin(), known->second.end(), sprite) == known->second.end())
+            return Fail(path, "the sheet '" + sheet + "' has no sprite '" + sprite + "'", error);
+        asset = std::string("Assets/Resources/") + kSheetFolder + sheet + kSheetSuffix + "/" + sprite;
+        return true;
+    }
+
+    bool CheckKind(FieldKind kind, const rapidjson::Value& v, const std::string& path, std::string& error)
+    {
+        switch (kind)
+        {
+        case FieldKind::LocalisationKey:
+        {
+            if (!v.IsString())
+                return Fail(path, "expected a localisation key", error);
+            const std::string key = v.GetString();
+            for (const char* language : kLanguageTables)
+            {
+                const rapidjson::Document* table = Table(language, path, error);
+                if (!table)
+                    return false;
+                if (!table->HasMember(key.c_str()))
+                    return Fail(path, "no text '" + key + "' in Localization/" + language + ".json", error);
+            }
+            return true;
+        }
+        case FieldKind::ContentId:
+        {
+            if (!v.IsInt())
+                return Fail(path, "expected a content id", error);
+            const std::string prefab = "Menus/Content" + std::to_string(v.GetInt());
+            if (access((m_Assets + "/Resources/" + prefab + ".prefab.json").c_str(), F_OK) != 0)
+                return Fail(path, "the content " + std::to_string(v.GetInt()) + " has no prefab " + prefab, error);
+            return true;
+        }
+        }
+        return true;
+    }
+
+    const rapidjson::Document* Table(const char* language, const std::string& path, std::string& error)
+    {
+        auto it = m_Tables.find(language);
+        if (it != m_Tables.end())
+            return it->second.get();
+        auto doc = std::make_unique<rapidjson::Document>();
+        std::string bytes, problem;
+        const std::string name = std::string("Localization/") + language + ".json";
+        if (!ReadText(m_Assets + "/Resources/" + name, bytes))
+        {
+            Fail(path, "no language table " + name + " to look the key up in", error);
+            return nullptr;
+        }
+        if (!ParseObject(bytes, *doc, problem))
+        {
+            Fail(path, "the language table " + name + " is " + problem, error);
+            return nullptr;
+        }
+        return m_Tables.emplace(language, std::move(doc)).first->second.get();
+    }
+
+    std::string m_File;
+    std::string m_Assets;
+    std::map<std::string, std::vector<std::string>> m_Sheets;
+    std::map<std::string, std::unique_ptr<rapidjson::Document>> m_Tables;
+};
+} // namespace prefabtpl
+} // namespace
+
+bool PreparePrefabDescription(const std::string& file, const std::string& assetsFolder, const std::string& defaultName, rapidjson::Document& doc,
+                              std::string& error)
+{
+    prefabtpl::Preparer preparer(file, assetsFolder);
+    std::vector<std::string> chain;
+    if (!preparer.Expand(doc, chain, error))
+        return false;
+    auto name = doc.FindMember("m_Name");
+    const std::string root = name != doc.MemberEnd() && name->value.IsString() ? name->value.GetString() : defaultName;
+    return preparer.Resolve(doc, doc.GetAllocator(), root, "", 0, error) && preparer.CheckKinds(doc, "", 0, error);
+}

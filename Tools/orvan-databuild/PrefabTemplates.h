@@ -1,0 +1,30 @@
+#pragma once
+// What a prefab description may say beyond the scenes' form, resolved before its
+// objects are made (only for .cpp files, RapidJSON):
+//   "template": "Window"          starts from Assets/Templates/Window.prefab.json
+//                                 (itself possibly from another template): the
+//                                 prefab's own keys replace the template's, its
+//                                 components merge into the template's component
+//                                 of the same class and script, its children into
+//                                 the template's child of the same name; the rest
+//                                 is added. Unknown templates and cycles are refused.
+//   "~/Panel:RectTransform"       a path from the prefab's own root, whatever the
+//                                 root is named ("~" alone is the root).
+//   "sprite:MainSheet/panel"      a sprite of a sheet (Sheets/<sheet>.sheet.json),
+//                                 which must list it.
+// Then every field whose kind the game declares is checked: a localisation key
+// must be in each language table (en, tr, ar), a content id must have its content
+// prefab (Menus/Content<id>).
+#include <string>
+
+#include <rapidjson/document.h>
+
+// The folder templates are read from, below the assets folder.
+extern const char* const kPrefabTemplateFolder;
+// How deep templates may start from templates.
+constexpr int kMaxTemplateDepth = 8;
+
+// False with "<file>: field <path>: <problem>" in `error`. `defaultName` is the
+// root's name when the description gives none (the file's base name).
+bool PreparePrefabDescription(const std::string& file, const std::string& assetsFolder, const std::string& defaultName, rapidjson::Document& doc,
+                              std::string& error);
