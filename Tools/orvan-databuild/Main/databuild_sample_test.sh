@@ -6,7 +6,7 @@
 # copies whose game data the game would refuse (a configuration member of the
 # wrong type or name, a free level, a language text that is no string or missing, a bad cell
 # of the character table, a stage range the wrong way round or a stage with
-# nothing to defeat).
+# nothing to defeat, a screen prefab naming a key, sprite or template that is not there).
 # Arguments: BUILDER ASSETS
 set -u
 builder="$1"
@@ -84,4 +84,12 @@ refused "a range the wrong way round" Config/ModeStages.tsv "$(row2 'cells[2] = 
   "line 2, cell 3: the enemy count range 5 to 2 has its smallest above its largest"
 refused "a stage with nothing to defeat" Config/ModeStages.tsv "$(row2 'cells[2] = "0"; cells[3] = "0"')" \
   "line 2, cell 3: the stage has no boss and no enemies to defeat (0 of 'Beast'), so it never completes"
+# The screens' prefabs: a reference that names nothing stops the build with the
+# prefab and the field (after the template's merge).
+refused "a title key in no table" Menus/Content47.prefab.json 'text = text.replace("menu.content.47", "menu.content.470")' \
+  "field components[1].TitleKey: no text 'menu.content.470' in Localization/en.json"
+refused "a sprite the sheet lacks" Menus/Window9.prefab.json 'd = json.loads(text); d["children"] = [{"m_Name": "Panel", "components": [{"class": "MonoBehaviour", "script": "OrvanEngine.UI.Image", "m_Sprite": "sprite:MainSheet/knob"}]}]; text = json.dumps(d)' \
+  "field children[1].components[2].m_Sprite: the sheet 'MainSheet' has no sprite 'knob'"
+refused "an unknown template" Menus/Window9.prefab.json 'text = text.replace("\"Window\"", "\"Windw\"")' \
+  "field template: no template 'Windw' (Templates/Windw.prefab.json)"
 echo ok

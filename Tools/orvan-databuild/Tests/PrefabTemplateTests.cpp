@@ -1,0 +1,252 @@
+// Prefabs from templates, the references they check by kind, and the sheets and
+// system fonts the builder makes itself.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Runtime/Camera/CameraClasses.h"
+#include "Runtime/Camera/Sprites/Sprite.h"
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestFolders.h"
+#include "Tools/orvan-databuild/PrefabTemplates.h"
+#include "Tools/orvan-databuild/SheetAssets.h"
+
+namespace
+{
+class PrefabTemplates : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        assets = NewTestFolder("prefabtemplates");
+        for (const char* d : {"/Templates", "/Resources", "/Resources/Menus", "/Resources/Sheets", "/Resources/Localization"})
+            mkdir((assets + d).c_str(), 0755);
+        Write("Resources/Sheets/Main.sheet.json", R"({"sprites": [{"name": "panel", "size": [4, 4]}, {"name": "close", "size": [8, 8], "shape": "cross"}]})");
+        Write("Resources/Localization/en.json", R"({"title.a": "A", "title.b": "B"})");
+        Write("Resources/Localization/ar.json", R"({"title.a": "A", "title.b": "B"})");
+        Write("Resources/Localization/tr.json", R"({"title.a": "A"})");
+        Write("Resources/Menus/Content5.prefab.json", "{}");
+    }
+    void Write(const std::string& relative, const std::string& text) { std::ofstream(assets + "/" + relative, std::ios::binary) << text; }
+    // The prepared description as compact JSON, or the error.
+    std::string Prepare(const std::string& json, const std::string& name = "Prefab")
+    {
+        rapidjson::Document doc;
+        doc.Parse(json.c_str());
+        std::string error;
+        if (!PreparePrefabDescription("P.prefab.json", assets, name, doc, error))
+            return error;
+        rapidjson::StringBuffer out;
+        rapidjson::Writer<rapidjson::StringBuffer> w(out);
+        doc.Accept(w);
+        return out.GetString();
+    }
+    std::string assets;
+};
+
+TEST_F(PrefabTemplates, APrefabMergesIntoItsTemplatesByClassAndByChildNameAndNamesPathsFromItsRoot)
+{
+    Write("Templates/Base.prefab.json",
+          R"({"components": [{"class": "RectTransform"}, {"class": "MonoBehaviour", "script": "Game.W", "Dim": "~/Dim:Game.F", "Id": 0}],)"
+          R"( "children": [{"m_Name": "Dim", "components": [{"class": "MonoBehaviour", "script": "Game.F", "Alpha": 0.5}]}]})");
+    Write("Templates/Window.prefab.json", R"({"template": "Base", "children": [{"m_Name": "Close", "m_IsActive": true}]})");
+    // Fields of a matching component replace the template's; a new component, child or key is added.
+    EXPECT_EQ(Prepare(R"({"template": "Window", "m_Layer": 5, "components": [{"class": "MonoBehaviour", "script": "Game.W", "Id": 9},)"
+                      R"( {"class": "CanvasGroup"}], "children": [{"m_Name": "Dim", "components": [{"class": "MonoBehaviour", "script": "Game.F",)"
+                      R"( "Alpha": 1}]}, {"m_Name": "Close", "m_IsActive": false}, {"m_Name": "Extra", "components": [{"class": "MonoBehaviour",)"
+                      R"( "script": "Game.X", "Root": "~", "At": "~:Game.W"}]}]})",
+                      "Window9"),
+              R"({"components":[{"class":"RectTransform"},{"class":"MonoBehaviour","script":"Game.W","Dim":"Window9/Dim:Game.F","Id":9},)"
+              R"({"class":"CanvasGroup"}],"children":[{"m_Name":"Dim","components":[{"class":"MonoBehaviour","script":"Game.F","Alpha":1}]},)"
+              R"({"m_Name":"Close","m_IsActive":false},{"m_Name":"Extra","components":[{"class":"MonoBehaviour","script":"Game.X",)"
+              R"("Root":"Window9","At":"Window9:Game.W"}]}],"m_Layer":5})");
+    // The root's own name wins over the file's; a sprite becomes its sheet's asset path.
+    EXPECT_EQ(Prepare(R"({"m_Name": "Own", "components": [{"class": "MonoBehaviour", "script": "Game.I", "m_Sprite": "sprite:Main/close",)"
+                      R"( "P": "~/A"}]})"),
+              R"({"m_Name":"Own","components":[{"class":"MonoBehaviour","script":"Game.I",)"
+              R"("m_Sprite":"Assets/Resources/Sheets/Main.sheet.json/close","P":"Own/A"}]})");
+    // Declared kinds that hold: a key in every table, a content id with its prefab.
+    EXPECT_EQ(Prepare(R"({"components": [{"class": "MonoBehaviour", "script": "Game.StubContent", "Id": 5, "TitleKey": "title.a"}]})"),
+              R"({"components":[{"class":"MonoBehaviour","script":"Game.StubContent","Id":5,"TitleKey":"title.a"}]})");
+}
+
+TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
+{
+    Write("Templates/A.prefab.json", R"({"template": "B"})");
+    Write("Templates/B.prefab.json", R"({"template": "A"})");
+    Write("Templates/Self.prefab.json", R"({"template": "Self"})");
+    Write("Templates/Broken.prefab.json", R"({"components": )");
+    Write("Templates/Kids.prefab.json", R"({"children": [{"m_Name": "K"}], "components": [{"class": "RectTransform"}]})");
+    for (int i = 0; i < 10; ++i)
+        Write("Templates/D" + std::to_string(i) + ".prefab.json", i == 9 ? "{}" : R"({"template": "D)" + std::to_string(i + 1) + "\"}");
+    std::string deep = "{}";
+    for (int i = 0; i < 300; ++i)
+        deep = R"({"m_Name": "c", "children": [)" + deep + "]}";
+    struct Case
+    {
+        std::string json;
+        const char* error;
+    };
+    const Case table[] = {
+        {R"({"template": "Nope"})", "P.prefab.json: field template: no template 'Nope' (Templates/Nope.prefab.json)"},
+        {R"({"template": 3})", "P.prefab.json: field template: expected the name of a template"},
+        {R"({"template": "../Resources/Menus/Content5"})", "P.prefab.json: field template: '../Resources/Menus/Content5' is not a template name"},
+        {R"({"template": "A"})", "P.prefab.json: field template: the templates form a cycle: A -> B -> A"},
+        {R"({"template": "Self"})", "P.prefab.json: field template: the templates form a cycle: Self -> Self"},
+        {R"({"template": "D0"})", "P.prefab.json: field template: templates start from templates deeper than 8"},
+        {R"({"template": "Broken"})", "P.prefab.json: field template: the template 'Broken' is not valid JSON at offset 15: Invalid value."},
+        {R"({"template": "Kids", "children": [{"components": []}]})", "P.prefab.json: field children[0].m_Name: a child added to a template needs a name"},
+        {R"({"template": "Kids", "components": 2})", "P.prefab.json: field components: expected a list"},
+        {R"({"template": "Kids", "children": [3]})", "P.prefab.json: field children[0]: expected an object"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.I", "m_Sprite": "sprite:Main/tab"}]})",
+         "P.prefab.json: field components[0].m_Sprite: the sheet 'Main' has no sprite 'tab'"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.I", "m_Sprite": "sprite:Other/panel"}]})",
+         "P.prefab.json: field components[0].m_Sprite: no sheet 'Other'"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.I", "m_Sprite": "sprite:panel"}]})",
+         "P.prefab.json: field components[0].m_Sprite: a sprite reference is sprite:<sheet>/<sprite>, not 'sprite:panel'"},
+        {R"({"children": [{"m_Name": "T", "components": [{"class": "MonoBehaviour", "script": "Game.StubContent", "TitleKey": "title.b"}]}]})",
+         "P.prefab.json: field children[0].components[0].TitleKey: no text 'title.b' in Localization/tr.json"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.StubWindow", "TitleKey": "title.c"}]})",
+         "P.prefab.json: field components[0].TitleKey: no text 'title.c' in Localization/en.json"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.StubWindow", "TitleKey": 7}]})",
+         "P.prefab.json: field components[0].TitleKey: expected a localisation key"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Core.LoadingView", "TipKeys": ["title.a", "tip.9"]}]})",
+         "P.prefab.json: field components[0].TipKeys[1]: no text 'tip.9' in Localization/en.json"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.StubContent", "Id": 6}]})",
+         "P.prefab.json: field components[0].Id: the content 6 has no prefab Menus/Content6"},
+        {deep, "P.prefab.json: field children[0].children[0]"},
+    };
+    for (const Case& c : table)
+    {
+        const std::string got = Prepare(c.json);
+        if (c.json == deep)
+            EXPECT_NE(got.find("nested deeper than 256"), std::string::npos) << got.substr(0, 200);
+        else
+            EXPECT_EQ(got, c.error) << c.json;
+    }
+}
+
+class DrawnSheets : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AddGraphicsModuleClasses();
+        InitializeScriptingModuleClasses();
+        AddCameraModuleClasses();
+        if (!GetPersistentManagerPtr())
+            CreatePersistentManager();
+    }
+    void TearDown() override { file.DestroyObjects(); }
+    SerializedFileBuilder file{"drawnsheets.assets"};
+};
+
+TEST_F(DrawnSheets, SpritesArePackedApartWithTheirFlatColoursAndBorders)
+{
+    DrawnSheet sheet;
+    std::string problem;
+    int64_t local = 1;
+    ASSERT_TRUE(BuildSheetFromDescription(file, local, "Main",
+                                          R"({"pixelsPerUnit": 50, "sprites": [{"name": "panel", "size": [30, 20], "colour": [1, 0.5, 0, 1], "border": [4, 4, 4, 4]},)"
+                                          R"( {"name": "close", "size": [16, 16], "colour": [0, 0, 1, 1], "mark": [1, 1, 1, 1], "shape": "cross"},)"
+                                          R"( {"name": "dim", "size": [2, 2], "colour": [0, 0, 0, 0.5]}]})",
+                                          sheet, problem))
+        << problem;
+    ASSERT_NE(sheet.texture, nullptr);
+    ASSERT_EQ(sheet.sprites.size(), 3u);
+    EXPECT_EQ(sheet.sprites[0].first, "panel");
+    EXPECT_EQ(sheet.sprites[2].first, "dim");
+    // The texture, three sprites, nothing else: identifiers 1 to 4.
+    EXPECT_EQ(local, 5);
+    ImageView level;
+    ASSERT_TRUE(sheet.texture->GetImageReference(&level, 0, 0));
+    const int side = sheet.texture->GetDataWidth();
+    EXPECT_EQ(side, 64);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = static_cast<const uint8_t*>(level.GetPixels()) + size_t(y) * size_t(level.GetRowBytes()) + size_t(x) * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    std::vector<SpriteRect> rects;
+    for (const auto& [name, id] : sheet.sprites)
+    {
+        auto* sprite = dynamic_cast<Sprite*>(FindObjectByInstanceID(id));
+        ASSERT_NE(sprite, nullptr) << name;
+        EXPECT_EQ(sprite->GetName(), name);
+        rects.push_back(sprite->GetRect());
+    }
+    EXPECT_EQ(rects[0].width, 30);
+    EXPECT_EQ(rects[0].height, 20);
+    auto* panel = dynamic_cast<Sprite*>(FindObjectByInstanceID(sheet.sprites[0].second));
+    EXPECT_EQ(panel->GetBorder(), Vector4f(4, 4, 4, 4));
+    EXPECT_EQ(panel->GetPixelsToUnits(), 50);
+    // Flat colours inside, the centre of the cross in its mark, its corner in its colour.
+    EXPECT_EQ(at(int(rects[0].x) + 15, int(rects[0].y) + 10), (std::array<int, 4>{255, 128, 0, 255}));
+    EXPECT_EQ(at(int(rects[1].x) + 8, int(rects[1].y) + 8), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(at(int(rects[1].x), int(rects[1].y)), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(at(int(rects[2].x), int(rects[2].y)), (std::array<int, 4>{0, 0, 0, 128}));
+    // The padding beside a sprite repeats its edge; the rectangles stay two pixels apart.
+    EXPECT_EQ(at(int(rects[0].x) - 1, int(rects[0].y) + 3), (std::array<int, 4>{255, 128, 0, 255}));
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t k = i + 1; k < rects.size(); ++k)
+        {
+            const SpriteRect& a = rects[i];
+            const SpriteRect& b = rects[k];
+            const bool apart = a.x + a.width + 2 <= b.x || b.x + b.width + 2 <= a.x || a.y + a.height + 2 <= b.y || b.y + b.height + 2 <= a.y;
+            EXPECT_TRUE(apart) << i << " and " << k;
+        }
+}
+
+TEST_F(DrawnSheets, BrokenSheetsAndUnknownFamiliesAreRefused)
+{
+    struct Case
+    {
+        const char* json;
+        const char* problem;
+    };
+    const Case table[] = {
+        {"[]", "expected a JSON object"},
+        {R"({"sprites": []})", "field sprites: a sheet lists at least one sprite"},
+        {R"({"sprites": [{"name": "a", "size": [4, 4]}], "scale": 2})", "field scale: no such field"},
+        {R"({"sprites": [{"name": "a", "size": [4, 4]}, {"name": "a", "size": [2, 2]}]})", "field sprites[1].name: another sprite of the sheet is named 'a'"},
+        {R"({"sprites": [{"name": "a/b", "size": [4, 4]}]})", "field sprites[0].name: expected a name without a slash"},
+        {R"({"sprites": [{"name": "a", "size": [0, 4]}]})", "field sprites[0].size: expected two whole numbers from 1 to 1024"},
+        {R"({"sprites": [{"name": "a", "size": [2.5, 4]}]})", "field sprites[0].size: expected two whole numbers from 1 to 1024"},
+        {R"({"sprites": [{"name": "a", "size": [4, 4], "colour": [1, 2, 0, 1]}]})", "field sprites[0].colour: expected four numbers from 0 to 1"},
+        {R"({"sprites": [{"name": "a", "size": [4, 4], "shape": "star"}]})", "field sprites[0].shape: expected \"fill\" or \"cross\""},
+        {R"({"sprites": [{"name": "a", "size": [4, 4], "border": [3, 0, 2, 0]}]})", "field sprites[0].border: the borders overlap"},
+        {R"({"sprites": [{"size": [4, 4]}]})", "field sprites[0]: a sprite has a name and a size"},
+        {R"({"sprites": [{"name": "a", "size": [1024, 1024]}, {"name": "b", "size": [1024, 1024]}, {"name": "c", "size": [1024, 1024]}]})",
+         "field sprites: they do not fit in a 2048 x 2048 texture"},
+    };
+    for (const Case& c : table)
+    {
+        DrawnSheet sheet;
+        std::string problem;
+        int64_t local = 100;
+        LogCapture quiet;
+        EXPECT_FALSE(BuildSheetFromDescription(file, local, "Bad", c.json, sheet, problem)) << c.json;
+        EXPECT_EQ(problem, c.problem) << c.json;
+    }
+    std::string bytes, problem;
+    EXPECT_FALSE(ReadSystemFontDescription(R"({"family": "No Such Family Here"})", bytes, problem));
+    EXPECT_EQ(problem, "field family: no installed font of the family 'No Such Family Here' (fontconfig)");
+    EXPECT_FALSE(ReadSystemFontDescription(R"({"family": "DejaVu Sans", "size": 3})", bytes, problem));
+    EXPECT_EQ(problem, "field size: no such field");
+    // The UI font's family, installed with the build's packages.
+    ASSERT_TRUE(ReadSystemFontDescription(R"({"family": "DejaVu Sans"})", bytes, problem)) << problem;
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\0\1\0\0", 4));
+}
+} // namespace
