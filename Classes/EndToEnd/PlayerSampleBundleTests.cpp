@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
 #include "Classes/EndToEnd/PlayerEndToEnd.h"
 #include "Runtime/Animation/Avatar.h"
 
@@ -59,10 +63,10 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue;
     // the scenery's spawn configuration; the promotion event records.
     EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 33);
-    // The text ones, the welcome text, the two language tables, the two prototype
+    // The text ones, the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 35);
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 36);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -91,8 +95,18 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
     // block pool loaded above, each character kind's look, the decoration prop the floor's
     // points draw from, the spot decorations' marker, the mannequin prefab the resources' load of everything
-    // brought and the scenery prefab the altar's marker placed are roots of the scene.
-    EXPECT_EQ(NamesOf(first.GetRootGameObjects()),
+    // brought and the scenery prefab the altar's marker placed are roots of the scene;
+    // so are the screens' 28 window and 75 content prefabs the same load brought.
+    std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
+    const auto isMenuPrefab = [](const std::string& name) {
+        for (const char* prefix : {"Window", "Content"})
+            if (name.rfind(prefix, 0) == 0 && name.size() > std::strlen(prefix) && std::isdigit(static_cast<unsigned char>(name[std::strlen(prefix)])))
+                return true;
+        return false;
+    };
+    EXPECT_EQ(std::count_if(roots.begin(), roots.end(), isMenuPrefab), 103);
+    roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
+    EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
                                         "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "FightSoundSource", "GameplayRoot", "Mannequin", "CryptUrn"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
