@@ -127,7 +127,7 @@ bool Playable::Equals(const ScriptObject* other) const
     if (!other || other->GetScriptClass() != ScriptClassOf<Playable>())
         return false;
     const Playable* p = static_cast<const Playable*>(Unbox(const_cast<ScriptObject*>(other)));
-    return p && p->GetHashCode() == GetHashCode();
+    return p && p->m_Ptr == m_Ptr && p->m_Version == m_Version;
 }
 
 GenericMixerPlayable GenericMixerPlayable::Create()
@@ -139,6 +139,71 @@ GenericMixerPlayable GenericMixerPlayable::Create()
     return mixer;
 }
 
+int32_t PlayableInputs::AddInput(Playable self, Playable input)
+{
+    if (!Playable::Connect(input, self, -1, -1))
+        RaiseInvalidOperationException("%s", "AddInput Failed. Either the connected playable is incompatible or this playable type doesn't support adding inputs");
+    return self.GetInputCount() - 1;
+}
+
+bool PlayableInputs::SetInput(Playable self, Playable source, int32_t inputIndex)
+{
+    self.CheckInputBounds(inputIndex);
+    if (self.GetInput(inputIndex).IsValid())
+        Playable::Disconnect(self, inputIndex);
+    return Playable::Connect(source, self, -1, inputIndex);
+}
+
+bool PlayableInputs::SetInputs(Playable self, const Ref<Array<Playable>>& sources)
+{
+    for (int32_t port = 0; port < self.GetInputCount(); ++port)
+        Playable::Disconnect(self, port);
+    if (!sources)
+        RaiseNullException("%s", "sources");
+    bool connected = false;
+    const int32_t count = sources->Length();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Playable source = (*sources)[i];
+        connected |= Playable::Connect(source, self, -1, i < self.GetInputCount() ? i : -1);
+        self.SetInputWeight(i, 1.0f);
+    }
+    for (int32_t port = count; port < self.GetInputCount(); ++port)
+        self.SetInputWeight(port, 0.0f);
+    return connected;
+}
+
+bool PlayableInputs::RemoveInput(Playable self, int32_t inputIndex)
+{
+    Playable::Disconnect(self, inputIndex);
+    return true;
+}
+
+bool PlayableInputs::RemoveAllInputs(Playable self)
+{
+    const int32_t count = self.GetInputCount();
+    for (int32_t port = 0; port < count; ++port)
+        RemoveInput(self, port);
+    return true;
+}
+
+Playable& CustomAnimationPlayable::HandedHandle()
+{
+    static thread_local Playable handed;
+    return handed;
+}
+
+CustomAnimationPlayable::CustomAnimationPlayable() : handle(HandedHandle())
+{
+    // The engine hands the handle before it runs the constructor.
+    if (!handle.IsValid())
+    {
+        const char* name = "CustomAnimationPlayable";
+        RaiseInvalidOperationException("%s must be instantiated using the Playable.Create method. Derive from %s and use %s.Create instead.", name,
+                                       name, name);
+    }
+}
+
 void RegisterDirectorClasses(ScriptImageBuilder& img)
 {
     constexpr const char* ns = "OrvanEngine.Experimental.Director";
@@ -147,5 +212,13 @@ void RegisterDirectorClasses(ScriptImageBuilder& img)
         .Field("m_Ptr", &Playable::m_Ptr, kScriptFieldPrivate)
         .Field("m_Version", &Playable::m_Version, kScriptFieldPrivate);
     img.ValueType<GenericMixerPlayable>(ns, "GenericMixerPlayable").Field("handle", &GenericMixerPlayable::handle, kScriptFieldPrivate);
+    img.ValueType<AnimationPlayable>(ns, "AnimationPlayable").Field("handle", &AnimationPlayable::handle, kScriptFieldPrivate);
+    img.ValueType<AnimatorControllerPlayable>(ns, "AnimatorControllerPlayable").Field("handle", &AnimatorControllerPlayable::handle, kScriptFieldPrivate);
+    img.Class<CustomAnimationPlayable>(ns, "CustomAnimationPlayable")
+        .Field("handle", &CustomAnimationPlayable::handle, kScriptFieldPrivate)
+        .Method("SetHandle", &CustomAnimationPlayable::SetHandle)
+        .Method("PrepareFrame", &CustomAnimationPlayable::PrepareFrame)
+        .Method("OnSetTime", &CustomAnimationPlayable::OnSetTime)
+        .Method("OnSetPlayState", &CustomAnimationPlayable::OnSetPlayState);
 }
 } // namespace OrvanEngine::Experimental::Director

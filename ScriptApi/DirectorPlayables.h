@@ -43,7 +43,8 @@ struct Playable
     void CheckInputBounds(int32_t inputIndex, bool acceptAny = false) const;
 
     int32_t GetHashCode() const { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uintptr_t>(m_Ptr))) ^ m_Version; }
-    // False for null; otherwise the other value's hash against this one.
+    // False for null or another type; otherwise the same node and version (two
+    // handles whose hashes collide are still different).
     bool Equals(const ScriptObject* other) const;
 };
 
@@ -55,6 +56,82 @@ struct GenericMixerPlayable
     void Destroy() const { handle.Destroy(); }
     Playable GetHandle() const { return handle; }
     operator Playable() const { return handle; }
+};
+
+// The input editing the animation wrappers share, on any handle.
+struct PlayableInputs
+{
+    // The new input's port; raises when the connection is refused.
+    static int32_t AddInput(Playable self, Playable input);
+    static bool SetInput(Playable self, Playable source, int32_t inputIndex);
+    // Ports past the sources stay, empty and of weight 0.
+    static bool SetInputs(Playable self, const Ref<Array<Playable>>& sources);
+    static bool RemoveInput(Playable self, int32_t inputIndex);
+    static bool RemoveAllInputs(Playable self);
+};
+
+struct AnimationPlayable
+{
+    Playable handle;
+
+    Playable GetHandle() const { return handle; }
+    operator Playable() const { return handle; }
+    bool IsValid() const { return handle.IsValid(); }
+    int32_t GetInputCount() const { return handle.GetInputCount(); }
+    Playable GetInput(int32_t inputPort) const { return handle.GetInput(inputPort); }
+    int32_t GetHashCode() const { return handle.GetHashCode(); }
+    int32_t AddInput(Playable input) const { return PlayableInputs::AddInput(handle, input); }
+    bool SetInput(Playable source, int32_t inputIndex) const { return PlayableInputs::SetInput(handle, source, inputIndex); }
+    bool SetInputs(const Ref<Array<Playable>>& sources) const { return PlayableInputs::SetInputs(handle, sources); }
+    bool RemoveInput(int32_t inputIndex) const { return PlayableInputs::RemoveInput(handle, inputIndex); }
+    bool RemoveAllInputs() const { return PlayableInputs::RemoveAllInputs(handle); }
+};
+
+struct AnimatorControllerPlayable
+{
+    Playable handle;
+
+    Playable GetHandle() const { return handle; }
+    operator Playable() const { return handle; }
+    int32_t GetHashCode() const { return handle.GetHashCode(); }
+};
+
+// A playable defined by script code. Only the engine makes one (it sets the handle
+// first); constructed by script code it raises.
+class CustomAnimationPlayable : public ScriptObject
+{
+public:
+    CustomAnimationPlayable();
+    // The engine's way: the handle is there before the constructor runs.
+    template <class T>
+    static Ref<T> CreateWithHandle(Playable h)
+    {
+        HandedHandle() = h;
+        Ref<T> made = New<T>();
+        HandedHandle() = Playable{};
+        return made;
+    }
+    Playable handle;
+
+    Playable GetHandle() const { return handle; }
+    void SetHandle(Playable h) { handle = h; }
+    void Destroy() const { handle.Destroy(); }
+    virtual void PrepareFrame(Playable /*owner*/) {}
+    virtual void OnSetTime(float /*localTime*/) {}
+    virtual void OnSetPlayState(PlayState /*newState*/) {}
+
+    int32_t GetInputCount() const { return handle.GetInputCount(); }
+    Playable GetInput(int32_t port) const { return handle.GetInput(port); }
+    int32_t GetOutputCount() const { return handle.GetOutputCount(); }
+    Playable GetOutput(int32_t port) const { return handle.GetOutput(port); }
+    float GetInputWeight(int32_t port) const { return handle.GetInputWeight(port); }
+    void SetInputWeight(int32_t port, float weight) const { handle.SetInputWeight(port, weight); }
+    int32_t AddInput(Playable input) const { return PlayableInputs::AddInput(handle, input); }
+    bool SetInputs(const Ref<Array<Playable>>& sources) const { return PlayableInputs::SetInputs(handle, sources); }
+    bool RemoveAllInputs() const { return PlayableInputs::RemoveAllInputs(handle); }
+
+private:
+    static Playable& HandedHandle();
 };
 
 void RegisterDirectorClasses(ScriptImageBuilder& img);

@@ -21,6 +21,7 @@
 #include "Game/Samples/JsonTreeSample.h"
 #include "Game/Samples/LegacyAnimationSample.h"
 #include "Game/Samples/Mover.h"
+#include "Game/Samples/PlayablesSample.h"
 #include "Game/Samples/SmallPartsSample.h"
 #include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
@@ -66,6 +67,7 @@ void RegisterGameScriptClasses()
         .Method("Start", &OverlayBanner::Start);
     img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
     img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Method("OnBeat", &LegacyAnimationSample::OnBeat);
+    img.Class<PlayablesSample>("Game", "PlayablesSample").Base<MonoBehaviour>().Method("Start", &PlayablesSample::Start).Method("Update", &PlayablesSample::Update);
     img.Class<SmallPartsSample>("Game", "SmallPartsSample")
         .Base<MonoBehaviour>()
         .Field("area", &SmallPartsSample::area)

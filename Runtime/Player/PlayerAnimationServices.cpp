@@ -1,14 +1,17 @@
-// Legacy animation in the player: the loop's animation hooks advance the
+// The director and legacy animation in the player: the scheduler's nine hooks
+// and the playable graph behind the script API; the loop's animation hooks advance the
 // `Animation` components (slot 25 once a frame after the director's hook, slot 12
 // in each fixed step after the script fixed updates), and clip events reach the
 // game object's script components by method name.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Scripting/Bindings/PlayableBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 
 namespace
@@ -28,6 +31,46 @@ void AnimationFixedUpdateHook()
         UpdateLegacyAnimations(true, time->GetCurTime());
 }
 
+// The director's hooks: time advance before the fixed steps and first in each,
+// then its seven stages (slot of stage s below).
+constexpr int kDirectorFrameTimeSlot = 8;
+constexpr int kDirectorFixedTimeSlot = 9;
+constexpr int kDirectorStageSlots[kDirectorStageCount] = {11, 16, 22, 24, 26, 32, 37};
+
+void DirectorFrameTimeHook()
+{
+    DirectorScheduler* scheduler = GetDirectorScheduler();
+    TimeManager* time = GetTimeManagerIfExists();
+    if (scheduler && time)
+        scheduler->AdvanceFrameTime(time->GetDeltaTime(), time->GetUnscaledDeltaTime(), time->GetTimeScale());
+}
+
+void DirectorFixedTimeHook()
+{
+    DirectorScheduler* scheduler = GetDirectorScheduler();
+    TimeManager* time = GetTimeManagerIfExists();
+    if (scheduler && time)
+        scheduler->AdvanceFixedTime(time->GetFixedDeltaTime(), time->GetTimeScale());
+}
+
+template <int Stage>
+void DirectorStageHook()
+{
+    if (DirectorScheduler* scheduler = GetDirectorScheduler())
+        scheduler->RunStage(Stage);
+}
+
+void SetDirectorHooks(bool on)
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.Set(kDirectorFrameTimeSlot, on ? &DirectorFrameTimeHook : nullptr);
+    hooks.Set(kDirectorFixedTimeSlot, on ? &DirectorFixedTimeHook : nullptr);
+    const PlayerLoopHook stages[kDirectorStageCount] = {&DirectorStageHook<0>, &DirectorStageHook<1>, &DirectorStageHook<2>, &DirectorStageHook<3>,
+                                                        &DirectorStageHook<4>, &DirectorStageHook<5>, &DirectorStageHook<6>};
+    for (int s = 0; s < kDirectorStageCount; ++s)
+        hooks.Set(kDirectorStageSlots[s], on ? stages[s] : nullptr);
+}
+
 void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
 {
     SendScriptMessage(target, std::string_view(event.functionName.c_str(), event.functionName.size()), nullptr);
@@ -36,6 +79,9 @@ void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
 void InitializeAnimationModule()
 {
     SetAnimationEventSender(&SendAnimationEvent);
+    CreateDirectorScheduler();
+    SetPlayableGraphServices(&GetPlayableGraphServicesTable());
+    SetDirectorHooks(true);
     GetPlayerLoopHooks().Set(kPlayerLoopAnimationUpdate, &AnimationUpdateHook);
     GetPlayerLoopHooks().Set(kPlayerLoopAnimationFixedUpdate, &AnimationFixedUpdateHook);
 }
@@ -45,12 +91,16 @@ void CleanupAnimationModule()
     GetPlayerLoopHooks().Set(kPlayerLoopAnimationUpdate, nullptr);
     GetPlayerLoopHooks().Set(kPlayerLoopAnimationFixedUpdate, nullptr);
     SetAnimationEventSender(nullptr);
+    SetDirectorHooks(false);
+    SetPlayableGraphServices(nullptr);
+    DestroyDirectorScheduler();
 }
 } // namespace
 
 void InstallAnimationEngineServices()
 {
     AddAnimationModuleClasses();
+    AddDirectorClasses();
     EngineCallbacks& callbacks = GetEngineCallbacks();
     callbacks.initializeModules.Register(&InitializeAnimationModule);
     callbacks.cleanupModules.Register(&CleanupAnimationModule);

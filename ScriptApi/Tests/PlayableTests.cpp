@@ -210,3 +210,77 @@ TEST_F(Playables, ACastAnswersAValueHoldingTheHandleAndNullForAStaleOne)
     EXPECT_EQ(static_cast<const Playable*>(Unbox(again.Get()))->m_Version, current.m_Version);
 }
 } // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(Playables, EqualsComparesNodeAndVersionNotTheirHash)
+{
+    const Playable a{0x10, 3};
+    // 0x10 ^ 3 == 0x13 ^ 0: the same hash, another node and version.
+    const Playable b{0x13, 0};
+    ASSERT_EQ(a.GetHashCode(), b.GetHashCode());
+    EXPECT_FALSE(a.Equals(BoxValue(b).Get()));
+    EXPECT_TRUE(a.Equals(BoxValue(Playable{0x10, 3}).Get()));
+    EXPECT_FALSE(a.Equals(BoxValue(Playable{0x10, 4}).Get()));
+    EXPECT_FALSE(a.Equals(nullptr));
+    EXPECT_FALSE(a.Equals(BoxValue(PlayState::Playing).Get()));
+}
+} // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+TEST_F(Playables, SetInputsLeavesPortsPastTheSourcesEmptyAtWeightZero)
+{
+    const PlayableGraphServices graph = StandIn();
+    SetPlayableGraphServices(&graph);
+    const AnimationPlayable mixer{GenericMixerPlayable::Create()};
+    Playable sources[3] = {GenericMixerPlayable::Create(), GenericMixerPlayable::Create(), GenericMixerPlayable::Create()};
+    for (const Playable& s : sources)
+        EXPECT_EQ(mixer.AddInput(s), &s - sources);
+    ASSERT_EQ(mixer.GetInputCount(), 3);
+
+    Ref<Array<Playable>> one = New<Array<Playable>>(1);
+    (*one)[0] = sources[2];
+    EXPECT_TRUE(mixer.SetInputs(one));
+    ASSERT_EQ(mixer.GetInputCount(), 3);
+    EXPECT_EQ(mixer.GetInput(0).m_Ptr, sources[2].m_Ptr);
+    EXPECT_FLOAT_EQ(mixer.handle.GetInputWeight(0), 1.0f);
+    for (int32_t port : {1, 2})
+    {
+        EXPECT_EQ(mixer.GetInput(port).m_Ptr, 0) << port;
+        EXPECT_FLOAT_EQ(mixer.handle.GetInputWeight(port), 0.0f) << port;
+    }
+    // More sources than ports: the extra one is appended at weight 1.
+    Ref<Array<Playable>> four = New<Array<Playable>>(4);
+    for (int32_t i = 0; i < 3; ++i)
+        (*four)[i] = sources[i];
+    (*four)[3] = GenericMixerPlayable::Create();
+    EXPECT_TRUE(mixer.SetInputs(four));
+    EXPECT_EQ(mixer.GetInputCount(), 4);
+    EXPECT_FLOAT_EQ(mixer.handle.GetInputWeight(3), 1.0f);
+
+    EXPECT_EQ(RaisedMessage<IndexOutOfRangeException>([&] { mixer.handle.SetInputWeight(4, 0.5f); }),
+              "Index 4 is greater than the number of items in the list (4)");
+    EXPECT_FLOAT_EQ(mixer.handle.GetInputWeight(4), 0.0f);
+    EXPECT_FALSE(RaisedMessage<IndexOutOfRangeException>([&] { mixer.handle.CheckInputBounds(-2, true); }).empty());
+    mixer.handle.CheckInputBounds(-1, true);
+    EXPECT_TRUE(mixer.RemoveAllInputs());
+    EXPECT_EQ(mixer.GetInput(3).m_Ptr, 0);
+    const AnimationPlayable bare{GenericMixerPlayable::Create()};
+    EXPECT_TRUE(bare.RemoveAllInputs());
+}
+
+TEST_F(Playables, ACustomPlayableMadeByScriptCodeRaisesAndOneMadeWithAHandleDoesNot)
+{
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([] { New<CustomAnimationPlayable>(); }),
+              "CustomAnimationPlayable must be instantiated using the Playable.Create method. Derive from CustomAnimationPlayable and use "
+              "CustomAnimationPlayable.Create instead.");
+    const PlayableGraphServices graph = StandIn();
+    SetPlayableGraphServices(&graph);
+    const Playable h = GenericMixerPlayable::Create();
+    const Ref<CustomAnimationPlayable> made = CustomAnimationPlayable::CreateWithHandle<CustomAnimationPlayable>(h);
+    ASSERT_TRUE(made.Get());
+    EXPECT_EQ(made->GetHandle().m_Ptr, h.m_Ptr);
+    EXPECT_EQ(made->GetOutputCount(), 1);
+}
+} // namespace OrvanEngine::scripttest
