@@ -210,10 +210,12 @@ TEST_F(EngineCallbacks, PlayablePortChecksAndIdentity)
     EXPECT_THROW(p.CheckInputBounds(-1), IndexOutOfRangeException);
     EXPECT_THROW(p.CheckInputBounds(-2, true), IndexOutOfRangeException);
     EXPECT_EQ(p.GetHashCode(), 0xff ^ 7);
+    // The same hash from another node is another playable: equality is node and version.
     Playable same;
     same.m_Ptr = 0xff;
     same.m_Version = 7;
-    EXPECT_TRUE(p.Equals(BoxValue(same).Get()));
+    EXPECT_FALSE(p.Equals(BoxValue(same).Get()));
+    EXPECT_TRUE(p.Equals(BoxValue(p).Get()));
     EXPECT_FALSE(p.Equals(nullptr));
     EXPECT_FALSE(p.Equals(BoxValue<int32_t>(0xff ^ 7).Get()));
 }
