@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
 #include "Game/Samples/JsonTreeSample.h"
 #include "Game/Samples/LegacyAnimationSample.h"
+#include "Game/Samples/ParticlesSample.h"
 #include "Game/Samples/Mover.h"
 #include "Game/Samples/PlayablesSample.h"
 #include "Game/Samples/SmallPartsSample.h"
@@ -68,6 +69,7 @@ void RegisterGameScriptClasses()
     img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
     img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Method("OnBeat", &LegacyAnimationSample::OnBeat);
     img.Class<PlayablesSample>("Game", "PlayablesSample").Base<MonoBehaviour>().Method("Start", &PlayablesSample::Start).Method("Update", &PlayablesSample::Update);
+    img.Class<ParticlesSample>("Game", "ParticlesSample").Base<MonoBehaviour>().Method("Update", &ParticlesSample::Update);
     img.Class<SmallPartsSample>("Game", "SmallPartsSample")
         .Base<MonoBehaviour>()
         .Field("area", &SmallPartsSample::area)

@@ -135,3 +135,5 @@ void InstallAnimationEngineServices();
 void InstallVREngineServices();
 // Procedural materials: their classes and the generation service's update.
 void InstallProceduralEngineServices();
+// Particle systems: their classes, the module, its loop hooks and its pre-render synchronisation.
+void InstallParticleEngineServices();

@@ -295,6 +295,7 @@ bool InitializeEngine()
     InstallTreeWindEngineServices();
     InstallVREngineServices();
     InstallProceduralEngineServices();
+    InstallParticleEngineServices();
     InstallPhysics2DEngineServices();
     InstallMouseEventEngineServices();
     InstallUIEngineServices();

@@ -49,6 +49,7 @@
 #include "Tools/orvan-databuild/SceneWriter.h"
 #include "Tools/orvan-databuild/GIDataAssets.h"
 #include "Runtime/GI/GIDataFiles.h"
+#include "Runtime/Graphics/Particles/ParticlesModule.h"
 
 namespace
 {
@@ -256,6 +257,8 @@ void InitializeDataBuildClasses()
     AddAnimationModuleClasses();
     // Window prefabs describe canvases and canvas groups.
     AddUIModuleClasses();
+    // Effects: particle systems and their renderers.
+    AddParticleModuleClasses();
     InitializeScriptingModuleClasses();
 }
 

@@ -4,6 +4,7 @@
 // their arguments, wait for the particle jobs through SyncJobs and convert script
 // values; the module keeps and simulates the systems. Until a module installs
 // itself no particle system exists and the bindings answer zero values.
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/Core/Math/AnimationCurve.h"
@@ -82,5 +83,7 @@ public:
     virtual void SetEmissionRate(Object& system, const ParticleRateCurve& rate) = 0;
 };
 
-void SetParticleSystemModule(IParticleSystemModule* module);
-IParticleSystemModule* GetParticleSystemModule();
+// One process-wide pointer, inline so the bindings reach it without linking the module.
+inline std::atomic<IParticleSystemModule*> g_ParticleSystemModule{nullptr};
+inline void SetParticleSystemModule(IParticleSystemModule* module) { g_ParticleSystemModule.store(module, std::memory_order_release); }
+inline IParticleSystemModule* GetParticleSystemModule() { return g_ParticleSystemModule.load(std::memory_order_acquire); }

@@ -1,0 +1,23 @@
+#pragma once
+// On each particle system of the particles sample: at frame 60 it logs the system's
+// live particles as the script interface hands them out, one line each, so a run
+// can be checked against the emission worked out independently.
+#include <string>
+
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game
+{
+class ParticlesSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int32_t kLogFrame = 60;
+    void Update();
+
+    // "ParticlesSample: <name> particle <i> at (<x>, <y>, <z>) life <remaining> of <start>", six decimals.
+    static std::string ParticleText(const std::string& name, int32_t index, const float position[3], float remaining, float start);
+
+private:
+    bool m_Logged = false;
+};
+} // namespace Game

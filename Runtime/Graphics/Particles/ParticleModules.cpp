@@ -1,0 +1,681 @@
+#include "Runtime/Graphics/Particles/ParticleModules.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Graphics/Particles/ParticleSystem.h"
+
+namespace particle_modules_detail
+{
+constexpr float kTwoPi = 6.28318530717958647692f;
+
+float ClampFinite(float v, float lo, float hi)
+{
+    if (!(v == v))
+        return lo;
+    return std::min(std::max(v, lo), hi);
+}
+
+void ClampScalar(MinMaxCurve& c, float lo, float hi)
+{
+    c.scalar = ClampFinite(c.scalar, lo, hi);
+    c.RebuildCubic();
+}
+
+// Three fractions of a generator seeded from seed + key: the per-axis values of the velocity
+// and force modules.
+void AxisFractions(uint32_t seed, uint32_t key, float r[3])
+{
+    ParticleRandomState s;
+    s.Seed(seed + key);
+    for (int k = 0; k < 3; ++k)
+        r[k] = s.Next01();
+}
+
+// The 3x3 that turns a module's space into the simulation space.
+bool SpaceMatrix(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, bool inWorldSpace, Matrix4x4f& m)
+{
+    const bool simulationWorld = !settings.moveWithTransform;
+    if (inWorldSpace == simulationWorld)
+        return false;
+    m = simulationWorld ? state.localToWorld : state.worldToLocal;
+    return true;
+}
+
+Vector3f Rotate(const Matrix4x4f& m, const Vector3f& v) { return m.MultiplyVector3(v); }
+
+std::atomic<bool> s_GravityWarned{false};
+} // namespace particle_modules_detail
+
+// ---------------------------------------------------------------- initial
+
+InitialModule::InitialModule() { enabled = true; }
+
+void InitialModule::Validate()
+{
+    using particle_modules_detail::ClampScalar;
+    using particle_modules_detail::ClampFinite;
+    ClampScalar(startLifetime, 0.05f, 100000.0f);
+    ClampScalar(startSpeed, -100000.0f, 100000.0f);
+    ClampScalar(startSize, 0.0f, 100000.0f);
+    ClampScalar(startSizeY, 0.0f, 100000.0f);
+    ClampScalar(startSizeZ, 0.0f, 100000.0f);
+    for (MinMaxCurve* c : {&startRotationX, &startRotationY, &startRotation})
+        if (!std::isfinite(c->scalar))
+        {
+            c->scalar = 0.0f;
+            c->RebuildCubic();
+        }
+    gravityModifier = ClampFinite(gravityModifier, -100000.0f, 100000.0f);
+    if (maxNumParticles < 0)
+        maxNumParticles = 0;
+    randomizeRotationDirection = ClampFinite(randomizeRotationDirection, 0.0f, 1.0f);
+}
+
+Vector3f InitialModule::GetGravity(const ParticleSystemSettings& settings, const ParticleSystemRunState& state) const
+{
+    if (gravityModifier == 0.0f)
+        return Vector3f(0, 0, 0);
+    Vector3f g(0.0f, -9.81f, 0.0f);
+    if (ParticleGravitySource source = GetParticleGravitySource())
+        g = source();
+    else if (!particle_modules_detail::s_GravityWarned.exchange(true))
+        WarningString("The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so using a default value for gravity. Disable "
+                      "stripping in Player Settings to fix this.");
+    g = g * gravityModifier;
+    if (settings.moveWithTransform)
+        g = state.worldToLocal.MultiplyVector3(g);
+    return g;
+}
+
+void InitialModule::Start(const ParticleSystemSettings& settings, ParticleArrays& ps, const Matrix4x4f& m, size_t first, float time)
+{
+    const float u = time / settings.lengthInSec;
+    const Vector3f origin = m.GetPosition();
+    Vector3f dir(m.Get(0, 2), m.Get(1, 2), m.Get(2, 2));
+    const float len = Magnitude(dir);
+    dir = len > 1e-5f ? dir / len : Vector3f(0, 0, 0);
+    for (size_t i = first; i < ps.Count(); ++i)
+    {
+        const uint32_t d1 = random.Next(), d2 = random.Next(), d3 = random.Next(), d4 = random.Next();
+        const auto frac = [](uint32_t d) { return static_cast<float>(d & 0x7FFFFFu) * 1.1920930376e-07f; };
+        const ColorRGBA32 color = startColor.Evaluate(u, (d1 >> 15) & 0xFFu);
+        const float lifetime = startLifetime.Evaluate(u, frac(d3));
+        const uint32_t seed = random.Next();
+        ps.randomSeed[i] = seed;
+        for (int k = 0; k < 3; ++k)
+        {
+            ps.position[k][i] = origin[k];
+            ps.velocity[k][i] = dir[k];
+            ps.animatedVelocity[k][i] = 0.0f;
+        }
+        ps.agePercent[i] = 0.0f;
+        ps.invStartLifetime[i] = lifetime > 1e-5f ? 1.0f / lifetime : 100000.0f;
+        float s = startSize.Evaluate(u, frac(d2));
+        if (!(s > 0.0f))
+            s = 0.0f;
+        ps.size[0][i] = s;
+        if (ps.has3DSize)
+        {
+            float sy = size3D ? startSizeY.Evaluate(u, frac(d2)) : s;
+            float sz = size3D ? startSizeZ.Evaluate(u, frac(d2)) : s;
+            ps.size[1][i] = sy > 0.0f ? sy : 0.0f;
+            ps.size[2][i] = sz > 0.0f ? sz : 0.0f;
+        }
+        const float sign = ParticleRandom01(seed, kParticleKeyRotationSign) <= randomizeRotationDirection ? -1.0f : 1.0f;
+        ps.rotation[2][i] = sign * startRotation.Evaluate(u, frac(d4));
+        if (ps.has3DRotation)
+        {
+            ps.rotation[0][i] = rotation3D ? sign * startRotationX.Evaluate(u, frac(d4)) : 0.0f;
+            ps.rotation[1][i] = rotation3D ? sign * startRotationY.Evaluate(u, frac(d4)) : 0.0f;
+        }
+        if (ps.hasAngularVelocity)
+            for (auto& a : ps.angularVelocity)
+                a[i] = 0.0f;
+        if (ps.hasBirthEmitterVelocity)
+            for (auto& a : ps.birthEmitterVelocity)
+                a[i] = 0.0f;
+        ps.color[i] = color;
+        if (ps.hasRotationAxis)
+        {
+            ps.rotationAxis[0][i] = 0.0f;
+            ps.rotationAxis[1][i] = 0.0f;
+            ps.rotationAxis[2][i] = 1.0f;
+        }
+        for (int k = 0; k < ps.subEmitterCarryCount; ++k)
+            ps.subEmitterCarry[k][i] = 0.0f;
+    }
+}
+
+void InitialModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end,
+                           bool resetAngular, float dt) const
+{
+    const Vector3f dv = GetGravity(settings, state) * dt;
+    if (SqrMagnitude(dv) > 1e-8f)
+        for (int k = 0; k < 3; ++k)
+            for (size_t i = first; i < end; ++i)
+                ps.velocity[k][i] += dv[k];
+    for (int k = 0; k < 3; ++k)
+        std::fill(ps.animatedVelocity[k].begin() + static_cast<ptrdiff_t>(first), ps.animatedVelocity[k].begin() + static_cast<ptrdiff_t>(end), 0.0f);
+    if (resetAngular && ps.hasAngularVelocity)
+        for (int k = ps.has3DRotation ? 0 : 2; k < 3; ++k)
+            std::fill(ps.angularVelocity[k].begin() + static_cast<ptrdiff_t>(first), ps.angularVelocity[k].begin() + static_cast<ptrdiff_t>(end), 0.0f);
+}
+
+// ---------------------------------------------------------------- shape
+
+void ShapeModule::Validate()
+{
+    using particle_modules_detail::ClampFinite;
+    type = std::clamp(type, 0, 14);
+    placementMode = std::clamp(placementMode, 0, 2);
+    angle = ClampFinite(angle, 0.0f, 90.0f);
+    radius = ClampFinite(radius, 0.01f, 1e30f);
+    length = ClampFinite(length, 0.0f, 1e30f);
+    boxX = ClampFinite(boxX, 0.0f, 1e30f);
+    boxY = ClampFinite(boxY, 0.0f, 1e30f);
+    boxZ = ClampFinite(boxZ, 0.0f, 1e30f);
+    arc = ClampFinite(arc, 0.0f, 360.0f);
+    if (!std::isfinite(m_MeshNormalOffset))
+        m_MeshNormalOffset = 0.0f;
+}
+
+void ShapeModule::PlaceParticles(const ParticleSystemRunState& state, ParticleArrays& ps, const Matrix4x4f& m, size_t first)
+{
+    using particle_modules_detail::kTwoPi;
+    const float alpha = angle / 360.0f * kTwoPi;
+    const float sa = std::sin(alpha), ca = std::cos(alpha);
+    const float R = radius, L = length;
+    // Mesh shapes sample their mesh; without mesh data the initial module's start stays.
+    if (type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer)
+        return;
+    for (size_t i = first; i < ps.Count(); ++i)
+    {
+        Vector3f p(0, 0, 0), d(0, 0, 1);
+        bool randomFlag = randomDirection;
+        const auto sphere = [&](bool surface) {
+            const float z = 1.0f - 2.0f * Unit();
+            const float th = kTwoPi * (1.0f - Unit());
+            const float s = surface ? 1.0f : std::cbrt(Unit());
+            const float rr = std::sqrt(std::max(0.0f, 1.0f - z * z));
+            p = Vector3f(rr * std::cos(th), rr * std::sin(th), z) * (R * s);
+            d = p;
+        };
+        switch (type)
+        {
+            case kShapeSphere: sphere(false); break;
+            case kShapeSphereSurface: sphere(true); break;
+            case kShapeHemisphere:
+                sphere(false);
+                p.z = std::fabs(p.z);
+                d = p;
+                break;
+            case kShapeHemisphereSurface:
+                sphere(true);
+                p.z = std::fabs(p.z);
+                d = p;
+                break;
+            case kShapeCone:
+            {
+                const float th = kTwoPi * (1.0f - Unit());
+                const float r = std::sqrt(1.0f - Unit());
+                p = Vector3f(r * std::cos(th), r * std::sin(th), 0.0f) * R;
+                d = Vector3f(sa * r * std::cos(th), sa * r * std::sin(th), ca);
+                if (randomDirection)
+                {
+                    const float th2 = kTwoPi * (1.0f - Unit());
+                    const float r2 = std::sqrt(1.0f - Unit());
+                    d = Vector3f(sa * r2 * std::cos(th2), sa * r2 * std::sin(th2), ca);
+                }
+                randomFlag = false;
+                break;
+            }
+            case kShapeBox:
+            {
+                const float a = Unit(), b = Unit(), c = Unit();
+                p = Vector3f(boxX * (0.5f - a), boxY * (0.5f - b), boxZ * (0.5f - c));
+                d = Vector3f(0, 0, 1);
+                break;
+            }
+            case kShapeConeRim:
+            {
+                const float th = kTwoPi * (1.0f - Unit());
+                float c = std::cos(th), s = std::sin(th);
+                const float l = std::sqrt(c * c + s * s);
+                if (l > 0.00001f)
+                    c /= l, s /= l;
+                else
+                    c = s = 0.0f;
+                p = Vector3f(c, s, 0.0f) * R;
+                d = Vector3f(sa * c, sa * s, ca);
+                if (randomDirection)
+                {
+                    const float th2 = kTwoPi * (1.0f - Unit());
+                    const float r2 = std::sqrt(1.0f - Unit());
+                    d = Vector3f(sa * r2 * std::cos(th2), sa * r2 * std::sin(th2), ca);
+                }
+                randomFlag = false;
+                break;
+            }
+            case kShapeConeVolume:
+            case kShapeConeVolumeRim:
+            {
+                const float th = kTwoPi * (1.0f - Unit());
+                float c = std::cos(th), s = std::sin(th), r = 1.0f;
+                if (type == kShapeConeVolume)
+                    r = std::sqrt(1.0f - Unit());
+                else
+                {
+                    const float l = std::sqrt(c * c + s * s);
+                    c = l > 0.00001f ? c / l : 0.0f;
+                    s = l > 0.00001f ? s / l : 0.0f;
+                }
+                d = Vector3f(sa * r * c, sa * r * s, ca);
+                p = Vector3f(r * c, s * r, 0.0f) * R;
+                const float dl = Magnitude(d);
+                const float along = L * Unit();
+                if (dl > 0.00001f)
+                    p += d * (along / dl);
+                break;
+            }
+            case kShapeCircle:
+            {
+                const float th = (arc / 360.0f * kTwoPi) * (1.0f - Unit());
+                const float u2 = Unit();
+                const float rho = R * (1.0f - u2) + 0.00001f * u2;
+                p = Vector3f(rho * std::cos(th), rho * std::sin(th), 0.0f);
+                d = p;
+                break;
+            }
+            case kShapeCircleRim:
+            {
+                const float th = (arc / 360.0f * kTwoPi) * (1.0f - Unit());
+                p = Vector3f(std::cos(th), std::sin(th), 0.0f) * R;
+                d = p;
+                break;
+            }
+            default:
+                p = Vector3f(R * (1.0f - 2.0f * Unit()), 0.0f, 0.0f);
+                d = Vector3f(0, 1, 0);
+                break;
+        }
+        if (randomFlag)
+        {
+            const float z = 1.0f - 2.0f * Unit();
+            const float th = kTwoPi * (1.0f - Unit());
+            const float rr = std::sqrt(std::max(0.0f, 1.0f - z * z));
+            d = Vector3f(rr * std::cos(th), rr * std::sin(th), z);
+        }
+        const float dl = Magnitude(d);
+        d = dl > 0.00001f ? d / dl : Vector3f(0, 0, 0);
+        p = Scale(p, state.emitterScale);
+        const Vector3f q = m.MultiplyVector3(p);
+        const float speed = std::sqrt(ps.velocity[0][i] * ps.velocity[0][i] + ps.velocity[1][i] * ps.velocity[1][i] + ps.velocity[2][i] * ps.velocity[2][i]);
+        const Vector3f v = m.MultiplyVector3(d * speed);
+        for (int k = 0; k < 3; ++k)
+        {
+            ps.position[k][i] += q[k];
+            ps.velocity[k][i] = v[k];
+        }
+        if (ps.hasRotationAxis)
+        {
+            Vector3f axis(-d.y, d.x, 0.0f);
+            if (SqrMagnitude(axis) <= 0.01f)
+                axis = Vector3f(-q.y, q.x, 0.0f);
+            axis = SqrMagnitude(axis) <= 0.01f ? Vector3f(0, 1, 0) : Normalize(axis);
+            for (int k = 0; k < 3; ++k)
+                ps.rotationAxis[k][i] = axis[k];
+        }
+    }
+}
+
+void ShapeModule::ExpandEmissionBounds(Vector3f& lo, Vector3f& hi, const Vector3f& scale, float nearTravel, float farTravel) const
+{
+    const float alpha = angle / 360.0f * particle_modules_detail::kTwoPi;
+    const float sa = std::sin(alpha);
+    const float R = radius;
+    Vector3f dmin(-1, -1, -1), dmax(1, 1, 1);
+    switch (type)
+    {
+        case kShapeSphere:
+        case kShapeSphereSurface: lo = Vector3f(-R, -R, -R), hi = Vector3f(R, R, R); break;
+        case kShapeHemisphere:
+        case kShapeHemisphereSurface:
+            lo = Vector3f(-R, -R, 0), hi = Vector3f(R, R, R);
+            dmin = Vector3f(-1, -1, 0);
+            break;
+        case kShapeCone:
+        case kShapeConeRim:
+            lo = Vector3f(-R, -R, 0), hi = Vector3f(R, R, 0);
+            dmin = Vector3f(-sa, -sa, 0), dmax = Vector3f(sa, sa, 1);
+            break;
+        case kShapeBox:
+            lo = Vector3f(-boxX, -boxY, -boxZ) * 0.5f, hi = Vector3f(boxX, boxY, boxZ) * 0.5f;
+            dmin = Vector3f(0, 0, 0), dmax = Vector3f(0, 0, 1);
+            break;
+        case kShapeConeVolume:
+        case kShapeConeVolumeRim:
+        {
+            const float E = R + length * sa;
+            lo = Vector3f(-E, -E, 0), hi = Vector3f(E, E, length * std::cos(alpha));
+            dmin = Vector3f(-sa, -sa, 0), dmax = Vector3f(sa, sa, 1);
+            break;
+        }
+        case kShapeCircle:
+        case kShapeCircleRim: lo = Vector3f(-R, -R, -0.1f), hi = Vector3f(R, R, 0.1f); break;
+        case kShapeLine:
+            lo = Vector3f(-R, -0.1f, -0.1f), hi = Vector3f(R, 0.1f, 0.1f);
+            dmin = Vector3f(0, 0, 0), dmax = Vector3f(0, 1, 0);
+            break;
+        default: lo = hi = Vector3f(0, 0, 0); break;
+    }
+    lo = Scale(lo, scale);
+    hi = Scale(hi, scale);
+    if (randomDirection && type != kShapeCone && type != kShapeConeRim)
+    {
+        dmin = Vector3f(-1, -1, -1), dmax = Vector3f(1, 1, 1);
+        nearTravel = std::fabs(nearTravel);
+        farTravel = std::fabs(farTravel);
+    }
+    for (int k = 0; k < 3; ++k)
+    {
+        lo[k] = std::min({lo[k], lo[k] + dmin[k] * farTravel, dmin[k] * nearTravel, dmax[k] * nearTravel});
+        hi[k] = std::max({hi[k], hi[k] + dmax[k] * farTravel, dmin[k] * nearTravel, dmax[k] * nearTravel});
+    }
+}
+
+// ---------------------------------------------------------------- emission
+
+EmissionModule::EmissionModule() { enabled = true; }
+
+void EmissionModule::CheckConsistency()
+{
+    rate.scalar = std::isfinite(rate.scalar) ? std::max(rate.scalar, 0.0f) : 0.0f;
+    rate.RebuildCubic();
+    for (int i = 0; i < BurstCount(); ++i)
+    {
+        burstTime[i] = std::isfinite(burstTime[i]) ? std::max(burstTime[i], 0.0f) : 0.0f;
+        burstMaxCount[i] = std::max(burstMinCount[i], burstMaxCount[i]);
+    }
+}
+
+float EmissionModule::RateAt(float u, float r) const
+{
+    switch (rate.minMaxState)
+    {
+        case kMMConstant: return rate.scalar;
+        case kMMRandomConstants:
+        {
+            const float mx = rate.maxCurve.GetKeyCount() ? rate.maxCurve.GetKey(0).value * rate.scalar : 0.0f;
+            const float mn = rate.minCurve.GetKeyCount() ? rate.minCurve.GetKey(0).value * rate.scalar : 0.0f;
+            return r * mx + (1.0f - r) * mn;
+        }
+        default: return rate.Evaluate(u, r);
+    }
+}
+
+int32_t EmissionModule::CountBursts(float start, float end)
+{
+    int32_t total = 0;
+    for (int i = 0; i < BurstCount(); ++i)
+    {
+        if (!(start <= burstTime[i] && burstTime[i] < end))
+            continue;
+        const int32_t c = std::max(burstMinCount[i], 0), m = std::max(burstMaxCount[i], 0);
+        if (c < m)
+            total += c + static_cast<int32_t>(random.Next() % static_cast<uint32_t>(m - c));
+        else if (c > m)
+            total += c - static_cast<int32_t>(random.Next() % static_cast<uint32_t>(c - m));
+        else
+            total += c;
+    }
+    return total;
+}
+
+void EmissionModule::ComputeEmission(EmissionState& state, int64_t& total, int64_t& rateCount, const Vector3f& emitterVelocity, float t0, float t1,
+                                     float dt, float duration)
+{
+    const float r = random.Next01();
+    float amount = 0.0f;
+    const float a = std::max(t0, 0.0f), b = std::max(t1, 0.0f);
+    if (m_Type == 1)
+        amount = std::max(RateAt(t1 / duration, r), 0.0f) * dt * Magnitude(emitterVelocity);
+    else if (b < a)
+        amount = std::max(RateAt(b / duration, r), 0.0f) * b + std::max(RateAt(1.0f, r), 0.0f) * (duration - a);
+    else
+        amount = std::max(RateAt(b / duration, r), 0.0f) * (b - a);
+    if (!std::isfinite(amount))
+        amount = 0.0f;
+    state.gap = amount >= 1e-4f ? 1.0f / amount : 1.0f;
+    const float sum = amount + state.carry;
+    // Counts beyond what a system can hold are never useful; the cap keeps the cast defined.
+    const float whole = std::floor(std::min(sum, 1e9f));
+    state.carry = sum - whole;
+    total = rateCount = static_cast<int64_t>(whole);
+    if (m_Type == 1)
+        return;
+    float end = b;
+    if (b < a)
+    {
+        total += CountBursts(0.0f, b);
+        end = duration + 1e-4f;
+    }
+    total += CountBursts(a, end);
+}
+
+int64_t EmissionModule::MaxBurstParticles(float lifetime) const
+{
+    int64_t best = 0;
+    for (int i = 0; i < BurstCount(); ++i)
+    {
+        int64_t sum = 0;
+        for (int j = i; j < BurstCount(); ++j)
+        {
+            if (burstTime[j] > burstTime[i] + lifetime)
+                break;
+            sum += std::max(burstMinCount[j], burstMaxCount[j]);
+        }
+        best = std::max(best, sum);
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- colour, size, sheet
+
+SizeModule::SizeModule()
+{
+    for (MinMaxCurve* c : {&curve, &y, &z})
+        c->minMaxState = kMMCurve;
+}
+
+namespace particle_modules_detail
+{
+template <class Curves>
+void ApplySize(const Curves& m, const ParticleArrays& ps, float* sizes[3], size_t count, uint32_t key, const float* t)
+{
+    const int axes = ps.has3DSize ? 3 : 1;
+    const MinMaxCurve* curves[3] = {&m.curve, m.separateAxes ? &m.y : &m.curve, m.separateAxes ? &m.z : &m.curve};
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float r = ParticleRandom01(ps.randomSeed[i], key);
+        for (int k = 0; k < axes; ++k)
+        {
+            const float v = curves[k]->Evaluate(t[i], r);
+            sizes[k][i] *= v > 0.0f ? v : 0.0f;
+        }
+    }
+}
+
+float SpeedT(const ParticleArrays& ps, size_t i, const SpeedRange& range)
+{
+    const float v = Magnitude(ps.Velocity(i)) * range.scale + range.offset;
+    return std::min(std::max(v, 0.0f), 1.0f);
+}
+} // namespace particle_modules_detail
+
+void SizeModule::Apply(const ParticleArrays& ps, float* sizes[3], size_t count) const
+{
+    std::vector<float> t(count);
+    for (size_t i = 0; i < count; ++i)
+        t[i] = ps.agePercent[i] * 0.01f;
+    particle_modules_detail::ApplySize(*this, ps, sizes, count, kParticleKeySize, t.data());
+}
+
+SizeBySpeedModule::SizeBySpeedModule()
+{
+    for (MinMaxCurve* c : {&curve, &y, &z})
+        c->minMaxState = kMMCurve;
+}
+
+void SizeBySpeedModule::Apply(const ParticleArrays& ps, float* sizes[3], size_t count) const
+{
+    const SpeedRange range(rangeX, rangeY);
+    std::vector<float> t(count);
+    for (size_t i = 0; i < count; ++i)
+        t[i] = particle_modules_detail::SpeedT(ps, i, range);
+    particle_modules_detail::ApplySize(*this, ps, sizes, count, kParticleKeySizeBySpeed, t.data());
+}
+
+void ColorModule::Apply(const ParticleArrays& ps, ColorRGBA32* colors, size_t count) const
+{
+    for (size_t i = 0; i < count; ++i)
+        colors[i] = MultiplyParticleColor(colors[i], gradient.Evaluate(ps.agePercent[i] * 0.01f, ParticleRandomByte(ps.randomSeed[i], kParticleKeyColor)));
+}
+
+void ColorBySpeedModule::Apply(const ParticleArrays& ps, ColorRGBA32* colors, size_t count) const
+{
+    const SpeedRange range(rangeX, rangeY);
+    for (size_t i = 0; i < count; ++i)
+        colors[i] = MultiplyParticleColor(colors[i], gradient.Evaluate(particle_modules_detail::SpeedT(ps, i, range),
+                                                                       ParticleRandomByte(ps.randomSeed[i], kParticleKeyColorBySpeed)));
+}
+
+UVModule::UVModule()
+{
+    frameOverTime.minMaxState = kMMCurve;
+    frameOverTime.scalar = 0.9999f;
+    SetRampCurve(frameOverTime.maxCurve);
+    SetRampCurve(frameOverTime.minCurve);
+    frameOverTime.RebuildCubic();
+}
+
+void UVModule::Validate()
+{
+    animationType = std::clamp(animationType, 0, 1);
+    if (tilesX < 2)
+        tilesX = 1;
+    if (tilesY < 2)
+        tilesY = 1;
+    // The geometry packs the tile counts into 14 bits each.
+    tilesX = std::min(tilesX, 16383);
+    tilesY = std::min(tilesY, 16383);
+    cycles = std::isfinite(cycles) ? std::trunc(std::min(cycles, 1e6f)) : 1.0f;
+    if (cycles < 2.0f)
+        cycles = 1.0f;
+    rowIndex = tilesY < 2 ? 0 : std::clamp(rowIndex, 0, tilesY - 1);
+    particle_modules_detail::ClampScalar(frameOverTime, 0.0f, 0.9999f);
+    particle_modules_detail::ClampScalar(startFrame, 0.0f, 0.9999f);
+}
+
+void UVModule::ComputeSheetPositions(const ParticleArrays& ps, float* out, size_t count) const
+{
+    const float h = (1.0f / static_cast<float>(tilesY * tilesX)) * static_cast<float>(tilesX);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t seed = ps.randomSeed[i];
+        const float s = startFrame.Evaluate(0.0f, ParticleRandom01(seed, kParticleKeyStartFrame));
+        const float f = frameOverTime.Evaluate(ps.agePercent[i] * 0.01f, ParticleRandom01(seed, kParticleKeyFrameOverTime));
+        float a = s + cycles * f;
+        a = a - std::floor(a);
+        if (animationType == 0)
+            out[i] = a;
+        else
+        {
+            const float row = randomRow ? std::floor(static_cast<float>(tilesY) * ParticleRandom01(seed, kParticleKeySheetRow))
+                                        : std::floor(static_cast<float>(tilesY) * (h * static_cast<float>(rowIndex)));
+            const float r = h * row;
+            out[i] = r * (1.0f - a) + (r + h) * a;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- rotation
+
+RotationModule::RotationModule() = default;
+RotationBySpeedModule::RotationBySpeedModule() = default;
+
+namespace particle_modules_detail
+{
+template <class M>
+void AddAngular(const M& m, ParticleArrays& ps, size_t first, size_t end, float threshold, uint32_t key, bool bySpeed, float rx, float ry)
+{
+    if (!ps.hasAngularVelocity)
+        return;
+    const MinMaxCurve* curves[3] = {&m.x, &m.y, &m.curve};
+    const int firstAxis = m.separateAxes && ps.has3DRotation ? 0 : 2;
+    const SpeedRange range(rx, ry);
+    for (size_t i = first; i < end; ++i)
+    {
+        const uint32_t seed = ps.randomSeed[i];
+        const float sign = threshold < ParticleRandom01(seed, kParticleKeyRotationSign) ? 1.0f : -1.0f;
+        const float b = ParticleRandom01(seed, key);
+        const float t = bySpeed ? SpeedT(ps, i, range) : ps.agePercent[i] * 0.01f;
+        for (int k = firstAxis; k < 3; ++k)
+            ps.angularVelocity[k][i] += sign * curves[k]->Evaluate(t, b);
+    }
+}
+} // namespace particle_modules_detail
+
+void RotationModule::Update(ParticleArrays& ps, size_t first, size_t end, float threshold) const
+{
+    particle_modules_detail::AddAngular(*this, ps, first, end, threshold, kParticleKeyRotation, false, 0.0f, 1.0f);
+}
+
+void RotationBySpeedModule::Update(ParticleArrays& ps, size_t first, size_t end, float threshold) const
+{
+    particle_modules_detail::AddAngular(*this, ps, first, end, threshold, kParticleKeyRotationBySpeed, true, rangeX, rangeY);
+}
+
+// ---------------------------------------------------------------- velocity and force
+
+void VelocityModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first,
+                            size_t end) const
+{
+    Matrix4x4f m;
+    const bool convert = particle_modules_detail::SpaceMatrix(settings, state, inWorldSpace, m);
+    for (size_t i = first; i < end; ++i)
+    {
+        float r[3];
+        particle_modules_detail::AxisFractions(ps.randomSeed[i], kParticleKeyVelocity, r);
+        const float t = ps.agePercent[i] * 0.01f;
+        Vector3f v(x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2]));
+        if (convert)
+            v = particle_modules_detail::Rotate(m, v);
+        for (int k = 0; k < 3; ++k)
+            ps.animatedVelocity[k][i] += v[k];
+    }
+}
+
+void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end,
+                         float dt)
+{
+    Matrix4x4f m;
+    const bool convert = particle_modules_detail::SpaceMatrix(settings, state, inWorldSpace, m);
+    for (size_t i = first; i < end; ++i)
+    {
+        float r[3];
+        if (randomizePerFrame)
+            for (float& f : r)
+                f = random.Next01();
+        else
+            particle_modules_detail::AxisFractions(ps.randomSeed[i], kParticleKeyForce, r);
+        const float t = ps.agePercent[i] * 0.01f;
+        Vector3f f(x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2]));
+        if (convert)
+            f = particle_modules_detail::Rotate(m, f);
+        for (int k = 0; k < 3; ++k)
+            ps.velocity[k][i] += f[k] * dt;
+    }
+}

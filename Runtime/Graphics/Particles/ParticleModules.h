@@ -1,0 +1,560 @@
+#pragma once
+// The eighteen modules of a particle system, in their fixed order (the member order
+// of the component and the stored order). Each begins with "enabled"; its own
+// settings follow. The render-time modules (colour, size, sheet) work on the
+// geometry job's copies; the others on the particles of their system's update.
+#include <cstdint>
+
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Graphics/Particles/ParticleCurves.h"
+#include "Runtime/Graphics/Particles/ParticleData.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+class Mesh;
+class MeshRenderer;
+class SkinnedMeshRenderer;
+
+// Module keys of the per-particle random numbers.
+enum : uint32_t
+{
+    kParticleKeyStartSpeed = 0x96AA4DE3u,
+    kParticleKeyRotationSign = 0xFF2BB1A4u,
+    kParticleKeyColor = 0x591BC05Cu,
+    kParticleKeyColorBySpeed = 0x40EB95E4u,
+    kParticleKeySize = 0x8D2C8431u,
+    kParticleKeySizeBySpeed = 0xF3857F6Fu,
+    kParticleKeyRotation = 0x6AED452Eu,
+    kParticleKeyRotationBySpeed = 0xDEC4AEA1u,
+    kParticleKeyVelocity = 0xE0FBD834u,
+    kParticleKeyForce = 0x12460F3Bu,
+    kParticleKeyStartFrame = 0x56B3DBB0u,
+    kParticleKeyFrameOverTime = 0x13740583u,
+    kParticleKeySheetRow = 0xAF502044u,
+};
+
+struct ParticleVector2Field
+{
+    float& x;
+    float& y;
+    static const char* GetTypeString() { return "Vector2f"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(x, "x");
+        t.Transfer(y, "y");
+    }
+};
+
+class ParticleSystemModule
+{
+public:
+    virtual ~ParticleSystemModule() = default;
+    bool enabled = false;
+
+protected:
+    template <class T>
+    void TransferEnabled(T& t)
+    {
+        t.Transfer(enabled, "enabled");
+        t.Align();
+    }
+};
+
+struct ParticleSystemSettings;
+struct ParticleSystemRunState;
+
+class InitialModule : public ParticleSystemModule
+{
+public:
+    InitialModule();
+    MinMaxCurve startLifetime{5.0f};
+    MinMaxCurve startSpeed{5.0f};
+    MinMaxGradient startColor;
+    MinMaxCurve startSize{1.0f};
+    MinMaxCurve startSizeY{1.0f};
+    MinMaxCurve startSizeZ{1.0f};
+    MinMaxCurve startRotationX{0.0f};
+    MinMaxCurve startRotationY{0.0f};
+    MinMaxCurve startRotation{0.0f};
+    float randomizeRotationDirection = 0.0f;
+    float gravityModifier = 0.0f;
+    int32_t maxNumParticles = 1000;
+    bool size3D = false;
+    bool rotation3D = false;
+    ParticleRandomState random;
+
+    void Reseed(uint32_t seed) { random.Seed(seed); }
+    void Validate();
+    // Gravity times the modifier in simulation space.
+    Vector3f GetGravity(const ParticleSystemSettings& settings, const ParticleSystemRunState& state) const;
+    void Start(const ParticleSystemSettings& settings, ParticleArrays& ps, const Matrix4x4f& matrix, size_t first, float time);
+    void Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end,
+                bool resetAngular, float dt) const;
+    float MaxLifetime() const { return startLifetime.GetMaxValue(); }
+
+    static const char* GetTypeString() { return "InitialModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+enum ParticleShapeType : int32_t
+{
+    kShapeSphere = 0,
+    kShapeSphereSurface,
+    kShapeHemisphere,
+    kShapeHemisphereSurface,
+    kShapeCone,
+    kShapeBox,
+    kShapeMesh,
+    kShapeConeRim,
+    kShapeConeVolume,
+    kShapeConeVolumeRim,
+    kShapeCircle,
+    kShapeCircleRim,
+    kShapeLine,
+    kShapeMeshRenderer,
+    kShapeSkinnedMeshRenderer,
+};
+
+class ShapeModule : public ParticleSystemModule
+{
+public:
+    ShapeModule() { enabled = true; }
+    int32_t type = kShapeCone;
+    float radius = 1.0f;
+    float angle = 25.0f;
+    float length = 5.0f;
+    float boxX = 1.0f, boxY = 1.0f, boxZ = 1.0f;
+    float arc = 360.0f;
+    int32_t placementMode = 0;
+    PPtr<Mesh> m_Mesh;
+    PPtr<MeshRenderer> m_MeshRenderer;
+    PPtr<SkinnedMeshRenderer> m_SkinnedMeshRenderer;
+    int32_t m_MeshMaterialIndex = 0;
+    float m_MeshNormalOffset = 0.0f;
+    bool randomDirection = false;
+    bool m_UseMeshMaterialIndex = false;
+    bool m_UseMeshColors = true;
+    ParticleRandomState random;
+
+    void Reseed(uint32_t seed) { random.Seed(seed); }
+    void Validate();
+    void PlaceParticles(const ParticleSystemRunState& state, ParticleArrays& ps, const Matrix4x4f& matrix, size_t first);
+    // The emitter-space box of the shape grown by the travel (near, far).
+    void ExpandEmissionBounds(Vector3f& lo, Vector3f& hi, const Vector3f& scale, float nearTravel, float farTravel) const;
+
+    static const char* GetTypeString() { return "ShapeModule"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class T>
+    void Transfer(T& t);
+
+private:
+    float Unit() { return static_cast<float>(random.Next() & 0x7FFFFFu) / 8388607.0f; }
+};
+
+struct EmissionState
+{
+    float gap = 0.0f;
+    float carry = 0.0f;
+};
+
+class EmissionModule : public ParticleSystemModule
+{
+public:
+    EmissionModule();
+    int32_t m_Type = 0;
+    MinMaxCurve rate{10.0f};
+    float burstTime[4] = {0, 0, 0, 0};
+    int32_t burstMinCount[4] = {30, 30, 30, 30};
+    int32_t burstMaxCount[4] = {30, 30, 30, 30};
+    int32_t m_BurstCount = 0;
+    ParticleRandomState random;
+
+    void Reseed(uint32_t seed) { random.Seed(seed); }
+    void CheckConsistency();
+    // The bursts in use: stored counts outside 0..4 are limited to the four slots.
+    int32_t BurstCount() const { return m_BurstCount < 0 ? 0 : (m_BurstCount > 4 ? 4 : m_BurstCount); }
+    int32_t CountBursts(float start, float end);
+    void ComputeEmission(EmissionState& state, int64_t& total, int64_t& rateCount, const Vector3f& emitterVelocity, float t0, float t1, float dt,
+                         float duration);
+    float RateAt(float u, float r) const;
+    // The most particles of the bursts that can live at once, for lifetime L.
+    int64_t MaxBurstParticles(float lifetime) const;
+
+    static const char* GetTypeString() { return "EmissionModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+class SizeModule : public ParticleSystemModule
+{
+public:
+    SizeModule();
+    MinMaxCurve curve, y, z;
+    bool separateAxes = false;
+    void Apply(const ParticleArrays& ps, float* sizes[3], size_t count) const;
+    static const char* GetTypeString() { return "SizeModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+class RotationModule : public ParticleSystemModule
+{
+public:
+    RotationModule();
+    MinMaxCurve x{0.0f}, y{0.0f}, curve{0.7853982f};
+    bool separateAxes = false;
+    void Update(ParticleArrays& ps, size_t first, size_t end, float threshold) const;
+    static const char* GetTypeString() { return "RotationModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+class ColorModule : public ParticleSystemModule
+{
+public:
+    ColorModule() { gradient.minMaxState = kMMGGradient; }
+    MinMaxGradient gradient;
+    void Apply(const ParticleArrays& ps, ColorRGBA32* colors, size_t count) const;
+    static const char* GetTypeString() { return "ColorModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+class UVModule : public ParticleSystemModule
+{
+public:
+    UVModule();
+    MinMaxCurve frameOverTime;
+    MinMaxCurve startFrame{0.0f};
+    int32_t tilesX = 1, tilesY = 1;
+    int32_t animationType = 0;
+    int32_t rowIndex = 0;
+    float cycles = 1.0f;
+    int32_t uvChannelMask = -1;
+    bool randomRow = true;
+    void Validate();
+    void ComputeSheetPositions(const ParticleArrays& ps, float* out, size_t count) const;
+    static const char* GetTypeString() { return "UVModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+class VelocityModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve x{0.0f}, y{0.0f}, z{0.0f};
+    bool inWorldSpace = false;
+    void Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end) const;
+    static const char* GetTypeString() { return "VelocityModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+// Stored and kept; inheritance is not simulated (see the module notes).
+class InheritVelocityModule : public ParticleSystemModule
+{
+public:
+    int32_t m_Mode = 0;
+    MinMaxCurve m_Curve{0.0f};
+    static const char* GetTypeString() { return "InheritVelocityModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t)
+    {
+        TransferEnabled(t);
+        t.Transfer(m_Mode, "m_Mode");
+        t.Transfer(m_Curve, "m_Curve");
+    }
+};
+
+class ForceModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve x{0.0f}, y{0.0f}, z{0.0f};
+    bool inWorldSpace = false;
+    bool randomizePerFrame = false;
+    ParticleRandomState random;
+    void Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end, float dt);
+    static const char* GetTypeString() { return "ForceModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+// The modules below are stored (so authored data keeps them) but switched off at run time.
+class ExternalForcesModule : public ParticleSystemModule
+{
+public:
+    float multiplier = 1.0f;
+    static const char* GetTypeString() { return "ExternalForcesModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t)
+    {
+        TransferEnabled(t);
+        t.Transfer(multiplier, "multiplier");
+    }
+};
+
+class ClampVelocityModule : public ParticleSystemModule
+{
+public:
+    static const char* GetTypeString() { return "ClampVelocityModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t) { TransferEnabled(t); }
+};
+
+class SizeBySpeedModule : public ParticleSystemModule
+{
+public:
+    SizeBySpeedModule();
+    MinMaxCurve curve, y, z;
+    float rangeX = 0.0f, rangeY = 1.0f;
+    bool separateAxes = false;
+    void Apply(const ParticleArrays& ps, float* sizes[3], size_t count) const;
+    static const char* GetTypeString() { return "SizeBySpeedModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+class RotationBySpeedModule : public ParticleSystemModule
+{
+public:
+    RotationBySpeedModule();
+    MinMaxCurve x{0.0f}, y{0.0f}, curve{0.7853982f};
+    bool separateAxes = false;
+    float rangeX = 0.0f, rangeY = 1.0f;
+    void Update(ParticleArrays& ps, size_t first, size_t end, float threshold) const;
+    static const char* GetTypeString() { return "RotationBySpeedModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+class ColorBySpeedModule : public ParticleSystemModule
+{
+public:
+    ColorBySpeedModule() { gradient.minMaxState = kMMGGradient; }
+    MinMaxGradient gradient;
+    float rangeX = 0.0f, rangeY = 1.0f;
+    void Apply(const ParticleArrays& ps, ColorRGBA32* colors, size_t count) const;
+    static const char* GetTypeString() { return "ColorBySpeedModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t);
+};
+
+class CollisionModule : public ParticleSystemModule
+{
+public:
+    static const char* GetTypeString() { return "CollisionModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t) { TransferEnabled(t); }
+};
+
+class TriggerModule : public ParticleSystemModule
+{
+public:
+    static const char* GetTypeString() { return "TriggerModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t) { TransferEnabled(t); }
+};
+
+class SubModule : public ParticleSystemModule
+{
+public:
+    static const char* GetTypeString() { return "SubModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t) { TransferEnabled(t); }
+};
+
+// ---- transfers
+
+template <class T>
+void InitialModule::Transfer(T& t)
+{
+    enabled = true;
+    TransferEnabled(t);
+    t.SetVersion(2);
+    t.Transfer(startLifetime, "startLifetime");
+    t.Transfer(startSpeed, "startSpeed");
+    t.Transfer(startColor, "startColor");
+    t.Transfer(startSize, "startSize");
+    t.Transfer(startSizeY, "startSizeY");
+    t.Transfer(startSizeZ, "startSizeZ");
+    t.Transfer(startRotationX, "startRotationX");
+    t.Transfer(startRotationY, "startRotationY");
+    t.Transfer(startRotation, "startRotation");
+    t.Transfer(randomizeRotationDirection, "randomizeRotationDirection");
+    t.Transfer(gravityModifier, "gravityModifier");
+    t.Transfer(maxNumParticles, "maxNumParticles");
+    t.Transfer(size3D, "size3D");
+    t.Transfer(rotation3D, "rotation3D");
+    t.Align();
+}
+
+template <class T>
+void ShapeModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.SetVersion(2);
+    t.Transfer(type, "type");
+    t.Transfer(radius, "radius");
+    t.Transfer(angle, "angle");
+    t.Transfer(length, "length");
+    t.Transfer(boxX, "boxX");
+    t.Transfer(boxY, "boxY");
+    t.Transfer(boxZ, "boxZ");
+    t.Transfer(arc, "arc");
+    t.Transfer(placementMode, "placementMode");
+    t.Transfer(m_Mesh, "m_Mesh");
+    t.Transfer(m_MeshRenderer, "m_MeshRenderer");
+    t.Transfer(m_SkinnedMeshRenderer, "m_SkinnedMeshRenderer");
+    t.Transfer(m_MeshMaterialIndex, "m_MeshMaterialIndex");
+    t.Transfer(m_MeshNormalOffset, "m_MeshNormalOffset");
+    t.Transfer(m_UseMeshMaterialIndex, "m_UseMeshMaterialIndex");
+    t.Transfer(m_UseMeshColors, "m_UseMeshColors");
+    t.Transfer(randomDirection, "randomDirection");
+    t.Align();
+}
+
+template <class T>
+void EmissionModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.SetVersion(2);
+    t.Transfer(m_Type, "m_Type");
+    t.Transfer(rate, "rate");
+    static const char* const kCount[] = {"cnt0", "cnt1", "cnt2", "cnt3"};
+    static const char* const kMax[] = {"cntmax0", "cntmax1", "cntmax2", "cntmax3"};
+    static const char* const kTime[] = {"time0", "time1", "time2", "time3"};
+    for (int i = 0; i < 4; ++i)
+        t.Transfer(burstMinCount[i], kCount[i]);
+    for (int i = 0; i < 4; ++i)
+        t.Transfer(burstMaxCount[i], kMax[i]);
+    for (int i = 0; i < 4; ++i)
+        t.Transfer(burstTime[i], kTime[i]);
+    t.Transfer(m_BurstCount, "m_BurstCount");
+    t.Align();
+}
+
+template <class T>
+void SizeModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.Transfer(curve, "curve");
+    t.Transfer(y, "y");
+    t.Transfer(z, "z");
+    t.Transfer(separateAxes, "separateAxes");
+    t.Align();
+}
+
+template <class T>
+void RotationModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.Transfer(x, "x");
+    t.Transfer(y, "y");
+    t.Transfer(curve, "curve");
+    t.Transfer(separateAxes, "separateAxes");
+    t.Align();
+}
+
+template <class T>
+void ColorModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.Transfer(gradient, "gradient");
+    t.Align();
+}
+
+template <class T>
+void UVModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.Transfer(frameOverTime, "frameOverTime");
+    t.Transfer(startFrame, "startFrame");
+    t.Transfer(tilesX, "tilesX");
+    t.Transfer(tilesY, "tilesY");
+    t.Transfer(animationType, "animationType");
+    t.Transfer(rowIndex, "rowIndex");
+    t.Transfer(cycles, "cycles");
+    t.Transfer(uvChannelMask, "uvChannelMask");
+    t.Transfer(randomRow, "randomRow");
+    t.Align();
+}
+
+template <class T>
+void VelocityModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.Transfer(x, "x");
+    t.Transfer(y, "y");
+    t.Transfer(z, "z");
+    t.Transfer(inWorldSpace, "inWorldSpace");
+    t.Align();
+}
+
+template <class T>
+void ForceModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.Transfer(x, "x");
+    t.Transfer(y, "y");
+    t.Transfer(z, "z");
+    t.Transfer(inWorldSpace, "inWorldSpace");
+    t.Transfer(randomizePerFrame, "randomizePerFrame");
+    t.Align();
+}
+
+template <class T>
+void SizeBySpeedModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.Transfer(curve, "curve");
+    t.Transfer(y, "y");
+    t.Transfer(z, "z");
+    ParticleVector2Field range{rangeX, rangeY};
+    t.Transfer(range, "range");
+    t.Transfer(separateAxes, "separateAxes");
+    t.Align();
+}
+
+template <class T>
+void RotationBySpeedModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.Transfer(x, "x");
+    t.Transfer(y, "y");
+    t.Transfer(curve, "curve");
+    t.Transfer(separateAxes, "separateAxes");
+    t.Align();
+    ParticleVector2Field range{rangeX, rangeY};
+    t.Transfer(range, "range");
+}
+
+template <class T>
+void ColorBySpeedModule::Transfer(T& t)
+{
+    TransferEnabled(t);
+    t.Transfer(gradient, "gradient");
+    ParticleVector2Field range{rangeX, rangeY};
+    t.Transfer(range, "range");
+    t.Align();
+}

@@ -1,0 +1,725 @@
+#include "Runtime/Graphics/Particles/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/Particles/ParticlesModule.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+namespace particle_system_detail
+{
+ParticleGravitySource s_Gravity = nullptr;
+ParticleRandomState s_SystemRandom;
+
+float StepLength(bool fixedTimeStep, float dt)
+{
+    if (fixedTimeStep)
+        return ParticleFixedDeltaTime();
+    if (dt > 0.03f)
+        return dt / std::ceil(dt / 0.03f);
+    return dt;
+}
+} // namespace particle_system_detail
+
+void SetParticleGravitySource(ParticleGravitySource source) { particle_system_detail::s_Gravity = source; }
+ParticleGravitySource GetParticleGravitySource() { return particle_system_detail::s_Gravity; }
+
+uint32_t NextParticleSystemSeed() { return particle_system_detail::s_SystemRandom.Next(); }
+void SeedParticleSystemGenerator(uint32_t seconds) { particle_system_detail::s_SystemRandom.Seed(seconds); }
+
+void ParticleSystemSettings::CheckConsistency()
+{
+    lengthInSec = std::isfinite(lengthInSec) ? std::clamp(lengthInSec, 0.1f, 100000.0f) : 5.0f;
+    if (!std::isfinite(startDelay.scalar))
+        startDelay.scalar = 0.0f;
+    startDelay.scalar = std::max(startDelay.scalar, 0.0f);
+    startDelay.RebuildCubic();
+    speed = std::isfinite(speed) ? std::max(speed, 0.0f) : 1.0f;
+    if (looping && prewarm)
+    {
+        startDelay.minMaxState = kMMConstant;
+        startDelay.scalar = 0.0f;
+        startDelay.RebuildCubic();
+    }
+    scalingMode = std::clamp(scalingMode, 0, 2);
+}
+
+ParticleSystem::ParticleSystem(MemoryLabel label, ObjectCreationMode mode) : Orvan::Component(label, mode), m_Shared(new SharedParticles) {}
+
+ParticleSystem::~ParticleSystem()
+{
+    RemoveFromActiveList(*this);
+    m_Shared->Release();
+}
+
+template <class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    transfer.Transfer(m_Settings.lengthInSec, "lengthInSec");
+    transfer.Transfer(m_Settings.startDelay, "startDelay");
+    transfer.Transfer(m_Settings.speed, "speed");
+    transfer.Transfer(m_Settings.looping, "looping");
+    transfer.Transfer(m_Settings.prewarm, "prewarm");
+    transfer.Transfer(m_Settings.playOnAwake, "playOnAwake");
+    transfer.Transfer(m_Settings.moveWithTransform, "moveWithTransform");
+    transfer.Transfer(m_Settings.autoRandomSeed, "autoRandomSeed");
+    transfer.Align();
+    transfer.Transfer(m_Settings.scalingMode, "scalingMode");
+    int32_t seed = static_cast<int32_t>(m_Settings.randomSeed);
+    transfer.Transfer(seed, "randomSeed");
+    m_Settings.randomSeed = static_cast<uint32_t>(seed);
+    ParticleRenderModules& r = m_Shared->modules;
+    transfer.Transfer(r.initial, "InitialModule");
+    transfer.Transfer(m_Shape, "ShapeModule");
+    transfer.Transfer(m_Emission, "EmissionModule");
+    transfer.Transfer(r.size, "SizeModule");
+    transfer.Transfer(r.rotation, "RotationModule");
+    transfer.Transfer(r.color, "ColorModule");
+    transfer.Transfer(r.uv, "UVModule");
+    transfer.Transfer(m_Velocity, "VelocityModule");
+    transfer.Transfer(m_InheritVelocity, "InheritVelocityModule");
+    transfer.Transfer(m_Force, "ForceModule");
+    transfer.Transfer(m_ExternalForces, "ExternalForcesModule");
+    transfer.Transfer(m_ClampVelocity, "ClampVelocityModule");
+    transfer.Transfer(r.sizeBySpeed, "SizeBySpeedModule");
+    transfer.Transfer(r.rotationBySpeed, "RotationBySpeedModule");
+    transfer.Transfer(r.colorBySpeed, "ColorBySpeedModule");
+    transfer.Transfer(m_Collision, "CollisionModule");
+    transfer.Transfer(m_Trigger, "TriggerModule");
+    transfer.Transfer(m_Sub, "SubModule");
+    if constexpr (TransferFunction::kIsReading)
+    {
+        CheckConsistency();
+        m_State.proceduralSuspended = true;
+    }
+}
+ORVAN_IMPLEMENT_SERIALIZE(ParticleSystem)
+
+void ParticleSystem::CheckConsistency()
+{
+    m_Settings.CheckConsistency();
+    ParticleRenderModules& r = m_Shared->modules;
+    r.initial.Validate();
+    m_Shape.Validate();
+    m_Emission.CheckConsistency();
+    r.uv.Validate();
+    for (float* range : {&r.sizeBySpeed.rangeX, &r.colorBySpeed.rangeX})
+    {
+        float& x = range[0];
+        float& y = range[1];
+        if (!std::isfinite(y))
+            y = 1.0f;
+        if (!std::isfinite(x))
+            x = 0.0f;
+        x = std::min(x, y - 0.001f);
+    }
+    if (!std::isfinite(r.rotationBySpeed.rangeX) || !std::isfinite(r.rotationBySpeed.rangeY))
+        r.rotationBySpeed.rangeX = 0.0f, r.rotationBySpeed.rangeY = 1.0f;
+    r.rotationBySpeed.rangeY = std::max(r.rotationBySpeed.rangeY, r.rotationBySpeed.rangeX + 0.001f);
+}
+
+void ParticleSystem::Reset()
+{
+    Super::Reset();
+    SyncParticleJobs();
+    m_Settings = ParticleSystemSettings();
+    m_Settings.randomSeed = NextParticleSystemSeed();
+    m_Shared->modules = ParticleRenderModules();
+    m_Shape = ShapeModule();
+    m_Emission = EmissionModule();
+    m_Velocity = VelocityModule();
+    m_Force = ForceModule();
+}
+
+void ParticleSystem::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    if (awakeMode == 16)
+        return;
+    Initial().Reseed(m_Settings.randomSeed);
+    m_Emission.Reseed(m_Settings.randomSeed);
+    m_Shape.Reseed(m_Settings.randomSeed);
+    if (awakeMode == 0 || !IsActive())
+        return;
+    UpdateEmitterTransform();
+    m_State.maxSetParticleSize = 0.0f;
+    m_State.proceduralSuspended = false;
+    if (m_Settings.playOnAwake)
+        Play(true);
+    if (GetParticleCount() > 0 || m_State.playing)
+        AddToActiveList(*this);
+}
+
+void ParticleSystem::Deactivate(int deactivateOperation)
+{
+    Super::Deactivate(deactivateOperation);
+    SyncParticleJobs();
+    Stop();
+    Clear(2);
+    RemoveFromActiveList(*this);
+}
+
+float ParticleSystem::StartDelayOfRun() const
+{
+    ParticleRandomState s;
+    s.Seed(m_Settings.randomSeed);
+    const float r = s.Next01();
+    const MinMaxCurve& c = m_Settings.startDelay;
+    if (c.minMaxState == kMMRandomConstants)
+    {
+        const float mx = c.maxCurve.GetKeyCount() ? c.maxCurve.GetKey(0).value * c.scalar : 0.0f;
+        const float mn = c.minCurve.GetKeyCount() ? c.minCurve.GetKey(0).value * c.scalar : 0.0f;
+        return (1.0f - r) * mn + r * mx;
+    }
+    return c.Evaluate(0.0f, r);
+}
+
+void ParticleSystem::ReseedModules()
+{
+    Initial().Reseed(m_Settings.randomSeed);
+    m_Emission.Reseed(m_Settings.randomSeed);
+    m_Shape.Reseed(m_Settings.randomSeed);
+}
+
+void ParticleSystem::Play(bool allowPrewarm)
+{
+    if (!IsActive())
+        return;
+    if (m_State.isSubEmitter)
+    {
+        if (m_State.playing)
+            return;
+        m_State.playing = m_State.restartOnPlay = true;
+    }
+    else
+    {
+        m_State.stopEmitting = false;
+        m_State.playing = true;
+        m_State.firstUpdate = true;
+        if (m_State.restartOnPlay)
+        {
+            if (m_Settings.autoRandomSeed)
+                m_Settings.randomSeed = NextParticleSystemSeed();
+            if (!m_Settings.prewarm)
+                m_State.delayRemaining = StartDelayOfRun();
+            else if (allowPrewarm && m_Settings.looping)
+            {
+                // The last lifetime's worth of a cycle, stepped at once.
+                ReseedModules();
+                m_State.time = 0.0f;
+                m_State.emissionState = EmissionState();
+                const float window = std::min(Initial().MaxLifetime(), m_Settings.lengthInSec * 4.0f);
+                if (window > 0.0f)
+                    UpdateImmediate(true, window);
+                m_State.playing = true;
+            }
+            m_State.time = 0.0f;
+            m_State.loopCount = 0;
+            m_State.proceduralSuspended = false;
+            m_State.accumulatedTime = 0.0f;
+            m_State.emissionState = EmissionState();
+            ReseedModules();
+        }
+    }
+    AddToActiveList(*this);
+}
+
+void ParticleSystem::Stop()
+{
+    m_State.restartOnPlay = true;
+    m_State.stopEmitting = true;
+    m_State.stopTime = ParticleGameTime();
+    if (GetParticleCount() == 0)
+        Clear(3);
+}
+
+void ParticleSystem::Clear(int flags)
+{
+    GetParticles().Resize(0);
+    m_State.stopTime = 0.0;
+    if (m_State.stopEmitting)
+        m_State.playing = false;
+    if (flags & 1)
+        UpdateBounds();
+}
+
+void ParticleSystem::Simulate(float t, bool restart, bool fixedTimeStep)
+{
+    if (!std::isfinite(t) || t < 0.0f)
+        t = 0.0f;
+    if (restart)
+    {
+        ReseedModules();
+        Stop();
+        Clear(1);
+        Play(false);
+        if (!m_Settings.looping || t == 0.0f)
+        {
+            const float consumed = std::min(t, m_State.delayRemaining);
+            m_State.delayRemaining -= consumed;
+        }
+    }
+    else
+        m_State.playing = true;
+    // A very long fast-forward is cut to what can still be alive: the last lifetimes.
+    const float limit = Initial().MaxLifetime() + m_Settings.lengthInSec;
+    float remaining = t;
+    if (remaining > limit && m_Settings.looping)
+    {
+        const float skipped = remaining - limit;
+        m_State.time = std::fmod(m_State.time + skipped, m_Settings.lengthInSec);
+        remaining = limit;
+    }
+    if (remaining > 0.0f)
+        UpdateImmediate(fixedTimeStep, remaining);
+    m_State.playing = false;
+    m_State.restartOnPlay = false;
+    RemoveFromActiveList(*this);
+}
+
+bool ParticleSystem::IsAlive() const { return m_State.playing || !m_State.restartOnPlay || GetParticleCount() > 0; }
+
+void ParticleSystem::SetPlayOnAwake(bool value)
+{
+    ParticleSystem* top = this;
+    for (Transform* t = GetComponentTransform().GetParent(); t; t = t->GetParent())
+    {
+        ParticleSystem* p = t->GetGameObject().QueryComponent<ParticleSystem>();
+        if (!p)
+            break;
+        top = p;
+    }
+    std::vector<ParticleSystem*> stack{top};
+    while (!stack.empty())
+    {
+        ParticleSystem* s = stack.back();
+        stack.pop_back();
+        s->m_Settings.playOnAwake = value;
+        Transform& t = s->GetComponentTransform();
+        for (size_t i = 0; i < t.GetChildCount(); ++i)
+            if (Transform* child = t.GetChild(static_cast<int>(i)))
+                if (ParticleSystem* c = child->GetGameObject().QueryComponent<ParticleSystem>())
+                    stack.push_back(c);
+    }
+}
+
+size_t ParticleSystem::ActivationCapacity() const
+{
+    float lo, hi;
+    m_Emission.rate.GetValueRange(lo, hi);
+    const float rate = std::max({lo, hi, 0.0f});
+    const float life = std::max(Initial().MaxLifetime(), 0.0f);
+    double estimate = std::ceil(static_cast<double>(rate) * life);
+    estimate += static_cast<double>(m_Emission.MaxBurstParticles(life));
+    estimate = std::min(estimate, 50000.0);
+    estimate = std::min(estimate, static_cast<double>(std::max(Initial().maxNumParticles, 0)));
+    return RoundUpParticles(static_cast<size_t>(estimate), 64);
+}
+
+// ---------------------------------------------------------------- update
+
+void ParticleSystem::UpdateEmitterTransform()
+{
+    if (!GetGameObjectPtr())
+        return;
+    const Transform& t = GetComponentTransform();
+    Matrix4x4f m;
+    switch (m_Settings.scalingMode)
+    {
+        case kParticleScalingHierarchy:
+            m = t.GetLocalToWorldMatrix();
+            m_State.emitterScale = Vector3f(1, 1, 1);
+            m_State.shapeScale = Vector3f(Magnitude(m.GetAxisX()), Magnitude(m.GetAxisY()), Magnitude(m.GetAxisZ()));
+            break;
+        case kParticleScalingShape:
+            m = t.GetLocalToWorldMatrixNoScale();
+            m_State.emitterScale = t.GetLossyScale();
+            m_State.shapeScale = Vector3f(1, 1, 1);
+            break;
+        default:
+            m = t.GetLocalToWorldMatrixNoScale();
+            m.Scale(t.GetLocalScale());
+            m_State.shapeScale = t.GetLocalScale();
+            m_State.emitterScale = Vector3f(1, 1, 1);
+            break;
+    }
+    m_State.localToWorld = m;
+    if (!m.InvertAffine(m_State.worldToLocal))
+        m_State.worldToLocal.SetZero();
+}
+
+int ParticleSystem::RenderMode() const
+{
+    GameObject* go = GetGameObjectPtr();
+    ParticleSystemRenderer* r = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    return r ? r->GetRenderSettings().renderMode : 0;
+}
+
+void ParticleSystem::EnsureAttributeGroups()
+{
+    ParticleArrays& ps = GetParticles();
+    ParticleRenderModules& r = m_Shared->modules;
+    if (RenderMode() == 4 && !ps.hasRotationAxis)
+        ps.AddRotationAxis();
+    bool need3DRotation = false, need3DSize = false;
+    if (r.initial.rotation3D)
+    {
+        if (!ps.has3DRotation)
+            ps.Add3DRotation();
+        need3DRotation = true;
+    }
+    if (r.initial.size3D)
+    {
+        if (!ps.has3DSize)
+            ps.Add3DSize();
+        need3DSize = true;
+    }
+    if ((r.rotation.enabled && r.rotation.separateAxes) || (r.rotationBySpeed.enabled && r.rotationBySpeed.separateAxes))
+    {
+        if (!ps.has3DRotation)
+            ps.Add3DRotation();
+        need3DRotation = true;
+    }
+    if ((r.rotation.enabled || r.rotationBySpeed.enabled) && !ps.hasAngularVelocity)
+        ps.AddAngularVelocity();
+    if ((r.size.enabled && r.size.separateAxes) || (r.sizeBySpeed.enabled && r.sizeBySpeed.separateAxes))
+    {
+        if (!ps.has3DSize)
+            ps.Add3DSize();
+        need3DSize = true;
+    }
+    if (!need3DSize)
+        ps.has3DSize = false;
+    if (!need3DRotation)
+        ps.has3DRotation = false;
+}
+
+void ParticleSystem::PrepareUpdate()
+{
+    m_State.previousEmitterPosition = m_State.localToWorld.GetPosition();
+    UpdateEmitterTransform();
+}
+
+void ParticleSystem::StepModules(size_t first, size_t end, float dt)
+{
+    if (first >= end)
+        return;
+    ParticleArrays& ps = GetParticles();
+    ParticleRenderModules& r = m_Shared->modules;
+    r.initial.Update(m_Settings, m_State, ps, first, end, r.rotation.enabled || r.rotationBySpeed.enabled, dt);
+    if (r.rotation.enabled)
+        r.rotation.Update(ps, first, end, r.initial.randomizeRotationDirection);
+    if (m_Velocity.enabled)
+        m_Velocity.Update(m_Settings, m_State, ps, first, end);
+    if (m_Force.enabled)
+        m_Force.Update(m_Settings, m_State, ps, first, end, dt);
+    if (r.rotationBySpeed.enabled)
+        r.rotationBySpeed.Update(ps, first, end, r.initial.randomizeRotationDirection);
+}
+
+void ParticleSystem::KillDead(size_t first)
+{
+    ParticleArrays& ps = GetParticles();
+    // Killing moves the last particle into the slot, which is examined again.
+    for (size_t i = first; i < ps.Count();)
+    {
+        if (ps.agePercent[i] > 100.0f || !(ps.agePercent[i] == ps.agePercent[i]))
+            ps.KillParticle(i);
+        else
+            ++i;
+    }
+}
+
+void ParticleSystem::StepParticles(size_t first, float dt)
+{
+    ParticleArrays& ps = GetParticles();
+    const size_t count = ps.Count();
+    if (first >= count)
+        return;
+    StepModules(first, count, dt);
+    for (size_t i = first; i < count; ++i)
+        ps.agePercent[i] += dt * 100.0f * ps.invStartLifetime[i];
+    for (int k = 0; k < 3; ++k)
+    {
+        float* p = ps.position[k].data();
+        const float* v = ps.velocity[k].data();
+        const float* a = ps.animatedVelocity[k].data();
+        for (size_t i = first; i < count; ++i)
+            p[i] += (v[i] + a[i]) * dt;
+    }
+    KillDead(first);
+    if (ps.hasAngularVelocity)
+        for (int k = ps.has3DRotation ? 0 : 2; k < 3; ++k)
+            for (size_t i = first; i < ps.Count(); ++i)
+                ps.rotation[k][i] += ps.angularVelocity[k][i] * dt;
+}
+
+void ParticleSystem::Emit(int64_t spaced, int64_t count, float t, float dt, float stepOffset)
+{
+    if (count <= 0)
+        return;
+    ParticleArrays& ps = GetParticles();
+    const size_t old = ps.Count();
+    const int64_t room = std::max<int64_t>(0, static_cast<int64_t>(Initial().maxNumParticles) - static_cast<int64_t>(old));
+    const size_t accepted = static_cast<size_t>(std::min(count, room));
+    if (accepted == 0)
+        return;
+    // New particles start on an index aligned to 4; the gap is closed afterwards.
+    const size_t first = RoundUpParticles(old, 4);
+    const size_t n = RoundUpParticles(first + accepted, 4);
+    ps.Reserve(RoundUpParticles(n, 64));
+    ps.Resize(n);
+    const Matrix4x4f& m = m_Settings.moveWithTransform ? Matrix4x4f::identity : m_State.localToWorld;
+    Initial().Start(m_Settings, ps, m, first, t);
+    if (m_Shape.enabled)
+        m_Shape.PlaceParticles(m_State, ps, m, first);
+    const float u = t / m_Settings.lengthInSec;
+    for (size_t i = first; i < n; ++i)
+    {
+        const float s = Initial().startSpeed.Evaluate(u, ParticleRandom01(ps.randomSeed[i], kParticleKeyStartSpeed));
+        for (int k = 0; k < 3; ++k)
+            ps.velocity[k][i] *= s;
+    }
+    const EmissionState e = m_State.emissionState;
+    for (size_t i = first; i < n; ++i)
+    {
+        const size_t local = i - first;
+        const float phi = static_cast<int64_t>(local) < spaced ? std::min(1.0f, std::max(0.0f, (static_cast<float>(local) + e.carry) * e.gap)) : 0.0f;
+        const float a = phi * dt;
+        StepModules(i, i + 1, a);
+        for (int k = 0; k < 3; ++k)
+            ps.position[k][i] -= m_State.emitterVelocity[k] * (phi + stepOffset) * dt;
+        ps.agePercent[i] += a * 100.0f * ps.invStartLifetime[i];
+        for (int k = 0; k < 3; ++k)
+            ps.position[k][i] += a * (ps.velocity[k][i] + ps.animatedVelocity[k][i]);
+        if (ps.hasAngularVelocity)
+            for (int k = ps.has3DRotation ? 0 : 2; k < 3; ++k)
+                ps.rotation[k][i] += a * ps.angularVelocity[k][i];
+    }
+    // The padding beyond the accepted particles goes; then the gap below `first` closes.
+    ps.Resize(first + accepted);
+    size_t kept = accepted;
+    for (size_t i = first; i < ps.Count();)
+    {
+        if (ps.agePercent[i] > 100.0f)
+        {
+            ps.KillParticle(i);
+            --kept;
+        }
+        else
+            ++i;
+    }
+    const size_t gap = first - old;
+    if (gap > 0 && kept > 0)
+    {
+        const size_t moves = std::min(gap, kept);
+        for (size_t j = 0; j < moves; ++j)
+            ps.MoveParticle(old + j, first + kept - 1 - j);
+    }
+    ps.Resize(old + kept);
+}
+
+void ParticleSystem::Update(bool fixedTimeStep, float dt)
+{
+    using particle_system_detail::StepLength;
+    if (!std::isfinite(dt) || dt < 0.0f)
+        dt = 0.0f;
+    if (m_State.firstUpdate)
+    {
+        m_State.previousEmitterPosition = m_State.localToWorld.GetPosition();
+        m_State.delayRemaining = StartDelayOfRun();
+        m_State.firstUpdate = false;
+    }
+    if (dt > 1e-4f && m_State.playing)
+        m_State.emitterVelocity = m_Settings.moveWithTransform ? Vector3f(0, 0, 0)
+                                                                : (m_State.localToWorld.GetPosition() - m_State.previousEmitterPosition) / dt;
+    EnsureAttributeGroups();
+    const float scaled = std::max(m_Settings.speed, 0.0f) * dt;
+    float g = StepLength(fixedTimeStep, scaled);
+    if (!(g >= 1e-5f))
+        return;
+    if (m_State.playing)
+    {
+        const float a = m_State.accumulatedTime;
+        m_State.accumulatedTime += scaled;
+        const float length = m_Settings.lengthInSec;
+        if (m_Emission.enabled && m_Emission.m_Type == 1 && !m_State.stopEmitting)
+        {
+            float t1 = m_State.time + a + scaled;
+            t1 = m_Settings.looping ? std::fmod(t1, length) : std::min(t1, length);
+            int64_t total = 0, spaced = 0;
+            m_Emission.ComputeEmission(m_State.emissionState, total, spaced, m_State.emitterVelocity, m_State.time, t1, scaled, length);
+            Emit(spaced, total, t1, scaled, 0.0f);
+        }
+        const float d = m_State.time;
+        if (d == 0.0f)
+        {
+            const float absorbed = std::min(m_State.delayRemaining, m_State.accumulatedTime);
+            m_State.delayRemaining = std::max(0.0f, m_State.delayRemaining - m_State.accumulatedTime);
+            m_State.accumulatedTime -= absorbed;
+        }
+        float delayCopy = m_State.delayRemaining;
+        while (m_State.accumulatedTime >= g)
+        {
+            if (m_State.accumulatedTime > 10.0f)
+                g = std::min(std::max(g, 1.0f), length);
+            else if (m_State.accumulatedTime > 5.0f)
+                g = std::min(std::max(g, 0.2f), length);
+            const float t0 = m_State.time;
+            m_State.time += g;
+            if (!m_Settings.looping)
+                m_State.time = std::min(m_State.time, length);
+            else if (m_State.time > length)
+            {
+                m_State.time -= length;
+                m_State.loopCount += 1;
+            }
+            const float t1 = m_State.time;
+            const float stepOffset = std::max(0.0f, m_State.accumulatedTime / g - 1.0f);
+            if (t1 >= length && !m_Settings.looping)
+                Stop();
+            StepParticles(0, g);
+            if (m_Emission.enabled && m_Emission.m_Type == 0 && !m_State.stopEmitting)
+            {
+                float r = g;
+                if (d == 0.0f && delayCopy > 0.0f)
+                {
+                    const float take = std::min(delayCopy, r);
+                    delayCopy -= take;
+                    r -= take;
+                }
+                if (r > 0.0f)
+                {
+                    int64_t total = 0, spaced = 0;
+                    m_Emission.ComputeEmission(m_State.emissionState, total, spaced, m_State.emitterVelocity, t0, t1, r, length);
+                    Emit(spaced, total, t1, r, stepOffset);
+                }
+            }
+            m_State.accumulatedTime -= g;
+        }
+    }
+    else
+        StepParticles(0, g);
+    UpdateBounds();
+}
+
+void ParticleSystem::FinishUpdate()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (ParticleSystemRenderer* r = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr)
+        r->SetParticleBounds(GetParticleWorldBounds());
+}
+
+void ParticleSystem::UpdateImmediate(bool fixedTimeStep, float dt)
+{
+    PrepareUpdate();
+    Update(fixedTimeStep, dt);
+    FinishUpdate();
+}
+
+void ParticleSystem::UpdateBounds()
+{
+    const ParticleArrays& ps = GetParticles();
+    const size_t n = ps.Count();
+    Vector3f lo(0, 0, 0), hi(0, 0, 0);
+    if (n > 0)
+    {
+        lo = Vector3f(INFINITY, INFINITY, INFINITY);
+        hi = -lo;
+        for (int k = 0; k < 3; ++k)
+            for (size_t i = 0; i < n; ++i)
+            {
+                lo[k] = std::min(lo[k], ps.position[k][i]);
+                hi[k] = std::max(hi[k], ps.position[k][i]);
+            }
+        GameObject* go = GetGameObjectPtr();
+        const ParticleSystemRenderer* r = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
+        if (r && r->GetRenderSettings().renderMode == 1)
+        {
+            const ParticleRenderSettings& rs = r->GetRenderSettings();
+            for (size_t i = 0; i < n; ++i)
+            {
+                const Vector3f v = ps.Velocity(i);
+                const float l2 = SqrMagnitude(v);
+                const float extra = l2 > 1e-5f ? ps.size[0][i] * rs.lengthScale / std::sqrt(l2) : 0.0f;
+                const Vector3f tail = ps.Position(i) - v * (rs.velocityScale + extra);
+                for (int k = 0; k < 3; ++k)
+                {
+                    lo[k] = std::min(lo[k], tail[k]);
+                    hi[k] = std::max(hi[k], tail[k]);
+                }
+            }
+        }
+        // The quads reach beyond the centres by their sizes.
+        float s = 0.0f;
+        for (size_t i = 0; i < n; ++i)
+            s = std::max({s, ps.size[0][i], ps.has3DSize ? ps.size[1][i] : 0.0f, ps.has3DSize ? ps.size[2][i] : 0.0f});
+        s *= 0.71f;
+        const ParticleRenderModules& m = m_Shared->modules;
+        if (m.size.enabled)
+            s *= std::max(m.size.curve.GetMaxValue(), 0.0f);
+        if (m.sizeBySpeed.enabled)
+            s *= std::max(m.sizeBySpeed.curve.GetMaxValue(), 0.0f);
+        s = std::max(s, m_State.maxSetParticleSize);
+        if (r)
+        {
+            const Vector3f& pivot = r->GetRenderSettings().pivot;
+            s += std::max({std::fabs(pivot.x), std::fabs(pivot.y), std::fabs(pivot.z)}) * s;
+        }
+        const Vector3f margin(s, s, s);
+        lo -= margin;
+        hi += margin;
+    }
+    m_State.boundsMin = lo;
+    m_State.boundsMax = hi;
+}
+
+AABB ParticleSystem::GetParticleWorldBounds() const
+{
+    const AABB local((m_State.boundsMin + m_State.boundsMax) * 0.5f, (m_State.boundsMax - m_State.boundsMin) * 0.5f);
+    if (!m_Settings.moveWithTransform)
+        return local;
+    AABB world;
+    TransformAABB(local, m_State.localToWorld, world);
+    return world;
+}
+
+void ParticleSystem::GetParticles(ParticleRecord* records, size_t count)
+{
+    ParticleArrays& ps = GetParticles();
+    if (!ps.hasRotationAxis)
+        ps.AddRotationAxis();
+    ps.SetSubEmitterCarryCount(2);
+    ps.CopyToScript(records, std::min(count, ps.Count()), 0);
+}
+
+void ParticleSystem::SetParticles(const ParticleRecord* records, size_t count)
+{
+    ParticleArrays& ps = GetParticles();
+    m_State.proceduralSuspended = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float* s = records[i].startSize;
+        for (int k = 0; k < 3; ++k)
+            if (std::isfinite(s[k]))
+                m_State.maxSetParticleSize = std::max(m_State.maxSetParticleSize, s[k]);
+    }
+    if (!ps.hasRotationAxis)
+        ps.AddRotationAxis();
+    ps.SetSubEmitterCarryCount(2);
+    ps.Reserve(RoundUpParticles(count, 64));
+    ps.Resize(count);
+    ps.CopyFromScript(records, count, 0);
+    KillDead(0);
+    UpdateBounds();
+    UpdateEmitterTransform();
+    FinishUpdate();
+}

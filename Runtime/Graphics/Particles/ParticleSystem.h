@@ -1,0 +1,188 @@
+#pragma once
+// The particle system component: its settings, its eighteen modules, its live
+// particles and its run state; play, stop, clear, simulate and is-alive; and the
+// update of one system (prepared on the main thread, run as a job, finished on
+// the main thread). The list of active systems and their scheduling live in
+// ParticlesModule.h; drawing is ParticleSystemRenderer's.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Graphics/Particles/ParticleModules.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+
+// Gravity in world space; none set means the default (0, -9.81, 0) with a one-time warning.
+using ParticleGravitySource = Vector3f (*)();
+void SetParticleGravitySource(ParticleGravitySource source);
+ParticleGravitySource GetParticleGravitySource();
+
+enum ParticleScalingMode : int32_t
+{
+    kParticleScalingHierarchy = 0,
+    kParticleScalingLocal = 1,
+    kParticleScalingShape = 2,
+};
+
+struct ParticleSystemSettings
+{
+    MinMaxCurve startDelay{0.0f};
+    float lengthInSec = 5.0f;
+    float speed = 1.0f;
+    uint32_t randomSeed = 0;
+    bool autoRandomSeed = true;
+    bool looping = true;
+    bool prewarm = false;
+    bool playOnAwake = true;
+    bool moveWithTransform = true;
+    int32_t scalingMode = kParticleScalingLocal;
+
+    void CheckConsistency();
+};
+
+struct ParticleSystemRunState
+{
+    float accumulatedTime = 0.0f;
+    float delayRemaining = 0.0f;
+    bool playing = false;
+    bool restartOnPlay = true;
+    bool stopEmitting = false;
+    bool isSubEmitter = false;
+    bool proceduralSuspended = false;
+    bool firstUpdate = true;
+    double stopTime = 0.0;
+    int32_t loopCount = 0;
+    Matrix4x4f localToWorld = Matrix4x4f::identity;
+    Matrix4x4f worldToLocal = Matrix4x4f::identity;
+    Vector3f previousEmitterPosition = Vector3f(0, 0, 0);
+    Vector3f emitterVelocity = Vector3f(0, 0, 0);
+    Vector3f emitterScale = Vector3f(1, 1, 1);
+    Vector3f shapeScale = Vector3f(1, 1, 1);
+    Vector3f boundsMin = Vector3f(0, 0, 0);
+    Vector3f boundsMax = Vector3f(0, 0, 0);
+    float maxSetParticleSize = 0.0f;
+    float time = 0.0f;
+    EmissionState emissionState;
+};
+
+// The eight modules a geometry job reads, kept alive with the particle arrays.
+struct ParticleRenderModules
+{
+    ColorModule color;
+    ColorBySpeedModule colorBySpeed;
+    InitialModule initial;
+    RotationModule rotation;
+    RotationBySpeedModule rotationBySpeed;
+    SizeModule size;
+    SizeBySpeedModule sizeBySpeed;
+    UVModule uv;
+};
+
+// The arrays and the render-time modules under one atomic count: the component holds the
+// first reference, each geometry job of the frame one more; the last release frees both.
+struct SharedParticles
+{
+    ParticleArrays arrays;
+    ParticleRenderModules modules;
+    std::atomic<int32_t> references{1};
+    void AddRef() { references.fetch_add(1, std::memory_order_acq_rel); }
+    void Release()
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+};
+
+class ParticleSystem : public Orvan::Component
+{
+    ORVAN_DECLARE_OBJECT(ParticleSystem, Orvan::Component)
+    ORVAN_DECLARE_SERIALIZE(ParticleSystem)
+public:
+    ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
+
+    void AwakeAfterLoad(int awakeMode) override;
+    void Reset() override;
+    void CheckConsistency() override;
+    void Deactivate(int deactivateOperation) override;
+
+    void Play(bool allowPrewarm = true);
+    void Stop();
+    void Clear(int flags = 3);
+    void Simulate(float t, bool restart, bool fixedTimeStep);
+    bool IsAlive() const;
+    bool IsPlaying() const { return m_State.playing; }
+
+    // The three phases of an update; UpdateImmediate runs them back to back.
+    void PrepareUpdate();
+    void Update(bool fixedTimeStep, float dt);
+    void FinishUpdate();
+    void UpdateImmediate(bool fixedTimeStep, float dt);
+
+    void GetParticles(ParticleRecord* records, size_t count);
+    void SetParticles(const ParticleRecord* records, size_t count);
+
+    size_t GetParticleCount() const { return m_Shared->arrays.Count(); }
+    ParticleArrays& GetParticles() { return m_Shared->arrays; }
+    const ParticleArrays& GetParticles() const { return m_Shared->arrays; }
+    SharedParticles* GetSharedParticles() const { return m_Shared; }
+    ParticleSystemSettings& GetSettings() { return m_Settings; }
+    const ParticleSystemSettings& GetSettings() const { return m_Settings; }
+    ParticleSystemRunState& GetState() { return m_State; }
+    const ParticleSystemRunState& GetState() const { return m_State; }
+    // World-space bounds of the particles.
+    AABB GetParticleWorldBounds() const;
+    void SetPlayOnAwake(bool value);
+    void ReseedModules();
+    // The capacity reserved when the system starts updating.
+    size_t ActivationCapacity() const;
+
+    InitialModule& Initial() { return m_Shared->modules.initial; }
+    const InitialModule& Initial() const { return m_Shared->modules.initial; }
+    ShapeModule& Shape() { return m_Shape; }
+    EmissionModule& Emission() { return m_Emission; }
+    SizeModule& Size() { return m_Shared->modules.size; }
+    RotationModule& Rotation() { return m_Shared->modules.rotation; }
+    ColorModule& Color() { return m_Shared->modules.color; }
+    UVModule& UV() { return m_Shared->modules.uv; }
+    VelocityModule& Velocity() { return m_Velocity; }
+    ForceModule& Force() { return m_Force; }
+    SizeBySpeedModule& SizeBySpeed() { return m_Shared->modules.sizeBySpeed; }
+    RotationBySpeedModule& RotationBySpeed() { return m_Shared->modules.rotationBySpeed; }
+    ColorBySpeedModule& ColorBySpeed() { return m_Shared->modules.colorBySpeed; }
+
+    int32_t activeIndex = -1;
+    float jobDeltaTime = 1.0f;
+
+protected:
+    ~ParticleSystem() override;
+
+private:
+    void UpdateEmitterTransform();
+    void EnsureAttributeGroups();
+    void StepParticles(size_t first, float dt);
+    void StepModules(size_t first, size_t end, float dt);
+    void Emit(int64_t spaced, int64_t count, float t, float dt, float stepOffset);
+    void KillDead(size_t first);
+    void UpdateBounds();
+    float StartDelayOfRun() const;
+    int RenderMode() const;
+
+    SharedParticles* m_Shared;
+    ParticleSystemSettings m_Settings;
+    ParticleSystemRunState m_State;
+    ShapeModule m_Shape;
+    EmissionModule m_Emission;
+    VelocityModule m_Velocity;
+    InheritVelocityModule m_InheritVelocity;
+    ForceModule m_Force;
+    ExternalForcesModule m_ExternalForces;
+    ClampVelocityModule m_ClampVelocity;
+    CollisionModule m_Collision;
+    TriggerModule m_Trigger;
+    SubModule m_Sub;
+};
+
+// The system-wide generator: seeds of automatic restarts and new systems.
+uint32_t NextParticleSystemSeed();
+void SeedParticleSystemGenerator(uint32_t seconds);
