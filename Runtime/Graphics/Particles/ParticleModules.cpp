@@ -451,8 +451,10 @@ void EmissionModule::ComputeEmission(EmissionState& state, int64_t& total, int64
     state.gap = amount >= 1e-4f ? 1.0f / amount : 1.0f;
     const float sum = amount + state.carry;
     // Counts beyond what a system can hold are never useful; the cap keeps the cast defined.
-    const float whole = std::floor(std::min(sum, 1e9f));
-    state.carry = sum - whole;
+    // Steps that add up to a whole second in float arithmetic may fall a rounding short of
+    // the whole count: a particle due within 1e-4 of a step's end is emitted in it.
+    const float whole = std::floor(std::min(sum, 1e9f) + 1e-4f);
+    state.carry = std::max(sum - whole, 0.0f);
     total = rateCount = static_cast<int64_t>(whole);
     if (m_Type == 1)
         return;

@@ -1,0 +1,91 @@
+#!/bin/sh
+# The particles sample through the data builder and the real player
+# (Assets/Scenes/ParticlesSample.scene.json), under the renderers sample's orthographic
+# camera: world (x, y) lands on pixel (568 + 100 x, 320 + 100 y) from the bottom left.
+# At frame 60 each system logs its particles as the script interface hands them out.
+# The stream rises at 1 unit a second from its emitter, so each particle's local z is its
+# age (start minus remaining life). The burst's ten particles never move: their places are
+# worked out below from the seed, transcribing the generators (xorshift128) of the initial
+# and shape modules, and the frame shows green at each one's projected centre and the
+# background beside it.
+#   player_particles_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
+fresh_home
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/ParticlesSample.scene
+timeout 100 "$player" -bundle "$work/bundle" -frames 130 -screenshot "$work/frame.png" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
+grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
+for name in Stream Burst Sheet; do
+  grep -q "^ParticlesSample: $name has [0-9]* particles at frame 60$" "$work/out" || { cat "$work/out"; echo "no particles logged for $name"; exit 1; }
+done
+"$python" - "$(dirname "$0")" "$work/frame.png" "$work/out" <<'PY' || exit 1
+import math, re, struct, sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+logged = {}
+for line in open(sys.argv[3]):
+    m = re.match(r"ParticlesSample: (\w+) particle (\d+) at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\) life ([-\d.]+) of ([-\d.]+)$", line.strip())
+    if m:
+        logged.setdefault(m.group(1), []).append(tuple(float(v) for v in m.groups()[2:]))
+failed = False
+def fail(text):
+    global failed
+    print(text)
+    failed = True
+# The stream: shape off, so every particle leaves along the emitter's local z at speed 1.
+stream = logged.get("Stream", [])
+if not 2 <= len(stream) <= 8:
+    fail("%d stream particles at frame 60, expected a rate of 2 a second for about two seconds" % len(stream))
+for x, y, z, remaining, start in stream:
+    if abs(x) > 1e-4 or abs(y) > 1e-4 or abs(z - (start - remaining)) > 1e-4:
+        fail("stream particle at (%f, %f, %f) with age %f: not on its closed form" % (x, y, z, start - remaining))
+# The burst: seed 7 for the initial and shape generators alike.
+M = 0xFFFFFFFF
+def seeded(s):
+    x = s & M; y = (x * 1812433253 + 1) & M; z = (y * 1812433253 + 1) & M; w = (z * 1812433253 + 1) & M
+    return [x, y, z, w]
+def step(st):
+    x, y, z, w = st
+    t = (x ^ (x << 11)) & M
+    st[:] = [y, z, w, (w ^ (w >> 19) ^ t ^ (t >> 8)) & M]
+    return st[3]
+shape = seeded(7)
+expected = []
+for i in range(10):
+    u = [(step(shape) & 0x7FFFFF) / 8388607.0 for _ in range(3)]
+    z = 1 - 2 * u[0]
+    th = 2 * math.pi * (1 - u[1])
+    s = u[2] ** (1.0 / 3.0)
+    r = math.sqrt(max(0.0, 1 - z * z))
+    expected.append((s * r * math.cos(th), s * r * math.sin(th), s * z))
+burst = logged.get("Burst", [])
+if len(burst) != 10:
+    fail("%d burst particles, expected 10" % len(burst))
+for i, (got, want) in enumerate(zip(burst, expected)):
+    if any(abs(g - w) > 1e-4 for g, w in zip(got[:3], want)):
+        fail("burst particle %d at %s, expected %s" % (i, got[:3], want))
+width, height, bpp, rows = pngframe.read_rows(sys.argv[2], (1136, 640))
+def at(x, y):
+    row = rows[height - 1 - y]
+    return tuple(row[x * bpp:x * bpp + 3])
+clear = (51, 102, 153)
+centres = [(568 + 100 * (2 + x), 320 + 100 * y) for x, y, _ in expected]
+for i, (cx, cy) in enumerate(centres):
+    got = at(int(round(cx)), int(round(cy)))
+    if any(abs(g - w) > 3 for g, w in zip(got, (0, 255, 0))):
+        fail("burst particle %d: %s at its centre (%d, %d), expected green" % (i, got, cx, cy))
+    # Beside it, 15 pixels right, unless another particle (20 pixels square) covers that place.
+    bx, by = cx + 15, cy
+    if all(abs(bx - ox) > 12 or abs(by - oy) > 12 for ox, oy in centres):
+        got = at(int(round(bx)), int(round(by)))
+        if any(abs(g - w) > 3 for g, w in zip(got, clear)):
+            fail("beside burst particle %d: %s at (%d, %d), expected the background" % (i, got, bx, by))
+sys.exit(1 if failed else 0)
+PY
+echo "particles sample: the stream on its closed form, the burst where its seed puts it, drawn there"
