@@ -34,6 +34,7 @@
 #include "Game/Utilities/CountdownTimer.h"
 #include "Game/Utilities/Debug/DebugToolClasses.h"
 #include "Game/Utilities/Testing/TestingClasses.h"
+#include "Game/Visuals/VisualsClasses.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -146,5 +147,6 @@ void RegisterGameScriptClasses()
     RegisterPerkSettingsClasses(img);
     RegisterTestingClasses(img);
     RegisterDebugToolClasses(img);
+    RegisterVisualsClasses(img);
 }
 } // namespace Game

@@ -1,0 +1,130 @@
+#pragma once
+// Level-of-detail set-ups for game objects that carry a mesh, bounds and
+// hierarchy helpers, and the background builds that reduce on a worker thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Game/Visuals/Lod/LodMeshBuilder.h"
+#include "ScriptApi/Bounds.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Mesh.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+class LodSwitcher;
+
+struct LodSimplifyOptions
+{
+    bool recalculateNormals = true;
+    int32_t steps = 1; // builder calls per level; below 1 counts as 1
+    float pieceRemoval = 1.0f, normalWeight = 1.0f, uvWeight = 1.0f, shapeWeight = 1.0f, seamWeight = 1.0f;
+};
+
+class GameObjectMeshUtil
+{
+public:
+    static constexpr const char* kLevelSeparator = "_LOD";
+    static constexpr const char* kProgressMessagePrefix = "OnLodLevel";
+    static constexpr const char* kProgressMessageSuffix = "Built";
+    static constexpr const char* kCompletionMessage = "OnLodChainBuilt";
+
+    // Thresholds {0.6, 0.3, 0.15} and levels {0.65, 1, 1.5} x reduction, on every active mesh filter.
+    static void SetUpLods(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, float reduction = 1.0f);
+    static void SetUpLods(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, const std::vector<float>& thresholds,
+                          const std::vector<float>& levelValues);
+    // The level meshes, the source first; empty when the chain could not be built.
+    static std::vector<OrvanEngine::Ref<OrvanEngine::Mesh>> SetUpLodSwitcher(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
+                                                                             const std::vector<float>& thresholds, const std::vector<float>& levelValues,
+                                                                             const LodSimplifyOptions& options = {});
+    static OrvanEngine::Ref<OrvanEngine::Mesh> SimplifyInPlace(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, float quality,
+                                                               const LodSimplifyOptions& options = {});
+
+    // Everything the object and its descendants render (inactive ones too); zero size at
+    // its position when nothing.
+    static OrvanEngine::Bounds GetRendererBounds(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    // The object itself first, then its descendants depth first in child order.
+    static OrvanEngine::Ref<OrvanEngine::Transform> FindInHierarchy(const OrvanEngine::Ref<OrvanEngine::Transform>& root, std::string_view name);
+    // The skinned renderer's mesh, else the mesh filter's; the object only, not its children.
+    static OrvanEngine::Ref<OrvanEngine::Mesh> SourceMesh(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+
+    // Coroutines that reduce on a worker thread of their own; the caller runs them.
+    static OrvanEngine::Ref<OrvanEngine::ScriptObject> BuildLodMeshAsync(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
+                                                                         bool recalculateNormals,
+                                                                         std::function<void(const OrvanEngine::Ref<OrvanEngine::Mesh>&)> callback,
+                                                                         float quality, float pieceRemoval);
+    static OrvanEngine::Ref<OrvanEngine::ScriptObject> SetUpLodSwitcherAsync(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
+                                                                             const std::vector<float>& thresholds, const std::vector<float>& levelValues,
+                                                                             bool recalculateNormals, float pieceRemoval);
+
+    // Shared by the routines: the switcher back at full detail before anything is rebuilt.
+    static void ResetSwitcher(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    static void RequireLevelValues(const std::vector<float>& levelValues);
+};
+
+// One background reduction: the table written on the main thread, the worker started,
+// then polled every 0.2 s until the worker marks it done or failed.
+class LodWorkerRun
+{
+public:
+    // Reads the mesh into a new table and starts the worker.
+    void Start(const OrvanEngine::Ref<OrvanEngine::Mesh>& mesh, float quality, float pieceRemoval);
+    bool IsFinished() const { return m_Table && m_Table->IsFinished(); }
+    // Once finished: the new mesh, or the error (naming the mesh) the worker ran into.
+    OrvanEngine::Ref<OrvanEngine::Mesh> TakeMesh(bool recalculateNormals);
+    static constexpr float kPollSeconds = 0.2f;
+
+private:
+    std::shared_ptr<LodBuildTable> m_Table;
+    std::string m_MeshName;
+};
+
+class ObjectLodBuildRoutine final : public OrvanEngine::ScriptObject, public OrvanEngine::IEnumerator, public OrvanEngine::IDisposable
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::GameObject> gameObject;
+    bool recalculateNormals = true;
+    std::function<void(const OrvanEngine::Ref<OrvanEngine::Mesh>&)> callback;
+    float quality = 1.0f;
+    float pieceRemoval = 1.0f;
+
+    bool MoveNext() override;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> get_Current() override { return m_Current; }
+    void Reset() override;
+    void Dispose() override { m_State = -1; }
+
+private:
+    int32_t m_State = 0;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> m_Current;
+    LodWorkerRun m_Run;
+};
+
+class ObjectLodChainRoutine final : public OrvanEngine::ScriptObject, public OrvanEngine::IEnumerator, public OrvanEngine::IDisposable
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::GameObject> gameObject;
+    std::vector<float> thresholds;
+    std::vector<float> levelValues;
+    bool recalculateNormals = true;
+    float pieceRemoval = 1.0f;
+
+    bool MoveNext() override;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> get_Current() override { return m_Current; }
+    void Reset() override;
+    void Dispose() override { m_State = -1; }
+
+private:
+    void Broadcast(const std::string& message) const;
+
+    int32_t m_State = 0;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> m_Current;
+    LodWorkerRun m_Run;
+    OrvanEngine::Ref<OrvanEngine::Mesh> m_Source, m_CurrentMesh;
+    std::vector<OrvanEngine::Ref<OrvanEngine::Mesh>> m_Levels;
+    size_t m_Level = 0;
+};
+} // namespace Game

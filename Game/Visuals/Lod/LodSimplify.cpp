@@ -1,0 +1,1005 @@
+// The edge-collapse core of the level-of-detail builder: plain arrays in, plain
+// arrays out, no engine object touched (it runs on worker threads).
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include "Game/Visuals/Lod/FloatUtil.h"
+#include "Game/Visuals/Lod/LodMeshBuilder.h"
+#include "Game/Visuals/Lod/VectorUtil.h"
+#include "ScriptApi/Mathf.h"
+
+namespace Game
+{
+using OrvanEngine::Bounds;
+using OrvanEngine::BoneWeight;
+using OrvanEngine::Color32;
+using OrvanEngine::Vector2;
+using OrvanEngine::Vector3;
+
+namespace
+{
+// A triangle's six directed edges: from-corner and to-corner of edge k; it lies on side k / 2.
+constexpr int kEdgeFrom[6] = {0, 1, 1, 2, 2, 0};
+constexpr int kEdgeTo[6] = {1, 0, 2, 1, 0, 2};
+// The kept corner's state before the merge is what its state afterwards is compared with.
+constexpr int kBeforeCorner[6] = {1, 0, 2, 1, 0, 2};
+// The removed corner's flatness is priced: a vertex in a flat stretch goes cheaply.
+constexpr int kFlatnessCorner[6] = {0, 1, 1, 2, 2, 0};
+constexpr float kMaxSourceTurnCosine = 0.25f;
+
+// Steps of a ten-thousandth of the bounds' size on the axis (halves to even). A flat or
+// unusable axis keeps its coordinates: snapping it to whole units would move the mesh.
+float LodSnapStep(float size)
+{
+    return size > 0.0f && std::isfinite(size) ? size / 10000.0f : 0.0f;
+}
+
+float SnapTo(float value, float step)
+{
+    return step > 0.0f ? std::nearbyint(value / step) * step : value;
+}
+
+// Total order for the position index: y, z, x, a NaN after every number.
+int LodCompareFloat(float a, float b)
+{
+    const bool na = std::isnan(a), nb = std::isnan(b);
+    if (na || nb)
+        return na == nb ? 0 : (na ? 1 : -1);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int LodComparePosition(Vector3 a, Vector3 b)
+{
+    if (int c = LodCompareFloat(a.y, b.y))
+        return c;
+    if (int c = LodCompareFloat(a.z, b.z))
+        return c;
+    return LodCompareFloat(a.x, b.x);
+}
+
+bool AllZeroUv(const std::vector<Vector2>& uv)
+{
+    for (const Vector2& v : uv)
+        if (v.x != 0.0f || v.y != 0.0f)
+            return false;
+    return true;
+}
+
+bool AllBlack(const std::vector<Color32>& colours)
+{
+    for (const Color32& c : colours)
+        if (c.r != 0 || c.g != 0 || c.b != 0)
+            return false;
+    return true;
+}
+
+Vector3 Cross(Vector3 a, Vector3 b) { return Vector3::Cross(a, b); }
+
+// The working data of one reduction.
+class EdgeCollapse
+{
+public:
+    EdgeCollapse(LodMeshArrays& data, float quality, float pieceRemoval, const LodCostWeights& w, std::vector<int32_t>& submeshStarts,
+                 const Bounds& bounds)
+        : m_In(data), m_Quality(quality), m_PieceRemoval(pieceRemoval), m_W(w), m_Starts(submeshStarts), m_Bounds(bounds)
+    {
+    }
+
+    LodMeshArrays Run();
+
+private:
+    void Prepare();
+    void VisitTriangle(int32_t t, float lower, float upper);
+    std::vector<int32_t> CollectNeighbourhood(int32_t offset);
+    void JoinPieces(int32_t t1, int32_t t2);
+    void MeasureVertexFan(const std::vector<int32_t>& n, int32_t a, float& angleSum, Vector3& centroid) const;
+    void EvaluateCollapse(const std::vector<int32_t>& n, int32_t u, int32_t v, float& angleSum, Vector3& centroid, bool& flip) const;
+    void MeasureSurfaceChange(const std::vector<int32_t>& n, int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange,
+                              float& totalChange) const;
+    void CollapseVertex(int32_t u, int32_t v);
+    void RedirectSources(int32_t i, int32_t v);
+    void SetPositionSource(int32_t i, int32_t source);
+
+    Vector3 P(int32_t x) const { return m_In.vertices[size_t(m_PositionSource[size_t(x)])]; }
+    Vector3 Q(int32_t x) const { return m_In.vertices[size_t(m_PositionSource[size_t(m_WeldGroupOf[size_t(x)])])]; }
+    Vector3 S(int32_t x) const { return m_Scaled[size_t(m_PositionSource[size_t(x)])]; }
+    Vector3 Scaled(int32_t x) const { return m_Scaled[size_t(x)]; }
+    Vector3 ScaleOnly(Vector3 p) const { return Vector3(p.x * m_InvSize.x, p.y * m_InvSize.y, p.z * m_InvSize.z); }
+
+    void CollectOutput(LodMeshArrays& out, std::vector<int32_t>& pieceList);
+    void RemoveFlatTriangles(LodMeshArrays& out, std::vector<int32_t>& pieceList);
+    void RemoveSmallPieces(LodMeshArrays& out, std::vector<int32_t>& pieceList);
+
+    LodMeshArrays& m_In;
+    float m_Quality, m_PieceRemoval;
+    LodCostWeights m_W;
+    std::vector<int32_t>& m_Starts;
+    Bounds m_Bounds;
+
+    int32_t m_N = 0, m_T = 0;
+    Vector3 m_InvSize{0, 0, 0};
+    std::vector<int32_t> m_PositionSource, m_WeldGroupOf;
+    std::vector<int32_t> m_UvSource[4], m_ColourSource;
+    std::vector<uint8_t> m_Removed, m_HasTwin;
+    std::vector<float> m_FeatureCost;
+    std::vector<int32_t> m_VertexSubmesh;
+    std::vector<Vector3> m_Scaled;
+    std::vector<std::vector<int32_t>> m_TriangleLists;
+    std::vector<int32_t> m_PieceOf;
+    std::vector<std::vector<int32_t>> m_Pieces;
+    std::vector<int32_t> m_Index;
+    // Who takes its position from whom, so a merge finds the vertices at a position without a scan.
+    std::vector<std::vector<int32_t>> m_SourcedBy;
+    std::vector<uint32_t> m_Seen; // per triangle: the neighbourhood stamp that took it
+    // Per triangle its face normal in the source, and the triangle of each neighbourhood entry.
+    std::vector<Vector3> m_SourceNormal;
+    std::vector<int32_t> m_NeighbourTriangles;
+    uint32_t m_Stamp = 0;
+    float m_Limit = 0.0f;
+};
+
+void EdgeCollapse::SetPositionSource(int32_t i, int32_t source)
+{
+    const int32_t old = m_PositionSource[size_t(i)];
+    if (old == source)
+        return;
+    std::vector<int32_t>& list = m_SourcedBy[size_t(old)];
+    auto it = std::find(list.begin(), list.end(), i);
+    if (it != list.end())
+    {
+        *it = list.back();
+        list.pop_back();
+    }
+    m_SourcedBy[size_t(source)].push_back(i);
+    m_PositionSource[size_t(i)] = source;
+}
+
+void EdgeCollapse::Prepare()
+{
+    const std::vector<Vector3>& vertices = m_In.vertices;
+    m_N = int32_t(vertices.size());
+    m_T = int32_t(m_In.triangles.size() / 3);
+    const size_t n = size_t(m_N);
+    m_PositionSource.resize(n);
+    m_WeldGroupOf.resize(n);
+    m_SourcedBy.assign(n, {});
+    for (int32_t i = 0; i < m_N; ++i)
+    {
+        m_PositionSource[size_t(i)] = m_WeldGroupOf[size_t(i)] = i;
+        m_SourcedBy[size_t(i)].push_back(i);
+    }
+    const std::vector<Vector2>* uvs[4] = {&m_In.uv, &m_In.uv2, &m_In.uv3, &m_In.uv4};
+    for (int k = 0; k < 4; ++k)
+    {
+        m_UvSource[k].resize(uvs[k]->size());
+        for (size_t i = 0; i < uvs[k]->size(); ++i)
+            m_UvSource[k][i] = int32_t(i);
+    }
+    m_ColourSource.resize(m_In.colors32.size());
+    for (size_t i = 0; i < m_ColourSource.size(); ++i)
+        m_ColourSource[i] = int32_t(i);
+    m_Removed.assign(n, 0);
+    m_HasTwin.assign(n, 0);
+    m_FeatureCost.assign(n, 0.0f);
+    m_VertexSubmesh.assign(n, -1);
+    m_Scaled.resize(n);
+    m_TriangleLists.assign(n, {});
+    m_PieceOf.assign(size_t(m_T), -1);
+    m_Seen.assign(size_t(m_T), 0);
+
+    const Vector3 size = m_Bounds.get_size();
+    m_InvSize = Vector3(size.x > 0 ? 1.0f / size.x : 0.0f, size.y > 0 ? 1.0f / size.y : 0.0f, size.z > 0 ? 1.0f / size.z : 0.0f);
+
+    // Snap to a grid of a ten-thousandth of the bounds per axis.
+    const float gx = LodSnapStep(size.x), gy = LodSnapStep(size.y), gz = LodSnapStep(size.z);
+    for (Vector3& p : m_In.vertices)
+        p = Vector3(SnapTo(p.x, gx), SnapTo(p.y, gy), SnapTo(p.z, gz));
+
+    m_Index = LodMeshBuilder::BuildPositionIndex(m_In.vertices);
+
+    // A vertex that corners of two submeshes use is priced out of every merge.
+    const int32_t submeshCount = int32_t(m_Starts.size());
+    int32_t s = -1;
+    for (size_t m = 0; m < m_In.triangles.size(); ++m)
+    {
+        if (s + 1 < submeshCount && int64_t(m) >= int64_t(m_Starts[size_t(s + 1)]))
+            ++s;
+        const int32_t v = m_In.triangles[m];
+        if (m_VertexSubmesh[size_t(v)] < 0)
+            m_VertexSubmesh[size_t(v)] = s;
+        else if (m_VertexSubmesh[size_t(v)] != s)
+            m_FeatureCost[size_t(v)] += float(m_N);
+    }
+
+    const Vector3 centre = m_Bounds.get_center();
+    const bool hasNormals = !m_In.normals.empty();
+    for (int32_t l = 0; l < m_N; ++l)
+    {
+        m_Scaled[size_t(l)] = ScaleOnly(vertices[size_t(l)] - centre);
+        const std::vector<int32_t> twins = LodMeshBuilder::FindCoincident(m_Index, vertices, vertices[size_t(l)]);
+        if (twins.size() < 2)
+            continue;
+        m_HasTwin[size_t(l)] = 1;
+        const int32_t first = twins.front();
+        for (int32_t m : twins)
+        {
+            if (m == l)
+                continue;
+            if (m_WeldGroupOf[size_t(m)] == m)
+                m_WeldGroupOf[size_t(m)] = m_WeldGroupOf[size_t(l)];
+            if (hasNormals && !Vector3Util::ExactlyEqual(m_In.normals[size_t(first)], m_In.normals[size_t(m)]))
+            {
+                m_FeatureCost[size_t(l)] += 0.05f * m_W.normalAngle;
+                m_FeatureCost[size_t(m)] += 0.05f * m_W.normalAngle;
+            }
+            if (!m_In.uv.empty() && !Vector2Util::ExactlyEqual(m_In.uv[size_t(first)], m_In.uv[size_t(m)]))
+            {
+                m_FeatureCost[size_t(l)] += 0.02f * m_W.texture;
+                m_FeatureCost[size_t(m)] += 0.02f * m_W.texture;
+            }
+            if (!m_In.uv2.empty() && !Vector2Util::ExactlyEqual(m_In.uv2[size_t(first)], m_In.uv2[size_t(m)]))
+            {
+                m_FeatureCost[size_t(l)] += 0.013f * m_W.texture;
+                m_FeatureCost[size_t(m)] += 0.013f * m_W.texture;
+            }
+        }
+    }
+
+    for (size_t c = 0; c < m_In.triangles.size(); ++c)
+        m_TriangleLists[size_t(m_WeldGroupOf[size_t(m_In.triangles[c])])].push_back(int32_t(c / 3));
+
+    m_Limit = m_Quality * (0.8f + 0.2f * float(m_N) / 65536.0f);
+
+    m_SourceNormal.resize(size_t(m_T));
+    for (int32_t t = 0; t < m_T; ++t)
+    {
+        const Vector3 a = vertices[size_t(m_In.triangles[size_t(3 * t)])], b = vertices[size_t(m_In.triangles[size_t(3 * t + 1)])],
+                      c = vertices[size_t(m_In.triangles[size_t(3 * t + 2)])];
+        m_SourceNormal[size_t(t)] = Vector3::Normalize(Cross(b - a, c - a));
+    }
+}
+
+LodMeshArrays EdgeCollapse::Run()
+{
+    Prepare();
+    const std::vector<int32_t>& tri = m_In.triangles;
+    double areaSum = 0.0;
+    int32_t areaCount = 0;
+    for (int32_t t = 0; t < m_T; ++t)
+    {
+        const int32_t a = tri[size_t(3 * t)], b = tri[size_t(3 * t + 1)], c = tri[size_t(3 * t + 2)];
+        if (a == b || b == c || a == c)
+            continue;
+        areaSum += LodMeshBuilder::TriangleArea(S(a), S(b), S(c));
+        ++areaCount;
+    }
+    const float average = areaCount > 0 ? float(areaSum / areaCount) : 0.0f;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const float lower = average * float(pass) * 0.5f;
+        const float upper = pass == 2 ? std::numeric_limits<float>::infinity() : average * float(pass + 1) * 0.5f;
+        for (int32_t t = 0; t < m_T; ++t)
+            VisitTriangle(t, lower, upper);
+    }
+
+    LodMeshArrays out;
+    std::vector<int32_t> pieceList;
+    CollectOutput(out, pieceList);
+    RemoveFlatTriangles(out, pieceList);
+    if (m_PieceRemoval > 0.0f)
+        RemoveSmallPieces(out, pieceList);
+    LodMeshBuilder::RemoveUnusedVertices(out);
+    out.bindposes = m_In.bindposes;
+    return out;
+}
+
+void EdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
+{
+    std::vector<int32_t>& tri = m_In.triangles;
+    const int32_t o = 3 * t;
+    int32_t c[3] = {tri[size_t(o)], tri[size_t(o + 1)], tri[size_t(o + 2)]};
+    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+        return;
+    const float area = LodMeshBuilder::TriangleArea(S(c[0]), S(c[1]), S(c[2]));
+    if (!std::isnan(area) && (area < lower || !(area < upper)))
+        return;
+
+    const float sqrtA = std::sqrt(area);
+    const float sides[3] = {Vector3::Magnitude(S(c[0]) - S(c[1])), Vector3::Magnitude(S(c[1]) - S(c[2])), Vector3::Magnitude(S(c[2]) - S(c[0]))};
+    float cost[6];
+    for (int k = 0; k < 6; ++k)
+    {
+        const int32_t from = c[kEdgeFrom[k]];
+        cost[k] = sqrtA * m_W.area;
+        cost[k] += sides[k / 2] * m_W.area;
+        cost[k] += sqrtA * m_FeatureCost[size_t(from)] * m_W.seamCost;
+        // A merge moves every vertex at the removed one's position: off a seam onto a
+        // vertex the other side lacks, it would drag that side's faces across.
+        if (m_HasTwin[size_t(from)] && !m_HasTwin[size_t(c[kEdgeTo[k]])])
+            cost[k] = std::numeric_limits<float>::infinity();
+    }
+    for (int j = 0; j < 3; ++j)
+    {
+        const float angle = LodMeshBuilder::NormalAngle(m_In.normals, c[kEdgeFrom[2 * j]], c[kEdgeTo[2 * j]]) * sides[j] * m_W.normalAngle;
+        cost[2 * j] += angle;
+        cost[2 * j + 1] += angle;
+    }
+    const std::vector<int32_t> n = CollectNeighbourhood(o);
+    auto open = [&](int k) { return cost[k] < m_Limit; };
+    if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
+        return;
+
+    float fanAngle[3];
+    Vector3 fanCentroid[3];
+    for (int j = 0; j < 3; ++j)
+        MeasureVertexFan(n, c[j], fanAngle[j], fanCentroid[j]);
+    for (int k = 0; k < 6; ++k)
+        if (open(k))
+            cost[k] += LodMeshBuilder::StraightAngleDeviation(fanAngle[kFlatnessCorner[k]]) * sides[k / 2] * sqrtA * m_W.flatness;
+    if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
+        return;
+
+    const bool hasNormals = !m_In.normals.empty();
+    for (int k = 0; k < 6; ++k)
+    {
+        if (!open(k))
+            continue;
+        const int32_t from = c[kEdgeFrom[k]], to = c[kEdgeTo[k]];
+        float after = 0.0f;
+        Vector3 centroid;
+        bool flip = false;
+        EvaluateCollapse(n, from, to, after, centroid, flip);
+        // A merge that turns a face over is never taken, however small the face.
+        if (flip)
+            cost[k] = std::numeric_limits<float>::infinity();
+        const float d = after - fanAngle[kBeforeCorner[k]];
+        const float dev = std::fabs(after) < 10.0f ? LodMeshBuilder::RightAngleDeviation(d) : LodMeshBuilder::StraightAngleDeviation(d);
+        cost[k] += dev * std::sqrt(sides[k / 2]) * m_W.angleChange;
+        if (hasNormals)
+        {
+            const Vector3 moved = Vector3::Project(P(from) - P(to), m_In.normals[size_t(from)]);
+            cost[k] += Vector3::Magnitude(moved) * Vector3::Magnitude(centroid - fanCentroid[kBeforeCorner[k]]) * m_W.centroid;
+        }
+    }
+    if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
+        return;
+
+    float r = LodMeshBuilder::TriangleArea(P(c[0]), P(c[1]), P(c[2]));
+    for (int k = 0; k < 6; ++k)
+    {
+        if (!open(k))
+            continue;
+        float stretch = 0, localChange = 0, uvChange = 0, totalChange = 0;
+        MeasureSurfaceChange(n, c[kEdgeFrom[k]], c[kEdgeTo[k]], stretch, localChange, uvChange, totalChange);
+        cost[k] += stretch * 10.0f * m_W.texture;
+        cost[k] += ((std::fabs(uvChange) + 1.0f) * (std::fabs(uvChange) + 1.0f) - 1.0f) * 30.0f * m_W.texture;
+        if (r <= 0.0f)
+            r = std::max(localChange, totalChange);
+        if (r > 0.0f)
+        {
+            const float ratio = localChange / r;
+            if (ratio > 1.0f)
+                cost[k] += ratio * 0.5f * m_W.areaRatio;
+            const float w = std::fabs(totalChange / r) + 1.0f;
+            cost[k] += (w * w - 1.0f) * 0.5f * m_W.areaRatio;
+        }
+    }
+    if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
+        return;
+
+    // Only an edge that stayed below the limit through every measure may be taken: one
+    // priced out earlier never got its flip and shape costs, and taking it folds faces over.
+    bool stillOpen[6];
+    for (int k = 0; k < 6; ++k)
+    {
+        stillOpen[k] = open(k);
+        cost[k] *= sides[k / 2] * 0.95f + 0.05f;
+    }
+    int chosen = -1;
+    float best = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < 6; ++k)
+        if (stillOpen[k] && cost[k] < best)
+        {
+            best = cost[k];
+            chosen = k;
+        }
+    if (chosen < 0)
+        return;
+    CollapseVertex(c[kEdgeFrom[chosen]], c[kEdgeTo[chosen]]);
+}
+
+std::vector<int32_t> EdgeCollapse::CollectNeighbourhood(int32_t offset)
+{
+    const std::vector<int32_t>& tri = m_In.triangles;
+    const int32_t self = offset / 3;
+    std::vector<int32_t> n;
+    m_NeighbourTriangles.clear();
+    if (++m_Stamp == 0)
+    {
+        std::fill(m_Seen.begin(), m_Seen.end(), 0u);
+        m_Stamp = 1;
+    }
+    for (int corner = 0; corner < 3; ++corner)
+    {
+        const std::vector<int32_t>& list = m_TriangleLists[size_t(m_WeldGroupOf[size_t(tri[size_t(offset + corner)])])];
+        for (int32_t t : list)
+        {
+            if (corner > 0 && m_Seen[size_t(t)] == m_Stamp)
+                continue;
+            n.push_back(tri[size_t(3 * t)]);
+            n.push_back(tri[size_t(3 * t + 1)]);
+            n.push_back(tri[size_t(3 * t + 2)]);
+            m_NeighbourTriangles.push_back(t);
+            m_Seen[size_t(t)] = m_Stamp;
+            JoinPieces(self, t);
+        }
+    }
+    return n;
+}
+
+void EdgeCollapse::JoinPieces(int32_t t1, int32_t t2)
+{
+    int32_t& p1 = m_PieceOf[size_t(t1)];
+    int32_t& p2 = m_PieceOf[size_t(t2)];
+    if (p1 < 0 && p2 < 0)
+    {
+        const int32_t id = int32_t(m_Pieces.size());
+        p1 = id;
+        p2 = id;
+        m_Pieces.push_back(t1 == t2 ? std::vector<int32_t>{t1} : std::vector<int32_t>{t1, t2});
+        return;
+    }
+    if (p1 < 0)
+    {
+        p1 = p2;
+        m_Pieces[size_t(p2)].push_back(t1);
+        return;
+    }
+    if (p2 < 0)
+    {
+        p2 = p1;
+        m_Pieces[size_t(p1)].push_back(t2);
+        return;
+    }
+    if (p1 == p2)
+        return;
+    const int32_t g1 = p1, g2 = p2;
+    std::vector<int32_t> moved = std::move(m_Pieces[size_t(g2)]);
+    m_Pieces[size_t(g2)] = {};
+    for (int32_t t : moved)
+        m_PieceOf[size_t(t)] = g1;
+    std::vector<int32_t>& target = m_Pieces[size_t(g1)];
+    target.insert(target.end(), moved.begin(), moved.end());
+}
+
+void EdgeCollapse::MeasureVertexFan(const std::vector<int32_t>& n, int32_t a, float& angleSum, Vector3& centroid) const
+{
+    angleSum = 0.0f;
+    Vector3 sum(0, 0, 0);
+    int32_t count = 0;
+    for (size_t i = 0; i + 2 < n.size(); i += 3)
+    {
+        const int32_t x = n[i], y = n[i + 1], z = n[i + 2];
+        if (x != a && y != a && z != a)
+            continue;
+        if (x != y && y != z && x != z)
+        {
+            const int32_t o1 = x == a ? y : x;
+            const int32_t o2 = z == a ? y : z;
+            angleSum += Vector3::Angle(P(o1) - P(a), P(o2) - P(a));
+        }
+        sum = sum + Scaled(x) + Scaled(y) + Scaled(z);
+        count += 3;
+    }
+    centroid = sum / float(count);
+}
+
+void EdgeCollapse::EvaluateCollapse(const std::vector<int32_t>& n, int32_t u, int32_t v, float& angleSum, Vector3& centroid, bool& flip) const
+{
+    const float h = OrvanEngine::Mathf::Clamp01(0.75f * m_Quality) + 0.5f;
+    angleSum = 0.0f;
+    flip = false;
+    Vector3 sum(0, 0, 0);
+    int32_t count = 0;
+    for (size_t i = 0; i + 2 < n.size(); i += 3)
+    {
+        int32_t e = n[i], d = n[i + 1], c = n[i + 2];
+        if (e != u && d != u && c != u && e != v && d != v && c != v)
+            continue;
+        const bool holdsU = e == u || d == u || c == u;
+        if (e != d && d != c && e != c)
+        {
+            int32_t f1, f2;
+            if (u == e)
+                f1 = d, f2 = c;
+            else if (u == d)
+                f1 = e, f2 = c;
+            else
+                f1 = e, f2 = d;
+            const Vector3 nb = Vector3::Normalize(Cross(Q(f1) - Q(u), Q(f2) - Q(u)));
+            if (e == u)
+                e = v;
+            if (d == u)
+                d = v;
+            if (c == u)
+                c = v;
+            if (e != d && d != c && e != c)
+            {
+                int32_t g1, g2;
+                if (v == e)
+                    g1 = d, g2 = c;
+                else if (v == d)
+                    g1 = e, g2 = c;
+                else
+                    g1 = e, g2 = d;
+                const Vector3 na = Vector3::Normalize(Cross(Q(g1) - Q(v), Q(g2) - Q(v)));
+                // Only a face that held u changes; one that held v alone stays as it was. A face
+                // may also turn no more than about 75 degrees from its source, so that turns the
+                // threshold lets through one at a time cannot add up to a face standing on edge.
+                // (With v in the middle slot the pair runs against the corners' order.)
+                const Vector3 source = m_SourceNormal[size_t(m_NeighbourTriangles[i / 3])] * (v == d ? -1.0f : 1.0f);
+                if (holdsU && (Vector3::Magnitude(nb + na) < h || Vector3::Dot(source, na) < kMaxSourceTurnCosine))
+                    flip = true;
+                angleSum += Vector3::Angle(Q(g1) - Q(v), Q(g2) - Q(v));
+            }
+        }
+        else
+        {
+            if (e == u)
+                e = v;
+            if (d == u)
+                d = v;
+            if (c == u)
+                c = v;
+        }
+        sum = sum + Scaled(e) + Scaled(d) + Scaled(c);
+        count += 3;
+    }
+    centroid = sum / float(count);
+}
+
+void EdgeCollapse::MeasureSurfaceChange(const std::vector<int32_t>& n, int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange,
+                                        float& totalChange) const
+{
+    const int32_t f = m_WeldGroupOf[size_t(u)], g = m_WeldGroupOf[size_t(v)];
+    const std::vector<Vector2>& uv = m_In.uv;
+    const bool hasUv = !uv.empty();
+    auto uvArea = [&](int32_t a, int32_t b, int32_t c) {
+        return hasUv ? LodMeshBuilder::TriangleArea(Vector3::FromVector2(uv[size_t(a)]), Vector3::FromVector2(uv[size_t(b)]),
+                                                    Vector3::FromVector2(uv[size_t(c)]))
+                     : 0.0f;
+    };
+    auto inF = [&](int32_t x) { return m_WeldGroupOf[size_t(x)] == f; };
+    float totalBefore = 0, uvBefore = 0, localBefore = 0, ratioBefore = 0;
+    float totalAfter = 0, uvAfter = 0, localAfter = 0, ratioAfter = 0;
+    int32_t ratioCountBefore = 0, ratioCountAfter = 0;
+    for (size_t i = 0; i + 2 < n.size(); i += 3)
+    {
+        const int32_t k[3] = {n[i], n[i + 1], n[i + 2]};
+        if (k[0] != k[1] && k[1] != k[2] && k[0] != k[2])
+        {
+            const float area = LodMeshBuilder::TriangleArea(P(k[0]), P(k[1]), P(k[2]));
+            const float uvA = uvArea(k[0], k[1], k[2]);
+            totalBefore += area;
+            uvBefore += uvA;
+            const bool touchesG = m_WeldGroupOf[size_t(k[0])] == g || m_WeldGroupOf[size_t(k[1])] == g || m_WeldGroupOf[size_t(k[2])] == g;
+            for (int j = 0; j < 3; ++j)
+            {
+                if (!inF(k[j]))
+                    continue;
+                localBefore += area;
+                if (!touchesG && hasUv && area > 0.0f)
+                {
+                    ratioBefore += uvA / area;
+                    ++ratioCountBefore;
+                }
+            }
+        }
+        int32_t a[3] = {k[0], k[1], k[2]};
+        for (int j = 0; j < 3; ++j)
+            if (inF(a[j]))
+                a[j] = v;
+        if (a[0] != a[1] && a[1] != a[2] && a[0] != a[2])
+        {
+            const float area = LodMeshBuilder::TriangleArea(P(a[0]), P(a[1]), P(a[2]));
+            const float uvA = uvArea(a[0], a[1], a[2]);
+            totalAfter += area;
+            uvAfter += uvA;
+            for (int j = 0; j < 3; ++j)
+            {
+                if (!inF(k[j]))
+                    continue;
+                localAfter += area;
+                if (hasUv && area > 0.0f)
+                {
+                    ratioAfter += uvA / area;
+                    ++ratioCountAfter;
+                }
+            }
+        }
+    }
+    auto mean = [](float sum, int32_t count) { return count == 0 || !(sum > 0.0f) ? 0.0f : sum / float(count); };
+    const float difference = mean(ratioAfter, ratioCountAfter) - mean(ratioBefore, ratioCountBefore);
+    stretch = difference == 0.0f || std::isnan(difference) ? 0.0f : localBefore * std::sqrt(std::fabs(difference));
+    localChange = std::fabs(localAfter - localBefore);
+    uvChange = uvAfter - uvBefore;
+    totalChange = totalAfter - totalBefore;
+}
+
+void EdgeCollapse::CollapseVertex(int32_t u, int32_t v)
+{
+    if (u == v)
+        return;
+    m_Removed[size_t(u)] = 1;
+    std::vector<int32_t>& tri = m_In.triangles;
+    const int32_t gu = m_WeldGroupOf[size_t(u)], gv = m_WeldGroupOf[size_t(v)];
+    for (int32_t t : m_TriangleLists[size_t(gu)])
+        for (int j = 0; j < 3; ++j)
+            if (tri[size_t(3 * t + j)] == u)
+                tri[size_t(3 * t + j)] = v;
+    if (gu != gv)
+    {
+        std::vector<int32_t>& from = m_TriangleLists[size_t(gu)];
+        std::vector<int32_t>& to = m_TriangleLists[size_t(gv)];
+        to.insert(to.end(), from.begin(), from.end());
+        from.clear();
+        from.shrink_to_fit();
+    }
+    if (!m_HasTwin[size_t(u)] && !m_HasTwin[size_t(m_PositionSource[size_t(u)])])
+        return;
+    RedirectSources(u, v);
+    // Every vertex now at u's position follows v: those whose source is one of u's twins.
+    const Vector3 at = m_In.vertices[size_t(u)];
+    std::vector<int32_t> followers;
+    for (int32_t twin : LodMeshBuilder::FindCoincident(m_Index, m_In.vertices, at))
+        followers.insert(followers.end(), m_SourcedBy[size_t(twin)].begin(), m_SourcedBy[size_t(twin)].end());
+    std::sort(followers.begin(), followers.end());
+    for (int32_t i : followers)
+        if (i != u && Vector3Util::ExactlyEqual(P(i), at))
+            RedirectSources(i, v);
+}
+
+void EdgeCollapse::RedirectSources(int32_t i, int32_t v)
+{
+    const int32_t source = m_PositionSource[size_t(v)];
+    SetPositionSource(i, source);
+    SetPositionSource(source, source);
+    SetPositionSource(m_WeldGroupOf[size_t(i)], source);
+    const int32_t ps = m_PositionSource[size_t(i)], wg = m_WeldGroupOf[size_t(i)];
+    auto follow = [&](std::vector<int32_t>& x) {
+        if (x.empty())
+            return;
+        const int32_t value = x[size_t(v)];
+        x[size_t(i)] = value;
+        x[size_t(ps)] = value;
+        x[size_t(wg)] = value;
+    };
+    for (auto& s : m_UvSource)
+        follow(s);
+    follow(m_ColourSource);
+}
+
+void EdgeCollapse::CollectOutput(LodMeshArrays& out, std::vector<int32_t>& pieceList)
+{
+    const bool keepNormals = !m_In.normals.empty();
+    const std::vector<Vector2>* uvs[4] = {&m_In.uv, &m_In.uv2, &m_In.uv3, &m_In.uv4};
+    std::vector<Vector2>* outUvs[4] = {&out.uv, &out.uv2, &out.uv3, &out.uv4};
+    bool keepUv[4];
+    for (int k = 0; k < 4; ++k)
+        keepUv[k] = !uvs[k]->empty() && !AllZeroUv(*uvs[k]);
+    const bool keepColours = !m_In.colors32.empty() && !AllBlack(m_In.colors32);
+    const bool keepWeights = !m_In.boneWeights.empty();
+    std::vector<int32_t> newIndex(size_t(m_N), -1);
+    int32_t count = 0;
+    for (int32_t i = 0; i < m_N; ++i)
+    {
+        if (m_Removed[size_t(i)])
+            continue;
+        out.vertices.push_back(m_In.vertices[size_t(m_PositionSource[size_t(i)])]);
+        if (keepNormals)
+            out.normals.push_back(m_In.normals[size_t(i)]);
+        for (int k = 0; k < 4; ++k)
+            if (keepUv[k])
+                outUvs[k]->push_back((*uvs[k])[size_t(m_UvSource[k][size_t(i)])]);
+        if (keepColours)
+            out.colors32.push_back(m_In.colors32[size_t(m_ColourSource[size_t(i)])]);
+        if (keepWeights)
+            out.boneWeights.push_back(m_In.boneWeights[size_t(i)]);
+        newIndex[size_t(i)] = count++;
+    }
+
+    // Triangles, with the submesh starts moved to where their triangles now begin.
+    const int32_t submeshCount = int32_t(m_Starts.size());
+    int32_t s = -1;
+    for (int32_t t = 0; t < m_T; ++t)
+    {
+        const int32_t o = 3 * t;
+        while (s + 1 < submeshCount && m_Starts[size_t(s + 1)] == o)
+        {
+            m_Starts[size_t(s + 1)] = int32_t(out.triangles.size());
+            ++s;
+        }
+        const int32_t a = newIndex[size_t(m_In.triangles[size_t(o)])], b = newIndex[size_t(m_In.triangles[size_t(o + 1)])],
+                      c = newIndex[size_t(m_In.triangles[size_t(o + 2)])];
+        if (a < 0 || b < 0 || c < 0 || a == b || b == c || a == c)
+            continue;
+        out.triangles.push_back(a);
+        out.triangles.push_back(b);
+        out.triangles.push_back(c);
+        pieceList.push_back(m_PieceOf[size_t(t)]);
+    }
+    for (int32_t k = s + 1; k < submeshCount; ++k)
+        m_Starts[size_t(k)] = int32_t(out.triangles.size());
+}
+
+void EdgeCollapse::RemoveFlatTriangles(LodMeshArrays& out, std::vector<int32_t>& pieceList)
+{
+    std::vector<uint8_t> used(out.vertices.size(), 0);
+    std::vector<int32_t>& tri = out.triangles;
+    int32_t s = int32_t(m_Starts.size()) - 1;
+    for (int32_t h = int32_t(tri.size()); h >= 3; h -= 3)
+    {
+        while (s >= 1 && m_Starts[size_t(s)] == h)
+            --s;
+        const int32_t o = h - 3;
+        const int32_t a = tri[size_t(o)], b = tri[size_t(o + 1)], c = tri[size_t(o + 2)];
+        if (LodMeshBuilder::TriangleArea(out.vertices[size_t(a)], out.vertices[size_t(b)], out.vertices[size_t(c)]) <= 0.0f)
+        {
+            tri.erase(tri.begin() + o, tri.begin() + h);
+            pieceList.erase(pieceList.begin() + o / 3);
+            for (size_t k = size_t(s + 1); k < m_Starts.size(); ++k)
+                m_Starts[k] -= 3;
+        }
+        else
+            used[size_t(a)] = used[size_t(b)] = used[size_t(c)] = 1;
+    }
+    // Vertices only flat triangles used go; the indices above them come down.
+    std::vector<int32_t> removedBefore(out.vertices.size() + 1, 0);
+    for (size_t i = 0; i < used.size(); ++i)
+        removedBefore[i + 1] = removedBefore[i] + (used[i] ? 0 : 1);
+    if (removedBefore.back() == 0)
+        return;
+    auto compact = [&](auto& list) {
+        if (list.empty())
+            return;
+        size_t w = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (used[i])
+                list[w++] = list[i];
+        list.resize(w);
+    };
+    compact(out.vertices);
+    compact(out.normals);
+    compact(out.uv);
+    compact(out.uv2);
+    compact(out.uv3);
+    compact(out.uv4);
+    compact(out.colors32);
+    compact(out.boneWeights);
+    for (int32_t& v : tri)
+        v -= removedBefore[size_t(v) + 1];
+}
+
+void EdgeCollapse::RemoveSmallPieces(LodMeshArrays& out, std::vector<int32_t>& pieceList)
+{
+    float e = m_Quality * 0.5f;
+    if (e < 1.0f)
+        e = e * e * e;
+    struct Entry
+    {
+        int32_t id;
+        float area;
+        int32_t count;
+    };
+    std::vector<Entry> entries;
+    std::unordered_map<int32_t, size_t> byId;
+    float total = 0.0f;
+    const std::vector<int32_t>& tri = out.triangles;
+    for (size_t t = 0; t < pieceList.size(); ++t)
+    {
+        const float area = LodMeshBuilder::TriangleArea(ScaleOnly(out.vertices[size_t(tri[3 * t])]), ScaleOnly(out.vertices[size_t(tri[3 * t + 1])]),
+                                                        ScaleOnly(out.vertices[size_t(tri[3 * t + 2])]));
+        const int32_t id = pieceList[t];
+        size_t slot;
+        auto it = id >= 0 ? byId.find(id) : byId.end();
+        if (it == byId.end())
+        {
+            slot = entries.size();
+            entries.push_back({id, 0.0f, 0});
+            if (id >= 0)
+                byId.emplace(id, slot);
+        }
+        else
+            slot = it->second;
+        entries[slot].area += area;
+        entries[slot].count += 1;
+        total += area;
+    }
+    const float limit = OrvanEngine::Mathf::Clamp(m_PieceRemoval, 0.0f, 5.0f) * 0.0028f * e;
+    std::vector<uint8_t> dropTriangle(pieceList.size(), 0);
+    bool any = false;
+    // Ids below zero stand for one triangle each: their entries are in triangle order.
+    size_t loneTriangle = 0;
+    std::unordered_map<int32_t, bool> dropId;
+    for (const Entry& entry : entries)
+    {
+        const bool small = entry.area / std::pow(float(entry.count), 0.33f) / total < limit;
+        if (entry.id >= 0)
+        {
+            if (small)
+                dropId[entry.id] = true, any = true;
+            continue;
+        }
+        while (loneTriangle < pieceList.size() && pieceList[loneTriangle] >= 0)
+            ++loneTriangle;
+        if (small && loneTriangle < pieceList.size())
+            dropTriangle[loneTriangle] = 1, any = true;
+        ++loneTriangle;
+    }
+    if (!any)
+        return;
+    for (size_t t = 0; t < pieceList.size(); ++t)
+        if (pieceList[t] >= 0 && dropId.count(pieceList[t]))
+            dropTriangle[t] = 1;
+    // Each start comes down by the triangles dropped before it.
+    std::vector<int32_t> keptBefore(pieceList.size() + 1, 0);
+    for (size_t t = 0; t < pieceList.size(); ++t)
+        keptBefore[t + 1] = keptBefore[t] + (dropTriangle[t] ? 0 : 1);
+    for (int32_t& start : m_Starts)
+    {
+        const size_t at = std::min(size_t(std::max(start, 0)) / 3, pieceList.size());
+        start = 3 * keptBefore[at];
+    }
+    size_t w = 0;
+    for (size_t t = 0; t < pieceList.size(); ++t)
+    {
+        if (dropTriangle[t])
+            continue;
+        for (int j = 0; j < 3; ++j)
+            out.triangles[3 * w + size_t(j)] = out.triangles[3 * t + size_t(j)];
+        pieceList[w++] = pieceList[t];
+    }
+    out.triangles.resize(3 * w);
+    pieceList.resize(w);
+}
+} // namespace
+
+float LodMeshBuilder::TriangleArea(Vector3 a, Vector3 b, Vector3 c)
+{
+    const Vector3 ab = b - a, ac = c - a;
+    return 0.5f * Vector3::Magnitude(ab) * Vector3::Magnitude(ac) * std::sin(Vector3::Angle(ab, ac) * 0.017453292f);
+}
+
+float LodMeshBuilder::NormalAngle(const std::vector<Vector3>& normals, int32_t i, int32_t j)
+{
+    if (normals.empty())
+        return 0.0f;
+    return Vector3::Angle(normals[size_t(i)], normals[size_t(j)]) / 180.0f;
+}
+
+float LodMeshBuilder::StraightAngleDeviation(float angle)
+{
+    const float a = std::fabs(FloatUtil::WrapAngle180(angle));
+    const float b = std::fabs(FloatUtil::WrapAngle180(180.0f - a));
+    const float m = std::min(a, b);
+    return m * m;
+}
+
+float LodMeshBuilder::RightAngleDeviation(float angle)
+{
+    const float a = std::fabs(FloatUtil::WrapAngle180(angle));
+    const float b = std::fabs(FloatUtil::WrapAngle180(180.0f - a));
+    const float c = std::fabs(FloatUtil::WrapAngle180(90.0f - a));
+    const float m = std::min(a, std::min(b, c));
+    return m * m * 10.0f;
+}
+
+bool LodMeshBuilder::AnyCostBelow(const float (&costs)[6], float limit)
+{
+    for (float c : costs)
+        if (c < limit)
+            return true;
+    return false;
+}
+
+std::vector<int32_t> LodMeshBuilder::BuildPositionIndex(const std::vector<Vector3>& vertices)
+{
+    std::vector<int32_t> index(vertices.size());
+    for (size_t i = 0; i < index.size(); ++i)
+        index[i] = int32_t(i);
+    // Stable: equal positions keep their insertion (vertex) order.
+    std::stable_sort(index.begin(), index.end(),
+                     [&](int32_t a, int32_t b) { return LodComparePosition(vertices[size_t(a)], vertices[size_t(b)]) < 0; });
+    return index;
+}
+
+int32_t LodMeshBuilder::FindPosition(const std::vector<int32_t>& index, const std::vector<Vector3>& vertices, Vector3 point)
+{
+    auto it = std::lower_bound(index.begin(), index.end(), point,
+                               [&](int32_t entry, Vector3 p) { return LodComparePosition(vertices[size_t(entry)], p) < 0; });
+    if (it == index.end() || !Vector3Util::ExactlyEqual(vertices[size_t(*it)], point))
+        return -1;
+    return int32_t(it - index.begin());
+}
+
+std::vector<int32_t> LodMeshBuilder::FindCoincident(const std::vector<int32_t>& index, const std::vector<Vector3>& vertices, Vector3 point)
+{
+    std::vector<int32_t> found;
+    int32_t at = FindPosition(index, vertices, point);
+    if (at < 0)
+        return found;
+    for (size_t i = size_t(at); i < index.size() && Vector3Util::ExactlyEqual(vertices[size_t(index[i])], point); ++i)
+        found.push_back(index[i]);
+    return found;
+}
+
+std::vector<int32_t> LodMeshBuilder::FindInBox(const std::vector<int32_t>& index, const std::vector<Vector3>& vertices, Vector3 min, Vector3 max)
+{
+    std::vector<int32_t> found;
+    auto it = std::lower_bound(index.begin(), index.end(), min.y,
+                               [&](int32_t entry, float y) { return LodCompareFloat(vertices[size_t(entry)].y, y) < 0; });
+    for (; it != index.end(); ++it)
+    {
+        const Vector3 p = vertices[size_t(*it)];
+        if (p.y > max.y)
+            break;
+        if (min.y <= p.y && min.x <= p.x && p.x <= max.x && min.z <= p.z && p.z <= max.z)
+            found.push_back(*it);
+    }
+    return found;
+}
+
+void LodMeshBuilder::RemoveUnusedVertices(LodMeshArrays& arrays)
+{
+    const size_t n = arrays.vertices.size();
+    std::vector<uint8_t> used(n, 0);
+    for (int32_t v : arrays.triangles)
+        if (v >= 0 && size_t(v) < n)
+            used[size_t(v)] = 1;
+    std::vector<int32_t> newIndex(n, -1);
+    int32_t count = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (used[i])
+            newIndex[i] = count++;
+    if (size_t(count) == n)
+        return;
+    auto compact = [&](auto& list) {
+        if (list.size() != n)
+            return;
+        size_t w = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (used[i])
+                list[w++] = list[i];
+        list.resize(w);
+    };
+    compact(arrays.vertices);
+    compact(arrays.normals);
+    compact(arrays.uv);
+    compact(arrays.uv2);
+    compact(arrays.uv3);
+    compact(arrays.uv4);
+    compact(arrays.colors32);
+    compact(arrays.boneWeights);
+    for (int32_t& v : arrays.triangles)
+        if (v >= 0 && size_t(v) < n)
+            v = newIndex[size_t(v)];
+}
+
+LodMeshArrays LodMeshBuilder::SimplifyArrays(LodMeshArrays& data, float quality, float pieceRemoval, const LodCostWeights& weights,
+                                             std::vector<int32_t>& submeshStarts, const Bounds& bounds)
+{
+    const size_t n = data.vertices.size();
+    // Arrays that do not match the vertices (or indices that name none) would be read past their ends.
+    auto fits = [n](size_t size) { return size == 0 || size == n; };
+    if (!fits(data.normals.size()) || !fits(data.uv.size()) || !fits(data.uv2.size()) || !fits(data.uv3.size()) || !fits(data.uv4.size()) ||
+        !fits(data.colors32.size()) || !fits(data.boneWeights.size()) || data.triangles.size() % 3 != 0)
+        OrvanEngine::RaiseArgumentException("The mesh's arrays do not hold one entry per vertex.");
+    for (int32_t v : data.triangles)
+        if (v < 0 || size_t(v) >= n)
+            OrvanEngine::RaiseArgumentException("A triangle names no vertex.");
+    EdgeCollapse collapse(data, quality, pieceRemoval, weights, submeshStarts, bounds);
+    return collapse.Run();
+}
+} // namespace Game

@@ -1,0 +1,51 @@
+#include "Game/Visuals/Lod/VectorUtil.h"
+
+#include "Game/Visuals/Lod/FloatUtil.h"
+#include "ScriptApi/Mathf.h"
+
+namespace Game
+{
+namespace
+{
+constexpr const char* kVectorOpen = "(";
+constexpr const char* kVectorSeparator = ", ";
+constexpr const char* kVectorClose = ")";
+
+std::string VectorNumber(float value, int32_t decimals)
+{
+    return FloatUtil::ToFixedText(value, decimals);
+}
+} // namespace
+
+std::string Vector2Util::ToString(OrvanEngine::Vector2 v)
+{
+    return kVectorOpen + FloatUtil::ToText(v.x) + kVectorSeparator + FloatUtil::ToText(v.y) + kVectorClose;
+}
+
+std::string Vector2Util::ToString(OrvanEngine::Vector2 v, int32_t decimals)
+{
+    return kVectorOpen + VectorNumber(v.x, decimals) + kVectorSeparator + VectorNumber(v.y, decimals) + kVectorClose;
+}
+
+std::string Vector3Util::ToString(OrvanEngine::Vector3 v)
+{
+    return kVectorOpen + FloatUtil::ToText(v.x) + kVectorSeparator + FloatUtil::ToText(v.y) + kVectorSeparator + FloatUtil::ToText(v.z) +
+           kVectorClose;
+}
+
+std::string Vector3Util::ToString(OrvanEngine::Vector3 v, int32_t decimals)
+{
+    return kVectorOpen + VectorNumber(v.x, decimals) + kVectorSeparator + VectorNumber(v.y, decimals) + kVectorSeparator +
+           VectorNumber(v.z, decimals) + kVectorClose;
+}
+
+OrvanEngine::Vector2 Vector3Util::Barycentric(OrvanEngine::Vector3 p, OrvanEngine::Vector3 a, OrvanEngine::Vector3 b, OrvanEngine::Vector3 c)
+{
+    using OrvanEngine::Vector3;
+    const Vector3 e0 = c - a, e1 = b - a, e2 = p - a;
+    const float d00 = Vector3::Dot(e0, e0), d01 = Vector3::Dot(e0, e1), d02 = Vector3::Dot(e0, e2);
+    const float d11 = Vector3::Dot(e1, e1), d12 = Vector3::Dot(e1, e2);
+    const float inv = 1.0f / (d00 * d11 - d01 * d01);
+    return OrvanEngine::Vector2((d11 * d02 - d01 * d12) * inv, (d00 * d12 - d01 * d02) * inv);
+}
+} // namespace Game

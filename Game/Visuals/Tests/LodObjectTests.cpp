@@ -1,0 +1,285 @@
+// Level-of-detail set-ups on game objects: the chain of reduced meshes, the
+// switcher's choice by screen size, and the background builds on their worker.
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Visuals/Lod/GameObjectMeshUtil.h"
+#include "Game/Visuals/Lod/LodSwitcher.h"
+#include "Game/Visuals/Lod/MeshUtil.h"
+#include "Game/Visuals/LodSample.h"
+#include "Game/Visuals/Tests/LodTestMeshes.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Tests/RenderingFacingBindings.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::GameObject;
+using OrvanEngine::Mesh;
+using OrvanEngine::Ref;
+using OrvanEngine::Vector3;
+
+struct LodWorld : GameWorld
+{
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureRenderingFacingBindings();
+    }
+    void TearDown() override
+    {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            OrvanEngine::Object::DestroyImmediate(*it);
+        GameWorld::TearDown();
+    }
+    Ref<GameObject> Object(const char* name)
+    {
+        Ref<GameObject> go = OrvanEngine::New<GameObject>(name);
+        objects.push_back(Ref<OrvanEngine::Object>(go.Get()));
+        return go;
+    }
+    Ref<Mesh> SphereMesh(int segments = 48, int rings = 24)
+    {
+        std::vector<int32_t> starts{0};
+        Ref<Mesh> mesh = LodMeshBuilder::CreateMesh(LodUvSphere(segments, rings, 1.0f), starts, false);
+        mesh->set_name("Ball");
+        objects.push_back(Ref<OrvanEngine::Object>(mesh.Get()));
+        return mesh;
+    }
+    Ref<GameObject> Ball(const char* name = "Ball")
+    {
+        Ref<GameObject> go = Object(name);
+        go->AddComponent<OrvanEngine::MeshFilter>()->set_sharedMesh(SphereMesh());
+        go->AddComponent<OrvanEngine::MeshRenderer>();
+        return go;
+    }
+    Ref<OrvanEngine::Camera> CameraAt(float z)
+    {
+        Ref<GameObject> go = Object("Camera");
+        go->get_transform()->set_position(Vector3(0, 0, z));
+        Ref<OrvanEngine::Camera> camera = go->AddComponent<OrvanEngine::Camera>();
+        camera->set_fieldOfView(60.0f);
+        return camera;
+    }
+    // Steps a routine as the engine would, waiting out its worker.
+    static int RunToEnd(const Ref<OrvanEngine::ScriptObject>& routine)
+    {
+        auto* steps = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+        int waits = 0;
+        for (int guard = 0; guard < 100000 && steps->MoveNext(); ++guard)
+            if (!steps->get_Current().IsNullReference())
+            {
+                ++waits;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        return waits;
+    }
+    std::vector<Ref<OrvanEngine::Object>> objects;
+    ScriptLogCapture log;
+};
+
+int32_t Triangles(const Ref<Mesh>& mesh) { return mesh->get_triangles()->Length() / 3; }
+
+TEST_F(LodWorld, AChainMakesEachLevelFromTheOneBeforeAndTheSwitcherGetsTheSourceFirst)
+{
+    Ref<GameObject> ball = Ball();
+    const Ref<Mesh> source = ball->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh();
+    const std::vector<Ref<Mesh>> levels = GameObjectMeshUtil::SetUpLodSwitcher(ball, {0.6f, 0.3f, 0.15f}, {0.65f, 1.0f, 1.5f});
+    ASSERT_EQ(levels.size(), 4u);
+    EXPECT_TRUE(levels[0] == source);
+    for (size_t i = 1; i < levels.size(); ++i)
+        EXPECT_LE(Triangles(levels[i]), Triangles(levels[i - 1])) << "level " << i;
+    EXPECT_LT(Triangles(levels[3]), Triangles(levels[0]) * 3 / 4);
+    const Ref<LodSwitcher> switcher = ball->GetComponent<LodSwitcher>();
+    ASSERT_FALSE(switcher.IsNullReference());
+    EXPECT_EQ(switcher->levelMeshes->Length(), 4);
+    EXPECT_EQ(switcher->GetMaxLevel(), 3);
+    EXPECT_TRUE(switcher->get_enabled());
+    // Four summary lines, one per builder call.
+    EXPECT_EQ(MessagesWith(log, "LOD mesh: quality").size(), 3u);
+
+    // Steps of 0 or below act as one call per level.
+    LodSimplifyOptions none;
+    none.steps = 0;
+    log.Clear();
+    GameObjectMeshUtil::SetUpLodSwitcher(Ball("Other"), {0.5f}, {1.0f}, none);
+    EXPECT_EQ(MessagesWith(log, "LOD mesh: quality").size(), 1u);
+}
+
+TEST_F(LodWorld, BadLevelValuesAreRefusedBeforeAnythingIsMade)
+{
+    Ref<GameObject> ball = Ball();
+    for (float bad : {0.0f, -1.0f, NAN})
+    {
+        EXPECT_ANY_THROW(GameObjectMeshUtil::SetUpLodSwitcher(ball, {0.5f}, {1.0f, bad}));
+        EXPECT_TRUE(ball->GetComponent<LodSwitcher>().IsNullReference() || ball->GetComponent<LodSwitcher>() == nullptr);
+        EXPECT_TRUE(MessagesWith(log, "LOD mesh: quality").empty());
+    }
+    EXPECT_ANY_THROW(GameObjectMeshUtil::SetUpLodSwitcher(Object("Empty"), {0.5f}, {1.0f}));
+    EXPECT_TRUE(MeshUtil::BuildLodChain(ball->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh(), {}, true, 1).empty());
+    EXPECT_EQ(MessagesWith(log, "no level values").size(), 1u);
+}
+
+TEST_F(LodWorld, TheSwitcherChoosesItsLevelByScreenSize)
+{
+    Ref<GameObject> ball = Ball();
+    const Ref<OrvanEngine::Camera> camera = CameraAt(-5.0f);
+    GameObjectMeshUtil::SetUpLodSwitcher(ball, {0.6f, 0.3f, 0.15f}, {0.65f, 1.0f, 1.5f});
+    const Ref<LodSwitcher> switcher = ball->GetComponent<LodSwitcher>();
+    switcher->SetCamera(camera);
+    EXPECT_NEAR(switcher->objectSize, 2.0f * std::sqrt(3.0f), 1e-4f);
+    // The test world's cameras project onto no screen: the pixels per unit a 60 degree
+    // camera has on a 768-high screen stand in (the player's run checks the projection).
+    const float f = 384.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    switcher->pixelsPerUnit = f;
+    // The ball's bounds diagonal over the distance, as a share of the 1024-wide screen in 40ths.
+    auto expected = [&](float d) { return float(std::lround(2.0f * std::sqrt(3.0f) * f / d / 1024.0f * 40.0f)) * 0.025f; };
+    struct
+    {
+        float distance;
+        int level;
+    } table[] = {{2.0f, 0}, {5.0f, 1}, {8.0f, 2}, {40.0f, 3}};
+    for (const auto& c : table)
+    {
+        camera->get_transform()->set_position(Vector3(0, 0, -c.distance));
+        EXPECT_NEAR(switcher->GetRelativeScreenSize(), expected(c.distance), 1e-5f) << c.distance;
+        switcher->Evaluate();
+        EXPECT_EQ(switcher->GetCurrentLevel(), c.level) << c.distance;
+        EXPECT_TRUE(ball->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh() == (*switcher->levelMeshes)[c.level]);
+    }
+    switcher->ForceLevel(5);
+    EXPECT_EQ(switcher->forcedLevel, 3);
+    camera->get_transform()->set_position(Vector3(0, 0, -2.0f));
+    switcher->Evaluate();
+    EXPECT_EQ(switcher->GetCurrentLevel(), 3);
+    switcher->ReleaseForcedLevel();
+    switcher->Evaluate();
+    EXPECT_EQ(switcher->GetCurrentLevel(), 0);
+    // Beyond its distance the renderer goes off, and comes back within it.
+    switcher->maxDistance = 10.0f;
+    camera->get_transform()->set_position(Vector3(0, 0, -20.0f));
+    switcher->Evaluate();
+    EXPECT_EQ(switcher->GetCurrentLevel(), -1);
+    EXPECT_FALSE(ball->GetComponent<OrvanEngine::Renderer>()->get_enabled());
+    camera->get_transform()->set_position(Vector3(0, 0, -5.0f));
+    switcher->Evaluate();
+    EXPECT_EQ(switcher->GetCurrentLevel(), 1);
+    EXPECT_TRUE(ball->GetComponent<OrvanEngine::Renderer>()->get_enabled());
+}
+
+TEST_F(LodWorld, TheSwitchersStartUpChecksAndItsListEdits)
+{
+    {
+        Ref<LodSwitcher> bare = Object("Bare")->AddComponent<LodSwitcher>();
+        bare->targetCamera = CameraAt(-5.0f);
+        // Its first evaluation still runs, and without thresholds it fails as the engine reports.
+        EXPECT_ANY_THROW(bare->Start());
+        EXPECT_FALSE(bare->get_enabled());
+        EXPECT_EQ(MessagesWith(log, "Bare: the LOD switcher has no levels").size(), 1u);
+    }
+    {
+        Ref<GameObject> ball = Ball("Pair");
+        Ref<LodSwitcher> s = ball->AddComponent<LodSwitcher>();
+        s->targetCamera = CameraAt(-5.0f);
+        s->levelMeshes = OrvanEngine::New<OrvanEngine::Array<Ref<Mesh>>>(2);
+        s->levelThresholds = OrvanEngine::Array<float>::From({0.6f, 0.3f});
+        s->Start();
+        EXPECT_FALSE(s->get_enabled());
+        EXPECT_EQ(MessagesWith(log, "Pair: the LOD switcher needs 1 thresholds").size(), 1u);
+    }
+    Ref<LodSwitcher> s = Ball("Edits")->AddComponent<LodSwitcher>();
+    s->targetCamera = CameraAt(-5.0f);
+    s->SetThreshold(3, 0.1f);
+    EXPECT_EQ(std::vector<float>(s->levelThresholds->begin(), s->levelThresholds->end()), (std::vector<float>{0.6f, 0.3f, 0.1f}));
+    s->levelThresholds = OrvanEngine::Array<float>::From({0.0f, 0.2f, 0.0f});
+    s->SetThreshold(3, 0.1f);
+    EXPECT_EQ(std::vector<float>(s->levelThresholds->begin(), s->levelThresholds->end()), (std::vector<float>{0.6f, 0.2f, 0.1f}));
+    Ref<LodSwitcher> fresh = Ball("Fresh")->AddComponent<LodSwitcher>();
+    fresh->targetCamera = CameraAt(-5.0f);
+    fresh->SetLevelMesh(SphereMesh(), 2);
+    EXPECT_EQ(fresh->levelMeshes->Length(), 3);
+    EXPECT_EQ(std::vector<float>(fresh->levelThresholds->begin(), fresh->levelThresholds->end()), (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_TRUE(fresh->GetLevelMesh(3).IsNullReference());
+    // An interval of 0 evaluates every frame instead of dividing by zero.
+    fresh->updateInterval = 0;
+    EXPECT_NO_THROW(fresh->Update());
+}
+
+TEST_F(LodWorld, TheBackgroundChainTellsItsProgressAndFillsTheSwitcher)
+{
+    Ref<GameObject> parent = Object("Holder");
+    Ref<GameObject> ball = Ball();
+    ball->get_transform()->SetParent(parent->get_transform());
+    Ref<LodSample> listener = parent->AddComponent<LodSample>();
+    Ref<OrvanEngine::ScriptObject> routine = GameObjectMeshUtil::SetUpLodSwitcherAsync(ball, {0.6f, 0.3f}, {0.5f, 1.0f}, true, 1.0f);
+    RunToEnd(routine);
+    EXPECT_EQ(MessagesWith(log, "LodSample: level 1 built").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "LodSample: level 2 built").size(), 1u);
+    const std::vector<std::string> summaries = MessagesWith(log, "LOD mesh: quality");
+    ASSERT_EQ(summaries.size(), 2u);
+    const Ref<LodSwitcher> switcher = ball->GetComponent<LodSwitcher>();
+    ASSERT_EQ(switcher->levelMeshes->Length(), 3);
+    EXPECT_TRUE((*switcher->levelMeshes)[0] == ball->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh());
+    EXPECT_LT(Triangles((*switcher->levelMeshes)[2]), Triangles((*switcher->levelMeshes)[1]));
+    // The worker's levels equal the main thread's chain of the same values.
+    const std::vector<Ref<Mesh>> chain = MeshUtil::BuildLodChain((*switcher->levelMeshes)[0], {0.5f, 1.0f}, true, 1);
+    EXPECT_EQ(Triangles(chain[1]), Triangles((*switcher->levelMeshes)[2]));
+    EXPECT_ANY_THROW(dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get())->Reset());
+}
+
+TEST_F(LodWorld, AChainOnAnObjectWithoutAParentTellsTheObjectItself)
+{
+    Ref<GameObject> ball = Ball();
+    ball->AddComponent<LodSample>();
+    RunToEnd(GameObjectMeshUtil::SetUpLodSwitcherAsync(ball, {0.5f}, {1.0f}, true, 1.0f));
+    EXPECT_EQ(MessagesWith(log, "LodSample: level 1 built").size(), 1u);
+    EXPECT_EQ(ball->GetComponent<LodSwitcher>()->levelMeshes->Length(), 2);
+}
+
+TEST_F(LodWorld, ASingleBackgroundBuildHandsItsMeshToTheCallbackAndRefusesQualityZero)
+{
+    Ref<GameObject> ball = Ball();
+    Ref<Mesh> got;
+    RunToEnd(GameObjectMeshUtil::BuildLodMeshAsync(ball, true, [&](const Ref<Mesh>& m) { got = m; }, 1.0f, 1.0f));
+    ASSERT_FALSE(got.IsNullReference());
+    EXPECT_LT(Triangles(got), Triangles(ball->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh()));
+    EXPECT_EQ(OrvanEngine::ToUTF8(got->get_name()), "Ball");
+
+    bool called = false;
+    Ref<OrvanEngine::ScriptObject> refused = GameObjectMeshUtil::BuildLodMeshAsync(ball, true, [&](const Ref<Mesh>&) { called = true; }, 0.0f, 1.0f);
+    EXPECT_ANY_THROW(dynamic_cast<OrvanEngine::IEnumerator*>(refused.Get())->MoveNext());
+    EXPECT_FALSE(called);
+}
+
+TEST(LodWorker, AFailingBuildEndsWithAFailureInsteadOfPollingForEver)
+{
+    // A mistyped entry (an int list for the vertices) as a caller's table could hold.
+    LodBuildTable table;
+    table.Set(LodBuildTable::kQuality, 1.0f);
+    table.Set(LodBuildTable::kVertices, std::vector<int32_t>{1, 2, 3});
+    std::thread worker([&] {
+        try
+        {
+            LodMeshBuilder::BuildFromTable(table);
+        }
+        catch (const std::exception& e)
+        {
+            table.MarkFailed(e.what());
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(table.IsFinished());
+    EXPECT_TRUE(table.IsFailed());
+    EXPECT_FALSE(table.IsDone());
+    EXPECT_NE(table.Failure().find("cast"), std::string::npos) << table.Failure();
+}
+} // namespace
+} // namespace Game::test
