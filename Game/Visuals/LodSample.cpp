@@ -71,7 +71,7 @@ void RegisterVisualsClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnLodLevel1Built", &LodSample::OnLodLevel1Built)
         .Method("OnLodLevel2Built", &LodSample::OnLodLevel2Built)
         .Method("OnLodChainBuilt", &LodSample::OnLodChainBuilt);
-    img.Class<ObjectLodBuildRoutine>("Game", "ObjectLodBuildRoutine");
-    img.Class<ObjectLodChainRoutine>("Game", "ObjectLodChainRoutine");
+    img.Class<ObjectLodBuildRoutine>("Game", "ObjectLodBuildRoutine").Interface<IEnumerator>().Interface<IDisposable>();
+    img.Class<ObjectLodChainRoutine>("Game", "ObjectLodChainRoutine").Interface<IEnumerator>().Interface<IDisposable>();
 }
 } // namespace Game

@@ -1,6 +1,7 @@
 #include "Tools/orvan-databuild/MeshAssets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -47,6 +48,103 @@ bool Tuples(const rapidjson::Value& doc, const char* key, size_t width, std::vec
     return true;
 }
 
+// Generated shapes: the sphere faces outwards with its texture seam doubled, the grid
+// lies over x and z in [-size / 2, size / 2] facing +y.
+constexpr int kGeneratedMinimumCount = 3;
+constexpr int kGeneratedMaximumCount = 255; // keeps the vertices below 65536
+
+bool GeneratedCount(const rapidjson::Value& doc, const char* key, int fallback, int& out, std::string& error)
+{
+    auto it = doc.FindMember(key);
+    if (it == doc.MemberEnd())
+    {
+        out = fallback;
+        return true;
+    }
+    if (!it->value.IsInt() || it->value.GetInt() < kGeneratedMinimumCount || it->value.GetInt() > kGeneratedMaximumCount)
+    {
+        error = std::string("\"") + key + "\" is not a whole number from " + std::to_string(kGeneratedMinimumCount) + " to " +
+                std::to_string(kGeneratedMaximumCount);
+        return false;
+    }
+    out = it->value.GetInt();
+    return true;
+}
+
+bool GeneratedSize(const rapidjson::Value& doc, const char* key, float& out, std::string& error)
+{
+    auto it = doc.FindMember(key);
+    if (it == doc.MemberEnd())
+        return true;
+    if (!it->value.IsNumber() || !(it->value.GetDouble() > 0.0) || it->value.GetDouble() > 1.0e6)
+    {
+        error = std::string("\"") + key + "\" is not a size above 0";
+        return false;
+    }
+    out = it->value.GetFloat();
+    return true;
+}
+
+bool GenerateShape(const rapidjson::Value& doc, std::vector<Vector3f>& vertices, std::vector<Vector3f>& normals, std::vector<Vector2f>& uv,
+                   std::vector<uint32_t>& triangles, std::string& error)
+{
+    const rapidjson::Value& kind = doc["generate"];
+    const double pi = 3.14159265358979323846;
+    if (kind.IsString() && std::string(kind.GetString()) == "sphere")
+    {
+        int segments = 0, rings = 0;
+        float radius = 1.0f;
+        if (!GeneratedCount(doc, "segments", 32, segments, error) || !GeneratedCount(doc, "rings", 16, rings, error) ||
+            !GeneratedSize(doc, "radius", radius, error))
+            return false;
+        for (int r = 0; r <= rings; ++r)
+            for (int s = 0; s <= segments; ++s)
+            {
+                const double theta = pi * r / rings, phi = 2.0 * pi * s / segments;
+                const Vector3f n(float(std::sin(theta) * std::cos(phi)), float(std::cos(theta)), float(std::sin(theta) * std::sin(phi)));
+                vertices.push_back(n * radius);
+                normals.push_back(n);
+                uv.push_back(Vector2f(float(s) / float(segments), 1.0f - float(r) / float(rings)));
+            }
+        const uint32_t row = uint32_t(segments + 1);
+        for (uint32_t r = 0; r < uint32_t(rings); ++r)
+            for (uint32_t s = 0; s < uint32_t(segments); ++s)
+            {
+                const uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
+                if (r != 0)
+                    triangles.insert(triangles.end(), {a, b, c});
+                if (r + 1 != uint32_t(rings))
+                    triangles.insert(triangles.end(), {b, d, c});
+            }
+        return true;
+    }
+    if (kind.IsString() && std::string(kind.GetString()) == "grid")
+    {
+        int columns = 0, rows = 0;
+        float size = 1.0f;
+        if (!GeneratedCount(doc, "columns", 16, columns, error) || !GeneratedCount(doc, "rows", 16, rows, error) ||
+            !GeneratedSize(doc, "size", size, error))
+            return false;
+        for (int z = 0; z <= rows; ++z)
+            for (int x = 0; x <= columns; ++x)
+            {
+                vertices.push_back(Vector3f(size * (float(x) / float(columns) - 0.5f), 0.0f, size * (float(z) / float(rows) - 0.5f)));
+                normals.push_back(Vector3f(0, 1, 0));
+                uv.push_back(Vector2f(float(x) / float(columns), float(z) / float(rows)));
+            }
+        const uint32_t row = uint32_t(columns + 1);
+        for (uint32_t z = 0; z < uint32_t(rows); ++z)
+            for (uint32_t x = 0; x < uint32_t(columns); ++x)
+            {
+                const uint32_t a = z * row + x, b = a + 1, c = a + row, d = c + 1;
+                triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            }
+        return true;
+    }
+    error = "\"generate\" is neither \"sphere\" nor \"grid\"";
+    return false;
+}
+
 bool Indices(const rapidjson::Value& v, uint32_t vertexCount, std::vector<uint32_t>& out, std::string& error)
 {
     if (!v.IsArray() || v.Size() % 3 != 0)
@@ -85,13 +183,25 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
     std::vector<Vector3f> vertices, normals;
     std::vector<Vector2f> uv, uv2;
     std::vector<Matrix4x4f> bindposes;
-    if (!doc.HasMember("vertices"))
+    std::vector<std::vector<uint32_t>> submeshes;
+    if (doc.HasMember("generate"))
+    {
+        if (doc.HasMember("vertices") || doc.HasMember("triangles") || doc.HasMember("submeshes"))
+        {
+            error = "\"generate\" comes with vertices or triangles of its own";
+            return nullptr;
+        }
+        submeshes.emplace_back();
+        if (!GenerateShape(doc, vertices, normals, uv, submeshes[0], error))
+            return nullptr;
+    }
+    else if (!doc.HasMember("vertices"))
     {
         error = "no \"vertices\"";
         return nullptr;
     }
-    if (!Tuples(doc, "vertices", 3, vertices, error) || !Tuples(doc, "normals", 3, normals, error) || !Tuples(doc, "uv", 2, uv, error) ||
-        !Tuples(doc, "uv2", 2, uv2, error) || !Tuples(doc, "bindposes", 16, bindposes, error))
+    else if (!Tuples(doc, "vertices", 3, vertices, error) || !Tuples(doc, "normals", 3, normals, error) || !Tuples(doc, "uv", 2, uv, error) ||
+             !Tuples(doc, "uv2", 2, uv2, error) || !Tuples(doc, "bindposes", 16, bindposes, error))
         return nullptr;
     if (vertices.size() >= 65536)
     {
@@ -105,7 +215,6 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
         return nullptr;
     }
 
-    std::vector<std::vector<uint32_t>> submeshes;
     if (auto it = doc.FindMember("triangles"); it != doc.MemberEnd())
         submeshes.emplace_back();
     if (auto it = doc.FindMember("submeshes"); it != doc.MemberEnd())
@@ -120,7 +229,7 @@ Mesh* BuildMeshFromDescription(SerializedFileBuilder& file, int64_t localIdentif
             if (!Indices(it->value[i], n, submeshes[i], error))
                 return nullptr;
     }
-    else if (!submeshes.empty() && !Indices(doc["triangles"], n, submeshes[0], error))
+    else if (doc.HasMember("triangles") && !Indices(doc["triangles"], n, submeshes[0], error))
         return nullptr;
 
     std::vector<BoneInfluence> weights;

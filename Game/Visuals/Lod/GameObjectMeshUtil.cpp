@@ -66,10 +66,10 @@ void LodFillSwitcher(const Ref<GameObject>& object, const std::vector<Ref<Mesh>>
     switcher->set_enabled(true);
 }
 
-const char* const kNoMeshBefore = "LOD set-up: ";
-const char* const kNoMeshAfter = " has no mesh";
-const char* const kNoMeshPlain = "LOD set-up: the object has no mesh";
-const char* const kLevelValueMessage = "LOD set-up: every level value must be above 0";
+const char* const kLodNoMeshBefore = "LOD set-up: ";
+const char* const kLodNoMeshAfter = " has no mesh";
+const char* const kLodNoMeshPlain = "LOD set-up: the object has no mesh";
+const char* const kLodLevelValueMessage = "LOD set-up: every level value must be above 0";
 } // namespace
 
 void GameObjectMeshUtil::ResetSwitcher(const Ref<GameObject>& object)
@@ -85,7 +85,7 @@ void GameObjectMeshUtil::RequireLevelValues(const std::vector<float>& levelValue
 {
     for (float v : levelValues)
         if (!(v > 0.0f))
-            LodApplicationError(kLevelValueMessage);
+            LodApplicationError(kLodLevelValueMessage);
 }
 
 Ref<Mesh> GameObjectMeshUtil::SourceMesh(const Ref<GameObject>& object)
@@ -118,7 +118,7 @@ std::vector<Ref<Mesh>> GameObjectMeshUtil::SetUpLodSwitcher(const Ref<GameObject
     ResetSwitcher(object);
     const Ref<Mesh> source = SourceMesh(object);
     if (LodAbsent(source))
-        LodApplicationError(kNoMeshBefore + LodNameOf(object) + kNoMeshAfter);
+        LodApplicationError(kLodNoMeshBefore + LodNameOf(object) + kLodNoMeshAfter);
     RequireLevelValues(levelValues);
     std::vector<Ref<Mesh>> chain = MeshUtil::BuildLodChain(source, levelValues, options.recalculateNormals, options.steps, options.pieceRemoval,
                                                            options.normalWeight, options.uvWeight, options.shapeWeight, options.seamWeight);
@@ -135,10 +135,10 @@ Ref<Mesh> GameObjectMeshUtil::SimplifyInPlace(const Ref<GameObject>& object, flo
     LodRequireObject(object);
     ResetSwitcher(object);
     if (!(quality > 0.0f))
-        LodApplicationError(kLevelValueMessage);
+        LodApplicationError(kLodLevelValueMessage);
     Ref<Mesh> mesh = SourceMesh(object);
     if (LodAbsent(mesh))
-        LodApplicationError(kNoMeshPlain);
+        LodApplicationError(kLodNoMeshPlain);
     const int32_t steps = std::max(options.steps, 1);
     for (int32_t k = 1; k <= steps; ++k)
         mesh = LodMeshBuilder::BuildLodMesh(mesh, options.recalculateNormals, false, quality / float(steps) * float(k), options.pieceRemoval,
@@ -276,10 +276,10 @@ bool ObjectLodBuildRoutine::MoveNext()
         LodRequireObject(gameObject);
         GameObjectMeshUtil::ResetSwitcher(gameObject);
         if (!(quality > 0.0f))
-            LodApplicationError(kLevelValueMessage);
+            LodApplicationError(kLodLevelValueMessage);
         const Ref<Mesh> source = GameObjectMeshUtil::SourceMesh(gameObject);
         if (LodAbsent(source))
-            LodApplicationError(kNoMeshPlain);
+            LodApplicationError(kLodNoMeshPlain);
         m_Run.Start(source, quality, pieceRemoval);
         m_State = 1;
         [[fallthrough]];
@@ -331,7 +331,7 @@ bool ObjectLodChainRoutine::MoveNext()
             GameObjectMeshUtil::ResetSwitcher(gameObject);
             m_Source = GameObjectMeshUtil::SourceMesh(gameObject);
             if (LodAbsent(m_Source))
-                LodApplicationError(kNoMeshBefore + LodNameOf(gameObject) + kNoMeshAfter);
+                LodApplicationError(kLodNoMeshBefore + LodNameOf(gameObject) + kLodNoMeshAfter);
             GameObjectMeshUtil::RequireLevelValues(levelValues);
             m_CurrentMesh = m_Source;
             m_Levels.assign(levelValues.size(), nullptr);

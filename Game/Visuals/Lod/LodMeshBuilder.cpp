@@ -98,7 +98,7 @@ std::string LodSummary(float quality, size_t verticesBefore, size_t verticesAfte
            " | started " + start + ", ended " + LodMeshBuilder::TimeText();
 }
 
-void RequireMesh(const Ref<Mesh>& mesh)
+void LodRequireMesh(const Ref<Mesh>& mesh)
 {
     if (mesh.IsNullReference())
         OrvanEngine::RaiseNullException("Object reference not set to an instance of an object");
@@ -158,7 +158,7 @@ LodMeshArrays LodMeshBuilder::ReadMesh(const Ref<Mesh>& mesh, std::vector<int32_
 Ref<Mesh> LodMeshBuilder::BuildLodMesh(const Ref<Mesh>& mesh, bool recalculateNormals, bool inPlace, float quality, float pieceRemoval,
                                        float normalWeight, float uvWeight, float shapeWeight, float seamWeight)
 {
-    RequireMesh(mesh);
+    LodRequireMesh(mesh);
     if (!mesh->get_isReadable())
     {
         OrvanEngine::Debug::LogError("LOD mesh: " + OrvanEngine::ToUTF8(mesh->get_name()) + " is not readable, so it is kept as it is");
@@ -171,7 +171,7 @@ Ref<Mesh> LodMeshBuilder::BuildLodMesh(const Ref<Mesh>& mesh, bool recalculateNo
 Ref<Mesh> LodMeshBuilder::SimplifyMesh(const Ref<Mesh>& mesh, bool recalculateNormals, bool inPlace, float quality, float pieceRemoval,
                                        const LodCostWeights& weights)
 {
-    RequireMesh(mesh);
+    LodRequireMesh(mesh);
     const std::string start = TimeText();
     if (mesh->get_vertexCount() == 0)
     {
@@ -203,7 +203,7 @@ Ref<Mesh> LodMeshBuilder::CreateMesh(const LodMeshArrays& arrays, std::vector<in
 
 void LodMeshBuilder::FillMesh(const Ref<Mesh>& mesh, const LodMeshArrays& a, std::vector<int32_t>& submeshStarts, bool recalculateNormals)
 {
-    RequireMesh(mesh);
+    LodRequireMesh(mesh);
     mesh->set_vertices(LodToArray(a.vertices));
     if (!a.normals.empty())
         mesh->set_normals(LodToArray(a.normals));

@@ -21,13 +21,13 @@ using OrvanEngine::Vector3;
 namespace
 {
 // A triangle's six directed edges: from-corner and to-corner of edge k; it lies on side k / 2.
-constexpr int kEdgeFrom[6] = {0, 1, 1, 2, 2, 0};
-constexpr int kEdgeTo[6] = {1, 0, 2, 1, 0, 2};
+constexpr int kLodEdgeFrom[6] = {0, 1, 1, 2, 2, 0};
+constexpr int kLodEdgeTo[6] = {1, 0, 2, 1, 0, 2};
 // The kept corner's state before the merge is what its state afterwards is compared with.
-constexpr int kBeforeCorner[6] = {1, 0, 2, 1, 0, 2};
+constexpr int kLodBeforeCorner[6] = {1, 0, 2, 1, 0, 2};
 // The removed corner's flatness is priced: a vertex in a flat stretch goes cheaply.
-constexpr int kFlatnessCorner[6] = {0, 1, 1, 2, 2, 0};
-constexpr float kMaxSourceTurnCosine = 0.25f;
+constexpr int kLodFlatnessCorner[6] = {0, 1, 1, 2, 2, 0};
+constexpr float kLodMaxSourceTurnCosine = 0.25f;
 
 // Steps of a ten-thousandth of the bounds' size on the axis (halves to even). A flat or
 // unusable axis keeps its coordinates: snapping it to whole units would move the mesh.
@@ -36,7 +36,7 @@ float LodSnapStep(float size)
     return size > 0.0f && std::isfinite(size) ? size / 10000.0f : 0.0f;
 }
 
-float SnapTo(float value, float step)
+float LodSnapTo(float value, float step)
 {
     return step > 0.0f ? std::nearbyint(value / step) * step : value;
 }
@@ -59,7 +59,7 @@ int LodComparePosition(Vector3 a, Vector3 b)
     return LodCompareFloat(a.x, b.x);
 }
 
-bool AllZeroUv(const std::vector<Vector2>& uv)
+bool LodAllZeroUv(const std::vector<Vector2>& uv)
 {
     for (const Vector2& v : uv)
         if (v.x != 0.0f || v.y != 0.0f)
@@ -67,7 +67,7 @@ bool AllZeroUv(const std::vector<Vector2>& uv)
     return true;
 }
 
-bool AllBlack(const std::vector<Color32>& colours)
+bool LodAllBlack(const std::vector<Color32>& colours)
 {
     for (const Color32& c : colours)
         if (c.r != 0 || c.g != 0 || c.b != 0)
@@ -75,13 +75,13 @@ bool AllBlack(const std::vector<Color32>& colours)
     return true;
 }
 
-Vector3 Cross(Vector3 a, Vector3 b) { return Vector3::Cross(a, b); }
+Vector3 LodCross(Vector3 a, Vector3 b) { return Vector3::Cross(a, b); }
 
 // The working data of one reduction.
-class EdgeCollapse
+class LodEdgeCollapse
 {
 public:
-    EdgeCollapse(LodMeshArrays& data, float quality, float pieceRemoval, const LodCostWeights& w, std::vector<int32_t>& submeshStarts,
+    LodEdgeCollapse(LodMeshArrays& data, float quality, float pieceRemoval, const LodCostWeights& w, std::vector<int32_t>& submeshStarts,
                  const Bounds& bounds)
         : m_In(data), m_Quality(quality), m_PieceRemoval(pieceRemoval), m_W(w), m_Starts(submeshStarts), m_Bounds(bounds)
     {
@@ -140,7 +140,7 @@ private:
     float m_Limit = 0.0f;
 };
 
-void EdgeCollapse::SetPositionSource(int32_t i, int32_t source)
+void LodEdgeCollapse::SetPositionSource(int32_t i, int32_t source)
 {
     const int32_t old = m_PositionSource[size_t(i)];
     if (old == source)
@@ -156,7 +156,7 @@ void EdgeCollapse::SetPositionSource(int32_t i, int32_t source)
     m_PositionSource[size_t(i)] = source;
 }
 
-void EdgeCollapse::Prepare()
+void LodEdgeCollapse::Prepare()
 {
     const std::vector<Vector3>& vertices = m_In.vertices;
     m_N = int32_t(vertices.size());
@@ -195,7 +195,7 @@ void EdgeCollapse::Prepare()
     // Snap to a grid of a ten-thousandth of the bounds per axis.
     const float gx = LodSnapStep(size.x), gy = LodSnapStep(size.y), gz = LodSnapStep(size.z);
     for (Vector3& p : m_In.vertices)
-        p = Vector3(SnapTo(p.x, gx), SnapTo(p.y, gy), SnapTo(p.z, gz));
+        p = Vector3(LodSnapTo(p.x, gx), LodSnapTo(p.y, gy), LodSnapTo(p.z, gz));
 
     m_Index = LodMeshBuilder::BuildPositionIndex(m_In.vertices);
 
@@ -257,11 +257,11 @@ void EdgeCollapse::Prepare()
     {
         const Vector3 a = vertices[size_t(m_In.triangles[size_t(3 * t)])], b = vertices[size_t(m_In.triangles[size_t(3 * t + 1)])],
                       c = vertices[size_t(m_In.triangles[size_t(3 * t + 2)])];
-        m_SourceNormal[size_t(t)] = Vector3::Normalize(Cross(b - a, c - a));
+        m_SourceNormal[size_t(t)] = Vector3::Normalize(LodCross(b - a, c - a));
     }
 }
 
-LodMeshArrays EdgeCollapse::Run()
+LodMeshArrays LodEdgeCollapse::Run()
 {
     Prepare();
     const std::vector<int32_t>& tri = m_In.triangles;
@@ -295,7 +295,7 @@ LodMeshArrays EdgeCollapse::Run()
     return out;
 }
 
-void EdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
+void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
 {
     std::vector<int32_t>& tri = m_In.triangles;
     const int32_t o = 3 * t;
@@ -311,18 +311,18 @@ void EdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
     float cost[6];
     for (int k = 0; k < 6; ++k)
     {
-        const int32_t from = c[kEdgeFrom[k]];
+        const int32_t from = c[kLodEdgeFrom[k]];
         cost[k] = sqrtA * m_W.area;
         cost[k] += sides[k / 2] * m_W.area;
         cost[k] += sqrtA * m_FeatureCost[size_t(from)] * m_W.seamCost;
         // A merge moves every vertex at the removed one's position: off a seam onto a
         // vertex the other side lacks, it would drag that side's faces across.
-        if (m_HasTwin[size_t(from)] && !m_HasTwin[size_t(c[kEdgeTo[k]])])
+        if (m_HasTwin[size_t(from)] && !m_HasTwin[size_t(c[kLodEdgeTo[k]])])
             cost[k] = std::numeric_limits<float>::infinity();
     }
     for (int j = 0; j < 3; ++j)
     {
-        const float angle = LodMeshBuilder::NormalAngle(m_In.normals, c[kEdgeFrom[2 * j]], c[kEdgeTo[2 * j]]) * sides[j] * m_W.normalAngle;
+        const float angle = LodMeshBuilder::NormalAngle(m_In.normals, c[kLodEdgeFrom[2 * j]], c[kLodEdgeTo[2 * j]]) * sides[j] * m_W.normalAngle;
         cost[2 * j] += angle;
         cost[2 * j + 1] += angle;
     }
@@ -337,7 +337,7 @@ void EdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
         MeasureVertexFan(n, c[j], fanAngle[j], fanCentroid[j]);
     for (int k = 0; k < 6; ++k)
         if (open(k))
-            cost[k] += LodMeshBuilder::StraightAngleDeviation(fanAngle[kFlatnessCorner[k]]) * sides[k / 2] * sqrtA * m_W.flatness;
+            cost[k] += LodMeshBuilder::StraightAngleDeviation(fanAngle[kLodFlatnessCorner[k]]) * sides[k / 2] * sqrtA * m_W.flatness;
     if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
         return;
 
@@ -346,7 +346,7 @@ void EdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
     {
         if (!open(k))
             continue;
-        const int32_t from = c[kEdgeFrom[k]], to = c[kEdgeTo[k]];
+        const int32_t from = c[kLodEdgeFrom[k]], to = c[kLodEdgeTo[k]];
         float after = 0.0f;
         Vector3 centroid;
         bool flip = false;
@@ -354,13 +354,13 @@ void EdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
         // A merge that turns a face over is never taken, however small the face.
         if (flip)
             cost[k] = std::numeric_limits<float>::infinity();
-        const float d = after - fanAngle[kBeforeCorner[k]];
+        const float d = after - fanAngle[kLodBeforeCorner[k]];
         const float dev = std::fabs(after) < 10.0f ? LodMeshBuilder::RightAngleDeviation(d) : LodMeshBuilder::StraightAngleDeviation(d);
         cost[k] += dev * std::sqrt(sides[k / 2]) * m_W.angleChange;
         if (hasNormals)
         {
             const Vector3 moved = Vector3::Project(P(from) - P(to), m_In.normals[size_t(from)]);
-            cost[k] += Vector3::Magnitude(moved) * Vector3::Magnitude(centroid - fanCentroid[kBeforeCorner[k]]) * m_W.centroid;
+            cost[k] += Vector3::Magnitude(moved) * Vector3::Magnitude(centroid - fanCentroid[kLodBeforeCorner[k]]) * m_W.centroid;
         }
     }
     if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
@@ -372,7 +372,7 @@ void EdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
         if (!open(k))
             continue;
         float stretch = 0, localChange = 0, uvChange = 0, totalChange = 0;
-        MeasureSurfaceChange(n, c[kEdgeFrom[k]], c[kEdgeTo[k]], stretch, localChange, uvChange, totalChange);
+        MeasureSurfaceChange(n, c[kLodEdgeFrom[k]], c[kLodEdgeTo[k]], stretch, localChange, uvChange, totalChange);
         cost[k] += stretch * 10.0f * m_W.texture;
         cost[k] += ((std::fabs(uvChange) + 1.0f) * (std::fabs(uvChange) + 1.0f) - 1.0f) * 30.0f * m_W.texture;
         if (r <= 0.0f)
@@ -407,10 +407,10 @@ void EdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
         }
     if (chosen < 0)
         return;
-    CollapseVertex(c[kEdgeFrom[chosen]], c[kEdgeTo[chosen]]);
+    CollapseVertex(c[kLodEdgeFrom[chosen]], c[kLodEdgeTo[chosen]]);
 }
 
-std::vector<int32_t> EdgeCollapse::CollectNeighbourhood(int32_t offset)
+std::vector<int32_t> LodEdgeCollapse::CollectNeighbourhood(int32_t offset)
 {
     const std::vector<int32_t>& tri = m_In.triangles;
     const int32_t self = offset / 3;
@@ -439,7 +439,7 @@ std::vector<int32_t> EdgeCollapse::CollectNeighbourhood(int32_t offset)
     return n;
 }
 
-void EdgeCollapse::JoinPieces(int32_t t1, int32_t t2)
+void LodEdgeCollapse::JoinPieces(int32_t t1, int32_t t2)
 {
     int32_t& p1 = m_PieceOf[size_t(t1)];
     int32_t& p2 = m_PieceOf[size_t(t2)];
@@ -474,7 +474,7 @@ void EdgeCollapse::JoinPieces(int32_t t1, int32_t t2)
     target.insert(target.end(), moved.begin(), moved.end());
 }
 
-void EdgeCollapse::MeasureVertexFan(const std::vector<int32_t>& n, int32_t a, float& angleSum, Vector3& centroid) const
+void LodEdgeCollapse::MeasureVertexFan(const std::vector<int32_t>& n, int32_t a, float& angleSum, Vector3& centroid) const
 {
     angleSum = 0.0f;
     Vector3 sum(0, 0, 0);
@@ -496,7 +496,7 @@ void EdgeCollapse::MeasureVertexFan(const std::vector<int32_t>& n, int32_t a, fl
     centroid = sum / float(count);
 }
 
-void EdgeCollapse::EvaluateCollapse(const std::vector<int32_t>& n, int32_t u, int32_t v, float& angleSum, Vector3& centroid, bool& flip) const
+void LodEdgeCollapse::EvaluateCollapse(const std::vector<int32_t>& n, int32_t u, int32_t v, float& angleSum, Vector3& centroid, bool& flip) const
 {
     const float h = OrvanEngine::Mathf::Clamp01(0.75f * m_Quality) + 0.5f;
     angleSum = 0.0f;
@@ -518,7 +518,7 @@ void EdgeCollapse::EvaluateCollapse(const std::vector<int32_t>& n, int32_t u, in
                 f1 = e, f2 = c;
             else
                 f1 = e, f2 = d;
-            const Vector3 nb = Vector3::Normalize(Cross(Q(f1) - Q(u), Q(f2) - Q(u)));
+            const Vector3 nb = Vector3::Normalize(LodCross(Q(f1) - Q(u), Q(f2) - Q(u)));
             if (e == u)
                 e = v;
             if (d == u)
@@ -534,13 +534,13 @@ void EdgeCollapse::EvaluateCollapse(const std::vector<int32_t>& n, int32_t u, in
                     g1 = e, g2 = c;
                 else
                     g1 = e, g2 = d;
-                const Vector3 na = Vector3::Normalize(Cross(Q(g1) - Q(v), Q(g2) - Q(v)));
+                const Vector3 na = Vector3::Normalize(LodCross(Q(g1) - Q(v), Q(g2) - Q(v)));
                 // Only a face that held u changes; one that held v alone stays as it was. A face
                 // may also turn no more than about 75 degrees from its source, so that turns the
                 // threshold lets through one at a time cannot add up to a face standing on edge.
                 // (With v in the middle slot the pair runs against the corners' order.)
                 const Vector3 source = m_SourceNormal[size_t(m_NeighbourTriangles[i / 3])] * (v == d ? -1.0f : 1.0f);
-                if (holdsU && (Vector3::Magnitude(nb + na) < h || Vector3::Dot(source, na) < kMaxSourceTurnCosine))
+                if (holdsU && (Vector3::Magnitude(nb + na) < h || Vector3::Dot(source, na) < kLodMaxSourceTurnCosine))
                     flip = true;
                 angleSum += Vector3::Angle(Q(g1) - Q(v), Q(g2) - Q(v));
             }
@@ -560,7 +560,7 @@ void EdgeCollapse::EvaluateCollapse(const std::vector<int32_t>& n, int32_t u, in
     centroid = sum / float(count);
 }
 
-void EdgeCollapse::MeasureSurfaceChange(const std::vector<int32_t>& n, int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange,
+void LodEdgeCollapse::MeasureSurfaceChange(const std::vector<int32_t>& n, int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange,
                                         float& totalChange) const
 {
     const int32_t f = m_WeldGroupOf[size_t(u)], g = m_WeldGroupOf[size_t(v)];
@@ -628,7 +628,7 @@ void EdgeCollapse::MeasureSurfaceChange(const std::vector<int32_t>& n, int32_t u
     totalChange = totalAfter - totalBefore;
 }
 
-void EdgeCollapse::CollapseVertex(int32_t u, int32_t v)
+void LodEdgeCollapse::CollapseVertex(int32_t u, int32_t v)
 {
     if (u == v)
         return;
@@ -661,7 +661,7 @@ void EdgeCollapse::CollapseVertex(int32_t u, int32_t v)
             RedirectSources(i, v);
 }
 
-void EdgeCollapse::RedirectSources(int32_t i, int32_t v)
+void LodEdgeCollapse::RedirectSources(int32_t i, int32_t v)
 {
     const int32_t source = m_PositionSource[size_t(v)];
     SetPositionSource(i, source);
@@ -681,15 +681,15 @@ void EdgeCollapse::RedirectSources(int32_t i, int32_t v)
     follow(m_ColourSource);
 }
 
-void EdgeCollapse::CollectOutput(LodMeshArrays& out, std::vector<int32_t>& pieceList)
+void LodEdgeCollapse::CollectOutput(LodMeshArrays& out, std::vector<int32_t>& pieceList)
 {
     const bool keepNormals = !m_In.normals.empty();
     const std::vector<Vector2>* uvs[4] = {&m_In.uv, &m_In.uv2, &m_In.uv3, &m_In.uv4};
     std::vector<Vector2>* outUvs[4] = {&out.uv, &out.uv2, &out.uv3, &out.uv4};
     bool keepUv[4];
     for (int k = 0; k < 4; ++k)
-        keepUv[k] = !uvs[k]->empty() && !AllZeroUv(*uvs[k]);
-    const bool keepColours = !m_In.colors32.empty() && !AllBlack(m_In.colors32);
+        keepUv[k] = !uvs[k]->empty() && !LodAllZeroUv(*uvs[k]);
+    const bool keepColours = !m_In.colors32.empty() && !LodAllBlack(m_In.colors32);
     const bool keepWeights = !m_In.boneWeights.empty();
     std::vector<int32_t> newIndex(size_t(m_N), -1);
     int32_t count = 0;
@@ -734,7 +734,7 @@ void EdgeCollapse::CollectOutput(LodMeshArrays& out, std::vector<int32_t>& piece
         m_Starts[size_t(k)] = int32_t(out.triangles.size());
 }
 
-void EdgeCollapse::RemoveFlatTriangles(LodMeshArrays& out, std::vector<int32_t>& pieceList)
+void LodEdgeCollapse::RemoveFlatTriangles(LodMeshArrays& out, std::vector<int32_t>& pieceList)
 {
     std::vector<uint8_t> used(out.vertices.size(), 0);
     std::vector<int32_t>& tri = out.triangles;
@@ -782,7 +782,7 @@ void EdgeCollapse::RemoveFlatTriangles(LodMeshArrays& out, std::vector<int32_t>&
         v -= removedBefore[size_t(v) + 1];
 }
 
-void EdgeCollapse::RemoveSmallPieces(LodMeshArrays& out, std::vector<int32_t>& pieceList)
+void LodEdgeCollapse::RemoveSmallPieces(LodMeshArrays& out, std::vector<int32_t>& pieceList)
 {
     float e = m_Quality * 0.5f;
     if (e < 1.0f)
@@ -999,7 +999,7 @@ LodMeshArrays LodMeshBuilder::SimplifyArrays(LodMeshArrays& data, float quality,
     for (int32_t v : data.triangles)
         if (v < 0 || size_t(v) >= n)
             OrvanEngine::RaiseArgumentException("A triangle names no vertex.");
-    EdgeCollapse collapse(data, quality, pieceRemoval, weights, submeshStarts, bounds);
+    LodEdgeCollapse collapse(data, quality, pieceRemoval, weights, submeshStarts, bounds);
     return collapse.Run();
 }
 } // namespace Game

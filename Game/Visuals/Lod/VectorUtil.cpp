@@ -7,11 +7,11 @@ namespace Game
 {
 namespace
 {
-constexpr const char* kVectorOpen = "(";
-constexpr const char* kVectorSeparator = ", ";
-constexpr const char* kVectorClose = ")";
+constexpr const char* kLodVectorOpen = "(";
+constexpr const char* kLodVectorSeparator = ", ";
+constexpr const char* kLodVectorClose = ")";
 
-std::string VectorNumber(float value, int32_t decimals)
+std::string LodVectorNumber(float value, int32_t decimals)
 {
     return FloatUtil::ToFixedText(value, decimals);
 }
@@ -19,24 +19,24 @@ std::string VectorNumber(float value, int32_t decimals)
 
 std::string Vector2Util::ToString(OrvanEngine::Vector2 v)
 {
-    return kVectorOpen + FloatUtil::ToText(v.x) + kVectorSeparator + FloatUtil::ToText(v.y) + kVectorClose;
+    return kLodVectorOpen + FloatUtil::ToText(v.x) + kLodVectorSeparator + FloatUtil::ToText(v.y) + kLodVectorClose;
 }
 
 std::string Vector2Util::ToString(OrvanEngine::Vector2 v, int32_t decimals)
 {
-    return kVectorOpen + VectorNumber(v.x, decimals) + kVectorSeparator + VectorNumber(v.y, decimals) + kVectorClose;
+    return kLodVectorOpen + LodVectorNumber(v.x, decimals) + kLodVectorSeparator + LodVectorNumber(v.y, decimals) + kLodVectorClose;
 }
 
 std::string Vector3Util::ToString(OrvanEngine::Vector3 v)
 {
-    return kVectorOpen + FloatUtil::ToText(v.x) + kVectorSeparator + FloatUtil::ToText(v.y) + kVectorSeparator + FloatUtil::ToText(v.z) +
-           kVectorClose;
+    return kLodVectorOpen + FloatUtil::ToText(v.x) + kLodVectorSeparator + FloatUtil::ToText(v.y) + kLodVectorSeparator + FloatUtil::ToText(v.z) +
+           kLodVectorClose;
 }
 
 std::string Vector3Util::ToString(OrvanEngine::Vector3 v, int32_t decimals)
 {
-    return kVectorOpen + VectorNumber(v.x, decimals) + kVectorSeparator + VectorNumber(v.y, decimals) + kVectorSeparator +
-           VectorNumber(v.z, decimals) + kVectorClose;
+    return kLodVectorOpen + LodVectorNumber(v.x, decimals) + kLodVectorSeparator + LodVectorNumber(v.y, decimals) + kLodVectorSeparator +
+           LodVectorNumber(v.z, decimals) + kLodVectorClose;
 }
 
 OrvanEngine::Vector2 Vector3Util::Barycentric(OrvanEngine::Vector3 p, OrvanEngine::Vector3 a, OrvanEngine::Vector3 b, OrvanEngine::Vector3 c)

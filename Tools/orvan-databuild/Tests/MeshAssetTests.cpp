@@ -49,6 +49,12 @@ TEST(MeshAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
          "a bone index names no bind pose"},
         {"{" + t + R"(, "boneWeights": [{"bones": [0,0,0,0], "weights": [1,0,0,0]}]})", "\"boneWeights\" does not hold one entry per vertex"},
         {"{" + t + R"(, "submeshes": [[0, 1, 2], [2, 1, 0]]})", nullptr},
+        {R"({"generate": "sphere", "segments": 2})", "\"segments\" is not a whole number from 3 to 255"},
+        {R"({"generate": "sphere", "rings": 256})", "\"rings\" is not a whole number from 3 to 255"},
+        {R"({"generate": "sphere", "radius": -1})", "\"radius\" is not a size above 0"},
+        {R"({"generate": "grid", "columns": 4.5})", "\"columns\" is not a whole number from 3 to 255"},
+        {R"({"generate": "cone"})", "\"generate\" is neither \"sphere\" nor \"grid\""},
+        {R"({"generate": "grid", "vertices": [[0, 0, 0]]})", "\"generate\" comes with vertices or triangles of its own"},
     };
     for (const Case& c : table)
     {
@@ -67,6 +73,34 @@ TEST(MeshAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
             EXPECT_EQ(mesh->GetSubMeshCount(), 2);
             EXPECT_TRUE(quiet.ExpectNothing());
         }
+        file.DestroyObjects();
+    }
+}
+
+TEST(MeshAssets, GeneratedSpheresAndGridsHaveTheirCounts)
+{
+    AddGraphicsModuleClasses();
+    InitializeScriptingModuleClasses();
+    if (!GetPersistentManagerPtr())
+        CreatePersistentManager();
+    struct Case
+    {
+        const char* json;
+        int vertices, triangles;
+    } table[] = {
+        // The seam column twice; the poles' rings keep one triangle per segment.
+        {R"({"generate": "sphere", "segments": 8, "rings": 4, "radius": 2})", 9 * 5, 8 * (2 * 4 - 2)},
+        {R"({"generate": "grid", "columns": 3, "rows": 5})", 4 * 6, 3 * 5 * 2},
+    };
+    for (const Case& c : table)
+    {
+        SerializedFileBuilder file("generated.assets");
+        std::string error;
+        Mesh* mesh = BuildMeshFromDescription(file, 1, "Generated", c.json, error);
+        ASSERT_NE(mesh, nullptr) << error;
+        EXPECT_EQ(int(mesh->GetVertexCount()), c.vertices) << c.json;
+        EXPECT_EQ(int(mesh->GetSubMeshCount()), 1);
+        EXPECT_EQ(int(mesh->GetSubMesh(0).indexCount), c.triangles * 3) << c.json;
         file.DestroyObjects();
     }
 }
