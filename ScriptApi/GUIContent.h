@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "ScriptApi/Rect.h"
 #include "ScriptApi/Texture.h"
 
 namespace OrvanEngine
@@ -44,5 +45,28 @@ public:
     static bool EndGUIFromException(Ref<ExceptionObject> exception);
     // How many OnGUI calls are running (0 outside a GUI pass).
     static int32_t Internal_GetGUIDepth();
+
+    // Control IDs (focus type 0 native, 1 keyboard, 2 passive): the same call
+    // order gives the same IDs in every pass.
+    static int32_t GetControlID(int32_t hint, int32_t focusType);
+    static int32_t GetControlID(int32_t hint, int32_t focusType, const Rect& position);
+    static int32_t get_hotControl();
+    static void set_hotControl(int32_t value);
+    static int32_t get_keyboardControl();
+    static void set_keyboardControl(int32_t value);
+    static bool get_mouseUsed();
+    static void set_mouseUsed(bool value);
+    static void set_textFieldInput(bool value);
+    static float get_pixelsPerPoint();
+    // The argument error outside a GUI pass.
+    static void CheckInsideGUI();
+    // The per-control object of exactly this class, made on first request (another class is replaced).
+    static Ref<ScriptObject> GetStateObject(const ScriptClass* klass, int32_t controlID, Ref<ScriptObject> (*make)());
+    template <class T>
+    static Ref<T> GetStateObject(int32_t controlID)
+    {
+        return GetStateObject(ScriptClassOf<T>(), controlID, []() -> Ref<ScriptObject> { return New<T>(); }).template As<T>();
+    }
+    static int32_t s_SkinMode;
 };
 } // namespace OrvanEngine

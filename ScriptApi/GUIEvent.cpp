@@ -1,6 +1,7 @@
 #include "ScriptApi/GUIEvent.h"
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "ScriptApi/GUI.h"
 
 namespace OrvanEngine
 {
@@ -10,6 +11,20 @@ bool Event::PopEvent(const Ref<Event>& outEvent)
         return false;
     static InternalCall<bool(Event*)> ic{"OrvanEngine.Event::PopEvent(OrvanEngine.Event)"};
     return ic(outEvent.Get());
+}
+
+EventType Event::get_type() const
+{
+    if (!GUIPass::IsRunning())
+        return m_Type;
+    static InternalCall<EventType(const Event*)> ic{"OrvanEngine.Event::get_type()"};
+    return ic(this);
+}
+
+EventType Event::GetTypeForControl(int32_t controlID) const
+{
+    static InternalCall<EventType(const Event*, int32_t)> ic{"OrvanEngine.Event::GetTypeForControl(System.Int32)"};
+    return ic(this, controlID);
 }
 
 namespace

@@ -50,7 +50,12 @@ class Event : public ScriptObject
 {
 public:
     EventType get_rawType() const { return m_Type; }
-    EventType get_type() const { return m_Type; }
+    // Filtered for the GUI's state while a GUI pass runs (ignore when the GUI is
+    // disabled or a press lies outside the clip), the raw type otherwise.
+    EventType get_type() const;
+    // The type as the control sees it: while another control is hot, pointer and
+    // key events outside the clip are ignore for it.
+    EventType GetTypeForControl(int32_t controlID) const;
     int32_t get_modifiers() const { return m_Modifiers; }
     bool get_shift() const { return (m_Modifiers & static_cast<int32_t>(EventModifiers::Shift)) != 0; }
     bool get_control() const { return (m_Modifiers & static_cast<int32_t>(EventModifiers::Control)) != 0; }

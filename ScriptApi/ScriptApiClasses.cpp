@@ -124,6 +124,7 @@ void RegisterOrvanEngineScriptClasses()
     RegisterDisplayClasses(img);
     RegisterTouchScreenKeyboardClasses(img);
     RegisterGUIEventClasses(img);
+    RegisterGUIStyleClasses(img);
     RegisterGUIClasses(img);
     RegisterTextureClasses(img);
     RegisterComputeBufferClass(img);

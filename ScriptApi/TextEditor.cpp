@@ -512,8 +512,10 @@ bool TextEditor::Perform(TextEditOperation operation)
     case Op::ExtendToVisualLineEnd:
     case Op::SelectToVisualLineStart:
     case Op::SelectToVisualLineEnd:
-        // Pixel positions come from the field's style, which this editor has none of.
-        NeedsStyleGeometry();
+        // Pixel positions come from the field's style.
+        if (!style)
+            NeedsStyleGeometry();
+        return PerformGeometry(operation);
     }
     Debug::Log("Unimplemented: " + std::to_string(static_cast<int32_t>(operation)));
     return false;

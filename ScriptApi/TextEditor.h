@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "ScriptApi/GUIContent.h"
+#include "ScriptApi/GUIEvent.h"
+#include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Vector2.h"
 
@@ -67,7 +69,28 @@ public:
     static int32_t CharClass(char16_t c);
     static bool IsWordChar(char16_t c);
 
+    // The field's side: focus follows the keyboard control, the pointer places the
+    // cursor and drags the selection (by words or lines after a double or triple
+    // click), bound keys perform operations, and the style answers every pixel
+    // question.
+    void SyncFocus();
+    void GainFocus();
+    void PlaceCursorAt(Vector2 pointer);
+    void DragSelectTo(Vector2 pointer);
+    void set_dragByUnits(bool value);
+    // True when the key has a binding (performed, whatever it did).
+    bool HandleKey(const Ref<Event>& e);
+    void DrawWithCursor(const Ref<String>& newText);
+    void RecomputeScrollOffset();
+    // The bound operation of a key code and modifiers (caps lock and the function-key bit ignored), or -1.
+    static int32_t BoundOperation(int32_t keyCode, int32_t modifiers);
+
     int32_t controlID = 0;
+    Ref<GUIStyle> style;
+    bool dragByUnits = false;
+    int32_t dragAnchor = 0;
+    int32_t dragUnit = 0;
+    Vector2 cursorPixelPos{0, 0};
     bool multiline = false;
     bool hasFocus = false;
     Vector2 scrollOffset{0, 0};
@@ -93,6 +116,11 @@ private:
     // The last line feed at or before p, or -1.
     int32_t LastLineFeedAtOrBefore(int32_t p) const;
     [[noreturn]] void NeedsStyleGeometry() const;
+    Vector2 PixelOf(int32_t index) const;
+    int32_t IndexAt(Vector2 pixel) const;
+    int32_t VisualLineStart(int32_t p) const;
+    int32_t VisualLineEnd(int32_t p) const;
+    bool PerformGeometry(TextEditOperation operation);
     void MoveWordLeft();
     void MoveWordRight();
     void MoveLeft();

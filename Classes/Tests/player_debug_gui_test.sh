@@ -1,7 +1,7 @@
 #!/bin/sh
 # The debug tools of the boot scene in a debug build of the real player: the
 # "DebugTools" object (Game.DebugGuiHost and Game.DebugLogOverlay under the app
-# object) draws its immediate-mode pass on an overlay canvas of its own. Both draw
+# object) draws with the engine's immediate-mode GUI and its default skin. Both draw
 # from their OnGUI, which only the engine's GUI repaint calls: the overlay's lines
 # and the panel's buttons below are there only when it does. With a
 # web action endpoint set (ORVAN_WEB_ACTION_ENDPOINT) the web action test panel
@@ -18,7 +18,8 @@
 # and columns 20 .. 160 is tapped at the point (45, 16.25 + 20k). The player runs
 # twice, without and with the last tap.
 # Pixel checks, worked out by hand from the tools' rectangles:
-#   - the faces of the six buttons are the opaque (64, 64, 64), away from their labels;
+#   - the six buttons are the default skin's button (docs/gui.md): the opaque face
+#     (64, 64, 64) away from their labels, inside a one-pixel border (24, 24, 24);
 #   - the overlay's scroll view starts at row 640 * 0.19 = 121.6 with a font of
 #     640 * 0.025 = 16 pixels, so its line k covers rows 121.6 + 16k .. 137.6 + 16k;
 #     right of the buttons the middle rows of each line are red (255, 26, 26) or yellow
@@ -157,6 +158,9 @@ for k in range(6):
     for x, y in ((22, top + 2), (158, top + 2), (22, top + 23), (158, top + 23), (30, top + 12)):
         if after(x, y) != face:
             sys.exit("button %d: pixel (%d, %d) is %s, expected the face %s" % (k, x, y, after(x, y), face))
+    for x, y in ((20, top + 12), (159, top + 12), (90, top), (90, top + 24)):
+        if after(x, y) != (24, 24, 24):
+            sys.exit("button %d: pixel (%d, %d) is %s, expected the border (24, 24, 24)" % (k, x, y, after(x, y)))
 print("the receiver kept %d forms; the overlay's lines before %s, after %s" % (len(posts), lb, la))
 PY
 exit $fail

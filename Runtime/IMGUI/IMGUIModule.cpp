@@ -1,5 +1,8 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 
+#include "Runtime/IMGUI/GUIStyleRecord.h"
+#include "Runtime/IMGUI/IMGUIBindings.h"
+
 #include <algorithm>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -80,6 +83,14 @@ void IMGUIModule::RemoveGUIBehaviour(MonoBehaviour& behaviour)
     auto it = std::find_if(m_Behaviours.begin(), m_Behaviours.end(), [id](const Registered& r) { return r.behaviour == id; });
     if (it != m_Behaviours.end())
         m_Behaviours.erase(it);
+    // A component destroyed inside its own OnGUI leaves no list behind for the pass to use.
+    if (auto list = m_IDLists.find(id); list != m_IDLists.end())
+    {
+        for (GUIDisplayState& d : m_Displays)
+            if (d.idList == &list->second)
+                d.idList = nullptr;
+        m_IDLists.erase(list);
+    }
 }
 
 bool IMGUIModule::IsGUIBehaviour(InstanceID id) const { return m_Registered.count(id) != 0; }
@@ -180,12 +191,9 @@ bool IMGUIModule::DoGUIForBehaviour(int d, int layoutFlag, int skinMode, const S
     Ref<ScriptObject> instance(b ? GetBehaviourInstance(*b) : nullptr);
     if (!onGUI || instance.IsNullReference())
         return false;
-    // BeginGUIState
-    s.enabled = 1;
-    s.changed = 0;
-    s.depth = 1;
-    ++s.nestingDepth;
     ToScript(s);
+    s.clip.Begin(s.current);
+    BeginGUIState(s, &GetControlIDList(id));
     int32_t skin = skinMode, instanceID = id, layout = layoutFlag;
     void* beginArgs[] = {&skin, &instanceID, &layout};
     InvokeStatic(m_BeginGUI, beginArgs);
@@ -196,7 +204,9 @@ bool IMGUIModule::DoGUIForBehaviour(int d, int layoutFlag, int skinMode, const S
     {
         void* args[] = {exception.Get()};
         const bool handled = Unboxed(InvokeStatic(m_EndGUIFromException, args), false);
-        --s.nestingDepth;
+        // The stacks are balanced again before anything is reported.
+        s.clip.Clear();
+        EndGUIState(s);
         FromScript(s);
         if (!handled)
         {
@@ -207,8 +217,9 @@ bool IMGUIModule::DoGUIForBehaviour(int d, int layoutFlag, int skinMode, const S
     }
     void* endArgs[] = {&layout};
     InvokeStatic(m_EndGUI, endArgs);
-    --s.nestingDepth;
+    EndGUIState(s);
     FromScript(s);
+    s.clip.End(s.current);
     return s.current.type == InputEvent::kUsed;
 }
 
@@ -228,6 +239,7 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
     } pop{m_DisplayStack};
 
     s.keyboardControl = m_KeyboardControl[d];
+    s.pixelsPerPoint = 1.0f;
     if (m_Behaviours.empty())
     {
         m_LastMouseUsed = false;
@@ -236,6 +248,9 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
     if (services.cursorLocked && services.cursorLocked())
         s.current.mousePosition = Vector2f(-10000.0f, -10000.0f);
     const int32_t type = s.current.type;
+    int tab = 0;
+    if (type == InputEvent::kKeyDown && (s.current.character == 9 || s.current.character == 25))
+        tab = (s.current.modifiers & 1) != 0 ? -1 : 1;
 
     // Components without automatic layout take the event at once; the others are
     // collected for the layout pass. The list may change while components run.
@@ -293,6 +308,14 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
         }
     }
 
+    if (tab != 0 && s.current.type != InputEvent::kUsed && !m_Entries.empty())
+    {
+        std::vector<ControlIDList*> lists;
+        lists.reserve(m_Entries.size());
+        for (const Entry& e : m_Entries)
+            lists.push_back(&GetControlIDList(e.behaviour));
+        s.keyboardControl = NextKeyboardControl(lists, tab > 0);
+    }
     m_KeyboardControl[d] = s.keyboardControl;
     m_LastMouseUsed = s.mouseUsed;
     if (m_LastMouseUsed)
@@ -336,7 +359,14 @@ void IMGUIModule::RepaintGUIForDisplay(int displayIndex)
     InputEvent event = m_LastEvent[Clamp(displayIndex)];
     event.type = InputEvent::kRepaint;
     event.displayIndex = Clamp(displayIndex);
+    if (m_Behaviours.empty())
+    {
+        m_LastMouseUsed = false;
+        return;
+    }
+    BeginGUIRepaintDrawing();
     DispatchGUIEvent(event, false);
+    EndGUIRepaintDrawing();
 }
 
 // ---- start-up
@@ -367,4 +397,5 @@ void InstallIMGUIModule()
     OrvanEngine::RegisterInternalCall("OrvanEngine.GUI::get_depth", &GUI_GetDepth);
     OrvanEngine::RegisterInternalCall("OrvanEngine.GUI::set_depth", &GUI_SetDepth);
     OrvanEngine::RegisterInternalCall("OrvanEngine.GUIUtility::Internal_GetGUIDepth", &GUIUtility_GetGUIDepth);
+    RegisterIMGUIBindings();
 }

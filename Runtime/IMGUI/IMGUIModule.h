@@ -13,9 +13,11 @@
 // front. Components that do not use automatic layout get the event first, in
 // registration order, without the layout event.
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Objects/BaseObject.h"
 
@@ -38,23 +40,6 @@ public:
     virtual void RemoveGUIBehaviour(MonoBehaviour& behaviour) = 0;
     // The displays whose events the class's OnGUI receives (bit d: display d).
     virtual int32_t GetGUITargetDisplayMask(const OrvanEngine::ScriptClass* klass) = 0;
-};
-
-enum { kGUIDisplayCount = 8 };
-
-// The GUI state of one display while it dispatches.
-struct GUIDisplayState
-{
-    int32_t keyboardControl = 0;
-    int32_t enabled = 1;
-    int32_t changed = 0;
-    int32_t depth = 0;
-    bool mouseUsed = false;
-    int32_t nestingDepth = 0;
-    // The event being dispatched; mirrored into the script-side master event
-    // around every OnGUI call.
-    InputEvent current;
-    OrvanEngine::Event* master = nullptr;
 };
 
 // What the module reads of the rest of the engine (all optional).
@@ -91,6 +76,8 @@ public:
     void SetNativeEvent(OrvanEngine::Event* event);
     // Script methods are looked up again at the next dispatch (scripting restarts).
     void ForgetScriptMethods() { m_MethodsLooked = false; }
+    // The control IDs of a component, made on first use.
+    ControlIDList& GetControlIDList(InstanceID behaviour) { return m_IDLists[behaviour]; }
 
     IMGUIServices services;
 
@@ -123,6 +110,7 @@ private:
     float m_LastInputTime[kGUIDisplayCount] = {};
     bool m_LastMouseUsed = false;
     std::vector<int> m_DisplayStack;
+    std::unordered_map<InstanceID, ControlIDList> m_IDLists;
 
     bool m_MethodsLooked = false;
     const OrvanEngine::ScriptMethod* m_MakeMasterEventCurrent = nullptr;

@@ -1,6 +1,6 @@
 #include "Game/Utilities/Debug/DebugToolClasses.h"
 
-#include "Game/Utilities/Debug/CanvasGui.h"
+#include "Game/Utilities/Debug/DebugGuiHost.h"
 #include "Game/Utilities/Debug/DebugTools.h"
 #include "Game/Utilities/PrefabLayoutLoader.h"
 #include "Game/Utilities/SmallComponents.h"
@@ -15,7 +15,7 @@ void RegisterDebugToolClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterWebActionClasses(img);
     RegisterDeviceReporterClasses(img);
     RegisterPrefabLayoutClasses(img);
-    RegisterCanvasGuiClasses(img);
+    RegisterDebugGuiHostClasses(img);
     img.Class<NativeMessageReceiver>("Game", "NativeMessageReceiver").Base<MonoBehaviour>().Method("OnNativeMessage", &NativeMessageReceiver::OnNativeMessage);
     img.Class<OrbitCamera>("Game", "OrbitCamera")
         .Base<MonoBehaviour>()

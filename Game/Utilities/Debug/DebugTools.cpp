@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "Game/Base/Text.h"
-#include "Game/Utilities/Debug/ImmediateGui.h"
 #include "ScriptApi/Application.h"
+#include "ScriptApi/GUI.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/Mathf.h"
@@ -102,32 +102,39 @@ void DebugLogOverlay::HandleLog(Ref<OrvanEngine::String> message, Ref<OrvanEngin
 
 void DebugLogOverlay::OnGUI()
 {
-    IImmediateGui* gui = IImmediateGui::Current();
-    if (!gui || OrvanEngine::Application::get_isEditor() || (errors.empty() && warnings.empty()))
+    using OrvanEngine::GUI;
+    if (OrvanEngine::Application::get_isEditor() || (errors.empty() && warnings.empty()))
         return;
     const int32_t width = OrvanEngine::Screen::get_width(), height = OrvanEngine::Screen::get_height();
-    GuiStyle style;
-    style.fontSize = static_cast<int32_t>(static_cast<float>(height) * 0.025f);
-    const float line = static_cast<float>(style.fontSize);
+    // The skin's label with the overlay's size, no padding: one line a font height.
+    if (!m_Style)
+    {
+        m_Style = OrvanEngine::New<OrvanEngine::GUIStyle>(*GUI::get_skin()->get_label());
+        m_Style->SetOffset(2, 0, 0, 0, 0);
+    }
+    m_Style->set_fontSize(static_cast<int32_t>(static_cast<float>(height) * 0.025f));
+    const float line = static_cast<float>(m_Style->get_fontSize());
     const float content = static_cast<float>(errors.size() + warnings.size()) * line + 20.0f;
     const float h = static_cast<float>(height);
-    scrollPosition = gui->BeginScrollView(OrvanEngine::Rect(10.0f, h * 0.19f, static_cast<float>(width - 20), h + h * -0.36f), scrollPosition,
-                                          OrvanEngine::Rect(0.0f, 0.0f, 75000.0f, content));
+    // No bars and no background: the wheel alone scrolls it.
+    const OrvanEngine::Ref<OrvanEngine::GUIStyle> none = OrvanEngine::GUIStyle::get_none();
+    scrollPosition = GUI::BeginScrollView(OrvanEngine::Rect(10.0f, h * 0.19f, static_cast<float>(width - 20), h + h * -0.36f), scrollPosition,
+                                          OrvanEngine::Rect(0.0f, 0.0f, 75000.0f, content), false, false, none, none, none);
     float y = 0.0f;
     const float labelWidth = static_cast<float>(width - 10);
-    style.textColor = OrvanEngine::Color(1.0f, 0.1f, 0.1f, 1.0f);
+    m_Style->get_normal()->set_textColor(OrvanEngine::Color(1.0f, 0.1f, 0.1f, 1.0f));
     for (const std::string& e : errors)
     {
-        gui->Label(OrvanEngine::Rect(0.0f, y, labelWidth, content), e, style);
+        GUI::Label(OrvanEngine::Rect(0.0f, y, labelWidth, line), e, m_Style);
         y += line;
     }
-    style.textColor = OrvanEngine::Color(1.0f, 1.0f, 0.0f, 1.0f);
+    m_Style->get_normal()->set_textColor(OrvanEngine::Color(1.0f, 1.0f, 0.0f, 1.0f));
     for (const std::string& w : warnings)
     {
-        gui->Label(OrvanEngine::Rect(0.0f, y, labelWidth, content), w, style);
+        GUI::Label(OrvanEngine::Rect(0.0f, y, labelWidth, line), w, m_Style);
         y += line;
     }
-    gui->EndScrollView();
+    GUI::EndScrollView();
 }
 
 void QuarterBlurEffect::OnEnable()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Shader.h"
@@ -80,7 +81,11 @@ public:
     void OnEnable();
     void OnDisable();
     void HandleLog(OrvanEngine::Ref<OrvanEngine::String> message, OrvanEngine::Ref<OrvanEngine::String> stackTrace, OrvanEngine::LogType type);
+    // The lines in a scroll view, errors red and then warnings yellow.
     void OnGUI();
+
+private:
+    OrvanEngine::Ref<OrvanEngine::GUIStyle> m_Style;
 };
 
 class QuarterBlurEffect : public OrvanEngine::MonoBehaviour

@@ -5,7 +5,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Utilities/Testing/TestClock.h"
 #include "Game/Base/Text.h"
-#include "Game/Utilities/Debug/ImmediateGui.h"
+#include "ScriptApi/GUI.h"
 #include "Game/Utilities/Testing/CheckComponent.h"
 #include "Game/Utilities/Testing/TestReport.h"
 #include "ScriptApi/Application.h"
@@ -66,33 +66,35 @@ void TestFailureCollector::MarkComplete()
 
 void TestFailureCollector::DrawOverlay()
 {
-    IImmediateGui* gui = IImmediateGui::Current();
-    if (!gui)
-        return;
-    GuiStyle style;
-    style.fontSize = 16;
+    using OrvanEngine::GUI;
+    using OrvanEngine::Rect;
+    if (!m_Style)
+    {
+        m_Style = OrvanEngine::New<OrvanEngine::GUIStyle>(*GUI::get_skin()->get_label());
+        m_Style->set_fontSize(16);
+    }
     if (!m_Complete)
     {
-        gui->Label(OrvanEngine::Rect(10, 10, 600, 24), "Running the scene tests", style);
+        GUI::Label(Rect(10, 10, 600, 24), "Running the scene tests", m_Style);
         return;
     }
-    gui->Label(OrvanEngine::Rect(10, 10, 600, 24), "Failed tests: " + std::to_string(m_FailureCount), style);
+    GUI::Label(Rect(10, 10, 600, 24), "Failed tests: " + std::to_string(m_FailureCount), m_Style);
     float lines = 0;
     for (const auto& scene : m_Scenes)
         lines += 1 + static_cast<float>(scene.second.size());
-    m_Scroll = gui->BeginScrollView(OrvanEngine::Rect(10, 40, 600, 400), m_Scroll, OrvanEngine::Rect(0, 0, 580, lines * 20));
+    m_Scroll = GUI::BeginScrollView(Rect(10, 40, 600, 400), m_Scroll, Rect(0, 0, 580, lines * 20));
     float y = 0;
     for (const auto& scene : m_Scenes)
     {
-        gui->Label(OrvanEngine::Rect(0, y, 580, 20), scene.first, style);
+        GUI::Label(Rect(0, y, 580, 20), scene.first, m_Style);
         y += 20;
         for (const TestResultPtr& r : scene.second)
         {
-            gui->Label(OrvanEngine::Rect(20, y, 560, 20), r->GetName(), style);
+            GUI::Label(Rect(20, y, 560, 20), r->GetName(), m_Style);
             y += 20;
         }
     }
-    gui->EndScrollView();
+    GUI::EndScrollView();
 }
 
 // ---- Runner ------------------------------------------------------------------

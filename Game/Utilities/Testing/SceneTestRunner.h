@@ -15,6 +15,7 @@
 #include "Game/Utilities/Testing/TestTree.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Vector2.h"
 
@@ -43,6 +44,7 @@ private:
     int32_t m_FailureCount = 0;
     bool m_Complete = false;
     OrvanEngine::Vector2 m_Scroll{0.0f, 0.0f};
+    OrvanEngine::Ref<OrvanEngine::GUIStyle> m_Style;
 };
 
 class SceneTestRunner : public OrvanEngine::MonoBehaviour

@@ -12,7 +12,7 @@
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/PresentationSeams.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
-#include "Game/Utilities/Debug/ImmediateGui.h"
+#include "ScriptApi/Tests/GUIFacingWorld.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
@@ -109,52 +109,41 @@ TEST_F(SmallToolWorld, TheOrbitCameraKeepsItsPitchWithinItsLimits)
     EXPECT_NE(go->get_transform()->get_position().z, -10.0f);
 }
 
-// What the overlay asks of the GUI in one pass, one line a call.
-struct OverlayGui : IImmediateGui
+// What the overlay drew in one repaint of the engine GUI, one line a label.
+std::vector<std::string> OverlayLines(const std::vector<OrvanEngine::scripttest::GUIFacingDraw>& draws)
 {
-    std::vector<std::string> calls;
-    static std::string Box(const OrvanEngine::Rect& r)
+    std::vector<std::string> lines;
+    for (const OrvanEngine::scripttest::GUIFacingDraw& d : draws)
     {
-        char text[96];
-        std::snprintf(text, sizeof text, "%g,%g %gx%g", r.x, r.y, r.width, r.height);
-        return text;
+        const char* colour = d.textColor == OrvanEngine::Color(1.0f, 0.1f, 0.1f, 1.0f)   ? "red"
+                             : d.textColor == OrvanEngine::Color(1.0f, 1.0f, 0.0f, 1.0f) ? "yellow"
+                                                                                         : "other";
+        char box[160];
+        std::snprintf(box, sizeof box, "%g,%g %gx%g in %g,%g %gx%g", d.screen.x, d.screen.y, d.screen.width, d.screen.height, d.clip.x, d.clip.y,
+                      d.clip.width, d.clip.height);
+        lines.push_back(std::string(colour) + " " + std::to_string(d.fontSize) + " " + box + " " + d.text);
     }
-    OrvanEngine::Vector2 BeginScrollView(const OrvanEngine::Rect& position, OrvanEngine::Vector2 scroll, const OrvanEngine::Rect& view) override
-    {
-        calls.push_back("scroll " + Box(position) + " at " + std::to_string(static_cast<int>(scroll.y)) + " of " + Box(view));
-        return OrvanEngine::Vector2(scroll.x, scroll.y + 5.0f);
-    }
-    void EndScrollView() override { calls.push_back("end"); }
-    void Label(const OrvanEngine::Rect& position, const std::string& text, const GuiStyle& style) override
-    {
-        const char* colour = style.textColor == OrvanEngine::Color(1.0f, 0.1f, 0.1f, 1.0f)   ? "red"
-                             : style.textColor == OrvanEngine::Color(1.0f, 1.0f, 0.0f, 1.0f) ? "yellow"
-                                                                                             : "other";
-        calls.push_back(std::string(colour) + " " + std::to_string(style.fontSize) + " " + Box(position) + " " + text);
-    }
-    bool Button(const OrvanEngine::Rect&, const std::string&) override { return false; }
-};
+    return lines;
+}
 
 TEST_F(SmallToolWorld, TheLogOverlayListsErrorsThenWarningsOneLineEachWhileEnabled)
 {
     CoreTestDevice::Reset();
     TestDevice::ScreenWidth() = 1000;
     TestDevice::ScreenHeight() = 800;
-    OverlayGui gui;
-    IImmediateGui::SetCurrent(&gui);
+    OrvanEngine::scripttest::InstallGUIFacingWorld();
     auto engineLog = [](const char* message, const char* stack, OrvanEngine::LogType type) {
         OrvanEngine::Application::CallLogCallback(OrvanEngine::String::New(message), OrvanEngine::String::New(stack), type, true);
     };
     Ref<DebugLogOverlay> overlay = Object("Overlay")->AddComponent<DebugLogOverlay>();
-    // Nothing to show: no scroll view at all, and plain lines never count.
+    // Nothing to show: nothing drawn, and plain lines never count.
     engineLog("plain", "", OrvanEngine::LogType::Log);
-    overlay->OnGUI();
-    EXPECT_TRUE(gui.calls.empty());
+    EXPECT_TRUE(OrvanEngine::scripttest::GUIFacingRepaint().empty());
 
     // A warning alone shows; the font is 2.5 % of the height, the view 64 % of it from 19 %.
     engineLog("careful", "at A()", OrvanEngine::LogType::Warning);
-    overlay->OnGUI();
-    EXPECT_EQ(gui.calls, (std::vector<std::string>{"scroll 10,152 980x512 at 0 of 0,0 75000x40", "yellow 20 0,0 990x40 careful @ at A()", "end"}));
+    EXPECT_EQ(OverlayLines(OrvanEngine::scripttest::GUIFacingRepaint()),
+              (std::vector<std::string>{"yellow 20 10,152 990x20 in 10,152 980x512 careful @ at A()"}));
 
     // Errors, asserts and exceptions come first whatever their order; each is one line.
     engineLog("bad\nworse", "at B()\nat C()", OrvanEngine::LogType::Exception);
@@ -163,19 +152,18 @@ TEST_F(SmallToolWorld, TheLogOverlayListsErrorsThenWarningsOneLineEachWhileEnabl
     engineLog("unseen", "", OrvanEngine::LogType::Error);
     overlay->set_enabled(true);
     engineLog("failed", "at D()", OrvanEngine::LogType::Error);
-    gui.calls.clear();
-    overlay->OnGUI();
-    EXPECT_EQ(gui.calls, (std::vector<std::string>{"scroll 10,152 980x512 at 5 of 0,0 75000x100", "red 20 0,0 990x100 bad | worse @ at B() | at C()",
-                                                   "red 20 0,20 990x100 asserted @ ", "red 20 0,40 990x100 failed @ at D()",
-                                                   "yellow 20 0,60 990x100 careful @ at A()", "end"}));
-    EXPECT_EQ(overlay->scrollPosition.y, 10.0f);
+    EXPECT_EQ(OverlayLines(OrvanEngine::scripttest::GUIFacingRepaint()),
+              (std::vector<std::string>{"red 20 10,152 990x20 in 10,152 980x512 bad | worse @ at B() | at C()", "red 20 10,172 990x20 in 10,152 980x512 asserted @ ",
+                                        "red 20 10,192 990x20 in 10,152 980x512 failed @ at D()",
+                                        "yellow 20 10,212 990x20 in 10,152 980x512 careful @ at A()"}));
+    // The lines fit: the wheel over the view leaves it where it is.
+    OrvanEngine::scripttest::GUIFacingPointer(OrvanEngine::EventType::ScrollWheel, OrvanEngine::Vector2(500, 300), 3.0f);
+    OrvanEngine::scripttest::GUIFacingRepaint();
+    EXPECT_EQ(overlay->scrollPosition.y, 0.0f);
 
     // In the editor it draws nothing.
     CoreTestDevice::Get().editor = true;
-    gui.calls.clear();
-    overlay->OnGUI();
-    EXPECT_TRUE(gui.calls.empty());
-    IImmediateGui::SetCurrent(nullptr);
+    EXPECT_TRUE(OrvanEngine::scripttest::GUIFacingRepaint().empty());
     CoreTestDevice::Reset();
 }
 

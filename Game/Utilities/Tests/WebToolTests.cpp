@@ -7,15 +7,19 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "Game/CoreServices/BuildConfig.h"
 #include "Game/Tests/GameTestWorld.h"
-#include "Game/Utilities/Debug/ImmediateGui.h"
+#include "ScriptApi/Tests/GUIFacingWorld.h"
 #include "Game/Utilities/Web/DeviceReporter.h"
 #include "Game/Utilities/Web/WebActionClient.h"
 #include "Game/Utilities/Web/WebActionTestPanel.h"
 #include "ScriptApi/Cryptography.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/TypeOf.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Tests/TestDownloads.h"
 #include "ScriptApi/Time.h"
@@ -293,19 +297,22 @@ TEST_F(WebWorld, TheEnginesDownloadCarriesActionsToALoopbackServerAndBringsTheAn
     EXPECT_EQ(got[1].target, "/act?action=StoreValue&raw=True&subject=hero&value=a%3Db%26c%20d&client=&platform=orvan&");
 }
 
-struct RecordingGui : IImmediateGui
+// The panel's buttons as the engine GUI drew them, "text@x,y,wxh".
+std::vector<std::string> PanelButtons()
 {
     std::vector<std::string> buttons;
-    std::string click;
-    OrvanEngine::Vector2 BeginScrollView(const OrvanEngine::Rect&, OrvanEngine::Vector2 s, const OrvanEngine::Rect&) override { return s; }
-    void EndScrollView() override {}
-    void Label(const OrvanEngine::Rect&, const std::string&, const GuiStyle&) override {}
-    bool Button(const OrvanEngine::Rect& r, const std::string& text) override
-    {
-        buttons.push_back(text + "@" + std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + "," +
-                          std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height)));
-        return text == click;
-    }
+    for (const OrvanEngine::scripttest::GUIFacingDraw& d : OrvanEngine::scripttest::GUIFacingRepaint())
+        if (d.style == "button")
+            buttons.push_back(d.text + "@" + std::to_string(static_cast<int>(d.screen.x)) + "," + std::to_string(static_cast<int>(d.screen.y)) + "," +
+                              std::to_string(static_cast<int>(d.screen.width)) + "x" + std::to_string(static_cast<int>(d.screen.height)));
+    return buttons;
+}
+
+// Draws the panel from an OnGUI of its own.
+class PanelGuiDriver : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnGUI() { WebActionTestPanel::DrawGui(); }
 };
 
 Ref<TextList> Texts(std::initializer_list<const char*> items)
@@ -318,13 +325,17 @@ Ref<TextList> Texts(std::initializer_list<const char*> items)
 
 TEST_F(WebWorld, ThePanelSendsItsActionsAndTakesItsSubjectsRecord)
 {
-    RecordingGui gui;
-    IImmediateGui::SetCurrent(&gui);
+    OrvanEngine::scripttest::InstallGUIFacingWorld();
+    static bool registered = false;
+    if (!std::exchange(registered, true))
+        OrvanEngine::RegisterScriptImage("WebPanelTest.dll").Class<PanelGuiDriver>("Test", "PanelGuiDriver").Base<OrvanEngine::MonoBehaviour>().Method("OnGUI", &PanelGuiDriver::OnGUI);
+    Ref<OrvanEngine::GameObject> driver = OrvanEngine::New<OrvanEngine::GameObject>("Panel");
+    driver->AddComponent(OrvanEngine::TypeOf<PanelGuiDriver>());
     const WebActionTestRecord kept = WebActionTestPanel::testRecord;
-    WebActionTestPanel::DrawGui();
-    ASSERT_EQ(gui.buttons.size(), 6u);
-    EXPECT_EQ(gui.buttons[0], "Send list@20,20,140x25");
-    EXPECT_EQ(gui.buttons[5], "Ping@20,220,140x25");
+    const std::vector<std::string> buttons = PanelButtons();
+    ASSERT_EQ(buttons.size(), 6u);
+    EXPECT_EQ(buttons[0], "Send list@20,20,140x25");
+    EXPECT_EQ(buttons[5], "Ping@20,220,140x25");
     EXPECT_TRUE(requests.empty());
 
     WebActionTestPanel::Subscribe();
@@ -337,8 +348,10 @@ TEST_F(WebWorld, ThePanelSendsItsActionsAndTakesItsSubjectsRecord)
     WebActionClient::HandleResponse("DATA:panel-probe=[{\"name\":\"New\",\"number\":7,\"amount\":1.5,\"note\":\"fresh\"}]", 0.0f);
     EXPECT_EQ(WebActionTestPanel::testRecord.name, "New");
     EXPECT_EQ(MessagesWith(log, "Record: name New, number 7, amount 1.5, note fresh\n").size(), 1u);
-    gui.click = "Send record";
-    WebActionTestPanel::DrawGui();
+    // A press and a release on "Send record".
+    OrvanEngine::scripttest::GUIFacingPointer(OrvanEngine::EventType::MouseDown, OrvanEngine::Vector2(30, 70));
+    OrvanEngine::scripttest::GUIFacingPointer(OrvanEngine::EventType::MouseUp, OrvanEngine::Vector2(30, 70));
+    EXPECT_TRUE(OrvanEngine::scripttest::GUIFacingLastUsed());
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]->fields[3], (std::pair<std::string, std::string>{"value", "{\"name\":\"New\",\"number\":7,\"amount\":1.5,\"note\":\"fresh\"}"}));
 
@@ -353,7 +366,7 @@ TEST_F(WebWorld, ThePanelSendsItsActionsAndTakesItsSubjectsRecord)
     WebActionClient::HandleResponse("DATA:someone=v", 0.0f);
     EXPECT_TRUE(MessagesWith(log, "Answer key").empty());
     WebActionTestPanel::testRecord = kept;
-    IImmediateGui::SetCurrent(nullptr);
+    OrvanEngine::Object::DestroyImmediate(driver);
 }
 
 // Device reports.

@@ -4,8 +4,8 @@
 
 #include "Game/Base/Text.h"
 #include "Game/Generic/SmallHelpers.h"
-#include "Game/Utilities/Debug/ImmediateGui.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GUI.h"
 
 namespace Game
 {
@@ -38,10 +38,7 @@ void WebActionTestPanel::Unsubscribe()
 
 void WebActionTestPanel::DrawGui()
 {
-    IImmediateGui* gui = IImmediateGui::Current();
-    if (!gui)
-        return;
-    auto button = [&](float y, const char* label) { return gui->Button(OrvanEngine::Rect(20.0f, y, 140.0f, 25.0f), label); };
+    auto button = [](float y, const char* label) { return OrvanEngine::GUI::Button(OrvanEngine::Rect(20.0f, y, 140.0f, 25.0f), label); };
     if (button(20.0f, "Send list"))
     {
         Log("Sending a list");

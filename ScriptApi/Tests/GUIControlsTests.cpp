@@ -1,0 +1,535 @@
+// The immediate-mode GUI's state and controls as a component's OnGUI meets
+// them: control IDs in call order, the clip stack under groups, event types
+// filtered per control, the state a style draws, buttons, toggles, grids,
+// sliders and scrollbars driven by queued pointer and key events.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/IMGUI/GUIClipStack.h"
+#include "Runtime/IMGUI/GUIDefaultSkin.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyleRecord.h"
+#include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Scripting/Bindings/DebugBindings.h"
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
+#include "ScriptApi/GUI.h"
+#include "ScriptApi/GUIContent.h"
+#include "ScriptApi/GUIEvent.h"
+#include "ScriptApi/GUIStyle.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+class GuiControlsScript : public MonoBehaviour
+{
+public:
+    static inline std::function<void(GuiControlsScript&)> s_Next;
+    std::function<void(GuiControlsScript&)> onGui = s_Next;
+    int32_t depth = 1;
+    void OnGUI()
+    {
+        GUI::set_depth(depth);
+        if (onGui)
+            onGui(*this);
+    }
+};
+
+void RegisterGuiControlsTestClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    ScriptImageBuilder img = RegisterScriptImage("GuiControlsTest.dll");
+    img.Class<GuiControlsScript>("Test", "GuiControlsScript").Base<MonoBehaviour>().Method("OnGUI", &GuiControlsScript::OnGUI);
+}
+
+InputEvent GuiControlsEvent(int32_t type, float x = 0, float y = 0)
+{
+    InputEvent e;
+    e.type = type;
+    e.mousePosition = Vector2f(x, y);
+    return e;
+}
+
+InputEvent GuiControlsKey(uint16_t keycode, uint16_t character, int32_t modifiers = 0)
+{
+    InputEvent e;
+    e.type = InputEvent::kKeyDown;
+    e.keycode = keycode;
+    e.character = character;
+    e.modifiers = modifiers;
+    return e;
+}
+
+struct GUIControls : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        RegisterGuiControlsTestClasses();
+        RegisterDebugBindings();
+        RegisterRectBindings();
+        InstallIMGUIModule();
+        GetGUIEventManager().ClearEvents();
+        GetGUISharedState().hotControl = 0;
+        GetIMGUIModule().GetDisplayState(0).keyboardControl = 0;
+        GUI::clock = [] { return s_Now; };
+        s_Now = 1000000;
+    }
+    void TearDown() override
+    {
+        GUI::clock = nullptr;
+        GuiControlsScript::s_Next = nullptr;
+        GetGUIEventManager().ClearEvents();
+        ScriptWorld::TearDown();
+    }
+    Ref<GuiControlsScript> Add(std::function<void(GuiControlsScript&)> f)
+    {
+        if (!m_Go)
+            m_Go = New<GameObject>("Gui");
+        GuiControlsScript::s_Next = std::move(f);
+        return m_Go->AddComponent(TypeOf<GuiControlsScript>()).As<GuiControlsScript>();
+    }
+    // Each event in its own frame, as the player sends them.
+    static void Send(std::initializer_list<InputEvent> events)
+    {
+        for (const InputEvent& e : events)
+        {
+            GetGUIEventManager().QueueEvent(e);
+            GetIMGUIModule().ProcessGUIInputEvents();
+            GetGUIEventManager().ClearEvents();
+        }
+    }
+    static void Repaint() { GetIMGUIModule().RepaintGUIForDisplay(0); }
+    static inline int64_t s_Now = 0;
+    Ref<GameObject> m_Go;
+};
+
+TEST(GUIClipStackRecords, ChildrenAreCutToTheirParentAndThePointerFollowsTheInnermost)
+{
+    struct Case
+    {
+        const char* what;
+        GUIRect child;
+        GUIRect physical;
+        Vector2f scroll;
+    };
+    // The parent is pushed at (100, 50, 200, 100) on the top-level record.
+    const Case cases[] = {
+        {"10 left of the parent", {-10, 0, 50, 20}, {100, 50, 40, 20}, {-10, 0}},
+        {"inside", {20, 30, 50, 20}, {120, 80, 50, 20}, {0, 0}},
+        {"wholly outside on the right", {300, 0, 50, 20}, {400, 50, 0, 20}, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        GUIClipStack clip;
+        InputEvent e = GuiControlsEvent(InputEvent::kMouseDown, 130, 85);
+        clip.Begin(e);
+        EXPECT_EQ(clip.Unclip(Vector2f(5, 7)).x, 5.0f) << "the top-level record is the screen";
+        clip.Push(e, GUIRect{100, 50, 200, 100}, Vector2f(0, 0), Vector2f(0, 0), false);
+        EXPECT_EQ(e.mousePosition.x, 30.0f);
+        EXPECT_EQ(e.mousePosition.y, 35.0f);
+        clip.Push(e, c.child, Vector2f(0, 0), Vector2f(0, 0), false);
+        const GUIClipRecord* top = clip.Top();
+        EXPECT_FLOAT_EQ(top->physical.x, c.physical.x) << c.what;
+        EXPECT_FLOAT_EQ(top->physical.y, c.physical.y) << c.what;
+        EXPECT_FLOAT_EQ(top->physical.width, c.physical.width) << c.what;
+        EXPECT_FLOAT_EQ(top->physical.height, c.physical.height) << c.what;
+        EXPECT_FLOAT_EQ(top->scroll.x, c.scroll.x) << c.what;
+        EXPECT_FLOAT_EQ(top->scroll.y, c.scroll.y) << c.what;
+        clip.Pop(e);
+        clip.Pop(e);
+        clip.End(e);
+        EXPECT_EQ(e.mousePosition.x, 130.0f) << "back in screen coordinates";
+    }
+}
+
+TEST(GUIClipStackRecords, TheWheelKeepsItsDeltaAZeroWidthClipPassesNothingAndImbalanceIsReported)
+{
+    GUIClipStack clip;
+    InputEvent wheel = GuiControlsEvent(InputEvent::kScrollWheel, 50, 50);
+    wheel.delta = Vector2f(0, 3);
+    clip.Begin(wheel);
+    clip.Push(wheel, GUIRect{10, 10, 100, 100}, Vector2f(0, -40), Vector2f(0, 0), false);
+    EXPECT_EQ(wheel.delta.y, 3.0f);
+    clip.Pop(wheel);
+    EXPECT_EQ(wheel.delta.y, 3.0f);
+    clip.SetDrawClipRect(GUIRect{5, 5, 0, 10});
+    EXPECT_TRUE(std::isinf(clip.ClipTextureMatrix()[0]));
+    EXPECT_FALSE(std::isnan(clip.ClipTextureMatrix()[3]));
+    clip.SetDrawClipRect(GUIRect{0, 0, 14, 28});
+    EXPECT_FLOAT_EQ(clip.ClipTextureMatrix()[0], 0.0625f);
+    EXPECT_FLOAT_EQ(clip.ClipTextureMatrix()[5], 0.03125f);
+
+    ScriptLogCapture log;
+    InputEvent e = GuiControlsEvent(InputEvent::kRepaint);
+    clip.Begin(e);
+    clip.Push(e, GUIRect{0, 0, 10, 10}, Vector2f(0, 0), Vector2f(0, 0), false);
+    clip.End(e);
+    clip.Begin(e);
+    clip.Pop(e);
+    clip.End(e);
+    clip.Clear();
+    clip.Push(e, GUIRect{0, 0, 10, 10}, Vector2f(0, 0), Vector2f(0, 0), false);
+    EXPECT_TRUE(log.ExpectMessages({"GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)", "Invalid GUIClip stack popping",
+                                    "GUIClip pushing empty stack not allowed."}));
+    // A used event skips the check.
+    log.Clear();
+    InputEvent used = GuiControlsEvent(InputEvent::kUsed);
+    clip.Begin(used);
+    clip.Push(used, GUIRect{0, 0, 10, 10}, Vector2f(0, 0), Vector2f(0, 0), false);
+    clip.End(used);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST(GUIEventTypes, EachControlSeesTheEventItMayAct)
+{
+    struct Case
+    {
+        int32_t type;
+        int32_t hot;
+        bool enabled;
+        bool inside;
+        int32_t id;
+        int32_t keyboard;
+        int32_t expected;
+    };
+    const int32_t I = InputEvent::kIgnore;
+    const Case cases[] = {
+        {InputEvent::kMouseDown, 0, true, false, 5, 0, I},                       // press outside, nothing hot
+        {InputEvent::kMouseDown, 5, true, false, 5, 0, InputEvent::kMouseDown},  // the hot control still gets it
+        {InputEvent::kMouseDown, 6, true, false, 5, 0, I},
+        {InputEvent::kMouseDrag, 0, false, true, 5, 0, I},                       // disabled GUI
+        {InputEvent::kRepaint, 0, false, false, 5, 0, InputEvent::kRepaint},
+        {InputEvent::kLayout, 0, false, false, 5, 0, InputEvent::kLayout},
+        {InputEvent::kUsed, 0, false, false, 5, 0, InputEvent::kUsed},
+        {InputEvent::kKeyDown, 6, true, false, 5, 0, I},                         // neither hot nor focused, outside
+        {InputEvent::kKeyDown, 6, true, true, 5, 0, InputEvent::kKeyDown},
+        {InputEvent::kKeyDown, 6, true, false, 5, 5, InputEvent::kKeyDown},      // focused
+        {InputEvent::kKeyDown, 0, true, false, 5, 0, InputEvent::kKeyDown},
+        {9, 0, true, false, 5, 0, I},                                            // drag update outside
+        {InputEvent::kRepaint, 6, true, false, 5, 0, InputEvent::kRepaint},
+    };
+    for (const Case& c : cases)
+    {
+        GUIDisplayState s;
+        s.enabled = c.enabled ? 1 : 0;
+        s.keyboardControl = c.keyboard;
+        InputEvent e = GuiControlsEvent(c.type, c.inside ? 5.0f : 50000.0f, 5);
+        s.clip.Begin(e);
+        s.current = e;
+        GetGUISharedState().hotControl = c.hot;
+        EXPECT_EQ(GetTypeForControl(s, c.id), c.expected) << "type " << c.type << " hot " << c.hot << " enabled " << c.enabled << " inside " << c.inside;
+    }
+    GetGUISharedState().hotControl = 0;
+}
+
+TEST_F(GUIControls, ControlIDsFollowCallOrderPerHintAndTabWrapsAcrossComponents)
+{
+    const int32_t outside = GUIUtility::GetControlID(1, 0);
+    EXPECT_EQ(GUIUtility::GetControlID(1, 0), outside + 1) << "outside OnGUI every request is new";
+
+    std::vector<int32_t> ids;
+    bool dropFirst = false;
+    Add([&](GuiControlsScript&) {
+        if (Event::get_current()->get_rawType() != EventType::Repaint)
+            return;
+        ids.clear();
+        for (int i = dropFirst ? 1 : 0; i < 3; ++i)
+            ids.push_back(GUIUtility::GetControlID(42, 0));
+    });
+    Repaint();
+    const std::vector<int32_t> first = ids;
+    ASSERT_EQ(first.size(), 3u);
+    dropFirst = true;
+    Repaint();
+    EXPECT_EQ(ids, (std::vector<int32_t>{first[0], first[1]})) << "the second button takes the first one's old ID";
+
+    // Tab: focusable controls in two components; the last one's successor is the first one's.
+    m_Go = nullptr;
+    std::vector<int32_t> a, b;
+    Ref<GuiControlsScript> ca = Add([&](GuiControlsScript&) {
+        a = {GUIUtility::GetControlID(7, 1), GUIUtility::GetControlID(7, 1)};
+    });
+    Ref<GuiControlsScript> cb = Add([&](GuiControlsScript&) { b = {GUIUtility::GetControlID(8, 1)}; });
+    Repaint();
+    // Each tab steps on; the keyboard control is read back inside a pass.
+    int32_t seen = -2;
+    cb->onGui = [&](GuiControlsScript&) {
+        b = {GUIUtility::GetControlID(8, 1)};
+        seen = GUIUtility::get_keyboardControl();
+    };
+    Send({GuiControlsKey(9, 9)});
+    Repaint();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(seen, a[0]);
+    Send({GuiControlsKey(9, 9)});
+    Repaint();
+    EXPECT_EQ(seen, a[1]);
+    Send({GuiControlsKey(9, 9)});
+    Repaint();
+    EXPECT_EQ(seen, b[0]);
+    Send({GuiControlsKey(9, 9)});
+    Repaint();
+    EXPECT_EQ(seen, a[0]) << "wraps to the first component";
+    Send({GuiControlsKey(9, 25, 1)});
+    Repaint();
+    EXPECT_EQ(seen, b[0]) << "shift goes back";
+    (void)ca;
+}
+
+TEST_F(GUIControls, NamedControlsTakeFocusAndAnUnknownNameClearsIt)
+{
+    int32_t named = 0, seen = -1;
+    const char* focus = nullptr;
+    Add([&](GuiControlsScript&) {
+        GUI::SetNextControlName("field");
+        named = GUIUtility::GetControlID(3, 1);
+        if (focus)
+            GUI::FocusControl(focus);
+        seen = GUIUtility::get_keyboardControl();
+    });
+    Repaint();
+    focus = "field";
+    Repaint();
+    EXPECT_EQ(seen, named);
+    focus = "nothing";
+    Repaint();
+    EXPECT_EQ(seen, 0);
+}
+
+TEST_F(GUIControls, AButtonClicksOnReleaseInsideAndADisabledOneNeverBecomesHot)
+{
+    int clicks = 0;
+    bool enabled = true;
+    Add([&](GuiControlsScript&) {
+        GUI::set_enabled(enabled);
+        if (GUI::Button(Rect(10, 10, 100, 30), "Go"))
+            ++clicks;
+    });
+    Repaint();
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 20, 20), GuiControlsEvent(InputEvent::kMouseUp, 30, 25)});
+    EXPECT_EQ(clicks, 1);
+    // Pressed inside, released outside: no click, but the release is used and the button lets go.
+    GetGUIEventManager().QueueEvent(GuiControlsEvent(InputEvent::kMouseDown, 20, 20));
+    GetIMGUIModule().ProcessGUIInputEvents();
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 0) << "the press was used";
+    EXPECT_NE(GetGUISharedState().hotControl, 0);
+    GetGUIEventManager().QueueEvent(GuiControlsEvent(InputEvent::kMouseUp, 300, 300));
+    GetIMGUIModule().ProcessGUIInputEvents();
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 0) << "the release was used";
+    EXPECT_EQ(GetGUISharedState().hotControl, 0);
+    EXPECT_EQ(clicks, 1);
+    enabled = false;
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 20, 20)});
+    EXPECT_EQ(GetGUISharedState().hotControl, 0);
+    Send({GuiControlsEvent(InputEvent::kMouseUp, 20, 20)});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(GUIControls, SpaceActsOnlyOnTheKeyboardControlAndAToggleFlips)
+{
+    bool on = false;
+    int32_t toggleID = 0;
+    Add([&](GuiControlsScript&) {
+        toggleID = GUIUtility::GetControlID(GUI::toggleHint, 0, Rect(0, 0, 50, 20));
+        on = GUI::DoToggle(Rect(0, 0, 50, 20), toggleID, on, GUIContent::none(), GUI::get_skin()->get_toggle());
+    });
+    Repaint();
+    Send({GuiControlsKey(32, 32)});
+    EXPECT_FALSE(on);
+    GetIMGUIModule().GetDisplayState(0).keyboardControl = 0;
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 5, 5), GuiControlsEvent(InputEvent::kMouseUp, 5, 5)});
+    EXPECT_TRUE(on);
+    Ref<GuiControlsScript> focus = Add([&](GuiControlsScript&) { GUIUtility::set_keyboardControl(toggleID); });
+    Repaint();
+    focus->onGui = nullptr;
+    Send({GuiControlsKey(32, 32)});
+    EXPECT_FALSE(on);
+}
+
+TEST_F(GUIControls, AGridReleaseInAGapPicksTheNearestCellAndBadColumnsWarn)
+{
+    const std::vector<Rect> cells = {Rect(0, 0, 10, 10), Rect(20, 0, 10, 10)};
+    struct Case
+    {
+        Vector2 point;
+        bool nearest;
+        int32_t expected;
+    };
+    const Case cases[] = {{{5, 5}, false, 0}, {{14, 5}, false, -1}, {{14, 5}, true, 0}, {{16, 5}, true, 1}, {{15, 5}, true, 0},
+                          {{5, 4000}, true, -1},   // 3990 squared is past 10,000,000
+                          {{5, 3170}, true, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GUI::GridCellAt(cells, c.point, c.nearest), c.expected) << c.point.x << "," << c.point.y;
+
+    ScriptLogCapture log;
+    int32_t picked = -5;
+    Add([&](GuiControlsScript&) {
+        const std::vector<Ref<GUIContent>> contents = {New<GUIContent>("a"), New<GUIContent>("b")};
+        const Ref<GUIStyle> button = GUI::get_skin()->get_button();
+        picked = GUI::DoButtonGrid(Rect(0, 0, 100, 20), 1, contents, 0, button, button, button, button);
+    });
+    Repaint();
+    EXPECT_EQ(picked, 1);
+    EXPECT_GE(log.Count(), 1u);
+}
+
+TEST_F(GUIControls, SlidersDragRunBackwardsPageAndRepeat)
+{
+    float value = 0.0f, backwards = 10.0f, bar = 0.0f;
+    Add([&](GuiControlsScript&) {
+        value = GUI::HorizontalSlider(Rect(0, 0, 112, 12), value, 0.0f, 100.0f);
+        backwards = GUI::HorizontalSlider(Rect(0, 20, 112, 12), backwards, 10.0f, 0.0f);
+        bar = GUI::HorizontalScrollbar(Rect(0, 40, 100, 12), bar, 20.0f, 0.0f, 100.0f);
+    });
+    Repaint();
+    // The skin's slider: no padding, a 12-wide thumb, so 100 pixels of travel for 100 units.
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 6, 6), GuiControlsEvent(InputEvent::kMouseDrag, 56, 6), GuiControlsEvent(InputEvent::kMouseUp, 56, 6)});
+    EXPECT_FLOAT_EQ(value, 50.0f);
+    // Start above end: the value per pixel is negative, dragging right lowers it.
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 6, 26), GuiControlsEvent(InputEvent::kMouseDrag, 56, 26), GuiControlsEvent(InputEvent::kMouseUp, 56, 26)});
+    EXPECT_FLOAT_EQ(backwards, 5.0f);
+    // A scrollbar press in the trough pages 0.9 of its size, then again only after 250 ms, then every 30 ms.
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 90, 46)});
+    EXPECT_FLOAT_EQ(bar, 18.0f);
+    GetIMGUIModule().RepaintGUIForDisplay(0);
+    EXPECT_FLOAT_EQ(bar, 18.0f);
+    s_Now += 250;
+    GetIMGUIModule().RepaintGUIForDisplay(0);
+    EXPECT_FLOAT_EQ(bar, 36.0f);
+    s_Now += 20;
+    GetIMGUIModule().RepaintGUIForDisplay(0);
+    EXPECT_FLOAT_EQ(bar, 36.0f);
+    s_Now += 10;
+    GetIMGUIModule().RepaintGUIForDisplay(0);
+    EXPECT_FLOAT_EQ(bar, 54.0f);
+    Send({GuiControlsEvent(InputEvent::kMouseUp, 90, 46)});
+}
+
+TEST_F(GUIControls, ANarrowThumbIsHitWithinTwelvePixelsAndAScrollbarClampsLowFirst)
+{
+    Add([](GuiControlsScript&) {
+        GUIStyle thumb(*GUI::get_skin()->get_horizontalSliderThumb());
+        thumb.set_fixedWidth(4.0f);
+        const Ref<GUIStyle> t = New<GUIStyle>(thumb);
+        // 4 wide at x 0 .. 4: a press at x 7 still lands on it (hit area 12 about its centre), so the value stays.
+        float v = GUI::Slider(Rect(0, 0, 104, 12), 0.0f, 0.0f, 0.0f, 100.0f, GUI::get_skin()->get_horizontalSlider(), t, true, 99);
+        if (Event::get_current()->get_rawType() == EventType::MouseDown)
+        {
+            EXPECT_FLOAT_EQ(v, 0.0f);
+            GUIUtility::set_hotControl(0);
+        }
+        // A scrollbar whose size exceeds its range: the lower bound is tested first,
+        // so 50 passes it and the upper one (100 - 200) wins.
+        v = GUI::HorizontalScrollbar(Rect(0, 40, 100, 12), 50.0f, 200.0f, 0.0f, 100.0f);
+        EXPECT_FLOAT_EQ(v, -100.0f);
+        EXPECT_FLOAT_EQ(GUI::HorizontalScrollbar(Rect(0, 40, 100, 12), -5.0f, 200.0f, 0.0f, 100.0f), 0.0f);
+    });
+    Repaint();
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 7, 6)});
+}
+
+TEST_F(GUIControls, StylesChooseTheirStateByBackgroundAndMeasureWithPadding)
+{
+    GUIStyleRecord style;
+    GUIDisplayState s;
+    const Ref<GUISkin> skin = GetDefaultGUISkin().As<GUISkin>();
+    GUIStyleRecord& button = *static_cast<GUIStyleRecord*>(skin->get_button()->m_Ptr);
+    style.states[kStyleNormal] = button.states[kStyleNormal];
+    style.states[kStyleOnNormal] = button.states[kStyleOnNormal];
+    style.states[kStyleOnHover] = button.states[kStyleOnHover];
+    // Hovered, no hover background: normal.
+    EXPECT_EQ(&style.GetStyleStateFor(s, true, false, false, false), &style.states[kStyleNormal]);
+    // On and disabled: on-normal, not on-hover.
+    s.enabled = 0;
+    EXPECT_EQ(&style.GetStyleStateFor(s, true, false, true, false), &style.states[kStyleOnNormal]);
+    s.enabled = 1;
+    EXPECT_EQ(&style.GetStyleStateFor(s, true, false, true, false), &style.states[kStyleOnHover]);
+
+    // Screen size: (10.2, 4) with padding 2 on every side.
+    Ref<GUIStyle> padded = New<GUIStyle>();
+    padded->SetOffset(2, 2, 2, 2, 2);
+    EXPECT_EQ(padded->CalcScreenSize(Vector2(10.2f, 4.0f)), Vector2(15, 8));
+    padded->set_fixedWidth(30.0f);
+    EXPECT_EQ(padded->CalcScreenSize(Vector2(10.2f, 4.0f)), Vector2(30, 8));
+    // Script lengths that are not finite are refused as 0.
+    padded->set_fixedWidth(std::nanf(""));
+    EXPECT_EQ(padded->get_fixedWidth(), 0.0f);
+    padded->set_fixedHeight(INFINITY);
+    EXPECT_EQ(padded->get_fixedHeight(), 0.0f);
+    Ref<RectOffset> o = New<RectOffset>(1, 2, 3, 4);
+    EXPECT_EQ(o->Add(Rect(10, 10, 100, 50)), Rect(9, 7, 103, 57));
+}
+
+TEST_F(GUIControls, ASkinFindsStylesWithoutCaseAndACustomOneReplacesAStandardOne)
+{
+    Ref<GUISkin> skin = New<GUISkin>();
+    EXPECT_EQ(skin->FindStyle("BUTTON"), skin->get_button());
+    Ref<GUIStyle> mine = New<GUIStyle>();
+    mine->set_name("Button");
+    skin->customStyles.push_back(mine);
+    EXPECT_EQ(skin->FindStyle("button"), mine);
+    ScriptLogCapture log;
+    EXPECT_EQ(skin->GetStyle("nosuchstyle"), GUISkin::error());
+    EXPECT_EQ(log.Count(), 1u);
+    EXPECT_EQ(GUISkin::error()->get_normal()->get_textColor(), Color(1, 0, 0, 1));
+}
+
+TEST_F(GUIControls, AnExceptionInOnGUIBalancesTheClipStackAndTheNestingBeforeItIsLogged)
+{
+    ScriptLogCapture log;
+    size_t clipDepthAtLog = 99;
+    int32_t nestingAtLog = 99;
+    Add([&](GuiControlsScript&) {
+        GUI::BeginGroup(Rect(10, 10, 50, 50));
+        GUI::BeginGroup(Rect(1, 1, 5, 5));
+        ThrowScriptException(NewExceptionObject(nullptr, "broken in a group"));
+    });
+    Repaint();
+    clipDepthAtLog = GetIMGUIModule().GetDisplayState(0).clip.Depth();
+    nestingAtLog = GetIMGUIModule().GetDisplayState(0).nestingDepth;
+    EXPECT_EQ(clipDepthAtLog, 0u);
+    EXPECT_EQ(nestingAtLog, 0);
+    bool logged = false;
+    for (const std::string& m : log.Messages())
+    {
+        logged = logged || m.find("broken in a group") != std::string::npos;
+        EXPECT_EQ(m.find("GUIClips"), std::string::npos) << "no balance report after an exception";
+    }
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(GUIControls, AScrollViewMovesItsContentAndTheWheelScrollsTwentyPixelsAUnit)
+{
+    Vector2 scroll(0, 0);
+    Vector2 inner(0, 0);
+    Add([&](GuiControlsScript&) {
+        scroll = GUI::BeginScrollView(Rect(0, 0, 100, 200), scroll, Rect(0, 0, 80, 300));
+        inner = Event::get_current()->get_mousePosition();
+        GUI::EndScrollView();
+    });
+    Repaint();
+    InputEvent wheel = GuiControlsEvent(InputEvent::kScrollWheel, 50, 50);
+    wheel.delta = Vector2f(0, 3);
+    Send({wheel});
+    Repaint();
+    EXPECT_FLOAT_EQ(scroll.y, 60.0f);
+    InputEvent far = wheel;
+    far.delta = Vector2f(0, 100);
+    Send({far});
+    Repaint();
+    EXPECT_FLOAT_EQ(scroll.y, 100.0f) << "clamped to the content less the view";
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 50, 50)});
+    EXPECT_FLOAT_EQ(inner.y, 150.0f) << "the pointer in content coordinates";
+}
+} // namespace
+} // namespace OrvanEngine::scripttest
