@@ -5,6 +5,7 @@
 #include "ScriptApi/Application.h"
 #include "ScriptApi/AssetBundle.h"
 #include "ScriptApi/WWW.h"
+#include "ScriptApi/OrvanWebRequest.h"
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/AudioSettings.h"
 #include "ScriptApi/AudioSource.h"
@@ -98,6 +99,25 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<WWW>("OrvanEngine", "WWW").Interface<IDisposable>().Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate).Method("Dispose", &WWW::Dispose);
     img.Class<WWWForm>("OrvanEngine", "WWWForm");
     img.Class<WWWTranscoder>("OrvanEngine", "WWWTranscoder", kScriptClassAbstract);
+    img.Class<Networking::UploadHandler>("OrvanEngine.Networking", "UploadHandler", kScriptClassAbstract)
+        .Interface<IDisposable>()
+        .Field("m_Ptr", &Networking::UploadHandler::m_Ptr, kScriptFieldPrivate)
+        .Method("Dispose", &Networking::UploadHandler::Dispose);
+    img.Class<Networking::UploadHandlerRaw>("OrvanEngine.Networking", "UploadHandlerRaw", kScriptClassSealed).Base<Networking::UploadHandler>();
+    img.Class<Networking::DownloadHandler>("OrvanEngine.Networking", "DownloadHandler", kScriptClassAbstract)
+        .Interface<IDisposable>()
+        .Field("m_Ptr", &Networking::DownloadHandler::m_Ptr, kScriptFieldPrivate)
+        .Method("Dispose", &Networking::DownloadHandler::Dispose);
+    img.Class<Networking::DownloadHandlerBuffer>("OrvanEngine.Networking", "DownloadHandlerBuffer", kScriptClassSealed).Base<Networking::DownloadHandler>();
+    img.Class<Networking::DownloadHandlerTexture>("OrvanEngine.Networking", "DownloadHandlerTexture", kScriptClassSealed).Base<Networking::DownloadHandler>();
+    img.Class<Networking::DownloadHandlerAudioClip>("OrvanEngine.Networking", "DownloadHandlerAudioClip", kScriptClassSealed).Base<Networking::DownloadHandler>();
+    img.InterfaceClass<Networking::IMultipartFormSection>("OrvanEngine.Networking", "IMultipartFormSection");
+    img.Class<Networking::MultipartFormDataSection>("OrvanEngine.Networking", "MultipartFormDataSection", kScriptClassSealed)
+        .Interface<Networking::IMultipartFormSection>();
+    img.Class<Networking::OrvanWebRequest>("OrvanEngine.Networking", "OrvanWebRequest", kScriptClassSealed)
+        .Interface<IDisposable>()
+        .Field("m_Ptr", &Networking::OrvanWebRequest::m_Ptr, kScriptFieldPrivate)
+        .Method("Dispose", &Networking::OrvanWebRequest::Dispose);
     img.Class<Shader>("OrvanEngine", "Shader").Base<Object>();
     img.Class<Material>("OrvanEngine", "Material").Base<Object>();
     img.ValueType<SortingLayer>("OrvanEngine", "SortingLayer").Field("m_Id", &SortingLayer::m_Id, kScriptFieldPrivate);

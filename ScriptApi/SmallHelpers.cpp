@@ -33,22 +33,6 @@ void DrivenRectTransformTracker::Add(const Ref<Object>&, const Ref<RectTransform
 
 void DrivenRectTransformTracker::Clear() {}
 
-Ref<Array<uint8_t>> Networking::OrvanWebRequest::GenerateBoundary()
-{
-    Ref<Array<uint8_t>> boundary = New<Array<uint8_t>>(40);
-    for (int32_t i = 0; i < 40; ++i)
-    {
-        // 48..57 digits, then +7 to 'A'..'Z', then +6 to 'a'..'z'.
-        int32_t n = Random::RangeInt(48, 110);
-        if (n >= 58)
-            n += 7;
-        if (n >= 91)
-            n += 6;
-        (*boundary)[i] = static_cast<uint8_t>(n);
-    }
-    return boundary;
-}
-
 bool DefaultValueAttribute::Equals(const ScriptObject* other) const
 {
     const DefaultValueAttribute* o = other && other->GetScriptClass() == GetScriptClass() ? static_cast<const DefaultValueAttribute*>(other) : nullptr;

@@ -1,10 +1,11 @@
 #pragma once
 // Small pieces of the script API: the driven-properties tracker the UI library calls (nothing
-// at run time) and the web request's multipart boundary and handler-ownership flags.
+// at run time).
 #include <cstdint>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptApi/OrvanWebRequest.h"
 #include "ScriptApi/RectTransform.h"
 
 namespace OrvanEngine
@@ -20,23 +21,4 @@ struct DrivenRectTransformTracker
     void Clear();
 };
 
-namespace Networking
-{
-class OrvanWebRequest : public ScriptObject
-{
-public:
-    // 40 random letters and digits, from the engine's random generator.
-    static Ref<Array<uint8_t>> GenerateBoundary();
-
-    bool get_ownsDownloadHandler() const { return m_OwnsDownloadHandler; }
-    void set_ownsDownloadHandler(bool v) { m_OwnsDownloadHandler = v; }
-    bool get_ownsUploadHandler() const { return m_OwnsUploadHandler; }
-    void set_ownsUploadHandler(bool v) { m_OwnsUploadHandler = v; }
-
-    void* m_Ptr = nullptr;  // the native request
-    // A disposed request destroys the handlers it owns.
-    bool m_OwnsDownloadHandler = true;
-    bool m_OwnsUploadHandler = true;
-};
-}
 }

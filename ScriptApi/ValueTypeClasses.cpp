@@ -61,7 +61,6 @@ void RegisterValueTypeScriptClasses(ScriptImageBuilder& img)
         .StaticMethod("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
     img.ValueType<DrivenRectTransformTracker>("OrvanEngine", "DrivenRectTransformTracker");
     img.ValueType<DrivenTransformProperties>("OrvanEngine", "DrivenTransformProperties");
-    img.Class<Networking::OrvanWebRequest>("OrvanEngine.Networking", "OrvanWebRequest");
     img.Class<ImageEffectOpaque>("OrvanEngine", "ImageEffectOpaque");
     img.Class<ImageEffectTransformsToLDR>("OrvanEngine", "ImageEffectTransformsToLDR");
     img.Class<AssemblyIsEditorAssembly>("OrvanEngine", "AssemblyIsEditorAssembly", kScriptClassSealed);

@@ -13,6 +13,10 @@
 // posts a form to the echo server named by ORVAN_TEST_ECHO_URL and logs the answer,
 // schedules a local notification a second ahead and logs it once it was
 // delivered, then signs in to the game service and logs the answer; then it quits.
+// Test.WebRequestRun.Begin adds a game object whose script sends web requests to the
+// recording server named by ORVAN_TEST_WEB_URL (a redirect chain, POSTs answered 303,
+// 307 and 301, a simple and a multipart form, a PUT, a 404, a PNG into a texture, an
+// abort and a host that cannot resolve) and logs each one's code, error and text; then it quits.
 // Test.RenderingRun.Begin adds a camera whose command buffer sets a global value and
 // calls a plugin event at the camera's final image-effect stage, and a culling group
 // on that camera with a sphere in front of it and one behind that is moved into view
@@ -53,6 +57,7 @@
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Texture.h"
 #include "ScriptApi/WWW.h"
+#include "ScriptApi/OrvanWebRequest.h"
 #include "ScriptApi/GameCenterPlatform.h"
 #include "ScriptApi/iOSNotifications.h"
 
@@ -62,7 +67,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -280,6 +287,126 @@ struct ServicesRun : OrvanEngine::ScriptObject
         using namespace OrvanEngine;
         Ref<GameObject> go = New<GameObject>("ServicesRunner");
         go->AddComponent(TypeOf<ServicesRunner>());
+    }
+};
+
+class WebRequestRunner : public OrvanEngine::MonoBehaviour
+{
+public:
+    static void Report(const char* name, const OrvanEngine::Ref<OrvanEngine::Networking::OrvanWebRequest>& r)
+    {
+        using namespace OrvanEngine;
+        Ref<String> error = r->get_error();
+        Ref<Networking::DownloadHandler> d = r->get_downloadHandler();
+        const std::string text = d.IsNullReference() ? std::string("-") : ToUTF8(d->get_text());
+        Debug::Log(std::string("web ") + name + ": code " + std::to_string(r->get_responseCode()) + " error " +
+                   (error.IsNullReference() ? std::string("none") : ToUTF8(error)) + " text " + text);
+    }
+
+    OrvanEngine::Enumerator Start()
+    {
+        using namespace OrvanEngine;
+        using Networking::OrvanWebRequest;
+        const char* base = std::getenv("ORVAN_TEST_WEB_URL");
+        if (!base)
+        {
+            Debug::LogError("web: no server");
+            Application::Quit();
+            co_return;
+        }
+        const std::string url = base;
+        {
+            Ref<OrvanWebRequest> r = OrvanWebRequest::Get(String::New(url + "/hop/3"));
+            co_yield r->Send();
+            Report("chain", r);
+            r->Dispose();
+        }
+        for (const char* status : {"303", "307", "301"})
+        {
+            Ref<OrvanWebRequest> r = New<OrvanWebRequest>(String::New(url + "/moved/" + status), String::New("post"),
+                                                          Ref<Networking::DownloadHandler>(New<Networking::DownloadHandlerBuffer>()),
+                                                          Ref<Networking::UploadHandler>(New<Networking::UploadHandlerRaw>(
+                                                              BytesOf("payload"))));
+            co_yield r->Send();
+            Report((std::string("post ") + status).c_str(), r);
+            r->Dispose();
+        }
+        {
+            Ref<StringDictionary> fields = New<StringDictionary>();
+            fields->Add(String::New("greeting"), String::New("hello world"));
+            fields->Add(String::New("name"), String::New("\xc3\xa9"));
+            Ref<OrvanWebRequest> r = OrvanWebRequest::Post(String::New(url + "/form"), fields);
+            co_yield r->Send();
+            Report("form", r);
+            r->Dispose();
+        }
+        {
+            std::vector<Ref<Networking::MultipartFormDataSection>> sections;
+            sections.push_back(New<Networking::MultipartFormDataSection>(String::New("field"), String::New("value one")));
+            sections.push_back(New<Networking::MultipartFormDataSection>(String::New("upload"), BytesOf("file bytes"), String::New("notes.txt"),
+                                                                         String::New("text/plain")));
+            Ref<OrvanWebRequest> r = OrvanWebRequest::Post(String::New(url + "/multipart"), sections);
+            co_yield r->Send();
+            Report("multipart", r);
+            r->Dispose();
+        }
+        {
+            Ref<OrvanWebRequest> r = OrvanWebRequest::Put(String::New(url + "/put"), String::New("stored text"));
+            co_yield r->Send();
+            Report("put", r);
+            r->Dispose();
+        }
+        {
+            Ref<OrvanWebRequest> r = OrvanWebRequest::Get(String::New(url + "/missing"));
+            co_yield r->Send();
+            Report("missing", r);
+            r->Dispose();
+        }
+        {
+            Ref<OrvanWebRequest> r = OrvanWebRequest::GetTexture(String::New(url + "/picture.png"));
+            co_yield r->Send();
+            Ref<Networking::DownloadHandlerTexture> t = r->get_downloadHandler().As<Networking::DownloadHandlerTexture>();
+            Ref<Texture2D> texture = t.IsNullReference() ? nullptr : t->get_texture();
+            if (texture)
+                Debug::Log("web texture: " + std::to_string(texture->get_width()) + "x" + std::to_string(texture->get_height()));
+            else
+                Debug::Log("web texture: none");
+            r->Dispose();
+        }
+        {
+            Ref<OrvanWebRequest> r = OrvanWebRequest::Get(String::New(url + "/slow"));
+            Ref<AsyncOperation> op = r->Send();
+            r->Abort();
+            co_yield op;
+            Report("abort", r);
+            r->Dispose();
+        }
+        {
+            Ref<OrvanWebRequest> r = OrvanWebRequest::Get(String::New("http://nowhere.invalid/"));
+            co_yield r->Send();
+            Report("unresolved", r);
+            r->Dispose();
+        }
+        Application::Quit();
+    }
+
+private:
+    static OrvanEngine::Ref<OrvanEngine::Array<uint8_t>> BytesOf(const char* text)
+    {
+        const size_t n = std::strlen(text);
+        OrvanEngine::Ref<OrvanEngine::Array<uint8_t>> a = OrvanEngine::New<OrvanEngine::Array<uint8_t>>(static_cast<int32_t>(n));
+        std::memcpy(a->begin(), text, n);
+        return a;
+    }
+};
+
+struct WebRequestRun : OrvanEngine::ScriptObject
+{
+    static void Begin()
+    {
+        using namespace OrvanEngine;
+        Ref<GameObject> go = New<GameObject>("WebRequestRunner");
+        go->AddComponent(TypeOf<WebRequestRunner>());
     }
 };
 
@@ -604,6 +731,8 @@ bool StartWithTestScripts(const char* managedFolder)
     image.Class<TextsAndStoreRun>("Test", "TextsAndStoreRun").StaticMethod("Begin", &TextsAndStoreRun::Begin);
     image.Class<ServicesRunner>("Test", "ServicesRunner").Base<OrvanEngine::MonoBehaviour>().Method("Start", &ServicesRunner::Start);
     image.Class<ServicesRun>("Test", "ServicesRun").StaticMethod("Begin", &ServicesRun::Begin);
+    image.Class<WebRequestRunner>("Test", "WebRequestRunner").Base<OrvanEngine::MonoBehaviour>().Method("Start", &WebRequestRunner::Start);
+    image.Class<WebRequestRun>("Test", "WebRequestRun").StaticMethod("Begin", &WebRequestRun::Begin);
     image.Class<RenderingReporter>("Test", "RenderingReporter").Base<OrvanEngine::MonoBehaviour>().Method("Start", &RenderingReporter::Start);
     image.Class<RenderingRun>("Test", "RenderingRun").StaticMethod("Begin", &RenderingRun::Begin);
     return started;

@@ -34,24 +34,10 @@ bool BeginsWithSignature(const std::vector<uint8_t>& data, const char* signature
 }
 } // namespace
 
-void iPhoneWWW::InstallTransportCallbacks()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        pal::WWWTransportCallbacks cb;
-        cb.response = &iPhoneWWW::OnResponse;
-        cb.error = &iPhoneWWW::OnError;
-        cb.data = &iPhoneWWW::OnData;
-        cb.finished = &iPhoneWWW::OnFinished;
-        cb.uploadProgress = &iPhoneWWW::OnUploadProgress;
-        pal::SetWWWTransportCallbacks(cb);
-    });
-}
-
 iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int64_t postLength, const WWWHeaderMap& headers, WWWBundleStream* stream)
     : WWW(url), m_RequestHeaders(headers), m_Stream(stream), m_FeedsStream(stream != nullptr)
 {
-    InstallTransportCallbacks();
+    WebTransportClient::InstallCallbacks();
     if (m_Stream)
         m_Stream->Retain();
     if (StartsWithIgnoringCase(url, "http"))
@@ -61,7 +47,7 @@ iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int64_t postL
     if (post && !HasHeader(m_RequestHeaders, "Content-Type"))
         m_RequestHeaders["Content-Type"] = "application/octet-stream";
     pal::WWWHeaders sent(m_RequestHeaders.begin(), m_RequestHeaders.end());
-    m_Connection = pal::CreateWWWConnection(this, post ? "POST" : "GET", sent, url.c_str());
+    m_Connection = pal::CreateWWWConnection(AsUserData(), post ? "POST" : "GET", sent, url.c_str());
     // The buffer holds the whole body in memory: the request's limit (sized to the
     // machine) bounds it. Bytes fed to a bundle stream go on to the cache on disk,
     // so a cached download may be as large as the transport allows at all.
@@ -102,27 +88,27 @@ void iPhoneWWW::SetErrorLocked(const std::string& text)
     }
 }
 
-void iPhoneWWW::OnResponse(void* udata, int64_t status, uint64_t expectedLength, const char* headerText)
+void iPhoneWWW::OnResponse(int64_t status, uint64_t expectedLength, const char* headerText)
 {
-    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    iPhoneWWW* self = this;
     std::lock_guard<std::mutex> lock(self->m_Mutex);
     self->m_Status = status;
     self->m_Expected = expectedLength;
     self->m_ResponseHeaders = headerText ? headerText : "";
 }
 
-void iPhoneWWW::OnError(void* udata, int64_t code, const char* message)
+void iPhoneWWW::OnError(int64_t code, const char* message)
 {
-    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    iPhoneWWW* self = this;
     std::lock_guard<std::mutex> lock(self->m_Mutex);
     const std::string text = message ? message : "";
     // An HTTP status reads as "404 not found"; the transport's own failures as their message.
     self->SetErrorLocked(code > 0 ? std::to_string(code) + " " + text : (text.empty() ? "Unknown Error" : text));
 }
 
-void iPhoneWWW::OnData(void* udata, const void* bytes, size_t length, uint64_t expectedLength)
+void iPhoneWWW::OnData(const void* bytes, size_t length, uint64_t expectedLength)
 {
-    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    iPhoneWWW* self = this;
     bool feed = false;
     {
         std::lock_guard<std::mutex> lock(self->m_Mutex);
@@ -140,16 +126,16 @@ void iPhoneWWW::OnData(void* udata, const void* bytes, size_t length, uint64_t e
         self->m_Stream->Feed(bytes, length, false);
 }
 
-void iPhoneWWW::OnFinished(void* udata)
+void iPhoneWWW::OnFinished()
 {
-    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    iPhoneWWW* self = this;
     self->EndStream();
     self->m_Done.store(true, std::memory_order_release);
 }
 
-void iPhoneWWW::OnUploadProgress(void* udata, uint64_t written, uint64_t total)
+void iPhoneWWW::OnBodySent(uint64_t written, uint64_t total)
 {
-    iPhoneWWW* self = static_cast<iPhoneWWW*>(udata);
+    iPhoneWWW* self = this;
     std::lock_guard<std::mutex> lock(self->m_Mutex);
     self->m_UploadWritten = written;
     self->m_UploadTotal = total;

@@ -5,13 +5,14 @@
 #include <mutex>
 
 #include "Runtime/Network/WWW.h"
+#include "Runtime/WebRequest/TransportiPhone.h"
 
 namespace pal
 {
 class OrvanWWWConnectionDelegate;
 }
 
-class iPhoneWWW : public WWW
+class iPhoneWWW : public WWW, private WebTransportClient
 {
 public:
     // A stream, when given, gets every received byte instead of the buffer
@@ -33,18 +34,17 @@ public:
     // What the request sent (for the tests).
     const WWWHeaderMap& GetRequestHeaders() const { return m_RequestHeaders; }
 
-    // The transport's callbacks (installed once for the process).
-    static void InstallTransportCallbacks();
 
 protected:
     ~iPhoneWWW() override;
 
 private:
-    static void OnResponse(void* udata, int64_t status, uint64_t expectedLength, const char* headerText);
-    static void OnError(void* udata, int64_t code, const char* message);
-    static void OnData(void* udata, const void* bytes, size_t length, uint64_t expectedLength);
-    static void OnFinished(void* udata);
-    static void OnUploadProgress(void* udata, uint64_t written, uint64_t total);
+    // The connection's callbacks, on its thread (one set for requests and downloads).
+    void OnResponse(int64_t status, uint64_t expectedLength, const char* headerText) override;
+    void OnError(int64_t code, const char* message) override;
+    void OnData(const void* bytes, size_t length, uint64_t expectedLength) override;
+    void OnFinished() override;
+    void OnBodySent(uint64_t written, uint64_t total) override;
     void SetErrorLocked(const std::string& text);
     void EndStream();
 

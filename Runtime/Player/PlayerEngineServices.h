@@ -129,6 +129,8 @@ void UninstallClothRendererHooks();
 void InstallGIEngineServices();
 // Tree wind: the wind manager and its loop hook before the script updates.
 void InstallTreeWindEngineServices();
+// Web requests: the module and its job queue "OrvanWebRequestJobs".
+void InstallWebRequestEngineServices();
 // Legacy animation: the Animation components' two loop hooks and the clip events' way to scripts.
 void InstallAnimationEngineServices();
 // The VR module: the device definitions, the chosen device and its loop hooks.

@@ -6,6 +6,8 @@
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/SmallHelpers.h"
+#include "Runtime/Scripting/Bindings/WebRequestBindings.h"
+#include "Runtime/WebRequest/OrvanWebRequest.h"
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 
@@ -49,12 +51,15 @@ TEST(SmallHelpers, BoundaryIsFortyLettersAndDigits)
 TEST(SmallHelpers, OwnershipFlagsTrackerAndMarkers)
 {
     scripttest::EnsureScriptWorld();
+    RegisterWebRequestBindings();
+    InitializeWebRequestModule();
     Ref<Networking::OrvanWebRequest> request = New<Networking::OrvanWebRequest>();
-    EXPECT_TRUE(request->get_ownsDownloadHandler());
-    EXPECT_TRUE(request->get_ownsUploadHandler());
-    request->set_ownsUploadHandler(false);
-    EXPECT_FALSE(request->get_ownsUploadHandler());
-    EXPECT_TRUE(request->get_ownsDownloadHandler());
+    EXPECT_TRUE(request->get_disposeDownloadHandlerOnDispose());
+    EXPECT_TRUE(request->get_disposeUploadHandlerOnDispose());
+    request->set_disposeUploadHandlerOnDispose(false);
+    EXPECT_FALSE(request->get_disposeUploadHandlerOnDispose());
+    EXPECT_TRUE(request->get_disposeDownloadHandlerOnDispose());
+    request->Dispose();
 
     DrivenRectTransformTracker tracker;
     tracker.Add(nullptr, nullptr, DrivenTransformProperties::None);

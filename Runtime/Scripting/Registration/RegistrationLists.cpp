@@ -31,6 +31,7 @@
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Scripting/Bindings/WWWBindings.h"
+#include "Runtime/Scripting/Bindings/WebRequestBindings.h"
 #include "Runtime/Scripting/EngineScriptLibrary.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -102,6 +103,7 @@ void RegisterAllInternalCalls()
     OrvanEngine::RegisterEngineScriptLibraryInternalCalls(); // OrvanEngine.UnhandledExceptionHandler
     RegisterVector3Bindings();               // OrvanEngine.Vector3
     RegisterWWWBindings();                   // OrvanEngine.WWW
+    RegisterWebRequestBindings();            // OrvanEngine.Networking.OrvanWebRequest and its handlers
 }
 
 void RegisterAllScriptClasses()

@@ -1,0 +1,13 @@
+// Web requests in the player: the module starts with the other modules (so the
+// job queue is made when engine graphics initialisation ends) and stops with them,
+// aborting what still runs.
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/WebRequest/OrvanWebRequest.h"
+
+void InstallWebRequestEngineServices()
+{
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    callbacks.initializeModules.Register(&InitializeWebRequestModule);
+    callbacks.cleanupModules.Register(&CleanupWebRequestModule);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// OrvanEngine.Networking.OrvanWebRequest and its handlers.
+void RegisterWebRequestBindings();

@@ -1,0 +1,113 @@
+#include "Runtime/WebRequest/WebRequestHandlers.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/ScriptRuntime/ScriptHandles.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/BaseObject.h"
+
+WebHandlerBase::~WebHandlerBase()
+{
+    if (m_ScriptHandle)
+        OrvanEngine::ScriptHandleFree(m_ScriptHandle);
+}
+
+void WebHandlerBase::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+UploadHandlerRaw::UploadHandlerRaw(const void* data, size_t length)
+{
+    if (data && length)
+        m_Payload.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+}
+
+size_t UploadHandlerRaw::Read(void* destination, size_t elementSize, size_t elementCount)
+{
+    if (m_Payload.empty())
+        return kReadFailed;
+    const uint64_t position = m_Position.load(std::memory_order_relaxed);
+    if (position >= m_Payload.size())
+        return 0;
+    const uint64_t left = m_Payload.size() - position;
+    const uint64_t wanted = uint64_t(elementSize) * uint64_t(elementCount);
+    const size_t n = size_t(std::min(wanted, left));
+    std::memcpy(destination, m_Payload.data() + position, n);
+    m_Position.store(position + n, std::memory_order_relaxed);
+    return n;
+}
+
+uint64_t UploadHandlerRaw::GetRemainingLength() const
+{
+    const uint64_t position = m_Position.load(std::memory_order_relaxed);
+    return position >= m_Payload.size() ? 0 : m_Payload.size() - position;
+}
+
+float UploadHandlerRaw::GetProgress() const
+{
+    if (m_Payload.empty())
+        return 1.0f;
+    return float(double(m_Position.load(std::memory_order_relaxed)) / double(m_Payload.size()));
+}
+
+size_t DownloadHandlerBytes::OnDataReceived(const void* bytes, size_t length)
+{
+    if (length == 0)
+        return 0;
+    if (m_Data.capacity() < m_Data.size() + length)
+        m_Data.reserve(std::max(m_Data.capacity() * 2, m_Data.size() + length));
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    m_Data.insert(m_Data.end(), p, p + length);
+    m_Size.store(m_Data.size(), std::memory_order_relaxed);
+    AddReceived(length);
+    return length;
+}
+
+void DownloadHandlerBytes::OnContentLengthKnown(uint64_t expectedLength)
+{
+    if (expectedLength <= m_Capacity.load(std::memory_order_relaxed))
+        return;
+    m_Capacity.store(expectedLength, std::memory_order_relaxed);
+    // Only so much is reserved ahead of the bytes; the rest grows as they come.
+    m_Data.reserve(size_t(std::min(expectedLength, kMaxReserveAhead)));
+}
+
+float DownloadHandlerBytes::GetProgress() const
+{
+    if (IsDone())
+        return 1.0f;
+    const uint64_t capacity = m_Capacity.load(std::memory_order_relaxed);
+    if (capacity == 0)
+        return 0.0f;
+    const double p = double(m_Size.load(std::memory_order_relaxed)) / double(capacity);
+    return p > 1.0 ? 1.0f : float(p);
+}
+
+void DownloadHandlerTexture::OnTransferComplete()
+{
+    if (!m_Data.empty())
+        MarkDone();
+}
+
+Texture2D* DownloadHandlerTexture::GetTexture()
+{
+    if (!IsDone())
+        return nullptr;
+    if (!m_Decoded)
+    {
+        m_Decoded = true;
+        if (Texture2D* texture = CreateObjectFromCode<Texture2D>())
+        {
+            bool decoded = false;
+            LoadImageIntoTexture(*texture, m_Data.data(), m_Data.size(), false, m_NonReadable, &decoded);
+            if (decoded)
+                m_TextureID = texture->GetInstanceID();
+            else
+                DestroyObject(texture);
+        }
+    }
+    return m_TextureID ? dynamic_cast<Texture2D*>(FindObjectByInstanceID(m_TextureID)) : nullptr;
+}
