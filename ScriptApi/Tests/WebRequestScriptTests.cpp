@@ -7,6 +7,7 @@
 #include "Platform/URLConnection/Tests/LoopbackServer.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Scripting/Bindings/WebRequestBindings.h"
 #include "Runtime/WebRequest/OrvanWebRequest.h"
 #include "ScriptApi/Coroutine.h"
@@ -35,6 +36,7 @@ struct ScriptWebRequests : ScriptWorld
         {
             registered = true;
             RegisterWebRequestBindings();
+            RegisterRandomBindings();   // the multipart boundary
         }
         InitializeWebRequestModule();
         CreateWebRequestJobQueue();
