@@ -1,5 +1,6 @@
 #include "Runtime/Network/iPhoneWWW.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -10,10 +11,20 @@
 
 namespace
 {
-bool StartsWithIgnoringCase(const std::string& text, const char* prefix)
+// Only the scheme in lower case counts: "HTTP://" and file URLs get no version header.
+bool StartsWithLowerCaseHttp(const std::string& url)
 {
-    const size_t n = std::strlen(prefix);
-    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
+    return url.compare(0, 4, "http") == 0;
+}
+
+// Names that differ only in letter case go out once: the first in byte order stays.
+WWWHeaderMap OneHeaderPerName(const WWWHeaderMap& headers)
+{
+    HeaderHelper merged;
+    for (const auto& h : headers)
+        if (!merged.Get(h.first))
+            merged.SetUnvalidated(h.first, h.second, true);
+    return WWWHeaderMap(merged.GetMap().begin(), merged.GetMap().end());
 }
 
 bool HasHeader(const WWWHeaderMap& headers, const char* name)
@@ -35,12 +46,12 @@ bool BeginsWithSignature(const std::vector<uint8_t>& data, const char* signature
 } // namespace
 
 iPhoneWWW::iPhoneWWW(const std::string& url, const void* postData, int64_t postLength, const WWWHeaderMap& headers, WWWBundleStream* stream)
-    : WWW(url), m_RequestHeaders(headers), m_Stream(stream), m_FeedsStream(stream != nullptr)
+    : WWW(url), m_RequestHeaders(OneHeaderPerName(headers)), m_Stream(stream), m_FeedsStream(stream != nullptr)
 {
     WebTransportClient::InstallCallbacks();
     if (m_Stream)
         m_Stream->Retain();
-    if (StartsWithIgnoringCase(url, "http"))
+    if (StartsWithLowerCaseHttp(url))
         m_RequestHeaders["X-Orvan-Version"] = ORVAN_ENGINE_VERSION;
     const bool post = postLength >= 0;
     m_Uploads = post && postLength > 0;
@@ -94,7 +105,10 @@ void iPhoneWWW::OnResponse(int64_t status, uint64_t expectedLength, const char* 
     std::lock_guard<std::mutex> lock(self->m_Mutex);
     self->m_Status = status;
     self->m_Expected = expectedLength;
-    self->m_ResponseHeaders = headerText ? headerText : "";
+    // In name order, one "Name: value\r\n" line each, the status line among them.
+    HeaderHelper parsed;
+    parsed.ParseHeaders(headerText);
+    self->m_ResponseHeaders = parsed.ToString();
 }
 
 void iPhoneWWW::OnError(int64_t code, const char* message)
@@ -113,6 +127,8 @@ void iPhoneWWW::OnData(const void* bytes, size_t length, uint64_t expectedLength
     {
         std::lock_guard<std::mutex> lock(self->m_Mutex);
         self->m_Expected = expectedLength;
+        if (self->m_Received == 0)
+            self->m_FirstDelivery = length;
         self->m_Received += length;
         feed = self->m_FeedsStream && !self->m_StreamEnded;
         if (!self->m_FeedsStream)
@@ -230,12 +246,21 @@ WWWBundleStream* iPhoneWWW::GetBundleStream()
         return m_Stream;
     m_StreamChecked = true;
     std::vector<uint8_t> data = CopyData();
+    // The signature is looked for in the first delivery only: one shorter than
+    // the signature is no archive, whatever followed.
+    size_t firstDelivery = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        firstDelivery = size_t(m_FirstDelivery);
+    }
+    data.resize(std::min(data.size(), firstDelivery));
     if (!BeginsWithSignature(data, kArchiveSignatureFS) && !BeginsWithSignature(data, kArchiveSignatureWeb) &&
         !BeginsWithSignature(data, kArchiveSignatureRaw))
         return nullptr;
     // The bytes are all here: the bundle is read from them in one go.
     m_Stream = WWWBundleStream::Create(m_Url.c_str(), 0, 0, 0, false);
     m_Stream->Retain();
+    data = CopyData();
     m_Stream->Feed(data.data(), data.size(), true);
     return m_Stream;
 }

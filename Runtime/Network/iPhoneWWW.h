@@ -53,6 +53,7 @@ private:
     mutable std::mutex m_Mutex;
     std::vector<uint8_t> m_Data;
     uint64_t m_Received = 0;
+    uint64_t m_FirstDelivery = 0;   // bytes of the first body delivery
     uint64_t m_Expected = 0;
     uint64_t m_UploadWritten = 0;
     uint64_t m_UploadTotal = 0;

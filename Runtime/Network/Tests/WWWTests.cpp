@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 
 #include "Platform/Foundation/Folders.h"
@@ -94,9 +95,16 @@ TEST(WWWDownload, GetsBodyHeadersAndSendsTheEngineVersion)
     EXPECT_EQ(www->GetSize(), 11u);
     EXPECT_FLOAT_EQ(www->GetProgress(), 1.0f);
     EXPECT_EQ(www->GetKind(), kWWWKindDownload);
+    // In name order, "\r\n" lines, the status line among them.
     const std::string headers = www->GetResponseHeaders();
-    EXPECT_EQ(headers.rfind("Status: HTTP/1.1 200", 0), 0u) << headers;
-    EXPECT_NE(headers.find("Content-Type: text/plain; charset=utf-8\n"), std::string::npos) << headers;
+    const size_t type = headers.find("Content-Type: text/plain; charset=utf-8\r\n");
+    const size_t cookie = headers.find("Set-Cookie: a=1\r\n");
+    const size_t status = headers.find("Status: HTTP/1.1 200 ");
+    ASSERT_NE(type, std::string::npos) << headers;
+    ASSERT_NE(cookie, std::string::npos) << headers;
+    ASSERT_NE(status, std::string::npos) << headers;
+    EXPECT_LT(type, cookie);
+    EXPECT_LT(cookie, status);
     ASSERT_TRUE(server.WaitForRequests(1));
     const LoopbackRequest r = server.Requests()[0];
     EXPECT_EQ(r.method, "GET");
@@ -206,6 +214,52 @@ TEST(WWWDownload, AMisbehavingServerEndsInAFailureThatScriptsSee)
         EXPECT_EQ(server.Requests().size(), 1u);
     }
     pal::SetDefaultWWWRequestDeadline(deadline);
+}
+
+TEST(WWWDownload, OnlyALowerCaseHttpSchemeSendsTheVersionAndANameGoesOutOnce)
+{
+    LoopbackServer server([](const LoopbackRequest&, LoopbackConnection& c) { c.Send(HttpResponse(200, "OK", "x")); }, 2);
+    const std::string lower = server.URL("/lower");
+    const std::string upper = "HTTP" + lower.substr(4);
+    for (const std::string& url : {lower, upper})
+    {
+        Download www(WWW::Create(url, nullptr, -1, {{"Accept", "a/1"}, {"accept", "b/2"}}));
+        www->WaitUntilDone();
+        EXPECT_FALSE(www->GetError(nullptr)) << url;
+    }
+    ASSERT_TRUE(server.WaitForRequests(2));
+    const std::vector<LoopbackRequest> q = server.Requests();
+    for (const LoopbackRequest& r : q)
+    {
+        int accepts = 0;
+        for (const auto& h : r.headers)
+            accepts += strcasecmp(h.first.c_str(), "Accept") == 0;
+        EXPECT_EQ(accepts, 1);
+        ASSERT_NE(r.Header("Accept"), nullptr);
+        EXPECT_EQ(*r.Header("Accept"), "a/1");
+    }
+    ASSERT_NE(q[0].Header("X-Orvan-Version"), nullptr);
+    EXPECT_EQ(q[1].Header("X-Orvan-Version"), nullptr);
+}
+
+TEST(WWWDownload, AFirstDeliveryShorterThanTheSignatureIsNoArchive)
+{
+    const std::string body = std::string("OrvanFS") + '\0' + "rest of a bundle";
+    LoopbackServer server(
+        [&](const LoopbackRequest&, LoopbackConnection& c) {
+            const std::string all = HttpResponse(200, "OK", body);
+            const size_t headEnd = all.find("\r\n\r\n") + 4;
+            // The first five body bytes go alone; the rest follows once they have been taken.
+            c.Send(all.substr(0, headEnd + 5));
+            c.Pause(300);
+            c.Send(all.substr(headEnd + 5));
+        },
+        1);
+    Download www(WWW::Create(server.URL("/split"), nullptr, -1, {}));
+    www->WaitUntilDone();
+    ASSERT_FALSE(www->GetError(nullptr));
+    ASSERT_EQ(Text(www->CopyData()), body);
+    EXPECT_EQ(www->GetBundleStream(), nullptr);
 }
 
 TEST(WWWDownload, ReadsFileURLsWithoutTheVersionHeader)
