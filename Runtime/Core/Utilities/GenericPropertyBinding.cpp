@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/CRC32.h"
 
 uint32_t PropertyNameHash(const char* name)
@@ -9,9 +10,15 @@ uint32_t PropertyNameHash(const char* name)
     return CRC32Finish(CRC32Update(CRC32Begin(), name, name ? std::strlen(name) : 0));
 }
 
-void GenericPropertyBindingTable::Register(const char* name, int32_t type, float (*getter)(Object&), void (*setter)(Object&, float))
+bool GenericPropertyBindingTable::Register(const char* name, int32_t type, float (*getter)(Object&), void (*setter)(Object&, float))
 {
+    if (m_Bindings.size() >= size_t(kMaxProperties))
+    {
+        ErrorString("GenericPropertyBinding: the table already holds 16 properties; the property is not added");
+        return false;
+    }
     m_Bindings.push_back(GenericPropertyBinding{PropertyNameHash(name), type, getter, setter});
+    return true;
 }
 
 const GenericPropertyBinding* GenericPropertyBindingTable::Find(uint32_t hash) const
@@ -24,8 +31,8 @@ const GenericPropertyBinding* GenericPropertyBindingTable::Find(uint32_t hash) c
 
 const GenericPropertyBinding* GenericPropertyBindingTable::Find(const char* name) const { return Find(PropertyNameHash(name)); }
 
-void RegisterGenericPropertyBinding(GenericPropertyBindingTable& table, const char* name, int32_t type, float (*getter)(Object&),
+bool RegisterGenericPropertyBinding(GenericPropertyBindingTable& table, const char* name, int32_t type, float (*getter)(Object&),
                                     void (*setter)(Object&, float))
 {
-    table.Register(name, type, getter, setter);
+    return table.Register(name, type, getter, setter);
 }

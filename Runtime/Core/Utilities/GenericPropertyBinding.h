@@ -18,7 +18,10 @@ struct GenericPropertyBinding
 class GenericPropertyBindingTable
 {
 public:
-    void Register(const char* propertyName, int32_t type, float (*getter)(Object&), void (*setter)(Object&, float));
+    // The table holds this many properties; one more is refused with an error.
+    static constexpr int kMaxProperties = 16;
+    // False (logged) when the table is full.
+    bool Register(const char* propertyName, int32_t type, float (*getter)(Object&), void (*setter)(Object&, float));
     // Null when no property has the name's hash.
     const GenericPropertyBinding* Find(uint32_t nameHash) const;
     const GenericPropertyBinding* Find(const char* propertyName) const;
@@ -29,6 +32,6 @@ private:
 };
 
 uint32_t PropertyNameHash(const char* propertyName);
-// Appends an entry keyed by the name's CRC-32.
-void RegisterGenericPropertyBinding(GenericPropertyBindingTable& table, const char* propertyName, int32_t type,
+// Appends an entry keyed by the name's CRC-32; false when the table is full.
+bool RegisterGenericPropertyBinding(GenericPropertyBindingTable& table, const char* propertyName, int32_t type,
                                     float (*getter)(Object&), void (*setter)(Object&, float));

@@ -4,8 +4,11 @@
 #include <vector>
 #include <zlib.h>
 
+#include <string>
+
 #include "Runtime/Core/Math/WeldVertices.h"
 #include "Runtime/Core/Utilities/GenericPropertyBinding.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -84,4 +87,16 @@ TEST(GenericPropertyBinding, KeyedByTheStandardCRC32OfTheName)
     ASSERT_NE(table.Find(name), nullptr);
     EXPECT_EQ(table.Find(expected)->type, 1);
     EXPECT_EQ(table.Find("m_CastShadows"), nullptr);
+}
+
+TEST(GenericPropertyBinding, ASeventeenthPropertyIsRefused)
+{
+    GenericPropertyBindingTable table;
+    for (int i = 0; i < GenericPropertyBindingTable::kMaxProperties; ++i)
+        EXPECT_TRUE(RegisterGenericPropertyBinding(table, ("m_Property" + std::to_string(i)).c_str(), 100002, nullptr, nullptr));
+    LogCapture log;
+    EXPECT_FALSE(RegisterGenericPropertyBinding(table, "m_OneTooMany", 100002, nullptr, nullptr));
+    EXPECT_EQ(table.GetCount(), 16);
+    EXPECT_EQ(table.Find("m_OneTooMany"), nullptr);
+    EXPECT_TRUE(log.ExpectMessages({"GenericPropertyBinding: the table already holds 16 properties; the property is not added"}));
 }
