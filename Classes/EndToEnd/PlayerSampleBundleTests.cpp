@@ -94,7 +94,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The app bootstrap's object is kept across scene loads, outside the scene; the
     // boot cameras, the loading view it shows, the gameplay root, the block prefabs the
     // block pool loaded above, each character kind's look, the decoration prop the floor's
-    // points draw from, the spot decorations' marker, the mannequin prefab the resources' load of everything
+    // points draw from, the spot decorations' marker, the floor effects' two effects, the mannequin prefab the resources' load of everything
     // brought and the scenery prefab the altar's marker placed are roots of the scene;
     // so are the screens' 28 window and 75 content prefabs the same load brought.
     std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
@@ -108,7 +108,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "FightSoundSource", "GameplayRoot", "Mannequin", "CryptUrn"}));
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "FightSoundSource", "GameplayRoot", "Mannequin", "CryptUrn"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));

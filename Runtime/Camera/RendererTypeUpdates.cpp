@@ -19,7 +19,17 @@ void UpdateVisibleRenderersForCamera(const CullResults& results, Camera& camera)
     const RendererScene& scene = GetRendererScene();
     const SceneNode* nodes = scene.GetNodes();
     const size_t nodeCount = scene.GetNodeCount();
-    std::vector<BaseRenderer*> byType[EngineCallbacks::kRendererTypeCallbackCount];
+    // The lists keep their capacity from one camera to the next, so steady frames allocate
+    // nothing; a callback that renders a camera itself gets lists of its own.
+    using TypeLists = std::vector<BaseRenderer*>[EngineCallbacks::kRendererTypeCallbackCount];
+    static TypeLists s_Kept;
+    static bool s_InUse = false;
+    TypeLists own;
+    const bool useKept = !s_InUse;
+    std::vector<BaseRenderer*>* byType = useKept ? s_Kept : own;
+    for (int t = 0; t < EngineCallbacks::kRendererTypeCallbackCount; ++t)
+        byType[t].clear();
+    s_InUse = true;
     for (uint32_t index : results.visibleNodes)
     {
         if (index >= nodeCount || !nodes[index].renderer)
@@ -31,4 +41,6 @@ void UpdateVisibleRenderersForCamera(const CullResults& results, Camera& camera)
     for (int t = 0; t < EngineCallbacks::kRendererTypeCallbackCount; ++t)
         if (!byType[t].empty())
             callbacks.rendererTypeCameraUpdate[t].Invoke(byType[t].data(), static_cast<int>(byType[t].size()), &camera, camera.GetWorldToCameraMatrix());
+    if (useKept)
+        s_InUse = false;
 }

@@ -3,6 +3,7 @@
 #include "Game/Gameplay/Audio/AudioSample.h"
 #include "Game/Gameplay/Audio/MixGain.h"
 #include "Game/Gameplay/Audio/FightSounds.h"
+#include "Game/Gameplay/Effects/FloorEffects.h"
 #include "Game/Gameplay/Floors/CharacterRemoval.h"
 #include "Game/Gameplay/Floors/DecorationProps.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
@@ -33,6 +34,7 @@ void RegisterFloorPlayClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterTrackerServiceClass(img);
     RegisterDecorationPropClasses(img);
     RegisterSpotDecorationClasses(img);
+    RegisterFloorEffectsClasses(img);
     img.Class<FightSounds>("Game", "FightSounds")
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("OnEnable", &FightSounds::OnEnable)

@@ -8,6 +8,7 @@
 #include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Mode/ModeCommands.h"
 #include "Game/Gameplay/Operations/AscensionOps.h"
+#include "Game/Gameplay/Effects/FloorEffects.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/MissionOps.h"
 #include "Game/Gameplay/Operations/PromotionOps.h"
@@ -44,6 +45,7 @@ void OperationCommands::RegisterAll()
     FloorCommands::RegisterAll();
     CombatCommands::RegisterAll();
     FightCommands::RegisterAll();
+    FloorEffects::RegisterConsoleWord();
     ModeCommands::RegisterAll();
     CollectionCatalogue::RegisterConsoleWord();
     Ui::RatingPrompt::RegisterConsoleWord();

@@ -494,8 +494,8 @@ SizeModule::SizeModule()
 
 namespace particle_modules_detail
 {
-template <class Curves>
-void ApplySize(const Curves& m, const ParticleArrays& ps, float* sizes[3], size_t count, uint32_t key, const float* t)
+template <class Curves, class Time>
+void ApplySize(const Curves& m, const ParticleArrays& ps, float* sizes[3], size_t count, uint32_t key, const Time& t)
 {
     const int axes = ps.has3DSize ? 3 : 1;
     const MinMaxCurve* curves[3] = {&m.curve, m.separateAxes ? &m.y : &m.curve, m.separateAxes ? &m.z : &m.curve};
@@ -504,7 +504,7 @@ void ApplySize(const Curves& m, const ParticleArrays& ps, float* sizes[3], size_
         const float r = ParticleRandom01(ps.randomSeed[i], key);
         for (int k = 0; k < axes; ++k)
         {
-            const float v = curves[k]->Evaluate(t[i], r);
+            const float v = curves[k]->Evaluate(t(i), r);
             sizes[k][i] *= v > 0.0f ? v : 0.0f;
         }
     }
@@ -519,10 +519,7 @@ float SpeedT(const ParticleArrays& ps, size_t i, const SpeedRange& range)
 
 void SizeModule::Apply(const ParticleArrays& ps, float* sizes[3], size_t count) const
 {
-    std::vector<float> t(count);
-    for (size_t i = 0; i < count; ++i)
-        t[i] = ps.agePercent[i] * 0.01f;
-    particle_modules_detail::ApplySize(*this, ps, sizes, count, kParticleKeySize, t.data());
+    particle_modules_detail::ApplySize(*this, ps, sizes, count, kParticleKeySize, [&ps](size_t i) { return ps.agePercent[i] * 0.01f; });
 }
 
 SizeBySpeedModule::SizeBySpeedModule()
@@ -534,10 +531,8 @@ SizeBySpeedModule::SizeBySpeedModule()
 void SizeBySpeedModule::Apply(const ParticleArrays& ps, float* sizes[3], size_t count) const
 {
     const SpeedRange range(rangeX, rangeY);
-    std::vector<float> t(count);
-    for (size_t i = 0; i < count; ++i)
-        t[i] = particle_modules_detail::SpeedT(ps, i, range);
-    particle_modules_detail::ApplySize(*this, ps, sizes, count, kParticleKeySizeBySpeed, t.data());
+    particle_modules_detail::ApplySize(*this, ps, sizes, count, kParticleKeySizeBySpeed,
+                                       [&ps, &range](size_t i) { return particle_modules_detail::SpeedT(ps, i, range); });
 }
 
 void ColorModule::Apply(const ParticleArrays& ps, ColorRGBA32* colors, size_t count) const

@@ -73,20 +73,24 @@ void RunQuadJob(void* data, GeometryJobOutput* output)
         return;
     const ParticleArrays& ps = job.shared->arrays;
     const size_t n = std::min(job.count, ps.Count());
-    std::vector<ColorRGBA32> colors(n);
-    std::vector<float> sizes(n), sizesY, sizesZ, sheet;
-    float* axes[3] = {sizes.data(), sizes.data(), sizes.data()};
+    // One block of the job allocator for the frame's colours, sizes and sheet positions.
+    const bool sheetWanted = job.shared->modules.uv.enabled;
+    const size_t floats = n * (1 + (ps.has3DSize ? 2 : 0) + (sheetWanted ? 1 : 0));
+    void* block = ORVAN_MALLOC(kMemTempJobAlloc, n * sizeof(ColorRGBA32) + floats * sizeof(float) + 16);
+    ColorRGBA32* colors = static_cast<ColorRGBA32*>(block);
+    float* next = reinterpret_cast<float*>(colors + n);
+    float* axes[3] = {next, next, next};
+    next += n;
     if (ps.has3DSize)
     {
-        sizesY.resize(n);
-        sizesZ.resize(n);
-        axes[1] = sizesY.data();
-        axes[2] = sizesZ.data();
+        axes[1] = next;
+        axes[2] = next + n;
+        next += 2 * n;
     }
-    if (job.shared->modules.uv.enabled)
-        sheet.resize(n);
-    ApplyParticleRenderModules(job.shared->modules, ps, colors.data(), axes, sheet.empty() ? nullptr : sheet.data(), n);
-    GenerateParticleQuads(job.params, job.settings, ps, colors.data(), axes[0], axes[1], sheet.empty() ? nullptr : sheet.data(), n, out);
+    float* sheet = sheetWanted ? next : nullptr;
+    ApplyParticleRenderModules(job.shared->modules, ps, colors, axes, sheet, n);
+    GenerateParticleQuads(job.params, job.settings, ps, colors, axes[0], axes[1], sheet, n, out);
+    ORVAN_FREE(kMemTempJobAlloc, block);
 }
 
 struct ParticleNodeData
@@ -107,56 +111,64 @@ VertexDeclaration* ParticleDeclaration(GfxDevice& device)
     return device.GetVertexDeclaration(l);
 }
 
-void AppendRanges(const ParticleNodeData& d, std::vector<DynamicVBODrawParams>& ranges)
+constexpr int kRangesPerDraw = 32;
+
+struct RangeBatch
 {
+    DynamicVBODrawParams ranges[kRangesPerDraw];
+    int count = 0;
+    const ParticleNodeData* first = nullptr;
+};
+
+void FlushRanges(GfxDevice& device, const ChannelAssignments& channels, RangeBatch& b)
+{
+    if (b.first && b.count > 0)
+        device.GetDynamicVBO().DrawChunk(b.first->chunk, channels, kParticleVertexChannelMask, ParticleDeclaration(device), b.ranges, b.count);
+    b.count = 0;
+}
+
+// All quad renderers of a camera share one chunk: their ranges go to the device together.
+void AppendNode(GfxDevice& device, const ChannelAssignments& channels, RangeBatch& b, const RenderNode& node)
+{
+    const ParticleNodeData* d = static_cast<const ParticleNodeData*>(node.customData);
+    if (node.propertySheet)
+        device.ApplyShaderPropertiesShared(*node.propertySheet);
+    if (!d || d->count == 0)
+        return;
+    if (!b.first)
+        b.first = d;
     const bool native = GetGfxDeviceCaps().hasNativeQuads;
-    for (uint32_t first = 0; first < d.count; first += kQuadsPerDraw)
+    for (uint32_t first = 0; first < d->count; first += kQuadsPerDraw)
     {
-        const uint32_t n = std::min(kQuadsPerDraw, d.count - first);
-        DynamicVBODrawParams p;
+        if (b.count == kRangesPerDraw)
+            FlushRanges(device, channels, b);
+        const uint32_t n = std::min(kQuadsPerDraw, d->count - first);
+        DynamicVBODrawParams& p = b.ranges[b.count++];
         p.stride = sizeof(ParticleVertex);
-        p.firstVertex = d.vertexOffset + first * 4u * static_cast<uint32_t>(sizeof(ParticleVertex));
+        p.firstVertex = d->vertexOffset + first * 4u * static_cast<uint32_t>(sizeof(ParticleVertex));
         p.vertexCount = 4 * n;
         p.firstIndexByte = 0;
         p.indexCount = native ? 0 : 6 * n;
-        ranges.push_back(p);
     }
-}
-
-void DrawParticleNodes(RenderNodeQueue& queue, const uint32_t* nodes, uint32_t count, const ChannelAssignments& channels)
-{
-    GfxDevice& device = GetGfxDevice();
-    device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
-    std::vector<DynamicVBODrawParams> ranges;
-    const ParticleNodeData* first = nullptr;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const RenderNode& node = queue.GetNode(nodes[i]);
-        const ParticleNodeData* d = static_cast<const ParticleNodeData*>(node.customData);
-        if (node.propertySheet)
-            device.ApplyShaderPropertiesShared(*node.propertySheet);
-        if (!d || d->count == 0)
-            continue;
-        if (!first)
-            first = d;
-        AppendRanges(*d, ranges);
-    }
-    if (first && !ranges.empty())
-        device.GetDynamicVBO().DrawChunk(first->chunk, channels, kParticleVertexChannelMask, ParticleDeclaration(device), ranges.data(),
-                                         static_cast<int>(ranges.size()));
 }
 
 void ParticleNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAssignments& channels, int)
 {
-    DrawParticleNodes(queue, &nodeIndex, 1, channels);
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+    RangeBatch b;
+    AppendNode(device, channels, b, queue.GetNode(nodeIndex));
+    FlushRanges(device, channels, b);
 }
 
 void ParticleBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, const ChannelAssignments& channels)
 {
-    std::vector<uint32_t> nodes(batch.count);
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrixAndType(Matrix4x4f::identity, 0);
+    RangeBatch b;
     for (uint32_t i = 0; i < batch.count; ++i)
-        nodes[i] = batch.entries[i].nodeIndex;
-    DrawParticleNodes(queue, nodes.data(), batch.count, channels);
+        AppendNode(device, channels, b, queue.GetNode(batch.entries[i].nodeIndex));
+    FlushRanges(device, channels, b);
 }
 
 void ReleaseParticleNodeData(RenderNodeQueue& queue, size_t index)
@@ -535,6 +547,9 @@ void ParticleSystemRenderer::RefreshSceneMembership()
 
 int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFade)
 {
+    // Nothing was written for this frame's camera: no node.
+    if (m_ChunkFrame != DynamicVBO::GetCurrentFrame() || !DynamicVBO::IsHandleValid(m_Chunk) || m_DrawCount == 0)
+        return -1;
     const int index = Renderer::AddAsRenderNode(queue, lodFade);
     if (index < 0)
         return index;
@@ -543,7 +558,7 @@ int ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodFad
     data->chunk = m_Chunk;
     data->vertexOffset = m_VertexOffset;
     // Only geometry written this frame is drawn.
-    data->count = m_ChunkFrame == DynamicVBO::GetCurrentFrame() && DynamicVBO::IsHandleValid(m_Chunk) ? m_DrawCount : 0;
+    data->count = m_DrawCount;
     node.customData = data;
     node.draw = &particle_render_detail::ParticleNodeRender;
     node.drawBatch = &particle_render_detail::ParticleBatchRender;
@@ -585,9 +600,13 @@ void ParticleSystemRenderer::PrepareGeometryFor(BaseRenderer* const* renderers, 
     GfxDevice& device = GetGfxDevice();
     const bool native = GetGfxDeviceCaps().hasNativeQuads;
     const uint32_t fence = device.AllocateGeometryJobFence();
-    std::vector<QuadJob*> jobs;
-    std::vector<GeometryJobDescription> descriptions;
-    std::vector<ParticleSystemRenderer*> updated;
+    // Kept from one preparation to the next: steady frames take nothing from the heap.
+    static std::vector<QuadJob*> jobs;
+    static std::vector<GeometryJobDescription> descriptions;
+    static std::vector<ParticleSystemRenderer*> updated;
+    jobs.clear();
+    descriptions.clear();
+    updated.clear();
     uint32_t offset = 0, maxQuads = 0;
     for (int i = 0; i < count; ++i)
     {

@@ -244,11 +244,16 @@ void UpdateAllParticleSystems()
     if (list.systems.empty())
         return;
     // Largest first, so the longest jobs start first; every system is its own job.
-    std::vector<ParticleSystem*> order = list.systems;
+    // Kept from frame to frame: steady frames take nothing from the heap.
+    static std::vector<ParticleSystem*> order;
+    static std::vector<JobInfo> jobs;
+    order.assign(list.systems.begin(), list.systems.end());
     if (order.size() <= 64)
-        std::stable_sort(order.begin(), order.end(), [](const ParticleSystem* a, const ParticleSystem* b) { return a->GetParticleCount() > b->GetParticleCount(); });
-    std::vector<JobInfo> jobs;
-    jobs.reserve(order.size());
+        std::sort(order.begin(), order.end(), [](const ParticleSystem* a, const ParticleSystem* b) {
+            const size_t ca = a->GetParticleCount(), cb = b->GetParticleCount();
+            return ca != cb ? ca > cb : a->activeIndex < b->activeIndex;
+        });
+    jobs.clear();
     for (ParticleSystem* s : order)
         jobs.push_back({&particles_module_detail::ParticleSystemJob, s});
     list.jobsInFlight = true;

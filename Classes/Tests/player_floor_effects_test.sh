@@ -1,0 +1,37 @@
+#!/bin/sh
+# The floor's fight effects through the real program: "enter 1" and "phase Fight" start
+# the fight, "fight" logs its events and "particles" the live effects. Every landed hit
+# (event 16) plays a pooled HitSparks at the hit, whose burst of 12 is out by the frame's
+# end, and every defeat (event 13) a DeathPuff of 8 at the character. The effects draw on
+# the particle systems' own seeded generators only: two runs with the same seed log the
+# same effects and the same particle positions, and the fight keeps its figures.
+#   player_floor_effects_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
+fail=0
+for n in 1 2; do
+  rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+  timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 1500 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+    -console "later 700 particles" -console "later 1000 particles" -console "later 1300 particles" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -30 "$work/out$n"; echo "run $n: exit status $status"; fail=1; }
+  grep "^Floor effects: " "$work/out$n" > "$work/effects$n"
+done
+hits=$(grep -c "^Fight: event 16, " "$work/out1")
+deaths=$(grep -c "^Fight: event 13, " "$work/out1")
+[ "$hits" -gt 0 ] || { echo "no hit landed"; fail=1; }
+sparks=$(grep -c "^Floor effects: HitSparks at (.*) has 12 particles$" "$work/out1")
+puffs=$(grep -c "^Floor effects: DeathPuff at (.*) has 8 particles$" "$work/out1")
+[ "$sparks" -eq "$hits" ] || { echo "$sparks bursts of 12 sparks for $hits hits"; fail=1; }
+[ "$puffs" -eq "$deaths" ] || { echo "$puffs puffs of 8 for $deaths defeats"; fail=1; }
+[ "$(grep -c "^Floor effects: [0-9]* live effects$" "$work/out1")" -eq 3 ] || { echo "not three reports of the live effects"; fail=1; }
+grep -q "^Floor effects:   particle 0 (" "$work/out1" || { echo "no live particle reported"; fail=1; }
+# No reading of a particle that is not a number.
+if grep -q "^Floor effects: .*nan" "$work/out1"; then echo "a particle position is not a number"; fail=1; fi
+cmp -s "$work/effects1" "$work/effects2" || { diff "$work/effects1" "$work/effects2" | head -10; echo "the two runs' effects differ"; fail=1; }
+[ "$fail" -eq 0 ] && echo "floor effects: $hits spark bursts and $deaths puffs, the same in both runs"
+exit $fail
