@@ -136,6 +136,7 @@ private:
     // Per triangle its face normal in the source, and the triangle of each neighbourhood entry.
     std::vector<Vector3> m_SourceNormal;
     std::vector<int32_t> m_NeighbourTriangles;
+    std::vector<float> m_NeighbourArea, m_NeighbourUvArea;
     uint32_t m_Stamp = 0;
     float m_Limit = 0.0f;
 };
@@ -327,6 +328,18 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
         cost[2 * j + 1] += angle;
     }
     const std::vector<int32_t> n = CollectNeighbourhood(o);
+    // Each face's areas once per visit: every edge's measure reads them.
+    m_NeighbourArea.resize(n.size() / 3);
+    m_NeighbourUvArea.resize(n.size() / 3);
+    for (size_t i = 0; i + 2 < n.size(); i += 3)
+    {
+        const bool differ = n[i] != n[i + 1] && n[i + 1] != n[i + 2] && n[i] != n[i + 2];
+        m_NeighbourArea[i / 3] = differ ? LodMeshBuilder::TriangleArea(P(n[i]), P(n[i + 1]), P(n[i + 2])) : 0.0f;
+        m_NeighbourUvArea[i / 3] = differ && !m_In.uv.empty()
+                                       ? LodMeshBuilder::TriangleArea(Vector3::FromVector2(m_In.uv[size_t(n[i])]), Vector3::FromVector2(m_In.uv[size_t(n[i + 1])]),
+                                                                      Vector3::FromVector2(m_In.uv[size_t(n[i + 2])]))
+                                       : 0.0f;
+    }
     auto open = [&](int k) { return cost[k] < m_Limit; };
     if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
         return;
@@ -578,10 +591,10 @@ void LodEdgeCollapse::MeasureSurfaceChange(const std::vector<int32_t>& n, int32_
     for (size_t i = 0; i + 2 < n.size(); i += 3)
     {
         const int32_t k[3] = {n[i], n[i + 1], n[i + 2]};
+        const bool touchesF = inF(k[0]) || inF(k[1]) || inF(k[2]);
         if (k[0] != k[1] && k[1] != k[2] && k[0] != k[2])
         {
-            const float area = LodMeshBuilder::TriangleArea(P(k[0]), P(k[1]), P(k[2]));
-            const float uvA = uvArea(k[0], k[1], k[2]);
+            const float area = m_NeighbourArea[i / 3], uvA = m_NeighbourUvArea[i / 3];
             totalBefore += area;
             uvBefore += uvA;
             const bool touchesG = m_WeldGroupOf[size_t(k[0])] == g || m_WeldGroupOf[size_t(k[1])] == g || m_WeldGroupOf[size_t(k[2])] == g;
@@ -603,8 +616,9 @@ void LodEdgeCollapse::MeasureSurfaceChange(const std::vector<int32_t>& n, int32_
                 a[j] = v;
         if (a[0] != a[1] && a[1] != a[2] && a[0] != a[2])
         {
-            const float area = LodMeshBuilder::TriangleArea(P(a[0]), P(a[1]), P(a[2]));
-            const float uvA = uvArea(a[0], a[1], a[2]);
+            // A face away from u's group stays as it was: its areas are the ones measured before.
+            const float area = touchesF ? LodMeshBuilder::TriangleArea(P(a[0]), P(a[1]), P(a[2])) : m_NeighbourArea[i / 3];
+            const float uvA = touchesF ? uvArea(a[0], a[1], a[2]) : m_NeighbourUvArea[i / 3];
             totalAfter += area;
             uvAfter += uvA;
             for (int j = 0; j < 3; ++j)
@@ -641,9 +655,34 @@ void LodEdgeCollapse::CollapseVertex(int32_t u, int32_t v)
                 tri[size_t(3 * t + j)] = v;
     if (gu != gv)
     {
+        // The lists would otherwise grow with every merge by the faces both groups share and
+        // by faces the merges made degenerate, and each visit scans them: a face joins the
+        // kept group's list once, and only while it still has three corners.
         std::vector<int32_t>& from = m_TriangleLists[size_t(gu)];
         std::vector<int32_t>& to = m_TriangleLists[size_t(gv)];
-        to.insert(to.end(), from.begin(), from.end());
+        if (++m_Stamp == 0)
+        {
+            std::fill(m_Seen.begin(), m_Seen.end(), 0u);
+            m_Stamp = 1;
+        }
+        size_t kept = 0;
+        for (int32_t t : to)
+        {
+            const int32_t a = tri[size_t(3 * t)], b = tri[size_t(3 * t + 1)], c = tri[size_t(3 * t + 2)];
+            if (m_Seen[size_t(t)] == m_Stamp || a == b || b == c || a == c)
+                continue;
+            m_Seen[size_t(t)] = m_Stamp;
+            to[kept++] = t;
+        }
+        to.resize(kept);
+        for (int32_t t : from)
+        {
+            const int32_t a = tri[size_t(3 * t)], b = tri[size_t(3 * t + 1)], c = tri[size_t(3 * t + 2)];
+            if (m_Seen[size_t(t)] == m_Stamp || a == b || b == c || a == c)
+                continue;
+            m_Seen[size_t(t)] = m_Stamp;
+            to.push_back(t);
+        }
         from.clear();
         from.shrink_to_fit();
     }
@@ -866,10 +905,11 @@ void LodEdgeCollapse::RemoveSmallPieces(LodMeshArrays& out, std::vector<int32_t>
 }
 } // namespace
 
+// Half the two sides' lengths times the sine of their angle, taken as half the length of
+// their cross product: the same area without an arc cosine and a sine per face.
 float LodMeshBuilder::TriangleArea(Vector3 a, Vector3 b, Vector3 c)
 {
-    const Vector3 ab = b - a, ac = c - a;
-    return 0.5f * Vector3::Magnitude(ab) * Vector3::Magnitude(ac) * std::sin(Vector3::Angle(ab, ac) * 0.017453292f);
+    return 0.5f * Vector3::Magnitude(Vector3::Cross(b - a, c - a));
 }
 
 float LodMeshBuilder::NormalAngle(const std::vector<Vector3>& normals, int32_t i, int32_t j)
