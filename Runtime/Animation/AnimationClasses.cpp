@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Rozezaz/AvatarConstant.h"
 #include "Runtime/Animation/Rozezaz/ControllerMemory.h"
@@ -17,6 +18,8 @@ const ClassImplementation kAnimationImplementations[] = {
     {ClassID(AnimationClip), &RegisterClassDescriptor<AnimationClip>, nullptr, nullptr, nullptr},
     {ClassID(Animation), &RegisterClassDescriptor<Animation>, nullptr, nullptr, nullptr},
     {ClassID(Avatar), &RegisterClassDescriptor<Avatar>, nullptr, nullptr, nullptr},
+    {ClassID(RuntimeAnimatorController), &RegisterClassDescriptor<RuntimeAnimatorController>, nullptr, nullptr, nullptr},
+    {ClassID(AnimatorController), &RegisterClassDescriptor<AnimatorController>, nullptr, nullptr, nullptr},
 };
 
 // A program that links the module has its classes before any are registered.

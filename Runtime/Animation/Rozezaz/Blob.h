@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include "Runtime/Animation/Rozezaz/Memory.h"
@@ -105,6 +106,16 @@ public:
 
     size_t size() const { return m_Size; }
     T& operator[](size_t i) { return m_Data.IsNull() ? m_Scratch : m_Data.Get()[i]; }
+    // The elements as one run (the bulk reads of one-byte values); without a block
+    // a spill run takes what is read, and it is dropped.
+    T* data()
+    {
+        if (!m_Data.IsNull())
+            return m_Data.Get();
+        if (!m_Spill && m_Size)
+            m_Spill.reset(new T[m_Size]());
+        return m_Spill ? m_Spill.get() : &m_Scratch;
+    }
 
     // Sized by a reader: a fresh block, the previous one left to the allocator's
     // owner. No block (no allocator, or exhausted): count 0, and the stored
@@ -151,6 +162,7 @@ private:
     memory::Allocator* m_Allocator;
     size_t m_Size;
     T m_Scratch{};
+    std::unique_ptr<T[]> m_Spill;
 };
 
 // N elements in place; only the stored form has a count (N on write). A read
@@ -192,10 +204,10 @@ private:
 };
 
 template <class TransferFunction, class T, class Count>
-inline void TransferBlobArray(TransferFunction& transfer, Count& count, OffsetPtr<T>& data, const char* name)
+inline void TransferBlobArray(TransferFunction& transfer, Count& count, OffsetPtr<T>& data, const char* name, uint32_t metaFlags = 0)
 {
     BlobArrayRef<T, Count> ref(count, data, transfer.GetBlobAllocator());
-    transfer.Transfer(ref, name);
+    transfer.Transfer(ref, name, metaFlags);
 }
 
 template <class TransferFunction, class T, size_t N>

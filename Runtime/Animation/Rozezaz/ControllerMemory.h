@@ -29,6 +29,11 @@ struct StateMachineConstant
     OffsetPtr<OffsetPtr<SelectorStateConstant>> m_SelectorStateConstantArray;
     uint32_t m_DefaultState = 0;
     uint32_t m_MotionSetCount = 0;
+
+    static const char* GetTypeString() { return "StateMachineConstant"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);   // ControllerConstant.h
 };
 
 struct StateMachineMemory
@@ -75,11 +80,28 @@ struct SkeletonMaskElement
 {
     uint32_t m_PathHash = 0;
     float m_Weight = 0;
+
+    static const char* GetTypeString() { return "SkeletonMaskElement"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_PathHash, "m_PathHash");
+        transfer.Transfer(m_Weight, "m_Weight");
+    }
 };
 struct SkeletonMask
 {
     uint32_t m_Count = 0;
     OffsetPtr<SkeletonMaskElement> m_Data;
+
+    static const char* GetTypeString() { return "SkeletonMask"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_Count, m_Data, "m_Data");
+    }
 };
 
 struct LayerConstant
@@ -91,8 +113,13 @@ struct LayerConstant
     uint32_t m_Binding = 0;
     int32_t m_LayerBlendingMode = 0;
     float m_DefaultWeight = 0;
-    bool m_IKPass = false;
+    bool m_IKPass = true;
     bool m_SyncedLayerAffectsTiming = false;
+
+    static const char* GetTypeString() { return "LayerConstant"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);   // ControllerConstant.h
 };
 
 struct ControllerConstant
@@ -103,6 +130,11 @@ struct ControllerConstant
     OffsetPtr<OffsetPtr<statemachine::StateMachineConstant>> m_StateMachineArray;
     OffsetPtr<ValueArrayConstant> m_Values;
     OffsetPtr<ValueArray> m_DefaultValues;
+
+    static const char* GetTypeString() { return "ControllerConstant"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);   // ControllerConstant.h
 };
 
 struct ControllerMemory

@@ -46,6 +46,16 @@ struct HumanPoseMask
             words[bit >> 5] |= 1u << (bit & 31);
     }
     bool operator==(const HumanPoseMask& o) const { return words[0] == o.words[0] && words[1] == o.words[1] && words[2] == o.words[2]; }
+
+    static const char* GetTypeString() { return "HumanPoseMask"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(words[0], "word0");
+        transfer.Transfer(words[1], "word1");
+        transfer.Transfer(words[2], "word2");
+    }
 };
 enum
 {

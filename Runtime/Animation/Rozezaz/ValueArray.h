@@ -90,6 +90,24 @@ struct ValueArrayOf
 // Its stored form belongs to the controller constants that hold one.
 struct ValueArray : ValueArrayOf<bool, int32_t, float, math::float4>
 {
+    static const char* GetTypeString() { return "ValueArray"; }
+    static constexpr bool kMightContainPPtr = false;
+    // Positions and scales are four-lane vectors in memory, three floats stored.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_BoolCount, m_BoolValues, "m_BoolValues");
+        transfer.Align();
+        TransferBlobArray(transfer, m_IntCount, m_IntValues, "m_IntValues");
+        TransferBlobArray(transfer, m_FloatCount, m_FloatValues, "m_FloatValues");
+        TransferBlobArray(transfer, m_PositionCount, AsThreeLanes(m_PositionValues), "m_PositionValues");
+        TransferBlobArray(transfer, m_QuaternionCount, m_QuaternionValues, "m_QuaternionValues");
+        TransferBlobArray(transfer, m_ScaleCount, AsThreeLanes(m_ScaleValues), "m_ScaleValues");
+    }
+
+private:
+    static_assert(sizeof(math::float3) == sizeof(math::float4) && alignof(math::float3) == alignof(math::float4));
+    static OffsetPtr<math::float3>& AsThreeLanes(OffsetPtr<math::float4>& p) { return reinterpret_cast<OffsetPtr<math::float3>&>(p); }
 };
 static_assert(sizeof(ValueArray) == 96);
 
