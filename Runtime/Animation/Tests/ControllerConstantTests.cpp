@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Tests/RozezazTestSupport.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 namespace
 {
@@ -185,7 +186,6 @@ struct OldStoredState
     uint32_t leafCount = 0;
     rozezaz::OffsetPtr<LeafInfoConstant> leaves;
     static const char* GetTypeString() { return "StateConstant"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -219,7 +219,6 @@ struct OldStoredBlendNode
     uint32_t thresholdCount = 0;
     rozezaz::OffsetPtr<float> thresholds;
     static const char* GetTypeString() { return "BlendTreeNodeConstant"; }
-    static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -388,4 +387,35 @@ TEST(ControllerAsset, StoredCountsAndSizesBeyondTheDataAreNotTrusted)
     EXPECT_FALSE(Read<BinaryReadTransfer>(*broken, bytes, nullptr));
     ASSERT_NE(broken->GetControllerConstant(), nullptr);
     EXPECT_EQ(broken->GetControllerConstant()->m_LayerCount, 0u);
+}
+
+TEST(ControllerAsset, EveryCutOfAStreamReadsCleanlyThroughAllThreeReaders)
+{
+    ControllerAssetPtr source = NewController();
+    ControllerConstant* c = BuildConstant(source->GetAllocator());
+    source->SetControllerConstant(c, MeasureControllerConstantBlob(*c, source->GetAllocator()));
+    source->SetTOS({{5, "Speed"}});
+    dynamic_array<uint8_t> full(kMemTempAlloc);
+    WriteObjectToVector(*source, full);
+    TypeTree tree;
+    GenerateTypeTree(*source, tree);
+    for (size_t cut = 0; cut < full.size(); cut += 3)
+    {
+        dynamic_array<uint8_t> part(kMemTempAlloc);
+        part.assign(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+        for (int reader = 0; reader < 3; ++reader)
+        {
+            ControllerAssetPtr copy = NewController();
+            if (reader == 0)
+                ReadObjectFromVector(*copy, part);
+            else if (reader == 1)
+                ReadObjectFromVectorSwapped(*copy, part);
+            else
+                ReadObjectFromVectorByTypeTree(*copy, part, tree);
+        }
+    }
+    ControllerAssetPtr whole = NewController();
+    ASSERT_TRUE(ReadObjectFromVectorByTypeTree(*whole, full, tree));
+    EXPECT_EQ(whole->GetStringFromHash(5), "Speed");
+    EXPECT_EQ(whole->GetControllerConstant()->m_StateMachineArray[0]->m_StateConstantArray[0]->m_NameID, 77u);
 }

@@ -1,0 +1,94 @@
+// libFuzzer target: animator controller bytes through the three readers. The first
+// byte picks the reader (0 plain, 1 byte-swapped, 2 against the controller's own
+// type tree); the rest is the stream of an AnimatorController object. What was read
+// is then walked as the evaluation would walk it, every array by its count. Every
+// input must end cleanly, within the memory a stream of its size can ask for.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Serialize/MemoryCacher.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+namespace
+{
+bool ControllerFuzzQuiet(int, const char*, va_list) { return false; }
+
+bool ControllerFuzzSetUpOnce()
+{
+    SetConsoleCallback(&ControllerFuzzQuiet);
+    Thread::SetCurrentThreadAsMainThread();
+    ExecuteStaticInitializers();
+    InitializeAnimationModuleClasses();
+    return true;
+}
+
+// Touches every element an evaluation would read.
+uint64_t ControllerFuzzWalk(const rozezaz::animation::ControllerConstant& c)
+{
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < c.m_LayerCount; ++i)
+        if (const rozezaz::animation::LayerConstant* layer = c.m_LayerArray[i].Get())
+            sum += layer->m_StateMachineIndex + (layer->m_SkeletonMask ? layer->m_SkeletonMask->m_Count : 0);
+    for (uint32_t i = 0; i < c.m_StateMachineCount; ++i)
+    {
+        const rozezaz::statemachine::StateMachineConstant* sm = c.m_StateMachineArray[i].Get();
+        if (!sm)
+            continue;
+        for (uint32_t s = 0; s < sm->m_StateConstantCount; ++s)
+        {
+            const rozezaz::statemachine::StateConstant* state = sm->m_StateConstantArray[s].Get();
+            if (!state)
+                continue;
+            for (uint32_t t = 0; t < state->m_TransitionConstantCount; ++t)
+                if (const rozezaz::statemachine::TransitionConstant* tr = state->m_TransitionConstantArray[t].Get())
+                    for (uint32_t k = 0; k < tr->m_ConditionConstantCount; ++k)
+                        if (const rozezaz::statemachine::ConditionConstant* cond = tr->m_ConditionConstantArray[k].Get())
+                            sum += cond->m_EventID;
+            for (uint32_t b = 0; b < state->m_BlendTreeCount; ++b)
+                if (const rozezaz::animation::BlendTreeConstant* tree = state->m_BlendTreeConstantArray[b].Get())
+                    for (uint32_t n = 0; n < tree->m_NodeCount; ++n)
+                        if (const rozezaz::animation::BlendTreeNodeConstant* node = tree->m_NodeArray[n].Get())
+                            sum += node->m_ClipID + node->m_ChildCount;
+        }
+    }
+    if (const rozezaz::animation::ValueArrayConstant* values = c.m_Values.Get())
+        for (uint32_t i = 0; i < values->m_Count; ++i)
+            sum += values->m_ValueArray[i].m_ID;
+    return sum;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = ControllerFuzzSetUpOnce();
+    (void)ready;
+    if (size < 1)
+        return 0;
+    const uint8_t mode = data[0] % 3;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(data + 1, data + size);
+    AnimatorController* controller = CreateObjectFromCode<AnimatorController>();
+    if (mode == 0)
+        ReadObjectFromVector(*controller, bytes);
+    else if (mode == 1)
+        ReadObjectFromVectorSwapped(*controller, bytes);
+    else
+    {
+        AnimatorController* shape = CreateObjectFromCode<AnimatorController>();
+        TypeTree tree;
+        GenerateTypeTree(*shape, tree);
+        DestroyObject(shape);
+        ReadObjectFromVectorByTypeTree(*controller, bytes, tree);
+    }
+    if (const rozezaz::animation::ControllerConstant* c = controller->GetControllerConstant())
+        (void)ControllerFuzzWalk(*c);
+    DestroyObject(controller);
+    return 0;
+}
