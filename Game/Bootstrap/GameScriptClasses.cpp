@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
 #include "Game/Samples/JsonTreeSample.h"
 #include "Game/Samples/LegacyAnimationSample.h"
+#include "Game/Samples/FighterStateLog.h"
 #include "Game/Samples/ParticlesSample.h"
 #include "Game/Samples/Mover.h"
 #include "Game/Samples/PlayablesSample.h"
@@ -69,6 +70,7 @@ void RegisterGameScriptClasses()
         .Method("Start", &OverlayBanner::Start);
     img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
     img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Method("OnBeat", &LegacyAnimationSample::OnBeat);
+    img.Class<FighterStateLog>("Game", "FighterStateLog").Base<OrvanEngine::StateMachineBehaviour>();
     img.Class<PlayablesSample>("Game", "PlayablesSample").Base<MonoBehaviour>().Method("Start", &PlayablesSample::Start).Method("Update", &PlayablesSample::Update);
     img.Class<ParticlesSample>("Game", "ParticlesSample").Base<MonoBehaviour>().Method("Update", &ParticlesSample::Update);
     img.Class<SmallPartsSample>("Game", "SmallPartsSample")

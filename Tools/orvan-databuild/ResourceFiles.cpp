@@ -23,6 +23,8 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Tools/orvan-databuild/AnimationClipAssets.h"
 #include "Tools/orvan-databuild/AvatarAssets.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Tools/orvan-databuild/ControllerAssets.h"
 #include "Tools/orvan-databuild/LightMeshes.h"
 #include "Tools/orvan-databuild/SpotCookie.h"
 #include "Tools/orvan-databuild/ProceduralAssets.h"
@@ -198,6 +200,30 @@ Object* BuildScriptDataAsset(SerializedFileBuilder& file, int64_t local, const s
     return asset;
 }
 
+// A state machine behaviour of a controller: an asset of the class, which must derive
+// from OrvanEngine.StateMachineBehaviour.
+bool MakeStateMachineBehaviourAsset(SerializedFileBuilder& file, int64_t& local, const std::string& className, SerializedFileBuilder& globals,
+                                    InstanceID& id, std::string& reason)
+{
+    const OrvanEngine::ScriptClass* base =
+        OrvanEngine::FindClassInImage(OrvanEngine::FindScriptImage(OrvanEngine::kEngineImageName), "OrvanEngine", "StateMachineBehaviour");
+    bool found = false;
+    for (const OrvanEngine::ScriptImage& image : OrvanEngine::GetScriptImages())
+        for (const OrvanEngine::ScriptClass& k : image.classes)
+            if ((k.nameSpace.empty() ? k.name : k.nameSpace + "." + k.name) == className && base && OrvanEngine::ScriptClassHasParent(&k, base))
+                found = true;
+    if (!found)
+    {
+        reason = "'" + className + "' is not a StateMachineBehaviour class of this build";
+        return false;
+    }
+    Object* asset = BuildScriptDataAsset(file, local++, className, "{\"class\": \"" + className + "\"}", globals, reason);
+    if (!asset)
+        return false;
+    id = asset->GetInstanceID();
+    return true;
+}
+
 // A prefab ("<Name>.prefab.json"): one game object in the scenes' form, its
 // objects written into the resource file.
 const char* const kPrefabSuffix = ".prefab.json";
@@ -295,10 +321,11 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
     };
     // Materials and sprites after the textures they name, prefabs after them: they name meshes and
     // materials; avatars last, after the prefabs they describe.
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < 5; ++round)
         for (const std::string& rel : resources)
         {
-            const int order = IsAvatarDescription(rel) ? 3
+            const int order = IsControllerDescription(rel) ? 4   // after the clips and script classes they name
+                              : IsAvatarDescription(rel) ? 3
                               : IsPrefabDescription(rel) ? 2
                               : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ? 1
                                                                                                                                 : 0;
@@ -310,6 +337,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             const std::string key = IsSheetDescription(rel)        ? ResourceKey(rel.substr(0, rel.size() - std::string(kSheetSuffix).size()))
                                     : IsSystemFontDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".systemfont.json").size()))
                                     : IsAvatarDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".avatar.json").size()))
+                                    : IsControllerDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".controller.json").size()))
                                     : IsAnimationClipDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".anim.json").size()))
                                     : IsScriptDataAsset(rel) || IsPrefabDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - 5))
                                                                                          : ResourceKey(rel);
@@ -322,6 +350,17 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(".avatar.json").size() - start);
                 asset = read ? BuildAvatarFromDescription(*m_Resources, local++, base, bytes, assetsFolder, reason) : nullptr;
+            }
+            else if (IsControllerDescription(rel))
+            {
+                const std::string base = rel.substr(start, rel.size() - std::string(".controller.json").size() - start);
+                const ControllerClipLookup findClip = [this](const std::string& path, InstanceID& id) {
+                    return FindAsset(path, id) && dynamic_cast<AnimationClip*>(FindObjectByInstanceID(id)) != nullptr;
+                };
+                const ControllerBehaviourMaker makeBehaviour = [&](const std::string& className, InstanceID& id, std::string& why) {
+                    return MakeStateMachineBehaviourAsset(*m_Resources, local, className, globals, id, why);
+                };
+                asset = read ? BuildAnimatorControllerFromDescription(*m_Resources, local++, base, bytes, findClip, makeBehaviour, reason) : nullptr;
             }
             else if (IsAnimationClipDescription(rel))
             {

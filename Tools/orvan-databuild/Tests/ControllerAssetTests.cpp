@@ -1,0 +1,209 @@
+// Animator controllers described in the assets: the compiled constant (ids as CRC-32
+// of the names, the string table, clips, values, states and transitions, blend
+// trees, behaviour ranges, its size), and the refusals naming the file and field.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestFolders.h"
+#include "Tools/orvan-databuild/ControllerAssets.h"
+#include "Tools/orvan-databuild/DataBuilder.h"
+
+namespace
+{
+using namespace rozezaz::animation;
+using namespace rozezaz::statemachine;
+
+void ControllerAssetClasses()
+{
+    InitializeAnimationModuleClasses();
+    InitializeScriptingModuleClasses();
+    if (!GetPersistentManagerPtr())
+        CreatePersistentManager();
+}
+
+// Clips are "Assets/Resources/Animations/<letter>.anim.json", id 100 + letter.
+const ControllerClipLookup kControllerTestClips = [](const std::string& path, InstanceID& id) {
+    const std::string prefix = "Assets/Resources/Animations/";
+    if (path.size() != prefix.size() + 11 || path.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    id = 100 + (path[prefix.size()] - 'A');
+    return true;
+};
+const ControllerBehaviourMaker kControllerTestBehaviours = [](const std::string& name, InstanceID& id, std::string& reason) {
+    if (name != "Game.Log")
+    {
+        reason = "'" + name + "' is not a StateMachineBehaviour class of this build";
+        return false;
+    }
+    id = 900;
+    return true;
+};
+
+std::string Clip(char letter) { return std::string("\"Assets/Resources/Animations/") + letter + ".anim.json\""; }
+
+const std::string kControllerGood = R"({
+  "parameters": [{"name": "Speed", "type": "Float", "default": 0.5}, {"name": "Go", "type": "Trigger"},
+                 {"name": "Dead", "type": "Bool", "default": true}, {"name": "Count", "type": "Int", "default": 3},
+                 {"name": "X", "type": "Float"}, {"name": "Y", "type": "Float"}],
+  "layers": [{"name": "Base", "stateMachine": {
+    "defaultState": "Move",
+    "states": [{"name": "Idle", "motion": )" + Clip('A') + R"(, "tag": "Calm", "behaviours": ["Game.Log"],
+                "transitions": [{"to": "Move", "duration": 0.25, "conditions": [{"mode": "Greater", "parameter": "Speed", "threshold": 0.1},
+                                                                               {"mode": "NotEqual", "parameter": "Count", "threshold": 2}]}]},
+               {"name": "Move", "speedParameter": "Speed",
+                "motion": {"blendTree": "1D", "parameter": "Speed", "children": [{"motion": )" + Clip('B') + R"(, "threshold": 0},
+                                                                                  {"motion": )" + Clip('A') + R"(, "threshold": 1}]}},
+               {"name": "Aim", "motion": {"blendTree": "FreeformCartesian2D", "parameter": "X", "parameterY": "Y",
+                                          "children": [{"motion": )" + Clip('A') + R"(, "position": [0, 0]},
+                                                       {"motion": )" + Clip('B') + R"(, "position": [1, 0]},
+                                                       {"motion": )" + Clip('C') + R"(, "position": [0, 1]}]}}],
+    "anyStateTransitions": [{"to": "Idle", "canTransitionToSelf": false, "conditions": [{"mode": "If", "parameter": "Go"}]}],
+    "stateMachines": [{"name": "Sub", "states": [{"name": "Deep", "behaviours": ["Game.Log"]}]}]}}]
+})";
+} // namespace
+
+TEST(ControllerAssets, ADescriptionCompilesIntoTheConstantItNames)
+{
+    ControllerAssetClasses();
+    SerializedFileBuilder file("controllers.assets");
+    std::string error;
+    AnimatorController* c = BuildAnimatorControllerFromDescription(file, 1, "Fighter", kControllerGood, kControllerTestClips, kControllerTestBehaviours, error);
+    ASSERT_NE(c, nullptr) << error;
+    EXPECT_STREQ(c->GetName(), "Fighter");
+    const ControllerConstant& k = *c->GetControllerConstant();
+    // One block of the stored size holds the whole constant.
+    EXPECT_EQ(c->GetAllocator().GetBlockCount(), 1u);
+    EXPECT_GT(c->GetControllerSize(), 0u);
+
+    // Parameters: ids are the names' CRC-32; each kind indexes its own array.
+    ASSERT_EQ(k.m_Values->m_Count, 6u);
+    EXPECT_EQ(k.m_Values->m_ValueArray[0].m_ID, 0xcee7d1f2u);
+    EXPECT_EQ(c->GetStringFromHash(0xcee7d1f2u), "Speed");
+    EXPECT_EQ(k.m_Values->m_ValueArray[1].m_Type, uint32_t(kTriggerType));
+    EXPECT_EQ(k.m_Values->m_ValueArray[2].m_Index, 1u);   // the second bool-kind value
+    EXPECT_EQ(k.m_DefaultValues->m_FloatValues[0], 0.5f);
+    EXPECT_TRUE(k.m_DefaultValues->m_BoolValues[1]);
+    EXPECT_EQ(k.m_DefaultValues->m_IntValues[0], 3);
+
+    // States, flattened with their paths; the nested one is Base.Sub.Deep.
+    ASSERT_EQ(k.m_LayerCount, 1u);
+    const StateMachineConstant& sm = *k.m_StateMachineArray[k.m_LayerArray[0]->m_StateMachineIndex];
+    ASSERT_EQ(sm.m_StateConstantCount, 4u);
+    EXPECT_EQ(sm.m_DefaultState, 1u);
+    const StateConstant& idle = *sm.m_StateConstantArray[0];
+    EXPECT_EQ(idle.m_NameID, 0x7c161a2bu);
+    EXPECT_EQ(idle.m_PathID, 0xac369f07u);
+    EXPECT_EQ(sm.m_StateConstantArray[3]->m_PathID, 0x37befc10u);
+    EXPECT_EQ(c->GetStringFromHash(idle.m_TagID), "Calm");
+    ASSERT_EQ(idle.m_TransitionConstantCount, 1u);
+    const TransitionConstant& toMove = *idle.m_TransitionConstantArray[0];
+    EXPECT_EQ(toMove.m_DestinationState, 1u);
+    EXPECT_EQ(toMove.m_TransitionDuration, 0.25f);
+    ASSERT_EQ(toMove.m_ConditionConstantCount, 2u);
+    EXPECT_EQ(toMove.m_ConditionConstantArray[0]->m_ConditionMode, uint32_t(kConditionGreater));
+    EXPECT_EQ(toMove.m_ConditionConstantArray[1]->m_ConditionMode, uint32_t(kConditionNotEqual));
+    EXPECT_EQ(toMove.m_ConditionConstantArray[1]->m_EventThreshold, 2.0f);
+    ASSERT_EQ(sm.m_AnyStateTransitionConstantCount, 1u);
+    EXPECT_FALSE(sm.m_AnyStateTransitionConstantArray[0]->m_CanTransitionToSelf);
+    EXPECT_EQ(sm.m_AnyStateTransitionConstantArray[0]->m_ConditionConstantArray[0]->m_ConditionMode, uint32_t(kConditionIf));
+
+    // Clips in order of first use; a 1D tree's leaves point into that list.
+    ASSERT_EQ(c->GetAnimationClips().size(), 3u);
+    EXPECT_EQ(c->GetAnimationClips()[0].GetInstanceID(), 100);
+    EXPECT_EQ(c->GetAnimationClips()[1].GetInstanceID(), 101);
+    const BlendTreeConstant& move = *sm.m_StateConstantArray[1]->m_BlendTreeConstantArray[0];
+    ASSERT_EQ(move.m_NodeCount, 3u);
+    EXPECT_EQ(move.m_NodeArray[0]->m_BlendEventID, 0xcee7d1f2u);
+    EXPECT_EQ(move.m_NodeArray[0]->m_Blend1dData->m_ChildThresholdArray[1], 1.0f);
+    EXPECT_EQ(move.m_NodeArray[1]->m_ClipID, 1u);
+    EXPECT_EQ(move.m_NodeArray[2]->m_ClipID, 0u);
+
+    // Freeform pair tables: a child at its own position weighs 1, at another child's 0.
+    const Blend2dDataConstant& aim = *sm.m_StateConstantArray[2]->m_BlendTreeConstantArray[0]->m_NodeArray[0]->m_Blend2dData;
+    for (uint32_t i = 0; i < 3; ++i)
+        for (uint32_t j = 0; j < 3; ++j)
+            EXPECT_FLOAT_EQ(FreeformCartesianChildWeight(aim, i, aim.m_ChildPositionArray[j].x, aim.m_ChildPositionArray[j].y), i == j ? 1.0f : 0.0f)
+                << i << " at " << j;
+
+    // Behaviour ranges sorted by state id, each a run of the behaviour list.
+    const StateMachineBehaviourVectorDescription& d = c->GetStateMachineBehaviourVectorDescription();
+    ASSERT_EQ(d.m_StateMachineBehaviourRanges.pairs.size(), 2u);
+    EXPECT_LT(d.m_StateMachineBehaviourRanges.pairs[0].first.m_StateID, d.m_StateMachineBehaviourRanges.pairs[1].first.m_StateID);
+    EXPECT_EQ(d.m_StateMachineBehaviourRanges.pairs[1].second.m_StartIndex, 1u);
+    EXPECT_EQ(c->GetStateMachineBehaviours().size(), 2u);
+    EXPECT_EQ(c->GetStateMachineBehaviours()[0].GetInstanceID(), 900);
+    file.DestroyObjects();
+}
+
+TEST(ControllerAssets, BrokenDescriptionsNameTheField)
+{
+    ControllerAssetClasses();
+    const auto one = [](const std::string& states, const std::string& parameters = "[]", const std::string& extra = "") {
+        return R"({"parameters": )" + parameters + R"(, "layers": [{"name": "Base", "stateMachine": {"defaultState": "A", "states": )" + states +
+               extra + "}}]}";
+    };
+    const std::string speed = R"([{"name": "Speed", "type": "Float"}, {"name": "Go", "type": "Trigger"}])";
+    const std::pair<std::string, const char*> bad[] = {
+        {one(R"([{"name": "A", "motion": "Assets/Resources/Animations/Z.anim"}])"),
+         "field layers[0].stateMachine.states[0].motion: unknown clip 'Assets/Resources/Animations/Z.anim'"},
+        {one(R"([{"name": "A", "transitions": [{"to": "B"}]}])"), "field layers[0].stateMachine.states[0].transitions[0].to: unknown destination state 'B'"},
+        {one(R"([{"name": "A", "transitions": [{"to": "A", "conditions": [{"mode": "If", "parameter": "Jump"}]}]}])"),
+         "field layers[0].stateMachine.states[0].transitions[0].conditions[0].parameter: the parameter 'Jump' is not declared"},
+        {one(R"([{"name": "A", "transitions": [{"to": "A", "conditions": [{"mode": "If", "parameter": "Speed"}]}]}])", speed),
+         "field layers[0].stateMachine.states[0].transitions[0].conditions[0].mode: \"If\" does not fit the parameter 'Speed'"},
+        {one(R"([{"name": "A", "transitions": [{"to": "A", "conditions": [{"mode": "Equals", "parameter": "Speed"}]}]}])", speed),
+         "field layers[0].stateMachine.states[0].transitions[0].conditions[0].mode: \"Equals\" does not fit the parameter 'Speed'"},
+        {one(R"([{"name": "A", "transitions": [{"to": "A", "conditions": [{"mode": "Greater", "parameter": "Go"}]}]}])", speed),
+         "field layers[0].stateMachine.states[0].transitions[0].conditions[0].mode: \"Greater\" does not fit the parameter 'Go'"},
+        {one(R"([{"name": "A"}, {"name": "A"}])"), "field layers[0].stateMachine.states[1].name: the state 'A' is declared twice"},
+        {R"({"layers": [{"name": "Base", "stateMachine": {"states": [{"name": "A"}]}}]})", "field layers[0].stateMachine.defaultState: the default state is named"},
+        {R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "Q", "states": [{"name": "A"}]}}]})",
+         "field layers[0].stateMachine.defaultState: unknown state 'Q'"},
+        {one(R"([{"name": "A", "motion": {"blendTree": "1D", "parameter": "Speed", "children": [{"motion": )" + Clip('A') +
+                 R"(, "threshold": 1}, {"motion": )" + Clip('B') + R"(, "threshold": 0.5}]}}])",
+             speed),
+         "field layers[0].stateMachine.states[0].motion.children[1].threshold: thresholds must increase"},
+        {one(R"([{"name": "A", "behaviours": ["Game.Mover"]}])"),
+         "field layers[0].stateMachine.states[0].behaviours[0]: 'Game.Mover' is not a StateMachineBehaviour class of this build"},
+        {one(R"([{"name": "A"}])", R"([{"name": "S", "type": "Float"}, {"name": "S", "type": "Bool"}])"), "field parameters[1].name: 'S' is declared twice"},
+        {one(R"([{"name": "A"}])", R"([{"name": "S", "type": "Vector"}])"), "field parameters[0].type: \"Float\", \"Int\", \"Bool\" or \"Trigger\" expected"},
+        {R"({"layers": []})", "field layers: a list of at least one layer expected"},
+        {R"({"layers": [{"name": "Base"}], "speed": 1})", "field speed: no such field"},
+    };
+    for (const auto& [text, problem] : bad)
+    {
+        SerializedFileBuilder file("controllercases.assets");
+        std::string error;
+        LogCapture quiet;
+        EXPECT_EQ(BuildAnimatorControllerFromDescription(file, 1, "Case", text, kControllerTestClips, kControllerTestBehaviours, error), nullptr) << text;
+        EXPECT_EQ(error, problem) << text;
+        file.DestroyObjects();
+    }
+}
+
+TEST(ControllerAssets, TheBuilderNamesTheFileBeforeTheField)
+{
+    const std::string assets = NewTestFolder("controllers");
+    for (const char* dir : {"/ProjectSettings", "/Scenes", "/Resources", "/Resources/Animators"})
+        mkdir((assets + dir).c_str(), 0755);
+    std::ofstream(assets + "/ProjectSettings/GlobalGameManagers.json") << R"({
+      "PlayerSettings": {"productName": "Mini"},
+      "InputManager": {}, "GraphicsSettings": {}, "QualitySettings": {}, "RuntimeInitializeOnLoadManager": {},
+      "TagManager": {}, "BuildSettings": {"scenes": ["Assets/Scenes/One.scene"]}})";
+    std::ofstream(assets + "/Scenes/One.scene.json") << R"({"gameObjects": [{"m_Name": "Root"}]})";
+    const std::string controller = assets + "/Resources/Animators/Broken.controller.json";
+    std::ofstream(controller) << R"({"layers": [{"name": "Base", "stateMachine": {"defaultState": "A",
+                                   "states": [{"name": "A", "motion": "Assets/Resources/Animations/None.anim.json"}]}}]})";
+    std::string error;
+    LogCapture quiet;
+    EXPECT_FALSE(BuildPlayerData({assets, NewTestFolder("controllers"), false}, error));
+    EXPECT_EQ(error, controller + ": field layers[0].stateMachine.states[0].motion: unknown clip 'Assets/Resources/Animations/None.anim.json'");
+}
