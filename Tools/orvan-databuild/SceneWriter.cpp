@@ -1,4 +1,5 @@
 #include "Tools/orvan-databuild/SceneWriter.h"
+#include "Tools/orvan-databuild/ParticleDataChecks.h"
 
 #include <algorithm>
 
@@ -319,6 +320,9 @@ bool SceneWriter::Describe(Pending& p, std::string& error)
         return true;
     };
     std::string message;
+    std::string badField;
+    if (!CheckParticleFields(p.object->GetClassID(), fields, badField, message))
+        return Fail("field " + SceneFieldPath(p.where, badField) + ": " + message, error);
     if (!ApplyJsonFields(*p.object, fields, resolve, p.ignored, message))
     {
         if (message.compare(0, 6, "field ") == 0)

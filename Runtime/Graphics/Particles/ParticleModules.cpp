@@ -155,8 +155,14 @@ void InitialModule::Update(const ParticleSystemSettings& settings, const Particl
     const Vector3f dv = GetGravity(settings, state) * dt;
     if (SqrMagnitude(dv) > 1e-8f)
         for (int k = 0; k < 3; ++k)
+        {
+            // Adding 0 changes nothing: an axis without gravity is skipped.
+            if (dv[k] == 0.0f)
+                continue;
+            float* v = ps.velocity[k].data();
             for (size_t i = first; i < end; ++i)
-                ps.velocity[k][i] += dv[k];
+                v[i] += dv[k];
+        }
     for (int k = 0; k < 3; ++k)
         std::fill(ps.animatedVelocity[k].begin() + static_cast<ptrdiff_t>(first), ps.animatedVelocity[k].begin() + static_cast<ptrdiff_t>(end), 0.0f);
     if (resetAngular && ps.hasAngularVelocity)
@@ -613,11 +619,24 @@ void AddAngular(const M& m, ParticleArrays& ps, size_t first, size_t end, float 
     const MinMaxCurve* curves[3] = {&m.x, &m.y, &m.curve};
     const int firstAxis = m.separateAxes && ps.has3DRotation ? 0 : 2;
     const SpeedRange range(rx, ry);
+    bool allConstant = true, anyRandom = false;
+    for (int k = firstAxis; k < 3; ++k)
+    {
+        allConstant = allConstant && curves[k]->minMaxState == kMMConstant;
+        anyRandom = anyRandom || curves[k]->minMaxState == kMMRandomCurves || curves[k]->minMaxState == kMMRandomConstants;
+    }
     for (size_t i = first; i < end; ++i)
     {
         const uint32_t seed = ps.randomSeed[i];
         const float sign = threshold < ParticleRandom01(seed, kParticleKeyRotationSign) ? 1.0f : -1.0f;
-        const float b = ParticleRandom01(seed, key);
+        if (allConstant)
+        {
+            for (int k = firstAxis; k < 3; ++k)
+                ps.angularVelocity[k][i] += sign * curves[k]->scalar;
+            continue;
+        }
+        // The blend factor matters to the random modes only.
+        const float b = anyRandom ? ParticleRandom01(seed, key) : 0.0f;
         const float t = bySpeed ? SpeedT(ps, i, range) : ps.agePercent[i] * 0.01f;
         for (int k = firstAxis; k < 3; ++k)
             ps.angularVelocity[k][i] += sign * curves[k]->Evaluate(t, b);
@@ -642,6 +661,20 @@ void VelocityModule::Update(const ParticleSystemSettings& settings, const Partic
 {
     Matrix4x4f m;
     const bool convert = particle_modules_detail::SpaceMatrix(settings, state, inWorldSpace, m);
+    if (x.minMaxState == kMMConstant && y.minMaxState == kMMConstant && z.minMaxState == kMMConstant)
+    {
+        // One vector for every particle: the random fractions play no part.
+        Vector3f v(x.scalar, y.scalar, z.scalar);
+        if (convert)
+            v = particle_modules_detail::Rotate(m, v);
+        for (int k = 0; k < 3; ++k)
+        {
+            float* a = ps.animatedVelocity[k].data();
+            for (size_t i = first; i < end; ++i)
+                a[i] += v[k];
+        }
+        return;
+    }
     for (size_t i = first; i < end; ++i)
     {
         float r[3];

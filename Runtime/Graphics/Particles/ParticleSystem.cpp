@@ -635,11 +635,17 @@ void ParticleSystem::UpdateBounds()
         lo = Vector3f(INFINITY, INFINITY, INFINITY);
         hi = -lo;
         for (int k = 0; k < 3; ++k)
+        {
+            const float* p = ps.position[k].data();
+            float a = lo[k], b = hi[k];
             for (size_t i = 0; i < n; ++i)
             {
-                lo[k] = std::min(lo[k], ps.position[k][i]);
-                hi[k] = std::max(hi[k], ps.position[k][i]);
+                a = p[i] < a ? p[i] : a;
+                b = p[i] > b ? p[i] : b;
             }
+            lo[k] = a;
+            hi[k] = b;
+        }
         GameObject* go = GetGameObjectPtr();
         const ParticleSystemRenderer* r = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
         if (r && r->GetRenderSettings().renderMode == 1)
@@ -660,8 +666,12 @@ void ParticleSystem::UpdateBounds()
         }
         // The quads reach beyond the centres by their sizes.
         float s = 0.0f;
-        for (size_t i = 0; i < n; ++i)
-            s = std::max({s, ps.size[0][i], ps.has3DSize ? ps.size[1][i] : 0.0f, ps.has3DSize ? ps.size[2][i] : 0.0f});
+        for (int k = 0; k < (ps.has3DSize ? 3 : 1); ++k)
+        {
+            const float* size = ps.size[k].data();
+            for (size_t i = 0; i < n; ++i)
+                s = size[i] > s ? size[i] : s;
+        }
         s *= 0.71f;
         const ParticleRenderModules& m = m_Shared->modules;
         if (m.size.enabled)

@@ -126,6 +126,7 @@ public:
     ParticleArrays& GetParticles() { return m_Shared->arrays; }
     const ParticleArrays& GetParticles() const { return m_Shared->arrays; }
     SharedParticles* GetSharedParticles() const { return m_Shared; }
+    const ParticleRenderModules& GetRenderModules() const { return m_Shared->modules; }
     ParticleSystemSettings& GetSettings() { return m_Settings; }
     const ParticleSystemSettings& GetSettings() const { return m_Settings; }
     ParticleSystemRunState& GetState() { return m_State; }

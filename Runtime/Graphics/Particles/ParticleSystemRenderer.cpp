@@ -297,6 +297,24 @@ void GenerateParticleQuads(const ParticleGeometryParams& p, const ParticleRender
     const float tileW = 1.0f / static_cast<float>(p.tilesX), tileH = 1.0f / static_cast<float>(p.tilesY);
     const float tileCount = static_cast<float>(p.tilesX * p.tilesY);
     static const float kCorner[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    // Billboards that all share one rotation turn their axes once, and their offsets point
+    // the same ways for every particle (only the lengths differ), so the normals are shared.
+    bool uniform = s.renderMode == kParticleBillboard && !ps.has3DRotation && pivotFree && count > 0;
+    for (size_t i = 1; uniform && i < count; ++i)
+        uniform = ps.rotation[2][i] == ps.rotation[2][0];
+    float uniformCos = 1.0f, uniformSin = 0.0f;
+    Vector3f uniformNormals[4];
+    if (uniform)
+    {
+        uniformCos = std::cos(ps.rotation[2][0]);
+        uniformSin = std::sin(ps.rotation[2][0]);
+        const Vector3f e1 = NormalizeOrZero(M[0] * (uniformSin - uniformCos) + M[1] * (uniformSin + uniformCos), 0.0f);
+        const Vector3f e2 = NormalizeOrZero(M[0] * (uniformSin + uniformCos) + M[1] * (uniformCos - uniformSin), 0.0f);
+        uniformNormals[0] = p.facingNormal + e1 * p.normalBend;
+        uniformNormals[1] = p.facingNormal + e2 * p.normalBend;
+        uniformNormals[2] = p.facingNormal - e1 * p.normalBend;
+        uniformNormals[3] = p.facingNormal - e2 * p.normalBend;
+    }
     for (size_t i = 0; i < count; ++i)
     {
         const Vector3f local = ps.Position(i);
@@ -314,6 +332,27 @@ void GenerateParticleQuads(const ParticleGeometryParams& p, const ParticleRender
         const float theta = ps.rotation[2][i];
         Vector3f v[4];
         Vector3f e1, e2;
+        if (uniform && hx > 0.0f && !(p.uvChannelMask && sheetFrames))
+        {
+            // The pivot-free 2D path with the shared cosine and sine; sizes are square or not
+            // alike for every particle in that path (hx for x, hy for y).
+            const float pp = hx * uniformSin, q = hy * uniformCos;
+            const Vector3f o1 = M[0] * (pp - q) + M[1] * (pp + q);
+            const Vector3f o2 = M[0] * (pp + q) + M[1] * (q - pp);
+            ParticleVertex* o = out + 4 * i;
+            const Vector3f corners[4] = {c + o1, c + o2, c - o1, c - o2};
+            for (int j = 0; j < 4; ++j)
+            {
+                o[j].position = corners[j];
+                o[j].normal = uniformNormals[j];
+                o[j].color = colors[i];
+                o[j].uv0[0] = o[j].uv1[0] = kCorner[j][0];
+                o[j].uv0[1] = o[j].uv1[1] = kCorner[j][1];
+                o[j].blend = 0.0f;
+                o[j].rotation = theta;
+            }
+            continue;
+        }
         if (s.renderMode == kParticleBillboard)
         {
             Vector3f R, U, Fw;

@@ -602,3 +602,51 @@ TEST(DataBuild, InputAxesAndQualityLevelsAreDescribedByName)
     EXPECT_EQ(quality.GetLevel(5).name, "Fantastic");
     DestroyFileObjects(path);
 }
+
+// Particle systems as described: a value the load would clamp or cut is refused with the
+// field and the range, so an effect plays as it was written; a good one builds.
+TEST(DataBuild, ParticleValuesTheLoadWouldChangeAreRefusedNamingTheFieldAndTheRange)
+{
+    const auto scene = [](const std::string& system, const std::string& renderer) {
+        return R"({"gameObjects": [{"m_Name": "Fx", "components": [{"class": "ParticleSystem")" + system + R"(}, {"class": "ParticleSystemRenderer")" +
+               renderer + "}]}]}";
+    };
+    struct Case
+    {
+        const char* system;
+        const char* renderer;
+        const char* expected;   // after the file's path and ": "; null when the build succeeds
+    };
+    const Case cases[] = {
+        {R"(, "lengthInSec": 2, "InitialModule": {"startLifetime": {"scalar": 0.5}}, "EmissionModule": {"m_BurstCount": 1, "cnt0": 5, "cntmax0": 9})", "",
+         nullptr},
+        {R"(, "lengthInSec": 0)", "", "field gameObjects[0].components[0].lengthInSec: 0 is outside the range the load keeps: from 0.1 to 100000"},
+        {R"(, "InitialModule": {"startLifetime": {"scalar": 0.01}})", "",
+         "field gameObjects[0].components[0].InitialModule.startLifetime.scalar: 0.01 is outside the range the load keeps: from 0.05 to 100000"},
+        {R"(, "EmissionModule": {"m_BurstCount": 7})", "",
+         "field gameObjects[0].components[0].EmissionModule.m_BurstCount: 7 is outside the range the load keeps: from 0 to 4"},
+        {R"(, "EmissionModule": {"cnt1": 20, "cntmax1": 10})", "", "field gameObjects[0].components[0].EmissionModule.cntmax1: 10 is below its count 20"},
+        {R"(, "ShapeModule": {"radius": 0})", "",
+         "field gameObjects[0].components[0].ShapeModule.radius: 0 is outside the range the load keeps: at least 0.01"},
+        {R"(, "UVModule": {"tilesY": 4, "rowIndex": 7})", "",
+         "field gameObjects[0].components[0].UVModule.rowIndex: 7 is outside the range the load keeps: from 0 to 3"},
+        {R"(, "ColorBySpeedModule": {"range": {"x": 3, "y": 3}})", "",
+         "field gameObjects[0].components[0].ColorBySpeedModule.range.x: 3 is not below range.y 3 by 0.001"},
+        {"", R"(, "m_RenderMode": 5)", "field gameObjects[0].components[1].m_RenderMode: 5 is outside the range the load keeps: from 0 to 4"},
+        {"", R"(, "m_MinParticleSize": 0.6, "m_MaxParticleSize": 0.5)", "field gameObjects[0].components[1].m_MaxParticleSize: 0.5 is below m_MinParticleSize 0.6"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.system) + c.renderer);
+        const std::string assets = MakeAssets(kMinimalManagers, scene(c.system, c.renderer));
+        std::string error;
+        const bool built = BuildPlayerData({assets, TempFolder(), false}, error);
+        if (!c.expected)
+        {
+            EXPECT_TRUE(built) << error;
+            continue;
+        }
+        EXPECT_FALSE(built);
+        EXPECT_EQ(error, assets + "/Scenes/One.scene.json: " + c.expected);
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The data builder's checks of particle systems and their renderers as described:
+// every value the engine would clamp or cut on loading is refused instead, naming the
+// field and the range, so authored effects play as written. Only for .cpp files (RapidJSON).
+#include <string>
+
+#include <rapidjson/document.h>
+
+// classID of the described component; false with `field` (a path below the component)
+// and `problem` when a value lies outside its range.
+bool CheckParticleFields(int classID, const rapidjson::Value& fields, std::string& field, std::string& problem);
