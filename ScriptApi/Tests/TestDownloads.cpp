@@ -6,6 +6,8 @@
 
 #include "Platform/URLConnection/Tests/LoopbackServer.h"
 #include "Runtime/Scripting/Bindings/WWWBindings.h"
+#include "Runtime/Scripting/Bindings/WebRequestBindings.h"
+#include "Runtime/WebRequest/OrvanWebRequest.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -14,7 +16,12 @@ void EnsureTestDownloads()
     for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         unsetenv(v);
     static std::once_flag once;
-    std::call_once(once, [] { RegisterWWWBindings(); });
+    std::call_once(once, [] {
+        RegisterWWWBindings();
+        RegisterWebRequestBindings();
+        InitializeWebRequestModule();
+        CreateWebRequestJobQueue();
+    });
 }
 
 const std::string* TestHttpRequest::Header(const char* name) const

@@ -292,7 +292,8 @@ TEST_F(WebWorld, TheEnginesDownloadCarriesActionsToALoopbackServerAndBringsTheAn
     const std::vector<TestHttpRequest> got = server.Requests();
     EXPECT_EQ(got[0].method, "POST");
     EXPECT_EQ(got[0].target, "/act");
-    EXPECT_EQ(got[0].body, "action=StoreList&subject=hero&count=3&item0=x+y&item1=z%26&item2=w&client=&platform=orvan");
+    // The fields go as a URL-encoded form, escaped as URI data.
+    EXPECT_EQ(got[0].body, "action=StoreList&subject=hero&count=3&item0=x%20y&item1=z%26&item2=w&client=&platform=orvan");
     EXPECT_EQ(got[1].method, "GET");
     EXPECT_EQ(got[1].target, "/act?action=StoreValue&raw=True&subject=hero&value=a%3Db%26c%20d&client=&platform=orvan&");
 }

@@ -9,7 +9,7 @@
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Time.h"
-#include "ScriptApi/WWW.h"
+#include "ScriptApi/OrvanWebRequest.h"
 
 namespace Game
 {
@@ -20,42 +20,40 @@ namespace
 {
 constexpr const char* kActionNames[7] = {"StoreValue", "StoreList", "StoreField", "FetchSubject", "Ping", "StoreQuad", "StoreFieldAlt"};
 
-// The engine's legacy download: it starts when made, so Send has nothing to do.
-class DownloadRequest final : public IWebActionRequest
+// The engine's web request: a POST of the fields as a URL-encoded form, or a GET of the url;
+// both keep the answer in a buffer. Made unsent; Send starts it.
+class EngineWebRequest final : public IWebActionRequest
 {
 public:
-    DownloadRequest(const std::string& url, const WebForm* postForm)
+    EngineWebRequest(const std::string& url, const WebForm* postForm)
     {
+        using OrvanEngine::Networking::OrvanWebRequest;
         if (postForm)
         {
-            Ref<OrvanEngine::WWWForm> form = OrvanEngine::New<OrvanEngine::WWWForm>();
+            Ref<OrvanEngine::StringDictionary> fields = OrvanEngine::New<OrvanEngine::StringDictionary>();
             for (const auto& [key, value] : *postForm)
-                form->AddField(String::New(key), String::New(value));
-            m_Download = OrvanEngine::New<OrvanEngine::WWW>(String::New(url), form);
+                fields->set_Item(String::New(key), String::New(value));
+            m_Request = OrvanWebRequest::Post(String::New(url), fields);
         }
         else
         {
-            m_Download = OrvanEngine::New<OrvanEngine::WWW>(String::New(url));
+            m_Request = OrvanWebRequest::Get(String::New(url));
         }
     }
-    ~DownloadRequest() override { m_Download->Dispose(); }
-    void Send() override {}
-    bool IsDone() const override { return m_Download->get_isDone(); }
-    bool IsError() const override
+    ~EngineWebRequest() override { m_Request->Dispose(); }
+    void Send() override { m_Request->Send(); }
+    bool IsDone() const override { return m_Request->get_isDone(); }
+    bool IsError() const override { return m_Request->get_isError(); }
+    std::string ErrorText() const override { return OrvanEngine::ToUTF8(m_Request->get_error()); }
+    std::string Text() const override
     {
-        const Ref<String> error = m_Download->get_error();
-        return !error.IsNullReference() && error->Length() > 0;
+        const Ref<OrvanEngine::Networking::DownloadHandler> d = m_Request->get_downloadHandler();
+        return d.IsNullReference() ? std::string() : OrvanEngine::ToUTF8(d->get_text());
     }
-    std::string ErrorText() const override { return OrvanEngine::ToUTF8(m_Download->get_error()); }
-    std::string Text() const override { return OrvanEngine::ToUTF8(m_Download->get_text()); }
-    int64_t Size() const override
-    {
-        const Ref<OrvanEngine::Array<uint8_t>> bytes = m_Download->get_bytes();
-        return bytes.IsNullReference() ? 0 : static_cast<int64_t>(bytes->Length());
-    }
+    int64_t Size() const override { return static_cast<int64_t>(m_Request->get_downloadedBytes()); }
 
 private:
-    Ref<OrvanEngine::WWW> m_Download;
+    Ref<OrvanEngine::Networking::OrvanWebRequest> m_Request;
 };
 
 std::shared_ptr<IWebActionRequest> StartRequest(const std::string& url, const WebForm* postForm)
@@ -63,7 +61,7 @@ std::shared_ptr<IWebActionRequest> StartRequest(const std::string& url, const We
     const WebActionTransport::Factory& factory = WebActionTransport::Current();
     if (factory)
         return factory(url, postForm);
-    return std::make_shared<DownloadRequest>(url, postForm);
+    return std::make_shared<EngineWebRequest>(url, postForm);
 }
 
 WebForm NewForm(WebAction action)
