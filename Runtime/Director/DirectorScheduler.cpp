@@ -48,16 +48,6 @@ void DirectorDrain(LockFreeStack* stack, Fn&& fn)
     }
 }
 
-struct DirectorPrepareUser
-{
-    const PlayableFrameData* frame;
-};
-
-void DirectorPrepareVisit(void* userData, Playable* node, Playable*, DirectorPlayer*, int32_t, void*)
-{
-    node->PrepareFrame(*static_cast<DirectorPrepareUser*>(userData)->frame);
-}
-
 void DirectorHandleEntry(DirectorEvaluationEntry& entry)
 {
     if (!entry.player)
@@ -146,11 +136,10 @@ void AdvancePlaybackTime(GraphPlayback& playback, double delta, float timeScale)
 
 uint64_t PreparePlaybackGraph(GraphPlayback& playback, Playable* root, DirectorPlayer* player, int32_t outputIndex, uint8_t* workerThread)
 {
-    DirectorPrepareUser user{&playback.frame};
     PlayableTraverseContext context;
-    context.callback = &DirectorPrepareVisit;
+    context.prepareFrame = &playback.frame;
     context.visitPlaying = 1;
-    TraverseGraph(context, &user, root, nullptr, player, outputIndex, nullptr, 1.0f);
+    TraverseGraph(context, nullptr, root, nullptr, player, outputIndex, nullptr, 1.0f);
     if (workerThread)
         *workerThread = context.workerThread;
     return context.topologyHash;

@@ -494,6 +494,48 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> CreatePlayableScriptObject(Playable&
 
 // ---- Traversal --------------------------------------------------------------------
 
+// The walk with the per-call arguments held once; ports read straight from the block.
+struct PlayableTraversal
+{
+    PlayableTraverseContext& context;
+    void* userData;
+    DirectorPlayer* player;
+    int32_t outputIndex;
+    void* extra;
+
+    void Visit(Playable* node, Playable* parent, float weight)
+    {
+        if (context.workerThread && !node->CanRunOnWorkerThread())
+            context.workerThread = 0;
+        if (weight > 0.0f)
+        {
+            if (context.prepareFrame)
+                node->PrepareFrame(*context.prepareFrame);
+            else if (context.callback)
+                context.callback(userData, node, parent, player, outputIndex, extra);
+        }
+        const PlayableConnections& block = *node->m_Connections;
+        const PlayableInputPort* ports = block.inputs.data();
+        const size_t count = block.inputs.size();
+        uint64_t hash = context.topologyHash;
+        for (size_t k = 0; k < count; ++k)
+        {
+            Playable* source = ports[k].source;
+            const float w = ports[k].weight;
+            hash = PlayableTopologyHashStep(hash, source, static_cast<uint32_t>(k));
+            if (!source)
+                continue;
+            if ((context.visitPlaying && source->m_PlayState == 1) || w > 0.0f)
+            {
+                context.topologyHash = hash;
+                Visit(source, node, w * weight);
+                hash = context.topologyHash;
+            }
+        }
+        context.topologyHash = hash;
+    }
+};
+
 void TraverseGraph(PlayableTraverseContext& context, void* userData, Playable* node, Playable* parent, DirectorPlayer* player,
                    int32_t outputIndex, void* extra, float weight)
 {
@@ -504,21 +546,8 @@ void TraverseGraph(PlayableTraverseContext& context, void* userData, Playable* n
         context.topologyHash = 0;
         context.workerThread = 1;
     }
-    if (context.workerThread && !node->CanRunOnWorkerThread())
-        context.workerThread = 0;
-    if (weight > 0.0f && context.callback)
-        context.callback(userData, node, parent, player, outputIndex, extra);
-    const int32_t count = node->GetInputCount();
-    for (int32_t k = 0; k < count; ++k)
-    {
-        const PlayableInputPort& port = node->GetInputPort(k);
-        Playable* source = port.source;
-        context.topologyHash = PlayableTopologyHashStep(context.topologyHash, source, static_cast<uint32_t>(k));
-        if (source && context.visitPlaying && source->GetPlayState() == 1)
-            TraverseGraph(context, userData, source, node, player, outputIndex, extra, port.weight * weight);
-        else if (port.weight > 0.0f)
-            TraverseGraph(context, userData, source, node, player, outputIndex, extra, port.weight * weight);
-    }
+    PlayableTraversal walk{context, userData, player, outputIndex, extra};
+    walk.Visit(node, parent, weight);
 }
 
 // ---- The script API's table --------------------------------------------------------

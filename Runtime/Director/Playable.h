@@ -125,6 +125,8 @@ public:
     virtual bool ConnectOutput(Playable* destination, int32_t index);
 
     int32_t GetKind() const { return m_Kind; }
+    // The stored play state, without the virtual call.
+    int32_t GetPlayStateValue() const { return m_PlayState; }
     uint32_t GetPermissions() const { return m_Permissions; }
     void SetPermissions(uint32_t bits) { m_Permissions = bits; }
     uint16_t GetTraversalFlags() const { return m_TraversalFlags; }
@@ -154,6 +156,7 @@ protected:
 
 private:
     friend void DestroyPlayable(Playable* node);
+    friend struct PlayableTraversal;
     friend void DisconnectPlayableInput(Playable* node, int32_t index);
     OrvanEngine::ScriptObject* m_ScriptObject = nullptr;
     PlayableConnections* m_Connections = nullptr;
@@ -187,6 +190,8 @@ struct PlayableTraverseContext
     uint8_t workerThread = 1;
     uint64_t topologyHash = 0;
     uint8_t visitPlaying = 0;
+    // The prepare pass: PrepareFrame with this frame on every node reached, in place of the callback.
+    const PlayableFrameData* prepareFrame = nullptr;
 };
 void TraverseGraph(PlayableTraverseContext& context, void* userData, Playable* node, Playable* parent, DirectorPlayer* player,
                    int32_t outputIndex, void* extra, float weight);

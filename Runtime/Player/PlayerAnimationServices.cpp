@@ -5,6 +5,7 @@
 // game object's script components by method name.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -79,6 +80,7 @@ void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
 void InitializeAnimationModule()
 {
     SetAnimationEventSender(&SendAnimationEvent);
+    RegisterAnimatorBindings();
     CreateDirectorScheduler();
     SetPlayableGraphServices(&GetPlayableGraphServicesTable());
     SetDirectorHooks(true);

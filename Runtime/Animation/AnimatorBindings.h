@@ -1,0 +1,3 @@
+#pragma once
+// The engine side of OrvanEngine.Animator's internal calls that need no animator.
+void RegisterAnimatorBindings();
