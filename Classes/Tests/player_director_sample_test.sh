@@ -8,6 +8,7 @@
 # outputs; a disconnect keeps the port; Equals compares node and version; a destroy
 # empties the port that fed on the node, makes every kept handle "deleted" and takes
 # the node's inputs at the next stage run, so the leaf below is gone one frame later.
+# Animator.StringToHash("Speed") is zlib's crc32 0xCEE7D1F2 read signed.
 #   player_director_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -34,6 +35,7 @@ PlayablesSample: null handle: This playable is null. Call IsValid() on playables
 PlayablesSample: kept argument: The playable passed as an argument is invalid. It may have been deleted.
 PlayablesSample: port past the inputs: Index 3 is greater than the number of items in the list (3)
 PlayablesSample: built and destroyed
+PlayablesSample: StringToHash Speed -823668238, empty 0, null 0
 PlayablesSample: next frame leaf valid False
 LINES
 grep -F "PlayablesSample: " "$work/out" > "$work/got"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptApi/Animator.h"
 #include "ScriptApi/Debug.h"
 
 namespace Game
@@ -93,6 +94,9 @@ void PlayablesSample::Start()
     b.Destroy();
     mixer.Destroy();
     SampleLog("built and destroyed");
+    SampleLog("StringToHash Speed " + std::to_string(OrvanEngine::Animator::StringToHash(OrvanEngine::String::New("Speed"))) + ", empty " +
+              std::to_string(OrvanEngine::Animator::StringToHash(OrvanEngine::String::New(""))) + ", null " +
+              std::to_string(OrvanEngine::Animator::StringToHash(nullptr)));
 }
 
 void PlayablesSample::Update()
