@@ -32,6 +32,7 @@
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Scripting/Bindings/WWWBindings.h"
 #include "Runtime/Scripting/Bindings/WebRequestBindings.h"
+#include "Runtime/Scripting/Bindings/NetworkBindings.h"
 #include "Runtime/Scripting/EngineScriptLibrary.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -104,6 +105,7 @@ void RegisterAllInternalCalls()
     RegisterVector3Bindings();               // OrvanEngine.Vector3
     RegisterWWWBindings();                   // OrvanEngine.WWW
     RegisterWebRequestBindings();            // OrvanEngine.Networking.OrvanWebRequest and its handlers
+    RegisterNetworkBindings();               // OrvanEngine.BitStream, NetworkViewID
 }
 
 void RegisterAllScriptClasses()

@@ -1,0 +1,3 @@
+#pragma once
+// OrvanEngine.BitStream over the engine's state packer, and the view ID's text and comparison.
+void RegisterNetworkBindings();

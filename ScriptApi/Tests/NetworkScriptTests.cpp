@@ -1,0 +1,100 @@
+// Legacy networking's script values over the engine: the stream a view serializes
+// through (the state packer), and the view ID's text and comparison.
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Scripting/Bindings/NetworkBindings.h"
+#include "ScriptApi/Network.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+struct ScriptNetworkValues : ScriptWorld
+{
+    void SetUp() override
+    {
+        ScriptWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            RegisterNetworkBindings();
+        }
+    }
+};
+
+NetworkViewID ViewID(int32_t prefix, int32_t id, int32_t type)
+{
+    NetworkViewID v;
+    v.a = prefix;
+    v.b = id;
+    v.c = type;
+    return v;
+}
+} // namespace
+
+TEST_F(ScriptNetworkValues, AStreamSerializesThroughItsPackerUntilItsCallReturns)
+{
+    netkit::BitStream wire;
+    Ref<BitStream> stream = New<BitStream>();
+    {
+        StatePacker writer(wire, false);
+        stream->m_Ptr = reinterpret_cast<intptr_t>(&writer);
+        EXPECT_TRUE(stream->get_isWriting());
+        bool flag = true;
+        stream->Serialize(flag);
+        char16_t c = u'A';
+        stream->Serialize(c);
+        NetworkViewID id = ViewID(2, 17, 1);
+        stream->Serialize(id);
+        Ref<String> text = String::New("h\xC3\xA9llo");
+        stream->Serialize(text);
+        stream->m_Ptr = 0;
+    }
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { stream->get_isReading(); }), "CHECK_PTR");
+
+    StatePacker reader(wire, true);
+    stream->m_Ptr = reinterpret_cast<intptr_t>(&reader);
+    EXPECT_TRUE(stream->get_isReading());
+    bool flag = false;
+    stream->Serialize(flag);
+    EXPECT_TRUE(flag);
+    // A byte into the low half of the character: 65 into 256 reads as 321.
+    char16_t c = char16_t(256);
+    stream->Serialize(c);
+    EXPECT_EQ(int(c), 321);
+    NetworkViewID id;
+    stream->Serialize(id);
+    EXPECT_EQ(id.ToString(), "SceneID: 17 Level Prefix: 2");
+    EXPECT_TRUE(id == ViewID(2, 17, 1));
+    Ref<String> text;
+    stream->Serialize(text);
+    EXPECT_EQ(text->ToUTF8(), "h\xC3\xA9llo");
+    stream->m_Ptr = 0;
+}
+
+TEST_F(ScriptNetworkValues, AFlagIsSentAsOneOrZero)
+{
+    // The binding takes the flag as an integer: 5 goes out as 1 and comes back as 1.
+    netkit::BitStream wire;
+    StatePacker writer(wire, false);
+    Ref<BitStream> stream = New<BitStream>();
+    stream->m_Ptr = reinterpret_cast<intptr_t>(&writer);
+    static InternalCall<void(BitStream*, int32_t*)> ic{"OrvanEngine.BitStream::Serializeb(System.Int32&)"};
+    int32_t five = 5;
+    ic(stream.Get(), &five);
+    EXPECT_EQ(five, 1);
+    stream->m_Ptr = 0;
+    ASSERT_EQ(wire.GetNumberOfBitsUsed(), 1u);
+    bool bit = false;
+    ASSERT_TRUE(wire.ReadBit(bit));
+    EXPECT_TRUE(bit);
+
+    EXPECT_EQ(ViewID(0, 17, 0).ToString(), "AllocatedID: 17");
+    EXPECT_TRUE(NetworkViewID::get_unassigned() == ViewID(0, 0, 0));
+    EXPECT_FALSE(ViewID(1, 17, 1) == ViewID(2, 17, 1));
+}
+} // namespace OrvanEngine::scripttest
