@@ -27,6 +27,7 @@
 #include "Game/Samples/SmallPartsSample.h"
 #include "Game/Samples/ScriptApiSample.h"
 #include "Game/Gameplay/Patrol.h"
+#include "Game/Presentation/PresentationClasses.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
@@ -150,5 +151,6 @@ void RegisterGameScriptClasses()
     RegisterTestingClasses(img);
     RegisterDebugToolClasses(img);
     RegisterVisualsClasses(img);
+    RegisterPresentationClasses(img);
 }
 } // namespace Game

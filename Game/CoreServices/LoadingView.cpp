@@ -26,33 +26,6 @@ OrvanEngine::Enumerator CanvasFader::FadeTo(float target, float duration)
     }
     Alpha = target;
 }
-
-void AnimatedSlider::AnimateTo(float target, float duration)
-{
-    From = Value;
-    Target = target;
-    Duration = duration;
-    Elapsed = 0.0f;
-    if (duration <= 0.0f)
-        SetValue(target);
-}
-
-void AnimatedSlider::SetValue(float value)
-{
-    Value = Target = From = value;
-    Duration = Elapsed = 0.0f;
-}
-
-void AnimatedSlider::Update()
-{
-    if (Duration <= 0.0f)
-        return;
-    Elapsed += OrvanEngine::Time::get_deltaTime();
-    if (Elapsed >= Duration)
-        SetValue(Target);
-    else
-        Value = From + (Target - From) * (Elapsed / Duration);
-}
 } // namespace Game::Ui
 
 namespace Game::Core
@@ -162,7 +135,7 @@ void LoadingView::SetVisible(bool visible)
         sheets.UnloadSheet(kSheetName, false);
 }
 
-void LoadingView::SetProgress(float value) { Deref(ProgressBar).AnimateTo(value, kProgressSeconds); }
+void LoadingView::SetProgress(float value) { Deref(ProgressBar).AnimateTo(std::nullopt, nullptr, value, kProgressSeconds, 0.0f); }
 
 OrvanEngine::Enumerator LoadingView::FadeRoutine(bool show, float duration)
 {

@@ -9,6 +9,7 @@
 
 #include "Game/Base/Text.h"
 #include "Game/CoreServices/LoadingWidgets.h"
+#include "Game/Presentation/Animation/AnimatedValues.h"
 #include "Game/CoreServices/StartupSeams.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -59,7 +60,7 @@ public:
     OrvanEngine::Ref<OrvanEngine::GameObject> ChoicePanel;
     OrvanEngine::Ref<ChoiceList> Choices;
     OrvanEngine::Ref<OrvanEngine::Behaviour> Blocker;
-    OrvanEngine::Ref<Ui::AnimatedSlider> ProgressBar;
+    OrvanEngine::Ref<AnimatedSlider> ProgressBar;
     OrvanEngine::Ref<Ui::TextLabel> TipText;
     // Localisation keys of the tips, one drawn at start; set in the prefab.
     OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::String>>> TipKeys;

@@ -1,8 +1,8 @@
 #pragma once
 // The few screen widgets the loading view is made of, as small as it needs them
 // until the interface library gives the screens their own: a fader of a canvas
-// group's alpha, a slider that animates to a value, a text label and a coloured
-// graphic.
+// group's alpha, a text label and a coloured graphic. Its bar is the
+// presentation kit's AnimatedSlider over a real slider.
 #include <string>
 
 #include "ScriptApi/Color.h"
@@ -22,20 +22,6 @@ public:
 
 private:
     OrvanEngine::Enumerator FadeTo(float target, float duration);
-};
-
-class AnimatedSlider : public OrvanEngine::MonoBehaviour
-{
-public:
-    float Value = 0.0f;
-    float Target = 0.0f;
-    float Duration = 0.0f;
-    float Elapsed = 0.0f;
-    float From = 0.0f;
-    void AnimateTo(float target, float duration);
-    // Stops the animation and shows the value at once.
-    void SetValue(float value);
-    void Update();
 };
 
 class TextLabel : public OrvanEngine::MonoBehaviour

@@ -7,39 +7,7 @@ namespace Game
 namespace
 {
 std::string NameOf(const OrvanEngine::Ref<OrvanEngine::Object>& o) { return OrvanEngine::ToUTF8(o->get_name()); }
-void Collect(const TransformRef& t, bool recursive, std::vector<TransformRef>& out)
-{
-    for (int32_t i = 0, n = t->get_childCount(); i < n; ++i)
-    {
-        TransformRef c = t->GetChild(i);
-        out.push_back(c);
-        if (recursive)
-            Collect(c, true, out);
-    }
-}
 } // namespace
-
-std::vector<TransformRef> TransformExtensions::GetChildren(const TransformRef& root, bool recursive)
-{
-    std::vector<TransformRef> out;
-    Collect(Deref(root).get_transform(), recursive, out);
-    return out;
-}
-
-TransformRef TransformExtensions::FindDescendant(const TransformRef& root, std::string_view name)
-{
-    for (int32_t i = 0, n = Deref(root).get_childCount(); i < n; ++i)
-    {
-        TransformRef c = root->GetChild(i);
-        if (!c->get_gameObject()->get_activeSelf())
-            continue;
-        if (NameOf(c) == name)
-            return c;
-        if (TransformRef d = FindDescendant(c, name))
-            return d;
-    }
-    return nullptr;
-}
 
 GameObjectRef GameObjectUtil::FindChild(const GameObjectRef& object, std::string_view name, bool recursive)
 {

@@ -17,6 +17,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/ObjectArray.h"
+#include "Game/Presentation/Tweens/TransformExtensions.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/TypeOf.h"
 #include "ScriptApi/TypedLookups.h"
@@ -26,14 +27,6 @@ namespace Game
 using GameObjectRef = OrvanEngine::Ref<OrvanEngine::GameObject>;
 using TransformRef = OrvanEngine::Ref<OrvanEngine::Transform>;
 using NamedObjects = OrderedDict<std::string, GameObjectRef>;
-
-struct TransformExtensions
-{
-    // Depth first, each child before its own children, inactive ones included.
-    static std::vector<TransformRef> GetChildren(const TransformRef& root, bool recursive);
-    // The first active descendant (depth first) with that name, or null.
-    static TransformRef FindDescendant(const TransformRef& root, std::string_view name);
-};
 
 struct GameObjectUtil
 {

@@ -15,7 +15,9 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Transform.h"
+#include "UILibrary/Controls/Slider.h"
 
 namespace Game::test
 {
@@ -59,7 +61,9 @@ struct LoadingViews : GameWorld
         root = OrvanEngine::New<EngineObject>("LoadingView");
         view = root->AddComponent<Core::LoadingView>();
         view->Fader = root->AddComponent<Ui::CanvasFader>();
-        view->ProgressBar = root->AddComponent<Ui::AnimatedSlider>();
+        root->AddComponent<OrvanEngine::RectTransform>();
+        root->AddComponent<OrvanEngine::UI::Slider>();
+        view->ProgressBar = root->AddComponent<AnimatedSlider>();
         Ref<EngineObject> panel = OrvanEngine::New<EngineObject>("ChoicePanel");
         panel->get_transform()->SetParent(root->get_transform());
         view->ChoicePanel = panel;
@@ -130,7 +134,7 @@ TEST_F(LoadingViews, TheSheetIsKeptOnlyWhileVisibleOnLowTiersAndHidingAnInactive
     EXPECT_TRUE(view->get_IsFading());
     view->SetVisible(true);
     EXPECT_FALSE(view->get_IsFading()) << "a visibility change stops the fade";
-    EXPECT_FLOAT_EQ(view->ProgressBar->Value, 0.0f);
+    EXPECT_FLOAT_EQ(view->ProgressBar->get_Value(), 0.0f);
 }
 
 TEST_F(LoadingViews, ThreeChoicesShowThreeRowsAndTheLastClickBeforeTheNextFrameWins)

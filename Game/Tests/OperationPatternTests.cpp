@@ -202,8 +202,10 @@ TEST_F(OperationPatternTest, AWaitEndsAtOnceAtZeroOrLessAndOtherwiseCountsFrameT
     OrvanEngine::Time::set_timeScale(0.5f);
     const float slow = OrvanEngine::Time::get_deltaTime() / OrvanEngine::Time::get_timeScale();
     EXPECT_EQ(steps(WaitSeconds::Create(slow * 2.5f)), 3);
+    // Paused: the real frame time counts, so the wait neither ends at once nor hangs.
     OrvanEngine::Time::set_timeScale(0.0f);
-    EXPECT_EQ(steps(WaitSeconds::Create(1.0f)), 1) << "a zero scale makes the step a non-number, which ends the wait";
+    TestDevice::UnscaledDeltaTime() = 0.02f;
+    EXPECT_EQ(steps(WaitSeconds::Create(0.05f)), 3) << "a zero scale counts the unscaled frame time";
     OrvanEngine::Time::set_timeScale(1.0f);
 }
 } // namespace

@@ -54,6 +54,7 @@
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/SceneManager.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
@@ -63,6 +64,7 @@
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
+#include "UILibrary/Controls/Slider.h"
 
 namespace Game::test
 {
@@ -210,7 +212,9 @@ struct GameStartup : GameWorld
         ASSERT_TRUE(prefab);
         Ref<Core::LoadingView> view = prefab->AddComponent<Core::LoadingView>();
         view->Fader = prefab->AddComponent<Ui::CanvasFader>();
-        view->ProgressBar = prefab->AddComponent<Ui::AnimatedSlider>();
+        prefab->AddComponent<OrvanEngine::RectTransform>();
+        prefab->AddComponent<OrvanEngine::UI::Slider>();
+        view->ProgressBar = prefab->AddComponent<AnimatedSlider>();
         m_LoadingPrefab = prefab;
     }
     void TearDown() override
@@ -416,7 +420,7 @@ void CheckStartup(GameStartup& t, bool live)
         ASSERT_TRUE(view);
         EXPECT_EQ(view->get_transform()->get_parent(), app->get_transform());
         EXPECT_TRUE(view->get_IsVisible());
-        EXPECT_FLOAT_EQ(view->ProgressBar->Target, 1.0f);
+        EXPECT_FLOAT_EQ(view->ProgressBar->get_TargetValue(), 1.0f);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Presentation/Text/TextUtils.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
@@ -122,7 +123,7 @@ void RewardItemView::Show(const Item* item)
 {
     const SpriteRef ref{SpriteRef::kMainSheet, Deref(item).get_SpriteName()};
     Deref(icon).set_sprite(Deref(PresentationSeams::Sprites()).GetLoadedSpriteByRef(ref));
-    Deref(label).set_text(ToUpperInvariant(RewardPreview::GetItemText(item)));
+    Deref(label).set_text(TextUtils::ToUpper(RewardPreview::GetItemText(item)));
 }
 
 namespace

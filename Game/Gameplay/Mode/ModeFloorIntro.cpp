@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Mode/ModeScreens.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -41,7 +42,7 @@ OrvanEngine::Enumerator FloorIntroArgs::Run()
         }
         // The views are asked again: a port may have changed over the waits.
         IModeIntroViews* views = ModePorts::Current().introViews.get();
-        const std::string title = ToUpperInvariant(LocalizedText::Get(kTitleKey, TextContext().Set("floor", CurrentFloorInfo().GetFloorNumber())));
+        const std::string title = TextUtils::ToUpper(LocalizedText::Get(kTitleKey, TextContext().Set("floor", CurrentFloorInfo().GetFloorNumber())));
         if (!views)
         {
             Log("Mode intro: no intro views; the title " + title + " and the scripted step are left out");

@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Gameplay/Mode/ModeRun.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -27,7 +28,7 @@ std::string ModeHudTexts::CountText(int32_t n)
 
 void ModeHudViewBuilder::UpdateTitle()
 {
-    m_Data->title = ToUpperInvariant(LocalizedText::Get(ModeHudTexts::kCycleTitle, TextContext().Set("cycle", m_Run->cycle + 1)));
+    m_Data->title = TextUtils::ToUpper(LocalizedText::Get(ModeHudTexts::kCycleTitle, TextContext().Set("cycle", m_Run->cycle + 1)));
 }
 
 void ModeHudViewBuilder::UpdateItems()

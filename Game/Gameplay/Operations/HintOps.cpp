@@ -9,6 +9,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -35,7 +36,7 @@ bool HintOps::OfferPointsHint()
     if (!HintIsDue(player, Deref(active)))
         return false;
     CharacterOps::AddValue(active, kPointsCounter, -1);
-    const std::string text = ToUpperInvariant(LocalizedText::Get(kHintTextKey));
+    const std::string text = TextUtils::ToUpper(LocalizedText::Get(kHintTextKey));
     if (const std::function<void(const std::string&)>& show = ShowMessageStep())
         show(text);
     else

@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Presentation/PresentationCommands.h"
 
 namespace Game
 {
@@ -50,6 +51,7 @@ void OperationCommands::RegisterAll()
     CollectionCatalogue::RegisterConsoleWord();
     Ui::RatingPrompt::RegisterConsoleWord();
     MenuCommands::RegisterAll();
+    PresentationCommands::RegisterAll();
     MissionOps::RegisterCommand();
     PromotionOps::RegisterCommand();
 }

@@ -11,6 +11,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -26,7 +27,7 @@ void RewardCeremony::GrantAndShow(Player* player, Reward* reward) const
     RewardOps::Grant(player, reward, true, std::string(), nullptr);
     SaveOps::Save(player);
     CeremonyParameters parameters;
-    parameters.title = ToUpperInvariant(LocalizedText::Get(titleKey));
+    parameters.title = TextUtils::ToUpper(LocalizedText::Get(titleKey));
     parameters.text = LocalizedText::Get(textKey);
     parameters.flag = flag;
     parameters.reward = reward;

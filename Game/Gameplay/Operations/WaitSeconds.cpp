@@ -6,11 +6,13 @@ namespace Game
 {
 OrvanEngine::Enumerator WaitSeconds::Create(float seconds)
 {
-    // A NaN remaining compares false too, so a zero time scale ends the wait.
+    // While the game is paused (time scale 0) the frame time over the scale
+    // would be 0 / 0: the wait counts the real frame time instead.
     float remaining = seconds;
     while (remaining > 0)
     {
-        remaining -= OrvanEngine::Time::get_deltaTime() / OrvanEngine::Time::get_timeScale();
+        const float scale = OrvanEngine::Time::get_timeScale();
+        remaining -= scale != 0.0f ? OrvanEngine::Time::get_deltaTime() / scale : OrvanEngine::Time::get_unscaledDeltaTime();
         co_yield nullptr;
     }
 }

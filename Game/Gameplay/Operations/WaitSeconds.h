@@ -1,8 +1,8 @@
 #pragma once
 // A wait of a number of seconds that routines step by hand or yield to the
 // engine. It counts real time: each frame takes the frame's time divided by the
-// time scale, so slow motion does not lengthen it (a time scale of 0 makes the
-// step a non-number, and the wait ends at its next step).
+// time scale, so slow motion does not lengthen it; while the time scale is 0
+// it counts the unscaled frame time.
 #include "ScriptApi/Coroutine.h"
 
 namespace Game
