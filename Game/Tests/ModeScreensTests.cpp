@@ -573,6 +573,8 @@ TEST_F(ModeScreensWorld, AFloorIntroPausesZoomsWaitsForTheMenusThenTitlesTheHero
     const std::function<void(int32_t)> kept = StageAnnouncement::ChangePhase();
     StageAnnouncement::ChangePhase() = [&](int32_t p) { phases.push_back(p); };
 
+    // The intro's waits count real time while the floor is paused.
+    TestDevice::UnscaledDeltaTime() = 0.05f;
     FloorIntroArgs intro(2.5f);
     OrvanEngine::Enumerator routine = intro.Run();
     ASSERT_TRUE(routine->MoveNext());
