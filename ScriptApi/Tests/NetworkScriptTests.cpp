@@ -3,6 +3,7 @@
 #include "Platform/NetKit/BitStream.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Scripting/Bindings/NetworkBindings.h"
 #include "ScriptApi/Network.h"
@@ -96,5 +97,12 @@ TEST_F(ScriptNetworkValues, AFlagIsSentAsOneOrZero)
     EXPECT_EQ(ViewID(0, 17, 0).ToString(), "AllocatedID: 17");
     EXPECT_TRUE(NetworkViewID::get_unassigned() == ViewID(0, 0, 0));
     EXPECT_FALSE(ViewID(1, 17, 1) == ViewID(2, 17, 1));
+
+    // The device's address, found through the route to the discovery address (loopback here).
+    const std::string saved = GetLocalIPDiscoveryAddress();
+    SetLocalIPDiscoveryAddress("127.0.0.1");
+    static InternalCall<Ref<String>()> localIP{"OrvanEngine.NetworkPlayer::Internal_GetLocalIP()"};
+    EXPECT_EQ(localIP()->ToUTF8(), "127.0.0.1");
+    SetLocalIPDiscoveryAddress(saved);
 }
 } // namespace OrvanEngine::scripttest

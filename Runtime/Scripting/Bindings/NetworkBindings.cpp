@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/StatePacker.h"
 #include "ScriptApi/Network.h"
@@ -85,6 +86,8 @@ void ViewID_GetUnassigned(oe::NetworkViewID* value) { *value = oe::NetworkViewID
 
 oe::Ref<oe::String> ViewID_GetString(const oe::NetworkViewID* value) { return oe::String::New(Native(*value).ToString()); }
 
+oe::Ref<oe::String> Player_GetLocalIP() { return oe::String::New(GetLocalIP()); }
+
 bool ViewID_Compare(const oe::NetworkViewID* a, const oe::NetworkViewID* b) { return Native(*a) == Native(*b); }
 } // namespace netbinding
 
@@ -102,6 +105,7 @@ void RegisterNetworkBindings()
     oe::RegisterInternalCall("OrvanEngine.BitStream::INTERNAL_CALL_Serializev", &Stream_Serializev);
     oe::RegisterInternalCall("OrvanEngine.BitStream::INTERNAL_CALL_Serializen", &Stream_Serializen);
     oe::RegisterInternalCall("OrvanEngine.BitStream::Serialize", &Stream_SerializeString);
+    oe::RegisterInternalCall("OrvanEngine.NetworkPlayer::Internal_GetLocalIP", &Player_GetLocalIP);
     oe::RegisterInternalCall("OrvanEngine.NetworkViewID::INTERNAL_get_unassigned", &ViewID_GetUnassigned);
     oe::RegisterInternalCall("OrvanEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString", &ViewID_GetString);
     oe::RegisterInternalCall("OrvanEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare", &ViewID_Compare);
