@@ -1,4 +1,5 @@
 #include "Game/Bootstrap/GameScriptClasses.h"
+#include "Game/Screens/ScreenScriptClasses.h"
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/UiBootstrap.h"
@@ -130,6 +131,7 @@ void RegisterGameScriptClasses()
         .Base<MenuBase>()
         .Method("RaiseThirdEvent", &ChoiceMenuBase::RaiseThirdEvent)
         .Method("RaiseSecondEvent", &ChoiceMenuBase::RaiseSecondEvent);
+    RegisterScreenScriptClasses(img);
     // The bootstraps' base and the core services, before the bootstraps derived from it.
     Core::RegisterCoreServiceClasses(img);
     img.Class<GameBootstrap>("Game", "GameBootstrap")

@@ -10,6 +10,7 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/Layers.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -223,7 +224,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     StoreComponent(UiService::SceneViews, root);
     co_yield nullptr;
     m_Step = 2;
-    ServiceRegistry::set_Input(std::make_shared<InputController>());
+    ServiceRegistry::set_Input(InputController::MakeMenuInput(root));
     co_yield nullptr;
     m_Step = 3;
     ServiceRegistry::SetShared(UiService::MaterialSwapper, MakeShared(UiService::MaterialSwapper));

@@ -4,6 +4,7 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/InputController.h"
 
 namespace Game::Ui
 {
@@ -20,9 +21,9 @@ std::shared_ptr<ISpriteCache>& Sprites()
     static auto* cache = new std::shared_ptr<ISpriteCache>();
     return *cache;
 }
-std::shared_ptr<InputController>& Input()
+OrvanEngine::Ref<InputController>& Input()
 {
-    static auto* input = new std::shared_ptr<InputController>();
+    static auto* input = new OrvanEngine::Ref<InputController>();
     return *input;
 }
 std::shared_ptr<RatingPrompt>& Rating()
@@ -72,21 +73,8 @@ void ServiceRegistry::SetObject(UiService service, OrvanEngine::Ref<OrvanEngine:
 std::shared_ptr<void> ServiceRegistry::GetShared(UiService service) { return Slots().shared[Index(service)]; }
 void ServiceRegistry::SetShared(UiService service, std::shared_ptr<void> value) { Slots().shared[Index(service)] = std::move(value); }
 
-void InputController::SetInputOverride(int32_t slot, int32_t value)
-{
-    if (slot < 0 || slot >= kSlotCount)
-        return;
-    m_Slots[slot] = value;
-    m_InputEnabled = true;
-    for (int32_t v : m_Slots)
-        if (v == 2)
-            m_InputEnabled = false;
-}
-
-int32_t InputController::GetInputOverride(int32_t slot) const { return slot >= 0 && slot < kSlotCount ? m_Slots[slot] : 0; }
-
-InputController* ServiceRegistry::get_Input() { return Input().get(); }
-void ServiceRegistry::set_Input(std::shared_ptr<InputController> input) { Input() = std::move(input); }
+InputController* ServiceRegistry::get_Input() { return Input().Get(); }
+void ServiceRegistry::set_Input(OrvanEngine::Ref<InputController> input) { Input() = std::move(input); }
 RatingPrompt* ServiceRegistry::get_RatingPrompt() { return Rating().get(); }
 void ServiceRegistry::set_RatingPrompt(std::shared_ptr<RatingPrompt> prompt) { Rating() = std::move(prompt); }
 

@@ -48,20 +48,8 @@ public:
     virtual void StartGameStart() = 0;
 };
 
-// The menu input's override slots: each slot 0 (released), 1 (forced on) or 2
-// (forced off); menu input is enabled while no slot forces it off.
-class InputController
-{
-public:
-    static constexpr int32_t kSlotCount = 4;
-    void SetInputOverride(int32_t slot, int32_t value);
-    int32_t GetInputOverride(int32_t slot) const;
-    bool get_InputEnabled() const { return m_InputEnabled; }
-
-private:
-    int32_t m_Slots[kSlotCount] = {};
-    bool m_InputEnabled = true;
-};
+// The menu side's input controller (Game/Screens/Widgets/InputController.h).
+class InputController;
 
 // The registry's properties that the set-up fills with services later screens
 // build (stand-ins until then), and the pools. Their readers take them by property.
@@ -110,7 +98,7 @@ struct ServiceRegistry
     static void set_SpriteCache(std::shared_ptr<ISpriteCache> cache);
     // Made by the menu-side bootstrap's set-up; null before.
     static InputController* get_Input();
-    static void set_Input(std::shared_ptr<InputController> input);
+    static void set_Input(OrvanEngine::Ref<InputController> input);
     // Made and initialised by the menu-side bootstrap's first set-up; null before.
     static RatingPrompt* get_RatingPrompt();
     static void set_RatingPrompt(std::shared_ptr<RatingPrompt> prompt);

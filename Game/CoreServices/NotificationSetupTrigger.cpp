@@ -7,6 +7,7 @@
 #include "Game/CoreServices/NotificationManager.h"
 #include "Game/CoreServices/StartupHosts.h"
 #include "Game/CoreServices/StartupSeams.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/Events/GameEvents.h"
 #include "ScriptApi/Time.h"
 

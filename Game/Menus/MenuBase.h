@@ -76,6 +76,8 @@ public:
     virtual bool QueryFlag9() const { return false; }
     virtual std::string QueryText10() const { return kDefaultTabLabel; }
     virtual void OnTabSelected(int32_t) {}
+    // The title of tab i of a content that uses tabs; empty: no such tab.
+    virtual std::string TabTitle(int32_t) const { return {}; }
     // Asked before a tabbed window closes itself: true keeps it open.
     virtual bool KeepsWindowOpen() const { return false; }
     virtual int32_t QueryInt13() const { return 0; }

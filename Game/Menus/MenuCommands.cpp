@@ -10,6 +10,7 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Windows/StackedContentWindow.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/System.h"
 
@@ -44,8 +45,10 @@ public:
             m_Window = ConsoleWords::Int(words, 1);
             m_Content = words.size() > 2 ? ConsoleWords::Int(words, 2) : 0;
         }
+        else if (verb == "push")
+            m_Content = ConsoleWords::Int(words, 1);
         else if (verb != "close" && verb != "state" && verb != "check")
-            ThrowArgument("Menus: the words are open W [C], close, state and check, not " + verb);
+            ThrowArgument("Menus: the words are open W [C], push C, close, state and check, not " + verb);
     }
 
     OrvanEngine::Enumerator Run() override
@@ -56,6 +59,14 @@ public:
         {
             if (!manager.OpenMenu(m_Window, m_Content) && manager.get_IsBusy())
                 co_return; // refused: the manager logged why
+        }
+        else if (verb == "push")
+        {
+            // A content pushed into the front window's panel host, as a content's own button does.
+            auto* stacked = dynamic_cast<StackedContentWindow*>(manager.GetTopMenu().Get());
+            if (!stacked || !stacked->Host)
+                ThrowInvalidOperation("Menus: the front window has no panel host");
+            stacked->Host->Push(m_Content, nullptr, false);
         }
         else if (verb == "close")
             manager.CloseMenu(true);

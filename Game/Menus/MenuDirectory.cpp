@@ -8,6 +8,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/StubMenus.h"
+#include "Game/Screens/Windows/WindowBuilder.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Utilities/Easing.h"
 #include "ScriptApi/Time.h"
@@ -30,6 +31,11 @@ void MenuDirectory::RegisterContents()
         {
             if (OrvanEngine::Ref<OrvanEngine::GameObject> content = LoadContent(id))
                 m_Contents.Set(id, content);
+            return;
+        }
+        if (OrvanEngine::Ref<OrvanEngine::GameObject> built = WindowBuilder::BuildContent(id))
+        {
+            AddContent(id, built);
             return;
         }
         AddContent(id, StubWindow::BuildContent(id));

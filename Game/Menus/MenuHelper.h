@@ -35,6 +35,18 @@ struct UiConstants
     static constexpr const char* ArrowSheet = "MainSheet";
     static constexpr const char* LowerArrowSprite = "arrow_down";
     static constexpr const char* HigherArrowSprite = "arrow_up";
+    // The popup transition of the framed windows and of the list window.
+    static constexpr float popupStartScale = 0.8f;
+    static constexpr float popupOpenDuration = 0.125f;
+    static constexpr float popupCloseDuration = 0.075f;
+    static constexpr int32_t slideInEasing = 14;
+    static constexpr int32_t popupCloseEasing = 16;
+    static constexpr float popupDimAlpha = 0.85f;
+    static constexpr float listStartScale = 0.9f;
+    static constexpr float listOpenDuration = 0.1f;
+    static constexpr float listCloseDuration = 0.05f;
+    static constexpr int32_t listCloseEasing = 4;
+    static constexpr float listDimAlpha = 0.25f;
 };
 
 struct MenuHelper

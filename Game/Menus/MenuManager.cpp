@@ -15,6 +15,7 @@
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/PreviewSubject.h"
 #include "Game/Menus/StubMenus.h"
+#include "Game/Screens/Windows/WindowBuilder.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
@@ -68,6 +69,11 @@ void MenuManager::Initialize()
         {
             if (OrvanEngine::Ref<CanvasMenuBase> menu = LoadMenu(path))
                 m_Menus.push_back(menu);
+            continue;
+        }
+        if (OrvanEngine::Ref<CanvasMenuBase> built = WindowBuilder::Build(window.id))
+        {
+            AddMenu(built);
             continue;
         }
         AddMenu(StubWindow::Build(window.id, window.stacksOnTop, window.hostsContents));

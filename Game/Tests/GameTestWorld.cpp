@@ -9,6 +9,8 @@
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
+#include "ScriptApi/Vector2.h"
+#include "ScriptApi/Vector3.h"
 
 // The engine's texture calls (the test's source list carries them).
 void RegisterTextureBindings();
@@ -24,6 +26,44 @@ void TestQuitWithStatus(int32_t status) { TestDevice::QuitStatus() = status; }
 float TestUnscaledDeltaTime() { return TestDevice::UnscaledDeltaTime(); }
 int32_t TestScreenWidth() { return TestDevice::ScreenWidth(); }
 int32_t TestScreenHeight() { return TestDevice::ScreenHeight(); }
+// The device's input, quiet: the menu side's event system and input module read it every frame.
+bool TestNoTouchSupport() { return false; }
+int32_t TestTouchCount() { return 0; }
+bool TestMouseButton(int32_t) { return false; }
+bool TestKey(int32_t) { return false; }
+bool TestNamedButton(const OrvanEngine::String*) { return false; }
+float TestNamedAxis(const OrvanEngine::String*) { return 0.0f; }
+bool TestMousePresent() { return false; }
+void TestMousePosition(OrvanEngine::Vector3* out) { *out = OrvanEngine::Vector3(0, 0, 0); }
+void TestScrollDelta(OrvanEngine::Vector2* out) { *out = OrvanEngine::Vector2(0, 0); }
+float TestDpi() { return 0.0f; }
+int32_t TestCursorLockState() { return 0; }
+int32_t TestRelativeMouse(int32_t x, int32_t y, int32_t* rx, int32_t* ry)
+{
+    *rx = x;
+    *ry = y;
+    return 0;
+}
+
+void StandInForQuietInput()
+{
+    using OrvanEngine::scripttest::StandInForInternalCall;
+    StandInForInternalCall("OrvanEngine.Input::get_touchSupported", &TestNoTouchSupport);
+    StandInForInternalCall("OrvanEngine.Input::get_touchCount", &TestTouchCount);
+    StandInForInternalCall("OrvanEngine.Input::GetMouseButton", &TestMouseButton);
+    StandInForInternalCall("OrvanEngine.Input::GetMouseButtonDown", &TestMouseButton);
+    StandInForInternalCall("OrvanEngine.Input::GetMouseButtonUp", &TestMouseButton);
+    StandInForInternalCall("OrvanEngine.Input::GetKeyDownInt", &TestKey);
+    StandInForInternalCall("OrvanEngine.Input::GetKeyUpInt", &TestKey);
+    StandInForInternalCall("OrvanEngine.Input::GetButtonDown", &TestNamedButton);
+    StandInForInternalCall("OrvanEngine.Input::GetAxisRaw", &TestNamedAxis);
+    StandInForInternalCall("OrvanEngine.Input::get_mousePresent", &TestMousePresent);
+    StandInForInternalCall("OrvanEngine.Input::INTERNAL_get_mousePosition", &TestMousePosition);
+    StandInForInternalCall("OrvanEngine.Input::INTERNAL_get_mouseScrollDelta", &TestScrollDelta);
+    StandInForInternalCall("OrvanEngine.Screen::get_dpi", &TestDpi);
+    StandInForInternalCall("OrvanEngine.Cursor::get_lockState", &TestCursorLockState);
+    StandInForInternalCall("OrvanEngine.Display::RelativeMouseAtImpl", &TestRelativeMouse);
+}
 } // namespace
 
 std::string& TestDevice::PreferredLanguage()
@@ -135,6 +175,7 @@ void GameWorld::SetUp()
     // Again at each start: the time bindings' first registration replaces it while no call resolved yet.
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Time::get_unscaledDeltaTime", &TestUnscaledDeltaTime);
     OrvanEngine::scripttest::InstallTestFrameClock();
+    StandInForQuietInput();
     // The UI graphics' default texture, which a headless world has no device for.
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &OrvanEngine::scripttest::TestWhiteTexture);
 }

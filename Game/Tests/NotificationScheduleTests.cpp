@@ -22,6 +22,7 @@
 #include "Game/CoreServices/NotificationSetupTrigger.h"
 #include "Game/CoreServices/StartupHosts.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
@@ -233,7 +234,8 @@ TEST_F(NotificationSchedules, TheGoalWaitAndTheContentNoticeComeLastAndAModeRunK
 
 TEST_F(NotificationSchedules, TheSetUpHoldsTheMenuInputUntilTheNextFrameAndRunsOnce)
 {
-    Ui::ServiceRegistry::set_Input(std::make_shared<Ui::InputController>());
+    OrvanEngine::Ref<OrvanEngine::GameObject> inputObject = OrvanEngine::New<OrvanEngine::GameObject>("Input");
+    Ui::ServiceRegistry::set_Input(inputObject->AddComponent<Ui::InputController>());
     // The release runs on the app services' host.
     OrvanEngine::Ref<OrvanEngine::GameObject> host = OrvanEngine::New<OrvanEngine::GameObject>("Services");
     App::ServiceRegistry::set_Bootstrap(host->AddComponent<App::ServicesBootstrap>());

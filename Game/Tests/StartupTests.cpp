@@ -17,6 +17,7 @@
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/GameConfig.h"

@@ -9,6 +9,7 @@
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Events/GameEvents.h"

@@ -1,0 +1,115 @@
+#include "Game/Screens/ScreenScriptClasses.h"
+
+#include "Game/Screens/Widgets/CanvasFader.h"
+#include "Game/Screens/Widgets/InputController.h"
+#include "Game/Screens/Widgets/PanelTweens.h"
+#include "Game/Screens/Windows/ContentPanelHost.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Screens/Windows/ContentWindows.h"
+#include "Game/Screens/Windows/MessageContents.h"
+#include "Game/Screens/Windows/ScrollListMenu.h"
+#include "Game/Screens/Windows/SmallWindows.h"
+#include "Game/Screens/Windows/StackedContentWindow.h"
+#include "Game/Screens/Windows/TabbedContentMenu.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<CanvasFader>("Game", "CanvasFader").Base<MonoBehaviour>().Field("Group", &CanvasFader::Group).Method("Awake", &CanvasFader::Awake);
+    img.Class<PanelTweens>("Game", "PanelTweens").Base<MonoBehaviour>().Method("Update", &PanelTweens::Update);
+    img.Class<Ui::InputController>("Game", "InputController")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &Ui::InputController::Awake)
+        .Method("OnEnable", &Ui::InputController::OnEnable)
+        .Method("OnDisable", &Ui::InputController::OnDisable)
+        .Method("Update", &Ui::InputController::Update);
+    img.Class<WindowFrame>("Game", "WindowFrame")
+        .Base<CanvasMenuBase>()
+        .Field("Id", &WindowFrame::Id)
+        .Field("Dim", &WindowFrame::Dim)
+        .Field("PanelGroup", &WindowFrame::PanelGroup)
+        .Field("ContentRoot", &WindowFrame::ContentRoot)
+        .Field("StorageParent", &WindowFrame::StorageParent)
+        .Field("CloseControl", &WindowFrame::CloseControl)
+        .Field("TitleText", &WindowFrame::TitleText)
+        .Method("RequestBack", &WindowFrame::RequestBack)
+        .Method("RequestClose", &WindowFrame::RequestClose)
+        .Method("RequestCloseWithEvent", &WindowFrame::RequestCloseWithEvent);
+    img.Class<PopupFrame>("Game", "PopupFrame").Base<WindowFrame>();
+    img.Class<SingleContentWindow>("Game", "SingleContentWindow").Base<WindowFrame>().Field("CloseObject", &SingleContentWindow::CloseObject);
+    img.Class<InstantContentFrame>("Game", "InstantContentFrame").Base<SingleContentWindow>();
+    img.Class<FadingContentWindow>("Game", "FadingContentWindow").Base<WindowFrame>().Field("PanelFader", &FadingContentWindow::PanelFader);
+    img.Class<PlainWindow>("Game", "PlainWindow").Base<CanvasMenuBase>().Field("Id", &PlainWindow::Id).Field("Stacks", &PlainWindow::Stacks);
+    img.Class<ContentTabButton>("Game", "ContentTabButton")
+        .Base<MonoBehaviour>()
+        .Field("Background", &ContentTabButton::Background)
+        .Field("Label", &ContentTabButton::Label);
+    img.Class<ContentPanelHost>("Game", "ContentPanelHost")
+        .Base<MonoBehaviour>()
+        .Field("ContainerA", &ContentPanelHost::ContainerA)
+        .Field("BackButton", &ContentPanelHost::BackButton)
+        .Field("TabBar", &ContentPanelHost::TabBar)
+        .Method("Awake", &ContentPanelHost::Awake)
+        .Method("Back", &ContentPanelHost::Back);
+    img.Class<StackedContentWindow>("Game", "StackedContentWindow")
+        .Base<WindowFrame>()
+        .Field("SubtitleText", &StackedContentWindow::SubtitleText)
+        .Field("CaptionText", &StackedContentWindow::CaptionText)
+        .Field("Host", &StackedContentWindow::Host)
+        .Method("GoBack", &StackedContentWindow::GoBack);
+    img.Class<ScrollListMenu::InputParameters>("Game", "ScrollListMenuParameters");
+    img.Class<ScrollListMenu>("Game", "ScrollListMenu").Base<WindowFrame>();
+    img.Class<PopupButtonFace>("Game", "PopupButtonFace").Base<MonoBehaviour>().Field("Icon", &PopupButtonFace::Icon).Field("Label", &PopupButtonFace::Label);
+    img.Class<ContentPopupMenu::InputParameters>("Game", "ContentPopupMenuParameters");
+    img.Class<ContentPopupMenu>("Game", "ContentPopupMenu")
+        .Base<WindowFrame>()
+        .Field("ActionButton", &ContentPopupMenu::ActionButton)
+        .Field("IconImage", &ContentPopupMenu::IconImage)
+        .Field("BodyText", &ContentPopupMenu::BodyText)
+        .Field("LabelLayout", &ContentPopupMenu::LabelLayout)
+        .Field("IconLabelLayout", &ContentPopupMenu::IconLabelLayout)
+        .Field("FeatureBadge", &ContentPopupMenu::FeatureBadge)
+        .Field("ItemParent", &ContentPopupMenu::ItemParent)
+        .Field("StaticLabel", &ContentPopupMenu::StaticLabel);
+    img.Class<TabButtonView>("Game", "TabButtonView")
+        .Base<MonoBehaviour>()
+        .Field("Background", &TabButtonView::Background)
+        .Field("Icon", &TabButtonView::Icon)
+        .Field("Label", &TabButtonView::Label);
+    img.Class<TabbedContentMenu::InputParameters>("Game", "TabbedContentMenuParameters");
+    img.Class<TabbedContentMenu>("Game", "TabbedContentMenu")
+        .Base<WindowFrame>()
+        .Field("SubtitleText", &TabbedContentMenu::SubtitleText)
+        .Field("CaptionText", &TabbedContentMenu::CaptionText)
+        .Method("OnTabClicked", &TabbedContentMenu::OnTabClicked);
+    img.Class<PointerPopupMenu>("Game", "PointerPopupMenu").Base<WindowFrame>().Field("Area", &PointerPopupMenu::Area);
+    img.Class<FloorInfoMenu>("Game", "FloorInfoMenu")
+        .Base<CanvasMenuBase>()
+        .Field("FloorLabel", &FloorInfoMenu::FloorLabel)
+        .Field("NoteLabel", &FloorInfoMenu::NoteLabel)
+        .Method("LogMessage", &FloorInfoMenu::LogMessage);
+    img.Class<MessageContent::InputParameters>("Game", "MessageContentParameters");
+    img.Class<MessageContent>("Game", "MessageContent")
+        .Base<MenuBase>()
+        .Field("BodyLabel", &MessageContent::BodyLabel)
+        .Field("FooterLabel", &MessageContent::FooterLabel)
+        .Method("OnCloseClicked", &MessageContent::OnCloseClicked);
+    img.Class<MessageChoiceMenu>("Game", "MessageChoiceMenu")
+        .Base<ChoiceMenuBase>()
+        .Field("MessageText", &MessageChoiceMenu::MessageText)
+        .Field("RefA", &MessageChoiceMenu::RefA)
+        .Field("RefB", &MessageChoiceMenu::RefB);
+    img.Class<ListChoiceMenu>("Game", "ListChoiceMenu").Base<MessageChoiceMenu>().Field("RefC", &ListChoiceMenu::RefC).Field("RefD", &ListChoiceMenu::RefD);
+    img.Class<CountChoiceMenu>("Game", "CountChoiceMenu")
+        .Base<ChoiceMenuBase>()
+        .Field("OptionalPart", &CountChoiceMenu::OptionalPart)
+        .Field("FirstCountText", &CountChoiceMenu::FirstCountText)
+        .Field("SecondCountText", &CountChoiceMenu::SecondCountText)
+        .Field("PairA", &CountChoiceMenu::PairA)
+        .Field("PairB", &CountChoiceMenu::PairB)
+        .Field("ModeText", &CountChoiceMenu::ModeText);
+}
+} // namespace Game

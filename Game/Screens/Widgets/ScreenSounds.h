@@ -1,0 +1,21 @@
+#pragma once
+// What the screens play: a sound of a group or a sound by its id, through the
+// menu side's audio service when it answers these calls; silent otherwise.
+#include <cstdint>
+
+namespace Game
+{
+class IScreenSoundPlayer
+{
+public:
+    virtual ~IScreenSoundPlayer() = default;
+    virtual void PlayFromGroup(int32_t group, int32_t index) = 0;
+    virtual void PlayById(int32_t id) = 0;
+};
+
+struct ScreenSounds
+{
+    static void PlayFromGroup(int32_t group, int32_t index);
+    static void PlayById(int32_t id);
+};
+} // namespace Game

@@ -1,0 +1,800 @@
+// The shared screens' frames: the popup transition and its close, the content
+// windows (9, 10, 12, 20, 27, 28, 32), the panel host, the message and choice
+// contents, the menu-side input controller, the canvas fader and the panel tweens.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/CanvasFader.h"
+#include "Game/Screens/Widgets/InputController.h"
+#include "Game/Screens/Widgets/PanelTweens.h"
+#include "Game/Screens/Widgets/ScreenSounds.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Screens/Windows/ContentWindows.h"
+#include "Game/Screens/Windows/MessageContents.h"
+#include "Game/Screens/Windows/ScrollListMenu.h"
+#include "Game/Screens/Windows/StackedContentWindow.h"
+#include "Game/Screens/Windows/TabbedContentMenu.h"
+#include "Game/Screens/Windows/WindowBuilder.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Easing.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Base/Text.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "ScriptApi/Texture.h"
+#include "ScriptApi/Time.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+#include "UILibrary/EventSystem/EventSystem.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+// A content that counts what reached it; its show and hide routines take the frames it is told.
+class FrameTestContent : public MenuBase
+{
+public:
+    int32_t id = 47;
+    int32_t opened = 0;
+    int32_t closed = 0;
+    int32_t refreshed = 0;
+    int32_t showFrames = 0;
+    int32_t hideFrames = 0;
+    int32_t hideSteps = 0;
+    bool locks = true;
+    bool handlesBack = false;
+    bool tabs = false;
+    std::vector<std::string> titles;
+    std::vector<int32_t> tabsSelected;
+    std::string tabIcon;
+    Ref<OrvanEngine::ScriptObject> lastParameters;
+
+    int32_t MenuId() const override { return id; }
+    bool BlocksGameplayInput() const override { return locks; }
+    bool UsesTabs() const override { return tabs; }
+    std::string TabTitle(int32_t i) const override { return i < static_cast<int32_t>(titles.size()) ? titles[i] : std::string(); }
+    void OnTabSelected(int32_t i) override { tabsSelected.push_back(i); }
+    TabSpriteParameters TabSprite() const override { return {"MainSheet", tabIcon, std::nullopt}; }
+    std::string TabLabel() const override { return "Tab " + std::to_string(id); }
+    bool OnBackPressed() override { return handlesBack; }
+    void OnOpened(const Ref<OrvanEngine::ScriptObject>& p) override
+    {
+        ++opened;
+        lastParameters = p;
+    }
+    void OnClosed() override { ++closed; }
+    void OnRefresh() override { ++refreshed; }
+    OrvanEngine::Enumerator OnOpenRoutine(Ref<OrvanEngine::ScriptObject>) override
+    {
+        for (int32_t i = 0; i < showFrames; ++i)
+            co_yield nullptr;
+    }
+    OrvanEngine::Enumerator OnCloseRoutine() override
+    {
+        for (int32_t i = 0; i < hideFrames; ++i)
+        {
+            ++hideSteps;
+            co_yield nullptr;
+        }
+        ++hideSteps;
+    }
+};
+
+// The audio service as the screens see it: a record of what they played.
+class RecordingSounds : public OrvanEngine::MonoBehaviour, public IScreenSoundPlayer
+{
+public:
+    std::vector<std::string> played;
+    void PlayFromGroup(int32_t group, int32_t index) override { played.push_back("group " + std::to_string(group) + " " + std::to_string(index)); }
+    void PlayById(int32_t id) override { played.push_back("sound " + std::to_string(id)); }
+};
+
+class OtherParameters : public OrvanEngine::ScriptObject
+{
+};
+
+// Every case: the game's classes are registered anew at each start, and the bases with them.
+void RegisterWindowTestClasses()
+{
+    OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameWindowTest.dll");
+    img.Class<FrameTestContent>("Game.Test", "FrameTestContent").Base<MenuBase>();
+    img.Class<RecordingSounds>("Game.Test", "RecordingSounds").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<OtherParameters>("Game.Test", "OtherParameters");
+}
+
+constexpr float kFrame = 0.025f;
+
+struct WindowWorld : GameWorld
+{
+    std::shared_ptr<UiEventHub> hub = std::make_shared<UiEventHub>();
+    Ref<MenuManager> manager;
+    Ref<MenuDirectory> directory;
+    Ref<Ui::InputController> input;
+    Ref<RecordingSounds> sounds;
+    Ref<GameplayInput> gameplayInput;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &OrvanEngine::scripttest::TestWhiteTexture);
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        RegisterWindowTestClasses();
+        Ui::ServiceRegistry::set_Events(hub);
+        manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+        Ui::ServiceRegistry::set_MenuManager(manager);
+        directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+        Ui::ServiceRegistry::set_MenuDirectory(directory);
+        Ref<OrvanEngine::GameObject> inputObject = OrvanEngine::New<OrvanEngine::GameObject>("MenuInput");
+        inputObject->AddComponent<OrvanEngine::UI::EventSystem>();
+        input = inputObject->AddComponent<Ui::InputController>();
+        Ui::ServiceRegistry::set_Input(input);
+        sounds = OrvanEngine::New<OrvanEngine::GameObject>("Audio")->AddComponent<RecordingSounds>();
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Audio, sounds);
+        gameplayInput = OrvanEngine::New<OrvanEngine::GameObject>("Gameplay")->AddComponent<GameplayInput>();
+        ServiceRegistry::SetComponent(GameService::Input, gameplayInput);
+        TestDevice::UnscaledDeltaTime() = kFrame;
+    }
+
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::set_Events(nullptr);
+        Ui::ServiceRegistry::set_MenuManager(nullptr);
+        Ui::ServiceRegistry::set_MenuDirectory(nullptr);
+        Ui::ServiceRegistry::set_Input(nullptr);
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Audio, nullptr);
+        ServiceRegistry::SetComponent(GameService::Input, nullptr);
+        OrvanEngine::Time::set_timeScale(1.0f);
+        manager = nullptr;
+        GameWorld::TearDown();
+    }
+
+    template <class W = CanvasMenuBase>
+    Ref<W> Window(int32_t id)
+    {
+        Ref<CanvasMenuBase> w = WindowBuilder::Build(id);
+        manager->AddMenu(w);
+        return Ref<W>(dynamic_cast<W*>(w.Get()));
+    }
+
+    Ref<FrameTestContent> Content(int32_t id)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("C");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        Ref<FrameTestContent> c = go->AddComponent<FrameTestContent>();
+        c->id = id;
+        directory->AddContent(id, go);
+        return c;
+    }
+
+    int RunUntilIdle()
+    {
+        int frames = 0;
+        for (; frames < 200 && manager->get_IsBusy(); ++frames)
+            Frame();
+        return frames;
+    }
+
+    void Open(int32_t window, int32_t content = 0, Ref<OrvanEngine::ScriptObject> parameters = nullptr)
+    {
+        manager->OpenMenu(window, content, std::move(parameters));
+        RunUntilIdle();
+    }
+
+    static float Scale(const Ref<WindowFrame>& w) { return w->get_Panel()->get_localScale().x; }
+    static float DimAlpha(const Ref<WindowFrame>& w) { return w->Dim->Graphic->get_color().a; }
+};
+
+// ---- the popup transition -----------------------------------------------------------
+
+TEST_F(WindowWorld, ThePopupOpensOnEasing14ToAlphaOneAndClosesBackToTheStorageParent)
+{
+    Ref<ContentPopupMenu> w = Window<ContentPopupMenu>(10);
+    Ref<FrameTestContent> c = Content(31);
+    manager->OpenMenu(10, 31);
+    // The load ran in the request's step: the content is open under the content root.
+    EXPECT_EQ(c->opened, 1);
+    EXPECT_EQ(c->get_transform()->get_parent(), w->ContentRoot);
+    EXPECT_TRUE(c->get_gameObject()->get_activeSelf());
+    std::vector<float> alphas;
+    float elapsed = 0.0f;
+    for (int i = 0; i < 40 && manager->get_IsBusy(); ++i)
+    {
+        Frame();
+        elapsed += kFrame;
+        const float t = std::min(elapsed / UiConstants::popupOpenDuration, 1.0f);
+        EXPECT_NEAR(Scale(w), 0.8f + 0.2f * Easing::Evaluate(14, t), 2e-3f) << "frame " << i;
+        alphas.push_back(w->PanelGroup->get_alpha());
+    }
+    ASSERT_FALSE(alphas.empty());
+    EXPECT_EQ(alphas.back(), 1.0f) << "the ramp ends at exactly 1";
+    EXPECT_NEAR(DimAlpha(w), UiConstants::popupDimAlpha, 1e-5f);
+    EXPECT_EQ(sounds->played, std::vector<std::string>{"sound 35"});
+    EXPECT_EQ(manager->GetTopMenuId(), 10);
+    EXPECT_EQ(w->ShownContentId(), 31);
+    // Close: 0.075 s, dim out, scale 0, content closed back under the storage parent.
+    manager->CloseMenu(true);
+    const int frames = RunUntilIdle();
+    EXPECT_GE(frames, 3);
+    EXPECT_EQ(Scale(w), 0.0f);
+    EXPECT_EQ(DimAlpha(w), 0.0f);
+    EXPECT_EQ(c->closed, 1);
+    EXPECT_EQ(c->get_transform()->get_parent(), w->StorageParent);
+    EXPECT_FALSE(c->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+}
+
+TEST_F(WindowWorld, AnInstantCloseEndsEveryFrameInOneStep)
+{
+    for (int32_t id : {9, 10, 12, 27, 28})
+    {
+        Ref<WindowFrame> w = Window<WindowFrame>(id);
+        Ref<FrameTestContent> c = Content(60 + id);
+        Open(id, 60 + id);
+        ASSERT_EQ(manager->GetTopMenuId(), id);
+        ASSERT_EQ(w->ShownContentId(), 60 + id) << id;
+        manager->CloseAllMenusAtOnce();
+        EXPECT_EQ(manager->GetTopMenuId(), 0) << id;
+        EXPECT_EQ(Scale(w), 0.0f) << id;
+        EXPECT_FALSE(w->Dim->Graphic->get_enabled()) << id;
+        EXPECT_EQ(c->closed, 1) << id;
+        EXPECT_FALSE(c->get_gameObject()->get_activeSelf()) << id;
+    }
+}
+
+TEST_F(WindowWorld, ACloseDuringTheOpenTweenQueuesBehindIt)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Panel");
+    Ref<PanelTweens> tweens = go->AddComponent<PanelTweens>();
+    const Ref<OrvanEngine::Transform> panel = go->get_transform();
+    panel->set_localScale(OrvanEngine::Vector3(0.8f, 0.8f, 0.8f));
+    tweens->EnqueueScale(panel, OrvanEngine::Vector3(1, 1, 1), 0.125f, 14);
+    tweens->Advance(0.05f);
+    const float mid = panel->get_localScale().x;
+    tweens->EnqueueScale(panel, OrvanEngine::Vector3(0.8f, 0.8f, 0.8f), 0.075f, 16);
+    EXPECT_EQ(tweens->get_QueuedCount(), 2u);
+    EXPECT_EQ(panel->get_localScale().x, mid) << "the close waits";
+    tweens->Advance(0.075f);
+    EXPECT_FLOAT_EQ(panel->get_localScale().x, 1.0f) << "the open tween ends first";
+    EXPECT_EQ(tweens->get_QueuedCount(), 1u);
+    tweens->Advance(0.075f);
+    EXPECT_FLOAT_EQ(panel->get_localScale().x, 0.8f);
+    EXPECT_FALSE(tweens->get_IsPlaying());
+}
+
+TEST_F(WindowWorld, CloseRequestsReachTheContentFirstAndNothingWhileBusy)
+{
+    Ref<SingleContentWindow> w = Window<SingleContentWindow>(28);
+    Ref<FrameTestContent> c = Content(27);
+    Open(28, 27);
+    c->handlesBack = true;
+    w->RequestBack();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 28) << "the content handled it";
+    c->handlesBack = false;
+    // The close control hidden: the close request does nothing, back still works.
+    w->SetCloseButtonVisible(false);
+    w->RequestClose();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 28);
+    manager->set_IsBusy(true);
+    w->RequestBack();
+    manager->set_IsBusy(false);
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 28) << "busy: ignored";
+    w->RequestBack();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+}
+
+TEST_F(WindowWorld, AContentIdTheDirectoryLacksOpensTheWindowWithoutOne)
+{
+    Ref<ContentPopupMenu> w = Window<ContentPopupMenu>(10);
+    ScriptLogCapture log;
+    Open(10, 77);
+    EXPECT_EQ(manager->GetTopMenuId(), 10);
+    EXPECT_EQ(w->ShownContentId(), 0);
+    EXPECT_EQ(MessagesWith(log, "no content 77").size(), 1u);
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+}
+
+// ---- window 10 ---------------------------------------------------------------------------
+
+TEST_F(WindowWorld, ThePopupsFillFollowsItsDefinitionAndOverrides)
+{
+    Ref<ContentPopupMenu> w = Window<ContentPopupMenu>(10);
+    Content(31);
+    Open(10, 31);
+    const PopupContentDefinition& plain = PopupContents::At(1);
+    // An empty label override counts as none: the definition's label, upper-cased.
+    w->SetContent(plain, true, nullptr, "", nullptr, "");
+    EXPECT_EQ(OrvanEngine::ToUTF8(w->LabelLayout->Label->get_text()), ToUpperInvariant(LocalizedText::Get(plain.ButtonLabelKey)));
+    EXPECT_TRUE(w->LabelLayout->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(w->IconLabelLayout->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(w->IconImage->get_enabled());
+    w->SetContent(plain, true, nullptr, "buy now", nullptr, "body text");
+    EXPECT_EQ(OrvanEngine::ToUTF8(w->LabelLayout->Label->get_text()), "BUY NOW");
+    EXPECT_EQ(OrvanEngine::ToUTF8(w->BodyText->get_text()), "body text");
+    // A non-interactable button is drawn with the disabled material, even with its own sprite.
+    auto* buttonImage = dynamic_cast<OrvanEngine::UI::Image*>(w->ActionButton->get_targetGraphic().Get());
+    ASSERT_NE(buttonImage, nullptr);
+    ASSERT_TRUE(buttonImage->get_material());
+    Ref<OrvanEngine::Material> disabled = OrvanEngine::New<OrvanEngine::Material>(buttonImage->get_material());
+    Ui::ServiceRegistry::set_DisabledMaterial(disabled);
+    w->SetContent(PopupContents::At(4), false, nullptr, "", nullptr, "");
+    EXPECT_FALSE(w->ActionButton->get_interactable());
+    EXPECT_EQ(buttonImage->get_material(), disabled);
+    w->SetContent(PopupContents::At(4), true, nullptr, "", nullptr, "");
+    EXPECT_NE(buttonImage->get_material(), disabled);
+    Ui::ServiceRegistry::set_DisabledMaterial(nullptr);
+    // The close control hidden: back and close ignored, a close with an event answered.
+    PopupContentDefinition hiding = plain;
+    hiding.HidesCloseControl = true;
+    w->SetContent(hiding, true, nullptr, "", nullptr, "");
+    w->RequestBack();
+    w->RequestClose();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 10);
+    w->RequestCloseWithEvent();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+}
+
+TEST_F(WindowWorld, ThePopupTableSharesOneLabelAndSpriteBetweenEntriesFourAndFive)
+{
+    std::set<std::string> keys;
+    for (size_t i = 0; i < PopupContents::kCount; ++i)
+    {
+        const PopupContentDefinition& d = PopupContents::At(i);
+        EXPECT_EQ(d.TitleKey.empty(), i == 5) << i;
+        EXPECT_EQ(d.ShowsFeatureBadge, i == 0) << i;
+        EXPECT_EQ(d.ButtonIcon.has_value(), i == 4 || i == 5) << i;
+        EXPECT_EQ(d.ButtonLabelKey.empty(), i == 0 || i == 2) << i;
+        for (const std::string& k : {d.TitleKey, d.BodyKey})
+            if (!k.empty())
+                EXPECT_TRUE(keys.insert(k).second) << k;
+    }
+    EXPECT_EQ(PopupContents::At(4).ButtonLabelKey, PopupContents::At(5).ButtonLabelKey);
+    EXPECT_EQ(PopupContents::At(4).ButtonIcon, PopupContents::At(5).ButtonIcon);
+    EXPECT_THROW(PopupContents::At(9), OrvanEngine::ArgumentOutOfRangeException);
+}
+
+// ---- window 20 ---------------------------------------------------------------------------
+
+TEST(ScrollListPlacement, TheContentGoesBelowHighAnchorsAboveLowOnesAndStaysInside)
+{
+    const OrvanEngine::Vector2 area(1000, 2000);
+    const OrvanEngine::Vector2 half(100, 50);
+    struct Case
+    {
+        OrvanEngine::Vector2 anchored;
+        OrvanEngine::Vector2 expected;
+    };
+    const Case cases[] = {
+        {{0, 600}, {0, 570}},     // above a quarter of the height: below the anchor
+        {{0, 500}, {0, 530}},     // a quarter exactly: above
+        {{0, -300}, {0, -270}},   // low: above
+        {{480, 0}, {350, 30}},    // pulled in to 50 from the side
+        {{-480, 0}, {-350, 30}},
+        {{0, 990}, {0, 790}},     // 160 from the top
+        {{0, -990}, {0, -790}},   // 160 from the bottom
+    };
+    for (const Case& c : cases)
+    {
+        const OrvanEngine::Vector2 got = ScrollListMenu::PlaceBeside(c.anchored, 30.0f, half, area);
+        EXPECT_FLOAT_EQ(got.x, c.expected.x) << c.anchored.x << "," << c.anchored.y;
+        EXPECT_FLOAT_EQ(got.y, c.expected.y) << c.anchored.x << "," << c.anchored.y;
+    }
+}
+
+TEST_F(WindowWorld, TheListWindowOpensWithoutParametersAndRefusesAnotherRecord)
+{
+    Ref<ScrollListMenu> w = Window<ScrollListMenu>(20);
+    Ref<FrameTestContent> c = Content(35);
+    Open(20, 35);
+    EXPECT_EQ(manager->GetTopMenuId(), 20);
+    EXPECT_EQ(w->ShownContentId(), 35);
+    EXPECT_EQ(w->get_CenterOn(), nullptr);
+    EXPECT_EQ(c->get_RectTransform()->get_anchoredPosition().x, 0.0f);
+    EXPECT_NEAR(DimAlpha(w), UiConstants::listDimAlpha, 1e-5f);
+    // A release outside the content (no event system hit) closes it; input off: never.
+    input->SetInputOverride(2, 2);
+    w->OnUpdate(0.0f);
+    input->SetInputOverride(2, 0);
+    w->OnRelease(OrvanEngine::Vector2(1, 1));
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    ScriptLogCapture log;
+    manager->OpenMenu(20, 35, OrvanEngine::New<OtherParameters>());
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_FALSE(MessagesWith(log, "InvalidCast").empty());
+}
+
+// ---- window 9 and the panel host ---------------------------------------------------------
+
+TEST_F(WindowWorld, TheStackedWindowPushesWalksBackByKeyAndClosesOnTheLastStep)
+{
+    Ref<StackedContentWindow> w = Window<StackedContentWindow>(9);
+    Ref<FrameTestContent> a = Content(2);
+    Ref<FrameTestContent> b = Content(3);
+    Open(9, 2);
+    ContentPanelHost& host = *w->Host;
+    for (int i = 0; i < 20 && host.get_IsTransitioning(); ++i)
+        Frame();
+    EXPECT_EQ(host.get_Depth(), 1u);
+    EXPECT_FALSE(host.BackButton->get_activeSelf());
+    EXPECT_EQ(input->get_BackHandlerCount(), 0u);
+    // A content pushes another: the back button shows, one handler per level above the first.
+    host.Push(3, nullptr, false);
+    EXPECT_TRUE(host.get_IsTransitioning());
+    host.Push(2, nullptr, false);
+    EXPECT_EQ(host.get_Depth(), 2u) << "a push during a transition is ignored";
+    int frames = 0;
+    bool bothActive = false;
+    for (; frames < 20 && host.get_IsTransitioning(); ++frames)
+    {
+        Frame();
+        bothActive = bothActive || (host.ContainerA->get_gameObject()->get_activeSelf() && host.get_ContainerB()->get_gameObject()->get_activeSelf());
+    }
+    EXPECT_TRUE(bothActive) << "both containers show during the cross-fade";
+    EXPECT_EQ(frames, 1 + 6 + 1) << "a frame of loading, six of the 0.15 s fade-in, the end";
+    EXPECT_TRUE(host.BackButton->get_activeSelf());
+    EXPECT_EQ(input->get_BackHandlerCount(), 1u);
+    EXPECT_EQ(w->ShownContentId(), 3);
+    // Back key: B pops back to A.
+    input->OnBackKeyReleased();
+    for (int i = 0; i < 20 && host.get_IsTransitioning(); ++i)
+        Frame();
+    EXPECT_EQ(w->ShownContentId(), 2);
+    EXPECT_EQ(b->closed, 1);
+    EXPECT_EQ(a->refreshed, 1);
+    EXPECT_EQ(input->get_BackHandlerCount(), 0u);
+    EXPECT_FALSE(host.BackButton->get_activeSelf());
+    // One content left: the request goes to A first, then closes the window.
+    a->handlesBack = true;
+    w->RequestBack();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 9);
+    a->handlesBack = false;
+    w->RequestBack();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_FALSE(host.get_HasContent());
+    EXPECT_EQ(a->closed, 1);
+}
+
+TEST_F(WindowWorld, TheHostHidesEmptyTabTitlesAndPopsItsOnlyContentAtOnce)
+{
+    Ref<StackedContentWindow> w = Window<StackedContentWindow>(9);
+    Ref<FrameTestContent> a = Content(2);
+    a->tabs = true;
+    a->titles = {"One", "", "Three"};
+    Open(9, 2);
+    ContentPanelHost& host = *w->Host;
+    for (int i = 0; i < 20 && host.get_IsTransitioning(); ++i)
+        Frame();
+    EXPECT_TRUE(host.TabBar->get_activeSelf());
+    ASSERT_EQ(host.TabButtons.size(), 3u);
+    EXPECT_TRUE(host.TabButtons[0]->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(host.TabButtons[1]->get_gameObject()->get_activeSelf()) << "an empty title hides its own button";
+    EXPECT_TRUE(host.TabButtons[2]->get_gameObject()->get_activeSelf());
+    host.SelectTab(2);
+    host.SelectTab(2);
+    host.OnTabClicked(2);
+    EXPECT_EQ(a->tabsSelected, (std::vector<int32_t>{2, 2})) << "selecting again notifies, clicking the selected does nothing";
+    EXPECT_EQ(sounds->played, std::vector<std::string>{});
+    host.OnTabClicked(0);
+    EXPECT_EQ(sounds->played, std::vector<std::string>{"group 79 0"});
+    // An animated pop of the only content pops it at once; an empty stack stays quiet.
+    host.Pop(false);
+    EXPECT_FALSE(host.get_HasContent());
+    EXPECT_FALSE(host.get_IsTransitioning());
+    EXPECT_EQ(a->closed, 1);
+    host.Pop(false);
+    EXPECT_FALSE(host.get_HasContent());
+}
+
+// ---- windows 27, 28, 12 ------------------------------------------------------------------
+
+TEST_F(WindowWorld, TheFadingWindowSoundsOnceAndWaitsForASlowHideRoutine)
+{
+    Ref<FadingContentWindow> w = Window<FadingContentWindow>(27);
+    Ref<FrameTestContent> c = Content(13);
+    Open(27, 13);
+    EXPECT_EQ(sounds->played, std::vector<std::string>{"group 77 0"});
+    EXPECT_FLOAT_EQ(Scale(w), 1.0f);
+    EXPECT_FLOAT_EQ(w->PanelGroup->get_alpha(), 1.0f);
+    EXPECT_NEAR(DimAlpha(w), 0.85f, 1e-5f);
+    c->hideFrames = 4;
+    manager->CloseMenu(true);
+    // The hide routine runs first; the scale-out has not started while it runs.
+    for (int i = 0; i < 3; ++i)
+    {
+        Frame();
+        EXPECT_FLOAT_EQ(Scale(w), 1.0f) << i;
+    }
+    RunUntilIdle();
+    EXPECT_EQ(c->hideSteps, 5);
+    EXPECT_EQ(Scale(w), 0.0f);
+    EXPECT_EQ(w->PanelGroup->get_alpha(), 0.0f);
+    EXPECT_FALSE(c->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(c->get_transform()->get_parent(), w->ContentRoot) << "the content stays under the root";
+    Open(27, 13);
+    EXPECT_EQ(sounds->played.size(), 2u) << "once per opening";
+}
+
+TEST_F(WindowWorld, TheSingleWindowHoldsInputOverrideZeroAndTellsGameplayInputForLockingContents)
+{
+    Ref<SingleContentWindow> w = Window<SingleContentWindow>(28);
+    Ref<FrameTestContent> locking = Content(27);
+    Ref<FrameTestContent> free = Content(49);
+    free->locks = false;
+    manager->OpenMenu(28, 27);
+    EXPECT_EQ(input->GetInputOverride(0), 1);
+    EXPECT_EQ(gameplayInput->get_MenuLock(), 1);
+    RunUntilIdle();
+    // No scale-in: scale 1, alpha 1 and the dim at 0.85 as soon as the content's routine ends.
+    EXPECT_FLOAT_EQ(Scale(w), 1.0f);
+    EXPECT_FLOAT_EQ(w->PanelGroup->get_alpha(), 1.0f);
+    EXPECT_NEAR(DimAlpha(w), 0.85f, 1e-5f);
+    manager->CloseAllMenusAtOnce();
+    EXPECT_EQ(input->GetInputOverride(0), 0) << "an instant close releases the slot";
+    EXPECT_EQ(gameplayInput->get_MenuLock(), 0);
+    gameplayInput->SetMenuLock(5);
+    Open(28, 49);
+    EXPECT_EQ(input->GetInputOverride(0), 1);
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    EXPECT_EQ(input->GetInputOverride(0), 0);
+    EXPECT_NE(gameplayInput->get_MenuLock(), 5) << "the manager's own lock moved it, not the window";
+    (void)locking;
+}
+
+TEST_F(WindowWorld, TheInstantFrameOpensAndClosesWithinAFrameEach)
+{
+    Ref<InstantContentFrame> w = Window<InstantContentFrame>(12);
+    Content(59);
+    manager->OpenMenu(12, 59);
+    EXPECT_EQ(manager->GetTopMenuId(), 12) << "opened within the request";
+    EXPECT_NEAR(DimAlpha(w), 0.85f, 1e-5f);
+    EXPECT_FLOAT_EQ(Scale(w), 1.0f);
+    EXPECT_EQ(input->GetInputOverride(0), 0) << "window 12 leaves the override alone";
+    manager->CloseMenu(true);
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_EQ(Scale(w), 0.0f);
+}
+
+// ---- window 32 ---------------------------------------------------------------------------
+
+TEST_F(WindowWorld, TheTabbedWindowShowsABarOnlyForSeveralTabsAndReopensOnTheLastOne)
+{
+    Ref<TabbedContentMenu> w = Window<TabbedContentMenu>(32);
+    std::vector<Ref<FrameTestContent>> tabs;
+    for (int32_t id : {70, 71, 72, 73, 74})
+        tabs.push_back(Content(id));
+    tabs[1]->tabIcon = "icon";
+    Open(32, 70);
+    EXPECT_EQ(w->get_CurrentTab(), 0);
+    for (const auto& b : w->TabButtons)
+        EXPECT_FALSE(b->get_gameObject()->get_activeSelf()) << "one tab: no bar";
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    // Five ids, four buttons: the fifth is loaded and selectable without a button.
+    Ref<TabbedContentMenu::InputParameters> p = OrvanEngine::New<TabbedContentMenu::InputParameters>();
+    p->TabbedMenuContentTypes = {70, 71, 72, 73, 74};
+    p->InitialTab = 1;
+    Open(32, 0, p);
+    EXPECT_EQ(w->get_CurrentTab(), 1);
+    EXPECT_EQ(w->ShownContentId(), 71);
+    EXPECT_TRUE(w->TabButtons[0]->Label->get_gameObject()->get_activeSelf()) << "no icon: the label";
+    EXPECT_EQ(OrvanEngine::ToUTF8(w->TabButtons[0]->Label->get_text()), "Tab 70");
+    EXPECT_TRUE(w->TabButtons[1]->Icon->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(w->TabButtons[1]->Icon->get_rectTransform()->get_sizeDelta().x, 108.0f);
+    w->SelectTab(4);
+    EXPECT_EQ(w->ShownContentId(), 74);
+    ScriptLogCapture log;
+    w->SelectTab(9);
+    EXPECT_EQ(w->ShownContentId(), 74) << "an index out of range is ignored";
+    EXPECT_EQ(MessagesWith(log, TabbedContentMenu::kOutOfRangeWarning).size(), 1u);
+    // InitialTab equal to the current tab: that tab is reopened, not reselected.
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    p->InitialTab = 4;
+    const int32_t openedBefore = tabs[4]->opened;
+    Open(32, 0, p);
+    EXPECT_EQ(w->get_CurrentTab(), 4);
+    EXPECT_EQ(tabs[4]->opened, openedBefore + 1);
+    EXPECT_EQ(tabs[4]->OpenCount, 1);
+}
+
+// ---- contents ----------------------------------------------------------------------------
+
+TEST_F(WindowWorld, TheMessageWritesItsTextsAndShowsAnEmptyBodyWithoutParameters)
+{
+    Ref<InstantContentFrame> w = Window<InstantContentFrame>(12);
+    directory->AddContent(59, WindowBuilder::BuildContent(59));
+    Ref<MessageContent> m = directory->GetPrefab(59)->GetComponent<MessageContent>();
+    m->FooterLabel->set_text(OrvanEngine::String::New("old footer"));
+    w->TitleText->set_text(OrvanEngine::String::New("old title"));
+    Ref<MessageContent::InputParameters> p = OrvanEngine::New<MessageContent::InputParameters>();
+    p->BodyText = "the body";
+    Open(12, 59, p);
+    EXPECT_EQ(OrvanEngine::ToUTF8(m->BodyLabel->get_text()), "the body");
+    EXPECT_EQ(OrvanEngine::ToUTF8(m->FooterLabel->get_text()), "old footer");
+    EXPECT_EQ(OrvanEngine::ToUTF8(w->TitleText->get_text()), "old title");
+    manager->CloseMenu(true);
+    p->TitleText = "Title";
+    p->FooterText = "footer";
+    Open(12, 59, p);
+    EXPECT_EQ(OrvanEngine::ToUTF8(w->TitleText->get_text()), "Title");
+    EXPECT_EQ(OrvanEngine::ToUTF8(m->FooterLabel->get_text()), "footer");
+    manager->CloseMenu(true);
+    Open(12, 59);
+    EXPECT_EQ(OrvanEngine::ToUTF8(m->BodyLabel->get_text()), "");
+    EXPECT_EQ(manager->GetTopMenuId(), 12);
+}
+
+TEST(ChoiceDialogs, CountsShowOneBasedAndEventsRunPerSubscription)
+{
+    Ref<OrvanEngine::GameObject> go = WindowBuilder::BuildContent(81);
+    Ref<CountChoiceMenu> dialog = go->GetComponent<CountChoiceMenu>();
+    LocalizedText::AddDefault(CountChoiceMenu::kFirstCountKey, "Round $count$");
+    EXPECT_EQ(CountChoiceMenu::CountText(CountChoiceMenu::kFirstCountKey, 0).find("Round 1") != std::string::npos, true);
+    dialog->SetFirstCount(0);
+    EXPECT_NE(OrvanEngine::ToUTF8(dialog->FirstCountText->get_text()).find("1"), std::string::npos);
+    dialog->SetPairVisible(false);
+    EXPECT_FALSE(dialog->PairA->get_activeSelf());
+    EXPECT_FALSE(dialog->PairB->get_activeSelf());
+    int seconds = 0;
+    dialog->RaiseSecondEvent();
+    const ChoiceSecondEventHandler h = ChoiceSecondEventHandler::Lambda([&seconds] { ++seconds; });
+    IChoiceMenu& choice = *dialog;
+    choice.add_SecondEvent(h);
+    choice.add_SecondEvent(h);
+    dialog->RaiseSecondEvent();
+    EXPECT_EQ(seconds, 2);
+    choice.remove_SecondEvent(h);
+    dialog->RaiseSecondEvent();
+    EXPECT_EQ(seconds, 3);
+    Ref<ListChoiceMenu> list = WindowBuilder::BuildContent(79)->GetComponent<ListChoiceMenu>();
+    EXPECT_EQ(list->get_ChoiceCount(), 3);
+    list->MarkKey("a");
+    EXPECT_TRUE(list->IsMarked("a"));
+    EXPECT_FALSE(list->IsMarked("b"));
+    EXPECT_EQ(list->GetElementView("b"), nullptr);
+    EXPECT_THROW(list->GetChoice(3), OrvanEngine::ArgumentOutOfRangeException);
+}
+
+// ---- the input controller ----------------------------------------------------------------
+
+TEST_F(WindowWorld, InputOverridesFollowTheLowestSourceWithAnOpinion)
+{
+    struct Case
+    {
+        std::vector<std::pair<int32_t, int32_t>> slots;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{{6, 2}, {0, 1}}, true},
+        {{{4, 2}, {5, 1}}, false},
+        {{{7, 2}}, false},
+        {{{1, 1}, {2, 2}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        for (int32_t s = 0; s < Ui::InputController::kSlotCount; ++s)
+            input->SetInputOverride(s, 0);
+        for (auto [slot, value] : c.slots)
+            input->SetInputOverride(slot, value);
+        EXPECT_EQ(input->get_InputEnabled(), c.enabled) << c.slots.size();
+        EXPECT_EQ(input->get_EventSystem()->get_enabled(), c.enabled);
+    }
+    // The value already held does not touch the event system.
+    input->SetInputOverride(4, 2);
+    input->set_InputEnabled(true);
+    input->SetInputOverride(4, 2);
+    EXPECT_TRUE(input->get_InputEnabled());
+    EXPECT_THROW(input->SetInputOverride(8, 1), OrvanEngine::ArgumentOutOfRangeException);
+    EXPECT_THROW(input->SetInputOverride(-1, 1), OrvanEngine::ArgumentOutOfRangeException);
+    input->SetInputOverride(4, 0);
+}
+
+TEST_F(WindowWorld, TheBackKeyCallsOnlyTheTopHandlerOrRaisesTheHubsEvent)
+{
+    std::vector<std::string> calls;
+    int backEvents = 0;
+    hub->add_BackPressed(UiEvent017Handler::Lambda([&backEvents] { ++backEvents; }));
+    input->OnBackKeyReleased();
+    EXPECT_EQ(backEvents, 1) << "no handler";
+    input->PushBackHandler([&] { calls.push_back("first"); });
+    input->PushBackHandler([&] { calls.push_back("second"); });
+    input->OnBackKeyReleased();
+    input->OnBackKeyReleased();
+    EXPECT_EQ(calls, (std::vector<std::string>{"second", "second"}));
+    // A menu opening forces input off: the event instead.
+    hub->RaiseMenuChanging(MenuId(0), MenuId(9));
+    input->OnBackKeyReleased();
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(backEvents, 2);
+    hub->RaiseMenuChanged(nullptr, nullptr);
+    EXPECT_TRUE(input->get_InputEnabled());
+    // Popping an empty stack warns; the stack is emptied on every enable.
+    input->set_enabled(false);
+    input->set_enabled(true);
+    EXPECT_EQ(input->get_BackHandlerCount(), 0u);
+    ScriptLogCapture log;
+    EXPECT_FALSE(input->PopBackHandler());
+    EXPECT_EQ(MessagesWith(log, Ui::InputController::kEmptyPopWarning).size(), 1u);
+    EXPECT_EQ(Ui::InputController::DragThresholdForDpi(0.0f), 7);
+    EXPECT_EQ(Ui::InputController::DragThresholdForDpi(326.0f), 32);
+}
+
+// ---- the canvas fader --------------------------------------------------------------------
+
+TEST_F(WindowWorld, TheCanvasFaderEndsAtItsTargetAndRunsAtTimeScaleZero)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Faded");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    Ref<OrvanEngine::CanvasGroup> group = go->AddComponent<OrvanEngine::CanvasGroup>();
+    Ref<OrvanEngine::UI::Image> blocker = go->AddComponent<OrvanEngine::UI::Image>();
+    Ref<CanvasFader> fader = go->AddComponent<CanvasFader>();
+    EXPECT_EQ(fader->Group, group);
+    group->set_alpha(0.0f);
+    blocker->set_enabled(false);
+    EXPECT_FALSE(fader->FadeIn(0.0f, 0.0f)) << "ended within the call";
+    EXPECT_EQ(group->get_alpha(), 1.0f);
+    EXPECT_TRUE(blocker->get_enabled());
+    EXPECT_FALSE(fader->get_IsFading());
+    // Paused game: the fade still ends, by real frames.
+    OrvanEngine::Time::set_timeScale(0.0f);
+    fader->FadeOut(0.1f, 0.0f);
+    int frames = 0;
+    for (; frames < 20 && fader->get_IsFading(); ++frames)
+        Frame();
+    EXPECT_LE(frames, 5) << "0.1 s of 0.025 s frames";
+    EXPECT_EQ(group->get_alpha(), 0.0f);
+    EXPECT_FALSE(blocker->get_enabled());
+    EXPECT_TRUE(fader->get_IsHidden());
+    // A delay keeps the alpha and the blocker; a half target keeps the blocker on.
+    fader->FadeTo(0.5f, 0.05f, 0.05f);
+    Frame();
+    EXPECT_EQ(group->get_alpha(), 0.0f);
+    EXPECT_FALSE(blocker->get_enabled());
+    for (frames = 0; frames < 20 && fader->get_IsFading(); ++frames)
+        Frame();
+    EXPECT_EQ(group->get_alpha(), 0.5f);
+    EXPECT_TRUE(blocker->get_enabled());
+    // An inactive object: no fade, and the running one stops.
+    fader->FadeIn(1.0f, 0.0f);
+    Frame();
+    const float mid = group->get_alpha();
+    go->SetActive(false);
+    EXPECT_FALSE(fader->FadeOut(1.0f, 0.0f));
+    EXPECT_FALSE(fader->get_IsFading());
+    EXPECT_EQ(group->get_alpha(), mid);
+}
+} // namespace
+} // namespace Game::test
