@@ -656,7 +656,7 @@ TEST_F(WindowWorld, TheMessageWritesItsTextsAndShowsAnEmptyBodyWithoutParameters
     EXPECT_EQ(manager->GetTopMenuId(), 12);
 }
 
-TEST(ChoiceDialogs, CountsShowOneBasedAndEventsRunPerSubscription)
+TEST_F(WindowWorld, ChoiceCountsShowOneBasedAndEventsRunPerSubscription)
 {
     Ref<OrvanEngine::GameObject> go = WindowBuilder::BuildContent(81);
     Ref<CountChoiceMenu> dialog = go->GetComponent<CountChoiceMenu>();
