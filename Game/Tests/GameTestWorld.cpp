@@ -27,18 +27,18 @@ float TestUnscaledDeltaTime() { return TestDevice::UnscaledDeltaTime(); }
 int32_t TestScreenWidth() { return TestDevice::ScreenWidth(); }
 int32_t TestScreenHeight() { return TestDevice::ScreenHeight(); }
 // The device's input, quiet: the menu side's event system and input module read it every frame.
-bool TestNoTouchSupport() { return false; }
-int32_t TestTouchCount() { return 0; }
-bool TestMouseButton(int32_t) { return false; }
-bool TestKey(int32_t) { return false; }
-bool TestNamedButton(const OrvanEngine::String*) { return false; }
-float TestNamedAxis(const OrvanEngine::String*) { return 0.0f; }
-bool TestMousePresent() { return false; }
-void TestMousePosition(OrvanEngine::Vector3* out) { *out = OrvanEngine::Vector3(0, 0, 0); }
-void TestScrollDelta(OrvanEngine::Vector2* out) { *out = OrvanEngine::Vector2(0, 0); }
-float TestDpi() { return 0.0f; }
-int32_t TestCursorLockState() { return 0; }
-int32_t TestRelativeMouse(int32_t x, int32_t y, int32_t* rx, int32_t* ry)
+bool QuietNoTouchSupport() { return false; }
+int32_t QuietTouchCount() { return 0; }
+bool QuietMouseButton(int32_t) { return false; }
+bool QuietKey(int32_t) { return false; }
+bool QuietNamedButton(const OrvanEngine::String*) { return false; }
+float QuietNamedAxis(const OrvanEngine::String*) { return 0.0f; }
+bool QuietMousePresent() { return false; }
+void QuietMousePosition(OrvanEngine::Vector3* out) { *out = OrvanEngine::Vector3(0, 0, 0); }
+void QuietScrollDelta(OrvanEngine::Vector2* out) { *out = OrvanEngine::Vector2(0, 0); }
+float QuietDpi() { return 0.0f; }
+int32_t QuietCursorLockState() { return 0; }
+int32_t QuietRelativeMouse(int32_t x, int32_t y, int32_t* rx, int32_t* ry)
 {
     *rx = x;
     *ry = y;
@@ -48,21 +48,21 @@ int32_t TestRelativeMouse(int32_t x, int32_t y, int32_t* rx, int32_t* ry)
 void StandInForQuietInput()
 {
     using OrvanEngine::scripttest::StandInForInternalCall;
-    StandInForInternalCall("OrvanEngine.Input::get_touchSupported", &TestNoTouchSupport);
-    StandInForInternalCall("OrvanEngine.Input::get_touchCount", &TestTouchCount);
-    StandInForInternalCall("OrvanEngine.Input::GetMouseButton", &TestMouseButton);
-    StandInForInternalCall("OrvanEngine.Input::GetMouseButtonDown", &TestMouseButton);
-    StandInForInternalCall("OrvanEngine.Input::GetMouseButtonUp", &TestMouseButton);
-    StandInForInternalCall("OrvanEngine.Input::GetKeyDownInt", &TestKey);
-    StandInForInternalCall("OrvanEngine.Input::GetKeyUpInt", &TestKey);
-    StandInForInternalCall("OrvanEngine.Input::GetButtonDown", &TestNamedButton);
-    StandInForInternalCall("OrvanEngine.Input::GetAxisRaw", &TestNamedAxis);
-    StandInForInternalCall("OrvanEngine.Input::get_mousePresent", &TestMousePresent);
-    StandInForInternalCall("OrvanEngine.Input::INTERNAL_get_mousePosition", &TestMousePosition);
-    StandInForInternalCall("OrvanEngine.Input::INTERNAL_get_mouseScrollDelta", &TestScrollDelta);
-    StandInForInternalCall("OrvanEngine.Screen::get_dpi", &TestDpi);
-    StandInForInternalCall("OrvanEngine.Cursor::get_lockState", &TestCursorLockState);
-    StandInForInternalCall("OrvanEngine.Display::RelativeMouseAtImpl", &TestRelativeMouse);
+    StandInForInternalCall("OrvanEngine.Input::get_touchSupported", &QuietNoTouchSupport);
+    StandInForInternalCall("OrvanEngine.Input::get_touchCount", &QuietTouchCount);
+    StandInForInternalCall("OrvanEngine.Input::GetMouseButton", &QuietMouseButton);
+    StandInForInternalCall("OrvanEngine.Input::GetMouseButtonDown", &QuietMouseButton);
+    StandInForInternalCall("OrvanEngine.Input::GetMouseButtonUp", &QuietMouseButton);
+    StandInForInternalCall("OrvanEngine.Input::GetKeyDownInt", &QuietKey);
+    StandInForInternalCall("OrvanEngine.Input::GetKeyUpInt", &QuietKey);
+    StandInForInternalCall("OrvanEngine.Input::GetButtonDown", &QuietNamedButton);
+    StandInForInternalCall("OrvanEngine.Input::GetAxisRaw", &QuietNamedAxis);
+    StandInForInternalCall("OrvanEngine.Input::get_mousePresent", &QuietMousePresent);
+    StandInForInternalCall("OrvanEngine.Input::INTERNAL_get_mousePosition", &QuietMousePosition);
+    StandInForInternalCall("OrvanEngine.Input::INTERNAL_get_mouseScrollDelta", &QuietScrollDelta);
+    StandInForInternalCall("OrvanEngine.Screen::get_dpi", &QuietDpi);
+    StandInForInternalCall("OrvanEngine.Cursor::get_lockState", &QuietCursorLockState);
+    StandInForInternalCall("OrvanEngine.Display::RelativeMouseAtImpl", &QuietRelativeMouse);
 }
 } // namespace
 

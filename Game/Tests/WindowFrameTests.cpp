@@ -108,7 +108,7 @@ public:
     void PlayById(int32_t id) override { played.push_back("sound " + std::to_string(id)); }
 };
 
-class OtherParameters : public OrvanEngine::ScriptObject
+class WindowOtherParameters : public OrvanEngine::ScriptObject
 {
 };
 
@@ -118,10 +118,10 @@ void RegisterWindowTestClasses()
     OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameWindowTest.dll");
     img.Class<FrameTestContent>("Game.Test", "FrameTestContent").Base<MenuBase>();
     img.Class<RecordingSounds>("Game.Test", "RecordingSounds").Base<OrvanEngine::MonoBehaviour>();
-    img.Class<OtherParameters>("Game.Test", "OtherParameters");
+    img.Class<WindowOtherParameters>("Game.Test", "WindowOtherParameters");
 }
 
-constexpr float kFrame = 0.025f;
+constexpr float kWindowFrame = 0.025f;
 
 struct WindowWorld : GameWorld
 {
@@ -152,7 +152,7 @@ struct WindowWorld : GameWorld
         Ui::ServiceRegistry::SetObject(Ui::UiService::Audio, sounds);
         gameplayInput = OrvanEngine::New<OrvanEngine::GameObject>("Gameplay")->AddComponent<GameplayInput>();
         ServiceRegistry::SetComponent(GameService::Input, gameplayInput);
-        TestDevice::UnscaledDeltaTime() = kFrame;
+        TestDevice::UnscaledDeltaTime() = kWindowFrame;
     }
 
     void TearDown() override
@@ -220,7 +220,7 @@ TEST_F(WindowWorld, ThePopupOpensOnEasing14ToAlphaOneAndClosesBackToTheStoragePa
     for (int i = 0; i < 40 && manager->get_IsBusy(); ++i)
     {
         Frame();
-        elapsed += kFrame;
+        elapsed += kWindowFrame;
         const float t = std::min(elapsed / UiConstants::popupOpenDuration, 1.0f);
         EXPECT_NEAR(Scale(w), 0.8f + 0.2f * Easing::Evaluate(14, t), 2e-3f) << "frame " << i;
         alphas.push_back(w->PanelGroup->get_alpha());
@@ -426,7 +426,7 @@ TEST_F(WindowWorld, TheListWindowOpensWithoutParametersAndRefusesAnotherRecord)
     RunUntilIdle();
     EXPECT_EQ(manager->GetTopMenuId(), 0);
     ScriptLogCapture log;
-    manager->OpenMenu(20, 35, OrvanEngine::New<OtherParameters>());
+    manager->OpenMenu(20, 35, OrvanEngine::New<WindowOtherParameters>());
     RunUntilIdle();
     EXPECT_EQ(manager->GetTopMenuId(), 0);
     EXPECT_FALSE(MessagesWith(log, "InvalidCast").empty());

@@ -15,15 +15,15 @@ namespace Game
 {
 namespace
 {
-std::string LocalisedOrEmpty(const std::string& key) { return key.empty() ? std::string() : LocalizedText::Get(key); }
+std::string PopupLocalisedOrEmpty(const std::string& key) { return key.empty() ? std::string() : LocalizedText::Get(key); }
 
-OrvanEngine::Ref<OrvanEngine::Sprite> SpriteOf(const SpriteRef& ref)
+OrvanEngine::Ref<OrvanEngine::Sprite> PopupSpriteOf(const SpriteRef& ref)
 {
     Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
     return cache ? cache->GetLoadedSprite(ref.Sheet(), ref.Sprite()) : nullptr;
 }
 
-PopupContentDefinition Entry(int index, bool title, bool label, bool sharedButton, bool badge)
+PopupContentDefinition PopupEntry(int index, bool title, bool label, bool sharedButton, bool badge)
 {
     const std::string prefix = "popup." + std::to_string(index) + ".";
     PopupContentDefinition d;
@@ -44,9 +44,9 @@ PopupContentDefinition Entry(int index, bool title, bool label, bool sharedButto
 const PopupContentDefinition& PopupContents::At(size_t index)
 {
     static const PopupContentDefinition table[kCount] = {
-        Entry(0, true, false, false, true), Entry(1, true, true, false, false), Entry(2, true, false, false, false),
-        Entry(3, true, true, false, false), Entry(4, true, true, true, false),  Entry(5, false, true, true, false),
-        Entry(6, true, true, false, false), Entry(7, true, true, false, false), Entry(8, true, true, false, false),
+        PopupEntry(0, true, false, false, true), PopupEntry(1, true, true, false, false), PopupEntry(2, true, false, false, false),
+        PopupEntry(3, true, true, false, false), PopupEntry(4, true, true, true, false),  PopupEntry(5, false, true, true, false),
+        PopupEntry(6, true, true, false, false), PopupEntry(7, true, true, false, false), PopupEntry(8, true, true, false, false),
     };
     if (index >= kCount)
         ThrowArgumentOutOfRange("Index was outside the bounds of the array.");
@@ -96,7 +96,7 @@ void ContentPopupMenu::SetContent(const PopupContentDefinition& definition, bool
 {
     ClearItemCells();
     if (BodyText)
-        BodyText->set_text(OrvanEngine::String::New(!bodyOverride.empty() ? bodyOverride : LocalisedOrEmpty(definition.BodyKey)));
+        BodyText->set_text(OrvanEngine::String::New(!bodyOverride.empty() ? bodyOverride : PopupLocalisedOrEmpty(definition.BodyKey)));
     if (FeatureBadge)
     {
         IGameModel* game = ServiceRegistry::get_Game();
@@ -105,12 +105,12 @@ void ContentPopupMenu::SetContent(const PopupContentDefinition& definition, bool
     }
     SetCloseButtonVisible(!definition.HidesCloseControl);
     if (TitleText)
-        TitleText->set_text(OrvanEngine::String::New(ToUpperInvariant(LocalisedOrEmpty(definition.TitleKey))));
+        TitleText->set_text(OrvanEngine::String::New(ToUpperInvariant(PopupLocalisedOrEmpty(definition.TitleKey))));
     if (IconImage)
     {
         IconImage->set_enabled(definition.Icon.has_value());
         if (definition.Icon)
-            IconImage->set_sprite(SpriteOf(*definition.Icon));
+            IconImage->set_sprite(PopupSpriteOf(*definition.Icon));
     }
     if (itemData)
         if (const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::ItemCellPool))
@@ -172,7 +172,7 @@ void ContentPopupMenu::SetContent(const PopupContentDefinition& definition, bool
         ActionButton->set_interactable(buttonInteractable);
         if (auto* image = dynamic_cast<OrvanEngine::UI::Image*>(ActionButton->get_targetGraphic().Get()))
         {
-            image->set_sprite(definition.ButtonIcon ? SpriteOf(*definition.ButtonIcon) : m_DefaultButtonSprite);
+            image->set_sprite(definition.ButtonIcon ? PopupSpriteOf(*definition.ButtonIcon) : m_DefaultButtonSprite);
             image->set_material(buttonInteractable ? nullptr : Ui::ServiceRegistry::get_DisabledMaterial());
         }
     }

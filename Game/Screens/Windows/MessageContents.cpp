@@ -10,7 +10,7 @@ namespace Game
 {
 namespace
 {
-void SetLabel(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+void MessageSetLabel(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
 {
     if (label)
         label->set_text(OrvanEngine::String::New(text));
@@ -21,18 +21,18 @@ void MessageContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&
 {
     if (!parameters)
     {
-        SetLabel(BodyLabel, std::string());
+        MessageSetLabel(BodyLabel, std::string());
         return;
     }
     auto* boxed = dynamic_cast<InputParameters*>(parameters.Get());
     if (!boxed)
         ThrowInvalidCast("Specified cast is not valid.");
-    SetLabel(BodyLabel, boxed->BodyText);
+    MessageSetLabel(BodyLabel, boxed->BodyText);
     if (!boxed->TitleText.empty())
         if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
             window->SetTitle(boxed->TitleText, std::string(), std::string());
     if (!boxed->FooterText.empty())
-        SetLabel(FooterLabel, boxed->FooterText);
+        MessageSetLabel(FooterLabel, boxed->FooterText);
 }
 
 void MessageContent::OnCloseClicked()
@@ -42,7 +42,7 @@ void MessageContent::OnCloseClicked()
         manager->CloseMenu(true);
 }
 
-void MessageChoiceMenu::SetMessage(const std::string& text) { SetLabel(MessageText, text); }
+void MessageChoiceMenu::SetMessage(const std::string& text) { MessageSetLabel(MessageText, text); }
 
 const OrvanEngine::Ref<OrvanEngine::UI::Button>& ListChoiceMenu::GetChoice(int32_t index) const
 {
@@ -74,8 +74,8 @@ std::string CountChoiceMenu::CountText(const char* key, int32_t n)
     return MenuHelper::Replace(LocalizedText::Get(key), kCountPlaceholder, std::to_string(static_cast<int64_t>(n) + 1));
 }
 
-void CountChoiceMenu::SetFirstCount(int32_t n) { SetLabel(FirstCountText, CountText(kFirstCountKey, n)); }
-void CountChoiceMenu::SetSecondCount(int32_t n) { SetLabel(SecondCountText, CountText(kSecondCountKey, n)); }
+void CountChoiceMenu::SetFirstCount(int32_t n) { MessageSetLabel(FirstCountText, CountText(kFirstCountKey, n)); }
+void CountChoiceMenu::SetSecondCount(int32_t n) { MessageSetLabel(SecondCountText, CountText(kSecondCountKey, n)); }
 
 void CountChoiceMenu::SetPairVisible(bool visible)
 {
@@ -85,5 +85,5 @@ void CountChoiceMenu::SetPairVisible(bool visible)
         PairB->SetActive(visible);
 }
 
-void CountChoiceMenu::SetMode(bool first) { SetLabel(ModeText, LocalizedText::Get(first ? kFirstModeKey : kSecondModeKey)); }
+void CountChoiceMenu::SetMode(bool first) { MessageSetLabel(ModeText, LocalizedText::Get(first ? kFirstModeKey : kSecondModeKey)); }
 } // namespace Game
