@@ -27,7 +27,7 @@ struct ScriptNetworkValues : ScriptWorld
     }
 };
 
-NetworkViewID ViewID(int32_t prefix, int32_t id, int32_t type)
+NetworkViewID ScriptViewID(int32_t prefix, int32_t id, int32_t type)
 {
     NetworkViewID v;
     v.a = prefix;
@@ -49,7 +49,7 @@ TEST_F(ScriptNetworkValues, AStreamSerializesThroughItsPackerUntilItsCallReturns
         stream->Serialize(flag);
         char16_t c = u'A';
         stream->Serialize(c);
-        NetworkViewID id = ViewID(2, 17, 1);
+        NetworkViewID id = ScriptViewID(2, 17, 1);
         stream->Serialize(id);
         Ref<String> text = String::New("h\xC3\xA9llo");
         stream->Serialize(text);
@@ -70,7 +70,7 @@ TEST_F(ScriptNetworkValues, AStreamSerializesThroughItsPackerUntilItsCallReturns
     NetworkViewID id;
     stream->Serialize(id);
     EXPECT_EQ(id.ToString(), "SceneID: 17 Level Prefix: 2");
-    EXPECT_TRUE(id == ViewID(2, 17, 1));
+    EXPECT_TRUE(id == ScriptViewID(2, 17, 1));
     Ref<String> text;
     stream->Serialize(text);
     EXPECT_EQ(text->ToUTF8(), "h\xC3\xA9llo");
@@ -94,9 +94,9 @@ TEST_F(ScriptNetworkValues, AFlagIsSentAsOneOrZero)
     ASSERT_TRUE(wire.ReadBit(bit));
     EXPECT_TRUE(bit);
 
-    EXPECT_EQ(ViewID(0, 17, 0).ToString(), "AllocatedID: 17");
-    EXPECT_TRUE(NetworkViewID::get_unassigned() == ViewID(0, 0, 0));
-    EXPECT_FALSE(ViewID(1, 17, 1) == ViewID(2, 17, 1));
+    EXPECT_EQ(ScriptViewID(0, 17, 0).ToString(), "AllocatedID: 17");
+    EXPECT_TRUE(NetworkViewID::get_unassigned() == ScriptViewID(0, 0, 0));
+    EXPECT_FALSE(ScriptViewID(1, 17, 1) == ScriptViewID(2, 17, 1));
 
     // The device's address, found through the route to the discovery address (loopback here).
     const std::string saved = GetLocalIPDiscoveryAddress();

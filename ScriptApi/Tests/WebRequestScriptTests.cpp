@@ -22,9 +22,9 @@ using Networking::DownloadHandlerBuffer;
 using Networking::MultipartFormDataSection;
 using Networking::OrvanWebRequest;
 
-Ref<String> S(const char* s) { return String::New(s); }
-std::string Utf8(const Ref<String>& s) { return s.IsNullReference() ? std::string("<null>") : s->ToUTF8(); }
-std::string Text(const Ref<Array<uint8_t>>& a) { return a.IsNullReference() ? "<null>" : std::string(a->begin(), a->end()); }
+Ref<String> WebS(const char* s) { return String::New(s); }
+std::string WebUtf8(const Ref<String>& s) { return s.IsNullReference() ? std::string("<null>") : s->ToUTF8(); }
+std::string WebBytes(const Ref<Array<uint8_t>>& a) { return a.IsNullReference() ? "<null>" : std::string(a->begin(), a->end()); }
 
 struct ScriptWebRequests : ScriptWorld
 {
@@ -55,11 +55,11 @@ TEST_F(ScriptWebRequests, ANewRequestIsModifiableAndItsSettersCheckTheirValues)
     EXPECT_EQ(r->get_downloadProgress(), -1.0f);
     EXPECT_TRUE(r->GetResponseHeaders().IsNullReference());
 
-    r->set_method(S("post"));
-    EXPECT_EQ(Utf8(r->get_method()), "POST");
-    r->set_method(S("patch"));
-    EXPECT_EQ(Utf8(r->get_method()), "PATCH");
-    EXPECT_FALSE(RaisedMessage<ArgumentException>([&] { r->set_method(S("")); }).empty());
+    r->set_method(WebS("post"));
+    EXPECT_EQ(WebUtf8(r->get_method()), "POST");
+    r->set_method(WebS("patch"));
+    EXPECT_EQ(WebUtf8(r->get_method()), "PATCH");
+    EXPECT_FALSE(RaisedMessage<ArgumentException>([&] { r->set_method(WebS("")); }).empty());
 
     EXPECT_EQ(RaisedMessage<ArgumentException>([&] { r->set_redirectLimit(129); }), "Cannot set a redirect limit higher than 128 redirects");
     r->set_redirectLimit(128);
@@ -76,8 +76,8 @@ TEST_F(ScriptWebRequests, ANewRequestIsModifiableAndItsSettersCheckTheirValues)
     };
     for (const auto& u : urls)
     {
-        r->set_url(S(u.first));
-        EXPECT_EQ(Utf8(r->get_url()), u.second);
+        r->set_url(WebS(u.first));
+        EXPECT_EQ(WebUtf8(r->get_url()), u.second);
     }
     r->Dispose();
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { r->get_isDone(); }), "OrvanWebRequest has already been destroyed");
@@ -86,8 +86,8 @@ TEST_F(ScriptWebRequests, ANewRequestIsModifiableAndItsSettersCheckTheirValues)
 TEST_F(ScriptWebRequests, ScriptsMaySetOnlyLegalHeaders)
 {
     Ref<OrvanWebRequest> r = New<OrvanWebRequest>();
-    r->SetRequestHeader(S("X-Test"), S("1"));
-    EXPECT_EQ(Utf8(r->GetRequestHeader(S("x-test"))), "1");
+    r->SetRequestHeader(WebS("X-Test"), WebS("1"));
+    EXPECT_EQ(WebUtf8(r->GetRequestHeader(WebS("x-test"))), "1");
     const char* forbidden[] = {"Accept-Charset", "ACCEPT-ENCODING", "access-control-request-headers", "Access-Control-Request-Method",
                                "Connection", "content-LENGTH", "Cookie", "Cookie2", "Date", "DNT", "Expect", "Host", "Keep-Alive",
                                "Origin", "Referer", "TE", "Trailer", "Transfer-Encoding", "Upgrade", "VIA", "Proxy-Authorization",
@@ -95,12 +95,12 @@ TEST_F(ScriptWebRequests, ScriptsMaySetOnlyLegalHeaders)
     for (const char* name : forbidden)
     {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(RaisedMessage<ArgumentException>([&] { r->SetRequestHeader(S(name), S("1")); }).empty());
-        EXPECT_TRUE(r->GetRequestHeader(S(name)).IsNullReference());
+        EXPECT_FALSE(RaisedMessage<ArgumentException>([&] { r->SetRequestHeader(WebS(name), WebS("1")); }).empty());
+        EXPECT_TRUE(r->GetRequestHeader(WebS(name)).IsNullReference());
     }
-    EXPECT_FALSE(RaisedMessage<ArgumentException>([&] { r->SetRequestHeader(S("X-Line"), S("a\nb")); }).empty());
+    EXPECT_FALSE(RaisedMessage<ArgumentException>([&] { r->SetRequestHeader(WebS("X-Line"), WebS("a\nb")); }).empty());
     // The engine refuses what slips past the script checks (its own names, in their exact case).
-    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { r->SetRequestHeader(S("X-Orvan-Version"), S("1")); }),
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { r->SetRequestHeader(WebS("X-Orvan-Version"), WebS("1")); }),
               "Cannot override system-specified headers");
     r->Dispose();
 }
@@ -108,9 +108,9 @@ TEST_F(ScriptWebRequests, ScriptsMaySetOnlyLegalHeaders)
 TEST_F(ScriptWebRequests, FormsEncodeAsTheStandardsSay)
 {
     Ref<StringDictionary> fields = New<StringDictionary>();
-    fields->Add(S("b key"), S("\xC3\xA9"));
-    fields->Add(S("a"), S("x&y=z"));
-    EXPECT_EQ(Text(OrvanWebRequest::SerializeSimpleForm(fields)), "b%20key=%C3%A9&a=x%26y%3Dz");
+    fields->Add(WebS("b key"), WebS("\xC3\xA9"));
+    fields->Add(WebS("a"), WebS("x&y=z"));
+    EXPECT_EQ(WebBytes(OrvanWebRequest::SerializeSimpleForm(fields)), "b%20key=%C3%A9&a=x%26y%3Dz");
 
     Ref<Array<uint8_t>> boundary = OrvanWebRequest::GenerateBoundary();
     ASSERT_EQ(boundary->Length(), 40);
@@ -118,24 +118,24 @@ TEST_F(ScriptWebRequests, FormsEncodeAsTheStandardsSay)
         EXPECT_TRUE(std::isalnum(c)) << int(c);
 
     std::vector<Ref<MultipartFormDataSection>> sections;
-    sections.push_back(New<MultipartFormDataSection>(S("field"), S("one")));
+    sections.push_back(New<MultipartFormDataSection>(WebS("field"), WebS("one")));
     Ref<Array<uint8_t>> file = New<Array<uint8_t>>(2);
     (*file)[0] = 'h';
     (*file)[1] = 'i';
-    sections.push_back(New<MultipartFormDataSection>(S("up"), file, S("f.txt"), S("text/plain")));
+    sections.push_back(New<MultipartFormDataSection>(WebS("up"), file, WebS("f.txt"), WebS("text/plain")));
     Ref<Array<uint8_t>> b = New<Array<uint8_t>>(3);
     (*b)[0] = 'B';
     (*b)[1] = 'N';
     (*b)[2] = 'D';
-    EXPECT_EQ(Text(OrvanWebRequest::SerializeFormSections(sections, b)),
+    EXPECT_EQ(WebBytes(OrvanWebRequest::SerializeFormSections(sections, b)),
               "--BND\r\nContent-Disposition: form-data; name=\"field\"\r\n\r\none\r\n"
               "--BND\r\nContent-Disposition: form-data; name=\"up\"; filename=\"f.txt\"\r\nContent-Type: text/plain\r\n\r\nhi\r\n"
               "--BND--\r\n");
 
     // No payload: the handler is refused, and so is the request.
-    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { OrvanWebRequest::Put(S("http://127.0.0.1:1/"), S("")); }),
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { OrvanWebRequest::Put(WebS("http://127.0.0.1:1/"), WebS("")); }),
               "Cannot create a data handler without payload data");
-    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { OrvanWebRequest::Post(S("http://127.0.0.1:1/"), New<StringDictionary>()); }),
+    EXPECT_EQ(RaisedMessage<ArgumentException>([&] { OrvanWebRequest::Post(WebS("http://127.0.0.1:1/"), New<StringDictionary>()); }),
               "Cannot create a data handler without payload data");
 }
 
@@ -146,7 +146,7 @@ TEST_F(ScriptWebRequests, DisposalFollowsTheFlagsAndASentRequestRefusesChanges)
     Ref<AsyncOperation> op = r->Send();
     ASSERT_FALSE(op.IsNullReference());
     EXPECT_FALSE(r->get_isModifiable());
-    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { r->set_url(S("http://127.0.0.1:2/")); }),
+    EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { r->set_url(WebS("http://127.0.0.1:2/")); }),
               "OrvanWebRequest has already been sent and its URL cannot be altered");
     EXPECT_EQ(RaisedMessage<InvalidOperationException>([&] { r->Send(); }),
               "OrvanWebRequest has already been sent; cannot begin sending the request again");
@@ -159,13 +159,13 @@ TEST_F(ScriptWebRequests, DisposalFollowsTheFlagsAndASentRequestRefusesChanges)
     EXPECT_EQ(r->get_responseCode(), 200);
     EXPECT_EQ(r->get_uploadProgress(), 1.0f);
     EXPECT_EQ(r->get_downloadedBytes(), 5u);
-    EXPECT_EQ(Utf8(r->GetResponseHeaders()->Find(S("content-length"))), "5");
+    EXPECT_EQ(WebUtf8(r->GetResponseHeaders()->Find(WebS("content-length"))), "5");
 
     Ref<Networking::DownloadHandler> handler = r->get_downloadHandler();
     r->set_disposeDownloadHandlerOnDispose(false);
     r->Dispose();
     // The handler outlives the request it was not disposed with.
-    EXPECT_EQ(Utf8(handler->get_text()), "hello");
+    EXPECT_EQ(WebUtf8(handler->get_text()), "hello");
     handler->Dispose();
     EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { handler->get_text(); }), "DownloadHandlerBuffer has already been destroyed");
 }
