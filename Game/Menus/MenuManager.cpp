@@ -20,8 +20,6 @@
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
-#include "UILibrary/EventSystem/EventSystem.h"
-#include "UILibrary/EventSystem/StandaloneInputModule.h"
 #include "UILibrary/Graphics/GraphicRaycaster.h"
 
 namespace Game
@@ -63,13 +61,6 @@ void MenuManager::Initialize()
     // A window whose screen has no prefab yet is its stub frame, made here.
     if (!Core::ServiceRegistry::get_AssetLoader())
         return;
-    // Taps and clicks reach the windows' controls through one event system.
-    if (!OrvanEngine::UI::EventSystem::get_current())
-    {
-        OrvanEngine::Ref<OrvanEngine::GameObject> events = OrvanEngine::New<OrvanEngine::GameObject>(kEventSystemName);
-        events->get_transform()->SetParent(get_transform(), false);
-        events->AddComponent<OrvanEngine::UI::StandaloneInputModule>();
-    }
     int32_t made = 0;
     for (const WindowInfo& window : MenuIds::Windows())
     {

@@ -31,7 +31,6 @@ public:
     static constexpr const char* kCloseWithIdLog = "Menus: closing every window with id ";
     static constexpr const char* kWindowPathPrefix = "Menus/Window";
     static constexpr const char* kCameraName = "MenuCamera";
-    static constexpr const char* kEventSystemName = "EventSystem";
     static constexpr float kCameraDepth = 5.0f;
     // The engine's built-in UI layer.
     static constexpr int32_t kUiLayer = 5;
