@@ -7,6 +7,7 @@
 #include "Game/Menus/PreviewSubject.h"
 #include "Game/Menus/StubMenus.h"
 #include "Game/Screens/SpriteCache.h"
+#include "Game/Screens/TutorialTargetMarker.h"
 #include "ScriptApi/System.h"
 #include "UILibrary/Graphics/Graphic.h"
 
@@ -53,6 +54,11 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Method("OnEnable", &MenuCheckProbe::OnEnable)
         .Method("OnDisable", &MenuCheckProbe::OnDisable);
+    img.Class<TutorialTargetMarker>("Game", "TutorialTargetMarker")
+        .Base<MonoBehaviour>()
+        .Field("Renderers", &TutorialTargetMarker::Renderers)
+        .Method("Awake", &TutorialTargetMarker::Awake)
+        .Method("Update", &TutorialTargetMarker::Update);
     img.Class<SpriteSheetAsset>("Game", "SpriteSheetAsset").Base<OrvanEngine::ScriptableObject>().Field("Sprites", &SpriteSheetAsset::Sprites);
 }
 } // namespace Game
