@@ -25,15 +25,15 @@
 
 namespace
 {
-constexpr int32_t kWindow = 10;
-constexpr int32_t kContent = 19;
+constexpr int32_t kBenchWindow = 10;
+constexpr int32_t kBenchContent = 19;
 
 struct MenuBenchWorld : Game::test::GameWorld
 {
     void TestBody() override {}
 };
 
-struct Menus
+struct MenuBenchMenus
 {
     MenuBenchWorld world;
     std::shared_ptr<Game::UiEventHub> hub = std::make_shared<Game::UiEventHub>();
@@ -43,7 +43,7 @@ struct Menus
     OrvanEngine::Ref<OrvanEngine::GameObject> content;
     int64_t heard = 0;
 
-    Menus()
+    MenuBenchMenus()
     {
         // The started runtime the game's tests run in.
         static const bool started = [] {
@@ -61,15 +61,15 @@ struct Menus
         hub->add_MenuChanged(Game::UiEventHandler::Lambda([this](Game::AnyObject, Game::AnyObject) { ++heard; }));
         directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<Game::MenuDirectory>();
         Game::Ui::ServiceRegistry::set_MenuDirectory(directory);
-        directory->AddContent(kContent, Game::StubWindow::BuildContent(kContent));
-        content = directory->GetPrefab(kContent);
+        directory->AddContent(kBenchContent, Game::StubWindow::BuildContent(kBenchContent));
+        content = directory->GetPrefab(kBenchContent);
         manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<Game::MenuManager>();
         Game::Ui::ServiceRegistry::set_MenuManager(manager);
-        window = Game::StubWindow::Build(kWindow, true, true);
+        window = Game::StubWindow::Build(kBenchWindow, true, true);
         manager->AddMenu(window);
         Game::test::GameWorld::Frame();
     }
-    ~Menus()
+    ~MenuBenchMenus()
     {
         Game::Ui::ServiceRegistry::set_MenuManager(nullptr);
         Game::Ui::ServiceRegistry::set_MenuDirectory(nullptr);
@@ -85,7 +85,7 @@ struct Menus
 
 void WindowOpenCloseAgainstTheStepsByHand(benchmark::State& state)
 {
-    Menus m;
+    MenuBenchMenus m;
     const OrvanEngine::Ref<OrvanEngine::Canvas> canvas = m.window->get_Canvas();
     const OrvanEngine::Ref<OrvanEngine::Transform> root(m.window->ContentRoot.Get());
     const OrvanEngine::Ref<OrvanEngine::Transform> home = m.directory->get_transform();
@@ -93,21 +93,21 @@ void WindowOpenCloseAgainstTheStepsByHand(benchmark::State& state)
     benchpair::RunPair(
         state, 20,
         [&] {
-            m.manager->OpenMenu(kWindow, kContent);
+            m.manager->OpenMenu(kBenchWindow, kBenchContent);
             m.UntilIdle();
-            ok = ok && m.manager->GetTopMenuId() == kWindow && m.window->ShownContentId() == kContent;
+            ok = ok && m.manager->GetTopMenuId() == kBenchWindow && m.window->ShownContentId() == kBenchContent;
             m.manager->CloseMenu(false);
             m.UntilIdle();
             ok = ok && m.manager->GetTopMenuId() == 0;
         },
         [&] {
-            m.hub->RaiseMenuChanging(Game::MenuId(0), Game::MenuId(kWindow));
+            m.hub->RaiseMenuChanging(Game::MenuId(0), Game::MenuId(kBenchWindow));
             canvas->set_enabled(true);
-            m.hub->RaiseMenuActivated(Game::MenuId(kWindow));
+            m.hub->RaiseMenuActivated(Game::MenuId(kBenchWindow));
             m.content->get_transform()->SetParent(root, false);
             m.content->SetActive(true);
             m.hub->RaiseMenuChanged(nullptr, m.window.Get());
-            m.hub->RaiseMenuChanging(Game::MenuId(kWindow), Game::MenuId(0));
+            m.hub->RaiseMenuChanging(Game::MenuId(kBenchWindow), Game::MenuId(0));
             m.content->SetActive(false);
             m.content->get_transform()->SetParent(home, false);
             canvas->set_enabled(false);
