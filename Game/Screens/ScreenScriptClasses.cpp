@@ -11,6 +11,7 @@
 #include "Game/Screens/Windows/SmallWindows.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Screens/Windows/TabbedContentMenu.h"
+#include "Game/Screens/Windows/TabbedMenu.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -85,6 +86,14 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SubtitleText", &TabbedContentMenu::SubtitleText)
         .Field("CaptionText", &TabbedContentMenu::CaptionText)
         .Method("OnTabClicked", &TabbedContentMenu::OnTabClicked);
+    img.Class<TabbedMenu::InputParameters>("Game", "TabbedMenuParameters");
+    img.Class<TabbedMenu>("Game", "TabbedMenu")
+        .Base<WindowFrame>()
+        .Field("TabBar", &TabbedMenu::TabBar)
+        .Field("Pages", &TabbedMenu::Pages)
+        .Method("SelectTab", &TabbedMenu::SelectTab)
+        .Method("OnCloseClicked", &TabbedMenu::OnCloseClicked);
+    img.Class<TitleOnlyContent>("Game", "TitleOnlyContent").Base<MenuBase>();
     img.Class<PointerPopupMenu>("Game", "PointerPopupMenu").Base<WindowFrame>().Field("Area", &PointerPopupMenu::Area);
     img.Class<FloorInfoMenu>("Game", "FloorInfoMenu")
         .Base<CanvasMenuBase>()

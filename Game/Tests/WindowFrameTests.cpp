@@ -26,6 +26,7 @@
 #include "Game/Screens/Windows/ScrollListMenu.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Screens/Windows/TabbedContentMenu.h"
+#include "Game/Screens/Windows/TabbedMenu.h"
 #include "Game/Screens/Windows/WindowBuilder.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Easing.h"
@@ -627,6 +628,42 @@ TEST_F(WindowWorld, TheTabbedWindowShowsABarOnlyForSeveralTabsAndReopensOnTheLas
     EXPECT_EQ(w->get_CurrentTab(), 4);
     EXPECT_EQ(tabs[4]->opened, openedBefore + 1);
     EXPECT_EQ(tabs[4]->OpenCount, 1);
+}
+
+// ---- window 25 ---------------------------------------------------------------------------
+
+TEST_F(WindowWorld, TheTabWindowOpensOnItsLastTabAndGetsItsHiddenTabsBackAfterAnyClose)
+{
+    Ref<TabbedMenu> w = Window<TabbedMenu>(25);
+    ASSERT_EQ(w->get_TabCount(), 3u);
+    Open(25);
+    EXPECT_EQ(w->get_CurrentTab(), 0) << "the first opening";
+    EXPECT_EQ(w->PanelGroup->get_alpha(), 1.0f);
+    w->SelectTab(2);
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    EXPECT_FALSE(w->PanelGroup->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(w->PanelGroup->get_alpha(), 1.0f) << "reset after the panel is off";
+    Open(25);
+    EXPECT_EQ(w->get_CurrentTab(), 2) << "a later opening: the last tab";
+    manager->CloseAllMenusAtOnce();
+    // Tab 1 writes its title; hidden tabs come back after an instant close too.
+    Ref<TabbedMenu::InputParameters> p = OrvanEngine::New<TabbedMenu::InputParameters>();
+    p->TabIndex = 1;
+    p->HiddenTabIndices = {0, 2};
+    LocalizedText::AddDefault(TabbedMenu::kSecondTabTitleKey, "Second");
+    Open(25, 0, p);
+    EXPECT_EQ(w->get_CurrentTab(), 1);
+    EXPECT_NE(OrvanEngine::ToUTF8(w->TitleText->get_text()).find("Second"), std::string::npos);
+    EXPECT_FALSE(w->IsTabVisible(0));
+    EXPECT_FALSE(w->IsTabVisible(2));
+    ScriptLogCapture log;
+    w->SwitchTab(7);
+    EXPECT_EQ(w->get_CurrentTab(), 1) << "an index out of range is ignored";
+    EXPECT_EQ(MessagesWith(log, TabbedMenu::kOutOfRangeWarning).size(), 1u);
+    manager->CloseAllMenusAtOnce();
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(w->IsTabVisible(i)) << i;
 }
 
 // ---- contents ----------------------------------------------------------------------------

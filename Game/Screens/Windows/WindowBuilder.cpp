@@ -11,6 +11,7 @@
 #include "Game/Screens/Windows/SmallWindows.h"
 #include "Game/Screens/Windows/StackedContentWindow.h"
 #include "Game/Screens/Windows/TabbedContentMenu.h"
+#include "Game/Screens/Windows/TabbedMenu.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Graphics/GraphicRaycaster.h"
@@ -202,6 +203,21 @@ Ref<CanvasMenuBase> BuildFramed(int32_t id)
         w->Area = parts.contentRoot;
         return Finish(w);
     }
+    case 25:
+    {
+        Ref<TabbedMenu> w = Framed<TabbedMenu>(id, parts);
+        const Ref<OrvanEngine::Transform> panel = parts.panel->get_transform();
+        Ref<OrvanEngine::RectTransform> bar = Part(panel, "Tabs", {0, 0.78f}, {1, 0.86f});
+        Ref<OrvanEngine::RectTransform> pages = Part(T(parts.contentRoot), "Pages", {0, 0}, {1, 1});
+        for (int i = 0; i < 3; ++i)
+        {
+            Part(T(bar), "Tab", {i / 3.0f, 0}, {(i + 1) / 3.0f, 1})->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+            Part(T(pages), "Page", {0, 0}, {1, 1});
+        }
+        w->TabBar = T(bar);
+        w->Pages = T(pages);
+        return Finish(w);
+    }
     case 32:
     {
         Ref<TabbedContentMenu> w = Framed<TabbedContentMenu>(id, parts);
@@ -232,7 +248,7 @@ bool WindowBuilder::Builds(int32_t id)
 {
     switch (id)
     {
-    case 3: case 5: case 6: case 9: case 10: case 12: case 20: case 27: case 28: case 32: case 36: return true;
+    case 3: case 5: case 6: case 9: case 10: case 12: case 20: case 25: case 27: case 28: case 32: case 36: return true;
     default: return false;
     }
 }
