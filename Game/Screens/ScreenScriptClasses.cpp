@@ -1,5 +1,6 @@
 #include "Game/Screens/ScreenScriptClasses.h"
 
+#include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
@@ -20,6 +21,7 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;
     img.Class<CanvasFader>("Game", "CanvasFader").Base<MonoBehaviour>().Field("Group", &CanvasFader::Group).Method("Awake", &CanvasFader::Awake);
+    img.Class<CameraFovAnimator>("Game", "CameraFovAnimator").Base<MonoBehaviour>().Method("Awake", &CameraFovAnimator::Awake);
     img.Class<PanelTweens>("Game", "PanelTweens").Base<MonoBehaviour>().Method("Update", &PanelTweens::Update);
     img.Class<Ui::InputController>("Game", "InputController")
         .Base<MonoBehaviour>()

@@ -16,7 +16,9 @@
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
+#include "Game/Screens/Widgets/UiSandboxBootstrap.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
@@ -832,6 +834,84 @@ TEST_F(WindowWorld, TheCanvasFaderEndsAtItsTargetAndRunsAtTimeScaleZero)
     EXPECT_FALSE(fader->FadeOut(1.0f, 0.0f));
     EXPECT_FALSE(fader->get_IsFading());
     EXPECT_EQ(group->get_alpha(), mid);
+}
+TEST(UiLayoutHelpers, ClampAndCentredScrollPositionsWithTheirEdges)
+{
+    struct Case
+    {
+        float offset, content, viewport, expected;
+    };
+    const Case cases[] = {
+        {100, 2000, 500, 1.0f},    // within half a viewport of the top
+        {250, 2000, 500, 1.0f},
+        {1000, 2000, 500, 0.5f},   // (1000 - 250) / 1500
+        {1750, 2000, 500, 0.0f},   // content height - viewport / 2
+        {1900, 2000, 500, 0.0f},
+        {300, 400, 500, 1.0f},     // not taller than the viewport: the top, not a division by zero
+        {300, 500, 500, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const auto [y, x] = UiSandboxBootstrap::CenteredScrollPosition(c.offset, c.content, c.viewport);
+        EXPECT_FLOAT_EQ(y, c.expected) << c.offset << " " << c.content;
+        EXPECT_EQ(x, 1.0f);
+    }
+}
+
+TEST_F(WindowWorld, ARectKeptInsideItsParentMovesOnlyWhenOutsideTheMargins)
+{
+    Ref<OrvanEngine::GameObject> parentObject = OrvanEngine::New<OrvanEngine::GameObject>("Area");
+    Ref<OrvanEngine::RectTransform> parent = parentObject->AddComponent<OrvanEngine::RectTransform>();
+    parent->set_sizeDelta(OrvanEngine::Vector2(1000, 2000));
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Box");
+    Ref<OrvanEngine::RectTransform> rect = go->AddComponent<OrvanEngine::RectTransform>();
+    rect->SetParent(parent, false);
+    rect->set_sizeDelta(OrvanEngine::Vector2(200, 100));
+    rect->set_anchoredPosition(OrvanEngine::Vector2(10, -20));
+    UiSandboxBootstrap::ClampInsideParent(rect, parent, 50, 160);
+    EXPECT_EQ(rect->get_anchoredPosition(), OrvanEngine::Vector2(10, -20));
+    rect->set_anchoredPosition(OrvanEngine::Vector2(900, -1900));
+    UiSandboxBootstrap::ClampInsideParent(rect, parent, 50, 160);
+    EXPECT_EQ(rect->get_anchoredPosition(), OrvanEngine::Vector2(350, -790));
+    // Larger than the parent minus the margins: the lower bound.
+    rect->set_sizeDelta(OrvanEngine::Vector2(1200, 100));
+    UiSandboxBootstrap::ClampInsideParent(rect, parent, 50, 160);
+    EXPECT_FLOAT_EQ(rect->get_anchoredPosition().x, 600 + 50 - 500);
+}
+
+TEST_F(WindowWorld, TheFovAnimatorWaitsThreeFramesThenFollowsSmoothstepAtAnyTimeScale)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("SceneCamera");
+    Ref<OrvanEngine::Camera> camera = go->AddComponent<OrvanEngine::Camera>();
+    camera->set_fieldOfView(60.0f);
+    Ref<CameraFovAnimator> fov = go->AddComponent<CameraFovAnimator>();
+    EXPECT_FLOAT_EQ(fov->get_DefaultFov(), 60.0f);
+    // The call is the first step: two more frames wait, the third sets the target.
+    fov->AnimateTo(40.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 2; ++i)
+    {
+        Frame();
+        EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 60.0f) << i;
+        EXPECT_TRUE(fov->get_IsAnimating());
+    }
+    Frame();
+    EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 40.0f);
+    EXPECT_FALSE(fov->get_IsAnimating());
+    // 0.2 s at 0.025 s frames, the game paused: exactly halfway at half time.
+    OrvanEngine::Time::set_timeScale(0.0f);
+    fov->AnimateTo(80.0f, 0.2f, 0.0f);
+    camera->set_fieldOfView(50.0f);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 50.0f) << "the start is read after the wait";
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_NEAR(camera->get_fieldOfView(), 65.0f, 1e-3f);
+    fov->SetFov(30.0f);
+    EXPECT_FALSE(fov->get_IsAnimating());
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 30.0f) << "cancelled";
 }
 } // namespace
 } // namespace Game::test
