@@ -11,6 +11,7 @@
 #include "ScriptApi/GUIAutoLayout.h"
 #include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/TextEditor.h"
+#include "ScriptApi/TouchScreenKeyboard.h"
 
 namespace OrvanEngine
 {
@@ -78,6 +79,7 @@ float GUI::scrollStepSize = 10.0f;
 int32_t GUI::scrollControlId = 0;
 int32_t GUI::scrollTroughSide = 0;
 int64_t GUI::nextScrollStepTime = 0;
+int32_t GUI::hotTextField = -1;
 const int32_t GUI::boxHint = GUIHintOf("Box");
 const int32_t GUI::repeatButtonHint = GUIHintOf("repeatButton");
 const int32_t GUI::toggleHint = GUIHintOf("Toggle");
@@ -629,6 +631,52 @@ void GUI::DoTextField(Rect position, int32_t id, const Ref<GUIContent>& content,
     editor->controlID = id;
     editor->SyncFocus();
     const Ref<Event> e = CurrentGUIEvent();
+    if (TouchScreenKeyboard::get_isSupported())
+    {
+        // The phone: the field edits through the on-screen keyboard it opens.
+        switch (e->GetTypeForControl(id))
+        {
+        case EventType::MouseDown:
+            if (position.Contains(e->get_mousePosition()))
+            {
+                GUIUtility::set_hotControl(id);
+                if (hotTextField != -1 && hotTextField != id)
+                    GUIUtility::GetStateObject<TextEditor>(hotTextField)->keyboard = nullptr;
+                hotTextField = id;
+                if (GUIUtility::get_keyboardControl() != id)
+                    GUIUtility::set_keyboardControl(id);
+                editor->keyboard = TouchScreenKeyboard::Open(content->get_text()->ToUTF8(), TouchScreenKeyboardType::Default, true, multiline, false, false, "");
+                e->Use();
+            }
+            break;
+        case EventType::Repaint:
+            if (editor->keyboard)
+            {
+                const Ref<String> typed = GUICutToLimit(editor->keyboard->get_text(), maxLength);
+                if (typed && (!content->m_Text || typed->Units() != content->m_Text->Units()))
+                {
+                    content->m_Text = typed;
+                    set_changed(true);
+                }
+                if (editor->keyboard->get_done())
+                {
+                    editor->keyboard = nullptr;
+                    set_changed(true);
+                }
+            }
+            style->Draw(position, content, id);
+            break;
+        case EventType::MouseUp:
+            if (GUIUtility::get_hotControl() == id)
+            {
+                GUIUtility::set_hotControl(0);
+                e->Use();
+            }
+            break;
+        default: break;
+        }
+        return;
+    }
     bool changed = false;
     switch (e->GetTypeForControl(id))
     {

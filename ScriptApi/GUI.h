@@ -145,6 +145,8 @@ public:
     static int32_t scrollControlId;
     static int32_t scrollTroughSide;
     static int64_t nextScrollStepTime;
+    // The text field that owns the on-screen keyboard; -1 none.
+    static int32_t hotTextField;
     static bool get_usePageScrollbars();
     // Milliseconds of the system clock; tests replace it.
     static inline int64_t (*clock)() = nullptr;

@@ -17,6 +17,7 @@
 #include "ScriptApi/GUIContent.h"
 #include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/GUIStyle.h"
+#include "ScriptApi/TouchScreenKeyboard.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Vector2.h"
 
@@ -86,6 +87,8 @@ public:
     static int32_t BoundOperation(int32_t keyCode, int32_t modifiers);
 
     int32_t controlID = 0;
+    // The on-screen keyboard this field opened, until it is done or another field opens one.
+    Ref<TouchScreenKeyboard> keyboard;
     Ref<GUIStyle> style;
     bool dragByUnits = false;
     int32_t dragAnchor = 0;

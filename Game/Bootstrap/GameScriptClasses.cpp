@@ -19,6 +19,7 @@
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
+#include "Game/Samples/GUISample.h"
 #include "Game/Samples/JsonTreeSample.h"
 #include "Game/Samples/LegacyAnimationSample.h"
 #include "Game/Samples/FighterStateLog.h"
@@ -71,6 +72,7 @@ void RegisterGameScriptClasses()
         .Field("fontSize", &OverlayBanner::fontSize)
         .Method("Start", &OverlayBanner::Start);
     img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
+    img.Class<GUISample>("Game", "GUISample").Base<MonoBehaviour>().Method("OnGUI", &GUISample::OnGUI);
     img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Method("OnBeat", &LegacyAnimationSample::OnBeat);
     img.Class<FighterStateLog>("Game", "FighterStateLog").Base<OrvanEngine::StateMachineBehaviour>();
     img.Class<PlayablesSample>("Game", "PlayablesSample").Base<MonoBehaviour>().Method("Start", &PlayablesSample::Start).Method("Update", &PlayablesSample::Update);

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/IMGUIModule.h"
 
 #include "Runtime/IMGUI/GUIStyleRecord.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IMGUIBindings.h"
 
 #include <algorithm>
@@ -247,6 +248,8 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
     }
     if (services.cursorLocked && services.cursorLocked())
         s.current.mousePosition = Vector2f(-10000.0f, -10000.0f);
+    // Window functions run outside any component's call: the script's event must already be this one.
+    ToScript(s);
     const int32_t type = s.current.type;
     int tab = 0;
     if (type == InputEvent::kKeyDown && (s.current.character == 9 || s.current.character == 25))
@@ -274,23 +277,43 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
     m_Entries.clear();
     if (!m_LayoutList.empty())
     {
-        s.current.type = InputEvent::kLayout;
+        s.SetEventType(InputEvent::kLayout);
+        DispatchGUIWindowEvent(s, true, !GUIWindowListHasModal(s.windows));
         for (InstanceID id : m_LayoutList)
         {
             CallBehaviour(id, 1, d);
             m_Entries.push_back({s.depth, id});
         }
+        WindowsEndPass(s);
         std::stable_sort(m_Entries.begin(), m_Entries.end(), [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
-        s.current.type = usedEarly ? InputEvent::kUsed : type;
+        s.SetEventType(usedEarly ? InputEvent::kUsed : type);
     }
 
     if (dispatch)
     {
         s.mouseUsed = m_LastMouseUsed;
+        bool windowsDone = false;
         if (!usedEarly)
-            for (const Entry& e : m_Entries)
-                if (CallBehaviour(e.behaviour, 1, d))
+            for (size_t i = 0; i < m_Entries.size(); ++i)
+            {
+                const Entry& e = m_Entries[i];
+                const bool modal = GUIWindowListHasModal(s.windows);
+                const bool windowsNow = !windowsDone && (modal || i + 1 == m_Entries.size() || e.depth >= 1);
+                bool used;
+                if (windowsNow)
+                {
+                    windowsDone = true;
+                    DispatchGUIWindowEvent(s, true, !modal);
+                    used = s.current.type == InputEvent::kUsed || s.EventType() == InputEvent::kUsed;
+                    if (!used)
+                        used = CallBehaviour(e.behaviour, 1, d);
+                    WindowsEndPass(s);
+                }
+                else
+                    used = CallBehaviour(e.behaviour, 1, d);
+                if (used)
                     break;
+            }
         const bool used = s.current.type == InputEvent::kUsed;
         if (type == InputEvent::kMouseDown && !used)
             s.keyboardControl = 0;
@@ -301,10 +324,26 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
     {
         s.mouseUsed = false;
         m_LastMouseUsed = false;
-        for (auto it = m_Entries.rbegin(); it != m_Entries.rend(); ++it)
+        DispatchGUIWindowEvent(s, false, !GUIWindowListHasModal(s.windows));
+        // The windows go right after the first component (back to front) whose successor lies at a depth below 1.
+        bool windowsDrawn = false;
+        for (size_t k = m_Entries.size(); k-- > 0;)
         {
-            s.current.type = type;
-            CallBehaviour(it->behaviour, 1, d);
+            s.SetEventType(type);
+            CallBehaviour(m_Entries[k].behaviour, 1, d);
+            if (!windowsDrawn && (k == 0 || m_Entries[k - 1].depth < 1))
+            {
+                windowsDrawn = true;
+                s.SetEventType(type);
+                WindowsEndPass(s);
+            }
+        }
+        if (GUIWindowListHasModal(s.windows))
+        {
+            s.SetEventType(type);
+            s.clip.Begin(s.current);
+            DrawGUIModalWindow(s);
+            s.clip.End(s.current);
         }
     }
 
@@ -316,11 +355,24 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
             lists.push_back(&GetControlIDList(e.behaviour));
         s.keyboardControl = NextKeyboardControl(lists, tab > 0);
     }
+    ReleaseGUIWindowReferences(s.windows);
     m_KeyboardControl[d] = s.keyboardControl;
     m_LastMouseUsed = s.mouseUsed;
     if (m_LastMouseUsed)
         InvokeStatic(m_SetMouseMoved, nullptr);
     event.type = s.current.type;
+}
+
+void IMGUIModule::WindowsEndPass(GUIDisplayState& s)
+{
+    if (!s.windows)
+        return;
+    s.current.type = s.EventType();
+    s.clip.Begin(s.current);
+    FinishGUIWindows(s, !GUIWindowListHasModal(s.windows));
+    s.current.type = s.EventType();
+    s.clip.End(s.current);
+    s.SetMousePosition(s.current.mousePosition);
 }
 
 void IMGUIModule::ProcessGUIInputEvents()

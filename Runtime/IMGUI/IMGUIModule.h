@@ -95,6 +95,8 @@ private:
     static int Clamp(int d) { return d < 0 || d >= kGUIDisplayCount ? 0 : d; }
     bool CallBehaviour(InstanceID behaviour, int layoutFlag, int displayIndex);
     void MakeEventCurrent(GUIDisplayState& state, const InputEvent& event, int displayIndex);
+    // The windows' end pass inside a clip frame of its own.
+    void WindowsEndPass(GUIDisplayState& state);
     void LookUpScriptMethods();
     void ToScript(GUIDisplayState& state);
     void FromScript(GUIDisplayState& state);

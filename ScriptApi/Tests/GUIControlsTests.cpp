@@ -22,6 +22,7 @@
 #include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -78,6 +79,8 @@ struct GUIControls : ScriptWorld
         RegisterDebugBindings();
         RegisterRectBindings();
         InstallIMGUIModule();
+        StandInForInternalCall("OrvanEngine.Screen::get_width", +[]() -> int32_t { return 1136; });
+        StandInForInternalCall("OrvanEngine.Screen::get_height", +[]() -> int32_t { return 640; });
         GetGUIEventManager().ClearEvents();
         GetGUISharedState().hotControl = 0;
         GetIMGUIModule().GetDisplayState(0).keyboardControl = 0;
