@@ -675,3 +675,61 @@ TEST_F(ScriptingStartup, VisibleRenderersGetOnWillRenderObjectFromEachCameraThat
     DestroyGameObjectHierarchy(*eye);
     DestroyObject(quad);
 }
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+// Every internal call the GUI script classes name, read from their sources, is
+// registered by the player's start-up: the list of unresolved ones is empty.
+TEST_F(ScriptingStartup, EveryInternalCallOfTheGUIScriptClassesIsRegistered)
+{
+    using namespace OrvanEngine;
+    const char* sources[] = {"ScriptApi/GUI.cpp", "ScriptApi/GUIStyle.cpp", "ScriptApi/GUIEvent.cpp", "ScriptApi/GUIAutoLayout.cpp",
+                             "ScriptApi/TextEditor.cpp", "ScriptApi/TextEditorField.cpp"};
+    const std::regex call("\"(OrvanEngine\\.[A-Za-z0-9_]+::[A-Za-z0-9_]+)\\(");
+    std::vector<std::string> named, unresolved;
+    for (const char* file : sources)
+    {
+        std::ifstream in(std::string(ORVAN_SOURCE_DIR) + "/" + file);
+        ASSERT_TRUE(in.good()) << file;
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        for (std::sregex_iterator it(all.begin(), all.end(), call), end; it != end; ++it)
+            named.push_back((*it)[1].str());
+        // Names a macro makes from its name argument: "OrvanEngine.C::get_" #name, one per use.
+        const std::regex macro("#define (ORVAN_[A-Z_]+)\\(([^)]*)\\)");
+        const std::regex piece("\"(OrvanEngine\\.[A-Za-z0-9_]+::[A-Za-z0-9_]*)\" #([a-z]+)");
+        for (std::sregex_iterator m(all.begin(), all.end(), macro), end; m != end; ++m)
+        {
+            std::vector<std::string> params;
+            std::stringstream list((*m)[2].str());
+            for (std::string p; std::getline(list, p, ',');)
+                params.push_back(std::regex_replace(p, std::regex("\\s"), ""));
+            const size_t bodyEnd = all.find("#undef " + (*m)[1].str(), static_cast<size_t>(m->position()));
+            const std::string body = all.substr(static_cast<size_t>(m->position()), bodyEnd - static_cast<size_t>(m->position()));
+            std::vector<std::pair<std::string, size_t>> prefixes;
+            for (std::sregex_iterator q(body.begin(), body.end(), piece); q != end; ++q)
+                for (size_t i = 0; i < params.size(); ++i)
+                    if (params[i] == (*q)[2].str())
+                        prefixes.emplace_back((*q)[1].str(), i);
+            const std::regex use("\n" + (*m)[1].str() + "\\(([^)]*)\\)");
+            for (std::sregex_iterator u(all.begin(), all.end(), use); u != end; ++u)
+            {
+                std::vector<std::string> args;
+                std::stringstream a((*u)[1].str());
+                for (std::string x; std::getline(a, x, ',');)
+                    args.push_back(std::regex_replace(x, std::regex("\\s"), ""));
+                for (const auto& [prefix, index] : prefixes)
+                    if (index < args.size())
+                        named.push_back(prefix + args[index]);
+            }
+        }
+    }
+    EXPECT_GT(named.size(), 100u);
+    for (const std::string& n : named)
+        if (!ResolveInternalCall(n))
+            unresolved.push_back(n);
+    EXPECT_EQ(unresolved, std::vector<std::string>{});
+}

@@ -59,31 +59,130 @@ Material* GUITextMaterial()
     return m;
 }
 
-// The draw clip on the screen; false when nothing passes it.
-bool ApplyGUIScissor(const GUIDisplayState& s)
+// The draw clip on the screen; false when nothing passes it. Drawing is cut on the
+// geometry itself, so no device scissor state is involved.
+struct GUIScreenClip
+{
+    float x0, y0, x1, y1;
+};
+
+bool GUIClipOnScreen(const GUIDisplayState& s, GUIScreenClip& out)
 {
     const GUIRect& c = s.clip.DrawClipRect();
     if (!(c.width > 0.0f) || !(c.height > 0.0f))
         return false;
-    GfxDevice* device = GetUncheckedGfxDevice();
-    if (!device || !s_GUIRepaintTarget.active)
-        return true;
     const Vector2f o = s.clip.LocalToScreenOffset();
-    const float x0 = std::max(0.0f, c.x + o.x), y0 = std::max(0.0f, c.y + o.y);
-    const float x1 = std::min(float(s_GUIRepaintTarget.width), c.x + o.x + c.width);
-    const float y1 = std::min(float(s_GUIRepaintTarget.height), c.y + o.y + c.height);
-    if (x1 <= x0 || y1 <= y0)
-        return false;
-    RectInt r;
-    r.x = static_cast<int>(std::floor(x0 + 0.5f));
-    r.width = static_cast<int>(std::floor(x1 + 0.5f)) - r.x;
-    const int top = static_cast<int>(std::floor(y0 + 0.5f)), bottom = static_cast<int>(std::floor(y1 + 0.5f));
-    r.y = s_GUIRepaintTarget.height - bottom;
-    r.height = bottom - top;
-    if (r.width <= 0 || r.height <= 0)
-        return false;
-    device->SetScissorRect(r);
-    return true;
+    out.x0 = std::max(0.0f, c.x + o.x);
+    out.y0 = std::max(0.0f, c.y + o.y);
+    out.x1 = std::min(float(s_GUIRepaintTarget.width), c.x + o.x + c.width);
+    out.y1 = std::min(float(s_GUIRepaintTarget.height), c.y + o.y + c.height);
+    return out.x1 > out.x0 && out.y1 > out.y0;
+}
+
+// A texture's coordinate along one axis of a grid of quads: piecewise linear between the grid lines.
+float GUIGridCoordinate(const std::vector<std::pair<float, float>>& lines, float at)
+{
+    if (lines.empty())
+        return 0.0f;
+    if (at <= lines.front().first)
+        return lines.front().second;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (at <= lines[i].first)
+        {
+            const float span = lines[i].first - lines[i - 1].first;
+            const float t = span > 0.0f ? (at - lines[i - 1].first) / span : 0.0f;
+            return lines[i - 1].second + t * (lines[i].second - lines[i - 1].second);
+        }
+    return lines.back().second;
+}
+
+// Moves a grid's vertices into the clip, their texture coordinates with them; cells outside collapse.
+void GUIClipGrid(GUITextureVertex* v, uint32_t count, const GUIScreenClip& clip)
+{
+    std::vector<std::pair<float, float>> columns, rows;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        columns.emplace_back(v[i].x, v[i].u);
+        rows.emplace_back(v[i].y, v[i].v);
+    }
+    auto tidy = [](std::vector<std::pair<float, float>>& lines) {
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        lines.erase(std::unique(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), lines.end());
+    };
+    tidy(columns);
+    tidy(rows);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (v[i].x < clip.x0 || v[i].x > clip.x1)
+        {
+            v[i].x = std::clamp(v[i].x, clip.x0, clip.x1);
+            v[i].u = GUIGridCoordinate(columns, v[i].x);
+        }
+        if (v[i].y < clip.y0 || v[i].y > clip.y1)
+        {
+            v[i].y = std::clamp(v[i].y, clip.y0, clip.y1);
+            v[i].v = GUIGridCoordinate(rows, v[i].y);
+        }
+    }
+}
+
+ChannelLayout GUIQuadVertexLayout()
+{
+    ChannelLayout l;
+    l.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    l.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+    l.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
+    return l;
+}
+
+void GUISubmitQuads(const GUITextureVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, Texture* texture,
+                    Material* material, bool tint)
+{
+    GfxDevice* device = GetUncheckedGfxDevice();
+    PassRenderContext* context = GetGlobalPassContext();
+    if (!device || !context || !material || !texture || vertexCount == 0 || indexCount == 0)
+        return;
+    DynamicVBO& vbo = device->GetDynamicVBO();
+    DynamicVBOChunkHandle chunk;
+    if (!vbo.GetChunk(sizeof(GUITextureVertex), vertexCount, indexCount, kPrimitiveTriangles, chunk))
+        return;
+    std::copy(vertices, vertices + vertexCount, static_cast<GUITextureVertex*>(chunk.vertexData));
+    std::copy(indices, indices + indexCount, static_cast<uint16_t*>(chunk.indexData));
+    vbo.ReleaseChunk(chunk, vertexCount, indexCount);
+    static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
+    static const int32_t kColor = FastPropertyName::GetOrCreate("_Color");
+    material->GetProperties();
+    material->SetTexture(kMainTex, texture);
+    material->SetTextureScaleAndOffset(kMainTex, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    if (tint)
+        material->SetColor(kColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    VertexDeclaration* declaration = device->GetVertexDeclaration(GUIQuadVertexLayout());
+    for (int p = 0; p < material->GetPassCount(); ++p)
+        if (const ChannelAssignments* channels = material->SetPass(p, *context))
+            vbo.DrawChunk(chunk, *channels, channels->channelMask, declaration);
+}
+
+// A texture over a screen rectangle, nine-sliced by the borders, cut to the display's draw clip.
+void GUIDrawClippedTexture(const GUIDisplayState& s, const Rectf& screen, Texture* texture, const NativeRectOffset* borders, ColorRGBA32 colour)
+{
+    GUIScreenClip clip;
+    if (!texture || !s_GUIRepaintTarget.active || !GUIClipOnScreen(s, clip))
+        return;
+    GUITextureBorders b;
+    if (borders)
+    {
+        b.left = borders->left;
+        b.right = borders->right;
+        b.top = borders->top;
+        b.bottom = borders->bottom;
+    }
+    GUITextureVertex vertices[16];
+    uint16_t indices[54];
+    uint32_t vertexCount = 0, indexCount = 0;
+    BuildGUITextureGeometry(screen, Rectf(0, 0, 1, 1), b, 1.0f, texture->GetGLWidth(), texture->GetGLHeight(), colour, vertices, indices, vertexCount,
+                            indexCount);
+    GUIClipGrid(vertices, vertexCount, clip);
+    GUISubmitQuads(vertices, vertexCount, indices, indexCount, texture, GetGUITextureMaterial(), false);
 }
 
 Rectf GUIScreenRect(const GUIDisplayState& s, const GUIRect& local)
@@ -94,22 +193,12 @@ Rectf GUIScreenRect(const GUIDisplayState& s, const GUIRect& local)
 
 float GUIFloor(float v) { return std::floor(v + 0.5f); }
 
-ChannelLayout GUITextVertexLayout()
-{
-    ChannelLayout l;
-    l.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-    l.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
-    l.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
-    return l;
-}
 
 void DrawGUIText(const GUIDisplayState& s, const CachedTextMesh& record, Font& font, const GUIRect& textRect)
 {
-    GfxDevice* device = GetUncheckedGfxDevice();
-    PassRenderContext* context = GetGlobalPassContext();
-    Material* material = GUITextMaterial();
     Texture* texture = font.GetTexturePointer();
-    if (!device || !context || !material || !texture || record.positions.empty() || !s_GUIRepaintTarget.active)
+    GUIScreenClip clip;
+    if (!texture || record.positions.empty() || !s_GUIRepaintTarget.active || !GUIClipOnScreen(s, clip))
         return;
     TextRenderingPrivate::TextRectangle tr;
     const Rectf screen = GUIScreenRect(s, textRect);
@@ -118,41 +207,66 @@ void DrawGUIText(const GUIDisplayState& s, const CachedTextMesh& record, Font& f
     tr.width = screen.width;
     tr.height = screen.height;
     const Vector2f o = TextRenderingPrivate::GetTextAnchorOffset(record, tr);
-    size_t indexCount = 0;
-    for (const auto& t : record.triangles)
-        indexCount += t.size();
     const size_t vertexCount = record.positions.size();
-    if (indexCount == 0 || vertexCount > 65535)
+    if (vertexCount > 65535)
         return;
-    DynamicVBO& vbo = device->GetDynamicVBO();
-    DynamicVBOChunkHandle chunk;
-    if (!vbo.GetChunk(sizeof(GUITextureVertex), static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(indexCount), kPrimitiveTriangles, chunk))
-        return;
-    GUITextureVertex* v = static_cast<GUITextureVertex*>(chunk.vertexData);
+    std::vector<GUITextureVertex> v(vertexCount);
     for (size_t i = 0; i < vertexCount; ++i)
     {
         const Vector3f& p = record.positions[i];
         const ColorRGBA32& c = record.colors[i];
-        v[i].x = p.x + o.x;
-        v[i].y = p.y + o.y;
-        v[i].z = 0.0f;
-        v[i].color = static_cast<uint32_t>(c.r) | (static_cast<uint32_t>(c.g) << 8) | (static_cast<uint32_t>(c.b) << 16) | (static_cast<uint32_t>(c.a) << 24);
-        v[i].u = record.uvs[i].x;
-        v[i].v = record.uvs[i].y;
+        v[i] = GUITextureVertex{p.x + o.x, p.y + o.y, 0.0f,
+                                static_cast<uint32_t>(c.r) | (static_cast<uint32_t>(c.g) << 8) | (static_cast<uint32_t>(c.b) << 16) | (static_cast<uint32_t>(c.a) << 24),
+                                record.uvs[i].x, record.uvs[i].y};
     }
-    uint16_t* out = static_cast<uint16_t*>(chunk.indexData);
+    // Every glyph is a quad of four vertices: its texture coordinates are an affine map of the
+    // position, so a vertex moved into the clip takes the map's value there.
+    for (size_t q = 0; q + 3 < vertexCount; q += 4)
+    {
+        GUITextureVertex* g = &v[q];
+        float minX = g[0].x, maxX = g[0].x, minY = g[0].y, maxY = g[0].y;
+        for (int k = 1; k < 4; ++k)
+        {
+            minX = std::min(minX, g[k].x);
+            maxX = std::max(maxX, g[k].x);
+            minY = std::min(minY, g[k].y);
+            maxY = std::max(maxY, g[k].y);
+        }
+        if (minX >= clip.x0 && maxX <= clip.x1 && minY >= clip.y0 && maxY <= clip.y1)
+            continue;
+        const GUITextureVertex* c00 = nullptr;
+        const GUITextureVertex* c10 = nullptr;
+        const GUITextureVertex* c01 = nullptr;
+        for (int k = 0; k < 4; ++k)
+        {
+            if (g[k].x == minX && g[k].y == minY)
+                c00 = &g[k];
+            if (g[k].x == maxX && g[k].y == minY)
+                c10 = &g[k];
+            if (g[k].x == minX && g[k].y == maxY)
+                c01 = &g[k];
+        }
+        if (!c00 || !c10 || !c01 || maxX <= minX || maxY <= minY)
+        {
+            for (int k = 0; k < 4; ++k)
+                g[k].x = g[k].y = 0.0f;   // not an upright quad: dropped rather than drawn uncut
+            continue;
+        }
+        const float u00 = c00->u, v00 = c00->v, du = c10->u - u00, dv = c10->v - v00, eu = c01->u - u00, ev = c01->v - v00;
+        for (int k = 0; k < 4; ++k)
+        {
+            const float x = std::clamp(g[k].x, clip.x0, clip.x1), y = std::clamp(g[k].y, clip.y0, clip.y1);
+            const float tx = (x - minX) / (maxX - minX), ty = (y - minY) / (maxY - minY);
+            g[k].x = x;
+            g[k].y = y;
+            g[k].u = u00 + tx * du + ty * eu;
+            g[k].v = v00 + tx * dv + ty * ev;
+        }
+    }
+    std::vector<uint16_t> indices;
     for (const auto& t : record.triangles)
-        out = std::copy(t.begin(), t.end(), out);
-    vbo.ReleaseChunk(chunk, static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(indexCount));
-    static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
-    static const int32_t kColor = FastPropertyName::GetOrCreate("_Color");
-    material->GetProperties();
-    material->SetTexture(kMainTex, texture);
-    material->SetColor(kColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    VertexDeclaration* declaration = device->GetVertexDeclaration(GUITextVertexLayout());
-    for (int p = 0; p < material->GetPassCount(); ++p)
-        if (const ChannelAssignments* channels = material->SetPass(p, *context))
-            vbo.DrawChunk(chunk, *channels, channels->channelMask, declaration);
+        indices.insert(indices.end(), t.begin(), t.end());
+    GUISubmitQuads(v.data(), static_cast<uint32_t>(vertexCount), indices.data(), static_cast<uint32_t>(indices.size()), texture, GUITextMaterial(), true);
 }
 } // namespace
 
@@ -194,7 +308,6 @@ void EndGUIRepaintDrawing()
     if (!device || !s_GUIRepaintTarget.active)
         return;
     s_GUIRepaintTarget.active = false;
-    device->DisableScissor();
     device->SetProjectionMatrix(s_GUIRepaintTarget.projection);
     device->SetViewMatrix(s_GUIRepaintTarget.view);
     device->SetWorldMatrix(s_GUIRepaintTarget.world);
@@ -202,10 +315,8 @@ void EndGUIRepaintDrawing()
 
 void DrawGUIFlatRect(const GUIDisplayState& s, const GUIRect& local, GUIColor colour)
 {
-    if (!s_GUIRepaintTarget.active || !ApplyGUIScissor(s))
-        return;
     if (Texture2D* white = GetBuiltinWhiteTexture())
-        DrawGUITexture(GUIScreenRect(s, local), white, GUIColorTo32(colour));
+        GUIDrawClippedTexture(s, GUIScreenRect(s, local), white, nullptr, GUIColorTo32(colour));
 }
 
 // ---- fonts and measuring
@@ -453,7 +564,7 @@ void GUIStyleRecord::DrawBackground(GUIDisplayState& s, const GUIRect& r, const 
 {
     s.clip.SetDrawClipRect(s.clip.VisibleRect());
     Texture* texture = ResolveGUITexture(state.background);
-    if (!texture || !s_GUIRepaintTarget.active || !ApplyGUIScissor(s))
+    if (!texture || !s_GUIRepaintTarget.active)
         return;
     GUIColor c = s.color * s.backgroundColor;
     if (!s.enabled)
@@ -461,7 +572,7 @@ void GUIStyleRecord::DrawBackground(GUIDisplayState& s, const GUIRect& r, const 
     const NativeRectOffset& o = offsets[kStyleOverflow];
     const NativeRectOffset& b = offsets[kStyleBorder];
     const GUIRect grown{r.x - o.left, r.y - o.top, r.width + o.left + o.right, r.height + o.top + o.bottom};
-    DrawGUITexture(GUIScreenRect(s, grown), texture, b.left, b.right, b.top, b.bottom, GUIColorTo32(c));
+    GUIDrawClippedTexture(s, GUIScreenRect(s, grown), texture, &b, GUIColorTo32(c));
 }
 
 void GUIStyleRecord::DrawContent(GUIDisplayState& s, const GUIRect& r, const GUIContentRecord& content, const GUIStyleStateRecord& state) const
@@ -543,13 +654,13 @@ void GUIStyleRecord::DrawContent(GUIDisplayState& s, const GUIRect& r, const GUI
     }
     else
         s.clip.SetDrawClipRect(s.clip.VisibleRect());
-    if (s_GUIRepaintTarget.active && ApplyGUIScissor(s))
+    if (s_GUIRepaintTarget.active)
     {
         if (g && textRect.width != 0)
             if (Font* f = CurrentFont())
                 DrawGUIText(s, *g, *f, GUIRect{textRect.x, textRect.y, textRect.width, textRect.height});
         if (image && imageRect.width != 0)
-            DrawGUITexture(GUIScreenRect(s, imageRect), image, GUIColorTo32(colour));
+            GUIDrawClippedTexture(s, GUIScreenRect(s, imageRect), image, nullptr, GUIColorTo32(colour));
     }
     if (clipped)
         s.clip.SetDrawClipRect(s.clip.VisibleRect());
