@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "Platform/URLConnection/Tests/LoopbackServer.h"
+#include "Runtime/Core/Jobs/JobQueue.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 
 namespace
@@ -425,4 +428,27 @@ TEST_F(WebRequestThreads, ResponseHeadersAreReadWhileTheConnectionFillsThem)
     }
     ASSERT_TRUE(WaitUntilDone(*r.r));
     EXPECT_TRUE(r->GetResponseHeader("x-h39", &value));
+}
+
+TEST(WebRequestModule, TheQueueIsMadeOnceWhenGraphicsInitialisationEndsAndNoRequestComesBefore)
+{
+    CleanupWebRequestModule();
+    {
+        LogCapture log;
+        EXPECT_EQ(OrvanWebRequest::Create(), nullptr);
+        EXPECT_TRUE(log.ExpectMessages({"Cannot create web request without initializing the system"}));
+    }
+    InitializeWebRequestModule();
+    EXPECT_EQ(GetWebRequestJobQueue(), nullptr);
+    // The list runs twice: at the end of engine graphics, then of player graphics.
+    GetEngineCallbacks().initializedEngineGraphics.Invoke();
+    JobQueue* queue = GetWebRequestJobQueue();
+    ASSERT_NE(queue, nullptr);
+    GetEngineCallbacks().initializedEngineGraphics.Invoke();
+    EXPECT_EQ(GetWebRequestJobQueue(), queue);
+    EXPECT_EQ(queue->GetWorkerCount(), 16);
+    EXPECT_STREQ(queue->GetName(), "OrvanWebRequestJobs");
+    OrvanWebRequest* r = OrvanWebRequest::Create();
+    ASSERT_NE(r, nullptr);
+    r->Release();
 }
