@@ -7,6 +7,7 @@
 #include "Game/Menus/PreviewSubject.h"
 #include "Game/Menus/StubMenus.h"
 #include "Game/Screens/SpriteCache.h"
+#include "Game/Screens/ScrollParallax.h"
 #include "Game/Screens/TutorialTargetMarker.h"
 #include "ScriptApi/System.h"
 #include "UILibrary/Graphics/Graphic.h"
@@ -59,6 +60,12 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Renderers", &TutorialTargetMarker::Renderers)
         .Method("Awake", &TutorialTargetMarker::Awake)
         .Method("Update", &TutorialTargetMarker::Update);
+    img.Class<ScrollEventSource>("Game", "ScrollEventSource").Base<MonoBehaviour>();
+    img.Class<ParallaxLayer>("Game", "ParallaxLayer").Base<MonoBehaviour>().Field("factor", &ParallaxLayer::factor).Method("Awake", &ParallaxLayer::Awake);
+    img.Class<ScrollParallax>("Game", "ScrollParallax")
+        .Base<MonoBehaviour>()
+        .Method("Start", &ScrollParallax::Start)
+        .Method("OnDestroy", &ScrollParallax::OnDestroy);
     img.Class<SpriteSheetAsset>("Game", "SpriteSheetAsset").Base<OrvanEngine::ScriptableObject>().Field("Sprites", &SpriteSheetAsset::Sprites);
 }
 } // namespace Game
