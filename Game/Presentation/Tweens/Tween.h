@@ -45,16 +45,16 @@ struct TweenAxes
 struct TweenPositionChannel
 {
     TweenAxes axes;
-    OrvanEngine::Vector3 from, to;
+    OrvanEngine::Vector3 from{}, to{};
     bool local = true;
     int32_t ease = 0;
     int32_t pathKind = 0;
-    OrvanEngine::Vector3 control1, control2, control3;
+    OrvanEngine::Vector3 control1{}, control2{}, control3{};
 };
 
 struct TweenAnchoredChannel
 {
-    OrvanEngine::Vector2 from, to;
+    OrvanEngine::Vector2 from{}, to{};
     int32_t ease = 0;
     int32_t kind = 0;
 };
@@ -64,7 +64,7 @@ struct TweenRotationChannel
     TweenAxes axes;
     OrvanEngine::Quaternion from = OrvanEngine::Quaternion::get_identity();
     OrvanEngine::Quaternion toRotation = OrvanEngine::Quaternion::get_identity();
-    OrvanEngine::Vector3 byEuler;
+    OrvanEngine::Vector3 byEuler{};
     bool local = true;
     int32_t ease = 0;
     int32_t kind = 0;
@@ -73,7 +73,7 @@ struct TweenRotationChannel
 struct TweenScaleChannel
 {
     TweenAxes axes;
-    OrvanEngine::Vector3 from, to;
+    OrvanEngine::Vector3 from{}, to{};
     bool local = true;
     int32_t ease = 0;
 };
