@@ -7,7 +7,9 @@
 #     in 2 / 60 s, 23.37 cm/s, direction Up; the pan follows the same finger;
 #   a tap of three frames, one tap;
 #   a 36-frame hold (0.6 s > 0.5 s), recognized then released;
-#   a pinch whose second finger goes from 100 to 200 points away: scale 2;
+#   a pinch whose second finger goes from 100 to 200 points away: scale 2,
+#     after which the sample saves what the screen shows as a PNG beside its
+#     data: 1136 x 640, the camera's clear colour (0.1, 0.1, 0.15) = (26, 26, 38);
 # and the sample's title, upper-cased for the device's language, English then
 # Turkish (a bundle of its own with the device file).
 #   player_presentation_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -19,7 +21,7 @@ fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/PresentationSample.scene
 fail=0
-timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 400 -scenario "$(dirname "$0")/presentation_gestures_scenario.json" > "$work/out1" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" -frames 400 -scenario "$(dirname "$0")/presentation_gestures_scenario.json" > "$work/out1" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out1"; echo "run 1: exit status $status"; fail=1; }
 check_run_errors 1
@@ -30,8 +32,19 @@ got=$(grep -o 'PresentationSample: [a-z].*' "$work/out1" | tr '\n' '|')
 want="PresentationSample: title PRESENTATION SAMPLE|PresentationSample: swipe Up from 400.0 140.0 to 400.0 240.0 velocity $velocity cm/s|\
 PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: tap count 1|PresentationSample: long press recognized|\
 PresentationSample: long press released|PresentationSample: tap count 1|PresentationSample: pan ended after 200.0 0.0 pixels|\
-PresentationSample: pinch scale 2.000|"
+PresentationSample: pinch scale 2.000|PresentationSample: screenshot PresentationSample.png 1136 x 640|"
 [ "$got" = "$want" ] || { echo "run 1 lines: $got"; echo "expected:    $want"; fail=1; }
+shot="$work/bundle/Data/PresentationSample.png"
+if [ ! -f "$shot" ]; then echo "run 1: no screenshot at $shot"; fail=1
+elif "$python" -c "import PIL" 2>/dev/null; then
+  pixels=$("$python" -c "
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+print(im.size[0], im.size[1], *im.getpixel((568, 320)))" "$shot")
+  [ "$pixels" = "1136 640 26 26 38" ] || { echo "run 1: screenshot reads '$pixels', expected '1136 640 26 26 38'"; fail=1; }
+fi
+rm -f "$shot"
 cp -RL "$work/bundle" "$work/bundle-tr" || exit 2
 printf '{ "languages": ["tr"] }\n' > "$work/bundle-tr/Device.json"
 timeout 100 "$player" -batchmode -bundle "$work/bundle-tr" -frames 20 > "$work/out2" 2>&1

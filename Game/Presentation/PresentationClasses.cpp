@@ -1,6 +1,7 @@
 #include "Game/Presentation/PresentationClasses.h"
 
 #include "Game/Presentation/Animation/AnimatedValues.h"
+#include "Game/Presentation/Effects/UiMeshEffects.h"
 #include "Game/Presentation/Gestures/GestureKit.h"
 #include "Game/Presentation/PresentationSample.h"
 #include "Game/Presentation/Tweens/Tween.h"
@@ -29,6 +30,22 @@ void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Method("Start", &PresentationSample::Start)
         .Method("OnDestroy", &PresentationSample::OnDestroy);
+    img.Class<UvResetOutline>("Game", "UvResetOutline").Base<OrvanEngine::UI::Outline>();
+    img.Class<UvResetShadow>("Game", "UvResetShadow")
+        .Base<OrvanEngine::UI::BaseMeshEffect>()
+        .Field("m_EffectColor", &UvResetShadow::m_EffectColor)
+        .Field("m_EffectDistance", &UvResetShadow::m_EffectDistance)
+        .Field("m_UseGraphicAlpha", &UvResetShadow::m_UseGraphicAlpha);
+    img.Class<GlowShadow>("Game", "GlowShadow")
+        .Base<OrvanEngine::UI::Shadow>()
+        .Field("m_Spread", &GlowShadow::m_Spread)
+        .Field("m_VisibleCharactersOnly", &GlowShadow::m_VisibleCharactersOnly);
+    img.Class<CornerOffsetEffect>("Game", "CornerOffsetEffect")
+        .Base<OrvanEngine::UI::BaseMeshEffect>()
+        .Field("topLeft", &CornerOffsetEffect::topLeft)
+        .Field("topRight", &CornerOffsetEffect::topRight)
+        .Field("bottomLeft", &CornerOffsetEffect::bottomLeft)
+        .Field("bottomRight", &CornerOffsetEffect::bottomRight);
     img.Class<AnimatedCounter>("Game", "AnimatedCounter")
         .Base<MonoBehaviour>()
         .Field("easing", &AnimatedCounter::easing)

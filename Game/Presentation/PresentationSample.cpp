@@ -5,6 +5,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Presentation/Effects/ScreenshotUtil.h"
 #include "Game/Presentation/PresentationCommands.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -52,7 +53,15 @@ void PresentationSample::Start()
     });
     m_Pinch = std::make_shared<PinchRecognizer>();
     m_Pinch->recognized.Add([this](PinchRecognizer& p) { m_LastPinchScale = p.get_AccumulatedScale(); });
-    m_Pinch->completed.Add([this](PinchRecognizer&) { Log("PresentationSample: pinch scale " + SampleNumber(m_LastPinchScale)); });
+    m_Pinch->completed.Add([this](PinchRecognizer&) {
+        Log("PresentationSample: pinch scale " + SampleNumber(m_LastPinchScale));
+        // The last gesture of the sample: what the screen shows, saved beside the data.
+        OrvanEngine::Ref<OrvanEngine::Texture2D> shot = ScreenshotUtil::CaptureScreen();
+        if (ScreenshotUtil::SaveTexture(shot, kScreenshotName))
+            Log("PresentationSample: screenshot " + std::string(kScreenshotName) + " " + std::to_string(shot->get_width()) + " x " +
+                std::to_string(shot->get_height()));
+        OrvanEngine::Object::Destroy(shot);
+    });
     for (const GestureRecognizerRef& r : std::initializer_list<GestureRecognizerRef>{m_Swipe, m_Tap, m_LongPress, m_Pan, m_Pinch})
         GestureManager::AddRecognizer(r);
     (void)manager;

@@ -12,6 +12,7 @@ namespace Game
 class PresentationSample : public OrvanEngine::MonoBehaviour
 {
 public:
+    static constexpr const char* kScreenshotName = "PresentationSample.png";
     void Start();
     void OnDestroy();
 
