@@ -8,7 +8,9 @@
 # outputs; a disconnect keeps the port; Equals compares node and version; a destroy
 # empties the port that fed on the node, makes every kept handle "deleted" and takes
 # the node's inputs at the next stage run, so the leaf below is gone one frame later.
-# Animator.StringToHash("Speed") is zlib's crc32 0xCEE7D1F2 read signed.
+# Animator.StringToHash("Speed") is zlib's crc32 0xCEE7D1F2 read signed. The scene's
+# "Fighter" carries an Animator on the built fighter controller (its evaluation is not
+# bound yet, so it plays without a log line).
 #   player_director_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -37,6 +39,7 @@ PlayablesSample: port past the inputs: Index 3 is greater than the number of ite
 PlayablesSample: built and destroyed
 PlayablesSample: StringToHash Speed -823668238, empty 0, null 0
 PlayablesSample: next frame leaf valid False
+PlayablesSample: fighter animator found, enabled True
 LINES
 grep -F "PlayablesSample: " "$work/out" > "$work/got"
 diff "$work/expected" "$work/got" || { echo "the sample's lines differ from the graph's values"; exit 1; }

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GameObject.h"
 
 namespace Game
 {
@@ -103,6 +104,14 @@ void PlayablesSample::Update()
 {
     // The destroyed tree is freed at the first stage run after Start.
     if (++m_Updates == 2)
+    {
         SampleLog("next frame leaf valid " + std::string(SampleBool(m_Leaf.IsValid())));
+        // The fighter's animator, made from the scene with the fighter controller.
+        OrvanEngine::Ref<OrvanEngine::GameObject> fighter = OrvanEngine::GameObject::Find("Fighter");
+        OrvanEngine::Ref<OrvanEngine::Component> animator = fighter ? fighter->GetComponent("Animator") : nullptr;
+        const auto* behaviour = dynamic_cast<const OrvanEngine::Behaviour*>(animator.Get());
+        SampleLog("fighter animator " + std::string(animator ? "found" : "missing") + ", enabled " +
+                  SampleBool(behaviour && behaviour->get_isActiveAndEnabled()));
+    }
 }
 } // namespace Game

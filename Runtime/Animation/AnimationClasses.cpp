@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Rozezaz/AvatarConstant.h"
@@ -20,6 +21,7 @@ const ClassImplementation kAnimationImplementations[] = {
     {ClassID(Avatar), &RegisterClassDescriptor<Avatar>, nullptr, nullptr, nullptr},
     {ClassID(RuntimeAnimatorController), &RegisterClassDescriptor<RuntimeAnimatorController>, nullptr, nullptr, nullptr},
     {ClassID(AnimatorController), &RegisterClassDescriptor<AnimatorController>, nullptr, nullptr, nullptr},
+    {ClassID(Animator), &RegisterClassDescriptor<Animator>, nullptr, nullptr, nullptr},
 };
 
 // A program that links the module has its classes before any are registered.
@@ -44,6 +46,7 @@ void AddAnimationModuleClasses()
     if (added)
         return;
     added = true;
+    AddDirectorClasses();
     AddClassImplementations(kAnimationImplementations, sizeof(kAnimationImplementations) / sizeof(kAnimationImplementations[0]));
 }
 

@@ -412,6 +412,12 @@ void DirectorScheduler::RunStage(int stage)
     if (stage < 0 || stage >= kDirectorStageCount)
         return;
     DrainQueues();
+    // Cleared however the run ends (a callback that throws included).
+    struct InUpdateScope
+    {
+        uint8_t& flag;
+        ~InUpdateScope() { flag = 0; }
+    } inUpdate{m_InUpdate};
     m_InUpdate = 1;
     JobFence fence;
     DirectorWorkerJob workerJob{&m_Worker[stage]};
@@ -429,5 +435,4 @@ void DirectorScheduler::RunStage(int stage)
         Group& group = m_Groups[stage][g];
         group.callback(group.entries);
     }
-    m_InUpdate = 0;
 }

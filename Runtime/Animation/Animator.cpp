@@ -1,0 +1,462 @@
+#include "Runtime/Animation/Animator.h"
+
+#include <cmath>
+
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+namespace
+{
+const AnimatorEvaluation* s_AnimatorEvaluation = nullptr;
+AnimatorMessageSender s_AnimatorMessageSender = nullptr;
+
+// Sets a callback bit for one step and clears it however the step ends.
+class AnimatorCallbackScope
+{
+public:
+    AnimatorCallbackScope(int32_t& flags, int32_t bit) : m_Flags(flags), m_Bit(bit) { m_Flags |= m_Bit; }
+    ~AnimatorCallbackScope() { m_Flags &= ~m_Bit; }
+    AnimatorCallbackScope(const AnimatorCallbackScope&) = delete;
+    AnimatorCallbackScope& operator=(const AnimatorCallbackScope&) = delete;
+
+private:
+    int32_t& m_Flags;
+    int32_t m_Bit;
+};
+
+bool AnimatorSend(Animator& animator, const char* message, int32_t argument)
+{
+    return s_AnimatorMessageSender && s_AnimatorMessageSender(animator, message, argument);
+}
+
+// One job batch over the animators, waited for; inline without a job system.
+using AnimatorJobStep = void (*)(Animator&);
+struct AnimatorBatch
+{
+    std::vector<Animator*>* animators;
+    AnimatorJobStep step;
+};
+void AnimatorBatchOne(void* userData, unsigned index)
+{
+    auto& batch = *static_cast<AnimatorBatch*>(userData);
+    batch.step(*(*batch.animators)[index]);
+}
+void AnimatorRunBatch(std::vector<Animator*>& animators, AnimatorJobStep step)
+{
+    if (animators.empty() || !step)
+        return;
+    AnimatorBatch batch{&animators, step};
+    if (JobSystemExists())
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &AnimatorBatchOne, &batch, static_cast<uint32_t>(animators.size()));
+        SyncFence(fence);
+    }
+    else
+        for (unsigned i = 0; i < animators.size(); ++i)
+            AnimatorBatchOne(&batch, i);
+}
+
+void AnimatorCollectControllerPlayables(Playable* node, std::vector<AnimatorControllerPlayable*>& out, int depth)
+{
+    if (!node || depth > 64)
+        return;
+    if (auto* controller = dynamic_cast<AnimatorControllerPlayable*>(node))
+        out.push_back(controller);
+    for (int32_t k = 0; k < node->GetInputCount(); ++k)
+        AnimatorCollectControllerPlayables(node->GetInput(k), out, depth + 1);
+}
+} // namespace
+
+void SetAnimatorEvaluation(const AnimatorEvaluation* evaluation) { s_AnimatorEvaluation = evaluation; }
+const AnimatorEvaluation* GetAnimatorEvaluation() { return s_AnimatorEvaluation; }
+void SetAnimatorMessageSender(AnimatorMessageSender sender) { s_AnimatorMessageSender = sender; }
+
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode) : DirectorPlayer(label, mode) {}
+
+Animator::~Animator() { DestroyOwnedControllerPlayable(); }
+
+template <class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    if constexpr (!TransferFunction::kIsRemapping)
+    {
+        constexpr uint32_t kNotAnimatable = 0x800000;
+        transfer.Transfer(m_CullingMode, "m_CullingMode");
+        transfer.Transfer(m_UpdateMode, "m_UpdateMode");
+        transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kNotAnimatable);
+        transfer.Transfer(m_LinearVelocityBlending, "m_LinearVelocityBlending", kNotAnimatable);
+        if constexpr (TransferFunction::kIsReadingByTypeTree)
+            if (transfer.StoredVersionAtMost(2))
+            {
+                // Older data kept the fixed-step choice as a flag.
+                bool animatePhysics = false;
+                transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+                m_UpdateMode = animatePhysics ? kAnimatorUpdateFixedStep : kAnimatorUpdateFrameTime;
+            }
+        transfer.Align();
+        transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kNotAnimatable);
+        transfer.Transfer(m_AllowConstantClipSamplingOptimization, "m_AllowConstantClipSamplingOptimization", kNotAnimatable);
+        transfer.Align();
+    }
+}
+
+ORVAN_IMPLEMENT_SERIALIZE(Animator)
+
+void Animator::Reset()
+{
+    Super::Reset();
+    m_CullingMode = kAnimatorNoCulling;
+    m_ApplyRootMotion = false;
+    m_UpdateMode = kAnimatorUpdateFrameTime;
+    m_HasTransformHierarchy = true;
+}
+
+void Animator::AwakeAfterLoad(int awakeMode)
+{
+    Super::AwakeAfterLoad(awakeMode);
+    m_ControllerPlayable = nullptr;
+    m_ControllerPlayables.clear();
+    if (!m_OwnedControllerPlayable && GetRuntimeAnimatorController())
+        MakeOwnedControllerPlayable();
+    m_Visible = m_CullingMode == kAnimatorNoCulling || (m_HasRenderers && m_AnyRendererVisible);
+}
+
+void Animator::CleanupBeforeDestroy()
+{
+    Super::CleanupBeforeDestroy();
+    DestroyOwnedControllerPlayable();
+}
+
+void Animator::AddToManager()
+{
+    if (IsAddedToManager() && m_OwnedControllerPlayable)
+        Play(m_OwnedControllerPlayable, nullptr);
+}
+
+void Animator::RemoveFromManager()
+{
+    if (!IsAddedToManager())
+        Stop();
+}
+
+void Animator::CollectStageCallbacks(std::vector<DirectorStageCallbackPair>& callbacks)
+{
+    callbacks.push_back(DirectorStageCallbackPair{&Animator::StatePass, GetStateEvaluationStage()});
+    callbacks.push_back(DirectorStageCallbackPair{&Animator::PosePass, GetPoseStage()});
+}
+
+void Animator::OnGraphChanged(PlayableFrameData&, Playable* root, int32_t)
+{
+    // The shape changed: the controller playables below are found again.
+    if (root == m_ControllerPlayable || !m_ControllerPlayable)
+        m_ControllerPlayables.clear();
+}
+
+void Animator::ApplyUpdateStage()
+{
+    if (GraphPlayback* playback = GetPlayback(); playback && !playback->started)
+        playback->updateStage = GetStateEvaluationStage();
+}
+
+void Animator::Play(Playable* root, OrvanEngine::ScriptObject* playerData)
+{
+    DirectorPlayer::Play(root, playerData);
+    // The evaluated playable: the first animation playable below the root.
+    Playable* p = root;
+    for (int step = 0; p && p->GetKind() != kPlayableKindAnimation && step < 64; ++step)
+        p = p->GetInput(0);
+    SetControllerPlayable(p);
+}
+
+RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const { return m_Controller; }
+
+void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
+{
+    if (m_Controller.GetInstanceID() == (controller ? controller->GetInstanceID() : 0))
+        return;
+    const bool playingOwn = m_OwnedControllerPlayable && m_ControllerPlayable == m_OwnedControllerPlayable;
+    if (playingOwn)
+        Stop();
+    DestroyOwnedControllerPlayable();
+    m_Controller = controller;
+    m_ReportedParameters.clear();
+    if (controller)
+    {
+        MakeOwnedControllerPlayable();
+        if (IsAddedToManager())
+            Play(m_OwnedControllerPlayable, nullptr);
+    }
+}
+
+void Animator::MakeOwnedControllerPlayable()
+{
+    m_OwnedControllerPlayable = new AnimatorControllerPlayable;
+    m_OwnedControllerPlayable->SetController(GetRuntimeAnimatorController());
+    m_OwnedControllerPlayable->SetSpeed(m_Speed);
+}
+
+void Animator::DestroyOwnedControllerPlayable()
+{
+    if (!m_OwnedControllerPlayable)
+        return;
+    if (m_ControllerPlayable == m_OwnedControllerPlayable)
+        SetControllerPlayable(nullptr);
+    DestroyPlayable(m_OwnedControllerPlayable);
+    m_OwnedControllerPlayable = nullptr;
+}
+
+void Animator::SetControllerPlayable(Playable* playable)
+{
+    m_ControllerPlayable = playable;
+    m_ControllerPlayables.clear();
+    AnimatorCollectControllerPlayables(playable, m_ControllerPlayables, 0);
+    UpdatePlayStateForCulling();
+}
+
+void Animator::SetUpdateMode(int32_t mode)
+{
+    if (mode == m_UpdateMode)
+        return;
+    m_UpdateMode = mode;
+    RestartGraph();
+}
+
+void Animator::RestartGraph()
+{
+    if (!IsAddedToManager())
+        return;
+    Playable* evaluated = m_ControllerPlayable;
+    Stop();
+    Play(evaluated, nullptr);
+}
+
+void Animator::SetCullingMode(int32_t mode)
+{
+    m_CullingMode = mode;
+    SetRendererVisibility(m_HasRenderers, m_AnyRendererVisible);
+}
+
+void Animator::SetSpeed(float speed)
+{
+    m_Speed = speed > 0.0f ? speed : 0.0f;
+    if (m_OwnedControllerPlayable && GetRuntimeAnimatorController())
+        m_OwnedControllerPlayable->SetSpeed(m_Speed);
+}
+
+void Animator::SetRendererVisibility(bool hasRenderers, bool anyVisible)
+{
+    m_HasRenderers = hasRenderers;
+    m_AnyRendererVisible = anyVisible;
+    const bool visible = m_CullingMode == kAnimatorNoCulling || (hasRenderers && anyVisible);
+    // Coming into view: the next state pass takes it along once even while culled.
+    if (visible && !m_Visible)
+        m_UpdateOnceMore = true;
+    m_Visible = visible;
+    UpdatePlayStateForCulling();
+}
+
+void Animator::UpdatePlayStateForCulling()
+{
+    // Culling everything pauses the evaluated playable while out of view, at once.
+    if (m_ControllerPlayable)
+        m_ControllerPlayable->SetPlayState(m_CullingMode == kAnimatorCullAll && !m_Visible ? 0 : 1);
+}
+
+bool Animator::Prepare()
+{
+    const AnimatorEvaluation* e = s_AnimatorEvaluation;
+    return e && e->prepare && m_ControllerPlayable && e->prepare(*this);
+}
+
+void Animator::DoRootMotion()
+{
+    AnimatorCallbackScope scope(m_CallbackFlags, kAnimatorInRootMotion);
+    bool handled = AnimatorSend(*this, "OnAnimatorMove", 0);
+    const AnimatorEvaluation* e = s_AnimatorEvaluation;
+    if (e && e->dispatchStateMachineMessages && e->dispatchStateMachineMessages(*this, 8))
+        handled = true;
+    if (!handled && m_ApplyRootMotion)
+        AnimatorSend(*this, "OnAnimatorMoveBuiltin", 0);
+}
+
+void Animator::DoAnimatorIK(int32_t layer)
+{
+    AnimatorCallbackScope scope(m_CallbackFlags, kAnimatorInIK);
+    AnimatorSend(*this, "OnAnimatorIK", layer);
+    const AnimatorEvaluation* e = s_AnimatorEvaluation;
+    if (e && e->dispatchStateMachineMessages)
+        e->dispatchStateMachineMessages(*this, 16);
+}
+
+void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePass, bool posePass, bool force)
+{
+    const AnimatorEvaluation* e = s_AnimatorEvaluation;
+    if (entries.empty())
+        return;
+    const PlayableFrameData& first = entries[0].playback->frame;
+    const float passDelta = static_cast<float>(first.time - first.previousTime);
+    std::vector<Animator*> bound;
+    if (statePass)
+    {
+        for (DirectorStageEntry& entry : entries)
+        {
+            auto* animator = dynamic_cast<Animator*>(entry.player);
+            if (!animator || !entry.root)
+                continue;
+            Playable* p = entry.root;
+            int32_t port = entry.outputIndex;
+            while (p && p->GetKind() != kPlayableKindAnimation)
+            {
+                p = p->GetInput(port);
+                port = 0;
+            }
+            if (!p)
+                continue;
+            if (p != animator->m_ControllerPlayable)
+                animator->SetControllerPlayable(p);
+            if ((animator->GetEnabled() || force) && animator->Prepare() &&
+                (animator->m_UpdateOnceMore || animator->m_Visible || animator->m_CullingMode != kAnimatorCullAll))
+                bound.push_back(animator);
+        }
+        for (Animator* animator : bound)
+            animator->m_DeltaTime = static_cast<float>(animator->GetPlayback() ? animator->GetPlayback()->frame.time - animator->GetPlayback()->frame.previousTime
+                                                                               : passDelta);
+        AnimatorRunBatch(bound, e ? e->evaluateStateAndMotion : nullptr);
+        for (Animator* animator : bound)
+        {
+            if (!(animator->m_CallbackFlags & kAnimatorFiringEvents) && e && e->firePendingEvents)
+            {
+                AnimatorCallbackScope scope(animator->m_CallbackFlags, kAnimatorFiringEvents);
+                e->firePendingEvents(*animator);
+            }
+            if (animator->Prepare() && e && e->dispatchStateMachineMessages)
+                e->dispatchStateMachineMessages(*animator, 7);
+        }
+        for (Animator* animator : bound)
+            animator->DoRootMotion();
+    }
+    if (posePass)
+    {
+        std::vector<Animator*> writes;
+        std::vector<Animator*> humans;
+        for (DirectorStageEntry& entry : entries)
+        {
+            auto* animator = dynamic_cast<Animator*>(entry.player);
+            if (animator && (animator->GetEnabled() || force) && animator->Prepare() && animator->m_Visible)
+            {
+                writes.push_back(animator);
+                if (e && e->hasHumanAvatar && e->hasHumanAvatar(*animator))
+                    humans.push_back(animator);
+            }
+        }
+        // Every member is written once, the humanoids after each retarget.
+        std::vector<uint8_t> written(writes.size(), 0);
+        if (!humans.empty())
+        {
+            AnimatorRunBatch(humans, e->evaluatePose);
+            if (e->retargetIK)
+                for (Animator* h : humans)
+                    e->retargetIK(*h, true);
+            AnimatorRunBatch(humans, e->writePose);
+            uint32_t layers = 0;
+            for (Animator* h : humans)
+                layers |= e->ikLayers ? e->ikLayers(*h) : 0u;
+            for (int32_t layer = 0; layer < 32; ++layer)
+            {
+                if (!(layers & (1u << layer)))
+                    continue;
+                std::vector<Animator*> solved;
+                for (Animator* h : humans)
+                    if (e->ikLayers && (e->ikLayers(*h) & (1u << layer)) && h->Prepare())
+                    {
+                        h->DoAnimatorIK(layer);
+                        solved.push_back(h);
+                    }
+                if (e->retargetIK)
+                    for (Animator* h : solved)
+                        e->retargetIK(*h, false);
+                AnimatorRunBatch(solved, e->writePose);
+            }
+            for (size_t i = 0; i < writes.size(); ++i)
+                for (Animator* h : humans)
+                    if (h == writes[i])
+                        written[i] = 1;
+        }
+        std::vector<Animator*> rest;
+        for (size_t i = 0; i < writes.size(); ++i)
+            if (!written[i])
+                rest.push_back(writes[i]);
+        AnimatorRunBatch(rest, e ? e->writePose : nullptr);
+        // A catch-up lasts until a pose pass that moved time on.
+        for (Animator* animator : writes)
+            if (passDelta != 0.0f)
+                animator->m_UpdateOnceMore = false;
+    }
+}
+
+uint32_t Animator::SetParameter(AnimatorParameterKind kind, int32_t id, const void* value)
+{
+    if (!m_ControllerPlayable)
+        return kParameterNoPlayable;
+    if (m_ControllerPlayables.empty())
+        AnimatorCollectControllerPlayables(m_ControllerPlayable, m_ControllerPlayables, 0);
+    if (m_ControllerPlayables.empty())
+        return 0;
+    const AnimatorEvaluation* e = s_AnimatorEvaluation;
+    if (!e || !e->setParameter)
+        return kParameterNoPlayable;
+    uint32_t status = 0;
+    const bool oneAnswer = kind == kAnimatorParameterTrigger || kind == kAnimatorParameterResetTrigger;
+    for (AnimatorControllerPlayable* playable : m_ControllerPlayables)
+    {
+        status |= e->setParameter(*playable, kind, id, value);
+        if (oneAnswer)
+            break;
+    }
+    if (status != kParameterSucceeded)
+        ReportParameterErrorForHash(status, id);
+    return status;
+}
+
+uint32_t Animator::GetParameter(AnimatorParameterKind kind, int32_t id, void* value)
+{
+    if (!m_ControllerPlayable)
+        return kParameterNoPlayable;
+    if (m_ControllerPlayables.empty())
+        AnimatorCollectControllerPlayables(m_ControllerPlayable, m_ControllerPlayables, 0);
+    const AnimatorEvaluation* e = s_AnimatorEvaluation;
+    if (m_ControllerPlayables.empty() || !e || !e->getParameter)
+        return kParameterNoPlayable;
+    const uint32_t status = e->getParameter(*m_ControllerPlayables[0], kind, id, value);
+    if (status != kParameterSucceeded)
+        ReportParameterErrorForHash(status, id);
+    return status;
+}
+
+void Animator::ReportParameterError(uint32_t status, const char* name)
+{
+    const char* format = status == kParameterIsControlledByCurve ? "Parameter '%s' is controlled by a curve."
+                         : status == kParameterDoesNotExist      ? "Parameter '%s' does not exist."
+                         : status == kParameterTypeMismatch      ? "Parameter type '%s' does not match."
+                                                                 : nullptr;
+    if (!format)
+        return;
+    // Once for each parameter and status, so a script that asks every frame warns once.
+    if (!m_ReportedParameters.insert({std::string(name), status}).second)
+        return;
+    WarningStringObject(FormatString(format, name).c_str(), GetInstanceID());
+}
+
+void Animator::ReportParameterErrorForHash(uint32_t status, int32_t id)
+{
+    ReportParameterError(status, FormatString("Hash %d", static_cast<int>(id)).c_str());
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The `Animator` (class 95): a director player that animates the hierarchy below
+// its game object from a controller asset, through a controller playable it makes
+// and owns (or a playable a script graph binds). It joins the director's schedule
+// with a state pass (stage 3, or 0 in each fixed step for update mode 1) and a pose
+// pass (stage 4, or 1); the evaluation itself is the table of AnimatorEvaluation.h.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Animation/AnimatorEvaluation.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Director/DirectorPlayer.h"
+#include "Runtime/Serialize/PPtr.h"
+
+class RuntimeAnimatorController;
+class AnimatorControllerPlayable;
+
+enum AnimatorUpdateMode : int32_t
+{
+    kAnimatorUpdateFrameTime = 0,
+    kAnimatorUpdateFixedStep = 1,
+    kAnimatorUpdateUnscaledFrameTime = 2,
+};
+enum AnimatorCullingMode : int32_t
+{
+    kAnimatorNoCulling = 0,
+    kAnimatorCullPoseWrite = 1,
+    kAnimatorCullAll = 2,
+};
+// Bits of m_CallbackFlags while a step that calls scripts runs.
+enum AnimatorCallbackFlag : int32_t
+{
+    kAnimatorInRootMotion = 2,
+    kAnimatorInIK = 4,
+    kAnimatorFiringEvents = 8,
+};
+
+class Animator : public DirectorPlayer
+{
+    ORVAN_DECLARE_OBJECT(Animator, DirectorPlayer)
+    ORVAN_DECLARE_SERIALIZE(Animator)
+public:
+    Animator(MemoryLabel label, ObjectCreationMode mode);
+
+    void Reset() override;
+    void AwakeAfterLoad(int awakeMode) override;
+    void CleanupBeforeDestroy() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    void CollectStageCallbacks(std::vector<DirectorStageCallbackPair>& callbacks) override;
+    void OnGraphChanged(PlayableFrameData& frame, Playable* root, int32_t outputIndex) override;
+    int32_t GetTimeMode() const override { return m_UpdateMode == kAnimatorUpdateUnscaledFrameTime ? 2 : 1; }
+    void ApplyUpdateStage() override;
+    void Play(Playable* root, OrvanEngine::ScriptObject* playerData) override;
+
+    int32_t GetStateEvaluationStage() const { return m_UpdateMode == kAnimatorUpdateFixedStep ? 0 : 3; }
+    int32_t GetPoseStage() const { return m_UpdateMode == kAnimatorUpdateFixedStep ? 1 : 4; }
+
+    // Settings.
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    // The same controller again does nothing; another one drops the owned playable and makes a new one.
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    Avatar* GetAvatar() const { return m_Avatar; }
+    void SetAvatar(Avatar* avatar) { m_Avatar = avatar; }
+    int32_t GetUpdateMode() const { return m_UpdateMode; }
+    // Restarts the graph (new time mode and stages) when the mode changes.
+    void SetUpdateMode(int32_t mode);
+    int32_t GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int32_t mode);
+    float GetSpeed() const { return m_Speed; }
+    // Not above 0 (negative, zero, NaN) stores 0.
+    void SetSpeed(float speed);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetLinearVelocityBlending() const { return m_LinearVelocityBlending; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    bool GetAllowConstantClipSamplingOptimization() const { return m_AllowConstantClipSamplingOptimization; }
+
+    // Culling: what the renderers below report (none: only culling mode 0 counts as visible).
+    void SetRendererVisibility(bool hasRenderers, bool anyVisible);
+    bool IsVisible() const { return m_Visible; }
+    int32_t GetCallbackFlags() const { return m_CallbackFlags; }
+    bool GetUpdateOnceMore() const { return m_UpdateOnceMore; }
+
+    AnimatorControllerPlayable* GetOwnedControllerPlayable() const { return m_OwnedControllerPlayable; }
+    Playable* GetControllerPlayable() const { return m_ControllerPlayable; }
+    const std::vector<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
+    float GetPassDelta() const { return m_DeltaTime; }
+
+    // Parameters by id (the statuses of AnimatorEvaluation.h). A status other than
+    // success is warned once per parameter and status ("Parameter 'Hash 5' does not exist.").
+    uint32_t SetParameter(AnimatorParameterKind kind, int32_t id, const void* value);
+    uint32_t GetParameter(AnimatorParameterKind kind, int32_t id, void* value);
+    void ReportParameterError(uint32_t status, const char* name);
+    void ReportParameterErrorForHash(uint32_t status, int32_t id);
+
+    // The two passes over the scheduler's entries (forced: the culling catch-up).
+    static void RunPasses(std::vector<DirectorStageEntry>& entries, bool statePass, bool posePass, bool force);
+    static void StatePass(std::vector<DirectorStageEntry>& entries) { RunPasses(entries, true, false, false); }
+    static void PosePass(std::vector<DirectorStageEntry>& entries) { RunPasses(entries, false, true, false); }
+
+protected:
+    ~Animator() override;
+
+private:
+    bool Prepare();
+    void SetControllerPlayable(Playable* playable);
+    void MakeOwnedControllerPlayable();
+    void DestroyOwnedControllerPlayable();
+    void DoRootMotion();
+    void DoAnimatorIK(int32_t layer);
+    void RestartGraph();
+    void UpdatePlayStateForCulling();
+
+    bool m_Visible = false;
+    int32_t m_CullingMode = kAnimatorNoCulling;
+    int32_t m_UpdateMode = kAnimatorUpdateFrameTime;
+    int32_t m_CallbackFlags = 0;
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    bool m_ApplyRootMotion = false;
+    bool m_LinearVelocityBlending = false;
+    float m_Speed = 1.0f;
+    bool m_HasRenderers = false;
+    bool m_AnyRendererVisible = false;
+    bool m_AllowConstantClipSamplingOptimization = true;
+    bool m_HasTransformHierarchy = true;
+    bool m_UpdateOnceMore = false;
+    float m_DeltaTime = 0;
+    std::vector<AnimatorControllerPlayable*> m_ControllerPlayables;
+    AnimatorControllerPlayable* m_OwnedControllerPlayable = nullptr;
+    Playable* m_ControllerPlayable = nullptr;
+    // Parameter warnings already given: (name, status).
+    std::set<std::pair<std::string, uint32_t>> m_ReportedParameters;
+};

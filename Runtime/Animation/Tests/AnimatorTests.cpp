@@ -1,0 +1,335 @@
+// The animator against a recording stand-in of its evaluation: defaults and stored
+// form, stages and time modes, controllers, culling, the two passes and their
+// callbacks, speed and parameters with their warnings.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Tests/RozezazTestSupport.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+// What the evaluation was asked, in order.
+struct AnimatorRecord
+{
+    std::vector<std::string> calls;
+    bool human = false;
+    uint32_t ikLayers = 0;
+    bool throwOnEvents = false;
+    std::vector<std::pair<AnimatorControllerPlayable*, uint32_t>> parameterAnswers;
+    int32_t flagsSeenInEvents = 0;
+};
+AnimatorRecord g_AnimatorRecord;
+
+AnimatorEvaluation AnimatorStandIn()
+{
+    AnimatorEvaluation e;
+    e.prepare = [](Animator&) { return true; };
+    e.evaluateStateAndMotion = [](Animator&) { g_AnimatorRecord.calls.push_back("state"); };
+    e.evaluatePose = [](Animator&) { g_AnimatorRecord.calls.push_back("pose"); };
+    e.retargetIK = [](Animator&, bool first) { g_AnimatorRecord.calls.push_back(first ? "retarget first" : "retarget"); };
+    e.writePose = [](Animator&) { g_AnimatorRecord.calls.push_back("write"); };
+    e.firePendingEvents = [](Animator& a) {
+        g_AnimatorRecord.calls.push_back("events");
+        g_AnimatorRecord.flagsSeenInEvents = a.GetCallbackFlags();
+        if (g_AnimatorRecord.throwOnEvents)
+            throw std::runtime_error("handler failed");
+    };
+    e.dispatchStateMachineMessages = [](Animator&, int32_t mask) {
+        g_AnimatorRecord.calls.push_back("behaviours " + std::to_string(mask));
+        return false;
+    };
+    e.hasHumanAvatar = [](const Animator&) { return g_AnimatorRecord.human; };
+    e.ikLayers = [](const Animator&) { return g_AnimatorRecord.ikLayers; };
+    e.setParameter = [](AnimatorControllerPlayable& p, AnimatorParameterKind, int32_t, const void*) {
+        for (const auto& [playable, status] : g_AnimatorRecord.parameterAnswers)
+            if (playable == &p)
+                return status;
+        return uint32_t(kParameterDoesNotExist);
+    };
+    e.getParameter = [](AnimatorControllerPlayable& p, AnimatorParameterKind, int32_t, void* value) {
+        *static_cast<float*>(value) = 2.5f;
+        for (const auto& [playable, status] : g_AnimatorRecord.parameterAnswers)
+            if (playable == &p)
+                return status;
+        return uint32_t(kParameterDoesNotExist);
+    };
+    return e;
+}
+
+std::string g_AnimatorHandled;
+bool AnimatorRecordMessage(Animator&, const char* message, int32_t argument)
+{
+    g_AnimatorRecord.calls.push_back(std::string(message) + (std::string(message) == "OnAnimatorIK" ? " " + std::to_string(argument) : ""));
+    return g_AnimatorHandled == message;
+}
+
+struct AnimatorObjectDeleter
+{
+    void operator()(Object* o) const { DestroyObject(o); }
+};
+
+struct AnimatorFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        InitializeAnimationModuleClasses();
+        CreateDirectorScheduler();
+        g_AnimatorRecord = AnimatorRecord();
+        g_AnimatorHandled.clear();
+        evaluation = AnimatorStandIn();
+        SetAnimatorEvaluation(&evaluation);
+        SetAnimatorMessageSender(&AnimatorRecordMessage);
+        animator.reset(CreateObjectFromCode<Animator>());
+        controller.reset(CreateObjectFromCode<AnimatorController>());
+    }
+    void TearDown() override
+    {
+        animator.reset();
+        controller.reset();
+        GetDirectorScheduler()->DrainQueues();
+        SetAnimatorEvaluation(nullptr);
+        SetAnimatorMessageSender(nullptr);
+        DestroyDirectorScheduler();
+    }
+    Animator& A() { return *animator; }
+    // Plays the owned controller playable and runs one frame's two passes.
+    void Frame(double delta = 0.1)
+    {
+        DirectorScheduler& s = *GetDirectorScheduler();
+        s.AdvanceFrameTime(delta, delta, 1.0f);
+        s.RunStage(A().GetStateEvaluationStage());
+        s.RunStage(A().GetPoseStage());
+    }
+    void PlayOwn()
+    {
+        A().SetRuntimeAnimatorController(controller.get());
+        A().Play(A().GetOwnedControllerPlayable(), nullptr);
+    }
+    AnimatorEvaluation evaluation;
+    std::unique_ptr<Animator, AnimatorObjectDeleter> animator;
+    std::unique_ptr<AnimatorController, AnimatorObjectDeleter> controller;
+};
+
+// The stored form of version 2: the fixed-step flag after the blending flag.
+struct AnimatorStoredV2
+{
+    Animator* animator;
+    bool animatePhysics;
+    bool withFlag;
+    static const char* GetTypeString() { return "Animator"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Animator& a = *animator;
+        a.DirectorPlayer::Transfer(transfer);
+        transfer.SetVersion(2);
+        PPtr<Avatar> avatar;
+        PPtr<RuntimeAnimatorController> controller;
+        int32_t culling = 1, update = 2;
+        bool flag = false, yes = true;
+        transfer.Transfer(avatar, "m_Avatar");
+        transfer.Transfer(controller, "m_Controller");
+        transfer.Transfer(culling, "m_CullingMode");
+        transfer.Transfer(update, "m_UpdateMode");
+        transfer.Transfer(flag, "m_ApplyRootMotion");
+        transfer.Transfer(flag, "m_LinearVelocityBlending");
+        if (withFlag)
+            transfer.Transfer(animatePhysics, "m_AnimatePhysics");
+        transfer.Align();
+        transfer.Transfer(yes, "m_HasTransformHierarchy");
+        transfer.Transfer(yes, "m_AllowConstantClipSamplingOptimization");
+        transfer.Align();
+    }
+};
+} // namespace
+
+TEST_F(AnimatorFixture, DefaultsResetAndTheStoredPartOfFortyBytes)
+{
+    EXPECT_EQ(A().GetCullingMode(), 0);
+    EXPECT_EQ(A().GetUpdateMode(), 0);
+    EXPECT_FALSE(A().GetApplyRootMotion());
+    EXPECT_TRUE(A().GetHasTransformHierarchy());
+    EXPECT_TRUE(A().GetAllowConstantClipSamplingOptimization());
+    EXPECT_EQ(A().GetSpeed(), 1.0f);
+    EXPECT_EQ(A().GetRuntimeAnimatorController(), nullptr);
+
+    std::unique_ptr<Animator, AnimatorObjectDeleter> bare(CreateObjectFromCode<Animator>());
+    dynamic_array<uint8_t> playerPart(kMemTempAlloc);
+    {
+        MemoryCacheWriter sink(playerPart);
+        BinaryWriteTransfer t;
+        t.GetCachedWriter().InitWrite(sink);
+        bare->DirectorPlayer::Transfer(t);
+        t.GetCachedWriter().CompleteWriting();
+    }
+    EXPECT_EQ(rozezaz_test::Write(*bare, nullptr).size() - playerPart.size(), 40u);
+
+    // Version 2: the flag decides the update mode; without it the mode is 0 whatever was stored.
+    for (const auto& [withFlag, physics, mode] : {std::tuple{true, true, 1}, {true, false, 0}, {false, false, 0}})
+    {
+        std::unique_ptr<Animator, AnimatorObjectDeleter> source(CreateObjectFromCode<Animator>());
+        AnimatorStoredV2 old{source.get(), physics, withFlag};
+        TypeTree tree;
+        rozezaz_test::Tree(old, "Animator", tree);
+        std::unique_ptr<Animator, AnimatorObjectDeleter> read(CreateObjectFromCode<Animator>());
+        ASSERT_TRUE(rozezaz_test::ReadByTree(*read, "Animator", rozezaz_test::Write(old, nullptr), tree, nullptr));
+        EXPECT_EQ(read->GetUpdateMode(), mode) << withFlag << physics;
+        EXPECT_EQ(read->GetCullingMode(), 1);
+    }
+}
+
+TEST_F(AnimatorFixture, StagesAndTimeModesFollowTheUpdateModeAndTheSameControllerChangesNothing)
+{
+    EXPECT_EQ(A().GetStateEvaluationStage(), 3);
+    EXPECT_EQ(A().GetPoseStage(), 4);
+    EXPECT_EQ(A().GetTimeMode(), 1);
+    PlayOwn();
+    AnimatorControllerPlayable* owned = A().GetOwnedControllerPlayable();
+    ASSERT_NE(owned, nullptr);
+    EXPECT_EQ(owned->GetPermissions(), uint32_t(kPlayableCannotChangeInputs | kPlayableCannotSetWeights));
+    EXPECT_EQ(A().GetControllerPlayable(), owned);
+    A().SetRuntimeAnimatorController(controller.get());
+    EXPECT_EQ(A().GetOwnedControllerPlayable(), owned);
+
+    A().SetUpdateMode(kAnimatorUpdateFixedStep);
+    EXPECT_EQ(A().GetStateEvaluationStage(), 0);
+    EXPECT_EQ(A().GetPoseStage(), 1);
+    std::vector<DirectorStageCallbackPair> callbacks;
+    A().CollectStageCallbacks(callbacks);
+    ASSERT_EQ(callbacks.size(), 2u);
+    EXPECT_EQ(callbacks[0].stage, 0);
+    EXPECT_EQ(callbacks[1].stage, 1);
+    A().SetUpdateMode(kAnimatorUpdateUnscaledFrameTime);
+    EXPECT_EQ(A().GetTimeMode(), 2);
+    // Speed: not above 0 stores 0, also in the owned playable.
+    A().SetSpeed(-1.0f);
+    EXPECT_EQ(A().GetSpeed(), 0.0f);
+    EXPECT_EQ(owned->GetSpeed(), 0.0f);
+}
+
+TEST_F(AnimatorFixture, CullingDecidesVisibilityAndCullingAllPausesAtOnce)
+{
+    PlayOwn();
+    EXPECT_TRUE(A().IsVisible()) << "no culling counts as visible without renderers";
+    for (int32_t mode : {kAnimatorCullPoseWrite, kAnimatorCullAll})
+    {
+        A().SetCullingMode(mode);
+        EXPECT_FALSE(A().IsVisible()) << mode;
+    }
+    EXPECT_EQ(A().GetOwnedControllerPlayable()->GetPlayState(), 0) << "paused as soon as it culls everything";
+    A().SetRendererVisibility(true, true);
+    EXPECT_TRUE(A().IsVisible());
+    EXPECT_EQ(A().GetOwnedControllerPlayable()->GetPlayState(), 1);
+    EXPECT_TRUE(A().GetUpdateOnceMore());
+    // A pose pass at zero delta keeps the catch-up; one that moves time on ends it.
+    Frame(0.0);
+    EXPECT_TRUE(A().GetUpdateOnceMore());
+    Frame(0.1);
+    EXPECT_FALSE(A().GetUpdateOnceMore());
+}
+
+TEST_F(AnimatorFixture, ThePassesCallTheEvaluationAsCullingAndCallbacksSay)
+{
+    PlayOwn();
+    Frame();
+    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"state", "events", "behaviours 7", "OnAnimatorMove", "behaviours 8", "write"}));
+
+    // Culling the pose write while invisible: events fire, no transform is written.
+    A().SetCullingMode(kAnimatorCullPoseWrite);
+    g_AnimatorRecord.calls.clear();
+    Frame();
+    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"state", "events", "behaviours 7", "OnAnimatorMove", "behaviours 8"}));
+    // Culling everything: nothing at all.
+    A().SetCullingMode(kAnimatorCullAll);
+    g_AnimatorRecord.calls.clear();
+    Frame();
+    EXPECT_TRUE(g_AnimatorRecord.calls.empty());
+
+    // Root motion: a handled OnAnimatorMove skips the builtin step; unhandled, it is sent.
+    A().SetCullingMode(kAnimatorNoCulling);
+    A().SetApplyRootMotion(true);
+    g_AnimatorHandled = "OnAnimatorMove";
+    g_AnimatorRecord.calls.clear();
+    Frame();
+    EXPECT_EQ(std::count(g_AnimatorRecord.calls.begin(), g_AnimatorRecord.calls.end(), "OnAnimatorMoveBuiltin"), 0);
+    g_AnimatorHandled.clear();
+    g_AnimatorRecord.calls.clear();
+    Frame();
+    EXPECT_EQ(std::count(g_AnimatorRecord.calls.begin(), g_AnimatorRecord.calls.end(), "OnAnimatorMoveBuiltin"), 1);
+
+    // A humanoid with two IK layers: retargeted and written three times, IK between.
+    g_AnimatorRecord.human = true;
+    g_AnimatorRecord.ikLayers = 0b101;
+    g_AnimatorRecord.calls.clear();
+    A().SetApplyRootMotion(false);
+    GetDirectorScheduler()->RunStage(A().GetPoseStage());
+    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"pose", "retarget first", "write", "OnAnimatorIK 0", "behaviours 16", "retarget", "write",
+                                                                "OnAnimatorIK 2", "behaviours 16", "retarget", "write"}));
+
+    // Without an evaluation the animator is not bound: nothing is called, nothing logged.
+    SetAnimatorEvaluation(nullptr);
+    g_AnimatorRecord.calls.clear();
+    LogCapture log;
+    Frame();
+    EXPECT_TRUE(g_AnimatorRecord.calls.empty());
+    EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(AnimatorFixture, AThrowingCallbackLeavesNoCallbackFlagSet)
+{
+    PlayOwn();
+    g_AnimatorRecord.throwOnEvents = true;
+    EXPECT_THROW(Frame(), std::runtime_error);
+    EXPECT_EQ(g_AnimatorRecord.flagsSeenInEvents, int32_t(kAnimatorFiringEvents));
+    EXPECT_EQ(A().GetCallbackFlags(), 0);
+    EXPECT_FALSE(GetDirectorScheduler()->IsInUpdate());
+}
+
+TEST_F(AnimatorFixture, ParametersOrTheirStatusesAndWarnOncePerParameterAndStatus)
+{
+    // Two controller playables below one animation playable.
+    auto* root = new Playable(kPlayableKindAnimation);
+    auto* first = new AnimatorControllerPlayable;
+    auto* second = new AnimatorControllerPlayable;
+    ConnectPlayables(first, root, -1, -1);
+    ConnectPlayables(second, root, -1, -1);
+    A().Play(root, nullptr);
+    ASSERT_EQ(A().GetControllerPlayables().size(), 2u);
+    g_AnimatorRecord.parameterAnswers = {{first, kParameterSucceeded}};
+    const float one = 1.0f;
+    {
+        LogCapture log;
+        EXPECT_EQ(A().SetParameter(kAnimatorParameterFloat, 123, &one), uint32_t(kParameterSucceeded | kParameterDoesNotExist));
+        EXPECT_TRUE(log.ExpectNothing()) << "a combination of bits has no text";
+    }
+    float value = 0;
+    EXPECT_EQ(A().GetParameter(kAnimatorParameterFloat, 123, &value), uint32_t(kParameterSucceeded));
+    EXPECT_EQ(value, 2.5f);
+    g_AnimatorRecord.parameterAnswers.clear();
+    {
+        LogCapture log;
+        A().SetParameter(kAnimatorParameterTrigger, 123, nullptr);
+        A().SetParameter(kAnimatorParameterTrigger, 123, nullptr);
+        g_AnimatorRecord.parameterAnswers = {{first, kParameterTypeMismatch}};
+        A().SetParameter(kAnimatorParameterTrigger, 123, nullptr);
+        A().SetParameter(kAnimatorParameterTrigger, -7, nullptr);
+        EXPECT_TRUE(log.ExpectRecords({{"Parameter 'Hash 123' does not exist.", kLogTypeWarning},
+                                       {"Parameter type 'Hash 123' does not match.", kLogTypeWarning},
+                                       {"Parameter type 'Hash -7' does not match.", kLogTypeWarning}}));
+    }
+    A().Stop();
+    DestroyPlayable(root);
+    // Without an evaluated playable: 64, silently.
+    std::unique_ptr<Animator, AnimatorObjectDeleter> idle(CreateObjectFromCode<Animator>());
+    LogCapture log;
+    EXPECT_EQ(idle->SetParameter(kAnimatorParameterFloat, 1, &one), uint32_t(kParameterNoPlayable));
+    EXPECT_TRUE(log.ExpectNothing());
+}
