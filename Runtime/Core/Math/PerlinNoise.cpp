@@ -43,7 +43,7 @@ inline float Grad(int32_t hash, float x, float y)
 }
 }
 
-float PerlinNoise2D(float x, float y)
+float GradientNoise2D(float x, float y)
 {
     x = std::fabs(x);
     y = std::fabs(y);

@@ -145,7 +145,7 @@ float Mathf_LinearToGammaSpace(float v)
     return LinearToSRGB(v);
 }
 
-float Mathf_PerlinNoise(float x, float y) { return (PerlinNoise2D(x, y) + 0.69f) / 1.483f; }
+float Mathf_PerlinNoise(float x, float y) { return (GradientNoise2D(x, y) + 0.69f) / 1.483f; }
 
 int32_t LayerMask_NameToLayer(const OrvanEngine::String* name)
 {
