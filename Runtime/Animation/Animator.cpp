@@ -7,6 +7,8 @@
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
@@ -459,4 +461,17 @@ void Animator::ReportParameterError(uint32_t status, const char* name)
 void Animator::ReportParameterErrorForHash(uint32_t status, int32_t id)
 {
     ReportParameterError(status, FormatString("Hash %d", static_cast<int>(id)).c_str());
+}
+
+Orvan::Component* FindAnimatorForGameObject(GameObject& go)
+{
+    for (GameObject* g = &go; g;)
+    {
+        if (Animator* animator = g->QueryComponent<Animator>())
+            return animator;
+        Transform* t = g->QueryComponent<Transform>();
+        Transform* parent = t ? t->GetParent() : nullptr;
+        g = parent ? parent->GetGameObjectPtr() : nullptr;
+    }
+    return nullptr;
 }

@@ -17,6 +17,11 @@
 
 class RuntimeAnimatorController;
 class AnimatorControllerPlayable;
+class GameObject;
+namespace Orvan
+{
+class Component;
+}
 
 enum AnimatorUpdateMode : int32_t
 {
@@ -136,3 +141,7 @@ private:
     // Parameter warnings already given: (name, status).
     std::set<std::pair<std::string, uint32_t>> m_ReportedParameters;
 };
+
+// The animator that animates a game object: its own, else the nearest parent's; null for none.
+// The player hands it to the skinned renderers (SetFindAnimatorForGameObject).
+Orvan::Component* FindAnimatorForGameObject(GameObject& go);

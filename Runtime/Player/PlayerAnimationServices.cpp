@@ -5,7 +5,9 @@
 // game object's script components by method name.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Camera/AnimationModule.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -81,6 +83,7 @@ void InitializeAnimationModule()
 {
     SetAnimationEventSender(&SendAnimationEvent);
     RegisterAnimatorBindings();
+    SetFindAnimatorForGameObject(&FindAnimatorForGameObject);
     CreateDirectorScheduler();
     SetPlayableGraphServices(&GetPlayableGraphServicesTable());
     SetDirectorHooks(true);
@@ -94,6 +97,7 @@ void CleanupAnimationModule()
     GetPlayerLoopHooks().Set(kPlayerLoopAnimationFixedUpdate, nullptr);
     SetAnimationEventSender(nullptr);
     SetDirectorHooks(false);
+    SetFindAnimatorForGameObject(nullptr);
     SetPlayableGraphServices(nullptr);
     DestroyDirectorScheduler();
 }

@@ -12,6 +12,9 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Tests/RozezazTestSupport.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -332,4 +335,29 @@ TEST_F(AnimatorFixture, ParametersOrTheirStatusesAndWarnOncePerParameterAndStatu
     LogCapture log;
     EXPECT_EQ(idle->SetParameter(kAnimatorParameterFloat, 1, &one), uint32_t(kParameterNoPlayable));
     EXPECT_TRUE(log.ExpectNothing());
+}
+
+TEST_F(AnimatorFixture, AnEnabledAnimatorOnAGameObjectPlaysItsControllerAndIsFoundFromBelow)
+{
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* root = CreateGameObjectWithComponents("Rig", components);
+    GameObject* bone = CreateGameObjectWithComponents("Bone", components);
+    bone->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>(), false);
+    EXPECT_EQ(FindAnimatorForGameObject(*bone), nullptr);
+    auto* animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator)));
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(FindAnimatorForGameObject(*bone), animator);
+    EXPECT_EQ(FindAnimatorForGameObject(*root), animator);
+    // Joining the manager with a controller plays the owned playable at the animator's stages.
+    animator->SetRuntimeAnimatorController(controller.get());
+    animator->SetEnabled(false);
+    animator->SetEnabled(true);
+    EXPECT_TRUE(animator->IsPlaying());
+    EXPECT_EQ(animator->GetControllerPlayable(), animator->GetOwnedControllerPlayable());
+    // The earlier playback (from setting the controller) goes at the next stage run.
+    GetDirectorScheduler()->DrainQueues();
+    EXPECT_EQ(GetDirectorScheduler()->GetEntryCount(3, true) + GetDirectorScheduler()->GetEntryCount(3, false), 1u);
+    animator->SetEnabled(false);
+    EXPECT_FALSE(animator->IsPlaying());
+    DestroyGameObjectHierarchy(*root);
 }
