@@ -7,9 +7,10 @@
 
 #include "Game/Screens/ScreenRecords.h"
 
+namespace Game
+{
 namespace
 {
-using namespace Game;
 
 TEST(FlyingIconBatch, ItsFortyEightSlotsAreMadeOnceAndClearResetsThemInPlace)
 {
@@ -96,3 +97,4 @@ TEST(HudButtonState, AFreshSideButtonIsShownAndNotLocked)
     EXPECT_FALSE(state.locked);
 }
 } // namespace
+} // namespace Game

@@ -8,9 +8,10 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
 
+namespace Game
+{
 namespace
 {
-using namespace Game;
 using Game::test::GameWorld;
 
 struct ParallaxWorld : GameWorld
@@ -79,3 +80,4 @@ TEST_F(ParallaxWorld, WithoutAScrollSourceTheLayersAreCollectedButNeverMove)
     EXPECT_EQ(At(layer), OrvanEngine::Vector2(3, 4));
 }
 } // namespace
+} // namespace Game

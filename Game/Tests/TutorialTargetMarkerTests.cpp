@@ -12,9 +12,10 @@
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/Time.h"
 
+namespace Game
+{
 namespace
 {
-using namespace Game;
 using Game::test::GameWorld;
 
 struct MarkerWorld : GameWorld
@@ -113,3 +114,4 @@ TEST_F(MarkerWorld, ThePoolFactoryMakesMarkersInactiveAndTakesThemBack)
     EXPECT_FALSE(m->get_gameObject()->get_activeSelf());
 }
 } // namespace
+} // namespace Game
