@@ -771,7 +771,7 @@ void GUI::DoTextField(Rect position, int32_t id, const Ref<GUIContent>& content,
 
 namespace
 {
-struct SliderHandler
+struct GUISliderHandler
 {
     Rect position;
     float value, size, start, end;
@@ -969,7 +969,7 @@ float GUI::Slider(Rect position, float value, float size, float start, float end
                   int32_t id)
 {
     GUIUtility::CheckInsideGUI();
-    return SliderHandler{position, value, size, start, end, slider, thumb, horizontal, id}.Handle();
+    return GUISliderHandler{position, value, size, start, end, slider, thumb, horizontal, id}.Handle();
 }
 
 float GUI::HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)

@@ -75,7 +75,7 @@ Rect& GUILastRect()
     return last;
 }
 
-bool IsNoneStyle(const Ref<GUIStyle>& s) { return !s || s == GUIStyle::get_none(); }
+bool GUILayoutIsNoneStyle(const Ref<GUIStyle>& s) { return !s || s == GUIStyle::get_none(); }
 } // namespace
 
 // ---- items
@@ -270,7 +270,7 @@ void GUILayoutContainer::CalcWidth()
             rightMin = 0;
     }
     float left, right;
-    if (!IsNoneStyle(m_Style) || heightHinted)
+    if (!GUILayoutIsNoneStyle(m_Style) || heightHinted)
     {
         left = static_cast<float>(std::max(pad.left, leftMin));
         right = static_cast<float>(std::max(pad.right, rightMin));
@@ -363,7 +363,7 @@ void GUILayoutContainer::CalcHeight()
             bottomMin = 0;
     }
     float top, bottom;
-    if (!IsNoneStyle(m_Style) || widthHinted)
+    if (!GUILayoutIsNoneStyle(m_Style) || widthHinted)
     {
         top = static_cast<float>(std::max(pad.top, topMin));
         bottom = static_cast<float>(std::max(pad.bottom, bottomMin));
@@ -398,7 +398,7 @@ void GUILayoutContainer::SetHorizontal(float x, float width)
     const GUIOffsets pad = m_Style->paddingValues();
     if (isVertical)
     {
-        if (IsNoneStyle(m_Style))
+        if (GUILayoutIsNoneStyle(m_Style))
         {
             const float baseX = x - static_cast<float>(ownMargin.left);
             const float baseWidth = width + static_cast<float>(ownMargin.horizontal());
@@ -423,7 +423,7 @@ void GUILayoutContainer::SetHorizontal(float x, float width)
             }
         return;
     }
-    if (!IsNoneStyle(m_Style))
+    if (!GUILayoutIsNoneStyle(m_Style))
     {
         const float left = entries.empty() ? static_cast<float>(pad.left) : static_cast<float>(std::max(pad.left, entries.front()->margin().left));
         const float right = entries.empty() ? static_cast<float>(pad.right) : static_cast<float>(std::max(pad.right, entries.back()->margin().right));
@@ -462,7 +462,7 @@ void GUILayoutContainer::SetVertical(float y, float height)
     const GUIOffsets pad = m_Style->paddingValues();
     if (!isVertical)
     {
-        if (IsNoneStyle(m_Style))
+        if (GUILayoutIsNoneStyle(m_Style))
         {
             const float baseY = y - static_cast<float>(ownMargin.top);
             const float baseHeight = height + static_cast<float>(ownMargin.vertical());
@@ -487,7 +487,7 @@ void GUILayoutContainer::SetVertical(float y, float height)
             }
         return;
     }
-    if (!IsNoneStyle(m_Style))
+    if (!GUILayoutIsNoneStyle(m_Style))
     {
         const float top = static_cast<float>(std::max(pad.top, entries.front()->margin().top));
         const float bottom = static_cast<float>(std::max(pad.bottom, entries.back()->margin().bottom));
@@ -981,7 +981,7 @@ void GUILayoutBeginGroup(bool vertical, const Ref<GUIContent>& content, const Re
 {
     std::shared_ptr<GUILayoutContainer> c = GUILayoutUtility::BeginContainer<GUILayoutContainer>(style, options);
     c->isVertical = vertical;
-    if (!IsNoneStyle(style) || content != GUIContent::none())
+    if (!GUILayoutIsNoneStyle(style) || content != GUIContent::none())
         GUI::Box(c->rect, content, style);
 }
 } // namespace

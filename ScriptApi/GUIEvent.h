@@ -5,6 +5,7 @@
 // engine writes each dispatched event into it before a component's OnGUI and reads
 // its type back after, so Use() tells the engine the event was taken.
 #include <cstdint>
+#include <string_view>
 
 #include "ScriptApi/Vector2.h"
 
@@ -74,6 +75,15 @@ public:
     bool get_isMouse() const { return static_cast<int32_t>(m_Type) < 4; }
     bool get_isKey() const { return m_Type == EventType::KeyDown || m_Type == EventType::KeyUp; }
     void Use() { m_Type = EventType::Used; }
+
+    // Key events compare key codes, mouse events positions, after type and
+    // modifiers (caps lock aside); every other kind is unequal, so two repaints are.
+    bool Equals(const Ref<ScriptObject>& other) const;
+    int32_t GetHashCode() const;
+    // A key press from a description: leading '&' alt, '^' control, '%' command,
+    // '#' shift, then a key name ("left", "home", "f1", "[enter]", ...) or one
+    // character (whose character is cleared when a modifier is set).
+    static Ref<Event> KeyboardEvent(std::string_view description);
 
     // The event GUI code handles; null before the first GUI pass.
     static Ref<Event> get_current();

@@ -14,14 +14,14 @@ namespace OrvanEngine
 {
 namespace
 {
-std::string LowerStyleName(std::string_view s)
+std::string GUILowerStyleName(std::string_view s)
 {
     std::string out(s);
     for (char& c : out)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
-Ref<GUISkin>& CurrentSkinSlot()
+Ref<GUISkin>& GUICurrentSkinSlot()
 {
     static auto* slot = new Ref<GUISkin>();
     return *slot;
@@ -330,11 +330,11 @@ void GUISkin::BuildStyleCache()
     m_Styles.clear();
     for (const Ref<GUIStyle>& s : m_Standard)
         if (s)
-            m_Styles[LowerStyleName(s->get_name()->ToUTF8())] = s;
+            m_Styles[GUILowerStyleName(s->get_name()->ToUTF8())] = s;
     // A custom style named like a standard one (in any case) replaces it.
     for (const Ref<GUIStyle>& s : customStyles)
         if (s)
-            m_Styles[LowerStyleName(s->get_name()->ToUTF8())] = s;
+            m_Styles[GUILowerStyleName(s->get_name()->ToUTF8())] = s;
     m_CachedCustom = customStyles.size();
 }
 
@@ -342,7 +342,7 @@ Ref<GUIStyle> GUISkin::FindStyle(std::string_view name)
 {
     if (m_CachedCustom != customStyles.size())
         BuildStyleCache();
-    auto it = m_Styles.find(LowerStyleName(name));
+    auto it = m_Styles.find(GUILowerStyleName(name));
     return it == m_Styles.end() ? Ref<GUIStyle>() : it->second;
 }
 
@@ -369,11 +369,11 @@ Ref<GUIStyle> GUISkin::error()
 
 void GUISkin::Activate()
 {
-    CurrentSkinSlot() = RefTo(this);
+    GUICurrentSkinSlot() = RefTo(this);
     GUIStyle::SetDefaultFont(font);
 }
 
-Ref<GUISkin> GUISkin::current() { return CurrentSkinSlot(); }
+Ref<GUISkin> GUISkin::current() { return GUICurrentSkinSlot(); }
 
 void RegisterGUIStyleClasses(ScriptImageBuilder& img)
 {

@@ -12,16 +12,16 @@ namespace OrvanEngine
 {
 namespace
 {
-using TextKey = std::pair<int32_t, int32_t>;   // key code, modifiers
+using GUITextKey = std::pair<int32_t, int32_t>;   // key code, modifiers
 constexpr int32_t kTextKeyShift = 1, kTextKeyControl = 2, kTextKeyCommand = 8;
 constexpr int32_t kTextKeyIgnoredModifiers = 32 | 64;   // caps lock, function key
 
-const std::map<TextKey, TextEditOperation>& TextKeyActions()
+const std::map<GUITextKey, TextEditOperation>& GUITextKeyActions()
 {
     using Op = TextEditOperation;
     static const auto* actions = [] {
-        auto* m = new std::map<TextKey, TextEditOperation>();
-        auto bind = [m](int32_t key, int32_t mods, Op op) { (*m)[TextKey(key, mods)] = op; };
+        auto* m = new std::map<GUITextKey, TextEditOperation>();
+        auto bind = [m](int32_t key, int32_t mods, Op op) { (*m)[GUITextKey(key, mods)] = op; };
         const int32_t left = 276, right = 275, up = 273, down = 274, home = 278, end = 279, del = 127, back = 8, insert = 277;
         const int32_t S = kTextKeyShift, C = kTextKeyControl, M = kTextKeyCommand;
         bind(left, 0, Op::MoveLeft);
@@ -70,8 +70,8 @@ const std::map<TextKey, TextEditOperation>& TextKeyActions()
 
 int32_t TextEditor::BoundOperation(int32_t keyCode, int32_t modifiers)
 {
-    const auto& actions = TextKeyActions();
-    auto it = actions.find(TextKey(keyCode, modifiers & ~kTextKeyIgnoredModifiers));
+    const auto& actions = GUITextKeyActions();
+    auto it = actions.find(GUITextKey(keyCode, modifiers & ~kTextKeyIgnoredModifiers));
     return it == actions.end() ? -1 : static_cast<int32_t>(it->second);
 }
 

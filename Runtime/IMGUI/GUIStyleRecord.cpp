@@ -20,8 +20,6 @@
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TextMeshCache.h"
 
-using TextRenderingPrivate::CachedTextMesh;
-using TextRenderingPrivate::Font;
 
 namespace
 {
@@ -194,7 +192,7 @@ Rectf GUIScreenRect(const GUIDisplayState& s, const GUIRect& local)
 float GUIFloor(float v) { return std::floor(v + 0.5f); }
 
 
-void DrawGUIText(const GUIDisplayState& s, const CachedTextMesh& record, Font& font, const GUIRect& textRect)
+void DrawGUIText(const GUIDisplayState& s, const TextRenderingPrivate::CachedTextMesh& record, TextRenderingPrivate::Font& font, const GUIRect& textRect)
 {
     Texture* texture = font.GetTexturePointer();
     GUIScreenClip clip;
@@ -321,18 +319,18 @@ void DrawGUIFlatRect(const GUIDisplayState& s, const GUIRect& local, GUIColor co
 
 // ---- fonts and measuring
 
-Font* GUIStyleRecord::CurrentFont() const
+TextRenderingPrivate::Font* GUIStyleRecord::CurrentFont() const
 {
     for (InstanceID id : {font, s_GUIStyleDefaultFont})
         if (id != 0)
             if (::Object* o = ResolveInstanceID(id); o && o->IsDerivedFrom(ClassID(Font)))
-                return static_cast<Font*>(o);
+                return static_cast<TextRenderingPrivate::Font*>(o);
     return TextRenderingPrivate::GetBuiltinFont();
 }
 
 float GUIStyleRecord::GetLineHeight() const
 {
-    const Font* f = CurrentFont();
+    const TextRenderingPrivate::Font* f = CurrentFont();
     if (!f)
         return 0.0f;
     if (fontSize != 0 && f->GetFontSize() != 0)
@@ -354,7 +352,7 @@ GUIColor GUIStyleRecord::MeasureColour(const GUIDisplayState& s) const
     return c;
 }
 
-CachedTextMesh* GUIStyleRecord::Generator(const GUIDisplayState& s, const GUIRect& position, const GUIContentRecord& content, GUIColor colour) const
+TextRenderingPrivate::CachedTextMesh* GUIStyleRecord::Generator(const GUIDisplayState& s, const GUIRect& position, const GUIContentRecord& content, GUIColor colour) const
 {
     if (imagePosition == kImageOnly)
         return nullptr;
@@ -414,7 +412,7 @@ Vector2f GUIStyleRecord::CalcSizeWithConstraints(const GUIDisplayState& s, const
     float tw = 0, th = 0, iw = 0, ih = 0;
     const bool showText = imagePosition != kImageOnly && !content.text.empty();
     if (showText)
-        if (CachedTextMesh* g = Generator(s, GUIRect{}, content, MeasureColour(s)))
+        if (TextRenderingPrivate::CachedTextMesh* g = Generator(s, GUIRect{}, content, MeasureColour(s)))
         {
             tw = g->bounds.width;
             th = g->bounds.height;
@@ -487,7 +485,7 @@ float GUIStyleRecord::CalcHeight(const GUIDisplayState& s, const GUIContentRecor
         return fixedHeight;
     float th = 0, ih = 0;
     if (imagePosition != kImageOnly && !content.text.empty())
-        if (CachedTextMesh* g = Generator(s, GUIRect{0, 0, width, 1000}, content, MeasureColour(s)))
+        if (TextRenderingPrivate::CachedTextMesh* g = Generator(s, GUIRect{0, 0, width, 1000}, content, MeasureColour(s)))
             th = g->bounds.height;
     if (imagePosition != kTextOnly)
         if (Texture* image = ResolveGUITexture(content.image))
@@ -518,7 +516,7 @@ void GUIStyleRecord::CalcMinMaxWidth(const GUIDisplayState& s, const GUIContentR
     {
         GUIStyleRecord unwrapped = *this;
         unwrapped.wordWrap = false;
-        if (CachedTextMesh* g = unwrapped.Generator(s, GUIRect{}, content, GUIColor()))
+        if (TextRenderingPrivate::CachedTextMesh* g = unwrapped.Generator(s, GUIRect{}, content, GUIColor()))
             mx = g->bounds.width;
     }
     float mn = wordWrap ? std::min(mx, 32.0f) : mx;
@@ -539,7 +537,7 @@ void GUIStyleRecord::CalcMinMaxWidth(const GUIDisplayState& s, const GUIContentR
 
 Vector2f GUIStyleRecord::GetCursorPixelPosition(const GUIDisplayState& s, const GUIRect& position, const GUIContentRecord& content, int32_t index) const
 {
-    CachedTextMesh* g = Generator(s, position, content, MeasureColour(s));
+    TextRenderingPrivate::CachedTextMesh* g = Generator(s, position, content, MeasureColour(s));
     if (!g)
         return Vector2f(0, 0);
     const GUIRect r = ContentRect(position);
@@ -550,7 +548,7 @@ Vector2f GUIStyleRecord::GetCursorPixelPosition(const GUIDisplayState& s, const 
 
 int32_t GUIStyleRecord::GetCursorStringIndex(const GUIDisplayState& s, const GUIRect& position, const GUIContentRecord& content, Vector2f point) const
 {
-    CachedTextMesh* g = Generator(s, position, content, MeasureColour(s));
+    TextRenderingPrivate::CachedTextMesh* g = Generator(s, position, content, MeasureColour(s));
     if (!g)
         return 0;
     const GUIRect r = ContentRect(position);
@@ -586,7 +584,7 @@ void GUIStyleRecord::DrawContent(GUIDisplayState& s, const GUIRect& r, const GUI
     }
     const GUIRect cr = ContentRect(r);
     const bool showText = imagePosition != kImageOnly && !content.text.empty();
-    CachedTextMesh* g = showText ? Generator(s, r, content, textColour) : nullptr;
+    TextRenderingPrivate::CachedTextMesh* g = showText ? Generator(s, r, content, textColour) : nullptr;
     float tw = g ? g->bounds.width : 0, th = g ? g->bounds.height : 0;
     Texture* image = imagePosition != kTextOnly ? ResolveGUITexture(content.image) : nullptr;
     float iw = image ? float(image->GetDataWidth()) : 0, ih = image ? float(image->GetDataHeight()) : 0;
@@ -657,7 +655,7 @@ void GUIStyleRecord::DrawContent(GUIDisplayState& s, const GUIRect& r, const GUI
     if (s_GUIRepaintTarget.active)
     {
         if (g && textRect.width != 0)
-            if (Font* f = CurrentFont())
+            if (TextRenderingPrivate::Font* f = CurrentFont())
                 DrawGUIText(s, *g, *f, GUIRect{textRect.x, textRect.y, textRect.width, textRect.height});
         if (image && imageRect.width != 0)
             GUIDrawClippedTexture(s, GUIScreenRect(s, imageRect), image, nullptr, GUIColorTo32(colour));

@@ -536,3 +536,71 @@ TEST_F(GUIControls, AScrollViewMovesItsContentAndTheWheelScrollsTwentyPixelsAUni
 }
 } // namespace
 } // namespace OrvanEngine::scripttest
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+TEST(GUIEventRecords, KeyDescriptionsEqualityAndUse)
+{
+    EnsureScriptWorld();
+    const Ref<Event> shiftA = Event::KeyboardEvent("#a");
+    EXPECT_EQ(shiftA->get_character(), 0) << "a modifier clears the character";
+    EXPECT_EQ(shiftA->get_keyCode(), 97);
+    EXPECT_EQ(shiftA->get_modifiers(), 1);
+    const Ref<Event> keypad = Event::KeyboardEvent("^[5]");
+    EXPECT_EQ(keypad->get_character(), u'5') << "a keypad name keeps its character";
+    EXPECT_EQ(keypad->get_keyCode(), 261);
+    EXPECT_EQ(Event::KeyboardEvent("left")->get_modifiers(), 64);
+    EXPECT_ANY_THROW(Event::KeyboardEvent("nosuchkey"));
+
+    Ref<Event> caps = Event::KeyboardEvent("#a");
+    caps->m_Modifiers |= 32;
+    EXPECT_TRUE(shiftA->Equals(caps)) << "caps lock never breaks equality";
+    EXPECT_EQ(shiftA->GetHashCode(), (97 * 37) | 1);
+    Ref<Event> r1 = New<Event>(), r2 = New<Event>();
+    r1->m_Type = r2->m_Type = EventType::Repaint;
+    EXPECT_FALSE(r1->Equals(r2));
+    EXPECT_TRUE(r1->Equals(r1));
+    r1->Use();
+    EXPECT_EQ(r1->get_rawType(), EventType::Used);
+}
+
+TEST_F(GUIControls, AFieldsBoundKeysReportAChangeAndItsLengthLimitCutsBeforeAndAfterEveryEdit)
+{
+    // A desktop platform: the field takes keys, not the on-screen keyboard.
+    StandInForInternalCall("OrvanEngine.Application::get_platform", +[]() -> int32_t { return 13; });
+    StandInForInternalCall("OrvanEngine.Input::get_compositionString", +[]() -> Ref<String> { return String::New(""); });
+    StandInForInternalCall("OrvanEngine.Input::INTERNAL_set_compositionCursorPos", +[](const Vector2*) {});
+    Ref<String> text = String::New("abcdefgh");
+    bool changed = false;
+    int32_t id = 0;
+    Add([&](GuiControlsScript&) {
+        GUI::SetNextControlName("field");
+        GUI::set_changed(false);
+        text = GUI::TextField(Rect(0, 0, 200, 24), text, 5, GUI::get_skin()->get_textField());
+        changed = GUI::get_changed();
+        id = GUIUtility::get_keyboardControl();
+    });
+    Repaint();
+    EXPECT_EQ(text->ToUTF8(), "abcde") << "cut before any editing";
+    Ref<GuiControlsScript> focus = Add([](GuiControlsScript&) { GUI::FocusControl("field"); });
+    Repaint();
+    focus->onGui = nullptr;
+    ASSERT_NE(id, 0);
+    // A pure cursor move is a change all the same.
+    Send({GuiControlsKey(276, 0, 64)});
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(text->ToUTF8(), "abcde");
+    // Typing past the limit keeps five characters.
+    Send({GuiControlsKey(0, u'x')});
+    EXPECT_EQ(text->Length(), 5);
+    // A tab that no binding handles is not inserted and stays unused.
+    GetGUIEventManager().QueueEvent(GuiControlsKey(9, u'\t'));
+    GetIMGUIModule().ProcessGUIInputEvents();
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 1);
+    GetGUIEventManager().ClearEvents();
+    EXPECT_EQ(text->Length(), 5);
+}
+} // namespace
+} // namespace OrvanEngine::scripttest
