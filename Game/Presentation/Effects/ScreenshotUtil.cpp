@@ -17,7 +17,7 @@ using OrvanEngine::Ref;
 using OrvanEngine::RenderTexture;
 using OrvanEngine::Texture2D;
 
-Ref<Texture2D> ReadBackActive(int32_t width, int32_t height, bool mipmaps)
+Ref<Texture2D> ScreenshotReadBackActive(int32_t width, int32_t height, bool mipmaps)
 {
     Ref<Texture2D> texture = OrvanEngine::New<Texture2D>(width, height, OrvanEngine::TextureFormat::ARGB32, mipmaps);
     texture->ReadPixels(OrvanEngine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0);
@@ -32,7 +32,7 @@ Ref<OrvanEngine::Material>& ScreenshotUtil::PreparationMaterial()
     return *material;
 }
 
-Ref<Texture2D> ScreenshotUtil::CaptureScreen() { return ReadBackActive(OrvanEngine::Screen::get_width(), OrvanEngine::Screen::get_height(), true); }
+Ref<Texture2D> ScreenshotUtil::CaptureScreen() { return ScreenshotReadBackActive(OrvanEngine::Screen::get_width(), OrvanEngine::Screen::get_height(), true); }
 
 Ref<RenderTexture> ScreenshotUtil::RenderCamera(const Ref<OrvanEngine::Camera>& camera)
 {
@@ -54,7 +54,7 @@ Ref<Texture2D> ScreenshotUtil::CaptureCamera(const Ref<OrvanEngine::Camera>& cam
     c.set_targetTexture(target);
     RenderTexture::set_active(target);
     c.Render();
-    Ref<Texture2D> texture = ReadBackActive(target->get_width(), target->get_height(), true);
+    Ref<Texture2D> texture = ScreenshotReadBackActive(target->get_width(), target->get_height(), true);
     c.set_targetTexture(nullptr);
     RenderTexture::set_active(previous);
     RenderTexture::ReleaseTemporary(target);
@@ -65,7 +65,7 @@ Ref<Texture2D> ScreenshotUtil::ToTexture2D(const Ref<RenderTexture>& texture)
 {
     const Ref<RenderTexture> previous = RenderTexture::get_active();
     RenderTexture::set_active(texture);
-    Ref<Texture2D> out = ReadBackActive(Deref(texture).get_width(), texture->get_height(), false);
+    Ref<Texture2D> out = ScreenshotReadBackActive(Deref(texture).get_width(), texture->get_height(), false);
     RenderTexture::set_active(previous);
     return out;
 }

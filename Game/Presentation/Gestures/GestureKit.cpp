@@ -27,7 +27,7 @@ std::string GestureVectorText(OrvanEngine::Vector2 v)
     return text;
 }
 
-OrvanEngine::Vector2 MeanOf(const GestureTouchList& touches, bool start)
+OrvanEngine::Vector2 GestureMeanOf(const GestureTouchList& touches, bool start)
 {
     if (touches.empty())
         return OrvanEngine::Vector2();
@@ -122,8 +122,8 @@ void GestureRecognizer::Track(const GestureTouchRef& touch)
 
 void GestureRecognizer::Untrack(const GestureTouchRef& touch) { std::erase(m_Tracked, touch); }
 
-OrvanEngine::Vector2 GestureRecognizer::TouchLocation() const { return MeanOf(m_Tracked, false); }
-OrvanEngine::Vector2 GestureRecognizer::StartTouchLocation() const { return MeanOf(m_Tracked, true); }
+OrvanEngine::Vector2 GestureRecognizer::TouchLocation() const { return GestureMeanOf(m_Tracked, false); }
+OrvanEngine::Vector2 GestureRecognizer::StartTouchLocation() const { return GestureMeanOf(m_Tracked, true); }
 
 std::string GestureRecognizer::ToString() const
 {

@@ -29,16 +29,16 @@ using OrvanEngine::Ref;
 using OrvanEngine::Transform;
 using OrvanEngine::Vector3;
 
-constexpr int32_t kUnscaled = static_cast<int32_t>(DeltaTimeKind::Unscaled);
+constexpr int32_t kTweenUnscaled = static_cast<int32_t>(DeltaTimeKind::Unscaled);
 
-OrvanEngine::DateTime At1970(double seconds) { return OrvanEngine::DateTime{TimeUtils::kTicksAt1970 + static_cast<int64_t>(seconds * 1e7), OrvanEngine::DateTimeKind::Utc}; }
+OrvanEngine::DateTime TimeTestAt1970(double seconds) { return OrvanEngine::DateTime{TimeUtils::kTicksAt1970 + static_cast<int64_t>(seconds * 1e7), OrvanEngine::DateTimeKind::Utc}; }
 
 TEST(TimeUtils, ConvertsTicksAndUnixTimes)
 {
-    EXPECT_EQ(TimeUtils::ToUnixTime(At1970(1.9)), 1);
+    EXPECT_EQ(TimeUtils::ToUnixTime(TimeTestAt1970(1.9)), 1);
     // Halves to even.
-    EXPECT_EQ(TimeUtils::ToUnixSecondsRounded(At1970(2.5)), 2);
-    EXPECT_EQ(TimeUtils::ToUnixSecondsRounded(At1970(3.5)), 4);
+    EXPECT_EQ(TimeUtils::ToUnixSecondsRounded(TimeTestAt1970(2.5)), 2);
+    EXPECT_EQ(TimeUtils::ToUnixSecondsRounded(TimeTestAt1970(3.5)), 4);
     EXPECT_EQ(TimeUtils::FromUnixTime(0).ticks, TimeUtils::kTicksAt1970);
     EXPECT_EQ(TimeUtils::FromUnixTime(0).kind, OrvanEngine::DateTimeKind::NoZone);
     EXPECT_EQ(TimeUtils::FromUnixMilliseconds(1500).ticks, TimeUtils::kTicksAt1970 + 15000000);
@@ -134,7 +134,7 @@ TEST_F(PresentationWorld, TweensHonourDurationDelayAxesAndRotationKinds)
     Ref<Transform> t = go->get_transform();
 
     // Duration 0: the end values at the first step, complete.
-    auto zero = std::make_shared<Tween>(t, kUnscaled, 0.0f, 0.0f);
+    auto zero = std::make_shared<Tween>(t, kTweenUnscaled, 0.0f, 0.0f);
     zero->MoveTo(true, 0, 3, 0, 0);
     FrameTime(0.02f);
     zero->Advance();
@@ -143,7 +143,7 @@ TEST_F(PresentationWorld, TweensHonourDurationDelayAxesAndRotationKinds)
 
     // A 0.5 s delay at 0.2 s frames: two frames change nothing, the third moves 0.1 s in.
     t->set_localPosition(Vector3());
-    auto delayed = std::make_shared<Tween>(t, kUnscaled, 1.0f, 0.5f);
+    auto delayed = std::make_shared<Tween>(t, kTweenUnscaled, 1.0f, 0.5f);
     delayed->MoveTo(true, 0, 10, 0, 0);
     FrameTime(0.2f);
     delayed->Advance();
@@ -160,7 +160,7 @@ TEST_F(PresentationWorld, TweensHonourDurationDelayAxesAndRotationKinds)
 
     // y axis off: a y set meanwhile stays.
     t->set_localPosition(Vector3());
-    auto axes = std::make_shared<Tween>(t, kUnscaled, 1.0f, 0.0f);
+    auto axes = std::make_shared<Tween>(t, kTweenUnscaled, 1.0f, 0.0f);
     axes->MoveTo(true, 0, 4, 4, 4);
     axes->SetPositionAxes(true, false, true);
     FrameTime(0.5f);
@@ -171,12 +171,12 @@ TEST_F(PresentationWorld, TweensHonourDurationDelayAxesAndRotationKinds)
 
     // RotateBy (0, 360, 0) turns once; RotateTo the same end does not turn.
     t->set_localRotation(Quaternion::get_identity());
-    auto by = std::make_shared<Tween>(t, kUnscaled, 1.0f, 0.0f);
+    auto by = std::make_shared<Tween>(t, kTweenUnscaled, 1.0f, 0.0f);
     by->RotateBy(true, 0, Vector3(0, 360, 0));
     FrameTime(0.5f);
     by->Advance();
     EXPECT_NEAR(t->get_localEulerAngles().y, 180.0f, 0.01f);
-    auto to = std::make_shared<Tween>(t, kUnscaled, 1.0f, 0.0f);
+    auto to = std::make_shared<Tween>(t, kTweenUnscaled, 1.0f, 0.0f);
     t->set_localRotation(Quaternion::get_identity());
     to->RotateTo(true, 0, Quaternion::Euler(0, 360, 0));
     to->Advance();
@@ -184,7 +184,7 @@ TEST_F(PresentationWorld, TweensHonourDurationDelayAxesAndRotationKinds)
 
     // An overshooting ease passes the end and the last frame writes t = 1.
     t->set_localPosition(Vector3());
-    auto back = std::make_shared<Tween>(t, kUnscaled, 1.0f, 0.0f);
+    auto back = std::make_shared<Tween>(t, kTweenUnscaled, 1.0f, 0.0f);
     back->MoveTo(true, static_cast<int32_t>(EaseType::BackOut), 1, 0, 0);
     float peak = 0.0f;
     FrameTime(0.1f);
@@ -196,7 +196,7 @@ TEST_F(PresentationWorld, TweensHonourDurationDelayAxesAndRotationKinds)
     EXPECT_GT(peak, 1.0f);
     EXPECT_FLOAT_EQ(t->get_localPosition().x, 1.0f);
     // Non-finite timings count as 0.
-    auto broken = std::make_shared<Tween>(t, kUnscaled, NAN, INFINITY);
+    auto broken = std::make_shared<Tween>(t, kTweenUnscaled, NAN, INFINITY);
     broken->Advance();
     EXPECT_TRUE(broken->get_IsComplete());
 }
@@ -206,7 +206,7 @@ TEST_F(PresentationWorld, CurveTweensSampleTheCurveAndRefuseOneWithoutKeys)
     Ref<Transform> t = Make("Curved")->get_transform();
     using OrvanEngine::Keyframe;
     auto curve = OrvanEngine::New<OrvanEngine::AnimationCurve>(OrvanEngine::Array<Keyframe>::From({Keyframe(2, 5), Keyframe(4, 9)}));
-    auto tween = std::make_shared<Tween>(t, curve, kUnscaled, 1.0f, 0.0f);
+    auto tween = std::make_shared<Tween>(t, curve, kTweenUnscaled, 1.0f, 0.0f);
     EXPECT_EQ(curve->get_keys()->operator[](0).m_Value, 0.0f);
     EXPECT_EQ(curve->get_keys()->operator[](1).m_Value, 1.0f);
     tween->MoveTo(true, static_cast<int32_t>(EaseType::QuadIn), 8, 0, 0);
@@ -218,7 +218,7 @@ TEST_F(PresentationWorld, CurveTweensSampleTheCurveAndRefuseOneWithoutKeys)
     ScriptLogCapture log;
     auto empty = OrvanEngine::New<OrvanEngine::AnimationCurve>();
     t->set_localPosition(Vector3());
-    auto uneased = std::make_shared<Tween>(t, empty, kUnscaled, 1.0f, 0.0f);
+    auto uneased = std::make_shared<Tween>(t, empty, kTweenUnscaled, 1.0f, 0.0f);
     EXPECT_EQ(MessagesWith(log, Tween::kEmptyCurve).size(), 1u);
     EXPECT_EQ(uneased->get_Duration(), 1.0f) << "the timing is set although the curve was refused";
     uneased->MoveTo(true, 0, 8, 0, 0);
@@ -233,11 +233,11 @@ TEST_F(PresentationWorld, SequencerPlaysInTurnsAndReportsStartCompleteAndStop)
     Ref<Transform> t = go->get_transform();
     std::vector<std::string> trace;
     FrameTime(0.5f);
-    auto a = std::make_shared<Tween>(t, kUnscaled, 1.0f, 0.0f);
+    auto a = std::make_shared<Tween>(t, kTweenUnscaled, 1.0f, 0.0f);
     a->MoveTo(true, 0, 2, 0, 0);
     a->set_OnStart([&](const Ref<TweenSequencer>&) { trace.push_back("start A"); });
     a->set_OnComplete([&](const Ref<TweenSequencer>&) { trace.push_back("complete A"); });
-    auto b = std::make_shared<Tween>(t, kUnscaled, 1.0f, 0.0f);
+    auto b = std::make_shared<Tween>(t, kTweenUnscaled, 1.0f, 0.0f);
     b->MoveTo(true, 0, 5, 0, 0);
     b->set_OnStart([&](const Ref<TweenSequencer>&) { trace.push_back("start B"); });
     b->set_OnComplete([&](const Ref<TweenSequencer>&) { trace.push_back("complete B"); });
@@ -283,7 +283,7 @@ TEST_F(PresentationWorld, SequencerPlaysInTurnsAndReportsStartCompleteAndStop)
     EXPECT_EQ(b->get_Elapsed(), 0.0f);
     seq->Resume();
     // A target destroyed under a queued tween: it completes without writing.
-    auto orphan = std::make_shared<Tween>(Make("Gone")->get_transform(), kUnscaled, 1.0f, 0.0f);
+    auto orphan = std::make_shared<Tween>(Make("Gone")->get_transform(), kTweenUnscaled, 1.0f, 0.0f);
     orphan->MoveTo(true, 0, 1, 1, 1);
     OrvanEngine::Object::DestroyImmediate(orphan->get_Target()->get_gameObject());
     seq->Clear();

@@ -22,7 +22,7 @@ OrvanEngine::DateTime PresentationDateAfter1970(int64_t count, int64_t unit, Orv
 }
 
 // Total seconds between a date and 1970 as a double, as a time span gives them.
-double SecondsSince1970(OrvanEngine::DateTime date) { return static_cast<double>(date.ticks - TimeUtils::kTicksAt1970) / static_cast<double>(TimeUtils::kTicksPerSecond); }
+double PresentationSecondsSince1970(OrvanEngine::DateTime date) { return static_cast<double>(date.ticks - TimeUtils::kTicksAt1970) / static_cast<double>(TimeUtils::kTicksPerSecond); }
 
 int64_t PresentationWholeSeconds(double seconds)
 {
@@ -58,14 +58,14 @@ OrvanEngine::DateTime TimeUtils::FromUnixTime(int64_t seconds)
     return PresentationDateAfter1970(seconds, kTicksPerSecond, OrvanEngine::DateTimeKind::NoZone);
 }
 
-int64_t TimeUtils::ToUnixTime(OrvanEngine::DateTime date) { return PresentationWholeSeconds(SecondsSince1970(date)); }
+int64_t TimeUtils::ToUnixTime(OrvanEngine::DateTime date) { return PresentationWholeSeconds(PresentationSecondsSince1970(date)); }
 
 OrvanEngine::DateTime TimeUtils::FromUnixMilliseconds(int64_t milliseconds)
 {
     return PresentationDateAfter1970(milliseconds, kTicksPerMillisecond, OrvanEngine::DateTimeKind::Utc);
 }
 
-int64_t TimeUtils::ToUnixSecondsRounded(OrvanEngine::DateTime date) { return PresentationWholeSeconds(std::nearbyint(SecondsSince1970(date))); }
+int64_t TimeUtils::ToUnixSecondsRounded(OrvanEngine::DateTime date) { return PresentationWholeSeconds(std::nearbyint(PresentationSecondsSince1970(date))); }
 
 float TimeUtils::ElapsedBetween(float earlier, float later)
 {

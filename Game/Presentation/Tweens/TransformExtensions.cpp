@@ -19,7 +19,7 @@ std::string NameOfTransform(const TransformRef& t)
     return name ? name->ToUTF8() : std::string();
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char TransformLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::vector<TransformRef> HierarchyOf(const TransformRef& t, bool includeInactive)
 {
@@ -98,7 +98,7 @@ int32_t TransformExtensions::CompareByName(const TransformRef& a, const Transfor
     const size_t n = std::min(x.size(), y.size());
     for (size_t i = 0; i < n; ++i)
     {
-        const char p = LowerAscii(x[i]), q = LowerAscii(y[i]);
+        const char p = TransformLowerAscii(x[i]), q = TransformLowerAscii(y[i]);
         if (p != q)
             return static_cast<unsigned char>(p) < static_cast<unsigned char>(q) ? -1 : 1;
     }

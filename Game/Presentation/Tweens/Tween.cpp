@@ -23,7 +23,7 @@ using OrvanEngine::Vector3;
 float TweenTimeOrZero(float seconds) { return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f; }
 
 template <class C>
-C& ChannelOrNull(std::optional<C>& channel)
+C& TweenChannelOrNull(std::optional<C>& channel)
 {
     if (!channel)
         ThrowNullReference();
@@ -31,14 +31,14 @@ C& ChannelOrNull(std::optional<C>& channel)
 }
 
 template <class C>
-const C& ChannelOrNull(const std::optional<C>& channel)
+const C& TweenChannelOrNull(const std::optional<C>& channel)
 {
     if (!channel)
         ThrowNullReference();
     return *channel;
 }
 
-Vector3 KeepAxes(Vector3 value, const TweenAxes& axes, Vector3 current)
+Vector3 TweenKeepAxes(Vector3 value, const TweenAxes& axes, Vector3 current)
 {
     if (!axes.x)
         value.x = current.x;
@@ -183,9 +183,9 @@ void Tween::ScaleTo(bool local, int32_t ease, float x, float y, float z)
     m_Scale = c;
 }
 
-void Tween::SetPositionAxes(bool x, bool y, bool z) { ChannelOrNull(m_Position).axes = {x, y, z}; }
-void Tween::SetRotationAxes(bool x, bool y, bool z) { ChannelOrNull(m_Rotation).axes = {x, y, z}; }
-void Tween::SetScaleAxes(bool x, bool y, bool z) { ChannelOrNull(m_Scale).axes = {x, y, z}; }
+void Tween::SetPositionAxes(bool x, bool y, bool z) { TweenChannelOrNull(m_Position).axes = {x, y, z}; }
+void Tween::SetRotationAxes(bool x, bool y, bool z) { TweenChannelOrNull(m_Rotation).axes = {x, y, z}; }
+void Tween::SetScaleAxes(bool x, bool y, bool z) { TweenChannelOrNull(m_Scale).axes = {x, y, z}; }
 
 void Tween::Reset(int32_t ease, float duration, float delay)
 {
@@ -202,14 +202,14 @@ void Tween::Reset(int32_t ease, float duration, float delay)
         m_Scale->ease = ease;
 }
 
-Vector3 Tween::get_TargetPosition() const { return ChannelOrNull(m_Position).to; }
-Vector2 Tween::get_TargetAnchoredPosition() const { return ChannelOrNull(m_Anchored).to; }
+Vector3 Tween::get_TargetPosition() const { return TweenChannelOrNull(m_Position).to; }
+Vector2 Tween::get_TargetAnchoredPosition() const { return TweenChannelOrNull(m_Anchored).to; }
 Quaternion Tween::get_TargetRotation() const
 {
-    const TweenRotationChannel& c = ChannelOrNull(m_Rotation);
+    const TweenRotationChannel& c = TweenChannelOrNull(m_Rotation);
     return c.kind == static_cast<int32_t>(TweenRotationKind::ByEuler) ? Quaternion::Euler(c.from.get_eulerAngles() + c.byEuler) : c.toRotation;
 }
-Vector3 Tween::get_TargetScale() const { return ChannelOrNull(m_Scale).to; }
+Vector3 Tween::get_TargetScale() const { return TweenChannelOrNull(m_Scale).to; }
 
 void Tween::ReadFromValues()
 {
@@ -280,7 +280,7 @@ void Tween::ApplyPosition(float t)
     }
     OrvanEngine::Transform& target = *m_Target;
     const Vector3 current = c.local ? target.get_localPosition() : target.get_position();
-    p = KeepAxes(p, c.axes, current);
+    p = TweenKeepAxes(p, c.axes, current);
     if (c.local)
         target.set_localPosition(p);
     else
@@ -303,7 +303,7 @@ void Tween::ApplyRotation(float t)
                                                                                      : Quaternion::Lerp(c.from, c.toRotation, e);
     OrvanEngine::Transform& target = *m_Target;
     const Vector3 current = (c.local ? target.get_localRotation() : target.get_rotation()).get_eulerAngles();
-    const Vector3 euler = KeepAxes(q.get_eulerAngles(), c.axes, current);
+    const Vector3 euler = TweenKeepAxes(q.get_eulerAngles(), c.axes, current);
     if (c.local)
         target.set_localRotation(Quaternion::Euler(euler));
     else
@@ -316,7 +316,7 @@ void Tween::ApplyScale(float t)
     const float e = Eased(c.ease, t);
     OrvanEngine::Transform& target = *m_Target;
     const Vector3 current = c.local ? target.get_localScale() : target.get_lossyScale();
-    const Vector3 s = KeepAxes(c.from + (c.to - c.from) * e, c.axes, current);
+    const Vector3 s = TweenKeepAxes(c.from + (c.to - c.from) * e, c.axes, current);
     if (c.local)
         target.set_localScale(s);
     else
