@@ -38,6 +38,8 @@ const C& TweenChannelOrNull(const std::optional<C>& channel)
     return *channel;
 }
 
+bool TweenAllAxes(const TweenAxes& axes) { return axes.x && axes.y && axes.z; }
+
 Vector3 TweenKeepAxes(Vector3 value, const TweenAxes& axes, Vector3 current)
 {
     if (!axes.x)
@@ -279,8 +281,8 @@ void Tween::ApplyPosition(float t)
     default: p = Vector3(); break;
     }
     OrvanEngine::Transform& target = *m_Target;
-    const Vector3 current = c.local ? target.get_localPosition() : target.get_position();
-    p = TweenKeepAxes(p, c.axes, current);
+    if (!TweenAllAxes(c.axes))
+        p = TweenKeepAxes(p, c.axes, c.local ? target.get_localPosition() : target.get_position());
     if (c.local)
         target.set_localPosition(p);
     else
@@ -302,12 +304,14 @@ void Tween::ApplyRotation(float t)
     const Quaternion q = c.kind == static_cast<int32_t>(TweenRotationKind::ByEuler) ? Quaternion::Euler(c.from.get_eulerAngles() + c.byEuler * e)
                                                                                      : Quaternion::Lerp(c.from, c.toRotation, e);
     OrvanEngine::Transform& target = *m_Target;
-    const Vector3 current = (c.local ? target.get_localRotation() : target.get_rotation()).get_eulerAngles();
-    const Vector3 euler = TweenKeepAxes(q.get_eulerAngles(), c.axes, current);
+    // Through Euler angles only when an axis is kept, as that loses nothing then.
+    const Quaternion r = TweenAllAxes(c.axes) ? Quaternion::Euler(q.get_eulerAngles())
+                                              : Quaternion::Euler(TweenKeepAxes(q.get_eulerAngles(), c.axes,
+                                                                                (c.local ? target.get_localRotation() : target.get_rotation()).get_eulerAngles()));
     if (c.local)
-        target.set_localRotation(Quaternion::Euler(euler));
+        target.set_localRotation(r);
     else
-        target.set_rotation(Quaternion::Euler(euler));
+        target.set_rotation(r);
 }
 
 void Tween::ApplyScale(float t)
@@ -315,8 +319,9 @@ void Tween::ApplyScale(float t)
     const TweenScaleChannel& c = *m_Scale;
     const float e = Eased(c.ease, t);
     OrvanEngine::Transform& target = *m_Target;
-    const Vector3 current = c.local ? target.get_localScale() : target.get_lossyScale();
-    const Vector3 s = TweenKeepAxes(c.from + (c.to - c.from) * e, c.axes, current);
+    Vector3 s = c.from + (c.to - c.from) * e;
+    if (!TweenAllAxes(c.axes))
+        s = TweenKeepAxes(s, c.axes, c.local ? target.get_localScale() : target.get_lossyScale());
     if (c.local)
         target.set_localScale(s);
     else
@@ -406,28 +411,36 @@ void TweenSequencer::Step()
 {
     if (m_Paused)
         return;
-    const int32_t id = GetCurrentId();
-    if (id == -1)
+    // The head of the queue, stale ids dropped, found with one lookup each.
+    auto it = m_Tweens.end();
+    while (!m_Queue.empty() && (it = m_Tweens.find(m_Queue.front())) == m_Tweens.end())
+        m_Queue.pop_front();
+    if (m_Queue.empty())
         return;
-    // Held here: a callback may drop every other reference to it.
-    const std::shared_ptr<Tween> tween = m_Tweens[id];
-    if (!tween)
+    const int32_t id = m_Queue.front();
+    if (!it->second)
     {
-        m_Tweens.erase(id);
+        m_Tweens.erase(it);
         return;
     }
+    Tween* const tween = it->second.get();
+    // Held while its callbacks run: one may drop every other reference to it.
+    std::shared_ptr<Tween> keep;
+    if (tween->get_OnStart() || tween->get_OnComplete())
+        keep = it->second;
     const float before = tween->get_Elapsed() / tween->get_Duration();
     tween->Advance();
-    const OrvanEngine::Ref<TweenSequencer> self(this);
     if (before == 0.0f && tween->get_Elapsed() / tween->get_Duration() > 0.0f && tween->get_OnStart())
-        tween->get_OnStart()(self);
+        tween->get_OnStart()(OrvanEngine::Ref<TweenSequencer>(this));
     if (tween->get_Elapsed() == tween->get_Duration())
     {
+        // Taken before the removal, which may free a tween nobody else holds.
+        const Tween::SequencerCallback onComplete = tween->get_OnComplete();
         m_Tweens.erase(id);
         if (!m_Queue.empty() && m_Queue.front() == id)
             m_Queue.pop_front();
-        if (tween->get_OnComplete())
-            tween->get_OnComplete()(self);
+        if (onComplete)
+            onComplete(OrvanEngine::Ref<TweenSequencer>(this));
     }
 }
 } // namespace Game
