@@ -71,8 +71,10 @@ void RunQuadJob(void* data, GeometryJobOutput* output)
     ParticleVertex* out = static_cast<ParticleVertex*>(output->vertexPointer);
     if (!out)
         return;
-    const ParticleArrays& ps = job.shared->arrays;
+    ParticleArrays& ps = job.shared->arrays;
     const size_t n = std::min(job.count, ps.Count());
+    if (job.settings.sortMode >= 1 && job.settings.sortMode <= 3)
+        SortParticlesForDrawing(ps, n, job.settings.sortMode, job.params.viewMatrix * job.params.systemToWorld);
     // One block of the job allocator for the frame's colours, sizes and sheet positions.
     const bool sheetWanted = job.shared->modules.uv.enabled;
     const size_t floats = n * (1 + (ps.has3DSize ? 2 : 0) + (sheetWanted ? 1 : 0));
@@ -248,6 +250,51 @@ void FillParticleGeometryParams(ParticleGeometryParams& p, const ParticleRenderS
     if (s.renderMode == kParticleHorizontalBillboard || s.renderMode == kParticleVerticalBillboard)
         w = Mul3(view, NormalizeOrZero(Cross(p.axisA, p.axisB)));
     p.facingNormal = Mul3(p.cameraToWorld, w) * std::sin(nd);
+}
+
+void SortParticlesForDrawing(ParticleArrays& ps, size_t n, int sortMode, const Matrix4x4f& systemToView)
+{
+    if (n < 2)
+        return;
+    struct Entry
+    {
+        uint32_t index;
+        uint32_t key;
+    };
+    Entry* entries = static_cast<Entry*>(ORVAN_MALLOC(kMemTempJobAlloc, n * sizeof(Entry) + n * sizeof(uint32_t)));
+    uint32_t* destination = reinterpret_cast<uint32_t*>(entries + n);
+    Vector3f axis(systemToView.Get(2, 0), systemToView.Get(2, 1), systemToView.Get(2, 2));
+    const float length = Magnitude(axis);
+    axis = length > 0.0f ? axis / length : Vector3f(0, 0, 0);
+    Matrix4x4f inverse;
+    if (!systemToView.InvertAffine(inverse))
+        inverse.SetZero();
+    const float cameraDepth = Dot(axis, inverse.GetPosition());
+    for (size_t i = 0; i < n; ++i)
+    {
+        float key;
+        if (sortMode == 1)
+            key = std::min(Dot(axis, ps.Position(i)) - cameraDepth, -1.1920929e-07f);
+        else if (sortMode == 2)
+            key = 100.0f - ps.agePercent[i];
+        else
+            key = ps.agePercent[i];
+        uint32_t bits;
+        std::memcpy(&bits, &key, 4);
+        entries[i] = {static_cast<uint32_t>(i), bits};
+    }
+    std::sort(entries, entries + n, [](const Entry& a, const Entry& b) { return a.key > b.key; });
+    for (size_t i = 0; i < n; ++i)
+        destination[entries[i].index] = static_cast<uint32_t>(i);
+    // Cycles of the permutation, by swaps in every array: no second copy of the particles.
+    for (size_t i = 0; i < n; ++i)
+        while (destination[i] != i)
+        {
+            const size_t j = destination[i];
+            ps.ForEachArray([i, j](auto& a) { std::swap(a[i], a[j]); });
+            std::swap(destination[i], destination[j]);
+        }
+    ORVAN_FREE(kMemTempJobAlloc, entries);
 }
 
 void ApplyParticleRenderModules(const ParticleRenderModules& m, const ParticleArrays& ps, ColorRGBA32* colors, float* sizes[3], float* sheet, size_t n)

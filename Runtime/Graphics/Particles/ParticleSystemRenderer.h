@@ -77,6 +77,9 @@ void FillParticleGeometryParams(ParticleGeometryParams& p, const ParticleRenderS
 // 4 x count vertices of the quad modes; a mode above 3 writes nothing.
 void GenerateParticleQuads(const ParticleGeometryParams& p, const ParticleRenderSettings& settings, const ParticleArrays& ps, const ColorRGBA32* colors,
                            const float* sizes, const float* sizesY, const float* sheetFrames, size_t count, ParticleVertex* out);
+// Reorders the first n particles for drawing: 1 farthest first along the view's depth, 2
+// youngest first, 3 oldest first (keys compared as unsigned bit patterns, larger first).
+void SortParticlesForDrawing(ParticleArrays& ps, size_t n, int sortMode, const Matrix4x4f& systemToView);
 // The frame's colours, sizes and sheet positions of the render-time modules.
 void ApplyParticleRenderModules(const ParticleRenderModules& modules, const ParticleArrays& ps, ColorRGBA32* colors, float* sizes[3], float* sheet,
                                 size_t count);

@@ -185,3 +185,34 @@ TEST_F(ParticleRenderTest, RenderersShareOneChunkAndASecondPassOfTheSameCameraRe
     RenderNodeQueue queue;
     ASSERT_GE(r[2]->AddAsRenderNode(queue, 0), 0);
 }
+
+TEST(ParticleGeometry, SortModesDrawFarthestYoungestOrOldestFirst)
+{
+    struct Case
+    {
+        int mode;
+        float firstAge, firstZ;
+    };
+    // Ages 10, 0, 50 at depths 5, 20, 1 in front of a camera looking down +z (view = identity,
+    // depth negative in front): farthest is z 20, youngest age 0, oldest age 50.
+    const Case cases[] = {{1, 0.0f, 20.0f}, {2, 0.0f, 20.0f}, {3, 50.0f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        ParticleArrays ps = OneParticle(Vector3f(0, 0, 5), 1.0f);
+        ps.Resize(3);
+        const float ages[3] = {10, 0, 50}, z[3] = {5, 20, 1};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            ps.agePercent[i] = ages[i];
+            ps.position[0][i] = ps.position[1][i] = 0.0f;
+            ps.position[2][i] = z[i];
+            ps.randomSeed[i] = static_cast<uint32_t>(i);
+        }
+        Matrix4x4f view = Matrix4x4f::identity;
+        view.Get(2, 2) = -1.0f;   // looking down +z: points ahead have negative view depth
+        SortParticlesForDrawing(ps, 3, c.mode, view);
+        EXPECT_EQ(ps.agePercent[0], c.firstAge) << c.mode;
+        EXPECT_EQ(ps.position[2][0], c.firstZ) << c.mode;
+        EXPECT_EQ(ps.randomSeed[0], ps.agePercent[0] == 0.0f ? 1u : 2u) << "every array moves with its particle";
+    }
+}
