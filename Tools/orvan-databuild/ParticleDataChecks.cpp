@@ -19,7 +19,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // The load's own corrections (settings, modules and renderer), as ranges.
 const Range kSystemRanges[] = {
     {"lengthInSec", 0.1, 100000},
-    {"speed", 0, kInf},
+    {"speed", 0, 100000},
     {"startDelay.scalar", 0, kInf},
     {"scalingMode", 0, 2},
     {"InitialModule.startLifetime.scalar", 0.05, 100000},
@@ -28,7 +28,7 @@ const Range kSystemRanges[] = {
     {"InitialModule.startSizeY.scalar", 0, 100000},
     {"InitialModule.startSizeZ.scalar", 0, 100000},
     {"InitialModule.gravityModifier", -100000, 100000},
-    {"InitialModule.maxNumParticles", 0, 2147483647.0},
+    {"InitialModule.maxNumParticles", 0, 1000000},
     {"InitialModule.randomizeRotationDirection", 0, 1},
     {"ShapeModule.type", 0, 14},
     {"ShapeModule.placementMode", 0, 2},

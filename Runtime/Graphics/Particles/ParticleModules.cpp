@@ -69,8 +69,8 @@ void InitialModule::Validate()
             c->RebuildCubic();
         }
     gravityModifier = ClampFinite(gravityModifier, -100000.0f, 100000.0f);
-    if (maxNumParticles < 0)
-        maxNumParticles = 0;
+    // Hostile data could otherwise ask one burst for billions of particles.
+    maxNumParticles = std::clamp(maxNumParticles, 0, kMaxParticlesPerSystem);
     randomizeRotationDirection = ClampFinite(randomizeRotationDirection, 0.0f, 1.0f);
 }
 

@@ -63,6 +63,9 @@ protected:
     }
 };
 
+// The most particles one system may hold, whatever its data asks.
+constexpr int32_t kMaxParticlesPerSystem = 1000000;
+
 struct ParticleSystemSettings;
 struct ParticleSystemRunState;
 

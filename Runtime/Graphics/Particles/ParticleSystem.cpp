@@ -40,7 +40,7 @@ void ParticleSystemSettings::CheckConsistency()
         startDelay.scalar = 0.0f;
     startDelay.scalar = std::max(startDelay.scalar, 0.0f);
     startDelay.RebuildCubic();
-    speed = std::isfinite(speed) ? std::max(speed, 0.0f) : 1.0f;
+    speed = std::isfinite(speed) ? std::clamp(speed, 0.0f, 100000.0f) : 1.0f;
     if (looping && prewarm)
     {
         startDelay.minMaxState = kMMConstant;
@@ -567,6 +567,11 @@ void ParticleSystem::Update(bool fixedTimeStep, float dt)
             m_State.accumulatedTime -= absorbed;
         }
         float delayCopy = m_State.delayRemaining;
+        // A backlog beyond what steps of the grown length work off in 10,000 steps (a speed or
+        // a frame far out of scale) is dropped, so one update always ends.
+        const float longest = m_State.accumulatedTime > 10.0f ? std::min(std::max(g, 1.0f), length) : g;
+        if (m_State.accumulatedTime > longest * 10000.0f)
+            m_State.accumulatedTime = longest * 10000.0f;
         while (m_State.accumulatedTime >= g)
         {
             if (m_State.accumulatedTime > 10.0f)
