@@ -66,6 +66,14 @@ void FloorEffects::OnEnable()
     // Made before the fight: nothing loads while it runs.
     FillPool(m_Hits, kHitPrefab, "HitSparks", kHitPool);
     FillPool(m_Deaths, kDeathPrefab, "DeathPuff", kDeathPool);
+    // One of each plays once while the floor is set up: its first draw (the shader's program,
+    // the buffers of its vertex layout) is made then, not at the first hit of the fight.
+    for (std::vector<Slot>* pool : {&m_Hits, &m_Deaths})
+        if (!pool->empty() && pool->front().system && !pool->front().system->IsAlive())
+        {
+            pool->front().system->get_transform()->set_position(get_transform()->get_position());
+            pool->front().system->Play();
+        }
     s_CurrentEffects = this;
     IGameEvents* events = ServiceRegistry::get_Events();
     if (!events)
@@ -100,6 +108,7 @@ void FloorEffects::FillPool(std::vector<Slot>& pool, const char* prefab, const c
         go->get_transform()->SetParent(get_transform(), false);
         if (OrvanEngine::Ref<OrvanEngine::ParticleSystem> system = go->GetComponent<OrvanEngine::ParticleSystem>())
             pool.push_back(Slot{system, name, true});
+
     }
 }
 
