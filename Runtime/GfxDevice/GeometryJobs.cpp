@@ -83,7 +83,7 @@ namespace
             CompleteSlot(device, table, slot);
     }
 
-    void Schedule(JobFence& fence, std::vector<GeometryJobArgs>& args)
+    void Schedule(JobFence& fence, std::vector<GeometryJobArgs>& args, std::vector<JobInfo>& jobs)
     {
         if (args.empty())
             return;
@@ -94,7 +94,7 @@ namespace
                 RunGeometryJob(&a);
             return;
         }
-        std::vector<JobInfo> jobs(args.size());
+        jobs.resize(args.size());
         for (size_t i = 0; i < args.size(); ++i)
             jobs[i] = {&RunGeometryJob, &args[i]};
         ScheduleMultipleJobs(fence, jobs.data(), static_cast<uint32_t>(jobs.size()));
@@ -134,7 +134,7 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc function, const GeometryJob
         }
         std::vector<GeometryJobArgs>& args = table.ArgsFor(slot);
         args.assign(1, {function, d.jobData, out});
-        Schedule(r.fence, args);
+        Schedule(r.fence, args, table.jobInfos);
     }
 }
 
@@ -149,7 +149,8 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
     for (int i = 0; i < count; ++i)
         if (jobs[i].vertexStride)
             stride = std::lcm(stride, jobs[i].vertexStride);
-    std::vector<uint64_t> offsets(count);
+    std::vector<uint64_t>& offsets = table.offsets;
+    offsets.assign(static_cast<size_t>(count), 0);
     uint64_t bytes = 0;
     uint64_t indices = 0;
     for (int i = 0; i < count; ++i)
@@ -194,7 +195,7 @@ void GfxDevice::ScheduleDynamicVBOGeometryJobs(GeometryJobFunc function, const G
     }
     // Without chunk memory the jobs have nowhere to write; nothing is run.
     if (haveMemory)
-        Schedule(r.fence, args);
+        Schedule(r.fence, args, table.jobInfos);
 }
 
 void GfxDevice::SyncGeometryJobFence(uint32_t fenceId)

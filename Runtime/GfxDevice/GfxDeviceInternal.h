@@ -75,6 +75,9 @@ struct GeometryJobTable
     VersionedIndexPool fences;
     DynamicVBOChunkHandle chunk;
     std::vector<JobFence> pendingFences;
+    // Scratch of one scheduling call, kept so steady frames allocate nothing.
+    std::vector<uint64_t> offsets;
+    std::vector<JobInfo> jobInfos;
 
     GeometryJobRecord& Slot(uint32_t fenceId);
 };
