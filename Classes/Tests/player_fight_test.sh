@@ -55,8 +55,8 @@ echo "run 1: $groups groups, $spawned characters spawned, $heroHits hits by the 
 # The groups, the spawned and the kills are the same in every build; the hits each way move
 # between compilers by a few (one build, gcc or clang with sanitizers, replays its own exactly:
 # the replay case checks that), so they are held to the band both builds give.
-[ "$groups $spawned $kills" = "7 25 25" ] ||
-  { echo "run 1: not the fight of seed 2 (7 groups, 25 spawned, 25 kills)"; fail=1; }
+[ "$groups $spawned $kills" = "6 25 25" ] ||
+  { echo "run 1: not the fight of seed 2 (6 groups, 25 spawned, 25 kills)"; fail=1; }
 [ "$heroHits" -ge 35 ] && [ "$heroHits" -le 41 ] && [ "$enemyHits" -ge 18 ] && [ "$enemyHits" -le 25 ] ||
   { echo "run 1: $heroHits hits by the hero and $enemyHits on it, outside the seed-2 fight's band"; fail=1; }
 # Each defeat is counted: the hero's kills by its player, one by one, and the
@@ -72,7 +72,7 @@ grep -qE "^Fight: event 37, Energy [1-9][0-9.]* asked, [1-9][0-9.]* applied$" "$
 # has no damage bonus: 0), and a drop of the layouts' kill table where the enemy fell.
 grep -qE "^Kill rewards: a kill on floor 1 pays [1-9][0-9.]* experience, its floor factor 0$" "$work/out1" || { echo "run 1: no kill paid experience by its floor factor"; fail=1; }
 drops=$(count 1 "^Kill rewards: the kill table drops a reward of kind [0-9]* at ")
-[ "$drops" -eq 18 ] && [ "$drops" -le "$heroKills" ] || { echo "run 1: $drops kill table drops for $heroKills kills, not 18"; fail=1; }
+[ "$drops" -eq 19 ] && [ "$drops" -le "$heroKills" ] || { echo "run 1: $drops kill table drops for $heroKills kills, not 19"; fail=1; }
 # The gameplay scene stamps the visit on the record as it starts.
 grep -qE "^Kill rewards: the visit is stamped at [1-9][0-9]*$" "$work/out1" || { echo "run 1: the visit was not stamped"; fail=1; }
 # Every group came from the spawner while the floor was in play; the end comes once, after the last kill.
@@ -96,6 +96,26 @@ case "$standing" in
   *" coins and 0 experience "* | *" 0 coins "* | "") echo "run 1: the fight paid nothing"; fail=1 ;;
 esac
 case "$standing" in *" at floor index 1") ;; *) echo "run 1: the floor progress did not move on"; fail=1 ;; esac
+
+# The same fight again on a home of its own replays the first one's log line for line
+# (the wall clock's durations and the process's addresses aside).
+mkdir -p "$work/home3" "$work/home4" || exit 2
+ORVAN_HOME="$work/home3"
+run 3 -frames 5400 -console "fight" -console "enter 1" -console "later 80 phase Fight"
+for n in 1 3; do
+  sed -E -e "s#$work/home3#HOME#g" -e "s#$work/home#HOME#g" -e 's/[0-9]+(\.[0-9]+)? ms/N ms/g' -e 's/0x[0-9a-f]+/ADDRESS/g' \
+    -e 's/handle -?[0-9]+/handle N/g' -e 's/(^|[^0-9.])1[0-9]{9}([^0-9]|$)/\1SECONDS\2/g' "$work/out$n" > "$work/replay$n"
+done
+cmp -s "$work/replay1" "$work/replay3" || { echo "run 3: the same seed fought another fight:"; diff "$work/replay1" "$work/replay3" | head -20; fail=1; }
+# Seed 12 walks the hero to the far edge of the floor, where its capsule, standing with
+# its middle on the thin floor, once could not step back toward the middle: the last
+# enemies were never reached and the floor never finished.
+seed=${ORVAN_RANDOM_SEED-}
+ORVAN_HOME="$work/home4" ORVAN_RANDOM_SEED=12
+export ORVAN_RANDOM_SEED
+run 4 -frames 5400 -console "fight" -console "enter 1" -console "later 80 phase Fight"
+ORVAN_HOME="$work/home" ORVAN_RANDOM_SEED=$seed
+[ "$(count 4 'Fight: event 6, ')" -eq 1 ] || { echo "run 4: the fight of seed 12 did not finish"; grep "Floor spawner: group \|defeated" "$work/out4" | tail -5; fail=1; }
 
 # The second run starts on the first run's save.
 run 2 -frames 120 -console "fight"

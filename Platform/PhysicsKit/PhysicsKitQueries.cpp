@@ -341,6 +341,33 @@ struct KitOverlapCallback : btCollisionWorld::ContactResultCallback
     }
 };
 
+// The shapes a swept capsule lies deep inside where it starts: some contact deeper than the depth.
+struct KitEmbeddedCallback : btCollisionWorld::ContactResultCallback
+{
+    KitFilterState state;
+    const btCollisionObject* self = nullptr;
+    btScalar depth = 0;
+    std::set<const Shape*>* embedded = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const btCollisionObject* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o != self && state.Candidate(o) != kHitNone;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int) override
+    {
+        if (cp.getDistance() < -depth)
+        {
+            const btCollisionObject* o = w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
+            const Shape* shape = static_cast<const Shape*>(o->getUserPointer());
+            // Two controllers' upright capsules have a well-defined way apart: they keep blocking.
+            if (shape && !(shape->GetActor() && shape->GetActor()->GetController()))
+                embedded->insert(shape);
+        }
+        return 0;
+    }
+};
+
 void KitOverlapRun(btCollisionWorld& world, const Geometry& geometry, const Pose& pose, KitOverlapCallback& cb)
 {
     // The common probes live on the stack; others are made for the query.
@@ -413,6 +440,26 @@ bool KitSweep(Scene::Impl& s, const Pose& pose, float radius, float halfHeight, 
         object.setWorldTransform(ToBt(pose));
         start.self = &object;
         s.queryWorld.contactTest(&object, start);
+    }
+    else
+    {
+        // A sweep that starts inside a shape gets a hit at distance 0 whose normal is the
+        // shortest way out, which for a capsule sunk into a slab near its edge is the slab's
+        // side: the move away from the edge would be refused for good. So a shape the capsule
+        // lies deeper in than half its radius stops nothing; one it only touches (a wall it
+        // stopped at, within the contact offset) still stops a move into it, and so does
+        // another controller.
+        btCapsuleShapeX capsule(radius, 2.0f * halfHeight);
+        btCollisionObject object;
+        object.setCollisionShape(&capsule);
+        object.setWorldTransform(ToBt(pose));
+        KitEmbeddedCallback embedded;
+        embedded.state.filter = &filter;
+        embedded.state.defaultType = kHitBlock;
+        embedded.self = &object;
+        embedded.depth = 0.5f * radius;
+        embedded.embedded = &skip;
+        s.queryWorld.contactTest(&object, embedded);
     }
     for (const btCollisionObject* o : start.seen)
     {

@@ -158,7 +158,7 @@ void CharacterController::Reset()
     m_SlopeLimit = 45.0f;
     m_StepOffset = 0.3f;
     m_SkinWidth = 0.08f;
-    m_MinMoveDistance = 0.0f;
+    m_MinMoveDistance = 0.001f;
     m_Center = Vector3f(0, 0, 0);
 }
 

@@ -34,7 +34,7 @@ public:
     float m_SlopeLimit = 45.0f;
     float m_StepOffset = 0.3f;
     float m_SkinWidth = 0.08f;
-    float m_MinMoveDistance = 0.0f;
+    float m_MinMoveDistance = 0.001f;
     Vector3f m_Center{0, 0, 0};
 
 protected:

@@ -526,6 +526,65 @@ TEST(PhysicsKitController, ReportsTheCeilingAboveAJump)
     EXPECT_NEAR(t.Y(), 2.4 - 1.0 - 0.01, 0.02);   // the cap stops a skin below the ceiling
 }
 
+// A capsule standing with its middle on a thin slab (the floor's fighters do) lies deep in
+// it: near the slab's edge the shortest way out is the edge, and that must not stop a walk
+// back toward the middle, nor along the edge. A wall it walks up to still stops it there.
+TEST(PhysicsKitController, ACapsuleSunkIntoTheFloorWalksAwayFromItsEdgeAndWallsStillStopIt)
+{
+    struct Case
+    {
+        float x, z;      // where it starts, the slab spanning -6..6 and -6..12
+        Vec3 step;       // each frame's move
+    };
+    const Case cases[] = {
+        {0.0f, 11.2f, Vec3(0, 0, -0.0167f)},       // off the far edge, straight back
+        {-0.5f, 10.7f, Vec3(0, 0, -0.0167f)},
+        {0.0f, 11.2f, Vec3(-0.0165f, 0, 0.0026f)},  // along the edge, a little into it
+        {5.3f, 3.0f, Vec3(-0.0167f, 0, 0)},         // off a side edge
+        {0.0f, -5.4f, Vec3(0, 0, 0.0167f)},         // off the near edge
+    };
+    for (const Case& k : cases)
+    {
+        KitTestWorld w;
+        w.Ground(Vec3(6, 0.25f, 9), Pose(Vec3(0, -0.25f, 3), Quat()));
+        ControllerManager* manager = ControllerManager::Create(*w.scene);
+        CapsuleControllerDesc d;
+        d.radius = 0.45f;
+        d.height = 4.0f - 2 * d.radius;
+        d.contactOffset = 0.08f;
+        d.position[0] = k.x;
+        d.position[2] = k.z;
+        Controller* c = manager->CreateController(d);
+        ASSERT_NE(c, nullptr);
+        for (int i = 0; i < 60; ++i)
+            c->Move(k.step, 0.001f, 1.0f / 60, ControllerFilters{});
+        double p[3];
+        c->GetPosition(p);
+        const double moved = std::hypot(p[0] - k.x, p[2] - k.z);
+        EXPECT_NEAR(moved, 60 * std::hypot(k.step.x, k.step.z), 0.05) << k.x << ", " << k.z;
+        manager->Release();
+    }
+    // A wall ahead, standing on the slab: the capsule stops a skin short of it and stays.
+    KitTestWorld w;
+    w.Ground(Vec3(6, 0.25f, 9), Pose(Vec3(0, -0.25f, 3), Quat()));
+    Actor* wall = w.scene->CreateStatic(Pose(Vec3(0, 1, 2), Quat()));
+    wall->CreateShape(Geometry::Box(Vec3(3, 1, 0.5f)), Material{}, kShapeSimulation | kShapeSceneQuery);
+    w.scene->AddActor(*wall);
+    ControllerManager* manager = ControllerManager::Create(*w.scene);
+    CapsuleControllerDesc d;
+    d.radius = 0.45f;
+    d.height = 4.0f - 2 * d.radius;
+    d.contactOffset = 0.08f;
+    Controller* c = manager->CreateController(d);
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 120; ++i)
+        c->Move(Vec3(0, 0, 0.05f), 0.001f, 1.0f / 60, ControllerFilters{});
+    double p[3];
+    c->GetPosition(p);
+    EXPECT_NEAR(p[2], 1.5 - 0.45 - 0.08, 0.02);
+    manager->Release();
+}
+
 TEST(PhysicsKitCloth, PinnedParticlesFollowTheirSpheresFreeOnesStayWithin)
 {
     ClothParticle ps[3] = {{Vec3(0, 0, 0), 0}, {Vec3(1, 0, 0), 1}, {Vec3(0, 0, 1), 1}};
