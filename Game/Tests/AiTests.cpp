@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "Game/Base/GameRandom.h"
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
 #include "Game/Gameplay/Ai/AiBehaviours.h"
 #include "Game/Gameplay/Ai/AiSpecialFighters.h"
+#include "Game/Gameplay/Ai/AiWorld.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
@@ -235,6 +237,90 @@ TEST_F(AiWorldTest, TheNearestChooserKeepsItsTargetWithinTwoUnitsOfTheNearest)
         chooser.Act(0.07f);
         EXPECT_EQ(me->Target, k.keeps ? farther.get() : nearer.get()) << k.nearer << " against " << k.farther;
     }
+}
+
+// The searches walk the field by side: the sides they take are exactly the ones
+// Character::IsAllyOf calls opponents, the watcher is asked once per search, and what they
+// find is what a scan of everyone finds, also after sides switch and the field changes.
+TEST_F(AiWorldTest, TheSearchesBySideFindWhatAScanOfEveryoneFindsAndAskTheWatcherOnce)
+{
+    struct Watcher final : IStatusWatcher
+    {
+        const Character* affected = nullptr;
+        int32_t asked = 0;
+        bool IsAffected(const Character& c) override
+        {
+            ++asked;
+            return &c == affected;
+        }
+    };
+    auto watcher = std::make_shared<Watcher>();
+    ServiceRegistry::set_StatusWatcher(watcher);
+    Character self, other;
+    for (int32_t bits = 0; bits < 32; ++bits)
+    {
+        self.IsHero = bits & 1;
+        self.SwitchedSide = bits & 2;
+        other.IsHero = bits & 4;
+        other.SwitchedSide = bits & 8;
+        watcher->affected = (bits & 16) ? &self : nullptr;
+        const std::array<bool, 4> sides = AiWorld::OpponentSides(self, bits & 16);
+        EXPECT_EQ(sides[(other.IsHero ? 2 : 0) + (other.SwitchedSide ? 1 : 0)], !self.IsAllyOf(other)) << bits;
+    }
+    watcher->affected = nullptr;
+
+    // Two heroes among enemies, one enemy at the same distance as another (the earlier wins).
+    CharacterRef hero = Add("hero", 0, 0, true);
+    CharacterRef ally = Add("ally", 1, 0, true);
+    CharacterRef a = Add("a", 0, 4, false);
+    CharacterRef b = Add("b", 0, -4, false);
+    CharacterRef c = Add("c", 3, 0, false);
+    auto scan = [&](Character& who) {
+        Character* best = nullptr;
+        float bestDistance = std::numeric_limits<float>::max();
+        for (const CharacterRef& r : floor->battlefield->characters)
+            if (r.get() != &who && !r->IsDead && !who.IsAllyOf(*r))
+            {
+                const float d = AiWorld::Distance(who, *r) - r->get_Radius();
+                if (d < bestDistance)
+                {
+                    bestDistance = d;
+                    best = r.get();
+                }
+            }
+        return best;
+    };
+    auto check = [&](const char* when) {
+        for (const CharacterRef& r : floor->battlefield->characters)
+        {
+            watcher->asked = 0;
+            Character* found = AiWorld::FindNearestEnemy(*r, false);
+            EXPECT_EQ(watcher->asked, 1) << r->Name << " " << when;
+            EXPECT_EQ(found, scan(*r)) << r->Name << " " << when;
+        }
+    };
+    check("at first");
+    EXPECT_EQ(AiWorld::FindNearestEnemy(*hero, false), c.get());
+    EXPECT_EQ(AiWorld::FindNearestEnemy(*ally, false), c.get());
+    // The nearest enemy goes over to the heroes: the next nearest is taken, and it attacks its own.
+    c->SwitchedSide = true;
+    ++Character::SideChanges();
+    check("after c switched");
+    EXPECT_EQ(AiWorld::FindNearestEnemy(*hero, false), a.get());
+    EXPECT_EQ(AiWorld::FindNearestEnemy(*ally, false), a.get());
+    EXPECT_EQ(AiWorld::FindNearestEnemy(*c, false), a.get());
+    // A fallen one is passed over at once; one that arrives is found by the next search.
+    a->IsDead = true;
+    check("after a fell");
+    EXPECT_EQ(AiWorld::FindNearestEnemy(*hero, false), b.get());
+    CharacterRef d = Add("d", 0.5f, 1, false);
+    check("after d came");
+    EXPECT_EQ(AiWorld::FindNearestEnemy(*hero, false), d.get());
+    EXPECT_EQ(AiWorld::FindOpponentsInRange(*hero, AiWorld::PositionOf(*hero), 4.5f), (std::vector<Character*>{b.get(), d.get()}));
+    // An affected hero has no allies.
+    watcher->affected = hero.get();
+    EXPECT_EQ(AiWorld::FindNearestEnemy(*hero, false), ally.get());
+    EXPECT_EQ(AiWorld::FindStrongestEnemy(*hero), ally.get());
 }
 
 TEST_F(AiWorldTest, KeepAwayWalksAwayAtTheDistanceAndTargetsWhenTheOpponentIsCloser)

@@ -1,6 +1,8 @@
 #include "Game/Gameplay/Ai/AiWorld.h"
 
+#include <array>
 #include <limits>
+#include <memory>
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -70,23 +72,115 @@ float AiWorld::Distance(const Character& a, const Character& b) { return OrvanEn
 bool AiWorld::IsRanged(const Character& character) { return Deref(character.Prototype.get()).Tag == CharacterTag::Ranged; }
 bool AiWorld::IsDisabled(const Character& character) { return character.HasActiveEffects(); }
 
+namespace
+{
+// The field's characters sorted by side once, for the searches of every fighter in a pass:
+// a crowd's fighters each walk only the other side's list, not everyone, and the status
+// watcher is asked once per search rather than once per candidate. The lists keep the
+// field's order (a tie goes to the earlier character) and the characters themselves
+// (outside code run by a line-of-sight test may change the field meanwhile).
+struct AiSideIndex
+{
+    const Battlefield* field = nullptr;
+    const CharacterRef* data = nullptr;
+    size_t size = 0;
+    const Character* last = nullptr;
+    uint64_t sideChanges = 0;
+    std::vector<CharacterRef> characters;
+    // Indices into characters by (IsHero, SwitchedSide): 2 * hero + switched.
+    std::array<std::vector<uint32_t>, 4> bySide;
+};
+
+int32_t AiSideOf(bool hero, bool switched) { return (hero ? 2 : 0) + (switched ? 1 : 0); }
+
+std::shared_ptr<const AiSideIndex> AiSidesOf(const Battlefield& field)
+{
+    static std::shared_ptr<const AiSideIndex> kept;
+    const std::vector<CharacterRef>& list = field.characters;
+    const Character* last = list.empty() ? nullptr : list.back().get();
+    if (kept && kept->field == &field && kept->data == list.data() && kept->size == list.size() && kept->last == last &&
+        kept->sideChanges == Character::SideChanges())
+        return kept;
+    auto index = std::make_shared<AiSideIndex>();
+    index->field = &field;
+    index->data = list.data();
+    index->size = list.size();
+    index->last = last;
+    index->sideChanges = Character::SideChanges();
+    index->characters = list;
+    for (uint32_t i = 0; i < index->characters.size(); ++i)
+        if (const Character* c = index->characters[i].get())
+            index->bySide[static_cast<size_t>(AiSideOf(c->IsHero, c->SwitchedSide))].push_back(i);
+    kept = index;
+    return kept;
+}
+} // namespace
+
+std::array<bool, 4> AiWorld::OpponentSides(const Character& character, bool affected)
+{
+    // Character::IsAllyOf by side: an affected character has no allies; one that switched
+    // sides is an ally of the other hero flag whatever that one's switch; otherwise an ally
+    // is one whose switch matches whether the hero flags differ.
+    std::array<bool, 4> sides{};
+    for (int32_t hero = 0; hero < 2; ++hero)
+        for (int32_t switched = 0; switched < 2; ++switched)
+        {
+            const bool differ = (hero != 0) != character.IsHero;
+            const bool ally = !affected && (character.SwitchedSide ? differ : (switched != 0) == differ);
+            sides[static_cast<size_t>(AiSideOf(hero != 0, switched != 0))] = !ally;
+        }
+    return sides;
+}
+
+template <class Visit>
+void AiWorld::ForEachOpponent(Character& character, Visit&& visit)
+{
+    Battlefield& field = Field();
+    IStatusWatcher* watcher = ServiceRegistry::get_StatusWatcher();
+    if (!watcher)
+    {
+        // Without a watcher the first candidate's ally test raises, as a scan of everyone would.
+        const std::vector<CharacterRef> characters = field.characters;
+        for (const CharacterRef& ref : characters)
+            if (AiIsOpponent(character, ref))
+                visit(*ref);
+        return;
+    }
+    const std::shared_ptr<const AiSideIndex> index = AiSidesOf(field);
+    const std::array<bool, 4> sides = OpponentSides(character, watcher->IsAffected(character));
+    const std::vector<uint32_t>* lists[4];
+    size_t at[4] = {};
+    size_t count = 0;
+    for (size_t s = 0; s < 4; ++s)
+        if (sides[s] && !index->bySide[s].empty())
+            lists[count++] = &index->bySide[s];
+    // The opponents' lists merged back into the field's order.
+    for (;;)
+    {
+        size_t pick = count;
+        for (size_t k = 0; k < count; ++k)
+            if (at[k] < lists[k]->size() && (pick == count || (*lists[k])[at[k]] < (*lists[pick])[at[pick]]))
+                pick = k;
+        if (pick == count)
+            return;
+        Character* c = index->characters[(*lists[pick])[at[pick]++]].get();
+        if (c && c != &character && !c->IsDead)
+            visit(*c);
+    }
+}
+
 Character* AiWorld::FindNearestEnemy(Character& character, bool requireLineOfSight)
 {
     Character* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    // Copied: the line-of-sight slot is outside code.
-    const std::vector<CharacterRef> characters = Field().characters;
-    for (const CharacterRef& ref : characters)
-    {
-        if (!AiIsOpponent(character, ref))
-            continue;
-        const float d = AiEdgeDistance(character, *ref);
-        if (d < bestDistance && (!requireLineOfSight || HasLineOfSight(character, *ref)))
+    ForEachOpponent(character, [&](Character& other) {
+        const float d = AiEdgeDistance(character, other);
+        if (d < bestDistance && (!requireLineOfSight || HasLineOfSight(character, other)))
         {
             bestDistance = d;
-            best = ref.get();
+            best = &other;
         }
-    }
+    });
     return best;
 }
 
@@ -94,26 +188,24 @@ Character* AiWorld::FindStrongestEnemy(Character& character)
 {
     Character* best = nullptr;
     float bestValue = -std::numeric_limits<float>::max();
-    for (const CharacterRef& ref : Field().characters)
-    {
-        if (!AiIsOpponent(character, ref))
-            continue;
-        const float v = ref->GetThreat(true);
+    ForEachOpponent(character, [&](Character& other) {
+        const float v = other.GetThreat(true);
         if (v > bestValue)
         {
             bestValue = v;
-            best = ref.get();
+            best = &other;
         }
-    }
+    });
     return best;
 }
 
 std::vector<Character*> AiWorld::FindOpponentsInRange(Character& character, OrvanEngine::Vector3 centre, float radius)
 {
     std::vector<Character*> found;
-    for (const CharacterRef& ref : Field().characters)
-        if (AiIsOpponent(character, ref) && FlatDistance(PositionOf(*ref), centre) <= radius + ref->get_Radius())
-            found.push_back(ref.get());
+    ForEachOpponent(character, [&](Character& other) {
+        if (FlatDistance(PositionOf(other), centre) <= radius + other.get_Radius())
+            found.push_back(&other);
+    });
     return found;
 }
 

@@ -5,6 +5,7 @@
 // abilities are slots their owners fill (none filled: no attack or ability
 // starts); line of sight is a slot too, by default a line cast against the
 // obstacle layers.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -47,6 +48,15 @@ struct AiWorld
 
     using LineOfSightQuery = std::function<bool(Character& from, Character& to)>;
     static LineOfSightQuery& LineOfSight();
+
+    // Which of the four sides, 2 * IsHero + SwitchedSide, hold the character's opponents
+    // (affected: the status watcher's say that it has no allies).
+    static std::array<bool, 4> OpponentSides(const Character& character, bool affected);
+
+private:
+    // Each living opponent of the character in the field's order.
+    template <class Visit>
+    static void ForEachOpponent(Character& character, Visit&& visit);
 };
 
 struct AiActions

@@ -32,8 +32,14 @@ const CharacterTuning& Tuning() { return CharacterSeams::Tuning(); }
 
 // ---- Life cycle ---------------------------------------------------------------
 
-Character::Character() = default;
-Character::~Character() = default;
+Character::Character() { ++SideChanges(); }
+Character::~Character() { ++SideChanges(); }
+
+uint64_t& Character::SideChanges()
+{
+    static uint64_t changes = 0;
+    return changes;
+}
 
 void Character::CopyCollections(const Character& other)
 {
@@ -93,6 +99,7 @@ void Character::ResetCombatState()
     TargetPoint = {};
     IsHeld = false;
     SwitchedSide = false;
+    ++SideChanges();
     IsMoving = false;
     IsAbilityBusy = false;
     Position = {};
@@ -131,6 +138,7 @@ void Character::Reset()
     ClearedFloat = 0;
     IsHeld = false;
     SwitchedSide = false;
+    ++SideChanges();
     Int1 = Int2 = 0;
     ByteAfterInts = 0;
     ByteAfterRoutine = 0;

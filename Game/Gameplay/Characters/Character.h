@@ -199,6 +199,9 @@ public:
     // Nobody's ally while the status watcher reports it; else by hero flags and
     // switched sides. No status watcher: the null-reference error.
     bool IsAllyOf(const Character& other) const;
+    // Moves whenever a character is made or ends or its side flags (IsHero, SwitchedSide)
+    // are set, so a search that keeps the field's characters by side knows when to sort again.
+    static uint64_t& SideChanges();
     void ApplyLayer();
     bool IsFarFrom(float x, float y, float z) const;
     bool IsIdleAndFarFrom(float x, float y, float z) const;

@@ -82,7 +82,10 @@ void BuffService::AddBuff(Character* target, const BuffRef& buff)
             b.Duration *= std::exp2(static_cast<float>(1 - std::min(t.HeldCount, 3)));
     }
     if (b.SwitchesSide)
+    {
         t.SwitchedSide = true;
+        ++Character::SideChanges();
+    }
     if (!(b.Remaining > 0))
         b.Remaining = b.Duration;
     b.Target = target;
@@ -128,7 +131,10 @@ void BuffService::RemoveBuff(const BuffRef& given)
     if (b.Holds && !any(&Buff::Holds))
         CharacterOps::SetHeld(target, false);
     if (b.SwitchesSide && !any(&Buff::SwitchesSide))
+    {
         Deref(target).SwitchedSide = false;
+        ++Character::SideChanges();
+    }
     if (b.Strike)
         b.Strike->Clear();
     b.Removed = true;

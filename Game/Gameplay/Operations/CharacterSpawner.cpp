@@ -111,6 +111,7 @@ CharacterRef CharacterSpawner::Spawn(const SpawningData& data)
     c.Owner = data.Hero ? model.get_Player() : nullptr;
     c.IsDead = false;
     c.IsHero = data.Hero != 0;
+    ++Character::SideChanges();
     c.IsCompanion = data.Companion != 0 || data.SecondCompanion != 0;
     c.IsSummoned = data.SecondCompanion != 0;
     c.EnemyVariant1 = data.EnemyVariant1 != 0;
