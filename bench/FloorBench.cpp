@@ -4,14 +4,19 @@
 // removed first), against instantiating the same prefab at the same places and
 // destroying the earlier copy directly; and a group of 8 characters spawned
 // through the character pool and released to it again, against instantiating
-// 8 objects with the same components and destroying them.
+// 8 objects with the same components and destroying them. And every fighter's search for
+// its nearest enemy on fields of one hero among 100 and 1,000 enemies (the AI's, by side),
+// against the same searches by a scan of everyone (each candidate's ally test asking the
+// status watcher) and by plain loops over the other side's positions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "Game/Bootstrap/GameScriptClasses.h"
+#include "Game/Gameplay/Ai/AiWorld.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
@@ -72,6 +77,10 @@ struct NoBuffs final : IBuffQueries
     bool HasEffect(Character&, int32_t) override { return false; }
     float GetCooldownBonus(Character&, int32_t) override { return 0.0f; }
     void ApplyEffect(Character&, int32_t, int32_t, Character&, float, double) override {}
+};
+struct NoneAffected final : IStatusWatcher
+{
+    bool IsAffected(const Character&) override { return false; }
 };
 struct NoBodies final : ICharacterBodies
 {
@@ -154,6 +163,7 @@ struct World
         ServiceRegistry::set_Game(model);
         ServiceRegistry::set_CharacterPrototypes(prototypes);
         ServiceRegistry::set_BuffService(std::make_shared<NoBuffs>());
+        ServiceRegistry::set_StatusWatcher(std::make_shared<NoneAffected>());
         ServiceRegistry::SetObject(GameService::CharacterPool,
                                    std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(nullptr, -1), kGroup, PoolGrowth::AddOne, false));
         CharacterSeams::Floors() = std::make_shared<NoFloor>();
@@ -284,6 +294,96 @@ void InstantiateEightCharacterObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGroup);
 }
 BENCHMARK(InstantiateEightCharacterObjects)->Unit(benchmark::kMicrosecond);
+// One hero and the enemies in rows in front of it, spawned through the pool.
+Battlefield& FieldOfOneHeroAnd(int enemies)
+{
+    World& w = GetWorld();
+    Battlefield& field = *w.model->currentFloor->battlefield;
+    CharacterPool& pool = *ServiceRegistry::get_CharacterPool();
+    if (static_cast<int>(field.characters.size()) == enemies + 1)
+        return field;
+    for (const CharacterRef& c : field.characters)
+        pool.Release(c);
+    field.characters.clear();
+    SpawningData data;
+    data.Prototype = w.prototypes->Get("rat");
+    data.Hero = 1;
+    CharacterSpawner::Spawn(data);
+    data.Hero = 0;
+    data.Enemy = 1;
+    for (int i = 0; i < enemies; ++i)
+    {
+        data.PositionX = static_cast<float>(i % 40) - 20.0f;
+        data.PositionZ = 5.0f + static_cast<float>(i / 40);
+        CharacterSpawner::Spawn(data);
+    }
+    return field;
+}
+
+void EveryFightersNearestEnemyBySide(benchmark::State& state)
+{
+    Battlefield& field = FieldOfOneHeroAnd(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        for (const CharacterRef& c : field.characters)
+            benchmark::DoNotOptimize(AiWorld::FindNearestEnemy(*c, false));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.characters.size()));
+}
+BENCHMARK(EveryFightersNearestEnemyBySide)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The search as a scan of everyone: a copy of the list, and the ally test for each candidate.
+void EveryFightersNearestEnemyByAScanOfEveryone(benchmark::State& state)
+{
+    Battlefield& field = FieldOfOneHeroAnd(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        for (const CharacterRef& c : field.characters)
+        {
+            Character* best = nullptr;
+            float bestDistance = std::numeric_limits<float>::max();
+            const std::vector<CharacterRef> characters = field.characters;
+            for (const CharacterRef& o : characters)
+                if (o && o.get() != c.get() && !o->IsDead && !c->IsAllyOf(*o))
+                {
+                    const float d = AiWorld::Distance(*c, *o) - o->get_Radius();
+                    if (d < bestDistance)
+                    {
+                        bestDistance = d;
+                        best = o.get();
+                    }
+                }
+            benchmark::DoNotOptimize(best);
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.characters.size()));
+}
+BENCHMARK(EveryFightersNearestEnemyByAScanOfEveryone)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The floor of the same work: each fighter's loop over the other side's positions.
+void EveryFightersNearestEnemyOverPlainPositions(benchmark::State& state)
+{
+    Battlefield& field = FieldOfOneHeroAnd(static_cast<int>(state.range(0)));
+    std::vector<OrvanEngine::Vector3> sides[2];
+    for (const CharacterRef& c : field.characters)
+        sides[c->IsHero ? 1 : 0].push_back(AiWorld::PositionOf(*c));
+    for (auto _ : state)
+        for (int side = 0; side < 2; ++side)
+            for (const OrvanEngine::Vector3& at : sides[side])
+            {
+                size_t best = 0;
+                float bestDistance = std::numeric_limits<float>::max();
+                const std::vector<OrvanEngine::Vector3>& others = sides[1 - side];
+                for (size_t i = 0; i < others.size(); ++i)
+                {
+                    const float d = OrvanEngine::Vector3::Distance(at, others[i]);
+                    if (d < bestDistance)
+                    {
+                        bestDistance = d;
+                        best = i;
+                    }
+                }
+                benchmark::DoNotOptimize(best);
+            }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.characters.size()));
+}
+BENCHMARK(EveryFightersNearestEnemyOverPlainPositions)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

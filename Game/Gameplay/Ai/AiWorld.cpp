@@ -55,7 +55,6 @@ bool AiIsOpponent(Character& self, const CharacterRef& ref)
     Character* c = ref.get();
     return c && c != &self && !c->IsDead && !self.IsAllyOf(*c);
 }
-float AiEdgeDistance(Character& self, Character& other) { return OrvanEngine::Vector3::Distance(AiWorld::PositionOf(self), AiWorld::PositionOf(other)) - other.get_Radius(); }
 } // namespace
 
 FloorState& AiWorld::Floor()
@@ -173,8 +172,9 @@ Character* AiWorld::FindNearestEnemy(Character& character, bool requireLineOfSig
 {
     Character* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
+    const OrvanEngine::Vector3 own = PositionOf(character);
     ForEachOpponent(character, [&](Character& other) {
-        const float d = AiEdgeDistance(character, other);
+        const float d = OrvanEngine::Vector3::Distance(own, PositionOf(other)) - other.get_Radius();
         if (d < bestDistance && (!requireLineOfSight || HasLineOfSight(character, other)))
         {
             bestDistance = d;
