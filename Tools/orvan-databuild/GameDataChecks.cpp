@@ -1,5 +1,6 @@
 #include "Tools/orvan-databuild/GameDataChecks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 
@@ -225,10 +228,59 @@ bool IsNumber(const std::string& cell)
 
 std::string CellPlace(const TableLine& row, size_t cell) { return "line " + std::to_string(row.line) + ", cell " + std::to_string(cell + 1); }
 
+// The member names of the game's enums the tables name cells by, and the enum's name.
+struct TableEnum
+{
+    const char* typeName;
+    std::vector<std::string> names;
+};
+#define ORVAN_TABLE_ENUM_NAME(name, value) #name,
+const TableEnum kCategoryNames{"Game.CharacterCategory", {GAME_CHARACTER_CATEGORY(ORVAN_TABLE_ENUM_NAME)}};
+const TableEnum kKindNames{"Game.CharacterKind", {GAME_CHARACTER_KIND(ORVAN_TABLE_ENUM_NAME)}};
+const TableEnum kTagNames{"Game.CharacterTag", {GAME_CHARACTER_TAG(ORVAN_TABLE_ENUM_NAME)}};
+const TableEnum kOptionNames{"Game.CharacterOption", {GAME_CHARACTER_OPTION(ORVAN_TABLE_ENUM_NAME)}};
+const TableEnum kPerkNames{"Game.PerkType", {GAME_PERK_TYPE(ORVAN_TABLE_ENUM_NAME)}};
+#undef ORVAN_TABLE_ENUM_NAME
+
+std::string TrimmedCell(const std::string& text)
+{
+    const size_t from = text.find_first_not_of(" \t\r\n");
+    if (from == std::string::npos)
+        return std::string();
+    const size_t to = text.find_last_not_of(" \t\r\n");
+    return text.substr(from, to - from + 1);
+}
+
+bool IsEnumMember(const TableEnum& e, const std::string& name) { return std::find(e.names.begin(), e.names.end(), name) != e.names.end(); }
+
+// How the game reads an enum cell of a table: a member's exact name (trimmed), else a
+// decimal number, else members joined by commas.
+bool IsEnumCell(const TableEnum& e, const std::string& cell)
+{
+    const std::string name = TrimmedCell(cell);
+    if (IsEnumMember(e, name))
+        return true;
+    if (cell.find(',') == std::string::npos)
+        return IsWholeNumber(name);
+    size_t from = 0;
+    for (;;)
+    {
+        const size_t comma = cell.find(',', from);
+        if (!IsEnumMember(e, TrimmedCell(cell.substr(from, comma == std::string::npos ? std::string::npos : comma - from))))
+            return false;
+        if (comma == std::string::npos)
+            return true;
+        from = comma + 1;
+    }
+}
+
 // The character table: the index, the factor, the ten stats, the weight and the
-// radius are numbers; the AI type and the special kind, where given, too.
+// radius are numbers; the AI type and the special kind, where given, too. The
+// category, kind, tags, modifier and option, where given, name members of their enums.
 bool CheckCharacterTable(const std::string& bytes, std::string& reason)
 {
+    const std::pair<size_t, const TableEnum*> enums[] = {{3, &kCategoryNames}, {4, &kKindNames}, {6, &kTagNames},
+                                                         {7, &kTagNames},      {11, &kPerkNames}, {12, &kOptionNames}};
     struct Column
     {
         size_t cell;
@@ -250,6 +302,15 @@ bool CheckCharacterTable(const std::string& bytes, std::string& reason)
             if (c.whole ? !IsWholeNumber(cell) : !IsNumber(cell))
             {
                 reason = CellPlace(row, c.cell) + " (" + row.cells[0] + "): '" + cell + "' is not " + (c.whole ? "a whole number" : "a number");
+                return false;
+            }
+        }
+        for (const auto& [at, e] : enums)
+        {
+            const std::string cell = at < row.cells.size() ? row.cells[at] : std::string();
+            if (!cell.empty() && !IsEnumCell(*e, cell))
+            {
+                reason = CellPlace(row, at) + " (" + row.cells[0] + "): '" + cell + "' is not a member of " + e->typeName;
                 return false;
             }
         }
@@ -277,6 +338,24 @@ bool CheckStageTable(const std::string& bytes, std::string& reason)
         {
             reason = CellPlace(row, 2) + ": the enemy count range " + cell(2) + " to " + cell(3) + " has its smallest above its largest";
             return false;
+        }
+        // The enemy categories: member names split at ';' (spaces are fillers).
+        std::string categories;
+        for (char ch : cell(4))
+            if (ch != ' ')
+                categories += ch;
+        for (size_t from = 0; !categories.empty();)
+        {
+            const size_t semicolon = categories.find(';', from);
+            const std::string name = categories.substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from);
+            if (!IsEnumMember(kCategoryNames, name))
+            {
+                reason = CellPlace(row, 4) + ": '" + name + "' is not a member of " + kCategoryNames.typeName;
+                return false;
+            }
+            if (semicolon == std::string::npos)
+                break;
+            from = semicolon + 1;
         }
         if (cell(5).empty() && (min <= 0 || cell(4).empty()))
         {

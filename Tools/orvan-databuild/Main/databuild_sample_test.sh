@@ -80,6 +80,17 @@ refused "a text that is no string" Localization/en.json 'd = json.loads(text); d
 refused "a catalogue text missing" Localization/ar.json 'd = json.loads(text); del d["Game.Loading"]; text = json.dumps(d)' \
   "the text of \"Game.Loading\", which the game names, is missing"
 refused "a bad character cell" Config/Characters.tsv "$(row2 'cells[13] = "many"')" "line 2, cell 14 (hero_knight): 'many' is not a number"
+# An enum cell names a member, a number or members joined by commas, as the game reads it:
+# each (cell, value, enum) below is refused with its place.
+enum_cell() {
+  refused "an unknown name in a character cell" Config/Characters.tsv "$(row2 "cells[$(($1 - 1))] = \"$2\"")" \
+    "line 2, cell $1 (hero_knight): '$2' is not a member of $3"
+}
+enum_cell 4 Beastt Game.CharacterCategory
+enum_cell 7 "Melee, Sword" Game.CharacterTag
+enum_cell 12 health Game.PerkType
+enum_cell 13 1.5 Game.CharacterOption
+refused "an unknown stage category" Config/ModeStages.tsv "$(row2 'cells[4] = "Beast;Undaed"')" "line 2, cell 5: 'Undaed' is not a member of Game.CharacterCategory"
 refused "a range the wrong way round" Config/ModeStages.tsv "$(row2 'cells[2] = "5"; cells[3] = "2"')" \
   "line 2, cell 3: the enemy count range 5 to 2 has its smallest above its largest"
 refused "a stage with nothing to defeat" Config/ModeStages.tsv "$(row2 'cells[2] = "0"; cells[3] = "0"')" \
