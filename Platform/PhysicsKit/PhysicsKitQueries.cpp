@@ -4,7 +4,7 @@
 // report it at distance 0 (an overlap test at the start pose).
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <vector>
 
 #include "Platform/PhysicsKit/PhysicsKitBullet.h"
 
@@ -224,13 +224,42 @@ bool KitSweepParallelCapsules(const btVector3& start, const btVector3& d, const 
     return true;
 }
 
+// The shapes a sweep passes by: a few, kept without the heap (a controller's every move
+// sweeps several times, and most of them skip the floor it stands in).
+class KitShapeSkips
+{
+public:
+    void insert(const Shape* shape)
+    {
+        if (count(shape))
+            return;
+        if (m_Count < kInline)
+            m_Inline[m_Count++] = shape;
+        else
+            m_More.push_back(shape);
+    }
+    size_t count(const Shape* shape) const
+    {
+        for (size_t i = 0; i < m_Count; ++i)
+            if (m_Inline[i] == shape)
+                return 1;
+        return std::find(m_More.begin(), m_More.end(), shape) != m_More.end() ? 1 : 0;
+    }
+
+private:
+    static constexpr size_t kInline = 8;
+    const Shape* m_Inline[kInline] = {};
+    size_t m_Count = 0;
+    std::vector<const Shape*> m_More;
+};
+
 struct KitSweepCallback : btCollisionWorld::ConvexResultCallback
 {
     KitFilterState state;
     btVector3 from, dir;
     float length;
     KitTouchBuffer* touches = nullptr;
-    const std::set<const Shape*>* skip = nullptr;
+    const KitShapeSkips* skip = nullptr;
     QueryHit best;
     bool hasBlock = false;
     // The swept capsule, for the closed-form sweep against capsules that rest parallel to it.
@@ -347,7 +376,7 @@ struct KitEmbeddedCallback : btCollisionWorld::ContactResultCallback
     KitFilterState state;
     const btCollisionObject* self = nullptr;
     btScalar depth = 0;
-    std::set<const Shape*>* embedded = nullptr;
+    KitShapeSkips* embedded = nullptr;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
@@ -429,7 +458,7 @@ bool KitSweep(Scene::Impl& s, const Pose& pose, float radius, float halfHeight, 
     KitOverlapCallback start;
     start.state.filter = &filter;
     start.state.defaultType = touches ? kHitTouch : kHitBlock;
-    std::set<const Shape*> skip;
+    KitShapeSkips skip;
     QueryHit best;
     bool hasBlock = false;
     if (!(filter.flags & kQuerySweepMovingInto))
