@@ -21,7 +21,7 @@
 #   relhome     a relative ORVAN_HOME: the second start finds the first one's save;
 #   config      a stored configuration with an empty balance is refused and the
 #               built-in copy is stored over it;
-#   startup     a bundle whose character table names a category the game lacks (a
+#   startup     a bundle whose companion table names a kind the game lacks (a
 #               cell the data builder does not check) ends the player with status 3
 #               and the reason, instead of sitting on the loading view.
 # usage: player_save_faults_test.sh MODE PLAYER WORK DATABUILD ASSETS KEYFILE
@@ -193,12 +193,12 @@ config)
   ;;
 startup)
   rm -rf "$work/assets" && cp -r "$assets" "$work/assets" || exit 2
-  python3 - "$work/assets/Resources/Config/Characters.tsv" <<'EOF' || exit 2
+  python3 - "$work/assets/Resources/Config/Companions.tsv" <<'EOF' || exit 2
 import sys
 p = sys.argv[1]
 lines = open(p, encoding="utf-8").read().split("\n")
 cells = lines[1].split("\t")
-cells[3] = "Heroes"
+cells[4] = "Followers"
 lines[1] = "\t".join(cells)
 open(p, "w", encoding="utf-8").write("\n".join(lines))
 EOF
@@ -209,7 +209,7 @@ EOF
   cat "$work/out9"
   [ "$status" -eq 3 ] || { echo "the player ended with status $status, not 3"; fail=1; }
   expect "Game start-up: the start-up cannot complete, so the game quits: "
-  expect "Config/Characters: line 2, cell 3: Requested value 'Heroes' was not found"
+  expect "Config/Companions: line 2, cell 4: Requested value 'Followers' was not found"
   refuse "Game start-up: the launch is complete"
   ;;
 *) echo "unknown mode $mode"; exit 2 ;;
