@@ -51,14 +51,12 @@ enemyHits=$(count 1 "Fight: event 16, Unit [0-9]* hits Hero 0")
 kills=$(count 1 "Fight: event 13, Unit [0-9]* defeated by Hero 0")
 echo "run 1: $groups groups, $spawned characters spawned, $heroHits hits by the hero, $enemyHits on it, $kills kills"
 # A seeded headless run replays exactly (the loads take the same frames on any machine), so
-# the fight of seed 2 is known: a change that moves it shows here, and its author updates the figures.
-# The groups, the spawned and the kills are the same in every build; the hits each way move
-# between compilers by a few (one build, gcc or clang with sanitizers, replays its own exactly:
-# the replay case checks that), so they are held to the band both builds give.
+# the fight of seed 2 is known: a change that moves it shows here, and its author updates the
+# figures. The gcc build and the sanitized clang build fight the same fight.
 [ "$groups $spawned $kills" = "6 25 25" ] ||
   { echo "run 1: not the fight of seed 2 (6 groups, 25 spawned, 25 kills)"; fail=1; }
-[ "$heroHits" -ge 35 ] && [ "$heroHits" -le 41 ] && [ "$enemyHits" -ge 18 ] && [ "$enemyHits" -le 25 ] ||
-  { echo "run 1: $heroHits hits by the hero and $enemyHits on it, outside the seed-2 fight's band"; fail=1; }
+[ "$heroHits $enemyHits" = "34 16" ] ||
+  { echo "run 1: $heroHits hits by the hero and $enemyHits on it, not the seed-2 fight's 34 and 16"; fail=1; }
 # Each defeat is counted: the hero's kills by its player, one by one, and the
 # floor's ordinary defeats; the last enemy of the field falling to the hero is announced (36).
 heroKills=$(count 1 "Fight: event 13, .* defeated by Hero 0, ")

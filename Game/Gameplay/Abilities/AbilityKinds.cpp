@@ -357,7 +357,9 @@ OrvanEngine::Enumerator ChainStrikeAbility::Create(Game::Character& user, int32_
                     co_return;
                 if (target->IsDead)
                     continue;
-                Vector3 offset(OrvanEngine::Random::Range(-1.0f, 1.0f), 0, OrvanEngine::Random::Range(-1.0f, 1.0f));
+                // x drawn before z whatever order the compiler gives a call's arguments.
+                const float offsetX = OrvanEngine::Random::Range(-1.0f, 1.0f);
+                Vector3 offset(offsetX, 0, OrvanEngine::Random::Range(-1.0f, 1.0f));
                 const Vector3 landing = KindFreePoint(Flatten(target->GetPosition()) + offset.get_normalized() * user.GetAttackRange(true),
                                                       user.GetPosition() - target->GetPosition());
                 if (user.Mover)

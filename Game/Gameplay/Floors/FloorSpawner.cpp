@@ -541,8 +541,12 @@ int32_t InitialSpawnerState::GroupSize(Player& player, const FloorState& floor)
     else if (SpawnerFacts().IsStateBlocked())
         size = FloorSpawner::LerpCount(SpawnerFacts().BalanceGroupLow(), SpawnerFacts().BalanceGroupHigh(), HeroProgress());
     else
-        size = FloorSpawner::LerpCount(RandomIn(SpawnRules::kSmallGroupMin, SpawnRules::kSmallGroupMax),
-                                       RandomIn(SpawnRules::kLargeGroupMin, SpawnRules::kLargeGroupMax), HeroProgress());
+    {
+        // One statement each: the order of a call's arguments is the compiler's, and the draws must not swap.
+        const int32_t low = RandomIn(SpawnRules::kSmallGroupMin, SpawnRules::kSmallGroupMax);
+        const int32_t high = RandomIn(SpawnRules::kLargeGroupMin, SpawnRules::kLargeGroupMax);
+        size = FloorSpawner::LerpCount(low, high, HeroProgress());
+    }
     if (!floor.get_HasName())
         size = std::min(size, SpawnerFacts().GetRemainingFloorKills(player, floor));
     return size;
@@ -658,8 +662,9 @@ void InitialSpawnerState::OnPhaseChanged(FloorPhase, FloorPhase phase)
         if (FloorState::IsStandardFloor(floor))
             break;
         FloorSpawner::SpawnSelectedCompanion(Deref(SpawnerModel().get_Player()));
-        const int32_t count = FloorSpawner::LerpCount(RandomIn(SpawnRules::kSmallGroupMin, SpawnRules::kSmallGroupMax),
-                                                      RandomIn(SpawnRules::kLargeGroupMin, SpawnRules::kLargeGroupMax), HeroProgress());
+        const int32_t low = RandomIn(SpawnRules::kSmallGroupMin, SpawnRules::kSmallGroupMax);
+        const int32_t high = RandomIn(SpawnRules::kLargeGroupMin, SpawnRules::kLargeGroupMax);
+        const int32_t count = FloorSpawner::LerpCount(low, high, HeroProgress());
         Battlefield& field = Deref(floor.battlefield.get());
         spawner.SpawnGroup(field, SpotAt(field, i), count, std::string());
         break;
