@@ -13,13 +13,14 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
-timeout 250 "$player" -bundle "$work/bundle" -frames 500 -logframeallocations -console "enter 1" -console "later 80 phase Fight" \
+timeout 250 "$player" -bundle "$work/bundle" -frames 700 -logframeallocations -console "enter 1" -console "later 80 phase Fight" \
     -console "later 85 spawn rat 18" -console "later 86 spawn skeleton 18" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { tail -40 "$work/out"; echo "exit status $status"; fail=1; }
 grep -qF "Floor entry: floor 1 is in play" "$work/out" || { echo "the floor was not put in play"; fail=1; }
 grep "^Memory: frame" "$work/out" > "$work/frames"
-# The last 200 frames: the floor in play, nothing loading, the crowd fighting.
+# The last 200 frames: the floor in play, nothing loading, the crowd fighting (700 frames,
+# so the first kill, whose effects fill their pools, lies before them).
 tail -200 "$work/frames" | awk '{ n = $4; sub(/,/, "", n); s += n; c++; if (n > max) max = n }
     END { if (c < 200) { print "only " c " frames counted"; exit 1 }
           printf "main-thread heap allocations per frame: mean %.1f, max %d\n", s / c, max
