@@ -82,6 +82,19 @@ uint32_t XxHash32::GetHash(const std::vector<int32_t>& values) const
         bytes[i * 4 + 2] = uint8_t(v >> 16);
         bytes[i * 4 + 3] = uint8_t(v >> 24);
     }
-    return Hash(bytes.data(), bytes.size(), m_Seed);
+    return Hash(bytes.data(), bytes.size(), seed);
+}
+
+uint32_t XxHash32::GetHash(int32_t x) const
+{
+    // The four little-endian bytes, unrolled: no array is made.
+    uint32_t h = seed + kPrime5 + 4u + static_cast<uint32_t>(x) * kPrime3;
+    h = Rotl(h, 17) * kPrime4;
+    h ^= h >> 15;
+    h *= kPrime2;
+    h ^= h >> 13;
+    h *= kPrime3;
+    h ^= h >> 16;
+    return h;
 }
 } // namespace Game

@@ -4,6 +4,7 @@
 // value in a range. The same inputs always give the same outputs.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace Game
@@ -47,12 +48,15 @@ public:
 class XxHash32 final : public RandomHash
 {
 public:
-    explicit XxHash32(uint32_t seed = 0) : m_Seed(seed) {}
+    explicit XxHash32(uint32_t inSeed = 0) : seed(inSeed) {}
     using RandomHash::GetHash;
     uint32_t GetHash(const std::vector<int32_t>& values) const override;
+    uint32_t GetHash(int32_t x) const override;
+    // The bytes themselves under this hash's seed.
+    uint32_t Hash(std::string_view bytes) const { return Hash(bytes.data(), bytes.size(), seed); }
     static uint32_t Hash(const void* data, size_t length, uint32_t seed);
 
-private:
-    uint32_t m_Seed;
+    // Its owner writes it directly (the player record re-seeds its hash from the stored seed).
+    uint32_t seed;
 };
 } // namespace Game

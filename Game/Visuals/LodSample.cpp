@@ -4,6 +4,7 @@
 
 #include "Game/Visuals/Lod/GameObjectMeshUtil.h"
 #include "Game/Visuals/Lod/LodSwitcher.h"
+#include "Game/Visuals/Trail/SwingTrail.h"
 #include "Game/Visuals/Lod/FloatUtil.h"
 #include "Game/Visuals/VisualsClasses.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -71,6 +72,38 @@ void RegisterVisualsClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnLodLevel1Built", &LodSample::OnLodLevel1Built)
         .Method("OnLodLevel2Built", &LodSample::OnLodLevel2Built)
         .Method("OnLodChainBuilt", &LodSample::OnLodChainBuilt);
+    img.Class<SwingTrail>("Game", "SwingTrail")
+        .Base<MonoBehaviour>()
+        .Field("baseMarker", &SwingTrail::baseMarker)
+        .Field("tipMarker", &SwingTrail::tipMarker)
+        .Field("ribbonParent", &SwingTrail::ribbonParent)
+        .Field("snapshotCount", &SwingTrail::snapshotCount)
+        .Field("rowCount", &SwingTrail::rowCount)
+        .Field("sampleRate", &SwingTrail::sampleRate)
+        .Field("ribbonColor", &SwingTrail::ribbonColor)
+        .Field("ribbonMaterial", &SwingTrail::ribbonMaterial)
+        .Method("Start", &SwingTrail::Start)
+        .Method("Update", &SwingTrail::Update)
+        .Method("LateUpdate", &SwingTrail::LateUpdate)
+        .Method("OnDrawGizmos", &SwingTrail::OnDrawGizmos);
+    img.Class<TrailTestPanel>("Game", "TrailTestPanel")
+        .Base<MonoBehaviour>()
+        .Field("animation", &TrailTestPanel::animation)
+        .Field("groupA1", &TrailTestPanel::groupA1)
+        .Field("groupA2", &TrailTestPanel::groupA2)
+        .Field("groupA3", &TrailTestPanel::groupA3)
+        .Field("groupB", &TrailTestPanel::groupB)
+        .Method("Start", &TrailTestPanel::Start)
+        .Method("OnGUI", &TrailTestPanel::OnGUI);
+    img.Class<TrailSampleMaterial>("Game", "TrailSampleMaterial")
+        .Base<MonoBehaviour>()
+        .Field("trail", &TrailSampleMaterial::trail)
+        .Field("materialPath", &TrailSampleMaterial::materialPath)
+        .Method("Awake", &TrailSampleMaterial::Awake);
+    img.Class<TrailSpinner>("Game", "TrailSpinner")
+        .Base<MonoBehaviour>()
+        .Field("degreesPerSecond", &TrailSpinner::degreesPerSecond)
+        .Method("Update", &TrailSpinner::Update);
     img.Class<ObjectLodBuildRoutine>("Game", "ObjectLodBuildRoutine").Interface<IEnumerator>().Interface<IDisposable>();
     img.Class<ObjectLodChainRoutine>("Game", "ObjectLodChainRoutine").Interface<IEnumerator>().Interface<IDisposable>();
 }

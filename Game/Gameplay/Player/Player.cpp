@@ -10,11 +10,9 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
-#include "ScriptApi/XxHash32.h"
 
 namespace Game
 {
-uint32_t PlayerHasher::Hash(std::string_view bytes) const { return OrvanEngine::XxHash32(bytes, seed); }
 
 void StreakRecord::Describe(JsonFields<StreakRecord>& f)
 {

@@ -29,6 +29,7 @@
 #include "Game/Gameplay/Player/ChallengeBoard.h"
 #include "Game/Gameplay/Player/ModeState.h"
 #include "Game/Gameplay/Player/PlayerSlots.h"
+#include "Game/Utilities/RandomHash.h"
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Gameplay/Player/Runestones.h"
 #include "Game/Gameplay/Player/TimedRecords.h"
@@ -55,12 +56,7 @@ private:
     Player* m_Player;
 };
 
-// The record's deterministic hash: a seeded 32-bit xxHash whose seed follows the stored seed.
-struct PlayerHasher
-{
-    uint32_t seed = 1;
-    uint32_t Hash(std::string_view bytes) const;
-};
+
 
 // The floor streak: active flag, start floor number, floors left and granted,
 // target level and a floor counter.
@@ -203,7 +199,9 @@ public:
     std::shared_ptr<FloorMark> floorMark;
     bool flagOverride = false;
     std::shared_ptr<PlayerOwnerLink> ownerLink;
-    PlayerHasher hasher;
+    // The record's deterministic hash: the game's seeded 32-bit xxHash, made with seed 1,
+    // whose seed then follows the stored seed.
+    XxHash32 hasher{1};
     bool initialized = false;
     std::vector<int32_t> kindQueue;
     int32_t level = 1;

@@ -2,11 +2,14 @@
 // hash-based values, on the cases their rules give.
 #include <gtest/gtest.h>
 
+#include "ScriptApi/XxHash32.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Time.h"
@@ -269,6 +272,35 @@ TEST(RandomHash, XxHash32MatchesItsPublishedValuesAndTheFormsAgree)
     EXPECT_EQ(h.Value(1, 2, 3), h.Value(std::vector<int32_t>{1, 2, 3}));
     EXPECT_NE(h.GetHash(1, 2), h.GetHash(2, 1));
     EXPECT_NE(XxHash32(1).GetHash(5), XxHash32(2).GetHash(5));
+}
+
+TEST(RandomHash, XxHash32EqualsTheLibrarysOverSeedsAndLengths)
+{
+    // The library's answers (through the script API's hash) make the table.
+    std::mt19937 random(11);
+    std::vector<uint32_t> seeds{0u, 1u, 0xFFFFFFFFu};
+    for (int i = 0; i < 5; ++i)
+        seeds.push_back(static_cast<uint32_t>(random()));
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes.push_back(static_cast<char>(random()));
+    for (uint32_t seed : seeds)
+        for (size_t length = 0; length <= 100; ++length)
+            ASSERT_EQ(XxHash32::Hash(bytes.data(), length, seed), OrvanEngine::XxHash32(std::string_view(bytes.data(), length), seed))
+                << "seed " << seed << ", length " << length;
+    // An integer array hashes as its little-endian bytes; one element as the single-integer form.
+    const XxHash32 h(0xFFFFFFFFu);
+    const std::vector<int32_t> values{-1, 0x01020304, 7};
+    const unsigned char le[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 7, 0, 0, 0};
+    EXPECT_EQ(h.GetHash(values), XxHash32::Hash(le, sizeof le, 0xFFFFFFFFu));
+    for (int32_t v : {0, 1, -1, 123456789, INT32_MIN})
+        EXPECT_EQ(h.GetHash(v), h.GetHash(std::vector<int32_t>{v})) << v;
+    // The seed is the owner's to write; nothing else is kept between calls.
+    XxHash32 writable(1);
+    const uint32_t before = writable.GetHash(5);
+    writable.seed = 2;
+    EXPECT_EQ(writable.GetHash(5), XxHash32(2).GetHash(5));
+    EXPECT_NE(writable.GetHash(5), before);
 }
 
 // ---- CurveUtil ---------------------------------------------------------------
