@@ -10,6 +10,7 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/Layers.h"
+#include "Game/Presentation/Effects/MaterialSwapper.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
@@ -132,7 +133,11 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeComponent(UiService property, c
 std::shared_ptr<void> MakeShared(UiService property)
 {
     const UiServiceFactories::SharedFactory& f = Table().shared[static_cast<size_t>(property)];
-    return f ? f() : std::make_shared<PlainStandIn>();
+    if (f)
+        return f();
+    if (property == UiService::MaterialSwapper)
+        return std::make_shared<MaterialSwapper>();
+    return std::make_shared<PlainStandIn>();
 }
 
 void StoreComponent(UiService property, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
