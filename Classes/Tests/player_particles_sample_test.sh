@@ -7,7 +7,7 @@
 # age (start minus remaining life). The burst's ten particles never move: their places are
 # worked out below from the seed, transcribing the generators (xorshift128) of the initial
 # and shape modules, and the frame shows green at each one's projected centre and the
-# background beside it.
+# background beside it. The walks run the script interface's calls with children.
 #   player_particles_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -23,6 +23,16 @@ status=$?
 grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
 for name in Stream Burst Sheet; do
   grep -q "^ParticlesSample: $name has [0-9]* particles at frame 60$" "$work/out" || { cat "$work/out"; echo "no particles logged for $name"; exit 1; }
+done
+# The walks: a parent (10 a second) with two children (4 and 6), none playing on awake. At frame
+# 30 the script calls with children: Simulate(1 s, restart) leaves each paused with its second's
+# particles, Play resumes them, Stop and Clear leave none alive.
+for line in "after Simulate, Walks alive yes, playing no, 10 particles" "after Simulate, WalkChildA alive yes, playing no, 4 particles" \
+    "after Simulate, WalkChildB alive yes, playing no, 6 particles" "after Play, Walks alive yes, playing yes, 10 particles" \
+    "after Play, WalkChildA alive yes, playing yes, 4 particles" "after Play, WalkChildB alive yes, playing yes, 6 particles" \
+    "after Stop and Clear, Walks alive no, playing no, 0 particles" "after Stop and Clear, WalkChildA alive no, playing no, 0 particles" \
+    "after Stop and Clear, WalkChildB alive no, playing no, 0 particles"; do
+  grep -qxF "ParticleWalkSample: $line" "$work/out" || { echo "missing: ParticleWalkSample: $line"; exit 1; }
 done
 "$python" - "$(dirname "$0")" "$work/frame.png" "$work/out" <<'PY' || exit 1
 import math, re, struct, sys

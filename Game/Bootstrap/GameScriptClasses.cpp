@@ -77,6 +77,7 @@ void RegisterGameScriptClasses()
     img.Class<FighterStateLog>("Game", "FighterStateLog").Base<OrvanEngine::StateMachineBehaviour>();
     img.Class<PlayablesSample>("Game", "PlayablesSample").Base<MonoBehaviour>().Method("Start", &PlayablesSample::Start).Method("Update", &PlayablesSample::Update);
     img.Class<ParticlesSample>("Game", "ParticlesSample").Base<MonoBehaviour>().Method("Update", &ParticlesSample::Update);
+    img.Class<ParticleWalkSample>("Game", "ParticleWalkSample").Base<MonoBehaviour>().Method("Update", &ParticleWalkSample::Update);
     img.Class<SmallPartsSample>("Game", "SmallPartsSample")
         .Base<MonoBehaviour>()
         .Field("area", &SmallPartsSample::area)

@@ -1,11 +1,13 @@
 #include "Game/Samples/ParticlesSample.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/ParticleSystem.h"
 #include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game
 {
@@ -37,5 +39,40 @@ std::string ParticlesSample::ParticleText(const std::string& name, int32_t index
     std::snprintf(text, sizeof(text), " particle %d at (%.6f, %.6f, %.6f) life %.6f of %.6f", static_cast<int>(index), static_cast<double>(position[0]),
                   static_cast<double>(position[1]), static_cast<double>(position[2]), static_cast<double>(remaining), static_cast<double>(start));
     return "ParticlesSample: " + name + text;
+}
+void ParticleWalkSample::LogStates(const char* after)
+{
+    std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> objects{get_gameObject()};
+    const OrvanEngine::Ref<OrvanEngine::Transform> t = get_transform();
+    for (int32_t i = 0; i < t->get_childCount(); ++i)
+        objects.push_back(t->GetChild(i)->get_gameObject());
+    for (const OrvanEngine::Ref<OrvanEngine::GameObject>& go : objects)
+    {
+        const OrvanEngine::Ref<OrvanEngine::ParticleSystem> system = go->GetComponent<OrvanEngine::ParticleSystem>();
+        if (!system)
+            continue;
+        const OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::ParticleSystem::Particle>> records =
+            OrvanEngine::New<OrvanEngine::Array<OrvanEngine::ParticleSystem::Particle>>(system->get_maxParticles());
+        OrvanEngine::Debug::Log(std::string("ParticleWalkSample: after ") + after + ", " + go->get_name()->ToUTF8() + " alive " +
+                                (system->IsAlive(false) ? "yes" : "no") + ", playing " + (system->get_isPlaying() ? "yes" : "no") + ", " +
+                                std::to_string(system->GetParticles(records)) + " particles");
+    }
+}
+
+void ParticleWalkSample::Update()
+{
+    if (m_Walked || OrvanEngine::Time::get_frameCount() < kWalkFrame)
+        return;
+    m_Walked = true;
+    const OrvanEngine::Ref<OrvanEngine::ParticleSystem> system = get_gameObject()->GetComponent<OrvanEngine::ParticleSystem>();
+    if (!system)
+        return;
+    system->Simulate(1.0f, true, true);
+    LogStates("Simulate");
+    system->Play();
+    LogStates("Play");
+    system->Stop();
+    system->Clear();
+    LogStates("Stop and Clear");
 }
 } // namespace Game

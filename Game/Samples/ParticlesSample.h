@@ -20,4 +20,17 @@ public:
 private:
     bool m_Logged = false;
 };
+
+// On the walks' parent system: at frame 30 the script interface's calls with children are
+// run on the real systems (Simulate, Play, Stop, Clear) and each system's state is logged.
+class ParticleWalkSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int32_t kWalkFrame = 30;
+    void Update();
+
+private:
+    void LogStates(const char* after);
+    bool m_Walked = false;
+};
 } // namespace Game
