@@ -4,6 +4,7 @@
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
+#include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Windows/ContentPanelHost.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/ContentWindows.h"
@@ -22,6 +23,24 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
     using OrvanEngine::MonoBehaviour;
     img.Class<CanvasFader>("Game", "CanvasFader").Base<MonoBehaviour>().Field("Group", &CanvasFader::Group).Method("Awake", &CanvasFader::Awake);
     img.Class<CameraFovAnimator>("Game", "CameraFovAnimator").Base<MonoBehaviour>().Method("Awake", &CameraFovAnimator::Awake);
+    img.Class<ScalePunch>("Game", "ScalePunch")
+        .Base<MonoBehaviour>()
+        .Field("Target", &ScalePunch::Target)
+        .Field("Scale", &ScalePunch::Scale)
+        .Field("Duration", &ScalePunch::Duration)
+        .Field("Pause", &ScalePunch::Pause)
+        .Field("Loop", &ScalePunch::Loop)
+        .Field("PlayOnAwake", &ScalePunch::PlayOnAwake)
+        .Method("Awake", &ScalePunch::Awake)
+        .Method("OnEnable", &ScalePunch::OnEnable)
+        .Method("OnDisable", &ScalePunch::OnDisable);
+    img.Class<PopInFader>("Game", "PopInFader")
+        .Base<MonoBehaviour>()
+        .Field("PopDuration", &PopInFader::PopDuration)
+        .Field("Hold", &PopInFader::Hold)
+        .Field("Fade", &PopInFader::Fade)
+        .Field("RandomRotation", &PopInFader::RandomRotation)
+        .Method("Awake", &PopInFader::Awake);
     img.Class<PanelTweens>("Game", "PanelTweens").Base<MonoBehaviour>().Method("Update", &PanelTweens::Update);
     img.Class<Ui::InputController>("Game", "InputController")
         .Base<MonoBehaviour>()

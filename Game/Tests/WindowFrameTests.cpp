@@ -3,6 +3,7 @@
 // contents, the menu-side input controller, the canvas fader and the panel tweens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -21,6 +22,7 @@
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
+#include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/ContentWindows.h"
@@ -912,6 +914,56 @@ TEST_F(WindowWorld, TheFovAnimatorWaitsThreeFramesThenFollowsSmoothstepAtAnyTime
     for (int i = 0; i < 10; ++i)
         Frame();
     EXPECT_FLOAT_EQ(camera->get_fieldOfView(), 30.0f) << "cancelled";
+}
+TEST_F(WindowWorld, APunchWithoutLoopPulsesOncePerPlayAndNeverOnAnInactiveObject)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Button");
+    go->SetActive(false);
+    Ref<ScalePunch> punch = go->AddComponent<ScalePunch>();
+    punch->PlayOnAwake = false;
+    punch->Loop = false;
+    punch->Duration = 0.1f;
+    punch->Pause = 0.05f;
+    punch->Play();
+    EXPECT_FALSE(punch->get_IsPlaying()) << "inactive: not even the wish";
+    go->SetActive(true);
+    punch->Play();
+    float peak = 0.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        Frame();
+        peak = std::max(peak, go->get_transform()->get_localScale().x);
+    }
+    EXPECT_EQ(punch->get_Pulses(), 1);
+    EXPECT_FALSE(punch->get_IsPlaying());
+    EXPECT_NEAR(peak, 1.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(go->get_transform()->get_localScale().x, 1.0f);
+}
+
+TEST_F(WindowWorld, APopInPopsHoldsFadesAndReportsOnceLeavingTheObjectToItsCaller)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Pop");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    Ref<OrvanEngine::UI::Image> image = go->AddComponent<OrvanEngine::UI::Image>();
+    Ref<PopInFader> pop = go->AddComponent<PopInFader>();
+    pop->PopDuration = 0.1f;
+    pop->Hold = 0.0f;
+    pop->Fade = 0.1f;
+    int finished = 0;
+    float lastAlpha = -1.0f;
+    pop->Finished = [&](PopInFader& f) {
+        ++finished;
+        lastAlpha = image->get_color().a;
+        EXPECT_EQ(&f, pop.Get());
+    };
+    pop->Play();
+    EXPECT_EQ(go->get_transform()->get_localScale().x, 0.0f);
+    for (int i = 0; i < 40 && pop->get_IsPlaying(); ++i)
+        Frame();
+    EXPECT_EQ(finished, 1);
+    EXPECT_GT(lastAlpha, 0.0f) << "the last alpha is the frame's before the end";
+    EXPECT_FLOAT_EQ(go->get_transform()->get_localScale().x, 1.0f);
+    EXPECT_TRUE(go->get_activeSelf());
 }
 } // namespace
 } // namespace Game::test
