@@ -34,16 +34,20 @@ float Input::GetAxis(std::string_view axisName)
     return ic(String::New(axisName).Get());
 }
 
-float Input::GetAxisRaw(std::string_view axisName)
+float Input::GetAxisRaw(std::string_view axisName) { return GetAxisRaw(String::New(axisName)); }
+
+float Input::GetAxisRaw(const Ref<String>& axisName)
 {
     static InternalCall<float(const String*)> ic{"OrvanEngine.Input::GetAxisRaw(System.String)"};
-    return ic(String::New(axisName).Get());
+    return ic(axisName.Get());
 }
 
-bool Input::GetButtonDown(std::string_view buttonName)
+bool Input::GetButtonDown(std::string_view buttonName) { return GetButtonDown(String::New(buttonName)); }
+
+bool Input::GetButtonDown(const Ref<String>& buttonName)
 {
     static InternalCall<bool(const String*)> ic{"OrvanEngine.Input::GetButtonDown(System.String)"};
-    return ic(String::New(buttonName).Get());
+    return ic(buttonName.Get());
 }
 
 bool Input::GetMouseButton(int32_t button)

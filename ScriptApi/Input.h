@@ -57,6 +57,9 @@ public:
     static float GetAxis(std::string_view axisName);
     static float GetAxisRaw(std::string_view axisName);
     static bool GetButtonDown(std::string_view buttonName);
+    // A name already held as a script string: no new string a call (input modules ask every frame).
+    static float GetAxisRaw(const Ref<String>& axisName);
+    static bool GetButtonDown(const Ref<String>& buttonName);
     // Buttons 0..6; others raise the argument error.
     static bool GetMouseButton(int32_t button);
     static bool GetMouseButtonDown(int32_t button);

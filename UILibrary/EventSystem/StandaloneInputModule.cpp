@@ -127,10 +127,10 @@ bool StandaloneInputModule::ShouldActivateModule()
     if (!PointerInputModule::ShouldActivateModule())
         return false;
     bool shouldActivate = m_ForceModuleActive;
-    shouldActivate |= Input::GetButtonDown(ToUTF8(m_SubmitButton));
-    shouldActivate |= Input::GetButtonDown(ToUTF8(m_CancelButton));
-    shouldActivate |= !Mathf::Approximately(Input::GetAxisRaw(ToUTF8(m_HorizontalAxis)), 0.0f);
-    shouldActivate |= !Mathf::Approximately(Input::GetAxisRaw(ToUTF8(m_VerticalAxis)), 0.0f);
+    shouldActivate |= Input::GetButtonDown(m_SubmitButton);
+    shouldActivate |= Input::GetButtonDown(m_CancelButton);
+    shouldActivate |= !Mathf::Approximately(Input::GetAxisRaw(m_HorizontalAxis), 0.0f);
+    shouldActivate |= !Mathf::Approximately(Input::GetAxisRaw(m_VerticalAxis), 0.0f);
     shouldActivate |= Vector2::SqrMagnitude(m_MousePosition - m_LastMousePosition) > 0.0f;
     shouldActivate |= Input::GetMouseButtonDown(0);
     shouldActivate |= Input::get_touchCount() > 0;
@@ -180,8 +180,8 @@ bool StandaloneInputModule::SendUpdateEventToSelectedObject()
 
 Vector2 StandaloneInputModule::GetRawMoveVector()
 {
-    const std::string horizontal = ToUTF8(m_HorizontalAxis);
-    const std::string vertical = ToUTF8(m_VerticalAxis);
+    const Ref<String>& horizontal = m_HorizontalAxis;
+    const Ref<String>& vertical = m_VerticalAxis;
     Vector2 move(Input::GetAxisRaw(horizontal), Input::GetAxisRaw(vertical));
     if (Input::GetButtonDown(horizontal))
     {
@@ -209,7 +209,7 @@ bool StandaloneInputModule::SendMoveEventToSelectedObject()
         m_ConsecutiveMoveCount = 0;
         return false;
     }
-    bool allow = Input::GetButtonDown(ToUTF8(m_HorizontalAxis)) || Input::GetButtonDown(ToUTF8(m_VerticalAxis));
+    bool allow = Input::GetButtonDown(m_HorizontalAxis) || Input::GetButtonDown(m_VerticalAxis);
     const bool similarDir = Vector2::Dot(movement, m_LastMoveVector) > 0.0f;
     if (!allow)
     {
@@ -242,9 +242,9 @@ bool StandaloneInputModule::SendSubmitEventToSelectedObject()
     if (get_eventSystem()->get_currentSelectedGameObject() == nullptr)
         return false;
     Ref<BaseEventData> data = GetBaseEventData();
-    if (Input::GetButtonDown(ToUTF8(m_SubmitButton)))
+    if (Input::GetButtonDown(m_SubmitButton))
         ExecuteEvents::Execute(get_eventSystem()->get_currentSelectedGameObject(), data, ExecuteEvents::submitHandler());
-    if (Input::GetButtonDown(ToUTF8(m_CancelButton)))
+    if (Input::GetButtonDown(m_CancelButton))
         ExecuteEvents::Execute(get_eventSystem()->get_currentSelectedGameObject(), data, ExecuteEvents::cancelHandler());
     return data->get_used();
 }
