@@ -11,6 +11,7 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Bootstrap/GameScriptClasses.h"
+#include "UILibrary/Core/UIScriptClasses.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -60,6 +61,8 @@ struct World
         SetManager(kDelayedCallManager, CreateObjectFromCode<DelayedCallManager>());
         OrvanEngine::RegisterEngineScriptLibraryClasses();
         OrvanEngine::RegisterOrvanEngineScriptClasses();
+        // The game's presentation classes derive from the UI library's.
+        OrvanEngine::UI::RegisterUIScriptClasses();
         Game::RegisterGameScriptClasses();
         GetCoreScriptingClasses();
         InstallBindingObjectHooks();

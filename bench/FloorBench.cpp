@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Game/Bootstrap/GameScriptClasses.h"
+#include "UILibrary/Core/UIScriptClasses.h"
 #include "Game/Gameplay/Ai/AiWorld.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -111,6 +112,8 @@ struct World
         SetManager(kDelayedCallManager, CreateObjectFromCode<DelayedCallManager>());
         OrvanEngine::RegisterEngineScriptLibraryClasses();
         OrvanEngine::RegisterOrvanEngineScriptClasses();
+        // The game's presentation classes derive from the UI library's.
+        OrvanEngine::UI::RegisterUIScriptClasses();
         Game::RegisterGameScriptClasses();
         GetCoreScriptingClasses();
         InstallBindingObjectHooks();
