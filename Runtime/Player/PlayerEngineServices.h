@@ -131,6 +131,8 @@ void InstallGIEngineServices();
 void InstallTreeWindEngineServices();
 // Web requests: the module and its job queue "OrvanWebRequestJobs".
 void InstallWebRequestEngineServices();
+// Legacy networking: the manager's peer from -netserver / -netconnect and the loop's network step.
+void InstallNetworkEngineServices();
 // Legacy animation: the Animation components' two loop hooks and the clip events' way to scripts.
 void InstallAnimationEngineServices();
 // The VR module: the device definitions, the chosen device and its loop hooks.

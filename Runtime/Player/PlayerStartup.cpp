@@ -294,6 +294,7 @@ bool InitializeEngine()
     InstallGIEngineServices();
     InstallTreeWindEngineServices();
     InstallWebRequestEngineServices();
+    InstallNetworkEngineServices();
     InstallVREngineServices();
     InstallProceduralEngineServices();
     InstallParticleEngineServices();

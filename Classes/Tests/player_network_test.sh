@@ -1,0 +1,42 @@
+#!/bin/sh
+# Two real players on loopback: one started as a legacy-network server by the
+# engine option -netserver, one connecting to it with -netconnect. The client
+# hears the accepted connection and its player index; the server logs the new
+# connection, the player and its leaving when the client quits.
+#   player_network_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
+command -v python3 > /dev/null || { echo "no python3 to pick a port"; exit 77; }
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+fail=0
+timeout 100 "$player" -bundle "$work/bundle" -frames 3000 -netserver "$port" > "$work/server.out" 2>&1 &
+server=$!
+trap 'kill $server 2> /dev/null' EXIT
+i=0
+while ! grep -q "Server started on port $port" "$work/server.out" 2> /dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
+timeout 100 "$player" -bundle "$work/bundle" -frames 240 -netconnect "127.0.0.1:$port" > "$work/client.out" 2>&1
+status=$?
+# The server notices the client's leaving (its disconnection notice) within a few frames.
+i=0
+while ! grep -q "Player 1 disconnected" "$work/server.out" && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+kill $server 2> /dev/null
+wait $server 2> /dev/null
+echo "--- client"; cat "$work/client.out"
+echo "--- server"; cat "$work/server.out"
+[ "$status" -eq 0 ] || { echo "client exit status $status"; fail=1; }
+for line in "Connecting to 127.0.0.1:$port" "Connected to 127.0.0.1:$port; asking to join" "Connected to server 127.0.0.1:$port as player 1"; do
+  grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
+done
+for line in "New connection established (127.0.0.1:" "Player 1 connected from 127.0.0.1:" "Player 1 disconnected"; do
+  grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
+done
+# A bad value is refused with the option's own message, and nothing is started.
+timeout 100 "$player" -bundle "$work/bundle" -frames 5 -netconnect "not-an-address" > "$work/bad.out" 2>&1
+grep -qF -- "-netconnect takes an IPv4 address and a port, as 127.0.0.1:5000" "$work/bad.out" || { echo "no refusal of a bad -netconnect"; fail=1; }
+grep -qF -- "Connecting to" "$work/bad.out" && { echo "a bad -netconnect still connected"; fail=1; }
+exit $fail

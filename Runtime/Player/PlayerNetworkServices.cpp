@@ -1,0 +1,66 @@
+// Legacy networking in the player: the engine options -netserver PORT and
+// -netconnect ADDRESS:PORT start the manager's peer before the first scene
+// loads; the loop's network step receives and dispatches every frame; the peer
+// shuts down with the modules.
+#include <chrono>
+#include <cstdlib>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/BootOptions.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Player/PlayerEngineServices.h"
+#include "Runtime/Player/PlayerLoop.h"
+
+namespace
+{
+double NetworkClockMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void NetworkUpdateHook() { NetworkManager::Get().NetworkUpdate(NetworkClockMs()); }
+
+void StartNetworkFromOptions()
+{
+    NetworkManager& manager = NetworkManager::Get();
+    const dynamic_array<core::string> server = GetCommandLineValues("netserver");
+    const dynamic_array<core::string> connect = GetCommandLineValues("netconnect");
+    if (!server.empty() || !connect.empty())
+        manager.SetDebugLevel(1);
+    manager.NetworkUpdate(NetworkClockMs());
+    if (!server.empty())
+    {
+        const std::string value(server[0].c_str());
+        char* end = nullptr;
+        const long port = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != 0 || port < 1 || port > 65535)
+            ErrorString("-netserver takes a port from 1 to 65535");
+        else
+            manager.InitializeServer(uint16_t(port), 32);
+    }
+    else if (!connect.empty())
+    {
+        netkit::SystemAddress to;
+        if (!NetworkManager::ParseAddressAndPort(connect[0].c_str(), to))
+            ErrorString("-netconnect takes an IPv4 address and a port, as 127.0.0.1:5000");
+        else
+        {
+            const std::string text(connect[0].c_str());
+            manager.Connect(text.substr(0, text.rfind(':')), to.port);
+        }
+    }
+}
+
+void CleanupNetworkModule() { NetworkManager::Get().Disconnect(); }
+} // namespace
+
+void InstallNetworkEngineServices()
+{
+    EngineCallbacks& callbacks = GetEngineCallbacks();
+    callbacks.beforeLoadFirstScene.Register(&StartNetworkFromOptions);
+    callbacks.cleanupModules.Register(&CleanupNetworkModule);
+    PlayerLoopServices& loop = GetPlayerLoopServices();
+    if (!loop.networkUpdate)
+        loop.networkUpdate = &NetworkUpdateHook;
+}
