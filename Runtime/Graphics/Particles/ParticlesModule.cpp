@@ -5,6 +5,7 @@
 
 #include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Graphics/Particles/ParticlePropertyBinding.h"
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
 #include "Runtime/Graphics/Particles/ParticleSystemModule.h"
 #include "Runtime/Graphics/Particles/ParticleSystemRenderer.h"
@@ -159,7 +160,8 @@ Module s_Module;
 bool s_Installed = false;
 
 const ClassImplementation kParticleImplementations[] = {
-    {ClassID(ParticleSystem), &RegisterClassDescriptor<ParticleSystem>, nullptr, nullptr, nullptr},
+    {ClassID(ParticleSystem), &RegisterClassDescriptor<ParticleSystem>, [] { InitializeParticleAnimationBinding(); }, nullptr,
+     [] { CleanupParticleAnimationBinding(); }},
     {ClassID(ParticleSystemRenderer), &RegisterClassDescriptor<ParticleSystemRenderer>, [] { ParticleSystemRenderer::InitializeClass(); }, nullptr,
      [] { ParticleSystemRenderer::CleanupClass(); }},
 };
