@@ -24,19 +24,18 @@ int32_t AnimatorStringToHashUnits(const char16_t* units, size_t count)
 {
     if (!units || count == 0)
         return 0;
-    char ascii[256];
-    if (count <= sizeof(ascii))
+    // ASCII text: its units are its UTF-8 bytes, run through zlib's own table in one pass.
+    const z_crc_t* table = get_crc_table();
+    uint32_t crc = 0xFFFFFFFFu;
+    uint32_t high = 0;
+    for (size_t i = 0; i < count; ++i)
     {
-        // Narrowed in one pass; any unit from 0x80 up sends the text the long way.
-        uint32_t high = 0;
-        for (size_t i = 0; i < count; ++i)
-        {
-            high |= units[i];
-            ascii[i] = static_cast<char>(units[i]);
-        }
-        if (high < 0x80)
-            return AnimatorStringToHash(ascii, count);
+        const uint32_t unit = units[i];
+        high |= unit;
+        crc = static_cast<uint32_t>(table[(crc ^ unit) & 0xFFu]) ^ (crc >> 8);
     }
+    if (high < 0x80)
+        return static_cast<int32_t>(~crc);
     // Other text as UTF-8, lone surrogates as U+FFFD.
     std::string utf8;
     utf8.reserve(count * 3);
