@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Game/Base/Errors.h"
 #include "Game/Base/Text.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/GUI.h"
@@ -32,8 +33,10 @@ void NativeMessageReceiver::OnNativeMessage(Ref<OrvanEngine::String> message)
     OrvanEngine::Debug::Log(ReplaceAll(kOtherFormat, "{0}", text));
 }
 
-void OrbitCamera::Begin()
+void OrbitCamera::ResetToTarget()
 {
+    if (target.IsNullReference() || target == nullptr)
+        ThrowNullReference();
     const float measured = OrvanEngine::Vector3::Distance(target->get_position(), get_transform()->get_position());
     distance = startDistance = wantedDistance = measured;
     if (measured > maxDistance)

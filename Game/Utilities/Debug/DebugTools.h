@@ -59,7 +59,10 @@ public:
     static inline bool (*mouseButton)(int32_t) = &OrvanEngine::Input::GetMouseButton;
     static inline float (*axis)(std::string_view) = &OrvanEngine::Input::GetAxis;
 
-    void Begin();
+    void Begin() { ResetToTarget(); }
+    // Measures the distance to the target and restarts the orbit from it (angles 0); the
+    // limit grows to a farther distance. No target: the null-reference error, nothing changed.
+    void ResetToTarget();
     void UpdateView();
     void ResetView();
     static float ClampAngle(float angle, float min, float max);

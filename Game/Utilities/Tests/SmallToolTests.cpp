@@ -16,6 +16,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/TypedLookups.h"
 
@@ -76,7 +77,89 @@ TEST_F(SmallToolWorld, ABoxsWorldBoundsFollowItsTurn)
 bool g_Pressed = true;
 float g_Vertical = 0.0f;
 bool Pressed(int32_t) { return g_Pressed; }
-float Axis(std::string_view name) { return name == OrbitCamera::kVerticalAxis ? g_Vertical : 0.0f; }
+float g_Scroll = 0.0f;
+float Axis(std::string_view name)
+{
+    if (name == OrbitCamera::kScrollAxis)
+        return g_Scroll;
+    return name == OrbitCamera::kVerticalAxis ? g_Vertical : 0.0f;
+}
+
+TEST_F(SmallToolWorld, TheOrbitCamerasDefaultsAndResets)
+{
+    g_Pressed = false;
+    OrbitCamera::mouseButton = &Pressed;
+    OrbitCamera::axis = &Axis;
+    Ref<OrvanEngine::GameObject> target = Object("Target");
+    Ref<OrvanEngine::GameObject> go = Object("Camera");
+    Ref<OrbitCamera> camera = go->AddComponent<OrbitCamera>();
+    const float defaults[] = {camera->distance, camera->minDistance, camera->maxDistance, camera->yawSpeed, camera->pitchSpeed, camera->zoomSpeed,
+                              camera->pitchMin, camera->pitchMax, camera->zoomSmoothTime, camera->horizontalSmoothTime, camera->verticalSmoothTime,
+                              camera->yaw, camera->pitch, camera->startDistance, camera->wantedDistance};
+    const float expected[] = {10, 5, 15, 5, 5, 5, 15, 70, 0.025f, 0.05f, 0.1f, 0, 0, 0, 0};
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_FLOAT_EQ(defaults[i], expected[i]) << "field " << i;
+
+    // No target: the error, and every field as it was.
+    camera->yaw = 33.0f;
+    EXPECT_THROW(camera->ResetToTarget(), OrvanEngine::NullReferenceException);
+    EXPECT_EQ(camera->yaw, 33.0f);
+    EXPECT_EQ(camera->distance, 10.0f);
+
+    camera->target = target->get_transform();
+    struct
+    {
+        float away, distance, maxDistance;
+    } table[] = {{20.0f, 20.0f, 20.0f}, {3.0f, 3.0f, 20.0f}};
+    for (const auto& c : table)
+    {
+        go->get_transform()->set_position(Vector3(0, 0, -c.away));
+        camera->pitch = 40.0f;
+        camera->ResetToTarget();
+        EXPECT_FLOAT_EQ(camera->distance, c.distance);
+        EXPECT_FLOAT_EQ(camera->startDistance, c.distance);
+        EXPECT_FLOAT_EQ(camera->wantedDistance, c.distance);
+        EXPECT_FLOAT_EQ(camera->maxDistance, c.maxDistance);
+        EXPECT_EQ(camera->yaw, 0.0f);
+        EXPECT_EQ(camera->pitch, 0.0f);
+        EXPECT_FLOAT_EQ(camera->minDistance, 5.0f);
+    }
+    // The next step lifts the elevation to its minimum, held or not.
+    g_Vertical = 0.0f;
+    camera->UpdateView();
+    EXPECT_FLOAT_EQ(camera->pitch, 15.0f);
+
+    // A zoom reading of exactly 0.01 sets no goal; 0.011 does.
+    struct
+    {
+        float zoom;
+        bool moves;
+    } zooms[] = {{0.01f, false}, {-0.01f, false}, {0.011f, true}};
+    for (const auto& z : zooms)
+    {
+        camera->ResetToTarget();
+        const float goal = camera->wantedDistance;
+        g_Scroll = z.zoom;
+        camera->UpdateView();
+        EXPECT_EQ(camera->wantedDistance != goal, z.moves) << z.zoom;
+    }
+    g_Scroll = 0.0f;
+
+    // The view reset: zero angles, the measured distance at once; the smoothing keeps its state.
+    camera->yaw = 50.0f;
+    camera->pitch = 60.0f;
+    camera->distance = 9.0f;
+    const float velocity = camera->velocityX;
+    const Vector3 smoothed = camera->smoothedPosition;
+    camera->ResetView();
+    EXPECT_EQ(camera->yaw, 0.0f);
+    EXPECT_EQ(camera->pitch, 0.0f);
+    EXPECT_FLOAT_EQ(camera->distance, camera->startDistance);
+    EXPECT_FLOAT_EQ(camera->wantedDistance, camera->startDistance);
+    EXPECT_EQ(camera->velocityX, velocity);
+    EXPECT_TRUE(camera->smoothedPosition == smoothed);
+    g_Pressed = true;
+}
 
 TEST_F(SmallToolWorld, TheOrbitCameraKeepsItsPitchWithinItsLimits)
 {

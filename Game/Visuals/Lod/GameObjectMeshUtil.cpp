@@ -225,9 +225,10 @@ void LodWorkerRun::Start(const Ref<Mesh>& mesh, float quality, float pieceRemova
     table->Set(LodBuildTable::kBoneWeights, std::move(a.boneWeights));
     table->Set(LodBuildTable::kSubmeshStarts, std::move(starts));
     table->Set(LodBuildTable::kBounds, mesh->get_bounds());
+    Stop();
     m_Table = table;
-    // The worker holds the table too: a routine stopped early leaves it to finish alone.
-    std::thread([table] {
+    m_Running = table;
+    m_Worker = std::thread([table] {
         try
         {
             LodMeshBuilder::BuildFromTable(*table);
@@ -240,12 +241,25 @@ void LodWorkerRun::Start(const Ref<Mesh>& mesh, float quality, float pieceRemova
         {
             table->MarkFailed("an unknown error");
         }
-    }).detach();
+    });
+}
+
+void LodWorkerRun::Stop()
+{
+    if (m_Running)
+        m_Running->Cancel();
+    if (m_Worker.joinable())
+        m_Worker.join();
+    m_Running.reset();
 }
 
 Ref<Mesh> LodWorkerRun::TakeMesh(bool recalculateNormals)
 {
     std::shared_ptr<LodBuildTable> table = std::move(m_Table);
+    // Finished: the worker is past its last write and ends at once.
+    if (m_Worker.joinable())
+        m_Worker.join();
+    m_Running.reset();
     if (table->IsFailed())
         OrvanEngine::RaiseInvalidOperationException("LOD build of %s failed: %s", m_MeshName.c_str(), table->Failure().c_str());
     OrvanEngine::Debug::Log(table->Summary());

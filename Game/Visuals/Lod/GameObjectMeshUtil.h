@@ -71,6 +71,13 @@ public:
 class LodWorkerRun
 {
 public:
+    LodWorkerRun() = default;
+    LodWorkerRun(const LodWorkerRun&) = delete;
+    LodWorkerRun& operator=(const LodWorkerRun&) = delete;
+    // A run dropped early (its routine stopped, its object destroyed, the program ending)
+    // asks its worker to stop and waits for it: a worker must not outlive the heap it uses.
+    ~LodWorkerRun() { Stop(); }
+    void Stop();
     // Reads the mesh into a new table and starts the worker.
     void Start(const OrvanEngine::Ref<OrvanEngine::Mesh>& mesh, float quality, float pieceRemoval);
     bool IsFinished() const { return m_Table && m_Table->IsFinished(); }
@@ -80,6 +87,8 @@ public:
 
 private:
     std::shared_ptr<LodBuildTable> m_Table;
+    std::shared_ptr<LodBuildTable> m_Running; // the table of the worker below
+    std::thread m_Worker;
     std::string m_MeshName;
 };
 

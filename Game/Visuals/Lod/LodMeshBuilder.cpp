@@ -270,7 +270,7 @@ void LodMeshBuilder::BuildFromTable(LodBuildTable& table)
     std::vector<int32_t>& starts = table.Get<std::vector<int32_t>>(LodBuildTable::kSubmeshStarts);
     const OrvanEngine::Bounds bounds = table.Get<OrvanEngine::Bounds>(LodBuildTable::kBounds);
     const size_t verticesBefore = a.vertices.size(), indicesBefore = a.triangles.size();
-    LodMeshArrays r = SimplifyArrays(a, quality, pieceRemoval, weights, starts, bounds);
+    LodMeshArrays r = SimplifyArrays(a, quality, pieceRemoval, weights, starts, bounds, table.CancelFlag());
     // The snapped source goes back too, as the table's own array would be changed in place.
     table.Set(LodBuildTable::kVertices, std::move(r.vertices));
     table.Set(LodBuildTable::kNormals, std::move(r.normals));

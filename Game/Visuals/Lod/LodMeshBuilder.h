@@ -84,6 +84,9 @@ public:
     bool IsDone() const { return m_State.load(std::memory_order_acquire) == 1; }
     bool IsFailed() const { return m_State.load(std::memory_order_acquire) == 2; }
     bool IsFinished() const { return m_State.load(std::memory_order_acquire) != 0; }
+    // Asks a running build to stop early (the program is ending); it then ends as failed.
+    void Cancel() { m_Cancel.store(true, std::memory_order_relaxed); }
+    const std::atomic<bool>* CancelFlag() const { return &m_Cancel; }
     const std::string& Failure() const { return m_Failure; }
     // The build's summary line; the routine that reads the results logs it on the main thread.
     void SetSummary(std::string text) { m_Summary = std::move(text); }
@@ -94,6 +97,7 @@ private:
     std::string m_Failure;
     std::string m_Summary;
     std::atomic<int> m_State{0};
+    std::atomic<bool> m_Cancel{false};
 };
 
 class LodMeshBuilder
@@ -119,8 +123,10 @@ public:
     static LodMeshArrays ReadMesh(const OrvanEngine::Ref<OrvanEngine::Mesh>& mesh, std::vector<int32_t>& submeshStarts);
 
     // The core: snaps `data.vertices` in place, rewrites submeshStarts, returns the reduced arrays.
+    // A set cancel flag ends it early with an error.
     static LodMeshArrays SimplifyArrays(LodMeshArrays& data, float quality, float pieceRemoval, const LodCostWeights& weights,
-                                        std::vector<int32_t>& submeshStarts, const OrvanEngine::Bounds& bounds);
+                                        std::vector<int32_t>& submeshStarts, const OrvanEngine::Bounds& bounds,
+                                        const std::atomic<bool>* cancel = nullptr);
 
     // Measures.
     static float TriangleArea(OrvanEngine::Vector3 a, OrvanEngine::Vector3 b, OrvanEngine::Vector3 c);

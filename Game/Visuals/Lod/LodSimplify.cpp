@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "Game/Visuals/Lod/FloatUtil.h"
@@ -82,8 +83,8 @@ class LodEdgeCollapse
 {
 public:
     LodEdgeCollapse(LodMeshArrays& data, float quality, float pieceRemoval, const LodCostWeights& w, std::vector<int32_t>& submeshStarts,
-                 const Bounds& bounds)
-        : m_In(data), m_Quality(quality), m_PieceRemoval(pieceRemoval), m_W(w), m_Starts(submeshStarts), m_Bounds(bounds)
+                 const Bounds& bounds, const std::atomic<bool>* cancel)
+        : m_In(data), m_Quality(quality), m_PieceRemoval(pieceRemoval), m_W(w), m_Starts(submeshStarts), m_Bounds(bounds), m_Cancel(cancel)
     {
     }
 
@@ -117,6 +118,7 @@ private:
     LodCostWeights m_W;
     std::vector<int32_t>& m_Starts;
     Bounds m_Bounds;
+    const std::atomic<bool>* m_Cancel;
 
     int32_t m_N = 0, m_T = 0;
     Vector3 m_InvSize{0, 0, 0};
@@ -282,7 +284,11 @@ LodMeshArrays LodEdgeCollapse::Run()
         const float lower = average * float(pass) * 0.5f;
         const float upper = pass == 2 ? std::numeric_limits<float>::infinity() : average * float(pass + 1) * 0.5f;
         for (int32_t t = 0; t < m_T; ++t)
+        {
+            if (m_Cancel && (t & 255) == 0 && m_Cancel->load(std::memory_order_relaxed))
+                throw std::runtime_error("the build was cancelled");
             VisitTriangle(t, lower, upper);
+        }
     }
 
     LodMeshArrays out;
@@ -1028,7 +1034,7 @@ void LodMeshBuilder::RemoveUnusedVertices(LodMeshArrays& arrays)
 }
 
 LodMeshArrays LodMeshBuilder::SimplifyArrays(LodMeshArrays& data, float quality, float pieceRemoval, const LodCostWeights& weights,
-                                             std::vector<int32_t>& submeshStarts, const Bounds& bounds)
+                                             std::vector<int32_t>& submeshStarts, const Bounds& bounds, const std::atomic<bool>* cancel)
 {
     const size_t n = data.vertices.size();
     // Arrays that do not match the vertices (or indices that name none) would be read past their ends.
@@ -1039,7 +1045,7 @@ LodMeshArrays LodMeshBuilder::SimplifyArrays(LodMeshArrays& data, float quality,
     for (int32_t v : data.triangles)
         if (v < 0 || size_t(v) >= n)
             OrvanEngine::RaiseArgumentException("A triangle names no vertex.");
-    LodEdgeCollapse collapse(data, quality, pieceRemoval, weights, submeshStarts, bounds);
+    LodEdgeCollapse collapse(data, quality, pieceRemoval, weights, submeshStarts, bounds, cancel);
     return collapse.Run();
 }
 } // namespace Game

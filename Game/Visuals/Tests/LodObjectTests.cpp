@@ -259,6 +259,23 @@ TEST_F(LodWorld, ASingleBackgroundBuildHandsItsMeshToTheCallbackAndRefusesQualit
     EXPECT_FALSE(called);
 }
 
+TEST_F(LodWorld, ARoutineDroppedWhileItsWorkerRunsStopsTheWorker)
+{
+    // The worker must not outlive its routine: when the program ends, its heap goes first.
+    Ref<GameObject> ball = Object("Big");
+    std::vector<int32_t> starts{0};
+    Ref<Mesh> mesh = LodMeshBuilder::CreateMesh(LodUvSphere(200, 100, 1.0f), starts, false);
+    objects.push_back(Ref<OrvanEngine::Object>(mesh.Get()));
+    ball->AddComponent<OrvanEngine::MeshFilter>()->set_sharedMesh(mesh);
+    Ref<OrvanEngine::ScriptObject> routine = GameObjectMeshUtil::SetUpLodSwitcherAsync(ball, {0.5f}, {1.0f}, true, 1.0f);
+    auto* steps = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+    ASSERT_TRUE(steps->MoveNext()); // a frame
+    ASSERT_TRUE(steps->MoveNext()); // the set-up
+    ASSERT_TRUE(steps->MoveNext()); // the worker starts; its first poll waits
+    routine = nullptr;              // stopped and released: cancelled and joined here
+    EXPECT_TRUE(ball->GetComponent<LodSwitcher>().IsNullReference() || ball->GetComponent<LodSwitcher>() == nullptr);
+}
+
 TEST(LodWorker, AFailingBuildEndsWithAFailureInsteadOfPollingForEver)
 {
     // A mistyped entry (an int list for the vertices) as a caller's table could hold.

@@ -222,31 +222,7 @@ void SwingTrail::StepFade(float deltaTime)
 
 void SwingTrail::WriteVertices()
 {
-    const int32_t r = bufferSlice.vertexStart, g = rowCount;
-    Vector3 low(0, 0, 0), high(0, 0, 0);
-    for (int32_t i = 0; i < g; ++i)
-    {
-        const float t = float(i) / float(g);
-        const Vector3 p = curve->PointAtFraction(t * fadeLevel);
-        const Vector3 n = curve->NormalAtFraction(t * fadeLevel);
-        const float length = Vector3::Magnitude(n);
-        const Vector3 h = (length > 1e-5f ? n / length : Vector3(0, 0, 0)) * (ribbonWidth * 0.5f);
-        const size_t v = size_t(r + 3 * i);
-        meshBuffer->vertices[v] = p + h;
-        meshBuffer->vertices[v + 1] = p;
-        meshBuffer->vertices[v + 2] = p - h;
-        meshBuffer->uvs[v] = OrvanEngine::Vector2(0.0f, t);
-        meshBuffer->uvs[v + 1] = OrvanEngine::Vector2(0.5f, t);
-        meshBuffer->uvs[v + 2] = OrvanEngine::Vector2(1.0f, t);
-        meshBuffer->colors[v] = meshBuffer->colors[v + 1] = meshBuffer->colors[v + 2] = ribbonColor;
-        for (size_t k = v; k < v + 3; ++k)
-        {
-            low = i == 0 && k == v ? meshBuffer->vertices[k] : Vector3::Min(low, meshBuffer->vertices[k]);
-            high = i == 0 && k == v ? meshBuffer->vertices[k] : Vector3::Max(high, meshBuffer->vertices[k]);
-        }
-    }
-    meshBuffer->Cover(low, high);
-    meshBuffer->colorsDirty = meshBuffer->uvsDirty = meshBuffer->verticesDirty = true;
+    WriteRibbonRows(*curve, *meshBuffer, bufferSlice, rowCount, fadeLevel, ribbonWidth, ribbonColor);
 }
 
 void SwingTrail::LateUpdate()

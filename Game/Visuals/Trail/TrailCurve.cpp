@@ -135,6 +135,36 @@ Vector3 TrailCurve::CatmullRom(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, f
     return Vector3(one(p0.x, p1.x, p2.x, p3.x), one(p0.y, p1.y, p2.y, p3.y), one(p0.z, p1.z, p2.z, p3.z));
 }
 
+void WriteRibbonRows(const TrailCurve& curve, RibbonMeshBuffer& buffer, const BufferSlice& slice, int32_t rows, float fadeLevel, float width,
+                     OrvanEngine::Color color)
+{
+    const int32_t r = slice.vertexStart;
+    Vector3 low(0, 0, 0), high(0, 0, 0);
+    for (int32_t i = 0; i < rows; ++i)
+    {
+        const float t = float(i) / float(rows);
+        const Vector3 p = curve.PointAtFraction(t * fadeLevel);
+        const Vector3 n = curve.NormalAtFraction(t * fadeLevel);
+        const float length = Vector3::Magnitude(n);
+        const Vector3 h = (length > 1e-5f ? n / length : Vector3(0, 0, 0)) * (width * 0.5f);
+        const size_t v = size_t(r + 3 * i);
+        buffer.vertices[v] = p + h;
+        buffer.vertices[v + 1] = p;
+        buffer.vertices[v + 2] = p - h;
+        buffer.uvs[v] = OrvanEngine::Vector2(0.0f, t);
+        buffer.uvs[v + 1] = OrvanEngine::Vector2(0.5f, t);
+        buffer.uvs[v + 2] = OrvanEngine::Vector2(1.0f, t);
+        buffer.colors[v] = buffer.colors[v + 1] = buffer.colors[v + 2] = color;
+        for (size_t k = v; k < v + 3; ++k)
+        {
+            low = i == 0 && k == v ? buffer.vertices[k] : Vector3::Min(low, buffer.vertices[k]);
+            high = i == 0 && k == v ? buffer.vertices[k] : Vector3::Max(high, buffer.vertices[k]);
+        }
+    }
+    buffer.colorsDirty = buffer.uvsDirty = buffer.verticesDirty = true;
+    buffer.Cover(low, high);
+}
+
 void RibbonMeshBuffer::Cover(Vector3 min, Vector3 max)
 {
     if (!hasBounds || min.x < boundsMin.x || min.y < boundsMin.y || min.z < boundsMin.z || max.x > boundsMax.x || max.y > boundsMax.y ||

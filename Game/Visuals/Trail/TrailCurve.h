@@ -83,6 +83,12 @@ struct BufferSlice
     void ZeroIndices();
 };
 
+// Writes a ribbon's rows into its slice: rows evenly along the share fadeLevel of the
+// curve's length (the last at (rows - 1) / rows), three vertices each across the curve's
+// normal, width apart; returns the box the written vertices lie in through low and high.
+void WriteRibbonRows(const TrailCurve& curve, RibbonMeshBuffer& buffer, const BufferSlice& slice, int32_t rows, float fadeLevel, float width,
+                     OrvanEngine::Color color);
+
 class RibbonMeshBuffer
 {
 public:
