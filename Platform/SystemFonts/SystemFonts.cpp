@@ -8,6 +8,34 @@ namespace
 {
 FcConfig* s_PrivateConfig = nullptr;
 int s_LookupCount = 0;
+bool s_Initialised = false;
+
+// fontconfig keeps its configuration until FcFini: released when the program ends, so that a
+// lookup leaves nothing behind (sanitized runs report it otherwise).
+void ReleaseFontconfigAtExit()
+{
+    if (s_PrivateConfig)
+    {
+        FcConfigDestroy(s_PrivateConfig);
+        s_PrivateConfig = nullptr;
+    }
+    if (s_Initialised)
+        FcFini();
+    s_Initialised = false;
+}
+
+bool InitialiseFontconfig()
+{
+    if (!FcInit())
+        return false;
+    if (!s_Initialised)
+    {
+        static const bool registered = std::atexit(&ReleaseFontconfigAtExit) == 0;
+        (void)registered;
+    }
+    s_Initialised = true;
+    return true;
+}
 
 std::string GetString(FcPattern* pattern, const char* object, int index = 0)
 {
@@ -35,7 +63,7 @@ SystemFontMatch LookupSystemFont(const char* familyName, bool bold, bool italic)
 {
     SystemFontMatch result;
     ++s_LookupCount;
-    if (!familyName || !*familyName || !FcInit())
+    if (!familyName || !*familyName || !InitialiseFontconfig())
         return result;
     FcConfig* config = s_PrivateConfig;   // null: the current (system) configuration
     FcPattern* pattern = FcPatternCreate();
@@ -77,10 +105,12 @@ void SetSystemFontFoldersForTesting(const std::vector<std::string>& folders)
     if (folders.empty())
     {
         // Back to the system's configuration, loaded again on the next lookup.
-        FcFini();
+        if (s_Initialised)
+            FcFini();
+        s_Initialised = false;
         return;
     }
-    FcInit();
+    InitialiseFontconfig();
     // A configuration of these folders only, with a cache folder it may write.
     std::string xml = "<?xml version=\"1.0\"?><fontconfig>";
     for (const std::string& folder : folders)
