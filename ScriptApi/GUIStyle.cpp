@@ -113,9 +113,9 @@ Ref<GUIStyleState> GUIStyle::State(int32_t index)
 {
     if (index < 0 || index > 7)
         RaiseOutOfRangeException("A style has eight states.");
-    if (!m_States[index])
-        m_States[index] = New<GUIStyleState>(RefTo(this), index);
-    return m_States[index];
+    // A fresh handle each time: a state holds its style, so a style keeping its states would
+    // hold itself and never be freed.
+    return New<GUIStyleState>(RefTo(this), index);
 }
 
 GUIStyle::Offsets GUIStyle::OffsetValues(int32_t index) const

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "Runtime/Graphics/Image/Image.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -53,6 +54,9 @@ InstanceID GUISkinTexture(const GUISkinFace& f)
     t->ApplySettings();
     t->Apply(false, false);
     (*made)[key] = t->GetInstanceID();
+    // Kept for the process, and reachable: the table above holds only their ids.
+    static std::vector<Texture2D*>* kept = new std::vector<Texture2D*>();
+    kept->push_back(t);
     return t->GetInstanceID();
 }
 
