@@ -2,6 +2,8 @@
 // helpers, statistics and dictionary texts.
 #include <gtest/gtest.h>
 
+#include "ScriptApi/Tests/TestFrameDriver.h"
+
 #include <cmath>
 #include <memory>
 
@@ -177,8 +179,6 @@ TEST_F(Collections, DictionaryAndListHelpers)
     EXPECT_EQ((CollectionUtil::ToDictionary<int32_t, int32_t>(table).Get(1)), 5);
 }
 
-float GameTimeNow() { return 10.5f; }
-
 struct Store
 {
     CooldownEnd cooldown;
@@ -202,7 +202,9 @@ struct Gate
 
 TEST_F(Collections, ServiceCallsReachTheirObjectOrRaiseForAMissingOne)
 {
-    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Time::get_time", &GameTimeNow);
+    // The engine's own clock: a stand-in for it would stay resolved for every later test.
+    OrvanEngine::scripttest::ScopedTestTimeManager time(true);
+    OrvanEngine::scripttest::RunTestFrame();
     Store store;
     StartCooldownOf(&store);
     EXPECT_EQ(store.started, 1);

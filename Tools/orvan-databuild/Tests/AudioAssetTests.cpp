@@ -13,14 +13,15 @@
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Tools/orvan-databuild/DataBuilder.h"
 #include "Tools/orvan-databuild/AudioAssets.h"
 
 namespace
 {
 void AudioAssetClasses()
 {
-    AddAudioModuleClasses();
-    InitializeScriptingModuleClasses();
+    // Every class the data build knows, as a build has them: a part made first would keep the rest out.
+    InitializeDataBuildClasses();
     if (!GetPersistentManagerPtr())
         CreatePersistentManager();
 }

@@ -23,8 +23,8 @@ using namespace rozezaz::statemachine;
 
 void ControllerAssetClasses()
 {
+    InitializeDataBuildClasses();
     InitializeAnimationModuleClasses();
-    InitializeScriptingModuleClasses();
     if (!GetPersistentManagerPtr())
         CreatePersistentManager();
 }

@@ -22,8 +22,7 @@ namespace
 {
 TEST(MeshAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
 {
-    AddGraphicsModuleClasses();
-    InitializeScriptingModuleClasses();
+    InitializeDataBuildClasses();
     if (!GetPersistentManagerPtr())
         CreatePersistentManager();
     const char* const kTriangle = R"("vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]])";
@@ -79,8 +78,7 @@ TEST(MeshAssets, DescriptionsAreCheckedBeforeAnythingIsStored)
 
 TEST(MeshAssets, GeneratedSpheresAndGridsHaveTheirCounts)
 {
-    AddGraphicsModuleClasses();
-    InitializeScriptingModuleClasses();
+    InitializeDataBuildClasses();
     if (!GetPersistentManagerPtr())
         CreatePersistentManager();
     struct Case

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Testing/TestFolders.h"
+#include "Tools/orvan-databuild/DataBuilder.h"
 #include "Tools/orvan-databuild/PrefabTemplates.h"
 #include "Tools/orvan-databuild/SheetAssets.h"
 
@@ -143,8 +144,7 @@ class DrawnSheets : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AddGraphicsModuleClasses();
-        InitializeScriptingModuleClasses();
+        InitializeDataBuildClasses();
         AddCameraModuleClasses();
         if (!GetPersistentManagerPtr())
             CreatePersistentManager();

@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Tools/orvan-databuild/DataBuilder.h"
 #include "Tools/orvan-databuild/SpriteAssets.h"
 
 namespace
@@ -20,8 +21,7 @@ class SpriteAssets : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AddGraphicsModuleClasses();
-        InitializeScriptingModuleClasses();
+        InitializeDataBuildClasses();
         AddCameraModuleClasses();
         if (!GetPersistentManagerPtr())
             CreatePersistentManager();
