@@ -134,7 +134,6 @@ public:
     static void SetDefaultFont(const Ref<Font>& font);
 
     void* m_Ptr = nullptr;
-    Ref<GUIStyleState> m_States[8];
 };
 
 class GUISettings : public ScriptObject

@@ -36,7 +36,7 @@ constexpr int kPadding = 2;
 constexpr int kMaxSide = 2048;
 constexpr int kMaxSpriteSide = 1024;
 
-struct SpriteSpec
+struct SpriteDescription
 {
     std::string name;
     int width = 0, height = 0;
@@ -89,7 +89,7 @@ bool Numbers(const rapidjson::Value& v, size_t count, float* out, float low, flo
     return true;
 }
 
-bool ReadSpecs(const std::string& json, std::vector<SpriteSpec>& specs, float& pixelsPerUnit, std::string& problem)
+bool ReadSpriteDescriptions(const std::string& json, std::vector<SpriteDescription>& sprites, float& pixelsPerUnit, std::string& problem)
 {
     rapidjson::Document doc;
     if (!ParseObject(json, doc, problem))
@@ -126,7 +126,7 @@ bool ReadSpecs(const std::string& json, std::vector<SpriteSpec>& specs, float& p
             problem = at + ": expected an object";
             return false;
         }
-        SpriteSpec spec;
+        SpriteDescription sprite;
         for (auto m = s.MemberBegin(); m != s.MemberEnd(); ++m)
         {
             const std::string key = m->name.GetString();
@@ -134,23 +134,23 @@ bool ReadSpecs(const std::string& json, std::vector<SpriteSpec>& specs, float& p
             float size[2] = {0, 0};
             bool ok = true;
             if (key == "name")
-                ok = v.IsString() && v.GetStringLength() > 0 && (spec.name = v.GetString()).find('/') == std::string::npos;
+                ok = v.IsString() && v.GetStringLength() > 0 && (sprite.name = v.GetString()).find('/') == std::string::npos;
             else if (key == "size")
             {
                 ok = Numbers(v, 2, size, 1, kMaxSpriteSide) && size[0] == std::floor(size[0]) && size[1] == std::floor(size[1]);
-                spec.width = int(size[0]);
-                spec.height = int(size[1]);
+                sprite.width = int(size[0]);
+                sprite.height = int(size[1]);
             }
             else if (key == "colour")
-                ok = Numbers(v, 4, spec.colour, 0, 1);
+                ok = Numbers(v, 4, sprite.colour, 0, 1);
             else if (key == "mark")
-                ok = Numbers(v, 4, spec.mark, 0, 1);
+                ok = Numbers(v, 4, sprite.mark, 0, 1);
             else if (key == "border")
-                ok = Numbers(v, 4, spec.border, 0, kMaxSpriteSide);
+                ok = Numbers(v, 4, sprite.border, 0, kMaxSpriteSide);
             else if (key == "shape")
             {
                 ok = v.IsString() && (std::strcmp(v.GetString(), "fill") == 0 || std::strcmp(v.GetString(), "cross") == 0);
-                spec.cross = ok && std::strcmp(v.GetString(), "cross") == 0;
+                sprite.cross = ok && std::strcmp(v.GetString(), "cross") == 0;
             }
             else
             {
@@ -168,22 +168,22 @@ bool ReadSpecs(const std::string& json, std::vector<SpriteSpec>& specs, float& p
                 return false;
             }
         }
-        if (spec.name.empty() || spec.width == 0)
+        if (sprite.name.empty() || sprite.width == 0)
         {
             problem = at + ": a sprite has a name and a size";
             return false;
         }
-        if (!seen.insert(spec.name).second)
+        if (!seen.insert(sprite.name).second)
         {
-            problem = at + ".name: another sprite of the sheet is named '" + spec.name + "'";
+            problem = at + ".name: another sprite of the sheet is named '" + sprite.name + "'";
             return false;
         }
-        if (spec.border[0] + spec.border[2] > float(spec.width) || spec.border[1] + spec.border[3] > float(spec.height))
+        if (sprite.border[0] + sprite.border[2] > float(sprite.width) || sprite.border[1] + sprite.border[3] > float(sprite.height))
         {
             problem = at + ".border: the borders overlap";
             return false;
         }
-        specs.push_back(spec);
+        sprites.push_back(sprite);
     }
     return true;
 }
@@ -191,7 +191,7 @@ bool ReadSpecs(const std::string& json, std::vector<SpriteSpec>& specs, float& p
 uint8_t Byte(float v) { return uint8_t(std::lround(v * 255.0f)); }
 
 // The sprite's colour at (x, y) of its own rectangle; outside it, its nearest edge.
-void Shade(const SpriteSpec& s, int x, int y, uint8_t* out)
+void Shade(const SpriteDescription& s, int x, int y, uint8_t* out)
 {
     x = x < 0 ? 0 : x >= s.width ? s.width - 1 : x;
     y = y < 0 ? 0 : y >= s.height ? s.height - 1 : y;
@@ -219,11 +219,11 @@ bool IsSystemFontDescription(const std::string& relativePath) { return sheetdraw
 
 bool ReadSheetSpriteNames(const std::string& json, std::vector<std::string>& names, std::string& problem)
 {
-    std::vector<sheetdraw::SpriteSpec> specs;
+    std::vector<sheetdraw::SpriteDescription> sprites;
     float ppu = 0;
-    if (!sheetdraw::ReadSpecs(json, specs, ppu, problem))
+    if (!sheetdraw::ReadSpriteDescriptions(json, sprites, ppu, problem))
         return false;
-    for (const sheetdraw::SpriteSpec& s : specs)
+    for (const sheetdraw::SpriteDescription& s : sprites)
         names.push_back(s.name);
     return true;
 }
@@ -231,12 +231,12 @@ bool ReadSheetSpriteNames(const std::string& json, std::vector<std::string>& nam
 bool BuildSheetFromDescription(SerializedFileBuilder& file, int64_t& local, const std::string& name, const std::string& json, DrawnSheet& out,
                                std::string& problem)
 {
-    std::vector<sheetdraw::SpriteSpec> specs;
+    std::vector<sheetdraw::SpriteDescription> sprites;
     float ppu = 100;
-    if (!sheetdraw::ReadSpecs(json, specs, ppu, problem))
+    if (!sheetdraw::ReadSpriteDescriptions(json, sprites, ppu, problem))
         return false;
     // The smallest square of a power of two the padded rectangles fit in.
-    std::vector<stbrp_rect> rects(specs.size());
+    std::vector<stbrp_rect> rects(sprites.size());
     int side = 32;
     for (;; side *= 2)
     {
@@ -245,12 +245,12 @@ bool BuildSheetFromDescription(SerializedFileBuilder& file, int64_t& local, cons
             problem = "field sprites: they do not fit in a " + std::to_string(sheetdraw::kMaxSide) + " x " + std::to_string(sheetdraw::kMaxSide) + " texture";
             return false;
         }
-        for (size_t i = 0; i < specs.size(); ++i)
+        for (size_t i = 0; i < sprites.size(); ++i)
         {
             rects[i] = stbrp_rect{};
             rects[i].id = int(i);
-            rects[i].w = specs[i].width + 2 * sheetdraw::kPadding;
-            rects[i].h = specs[i].height + 2 * sheetdraw::kPadding;
+            rects[i].w = sprites[i].width + 2 * sheetdraw::kPadding;
+            rects[i].h = sprites[i].height + 2 * sheetdraw::kPadding;
         }
         std::vector<stbrp_node> nodes(static_cast<size_t>(side));
         stbrp_context context;
@@ -281,7 +281,7 @@ bool BuildSheetFromDescription(SerializedFileBuilder& file, int64_t& local, cons
     };
     for (const stbrp_rect& r : rects)
     {
-        const sheetdraw::SpriteSpec& s = specs[size_t(r.id)];
+        const sheetdraw::SpriteDescription& s = sprites[size_t(r.id)];
         // Rows bottom-up, as the texture keeps them.
         for (int y = 0; y < r.h; ++y)
             for (int x = 0; x < r.w; ++x)
@@ -300,7 +300,7 @@ bool BuildSheetFromDescription(SerializedFileBuilder& file, int64_t& local, cons
     }
     // The sheet lists its sprites in the description's order.
     std::vector<std::pair<std::string, InstanceID>> ordered;
-    for (const sheetdraw::SpriteSpec& s : specs)
+    for (const sheetdraw::SpriteDescription& s : sprites)
         for (const auto& made : out.sprites)
             if (made.first == s.name)
                 ordered.push_back(made);
