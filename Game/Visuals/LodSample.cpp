@@ -95,11 +95,6 @@ void RegisterVisualsClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("groupB", &TrailTestPanel::groupB)
         .Method("Start", &TrailTestPanel::Start)
         .Method("OnGUI", &TrailTestPanel::OnGUI);
-    img.Class<TrailSampleMaterial>("Game", "TrailSampleMaterial")
-        .Base<MonoBehaviour>()
-        .Field("trail", &TrailSampleMaterial::trail)
-        .Field("materialPath", &TrailSampleMaterial::materialPath)
-        .Method("Awake", &TrailSampleMaterial::Awake);
     img.Class<TrailSpinner>("Game", "TrailSpinner")
         .Base<MonoBehaviour>()
         .Field("degreesPerSecond", &TrailSpinner::degreesPerSecond)

@@ -295,17 +295,6 @@ void TrailTestPanel::OnGUI()
                 t->FadeOut(0.3f);
 }
 
-void TrailSampleMaterial::Awake()
-{
-    if (TrailAbsent(trail) || !TrailAbsent(trail->ribbonMaterial))
-        return;
-    const std::string given = materialPath.IsNullReference() ? std::string() : OrvanEngine::ToUTF8(materialPath);
-    const std::string path = given.empty() ? "Materials/SampleUnlit" : given;
-    trail->ribbonMaterial = OrvanEngine::Resources::Load<OrvanEngine::Material>(path);
-    if (TrailAbsent(trail->ribbonMaterial))
-        OrvanEngine::Debug::LogWarning("Trail sample: no material at " + path);
-}
-
 void TrailSpinner::Update()
 {
     angle += degreesPerSecond * OrvanEngine::Time::get_deltaTime();

@@ -94,15 +94,6 @@ private:
     void Restart();
 };
 
-// The sample's trails take their material from the resources before they start.
-class TrailSampleMaterial : public OrvanEngine::MonoBehaviour
-{
-public:
-    OrvanEngine::Ref<SwingTrail> trail;
-    OrvanEngine::Ref<OrvanEngine::String> materialPath;
-    void Awake();
-};
-
 // Turns its object about its local z axis at a fixed speed: the sample's "swing".
 class TrailSpinner : public OrvanEngine::MonoBehaviour
 {

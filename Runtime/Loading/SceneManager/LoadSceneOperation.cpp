@@ -52,6 +52,10 @@ LoadSceneOperation::LoadSceneOperation(RuntimeScene& scene, const std::string& l
 
 LoadSceneOperation::~LoadSceneOperation()
 {
+    // Never activated: its objects are awakened with the rest of the queue, as any thread-loaded object.
+    if (!m_SceneObjects.empty())
+        if (PersistentManager* pm = GetPersistentManagerPtr())
+            pm->ReleaseActivationHold(m_SceneObjects.data(), int(m_SceneObjects.size()));
     // Never integrated: the scene record goes with it.
     if (m_Scene && m_Scene->loadState == kSceneLoading)
         if (RuntimeSceneManager* m = GetRuntimeSceneManagerPtr())
@@ -117,8 +121,14 @@ void LoadSceneOperation::Perform()
     // The shared assets integrate while the level is read.
     QueueThreadLoadedObjects({});
     std::vector<InstanceID> sceneInstances(sceneIDs.size(), 0);
+    // Held from the moment they are made: an asset's awake that loads on the main
+    // thread (a material reading its shader) must not awaken the scene before
+    // the old one is unloaded, which would destroy it with the old scene.
+    std::vector<uint8_t> hold(sceneIDs.size(), 0);
+    for (size_t index : awakenAtActivation)
+        hold[index] = 1;
     if (!sceneIDs.empty())
-        pm.LoadFileObjects(m_LevelPath, sceneIDs.data(), sceneInstances.data(), int(sceneIDs.size()), true, progress);
+        pm.LoadFileObjects(m_LevelPath, sceneIDs.data(), sceneInstances.data(), int(sceneIDs.size()), true, progress, hold.data());
     std::vector<InstanceID> sceneObjects;
     for (size_t index : awakenAtActivation)
         if (sceneInstances[index])
@@ -165,6 +175,7 @@ void LoadSceneOperation::IntegrateMainThread()
         ErrorString(FormatString("The scene '%s' cannot be loaded because its level file '%s' cannot be read; the loaded scenes stay.",
                                  scene.path.c_str(), m_LevelPath.c_str())
                         .c_str());
+        pm.ReleaseActivationHold(m_SceneObjects.data(), int(m_SceneObjects.size()));
         pm.AwakeQueuedObjects();
         m_SceneObjects.clear();
         m_Scene = nullptr;

@@ -172,6 +172,48 @@ TEST(ObjectReading, PreallocatedFilesTakeOneRangeAndStayUnpersistent)
     EXPECT_TRUE(pm.LoadFileObjects(LoadingTestFolder() + "/absent", ids, instances, 3, false, progress));
 }
 
+// A scene's objects wait for its activation: a synchronous load in between
+// (an asset's awake reading what it needs) awakens everything else, not them.
+TEST(ObjectReading, HeldObjectsWaitForTheirOwnerThroughOtherLoads)
+{
+    const std::string path = LoadingTestFolder() + "/held";
+    SerializedFileBuilder b(path);
+    for (int64_t id : {1, 2, 3})
+        ASSERT_TRUE(b.Produce(ClassID(TextAsset), id));
+    ASSERT_TRUE(b.WriteToFile(path, true));
+    b.DestroyObjects();
+    PersistentManager& pm = GetPersistentManager();
+    pm.ForgetFileInstanceIDs(path);
+
+    const int64_t ids[] = {1, 2, 3};
+    const uint8_t hold[] = {1, 0, 1};
+    InstanceID instances[3] = {};
+    LoadProgress progress;
+    ASSERT_FALSE(pm.LoadFileObjects(path, ids, instances, 3, true, progress, hold));
+    pm.FinishPendingLoads();
+    EXPECT_EQ(FindObjectByInstanceID(instances[0]), nullptr);
+    EXPECT_NE(FindObjectByInstanceID(instances[1]), nullptr);
+    EXPECT_EQ(FindObjectByInstanceID(instances[2]), nullptr);
+    EXPECT_EQ(pm.GetActivationQueueSize(), 2u);
+
+    // The owner takes one; a released hold goes with the next awakening.
+    AwakeOrderBuckets awake;
+    awake.Init(kMemTempAlloc);
+    pm.ExtractFromActivationQueue(&instances[0], 1, awake);
+    awake.RegisterAll();
+    awake.SortAndAwake();
+    awake.Free();
+    pm.ReleaseActivationHold(&instances[2], 1);
+    pm.AwakeQueuedObjects();
+    EXPECT_EQ(pm.GetActivationQueueSize(), 0u);
+    for (InstanceID id : instances)
+    {
+        Object* o = FindObjectByInstanceID(id);
+        ASSERT_TRUE(o);
+        DestroyObject(o);
+    }
+}
+
 TEST(ObjectReading, PreallocatedFilesKeepObjectsWhoseIdentifiersLieFarApart)
 {
     const int64_t ids[] = {1, (int64_t(1) << 31) + 1};

@@ -209,12 +209,16 @@ public:
     Object* FindInActivationQueue(InstanceID id);
     Object* FindCompletedInActivationQueue(InstanceID id) override;
     void LoadObjectsByInstanceID(const InstanceID* ids, int count, LoadProgress& progress);
-    // True when the file could not be opened.
+    // True when the file could not be opened. Where holdForActivation[i] is set, the
+    // object stays queued until its owner extracts it (or releases the hold): a
+    // synchronous load on the main thread meanwhile does not awaken it.
     bool LoadFileObjects(const std::string& path, const int64_t* localIdentifiers, InstanceID* instanceIDs, int count,
-                         bool preallocate, LoadProgress& progress);
+                         bool preallocate, LoadProgress& progress, const uint8_t* holdForActivation = nullptr);
+    void ReleaseActivationHold(const InstanceID* ids, int count);
     bool LoadFileCompletely(const std::string& path);
     // The caller holds the integration lock; it is released in every case.
     Object* IntegrateQueuedObject(InstanceID id);
+    // Awakens every queued object but the held ones.
     void AwakeQueuedObjects();
     void FinishPendingLoads();
     void ExtractFromActivationQueue(const InstanceID* ids, int count, AwakeOrderBuckets& buckets);
@@ -241,6 +245,7 @@ protected:
         bool readByTypeTree = false;
         bool loadCompleted = false;
         bool loadStarted = false;
+        bool heldForActivation = false;
     };
 
     void AddStream();
@@ -255,7 +260,8 @@ protected:
     // The queued object (produced when it is new), or null; wasStarted tells
     // whether its read had begun before this call.
     Object* ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad,
-                          bool* wasStarted = nullptr);
+                          bool* wasStarted = nullptr, bool hold = false);
+    size_t CountUnheldInActivationQueue();
     Object* ProduceFileObject(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id);
     void ReadQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, Object& object, bool makePersistent);
     void LoadPendingQueuedObjects();

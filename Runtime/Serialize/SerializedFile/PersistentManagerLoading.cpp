@@ -241,7 +241,7 @@ void PersistentManager::ReadQueued(SerializedFile& file, int32_t fileIndex, int6
 }
 
 Object* PersistentManager::ProduceQueued(SerializedFile& file, int32_t fileIndex, int64_t localIdentifier, InstanceID id, bool startLoad,
-                                         bool* wasStarted)
+                                         bool* wasStarted, bool hold)
 {
     MutexLock integration(m_IntegrationLock);
     auto it = m_ActivationQueue.find(id);
@@ -251,6 +251,8 @@ Object* PersistentManager::ProduceQueued(SerializedFile& file, int32_t fileIndex
     {
         if (startLoad)
             it->second.loadStarted = true;
+        if (hold)
+            it->second.heldForActivation = true;
         return it->second.object;
     }
     Object* object = ProduceFileObject(file, fileIndex, localIdentifier, id);
@@ -260,6 +262,7 @@ Object* PersistentManager::ProduceQueued(SerializedFile& file, int32_t fileIndex
     entry.instanceID = id;
     entry.object = object;
     entry.loadStarted = startLoad;
+    entry.heldForActivation = hold;
     m_ActivationQueue.emplace(id, entry);
     return object;
 }
@@ -368,6 +371,26 @@ size_t PersistentManager::GetActivationQueueSize()
     return m_ActivationQueue.size();
 }
 
+size_t PersistentManager::CountUnheldInActivationQueue()
+{
+    MutexLock integration(m_IntegrationLock);
+    size_t count = 0;
+    for (const auto& entry : m_ActivationQueue)
+        count += entry.second.heldForActivation ? 0 : 1;
+    return count;
+}
+
+void PersistentManager::ReleaseActivationHold(const InstanceID* ids, int count)
+{
+    MutexLock integration(m_IntegrationLock);
+    for (int i = 0; i < count; ++i)
+    {
+        auto it = m_ActivationQueue.find(ids[i]);
+        if (it != m_ActivationQueue.end())
+            it->second.heldForActivation = false;
+    }
+}
+
 void PersistentManager::LoadObjectsByInstanceID(const InstanceID* ids, int count, LoadProgress& progress)
 {
     MutexLock lock(m_MainLock);
@@ -401,7 +424,7 @@ void PersistentManager::LoadObjectsByInstanceID(const InstanceID* ids, int count
 }
 
 bool PersistentManager::LoadFileObjects(const std::string& path, const int64_t* localIdentifiers, InstanceID* instanceIDs, int count,
-                                        bool preallocate, LoadProgress& progress)
+                                        bool preallocate, LoadProgress& progress, const uint8_t* holdForActivation)
 {
     MutexLock lock(m_MainLock);
     const int32_t fileIndex = InsertPathName(path, true);
@@ -440,7 +463,8 @@ bool PersistentManager::LoadFileObjects(const std::string& path, const int64_t* 
         if (instanceIDs[i] == 0)
             continue;
         bool started = false;
-        Object* object = ProduceQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], true, &started);
+        const bool hold = holdForActivation && holdForActivation[i];
+        Object* object = ProduceQueued(file, fileIndex, localIdentifiers[i], instanceIDs[i], true, &started, hold);
         if (!object)
             continue;
         // One read ahead of its turn (an earlier object referred to it) is not read again.
@@ -496,7 +520,7 @@ void PersistentManager::LoadPendingQueuedObjects()
 
 void PersistentManager::FinishPendingLoads()
 {
-    while (GetActivationQueueSize() != 0)
+    while (CountUnheldInActivationQueue() != 0)
     {
         LoadPendingQueuedObjects();
         AwakeQueuedObjects();
@@ -509,9 +533,16 @@ void PersistentManager::AwakeQueuedObjects()
     buckets.Init(kMemTempAlloc);
     {
         MutexLock integration(m_IntegrationLock);
-        for (auto& entry : m_ActivationQueue)
-            buckets.Add(entry.second.object);
-        m_ActivationQueue.clear();
+        for (auto it = m_ActivationQueue.begin(); it != m_ActivationQueue.end();)
+        {
+            if (it->second.heldForActivation)
+            {
+                ++it;
+                continue;
+            }
+            buckets.Add(it->second.object);
+            it = m_ActivationQueue.erase(it);
+        }
         buckets.RegisterAll();
     }
     buckets.SortAndAwake();
