@@ -156,8 +156,9 @@ void GUILayoutItem::ApplyOptions(const GUILayoutOptions& options)
                 minHeight = maxHeight;
             stretchHeight = 0;
             break;
-        case 6: stretchWidth = static_cast<int32_t>(o.value); break;
-        case 7: stretchHeight = static_cast<int32_t>(o.value); break;
+        // Stretch weights within what an integer holds.
+        case 6: stretchWidth = static_cast<int32_t>(std::clamp(o.value, -1.0e9f, 1.0e9f)); break;
+        case 7: stretchHeight = static_cast<int32_t>(std::clamp(o.value, -1.0e9f, 1.0e9f)); break;
         default: break;
         }
     }
@@ -237,11 +238,11 @@ void GUILayoutContainer::CalcWidth()
                 leftMin = std::min(leftMin, m.left);
                 rightMin = std::min(rightMin, m.right);
             }
-            childMinWidth = std::max(childMinWidth, child->minWidth + static_cast<float>(m.left + m.right));
-            childMaxWidth = std::max(childMaxWidth, child->maxWidth + static_cast<float>(m.left + m.right));
+            childMinWidth = std::max(childMinWidth, child->minWidth + static_cast<float>(m.horizontal()));
+            childMaxWidth = std::max(childMaxWidth, child->maxWidth + static_cast<float>(m.horizontal()));
         }
-        childMinWidth -= static_cast<float>(leftMin + rightMin);
-        childMaxWidth -= static_cast<float>(leftMin + rightMin);
+        childMinWidth -= (static_cast<float>(leftMin) + static_cast<float>(rightMin));
+        childMaxWidth -= (static_cast<float>(leftMin) + static_cast<float>(rightMin));
     }
     else
     {

@@ -71,8 +71,9 @@ public:
     struct Offsets
     {
         int32_t left = 0, right = 0, top = 0, bottom = 0;
-        int32_t horizontal() const { return left + right; }
-        int32_t vertical() const { return top + bottom; }
+        // Wrapping sums, as the offsets are plain integers a script may set to anything.
+        int32_t horizontal() const { return static_cast<int32_t>(static_cast<uint32_t>(left) + static_cast<uint32_t>(right)); }
+        int32_t vertical() const { return static_cast<int32_t>(static_cast<uint32_t>(top) + static_cast<uint32_t>(bottom)); }
     };
     Offsets OffsetValues(int32_t index) const;
     Offsets marginValues() const { return OffsetValues(1); }

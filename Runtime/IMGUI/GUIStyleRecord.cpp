@@ -38,7 +38,8 @@ GUIRepaintTarget s_GUIRepaintTarget;
 
 ColorRGBA32 GUIColorTo32(const GUIColor& c)
 {
-    auto ch = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // A NaN channel (a script colour) is 0: it never reaches the integer cast.
+    auto ch = [](float v) { return static_cast<uint8_t>((v >= 0.0f ? std::min(v, 1.0f) : 0.0f) * 255.0f + 0.5f); };
     return ColorRGBA32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 

@@ -164,6 +164,13 @@ TEST_F(GUILayoutWindows, AScrollContainerShowsItsBarForWideContentAndOptionsThat
     EXPECT_EQ(item.minWidth, 20.0f);
     EXPECT_EQ(item.maxWidth, 20.0f);
     EXPECT_EQ(item.minHeight, 10.0f);
+
+    // A stretch weight past what an integer holds, and offsets whose sum does not fit one.
+    GUILayoutItem weighted(0.0f, 0.0f, 0.0f, 0.0f, GUIStyle::get_none(), GUILayoutOptions{{6, 3.0e9f}, {7, -3.0e9f}});
+    EXPECT_EQ(weighted.stretchWidth, 1000000000);
+    EXPECT_EQ(weighted.stretchHeight, -1000000000);
+    GUIStyle::Offsets wide{INT32_MAX, 1, 0, 0};
+    EXPECT_EQ(wide.horizontal(), INT32_MIN);
 }
 
 TEST_F(GUILayoutWindows, LaidOutButtonsGetTheirPlacesAndOneRequestTooManyEndsThatComponentsPassOnly)
