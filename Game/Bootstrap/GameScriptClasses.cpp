@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
 #include "Game/Samples/GUISample.h"
 #include "Game/Samples/JsonTreeSample.h"
+#include "Game/Samples/AnimatorSample.h"
 #include "Game/Samples/LegacyAnimationSample.h"
 #include "Game/Samples/FighterStateLog.h"
 #include "Game/Samples/ParticlesSample.h"
@@ -73,6 +74,7 @@ void RegisterGameScriptClasses()
         .Method("Start", &OverlayBanner::Start);
     img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
     img.Class<GUISample>("Game", "GUISample").Base<MonoBehaviour>().Method("OnGUI", &GUISample::OnGUI);
+    img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update);
     img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Method("OnBeat", &LegacyAnimationSample::OnBeat);
     img.Class<FighterStateLog>("Game", "FighterStateLog").Base<OrvanEngine::StateMachineBehaviour>();
     img.Class<PlayablesSample>("Game", "PlayablesSample").Base<MonoBehaviour>().Method("Start", &PlayablesSample::Start).Method("Update", &PlayablesSample::Update);

@@ -25,6 +25,7 @@ double CurrentTime()
 } // namespace
 
 void SetAnimationEventSender(AnimationEventSender sender) { s_EventSender = sender; }
+AnimationEventSender GetAnimationEventSender() { return s_EventSender; }
 
 float WrapAnimationTime(double time, float length, int32_t wrapMode)
 {

@@ -75,3 +75,4 @@ size_t GetLegacyAnimationCount();
 class GameObject;
 using AnimationEventSender = void (*)(GameObject& target, const AnimationEvent& event);
 void SetAnimationEventSender(AnimationEventSender sender);
+AnimationEventSender GetAnimationEventSender();

@@ -63,6 +63,14 @@ void AnimatorRunBatch(std::vector<Animator*>& animators, AnimatorJobStep step)
             AnimatorBatchOne(&batch, i);
 }
 
+// Pose writes touch transforms and their change lists: on the calling thread.
+void AnimatorRunInline(std::vector<Animator*>& animators, AnimatorJobStep step)
+{
+    if (step)
+        for (Animator* animator : animators)
+            step(*animator);
+}
+
 void AnimatorCollectControllerPlayables(Playable* node, std::vector<AnimatorControllerPlayable*>& out, int depth)
 {
     if (!node || depth > 64)
@@ -128,7 +136,12 @@ void Animator::AwakeAfterLoad(int awakeMode)
     m_ControllerPlayable = nullptr;
     m_ControllerPlayables.clear();
     if (!m_OwnedControllerPlayable && GetRuntimeAnimatorController())
+    {
         MakeOwnedControllerPlayable();
+        // A loaded animator may join its manager before it wakes: it plays from here then.
+        if (IsAddedToManager() && !m_ControllerPlayable)
+            Play(m_OwnedControllerPlayable, nullptr);
+    }
     m_Visible = m_CullingMode == kAnimatorNoCulling || (m_HasRenderers && m_AnyRendererVisible);
 }
 
@@ -368,7 +381,7 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
             if (e->retargetIK)
                 for (Animator* h : humans)
                     e->retargetIK(*h, true);
-            AnimatorRunBatch(humans, e->writePose);
+            AnimatorRunInline(humans, e->writePose);
             uint32_t layers = 0;
             for (Animator* h : humans)
                 layers |= e->ikLayers ? e->ikLayers(*h) : 0u;
@@ -386,7 +399,7 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
                 if (e->retargetIK)
                     for (Animator* h : solved)
                         e->retargetIK(*h, false);
-                AnimatorRunBatch(solved, e->writePose);
+                AnimatorRunInline(solved, e->writePose);
             }
             for (size_t i = 0; i < writes.size(); ++i)
                 for (Animator* h : humans)
@@ -397,7 +410,9 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
         for (size_t i = 0; i < writes.size(); ++i)
             if (!written[i])
                 rest.push_back(writes[i]);
-        AnimatorRunBatch(rest, e ? e->writePose : nullptr);
+        // Generic animators: the pose on the workers, then the writes here.
+        AnimatorRunBatch(rest, e ? e->evaluatePose : nullptr);
+        AnimatorRunInline(rest, e ? e->writePose : nullptr);
         // A catch-up lasts until a pose pass that moved time on.
         for (Animator* animator : writes)
             if (passDelta != 0.0f)

@@ -5,6 +5,7 @@
 // with a state pass (stage 3, or 0 in each fixed step for update mode 1) and a pose
 // pass (stage 4, or 1); the evaluation itself is the table of AnimatorEvaluation.h.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -94,6 +95,8 @@ public:
     Playable* GetControllerPlayable() const { return m_ControllerPlayable; }
     const std::vector<AnimatorControllerPlayable*>& GetControllerPlayables() const { return m_ControllerPlayables; }
     float GetPassDelta() const { return m_DeltaTime; }
+    // The evaluation's bindings of this animator (bound transforms, pose buffers).
+    std::shared_ptr<void>& EvaluationData() { return m_EvaluationData; }
 
     // Parameters by id (the statuses of AnimatorEvaluation.h). A status other than
     // success is warned once per parameter and status ("Parameter 'Hash 5' does not exist.").
@@ -140,6 +143,7 @@ private:
     Playable* m_ControllerPlayable = nullptr;
     // Parameter warnings already given: (name, status).
     std::set<std::pair<std::string, uint32_t>> m_ReportedParameters;
+    std::shared_ptr<void> m_EvaluationData;
 };
 
 // The animator that animates a game object: its own, else the nearest parent's; null for none.

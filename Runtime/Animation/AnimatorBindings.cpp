@@ -1,18 +1,110 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 
+#include <cmath>
+
+#include "Platform/ScriptRuntime/EngineObject.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorHash.h"
+#include "Runtime/Animation/AnimatorRuntime.h"
+#include "ScriptApi/Animator.h"
 
 namespace
 {
-int32_t Animator_StringToHash(const OrvanEngine::String* name)
+using OrvanEngine::ScriptObject;
+using OrvanEngine::String;
+
+int32_t Animator_StringToHash(const String* name)
 {
     return name ? AnimatorStringToHashUnits(name->Units().data(), name->Units().size()) : 0;
+}
+
+::Animator& AnimatorOf(const ScriptObject* self)
+{
+    ::Object* native = OrvanEngine::GetNativeOrRaise(self);
+    auto* animator = dynamic_cast<::Animator*>(native);
+    if (!animator) [[unlikely]]
+        OrvanEngine::RaiseInvalidCastException("The object is not a %s.", "Animator");
+    return *animator;
+}
+
+template <class T>
+T GetValue(const ScriptObject* self, AnimatorParameterKind kind, int32_t id)
+{
+    T value{};
+    AnimatorOf(self).GetParameter(kind, id, &value);
+    return value;
+}
+template <class T>
+void SetValue(const ScriptObject* self, AnimatorParameterKind kind, int32_t id, T value)
+{
+    AnimatorOf(self).SetParameter(kind, id, &value);
+}
+
+float Animator_GetFloatID(const ScriptObject* self, int32_t id) { return GetValue<float>(self, kAnimatorParameterFloat, id); }
+void Animator_SetFloatID(ScriptObject* self, int32_t id, float v) { SetValue<float>(self, kAnimatorParameterFloat, id, v); }
+bool Animator_GetBoolID(const ScriptObject* self, int32_t id) { return GetValue<bool>(self, kAnimatorParameterBool, id); }
+void Animator_SetBoolID(ScriptObject* self, int32_t id, bool v) { SetValue<bool>(self, kAnimatorParameterBool, id, v); }
+int32_t Animator_GetIntegerID(const ScriptObject* self, int32_t id) { return GetValue<int32_t>(self, kAnimatorParameterInt, id); }
+void Animator_SetIntegerID(ScriptObject* self, int32_t id, int32_t v) { SetValue<int32_t>(self, kAnimatorParameterInt, id, v); }
+void Animator_SetTriggerID(ScriptObject* self, int32_t id) { SetValue<bool>(self, kAnimatorParameterTrigger, id, true); }
+void Animator_ResetTriggerID(ScriptObject* self, int32_t id) { SetValue<bool>(self, kAnimatorParameterResetTrigger, id, false); }
+void Animator_SetTriggerString(ScriptObject* self, const String* name) { Animator_SetTriggerID(self, Animator_StringToHash(name)); }
+void Animator_ResetTriggerString(ScriptObject* self, const String* name) { Animator_ResetTriggerID(self, Animator_StringToHash(name)); }
+void Animator_Play(ScriptObject* self, int32_t state, int32_t layer, float normalizedTime)
+{
+    AnimatorCrossFade(AnimatorOf(self), state, layer, std::isfinite(normalizedTime) ? normalizedTime : 0.0f, 0.0f, false);
+}
+void Animator_CrossFade(ScriptObject* self, int32_t state, float duration, int32_t layer, float normalizedTime)
+{
+    AnimatorCrossFade(AnimatorOf(self), state, layer, std::isfinite(normalizedTime) ? normalizedTime : 0.0f, duration, false);
+}
+float Animator_get_speed(const ScriptObject* self) { return AnimatorOf(self).GetSpeed(); }
+void Animator_set_speed(ScriptObject* self, float v) { AnimatorOf(self).SetSpeed(v); }
+void Animator_set_applyRootMotion(ScriptObject* self, bool v) { AnimatorOf(self).SetApplyRootMotion(v); }
+void Animator_GetCurrentAnimatorStateInfo(const ScriptObject* self, int32_t layer, OrvanEngine::AnimatorStateInfo* info)
+{
+    AnimatorStateQuery q;
+    if (!info || !GetAnimatorStateQuery(AnimatorOf(self), layer, q))
+        return;
+    info->m_Name = static_cast<int32_t>(q.nameHash);
+    info->m_Path = static_cast<int32_t>(q.nameHash);
+    info->m_FullPath = static_cast<int32_t>(q.fullPathHash);
+    info->m_NormalizedTime = q.normalizedTime;
+    info->m_Length = std::isfinite(q.length) ? q.length : 0.0f;
+    info->m_Speed = 1.0f;
+    info->m_SpeedMultiplier = 1.0f;
+    info->m_Tag = static_cast<int32_t>(q.tagHash);
+    info->m_Loop = q.loop ? 1 : 0;
+}
+bool Animator_IsInTransition(const ScriptObject* self, int32_t layer)
+{
+    AnimatorStateQuery q;
+    return GetAnimatorStateQuery(AnimatorOf(self), layer, q) && q.inTransition;
 }
 } // namespace
 
 void RegisterAnimatorBindings()
 {
-    OrvanEngine::RegisterInternalCall("OrvanEngine.Animator::StringToHash", &Animator_StringToHash);
+    using OrvanEngine::RegisterInternalCall;
+    RegisterInternalCall("OrvanEngine.Animator::StringToHash", &Animator_StringToHash);
+    RegisterInternalCall("OrvanEngine.Animator::GetFloatID", &Animator_GetFloatID);
+    RegisterInternalCall("OrvanEngine.Animator::SetFloatID", &Animator_SetFloatID);
+    RegisterInternalCall("OrvanEngine.Animator::GetBoolID", &Animator_GetBoolID);
+    RegisterInternalCall("OrvanEngine.Animator::SetBoolID", &Animator_SetBoolID);
+    RegisterInternalCall("OrvanEngine.Animator::GetIntegerID", &Animator_GetIntegerID);
+    RegisterInternalCall("OrvanEngine.Animator::SetIntegerID", &Animator_SetIntegerID);
+    RegisterInternalCall("OrvanEngine.Animator::SetTriggerID", &Animator_SetTriggerID);
+    RegisterInternalCall("OrvanEngine.Animator::ResetTriggerID", &Animator_ResetTriggerID);
+    RegisterInternalCall("OrvanEngine.Animator::SetTriggerString", &Animator_SetTriggerString);
+    RegisterInternalCall("OrvanEngine.Animator::ResetTriggerString", &Animator_ResetTriggerString);
+    RegisterInternalCall("OrvanEngine.Animator::Play", &Animator_Play);
+    RegisterInternalCall("OrvanEngine.Animator::CrossFade", &Animator_CrossFade);
+    RegisterInternalCall("OrvanEngine.Animator::get_speed", &Animator_get_speed);
+    RegisterInternalCall("OrvanEngine.Animator::set_speed", &Animator_set_speed);
+    RegisterInternalCall("OrvanEngine.Animator::set_applyRootMotion", &Animator_set_applyRootMotion);
+    RegisterInternalCall("OrvanEngine.Animator::GetCurrentAnimatorStateInfo", &Animator_GetCurrentAnimatorStateInfo);
+    RegisterInternalCall("OrvanEngine.Animator::IsInTransition", &Animator_IsInTransition);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/AnimationClasses.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorBindings.h"
+#include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Camera/AnimationModule.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Director/DirectorPlayer.h"
@@ -26,6 +27,9 @@ void AnimationUpdateHook()
 {
     if (TimeManager* time = GetTimeManagerIfExists())
         UpdateLegacyAnimations(false, time->GetCurTime());
+    // The director's stage 4 (the animators' pose pass): its own slot, 26, is the particles' update.
+    if (DirectorScheduler* scheduler = GetDirectorScheduler())
+        scheduler->RunStage(4);
 }
 
 void AnimationFixedUpdateHook()
@@ -71,7 +75,8 @@ void SetDirectorHooks(bool on)
     const PlayerLoopHook stages[kDirectorStageCount] = {&DirectorStageHook<0>, &DirectorStageHook<1>, &DirectorStageHook<2>, &DirectorStageHook<3>,
                                                         &DirectorStageHook<4>, &DirectorStageHook<5>, &DirectorStageHook<6>};
     for (int s = 0; s < kDirectorStageCount; ++s)
-        hooks.Set(kDirectorStageSlots[s], on ? stages[s] : nullptr);
+        if (s != 4)   // run from the animation update hook
+            hooks.Set(kDirectorStageSlots[s], on ? stages[s] : nullptr);
 }
 
 void SendAnimationEvent(GameObject& target, const AnimationEvent& event)
@@ -84,6 +89,7 @@ void InitializeAnimationModule()
     SetAnimationEventSender(&SendAnimationEvent);
     RegisterAnimatorBindings();
     SetFindAnimatorForGameObject(&FindAnimatorForGameObject);
+    SetAnimatorEvaluation(&GetAnimatorRuntimeEvaluation());
     CreateDirectorScheduler();
     SetPlayableGraphServices(&GetPlayableGraphServicesTable());
     SetDirectorHooks(true);
@@ -98,6 +104,7 @@ void CleanupAnimationModule()
     SetAnimationEventSender(nullptr);
     SetDirectorHooks(false);
     SetFindAnimatorForGameObject(nullptr);
+    SetAnimatorEvaluation(nullptr);
     SetPlayableGraphServices(nullptr);
     DestroyDirectorScheduler();
 }

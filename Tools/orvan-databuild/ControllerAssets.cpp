@@ -274,6 +274,7 @@ BlendTreeConstant* ControllerCompiler::BuildMotion(const rapidjson::Value& motio
         rozezaz::OffsetPtr<BlendTreeNodeConstant>* nodes = NewArray(tree->m_NodeCount, tree->m_NodeArray, 1);
         BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>();
         leaf->m_ClipID = ClipIndex(id);
+        leaf->m_Duration = 1.0f;
         nodes[0] = leaf;
         return tree;
     }
@@ -340,6 +341,7 @@ BlendTreeConstant* ControllerCompiler::BuildMotion(const rapidjson::Value& motio
         }
         BlendTreeNodeConstant* leaf = New<BlendTreeNodeConstant>();
         leaf->m_ClipID = ClipIndex(id);
+        leaf->m_Duration = 1.0f;
         nodes[i + 1] = leaf;
         indices[i] = i + 1;
         if (type == 0)
@@ -404,7 +406,8 @@ BlendTreeConstant* ControllerCompiler::BuildMotion(const rapidjson::Value& motio
             magnitude[i] = std::sqrt(positions[i].x * positions[i].x + positions[i].y * positions[i].y);
         if (type >= 2)
         {
-            // Pair tables, row i for child i: the vector to child j and the inverse of its squared length.
+            // Pair tables: the entry of child i and its neighbour j (at j * n + i) holds the vector
+            // to j and the inverse of its squared length.
             rozezaz::math::float2* pairs = NewArray(d->m_ChildPairVectorCount, d->m_ChildPairVectorArray, size_t(n) * n, 4);
             float* inverse = NewArray(d->m_ChildPairAvgMagInvCount, d->m_ChildPairAvgMagInvArray, size_t(n) * n, 4);
             MotionNeighborList* neighbours = NewArray(d->m_ChildNeighborListCount, d->m_ChildNeighborListArray, n);
@@ -416,8 +419,8 @@ BlendTreeConstant* ControllerCompiler::BuildMotion(const rapidjson::Value& motio
                 {
                     const rozezaz::math::float2 v{positions[j].x - positions[i].x, positions[j].y - positions[i].y};
                     const float lengthSquared = v.x * v.x + v.y * v.y;
-                    pairs[i * n + j] = v;
-                    inverse[i * n + j] = lengthSquared > 0 ? 1.0f / lengthSquared : 0.0f;
+                    pairs[j * n + i] = v;
+                    inverse[j * n + i] = lengthSquared > 0 ? 1.0f / lengthSquared : 0.0f;
                     if (j != i && list)
                         list[k++] = j;
                 }
@@ -866,8 +869,8 @@ float FreeformCartesianChildWeight(const Blend2dDataConstant& data, uint32_t chi
     {
         if (j == child)
             continue;
-        const rozezaz::math::float2 v = data.m_ChildPairVectorArray[child * n + j];
-        const float h = 1.0f - ((x - origin.x) * v.x + (y - origin.y) * v.y) * data.m_ChildPairAvgMagInvArray[child * n + j];
+        const rozezaz::math::float2 v = data.m_ChildPairVectorArray[j * n + child];
+        const float h = 1.0f - ((x - origin.x) * v.x + (y - origin.y) * v.y) * data.m_ChildPairAvgMagInvArray[j * n + child];
         weight = std::min(weight, h);
     }
     return std::max(weight, 0.0f);

@@ -243,7 +243,8 @@ TEST_F(AnimatorFixture, ThePassesCallTheEvaluationAsCullingAndCallbacksSay)
 {
     PlayOwn();
     Frame();
-    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"state", "events", "behaviours 7", "OnAnimatorMove", "behaviours 8", "write"}));
+    // A generic animator's pose is evaluated before it is written.
+    EXPECT_EQ(g_AnimatorRecord.calls, (std::vector<std::string>{"state", "events", "behaviours 7", "OnAnimatorMove", "behaviours 8", "pose", "write"}));
 
     // Culling the pose write while invisible: events fire, no transform is written.
     A().SetCullingMode(kAnimatorCullPoseWrite);

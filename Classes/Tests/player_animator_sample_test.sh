@@ -1,0 +1,86 @@
+#!/bin/sh
+# An animator controller evaluated in the real player (Assets/Scenes/AnimatorSample.scene.json):
+# the rig's Animator runs Animators/Samples/ArmSample.controller.json, whose default state
+# "Swing" loops ArmSwing.anim.json (the child "Arm" turns about z linearly, 0 -> 90 degrees in
+# 1 s) and whose trigger "Raise" leads, with a transition of duration 0, to "Lift"
+# (ArmLift.anim.json: the arm rises linearly, y 0 -> 2 in 2 s). Game.AnimatorSample logs in
+# its Update at passes 20 and 40 and sets the trigger at pass 30.
+# Time by hand: headless, pass n runs at game time 0.02 + (n - 2) / 30 (n >= 2); the director
+# advances the animators by the time manager's delta of each pass: 0.02 in passes 1 and 2,
+# 1/30 afterwards. A script's Update runs before that pass's state update, so it reads the
+# pose and state of the pass before:
+#   pass 20: Swing at 0.04 + 17/30 = 0.6067 s of its 1 s clip: t 0.607, arm z 54.600, y 0;
+#   pass 30: the trigger is set; that pass's state update takes the transition, which ends at
+#     once with Lift at time 0 (a transition taken adds no time to its destination);
+#   pass 40: Lift after passes 31..39, 0.3 s of its 2 s clip: t 0.150, y 0.300, and z 0 (the
+#     swing's rotation channel goes back to the arm's own pose).
+# -frames 90 runs 47 passes: in the last frame Lift has played 17/30 s, so the unit cube "Arm"
+# is centred at (0, 0.5667); the orthographic camera (size 3.2 at (0, 0, -10)) puts world (x, y)
+# on pixel (568 + 100 x, 320 + 100 y) from the bottom left. The cube's colour is checked where
+# the clip puts it and the clear colour where the unanimated cube would be.
+#   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
+fresh_home
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/AnimatorSample.scene
+timeout 100 "$player" -bundle "$work/bundle" -frames 90 -screenshot "$work/frame.png" > "$work/out" 2>&1
+status=$?
+cat "$work/out"
+[ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
+grep -qF "orvan-player: 47 frames run" "$work/out" || { echo "not 47 passes"; exit 1; }
+if grep -qF "is not valid. Animations will not play" "$work/out"; then echo "the controller was refused"; exit 1; fi
+"$python" - "$(dirname "$0")" "$work/out" "$work/frame.png" <<'PY' || exit 1
+import re, sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+lines = [l for l in open(sys.argv[2]).read().splitlines() if l.startswith("AnimatorSample: ")]
+pattern = re.compile(r"AnimatorSample: frame (\d+) time ([-\d.]+) state (\w+) t ([-\d.]+) arm z ([-\d.]+) y ([-\d.]+)$")
+# frame: (time, state, normalised time, z degrees, y)
+swing = 0.04 + 17 / 30.0
+expected = {20: (0.02 + 18 / 30.0, "Swing", swing, 90 * swing, 0.0), 40: (0.02 + 38 / 30.0, "Lift", 0.3 / 2, 0.0, 0.3)}
+failures = []
+seen = {}
+for line in lines:
+    m = pattern.match(line)
+    if not m:
+        failures.append("unreadable line: " + line)
+        continue
+    seen[int(m.group(1))] = (float(m.group(2)), m.group(3), float(m.group(4)), float(m.group(5)), float(m.group(6)))
+if sorted(seen) != sorted(expected):
+    failures.append("logged frames %s, expected %s" % (sorted(seen), sorted(expected)))
+for frame, want in expected.items():
+    got = seen.get(frame)
+    if not got:
+        continue
+    # z goes through a quaternion and back: within 0.05 degrees; the rest within the log's rounding.
+    tolerances = (0.0015, None, 0.0015, 0.05, 0.0015)
+    for name, g, w, tol in zip(("time", "state", "t", "z", "y"), got, want, tolerances):
+        if tol is None:
+            if g != w:
+                failures.append("frame %d: state %s, expected %s" % (frame, g, w))
+        elif abs(g - w) > tol:
+            failures.append("frame %d: %s %.4f, expected %.4f" % (frame, name, g, w))
+width, height, bpp, rows = pngframe.read_rows(sys.argv[3], (1136, 640))
+def at(x, y):
+    row = rows[height - 1 - y]
+    return tuple(row[x * bpp:x * bpp + 3])
+def pixel(x, y):
+    return int(568 + 100 * x), int(320 + 100 * y)
+clear = (51, 102, 153)
+centre = 17 / 30.0
+checks = [((0.0, centre), "cube"), ((0.0, centre + 0.4), "cube"), ((0.0, centre - 0.4), "cube"),
+          ((0.0, centre - 0.6), "clear"), ((0.0, centre + 0.6), "clear"), ((0.6, centre), "clear")]
+for (x, y), what in checks:
+    got = at(*pixel(x, y))
+    is_clear = all(abs(g - c) <= 3 for g, c in zip(got, clear))
+    if (what == "clear") != is_clear:
+        failures.append("world (%.2f, %.2f) pixel %s is %s, expected %s" % (x, y, pixel(x, y), got, what))
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+echo "the animator posed the arm where its states' clips put it"

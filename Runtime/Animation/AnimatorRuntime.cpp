@@ -1,0 +1,653 @@
+#include "Runtime/Animation/AnimatorRuntime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Objects/Transform/TransformTree.h"
+
+namespace animruntime
+{
+namespace sm = rozezaz::statemachine;
+namespace ra = rozezaz::animation;
+
+struct ControllerState
+{
+    InstanceID controllerID = 0;
+    const ra::ControllerConstant* constant = nullptr;
+    rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
+    ra::ControllerMemory* memory = nullptr;
+    std::vector<sm::StateMachineWorkspace> machines;
+    std::vector<sm::LayerGotoRequest> requests;
+    std::vector<uint8_t> consumed;
+    std::vector<uint8_t> machineDone;
+    std::vector<InstanceID> clipIDs;
+    std::vector<float> clipLengths;
+    // Resolved on the main thread before each pass; read by the workers.
+    std::vector<const AnimationClip*> clips;
+    bool valid = false;
+    int32_t firstEval = 1;
+
+    ~ControllerState() { ra::DestroyControllerMemory(memory, allocator); }
+};
+
+enum : uint8_t
+{
+    kChannelPosition = 1,
+    kChannelRotation = 2,
+    kChannelScale = 4,
+};
+enum : uint8_t
+{
+    kCurveQuaternion,
+    kCurveEuler,
+    kCurvePosition,
+    kCurveScale,
+};
+
+struct BoundCurve
+{
+    uint8_t kind;
+    uint32_t curve;
+    uint32_t target;
+};
+struct TargetPose
+{
+    Vector3f p;
+    Quaternionf q;
+    Vector3f s;
+};
+struct PendingEvent
+{
+    InstanceID clip;
+    uint32_t index;
+};
+
+struct Binding
+{
+    InstanceID controllerID = 0;
+    std::vector<InstanceID> clipIDs;
+    std::vector<InstanceID> targets;
+    std::vector<uint8_t> channels;
+    std::vector<TargetPose> defaults;
+    std::vector<TargetPose> pose;
+    std::vector<TargetPose> layerPose;
+    std::vector<std::vector<TargetPose>> interruption;
+    std::vector<std::vector<BoundCurve>> clipCurves;
+    std::vector<Vector3f> accP, accS;
+    std::vector<Quaternionf> accQ;
+    std::vector<float> wP, wQ, wS;
+    std::vector<PendingEvent> events;
+    bool posed = false;
+};
+
+AnimatorControllerPlayable* ControllerPlayableOf(Animator& animator)
+{
+    if (!animator.GetControllerPlayables().empty())
+        return animator.GetControllerPlayables()[0];
+    return dynamic_cast<AnimatorControllerPlayable*>(animator.GetControllerPlayable());
+}
+
+ControllerState* StateOf(AnimatorControllerPlayable& playable) { return static_cast<ControllerState*>(playable.EvaluationData().get()); }
+Binding* BindingOf(Animator& animator) { return static_cast<Binding*>(animator.EvaluationData().get()); }
+
+// Makes (or remakes, for another controller) the playable's records; null when it cannot play.
+ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
+{
+    RuntimeAnimatorController* controller = playable.GetController();
+    ControllerState* state = StateOf(playable);
+    const InstanceID id = controller ? controller->GetInstanceID() : 0;
+    const ra::ControllerConstant* constant = controller ? controller->GetControllerConstant() : nullptr;
+    if (state && state->controllerID == id && state->constant == constant)
+        return state->valid ? state : nullptr;
+    auto fresh = std::make_shared<ControllerState>();
+    playable.EvaluationData() = fresh;
+    state = fresh.get();
+    state->controllerID = id;
+    state->constant = constant;
+    if (!constant)
+        return nullptr;
+    for (const PPtr<AnimationClip>& clip : controller->GetAnimationClips())
+        state->clipIDs.push_back(clip.GetInstanceID());
+    state->memory = ra::CreateControllerMemory(*constant, state->allocator);
+    const char* why = nullptr;
+    if (!state->memory ||
+        !sm::ValidateControllerConstant(*constant, state->memory->m_Values.Get(), static_cast<uint32_t>(state->clipIDs.size()), why))
+    {
+        ErrorStringObject(FormatString("The Animator Controller (%s) you have used is not valid. Animations will not play", controller->GetName()).c_str(),
+                          id);
+        return nullptr;
+    }
+    state->machines.resize(constant->m_StateMachineCount);
+    for (uint32_t i = 0; i < constant->m_StateMachineCount; ++i)
+        sm::CreateStateMachineWorkspace(*constant->m_StateMachineArray[i], state->machines[i]);
+    state->machineDone.assign(constant->m_StateMachineCount, 0);
+    state->requests.resize(constant->m_LayerCount);
+    state->consumed.assign(state->memory->m_Values ? state->memory->m_Values->m_BoolCount : 0, 0);
+    state->clipLengths.assign(state->clipIDs.size(), 0.0f);
+    state->clips.assign(state->clipIDs.size(), nullptr);
+    state->valid = true;
+    return state;
+}
+
+void ResolveClips(ControllerState& state)
+{
+    for (size_t k = 0; k < state.clipIDs.size(); ++k)
+    {
+        const AnimationClip* clip = dynamic_cast<const AnimationClip*>(FindObjectOrLoad(state.clipIDs[k]));
+        state.clips[k] = clip;
+        state.clipLengths[k] = clip ? clip->GetLength() : 0.0f;
+    }
+}
+
+uint32_t TargetIndex(Binding& b, Transform* t)
+{
+    const InstanceID id = t->GetInstanceID();
+    for (uint32_t i = 0; i < b.targets.size(); ++i)
+        if (b.targets[i] == id)
+            return i;
+    b.targets.push_back(id);
+    b.channels.push_back(0);
+    b.defaults.push_back(TargetPose{t->GetLocalPosition(), t->GetLocalRotation(), t->GetLocalScale()});
+    return static_cast<uint32_t>(b.targets.size() - 1);
+}
+
+void BindCurves(Binding& b, Transform& root, AnimationClip& clip, std::vector<BoundCurve>& out)
+{
+    const auto bind = [&](const core::string& path, uint8_t kind, uint32_t curve, uint8_t channel) {
+        Transform* t = path.empty() ? &root : root.Find(path.c_str());
+        if (!t)
+            return;
+        const uint32_t target = TargetIndex(b, t);
+        b.channels[target] |= channel;
+        out.push_back(BoundCurve{kind, curve, target});
+    };
+    for (uint32_t i = 0; i < clip.GetRotationCurves().size(); ++i)
+        bind(clip.GetRotationCurves()[i].path, kCurveQuaternion, i, kChannelRotation);
+    for (uint32_t i = 0; i < clip.GetEulerCurves().size(); ++i)
+        bind(clip.GetEulerCurves()[i].path, kCurveEuler, i, kChannelRotation);
+    for (uint32_t i = 0; i < clip.GetPositionCurves().size(); ++i)
+        bind(clip.GetPositionCurves()[i].path, kCurvePosition, i, kChannelPosition);
+    for (uint32_t i = 0; i < clip.GetScaleCurves().size(); ++i)
+        bind(clip.GetScaleCurves()[i].path, kCurveScale, i, kChannelScale);
+}
+
+Binding* EnsureBinding(Animator& animator, ControllerState& state)
+{
+    Binding* b = BindingOf(animator);
+    if (b && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs)
+        return b;
+    Transform* root = animator.QueryComponent<Transform>();
+    if (!root)
+        return nullptr;
+    auto fresh = std::make_shared<Binding>();
+    animator.EvaluationData() = fresh;
+    b = fresh.get();
+    b->controllerID = state.controllerID;
+    b->clipIDs = state.clipIDs;
+    b->clipCurves.resize(state.clipIDs.size());
+    for (size_t k = 0; k < state.clipIDs.size(); ++k)
+        if (auto* clip = dynamic_cast<AnimationClip*>(FindObjectOrLoad(state.clipIDs[k])))
+            BindCurves(*b, *root, *clip, b->clipCurves[k]);
+    const size_t n = b->targets.size();
+    b->pose = b->defaults;
+    b->layerPose = b->defaults;
+    b->interruption.assign(state.machines.size(), b->defaults);
+    b->accP.assign(n, Vector3f::zero);
+    b->accS.assign(n, Vector3f::zero);
+    b->accQ.assign(n, Quaternionf(0, 0, 0, 0));
+    b->wP.assign(n, 0.0f);
+    b->wQ.assign(n, 0.0f);
+    b->wS.assign(n, 0.0f);
+    b->events.reserve(16);
+    return b;
+}
+
+bool Prepare(Animator& animator)
+{
+    AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
+    ControllerState* state = playable ? EnsureControllerState(*playable) : nullptr;
+    if (!state)
+        return false;
+    ResolveClips(*state);
+    return EnsureBinding(animator, *state) != nullptr;
+}
+
+float ClipSeconds(const sm::StateSlot& slot, const ra::BlendTreeLeaf& leaf, float length)
+{
+    float t = slot.time + leaf.cycleOffset;
+    if (slot.loop)
+        t -= std::floor(t);
+    else
+        t = std::clamp(t, 0.0f, 1.0f);
+    return std::isfinite(t) ? t * length : 0.0f;
+}
+
+void CollectEvents(Binding& b, const ControllerState& state, const sm::StateSlot& slot)
+{
+    for (uint32_t i = 0; i < slot.leaves.count; ++i)
+    {
+        const ra::BlendTreeLeaf& leaf = slot.leaves.leaves[i];
+        if (leaf.weight <= 0.0f || leaf.clipID >= state.clips.size() || !state.clips[leaf.clipID])
+            continue;
+        const AnimationClip& clip = *state.clips[leaf.clipID];
+        const auto& events = const_cast<AnimationClip&>(clip).GetEvents();
+        const float length = state.clipLengths[leaf.clipID];
+        if (events.empty() || !(length > 0.0f))
+            continue;
+        float from = (slot.previousTime + leaf.cycleOffset) * length, to = (slot.time + leaf.cycleOffset) * length;
+        if (!slot.loop)
+            from = std::clamp(from, -1e-6f, length), to = std::clamp(to, 0.0f, length);
+        if (!(to > from) || !std::isfinite(from) || !std::isfinite(to))
+            continue;
+        const float firstCycle = slot.loop ? std::floor(from / length) : 0.0f;
+        const float lastCycle = slot.loop ? std::min(std::floor(to / length), firstCycle + 4.0f) : 0.0f;
+        for (float c = firstCycle; c <= lastCycle; c += 1.0f)
+            for (uint32_t e = 0; e < events.size(); ++e)
+            {
+                const float at = events[e].time + c * length;
+                if (at > from && at <= to && b.events.size() < b.events.capacity())
+                    b.events.push_back(PendingEvent{state.clipIDs[leaf.clipID], e});
+            }
+    }
+}
+
+void EvaluateStateAndMotion(Animator& animator)
+{
+    AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
+    ControllerState* state = playable ? StateOf(*playable) : nullptr;
+    Binding* b = BindingOf(animator);
+    if (!state || !state->valid || !b)
+        return;
+    const ra::ControllerConstant& c = *state->constant;
+    ra::ControllerMemory& memory = *state->memory;
+    std::fill(state->consumed.begin(), state->consumed.end(), 0);
+    std::fill(state->machineDone.begin(), state->machineDone.end(), 0);
+    for (uint32_t l = 0; l < c.m_LayerCount; ++l)
+    {
+        const uint32_t m = c.m_LayerArray[l]->m_StateMachineIndex;
+        if (state->machineDone[m])
+            continue;
+        state->machineDone[m] = 1;
+        sm::StateMachineInput input;
+        input.deltaTime = animator.GetPassDelta();
+        input.speed = playable->GetSpeed();
+        input.valueConstant = c.m_Values.Get();
+        input.values = memory.m_Values.Get();
+        input.request = &state->requests[l];
+        input.clipLengths = state->clipLengths.data();
+        input.clipCount = static_cast<uint32_t>(state->clipLengths.size());
+        input.consumedTriggers = state->consumed.data();
+        input.firstEval = state->firstEval;
+        sm::UpdateStateMachine(*c.m_StateMachineArray[m], input, *memory.m_StateMachineMemory[m], state->machines[m]);
+    }
+    // Triggers a taken transition read are used up; the others stay set.
+    if (ra::ValueArray* values = memory.m_Values.Get())
+        for (size_t i = 0; i < state->consumed.size(); ++i)
+            if (state->consumed[i])
+                values->m_BoolValues[static_cast<uint32_t>(i)] = false;
+    state->firstEval = 0;
+    for (const sm::StateMachineWorkspace& w : state->machines)
+    {
+        CollectEvents(*b, *state, w.slots[1]);
+        if (w.destinationWeight > 0.0f)
+            CollectEvents(*b, *state, w.slots[0]);
+    }
+}
+
+Quaternionf Aligned(const Quaternionf& q, const Quaternionf& reference)
+{
+    return q.x * reference.x + q.y * reference.y + q.z * reference.z + q.w * reference.w < 0.0f ? Quaternionf(-q.x, -q.y, -q.z, -q.w) : q;
+}
+
+void AddSlot(Binding& b, const ControllerState& state, const sm::StateSlot& slot, float weight)
+{
+    if (weight <= 0.0f)
+        return;
+    for (uint32_t i = 0; i < slot.leaves.count; ++i)
+    {
+        const ra::BlendTreeLeaf& leaf = slot.leaves.leaves[i];
+        const float w = leaf.weight * weight;
+        if (w <= 0.0f || leaf.clipID >= state.clips.size() || !state.clips[leaf.clipID])
+            continue;
+        auto& clip = const_cast<AnimationClip&>(*state.clips[leaf.clipID]);
+        const float t = ClipSeconds(slot, leaf, state.clipLengths[leaf.clipID]);
+        for (const BoundCurve& bc : b.clipCurves[leaf.clipID])
+        {
+            const uint32_t k = bc.target;
+            switch (bc.kind)
+            {
+            case kCurveQuaternion:
+            case kCurveEuler: {
+                Quaternionf q;
+                if (bc.kind == kCurveQuaternion)
+                {
+                    const auto& curve = clip.GetRotationCurves()[bc.curve].curve;
+                    if (!curve.GetKeyCount())
+                        continue;
+                    q = curve.EvaluateWithoutCache(t);
+                }
+                else
+                {
+                    const auto& curve = clip.GetEulerCurves()[bc.curve].curve;
+                    if (!curve.GetKeyCount())
+                        continue;
+                    q = transformmath::EulerToQuaternionPolynomial(curve.EvaluateWithoutCache(t), curve.m_RotationOrder);
+                }
+                const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+                q = m > 1e-6f ? Quaternionf(q.x / m, q.y / m, q.z / m, q.w / m) : Quaternionf(0, 0, 0, 1);
+                q = Aligned(q, b.defaults[k].q);
+                b.accQ[k] = Quaternionf(b.accQ[k].x + w * q.x, b.accQ[k].y + w * q.y, b.accQ[k].z + w * q.z, b.accQ[k].w + w * q.w);
+                b.wQ[k] += w;
+                break;
+            }
+            case kCurvePosition: {
+                const auto& curve = clip.GetPositionCurves()[bc.curve].curve;
+                if (!curve.GetKeyCount())
+                    continue;
+                b.accP[k] = b.accP[k] + curve.EvaluateWithoutCache(t) * w;
+                b.wP[k] += w;
+                break;
+            }
+            default: {
+                const auto& curve = clip.GetScaleCurves()[bc.curve].curve;
+                if (!curve.GetKeyCount())
+                    continue;
+                b.accS[k] = b.accS[k] + curve.EvaluateWithoutCache(t) * w;
+                b.wS[k] += w;
+                break;
+            }
+            }
+        }
+    }
+}
+
+void AddPose(Binding& b, const std::vector<TargetPose>& pose, float w)
+{
+    if (w <= 0.0f)
+        return;
+    for (size_t k = 0; k < pose.size(); ++k)
+    {
+        b.accP[k] = b.accP[k] + pose[k].p * w;
+        b.accS[k] = b.accS[k] + pose[k].s * w;
+        const Quaternionf q = Aligned(pose[k].q, b.defaults[k].q);
+        b.accQ[k] = Quaternionf(b.accQ[k].x + w * q.x, b.accQ[k].y + w * q.y, b.accQ[k].z + w * q.z, b.accQ[k].w + w * q.w);
+        b.wP[k] += w, b.wQ[k] += w, b.wS[k] += w;
+    }
+}
+
+// A weight sum of exactly 1 is the inputs alone; below it the defaults fill the rest.
+void FinishLayer(Binding& b)
+{
+    for (size_t k = 0; k < b.targets.size(); ++k)
+    {
+        const TargetPose& d = b.defaults[k];
+        TargetPose& out = b.layerPose[k];
+        out.p = b.wP[k] < 1.0f ? b.accP[k] + d.p * (1.0f - b.wP[k]) : b.accP[k];
+        out.s = b.wS[k] < 1.0f ? b.accS[k] + d.s * (1.0f - b.wS[k]) : b.accS[k];
+        Quaternionf q = b.accQ[k];
+        if (b.wQ[k] < 1.0f)
+            q = Quaternionf(q.x + d.q.x * (1.0f - b.wQ[k]), q.y + d.q.y * (1.0f - b.wQ[k]), q.z + d.q.z * (1.0f - b.wQ[k]), q.w + d.q.w * (1.0f - b.wQ[k]));
+        const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        out.q = m > 1e-6f ? Quaternionf(q.x / m, q.y / m, q.z / m, q.w / m) : d.q;
+    }
+}
+
+void EvaluatePose(Animator& animator)
+{
+    AnimatorControllerPlayable* playable = ControllerPlayableOf(animator);
+    ControllerState* state = playable ? StateOf(*playable) : nullptr;
+    Binding* b = BindingOf(animator);
+    if (!state || !state->valid || !b)
+        return;
+    const ra::ControllerConstant& c = *state->constant;
+    for (uint32_t l = 0; l < c.m_LayerCount; ++l)
+    {
+        const ra::LayerConstant& layer = *c.m_LayerArray[l];
+        const uint32_t m = layer.m_StateMachineIndex;
+        sm::StateMachineWorkspace& w = state->machines[m];
+        const sm::StateMachineMemory& memory = *state->memory->m_StateMachineMemory[m];
+        // The first layer always weighs 1.
+        const float layerWeight = l == 0 ? 1.0f : std::clamp(state->memory->m_LayerWeights[l], 0.0f, 1.0f);
+        if (w.captureInterruption)
+        {
+            b->interruption[m] = b->pose;
+            w.captureInterruption = false;
+        }
+        std::fill(b->accP.begin(), b->accP.end(), Vector3f::zero);
+        std::fill(b->accS.begin(), b->accS.end(), Vector3f::zero);
+        std::fill(b->accQ.begin(), b->accQ.end(), Quaternionf(0, 0, 0, 0));
+        std::fill(b->wP.begin(), b->wP.end(), 0.0f);
+        std::fill(b->wQ.begin(), b->wQ.end(), 0.0f);
+        std::fill(b->wS.begin(), b->wS.end(), 0.0f);
+        const float destination = memory.m_InTransition ? w.destinationWeight : 0.0f;
+        if (memory.m_InInterruptedTransition && memory.m_InTransition)
+            AddPose(*b, b->interruption[m], 1.0f - destination);
+        else
+            AddSlot(*b, *state, w.slots[1], 1.0f - destination);
+        AddSlot(*b, *state, w.slots[0], destination);
+        FinishLayer(*b);
+        const bool additive = layer.m_LayerBlendingMode == 1;
+        for (size_t k = 0; k < b->targets.size(); ++k)
+        {
+            TargetPose& out = b->pose[k];
+            const TargetPose& in = b->layerPose[k];
+            if (l == 0)
+            {
+                out = in;
+                continue;
+            }
+            const TargetPose& d = b->defaults[k];
+            if (additive)
+            {
+                out.p = out.p + (in.p - d.p) * layerWeight;
+                out.s = out.s + (in.s - d.s) * layerWeight;
+                continue;
+            }
+            if (b->wP[k] > 0.0f)
+                out.p = out.p * (1.0f - layerWeight) + in.p * layerWeight;
+            if (b->wS[k] > 0.0f)
+                out.s = out.s * (1.0f - layerWeight) + in.s * layerWeight;
+            if (b->wQ[k] > 0.0f)
+            {
+                const Quaternionf q = Aligned(in.q, out.q);
+                Quaternionf r(out.q.x * (1 - layerWeight) + q.x * layerWeight, out.q.y * (1 - layerWeight) + q.y * layerWeight,
+                              out.q.z * (1 - layerWeight) + q.z * layerWeight, out.q.w * (1 - layerWeight) + q.w * layerWeight);
+                const float mag = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
+                out.q = mag > 1e-6f ? Quaternionf(r.x / mag, r.y / mag, r.z / mag, r.w / mag) : out.q;
+            }
+        }
+    }
+    b->posed = true;
+}
+
+void WritePose(Animator& animator)
+{
+    Binding* b = BindingOf(animator);
+    if (!b || !b->posed)
+        return;
+    for (size_t k = 0; k < b->targets.size(); ++k)
+    {
+        // A bound transform destroyed since the binding is skipped.
+        auto* t = dynamic_cast<Transform*>(FindObjectByInstanceID(b->targets[k]));
+        if (!t)
+            continue;
+        const TargetPose& pose = b->pose[k];
+        if (b->channels[k] & kChannelPosition)
+            t->SetLocalPosition(pose.p);
+        if (b->channels[k] & kChannelRotation)
+            t->SetLocalRotation(pose.q);
+        if (b->channels[k] & kChannelScale)
+            t->SetLocalScale(pose.s);
+    }
+}
+
+void FirePendingEvents(Animator& animator)
+{
+    Binding* b = BindingOf(animator);
+    if (!b || b->events.empty())
+        return;
+    AnimationEventSender sender = GetAnimationEventSender();
+    const InstanceID self = animator.GetInstanceID();
+    // Copied first: a handler may rebind or destroy the animator.
+    PendingEvent pending[16];
+    const size_t n = std::min<size_t>(b->events.size(), 16);
+    std::copy(b->events.begin(), b->events.begin() + static_cast<std::ptrdiff_t>(n), pending);
+    b->events.clear();
+    for (size_t i = 0; i < n && sender; ++i)
+    {
+        auto* clip = dynamic_cast<AnimationClip*>(FindObjectByInstanceID(pending[i].clip));
+        auto* me = dynamic_cast<Animator*>(FindObjectByInstanceID(self));
+        if (!clip || !me || pending[i].index >= clip->GetEvents().size() || !me->GetGameObjectPtr())
+            return;
+        const AnimationEvent event = clip->GetEvents()[pending[i].index];
+        sender(*me->GetGameObjectPtr(), event);
+    }
+}
+
+bool HasHumanAvatar(const Animator&) { return false; }
+uint32_t IKLayers(const Animator&) { return 0; }
+
+uint32_t ParameterAccess(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, void* value, bool write)
+{
+    ControllerState* state = EnsureControllerState(playable);
+    if (!state)
+        return kParameterNoPlayable;
+    const ra::ValueArrayConstant* constant = state->constant->m_Values.Get();
+    const int32_t k = ra::FindValueIndexByID(constant, static_cast<uint32_t>(id));
+    if (k < 0)
+        return kParameterDoesNotExist;
+    const ra::ValueConstant& v = constant->m_ValueArray[static_cast<uint32_t>(k)];
+    ra::ValueArray& values = *state->memory->m_Values;
+    switch (kind)
+    {
+    case kAnimatorParameterFloat:
+        if (v.m_Type != ra::kFloatType)
+            return kParameterTypeMismatch;
+        if (write)
+        {
+            const float f = *static_cast<const float*>(value);
+            // A non-finite value would poison every blend weight and time it reaches.
+            values.m_FloatValues[v.m_Index] = std::isfinite(f) ? f : 0.0f;
+        }
+        else
+            *static_cast<float*>(value) = values.m_FloatValues[v.m_Index];
+        return kParameterSucceeded;
+    case kAnimatorParameterInt:
+        if (v.m_Type != ra::kInt32Type)
+            return kParameterTypeMismatch;
+        if (write)
+            values.m_IntValues[v.m_Index] = *static_cast<const int32_t*>(value);
+        else
+            *static_cast<int32_t*>(value) = values.m_IntValues[v.m_Index];
+        return kParameterSucceeded;
+    case kAnimatorParameterBool:
+        if (v.m_Type != ra::kBoolType)
+            return kParameterTypeMismatch;
+        if (write)
+            values.m_BoolValues[v.m_Index] = *static_cast<const bool*>(value);
+        else
+            *static_cast<bool*>(value) = values.m_BoolValues[v.m_Index];
+        return kParameterSucceeded;
+    case kAnimatorParameterTrigger:
+    case kAnimatorParameterResetTrigger:
+        if (v.m_Type != ra::kTriggerType)
+            return kParameterTypeMismatch;
+        if (write)
+            values.m_BoolValues[v.m_Index] = kind == kAnimatorParameterTrigger;
+        else
+            *static_cast<bool*>(value) = values.m_BoolValues[v.m_Index];
+        return kParameterSucceeded;
+    }
+    return kParameterDoesNotExist;
+}
+
+uint32_t SetParameter(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, const void* value)
+{
+    return ParameterAccess(playable, kind, id, const_cast<void*>(value), true);
+}
+uint32_t GetParameter(AnimatorControllerPlayable& playable, AnimatorParameterKind kind, int32_t id, void* value)
+{
+    return ParameterAccess(playable, kind, id, value, false);
+}
+
+AnimatorEvaluation MakeTable()
+{
+    AnimatorEvaluation e;
+    e.prepare = &Prepare;
+    e.evaluateStateAndMotion = &EvaluateStateAndMotion;
+    e.evaluatePose = &EvaluatePose;
+    e.writePose = &WritePose;
+    e.firePendingEvents = &FirePendingEvents;
+    e.hasHumanAvatar = &HasHumanAvatar;
+    e.ikLayers = &IKLayers;
+    e.setParameter = &SetParameter;
+    e.getParameter = &GetParameter;
+    return e;
+}
+} // namespace animruntime
+
+const AnimatorEvaluation& GetAnimatorRuntimeEvaluation()
+{
+    static const AnimatorEvaluation table = animruntime::MakeTable();
+    return table;
+}
+
+bool GetAnimatorStateQuery(Animator& animator, int32_t layer, AnimatorStateQuery& out)
+{
+    AnimatorControllerPlayable* playable = animruntime::ControllerPlayableOf(animator);
+    animruntime::ControllerState* state = playable ? animruntime::EnsureControllerState(*playable) : nullptr;
+    if (!state || layer < 0 || static_cast<uint32_t>(layer) >= state->constant->m_LayerCount)
+        return false;
+    const uint32_t m = state->constant->m_LayerArray[static_cast<uint32_t>(layer)]->m_StateMachineIndex;
+    const rozezaz::statemachine::StateMachineConstant& c = *state->constant->m_StateMachineArray[m];
+    const rozezaz::statemachine::StateMachineMemory& memory = *state->memory->m_StateMachineMemory[m];
+    if (memory.m_CurrentStateIndex >= c.m_StateConstantCount)
+        return false;
+    const rozezaz::statemachine::StateConstant& s = *c.m_StateConstantArray[memory.m_CurrentStateIndex];
+    out.fullPathHash = s.m_FullPathID;
+    out.nameHash = s.m_NameID;
+    out.tagHash = s.m_TagID;
+    out.normalizedTime = memory.m_CurrentStatePreviousTime;
+    out.length = memory.m_CurrentStateDuration;
+    out.loop = s.m_Loop;
+    out.inTransition = memory.m_InTransition;
+    out.nextFullPathHash = memory.m_InTransition && memory.m_NextStateIndex < c.m_StateConstantCount
+                               ? c.m_StateConstantArray[memory.m_NextStateIndex]->m_FullPathID
+                               : 0;
+    return true;
+}
+
+bool AnimatorCrossFade(Animator& animator, int32_t stateID, int32_t layer, float normalizedTime, float duration, bool fixedDuration)
+{
+    AnimatorControllerPlayable* playable = animruntime::ControllerPlayableOf(animator);
+    animruntime::ControllerState* state = playable ? animruntime::EnsureControllerState(*playable) : nullptr;
+    if (!state || state->constant->m_LayerCount == 0)
+        return false;
+    const uint32_t l = layer < 0 ? 0u : static_cast<uint32_t>(layer);
+    if (l >= state->constant->m_LayerCount)
+        return false;
+    const uint32_t m = state->constant->m_LayerArray[l]->m_StateMachineIndex;
+    if (rozezaz::statemachine::FindStateIndex(*state->constant->m_StateMachineArray[m], static_cast<uint32_t>(stateID)) < 0)
+        return false;
+    rozezaz::statemachine::LayerGotoRequest& r = state->requests[l];
+    r.m_StateID = static_cast<uint32_t>(stateID);
+    r.m_NormalizedTime = std::isfinite(normalizedTime) ? normalizedTime : 0.0f;
+    r.m_TransitionDuration = std::isfinite(duration) && duration > 0.0f ? duration : 0.0f;
+    r.m_TransitionTime = 0;
+    r.m_TimeRemainder = 0;
+    r.m_FixedDuration = fixedDuration;
+    state->memory->m_StateMachineMemory[m]->m_ActiveGotoState = true;
+    return true;
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The evaluation of a controller's state machines: blend trees into weighted
+// leaves, transition tests, and the per-frame update that advances the current
+// and destination states and the transition between them. Pure computation on
+// the controller constant and the per-binding records made once when an animator
+// binds its controller; nothing here allocates after that.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Animation/Rozezaz/ControllerConstant.h"
+
+namespace rozezaz
+{
+namespace animation
+{
+// The first value whose id matches, or -1 (also for no constant).
+int32_t FindValueIndexByID(const ValueArrayConstant* constant, uint32_t id);
+// A float parameter's value; false when it is missing.
+bool ReadFloatParameter(const ValueArrayConstant* constant, const ValueArray* values, uint32_t id, float& out);
+
+void ComputeWeights1D(const Blend1dDataConstant& data, float* weights, float x);
+void ComputeWeightsSimpleDirectional2D(const Blend2dDataConstant& data, float* weights, float x, float y);
+void ComputeWeightsFreeformPolar2D(const Blend2dDataConstant& data, float* weights, math::float2* scratch, float x, float y);
+void ComputeWeightsFreeformCartesian2D(const Blend2dDataConstant& data, float* weights, math::float2* scratch, float x, float y);
+
+struct BlendTreeLeaf
+{
+    float weight = 0;
+    uint32_t clipID = 0xFFFFFFFFu;
+    float timeScale = 1;
+    bool mirror = false;
+    float cycleOffset = 0;
+    uint32_t ordinal = 0;
+};
+
+// Sized once for the largest tree of a state machine.
+struct BlendTreeOutput
+{
+    std::vector<BlendTreeLeaf> leaves;
+    uint32_t count = 0;
+    float duration = 0;
+};
+struct BlendTreeWorkspace
+{
+    std::vector<float> nodeWeights;
+    std::vector<float> childWeights;
+    std::vector<math::float2> scratch;
+};
+
+uint32_t BlendTreeNodeCount(const BlendTreeConstant* tree);
+// Clip lengths in seconds by clip id (ids past the count have length 0).
+void EvaluateBlendTree(const BlendTreeConstant& tree, const ValueArrayConstant* constant, const ValueArray* values, BlendTreeOutput& output,
+                       BlendTreeWorkspace& workspace, const float* clipLengths, uint32_t clipCount);
+} // namespace animation
+
+namespace statemachine
+{
+bool EvaluateCondition(const ConditionConstant& condition, const animation::ValueArrayConstant* constant, const animation::ValueArray& values);
+
+struct TransitionResult
+{
+    bool passed = false;
+    float remainder = 0;
+};
+// p and t: the previous and current normalised time of the transition's source.
+void EvaluateTransition(const TransitionConstant& transition, const animation::ValueArrayConstant* constant, const animation::ValueArray& values, float p, float t,
+                        TransitionResult& result);
+
+// A cross-fade or play request of one layer; state id 0 is none.
+struct LayerGotoRequest
+{
+    uint32_t m_StateID = 0;
+    float m_NormalizedTime = 0;
+    float m_TransitionDuration = 0;
+    float m_TransitionTime = 0;
+    float m_TimeRemainder = 0;
+    bool m_FixedDuration = false;
+};
+
+// Behaviour message bits.
+enum StateMessage : uint32_t
+{
+    kStateEnter = 1,
+    kStateExit = 2,
+    kStateUpdate = 4,
+    kStateMove = 8,
+    kStateIK = 16,
+    kStateMachineEnter = 32,
+    kStateMachineExit = 64,
+    kStateMessageUnset = 128,
+};
+
+struct StateMachineInput
+{
+    float deltaTime = 0;
+    float speed = 1;
+    const animation::ValueArrayConstant* valueConstant = nullptr;
+    animation::ValueArray* values = nullptr;
+    LayerGotoRequest* request = nullptr;
+    const float* clipLengths = nullptr;
+    uint32_t clipCount = 0;
+    // One flag per bool parameter, shared by the controller's machines.
+    uint8_t* consumedTriggers = nullptr;
+    int32_t firstEval = 0;
+};
+
+// One state being played: its leaves for the single motion set evaluated here.
+struct StateSlot
+{
+    animation::BlendTreeOutput leaves;
+    uint32_t messageMask = kStateMessageUnset;
+    uint32_t stateIndex = 0;
+    // Normalised times before and after the last advance.
+    float previousTime = 0;
+    float time = 0;
+    bool loop = false;
+    bool HasWeight() const;
+};
+
+struct StateMachineWorkspace
+{
+    // 0 the destination state, 1 the current state.
+    StateSlot slots[2];
+    animation::BlendTreeWorkspace blend;
+    // Weight of the destination state (0 outside a transition).
+    float destinationWeight = 0;
+    bool interrupted = false;
+    // The pose of the interrupted blend stands in for the source: set when it is to be captured.
+    bool captureInterruption = false;
+    // State indices that were left and entered in the last update (for messages), -1 none.
+    int32_t exitedState = -1;
+    int32_t enteredState = -1;
+};
+
+void CreateStateMachineWorkspace(const StateMachineConstant& constant, StateMachineWorkspace& workspace);
+int32_t FindStateIndex(const StateMachineConstant& constant, uint32_t id);
+const TransitionConstant* GetCurrentTransition(const StateMachineConstant& constant, const StateMachineMemory& memory);
+int32_t InterruptionPassOfSource(int32_t source, int32_t sourceKind);
+void UpdateStateMachine(const StateMachineConstant& constant, const StateMachineInput& input, StateMachineMemory& memory,
+                        StateMachineWorkspace& workspace);
+
+// Every index a controller's evaluation follows, checked once: destinations, blend
+// children, clip ids, blend tree indices, motion sets, the default state. False
+// names the first bad one in `why`.
+bool ValidateControllerConstant(const animation::ControllerConstant& constant, const animation::ValueArray* values, uint32_t clipCount,
+                                const char*& why);
+} // namespace statemachine
+} // namespace rozezaz
