@@ -21,7 +21,7 @@ int32_t Animator_StringToHash(const String* name)
     return name ? AnimatorStringToHashUnits(name->Units().data(), name->Units().size()) : 0;
 }
 
-::Animator& AnimatorOf(const ScriptObject* self)
+::Animator& AnimatorOfWrapper(const ScriptObject* self)
 {
     ::Object* native = OrvanEngine::GetNativeOrRaise(self);
     auto* animator = dynamic_cast<::Animator*>(native);
@@ -31,43 +31,43 @@ int32_t Animator_StringToHash(const String* name)
 }
 
 template <class T>
-T GetValue(const ScriptObject* self, AnimatorParameterKind kind, int32_t id)
+T AnimatorGetParameterValue(const ScriptObject* self, AnimatorParameterKind kind, int32_t id)
 {
     T value{};
-    AnimatorOf(self).GetParameter(kind, id, &value);
+    AnimatorOfWrapper(self).GetParameter(kind, id, &value);
     return value;
 }
 template <class T>
-void SetValue(const ScriptObject* self, AnimatorParameterKind kind, int32_t id, T value)
+void AnimatorSetParameterValue(const ScriptObject* self, AnimatorParameterKind kind, int32_t id, T value)
 {
-    AnimatorOf(self).SetParameter(kind, id, &value);
+    AnimatorOfWrapper(self).SetParameter(kind, id, &value);
 }
 
-float Animator_GetFloatID(const ScriptObject* self, int32_t id) { return GetValue<float>(self, kAnimatorParameterFloat, id); }
-void Animator_SetFloatID(ScriptObject* self, int32_t id, float v) { SetValue<float>(self, kAnimatorParameterFloat, id, v); }
-bool Animator_GetBoolID(const ScriptObject* self, int32_t id) { return GetValue<bool>(self, kAnimatorParameterBool, id); }
-void Animator_SetBoolID(ScriptObject* self, int32_t id, bool v) { SetValue<bool>(self, kAnimatorParameterBool, id, v); }
-int32_t Animator_GetIntegerID(const ScriptObject* self, int32_t id) { return GetValue<int32_t>(self, kAnimatorParameterInt, id); }
-void Animator_SetIntegerID(ScriptObject* self, int32_t id, int32_t v) { SetValue<int32_t>(self, kAnimatorParameterInt, id, v); }
-void Animator_SetTriggerID(ScriptObject* self, int32_t id) { SetValue<bool>(self, kAnimatorParameterTrigger, id, true); }
-void Animator_ResetTriggerID(ScriptObject* self, int32_t id) { SetValue<bool>(self, kAnimatorParameterResetTrigger, id, false); }
+float Animator_GetFloatID(const ScriptObject* self, int32_t id) { return AnimatorGetParameterValue<float>(self, kAnimatorParameterFloat, id); }
+void Animator_SetFloatID(ScriptObject* self, int32_t id, float v) { AnimatorSetParameterValue<float>(self, kAnimatorParameterFloat, id, v); }
+bool Animator_GetBoolID(const ScriptObject* self, int32_t id) { return AnimatorGetParameterValue<bool>(self, kAnimatorParameterBool, id); }
+void Animator_SetBoolID(ScriptObject* self, int32_t id, bool v) { AnimatorSetParameterValue<bool>(self, kAnimatorParameterBool, id, v); }
+int32_t Animator_GetIntegerID(const ScriptObject* self, int32_t id) { return AnimatorGetParameterValue<int32_t>(self, kAnimatorParameterInt, id); }
+void Animator_SetIntegerID(ScriptObject* self, int32_t id, int32_t v) { AnimatorSetParameterValue<int32_t>(self, kAnimatorParameterInt, id, v); }
+void Animator_SetTriggerID(ScriptObject* self, int32_t id) { AnimatorSetParameterValue<bool>(self, kAnimatorParameterTrigger, id, true); }
+void Animator_ResetTriggerID(ScriptObject* self, int32_t id) { AnimatorSetParameterValue<bool>(self, kAnimatorParameterResetTrigger, id, false); }
 void Animator_SetTriggerString(ScriptObject* self, const String* name) { Animator_SetTriggerID(self, Animator_StringToHash(name)); }
 void Animator_ResetTriggerString(ScriptObject* self, const String* name) { Animator_ResetTriggerID(self, Animator_StringToHash(name)); }
 void Animator_Play(ScriptObject* self, int32_t state, int32_t layer, float normalizedTime)
 {
-    AnimatorCrossFade(AnimatorOf(self), state, layer, std::isfinite(normalizedTime) ? normalizedTime : 0.0f, 0.0f, false);
+    AnimatorCrossFade(AnimatorOfWrapper(self), state, layer, std::isfinite(normalizedTime) ? normalizedTime : 0.0f, 0.0f, false);
 }
 void Animator_CrossFade(ScriptObject* self, int32_t state, float duration, int32_t layer, float normalizedTime)
 {
-    AnimatorCrossFade(AnimatorOf(self), state, layer, std::isfinite(normalizedTime) ? normalizedTime : 0.0f, duration, false);
+    AnimatorCrossFade(AnimatorOfWrapper(self), state, layer, std::isfinite(normalizedTime) ? normalizedTime : 0.0f, duration, false);
 }
-float Animator_get_speed(const ScriptObject* self) { return AnimatorOf(self).GetSpeed(); }
-void Animator_set_speed(ScriptObject* self, float v) { AnimatorOf(self).SetSpeed(v); }
-void Animator_set_applyRootMotion(ScriptObject* self, bool v) { AnimatorOf(self).SetApplyRootMotion(v); }
+float Animator_get_speed(const ScriptObject* self) { return AnimatorOfWrapper(self).GetSpeed(); }
+void Animator_set_speed(ScriptObject* self, float v) { AnimatorOfWrapper(self).SetSpeed(v); }
+void Animator_set_applyRootMotion(ScriptObject* self, bool v) { AnimatorOfWrapper(self).SetApplyRootMotion(v); }
 void Animator_GetCurrentAnimatorStateInfo(const ScriptObject* self, int32_t layer, OrvanEngine::AnimatorStateInfo* info)
 {
     AnimatorStateQuery q;
-    if (!info || !GetAnimatorStateQuery(AnimatorOf(self), layer, q))
+    if (!info || !GetAnimatorStateQuery(AnimatorOfWrapper(self), layer, q))
         return;
     info->m_Name = static_cast<int32_t>(q.nameHash);
     info->m_Path = static_cast<int32_t>(q.nameHash);
@@ -82,7 +82,7 @@ void Animator_GetCurrentAnimatorStateInfo(const ScriptObject* self, int32_t laye
 bool Animator_IsInTransition(const ScriptObject* self, int32_t layer)
 {
     AnimatorStateQuery q;
-    return GetAnimatorStateQuery(AnimatorOf(self), layer, q) && q.inTransition;
+    return GetAnimatorStateQuery(AnimatorOfWrapper(self), layer, q) && q.inTransition;
 }
 } // namespace
 
