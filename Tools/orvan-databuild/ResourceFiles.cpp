@@ -324,9 +324,10 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
     for (int round = 0; round < 5; ++round)
         for (const std::string& rel : resources)
         {
-            const int order = IsControllerDescription(rel) ? 4   // after the clips and script classes they name
-                              : IsAvatarDescription(rel) ? 3
-                              : IsPrefabDescription(rel) ? 2
+            // Controllers after the clips and script classes they name, before the prefabs whose animators name them.
+            const int order = IsAvatarDescription(rel) ? 4
+                              : IsPrefabDescription(rel) ? 3
+                              : IsControllerDescription(rel) ? 2
                               : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ? 1
                                                                                                                                 : 0;
             if (order != round || IsTextureSettingsFile(rel))
