@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Floors/FloorPlayClasses.h"
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Hud/Hud/HudController.h"
 #include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
@@ -131,6 +132,9 @@ void RegisterGameScriptClasses()
         .Method("OnEnable", &SocialConnectReward::OnEnable)
         .Method("OnDisable", &SocialConnectReward::OnDisable);
     RegisterMenuScriptClasses(img);
+    // The HUD fills its entry of the menu-side set-up's factory table.
+    Hud::RegisterHudClasses(img);
+    Hud::InstallHudFactories();
     // The raises are the targets of the dialogs' control events.
     img.Class<ChoiceMenuBase>("Game", "ChoiceMenuBase")
         .Base<MenuBase>()

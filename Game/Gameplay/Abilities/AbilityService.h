@@ -46,6 +46,8 @@ public:
     float GetRemaining(int32_t kind) const;
     int32_t GetUseCount(int32_t kind) const;
     bool IsReady(int32_t kind) const { return GetRemaining(kind) <= 0.0f; }
+    // The kind is in use: it has a cool-down the queries above can read.
+    bool HasCooldown(int32_t kind) const { return Timer(kind) != nullptr; }
     void ToggleCooldowns() { m_CooldownsEnabled = !m_CooldownsEnabled; }
     bool get_CooldownsEnabled() const { return m_CooldownsEnabled; }
 

@@ -1,0 +1,470 @@
+#include "Game/Hud/Hud/HudController.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/SkillsConfig.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Abilities/AbilityService.h"
+#include "Game/Gameplay/Abilities/AbilityUseContext.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Events/ScriptEvent.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game::Hud
+{
+std::string FormatCounter(double amount)
+{
+    // Beyond 1e15 whole coins no longer read as a count (nor fit the counter).
+    if (!(std::fabs(amount) < 1.0e15))
+        return LocalizedText::Get(HudController::kUnlimitedKey);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", std::floor(amount));
+    return text;
+}
+
+HudTapRefusal CheckAbilityTap(const HudTapFacts& facts)
+{
+    if (!facts.fighting)
+        return HudTapRefusal::NotFighting;
+    if (!facts.hasAbility)
+        return HudTapRefusal::NoAbility;
+    if (!facts.hasHero)
+        return HudTapRefusal::NoHero;
+    if (facts.heroDeadOrHeld)
+        return HudTapRefusal::HeroUnable;
+    if (facts.heroBusy)
+        return HudTapRefusal::Busy;
+    if (facts.effectActive)
+        return HudTapRefusal::EffectActive;
+    if (facts.useRunning)
+        return HudTapRefusal::UseRunning;
+    return HudTapRefusal::None;
+}
+
+namespace
+{
+FloorState* HudCurrentFloor()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_CurrentFloor() : nullptr;
+}
+
+Player* HudPlayer()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+
+Character* HudActiveHero()
+{
+    Player* player = HudPlayer();
+    return player ? player->get_ActiveCharacter() : nullptr;
+}
+
+bool HudFighting(const FloorState* floor) { return floor && floor->phase == static_cast<int32_t>(FloorPhase::Fight); }
+
+// An effect of an exclusive ability holds the other abilities back; an effect without a definition holds nothing.
+bool HudHeroHeldBack(const Character& hero)
+{
+    for (const auto& [kind, value] : hero.ActiveEffects)
+        if (const AbilityDefinition* definition = CharacterSeams::FindAbility(kind); definition && definition->Blocks)
+            return true;
+    return false;
+}
+
+std::string HudFloorLine(const FloorState& floor)
+{
+    return TextUtils::ToUpper(LocalizedText::Get(HudController::kFloorKey)) + " " + std::to_string(floor.floorNumber) + "  " +
+           TextUtils::ToUpper(LocalizedText::Get(HudController::kDefeatsKey)) + " " + std::to_string(floor.defeatCount);
+}
+
+void HudSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+} // namespace
+
+void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>&)
+{
+    if (m_Buttons.empty())
+        CreateAbilityButtons();
+    if (ShopButton)
+        ShopButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnShopButtonTapped));
+    if (MenuButton)
+        MenuButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnMenuButtonTapped));
+    SetShown(false);
+}
+
+void HudController::CreateAbilityButtons()
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(kButtonPrefabPath);
+    for (int32_t i = 0; i < kButtonCount; ++i)
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go;
+        if (prefab)
+            go = OrvanEngine::Object::Instantiate(prefab).As<OrvanEngine::GameObject>();
+        if (!go)
+            go = OrvanEngine::New<OrvanEngine::GameObject>("HudAbilityButton");
+        OrvanEngine::Ref<HudAbilityButton> button = go->GetComponent<HudAbilityButton>();
+        if (!button)
+            button = go->AddComponent<HudAbilityButton>();
+        // Each button fills its slot of the bar (the slots' anchors place them).
+        OrvanEngine::Ref<OrvanEngine::Transform> slot = AbilityBar && i < AbilityBar->get_childCount() ? AbilityBar->GetChild(i) : OrvanEngine::Ref<OrvanEngine::Transform>();
+        if (slot)
+            go->get_transform()->SetParent(slot, false);
+        else if (AbilityBar)
+            go->get_transform()->SetParent(AbilityBar, false);
+        go->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        button->Setup(0, i == kSpecialSlot);
+        const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
+        button->Bind(i, [self](int32_t slotIndex) {
+            if (!self)
+                return;
+            if (slotIndex == kSpecialSlot)
+                self->OnSpecialButtonTapped();
+            else
+                self->OnAbilityButtonTapped(slotIndex);
+        });
+        go->SetActive(true);
+        m_Buttons.push_back(button);
+    }
+}
+
+void HudController::ClearAbilityBar()
+{
+    while (!m_Buttons.empty())
+    {
+        if (const OrvanEngine::Ref<HudAbilityButton>& last = m_Buttons.back())
+            OrvanEngine::Object::Destroy(last->get_gameObject());
+        m_Buttons.pop_back();
+    }
+    m_AssignedHero = nullptr;
+}
+
+void HudController::AssignAbilities(Character* character)
+{
+    if (m_Buttons.empty())
+        CreateAbilityButtons();
+    m_AssignedHero = character;
+    std::vector<int32_t> kinds;
+    if (character)
+        for (int32_t id : character->AbilityIds)
+            if (id != 0 && static_cast<int32_t>(kinds.size()) < kSpecialSlot)
+                kinds.push_back(id);
+    for (int32_t i = 0; i < kSpecialSlot; ++i)
+        if (const OrvanEngine::Ref<HudAbilityButton> button = ButtonAt(i))
+            button->Setup(i < static_cast<int32_t>(kinds.size()) ? kinds[static_cast<size_t>(i)] : 0, false);
+    std::string line = std::string(kLogPrefix) + "ability bar";
+    for (int32_t i = 0; i < kSpecialSlot; ++i)
+    {
+        const OrvanEngine::Ref<HudAbilityButton> button = ButtonAt(i);
+        line += std::string(i == 0 ? ": " : ", ") + (button && button->get_IsKnown() ? button->get_Name() : "-");
+    }
+    Log(line);
+    RefreshAbilityButtons();
+}
+
+OrvanEngine::Ref<HudAbilityButton> HudController::ButtonAt(int32_t index) const
+{
+    if (index < 0 || index >= static_cast<int32_t>(m_Buttons.size()))
+        return nullptr;
+    return m_Buttons[static_cast<size_t>(index)];
+}
+
+void HudController::RefreshAbilityButtons()
+{
+    Character* hero = HudActiveHero();
+    if (!hero)
+        return;
+    const bool held = hero->IsHeld;
+    const bool heldBack = HudHeroHeldBack(*hero);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_Buttons.size()); ++i)
+    {
+        const OrvanEngine::Ref<HudAbilityButton>& button = m_Buttons[static_cast<size_t>(i)];
+        if (!button)
+            continue;
+        if (held)
+            button->Refresh(true, false, m_Queries);
+        else if (i == kSpecialSlot)
+            button->Refresh(true, true, m_Queries);
+        else
+            button->Refresh(true, !heldBack, m_Queries);
+    }
+}
+
+void HudController::OnAbilityButtonTapped(int32_t index)
+{
+    const OrvanEngine::Ref<HudAbilityButton> button = ButtonAt(index);
+    Character* hero = HudActiveHero();
+    const int32_t kind = button ? button->get_Ability() : 0;
+    HudTapFacts facts;
+    facts.fighting = HudFighting(HudCurrentFloor());
+    facts.hasAbility = kind != 0 && button->get_IsKnown();
+    facts.hasHero = hero != nullptr;
+    if (hero)
+    {
+        facts.heroDeadOrHeld = hero->IsDead || hero->IsHeld;
+        facts.heroBusy = hero->get_IsBusy();
+        facts.effectActive = hero->ActiveEffects.ContainsKey(kind);
+    }
+    facts.useRunning = m_Pending != 0;
+    const HudTapRefusal refusal = CheckAbilityTap(facts);
+    if (refusal == HudTapRefusal::UseRunning)
+        LogWarning(kUseRunningWarning);
+    if (refusal != HudTapRefusal::None)
+        return;
+    if (IsAimed && IsAimed(kind))
+    {
+        // The use waits for a new direction: an older one does not count.
+        m_Pending = kind;
+        m_Aim = OrvanEngine::Vector3(0, 0, 0);
+        return;
+    }
+    UseAbility(kind);
+}
+
+void HudController::UseAbility(int32_t kind)
+{
+    Character* hero = HudActiveHero();
+    AbilityService* service = AbilityService::Current();
+    if (!hero || !service)
+        return;
+    const OrvanEngine::Ref<HudAbilityButton> named = [&] {
+        for (const OrvanEngine::Ref<HudAbilityButton>& b : m_Buttons)
+            if (b && b->get_Ability() == kind)
+                return b;
+        return OrvanEngine::Ref<HudAbilityButton>();
+    }();
+    Log(std::string(kLogPrefix) + "ability button tapped: " + (named ? named->get_Name() : std::to_string(kind)));
+    service->UseAbility(*hero, kind, nullptr, -1.0f);
+}
+
+void HudController::SetAimDirection(float x, float y, float z) { m_Aim = OrvanEngine::Vector3(x, y, z); }
+
+void HudController::OnSpecialButtonTapped()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    const FloorState* floor = HudCurrentFloor();
+    if (floor && floor->phase >= 1 && floor->phase <= 6)
+        manager->OpenMenu(kSpecialMenu);
+}
+
+bool HudController::ShopUnlocked() const
+{
+    const Player* player = HudPlayer();
+    return player && player->level >= kShopUnlockLevel;
+}
+
+namespace
+{
+// Opens the window when neither base screen is on top, else closes the top one.
+void HudToggleBaseScreen(int32_t menuId)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    const int32_t top = manager->GetTopMenuId();
+    if (top == HudController::kBaseScreenMenu || top == HudController::kShopMenu)
+        manager->CloseMenu(true);
+    else
+        manager->OpenMenu(menuId);
+}
+} // namespace
+
+void HudController::OnShopButtonTapped()
+{
+    if (ShopUnlocked())
+        HudToggleBaseScreen(kShopMenu);
+}
+
+void HudController::OnMenuButtonTapped() { HudToggleBaseScreen(kBaseScreenMenu); }
+
+void HudController::OnFloorEntered(FloorState* floor)
+{
+    AssignAbilities(HudActiveHero());
+    RefreshCoins();
+    if (floor)
+    {
+        m_FloorText = HudFloorLine(*floor);
+        HudSetText(FloorCounter, m_FloorText);
+    }
+}
+
+void HudController::RefreshProgress()
+{
+    if (const FloorState* floor = HudCurrentFloor())
+    {
+        m_FloorText = HudFloorLine(*floor);
+        HudSetText(FloorCounter, m_FloorText);
+    }
+}
+
+void HudController::RefreshCoins()
+{
+    Player* player = HudPlayer();
+    if (!player)
+        return;
+    const std::string text = FormatCounter(player->GetCurrency(CurrencyKind::Coins));
+    if (text == m_CoinText)
+        return;
+    m_CoinText = text;
+    HudSetText(CoinCounter, text);
+}
+
+void HudController::SetShown(bool shown)
+{
+    if (shown == m_Shown && m_Subscribed)
+        return;
+    m_Shown = shown;
+    if (Content)
+        Content->get_gameObject()->SetActive(shown);
+    if (shown)
+        Log(std::string(kLogPrefix) + "shown at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + ", coins " + m_CoinText + ", " + m_FloorText);
+}
+
+void HudController::Update()
+{
+    FloorState* floor = HudCurrentFloor();
+    // Shown from the first fight of a floor until the floor is left.
+    if (!m_Shown && HudFighting(floor))
+    {
+        if (HudActiveHero() != m_AssignedHero)
+            AssignAbilities(HudActiveHero());
+        RefreshCoins();
+        RefreshProgress();
+        SetShown(true);
+    }
+    else if (m_Shown && !floor)
+        SetShown(false);
+    if (m_Pending != 0)
+    {
+        Character* hero = HudActiveHero();
+        // A use left waiting when the fight pauses or the hero falls would refuse every later tap.
+        if (!HudFighting(floor) || !hero || hero->IsDead)
+            m_Pending = 0;
+        else if (m_Aim.x * m_Aim.x + m_Aim.y * m_Aim.y + m_Aim.z * m_Aim.z >= 9.9999994e-11f)
+        {
+            const int32_t kind = m_Pending;
+            m_Pending = 0;
+            UseAbility(kind);
+        }
+    }
+    if (m_Shown && floor && floor->battlefield)
+    {
+        if (HudActiveHero() != m_AssignedHero)
+            AssignAbilities(HudActiveHero());
+        RefreshAbilityButtons();
+    }
+}
+
+void HudController::OnCurrencyChanged(Player*, CurrencyKind kind, double, bool, const std::string&, CurrencyContext, double)
+{
+    if (kind == CurrencyKind::Coins)
+        RefreshCoins();
+}
+
+void HudController::OnCharacterDied(Character*, Character*, bool, SkillKind) { RefreshProgress(); }
+
+void HudController::OnGameFloorEntered(FloorState*) { RefreshProgress(); }
+
+void HudController::OnGameFloorExited(FloorState*)
+{
+    m_Pending = 0;
+    SetShown(false);
+}
+
+void HudController::OnEnable()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || m_Subscribed)
+        return;
+    const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
+    events->add_CurrencyChanged(GameEvent037Handler::Bind<&HudController::OnCurrencyChanged>(self));
+    events->add_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
+    events->add_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
+    events->add_FloorExited(GameEvent004Handler::Bind<&HudController::OnGameFloorExited>(self));
+    m_Subscribed = true;
+}
+
+void HudController::OnDisable()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || !m_Subscribed)
+        return;
+    const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
+    events->remove_CurrencyChanged(GameEvent037Handler::Bind<&HudController::OnCurrencyChanged>(self));
+    events->remove_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
+    events->remove_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
+    events->remove_FloorExited(GameEvent004Handler::Bind<&HudController::OnGameFloorExited>(self));
+    m_Subscribed = false;
+}
+
+namespace
+{
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeHud(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go;
+    Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
+    if (loader && ResourceUtil::Exists(Ui::UiBootstrap::kHudPath))
+        go = loader->Instantiate(Ui::UiBootstrap::kHudPath);
+    if (!go)
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
+    OrvanEngine::Ref<HudController> hud = go->GetComponent<HudController>();
+    if (!hud)
+        hud = go->AddComponent<HudController>();
+    go->get_transform()->SetParent(parent, false);
+    return hud;
+}
+} // namespace
+
+void InstallHudFactories() { Ui::UiServiceFactories::Component(Ui::UiService::Hud) = &MakeHud; }
+
+void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<HudAbilityButton>("Game", "HudAbilityButton")
+        .Base<MonoBehaviour>()
+        .Field("Label", &HudAbilityButton::Label)
+        .Field("Icon", &HudAbilityButton::Icon)
+        .Field("Frame", &HudAbilityButton::Frame)
+        .Field("Touch", &HudAbilityButton::Touch)
+        .Field("CountdownLabel", &HudAbilityButton::CountdownLabel)
+        .Field("CooldownFill", &HudAbilityButton::CooldownFill)
+        .Method("OnDisable", &HudAbilityButton::OnDisable)
+        .Method("OnClicked", &HudAbilityButton::OnClicked);
+    img.Class<HudController>("Game", "HudController")
+        .Base<MonoBehaviour>()
+        .Field("Content", &HudController::Content)
+        .Field("AbilityBar", &HudController::AbilityBar)
+        .Field("CoinCounter", &HudController::CoinCounter)
+        .Field("FloorCounter", &HudController::FloorCounter)
+        .Field("ShopButton", &HudController::ShopButton)
+        .Field("MenuButton", &HudController::MenuButton)
+        .Method("OnEnable", &HudController::OnEnable)
+        .Method("OnDisable", &HudController::OnDisable)
+        .Method("Update", &HudController::Update)
+        .Method("OnShopButtonTapped", &HudController::OnShopButtonTapped)
+        .Method("OnMenuButtonTapped", &HudController::OnMenuButtonTapped);
+}
+} // namespace Game::Hud

@@ -1,0 +1,140 @@
+#pragma once
+// The in-game HUD: shown while a floor is fought, it holds the ability bar (three
+// buttons for the active hero's abilities and the special button), the coin
+// counter and the floor's progress, and the side buttons. A tap on an ability
+// button makes the hero use that ability through the ability service.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Hud/Hud/HudAbilityButton.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class Character;
+class FloorState;
+class Player;
+} // namespace Game
+
+namespace Game::Hud
+{
+// Whole coins as the counter shows them; beyond what a counter can show (or not a number): the unlimited text.
+std::string FormatCounter(double amount);
+
+// Why a tap on an ability button does nothing (None: the ability is used).
+enum class HudTapRefusal : int32_t
+{
+    None = 0,
+    NotFighting = 1,
+    NoAbility = 2,
+    NoHero = 3,
+    HeroUnable = 4,
+    Busy = 5,
+    EffectActive = 6,
+    UseRunning = 7,
+};
+
+struct HudTapFacts
+{
+    bool fighting = false;
+    bool hasAbility = false;
+    bool hasHero = false;
+    bool heroDeadOrHeld = false;
+    bool heroBusy = false;
+    bool effectActive = false;
+    bool useRunning = false;
+};
+
+// The checks of a tap, in their order.
+HudTapRefusal CheckAbilityTap(const HudTapFacts& facts);
+
+class HudController : public OrvanEngine::MonoBehaviour, public Ui::IHudView
+{
+public:
+    static constexpr int32_t kButtonCount = 4;
+    static constexpr int32_t kSpecialSlot = 3;
+    static constexpr int32_t kShopUnlockLevel = 5;
+    static constexpr int32_t kSpecialMenu = 23;
+    static constexpr int32_t kBaseScreenMenu = 33;
+    static constexpr int32_t kShopMenu = 34;
+    static constexpr const char* kButtonPrefabPath = "Ui/HudAbilityButton";
+    static constexpr const char* kUseRunningWarning = "HUD: an ability is still waiting for its aim; the tap is dropped";
+    static constexpr const char* kLogPrefix = "HUD: ";
+    static constexpr const char* kUnlimitedKey = "hud.unlimited";
+    static constexpr const char* kFloorKey = "hud.floor";
+    static constexpr const char* kDefeatsKey = "hud.defeats";
+
+    // Set in the prefab.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> Content;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> AbilityBar;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> CoinCounter;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> FloorCounter;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ShopButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> MenuButton;
+
+    // Ui::IHudView
+    void Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCamera) override;
+    void OnFloorEntered(FloorState* floor) override;
+    void RefreshProgress() override;
+
+    void OnEnable();
+    void OnDisable();
+    void Update();
+
+    // The bar: four buttons from the button prefab, one under each slot of the bar.
+    void CreateAbilityButtons();
+    void ClearAbilityBar();
+    // Buttons 0 to 2 get the character's first three abilities that have a row in the skill table.
+    void AssignAbilities(Character* character);
+    void RefreshAbilityButtons();
+    void OnAbilityButtonTapped(int32_t index);
+    void OnSpecialButtonTapped();
+    void OnShopButtonTapped();
+    void OnMenuButtonTapped();
+    // The aim of an ability that waits for one (none is authored yet).
+    void SetAimDirection(float x, float y, float z);
+
+    // Which abilities wait for an aim before their use; none by default.
+    std::function<bool(int32_t kind)> IsAimed;
+
+    const std::vector<OrvanEngine::Ref<HudAbilityButton>>& get_Buttons() const { return m_Buttons; }
+    bool get_IsShown() const { return m_Shown; }
+    int32_t get_PendingAbility() const { return m_Pending; }
+    const std::string& get_CoinText() const { return m_CoinText; }
+    const std::string& get_FloorText() const { return m_FloorText; }
+
+    // Handlers of the game's events.
+    void OnCurrencyChanged(Player* player, CurrencyKind kind, double requested, bool, const std::string&, CurrencyContext, double applied);
+    void OnCharacterDied(Character*, Character*, bool, SkillKind);
+    void OnGameFloorEntered(FloorState* floor);
+    void OnGameFloorExited(FloorState* floor);
+
+private:
+    void SetShown(bool shown);
+    void RefreshCoins();
+    void UseAbility(int32_t kind);
+    bool ShopUnlocked() const;
+    OrvanEngine::Ref<HudAbilityButton> ButtonAt(int32_t index) const;
+
+    std::vector<OrvanEngine::Ref<HudAbilityButton>> m_Buttons;
+    int32_t m_Pending = 0;
+    OrvanEngine::Vector3 m_Aim{};
+    bool m_Shown = false;
+    bool m_Subscribed = false;
+    Character* m_AssignedHero = nullptr;
+    std::string m_CoinText, m_FloorText;
+    ServiceAbilityQueries m_Queries;
+};
+
+// The set-up's HUD entry: the HUD prefab, or a bare HUD where the data has none.
+void InstallHudFactories();
+void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img);
+} // namespace Game::Hud
