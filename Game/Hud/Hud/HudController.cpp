@@ -26,6 +26,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game::Hud
@@ -224,7 +225,7 @@ void HudController::OnAbilityButtonTapped(int32_t index)
     {
         facts.heroDeadOrHeld = hero->IsDead || hero->IsHeld;
         facts.heroBusy = hero->get_IsBusy();
-        facts.effectActive = hero->ActiveEffects.ContainsKey(kind);
+        facts.effectActive = hero->SkillEffects.ContainsKey(kind) || hero->ActiveEffects.ContainsKey(kind);
     }
     facts.useRunning = m_Pending != 0;
     const HudTapRefusal refusal = CheckAbilityTap(facts);

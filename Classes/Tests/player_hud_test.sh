@@ -1,0 +1,174 @@
+#!/bin/sh
+# The in-game HUD through the real program, on a placed save (the template at
+# level 4, below the shop's unlock level, its hero with Whirl, Cleave and Totem).
+# A first run finds the frame the HUD shows itself at when floor 1 is fought;
+# the runs after it tap at window points worked out from the prefabs' anchors
+# and the canvas's fit of 2208 units in height:
+#   - ability button 0: the hero uses its first ability (event 27), and a second
+#     tap during the cool-down uses nothing; 1.5 s after the first tap the frame
+#     shows the ability's upper-case name and the countdown the skill table's
+#     cool-down leaves, a point of the fill's covered sector is the fill's tint
+#     over the icon's colour (source-alpha blending, from the sheet's flat
+#     colours), and the coin counter reads the coins the run's event-37 lines
+#     add to the save's;
+#   - the shop button (locked at level 4) opens nothing, the base-screen button
+#     opens window 33 and a second tap closes it.
+#   player_hud_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+fresh_home
+build_sample_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+fail=0
+run() {
+  n=$1; shift
+  timeout 280 "$player" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  check_run_errors "$n"
+}
+# The save is placed before each run: a run saves the floor it fought.
+place() {
+  rm -f "$folder"/PlayerSave*.json
+  sed -e 's/"level": 1,/"level": 4,/' -e 's/"abilities": \[{ "slot": 2, "level": 1 }\],/"abilities": [{ "slot": 2, "level": 1 }, { "slot": 1, "level": 1 }, { "slot": 14, "level": 1 }],/' \
+    -e 's/"abilityIds": \[2\],/"abilityIds": [2, 1, 14],/' "$template" | openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+}
+
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
+folder=$(dirname "$stored")
+
+place
+run 1 -batchmode -frames 400
+grep -qF "HUD: ability bar: WHIRL, CLEAVE, TOTEM" "$work/out1" || { grep "HUD:" "$work/out1"; echo "the bar does not hold the hero's three abilities"; fail=1; }
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
+
+# Window points (half the pixels, y from the top) from the prefabs' anchors.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
+def child(node, name):
+    return next(c for c in node["children"] if c["m_Name"] == name)
+def anchors(node):
+    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
+    return rect["m_AnchorMin"], rect["m_AnchorMax"]
+def inside(outer, inner):
+    (omin, omax), (imin, imax) = outer, inner
+    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in range(2)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in range(2)])
+scaler = next(c for c in hud["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+# Matched to the height: 2208 units over the frame's 640 rows, so 3919.2 across its 1136.
+assert scaler["m_MatchWidthOrHeight"] == 1 and scaler["m_ReferenceResolution"][1] == 2208
+content = anchors(child(hud, "Content"))
+bar = inside(content, anchors(child(child(hud, "Content"), "AbilityBar")))
+slot0 = inside(bar, anchors(child(child(child(hud, "Content"), "AbilityBar"), "Slot0")))
+button0 = inside(slot0, anchors(button))
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+lines = {"button0": point(centre(button0))}
+side = child(child(hud, "Content"), "SideButtons")
+for name in ("ButtonE", "ButtonC"):
+    lines[name] = point(centre(inside(inside(content, anchors(side)), anchors(child(side, name)))))
+for name, value in lines.items():
+    open(work + "/" + name, "w").write(value + "\n")
+json.dump({"button0": button0, "icon": inside(button0, anchors(child(button, "Icon"))), "label": inside(button0, anchors(child(button, "Label"))),
+           "coins": inside(inside(content, anchors(child(child(hud, "Content"), "Coins"))), anchors(child(child(child(hud, "Content"), "Coins"), "Count")))},
+          open(work + "/rects.json", "w"))
+PY
+read bx by < "$work/button0"
+read ex ey < "$work/ButtonE"
+read cx cy < "$work/ButtonC"
+tap() { # frame id x y
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
+}
+
+# The ability taps. The hero's level of Whirl is 1: one use goes free, the next
+# restarts its cool-down. The first tap 20 frames after the HUD shows; one 30
+# frames later, while that use runs, uses nothing; a tap after the use has ended
+# starts the cool-down, and one 30 frames into it uses nothing. The frame is
+# written 1.5 s after the cool-down began.
+first=$((shown + 20)) second=$((shown + 20 + 330))
+printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap $first 1 "$bx" "$by")" "$(tap $((first + 30)) 2 "$bx" "$by")" \
+  "$(tap $second 3 "$bx" "$by")" "$(tap $((second + 30)) 4 "$bx" "$by")" > "$work/abilities.json"
+place
+run 2 -frames $((second + 2 + 90)) -scenario "$work/abilities.json" -screenshot "$work/frame.png"
+grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out2" || { echo "no frame written"; exit 1; }
+[ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out2")" -eq 2 ] || { grep "event 27\|HUD:" "$work/out2"; echo "the taps did not make the hero use Whirl twice"; fail=1; }
+[ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out2")" -eq 2 ] || { grep "HUD:" "$work/out2"; echo "not two uses through the HUD"; fail=1; }
+grep -qF "HUD: an ability is still waiting" "$work/out2" && { echo "a refused tap warned"; fail=1; }
+grep -q "^Fight: event 27, Hero 0 uses" "$work/out1" && { echo "the hero used an ability in the run without taps"; fail=1; }
+
+# The countdown 1.5 s into Whirl's cool-down: the skill table's, a third shorter on
+# floor 1, whose Armour modifier (perk 7) cuts the active hero's cool-downs. And
+# the coins the run's changes add to the save's.
+countdown=$(awk -F '\t' '$1 == "Whirl" { print $3 }' "$assets/Resources/Config/Skills.tsv")
+grep -q "^floor_1	.*	Armour=" "$assets/Resources/Config/Floors.tsv" || { echo "floor 1 no longer has its Armour modifier: work the countdown out again"; exit 1; }
+expect_digit=$("$python" -c "import math,sys; print(math.ceil(float(sys.argv[1]) * (1 - 0.33) - 1.5))" "$countdown")
+coins=$(sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' "$work/out2" | "$python" -c "import sys, math; print(int(math.floor(100 + sum(float(l) for l in sys.stdin))))")
+
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+W, H = 1136, 640
+rects = json.load(open(work + "/rects.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+def crop(name, r, scale=1):
+    (mn, mx) = r
+    x0, x1 = int(mn[0] * W), int(mx[0] * W)
+    y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+for name in ("label", "icon", "coins"):
+    crop(name, rects[name])
+sheet = {s["name"]: s for s in json.load(open(assets + "/Resources/Sheets/HudSheet.sheet.json"))["sprites"]}
+button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
+fill = next(c for c in button["children"] if c["m_Name"] == "Fill")
+tint = next(c for c in fill["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+icon = sheet["whirl"]["colour"]
+a = tint["a"]
+# The fill draws the ability's sprite tinted, over the icon drawn with the same sprite.
+expect = [round(255 * (a * icon[k] * tint["rgb"[k]] + (1 - a) * icon[k])) for k in range(3)]
+(mn, mx) = rects["icon"]
+# Below the icon's centre, under the countdown's digit: covered once the fill is past half.
+fx, fy = (mn[0] + mx[0]) / 2, mn[1] + (mx[1] - mn[1]) * 0.08
+x, y = int(fx * W), int((1 - fy) * H)
+got = list(rows[y][x * bpp:x * bpp + 3])
+if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+    print("the covered sector: %s, worked out %s" % (got, expect))
+    sys.exit(1)
+PY
+tesseract "$work/label.ppm" "$work/label" --psm 7 > /dev/null 2>&1
+tesseract "$work/icon.ppm" "$work/icon" --psm 10 -c tessedit_char_whitelist=0123456789 > /dev/null 2>&1
+tesseract "$work/coins.ppm" "$work/coins" --psm 7 -c tessedit_char_whitelist=0123456789 > /dev/null 2>&1
+grep -qx "WHIRL" "$work/label.txt" || { echo "OCR of the button's name:"; cat "$work/label.txt"; fail=1; }
+grep -qx "$expect_digit" "$work/icon.txt" || { echo "OCR of the countdown (expected $expect_digit):"; cat "$work/icon.txt"; fail=1; }
+grep -qx "$coins" "$work/coins.txt" || { echo "OCR of the coin counter (expected $coins):"; cat "$work/coins.txt"; fail=1; }
+
+# The side buttons: the locked shop, then the base screen opened and closed.
+e=$((shown + 20))
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$ex" "$ey")" "$(tap $((e + 60)) 2 "$cx" "$cy")" "$(tap $((e + 140)) 3 "$cx" "$cy")" > "$work/side.json"
+place
+# The console's "later" counts from the console's start, 80 frames before the fight's.
+at() { echo $(($1 - shown + 80)); }
+run 3 -batchmode -frames $((e + 220)) -scenario "$work/side.json" -console "later $(at $((e + 40))) menu state" \
+  -console "later $(at $((e + 120))) menu state" -console "later $(at $((e + 200))) menu state"
+got=$(grep -o 'Menus: top [0-9]*' "$work/out3" | tr '\n' '|')
+want="Menus: top 0|Menus: top 33|Menus: top 0|"
+[ "$got" = "$want" ] || { echo "after the shop, the first and the second base-screen tap: $got"; echo "expected: $want"; fail=1; }
+exit $fail

@@ -1,0 +1,164 @@
+// The HUD: what an ability button shows from the ability service's answers, the
+// checks a tap passes in their order, the coin counter's text for hostile
+// amounts, a button bound to an ability without a definition, and the HUD's
+// subscriptions coming and going with enable and disable.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Hud/Hud/HudAbilityButton.h"
+#include "Game/Hud/Hud/HudController.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+using Hud::HudAbilityLook;
+using Hud::HudButtonState;
+
+struct LookCase
+{
+    const char* name;
+    bool available, ready, special, known;
+    float remaining, readiness;
+    HudAbilityLook look;
+};
+
+TEST(HudAbilityLook, FollowsTheServiceAnswersAndTheSlotState)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const LookCase cases[] = {
+        {"an unavailable slot is locked", false, true, false, true, 0, 1, {HudButtonState::Locked, false, false, false, 1, 0}},
+        {"a slot without an ability is locked even when available", true, true, false, false, 0, 1, {HudButtonState::Locked, false, false, false, 1, 0}},
+        {"the special button, ready", true, true, true, false, 5, 0, {HudButtonState::Special, true, false, false, 1, 0}},
+        {"the special button, held back: full fill", true, false, true, false, 0, 0, {HudButtonState::Special, false, false, true, 1, 0}},
+        {"a cool-down of exactly 0 is none", true, true, false, true, 0, 0, {HudButtonState::Ability, true, false, false, 1, 0}},
+        {"no cool-down but held back: full fill", true, false, false, true, 0, 1, {HudButtonState::Ability, false, false, true, 1, 0}},
+        {"recharging: countdown rounded up, fill of what is left", true, true, false, true, 2.2f, 0.25f,
+         {HudButtonState::Ability, false, true, true, 0.75f, 3}},
+        {"ready while the countdown still runs: interactable, empty fill", true, true, false, true, 0.4f, 1.0f,
+         {HudButtonState::Ability, true, true, true, 0, 1}},
+        {"a NaN remaining reads as no cool-down", true, true, false, true, nan, nan, {HudButtonState::Ability, true, false, false, 1, 0}},
+        {"a huge remaining stays a finite countdown", true, true, false, true, 3.0e38f, 0, {HudButtonState::Ability, false, true, false, 1, 1000000}},
+    };
+    for (const LookCase& c : cases)
+        EXPECT_EQ(Hud::DecideAbilityLook(c.available, c.ready, c.special, c.known, c.remaining, c.readiness), c.look) << c.name;
+}
+
+TEST(HudAbilityTap, IsRefusedByTheFirstCheckThatFails)
+{
+    using R = Hud::HudTapRefusal;
+    const Hud::HudTapFacts ok{true, true, true, false, false, false, false};
+    struct Case
+    {
+        const char* name;
+        Hud::HudTapFacts facts;
+        R refusal;
+    };
+    auto with = [&](auto change) {
+        Hud::HudTapFacts f = ok;
+        change(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"every check passes", ok, R::None},
+        {"outside the fight, even with a use waiting", with([](auto& f) { f.fighting = false, f.useRunning = true; }), R::NotFighting},
+        {"a button without an ability", with([](auto& f) { f.hasAbility = false; }), R::NoAbility},
+        {"no active hero", with([](auto& f) { f.hasHero = false; }), R::NoHero},
+        {"the hero dead or held", with([](auto& f) { f.heroDeadOrHeld = true, f.heroBusy = true; }), R::HeroUnable},
+        {"the hero has a current action", with([](auto& f) { f.heroBusy = true; }), R::Busy},
+        {"an effect of that ability runs", with([](auto& f) { f.effectActive = true; }), R::EffectActive},
+        {"a use waits for its aim", with([](auto& f) { f.useRunning = true; }), R::UseRunning},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Hud::CheckAbilityTap(c.facts), c.refusal) << c.name;
+}
+
+struct HudWorld : GameWorld
+{
+};
+
+TEST_F(HudWorld, TheCoinCounterShowsWholeCoinsAndTheUnlimitedTextBeyondThem)
+{
+    const std::string unlimited = LocalizedText::Get(Hud::HudController::kUnlimitedKey);
+    EXPECT_EQ(Hud::FormatCounter(0), "0");
+    EXPECT_EQ(Hud::FormatCounter(123.7), "123");
+    EXPECT_EQ(Hud::FormatCounter(999999999999999.0), "999999999999999");
+    EXPECT_EQ(Hud::FormatCounter(1.7976931348623157e308), unlimited);
+    EXPECT_EQ(Hud::FormatCounter(std::numeric_limits<double>::infinity()), unlimited);
+    EXPECT_EQ(Hud::FormatCounter(std::numeric_limits<double>::quiet_NaN()), unlimited);
+}
+
+class NoAbilities final : public Hud::IHudAbilityQueries
+{
+public:
+    bool Knows(int32_t) const override { return false; }
+    float Remaining(int32_t) const override { return 7; }
+    float Readiness(int32_t) const override { return 0; }
+};
+
+TEST_F(HudWorld, AButtonOfAnAbilityWithoutDefinitionWarnsOnceAndStaysLocked)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    OrvanEngine::Ref<Hud::HudAbilityButton> button = OrvanEngine::New<OrvanEngine::GameObject>("Button")->AddComponent<Hud::HudAbilityButton>();
+    button->Setup(9999, false);
+    const NoAbilities none;
+    for (int frame = 0; frame < 3; ++frame)
+        button->Refresh(true, true, none);
+    EXPECT_FALSE(button->get_IsKnown());
+    EXPECT_EQ(button->get_Look().state, HudButtonState::Locked);
+    EXPECT_FALSE(button->get_Look().interactable);
+    EXPECT_EQ(MessagesWith(log, "HUD: the ability 9999 has no definition").size(), 1u);
+}
+
+struct CountingHub : GameSignalHub
+{
+    GameEventChains& Chains() { return EventChains(); }
+};
+
+TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
+{
+    auto hub = std::make_shared<CountingHub>();
+    ServiceRegistry::set_Events(hub);
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
+    OrvanEngine::Ref<Hud::HudController> hud = go->AddComponent<Hud::HudController>();
+    const auto counts = [&] {
+        GameEventChains& c = hub->Chains();
+        return std::vector<int32_t>{c.CurrencyChanged.Count(), c.CharacterDied.Count(), c.FloorEntered.Count(), c.FloorExited.Count()};
+    };
+    hud->OnEnable();
+    EXPECT_EQ(counts(), std::vector<int32_t>({1, 1, 1, 1}));
+    hud->OnDisable();
+    EXPECT_EQ(counts(), std::vector<int32_t>({0, 0, 0, 0}));
+    hud->OnEnable();
+    hud->OnEnable();
+    EXPECT_EQ(counts(), std::vector<int32_t>({1, 1, 1, 1}));
+    hud->OnDisable();
+    ServiceRegistry::ClearEvents();
+}
+
+TEST_F(HudWorld, WithoutAGameTheHudStaysHiddenAndATapDoesNothing)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    OrvanEngine::Ref<Hud::HudController> hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+    hud->Initialize(nullptr);
+    ASSERT_EQ(hud->get_Buttons().size(), 4u);
+    EXPECT_TRUE(hud->get_Buttons()[3]->get_IsSpecial());
+    hud->Update();
+    for (int32_t i = 0; i < 4; ++i)
+        hud->OnAbilityButtonTapped(i);
+    hud->OnMenuButtonTapped();
+    hud->OnShopButtonTapped();
+    EXPECT_FALSE(hud->get_IsShown());
+    EXPECT_TRUE(MessagesWith(log, "HUD: ability button tapped").empty());
+    EXPECT_TRUE(MessagesWith(log, "Exception").empty());
+}
+} // namespace
+} // namespace Game::test
