@@ -423,7 +423,7 @@ void HudController::OnDisable()
 
 namespace
 {
-OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeHud(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeHudFromPrefab(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
 {
     OrvanEngine::Ref<OrvanEngine::GameObject> go;
     Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
@@ -439,7 +439,7 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeHud(const OrvanEngine::Ref<Orva
 }
 } // namespace
 
-void InstallHudFactories() { Ui::UiServiceFactories::Component(Ui::UiService::Hud) = &MakeHud; }
+void InstallHudFactories() { Ui::UiServiceFactories::Component(Ui::UiService::Hud) = &MakeHudFromPrefab; }
 
 void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
 {
