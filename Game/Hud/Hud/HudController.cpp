@@ -1,5 +1,8 @@
 #include "Game/Hud/Hud/HudController.h"
 
+#include "Game/Events/UiEvents.h"
+#include "Game/Hud/Hud/HudPorts.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -113,6 +116,24 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>&)
     if (MenuButton)
         MenuButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnMenuButtonTapped));
     SetShown(false);
+    PublishHudPorts(OrvanEngine::RefTo(this), ModePorts::Current());
+}
+
+void HudController::AnimateSideButtons(bool shown)
+{
+    m_SideButtonsShown = shown;
+    if (SideButtons)
+        SideButtons->get_gameObject()->SetActive(shown);
+    if (AbilityBar)
+        AbilityBar->get_gameObject()->SetActive(shown);
+}
+
+void HudController::OnRewardPopupFinished()
+{
+    // Emptied alone the bar would stay empty for the rest of the run.
+    ClearAbilityBar();
+    CreateAbilityButtons();
+    AssignAbilities(HudActiveHero());
 }
 
 void HudController::CreateAbilityButtons()
@@ -358,6 +379,11 @@ void HudController::Update()
     }
     else if (m_Shown && !floor)
         SetShown(false);
+    // An intro takes the side buttons out; its fight brings them back.
+    const int32_t phase = floor ? floor->phase : 0;
+    if (phase != m_LastPhase && HudFighting(floor) && !m_SideButtonsShown)
+        AnimateSideButtons(true);
+    m_LastPhase = phase;
     if (m_Pending != 0)
     {
         Character* hero = HudActiveHero();
@@ -398,9 +424,14 @@ void HudController::OnGameFloorExited(FloorState*)
 void HudController::OnEnable()
 {
     IGameEvents* events = ServiceRegistry::get_Events();
+    const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
+    if (auto* ui = Ui::ServiceRegistry::get_Events(); ui && !m_SubscribedUi)
+    {
+        ui->add_RewardPopupFinished(UiEvent023Handler::Bind<&HudController::OnRewardPopupFinished>(self));
+        m_SubscribedUi = true;
+    }
     if (!events || m_Subscribed)
         return;
-    const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
     events->add_CurrencyChanged(GameEvent037Handler::Bind<&HudController::OnCurrencyChanged>(self));
     events->add_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
     events->add_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
@@ -411,14 +442,26 @@ void HudController::OnEnable()
 void HudController::OnDisable()
 {
     IGameEvents* events = ServiceRegistry::get_Events();
+    const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
+    if (auto* ui = Ui::ServiceRegistry::get_Events(); ui && m_SubscribedUi)
+    {
+        ui->remove_RewardPopupFinished(UiEvent023Handler::Bind<&HudController::OnRewardPopupFinished>(self));
+        m_SubscribedUi = false;
+    }
     if (!events || !m_Subscribed)
         return;
-    const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
     events->remove_CurrencyChanged(GameEvent037Handler::Bind<&HudController::OnCurrencyChanged>(self));
     events->remove_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
     events->remove_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
     events->remove_FloorExited(GameEvent004Handler::Bind<&HudController::OnGameFloorExited>(self));
     m_Subscribed = false;
+}
+
+void HudController::OnDestroy()
+{
+    // The ports hold the HUD: a destroyed HUD is no longer reached through them.
+    if (auto view = std::dynamic_pointer_cast<HudAbilityViewPort>(HudAbilityReset::Hud()); view && view->Holds(this))
+        HudAbilityReset::Hud() = nullptr;
 }
 
 namespace
@@ -460,10 +503,12 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("AbilityBar", &HudController::AbilityBar)
         .Field("CoinCounter", &HudController::CoinCounter)
         .Field("FloorCounter", &HudController::FloorCounter)
+        .Field("SideButtons", &HudController::SideButtons)
         .Field("ShopButton", &HudController::ShopButton)
         .Field("MenuButton", &HudController::MenuButton)
         .Method("OnEnable", &HudController::OnEnable)
         .Method("OnDisable", &HudController::OnDisable)
+        .Method("OnDestroy", &HudController::OnDestroy)
         .Method("Update", &HudController::Update)
         .Method("OnShopButtonTapped", &HudController::OnShopButtonTapped)
         .Method("OnMenuButtonTapped", &HudController::OnMenuButtonTapped);

@@ -77,6 +77,7 @@ public:
     OrvanEngine::Ref<OrvanEngine::RectTransform> AbilityBar;
     OrvanEngine::Ref<OrvanEngine::UI::Text> CoinCounter;
     OrvanEngine::Ref<OrvanEngine::UI::Text> FloorCounter;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> SideButtons;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ShopButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> MenuButton;
 
@@ -87,7 +88,11 @@ public:
 
     void OnEnable();
     void OnDisable();
+    void OnDestroy();
     void Update();
+    // The side buttons and the ability bar in or out (a floor's intro takes them out).
+    void AnimateSideButtons(bool shown);
+    bool get_SideButtonsShown() const { return m_SideButtonsShown; }
 
     // The bar: four buttons from the button prefab, one under each slot of the bar.
     void CreateAbilityButtons();
@@ -116,6 +121,8 @@ public:
     void OnCharacterDied(Character*, Character*, bool, SkillKind);
     void OnGameFloorEntered(FloorState* floor);
     void OnGameFloorExited(FloorState* floor);
+    // A reward popup closed: the bar is emptied and built again for the active hero.
+    void OnRewardPopupFinished();
 
 private:
     void SetShown(bool shown);
@@ -129,6 +136,9 @@ private:
     OrvanEngine::Vector3 m_Aim{};
     bool m_Shown = false;
     bool m_Subscribed = false;
+    bool m_SubscribedUi = false;
+    bool m_SideButtonsShown = true;
+    int32_t m_LastPhase = 0;
     Character* m_AssignedHero = nullptr;
     std::string m_CoinText, m_FloorText;
     ServiceAbilityQueries m_Queries;

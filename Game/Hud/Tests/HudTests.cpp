@@ -11,6 +11,9 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/Hud/HudPorts.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/UiEvents.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
@@ -83,6 +86,19 @@ TEST(HudAbilityTap, IsRefusedByTheFirstCheckThatFails)
 
 struct HudWorld : GameWorld
 {
+    ModePorts keptPorts;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        keptPorts = ModePorts::Current();
+    }
+    void TearDown() override
+    {
+        ModePorts::Current() = keptPorts;
+        HudAbilityReset::Hud() = nullptr;
+        Ui::ServiceRegistry::set_Events(nullptr);
+        GameWorld::TearDown();
+    }
 };
 
 TEST_F(HudWorld, TheCoinCounterShowsWholeCoinsAndTheUnlimitedTextBeyondThem)
@@ -159,6 +175,54 @@ TEST_F(HudWorld, WithoutAGameTheHudStaysHiddenAndATapDoesNothing)
     EXPECT_FALSE(hud->get_IsShown());
     EXPECT_TRUE(MessagesWith(log, "HUD: ability button tapped").empty());
     EXPECT_TRUE(MessagesWith(log, "Exception").empty());
+}
+TEST_F(HudWorld, TheEndOfARewardPopupBuildsTheBarAgainRightAfterEmptyingIt)
+{
+    Ui::ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
+    OrvanEngine::Ref<Hud::HudController> hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+    hud->Initialize(nullptr);
+    hud->OnEnable();
+    const OrvanEngine::Ref<Hud::HudAbilityButton> before = hud->get_Buttons()[0];
+    Ui::ServiceRegistry::get_Events()->RaiseRewardPopupFinished();
+    ASSERT_EQ(hud->get_Buttons().size(), 4u);
+    EXPECT_NE(hud->get_Buttons()[0].Get(), before.Get());
+    EXPECT_TRUE(hud->get_Buttons()[3]->get_IsSpecial());
+    hud->OnDisable();
+}
+
+class OtherModeHud final : public IModeHud
+{
+public:
+    void SetButtonFlag(int32_t, bool) override {}
+    void ApplyButtonSet(bool) override {}
+    void ShowModeWidgets(bool) override {}
+    IModeHudView* ModeWidget() override { return nullptr; }
+};
+
+TEST_F(HudWorld, TheHudTakesTheModesPortsFromTheStandInsAndKeepsAnotherSubsystems)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    OrvanEngine::Ref<Hud::HudController> hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+    ModePorts ports;
+    Ui::UiModePorts::Publish(ports);
+    const auto standIn = std::dynamic_pointer_cast<Ui::LoggedModeHud>(ports.hud);
+    ASSERT_TRUE(standIn);
+    Hud::PublishHudPorts(hud, ports);
+    ASSERT_TRUE(std::dynamic_pointer_cast<Hud::HudModePort>(ports.hud));
+    ASSERT_TRUE(std::dynamic_pointer_cast<Hud::HudIntroViews>(ports.introViews));
+    EXPECT_EQ(ports.hud->ModeWidget(), standIn->ModeWidget());
+    ports.introViews->AnimateSideButtons(false);
+    EXPECT_FALSE(hud->get_SideButtonsShown());
+    // The intro's steps are still told as the stand-in told them.
+    EXPECT_EQ(MessagesWith(log, "Mode HUD: side buttons out").size(), 1u);
+    ASSERT_TRUE(HudAbilityReset::Hud());
+    EXPECT_TRUE(HudAbilityReset::Hud()->GetAbilityEntries().empty());
+    HudAbilityReset::Hud()->ClearButtonCooldown("not a kind");
+
+    ModePorts other;
+    other.hud = std::make_shared<OtherModeHud>();
+    Hud::PublishHudPorts(hud, other);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OtherModeHud>(other.hud));
 }
 } // namespace
 } // namespace Game::test
