@@ -37,6 +37,7 @@
 #include "Game/Gameplay/Player/PlayerRecordClasses.h"
 #include "Game/Gameplay/Abilities/AbilityClasses.h"
 #include "Game/Gameplay/Mode/ModeConfig.h"
+#include "Game/Rewards/RewardScriptClasses.h"
 #include "Game/Utilities/CountdownTimer.h"
 #include "Game/Utilities/Debug/DebugToolClasses.h"
 #include "Game/Utilities/Testing/TestingClasses.h"
@@ -141,6 +142,7 @@ void RegisterGameScriptClasses()
         .Method("RaiseThirdEvent", &ChoiceMenuBase::RaiseThirdEvent)
         .Method("RaiseSecondEvent", &ChoiceMenuBase::RaiseSecondEvent);
     RegisterScreenScriptClasses(img);
+    RegisterRewardScriptClasses(img);
     // The bootstraps' base and the core services, before the bootstraps derived from it.
     Core::RegisterCoreServiceClasses(img);
     img.Class<GameBootstrap>("Game", "GameBootstrap")

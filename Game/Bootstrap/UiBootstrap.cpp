@@ -11,6 +11,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/Layers.h"
 #include "Game/Presentation/Effects/MaterialSwapper.h"
+#include "Game/Rewards/FloorRewards.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
@@ -384,6 +385,8 @@ void UiBootstrap::OnEnable()
         events->add_FloorEntered(GameEvent001Handler::Bind<&UiBootstrap::OnFloorEntered>(self));
         events->add_FloorExited(GameEvent004Handler::Bind<&UiBootstrap::OnFloorExited>(self));
     }
+    // A won floor's reward: granted, then shown in the ceremony window.
+    FloorRewardFlow::Listen();
 }
 
 void UiBootstrap::OnDisable()
@@ -395,6 +398,7 @@ void UiBootstrap::OnDisable()
         events->remove_FloorEntered(GameEvent001Handler::Bind<&UiBootstrap::OnFloorEntered>(self));
         events->remove_FloorExited(GameEvent004Handler::Bind<&UiBootstrap::OnFloorExited>(self));
     }
+    FloorRewardFlow::Stop();
 }
 
 void UiBootstrap::OnGameReady()

@@ -15,6 +15,7 @@
 
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 
@@ -365,6 +366,24 @@ bool CheckStageTable(const std::string& bytes, std::string& reason)
     }
     return true;
 }
+// The floors' rewards: a floor id, a currency a floor pays and an amount above 0
+// (the rule the game reads the table by).
+bool CheckFloorRewardTable(const std::string& bytes, std::string& reason)
+{
+    for (const TableLine& row : TableLines(bytes))
+    {
+        const auto cell = [&row](size_t i) { return i < row.cells.size() ? row.cells[i] : std::string(); };
+        double amount = 0;
+        int32_t at = 0;
+        std::string why;
+        if (!Game::FloorRewardRules::CheckRow(cell(0), cell(1), cell(2), amount, at, why))
+        {
+            reason = CellPlace(row, static_cast<size_t>(at)) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason)
@@ -377,5 +396,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckCharacterTable(bytes, reason);
     if (relative == "Config/ModeStages.tsv")
         return CheckStageTable(bytes, reason);
+    if (relative == "Config/FloorRewards.tsv")
+        return CheckFloorRewardTable(bytes, reason);
     return true;
 }

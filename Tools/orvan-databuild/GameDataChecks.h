@@ -12,6 +12,8 @@
 //   Config/Companions.tsv
 //   Config/ModeStages.tsv       each stage's enemy count range is ordered, and a
 //                               stage without a boss has enemies to defeat
+//   Config/FloorRewards.tsv     each row names a floor, a currency a floor pays
+//                               and an amount above 0
 #include <string>
 
 // True when `relative` (the path under Resources/) passes or is no game data file.

@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Presentation/PresentationCommands.h"
+#include "Game/Rewards/RewardCommands.h"
 
 namespace Game
 {
@@ -46,6 +47,7 @@ void OperationCommands::RegisterAll()
     FloorCommands::RegisterAll();
     CombatCommands::RegisterAll();
     FightCommands::RegisterAll();
+    RewardCommands::RegisterAll();
     FloorEffects::RegisterConsoleWord();
     ModeCommands::RegisterAll();
     CollectionCatalogue::RegisterConsoleWord();

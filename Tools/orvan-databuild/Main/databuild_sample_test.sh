@@ -95,6 +95,10 @@ refused "a range the wrong way round" Config/ModeStages.tsv "$(row2 'cells[2] = 
   "line 2, cell 3: the enemy count range 5 to 2 has its smallest above its largest"
 refused "a stage with nothing to defeat" Config/ModeStages.tsv "$(row2 'cells[2] = "0"; cells[3] = "0"')" \
   "line 2, cell 3: the stage has no boss and no enemies to defeat (0 of 'Beast'), so it never completes"
+refused "a floor paying experience" Config/FloorRewards.tsv "$(row2 'cells[1] = "Energy"')" \
+  "line 2, cell 2: the currency 'Energy' is not one a floor pays (Coins, Gems, Keys or Souls)"
+refused "a floor paying nothing" Config/FloorRewards.tsv "$(row2 'cells[2] = "-5"')" \
+  "line 2, cell 3: the amount '-5' is not a number above 0 and at most 1000000000"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
 refused "a title key in no table" Menus/Content47.prefab.json 'text = text.replace("menu.content.47", "menu.content.470")' \

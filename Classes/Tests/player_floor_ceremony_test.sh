@@ -1,0 +1,93 @@
+#!/bin/sh
+# A won floor pays its reward and shows it, through the real program on the
+# sample bundle. The first floor is fought to its end ("enter 1", "phase Fight");
+# when it is finished (event 6) its row of the floors' reward table is granted
+# and saved, and then the ceremony window (26) opens with one cell per currency
+# and waits for a tap. The amounts come from the table in the assets, not from
+# the log: the log's before and after, the save a second run reads, and the
+# cells' labels as tesseract reads them off the drawn frame all show them.
+#   player_floor_ceremony_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
+fail=0
+# What floor 1 pays, read from the table as the game reads it.
+coins=$(awk -F'\t' '$1 == "floor_1" && $2 == "Coins" { print $3 }' "$assets/Resources/Config/FloorRewards.tsv")
+gems=$(awk -F'\t' '$1 == "floor_1" && $2 == "Gems" { print $3 }' "$assets/Resources/Config/FloorRewards.tsv")
+[ -n "$coins" ] && [ -n "$gems" ] || { echo "the table pays floor 1 no coins or no gems"; exit 1; }
+
+# Run 1, headless: the fight, the grant and the window, then what the save holds in run 2.
+timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 5400 -console "rewards" -console "fight" -console "enter 1" \
+  -console "later 80 phase Fight" -console "later 5300 menu state" -console "later 5300 rewards" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
+if grep -qE "Exception|Assertion failed" "$work/out1"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out1" | head -40; echo "run 1: an error on the way"; fail=1; fi
+paid=$(grep "^Floor reward: " "$work/out1")
+[ "$(echo "$paid" | grep -c .)" -eq 1 ] || { echo "floor rewards paid: $paid (one expected)"; fail=1; }
+echo "$paid" | grep -qF "Floor reward: floor 1 pays $coins Coins, $gems Gems; " || { echo "not the table's reward: $paid"; fail=1; }
+# The grant moves the holdings by the table's amounts.
+echo "$paid" | awk -v c="$coins" -v g="$gems" '{ if (!($13 - $11 == c && $17 - $15 == g)) exit 1 }' ||
+  { echo "the holdings did not move by $coins coins and $gems gems: $paid"; fail=1; }
+after=$(echo "$paid" | awk '{ print $13 + 0, $17 + 0 }')
+# Granted and saved after the floor finished, before the window opens, which waits for a tap.
+finished=$(grep -n "^Floor finish: outcome 0 on floor 1$" "$work/out1" | head -1 | cut -d: -f1)
+saved=$(grep -n "^Floor result: outcome 0, " "$work/out1" | head -1 | cut -d: -f1)
+at=$(grep -n "^Floor reward: " "$work/out1" | head -1 | cut -d: -f1)
+shown=$(grep -n "^Ceremony: \"FLOOR CLEARED\" shows 2 cells (+$coins, +$gems), 0 queued$" "$work/out1" | head -1 | cut -d: -f1)
+[ -n "$finished" ] && [ -n "$at" ] && [ -n "$saved" ] && [ -n "$shown" ] && [ "$finished" -lt "$at" ] && [ "$at" -lt "$saved" ] && [ "$at" -lt "$shown" ] ||
+  { echo "finished at ${finished:-never}, paid at ${at:-never}, saved at ${saved:-never}, shown at ${shown:-never}"; grep "^Ceremony" "$work/out1"; fail=1; }
+grep -qF "Menus: top 26 content 0 busy false" "$work/out1" || { echo "the ceremony window is not open at the end"; fail=1; }
+grep -q "^Ceremony: closed" "$work/out1" && { echo "the window closed without a tap"; fail=1; }
+
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 120 -console "rewards" > "$work/out2" 2>&1 || { tail -20 "$work/out2"; echo "run 2 failed"; exit 1; }
+held=$(grep "^Rewards: the player holds " "$work/out2" | head -1)
+echo "run 2: $held"
+# The save a new run reads holds the gems the grant left (nothing else pays gems) and the
+# coins run 1 ended with (the floor's coins lying about are picked up after the grant).
+[ "$(echo "$held" | awk '{ print $7 + 0 }')" = "${after#* }" ] || { echo "the save does not hold the gems the grant left (${after#* })"; fail=1; }
+[ "$(grep "^Rewards: the player holds " "$work/out1" | tail -1 | cut -d, -f1)" = "$(echo "$held" | cut -d, -f1)" ] &&
+  [ "$(echo "$held" | awk '{ print $5 + 0 }')" -ge "${after% *}" ] || { echo "the save does not hold run 1's coins, at least the ${after% *} the grant left"; fail=1; }
+
+# Run 3, drawn: the window over the finished floor, its labels read by OCR.
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
+ORVAN_HOME="$work/home3"
+mkdir -p "$ORVAN_HOME" || exit 2
+timeout 280 "$player" -bundle "$work/bundle" -frames 4200 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  -screenshot "$work/frame.png" > "$work/out3" 2>&1 || { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
+grep -qF "Ceremony: \"FLOOR CLEARED\" shows 2 cells" "$work/out3" || { echo "run 3: the window did not open"; exit 1; }
+grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out3" || { echo "no frame written"; exit 1; }
+# The cells' row, cut out of the frame from the prefab's anchors, as a PPM tesseract reads.
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+W, H = 1136, 640
+window = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
+def child(node, name):
+    return next(c for c in node["children"] if c["m_Name"] == name)
+def anchors(node):
+    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
+    return rect["m_AnchorMin"], rect["m_AnchorMax"]
+(lo, hi) = anchors(child(child(window, "Content"), "Presenters"))
+(tlo, thi) = anchors(child(child(window, "Content"), "Title"))
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+def cut(lo, hi, name):
+    x0, x1 = int(lo[0] * W), int(hi[0] * W)
+    y0, y1 = int((1 - hi[1]) * H), int((1 - lo[1]) * H)
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+cut(lo, hi, "cells")
+cut(tlo, thi, "title")
+PY
+tesseract "$work/cells.ppm" "$work/cells" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+for amount in "+$coins" "+$gems"; do
+  grep -qxF -- "$amount" "$work/cells.txt" || { echo "OCR did not read '$amount' on the cells:"; cat "$work/cells.txt"; fail=1; }
+done
+grep -qF "FLOOR CLEARED" "$work/title.txt" || { echo "OCR did not read the title:"; cat "$work/title.txt"; fail=1; }
+exit $fail

@@ -1,0 +1,557 @@
+#include "Game/Rewards/CeremonyMenu.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/Rewards/RewardMerge.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/RewardCell.h"
+#include "Game/Utilities/Easing.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Events/ScriptEvent.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+namespace ceremony_detail
+{
+// A part scaled from `from` to `to` over unscaled seconds on the easing: the
+// start at once, the first step a frame later.
+OrvanEngine::Enumerator ScaleRoutine(OrvanEngine::Ref<OrvanEngine::Transform> target, OrvanEngine::Vector3 from, OrvanEngine::Vector3 to, float duration,
+                                     int32_t ease)
+{
+    if (!target)
+        co_return;
+    target->set_localScale(from);
+    co_yield nullptr;
+    for (float elapsed = 0; elapsed < duration;)
+    {
+        elapsed += ScreenFrameTime();
+        const float k = Easing::Evaluate(ease, std::min(elapsed / duration, 1.0f));
+        if (!target)
+            co_return;
+        target->set_localScale(from + (to - from) * k);
+        co_yield nullptr;
+    }
+    if (target)
+        target->set_localScale(to);
+}
+
+OrvanEngine::Ref<OrvanEngine::Transform> TransformOf(const OrvanEngine::Ref<OrvanEngine::Component>& c)
+{
+    return c ? c->get_transform() : nullptr;
+}
+
+void SetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+
+MenuManager* Manager() { return Ui::ServiceRegistry::get_MenuManager().Get(); }
+} // namespace ceremony_detail
+
+// ---- the presenter ---------------------------------------------------------------
+
+void CeremonyPresenter::Awake()
+{
+    if (ChestButton)
+        ChestButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyPresenter::Open));
+}
+
+int32_t CeremonyPresenter::get_CellCount() const { return CellRow ? CellRow->get_childCount() : 0; }
+
+OrvanEngine::Ref<RewardCell> CeremonyPresenter::GetCell(int32_t index) const
+{
+    if (!CellRow || index < 0 || index >= CellRow->get_childCount())
+        return nullptr;
+    return CellRow->GetChild(index)->get_gameObject()->GetComponent<RewardCell>();
+}
+
+void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> reward, bool skipChest, bool)
+{
+    m_Window = window;
+    m_Reward = std::move(reward);
+    m_SkipChest = skipChest;
+    m_Revealed = m_Opened = m_Ready = m_Waiting = m_CutShort = m_TapSeen = m_Granted = false;
+    m_ShownTexts.clear();
+    if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && !cache->IsSheetLoaded(RewardIcons::kSheet))
+        cache->LoadSheet(RewardIcons::kSheet);
+    const int32_t cells = get_CellCount();
+    for (int32_t i = 0; i < cells; ++i)
+        if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
+        {
+            cell->ResetForReuse();
+            cell->get_gameObject()->SetActive(false);
+        }
+    if (!m_Reward)
+        return;
+    // One cell per part of the reward: its currencies, items and values apart.
+    const RewardBreakdown parts(RewardMerge({m_Reward}, true));
+    int32_t used = 0;
+    int32_t wanted = 0;
+    for (const RewardRef& part : parts.get_Parts())
+    {
+        if (!part)
+            continue;
+        ItemCellData data = RewardCell::BuildData(*part, false, nullptr);
+        if (data.Icon.IsEmpty() && data.AmountText.empty())
+            continue;
+        ++wanted;
+        OrvanEngine::Ref<RewardCell> cell = GetCell(used);
+        if (!cell)
+            continue;
+        m_ShownTexts.push_back(data.AmountText);
+        cell->SetData(std::move(data), nullptr);
+        ++used;
+    }
+    if (wanted > used)
+        LogError("Ceremony: a reward of " + std::to_string(wanted) + " cells shows the first " + std::to_string(used));
+    if (wanted == 0)
+        LogError(kNothingShownError + std::to_string(m_Reward->get_DisplayType()) + " has nothing a cell shows");
+    if (Chest)
+        Chest->SetActive(!m_SkipChest);
+}
+
+void CeremonyPresenter::StartCellReveal()
+{
+    if (!m_SkipChest)
+        return;
+    Open();
+}
+
+void CeremonyPresenter::Open()
+{
+    if (m_Opened || !m_Reward)
+        return;
+    m_Opened = true;
+    m_Revealed = true;
+    if (Chest)
+        Chest->SetActive(false);
+    for (int32_t i = 0; i < static_cast<int32_t>(m_ShownTexts.size()); ++i)
+        if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
+            cell->get_gameObject()->SetActive(true);
+    if (m_Window)
+        m_Window->OnPresenterOpened(*this);
+}
+
+OrvanEngine::Enumerator CeremonyPresenter::WaitForTapRoutine(float timeout)
+{
+    m_Waiting = true;
+    m_TapSeen = false;
+    m_CutShort = false;
+    for (float elapsed = 0; !m_TapSeen && elapsed < timeout;)
+    {
+        co_yield nullptr;
+        elapsed += ScreenFrameTime();
+    }
+    m_CutShort = m_TapSeen;
+    m_Waiting = false;
+}
+
+void CeremonyPresenter::ReturnToPool()
+{
+    m_Window = nullptr;
+    m_Reward = nullptr;
+    m_ShownTexts.clear();
+    get_gameObject()->SetActive(false);
+}
+
+// ---- the window ------------------------------------------------------------------
+
+std::shared_ptr<ICeremonyHud>& CeremonyMenu::Hud()
+{
+    static auto* hud = new std::shared_ptr<ICeremonyHud>();
+    return *hud;
+}
+
+void CeremonyMenu::Open(const std::string& title, const std::string& subtitle, std::shared_ptr<Reward> reward, bool closeAll,
+                        std::function<void()> onClosed)
+{
+    OrvanEngine::Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+    CeremonyInputParameters& p = box->value;
+    p.Title = title;
+    p.Subtitle = subtitle;
+    p.SingleReward = std::move(reward);
+    p.OnClosed = std::move(onClosed);
+    p.HintText = LocalizedText::Get(kHintKey);
+    p.SkipChest = true;
+    p.GrantRewards = true;
+    p.HideBackdrop = true;
+    MenuManager* manager = ceremony_detail::Manager();
+    if (!manager)
+    {
+        LogError("Ceremony: no menu manager opens the window");
+        return;
+    }
+    if (closeAll)
+        manager->CloseAllAndOpenMenu(kMenuId, 0, box);
+    else
+        manager->OpenMenu(kMenuId, 0, box, false, true, 0.0f);
+}
+
+void CeremonyMenu::OnAwake()
+{
+    if (TapControl)
+        TapControl->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CeremonyMenu::OnTap));
+    if (Presenter)
+        Presenter->get_gameObject()->SetActive(false);
+}
+
+OrvanEngine::Ref<OrvanEngine::UI::Text> CeremonyMenu::GetTextLine(int32_t index) const
+{
+    if (!TextList || index < 0 || index >= TextList->get_childCount())
+        return nullptr;
+    return TextList->GetChild(index)->get_gameObject()->GetComponent<OrvanEngine::UI::Text>();
+}
+
+bool CeremonyMenu::get_IsFinished() const { return m_Queue.empty() && (!Presenter || !Presenter->get_Reward() || Presenter->get_IsRevealed()); }
+
+bool CeremonyMenu::get_WaitsForTap() const
+{
+    const auto isTap = [](const std::shared_ptr<Reward>& r, bool withEighteen) {
+        const int32_t t = r ? r->get_DisplayType() : 0;
+        return t == 15 || t == 16 || (withEighteen && t == 18);
+    };
+    if (m_Parameters.SingleReward)
+        return isTap(m_Parameters.SingleReward, true);
+    if (m_Parameters.RewardQueue)
+        for (const auto& [reward, skip] : *m_Parameters.RewardQueue)
+            if (isTap(reward, false))
+                return true;
+    return false;
+}
+
+void CeremonyMenu::SpawnPresenter(std::shared_ptr<Reward> reward, bool skipChest)
+{
+    if (!Presenter)
+    {
+        LogError("Ceremony: the window has no presenter");
+        return;
+    }
+    if (PresenterContainer)
+        Presenter->get_transform()->SetParent(OrvanEngine::Ref<OrvanEngine::Transform>(PresenterContainer.Get()), false);
+    Presenter->Setup(this, std::move(reward), skipChest, m_Parameters.GrantRewards);
+    Presenter->get_gameObject()->SetActive(false);
+}
+
+void CeremonyMenu::UpdateRemainingLabel()
+{
+    if (!RemainingLabel)
+        return;
+    const bool shows = m_Parameters.RewardQueue && m_Parameters.RewardQueue->size() > 1;
+    RemainingLabel->set_enabled(shows);
+    if (shows)
+        RemainingLabel->set_text(OrvanEngine::String::New(LocalizedText::Get(kRemainingKey) + " " + std::to_string(m_Queue.size())));
+}
+
+OrvanEngine::Enumerator CeremonyMenu::PrepareRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    m_Failed = false;
+    ++m_Session;
+    m_Queue.clear();
+    auto* box = dynamic_cast<CeremonyInput*>(parameters.Get());
+    if (!box)
+    {
+        LogError(kWrongParametersError);
+        m_Parameters = CeremonyInputParameters();
+        m_Failed = true;
+        co_return;
+    }
+    m_Parameters = box->value;
+    ceremony_detail::SetText(TitleText, m_Parameters.Title);
+    if (ContentFader)
+        ContentFader->SetHidden(false);
+    const std::string* lines[] = {&m_Parameters.Subtitle,  &m_Parameters.SecondLine, &m_Parameters.SubjectName, &m_Parameters.Description,
+                                  &m_Parameters.ExtraText4, &m_Parameters.HintText,  &m_Parameters.ExtraText6,  &m_Parameters.ExtraText7};
+    for (int32_t i = 0; i < 8; ++i)
+        ceremony_detail::SetText(GetTextLine(i), *lines[i]);
+    for (const auto& image : {BackdropImage1, BackdropImage2})
+        if (image)
+            image->set_enabled(!m_Parameters.HideBackdrop);
+    if (PresenterContainer)
+        PresenterContainer->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+    if (m_Parameters.SingleReward)
+        SpawnPresenter(m_Parameters.SingleReward, m_Parameters.SkipChest);
+    else if (m_Parameters.RewardQueue && !m_Parameters.RewardQueue->empty())
+    {
+        const CeremonyRewardQueue& queue = *m_Parameters.RewardQueue;
+        SpawnPresenter(queue.front().first, queue.front().second);
+        m_Queue.assign(queue.begin() + 1, queue.end());
+    }
+    else
+    {
+        // Nothing to show: said once, and the window closes after it opened.
+        LogError(kNoRewardError);
+        m_Failed = true;
+    }
+    if (NoticePart)
+        NoticePart->SetActive(m_Parameters.NoticeCount > 0);
+    if (m_Parameters.NoticeCount > 0)
+        ceremony_detail::SetText(NoticeText, LocalizedText::Get(kNoticeKey));
+    UpdateRemainingLabel();
+    for (const OrvanEngine::Ref<OrvanEngine::Transform>& part :
+         {ceremony_detail::TransformOf(TitlePart), ceremony_detail::TransformOf(RemainingLabel), ceremony_detail::TransformOf(BackdropImage1),
+          ceremony_detail::TransformOf(BackdropImage2)})
+        if (part)
+            part->set_localScale(OrvanEngine::Vector3(0, 0, 0));
+    for (int32_t i = 0; i < 8; ++i)
+        if (OrvanEngine::Ref<OrvanEngine::UI::Text> line = GetTextLine(i))
+            line->get_transform()->set_localScale(OrvanEngine::Vector3(0, 0, 0));
+    if (TapControl)
+        TapControl->set_interactable(false);
+    m_FlightAllowed = true;
+    m_FinishStarted = false;
+    m_ClosingBySelf = false;
+    m_Tapped = false;
+}
+
+OrvanEngine::Enumerator CeremonyMenu::OpenRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject>)
+{
+    using ceremony_detail::ScaleRoutine;
+    using ceremony_detail::TransformOf;
+    using OrvanEngine::Vector3;
+    if (m_Failed)
+    {
+        // Closed as soon as the framework is free again; nothing was shown or granted.
+        StartCoroutine([](OrvanEngine::Ref<CeremonyMenu> self) -> OrvanEngine::Enumerator {
+            while (ceremony_detail::Manager() && ceremony_detail::Manager()->get_IsBusy())
+                co_yield nullptr;
+            if (self && ceremony_detail::Manager() && ceremony_detail::Manager()->GetTopMenuId() == kMenuId)
+                ceremony_detail::Manager()->CloseMenu(true);
+        }(OrvanEngine::RefTo(this)));
+        co_return;
+    }
+    if (Backdrop)
+        Backdrop->FadeTo(0, 0.25f, kFadeAlpha);
+    if (TitlePart)
+    {
+        TitlePart->get_gameObject()->SetActive(!m_Parameters.Title.empty());
+        StartCoroutine(ScaleRoutine(TransformOf(TitlePart), Vector3(0, 0.5f, 1), Vector3(1, 1, 1), 0.345f, 15));
+    }
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        if (OrvanEngine::Ref<OrvanEngine::UI::Text> line = GetTextLine(i))
+            StartCoroutine(ScaleRoutine(line->get_transform(), Vector3(0, 0, 0), Vector3(1, 1, 1), 0.24f, 14));
+        co_yield nullptr;
+    }
+    GAME_RUN_TO_END(WaitSeconds::Create(0.45f));
+    if (Presenter && Presenter->get_Reward())
+    {
+        Presenter->get_gameObject()->SetActive(true);
+        StartCoroutine(ScaleRoutine(Presenter->get_transform(), Vector3(5, 5, 5), Vector3(1, 1, 1), 0.3f, 15));
+        GAME_RUN_TO_END(WaitSeconds::Create(0.05f));
+    }
+    if (RemainingLabel)
+        StartCoroutine(ScaleRoutine(RemainingLabel->get_transform(), Vector3(0, 0, 0), Vector3(1, 1, 1), 0.24f, 14));
+    GAME_RUN_TO_END(WaitSeconds::Create(0.2f));
+    for (const auto& image : {BackdropImage1, BackdropImage2})
+        if (image)
+            StartCoroutine(ScaleRoutine(image->get_transform(), Vector3(0, 0, 0), Vector3(1, 1, 1), 0.45f, 14));
+    GAME_RUN_TO_END(WaitSeconds::Create(0.2f));
+    if (NoticePart && m_Parameters.NoticeCount > 0)
+        StartCoroutine(ScaleRoutine(NoticePart->get_transform(), Vector3(0, 0, 0), Vector3(1, 1, 1), 0.3f, 14));
+    if (Presenter)
+        Presenter->StartCellReveal();
+    co_yield nullptr;
+    if (Presenter)
+        Presenter->set_IsReady(!Presenter->get_IsCardOffer());
+    if (TapControl)
+        TapControl->set_interactable(true);
+    std::string shown;
+    if (Presenter)
+        for (const std::string& text : Presenter->get_ShownTexts())
+            shown += (shown.empty() ? "" : ", ") + text;
+    Log("Ceremony: \"" + m_Parameters.Title + "\" shows " + std::to_string(Presenter ? Presenter->get_ShownTexts().size() : 0) + " cells (" + shown +
+        "), " + std::to_string(m_Queue.size()) + " queued");
+}
+
+void CeremonyMenu::OnTap()
+{
+    if (Presenter && Presenter->get_Reward() && !Presenter->get_IsRevealed())
+    {
+        Presenter->Open();
+        return;
+    }
+    m_Tapped = true;
+    if (Presenter)
+        Presenter->NotifyTap();
+}
+
+void CeremonyMenu::SkipAll()
+{
+    m_Tapped = true;
+    if (Presenter && !Presenter->get_IsCardOffer())
+        Presenter->Open();
+}
+
+void CeremonyMenu::OnPresenterOpened(CeremonyPresenter& presenter)
+{
+    m_Tapped = true;
+    MenuManager* manager = ceremony_detail::Manager();
+    if (manager && manager->get_IsBusy())
+    {
+        // Opened inside the intro: the advance waits until the framework is free.
+        StartCoroutine([](OrvanEngine::Ref<CeremonyMenu> self, OrvanEngine::Ref<CeremonyPresenter> p, int32_t session) -> OrvanEngine::Enumerator {
+            while (ceremony_detail::Manager() && ceremony_detail::Manager()->get_IsBusy())
+                co_yield nullptr;
+            if (self && self->m_Session == session && !self->m_FinishStarted && p && p->get_Reward())
+                GAME_RUN_TO_END(self->AdvanceRoutine(p));
+        }(OrvanEngine::RefTo(this), OrvanEngine::RefTo(&presenter), m_Session));
+        return;
+    }
+    if (!m_FinishStarted)
+        StartCoroutine(AdvanceRoutine(OrvanEngine::RefTo(&presenter)));
+}
+
+void CeremonyMenu::GrantShown(CeremonyPresenter& presenter)
+{
+    if (presenter.get_Granted() || !presenter.get_Reward())
+        return;
+    presenter.set_Granted(true);
+    const std::shared_ptr<Player> player = OperationModelPlayer();
+    if (!player)
+    {
+        LogError("Ceremony: no player to grant the reward to");
+        return;
+    }
+    RewardOps::Grant(player.get(), presenter.get_Reward().get(), true, std::string(), nullptr);
+    SaveOps::Save(player.get());
+}
+
+void CeremonyMenu::GrantEverythingLeft()
+{
+    if (Presenter)
+        GrantShown(*Presenter);
+    const std::shared_ptr<Player> player = OperationModelPlayer();
+    if (m_Queue.empty() || !player)
+        return;
+    const CeremonyRewardQueue queued = std::move(m_Queue);
+    m_Queue.clear();
+    for (const auto& [reward, skip] : queued)
+        if (reward)
+            RewardOps::Grant(player.get(), reward.get(), true, std::string(), nullptr);
+    SaveOps::Save(player.get());
+    Log("Ceremony: closed early, " + std::to_string(queued.size()) + " queued rewards granted");
+}
+
+OrvanEngine::Enumerator CeremonyMenu::AdvanceRoutine(OrvanEngine::Ref<CeremonyPresenter> presenter)
+{
+    if (get_IsFinished() && !m_FinishStarted)
+    {
+        m_FinishStarted = true;
+        m_Finishing = StartCoroutine(FinishRoutine(presenter));
+    }
+    const int32_t session = m_Session;
+    const float timeout = get_WaitsForTap() ? std::numeric_limits<float>::max() : m_Parameters.RewardQueue || !m_Parameters.SkipChest ? 1.5f : 0.0f;
+    GAME_RUN_TO_END(presenter->WaitForTapRoutine(timeout));
+    if (session != m_Session)
+        co_return;
+    if (m_Parameters.GrantRewards)
+        GrantShown(*presenter);
+    if (m_Queue.empty())
+        co_return;
+    const auto next = m_Queue.front();
+    m_Queue.erase(m_Queue.begin());
+    UpdateRemainingLabel();
+    SpawnPresenter(next.first, next.second);
+    presenter->get_gameObject()->SetActive(true);
+    GAME_RUN_TO_END(ceremony_detail::ScaleRoutine(presenter->get_transform(), OrvanEngine::Vector3(5, 5, 5), OrvanEngine::Vector3(1, 1, 1), 0.3f, 15));
+    if (session != m_Session)
+        co_return;
+    presenter->set_IsReady(true);
+    presenter->StartCellReveal();
+}
+
+OrvanEngine::Enumerator CeremonyMenu::FinishRoutine(OrvanEngine::Ref<CeremonyPresenter> presenter)
+{
+    const int32_t session = m_Session;
+    m_Tapped = false;
+    if (get_WaitsForTap())
+        while (!m_Tapped && !(presenter && presenter->get_WaitCutShort()))
+            co_yield nullptr;
+    const bool longEnd = m_Parameters.RewardQueue || !m_Parameters.SkipChest;
+    if (longEnd)
+        for (float elapsed = 0; elapsed < 1.5f && !m_Tapped && !(presenter && presenter->get_WaitCutShort());)
+        {
+            co_yield nullptr;
+            elapsed += ScreenFrameTime();
+        }
+    else
+        co_yield nullptr;
+    if (Backdrop)
+        Backdrop->FadeOut(0, 0.3f);
+    if (ContentFader)
+        ContentFader->FadeOut(0.3f, 0.0f);
+    for (const OrvanEngine::Ref<OrvanEngine::Transform>& part : {ceremony_detail::TransformOf(BackdropImage1), ceremony_detail::TransformOf(BackdropImage2),
+                                                                 ceremony_detail::TransformOf(TitlePart)})
+        if (part)
+            StartCoroutine(ceremony_detail::ScaleRoutine(part, part->get_localScale(), OrvanEngine::Vector3(0, 0, 0), 0.3f, 14));
+    if (!m_Parameters.SkipHudFlight)
+        if (const std::shared_ptr<ICeremonyHud> hud = Hud())
+        {
+            std::vector<std::shared_ptr<Reward>> flight;
+            if (Presenter && Presenter->get_Reward())
+                flight.push_back(Presenter->get_Reward());
+            GAME_RUN_TO_END(hud->FlyRewardsRoutine(flight, true, m_FlightAllowed || m_Parameters.GrantRewards, 0.0f, 0.0f));
+        }
+    if (longEnd && !m_Tapped && !(presenter && presenter->get_WaitCutShort()))
+        GAME_RUN_TO_END(WaitSeconds::Create(1.5f));
+    while (Backdrop && Backdrop->get_IsFading())
+        co_yield nullptr;
+    if (session == m_Session)
+        CloseBySelf();
+}
+
+void CeremonyMenu::CloseBySelf()
+{
+    // The handle goes first: the close stops a finishing routine it still finds.
+    m_Finishing = nullptr;
+    m_ClosingBySelf = true;
+    if (MenuManager* manager = ceremony_detail::Manager())
+        manager->CloseMenu(true);
+}
+
+OrvanEngine::Enumerator CeremonyMenu::CloseRoutine(bool immediate)
+{
+    if (m_Finishing)
+    {
+        StopCoroutine(m_Finishing);
+        m_Finishing = nullptr;
+    }
+    // Whoever closes the window, what it was to grant is granted once before it goes.
+    if (m_Parameters.GrantRewards)
+        GrantEverythingLeft();
+    if (Backdrop)
+    {
+        if (immediate)
+            Backdrop->FadeTo(0, 0.0f, 0.0f);
+        else
+        {
+            if (!Backdrop->get_IsFading())
+                Backdrop->FadeOut(0, 0.075f);
+            while (Backdrop->get_IsFading())
+                co_yield nullptr;
+        }
+    }
+    if (Presenter)
+        Presenter->ReturnToPool();
+    m_Queue.clear();
+    ++m_Session;
+    if (!m_ClosingBySelf)
+        if (const std::shared_ptr<ICeremonyHud> hud = Hud())
+            hud->Refresh();
+    Log(std::string("Ceremony: closed ") + (m_ClosingBySelf ? "by itself" : "from outside"));
+    const std::function<void()> onClosed = std::move(m_Parameters.OnClosed);
+    m_Parameters.OnClosed = nullptr;
+    if (onClosed)
+        onClosed();
+}
+} // namespace Game

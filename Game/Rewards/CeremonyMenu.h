@@ -1,0 +1,199 @@
+#pragma once
+// The ceremony window (menu 26): a dimmed backdrop, a title and eight lines of
+// text, and one presenter per reward showing its cells, a closed chest the
+// player taps open unless the reward skips it. A queue of rewards is shown one
+// after another. With GrantRewards the window grants each reward as it moves
+// past it, and a close from outside grants what was shown or queued before it
+// lets them go, so no close loses a reward.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Screens/Widgets/CanvasFader.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class Reward;
+class CeremonyMenu;
+class RewardCell;
+struct CeremonyPreset;
+
+using CeremonyRewardQueue = std::vector<std::pair<std::shared_ptr<Reward>, bool>>;
+
+struct CeremonyInputParameters
+{
+    const CeremonyPreset* CeremonyEntry = nullptr;
+    std::string Title;
+    std::string Subtitle;
+    std::string SecondLine;
+    std::string SubjectName;
+    std::string Description;
+    std::string ExtraText4;
+    std::string HintText;
+    std::string ExtraText6;
+    std::string ExtraText7;
+    std::shared_ptr<Reward> SingleReward;
+    bool SkipChest = false;
+    // In insertion order, each reward with its skip-chest flag; used without SingleReward.
+    std::shared_ptr<CeremonyRewardQueue> RewardQueue;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> CellContext;
+    std::function<void()> OnClosed;
+    bool GrantRewards = false;
+    bool SkipHudFlight = false;
+    bool HideBackdrop = false;
+    int32_t NoticeCount = 0;
+};
+
+// The boxed parameters the menu framework hands to the window.
+class CeremonyInput : public OrvanEngine::ScriptObject
+{
+public:
+    CeremonyInputParameters value;
+};
+
+// What the ceremony asks of the HUD; none until the HUD is built (no flight, no refresh).
+class ICeremonyHud
+{
+public:
+    virtual ~ICeremonyHud() = default;
+    virtual OrvanEngine::Enumerator FlyRewardsRoutine(const std::vector<std::shared_ptr<Reward>>& rewards, bool fromCeremony, bool allowed, float x,
+                                                      float y) = 0;
+    virtual void Refresh() = 0;
+    virtual bool IsReady() const = 0;
+};
+
+// One reward on screen: its cells (children of the cell row, bound in order),
+// and the chest over them until it is opened.
+class CeremonyPresenter : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr const char* kNothingShownError = "Ceremony: a reward of display type ";
+
+    OrvanEngine::Ref<OrvanEngine::RectTransform> CellRow;
+    OrvanEngine::Ref<OrvanEngine::GameObject> Chest;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ChestButton;
+
+    void Awake();
+    void Setup(CeremonyMenu* window, std::shared_ptr<Reward> reward, bool skipChest, bool grants);
+    // The chest stays until tapped; a reward without one is revealed here.
+    void StartCellReveal();
+    // The chest tapped (or skipped): the cells show and the window hears of it once.
+    void Open();
+    // Waits for a tap or the timeout (none: the largest float).
+    OrvanEngine::Enumerator WaitForTapRoutine(float timeout);
+    void NotifyTap() { m_TapSeen = true; }
+    void ReturnToPool();
+
+    const std::shared_ptr<Reward>& get_Reward() const { return m_Reward; }
+    bool get_IsRevealed() const { return m_Revealed; }
+    bool get_IsReady() const { return m_Ready; }
+    void set_IsReady(bool value) { m_Ready = value; }
+    bool get_IsWaiting() const { return m_Waiting; }
+    bool get_WaitCutShort() const { return m_CutShort; }
+    bool get_IsCardOffer() const { return false; }
+    bool get_IsCharacterPack() const { return false; }
+    bool get_Granted() const { return m_Granted; }
+    void set_Granted(bool value) { m_Granted = value; }
+    // The amount texts of the cells shown, in order.
+    const std::vector<std::string>& get_ShownTexts() const { return m_ShownTexts; }
+    int32_t get_CellCount() const;
+    OrvanEngine::Ref<RewardCell> GetCell(int32_t index) const;
+
+private:
+    CeremonyMenu* m_Window = nullptr;
+    std::shared_ptr<Reward> m_Reward;
+    bool m_SkipChest = false;
+    bool m_Revealed = false;
+    bool m_Opened = false;
+    bool m_Ready = false;
+    bool m_Waiting = false;
+    bool m_CutShort = false;
+    bool m_TapSeen = false;
+    bool m_Granted = false;
+    std::vector<std::string> m_ShownTexts;
+};
+
+class CeremonyMenu : public CanvasMenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 26;
+    static constexpr float kFadeAlpha = 0.85f;
+    static constexpr const char* kHintKey = "ceremony.hint";
+    static constexpr const char* kRemainingKey = "ceremony.remaining";
+    static constexpr const char* kNoticeKey = "ceremony.notice";
+    static constexpr const char* kNoRewardError = "Ceremony: opened with neither a single reward nor a queue; the window closes";
+    static constexpr const char* kWrongParametersError = "Ceremony: the parameters are no ceremony input";
+    static constexpr int32_t kTapTypes[] = {15, 16, 18};
+
+    OrvanEngine::Ref<MenuImageFader> Backdrop;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> TitlePart;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> TitleText;
+    OrvanEngine::Ref<CanvasFader> ContentFader;
+    // The eight lines are the children of this object, in order.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> TextList;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> BackdropImage1;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> BackdropImage2;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> TapControl;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> PresenterContainer;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> RemainingLabel;
+    OrvanEngine::Ref<OrvanEngine::GameObject> NoticePart;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NoticeText;
+    // The window's presenter: one reward is on screen at a time.
+    OrvanEngine::Ref<CeremonyPresenter> Presenter;
+
+    // What the window asks of the HUD; the HUD sets it while it exists.
+    static std::shared_ptr<ICeremonyHud>& Hud();
+    // The parameters of the simple opening (skip chest, grant, no backdrop), then
+    // menu 26 opened over the top menu or, with closeAll, alone.
+    static void Open(const std::string& title, const std::string& subtitle, std::shared_ptr<Reward> reward, bool closeAll, std::function<void()> onClosed);
+
+    int32_t MenuId() const override { return kMenuId; }
+    bool StacksOnTop() const override { return true; }
+    void OnAwake() override;
+    OrvanEngine::Enumerator PrepareRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
+
+    void OnPresenterOpened(CeremonyPresenter& presenter);
+    void OnTap();
+    void SkipAll();
+    bool get_IsFinished() const;
+    bool get_WaitsForTap() const;
+    bool get_HasRewardQueue() const { return bool(m_Parameters.RewardQueue); }
+    const CeremonyInputParameters& get_Parameters() const { return m_Parameters; }
+    size_t get_QueuedCount() const { return m_Queue.size(); }
+    bool get_FinishStarted() const { return m_FinishStarted; }
+    OrvanEngine::Ref<OrvanEngine::UI::Text> GetTextLine(int32_t index) const;
+
+private:
+    OrvanEngine::Enumerator AdvanceRoutine(OrvanEngine::Ref<CeremonyPresenter> presenter);
+    OrvanEngine::Enumerator FinishRoutine(OrvanEngine::Ref<CeremonyPresenter> presenter);
+    void SpawnPresenter(std::shared_ptr<Reward> reward, bool skipChest);
+    void UpdateRemainingLabel();
+    void GrantShown(CeremonyPresenter& presenter);
+    void GrantEverythingLeft();
+    void CloseBySelf();
+
+    CeremonyInputParameters m_Parameters;
+    CeremonyRewardQueue m_Queue;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_Finishing;
+    bool m_FinishStarted = false;
+    bool m_Tapped = false;
+    bool m_FlightAllowed = false;
+    bool m_ClosingBySelf = false;
+    bool m_Failed = false;
+    // One a showing: a routine of an earlier showing that wakes after its close stops there.
+    int32_t m_Session = 0;
+};
+} // namespace Game

@@ -1,0 +1,50 @@
+#include "Game/Rewards/RewardScriptClasses.h"
+
+#include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/RewardCell.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<CeremonyInput>("Game", "CeremonyInput");
+    img.Class<RewardCell>("Game", "RewardCell")
+        .Base<MonoBehaviour>()
+        .Field("IconImage", &RewardCell::IconImage)
+        .Field("AmountLabel", &RewardCell::AmountLabel)
+        .Field("SubLabel", &RewardCell::SubLabel)
+        .Field("NoAmountMarker1", &RewardCell::NoAmountMarker1)
+        .Field("NoAmountMarker2", &RewardCell::NoAmountMarker2)
+        .Field("MarkerObject", &RewardCell::MarkerObject)
+        .Field("BadgeObject", &RewardCell::BadgeObject)
+        .Field("BadgeLabel", &RewardCell::BadgeLabel)
+        .Field("Group", &RewardCell::Group)
+        .Method("OnPointerClick", &RewardCell::OnPointerClick);
+    img.Class<CeremonyPresenter>("Game", "CeremonyPresenter")
+        .Base<MonoBehaviour>()
+        .Field("CellRow", &CeremonyPresenter::CellRow)
+        .Field("Chest", &CeremonyPresenter::Chest)
+        .Field("ChestButton", &CeremonyPresenter::ChestButton)
+        .Method("Awake", &CeremonyPresenter::Awake)
+        .Method("Open", &CeremonyPresenter::Open);
+    img.Class<CeremonyMenu>("Game", "CeremonyMenu")
+        .Base<CanvasMenuBase>()
+        .Field("Backdrop", &CeremonyMenu::Backdrop)
+        .Field("TitlePart", &CeremonyMenu::TitlePart)
+        .Field("TitleText", &CeremonyMenu::TitleText)
+        .Field("ContentFader", &CeremonyMenu::ContentFader)
+        .Field("TextList", &CeremonyMenu::TextList)
+        .Field("BackdropImage1", &CeremonyMenu::BackdropImage1)
+        .Field("BackdropImage2", &CeremonyMenu::BackdropImage2)
+        .Field("TapControl", &CeremonyMenu::TapControl)
+        .Field("PresenterContainer", &CeremonyMenu::PresenterContainer)
+        .Field("RemainingLabel", &CeremonyMenu::RemainingLabel)
+        .Field("NoticePart", &CeremonyMenu::NoticePart)
+        .Field("NoticeText", &CeremonyMenu::NoticeText)
+        .Field("Presenter", &CeremonyMenu::Presenter)
+        .Method("OnTap", &CeremonyMenu::OnTap)
+        .Method("SkipAll", &CeremonyMenu::SkipAll);
+}
+} // namespace Game
