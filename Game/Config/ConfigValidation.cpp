@@ -38,6 +38,9 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
         problems.push_back("balance: SeriesSecondGrowth " + std::to_string(b.SeriesSecondGrowth) + " is not above 0");
     if (!(b.PriceFactor > 0))
         problems.push_back("balance: PriceFactor is not above 0");
+    // The player sync waits this long between uploads: 0 would upload every frame.
+    if (!(b.SyncInterval > 0))
+        problems.push_back("balance: SyncInterval is not above 0");
     if (b.KindAmount1 <= 0)
         problems.push_back("balance: a kill gives no coins (KindAmount1)");
     if (b.KindAmount2 <= 0)

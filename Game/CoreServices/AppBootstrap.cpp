@@ -457,8 +457,8 @@ void AppBootstrap::OnStartupComplete()
     menus.remove_BackPressed(UiEvent017Handler::Bind<&AppBootstrap::HandleBackRequest>(self));
     menus.add_BackPressed(UiEvent017Handler::Bind<&AppBootstrap::HandleBackRequest>(self));
     App::AppEventHub& app = Deref(App::ServiceRegistry::Events().get());
-    app.LaunchReady -= Delegate<void()>::Bind<&AppBootstrap::CompleteLaunch>(self);
-    app.LaunchReady += Delegate<void()>::Bind<&AppBootstrap::CompleteLaunch>(self);
+    app.ConfigLoaded -= Delegate<void()>::Bind<&AppBootstrap::CompleteLaunch>(self);
+    app.ConfigLoaded += Delegate<void()>::Bind<&AppBootstrap::CompleteLaunch>(self);
 }
 
 void AppBootstrap::RefreshTables(FloorState*)

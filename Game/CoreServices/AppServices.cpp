@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/BackendSettings.h"
 #include "Game/Base/GameLog.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/StartupHosts.h"
@@ -33,11 +36,22 @@ AppEntries& Entries()
 }
 } // namespace
 
-int64_t ServerClock::GetDeviceUnixTime() const
+int64_t ServerClock::GetGuardedDeviceUnixTime()
 {
     if (OrvanEngine::Ref<Core::TamperProofClock> clock = Core::ServiceRegistry::get_DeviceClock())
         return clock->GetUtcUnixTime();
     return Core::TamperProofClock::DeviceUnixTime();
+}
+
+int64_t ServerClock::GetUnixTime() const
+{
+    const int64_t device = GetDeviceUnixTime();
+    if (!BackendSettings::get_UseServerTime())
+        return device;
+    const OrvanEngine::Ref<BackendSession>& session = Registry::Session();
+    if (session == nullptr || !session->IsSynced())
+        return device;
+    return device + serverTimeAtSync - deviceTimeAtSync;
 }
 
 void OnlineController::ReportTiming(const std::shared_ptr<Core::IStartupPlayer>&, const std::string& label, int64_t milliseconds)

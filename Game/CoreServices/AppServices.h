@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/Base/Delegate.h"
+#include "Game/Base/Json.h"
 #include "Game/Utilities/EventEntries.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -23,28 +24,84 @@ namespace Game::App
 {
 class ServicesBootstrap;
 
+// A command record of a server answer: its kind and its payload.
+struct ServerCommand
+{
+    int32_t kind = 0;
+    JsonValue payload;
+    static void Describe(JsonFields<ServerCommand>& f) { f("kind", &ServerCommand::kind)("payload", &ServerCommand::payload); }
+};
+
+// The app services' hub. The events the program raises or hears so far, in
+// the hub's order; a subscriber removes its handler before it adds it, so a
+// restart leaves one of each.
 class AppEventHub
 {
 public:
-    // Event 1: the app services started their session.
+    // Event 0, raised only when the state changes (the first set always raises).
+    Event<bool> SyncStateChanged;
+    // Event 1: the account logged in (code 0, or a declined download).
     Event<> SessionStarted;
-    // Event 2: the player is known to the services.
+    // Event 2: the account logged in as another device's (code 2).
     Event<> PlayerIdentified;
-    // Event 10: the launch may complete.
-    Event<> LaunchReady;
+    // Event 3: a response carried the server's time.
+    Event<> ServerTimeReceived;
+    // Event 6: the online operations hand an object on.
+    Event<> AppEvent06;
+    // Event 7.
+    Event<> AppEvent07;
+    // Event 8: one command record of an upload's answer.
+    Event<const ServerCommand&> CommandsReceived;
+    // Event 10: the configuration is loaded; the launch may complete.
+    Event<> ConfigLoaded;
+    // Event 18: the instruction codes of a log-in answer.
+    Event<const std::vector<int32_t>&> ServerInstructionsReceived;
+
+    bool HasSyncState() const { return m_HasSyncState; }
+    bool get_SyncState() const { return m_SyncState; }
+    void set_SyncState(bool value)
+    {
+        if (m_HasSyncState && m_SyncState == value)
+            return;
+        m_HasSyncState = true;
+        m_SyncState = value;
+        SyncStateChanged.Raise(value);
+    }
+
     // The launch's start parameters, read by the app bootstrap when there are some.
     void HandleStartParameters() { ++StartParameterCalls; }
     int32_t StartParameterCalls = 0;
+
+private:
+    bool m_HasSyncState = false;
+    bool m_SyncState = false;
 };
 
+// The game's clock in Unix seconds: the device time (the device clock guard's
+// when it is registered), plus the server's offset while the build applies it
+// and the backend session is synchronised.
 class ServerClock
 {
 public:
-    // The device's Unix time: the device clock guard's when it is registered.
-    int64_t GetDeviceUnixTime() const;
-    // The device time plus the offset of the last server synchronisation.
-    int64_t GetUnixTime() const { return GetDeviceUnixTime() + Offset; }
+    int64_t GetDeviceUnixTime() const { return GetGuardedDeviceUnixTime() + Offset; }
+    int64_t GetUnixTime() const;
+    // The device time plus the server offset, with no switch or session check.
+    int64_t GetServerUnixTime() const { return GetDeviceUnixTime() + serverTimeAtSync - deviceTimeAtSync; }
+    int64_t get_ServerUnixTime() const { return GetServerUnixTime(); }
+    void SetServerTime(int64_t serverUnixSeconds)
+    {
+        serverTimeAtSync = serverUnixSeconds;
+        deviceTimeAtSync = GetDeviceUnixTime();
+    }
+    int64_t GetServerOffset() const { return serverTimeAtSync - deviceTimeAtSync; }
+
+    int64_t serverTimeAtSync = 0;
+    int64_t deviceTimeAtSync = 0;
+    // A shift of the device time: the debug tools' time travel.
     int64_t Offset = 0;
+
+private:
+    static int64_t GetGuardedDeviceUnixTime();
 };
 
 class ResumeNotifier

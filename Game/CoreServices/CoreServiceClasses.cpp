@@ -1,5 +1,7 @@
 #include "Game/CoreServices/CoreServiceClasses.h"
 
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/PlayerSync.h"
 #include "Game/CoreServices/AdRewards.h"
 #include "Game/CoreServices/AppBootstrap.h"
 #include "Game/CoreServices/AssetLoader.h"
@@ -26,6 +28,8 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnApplicationFocus", &AppBootstrap::OnApplicationFocus);
     img.Class<DevBootstrap>("Game", "DevBootstrap").Base<CoroutineHost>();
     img.Class<App::ServicesBootstrap>("App", "ServicesBootstrap").Base<CoroutineHost>();
+    img.Class<App::BackendSession>("App", "BackendSession").Base<MonoBehaviour>().Method("OnDestroy", &App::BackendSession::OnDestroy);
+    img.Class<App::PlayerSync>("App", "PlayerSync").Base<MonoBehaviour>();
     img.Class<Ai::AiBootstrap>("Ai", "AiBootstrap").Base<CoroutineHost>();
     img.Class<Mode::ModeBootstrap>("Mode", "ModeBootstrap").Base<CoroutineHost>().Method("OnDestroy", &Mode::ModeBootstrap::OnDestroy);
     img.Class<OptionalServiceComponent>("Core", "OptionalServiceComponent").Base<MonoBehaviour>();

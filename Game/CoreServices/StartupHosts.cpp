@@ -16,6 +16,12 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/PromotionOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/AppServices/AppServerServices.h"
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/BackendSettings.h"
+#include "Game/AppServices/PlayerSync.h"
+#include "Game/CoreServices/CoroutineHost.h"
 
 namespace Game
 {
@@ -73,6 +79,7 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
     if (!GameplaySeams::AppServices())
         GameplaySeams::AppServices() = std::make_shared<AppServicesSeam>();
     ServiceRegistry::set_Bootstrap(OrvanEngine::Ref<ServicesBootstrap>(this));
+    MakeBackendServices();
     // The stored copy, or the built-in one when that is newer; nothing when one is current.
     ConfigProvider::Current().LoadStartupConfig();
     if (!m_EventSink)
@@ -93,20 +100,52 @@ OrvanEngine::Enumerator ServicesBootstrap::SetupRoutine(bool)
 
 OrvanEngine::Ref<EventSinkService> ServicesBootstrap::get_EventSink() const { return m_EventSink.As<EventSinkService>(); }
 
-OrvanEngine::Enumerator ServicesBootstrap::PostStartRoutine(std::shared_ptr<Core::IStartupPlayer>)
+void ServicesBootstrap::MakeBackendServices()
 {
-    StartCoroutine(RaiseLaunchReady());
+    if (!Registry::Environment())
+        Registry::Environment() = std::make_shared<EnvironmentSelector>();
+    if (!Registry::Api())
+        Registry::Api() = std::make_shared<ApiContext>();
+    if (!ServerServices::Current())
+        ServerServices::Current() = std::make_shared<AppServerServices>();
+    if (Registry::Coroutines() == nullptr)
+        Registry::Coroutines() = GameObjectUtil::CreatePersistentChild<Core::CoroutineRunnerComponent>(get_CachedTransform());
+    if (Registry::Session() == nullptr)
+        Registry::Session() = GameObjectUtil::CreatePersistentChild<BackendSession>(get_CachedTransform());
+}
+
+void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>& startupPlayer)
+{
+    // The environment follows the player of this start; the loops run once per run.
+    if (const auto* player = dynamic_cast<const Player*>(startupPlayer.get()))
+        Deref(Registry::Environment().get()).Select(*player);
+    const OrvanEngine::Ref<BackendSession> session = Registry::Session();
+    if (session == nullptr)
+        return;
+    session->Subscribe();
+    if (Registry::PlayerSync() == nullptr)
+    {
+        Registry::PlayerSync() = GameObjectUtil::CreatePersistentChild<PlayerSync>(get_CachedTransform());
+        PlayerSync::StartLoop(Registry::PlayerSync());
+        session->StartLoop();
+    }
+}
+
+OrvanEngine::Enumerator ServicesBootstrap::PostStartRoutine(std::shared_ptr<Core::IStartupPlayer> player)
+{
+    SetupBackend(player);
+    StartCoroutine(RaiseConfigLoaded());
     co_return;
 }
 
-OrvanEngine::Enumerator ServicesBootstrap::RaiseLaunchReady()
+OrvanEngine::Enumerator ServicesBootstrap::RaiseConfigLoaded()
 {
     // The frame after the start-up ended (the app bootstrap is looked up each frame).
     do
         co_yield nullptr;
     while (Core::ServiceRegistry::get_AppBootstrap() && Core::ServiceRegistry::get_AppBootstrap()->IsStartingUp());
     if (const std::shared_ptr<AppEventHub> hub = ServiceRegistry::Events())
-        hub->LaunchReady.Raise();
+        hub->ConfigLoaded.Raise();
     // The installed player (repaired, its hero in the party) takes part in the
     // promotion events delivered now; those no longer delivered end.
     // Held here: a listener of the events may replace the model's player.

@@ -48,7 +48,12 @@ public:
     OrvanEngine::Ref<EventSinkService> get_EventSink() const;
 
 private:
-    OrvanEngine::Enumerator RaiseLaunchReady();
+    OrvanEngine::Enumerator RaiseConfigLoaded();
+    // The environment, the request context, the routine host and the backend
+    // session, made once per run.
+    void MakeBackendServices();
+    // Each start: the environment for its player; the first also starts the loops.
+    void SetupBackend(const std::shared_ptr<Core::IStartupPlayer>& player);
     // The sink is a coroutine host of its own.
     OrvanEngine::Ref<Core::CoroutineHost> m_EventSink;
 };

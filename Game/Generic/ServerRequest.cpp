@@ -1,5 +1,7 @@
 #include "Game/Generic/ServerRequest.h"
 
+#include "Game/Base/GameLog.h"
+
 namespace Game
 {
 std::shared_ptr<IServerServices>& ServerServices::Current()
@@ -18,5 +20,18 @@ IServerServices& Services()
     return *s;
 }
 float Kilobytes(size_t units) { return static_cast<float>(units) / 1024.0f; }
+
+std::optional<int64_t> ParseServerTime(const std::string& value)
+{
+    try
+    {
+        return ParseInt64(value);
+    }
+    catch (const std::exception&)
+    {
+        LogWarning("Server request: the time header '" + value + "' is not a number of seconds; the clock is unchanged");
+        return std::nullopt;
+    }
+}
 } // namespace server_detail
 } // namespace Game

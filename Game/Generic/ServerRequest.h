@@ -102,6 +102,8 @@ constexpr const char* kNotAcceptedText = "The server did not accept the request.
 
 IServerServices& Services();
 float Kilobytes(size_t units);
+// The header's seconds; none (with a warning naming the value) when it is no 64-bit integer.
+std::optional<int64_t> ParseServerTime(const std::string& value);
 // The parts of the routines that do not depend on T.
 class RoutineBase : public OrvanEngine::ScriptObject, public OrvanEngine::IEnumerator, public OrvanEngine::IDisposable
 {
@@ -180,8 +182,9 @@ public:
     }
     static void Log(const std::string& message) { server_detail::Services().Log(message); }
 
-    // A time header (Unix seconds) syncs the server clock; a value that is not
-    // an integer is the format error.
+    // A time header (Unix seconds) syncs the server clock. A value that is not
+    // an integer is warned about and leaves the clock as it was: the response
+    // itself is still good.
     void ReadServerTime(const IWebDownload& download)
     {
         const OrderedDict<std::string, std::string>* headers = download.GetHeaders();
@@ -190,8 +193,11 @@ public:
         const std::string* value = headers->TryGet(server_detail::kServerTimeHeader);
         if (!value)
             return;
+        const std::optional<int64_t> seconds = server_detail::ParseServerTime(*value);
+        if (!seconds)
+            return;
         IServerServices& s = server_detail::Services();
-        s.SyncServerClock(ParseInt64(*value));
+        s.SyncServerClock(*seconds);
         s.RaiseServerTimeSynced();
     }
 

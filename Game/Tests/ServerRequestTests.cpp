@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Game/Generic/ServerRequest.h"
+#include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestTypes.h"
+
+#include <algorithm>
 
 namespace Game::test
 {
@@ -172,15 +175,50 @@ TEST_F(ServerRequests, FailuresAndServerReports)
     EXPECT_EQ(s->reachable, (std::vector<bool>{false}));
 }
 
-TEST_F(ServerRequests, RoutinesRaiseForBadTimeHeadersAndKnowTheirState)
+struct ServerTimeHeaders : GameWorld
+{
+    std::shared_ptr<FakeServices> s = std::make_shared<FakeServices>();
+    void TearDown() override
+    {
+        ServerServices::Current() = nullptr;
+        GameWorld::TearDown();
+    }
+};
+
+TEST_F(ServerTimeHeaders, BadTimeHeadersLeaveTheClockAndTheAnswerAlone)
+{
+    // Each once failed the whole request; now the answer is read and the clock keeps its time.
+    for (const char* header : {"soon", "", "12.5", "99999999999999999999", "-"})
+    {
+        auto own = std::make_shared<FakeServices>();
+        own->clock = 77;
+        ServerServices::Current() = own;
+        own->next->body = R"({"id":"sword","level":4})";
+        own->next->headers.emplace();
+        own->next->headers->Add("X-Server-Time", header);
+        ScriptLogCapture log;
+        auto r = ServerRequest<JsonTestItem>::Get("https://game.example/t");
+        ServerRequests::Run(r);
+        EXPECT_TRUE(r->IsSuccess()) << header;
+        EXPECT_EQ(r->Result.level, 4) << header;
+        EXPECT_EQ(own->clock, 77) << header;
+        EXPECT_EQ(own->synced, 0) << header;
+        const std::vector<std::string> lines = log.Messages();
+        const std::string want = std::string("the time header '") + header + "' is not a number of seconds";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(want) != std::string::npos; })) << header;
+    }
+}
+
+TEST_F(ServerRequests, RoutinesRaiseWithoutServicesAndKnowTheirState)
 {
     s->next->body = "{}";
-    s->next->headers.emplace();
-    s->next->headers->Add("X-Server-Time", "soon");
     auto r = ServerRequest<JsonTestItem>::Get("https://game.example/t");
     auto* it = dynamic_cast<OrvanEngine::IEnumerator*>(r->Routine.Get());
     it->MoveNext();
-    EXPECT_THROW(it->MoveNext(), OrvanEngine::FormatException);
+    // The services gone between the steps: the read raises.
+    ServerServices::Current() = nullptr;
+    EXPECT_THROW(it->MoveNext(), OrvanEngine::NullReferenceException);
+    ServerServices::Current() = s;
     EXPECT_THROW(it->Reset(), OrvanEngine::NotSupportedException);
     const std::weak_ptr<ServerRequest<JsonTestItem>> raised = r;
     r.reset();

@@ -472,7 +472,7 @@ TEST_F(GameStartup, ARestartTearsDownInReverseAndSetsUpTheSameHostsAgain)
     int restarted = 0;
     std::vector<bool> activeDuring;
     ASSERT_TRUE(App::ServiceRegistry::Events());
-    App::ServiceRegistry::Events()->LaunchReady += Delegate<void()>::Lambda([&] { ++restarted; });
+    App::ServiceRegistry::Events()->ConfigLoaded += Delegate<void()>::Lambda([&] { ++restarted; });
     log.Clear();
     seen.clear();
 
@@ -694,7 +694,7 @@ TEST_F(GameStartup, RepeatedStartupCompletionLeavesOneSubscriptionAndTheBackKeyC
     log.Clear();
     Core::ServiceRegistry::get_Events()->RaiseBackRequested();
     EXPECT_EQ(backPressed, 1);
-    App::ServiceRegistry::Events()->LaunchReady.Raise();
+    App::ServiceRegistry::Events()->ConfigLoaded.Raise();
     EXPECT_EQ(MessagesWith(log, "the launch is complete").size(), 1u);
     // What a floor entry refreshes: the registered inventory is rebuilt from its tables.
     auto inventory = std::make_shared<Inventory>();

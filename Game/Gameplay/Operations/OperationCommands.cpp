@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Operations/OperationCommands.h"
 
+#include "Game/AppServices/ServicesCommands.h"
 #include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Menus/MenuCommands.h"
@@ -56,5 +57,6 @@ void OperationCommands::RegisterAll()
     PresentationCommands::RegisterAll();
     MissionOps::RegisterCommand();
     PromotionOps::RegisterCommand();
+    App::ServicesCommands::RegisterAll();
 }
 } // namespace Game

@@ -136,6 +136,18 @@ struct CollectionState
 };
 
 // An entry the player can unlock, in one of the entry groups; marked once unlocked.
+// The settings the game server sends with a log-in: the level of the log lines
+// it wants uploaded (-1: none) and the name of the backend environment.
+struct PlayerServerSettings
+{
+    int32_t logLevel = -1;
+    std::string environment;
+    static void Describe(JsonFields<PlayerServerSettings>& f)
+    {
+        f("logLevel", &PlayerServerSettings::logLevel)("environment", &PlayerServerSettings::environment);
+    }
+};
+
 struct UnlockEntry
 {
     std::string key;
@@ -313,6 +325,11 @@ public:
     OrderedDict<std::string, UnlockEntryRef> unlockEntries;
     // The missions started, by key.
     MissionTable missions;
+    // The game server's side: its settings, the data of its last answer, and
+    // whether the record was ever uploaded.
+    PlayerServerSettings serverSettings;
+    std::string serverData;
+    bool uploadMarker = false;
 
     Player();
     ~Player() override;

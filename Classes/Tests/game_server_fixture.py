@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""A stand-in game server on 127.0.0.1 for the player's end-to-end runs.
+
+It serves the sync, the log-ins (both paths, restore, download, transfer), the
+configuration refresh, the record upload, the token refresh, the log upload and
+the feedback, and writes one JSON line per request to the log: method, path,
+the version header and the body. It ends by itself after --seconds.
+
+  game_server_fixture.py --port-file F --log L --config GameConfig9.json [--seconds N]
+"""
+import argparse
+import json
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+SERVER_TIME = 1800000000
+TOKEN = "tok-7f3a-secret"
+ACCOUNT = "acc-1001"
+
+
+def login_answer():
+    return {"code": 0, "name": "Wanderer", "extra": "x1", "id": ACCOUNT, "token": TOKEN,
+            "settings": {"logLevel": 0, "environment": "dev"}, "answer": 1, "instructions": [1, 3]}
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def record(self, body):
+        entry = {"method": self.command, "path": self.path,
+                 "version": self.headers.get("X-Orvan-Version"), "body": body}
+        with self.server.lock:
+            with open(self.server.log_path, "a") as f:
+                f.write(json.dumps(entry) + "\n")
+
+    def answer(self, status, payload):
+        data = json.dumps(payload).encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("X-Server-Time", str(SERVER_TIME))
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def route(self, body):
+        path = self.path.split("?", 1)[0]
+        for prefix in ("/v1/",):
+            if path.startswith(prefix):
+                path = path[len(prefix):]
+        if path == "sync":
+            return 200, {}
+        if path in ("login", "login/new"):
+            return 200, login_answer()
+        if path == "restore" or path == "download":
+            return 200, {"version": 9}
+        if path == "transfer":
+            return 200, {"version": 9}
+        if path.startswith("config/"):
+            config = dict(self.server.config)
+            config["Version"] = 10
+            return 200, {"Status": 1, "Message": "", "Config": config}
+        if path == "player":
+            return 200, {"status": 0, "data": "server-data-1", "commands": [{"kind": 1, "payload": {"gift": 5}}]}
+        if path == "refresh":
+            return 200, {"token": TOKEN}
+        if path in ("logs", "feedback"):
+            return 200, {"accepted": True}
+        return 404, {"code": 0}
+
+    def handle_any(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        raw = self.rfile.read(length) if length > 0 else b""
+        try:
+            body = json.loads(raw) if raw else None
+        except ValueError:
+            body = raw.decode("utf-8", "replace")
+        self.record(body)
+        status, payload = self.route(body)
+        self.answer(status, payload)
+
+    do_GET = handle_any
+    do_POST = handle_any
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--port-file", required=True)
+    p.add_argument("--log", required=True)
+    p.add_argument("--config", required=True)
+    p.add_argument("--seconds", type=float, default=120)
+    a = p.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.log_path = a.log
+    server.lock = threading.Lock()
+    with open(a.config) as f:
+        server.config = json.load(f)
+    open(a.log, "w").close()
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    with open(a.port_file + ".tmp", "w") as f:
+        f.write(str(server.server_address[1]))
+    import os
+    os.replace(a.port_file + ".tmp", a.port_file)
+    time.sleep(a.seconds)
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()

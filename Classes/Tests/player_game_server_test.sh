@@ -1,0 +1,94 @@
+#!/bin/sh
+# The app services in the real program against the stand-in game server
+# (game_server_fixture.py) on a fresh home. The fixture answers the sync with
+# its time header, the log-in with code 0, a token, log level 0 and
+# instructions [1, 3], the refresh with status 1 and version 10, the upload
+# with a command record. "services state" shows the run synced and active on
+# config 10; the fixture saw, in order, the sync, the log-in with the version
+# header, the refresh for versions 9 and 1, and the upload of the player; the
+# token is in no log line and in the decrypted save, the stored configuration
+# is at version 10 with its time. A second run with the server gone keeps
+# version 10 and stays unsynced, quietly.
+#   player_game_server_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+here=$(dirname "$0")
+. "$here/player_common.sh"
+need_data_builder
+need_cipher
+command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+fresh_home
+cp -R "$assets" "$work/assets" || exit 2
+python3 "$here/game_server_fixture.py" --port-file "$work/port" --log "$work/fixture.log" \
+  --config "$assets/Resources/Config/GameConfig9.json" --seconds 100 &
+fixture=$!
+trap 'kill $fixture 2>/dev/null' EXIT
+for i in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+[ -s "$work/port" ] || { echo "the fixture did not start"; exit 1; }
+port=$(cat "$work/port")
+python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$port" <<'PY' || exit 2
+import json, sys
+path, port = sys.argv[1], sys.argv[2]
+data = json.load(open(path))
+data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
+json.dump(data, open(path, "w"))
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+fail=0
+run() {
+  n=$1; shift
+  timeout 200 "$player" -batchmode -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
+  check_run_errors "$n"
+}
+expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
+decrypt() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1" 2>/dev/null; }
+
+run 1 -frames 3000 -console "later 2900 services state" -console "later 2950 save"
+expect 1 "Backend: environment live at http://127.0.0.1:$port/"
+expect 1 "Account: logged in as acc-1001"
+expect 1 "Game configuration: the fetched copy, version 10, made current and stored"
+expect 1 "Services: synced yes active yes env live offset "
+grep -qE "^Services: synced yes active yes env live offset -?[0-9]+ config 10 notice no start none log 0$" "$work/out1" || { echo "run 1: the state line"; fail=1; }
+# The fixture's log: method and path of each request, in order.
+order=$(python3 -c '
+import json, sys
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    print(e["method"], e["path"], "version" if e["version"] else "-")' "$work/fixture.log" | head -n 4)
+want="GET /v1/sync version
+POST /v1/login version
+GET /v1/config/Balance/9/1 version
+POST /v1/player version"
+[ "$order" = "$want" ] || { echo "run 1: the fixture saw: $order"; fail=1; }
+python3 - "$work/fixture.log" <<'PY' || { echo "run 1: the upload is not the player's record"; fail=1; }
+import json, sys
+ups = [json.loads(l) for l in open(sys.argv[1]) if '"/v1/player"' in l]
+body = ups[0]["body"]
+assert body["accountId"] == "acc-1001" and body["uploadMarker"] is True and body["version"] == 9
+PY
+grep -F "tok-7f3a-secret" "$work/out1" && { echo "run 1: the token is in the log"; fail=1; }
+save=$(find "$work/home" -name PlayerSave.json | head -n 1)
+[ -n "$save" ] || { echo "no save file"; fail=1; }
+[ -n "$save" ] && { decrypt "$save" | python3 -c '
+import json, sys
+p = json.load(sys.stdin)
+assert p["accountId"] == "acc-1001", p["accountId"]
+assert p["accountToken"] == "tok-7f3a-secret"
+assert p["serverSettings"]["logLevel"] == 0
+assert p["serverData"] == "server-data-1"' || { echo "run 1: the saved account"; fail=1; }; }
+grep -qF "tok-7f3a-secret" "$save" && { echo "run 1: the token is in the save in the clear"; fail=1; }
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] && decrypt "$stored" | python3 -c '
+import json, sys
+c = json.load(sys.stdin)
+assert c["Version"] == 10 and c["SavedAt"] > 0' || { echo "run 1: the stored configuration"; fail=1; }
+
+# The server gone: the stored version stays, nothing is synced, nothing is loud.
+kill $fixture 2>/dev/null
+wait $fixture 2>/dev/null
+run 2 -frames 600 -console "later 550 services state"
+expect 2 "Game configuration: the stored copy, version 10"
+grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 notice no start none log 0$" "$work/out2" || { echo "run 2: the state line"; fail=1; }
+exit $fail

@@ -1,0 +1,45 @@
+#include "Game/AppServices/AppServicesRegistry.h"
+
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/BackendSettings.h"
+#include "Game/AppServices/PlayerSync.h"
+#include "Game/CoreServices/CoroutineHost.h"
+
+namespace Game::App
+{
+namespace
+{
+struct AppRegistryEntries
+{
+    std::shared_ptr<EnvironmentSelector> environment;
+    std::shared_ptr<ApiContext> api;
+    OrvanEngine::Ref<Core::CoroutineRunnerComponent> coroutines;
+    OrvanEngine::Ref<App::BackendSession> session;
+    OrvanEngine::Ref<App::PlayerSync> playerSync;
+};
+AppRegistryEntries& RegistryEntries()
+{
+    // Never destroyed: readers may run while the process exits.
+    static AppRegistryEntries* entries = new AppRegistryEntries();
+    return *entries;
+}
+} // namespace
+
+void AppLog::Write(const std::string& text)
+{
+    if (const std::function<void(const std::string&)>& sink = Sink())
+        sink(text);
+}
+std::function<void(const std::string&)>& AppLog::Sink()
+{
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+
+std::shared_ptr<EnvironmentSelector>& Registry::Environment() { return RegistryEntries().environment; }
+std::shared_ptr<ApiContext>& Registry::Api() { return RegistryEntries().api; }
+OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Registry::Coroutines() { return RegistryEntries().coroutines; }
+OrvanEngine::Ref<App::BackendSession>& Registry::Session() { return RegistryEntries().session; }
+OrvanEngine::Ref<App::PlayerSync>& Registry::PlayerSync() { return RegistryEntries().playerSync; }
+void Registry::ClearAll() { RegistryEntries() = AppRegistryEntries(); }
+} // namespace Game::App

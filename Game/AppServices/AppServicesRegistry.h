@@ -1,0 +1,42 @@
+#pragma once
+// The app services' own entries beside the core-facing ones of
+// CoreServices/AppServices.h: the environment, the request context, the host
+// of their routines, the backend session and the player sync. Made once per
+// run by the services bootstrap and kept through restarts.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game::Core
+{
+class CoroutineRunnerComponent;
+}
+
+namespace Game::App
+{
+class EnvironmentSelector;
+class ApiContext;
+class BackendSession;
+class PlayerSync;
+
+// Diagnostic texts of the app services go here and nowhere: they may hold
+// what the server sent. Tests and debug builds may set a sink.
+struct AppLog
+{
+    static void Write(const std::string& text);
+    static std::function<void(const std::string&)>& Sink();
+};
+
+struct Registry
+{
+    static std::shared_ptr<EnvironmentSelector>& Environment();
+    static std::shared_ptr<ApiContext>& Api();
+    static OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Coroutines();
+    static OrvanEngine::Ref<App::BackendSession>& Session();
+    static OrvanEngine::Ref<App::PlayerSync>& PlayerSync();
+    // Back to empty (tests).
+    static void ClearAll();
+};
+} // namespace Game::App

@@ -1,0 +1,156 @@
+#include "Game/AppServices/BackendSettings.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/CoreServices/BuildConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/AppServices/PlayerSync.h"
+#include "ScriptApi/Resources.h"
+
+namespace Game::App
+{
+namespace
+{
+struct BackendSettingsState
+{
+    bool loaded = false;
+    ServiceSettingsData data;
+    std::shared_ptr<BackendEnvironment> defaultEnvironment = std::make_shared<BackendEnvironment>();
+    std::vector<std::shared_ptr<BackendEnvironment>> environments;
+};
+BackendSettingsState& SettingsState()
+{
+    static BackendSettingsState* state = new BackendSettingsState();
+    return *state;
+}
+void AdoptBackendSettings(BackendSettingsState& state, ServiceSettingsData data)
+{
+    state.data = std::move(data);
+    *state.defaultEnvironment = state.data.DefaultEnvironment;
+    state.environments.clear();
+    for (const BackendEnvironment& e : state.data.Environments)
+        state.environments.push_back(std::make_shared<BackendEnvironment>(e));
+    state.loaded = true;
+}
+BackendSettingsState& LoadedSettings()
+{
+    BackendSettingsState& state = SettingsState();
+    if (state.loaded)
+        return state;
+    ServiceSettingsData data;
+    const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = SoftCast<OrvanEngine::TextAsset>(ResourceUtil::LoadAny(BackendSettings::kResourcePath));
+    if (!asset)
+        LogWarning(std::string("Backend: the service settings '") + BackendSettings::kResourcePath + "' are not a resource of this build");
+    else
+    {
+        const OrvanEngine::Ref<OrvanEngine::Array<uint8_t>> bytes = asset->get_bytes();
+        const std::string text = bytes.IsNullReference() ? std::string()
+                                                         : std::string(reinterpret_cast<const char*>(bytes->begin()), static_cast<size_t>(bytes->Length()));
+        try
+        {
+            data = JsonRead<ServiceSettingsData>(text, true);
+        }
+        catch (const std::exception& e)
+        {
+            LogError(std::string("Backend: the service settings could not be read: ") + e.what());
+        }
+    }
+    AdoptBackendSettings(state, std::move(data));
+    return state;
+}
+
+Player* BackendPlayer()
+{
+    IGameModel* model = Game::ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    if (!player)
+        ThrowNullReference(ApiContext::kNoPlayerText);
+    return player;
+}
+} // namespace
+
+const ServiceSettingsData& BackendSettings::Data() { return LoadedSettings().data; }
+const std::shared_ptr<BackendEnvironment>& BackendSettings::DefaultEnvironment() { return LoadedSettings().defaultEnvironment; }
+const std::vector<std::shared_ptr<BackendEnvironment>>& BackendSettings::Environments() { return LoadedSettings().environments; }
+void BackendSettings::SetForTesting(const std::string& json)
+{
+    BackendSettingsState& state = SettingsState();
+    if (json.empty())
+    {
+        state.loaded = false;
+        return;
+    }
+    AdoptBackendSettings(state, JsonRead<ServiceSettingsData>(json, true));
+}
+
+void EnvironmentSelector::Select(const Player& player)
+{
+    const ServiceSettingsData& data = BackendSettings::Data();
+    if (AppSettings::IsLive)
+    {
+        Current = std::make_shared<BackendEnvironment>(BackendEnvironment{data.LiveEnvironment.Name, data.LiveEnvironment.Label, data.LiveApiUrl, ""});
+    }
+    else
+    {
+        const std::string& name = player.serverSettings.environment;
+        if (name.empty())
+            LogError(kNoNameText);
+        else if (name == BackendSettings::DefaultEnvironment()->Name)
+            Current = BackendSettings::DefaultEnvironment();
+        else
+        {
+            Current = FindByName(name);
+            if (!Current)
+            {
+                LogError(std::string(kNotFoundPrefix) + name + kNotFoundSuffix);
+                LogError(kUnknownFallbackText);
+                Current = BackendSettings::DefaultEnvironment();
+            }
+        }
+    }
+    if (Current)
+        Log("Backend: environment " + Current->Name + " at " + Current->ApiUrl);
+    else
+        LogWarning(kNoEnvironmentText);
+}
+
+bool EnvironmentSelector::IsDefaultSelected() const { return !AppSettings::IsLive && Current && Current == BackendSettings::DefaultEnvironment(); }
+
+std::shared_ptr<BackendEnvironment> EnvironmentSelector::FindByName(const std::string& name)
+{
+    for (const std::shared_ptr<BackendEnvironment>& e : BackendSettings::Environments())
+        if (e->Name == name)
+            return e;
+    return nullptr;
+}
+
+std::string ApiContext::GetPlayerId() const { return ToText(BackendPlayer()->accountId); }
+std::string ApiContext::GetPlayerKey() const { return ToText(BackendPlayer()->accountToken); }
+std::string ApiContext::GetPlayerName() const { return ToText(BackendPlayer()->name); }
+std::string ApiContext::GetBuildValue() const { return BuildConfig::VersionText; }
+std::string ApiContext::GetEnvironmentUrl() const
+{
+    const std::shared_ptr<EnvironmentSelector>& selector = Registry::Environment();
+    if (!selector || !selector->Current)
+        ThrowNullReference(EnvironmentSelector::kNoEnvironmentText);
+    return selector->Current->ApiUrl;
+}
+std::string ApiContext::GetApiBaseUrl() const
+{
+    const std::string& configured = Core::ServiceRegistry::get_Balance().ApiUrl;
+    if (!configured.empty())
+        return configured;
+    return GetEnvironmentUrl() + BackendSettings::Data().ApiSuffix;
+}
+bool ApiContext::IsOnlineReady() const
+{
+    const OrvanEngine::Ref<PlayerSync> sync = Registry::PlayerSync();
+    return sync && sync->get_IsActive();
+}
+} // namespace Game::App

@@ -1,0 +1,167 @@
+#include "Game/AppServices/PlayerSync.h"
+
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/ConfigRefresh.h"
+#include "Game/Base/GameLog.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
+#include "ScriptApi/Random.h"
+#include "ScriptApi/Time.h"
+
+namespace Game::App
+{
+namespace
+{
+bool SessionSynced()
+{
+    const OrvanEngine::Ref<BackendSession>& session = Registry::Session();
+    return session != nullptr && session->IsSynced();
+}
+bool StepSyncCall(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine)
+{
+    auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+    return step && StepNestedRoutine(*step, "An upload");
+}
+OrvanEngine::Ref<OrvanEngine::ScriptObject> SyncCallCurrent(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine)
+{
+    auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+    return step ? step->get_Current() : nullptr;
+}
+} // namespace
+
+void PlayerSync::Log(const std::string& text) { AppLog::Write(text); }
+
+float PlayerSync::NowGame() const { return GameTime ? GameTime() : OrvanEngine::Time::get_time(); }
+float PlayerSync::NowReal() const { return RealTime ? RealTime() : OrvanEngine::Time::get_realtimeSinceStartup(); }
+
+void PlayerSync::StartLoop(const OrvanEngine::Ref<PlayerSync>& sync)
+{
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
+    OrvanEngine::Enumerator loop = StartWithCallback(Deref(sync.Get()).SyncRoutine(), nullptr);
+    if (host)
+        host->RunCoroutine(loop);
+    else
+        sync->StartCoroutine(loop);
+}
+
+void PlayerSync::OnLoggedIn()
+{
+    Active = true;
+    Log("Player sync: the account is active");
+}
+
+bool PlayerSync::CheckAnswer(bool succeeded, const std::optional<ServerErrorInfo>& failure)
+{
+    if (succeeded)
+        return true;
+    if (failure && failure->Code == 2)
+    {
+        Active = false;
+        Log("Player sync: the session expired");
+    }
+    return false;
+}
+
+void PlayerSync::StartTransfer(std::shared_ptr<PendingAccountLink> link)
+{
+    PendingLink = std::move(link);
+    auto login = std::make_shared<App::AccountLogin>(nullptr);
+    const OrvanEngine::Ref<PlayerSync> self(this);
+    OrvanEngine::Enumerator routine = login->CreateTransferRoutine(PendingLink, [self] {
+        if (self != nullptr)
+            self->PendingLink = nullptr;
+    });
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
+    if (host)
+        host->RunCoroutine(StartWithCallback(routine, nullptr));
+}
+
+void PlayerSync::SyncSoon() { NextSyncTime = NowGame() + kSoonSeconds; }
+
+OrvanEngine::Enumerator PlayerSync::SyncRoutine()
+{
+    const OrvanEngine::Ref<PlayerSync> self(this);
+    self->LastSyncRealtime = 0;
+    self->NextSyncTime = self->NowGame();
+    self->Active = false;
+    while (!SessionSynced())
+    {
+        co_yield nullptr;
+        if (self == nullptr)
+            co_return;
+    }
+    for (;;)
+    {
+        if (self == nullptr)
+            co_return;
+        const BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+        if (!SessionSynced() || self->Held)
+        {
+            if (self->NextSyncTime < self->NowGame())
+                self->NextSyncTime += OrvanEngine::Random::Range(0.0f, balance.SyncInterval / 3.0f);
+            co_yield nullptr;
+            continue;
+        }
+        if (self->NowReal() - self->LastSyncRealtime > kInactivityLimit && self->LastSyncRealtime > 0)
+        {
+            self->Active = false;
+            Log("Player sync: inactive too long; logging in again");
+        }
+        // The real-time allowance never ends the wait early.
+        while (self != nullptr && self->NextSyncTime > self->NowGame())
+            co_yield nullptr;
+        if (self == nullptr)
+            co_return;
+        if (!self->Active)
+        {
+            auto login = std::make_shared<App::AccountLogin>([self] {
+                if (self != nullptr)
+                    self->OnLoggedIn();
+            });
+            self->Login = login;
+            for (OrvanEngine::Enumerator routine = login->CreateLoginRoutine(); StepNestedRoutine(*routine, "The log-in");)
+                co_yield routine->get_Current();
+            if (self == nullptr)
+                co_return;
+            self->LastLoginFailed = login->Failed;
+            self->Login = nullptr;
+            if (self->Active)
+            {
+                for (OrvanEngine::Enumerator refresh = ConfigRefresh::CreateRefreshRoutine(); StepNestedRoutine(*refresh, "The configuration refresh");)
+                    co_yield refresh->get_Current();
+                // The promotion feed is not part of this build.
+            }
+        }
+        if (self != nullptr && self->Active)
+        {
+            std::shared_ptr<Player> player = CurrentGamePlayer();
+            if (player)
+            {
+                player->uploadMarker = true;
+                auto call = ServerRequest<UploadAnswer>::PostTo(kSyncPath, *player);
+                player = nullptr;
+                while (StepSyncCall(call->Routine))
+                    co_yield SyncCallCurrent(call->Routine);
+                if (self == nullptr)
+                    co_return;
+                if (self->CheckAnswer(call->IsSuccess(), call->get_ErrorInfo()))
+                {
+                    ++self->Uploads;
+                    if (std::shared_ptr<Player> now = CurrentGamePlayer())
+                        now->serverData = call->Result.data;
+                    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+                        for (const ServerCommand& command : call->Result.commands)
+                            hub->CommandsReceived.Raise(command);
+                }
+            }
+        }
+        if (self == nullptr)
+            co_return;
+        self->NextSyncTime = self->NowGame() + Core::ServiceRegistry::get_Balance().SyncInterval;
+        self->LastSyncRealtime = self->NowReal();
+    }
+}
+} // namespace Game::App

@@ -1,0 +1,72 @@
+#pragma once
+// Keeps the player's record and the game server in step: once the backend
+// session is synchronised it logs the account in when needed, refreshes the
+// configuration after a log-in, and uploads the record at the balance's
+// interval, brought forward when the game asks for a sync soon.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Game/AppServices/AccountLogin.h"
+#include "Game/CoreServices/AppServices.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game::App
+{
+// The answer to an upload of the player record.
+struct UploadAnswer
+{
+    int32_t status = 0;
+    std::string data;
+    std::vector<ServerCommand> commands;
+    static void Describe(JsonFields<UploadAnswer>& f) { f("status", &UploadAnswer::status)("data", &UploadAnswer::data)("commands", &UploadAnswer::commands); }
+};
+
+class PlayerSync : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr const char* kSyncPath = "player";
+    static constexpr float kInactivityLimit = 600.0f;
+    static constexpr float kSoonSeconds = 3.0f;
+
+    bool Active = false;
+    std::shared_ptr<App::AccountLogin> Login;
+    float LastSyncRealtime = 0;
+    float NextSyncTime = 0;
+    bool Held = false;
+    std::shared_ptr<PendingAccountLink> PendingLink;
+    std::string StatusText;
+    bool LastLoginFailed = false;
+    // Uploads that went through, for the state line.
+    int32_t Uploads = 0;
+
+    static void StartLoop(const OrvanEngine::Ref<PlayerSync>& sync);
+    bool get_IsActive() const { return Active; }
+    void set_Held(bool held) { Held = held; }
+    void OnLoggedIn();
+    bool CheckAnswer(bool succeeded, const std::optional<ServerErrorInfo>& failure);
+    void StartTransfer(std::shared_ptr<PendingAccountLink> link);
+    void SyncSoon();
+    bool IsAwaitingAnswer() const { return Login && Login->AwaitingAnswer; }
+    int32_t GetAnswerNumber() const { return Login ? Login->GetAnswerNumber() : -1; }
+    int32_t GetQuestion() const { return Login ? Login->Question : 0; }
+    void SetLoginAnswer(bool answer)
+    {
+        if (Login)
+            Login->SetAnswer(answer);
+    }
+    static void Log(const std::string& text);
+
+    OrvanEngine::Enumerator SyncRoutine();
+
+    // The clocks the loop reads; tests give their own.
+    std::function<float()> GameTime;
+    std::function<float()> RealTime;
+
+private:
+    float NowGame() const;
+    float NowReal() const;
+};
+} // namespace Game::App

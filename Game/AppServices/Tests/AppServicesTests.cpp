@@ -1,0 +1,511 @@
+// The app services' spine against a stand-in server: the hub's sync state, the
+// server clock, the environment choice, the backend session's back-off, the
+// account log-in's answers, the player sync's answers and the configuration
+// refresh.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <random>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/AppServices/AccountLogin.h"
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/BackendSettings.h"
+#include "Game/AppServices/ConfigRefresh.h"
+#include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/ServicesCommands.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Generic/ServerRequest.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+using App::AccountLogin;
+using App::BackendSession;
+using App::PlayerSync;
+
+constexpr const char* kAppTestSettings = R"({
+  "LiveApiUrl": "https://live.test.invalid/", "LiveEnvironment": {"Name": "live", "Label": "Live"}, "ApiSuffix": "v1/",
+  "DefaultEnvironment": {"Name": "dev", "ApiUrl": "https://dev.test.invalid/"},
+  "Environments": [{"Name": "qa1", "ApiUrl": "https://qa1.test.invalid/"}, {"Name": "qa2", "ApiUrl": "https://qa2.test.invalid/"}]
+})";
+
+struct ScriptedDownload : IWebDownload
+{
+    NullableText error;
+    std::string body;
+    OrderedDict<std::string, std::string> headers;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> GetYield() override { return nullptr; }
+    NullableText GetError() const override { return error; }
+    std::vector<uint8_t> GetBytes() const override { return std::vector<uint8_t>(body.begin(), body.end()); }
+    const OrderedDict<std::string, std::string>* GetHeaders() const override { return headers.Count() ? &headers : nullptr; }
+    std::string Describe() const override { return "scripted"; }
+    void Dispose() override {}
+};
+
+// Answers each request with the next scripted answer (or a failure when none
+// is left) and keeps the method, path and body of each.
+struct ScriptedServer : IServerServices
+{
+    struct Answer
+    {
+        std::string body;
+        bool fails = false;
+    };
+    std::deque<Answer> answers;
+    std::vector<std::string> requests;
+    std::vector<std::string> bodies;
+    int64_t clock = 0;
+    TrafficCounters traffic;
+    void Answer200(const std::string& body) { answers.push_back({body, false}); }
+    void Fail(const std::string& body = "") { answers.push_back({body, true}); }
+    std::shared_ptr<IWebDownload> Next()
+    {
+        auto d = std::make_shared<ScriptedDownload>();
+        if (answers.empty())
+            d->error = std::string("unreachable");
+        else
+        {
+            d->body = answers.front().body;
+            if (answers.front().fails)
+                d->error = std::string("400 Bad Request");
+            answers.pop_front();
+        }
+        d->headers.Add("X-Server-Time", "1800000000");
+        return d;
+    }
+    std::shared_ptr<IWebDownload> StartGet(const std::string& url) override
+    {
+        requests.push_back("GET " + url);
+        bodies.emplace_back();
+        return Next();
+    }
+    std::shared_ptr<IWebDownload> StartPost(const std::string& url, const std::vector<uint8_t>& body) override
+    {
+        requests.push_back("POST " + url);
+        bodies.emplace_back(body.begin(), body.end());
+        return Next();
+    }
+    std::string GetBaseUrl() override { return "/"; }
+    std::string GetUserPlaceholderValue() override { return ""; }
+    bool EncryptRequests() override { return false; }
+    std::string EncryptText(const std::string& plain) override { return plain; }
+    void Log(const std::string&) override {}
+    void RaiseServerReachable(bool reachable) override
+    {
+        if (const std::shared_ptr<App::AppEventHub>& hub = App::ServiceRegistry::Events())
+            hub->set_SyncState(reachable);
+    }
+    void RaiseServerTimeSynced() override {}
+    void SyncServerClock(int64_t seconds) override { clock = seconds; }
+    TrafficCounters& Traffic() override { return traffic; }
+};
+
+struct AppServicesWorld : GameWorld
+{
+    std::shared_ptr<ScriptedServer> server = std::make_shared<ScriptedServer>();
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::vector<std::shared_ptr<Player>> restarts;
+    std::vector<std::string> appLog;
+    bool wasLive = AppSettings::IsLive;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        App::BackendSettings::SetForTesting(kAppTestSettings);
+        App::ServiceRegistry::ClearAll();
+        App::Registry::ClearAll();
+        App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
+        ServerServices::Current() = server;
+        model->player = std::make_shared<Player>();
+        Game::ServiceRegistry::set_Game(model);
+        AccountLogin::RestartHook() = [this](std::shared_ptr<Player> p) { restarts.push_back(std::move(p)); };
+        App::AppLog::Sink() = [this](const std::string& line) { appLog.push_back(line); };
+    }
+    void TearDown() override
+    {
+        for (OrvanEngine::Ref<OrvanEngine::MonoBehaviour> b :
+             {OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(App::Registry::Session().Get()), OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(App::Registry::PlayerSync().Get())})
+            if (b)
+                OrvanEngine::Object::DestroyImmediate(b->get_gameObject());
+        App::Registry::ClearAll();
+        App::ServiceRegistry::ClearAll();
+        AccountLogin::RestartHook() = nullptr;
+        App::AppLog::Sink() = nullptr;
+        ServerServices::Current() = nullptr;
+        Game::ServiceRegistry::set_Game(nullptr);
+        App::BackendSettings::SetForTesting("");
+        AppSettings::IsLive = wasLive;
+        ConfigProvider::Current().Reset();
+        GameWorld::TearDown();
+    }
+    OrvanEngine::Ref<BackendSession> MakeSession()
+    {
+        App::Registry::Session() = OrvanEngine::New<OrvanEngine::GameObject>("session")->AddComponent<BackendSession>();
+        return App::Registry::Session();
+    }
+    OrvanEngine::Ref<PlayerSync> MakeSync()
+    {
+        App::Registry::PlayerSync() = OrvanEngine::New<OrvanEngine::GameObject>("sync")->AddComponent<PlayerSync>();
+        return App::Registry::PlayerSync();
+    }
+    // Steps a routine to its end (at most a bound of steps); the number taken.
+    static int Drain(OrvanEngine::Enumerator routine, int bound = 1000)
+    {
+        int steps = 0;
+        while (steps < bound && routine->MoveNext())
+            ++steps;
+        return steps;
+    }
+};
+
+TEST_F(AppServicesWorld, TheSyncStateRaisesOnlyOnAChange)
+{
+    App::AppEventHub hub;
+    std::vector<bool> seen;
+    hub.SyncStateChanged += Delegate<void(bool)>::Lambda([&](bool v) { seen.push_back(v); });
+    hub.set_SyncState(true);
+    hub.set_SyncState(true);
+    EXPECT_EQ(seen, (std::vector<bool>{true}));
+    hub.set_SyncState(false);
+    hub.set_SyncState(true);
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+    App::AppEventHub fresh;
+    fresh.set_SyncState(false);
+    EXPECT_TRUE(fresh.HasSyncState()) << "the first set raises even for false";
+}
+
+TEST_F(AppServicesWorld, TheServerClockAppliesItsOffsetOnlyWhenSwitchedOnAndSynced)
+{
+    App::ServerClock& clock = App::ServiceRegistry::Clock();
+    EXPECT_EQ(clock.GetServerUnixTime(), clock.GetDeviceUnixTime()) << "0 - 0 before any sync";
+    clock.SetServerTime(clock.GetDeviceUnixTime() + 100000);
+    EXPECT_EQ(clock.GetServerOffset(), 100000);
+    EXPECT_NEAR(static_cast<double>(clock.GetUnixTime()), static_cast<double>(clock.GetDeviceUnixTime()), 1.0) << "the shipped switch is off";
+    EXPECT_NEAR(static_cast<double>(clock.GetServerUnixTime() - clock.GetDeviceUnixTime()), 100000.0, 1.0);
+
+    App::BackendSettings::SetForTesting(R"({"UseServerTime": true})");
+    EXPECT_NEAR(static_cast<double>(clock.GetUnixTime() - clock.GetDeviceUnixTime()), 0.0, 1.0) << "no session";
+    OrvanEngine::Ref<BackendSession> session = MakeSession();
+    EXPECT_NEAR(static_cast<double>(clock.GetUnixTime() - clock.GetDeviceUnixTime()), 0.0, 1.0) << "not synced";
+    session->SetSynced(true);
+    EXPECT_NEAR(static_cast<double>(clock.GetUnixTime() - clock.GetDeviceUnixTime()), 100000.0, 1.0);
+    OrvanEngine::Object::DestroyImmediate(session->get_gameObject());
+    EXPECT_NEAR(static_cast<double>(clock.GetUnixTime() - clock.GetDeviceUnixTime()), 0.0, 1.0) << "a destroyed session counts as none";
+}
+
+TEST_F(AppServicesWorld, TheEnvironmentFollowsTheBuildAndThePlayersStoredName)
+{
+    struct Case
+    {
+        bool live;
+        const char* stored;
+        const char* selected; // nullptr: none
+        bool isDefault;
+        const char* logged;   // a line the selection logs
+    };
+    const Case cases[] = {
+        {true, "qa1", "live", false, "Backend: environment live at https://live.test.invalid/"},
+        {false, "dev", "dev", true, "Backend: environment dev at https://dev.test.invalid/"},
+        {false, "qa2", "qa2", false, "Backend: environment qa2 at https://qa2.test.invalid/"},
+        // A name the server stored that the table lacks once made every request raise.
+        {false, "gone", "dev", true, "Backend: no environment named 'gone'"},
+        {false, "", nullptr, false, "Backend: no environment is selected"},
+    };
+    for (const Case& c : cases)
+    {
+        AppSettings::IsLive = c.live;
+        Player player;
+        player.serverSettings.environment = c.stored;
+        App::EnvironmentSelector selector;
+        ScriptLogCapture log;
+        selector.Select(player);
+        const std::string row = std::string(c.live ? "live " : "test ") + c.stored;
+        if (c.selected)
+            ASSERT_TRUE(selector.Current) << row;
+        EXPECT_EQ(selector.Current ? selector.Current->Name : std::string(), c.selected ? c.selected : "") << row;
+        EXPECT_EQ(selector.IsDefaultSelected(), c.isDefault) << row;
+        const std::vector<std::string> lines = log.Messages();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.logged), lines.end()) << row;
+    }
+}
+
+TEST_F(AppServicesWorld, TheApiBasePrefersTheConfigurationsAddress)
+{
+    AppSettings::IsLive = false;
+    App::Registry::Environment() = std::make_shared<App::EnvironmentSelector>();
+    App::ApiContext api;
+    EXPECT_THROW(api.GetEnvironmentUrl(), OrvanEngine::NullReferenceException);
+    App::Registry::Environment()->ResetToDefault();
+    auto config = std::make_shared<GameConfig>();
+    ConfigProvider::Current().SetConfig(config);
+    EXPECT_EQ(api.GetApiBaseUrl(), "https://dev.test.invalid/v1/");
+    config->Balance.ApiUrl = "http://127.0.0.1:9/api/";
+    EXPECT_EQ(api.GetApiBaseUrl(), "http://127.0.0.1:9/api/");
+}
+
+TEST_F(AppServicesWorld, AFailingServerIsAskedAgainAfterGrowingWaits)
+{
+    OrvanEngine::Ref<BackendSession> session = MakeSession();
+    std::vector<float> waits;
+    session->MakeWait = [&](float seconds) -> OrvanEngine::Enumerator {
+        waits.push_back(seconds);
+        return App::StartWithCallback(nullptr, [](const std::exception&) { return true; });
+    };
+    float now = 0;
+    session->RealTime = [&] { return now; };
+    OrvanEngine::Enumerator loop = session->SyncLoop();
+    for (int i = 0; i < 400 && session->SyncAttempts < 8; ++i)
+        ASSERT_TRUE(loop->MoveNext());
+    const std::vector<float> expected = {0.1f, 2.0f, 3.8f, 7.22f, 13.718f, 26.0642f, 30.0f, 30.0f};
+    ASSERT_GE(waits.size(), expected.size() - 1);
+    for (size_t i = 0; i + 1 < expected.size(); ++i)
+        EXPECT_NEAR(waits[i], expected[i], 1e-3) << "wait " << i;
+    EXPECT_FALSE(session->IsSynced());
+
+    // An answer at last: synced, and the waits start again from 2 s.
+    session->Subscribe();
+    server->Answer200("{}");
+    for (int i = 0; i < 20 && !session->IsSynced(); ++i)
+        loop->MoveNext();
+    EXPECT_TRUE(session->IsSynced());
+    const size_t before = waits.size();
+    EXPECT_TRUE(App::ServiceRegistry::Events()->get_SyncState());
+    // Paused while synced: the hub hears false, and the session reads not synced.
+    session->SetPaused(true);
+    EXPECT_FALSE(session->IsSynced());
+    session->SetPaused(false);
+    server->Fail();
+    for (int i = 0; i < 20 && waits.size() == before; ++i)
+        loop->MoveNext();
+    ASSERT_GT(waits.size(), before);
+    EXPECT_NEAR(waits[before], 2.0f, 1e-6);
+    session->Unsubscribe();
+}
+
+// Each row: the first answer's code, the player's answer to the question it
+// raises, and what follows.
+TEST_F(AppServicesWorld, LogInAnswersAreAppliedByTheirCode)
+{
+    const std::string restoredPlayer = R"({"version": 9, "level": 7, "characters": [{"prototype": "hero"}]})";
+    struct Case
+    {
+        const char* name;
+        int code;
+        int answer;            // -1: no question
+        const char* followUp;  // the second answer's body, "" none, "fail" a failing call
+        std::vector<std::string> paths;
+        bool loggedIn;
+        int restarts;
+        int restartedLevel;    // the restarted player's level, 0: a fresh one
+        int sessionStarted;
+        int identified;
+    };
+    const std::string ok = R"({"code":0,"name":"N","id":"id9","token":"t9","settings":{"logLevel":2,"environment":"qa1"},"instructions":[1,3]})";
+    const Case cases[] = {
+        {"code 0", 0, -1, "", {"POST /login"}, true, 0, 0, 1, 0},
+        {"code 2", 2, -1, "", {"POST /login"}, true, 0, 0, 0, 1},
+        {"other code", 7, -1, "ok", {"POST /login", "POST /login"}, true, 0, 0, 0, 0},
+        {"3 yes", 3, 1, "", {"POST /login"}, false, 1, 0, 0, 0},
+        {"3 no", 3, 0, "ok", {"POST /login", "POST /login/new"}, true, 0, 0, 0, 0},
+        {"4 yes with a player", 4, 1, "restored", {"POST /login", "POST /restore"}, false, 1, 7, 0, 0},
+        {"4 yes without a player", 4, 1, "{}", {"POST /login", "POST /restore", "POST /login"}, false, 0, 0, 0, 0},
+        {"4 no", 4, 0, "ok", {"POST /login", "POST /login/new"}, true, 0, 0, 0, 0},
+        {"5 yes", 5, 1, "restored", {"POST /login", "GET /download"}, true, 1, 7, 0, 0},
+        {"5 no", 5, 0, "", {"POST /login"}, true, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        server->answers.clear();
+        server->requests.clear();
+        restarts.clear();
+        model->player = std::make_shared<Player>();
+        model->player->accountToken = std::string("kept");
+        App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
+        int started = 0, identified = 0;
+        std::vector<int32_t> instructions;
+        App::ServiceRegistry::Events()->SessionStarted += Delegate<void()>::Lambda([&] { ++started; });
+        App::ServiceRegistry::Events()->PlayerIdentified += Delegate<void()>::Lambda([&] { ++identified; });
+        App::ServiceRegistry::Events()->ServerInstructionsReceived +=
+            Delegate<void(const std::vector<int32_t>&)>::Lambda([&](const std::vector<int32_t>& v) { instructions = v; });
+        server->Answer200(R"({"code":)" + std::to_string(c.code) + R"(,"name":"N","id":"id9","settings":{"logLevel":2},"answer":4,"instructions":[1,3]})");
+        const std::string followUp = c.followUp;
+        if (followUp == "ok")
+            server->Answer200(ok);
+        else if (followUp == "restored")
+            server->Answer200(restoredPlayer);
+        else if (!followUp.empty())
+            server->Answer200(followUp);
+        int calls = 0;
+        auto login = std::make_shared<AccountLogin>([&] { ++calls; });
+        OrvanEngine::Enumerator routine = login->CreateLoginRoutine();
+        for (int i = 0; i < 50 && routine->MoveNext(); ++i)
+            if (login->AwaitingAnswer)
+            {
+                EXPECT_EQ(login->Question, c.code) << c.name;
+                login->SetAnswer(c.answer == 1);
+            }
+        EXPECT_EQ(server->requests, c.paths) << c.name;
+        EXPECT_EQ(login->get_LoggedIn(), c.loggedIn) << c.name;
+        EXPECT_EQ(calls, c.loggedIn ? 1 : 0) << c.name;
+        ASSERT_EQ(static_cast<int>(restarts.size()), c.restarts) << c.name;
+        if (c.restarts && c.restartedLevel)
+            EXPECT_EQ(restarts[0] ? restarts[0]->level : 0, c.restartedLevel) << c.name;
+        if (c.restarts && !c.restartedLevel)
+            EXPECT_FALSE(restarts[0]) << c.name << ": a new default player";
+        EXPECT_EQ(started, c.sessionStarted) << c.name;
+        EXPECT_EQ(identified, c.identified) << c.name;
+        EXPECT_EQ(instructions, (std::vector<int32_t>{1, 3})) << c.name;
+        if (c.loggedIn)
+        {
+            EXPECT_EQ(ToText(model->player->accountId), "id9") << c.name;
+            EXPECT_EQ(model->player->serverSettings.logLevel, 2) << c.name;
+            // Only the fresh log-in's answer brings a token; the first keeps the stored one.
+            EXPECT_EQ(ToText(model->player->accountToken), followUp == "ok" ? "t9" : "kept") << c.name;
+        }
+        EXPECT_EQ(login->GetAnswerNumber(), followUp == "ok" ? 0 : 4) << c.name;
+    }
+}
+
+TEST_F(AppServicesWorld, AFailedLogInCallForgetsOrKeepsTheAccountByItsCode)
+{
+    struct Case
+    {
+        int code;
+        bool forgotten;
+    };
+    for (const Case c : {Case{3, true}, Case{2, false}, Case{9, false}})
+    {
+        model->player = std::make_shared<Player>();
+        model->player->accountId = std::string("id1");
+        model->player->accountToken = std::string("t1");
+        server->Fail(R"({"code":)" + std::to_string(c.code) + R"(,"title":"x","message":"y","detail":"z"})");
+        auto login = std::make_shared<AccountLogin>(nullptr);
+        Drain(login->CreateLoginRoutine());
+        EXPECT_FALSE(login->get_LoggedIn()) << c.code;
+        EXPECT_EQ(model->player->accountId.has_value(), !c.forgotten) << c.code;
+        EXPECT_EQ(model->player->accountToken.has_value(), !c.forgotten) << c.code;
+    }
+}
+
+TEST_F(AppServicesWorld, ThePlayerSyncLogsInRefreshesAndUploadsOnceSynced)
+{
+    OrvanEngine::Ref<BackendSession> session = MakeSession();
+    OrvanEngine::Ref<PlayerSync> sync = MakeSync();
+    float gameTime = 0;
+    sync->GameTime = [&] { return gameTime; };
+    sync->RealTime = [&] { return gameTime; };
+    auto config = std::make_shared<GameConfig>();
+    config->Version = 3;
+    ConfigProvider::Current().SetConfig(config);
+    OrvanEngine::Enumerator loop = sync->SyncRoutine();
+    for (int i = 0; i < 5; ++i)
+        loop->MoveNext();
+    EXPECT_TRUE(server->requests.empty()) << "nothing before the session is synced";
+    session->SetSynced(true);
+    server->Answer200(R"({"code":0,"name":"N","id":"id9","token":"t9"})");
+    server->Answer200(R"({"Status":0})");
+    server->Answer200(R"({"status":0,"data":"d1","commands":[{"kind":4,"payload":{"a":1}}]})");
+    std::vector<int32_t> kinds;
+    App::ServiceRegistry::Events()->CommandsReceived += Delegate<void(const App::ServerCommand&)>::Lambda([&](const App::ServerCommand& c) { kinds.push_back(c.kind); });
+    for (int i = 0; i < 30 && sync->Uploads == 0; ++i)
+        loop->MoveNext();
+    EXPECT_EQ(server->requests, (std::vector<std::string>{"POST /login", "GET /config/Balance/9/3", "POST /player"}));
+    EXPECT_TRUE(sync->get_IsActive());
+    EXPECT_EQ(model->player->serverData, "d1");
+    EXPECT_TRUE(model->player->uploadMarker);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{4}));
+    EXPECT_NE(server->bodies[2].find("\"accountId\":\"id9\""), std::string::npos);
+
+    // The next upload waits for the interval; an expired session logs in again.
+    server->Fail(R"({"code":2,"title":"expired"})");
+    for (int i = 0; i < 10; ++i)
+        loop->MoveNext();
+    EXPECT_EQ(server->requests.size(), 3u) << "the interval has not passed";
+    gameTime += 61;
+    for (int i = 0; i < 10 && sync->get_IsActive(); ++i)
+        loop->MoveNext();
+    EXPECT_EQ(server->requests.size(), 4u);
+    EXPECT_EQ(server->requests.back(), "POST /player");
+    EXPECT_FALSE(sync->get_IsActive()) << "status 2: log in at the next cycle";
+
+    // SyncSoon twice keeps the sync 3 s after the last call.
+    sync->SyncSoon();
+    gameTime += 2;
+    sync->SyncSoon();
+    EXPECT_FLOAT_EQ(sync->NextSyncTime, gameTime + 3);
+}
+
+TEST_F(AppServicesWorld, AFetchedConfigurationPassesTheStoredCopysChecks)
+{
+    AppFolderStandIns::Install();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("appservices-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root);
+    AppFolderStandIns::persistent = root.string();
+    auto current = std::make_shared<GameConfig>();
+    current->Version = 9;
+    ConfigProvider::Current().SetConfig(current);
+    App::ConfigResponse response;
+    response.Status = 1;
+    response.Config = std::make_shared<GameConfig>();
+    response.Config->Version = 10;
+    // The members' defaults are degenerate: refused, neither current nor stored.
+    ScriptLogCapture log;
+    const int32_t appliedBefore = App::ConfigRefresh::Applied();
+    EXPECT_NE(App::ConfigRefresh::Apply(response), "");
+    EXPECT_EQ(ConfigProvider::Current().get_Config()->Version, 9);
+    EXPECT_EQ(App::ConfigRefresh::Applied(), appliedBefore);
+    BalanceConfig& b = response.Config->Balance;
+    b.SeriesStepsPerUnit = 10;
+    b.SeriesGrowth = 1.15;
+    b.SeriesSecondGrowth = 1;
+    b.KindAmount1 = b.KindAmount2 = 1;
+    b.ExponentialBase = 15;
+    b.SyncInterval = 0;
+    EXPECT_EQ(App::ConfigRefresh::Apply(response), "balance: SyncInterval is not above 0");
+    b.SyncInterval = 60;
+    EXPECT_EQ(App::ConfigRefresh::Apply(response), "");
+    EXPECT_EQ(ConfigProvider::Current().get_Config()->Version, 10);
+    EXPECT_TRUE(std::filesystem::exists(root / ConfigProvider::kStoredCopyName));
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+
+    // Status 2: the notice text, the default one when the message is empty.
+    OrvanEngine::Ref<PlayerSync> sync = MakeSync();
+    App::ConfigResponse notice;
+    notice.Status = 2;
+    App::ConfigRefresh::Apply(notice);
+    EXPECT_EQ(sync->StatusText, App::ConfigRefresh::kDefaultNotice);
+    notice.Message = std::string("Maintenance at noon");
+    App::ConfigRefresh::Apply(notice);
+    EXPECT_EQ(sync->StatusText, "Maintenance at noon");
+}
+
+TEST_F(AppServicesWorld, TheStateLineSaysWhereTheServicesStand)
+{
+    AppSettings::IsLive = false;
+    App::Registry::Environment() = std::make_shared<App::EnvironmentSelector>();
+    EXPECT_EQ(App::ServicesCommands::StateLine(), "Services: synced no active no env none offset 0 config 0 notice no start none log -1");
+    App::Registry::Environment()->ResetToDefault();
+    MakeSession()->SetSynced(true);
+    MakeSync()->OnLoggedIn();
+    model->player->serverSettings.logLevel = 0;
+    App::ServiceRegistry::Clock().serverTimeAtSync = 1500;
+    App::ServiceRegistry::Clock().deviceTimeAtSync = 1000;
+    EXPECT_EQ(App::ServicesCommands::StateLine(), "Services: synced yes active yes env dev offset 500 config 0 notice no start none log 0");
+}
+} // namespace
+} // namespace Game::test
