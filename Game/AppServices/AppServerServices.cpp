@@ -116,9 +116,12 @@ std::shared_ptr<IWebDownload> AppServerServices::StartPost(const std::string& ur
 
 std::string AppServerServices::GetBaseUrl()
 {
+    // Without an environment the request goes nowhere and fails as a transfer:
+    // a caller that only shows the address gets an empty one.
     const std::shared_ptr<ApiContext>& api = Registry::Api();
-    if (!api)
-        ThrowNullReference("The request context is not set up.");
+    const std::shared_ptr<EnvironmentSelector>& environment = Registry::Environment();
+    if (!api || !environment || !environment->Current)
+        return std::string();
     return api->GetApiBaseUrl();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Game/AppServices/AppServerServices.h"
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
@@ -88,5 +89,11 @@ std::shared_ptr<ContentEntry> ContentCatalog::GetRandom() const
         return nullptr;
     return Entries[static_cast<size_t>(OrvanEngine::Random::RangeInt(0, static_cast<int32_t>(Entries.size())))];
 }
-void ServiceRegistry::ClearAll() { Entries() = AppEntries(); }
+void ServiceRegistry::ClearAll()
+{
+    Entries() = AppEntries();
+    Registry::ClearAll();
+    if (dynamic_cast<AppServerServices*>(ServerServices::Current().get()))
+        ServerServices::Current() = nullptr;
+}
 } // namespace Game::App
