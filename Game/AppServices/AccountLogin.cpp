@@ -21,7 +21,7 @@ bool StepLoginCall(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine)
     auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
     return step && StepNestedRoutine(*step, "A log-in call");
 }
-OrvanEngine::Ref<OrvanEngine::ScriptObject> CurrentOf(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine)
+OrvanEngine::Ref<OrvanEngine::ScriptObject> LoginCallCurrent(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine)
 {
     auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
     return step ? step->get_Current() : nullptr;
@@ -134,7 +134,7 @@ OrvanEngine::Enumerator AccountLogin::LoginBody(std::shared_ptr<AccountLogin> se
     // The platform's sign-in is not part of this build: its stand-in signs nobody in.
     auto call = ServerRequest<LoginAnswer>::PostTo(self->GetLoginPath(), MakeLoginRequest(*player));
     while (StepLoginCall(call->Routine))
-        co_yield CurrentOf(call->Routine);
+        co_yield LoginCallCurrent(call->Routine);
     if (call->IsSuccess())
         self->LastAnswer = call->Result;
     if (!self->CheckAnswer(call->IsSuccess(), call->get_ErrorInfo(), *player))
@@ -161,7 +161,7 @@ OrvanEngine::Enumerator AccountLogin::LoginBody(std::shared_ptr<AccountLogin> se
             {
                 auto restore = ServerRequest<std::string>::PostTo(kRestorePath, MakeLoginRequest(*player));
                 while (StepLoginCall(restore->Routine))
-                    co_yield CurrentOf(restore->Routine);
+                    co_yield LoginCallCurrent(restore->Routine);
                 if (!self->CheckAnswer(restore->IsSuccess(), restore->get_ErrorInfo(), *player))
                 {
                     self->Failed = true;
@@ -190,7 +190,7 @@ OrvanEngine::Enumerator AccountLogin::LoginBody(std::shared_ptr<AccountLogin> se
             }
             auto download = ServerRequest<std::string>::GetFrom(kDownloadPath);
             while (StepLoginCall(download->Routine))
-                co_yield CurrentOf(download->Routine);
+                co_yield LoginCallCurrent(download->Routine);
             if (!self->CheckAnswer(download->IsSuccess(), download->get_ErrorInfo(), *player))
             {
                 self->Failed = true;
@@ -225,7 +225,7 @@ OrvanEngine::Enumerator AccountLogin::FreshBody(std::shared_ptr<AccountLogin> se
         ThrowNullReference("Account: there is no player to log in");
     auto call = ServerRequest<LoginAnswer>::PostTo(self->GetLoginPath(), MakeLoginRequest(*player));
     while (StepLoginCall(call->Routine))
-        co_yield CurrentOf(call->Routine);
+        co_yield LoginCallCurrent(call->Routine);
     if (call->IsSuccess())
         self->LastAnswer = call->Result;
     if (self->CheckAnswer(call->IsSuccess(), call->get_ErrorInfo(), *player))
@@ -246,7 +246,7 @@ OrvanEngine::Enumerator AccountLogin::TransferBody(std::shared_ptr<AccountLogin>
         }
         auto call = ServerRequest<std::string>::PostTo(kTransferPath, *link);
         while (StepLoginCall(call->Routine))
-            co_yield CurrentOf(call->Routine);
+            co_yield LoginCallCurrent(call->Routine);
         if (call->IsSuccess())
             if (std::shared_ptr<Player> player = self->ReadPlayer(call->Result))
             {
