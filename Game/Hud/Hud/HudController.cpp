@@ -27,7 +27,9 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/Resources.h"
+#include "ScriptApi/Screen.h"
 #include "ScriptApi/System.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
@@ -411,6 +413,80 @@ void HudController::OnCurrencyChanged(Player*, CurrencyKind kind, double, bool, 
         RefreshCoins();
 }
 
+void HudController::ShowCombatText(const std::string& text, OrvanEngine::Color colour, int32_t fontSize, OrvanEngine::Vector3 world)
+{
+    if (!m_Shown || !Content)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = OrvanEngine::Camera::get_main();
+    const int32_t height = OrvanEngine::Screen::get_height();
+    if (!camera || height <= 0)
+        return;
+    const OrvanEngine::Vector3 screen = camera->WorldToScreenPoint(world);
+    // Behind the camera, or a position that projects to nothing: no text.
+    if (!(screen.z > 0.0f) || !std::isfinite(screen.x) || !std::isfinite(screen.y))
+        return;
+    // The canvas is fitted to 2208 units of height; its texts are placed from its lower left corner.
+    const float scale = kCanvasHeight / static_cast<float>(height);
+    OrvanEngine::Ref<WorldPopupText> popup;
+    for (const OrvanEngine::Ref<WorldPopupText>& p : m_Popups)
+        if (p && !p->get_IsPlaying())
+        {
+            popup = p;
+            break;
+        }
+    if (!popup && static_cast<int32_t>(m_Popups.size()) < kCombatTextLimit)
+    {
+        if (!m_PopupPrefab)
+            m_PopupPrefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(kCombatTextPrefabPath);
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = m_PopupPrefab ? OrvanEngine::Object::Instantiate(m_PopupPrefab).As<OrvanEngine::GameObject>() : nullptr;
+        if (!go)
+            return;
+        go->get_transform()->SetParent(Content, false);
+        // Under the bar and the counters.
+        go->get_transform()->SetAsFirstSibling();
+        popup = go->GetComponent<WorldPopupText>();
+        if (!popup)
+            return;
+        m_Popups.push_back(popup);
+    }
+    if (!popup)
+    {
+        popup = m_Popups[m_NextPopup % m_Popups.size()];
+        m_NextPopup = (m_NextPopup + 1) % m_Popups.size();
+    }
+    if (!popup)
+        return;
+    if (!m_TextShownThisFloor)
+        Log(std::string(kLogPrefix) + "combat texts over the fight, the first " + text);
+    m_TextShownThisFloor = true;
+    popup->Play(text, colour, fontSize, OrvanEngine::Vector2(screen.x * scale, screen.y * scale), kCombatTextHold, kCombatTextFade, kCombatTextRise);
+}
+
+void HudController::OnHit(Character*, Character* target, OrvanEngine::Vector3 position, double amount, bool critical, bool, bool, HitKind, SkillKind, HitSource)
+{
+    if (!target || !(amount > 0.0))
+        return;
+    const bool onHero = target == HudActiveHero();
+    const OrvanEngine::Color colour = onHero ? OrvanEngine::Color(1.0f, 0.35f, 0.3f, 1.0f) : critical ? OrvanEngine::Color(1.0f, 0.85f, 0.2f, 1.0f)
+                                                                                                     : OrvanEngine::Color(1.0f, 1.0f, 1.0f, 1.0f);
+    ShowCombatText(FormatCounter(std::ceil(amount)), colour, critical ? kCriticalTextSize : kCombatTextSize, position + kCombatTextOffset);
+}
+
+void HudController::OnCharacterHealed(Character* character, double amount, bool quiet)
+{
+    if (quiet || !character || !(amount > 0.0))
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> at = character->get_Transform();
+    if (at)
+        ShowCombatText("+" + FormatCounter(std::ceil(amount)), OrvanEngine::Color(0.35f, 0.9f, 0.4f, 1.0f), kCriticalTextSize, at->get_position() + kCombatTextOffset);
+}
+
+void HudController::OnAbilitiesChanged(Character* character)
+{
+    if (character && character == HudActiveHero())
+        AssignAbilities(character);
+}
+
 void HudController::OnCharacterDied(Character*, Character*, bool, SkillKind) { RefreshProgress(); }
 
 void HudController::OnGameFloorEntered(FloorState*) { RefreshProgress(); }
@@ -418,6 +494,7 @@ void HudController::OnGameFloorEntered(FloorState*) { RefreshProgress(); }
 void HudController::OnGameFloorExited(FloorState*)
 {
     m_Pending = 0;
+    m_TextShownThisFloor = false;
     SetShown(false);
 }
 
@@ -436,6 +513,9 @@ void HudController::OnEnable()
     events->add_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
     events->add_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
     events->add_FloorExited(GameEvent004Handler::Bind<&HudController::OnGameFloorExited>(self));
+    events->add_DamageDealt(GameEvent016Handler::Bind<&HudController::OnHit>(self));
+    events->add_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
+    events->add_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
     m_Subscribed = true;
 }
 
@@ -454,6 +534,9 @@ void HudController::OnDisable()
     events->remove_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
     events->remove_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
     events->remove_FloorExited(GameEvent004Handler::Bind<&HudController::OnGameFloorExited>(self));
+    events->remove_DamageDealt(GameEvent016Handler::Bind<&HudController::OnHit>(self));
+    events->remove_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
+    events->remove_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
     m_Subscribed = false;
 }
 
@@ -497,6 +580,11 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CooldownFill", &HudAbilityButton::CooldownFill)
         .Method("OnDisable", &HudAbilityButton::OnDisable)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
+    img.Class<WorldPopupText>("Game", "WorldPopupText")
+        .Base<MonoBehaviour>()
+        .Field("Label", &WorldPopupText::Label)
+        .Field("Shadow", &WorldPopupText::Shadow)
+        .Method("Update", &WorldPopupText::Update);
     img.Class<HudController>("Game", "HudController")
         .Base<MonoBehaviour>()
         .Field("Content", &HudController::Content)

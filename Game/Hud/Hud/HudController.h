@@ -11,6 +11,7 @@
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
+#include "Game/Hud/Hud/HudPopupText.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -66,6 +67,14 @@ public:
     static constexpr int32_t kBaseScreenMenu = 33;
     static constexpr int32_t kShopMenu = 34;
     static constexpr const char* kButtonPrefabPath = "Ui/HudAbilityButton";
+    static constexpr const char* kCombatTextPrefabPath = "Ui/CombatText";
+    // Texts on screen at once; a further one takes the oldest.
+    static constexpr int32_t kCombatTextLimit = 24;
+    static constexpr float kCanvasHeight = 2208.0f;
+    // In the canvas's units: about 33 and 46 pixels on the player's 640-row screen.
+    static constexpr int32_t kCombatTextSize = 112, kCriticalTextSize = 156;
+    static constexpr float kCombatTextHold = 0.35f, kCombatTextFade = 1.0f, kCombatTextRise = 160.0f;
+    static inline const OrvanEngine::Vector3 kCombatTextOffset{0.0f, 2.0f, 0.0f};
     static constexpr const char* kUseRunningWarning = "HUD: an ability is still waiting for its aim; the tap is dropped";
     static constexpr const char* kLogPrefix = "HUD: ";
     static constexpr const char* kUnlimitedKey = "hud.unlimited";
@@ -107,6 +116,10 @@ public:
     // The aim of an ability that waits for one (none is authored yet).
     void SetAimDirection(float x, float y, float z);
 
+    // A combat text over a world position (nothing while the HUD is hidden or without a scene camera).
+    void ShowCombatText(const std::string& text, OrvanEngine::Color colour, int32_t fontSize, OrvanEngine::Vector3 world);
+    const std::vector<OrvanEngine::Ref<WorldPopupText>>& get_CombatTexts() const { return m_Popups; }
+
     // Which abilities wait for an aim before their use; none by default.
     std::function<bool(int32_t kind)> IsAimed;
 
@@ -121,6 +134,10 @@ public:
     void OnCharacterDied(Character*, Character*, bool, SkillKind);
     void OnGameFloorEntered(FloorState* floor);
     void OnGameFloorExited(FloorState* floor);
+    void OnHit(Character* attacker, Character* target, OrvanEngine::Vector3 position, double amount, bool critical, bool, bool, HitKind, SkillKind,
+               HitSource);
+    void OnCharacterHealed(Character* character, double amount, bool quiet);
+    void OnAbilitiesChanged(Character* character);
     // A reward popup closed: the bar is emptied and built again for the active hero.
     void OnRewardPopupFinished();
 
@@ -132,6 +149,9 @@ private:
     OrvanEngine::Ref<HudAbilityButton> ButtonAt(int32_t index) const;
 
     std::vector<OrvanEngine::Ref<HudAbilityButton>> m_Buttons;
+    std::vector<OrvanEngine::Ref<WorldPopupText>> m_Popups;
+    size_t m_NextPopup = 0;
+    OrvanEngine::Ref<OrvanEngine::GameObject> m_PopupPrefab;
     int32_t m_Pending = 0;
     OrvanEngine::Vector3 m_Aim{};
     bool m_Shown = false;
@@ -139,6 +159,7 @@ private:
     bool m_SubscribedUi = false;
     bool m_SideButtonsShown = true;
     int32_t m_LastPhase = 0;
+    bool m_TextShownThisFloor = false;
     Character* m_AssignedHero = nullptr;
     std::string m_CoinText, m_FloorText;
     ServiceAbilityQueries m_Queries;

@@ -84,6 +84,27 @@ TEST(HudAbilityTap, IsRefusedByTheFirstCheckThatFails)
         EXPECT_EQ(Hud::CheckAbilityTap(c.facts), c.refusal) << c.name;
 }
 
+TEST(HudPopupText, HoldsThenRisesAndFadesToItsEnd)
+{
+    struct Case
+    {
+        float age;
+        Hud::PopupFrame frame;
+    };
+    // Held 0.5 s, faded over 1 s, rising 100 units a second.
+    const Case cases[] = {{0, {0, 1, false}}, {0.5f, {50, 1, false}}, {1.0f, {100, 0.5f, false}}, {1.5f, {150, 0, true}},
+                          {-3, {0, 1, false}}, {std::numeric_limits<float>::quiet_NaN(), {0, 1, false}}};
+    for (const Case& c : cases)
+    {
+        const Hud::PopupFrame f = Hud::PopupAt(c.age, 0.5f, 1.0f, 100.0f);
+        EXPECT_FLOAT_EQ(f.rise, c.frame.rise) << c.age;
+        EXPECT_FLOAT_EQ(f.alpha, c.frame.alpha) << c.age;
+        EXPECT_EQ(f.done, c.frame.done) << c.age;
+    }
+    // No fade: gone as soon as the hold is over.
+    EXPECT_TRUE(Hud::PopupAt(0.6f, 0.5f, 0.0f, 1.0f).done);
+}
+
 struct HudWorld : GameWorld
 {
     ModePorts keptPorts;
@@ -147,15 +168,17 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
     OrvanEngine::Ref<Hud::HudController> hud = go->AddComponent<Hud::HudController>();
     const auto counts = [&] {
         GameEventChains& c = hub->Chains();
-        return std::vector<int32_t>{c.CurrencyChanged.Count(), c.CharacterDied.Count(), c.FloorEntered.Count(), c.FloorExited.Count()};
+        return std::vector<int32_t>{c.CurrencyChanged.Count(), c.CharacterDied.Count(), c.FloorEntered.Count(), c.FloorExited.Count(),
+                                    c.DamageDealt.Count(),     c.CharacterHealed.Count(), c.CharacterAbilitiesChanged.Count()};
     };
+    const std::vector<int32_t> none(7, 0), one(7, 1);
     hud->OnEnable();
-    EXPECT_EQ(counts(), std::vector<int32_t>({1, 1, 1, 1}));
+    EXPECT_EQ(counts(), one);
     hud->OnDisable();
-    EXPECT_EQ(counts(), std::vector<int32_t>({0, 0, 0, 0}));
+    EXPECT_EQ(counts(), none);
     hud->OnEnable();
     hud->OnEnable();
-    EXPECT_EQ(counts(), std::vector<int32_t>({1, 1, 1, 1}));
+    EXPECT_EQ(counts(), one);
     hud->OnDisable();
     ServiceRegistry::ClearEvents();
 }
