@@ -50,6 +50,29 @@ echo "run 2: $held"
 [ "$(grep "^Rewards: the player holds " "$work/out1" | tail -1 | cut -d, -f1)" = "$(echo "$held" | cut -d, -f1)" ] &&
   [ "$(echo "$held" | awk '{ print $5 + 0 }')" -ge "${after% *}" ] || { echo "the save does not hold run 1's coins, at least the ${after% *} the grant left"; fail=1; }
 
+# Run 4, headless with taps: a tap ends the floor's ceremony; then everything the floor
+# dropped is claimed (granted and saved) and its list ceremony opens; a tap opens the
+# first chest and the next one follows. The save a run 5 reads holds it all.
+ORVAN_HOME="$work/home4"
+mkdir -p "$ORVAN_HOME" || exit 2
+tap() { printf '{ "frame": %s, "do": "touchBegan", "id": %s, "x": 284, "y": 160 }, { "frame": %s, "do": "touchEnded", "id": %s, "x": 284, "y": 160 }' "$1" "$2" "$(($1 + 2))" "$2"; }
+printf '{ "events": [ %s, %s ] }\n' "$(tap 3500 1)" "$(tap 3900 2)" > "$work/taps.json"
+timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 4700 -scenario "$work/taps.json" -console "fight" -console "enter 1" \
+  -console "later 80 phase Fight" -console "later 3450 rewards" -console "later 3450 menu state" -console "later 4300 rewards" > "$work/out4" 2>&1 ||
+  { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
+pending=$(grep "^Rewards: the player holds " "$work/out4" | head -1 | awk '{ print $(NF - 1) }')
+grep -qF "Menus: top 26 content 0 busy false" "$work/out4" || { echo "run 4: the floor's ceremony was not open before the tap"; fail=1; }
+[ "${pending:-0}" -gt 1 ] || { echo "run 4: the floor left ${pending:-no} pending rewards, not several"; fail=1; }
+order=$(grep -E "^Ceremony: closed|^Claims: |^Ceremony: \"YOUR REWARDS\" shows|^Ceremony: the next reward" "$work/out4" | sed -E 's/[0-9]+/N/g' | uniq | tr '\n' '|')
+[ "$order" = "Ceremony: closed by itself|Claims: N pending rewards granted, N left|Ceremony: \"YOUR REWARDS\" shows N cells (+N), N queued|Ceremony: the next reward has N cells, N queued|" ] ||
+  { echo "run 4: $order"; fail=1; }
+grep -qF "Claims: $pending pending rewards granted, 0 left" "$work/out4" || { echo "run 4: not the $pending pending rewards claimed"; fail=1; }
+grep -qF "Ceremony: \"YOUR REWARDS\" shows 1 cells" "$work/out4" && grep -qF "), $((pending - 1)) queued" "$work/out4" || { echo "run 4: the list ceremony does not hold them"; fail=1; }
+end=$(grep "^Rewards: the player holds " "$work/out4" | tail -1)
+case "$end" in *" and 0 pending") ;; *) echo "run 4: $end"; fail=1 ;; esac
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 120 -console "rewards" > "$work/out5" 2>&1 || { tail -20 "$work/out5"; echo "run 5 failed"; exit 1; }
+[ "$(grep "^Rewards: the player holds " "$work/out5" | head -1)" = "$end" ] || { echo "run 5 reads another save: $(grep "^Rewards: " "$work/out5")"; fail=1; }
+
 # Run 3, drawn: the window over the finished floor, its labels read by OCR.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 ORVAN_HOME="$work/home3"

@@ -467,6 +467,8 @@ OrvanEngine::Enumerator CeremonyMenu::AdvanceRoutine(OrvanEngine::Ref<CeremonyPr
     if (session != m_Session)
         co_return;
     presenter->set_IsReady(true);
+    Log("Ceremony: the next reward has " + std::to_string(presenter->get_ShownTexts().size()) + " cells, " + std::to_string(m_Queue.size()) +
+        " queued");
     presenter->StartCellReveal();
 }
 

@@ -18,6 +18,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/ClaimAllStrategy.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -181,6 +182,11 @@ std::shared_ptr<Reward> FloorRewardFlow::PayFloor(const std::string& floorId, in
     box->value.SingleReward = shown;
     box->value.SkipChest = true;
     box->value.HideBackdrop = true;
+    // Then what the floor dropped: every reward still pending, each behind its chest.
+    box->value.OnClosed = [] {
+        if (const std::shared_ptr<Player> holder = OperationModelPlayer(); holder && !holder->rewards.empty())
+            PendingRewardClaims::All().Claim(*holder, true);
+    };
     manager->OpenMenuWhenFree(CeremonyMenu::kMenuId, 0, box);
     return shown;
 }

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Rewards/ClaimAllStrategy.h"
 #include "Game/Base/Text.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -25,8 +27,31 @@ OrvanEngine::Enumerator RewardStandingCommand::Run()
     }();
 }
 
+ClaimRewardsCommand::ClaimRewardsCommand(const std::vector<std::string>& words)
+{
+    if (words.size() != 1 || (words[0] != "all" && words[0] != "chests"))
+        ThrowArgument(kUsage);
+    m_Chests = words[0] == "chests";
+}
+
+OrvanEngine::Enumerator ClaimRewardsCommand::Run()
+{
+    return [](bool chests) -> OrvanEngine::Enumerator {
+        const std::shared_ptr<Player> player = OperationModelPlayer();
+        if (!player)
+        {
+            LogWarning("Claims: no player");
+            co_return;
+        }
+        ClaimAllStrategy& claims = chests ? static_cast<ClaimAllStrategy&>(PendingRewardClaims::Chests()) : PendingRewardClaims::All();
+        claims.Claim(*player);
+    }(m_Chests);
+}
+
 void RewardCommands::RegisterAll()
 {
+    ConsoleCommands::Register(ConsoleCommandAttribute("claim"), "ClaimRewardsCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<ClaimRewardsCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("rewards"), "RewardStandingCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<RewardStandingCommand>(words); });
 }

@@ -2,6 +2,7 @@
 // The console word "rewards": what the player holds of the currencies a
 // reward pays and how many rewards wait to be claimed, as a line of the log
 // ("Rewards: the player holds C coins, G gems, K keys, S souls and P pending").
+// "claim all|chests": the claim-all of every pending reward or of the chests.
 #include <vector>
 #include <string>
 
@@ -15,6 +16,17 @@ public:
     static constexpr const char* kLogPrefix = "Rewards: ";
     explicit RewardStandingCommand(const std::vector<std::string>&) {}
     OrvanEngine::Enumerator Run() override;
+};
+
+class ClaimRewardsCommand final : public IGameOperation
+{
+public:
+    static constexpr const char* kUsage = "usage: claim all|chests";
+    explicit ClaimRewardsCommand(const std::vector<std::string>& words);
+    OrvanEngine::Enumerator Run() override;
+
+private:
+    bool m_Chests = false;
 };
 
 struct RewardCommands

@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/ClaimAllStrategy.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Rewards/FloorRewards.h"
 #include "Game/Rewards/RewardCell.h"
@@ -418,5 +419,49 @@ TEST_F(CeremonyWorld, AWindowWithNothingToShowSaysSoOnceAndCloses)
         const std::vector<std::string> messages = log.Messages();
         EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return m.rfind(CeremonyPresenter::kNothingShownError, 0) == 0; }), 1);
     }
+}
+// Claim-all: every reward the filter takes is granted (newest first) before the
+// list ceremony opens; the chests' filter leaves the plain shares pending; a busy
+// manager or a claim on its way grants nothing.
+TEST_F(CeremonyWorld, ClaimAllGrantsEveryClaimableRewardBeforeItsCeremonyShowsThem)
+{
+    const std::shared_ptr<Reward> plain = CoinReward(5), chestA = CoinReward(10), chestB = CoinReward(20);
+    chestA->type = 6;
+    chestB->type = 6;
+    player().rewards = {chestA, plain, chestB};
+    ASSERT_TRUE(PendingRewardClaims::Chests().Claim(player()));
+    EXPECT_EQ(Coins(), 30) << "granted before the window opens";
+    ASSERT_EQ(player().rewards.size(), 1u);
+    EXPECT_EQ(player().rewards[0], plain);
+    EXPECT_TRUE(PendingRewardClaims::Chests().get_IsRunning());
+    for (int32_t i = 0; i < 200 && manager->GetTopMenuId() != CeremonyMenu::kMenuId; ++i)
+        Frame();
+    ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    const CeremonyInputParameters& shown = window->get_Parameters();
+    ASSERT_TRUE(shown.RewardQueue);
+    ASSERT_EQ(shown.RewardQueue->size(), 2u);
+    EXPECT_EQ(shown.RewardQueue->at(0).first, chestB) << "newest first";
+    EXPECT_FALSE(shown.RewardQueue->at(0).second) << "behind its chest";
+    EXPECT_FALSE(shown.GrantRewards) << "the window grants nothing more";
+    EXPECT_FALSE(PendingRewardClaims::Chests().Claim(player())) << "one claim at a time";
+    manager->CloseAllMenusAtOnce();
+    Frames(3);
+    EXPECT_FALSE(PendingRewardClaims::Chests().get_IsRunning()) << "the close ends the claim";
+    EXPECT_EQ(Coins(), 30) << "nothing granted twice";
+    // A busy manager: nothing, not even the grant.
+    Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+    box->value.SingleReward = CoinReward(1);
+    manager->OpenMenu(CeremonyMenu::kMenuId, 0, box);
+    ASSERT_TRUE(manager->get_IsBusy()) << "in the window's intro";
+    EXPECT_FALSE(PendingRewardClaims::All().Claim(player()));
+    EXPECT_EQ(player().rewards.size(), 1u);
+    for (int32_t i = 0; i < 200 && manager->get_IsBusy(); ++i)
+        Frame();
+    manager->CloseAllMenusAtOnce();
+    Frames(3);
+    // Nothing pending: a warning, no window.
+    player().rewards.clear();
+    EXPECT_FALSE(PendingRewardClaims::All().Claim(player()));
+    EXPECT_FALSE(PendingRewardClaims::All().get_IsRunning());
 }
 } // namespace Game::test

@@ -1,0 +1,84 @@
+#include "Game/Rewards/ClaimAllStrategy.h"
+
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game
+{
+bool ClaimAllStrategy::CanClaim(Player&, const Reward&) const { return true; }
+
+bool ClaimAllChests::CanClaim(Player&, const Reward& reward) const { return reward.get_HasType(); }
+
+CeremonyRewardQueue ClaimAllStrategy::GrantClaimable(Player& player) const
+{
+    CeremonyRewardQueue granted;
+    // Backwards: a granted reward leaves the list, the earlier indices stay.
+    for (size_t i = player.rewards.size(); i-- > 0;)
+    {
+        if (i >= player.rewards.size())
+            continue;
+        const std::shared_ptr<Reward> reward = player.rewards[i];
+        if (!reward || !CanClaim(player, *reward))
+            continue;
+        RewardOps::Grant(&player, reward.get(), true, kGrantSource, player.get_ActiveCharacter());
+        granted.emplace_back(reward, false);
+    }
+    return granted;
+}
+
+std::shared_ptr<CeremonyInputParameters> ClaimAllStrategy::ParametersFor(const CeremonyRewardQueue& granted)
+{
+    if (granted.empty())
+        return nullptr;
+    auto p = std::make_shared<CeremonyInputParameters>();
+    p->Title = TextUtils::ToUpper(LocalizedText::Get(kTitleKey));
+    p->Subtitle = LocalizedText::Get(kTextKey);
+    if (granted.size() == 1)
+        p->SingleReward = granted.front().first;
+    else
+        p->RewardQueue = std::make_shared<CeremonyRewardQueue>(granted);
+    return p;
+}
+
+ClaimAllStrategy& PendingRewardClaims::All()
+{
+    static auto* all = new ClaimAllStrategy();
+    return *all;
+}
+
+ClaimAllChests& PendingRewardClaims::Chests()
+{
+    static auto* chests = new ClaimAllChests();
+    return *chests;
+}
+
+bool ClaimAllStrategy::Claim(Player& player, bool whileBusy)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (*m_Running || (!whileBusy && manager && manager->get_IsBusy()))
+        return false;
+    const CeremonyRewardQueue granted = GrantClaimable(player);
+    if (granted.empty())
+    {
+        LogWarning(kNothingWarning);
+        return false;
+    }
+    SaveOps::Save(&player);
+    Log("Claims: " + std::to_string(granted.size()) + " pending rewards granted, " + std::to_string(player.rewards.size()) + " left");
+    if (!manager)
+        return true;
+    OrvanEngine::Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+    box->value = *ParametersFor(granted);
+    *m_Running = true;
+    box->value.OnClosed = [running = m_Running] { *running = false; };
+    manager->OpenMenuWhenFree(CeremonyMenu::kMenuId, 0, box);
+    return true;
+}
+} // namespace Game
