@@ -13,7 +13,8 @@
 #     add to the save's;
 #   - the first hit of the fight shows its amount as a combat text;
 #   - the shop button (locked at level 4) opens nothing, the base-screen button
-#     opens window 33 and a second tap closes it.
+#     opens window 33 and a second tap closes it;
+#   - F1 taps ability button 0 only while the developer switch is on.
 #   player_hud_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -177,4 +178,17 @@ run 3 -batchmode -frames $((e + 220)) -scenario "$work/side.json" -console "late
 got=$(grep -o 'Menus: top [0-9]*' "$work/out3" | tr '\n' '|')
 want="Menus: top 0|Menus: top 33|Menus: top 0|"
 [ "$got" = "$want" ] || { echo "after the shop, the first and the second base-screen tap: $got"; echo "expected: $want"; fail=1; }
+
+# F1 taps ability button 0, but only under the developer switch ("debug 1").
+k=$((shown + 20))
+printf '{ "events": [ { "frame": %d, "do": "key", "code": 282, "pressed": true }, { "frame": %d, "do": "key", "code": 282, "pressed": false } ] }\n' \
+  "$k" $((k + 2)) > "$work/keys.json"
+place
+run 4 -batchmode -frames $((k + 30)) -scenario "$work/keys.json"
+place
+run 5 -batchmode -frames $((k + 30)) -scenario "$work/keys.json" -console "debug 1"
+for n in 4 5; do
+  uses=$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out$n")
+  [ "$n $uses" = "4 0" ] || [ "$n $uses" = "5 1" ] || { echo "run $n: F1 made $uses uses (the developer switch is on only in run 5)"; fail=1; }
+done
 exit $fail

@@ -304,6 +304,8 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
         Deref(hudComponent).get_transform()->set_position(OrvanEngine::Vector3(0, 1000, 0));
         Deref(Hud()).Initialize(Deref(ServiceRegistry::get_MenuManager()).get_UiCamera());
         hudComponent->get_gameObject()->SetActive(true);
+        // The developer's keys over the HUD.
+        StoreComponent(UiService::DebugShortcuts, root);
     }
     co_yield nullptr;
     m_Step = 24;

@@ -1,7 +1,9 @@
 #include "Game/Hud/Hud/HudController.h"
 
 #include "Game/Events/UiEvents.h"
+#include "Game/Hud/Hud/DebugKeyShortcuts.h"
 #include "Game/Hud/Hud/HudPorts.h"
+#include "Game/Generic/GameObjectUtil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -565,7 +567,13 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeHudFromPrefab(const OrvanEngine
 }
 } // namespace
 
-void InstallHudFactories() { Ui::UiServiceFactories::Component(Ui::UiService::Hud) = &MakeHudFromPrefab; }
+void InstallHudFactories()
+{
+    Ui::UiServiceFactories::Component(Ui::UiService::Hud) = &MakeHudFromPrefab;
+    Ui::UiServiceFactories::Component(Ui::UiService::DebugShortcuts) = [](const OrvanEngine::Ref<OrvanEngine::Transform>& parent) {
+        return OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(GameObjectUtil::CreatePersistentChild<DebugKeyShortcuts>(parent).Get());
+    };
+}
 
 void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
 {
@@ -580,6 +588,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CooldownFill", &HudAbilityButton::CooldownFill)
         .Method("OnDisable", &HudAbilityButton::OnDisable)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
+    img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()
         .Field("Label", &WorldPopupText::Label)

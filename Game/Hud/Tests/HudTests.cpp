@@ -12,6 +12,8 @@
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudPorts.h"
+#include "Game/Hud/Hud/DebugKeyShortcuts.h"
+#include <set>
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -246,6 +248,42 @@ TEST_F(HudWorld, TheHudTakesTheModesPortsFromTheStandInsAndKeepsAnotherSubsystem
     other.hud = std::make_shared<OtherModeHud>();
     Hud::PublishHudPorts(hud, other);
     EXPECT_TRUE(std::dynamic_pointer_cast<OtherModeHud>(other.hud));
+}
+class ScriptedKeys final : public Hud::IDebugKeys
+{
+public:
+    std::set<int32_t> pressed, held;
+    bool Pressed(int32_t code) override { return pressed.count(code) != 0; }
+    bool Held(int32_t code) override { return held.count(code) != 0 || pressed.count(code) != 0; }
+};
+
+TEST_F(HudWorld, DebugKeysTakeEachGroupsFirstKeyAndOneOfTheRestAFrame)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    OrvanEngine::Ref<Hud::DebugKeyShortcuts> keys = OrvanEngine::New<OrvanEngine::GameObject>("Keys")->AddComponent<Hud::DebugKeyShortcuts>();
+    ScriptedKeys frame;
+    // F1, a number key and X in one frame: the ability button, the count and the switch.
+    frame.pressed = {Hud::DebugKeyShortcuts::kF1, '4', '0', 'x', 'c'};
+    keys->Step(frame, 0.5f);
+    EXPECT_EQ(MessagesWith(log, "Debug keys: F1 taps ability button 0").size(), 1u);
+    EXPECT_EQ(keys->get_LastCount(), 4);
+    EXPECT_TRUE(keys->get_SwitchX());
+    EXPECT_FALSE(keys->get_SwitchC());
+    // W and S held together: only W.
+    frame.pressed.clear();
+    frame.held = {'w', 's'};
+    keys->Step(frame, 0.5f);
+    EXPECT_FLOAT_EQ(keys->get_CameraDistanceOffset(), 6.0f);
+    frame.held.clear();
+    frame.pressed = {'0'};
+    keys->Step(frame, 0.5f);
+    EXPECT_EQ(keys->get_LastCount(), 10);
+    frame.pressed = {'r'};
+    keys->Step(frame, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(keys->get_SwitchX());
+    EXPECT_FLOAT_EQ(keys->get_CameraDistanceOffset(), 0.0f);
+    // Without the developer switch the engine's keys are not read at all.
+    keys->Update();
 }
 } // namespace
 } // namespace Game::test
