@@ -91,6 +91,7 @@ void RegisterAttributeHelperEngineClasses(ScriptImageBuilder& img)
     img.Class<DisallowMultipleAttribute>("OrvanEngine", "DisallowMultipleAttribute");
     img.Class<RequiredComponentsAttribute>("OrvanEngine", "RequiredComponentsAttribute");
     img.Class<RunInEditModeAttribute>("OrvanEngine", "RunInEditModeAttribute");
+    img.Class<ComponentMenuAttribute>("OrvanEngine", "ComponentMenuAttribute");
     img.Class<AttributeHelperEngine>("OrvanEngine", "AttributeHelperEngine")
         .StaticMethod("CheckIsEditorScript", &AttributeHelperEngine::CheckIsEditorScript)
         .StaticMethod("GetParentTypeDisallowingMultipleInclusion", &AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion)

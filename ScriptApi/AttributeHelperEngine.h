@@ -27,6 +27,19 @@ class RunInEditModeAttribute : public ScriptObject
 {
 };
 
+// The carrying class's entry in the add-component menu; the attribute's text is the path.
+class ComponentMenuAttribute : public ScriptObject
+{
+};
+
+// .Attribute(ComponentMenu("Image Effects/Camera/Vignette")) on a class registration.
+inline ScriptAttribute ComponentMenu(const char* path)
+{
+    ScriptAttribute a{&detail::ClassFn<ComponentMenuAttribute>, 0};
+    a.text = path;
+    return a;
+}
+
 // .Attribute(RequireComponents<Rigidbody>()) on a class registration; up to three classes.
 template <class A, class B = void, class C = void>
 ScriptAttribute RequireComponents()

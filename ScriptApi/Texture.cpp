@@ -268,8 +268,9 @@ RenderTexture::RenderTexture(int32_t width, int32_t height, int32_t depth, Rende
     set_height(height);
     set_depth(depth);
     set_format(format);
-    const bool linear = QualitySettings::get_activeColorSpace() == ColorSpace::Linear;
-    const bool sRGB = readWrite == RenderTextureReadWrite::sRGB || (readWrite == RenderTextureReadWrite::Default && linear);
+    // Only the default read-write follows the project's colour space.
+    const bool sRGB = readWrite == RenderTextureReadWrite::sRGB ||
+                      (readWrite == RenderTextureReadWrite::Default && QualitySettings::get_activeColorSpace() == ColorSpace::Linear);
     static InternalCall<void(const ScriptObject*, bool)> srgb{"OrvanEngine.RenderTexture::Internal_SetSRGBReadWrite(OrvanEngine.RenderTexture,System.Boolean)"};
     srgb(this, sRGB);
 }

@@ -41,6 +41,7 @@
 #include "Game/Utilities/CountdownTimer.h"
 #include "Game/Utilities/Debug/DebugToolClasses.h"
 #include "Game/Utilities/Testing/TestingClasses.h"
+#include "Game/Visuals/ImageEffects/ColorEffects.h"
 #include "Game/Visuals/VisualsClasses.h"
 #include "ScriptApi/System.h"
 
@@ -164,6 +165,7 @@ void RegisterGameScriptClasses()
     RegisterTestingClasses(img);
     RegisterDebugToolClasses(img);
     RegisterVisualsClasses(img);
+    ImageEffects::RegisterImageEffectClasses(img);
     RegisterPresentationClasses(img);
 }
 } // namespace Game

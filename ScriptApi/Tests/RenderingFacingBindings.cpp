@@ -1,4 +1,5 @@
 #include "ScriptApi/Tests/RenderingFacingBindings.h"
+#include <string>
 
 #include "Runtime/Camera/CameraBindings.h"
 #include "Runtime/Camera/CameraClasses.h"
@@ -7,6 +8,8 @@
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
 
@@ -28,5 +31,15 @@ void EnsureRenderingFacingBindings()
     RegisterRendererBindings();
     RegisterCameraBindings();
     RegisterGLBindings();
+}
+
+Ref<Shader> MakeTestShader(const char* name, int passes)
+{
+    std::string text = std::string("Shader \"") + name + "\" { Properties { _MainTex (\"Tex\", 2D) = \"white\" {} } SubShader {";
+    for (int i = 0; i < passes; ++i)
+        text += " Pass { Program \"vp\" { SubProgram { } } Program \"fp\" { SubProgram { } } }";
+    ::Shader* shader = CreateObjectFromCode<::Shader>();
+    shader->SetScript(core::string((text + " } }").c_str()));
+    return GetScriptingObjectFor(shader).As<Shader>();
 }
 } // namespace OrvanEngine::scripttest

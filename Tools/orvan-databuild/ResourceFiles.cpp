@@ -546,6 +546,20 @@ bool ResourceFilesWriter::FindAsset(const std::string& assetPath, InstanceID& id
     return true;
 }
 
+bool ResourceFilesWriter::FindBuiltinShader(const std::string& declaredName, InstanceID& id) const
+{
+    std::string error;
+    if (m_BuiltinShaders.empty() && !ListBuiltinShaderIdentities(kFirstFreeBuiltinLocalID, m_BuiltinShaders, error))
+        return false;
+    for (const BuiltinShaderIdentity& s : m_BuiltinShaders)
+        if (s.shaderName == declaredName)
+        {
+            id = SerializedFileBuilder::ReferenceTo(kBuiltinResourcesPath, s.localIdentifier);
+            return true;
+        }
+    return false;
+}
+
 bool ResourceFilesWriter::Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals, size_t sceneCount,
                                 std::vector<std::string>& files, std::string& error)
 {

@@ -25,6 +25,7 @@
 #include "Runtime/Objects/BaseObject.h"
 
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
 
 struct SceneWriterContext;
 
@@ -40,6 +41,8 @@ public:
     bool Build(const std::string& assetsFolder, SerializedFileBuilder& globals, std::string& error);
     // The assets made, by their path ("Assets/Resources/Meshes/Cube.mesh").
     bool FindAsset(const std::string& assetPath, InstanceID& id) const;
+    // An engine shader by the name its text declares ("Hidden/ImageEffects/Grayscale").
+    bool FindBuiltinShader(const std::string& declaredName, InstanceID& id) const;
     // Writes the preload files, the resource file and the built-in resources.
     bool Write(const std::string& assetsFolder, const std::string& dataFolder, SerializedFileBuilder& globals, size_t sceneCount,
                std::vector<std::string>& files, std::string& error);
@@ -54,6 +57,7 @@ private:
     std::map<std::string, InstanceID> m_Assets;
     SoundBankBuilder m_Bank;
     bool m_Built = false;
+    mutable std::vector<BuiltinShaderIdentity> m_BuiltinShaders;
 };
 // The built-in resource file stays loose beside an archive.
 extern const char* const kBuiltinResourcesFile;

@@ -315,7 +315,8 @@ bool SceneWriter::Describe(Pending& p, std::string& error)
             return assets && assets->FindAsset(ref, id);
         auto it = m_ByPath.find(ref);
         if (it == m_ByPath.end())
-            return false;
+            // Not an object of the scene: an engine shader by its declared name, or nothing.
+            return assets && assets->FindBuiltinShader(ref, id);
         id = it->second;
         return true;
     };

@@ -1,0 +1,113 @@
+#!/bin/sh
+# The camera image effects through the real player (Assets/Scenes/ImageEffectsSample.scene.json):
+# an orthographic HDR camera at 100 pixels a unit on the 1136 x 640 screen over unlit quads
+# of known colours (the primaries, a grey ramp of eight steps, a white quad on black and a
+# quad of colour 4.0). The scene is drawn once per run with the camera's effects replaced:
+# "plain" has none; every other run's frame is compared at every pixel with a reference
+# made from the plain frame by the formula in the effect's shader, the bright quad taken at
+# its scene value 4.0 (the plain frame can only show it clipped): within 2/255.
+#   player_image_effects_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+[ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
+. "$(dirname "$0")/checker_python.sh"
+"$python" -c "import numpy" > /dev/null 2>&1 || { echo "NumPy is needed for the pixel checks"; exit 77; }
+rm -rf "$work" && mkdir -p "$work" || exit 2
+. "$(dirname "$0")/scene_bundle.sh"
+runs="plain grayscale sepia vignette tonemap_reinhard tonemap_photographic"
+for run in $runs; do
+  mkdir -p "$work/$run/home" || exit 2
+  cp -r "$assets" "$work/$run/assets" || exit 2
+  "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
+import json, sys
+root, run = sys.argv[1], sys.argv[2]
+path = root + "/ProjectSettings/GlobalGameManagers.json"
+managers = json.load(open(path))
+managers["BuildSettings"]["scenes"] = ["Assets/Scenes/ImageEffectsSample.scene"]
+# A forward camera renders in HDR only without multisampling: the lowest quality level.
+managers.setdefault("QualitySettings", {}).update({"m_CurrentQuality": 0})
+json.dump(managers, open(path, "w"), indent=1)
+effects = {
+    "plain": [],
+    "grayscale": [{"script": "Game.GrayscaleEffect", "shader": "Hidden/ImageEffects/Grayscale"}],
+    "sepia": [{"script": "Game.SepiaToneEffect", "shader": "Hidden/ImageEffects/SepiaTone"}],
+    "vignette": [{"script": "Game.VignetteEffect", "strength": 0.5, "colourFringe": 0, "softenAmount": 0,
+                  "vignetteShader": "Hidden/ImageEffects/Vignette", "edgeBlurShader": "Hidden/ImageEffects/SeparableBlur",
+                  "fringeShader": "Hidden/ImageEffects/ChromaticAberration"}],
+    "tonemap_reinhard": [{"script": "Game.TonemappingEffect", "operatorKind": 0, "exposure": 0.5,
+                          "tonemapShader": "Hidden/ImageEffects/Tonemapping"}],
+    "tonemap_photographic": [{"script": "Game.TonemappingEffect", "operatorKind": 2, "exposure": 1.25,
+                              "tonemapShader": "Hidden/ImageEffects/Tonemapping"}],
+}[run]
+path = root + "/Scenes/ImageEffectsSample.scene.json"
+scene = json.load(open(path))
+for go in scene["gameObjects"]:
+    if go["m_Name"] == "Camera":
+        go["components"] = [c for c in go["components"] if c["class"] != "MonoBehaviour"] + \
+            [dict({"class": "MonoBehaviour"}, **e) for e in effects]
+json.dump(scene, open(path, "w"), indent=1)
+PY
+  draw_scene_run "$run"
+  if grep -q "has been disabled\|Missing shader\|is not supported" "$work/$run/out"; then echo "the effect did not run ($run)"; exit 1; fi
+done
+"$python" - "$(dirname "$0")" "$work" $runs <<'PY' || exit 1
+import sys
+sys.path.insert(0, sys.argv[1])
+import numpy as np
+import pngframe
+work, runs = sys.argv[2], sys.argv[3:]
+W, H = 1136, 640
+def frame(run):
+    return pngframe.read_array("%s/%s/frame.png" % (work, run), (W, H))[:, :, :3].astype(np.float64) / 255.0
+plain = frame("plain")
+failed = False
+# The scene's layout as the plain frame must show it (rows from the top): the bright quad
+# spans x 1.5..2.5, y 1.5..2.5; the red one x -4..-3; the grey steps k/7 over y 0..1.
+def rect(x0, x1, y0, y1):
+    return (slice(int(round((3.2 - y1) * 100)), int(round((3.2 - y0) * 100))), slice(int(round((x0 + 5.68) * 100)), int(round((x1 + 5.68) * 100))))
+layout = [("red", rect(-4, -3, 1.5, 2.5), (1, 0, 0)), ("bright", rect(1.5, 2.5, 1.5, 2.5), (1, 1, 1)),
+          ("white", rect(-1, 1, -2.5, -1.5), (1, 1, 1)), ("background", rect(4, 5, -3, -2.8), (0, 0, 0))]
+layout += [("grey %d" % k, rect(-4 + k, -3 + k, 0, 1), (k / 7.0,) * 3) for k in range(8)]
+for name, where, colour in layout:
+    got = plain[where]
+    if np.abs(got - np.array(colour)).max() > 2.5 / 255:
+        print("plain: %s is %s, expected %s" % (name, (got.reshape(-1, 3).mean(axis=0) * 255).round(1), colour))
+        failed = True
+scene = plain.copy()
+scene[rect(1.5, 2.5, 1.5, 2.5)] = 4.0
+ys = (H - 1 - np.arange(H) + 0.5) / H
+xs = (np.arange(W) + 0.5) / W
+u, v = np.meshgrid(xs, ys)
+r2 = ((u - 0.5) * 2) ** 2 + ((v - 0.5) * 2) ** 2
+def dot(c, w):
+    return c[:, :, 0] * w[0] + c[:, :, 1] * w[1] + c[:, :, 2] * w[2]
+def grey(c):
+    l = dot(c, (0.299, 0.587, 0.114))
+    return np.stack([l, l, l], axis=2)
+def sepia(c):
+    return np.stack([dot(c, (0.393, 0.769, 0.189)), dot(c, (0.349, 0.686, 0.168)), dot(c, (0.272, 0.534, 0.131))], axis=2)
+def vignette(c):
+    return c * np.clip(1 - 0.5 * 0.5 * r2, 0, 1)[:, :, None]
+def reinhard(c):
+    x = c * 0.5
+    return x / (1 + x)
+def photographic(c):
+    return 1 - np.exp2(-1.25 * c)
+formulas = {"grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
+for run in runs[1:]:
+    want = np.clip(formulas[run](scene), 0, 1)
+    got = frame(run)
+    diff = np.abs(got - want).max(axis=2)
+    worst = diff.max()
+    if worst > 2.0 / 255 + 1e-9:
+        y, x = np.unravel_index(diff.argmax(), diff.shape)
+        print("%s: %d pixels off by more than 2/255, the worst at (%d, %d from the top): %s, expected %s" %
+              (run, (diff > 2.0 / 255 + 1e-9).sum(), x, y, (got[y, x] * 255).round(1), (want[y, x] * 255).round(1)))
+        failed = True
+    # The effect changed the image where its formula says so.
+    if np.abs(want - plain).max() > 10 / 255 and np.abs(got - plain).max() < 5 / 255:
+        print("%s: the frame equals the plain one" % run)
+        failed = True
+sys.exit(1 if failed else 0)
+PY
+echo "image effects: each frame matches its shader's formula on the plain frame at every pixel"

@@ -1,0 +1,112 @@
+#pragma once
+// Camera effects that turn the image's colours: the one-shader grey ramp and
+// sepia tone, the display-range tonemapping and the vignette with its fringes.
+#include <cstdint>
+
+#include "Game/Visuals/ImageEffects/ImageEffectBase.h"
+#include "ScriptApi/AnimationCurve.h"
+#include "ScriptApi/Color.h"
+
+namespace Game::ImageEffects
+{
+class GrayscaleEffect : public ShaderImageEffect
+{
+public:
+    static constexpr const char* kRampProperty = "_RampTex";
+    static constexpr const char* kRampOffsetProperty = "_RampOffset";
+    static constexpr const char* kUseRampProperty = "_UseRamp";
+    static constexpr const char* kShaderName = "Hidden/ImageEffects/Grayscale";
+    Ref<OrvanEngine::Texture> greyRamp;
+    float rampShift = 0.0f;
+
+    void Awake();
+
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+};
+
+class SepiaToneEffect : public ShaderImageEffect
+{
+public:
+    static constexpr const char* kShaderName = "Hidden/ImageEffects/SepiaTone";
+    void Awake();
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+};
+
+class TonemappingEffect : public CameraImageEffect
+{
+public:
+    static constexpr const char* kExposureProperty = "_ExposureAdjustment";
+    static constexpr const char* kRangeScaleProperty = "_RangeScale";
+    static constexpr const char* kCurveProperty = "_Curve";
+    static constexpr const char* kAdaptionSpeedProperty = "_AdaptionSpeed";
+    static constexpr const char* kParametersProperty = "_HdrParams";
+    static constexpr const char* kAdaptedProperty = "_SmallTex";
+    static constexpr const char* kShaderName = "Hidden/ImageEffects/Tonemapping";
+
+    int32_t operatorKind = 3;
+    int32_t adaptTargetSize = 256;
+    Ref<OrvanEngine::AnimationCurve> userCurve;
+    float exposure = 1.5f;
+    float keyValue = 0.4f;
+    float whitePoint = 2.0f;
+    float adaptSpeed = 1.5f;
+    Ref<OrvanEngine::Shader> tonemapShader;
+    int32_t luminanceFormat = 2;
+
+    void Awake();
+    bool PrepareResources() override;
+    float BakeCurve();
+    void OnDisable();
+    bool EnsureHistoryTarget();
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+
+    // The pyramid's depth for a square of that side: int(log2(side)).
+    static int32_t PyramidLevels(int32_t side);
+
+private:
+    Ref<OrvanEngine::Texture2D> curveTexture;
+    Ref<OrvanEngine::Material> tonemapMaterial;
+    Ref<OrvanEngine::RenderTexture> luminanceHistory;
+};
+
+class VignetteEffect : public CameraImageEffect
+{
+public:
+    static constexpr const char* kIntensityProperty = "_Intensity";
+    static constexpr const char* kBlurProperty = "_Blur";
+    static constexpr const char* kBlurredProperty = "_VignetteTex";
+    static constexpr const char* kOffsetsProperty = "_Offsets";
+    static constexpr const char* kLateralProperty = "_ChromaticAberration";
+    static constexpr const char* kAxialProperty = "_AxialAberration";
+    static constexpr const char* kBlurDistanceProperty = "_BlurDistance";
+    static constexpr const char* kLuminanceProperty = "_Luminance";
+    static constexpr const char* kVignetteShaderName = "Hidden/ImageEffects/Vignette";
+    static constexpr const char* kEdgeBlurShaderName = "Hidden/ImageEffects/SeparableBlur";
+    static constexpr const char* kFringeShaderName = "Hidden/ImageEffects/ChromaticAberration";
+
+    int32_t variant = 0;
+    float strength = 0.375f;
+    float colourFringe = 0.2f;
+    float axialFringe = 0.5f;
+    float softenAmount = 0.0f;
+    float edgeBlurSpread = 0.75f;
+    float fringeLumaWeight = 0.25f;
+    float edgeBlurDistance = 2.5f;
+    Ref<OrvanEngine::Shader> vignetteShader;
+    Ref<OrvanEngine::Shader> edgeBlurShader;
+    Ref<OrvanEngine::Shader> fringeShader;
+
+    void Awake();
+    bool PrepareResources() override;
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+    void OnDisable();
+
+private:
+    Ref<OrvanEngine::Material> vignetteMaterial;
+    Ref<OrvanEngine::Material> edgeBlurMaterial;
+    Ref<OrvanEngine::Material> fringeMaterial;
+};
+
+// The effects' script classes, in the game's image.
+void RegisterImageEffectClasses(OrvanEngine::ScriptImageBuilder& img);
+} // namespace Game::ImageEffects

@@ -1,0 +1,285 @@
+#include "Game/Visuals/ImageEffects/ImageEffectBase.h"
+
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/Matrix4x4.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/SystemInfo.h"
+#include "ScriptApi/Vector3.h"
+#include "ScriptApi/Vector4.h"
+
+namespace Game::ImageEffects
+{
+namespace
+{
+void EngineEffectBlit(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination, const Ref<OrvanEngine::Material>& material, int32_t pass)
+{
+    if (material == nullptr)
+        OrvanEngine::Graphics::Blit(source, destination);
+    else
+        OrvanEngine::Graphics::Blit(source, destination, material, pass);
+}
+
+Ref<OrvanEngine::RenderTexture> EngineEffectTemporary(int32_t width, int32_t height, int32_t depth, OrvanEngine::RenderTextureFormat format)
+{
+    return OrvanEngine::RenderTexture::GetTemporary(width, height, depth, format);
+}
+
+EffectDevice MakeEngineEffectDevice()
+{
+    EffectDevice d;
+    d.supportsImageEffects = [] { return OrvanEngine::SystemInfo::get_supportsImageEffects(); };
+    d.supportsRenderTextures = [] { return OrvanEngine::SystemInfo::get_supportsRenderTextures(); };
+    d.supportsRenderTextureFormat = [](int32_t format) { return OrvanEngine::SystemInfo::SupportsRenderTextureFormat(format); };
+    d.graphicsShaderLevel = [] { return OrvanEngine::SystemInfo::get_graphicsShaderLevel(); };
+    d.supportsComputeShaders = [] { return OrvanEngine::SystemInfo::get_supportsComputeShaders(); };
+    d.supports3DTextures = [] { return OrvanEngine::SystemInfo::get_supports3DTextures(); };
+    d.blit = &EngineEffectBlit;
+    d.getTemporary = &EngineEffectTemporary;
+    d.releaseTemporary = [](const Ref<OrvanEngine::RenderTexture>& t) { OrvanEngine::RenderTexture::ReleaseTemporary(t); };
+    return d;
+}
+
+EffectDevice& CurrentEffectDevice()
+{
+    static EffectDevice device = MakeEngineEffectDevice();
+    return device;
+}
+
+int32_t g_OutstandingEffectTemporaries = 0;
+} // namespace
+
+const EffectDevice& GetEngineEffectDevice()
+{
+    static const EffectDevice device = MakeEngineEffectDevice();
+    return device;
+}
+
+const EffectDevice& GetEffectDevice()
+{
+    return CurrentEffectDevice();
+}
+
+void SetEffectDevice(const EffectDevice& device)
+{
+    CurrentEffectDevice() = device;
+}
+
+int32_t OutstandingEffectTemporaries()
+{
+    return g_OutstandingEffectTemporaries;
+}
+
+void EffectBlit(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                const Ref<OrvanEngine::Material>& material, int32_t pass)
+{
+    GetEffectDevice().blit(source, destination, material, pass);
+}
+
+Ref<OrvanEngine::RenderTexture> EffectTemporary(int32_t width, int32_t height, OrvanEngine::RenderTextureFormat format)
+{
+    Ref<OrvanEngine::RenderTexture> t = GetEffectDevice().getTemporary(width < 1 ? 1 : width, height < 1 ? 1 : height, 0, format);
+    if (t != nullptr)
+        ++g_OutstandingEffectTemporaries;
+    return t;
+}
+
+void EffectRelease(const Ref<OrvanEngine::RenderTexture>& texture)
+{
+    if (texture == nullptr)
+        return;
+    --g_OutstandingEffectTemporaries;
+    GetEffectDevice().releaseTemporary(texture);
+}
+
+void TakeEngineShader(Ref<OrvanEngine::Shader>& reference, const char* name)
+{
+    if (Missing(reference))
+        reference = OrvanEngine::Shader::Find(name);
+}
+
+bool Missing(const Ref<OrvanEngine::Object>& object)
+{
+    return object == nullptr;
+}
+
+std::string CameraImageEffect::TextForm() const
+{
+    const Ref<OrvanEngine::String> text = ToString();
+    return text.IsNullReference() ? std::string() : text->ToUTF8();
+}
+
+Ref<OrvanEngine::Camera> CameraImageEffect::OwnCamera() const
+{
+    return GetComponent<OrvanEngine::Camera>();
+}
+
+bool CameraImageEffect::PrepareResources()
+{
+    OrvanEngine::Debug::LogWarning("CameraImageEffect: " + TextForm() + " does not prepare its own resources.");
+    return supported;
+}
+
+void CameraImageEffect::OnEnable()
+{
+    supported = true;
+}
+
+void CameraImageEffect::Start()
+{
+    PrepareResources();
+}
+
+bool CameraImageEffect::TestSupport(bool needsDepth)
+{
+    const EffectDevice& device = GetEffectDevice();
+    supported = true;
+    halfFloatTargets = device.supportsRenderTextureFormat(static_cast<int32_t>(OrvanEngine::RenderTextureFormat::ARGBHalf));
+    computePath = device.graphicsShaderLevel() >= 50 && device.supportsComputeShaders();
+    if (!device.supportsImageEffects() || !device.supportsRenderTextures())
+    {
+        MarkUnsupported();
+        return false;
+    }
+    if (needsDepth)
+    {
+        if (!device.supportsRenderTextureFormat(static_cast<int32_t>(OrvanEngine::RenderTextureFormat::Depth)))
+        {
+            MarkUnsupported();
+            return false;
+        }
+        if (const Ref<OrvanEngine::Camera> camera = OwnCamera(); camera != nullptr)
+            camera->set_depthTextureMode(camera->get_depthTextureMode() | 1);
+    }
+    return true;
+}
+
+bool CameraImageEffect::TestSupport(bool needsDepth, bool needsHalfFloat)
+{
+    if (!TestSupport(needsDepth))
+        return false;
+    if (needsHalfFloat && !halfFloatTargets)
+    {
+        MarkUnsupported();
+        return false;
+    }
+    return true;
+}
+
+void CameraImageEffect::MarkUnsupported()
+{
+    set_enabled(false);
+    supported = false;
+}
+
+void CameraImageEffect::WarnDisabled()
+{
+    OrvanEngine::Debug::LogWarning("The image effect " + TextForm() + " has been disabled as it is not supported on this platform.");
+}
+
+Ref<OrvanEngine::Material> CameraImageEffect::MaterialFor(const Ref<OrvanEngine::Shader>& shader, const Ref<OrvanEngine::Material>& material)
+{
+    if (Missing(shader))
+    {
+        OrvanEngine::Debug::Log("Missing shader in " + TextForm());
+        return Ref<OrvanEngine::Material>();
+    }
+    if (!Missing(material) && material->get_shader() == shader && shader->get_isSupported())
+        return material;
+    if (!shader->get_isSupported())
+        return Ref<OrvanEngine::Material>();
+    Ref<OrvanEngine::Material> made = OrvanEngine::New<OrvanEngine::Material>(shader);
+    if (Missing(made))
+        return Ref<OrvanEngine::Material>();
+    made->set_hideFlags(OrvanEngine::HideFlags::DontSave);
+    return made;
+}
+
+Ref<OrvanEngine::Material> CameraImageEffect::RequireMaterial(const Ref<OrvanEngine::Shader>& shader, const Ref<OrvanEngine::Material>& material)
+{
+    if (Missing(shader))
+    {
+        OrvanEngine::Debug::Log("Missing shader in " + TextForm());
+        set_enabled(false);
+        return Ref<OrvanEngine::Material>();
+    }
+    if (shader->get_isSupported() && !Missing(material) && material->get_shader() == shader)
+        return material;
+    if (!shader->get_isSupported())
+    {
+        MarkUnsupported();
+        const Ref<OrvanEngine::String> name = shader->ToString();
+        OrvanEngine::Debug::Log("The shader " + (name.IsNullReference() ? std::string() : name->ToUTF8()) + " on effect " + TextForm() +
+                                " is not supported on this platform!");
+        return Ref<OrvanEngine::Material>();
+    }
+    Ref<OrvanEngine::Material> made = OrvanEngine::New<OrvanEngine::Material>(shader);
+    made->set_hideFlags(OrvanEngine::HideFlags::DontSave);
+    return made;
+}
+
+bool CameraImageEffect::ReportShader(const Ref<OrvanEngine::Shader>& shader)
+{
+    const Ref<OrvanEngine::String> name = Missing(shader) ? Ref<OrvanEngine::String>() : shader->ToString();
+    OrvanEngine::Debug::Log("The shader " + (name.IsNullReference() ? std::string() : name->ToUTF8()) + " on effect " + TextForm() +
+                            " is checked for support.");
+    if (!Missing(shader) && !shader->get_isSupported())
+        MarkUnsupported();
+    return false;
+}
+
+void ShaderImageEffect::Start()
+{
+    if (!GetEffectDevice().supportsImageEffects())
+    {
+        set_enabled(false);
+        return;
+    }
+    if (Missing(shader) || !shader->get_isSupported())
+        set_enabled(false);
+}
+
+Ref<OrvanEngine::Material> ShaderImageEffect::GetMaterial()
+{
+    if (Missing(effectMaterial))
+    {
+        if (Missing(shader))
+            return Ref<OrvanEngine::Material>();
+        effectMaterial = OrvanEngine::New<OrvanEngine::Material>(shader);
+        effectMaterial->set_hideFlags(OrvanEngine::HideFlags::HideAndDontSave);
+    }
+    return effectMaterial;
+}
+
+void ShaderImageEffect::OnDisable()
+{
+    if (!Missing(effectMaterial))
+        OrvanEngine::Object::DestroyImmediate(effectMaterial);
+}
+
+void ImageEffectDrawing::Distort(const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::RenderTexture>& source,
+                                 const Ref<OrvanEngine::RenderTexture>& destination, float angle, OrvanEngine::Vector2 center, OrvanEngine::Vector2 radius)
+{
+    if (source->get_texelSize().y < 0.0f)
+    {
+        center.y = 1.0f - center.y;
+        angle = -angle;
+    }
+    const OrvanEngine::Matrix4x4 rotation = OrvanEngine::Matrix4x4::TRS(OrvanEngine::Vector3(0, 0, 0), OrvanEngine::Quaternion::Euler(0, 0, angle),
+                                                                        OrvanEngine::Vector3(1, 1, 1));
+    material->SetMatrix(kRotationProperty, rotation);
+    material->SetVector(kCentreRadiusProperty, OrvanEngine::Vector4(center.x, center.y, radius.x, radius.y));
+    material->SetFloat(kAngleProperty, angle * 0.017453292f);
+    EffectBlit(source, destination, material, -1);
+}
+
+void ImageEffectDrawing::Copy(const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination)
+{
+    EffectBlit(source, destination);
+}
+
+void ImageEffectDrawing::CopyWithMaterial(const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::RenderTexture>& source,
+                                          const Ref<OrvanEngine::RenderTexture>& destination)
+{
+    EffectBlit(source, destination, material, -1);
+}
+} // namespace Game::ImageEffects

@@ -1,0 +1,116 @@
+#pragma once
+// What the camera image effects share: the platform-support test, materials
+// made from the scene's shader references, switching an unsupported effect off,
+// and the device calls every effect goes through.
+#include <cstdint>
+#include <string>
+
+#include "ScriptApi/System.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Shader.h"
+#include "ScriptApi/Texture.h"
+#include "ScriptApi/Vector2.h"
+
+namespace Game::ImageEffects
+{
+using OrvanEngine::Ref;
+
+// The queries and draws the effects make. The engine's by default; a test puts a
+// scripted device here to choose the answers and record the passes.
+struct EffectDevice
+{
+    bool (*supportsImageEffects)() = nullptr;
+    bool (*supportsRenderTextures)() = nullptr;
+    bool (*supportsRenderTextureFormat)(int32_t format) = nullptr;
+    int32_t (*graphicsShaderLevel)() = nullptr;
+    bool (*supportsComputeShaders)() = nullptr;
+    bool (*supports3DTextures)() = nullptr;
+    // A null material copies.
+    void (*blit)(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                 const Ref<OrvanEngine::Material>& material, int32_t pass) = nullptr;
+    Ref<OrvanEngine::RenderTexture> (*getTemporary)(int32_t width, int32_t height, int32_t depth, OrvanEngine::RenderTextureFormat format) = nullptr;
+    void (*releaseTemporary)(const Ref<OrvanEngine::RenderTexture>& texture) = nullptr;
+};
+const EffectDevice& GetEngineEffectDevice();
+const EffectDevice& GetEffectDevice();
+void SetEffectDevice(const EffectDevice& device);
+
+// Temporaries the effects took and have not given back (all effects together).
+int32_t OutstandingEffectTemporaries();
+
+void EffectBlit(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                const Ref<OrvanEngine::Material>& material = {}, int32_t pass = -1);
+Ref<OrvanEngine::RenderTexture> EffectTemporary(int32_t width, int32_t height, OrvanEngine::RenderTextureFormat format = OrvanEngine::RenderTextureFormat::Default);
+// A null texture is ignored.
+void EffectRelease(const Ref<OrvanEngine::RenderTexture>& texture);
+
+// A reference the scene leaves empty takes the engine's shader of that name, as the
+// effect wakes (an empty reference later is the scene's choice and switches the effect off).
+void TakeEngineShader(Ref<OrvanEngine::Shader>& reference, const char* name);
+
+// The engine's object test: none, or an engine object whose native object is gone.
+bool Missing(const Ref<OrvanEngine::Object>& object);
+
+class CameraImageEffect : public OrvanEngine::MonoBehaviour
+{
+public:
+    bool halfFloatTargets = true;
+    bool computePath = false;
+    bool supported = true;
+
+    virtual ~CameraImageEffect() = default;
+    virtual bool PrepareResources();
+
+    void OnEnable();
+    void Start();
+    bool TestSupport() { return TestSupport(false); }
+    bool TestSupport(bool needsDepth);
+    bool TestSupport(bool needsDepth, bool needsHalfFloat);
+    bool HasComputePath() const { return computePath; }
+    void MarkUnsupported();
+    void WarnDisabled();
+    Ref<OrvanEngine::Material> MaterialFor(const Ref<OrvanEngine::Shader>& shader, const Ref<OrvanEngine::Material>& material);
+    Ref<OrvanEngine::Material> RequireMaterial(const Ref<OrvanEngine::Shader>& shader, const Ref<OrvanEngine::Material>& material);
+    bool ReportShader(const Ref<OrvanEngine::Shader>& shader);
+
+protected:
+    std::string TextForm() const;
+    Ref<OrvanEngine::Camera> OwnCamera() const;
+    // Destroys the material or texture at once when it exists, and clears the slot.
+    template <class T>
+    static void DropOwned(Ref<T>& slot)
+    {
+        if (!Missing(slot))
+            OrvanEngine::Object::DestroyImmediate(slot);
+        slot = Ref<T>();
+    }
+};
+
+class ShaderImageEffect : public OrvanEngine::MonoBehaviour
+{
+public:
+    Ref<OrvanEngine::Shader> shader;
+
+    virtual ~ShaderImageEffect() = default;
+    virtual void Start();
+    Ref<OrvanEngine::Material> GetMaterial();
+    void OnDisable();
+
+protected:
+    Ref<OrvanEngine::Material> effectMaterial;
+};
+
+class ImageEffectDrawing
+{
+public:
+    static constexpr const char* kRotationProperty = "_RotationMatrix";
+    static constexpr const char* kCentreRadiusProperty = "_CenterRadius";
+    static constexpr const char* kAngleProperty = "_Angle";
+    static void Distort(const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::RenderTexture>& source,
+                        const Ref<OrvanEngine::RenderTexture>& destination, float angle, OrvanEngine::Vector2 center, OrvanEngine::Vector2 radius);
+    static void Copy(const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination);
+    static void CopyWithMaterial(const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::RenderTexture>& source,
+                                 const Ref<OrvanEngine::RenderTexture>& destination);
+};
+} // namespace Game::ImageEffects

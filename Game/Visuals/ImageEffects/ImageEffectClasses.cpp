@@ -1,0 +1,84 @@
+// The camera image effects' script classes: their fields as the scenes set them,
+// their engine messages, and where the add-component menu offers them.
+#include "Game/Visuals/ImageEffects/ColorEffects.h"
+
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/AttributeHelperEngine.h"
+#include "ScriptApi/Attributes.h"
+
+namespace Game::ImageEffects
+{
+void RegisterImageEffectClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::Attr;
+    using OrvanEngine::ComponentMenu;
+    using OrvanEngine::RequireComponents;
+    using OrvanEngine::RunInEditModeAttribute;
+    img.Class<CameraImageEffect>("Game", "CameraImageEffect")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("halfFloatTargets", &CameraImageEffect::halfFloatTargets)
+        .Field("computePath", &CameraImageEffect::computePath)
+        .Field("supported", &CameraImageEffect::supported)
+        .Method("OnEnable", &CameraImageEffect::OnEnable)
+        .Method("Start", &CameraImageEffect::Start);
+    img.Class<ShaderImageEffect>("Game", "ShaderImageEffect")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(ComponentMenu(""))
+        .Field("shader", &ShaderImageEffect::shader)
+        .Method("Start", &ShaderImageEffect::Start)
+        .Method("OnDisable", &ShaderImageEffect::OnDisable);
+    img.Class<GrayscaleEffect>("Game", "GrayscaleEffect")
+        .Base<ShaderImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Color Adjustments/Grayscale"))
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("greyRamp", &GrayscaleEffect::greyRamp)
+        .Field("rampShift", &GrayscaleEffect::rampShift)
+        .Method("Awake", &GrayscaleEffect::Awake)
+        .Method("OnRenderImage", &GrayscaleEffect::OnRenderImage);
+    img.Class<SepiaToneEffect>("Game", "SepiaToneEffect")
+        .Base<ShaderImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Color Adjustments/Sepia Tone"))
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Method("Awake", &SepiaToneEffect::Awake)
+        .Method("OnRenderImage", &SepiaToneEffect::OnRenderImage);
+    img.Class<TonemappingEffect>("Game", "TonemappingEffect")
+        .Base<CameraImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Color Adjustments/Tonemapping"))
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("operatorKind", &TonemappingEffect::operatorKind)
+        .Field("adaptTargetSize", &TonemappingEffect::adaptTargetSize)
+        .Field("userCurve", &TonemappingEffect::userCurve)
+        .Field("exposure", &TonemappingEffect::exposure)
+        .Field("keyValue", &TonemappingEffect::keyValue)
+        .Field("whitePoint", &TonemappingEffect::whitePoint)
+        .Field("adaptSpeed", &TonemappingEffect::adaptSpeed)
+        .Field("tonemapShader", &TonemappingEffect::tonemapShader)
+        .Field("luminanceFormat", &TonemappingEffect::luminanceFormat)
+        .Method("OnDisable", &TonemappingEffect::OnDisable)
+        .Method("Awake", &TonemappingEffect::Awake)
+        .Method("OnRenderImage", &TonemappingEffect::OnRenderImage, {Attr<OrvanEngine::ImageEffectTransformsToLDR>()});
+    img.Class<VignetteEffect>("Game", "VignetteEffect")
+        .Base<CameraImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Camera/Vignette and Chromatic Aberration"))
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("variant", &VignetteEffect::variant)
+        .Field("strength", &VignetteEffect::strength)
+        .Field("colourFringe", &VignetteEffect::colourFringe)
+        .Field("axialFringe", &VignetteEffect::axialFringe)
+        .Field("softenAmount", &VignetteEffect::softenAmount)
+        .Field("edgeBlurSpread", &VignetteEffect::edgeBlurSpread)
+        .Field("fringeLumaWeight", &VignetteEffect::fringeLumaWeight)
+        .Field("edgeBlurDistance", &VignetteEffect::edgeBlurDistance)
+        .Field("vignetteShader", &VignetteEffect::vignetteShader)
+        .Field("edgeBlurShader", &VignetteEffect::edgeBlurShader)
+        .Field("fringeShader", &VignetteEffect::fringeShader)
+        .Method("OnDisable", &VignetteEffect::OnDisable)
+        .Method("Awake", &VignetteEffect::Awake)
+        .Method("OnRenderImage", &VignetteEffect::OnRenderImage);
+}
+} // namespace Game::ImageEffects

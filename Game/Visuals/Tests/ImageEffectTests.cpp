@@ -1,0 +1,313 @@
+// The camera image effects on a scripted device: what the support test and the
+// material making decide, which passes each effect draws into what, what it
+// corrects in its fields, and that every temporary it takes goes back.
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Visuals/ImageEffects/ColorEffects.h"
+#include "ScriptApi/AttributeHelperEngine.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/RenderingFacingBindings.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+using OrvanEngine::RenderTexture;
+namespace fx = Game::ImageEffects;
+
+struct ScriptedEffectDevice
+{
+    bool imageEffects = true;
+    bool renderTextures = true;
+    bool halfFloat = true;
+    bool depth = true;
+    bool format13 = false;
+    // "copy" or "pass N", then " -> WxH" of the destination (the camera's target when none).
+    std::vector<std::string> draws;
+    std::vector<Ref<RenderTexture>> taken;
+};
+ScriptedEffectDevice* g_ScriptedDevice = nullptr;
+
+std::string SizeOf(const Ref<RenderTexture>& t)
+{
+    return t.IsNullReference() ? std::string("target") : std::to_string(t->get_width()) + "x" + std::to_string(t->get_height());
+}
+
+fx::EffectDevice MakeScriptedDevice()
+{
+    fx::EffectDevice d;
+    d.supportsImageEffects = [] { return g_ScriptedDevice->imageEffects; };
+    d.supportsRenderTextures = [] { return g_ScriptedDevice->renderTextures; };
+    d.supportsRenderTextureFormat = [](int32_t f) {
+        return f == 2 ? g_ScriptedDevice->halfFloat : f == 1 ? g_ScriptedDevice->depth : f == 13 ? g_ScriptedDevice->format13 : true;
+    };
+    d.graphicsShaderLevel = [] { return 30; };
+    d.supportsComputeShaders = [] { return false; };
+    d.supports3DTextures = [] { return true; };
+    d.blit = [](const Ref<OrvanEngine::Texture>&, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>& material, int32_t pass) {
+        g_ScriptedDevice->draws.push_back((material == nullptr ? std::string("copy") : "pass " + std::to_string(pass)) + " -> " + SizeOf(destination));
+    };
+    d.getTemporary = [](int32_t w, int32_t h, int32_t, OrvanEngine::RenderTextureFormat) {
+        Ref<RenderTexture> t = OrvanEngine::New<RenderTexture>(w, h, 0, OrvanEngine::RenderTextureFormat::ARGB32, OrvanEngine::RenderTextureReadWrite::Linear);
+        g_ScriptedDevice->taken.push_back(t);
+        return t;
+    };
+    d.releaseTemporary = [](const Ref<RenderTexture>&) {};
+    return d;
+}
+
+struct ImageEffectWorld : GameWorld
+{
+    ScriptedEffectDevice device;
+    Ref<OrvanEngine::GameObject> go;
+    Ref<RenderTexture> source;
+    Ref<OrvanEngine::Shader> shader;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureRenderingFacingBindings();
+        g_ScriptedDevice = &device;
+        fx::SetEffectDevice(MakeScriptedDevice());
+        go = OrvanEngine::New<OrvanEngine::GameObject>("Camera");
+        go->AddComponent<OrvanEngine::Camera>();
+        source = OrvanEngine::New<RenderTexture>(64, 32, 0, OrvanEngine::RenderTextureFormat::ARGB32, OrvanEngine::RenderTextureReadWrite::Linear);
+        shader = OrvanEngine::scripttest::MakeTestShader("Test/ElevenPasses", 11);
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(go);
+        OrvanEngine::Object::DestroyImmediate(source);
+        OrvanEngine::Object::DestroyImmediate(shader);
+        for (const Ref<RenderTexture>& t : device.taken)
+            OrvanEngine::Object::DestroyImmediate(t);
+        fx::SetEffectDevice(fx::GetEngineEffectDevice());
+        g_ScriptedDevice = nullptr;
+        GameWorld::TearDown();
+    }
+    Ref<fx::TonemappingEffect> Tonemapping(int32_t kind)
+    {
+        Ref<fx::TonemappingEffect> e = go->AddComponent<fx::TonemappingEffect>();
+        e->tonemapShader = shader;
+        e->operatorKind = kind;
+        return e;
+    }
+    Ref<fx::VignetteEffect> Vignette()
+    {
+        Ref<fx::VignetteEffect> e = go->AddComponent<fx::VignetteEffect>();
+        e->vignetteShader = e->edgeBlurShader = e->fringeShader = shader;
+        return e;
+    }
+};
+
+using Draws = std::vector<std::string>;
+
+TEST_F(ImageEffectWorld, ShaderTheTestsUseIsSupported)
+{
+    ASSERT_FALSE(fx::Missing(shader));
+    EXPECT_TRUE(shader->get_isSupported());
+}
+
+// An effect the platform cannot run warns, switches itself off and passes the frame on unchanged.
+TEST_F(ImageEffectWorld, UnsupportedPlatformsSwitchTheEffectOffAndCopyTheFrame)
+{
+    struct Case
+    {
+        const char* name;
+        void (*breakDevice)(ScriptedEffectDevice&);
+    };
+    const Case cases[] = {
+        {"no image effects", [](ScriptedEffectDevice& d) { d.imageEffects = false; }},
+        {"no render textures", [](ScriptedEffectDevice& d) { d.renderTextures = false; }},
+        {"no half-float targets", [](ScriptedEffectDevice& d) { d.halfFloat = false; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedEffectDevice fresh;
+        device = fresh;
+        c.breakDevice(device);
+        ScriptLogCapture log;
+        const Ref<fx::TonemappingEffect> e = Tonemapping(0);
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, (Draws{"copy -> target"}));
+        EXPECT_FALSE(e->supported);
+        EXPECT_FALSE(e->get_enabled());
+        EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), 1u);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        // Enabled again, it is tested again: with the device whole it runs.
+        device = fresh;
+        e->set_enabled(true);
+        e->OnEnable();
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, (Draws{"pass 6 -> target"}));
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+}
+
+TEST_F(ImageEffectWorld, MaterialsAreMadeOnceRemadeWhenDestroyedAndAMissingShaderSwitchesOff)
+{
+    const Ref<fx::TonemappingEffect> e = Tonemapping(0);
+    const Ref<OrvanEngine::Material> first = e->RequireMaterial(shader, Ref<OrvanEngine::Material>());
+    ASSERT_FALSE(fx::Missing(first));
+    EXPECT_EQ(first->get_hideFlags(), OrvanEngine::HideFlags::DontSave);
+    EXPECT_EQ(e->RequireMaterial(shader, first), first) << "kept while its shader is the reference";
+    EXPECT_EQ(e->MaterialFor(shader, first), first);
+    OrvanEngine::Object::DestroyImmediate(first);
+    const Ref<OrvanEngine::Material> again = e->MaterialFor(shader, first);
+    EXPECT_FALSE(fx::Missing(again)) << "a destroyed material counts as missing and is made again";
+    EXPECT_EQ(again->get_hideFlags(), OrvanEngine::HideFlags::DontSave);
+
+    // Lenient: logs and answers none, the effect stays on.
+    {
+        ScriptLogCapture log;
+        EXPECT_TRUE(fx::Missing(e->MaterialFor(Ref<OrvanEngine::Shader>(), again)));
+        EXPECT_TRUE(e->get_enabled());
+        EXPECT_EQ(MessagesWith(log, "Missing shader in").size(), 1u);
+    }
+    // A reference cleared at run time: that frame is copied and the effect goes off.
+    ScriptLogCapture log;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    e->tonemapShader = Ref<OrvanEngine::Shader>();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (Draws{"pass 6 -> target", "copy -> target"}));
+    EXPECT_FALSE(e->get_enabled());
+    EXPECT_EQ(MessagesWith(log, "Missing shader in").size(), 1u);
+    OrvanEngine::Object::DestroyImmediate(again);
+}
+
+TEST_F(ImageEffectWorld, OneShaderEffectsDrawTheirMaterialAndRemakeItAfterDisable)
+{
+    const Ref<fx::GrayscaleEffect> grey = go->AddComponent<fx::GrayscaleEffect>();
+    grey->shader = shader;
+    grey->Start();
+    ASSERT_TRUE(grey->get_enabled());
+    const Ref<OrvanEngine::Material> material = grey->GetMaterial();
+    EXPECT_EQ(material->get_hideFlags(), OrvanEngine::HideFlags::HideAndDontSave);
+    grey->OnRenderImage(source, Ref<RenderTexture>());
+    grey->OnDisable();
+    EXPECT_TRUE(fx::Missing(material));
+    EXPECT_FALSE(fx::Missing(grey->GetMaterial()));
+    const Ref<fx::SepiaToneEffect> sepia = go->AddComponent<fx::SepiaToneEffect>();
+    sepia->OnRenderImage(source, Ref<RenderTexture>());
+    sepia->Start();
+    EXPECT_FALSE(sepia->get_enabled()) << "no shader: off at start";
+    EXPECT_EQ(device.draws, (Draws{"pass -1 -> target", "copy -> target"}));
+}
+
+TEST_F(ImageEffectWorld, TonemappingPassesFollowTheOperatorAndTheAdaptiveHistory)
+{
+    struct Case
+    {
+        int32_t kind;
+        int32_t pass;
+        float exposureSent;
+    };
+    for (const Case& c : {Case{0, 6, 1.5f}, Case{2, 5, 1.5f}, Case{3, 8, 1.5f}, Case{4, 7, 0.75f}})
+    {
+        SCOPED_TRACE(c.kind);
+        device.draws.clear();
+        const Ref<fx::TonemappingEffect> e = Tonemapping(c.kind);
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, (Draws{"pass " + std::to_string(c.pass) + " -> target"}));
+        EXPECT_FLOAT_EQ(e->PrepareResources() ? 1.0f : 0.0f, 1.0f);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+    EXPECT_EQ(fx::TonemappingEffect::PyramidLevels(256), 8);
+    EXPECT_EQ(fx::TonemappingEffect::PyramidLevels(2), 1);
+
+    // Adaptive: the first frame initialises the new 1 x 1 history, later frames blend into it.
+    const Ref<fx::TonemappingEffect> e = Tonemapping(6);
+    e->adaptTargetSize = 8;
+    e->exposure = 0.0f;
+    e->adaptSpeed = -1.0f;
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (Draws{"copy -> 8x8", "pass 1 -> 4x4", "pass 9 -> 2x2", "pass 9 -> 1x1", "pass 3 -> 1x1", "pass 10 -> target"}));
+    EXPECT_FLOAT_EQ(e->exposure, 0.001f);
+    EXPECT_FLOAT_EQ(e->adaptSpeed, 0.001f);
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws.at(4), "pass 2 -> 1x1");
+    e->OnDisable();
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws.at(4), "pass 3 -> 1x1") << "after a disable the adaptation starts afresh";
+    // The plain-copy pyramid and an unknown operator, which copies after the work.
+    e->operatorKind = 5;
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (Draws{"copy -> 8x8", "pass 1 -> 4x4", "copy -> 2x2", "copy -> 1x1", "pass 2 -> 1x1", "pass 0 -> target"}));
+    ScriptLogCapture log;
+    e->operatorKind = 9;
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws.back(), "copy -> target");
+    EXPECT_EQ(MessagesWith(log, "no tonemapping operator 9").size(), 1u);
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+}
+
+TEST_F(ImageEffectWorld, TheUserCurveWithoutKeysBecomesTheTwoKeyDefault)
+{
+    const Ref<fx::TonemappingEffect> e = Tonemapping(1);
+    ASSERT_TRUE(e->PrepareResources());
+    EXPECT_FLOAT_EQ(e->BakeCurve(), 0.5f);
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (Draws{"pass 4 -> target"}));
+}
+
+TEST_F(ImageEffectWorld, VignettePassesAndTheirTemporaries)
+{
+    struct Case
+    {
+        const char* name;
+        float soften;
+        float strength;
+        int32_t variant;
+        Draws draws;
+    };
+    const Case cases[] = {
+        {"fringe only", 0.0f, 0.0f, 0, {"pass 1 -> target"}},
+        {"darkened, no blur", 0.0f, 0.5f, 0, {"pass 0 -> 64x32", "pass 1 -> target"}},
+        {"advanced fringe", 0.0f, 0.5f, 1, {"pass 0 -> 64x32", "pass 2 -> target"}},
+        {"blurred border", 0.5f, 0.5f, 0,
+         {"pass 0 -> 32x16", "pass -1 -> 32x16", "pass -1 -> 32x16", "pass -1 -> 32x16", "pass -1 -> 32x16", "pass 0 -> 64x32", "pass 1 -> target"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        const Ref<fx::VignetteEffect> e = Vignette();
+        e->softenAmount = c.soften;
+        e->strength = c.strength;
+        e->variant = c.variant;
+        e->fringeLumaWeight = 0.0f;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+}
+
+TEST_F(ImageEffectWorld, EffectsNeedACameraAndNameTheirMenuEntry)
+{
+    const Ref<OrvanEngine::GameObject> bare = OrvanEngine::New<OrvanEngine::GameObject>("Bare");
+    bare->AddComponent<fx::VignetteEffect>();
+    EXPECT_FALSE(bare->GetComponent<OrvanEngine::Camera>() == nullptr) << "adding the effect adds the camera";
+    const OrvanEngine::ScriptClass* klass = OrvanEngine::ScriptClassOf<fx::GrayscaleEffect>();
+    std::string menu;
+    for (const OrvanEngine::ScriptAttribute& a : klass->attributes)
+        if (a.GetClass() == OrvanEngine::ScriptClassOf<OrvanEngine::ComponentMenuAttribute>())
+            menu = a.text;
+    EXPECT_EQ(menu, "Image Effects/Color Adjustments/Grayscale");
+    OrvanEngine::Object::DestroyImmediate(bare);
+}
+} // namespace
+} // namespace Game::test

@@ -1,0 +1,41 @@
+#version 300 es
+precision highp float;
+#pragma entry vertex xlatMtlMain
+layout(std140) uniform vbuffer_0 {
+    mat4 glstate_matrix_mvp;
+    vec4 _MainTex_ST;
+};
+layout(location = 0) in vec4 in_POSITION;
+layout(location = 1) in vec4 in_TEXCOORD0;
+out vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * in_POSITION;
+    xlv_TEXCOORD0 = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#pragma entry fragment xlatMtlMain
+layout(std140) uniform fbuffer_0 {
+    float _ChromaticAberration;
+    float _AxialAberration;
+    float _Luminance;
+    vec4 _BlurDistance;
+};
+uniform sampler2D ftexture_0;
+#define _MainTex ftexture_0
+in vec2 xlv_TEXCOORD0;
+out vec4 frag_data;
+void main()
+{
+    vec2 uv = xlv_TEXCOORD0;
+    vec4 result;
+    vec2 d = uv - 0.5;
+    vec2 shift = d * dot(d, d) * _ChromaticAberration * 0.125;
+    vec4 c = texture(_MainTex, uv);
+    result = vec4(c.r, texture(_MainTex, uv - shift).g, texture(_MainTex, uv - 2.0 * shift).b, c.a);
+    vec2 texel = 1.0 / vec2(textureSize(_MainTex, 0));
+    vec2 dir = normalize(d + vec2(1e-6));
+    vec3 far = 0.5 * (texture(_MainTex, uv + dir * texel * _BlurDistance.x).rgb + texture(_MainTex, uv + dir * texel * _BlurDistance.y).rgb);
+    float weight = clamp(_AxialAberration * dot(d, d) * 4.0 * clamp(dot(far, vec3(0.299, 0.587, 0.114)) * _Luminance, 0.0, 1.0), 0.0, 1.0);
+    result.b = mix(result.b, far.b, weight);
+    frag_data = result;
+}
