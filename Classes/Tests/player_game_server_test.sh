@@ -4,10 +4,12 @@
 # its time header, the log-in with code 0, a token, log level 0 and
 # instructions [1, 3], the refresh with status 1 and version 10, the upload
 # with a command record. "services state" shows the run synced and active on
-# config 10; the fixture saw, in order, the sync, the log-in with the version
-# header, the refresh for versions 9 and 1, and the upload of the player; the
-# token is in no log line and in the decrypted save, the stored configuration
-# is at version 10 with its time. A second run with the server gone keeps
+# config 10 with the notice pending; the fixture saw, in order, the sync, the
+# log-in with the version header, the refresh for versions 9 and 1, the upload
+# of the player, then log uploads; the token is in no log line, local or
+# uploaded, and in the decrypted save; the stored configuration is at version
+# 10 with its time. "services notice" opens the notice window and closing it
+# quits. A second run with the server gone keeps
 # version 10 and stays unsynced, quietly.
 #   player_game_server_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -45,12 +47,18 @@ run() {
 expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
 decrypt() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1" 2>/dev/null; }
 
-run 1 -frames 3000 -console "later 2900 services state" -console "later 2950 save"
+run 1 -frames 6000 -console "later 2900 services state" -console "later 2950 save" -console "later 2960 services notice" \
+  -console "later 2980 menu state" -console "later 3000 menu close"
 expect 1 "Backend: environment live at http://127.0.0.1:$port/"
 expect 1 "Account: logged in as acc-1001"
 expect 1 "Game configuration: the fetched copy, version 10, made current and stored"
 expect 1 "Services: synced yes active yes env live offset "
-grep -qE "^Services: synced yes active yes env live offset -?[0-9]+ config 10 notice no start none log 0$" "$work/out1" || { echo "run 1: the state line"; fail=1; }
+grep -qE "^Services: synced yes active yes env live offset -?[0-9]+ config 10 notice yes start none log 0$" "$work/out1" || { echo "run 1: the state line"; fail=1; }
+# The notice as the main screen opens it; closing it quits the program long before its last frame.
+expect 1 "Services: notice A WORD FROM THE KEEP | The realm's servers will rest for a while tonight. Your progress is safe and will be waiting for you when you return. | Understood"
+expect 1 "Menus: top 28 content 0 busy false"
+frames=$(sed -n 's/^orvan-player: \([0-9]*\) frames run.*/\1/p' "$work/out1")
+[ -n "$frames" ] && [ "$frames" -lt 5000 ] || { echo "run 1: closing the notice did not quit ($frames frames)"; fail=1; }
 # The fixture's log: method and path of each request, in order.
 order=$(python3 -c '
 import json, sys
@@ -69,6 +77,10 @@ body = ups[0]["body"]
 assert body["accountId"] == "acc-1001" and body["uploadMarker"] is True and body["version"] == 9
 PY
 grep -F "tok-7f3a-secret" "$work/out1" && { echo "run 1: the token is in the log"; fail=1; }
+# The log lines went up in batches, without the token.
+grep -qF '"/v1/logs"' "$work/fixture.log" || { echo "run 1: no log upload"; fail=1; }
+grep '"/v1/logs"' "$work/fixture.log" | grep -F "tok-7f3a-secret" && { echo "run 1: the token went up with the log"; fail=1; }
+grep '"/v1/logs"' "$work/fixture.log" | grep -qF "Account: logged in as acc-1001" || { echo "run 1: the log upload lacks the log-in line"; fail=1; }
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)
 [ -n "$save" ] || { echo "no save file"; fail=1; }
 [ -n "$save" ] && { decrypt "$save" | python3 -c '

@@ -2,6 +2,7 @@
 
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
+#include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/CoreServices/CoroutineHost.h"
 
@@ -16,6 +17,7 @@ struct AppRegistryEntries
     OrvanEngine::Ref<Core::CoroutineRunnerComponent> coroutines;
     OrvanEngine::Ref<App::BackendSession> session;
     OrvanEngine::Ref<App::PlayerSync> playerSync;
+    OrvanEngine::Ref<App::LogCapture> lateChild;
 };
 AppRegistryEntries& RegistryEntries()
 {
@@ -41,5 +43,6 @@ std::shared_ptr<ApiContext>& Registry::Api() { return RegistryEntries().api; }
 OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Registry::Coroutines() { return RegistryEntries().coroutines; }
 OrvanEngine::Ref<App::BackendSession>& Registry::Session() { return RegistryEntries().session; }
 OrvanEngine::Ref<App::PlayerSync>& Registry::PlayerSync() { return RegistryEntries().playerSync; }
+OrvanEngine::Ref<App::LogCapture>& Registry::LateChild() { return RegistryEntries().lateChild; }
 void Registry::ClearAll() { RegistryEntries() = AppRegistryEntries(); }
 } // namespace Game::App

@@ -20,6 +20,7 @@ class EnvironmentSelector;
 class ApiContext;
 class BackendSession;
 class PlayerSync;
+class LogCapture;
 
 // Diagnostic texts of the app services go here and nowhere: they may hold
 // what the server sent. Tests and debug builds may set a sink.
@@ -36,6 +37,8 @@ struct Registry
     static OrvanEngine::Ref<Core::CoroutineRunnerComponent>& Coroutines();
     static OrvanEngine::Ref<App::BackendSession>& Session();
     static OrvanEngine::Ref<App::PlayerSync>& PlayerSync();
+    // The log capture, the last child made.
+    static OrvanEngine::Ref<App::LogCapture>& LateChild();
     // Back to empty (tests).
     static void ClearAll();
 };

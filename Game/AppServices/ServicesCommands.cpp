@@ -5,6 +5,11 @@
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/ServerNotices.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Config/GameConfig.h"
@@ -22,15 +27,21 @@ class ServicesStateCommand final : public IGameOperation
 public:
     explicit ServicesStateCommand(const std::vector<std::string>& words)
     {
-        const std::string verb = words.empty() ? std::string() : words[0];
-        if (verb != "state")
-            ThrowArgument("Services: the word is state, not " + verb);
+        m_Verb = words.empty() ? std::string() : words[0];
+        if (m_Verb != "state" && m_Verb != "notice")
+            ThrowArgument("Services: the words are state and notice, not " + m_Verb);
     }
     OrvanEngine::Enumerator Run() override
     {
-        Log(ServicesCommands::StateLine());
+        if (m_Verb == "state")
+            Log(ServicesCommands::StateLine());
+        else
+            ServicesCommands::OpenNotice();
         co_return;
     }
+
+private:
+    std::string m_Verb;
 };
 } // namespace
 
@@ -46,8 +57,31 @@ std::string ServicesCommands::StateLine()
            ServicesYesNo(sync != nullptr && sync->get_IsActive()) + " env " +
            (environment && environment->Current ? environment->Current->Name : std::string("none")) + " offset " +
            std::to_string(ServiceRegistry::Clock().GetServerOffset()) + " config " + std::to_string(config ? config->Version : 0) + " notice " +
-           ServicesYesNo(false) + " start " + (start.empty() ? std::string("none") : start.front()) + " log " +
+           ServicesYesNo(Notices().NoticePending) + " start " + (start.empty() ? std::string("none") : start.front()) + " log " +
            std::to_string(player ? player->serverSettings.logLevel : -1);
+}
+
+bool ServicesCommands::OpenNotice()
+{
+    ServerNoticeHandler& notices = Notices();
+    if (!notices.NoticePending)
+    {
+        Log("Services: no notice is pending");
+        return false;
+    }
+    // As the main screen does: the flag cleared, the notice window with its three texts.
+    notices.NoticePending = false;
+    const std::string title = TextUtils::ToUpper(LocalizedText::Get(ServerNoticeHandler::kTitleKey));
+    Log("Services: notice " + title + " | " + LocalizedText::Get(ServerNoticeHandler::kBodyKey) + " | " +
+        LocalizedText::Get(ServerNoticeHandler::kButtonKey));
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+    {
+        LogWarning("Services: there is no menu manager to open the notice window");
+        return false;
+    }
+    // A refusal (the manager busy) is logged by the manager.
+    return manager->OpenMenu(ServerNoticeHandler::kNoticeMenu, 0) || !manager->get_IsBusy();
 }
 
 void ServicesCommands::RegisterAll()

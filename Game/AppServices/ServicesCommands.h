@@ -11,5 +11,7 @@ struct ServicesCommands
     static void RegisterAll();
     // "Services: synced S active A env E offset N config V notice P start T log L"
     static std::string StateLine();
+    // "services notice": the pending notice opened as the main screen opens it.
+    static bool OpenNotice();
 };
 } // namespace Game::App

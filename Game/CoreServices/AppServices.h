@@ -12,6 +12,7 @@
 
 #include "Game/Base/Delegate.h"
 #include "Game/Base/Json.h"
+#include "Game/Base/Text.h"
 #include "Game/Utilities/EventEntries.h"
 #include "ScriptApi/MonoBehaviour.h"
 
@@ -56,6 +57,10 @@ public:
     Event<> ConfigLoaded;
     // Event 18: the instruction codes of a log-in answer.
     Event<const std::vector<int32_t>&> ServerInstructionsReceived;
+    // Event 19: a name the player typed, to check.
+    Event<const std::string&> NameCheckRequested;
+    // Event 20: the check's answer, with the rejection's text.
+    Event<bool, const NullableText&> NameChecked;
 
     bool HasSyncState() const { return m_HasSyncState; }
     bool get_SyncState() const { return m_SyncState; }

@@ -1,6 +1,7 @@
 #include "Game/CoreServices/CoreServiceClasses.h"
 
 #include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/PlayerSync.h"
 #include "Game/CoreServices/AdRewards.h"
 #include "Game/CoreServices/AppBootstrap.h"
@@ -30,6 +31,11 @@ void RegisterCoreServiceClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<App::ServicesBootstrap>("App", "ServicesBootstrap").Base<CoroutineHost>();
     img.Class<App::BackendSession>("App", "BackendSession").Base<MonoBehaviour>().Method("OnDestroy", &App::BackendSession::OnDestroy);
     img.Class<App::PlayerSync>("App", "PlayerSync").Base<MonoBehaviour>();
+    img.Class<App::LogCapture>("App", "LogCapture")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &App::LogCapture::OnEnable)
+        .Method("OnDisable", &App::LogCapture::OnDisable)
+        .Method("Update", &App::LogCapture::Update);
     img.Class<Ai::AiBootstrap>("Ai", "AiBootstrap").Base<CoroutineHost>();
     img.Class<Mode::ModeBootstrap>("Mode", "ModeBootstrap").Base<CoroutineHost>().Method("OnDestroy", &Mode::ModeBootstrap::OnDestroy);
     img.Class<OptionalServiceComponent>("Core", "OptionalServiceComponent").Base<MonoBehaviour>();

@@ -20,7 +20,10 @@
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
+#include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/ServerNotices.h"
+#include "Game/AppServices/WordFilter.h"
 #include "Game/CoreServices/CoroutineHost.h"
 
 namespace Game
@@ -129,6 +132,17 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         PlayerSync::StartLoop(Registry::PlayerSync());
         session->StartLoop();
     }
+    try
+    {
+        Words().Initialize();
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string("App services: ") + e.what());
+    }
+    Notices().Subscribe();
+    if (Registry::LateChild() == nullptr)
+        Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());
 }
 
 OrvanEngine::Enumerator ServicesBootstrap::PostStartRoutine(std::shared_ptr<Core::IStartupPlayer> player)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -122,6 +123,13 @@ bool CheckGameConfig(const std::string& bytes, std::string& reason)
     {
         reason = "Balance.ExponentialBase is " + (base == balance->value.MemberEnd() ? std::string("missing (0)") : ValueText(base->value)) +
                  ": a level must cost more than 0";
+        return false;
+    }
+    // The player sync waits this long between uploads.
+    const auto interval = balance->value.FindMember("SyncInterval");
+    if (interval != balance->value.MemberEnd() && !(interval->value.GetDouble() > 0))
+    {
+        reason = "Balance.SyncInterval is " + ValueText(interval->value) + ": the uploads need an interval above 0";
         return false;
     }
     const auto growth = balance->value.FindMember("ExponentialGrowth");
@@ -386,8 +394,107 @@ bool CheckFloorRewardTable(const std::string& bytes, std::string& reason)
 }
 } // namespace
 
+namespace
+{
+bool IsWebAddress(const std::string& text)
+{
+    const std::string rest = StartsWith(text, "https://") ? text.substr(8) : StartsWith(text, "http://") ? text.substr(7) : std::string();
+    if (rest.empty() || rest[0] == '/' || rest[0] == ':')
+        return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\\')
+            return false;
+    return true;
+}
+
+// Every address an absolute http(s) URL, every environment named once.
+bool CheckServiceSettings(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    auto address = [&](const rapidjson::Value& v, const std::string& field) {
+        if (!v.IsString() || !IsWebAddress(std::string(v.GetString(), v.GetStringLength())))
+        {
+            reason = field + " is " + ValueText(v) + ", not an absolute http(s) address";
+            return false;
+        }
+        return true;
+    };
+    const auto live = doc.FindMember("LiveApiUrl");
+    if (live != doc.MemberEnd() && !address(live->value, "LiveApiUrl"))
+        return false;
+    std::set<std::string> names;
+    auto environment = [&](const rapidjson::Value& e, const std::string& field) {
+        if (!e.IsObject())
+        {
+            reason = field + " is " + ValueText(e) + ", not an environment";
+            return false;
+        }
+        const auto name = e.FindMember("Name");
+        const std::string text = name != e.MemberEnd() && name->value.IsString() ? name->value.GetString() : std::string();
+        if (text.empty())
+        {
+            reason = field + ".Name is empty";
+            return false;
+        }
+        if (!names.insert(text).second)
+        {
+            reason = field + ".Name " + text + " is named twice";
+            return false;
+        }
+        const auto url = e.FindMember("ApiUrl");
+        return url == e.MemberEnd() || address(url->value, field + ".ApiUrl");
+    };
+    const auto def = doc.FindMember("DefaultEnvironment");
+    if (def != doc.MemberEnd() && !environment(def->value, "DefaultEnvironment"))
+        return false;
+    const auto table = doc.FindMember("Environments");
+    if (table != doc.MemberEnd() && table->value.IsArray())
+        for (rapidjson::SizeType i = 0; i < table->value.Size(); ++i)
+            if (!environment(table->value[i], "Environments[" + std::to_string(i) + "]"))
+                return false;
+    const auto hosts = doc.FindMember("MessageHosts");
+    if (hosts != doc.MemberEnd() && hosts->value.IsArray())
+        for (rapidjson::SizeType i = 0; i < hosts->value.Size(); ++i)
+            if (!address(hosts->value[i], "MessageHosts[" + std::to_string(i) + "]"))
+                return false;
+    return true;
+}
+
+// One word a line, no empty line and no carriage return.
+bool CheckWordList(const std::string& bytes, std::string& reason)
+{
+    size_t line = 1;
+    for (size_t start = 0; start <= bytes.size(); ++line)
+    {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string word = bytes.substr(start, end - start);
+        if (word.find('\r') != std::string::npos)
+        {
+            reason = "line " + std::to_string(line) + " holds a carriage return";
+            return false;
+        }
+        if (word.empty() && !(end == bytes.size() && line > 1))
+        {
+            reason = "line " + std::to_string(line) + " is empty";
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+} // namespace
+
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason)
 {
+    if (relative == "Config/ServiceSettings.json")
+        return CheckServiceSettings(bytes, reason);
+    if (relative == "Texts/WordFilter.txt")
+        return CheckWordList(bytes, reason);
     if (StartsWith(relative, "Config/GameConfig") && EndsWith(relative, ".json"))
         return CheckGameConfig(bytes, reason);
     if (StartsWith(relative, "Localization/") && EndsWith(relative, ".json"))

@@ -14,6 +14,11 @@
 //                               stage without a boss has enemies to defeat
 //   Config/FloorRewards.tsv     each row names a floor, a currency a floor pays
 //                               and an amount above 0
+//   Config/ServiceSettings.json every address is an absolute http(s) URL, every
+//                               environment has a name and no name is repeated
+//   Texts/WordFilter.txt        no line is empty (a last line feed aside) and
+//                               none holds a carriage return
+//   Config/GameConfig<N>.json   also: Balance.SyncInterval is above 0
 #include <string>
 
 // True when `relative` (the path under Resources/) passes or is no game data file.

@@ -16,7 +16,12 @@
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/ConfigRefresh.h"
+#include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/RichTextGuard.h"
+#include "Game/AppServices/ServerNotices.h"
+#include "Game/AppServices/WordFilter.h"
+#include "Game/CoreServices/CoroutineHost.h"
 #include "Game/AppServices/ServicesCommands.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
@@ -506,6 +511,163 @@ TEST_F(AppServicesWorld, TheStateLineSaysWhereTheServicesStand)
     App::ServiceRegistry::Clock().serverTimeAtSync = 1500;
     App::ServiceRegistry::Clock().deviceTimeAtSync = 1000;
     EXPECT_EQ(App::ServicesCommands::StateLine(), "Services: synced yes active yes env dev offset 500 config 0 notice no start none log 0");
+}
+
+TEST_F(AppServicesWorld, InstructionCodesResetTheEnvironmentAskForTheNoticeAndQuitAfterIt)
+{
+    struct Case
+    {
+        std::vector<int32_t> codes;
+        bool reset;
+        bool notice;
+        bool quitsAfterClose;
+    };
+    const Case cases[] = {
+        {{2}, true, false, false},
+        {{3}, false, false, false},
+        {{1}, false, true, false},
+        {{1, 3}, false, true, true},
+        {{1, 2, 3}, true, true, true},
+    };
+    App::Registry::Coroutines() = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<Core::CoroutineRunnerComponent>();
+    for (const Case& c : cases)
+    {
+        App::ServerNoticeHandler handler;
+        int quits = 0;
+        App::ServerNoticeHandler::QuitHook() = [&] { ++quits; };
+        App::Registry::Environment() = std::make_shared<App::EnvironmentSelector>();
+        handler.OnInstructions(c.codes);
+        Frame();
+        EXPECT_EQ(App::Registry::Environment()->Current != nullptr, c.reset) << c.codes.size();
+        EXPECT_EQ(handler.NoticePending, c.notice) << c.codes.size();
+        // Another menu closing quits nothing.
+        handler.OnMenuClosed(nullptr, nullptr);
+        Frame();
+        EXPECT_EQ(quits, 0);
+        EXPECT_FALSE(handler.QuitAllowed());
+    }
+    App::ServerNoticeHandler::QuitHook() = nullptr;
+    OrvanEngine::Object::DestroyImmediate(App::Registry::Coroutines()->get_gameObject());
+}
+
+TEST_F(AppServicesWorld, TheWordFilterSkipsEmptyLinesAndLineEndReturns)
+{
+    App::WordFilter filter;
+    // An empty line, CR line ends and a trailing LF once rejected every name.
+    filter.SetWords("Villain\r\n\r\nrogue\n\nscoundrel\n");
+    EXPECT_EQ(filter.Words(), (std::vector<std::string>{"Villain", "rogue", "scoundrel"}));
+    struct Case
+    {
+        const char* name;
+        const char* found;
+    };
+    for (const Case c : {Case{"Hero", ""}, Case{"THEVILLAINOUS", "Villain"}, Case{"RoGuE one", "rogue"}, Case{"Scound", ""}, Case{"", ""}})
+        EXPECT_EQ(filter.FindWord(c.name), c.found) << c.name;
+
+    std::vector<std::pair<bool, NullableText>> answers;
+    App::ServiceRegistry::Events()->NameChecked +=
+        Delegate<void(bool, const NullableText&)>::Lambda([&](bool ok, const NullableText& text) { answers.emplace_back(ok, text); });
+    filter.OnCheckName("Arthur");
+    filter.OnCheckName("a scoundrel");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[0].first);
+    EXPECT_FALSE(answers[0].second);
+    EXPECT_FALSE(answers[1].first);
+    EXPECT_TRUE(answers[1].second);
+}
+
+TEST_F(AppServicesWorld, TheRichTextGuardKeepsSpansWholeAcrossAWrap)
+{
+    App::RichTextGuard guard;
+    std::string plain = "no markup here";
+    guard.Protect(plain);
+    guard.Restore(plain);
+    EXPECT_EQ(plain, "no markup here");
+    EXPECT_EQ(guard.Spans().Count(), 0);
+
+    std::string text = "take <color=#ff0000>the red key</color> and <b>run</b>";
+    guard.Protect(text);
+    EXPECT_EQ(text, "take the red key and run");
+    guard.Restore(text);
+    EXPECT_EQ(text, "take <color=#ff0000>the red key</color> and <b>run</b>");
+    EXPECT_EQ(guard.Spans().Count(), 0);
+
+    // Text for text: the inner text elsewhere gets the span too.
+    std::string twice = "<i>run</i>, run";
+    guard.Protect(twice);
+    guard.Restore(twice);
+    EXPECT_EQ(twice, "<i>run</i>, <i>run</i>");
+}
+
+TEST_F(AppServicesWorld, LogCaptureKeepsTenLinesByLevelWithoutTheToken)
+{
+    OrvanEngine::Ref<App::LogCapture> capture = OrvanEngine::New<OrvanEngine::GameObject>("log")->AddComponent<App::LogCapture>();
+    capture->PlatformNumber = [] { return 8; };
+    model->player->accountToken = std::string("tok-secret");
+    // The default threshold 2: errors (0), asserts (1) and exceptions (4) stay; warnings and logs go.
+    for (int32_t type : {3, 2, 0, 1, 4, 9})
+        capture->OnLogMessage("type " + std::to_string(type), "", type);
+    ASSERT_EQ(capture->lines.size(), 4u);
+    // Time, build, platform, type, stack, message.
+    EXPECT_NE(capture->lines[0].find(" | 1.0 | 8 | 0 |  | type 0"), std::string::npos) << capture->lines[0];
+    // The player's level 5 keeps only types outside the table; 0 keeps everything.
+    model->player->serverSettings.logLevel = 5;
+    capture->OnLogMessage("kept?", "", 4);
+    EXPECT_EQ(capture->lines.size(), 4u);
+    model->player->serverSettings.logLevel = 0;
+    for (int i = 0; i < 12; ++i)
+        capture->OnLogMessage("line " + std::to_string(i) + " with tok-secret inside", "", 3);
+    ASSERT_EQ(capture->lines.size(), App::LogCapture::kMaxLines);
+    EXPECT_NE(capture->lines.front().find("line 2 "), std::string::npos) << "the oldest went";
+    for (const std::string& line : capture->lines)
+        EXPECT_EQ(line.find("tok-secret"), std::string::npos) << line;
+
+    // A failed batch of 8 with 5 new lines keeps the 5 new behind the newest 5 of the batch.
+    capture->lines.clear();
+    std::vector<std::string> batch;
+    for (int i = 0; i < 8; ++i)
+        batch.push_back("b" + std::to_string(i));
+    for (int i = 0; i < 5; ++i)
+        capture->lines.push_back("n" + std::to_string(i));
+    capture->Requeue(batch);
+    EXPECT_EQ(std::vector<std::string>(capture->lines.begin(), capture->lines.end()),
+              (std::vector<std::string>{"b3", "b4", "b5", "b6", "b7", "n0", "n1", "n2", "n3", "n4"}));
+    OrvanEngine::Object::DestroyImmediate(capture->get_gameObject());
+}
+
+TEST_F(AppServicesWorld, LogUploadsWaitFiveSecondsAfterAFailure)
+{
+    OrvanEngine::Ref<App::LogCapture> capture = OrvanEngine::New<OrvanEngine::GameObject>("log")->AddComponent<App::LogCapture>();
+    capture->SkipFrameEnd = true;
+    float now = 100;
+    capture->UnscaledTime = [&] { return now; };
+    App::Registry::Api() = std::make_shared<App::ApiContext>();
+    EXPECT_FALSE(capture->ShouldUpload(now)) << "nothing to send";
+    capture->lines.assign(4, "x");
+    EXPECT_FALSE(capture->ShouldUpload(now)) << "offline";
+    MakeSession()->SetSynced(true);
+    MakeSync()->OnLoggedIn();
+    capture->lastSendTime = now - 1;
+    EXPECT_FALSE(capture->ShouldUpload(now)) << "four lines wait 5 s after the last success";
+    capture->lines.push_back("fifth");
+    EXPECT_TRUE(capture->ShouldUpload(now)) << "the fifth goes at once";
+
+    server->Fail();
+    Drain(capture->UploadRoutine());
+    EXPECT_EQ(server->requests, (std::vector<std::string>{"POST /logs"}));
+    EXPECT_EQ(capture->lines.size(), 5u) << "the batch back in the buffer";
+    // Once a new attempt every frame; now 5 s after the last.
+    EXPECT_FALSE(capture->ShouldUpload(now));
+    now += 4.9f;
+    EXPECT_FALSE(capture->ShouldUpload(now));
+    now += 0.2f;
+    EXPECT_TRUE(capture->ShouldUpload(now));
+    server->Answer200(R"({"accepted":true})");
+    Drain(capture->UploadRoutine());
+    EXPECT_TRUE(capture->lines.empty());
+    EXPECT_EQ(capture->Uploads, 1);
+    EXPECT_NE(server->bodies.back().find("\"lines\":[\"x\""), std::string::npos) << server->bodies.back();
+    OrvanEngine::Object::DestroyImmediate(capture->get_gameObject());
 }
 } // namespace
 } // namespace Game::test

@@ -333,6 +333,51 @@ TEST(DataBuild, AResourceThatIsNotJSONIsRefusedNamingTheFile)
     }
 }
 
+// The app services' settings and word list are refused where they enter: an
+// address the game cannot call, an environment without a name or named twice,
+// a word-list line that would reject every name, an upload interval of 0.
+TEST(DataBuild, ServiceSettingsAndTheWordListAreRefusedNamingTheField)
+{
+    const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
+    mkdir((assets + "/Resources").c_str(), 0755);
+    mkdir((assets + "/Resources/Config").c_str(), 0755);
+    mkdir((assets + "/Resources/Texts").c_str(), 0755);
+    const std::string settings = assets + "/Resources/Config/ServiceSettings.json";
+    const std::string words = assets + "/Resources/Texts/WordFilter.txt";
+    const char* goodSettings = R"({"LiveApiUrl": "https://a.invalid/", "DefaultEnvironment": {"Name": "dev", "ApiUrl": "http://127.0.0.1:8/"},
+        "Environments": [{"Name": "qa", "ApiUrl": "https://qa.invalid/"}], "MessageHosts": ["https://m.invalid"]})";
+    WriteText(settings, goodSettings);
+    WriteText(words, "one\ntwo\n");
+    std::string error;
+    EXPECT_TRUE(BuildPlayerData({assets, TempFolder(), false}, error)) << error;
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"settings", R"({"LiveApiUrl": "api.invalid/"})", "LiveApiUrl is \"api.invalid/\", not an absolute http(s) address"},
+        {"settings", R"({"LiveApiUrl": "ftp://a.invalid/"})", "LiveApiUrl is \"ftp://a.invalid/\", not an absolute http(s) address"},
+        {"settings", R"({"DefaultEnvironment": {"Name": "", "ApiUrl": "https://a.invalid/"}})", "DefaultEnvironment.Name is empty"},
+        {"settings", R"({"DefaultEnvironment": {"Name": "qa"}, "Environments": [{"Name": "qa"}]})", "Environments[0].Name qa is named twice"},
+        {"settings", R"({"Environments": [{"Name": "x", "ApiUrl": "https:// a"}]})", "Environments[0].ApiUrl is \"https:// a\", not an absolute http(s) address"},
+        {"settings", R"({"MessageHosts": [7]})", "MessageHosts[0] is 7, not an absolute http(s) address"},
+        {"words", "one\n\ntwo", "line 2 is empty"},
+        {"words", "one\r\ntwo", "line 1 holds a carriage return"},
+        {"words", "", "line 1 is empty"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string& file = std::string(c.file) == "words" ? words : settings;
+        WriteText(settings, goodSettings);
+        WriteText(words, "one\ntwo");
+        WriteText(file, c.text);
+        EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error)) << c.text;
+        EXPECT_EQ(error, file + ": " + c.problem) << c.text;
+    }
+}
+
 namespace
 {
 struct BuiltBehaviour : OrvanEngine::MonoBehaviour

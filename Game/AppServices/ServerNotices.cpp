@@ -1,0 +1,103 @@
+#include "Game/AppServices/ServerNotices.h"
+
+#include <algorithm>
+
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/BackendSettings.h"
+#include "Game/Base/Delegate.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Menus/MenuBase.h"
+#include "ScriptApi/Application.h"
+
+namespace Game::App
+{
+namespace
+{
+bool HasNoticeCode(const std::vector<int32_t>& codes, int32_t code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+} // namespace
+
+ServerNoticeHandler& Notices()
+{
+    static ServerNoticeHandler* handler = new ServerNoticeHandler();
+    return *handler;
+}
+
+void ServerNoticeHandler::Subscribe()
+{
+    Unsubscribe();
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+        hub->ServerInstructionsReceived += Delegate<void(const std::vector<int32_t>&)>::BindRaw<&ServerNoticeHandler::OnInstructions>(this);
+    if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
+    {
+        ui->remove_MenuChanged(UiEventHandler::BindRaw<&ServerNoticeHandler::OnMenuClosed>(this));
+        ui->add_MenuChanged(UiEventHandler::BindRaw<&ServerNoticeHandler::OnMenuClosed>(this));
+    }
+}
+
+void ServerNoticeHandler::Unsubscribe()
+{
+    // The menu subscription stays: a close of the notice is worth knowing at any time.
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+        hub->ServerInstructionsReceived -= Delegate<void(const std::vector<int32_t>&)>::BindRaw<&ServerNoticeHandler::OnInstructions>(this);
+}
+
+void ServerNoticeHandler::OnInstructions(const std::vector<int32_t>& codes)
+{
+    if (HasNoticeCode(codes, 2))
+        ResetEnvironment();
+    if (!HasNoticeCode(codes, 1))
+        return;
+    OrvanEngine::Enumerator routine = StartWithCallback(NoticeRoutine(codes), nullptr);
+    if (const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines())
+        host->RunCoroutine(routine);
+    else
+        NoticePending = true;
+}
+
+void ServerNoticeHandler::OnMenuClosed(AnyObject closedMenu, AnyObject)
+{
+    auto* menu = dynamic_cast<CanvasMenuBase*>(closedMenu);
+    if (menu && OrvanEngine::Ref<CanvasMenuBase>(menu) != nullptr && menu->MenuId() == kNoticeMenu)
+        m_QuitAllowed = true;
+}
+
+void ServerNoticeHandler::ResetEnvironment()
+{
+    if (const std::shared_ptr<EnvironmentSelector>& selector = Registry::Environment())
+        selector->ResetToDefault();
+}
+
+std::function<void()>& ServerNoticeHandler::QuitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void ServerNoticeHandler::Quit()
+{
+    if (QuitHook())
+        QuitHook()();
+    else
+        OrvanEngine::Application::Quit();
+}
+
+OrvanEngine::Enumerator ServerNoticeHandler::NoticeRoutine(std::vector<int32_t> codes)
+{
+    NoticePending = true;
+    if (!HasNoticeCode(codes, 3))
+        co_return;
+    for (;;)
+    {
+        if (m_QuitAllowed)
+        {
+            Quit();
+            co_return;
+        }
+        co_yield nullptr;
+    }
+}
+} // namespace Game::App

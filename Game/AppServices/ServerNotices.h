@@ -1,0 +1,46 @@
+#pragma once
+// Acts on the instruction codes a log-in answer carries: 2 puts the backend
+// environment back to the default, 1 asks the main screen for the notice
+// window (menu 28), and 3 with 1 quits once the player has closed it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game/Events/GameEventList.h"
+#include "ScriptApi/Coroutine.h"
+
+namespace Game::App
+{
+class ServerNoticeHandler
+{
+public:
+    static constexpr int32_t kNoticeMenu = 28;
+    static constexpr const char* kTitleKey = "notice.server.title";
+    static constexpr const char* kBodyKey = "notice.server.body";
+    static constexpr const char* kButtonKey = "notice.server.button";
+
+    bool NoticePending = false;
+    bool get_NoticePending() const { return NoticePending; }
+    void set_NoticePending(bool pending) { NoticePending = pending; }
+    bool QuitAllowed() const { return m_QuitAllowed; }
+
+    // Each removes its handlers before it adds them.
+    void Subscribe();
+    void Unsubscribe();
+    void OnInstructions(const std::vector<int32_t>& codes);
+    void OnMenuClosed(AnyObject closedMenu, AnyObject nextMenu);
+    static void ResetEnvironment();
+    // Tests set their own quit; the application's otherwise.
+    static std::function<void()>& QuitHook();
+    static void Quit();
+
+    OrvanEngine::Enumerator NoticeRoutine(std::vector<int32_t> codes);
+
+private:
+    bool m_QuitAllowed = false;
+};
+
+// The registry's one handler, made on first use and kept for the run.
+ServerNoticeHandler& Notices();
+} // namespace Game::App
