@@ -66,6 +66,9 @@ grep -qF "Menus: top 26 content 0 busy false" "$work/out4" || { echo "run 4: the
 order=$(grep -E "^Ceremony: closed|^Claims: |^Ceremony: \"YOUR REWARDS\" shows|^Ceremony: the next reward" "$work/out4" | sed -E 's/[0-9]+/N/g' | uniq | tr '\n' '|')
 [ "$order" = "Ceremony: closed by itself|Claims: N pending rewards granted, N left|Ceremony: \"YOUR REWARDS\" shows N cells (+N), N queued|Ceremony: the next reward has N cells, N queued|" ] ||
   { echo "run 4: $order"; fail=1; }
+# The floor's reward flies into the HUD as it ends: an icon a currency share.
+grep -qxF "Ceremony: the reward flies to the HUD as 2 icons: $coins to element 0, $gems to element 2" "$work/out4" ||
+  { echo "run 4: the floor's reward did not fly as its two icons: $(grep "flies to the HUD" "$work/out4")"; fail=1; }
 grep -qF "Claims: $pending pending rewards granted, 0 left" "$work/out4" || { echo "run 4: not the $pending pending rewards claimed"; fail=1; }
 grep -qF "Ceremony: \"YOUR REWARDS\" shows 1 cells" "$work/out4" && grep -qF "), $((pending - 1)) queued" "$work/out4" || { echo "run 4: the list ceremony does not hold them"; fail=1; }
 end=$(grep "^Rewards: the player holds " "$work/out4" | tail -1)

@@ -13,6 +13,8 @@
 #include "Game/Gameplay/Rewards/RewardMerge.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/RewardIconList.h"
+#include "Game/Base/Text.h"
 #include "Game/Utilities/Easing.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Events/ScriptEvent.h"
@@ -496,14 +498,19 @@ OrvanEngine::Enumerator CeremonyMenu::FinishRoutine(OrvanEngine::Ref<CeremonyPre
                                                                  ceremony_detail::TransformOf(TitlePart)})
         if (part)
             StartCoroutine(ceremony_detail::ScaleRoutine(part, part->get_localScale(), OrvanEngine::Vector3(0, 0, 0), 0.3f, 14));
-    if (!m_Parameters.SkipHudFlight)
+    if (!m_Parameters.SkipHudFlight && Presenter && Presenter->get_Reward())
+    {
+        std::vector<std::shared_ptr<Reward>> flight{Presenter->get_Reward()};
+        // What flies, icon by icon, as the HUD's flight takes it.
+        std::string icons;
+        RewardIconList list;
+        const std::vector<RewardIcon> built = list.Build(*flight.front());
+        for (const RewardIcon& icon : built)
+            icons += (icons.empty() ? "" : ", ") + ToText(icon.Amount) + " to element " + std::to_string(icon.HudElement);
+        Log("Ceremony: the reward flies to the HUD as " + std::to_string(built.size()) + " icons" + (icons.empty() ? "" : ": " + icons));
         if (const std::shared_ptr<ICeremonyHud> hud = Hud())
-        {
-            std::vector<std::shared_ptr<Reward>> flight;
-            if (Presenter && Presenter->get_Reward())
-                flight.push_back(Presenter->get_Reward());
             GAME_RUN_TO_END(hud->FlyRewardsRoutine(flight, true, m_FlightAllowed || m_Parameters.GrantRewards, 0.0f, 0.0f));
-        }
+    }
     if (longEnd && !m_Tapped && !(presenter && presenter->get_WaitCutShort()))
         GAME_RUN_TO_END(WaitSeconds::Create(1.5f));
     while (Backdrop && Backdrop->get_IsFading())

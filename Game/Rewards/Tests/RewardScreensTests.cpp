@@ -27,6 +27,7 @@
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Rewards/FloorRewards.h"
 #include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/RewardScriptClasses.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Canvas.h"
@@ -244,6 +245,54 @@ TEST(RewardCellData, TheFirstRuleThatAppliesPicksTheOneLineShown)
         EXPECT_EQ(data.Context == context, !c.icon.IsEmpty()) << c.what << ": the context goes only with a line";
         EXPECT_EQ(data.ProgressTo, -1) << c.what;
     }
+}
+
+// ---- the icons that fly --------------------------------------------------------
+
+TEST(RewardIconLists, EachShareStepAndValueFliesAsItsOwnIconInOrder)
+{
+    const auto keptAmount = RewardIconList::LevelStepAmount();
+    const auto keptPick = RewardIconList::PickSprite();
+    RewardIconList::LevelStepAmount() = [] { return 30.0; };
+    std::vector<int32_t> picks = {2, 0, 1, 1, 2, 0};
+    size_t next = 0;
+    RewardIconList::PickSprite() = [&] { return picks[next++ % picks.size()]; };
+    Reward r;
+    r.kind1Shares = {5, 7};
+    r.kind2Shares = {3};
+    r.kind4Shares = {2};
+    r.kind3Grants = 2;
+    r.characterValue3 = 4;
+    r.characterValue0 = 1;
+    r.kind5Shares = {9};
+    r.kind6Shares = {9};
+    r.runestoneIds = {"a"};
+    RewardIconList list;
+    const std::vector<RewardIcon> icons = list.Build(r);
+    struct Want
+    {
+        double amount;
+        int32_t element;
+        bool currency;
+        int32_t kind;
+    };
+    const std::vector<Want> want = {{5, 0, true, 1},  {7, 0, true, 1},  {3, 2, true, 2},  {2, 3, true, 4},  {30, 1, true, 3},  {30, 1, true, 3},
+                                    {30, 1, true, 3}, {30, 1, true, 3}, {30, 1, true, 3}, {30, 1, true, 3}, {1, 11, false, 1}, {4, 11, false, 1},
+                                    {1, 12, false, 1}};
+    ASSERT_EQ(icons.size(), want.size()) << "coins apart, not summed; medals and souls fly nothing";
+    for (size_t i = 0; i < want.size(); ++i)
+    {
+        EXPECT_EQ(icons[i].Amount, want[i].amount) << i;
+        EXPECT_EQ(icons[i].HudElement, want[i].element) << i;
+        EXPECT_EQ(icons[i].IsCurrency, want[i].currency) << i;
+        EXPECT_EQ(icons[i].CurrencyKind, want[i].kind) << i;
+    }
+    EXPECT_EQ(icons[4].Sprite.sprite, "level3");
+    EXPECT_EQ(icons[5].Sprite.sprite, "level");
+    EXPECT_EQ(icons[10].Sprite.sprite, RewardIcons::kCharacterValue0) << "value 0 before value 3";
+    EXPECT_TRUE(list.Build(Reward()).empty());
+    RewardIconList::LevelStepAmount() = keptAmount;
+    RewardIconList::PickSprite() = keptPick;
 }
 
 // ---- the floors' table -----------------------------------------------------------
