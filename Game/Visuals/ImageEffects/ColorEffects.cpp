@@ -7,6 +7,7 @@
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Keyframe.h"
 #include "ScriptApi/Vector4.h"
+#include "ScriptApi/Color.h"
 
 namespace Game::ImageEffects
 {
@@ -276,5 +277,74 @@ void VignetteEffect::OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<O
     EffectBlit(input, destination, fringeMaterial, variant == 1 ? 2 : 1);
     EffectRelease(color);
     EffectRelease(half);
+}
+void LookupColorEffect::Awake()
+{
+    TakeEngineShader(lookupShader, kShaderName);
+}
+
+bool LookupColorEffect::PrepareResources()
+{
+    TestSupport(false);
+    lookupMaterial = RequireMaterial(lookupShader, lookupMaterial);
+    if (Missing(lookupMaterial))
+        supported = false;
+    // Without volumes the effect stays on, warning and copying every frame.
+    if (!supported || !GetEffectDevice().supports3DTextures())
+        WarnDisabled();
+    return supported;
+}
+
+void LookupColorEffect::OnDisable()
+{
+    DropOwned(lookupMaterial);
+}
+
+void LookupColorEffect::OnDestroy()
+{
+    DropOwned(lutVolume);
+}
+
+void LookupColorEffect::MakeIdentityVolume()
+{
+    constexpr int32_t kSide = 16;
+    Ref<OrvanEngine::Array<OrvanEngine::Color>> colours = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Color>>(kSide * kSide * kSide);
+    const float step = 1.0f / (kSide - 1.0f);
+    for (int32_t k = 0; k < kSide; ++k)
+        for (int32_t j = 0; j < kSide; ++j)
+            for (int32_t i = 0; i < kSide; ++i)
+                (*colours)[i + kSide * j + kSide * kSide * k] = OrvanEngine::Color(i * step, j * step, k * step, 1.0f);
+    DropOwned(lutVolume);
+    lutVolume = OrvanEngine::New<OrvanEngine::Texture3D>(kSide, kSide, kSide, OrvanEngine::TextureFormat::ARGB32, false);
+    lutVolume->set_hideFlags(OrvanEngine::HideFlags::DontSave);
+    lutVolume->set_filterMode(OrvanEngine::FilterMode::Bilinear);
+    lutVolume->SetPixels(colours);
+    lutVolume->Apply();
+    lutSource = OrvanEngine::String::New("");
+}
+
+bool LookupColorEffect::HasTileLayout(const Ref<OrvanEngine::Texture2D>& texture)
+{
+    if (Missing(texture))
+        return false;
+    const int32_t width = texture->get_width();
+    return width >= 0 && texture->get_height() == static_cast<int32_t>(std::floor(std::sqrt(static_cast<double>(width))));
+}
+
+void LookupColorEffect::OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination)
+{
+    if (!PrepareResources() || !GetEffectDevice().supports3DTextures())
+    {
+        EffectBlit(source, destination);
+        return;
+    }
+    if (Missing(lutVolume))
+        MakeIdentityVolume();
+    const float n = static_cast<float>(std::max(lutVolume->get_width(), 1));
+    lutVolume->set_wrapMode(OrvanEngine::TextureWrapMode::Clamp);
+    lookupMaterial->SetFloat(kScaleProperty, (n - 1.0f) / n);
+    lookupMaterial->SetFloat(kOffsetProperty, 1.0f / (2.0f * n));
+    lookupMaterial->SetTexture(kVolumeProperty, lutVolume);
+    EffectBlit(source, destination, lookupMaterial, GetEffectDevice().linearColorSpace() ? 1 : 0);
 }
 } // namespace Game::ImageEffects

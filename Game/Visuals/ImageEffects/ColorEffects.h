@@ -107,6 +107,30 @@ private:
     Ref<OrvanEngine::Material> fringeMaterial;
 };
 
+class LookupColorEffect : public CameraImageEffect
+{
+public:
+    static constexpr const char* kShaderName = "Hidden/ImageEffects/ColorLookup";
+    static constexpr const char* kScaleProperty = "_Scale";
+    static constexpr const char* kOffsetProperty = "_Offset";
+    static constexpr const char* kVolumeProperty = "_ClutTex3D";
+
+    Ref<OrvanEngine::Shader> lookupShader;
+    Ref<OrvanEngine::Texture3D> lutVolume;
+    Ref<OrvanEngine::String> lutSource;
+
+    void Awake();
+    bool PrepareResources() override;
+    void OnDisable();
+    void OnDestroy();
+    void MakeIdentityVolume();
+    static bool HasTileLayout(const Ref<OrvanEngine::Texture2D>& texture);
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+
+private:
+    Ref<OrvanEngine::Material> lookupMaterial;
+};
+
 // The effects' script classes, in the game's image.
 void RegisterImageEffectClasses(OrvanEngine::ScriptImageBuilder& img);
 } // namespace Game::ImageEffects

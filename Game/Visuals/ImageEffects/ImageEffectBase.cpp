@@ -33,6 +33,7 @@ EffectDevice MakeEngineEffectDevice()
     d.graphicsShaderLevel = [] { return OrvanEngine::SystemInfo::get_graphicsShaderLevel(); };
     d.supportsComputeShaders = [] { return OrvanEngine::SystemInfo::get_supportsComputeShaders(); };
     d.supports3DTextures = [] { return OrvanEngine::SystemInfo::get_supports3DTextures(); };
+    d.linearColorSpace = [] { return OrvanEngine::QualitySettings::get_activeColorSpace() == OrvanEngine::ColorSpace::Linear; };
     d.blit = &EngineEffectBlit;
     d.getTemporary = &EngineEffectTemporary;
     d.releaseTemporary = [](const Ref<OrvanEngine::RenderTexture>& t) { OrvanEngine::RenderTexture::ReleaseTemporary(t); };

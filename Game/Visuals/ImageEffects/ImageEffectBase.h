@@ -26,6 +26,7 @@ struct EffectDevice
     int32_t (*graphicsShaderLevel)() = nullptr;
     bool (*supportsComputeShaders)() = nullptr;
     bool (*supports3DTextures)() = nullptr;
+    bool (*linearColorSpace)() = nullptr;
     // A null material copies.
     void (*blit)(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
                  const Ref<OrvanEngine::Material>& material, int32_t pass) = nullptr;

@@ -80,5 +80,16 @@ void RegisterImageEffectClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &VignetteEffect::OnDisable)
         .Method("Awake", &VignetteEffect::Awake)
         .Method("OnRenderImage", &VignetteEffect::OnRenderImage);
+    img.Class<LookupColorEffect>("Game", "LookupColorEffect")
+        .Base<CameraImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Color Adjustments/Color Correction (3D Lookup Texture)"))
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("lookupShader", &LookupColorEffect::lookupShader)
+        .Field("lutVolume", &LookupColorEffect::lutVolume)
+        .Field("lutSource", &LookupColorEffect::lutSource)
+        .Method("Awake", &LookupColorEffect::Awake)
+        .Method("OnDisable", &LookupColorEffect::OnDisable)
+        .Method("OnDestroy", &LookupColorEffect::OnDestroy)
+        .Method("OnRenderImage", &LookupColorEffect::OnRenderImage);
 }
 } // namespace Game::ImageEffects

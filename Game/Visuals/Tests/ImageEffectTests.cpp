@@ -9,6 +9,8 @@
 
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
+#include "Game/Visuals/ImageEffects/ScreenTriangleMeshes.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/AttributeHelperEngine.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/RenderingFacingBindings.h"
@@ -28,6 +30,8 @@ struct ScriptedEffectDevice
     bool halfFloat = true;
     bool depth = true;
     bool format13 = false;
+    bool volumes = true;
+    bool linear = false;
     // "copy" or "pass N", then " -> WxH" of the destination (the camera's target when none).
     std::vector<std::string> draws;
     std::vector<Ref<RenderTexture>> taken;
@@ -49,7 +53,8 @@ fx::EffectDevice MakeScriptedDevice()
     };
     d.graphicsShaderLevel = [] { return 30; };
     d.supportsComputeShaders = [] { return false; };
-    d.supports3DTextures = [] { return true; };
+    d.supports3DTextures = [] { return g_ScriptedDevice->volumes; };
+    d.linearColorSpace = [] { return g_ScriptedDevice->linear; };
     d.blit = [](const Ref<OrvanEngine::Texture>&, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>& material, int32_t pass) {
         g_ScriptedDevice->draws.push_back((material == nullptr ? std::string("copy") : "pass " + std::to_string(pass)) + " -> " + SizeOf(destination));
     };
@@ -308,6 +313,78 @@ TEST_F(ImageEffectWorld, EffectsNeedACameraAndNameTheirMenuEntry)
             menu = a.text;
     EXPECT_EQ(menu, "Image Effects/Color Adjustments/Grayscale");
     OrvanEngine::Object::DestroyImmediate(bare);
+}
+TEST_F(ImageEffectWorld, LookupMakesTheIdentityVolumeAndWithoutVolumesCopiesAndWarnsEveryFrame)
+{
+    const Ref<fx::LookupColorEffect> e = go->AddComponent<fx::LookupColorEffect>();
+    e->lookupShader = shader;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    ASSERT_FALSE(fx::Missing(e->lutVolume));
+    EXPECT_EQ(e->lutVolume->get_width(), 16);
+    EXPECT_EQ(e->lutVolume->get_hideFlags(), OrvanEngine::HideFlags::DontSave);
+    device.linear = true;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (Draws{"pass 0 -> target", "pass 1 -> target"}));
+
+    device.draws.clear();
+    device.volumes = false;
+    ScriptLogCapture log;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (Draws{"copy -> target", "copy -> target"}));
+    EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), 2u);
+    EXPECT_TRUE(e->get_enabled()) << "it stays on";
+    e->OnDestroy();
+    EXPECT_TRUE(fx::Missing(e->lutVolume));
+
+    struct Case
+    {
+        int32_t w, h;
+        bool tiles;
+    };
+    for (const Case& c : {Case{256, 16, true}, Case{1024, 32, true}, Case{256, 15, false}})
+    {
+        const Ref<OrvanEngine::Texture2D> t = OrvanEngine::New<OrvanEngine::Texture2D>(c.w, c.h);
+        EXPECT_EQ(fx::LookupColorEffect::HasTileLayout(t), c.tiles) << c.w << " x " << c.h;
+        OrvanEngine::Object::DestroyImmediate(t);
+    }
+    EXPECT_FALSE(fx::LookupColorEffect::HasTileLayout(Ref<OrvanEngine::Texture2D>()));
+}
+
+TEST_F(ImageEffectWorld, ScreenTrianglesSplitTheGridAndAreCachedUntilAMeshGoes)
+{
+    using Grid = fx::ScreenTriangleMeshes;
+    struct Case
+    {
+        int32_t w, h;
+        std::vector<int32_t> vertexCounts;
+    };
+    for (const Case& c : {Case{100, 100, {30000}}, Case{200, 200, {3 * 21666, 3 * 18334}}, Case{0, 5, {}}})
+    {
+        SCOPED_TRACE(c.w);
+        const auto meshes = Grid::GetMeshes(c.w, c.h);
+        std::vector<int32_t> counts;
+        for (int32_t i = 0; i < meshes->Length(); ++i)
+            counts.push_back((*meshes)[i]->get_vertexCount());
+        EXPECT_EQ(counts, c.vertexCounts);
+        EXPECT_TRUE(Grid::IsBuilt());
+        Grid::ReleaseMeshes();
+    }
+    const auto first = Grid::GetMeshes(200, 200);
+    EXPECT_EQ(Grid::GetMeshes(200, 200).Get(), first.Get()) << "the same grid: the cached array";
+    const auto uv2 = (*first)[1]->get_uv2();
+    const OrvanEngine::Vector2 last = (*uv2)[uv2->Length() - 1];
+    EXPECT_FLOAT_EQ(last.x, 199.0f / 200.0f);
+    EXPECT_FLOAT_EQ(last.y, 199.0f / 200.0f);
+    EXPECT_EQ((*first)[0]->get_hideFlags(), OrvanEngine::HideFlags::DontSave);
+    OrvanEngine::Object::DestroyImmediate((*first)[1]);
+    EXPECT_FALSE(Grid::IsBuilt());
+    const auto rebuilt = Grid::GetMeshes(200, 200);
+    EXPECT_NE(rebuilt.Get(), first.Get());
+    EXPECT_TRUE(Grid::IsBuilt());
+    OrvanEngine::Object::DestroyImmediate((*first)[0]);
+    Grid::ReleaseMeshes();
+    EXPECT_FALSE(Grid::IsBuilt());
 }
 } // namespace
 } // namespace Game::test
