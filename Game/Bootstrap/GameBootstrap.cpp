@@ -1,5 +1,7 @@
 #include "Game/Bootstrap/GameBootstrap.h"
 
+#include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
+
 #include "Game/Config/PerkSettings.h"
 #include "Game/Config/PromotionEvents.h"
 
@@ -280,6 +282,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
     }
     self->m_ThresholdRelay = GameServiceFactories::ThresholdRelay()(ServiceRegistry::get_Events(), ServiceRegistry::get_Game());
     self->m_FloorRelay = GameServiceFactories::FloorRelay()(ServiceRegistry::get_Events(), ServiceRegistry::get_FloorService());
+    // The fighters' animators follow the fight's events.
+    CharacterAnimationDriver::Listen(Deref(ServiceRegistry::get_Events()));
     // Last, so that the operations' own classes keep the console words they took.
     GameplayCommands::RegisterAll();
     self->LogStep(9);

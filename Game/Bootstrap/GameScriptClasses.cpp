@@ -23,6 +23,7 @@
 #include "Game/Samples/GUISample.h"
 #include "Game/Samples/JsonTreeSample.h"
 #include "Game/Samples/AnimatorSample.h"
+#include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Samples/LegacyAnimationSample.h"
 #include "Game/Samples/FighterStateLog.h"
 #include "Game/Samples/ParticlesSample.h"
@@ -77,6 +78,7 @@ void RegisterGameScriptClasses()
         .Method("Start", &OverlayBanner::Start);
     img.Class<JsonTreeSample>("Game", "JsonTreeSample").Base<MonoBehaviour>().Method("Start", &JsonTreeSample::Start);
     img.Class<GUISample>("Game", "GUISample").Base<MonoBehaviour>().Method("OnGUI", &GUISample::OnGUI);
+    img.Class<CharacterAnimationDriver>("Game", "CharacterAnimationDriver").Base<MonoBehaviour>().Method("Update", &CharacterAnimationDriver::Update).Method("OnStrike", &CharacterAnimationDriver::OnStrike);
     img.Class<AnimatorSample>("Game", "AnimatorSample").Base<MonoBehaviour>().Method("Update", &AnimatorSample::Update);
     img.Class<LegacyAnimationSample>("Game", "LegacyAnimationSample").Base<MonoBehaviour>().Method("OnBeat", &LegacyAnimationSample::OnBeat);
     img.Class<FighterStateLog>("Game", "FighterStateLog").Base<OrvanEngine::StateMachineBehaviour>();

@@ -7,6 +7,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Abilities/TimeScaleController.h"
@@ -141,5 +142,6 @@ void FightCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<TimeScaleCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("fight"), "WatchFightCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<WatchFightCommand>(words); });
+    CharacterAnimationDriver::RegisterCommands();
 }
 } // namespace Game

@@ -2,6 +2,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/GameObject.h"
@@ -31,7 +32,12 @@ void CharacterLook::Dress(Character& character)
         if (name.compare(0, prefix.size(), prefix) != 0)
             continue;
         if (!kept && name == wanted)
+        {
             kept = true;
+            // A pooled body serving the same kind again: its animator starts over.
+            if (OrvanEngine::Ref<CharacterAnimationDriver> driver = child->GetComponent<CharacterAnimationDriver>())
+                driver->Begin(character.Name);
+        }
         else
             OrvanEngine::Object::DestroyImmediate(child);
     }
@@ -44,5 +50,7 @@ void CharacterLook::Dress(Character& character)
     OrvanEngine::Ref<OrvanEngine::GameObject> look = CastTo<OrvanEngine::GameObject>(OrvanEngine::Object::Instantiate(prefab), "OrvanEngine.GameObject");
     look->set_name(wanted);
     look->get_transform()->SetParent(body, false);
+    if (OrvanEngine::Ref<CharacterAnimationDriver> driver = look->GetComponent<CharacterAnimationDriver>())
+        driver->Begin(character.Name);
 }
 } // namespace Game

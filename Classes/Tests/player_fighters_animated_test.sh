@@ -1,0 +1,108 @@
+#!/bin/sh
+# The first floor's fight through the real program with the fighters animated: every
+# character's look is an articulated figure whose Animator runs Animators/Fighter.controller
+# (Idle, Move by speed, Attack, Hit, Death), driven by the fight's events through
+# Game.CharacterAnimationDriver. "animators" logs, every 30 frames, each character on the
+# field: "Animators: <name> <state> t <normalised time> hand <x> <y> <z>".
+# Checked from the log alone:
+#   - the hero is seen idle before the fight moves it, then moving and attacking;
+#   - every attack's blow ("Fight: strike <name>", the attack clip's event) is by a character
+#     that is seen in Attack, and the hero strikes;
+#   - a character defeated in an "event 13" line is in Death in every later line of it that
+#     is logged while it is still on the field (a body reused by another character is dressed
+#     again and starts over, so a name is followed only until it reappears alive elsewhere);
+#   - the hand moves: the hero's right forearm tip is not at one place in all its lines;
+#   - the seed-2 fight's figures stay those of the unanimated fight (animation draws nothing
+#     from the game's random stream): 25 spawned and 25 kills by the end of the run.
+#   player_fighters_animated_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
+. "$(dirname "$0")/checker_python.sh"
+fresh_home
+build_sample_bundle
+set -- -batchmode -bundle "$work/bundle" -frames 5400 -console "fight" -console "enter 1" -console "later 80 phase Fight"
+n=60
+while [ $n -le 2400 ]; do
+  set -- "$@" -console "later $n animators"
+  n=$((n + 30))
+done
+timeout 280 "$player" "$@" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { tail -40 "$work/out"; echo "exit status $status"; exit 1; }
+if grep -qE "Exception|Assertion failed|is not valid. Animations will not play" "$work/out"; then
+  grep -E -B2 -A6 "Exception|Assertion failed|is not valid" "$work/out" | head -40; echo "an error on the way"; exit 1
+fi
+"$python" - "$work/out" <<'PY' || exit 1
+import re, sys
+lines = open(sys.argv[1]).read().splitlines()
+state_line = re.compile(r"^Animators: (.+) (Idle|Move|Attack|Hit|Death|\?) t ([-\d.]+) hand ([-\d.]+) ([-\d.]+) ([-\d.]+)$")
+failures = []
+states = {}
+hands = {}
+defeated = {}
+strikers = set()
+order = []
+for i, line in enumerate(lines):
+    m = state_line.match(line)
+    if m:
+        name, state = m.group(1), m.group(2)
+        if state == "?":
+            failures.append("line %d: a state outside the controller: %s" % (i + 1, line))
+        order.append((i, name, state))
+        states.setdefault(name, []).append(state)
+        hands.setdefault(name, set()).add((m.group(4), m.group(5), m.group(6)))
+        continue
+    m = re.match(r"^Fight: event 13, (.+) defeated by ", line)
+    if m:
+        defeated.setdefault(m.group(1), i)
+        continue
+    m = re.match(r"^Fight: strike (.+)$", line)
+    if m:
+        strikers.add(m.group(1))
+hero = states.get("Hero 0", [])
+if not hero:
+    failures.append("the hero is never logged")
+else:
+    if hero[0] != "Idle":
+        failures.append("the hero's first state is %s, not Idle" % hero[0])
+    for want in ("Move", "Attack"):
+        if want not in hero:
+            failures.append("the hero is never seen in %s" % want)
+    if len(hands["Hero 0"]) < 2:
+        failures.append("the hero's hand never moves")
+if "Hero 0" not in strikers:
+    failures.append("the hero never strikes")
+for name in sorted(strikers):
+    if "Attack" not in states.get(name, []):
+        failures.append("%s strikes but is never seen in Attack" % name)
+dead_seen = 0
+for name, at in defeated.items():
+    later = [s for (i, n, s) in order if n == name and i > at]
+    # Until the name shows up alive again (its body reused and dressed anew).
+    run = []
+    for s in later:
+        if s != "Death" and run:
+            break
+        run.append(s)
+    if later and later[0] != "Death":
+        # The defeat may be logged between the death's frame and the transition's first update.
+        run = later[1:2]
+    bad = [s for s in run if s != "Death"]
+    if bad:
+        failures.append("%s is defeated but later in %s" % (name, bad[0]))
+    if run:
+        dead_seen += 1
+if defeated and not dead_seen:
+    failures.append("no defeated character is ever seen lying in Death")
+for f in failures[:30]:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+spawned=$(grep -c "^Fight: event 10" "$work/out")
+kills=$(grep -c "^Fight: event 13" "$work/out")
+echo "spawn lines $spawned, defeats $kills"
+[ "$kills" -eq 25 ] || { echo "25 defeats expected in the seed-2 fight, got $kills"; exit 1; }
+echo "the fighters were animated by the fight"

@@ -1,0 +1,175 @@
+#include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterLook.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "ScriptApi/Animator.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+namespace
+{
+struct DriverHashes
+{
+    int32_t speed, attack, hit, dead, idle;
+    int32_t states[5];
+};
+const DriverHashes& Hashes()
+{
+    static const DriverHashes h = [] {
+        const auto hash = [](const char* s) { return OrvanEngine::Animator::StringToHash(OrvanEngine::String::New(s)); };
+        return DriverHashes{hash("Speed"), hash("Attack"), hash("Hit"), hash("Dead"), hash("Idle"),
+                            {hash("Idle"), hash("Move"), hash("Attack"), hash("Hit"), hash("Death")}};
+    }();
+    return h;
+}
+const char* const kDriverStateNames[5] = {"Idle", "Move", "Attack", "Hit", "Death"};
+
+OrvanEngine::Ref<OrvanEngine::GameObject> LookOf(const Character* c)
+{
+    if (!c || !c->Mover)
+        return nullptr;
+    OrvanEngine::Ref<OrvanEngine::GameObject> body = c->Mover->get_gameObject();
+    const std::string name = CharacterLook::ChildName(*c);
+    if (!body || name.empty())
+        return nullptr;
+    OrvanEngine::Ref<OrvanEngine::Transform> look = body->get_transform()->Find(name);
+    return look ? look->get_gameObject() : nullptr;
+}
+
+OrvanEngine::Animator* AnimatorOfLook(const OrvanEngine::Ref<OrvanEngine::GameObject>& look)
+{
+    if (!look)
+        return nullptr;
+    OrvanEngine::Ref<OrvanEngine::Component> component = look->GetComponent("Animator");
+    return dynamic_cast<OrvanEngine::Animator*>(component.Get());
+}
+
+OrvanEngine::Animator* AnimatorOfCharacter(const Character* c) { return AnimatorOfLook(LookOf(c)); }
+
+class AnimatorsCommand final : public IGameOperation
+{
+public:
+    explicit AnimatorsCommand(const std::vector<std::string>&) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return []() -> OrvanEngine::Enumerator {
+            IGameModel* model = ServiceRegistry::get_Game();
+            const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+            const Battlefield* field = floor ? floor->battlefield.get() : nullptr;
+            if (!field)
+                co_return;
+            for (const CharacterRef& c : field->characters)
+            {
+                OrvanEngine::Ref<OrvanEngine::GameObject> look = LookOf(c.get());
+                OrvanEngine::Animator* animator = AnimatorOfLook(look);
+                if (!animator)
+                    continue;
+                const OrvanEngine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+                const char* state = "?";
+                for (int k = 0; k < 5; ++k)
+                    if (info.m_Name == Hashes().states[k])
+                        state = kDriverStateNames[k];
+                OrvanEngine::Vector3 hand;
+                if (OrvanEngine::Ref<OrvanEngine::Transform> box = look->get_transform()->Find("Hips/Spine/UpperArm.R/LowerArm.R/Box"))
+                    hand = box->TransformPoint(0, -0.5f, 0);
+                Log(CharacterAnimationDriver::StateText(c->Name, state, info.m_NormalizedTime, hand));
+            }
+        }();
+    }
+};
+} // namespace
+
+bool CharacterAnimationDriver::Bind()
+{
+    if (!m_Animator)
+        m_Animator = get_gameObject()->GetComponent("Animator");
+    if (!m_Body)
+        m_Body = get_transform()->get_parent();
+    return m_Animator && m_Body;
+}
+
+void CharacterAnimationDriver::Update()
+{
+    if (!Bind())
+        return;
+    auto* animator = dynamic_cast<OrvanEngine::Animator*>(m_Animator.Get());
+    if (!animator)
+        return;
+    const OrvanEngine::Vector3 p = m_Body->get_position();
+    const float dt = OrvanEngine::Time::get_deltaTime();
+    if (m_HasLastPosition && dt > 0.0f)
+    {
+        const float dx = p.x - m_LastPosition.x, dz = p.z - m_LastPosition.z;
+        const float speed = std::sqrt(dx * dx + dz * dz) / dt;
+        animator->SetFloat(Hashes().speed, std::isfinite(speed) ? speed : 0.0f);
+    }
+    m_LastPosition = p;
+    m_HasLastPosition = true;
+}
+
+void CharacterAnimationDriver::OnStrike() { Log(std::string(kLogPrefix) + "strike " + m_Name); }
+
+void CharacterAnimationDriver::Begin(const std::string& characterName)
+{
+    m_Name = characterName;
+    m_HasLastPosition = false;
+    m_Animator = nullptr;
+    m_Body = nullptr;
+    auto* animator = Bind() ? dynamic_cast<OrvanEngine::Animator*>(m_Animator.Get()) : nullptr;
+    if (!animator)
+        return;
+    animator->SetFloat(Hashes().speed, 0.0f);
+    animator->SetBool(Hashes().dead, false);
+    animator->ResetTrigger(Hashes().attack);
+    animator->ResetTrigger(Hashes().hit);
+    animator->Play(Hashes().idle, 0, 0.0f);
+}
+
+void CharacterAnimationDriver::Listen(IGameEvents& events)
+{
+    events.add_AttackStarted(GameEvent017Handler::Lambda([](Character* attacker, Character*) {
+        if (OrvanEngine::Animator* a = AnimatorOfCharacter(attacker))
+            a->SetTrigger(Hashes().attack);
+    }));
+    events.add_DamageDealt(GameEvent016Handler::Lambda(
+        [](Character*, Character* target, OrvanEngine::Vector3, double, bool, bool, bool, HitKind, SkillKind, HitSource) {
+            if (OrvanEngine::Animator* a = AnimatorOfCharacter(target))
+                a->SetTrigger(Hashes().hit);
+        }));
+    events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character*, bool, SkillKind) {
+        if (OrvanEngine::Animator* a = AnimatorOfCharacter(victim))
+            a->SetBool(Hashes().dead, true);
+    }));
+}
+
+void CharacterAnimationDriver::RegisterCommands()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("animators"), "AnimatorsCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<AnimatorsCommand>(words); });
+}
+
+std::string CharacterAnimationDriver::StateText(const std::string& name, const char* state, float normalizedTime, OrvanEngine::Vector3 hand)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), " %s t %.3f hand %.3f %.3f %.3f", state, static_cast<double>(normalizedTime), static_cast<double>(hand.x),
+                  static_cast<double>(hand.y), static_cast<double>(hand.z));
+    return "Animators: " + name + text;
+}
+} // namespace Game
