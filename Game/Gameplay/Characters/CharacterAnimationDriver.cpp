@@ -124,7 +124,16 @@ void CharacterAnimationDriver::Update()
     m_HasLastPosition = true;
 }
 
-void CharacterAnimationDriver::OnStrike() { Log(std::string(kLogPrefix) + "strike " + m_Name); }
+void CharacterAnimationDriver::OnStrike()
+{
+    // A blow that lands after the floor is finished belongs to no fight.
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    const Battlefield* field = floor ? floor->battlefield.get() : nullptr;
+    if (field && field->finished)
+        return;
+    Log(std::string(kLogPrefix) + "strike " + m_Name);
+}
 
 void CharacterAnimationDriver::Begin(const std::string& characterName)
 {
