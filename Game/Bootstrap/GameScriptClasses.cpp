@@ -1,5 +1,6 @@
 #include "Game/Bootstrap/GameScriptClasses.h"
 #include "Game/Screens/ScreenScriptClasses.h"
+#include "Game/Heroes/HeroScriptClasses.h"
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/UiBootstrap.h"
@@ -146,6 +147,7 @@ void RegisterGameScriptClasses()
         .Method("RaiseSecondEvent", &ChoiceMenuBase::RaiseSecondEvent);
     RegisterScreenScriptClasses(img);
     RegisterRewardScriptClasses(img);
+    RegisterHeroScriptClasses(img);
     // The bootstraps' base and the core services, before the bootstraps derived from it.
     Core::RegisterCoreServiceClasses(img);
     img.Class<GameBootstrap>("Game", "GameBootstrap")

@@ -188,6 +188,16 @@ UiServiceFactories::PoolFactory& UiServiceFactories::Pool() { return Table().poo
 std::function<void(const std::string&)>& UiServiceFactories::RightToLeftFixer() { return Table().rightToLeft; }
 void UiServiceFactories::Reset() { Table() = Factories(); }
 
+// The screens' own cell prefabs; every other pool makes stub cells.
+const char* UiPoolCellPath(UiService property)
+{
+    switch (property)
+    {
+    case UiService::ItemCellPool: return "Menus/Heroes/InventoryItemCell";
+    default: return UiBootstrap::kCellPath;
+    }
+}
+
 void UiBootstrap::MakePool(UiService property, int32_t size, bool prewarm)
 {
     // Layers of the pools: 0 for the HUD's, 5 for indicators, 12 for the screens' cells.
@@ -197,7 +207,7 @@ void UiBootstrap::MakePool(UiService property, int32_t size, bool prewarm)
                               ? Core::Layers::Layer12
                               : Core::Layers::Layer00;
     std::shared_ptr<CellPool> pool = Table().pool ? Table().pool(property, size, prewarm)
-                                                  : std::make_shared<CellPool>(std::make_shared<CellPoolFactory>(kCellPath, layer), size, PoolGrowth::AddOne, prewarm);
+                                                  : std::make_shared<CellPool>(std::make_shared<CellPoolFactory>(UiPoolCellPath(property), layer), size, PoolGrowth::AddOne, prewarm);
     ServiceRegistry::SetShared(property, pool);
     Registrations.push_back(std::make_shared<PoolRegistration>(ServiceRegistry::Get<CellPool>(property)));
 }

@@ -4,6 +4,7 @@
 #include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Menus/MenuCommands.h"
+#include "Game/Heroes/HeroScriptClasses.h"
 
 #include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
@@ -54,6 +55,7 @@ void OperationCommands::RegisterAll()
     CollectionCatalogue::RegisterConsoleWord();
     Ui::RatingPrompt::RegisterConsoleWord();
     MenuCommands::RegisterAll();
+    HeroCommands::RegisterAll();
     PresentationCommands::RegisterAll();
     MissionOps::RegisterCommand();
     PromotionOps::RegisterCommand();

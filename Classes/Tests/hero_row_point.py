@@ -1,0 +1,28 @@
+# The window point of the action button of row N of window 23, from its prefab and the row prefab.
+#   hero_row_point.py ASSETS WORK N
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+def load(name):
+    return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+def child(node, name):
+    return next(c for c in node["children"] if c["m_Name"] == name)
+def anchors(node):
+    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
+    return rect["m_AnchorMin"], rect["m_AnchorMax"]
+def inside(outer, inner):
+    (omin, omax), (imin, imax) = outer, inner
+    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in range(2)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in range(2)])
+window, cell = load("Window23"), load("Heroes/InventoryItemCell")
+panel = child(window, "Panel")
+(lmin, lmax) = inside(anchors(panel), anchors(child(panel, "Content")))
+(amin, amax) = anchors(child(cell, "Action"))
+# Rows hang from the list's top, 150 reference units each; the canvas is scaled by
+# the frame's height over the reference height of a landscape frame (2208).
+row_px = 150 * H / 2208.0
+def action_point(row):
+    x = (lmin[0] + (lmax[0] - lmin[0]) * (amin[0] + amax[0]) / 2) * W
+    y_top = (1 - lmax[1]) * H + row * row_px
+    y = y_top + row_px * (1 - (amin[1] + amax[1]) / 2)
+    return x / 2, y / 2
+print("%.2f %.2f" % action_point(int(sys.argv[3])))

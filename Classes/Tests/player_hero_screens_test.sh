@@ -1,0 +1,166 @@
+#!/bin/sh
+# The hero screens through the real program, on a placed save: a knight with an
+# iron sword of item level 1 equipped and an ember axe of item level 5 in the bag.
+# "heroes open" shows the hero screen in window 9 (the side menu's route): its
+# line names the hero, the level and the attack, which is the knight's 20 with
+# the sword's value at level 1 (10) under the hero's attack formula; tesseract
+# reads the hero's name from the frame, and the odd stat row's stripe is the
+# colour worked out by hand over the panel. A tap on the skills button (its point
+# from the prefab's anchors) pushes the skill content over the hero screen.
+# Window 23 lists the weapons, the worn sword first; a tap on the axe row's equip
+# button equips it (event 41, the sword back in the bag, the rows rebuilt), and
+# the hero screen's attack then follows the item values worked out by hand from
+# the balance's formula floor((1.15^level - 1) / 0.15 x 10): 10 for the sword at
+# level 1, 67 for the axe at level 5, each added to the knight's 20 before the
+# hero's multiplier.
+#   player_hero_screens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+fresh_home
+build_sample_bundle
+fail=0
+run() {
+  n=$1; shift
+  timeout 150 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; fail=1; }
+  check_run_errors "$n"
+}
+
+# A first run finds the persistent folder the saves live in.
+run 1 -batchmode -frames 30
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
+folder=$(dirname "$stored")
+rm -f "$folder"/PlayerSave*.json
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+"items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5}]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+
+run 2 -frames 400 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/frame.png"
+grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the placed save"; fail=1; }
+grep -qF "Menus: top 9 content 23 busy false" "$work/out2" || { echo "the hero screen was not on top"; fail=1; }
+grep -q "Menus: .* are placeholders" "$work/out2" && grep -q "Menus: content 23 " "$work/out2" && { echo "the hero screen did not come from the data"; fail=1; }
+line=$(grep -o "Hero screen: .*" "$work/out2" | tail -n 1)
+echo "$line"
+case "$line" in
+  "Hero screen: WANDERER level 3 attack "*) ;;
+  *) echo "the hero screen's line: $line"; fail=1 ;;
+esac
+
+# Points and colours from the prefabs: the name label cut out for OCR, the second
+# stat row (the first striped one) and the skills button.
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+W, H = 1136, 640
+def load(name):
+    return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+def child(node, name):
+    return next(c for c in node["children"] if c["m_Name"] == name)
+def anchors(node):
+    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
+    return rect["m_AnchorMin"], rect["m_AnchorMax"]
+def inside(outer, inner):
+    (omin, omax), (imin, imax) = outer, inner
+    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in range(2)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in range(2)])
+def image_tint(node):
+    image = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+    return [image["m_Color"][k] for k in "rgba"], image.get("m_Sprite")
+window, content, row = load("Window9"), load("Content23"), load("Heroes/StatRow")
+panel = child(window, "Panel")
+area = inside(anchors(panel), anchors(child(panel, "Content")))
+name = inside(area, anchors(child(content, "Name")))
+rows = inside(area, anchors(child(content, "Rows")))
+buttons = inside(area, anchors(child(content, "Buttons")))
+skills = inside(buttons, anchors(child(child(content, "Buttons"), "Skills")))
+# The left column holds the first section's header and its 19 rows; the right one
+# the other three headers and 19 rows: 22 lines a column. Row 1 is the third line.
+step = 1.0 / 22
+rmin, rmax = rows
+row_top = rmax[1] - (rmax[1] - rmin[1]) * step * 2
+row_bottom = rmax[1] - (rmax[1] - rmin[1]) * step * 3
+left_end = rmin[0] + (rmax[0] - rmin[0]) * 0.48
+def pixel(fx, fy):
+    x, y = int(fx * W), int((1 - fy) * H)
+    return list(rows_px[y][x * bpp:x * bpp + 3])
+w, h, bpp, rows_px = pngframe.read_rows(work + "/frame.png", (W, H))
+sheet = {s["name"]: s for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+(ptint, psprite) = image_tint(panel)
+backdrop = [255 * sheet[psprite.split("/")[-1]]["colour"][k] * ptint[k] for k in range(3)]
+(stint, ssprite) = image_tint(row)
+assert ssprite is None, "the stripe is drawn without a sprite"
+a = stint[3]
+striped = [round((1 - a) * backdrop[k] + a * 255 * stint[k]) for k in range(3)]
+# A point in the row between its name and its first value.
+fx = rmin[0] + (left_end - rmin[0]) * 0.6
+checks = [("the striped second row", pixel(fx, (row_top + row_bottom) / 2), striped),
+          ("the plain first row", pixel(fx, row_top + (rmax[1] - rmin[1]) * step / 2), [round(v) for v in backdrop])]
+bad = False
+for what, got, want in checks:
+    if any(abs(g - e) > 2 for g, e in zip(got, want)):
+        print("%s: %s, worked out %s" % (what, got, want))
+        bad = True
+(nmin, nmax) = name
+x0, x1 = int(nmin[0] * W), int(nmax[0] * W)
+y0, y1 = int((1 - nmax[1]) * H), int((1 - nmin[1]) * H)
+with open(work + "/name.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows_px[y][x * bpp:x * bpp + 3]))
+# Touches are window points: half the pixels, y from the top.
+(smin, smax) = skills
+open(work + "/skills-point", "w").write("%.2f %.2f\n" % ((smin[0] + smax[0]) / 2 * W / 2, (1 - (smin[1] + smax[1]) / 2) * H / 2))
+sys.exit(1 if bad else 0)
+PY
+tesseract "$work/name.ppm" "$work/ocr" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "WANDERER" "$work/ocr.txt" || { echo "OCR did not read the hero's name:"; cat "$work/ocr.txt"; fail=1; }
+
+# A tap on the skills button pushes the skill content over the hero screen.
+read sx sy < "$work/skills-point"
+printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$sx" "$sy" "$sx" "$sy" > "$work/taps.json"
+run 3 -batchmode -frames 640 -scenario "$work/taps.json" -console "later 60 heroes open" -console "later 300 menu state" -console "later 560 menu state"
+got=$(grep -o 'Menus: top .*' "$work/out3" | tr '\n' '|')
+want="Menus: top 9 content 23 busy false|Menus: top 9 content 25 busy false|"
+[ "$got" = "$want" ] || { echo "before and after the tap: $got"; echo "expected: $want"; fail=1; }
+
+# Window 23, then a tap on the second row's action button: the axe is equipped.
+read ex ey <<POINT
+$("$python" "$(dirname "$0")/hero_row_point.py" "$assets" "$work" 1)
+POINT
+printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$ex" "$ey" "$ex" "$ey" > "$work/equip.json"
+run 4 -batchmode -frames 800 -scenario "$work/equip.json" -console "later 60 heroes open" -console "later 200 menu close" -console "later 260 heroes items" \
+  -console "later 330 menu state" -console "later 560 menu close" -console "later 620 heroes open" -console "later 700 menu state"
+got=$(grep -o 'Menus: top .*\|Equipment overview: .*\|Item row: .*' "$work/out4" | tr '\n' '|')
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember|Menus: top 23 content 0 busy false|Item row: equip axe_ember|\
+Equipment overview: event 41, axe_ember worn in place of sword_iron|Equipment overview: tab 0, axe_ember (worn) sword_iron|Menus: top 9 content 23 busy false|"
+[ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }
+before=$(grep -o 'Hero screen: .* attack [0-9]*' "$work/out4" | sed -n 1p | sed 's/.* attack //')
+after=$(grep -o 'Hero screen: .* attack [0-9]*' "$work/out4" | sed -n 2p | sed 's/.* attack //')
+"$python" - "$before" "$after" <<'PY' || fail=1
+import math, sys
+before, after = float(sys.argv[1]), float(sys.argv[2])
+def value(level):
+    # The product lands a hair under a whole number at level 1; the game's floor takes the whole.
+    return math.floor((1.15 ** level - 1) / 0.15 * 10 + 1e-9)
+base = 20
+old, new = base + value(1), base + value(5)
+assert (value(1), value(5)) == (10, 67)
+# Both shown values are rounded: the multiplier is known to half a unit of the first.
+want = before * new / old
+slack = 0.5 * new / old + 0.5
+if abs(after - want) > slack:
+    sys.exit("the attack went from %g to %g; the item values give %.1f (within %.1f)" % (before, after, want, slack))
+PY
+exit $fail

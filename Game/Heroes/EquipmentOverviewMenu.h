@@ -1,0 +1,89 @@
+#pragma once
+// Window 23: the active hero's equipment and bag, one item type a tab (tabs 0, 1
+// and 2 list the stacks of types 1, 2 and 3, worn ones first). The rows come
+// from the item cell pool once and are kept; the game's events only set a flag,
+// and the next frame rebuilds or refreshes once however many came.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Game/Events/GameEventList.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Menus/MenuBase.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class Character;
+class Player;
+
+class TabbedOverviewMenu : public CanvasMenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 23;
+    static constexpr int32_t kTabCount = 4;
+    static constexpr int32_t kInitialRows = 32;
+    // A row's height in the list, in the canvas's reference units.
+    static constexpr float kRowHeight = 150.0f;
+
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        std::optional<int32_t> OverrideOpenTabIndex;
+    };
+
+    OrvanEngine::Ref<OrvanEngine::RectTransform> Content;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Title;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> CloseButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> TabA;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> TabB;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> TabC;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> TabD;
+
+    int32_t MenuId() const override { return kMenuId; }
+    void OnAwake() override;
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
+    void OnUpdate(float) override;
+
+    void SelectTab(int32_t tab);
+    void OnTabClicked(int32_t tab);
+    void Rebuild();
+    void RefreshRows();
+    void OnClosePressed();
+    void OnTabA() { OnTabClicked(0); }
+    void OnTabB() { OnTabClicked(1); }
+    void OnTabC() { OnTabClicked(2); }
+    void OnTabD() { OnTabClicked(3); }
+
+    // The item type a tab lists (tab 3, the counters, and any other: 0).
+    static int32_t TabItemType(int32_t tab) { return tab >= 0 && tab < 3 ? tab + 1 : 0; }
+    // Worn stacks first, then the bag, each in its own order.
+    static std::vector<ItemStackRef> CollectStacks(Character& hero, int32_t itemType);
+    int32_t get_CurrentTab() const { return m_CurrentTab; }
+    const std::vector<OrvanEngine::Ref<InventoryItemCell>>& get_Cells() const { return m_Cells; }
+    int32_t get_ShownCount() const { return m_Shown; }
+    int32_t get_RebuildCount() const { return m_RebuildCount; }
+
+private:
+    void AddCell();
+    void PlaceCell(int32_t index);
+    void Subscribe(bool on);
+    void OnItemChanged(Character*, ItemStack* stack, ItemStack* previous);
+    void OnItemAdded(Character*, ItemStack*, OrvanEngine::ScriptObject*) { m_RebuildRequested = true; }
+    void OnItemSold(Character*, ItemStack*, double, OrvanEngine::ScriptObject*) { m_RebuildRequested = true; }
+    void OnItemUpgraded(Character*, ItemStack* stack, int32_t, bool);
+    void OnCurrencyChanged(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double) { m_RefreshRequested = true; }
+
+    std::vector<OrvanEngine::Ref<InventoryItemCell>> m_Cells;
+    int32_t m_CurrentTab = -1;
+    int32_t m_Shown = 0;
+    int32_t m_RebuildCount = 0;
+    bool m_RebuildRequested = false;
+    bool m_RefreshRequested = false;
+    bool m_Subscribed = false;
+};
+} // namespace Game

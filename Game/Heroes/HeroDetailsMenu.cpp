@@ -1,0 +1,296 @@
+#include "Game/Heroes/HeroDetailsMenu.h"
+
+#include <utility>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Screens/Windows/StackedContentWindow.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace
+{
+void HeroSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+
+std::string HeroTextOf(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label)
+{
+    if (!label)
+        return {};
+    const OrvanEngine::Ref<OrvanEngine::String> text = label->get_text();
+    return text ? text->ToUTF8() : std::string();
+}
+
+void HeroSetActive(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, bool on)
+{
+    if (object)
+        object->SetActive(on);
+}
+
+// The value at the index, or the placeholder where a list is short.
+const std::string& HeroValueAt(const std::vector<std::string>& values, size_t i)
+{
+    static const std::string s_Placeholder = HeroDetailsMenu::kPlaceholder;
+    return i < values.size() ? values[i] : s_Placeholder;
+}
+} // namespace
+
+void StatRow::SetTriple(const std::string& name, const std::string& own, const std::string& total, bool striped)
+{
+    HeroSetActive(SingleGroup, false);
+    HeroSetActive(PairGroup, true);
+    HeroSetText(PairName, name);
+    HeroSetText(OwnValue, own);
+    HeroSetText(TotalValue, total);
+    if (Stripe)
+        Stripe->set_enabled(striped);
+}
+
+void StatRow::SetPair(const std::string& name, const std::string& value, bool striped)
+{
+    HeroSetActive(SingleGroup, true);
+    HeroSetActive(PairGroup, false);
+    HeroSetText(SingleName, name);
+    HeroSetText(SingleValue, value);
+    if (Stripe)
+        Stripe->set_enabled(striped);
+}
+
+void StatRow::SetHidden(bool striped)
+{
+    HeroSetActive(SingleGroup, false);
+    HeroSetActive(PairGroup, false);
+    if (Stripe)
+        Stripe->set_enabled(striped);
+}
+
+const std::vector<size_t>& HeroDetailsMenu::SectionSizes()
+{
+    static const std::vector<size_t> s_Sizes{LevelRecord::StatisticLabels().size(), Character::AttackLabels().size(),
+                                             Character::HealthLabels().size(), Character::PowerLabels().size()};
+    return s_Sizes;
+}
+
+size_t HeroDetailsMenu::RowCount()
+{
+    size_t n = 0;
+    for (size_t s : SectionSizes())
+        n += s;
+    return n;
+}
+
+std::vector<std::string> HeroDetailsMenu::RowTexts(const StatRow& row)
+{
+    if (row.PairGroup && row.PairGroup->get_activeSelf())
+        return {HeroTextOf(row.PairName), HeroTextOf(row.OwnValue), HeroTextOf(row.TotalValue)};
+    if (row.SingleGroup && row.SingleGroup->get_activeSelf())
+        return {HeroTextOf(row.SingleName), HeroTextOf(row.SingleValue)};
+    return {};
+}
+
+void HeroDetailsMenu::OnAwake()
+{
+    HeroSetText(SectionA, TextUtils::ToUpper(LocalizedText::Get("hero.section.record")));
+    HeroSetText(SectionB, TextUtils::ToUpper(LocalizedText::Get("hero.section.attack")));
+    HeroSetText(SectionC, TextUtils::ToUpper(LocalizedText::Get("hero.section.health")));
+    HeroSetText(SectionD, TextUtils::ToUpper(LocalizedText::Get("hero.section.power")));
+    const std::pair<const OrvanEngine::Ref<OrvanEngine::UI::Button>*, const char*> captions[] = {
+        {&SkillsButton, "hero.button.skills"}, {&UpgradesButton, "hero.button.upgrades"}, {&SettingsButton, "hero.button.settings"}};
+    for (const auto& [button, key] : captions)
+        if (*button)
+            HeroSetText((*button)->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true), TextUtils::ToUpper(LocalizedText::Get(key)));
+    using OrvanEngine::ScriptAction;
+    const OrvanEngine::Ref<HeroDetailsMenu> self = OrvanEngine::RefTo(this);
+    if (SkillsButton)
+        SkillsButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnSkillsClicked));
+    if (UpgradesButton)
+        UpgradesButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnUpgradesClicked));
+    if (SettingsButton)
+        SettingsButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnSettingsClicked));
+
+    // The rows go after the header of their section, which keeps its place above them.
+    const std::vector<size_t>& sizes = SectionSizes();
+    const size_t a = sizes[0], b = sizes[1], c = sizes[2];
+    const size_t count = RowCount();
+    m_Rows.reserve(count);
+    int32_t s = SectionA ? SectionA->get_transform()->GetSiblingIndex() : -1;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const OrvanEngine::Ref<OrvanEngine::GameObject> copy = ResourceUtil::LoadCopy<OrvanEngine::GameObject>(kRowPrefab);
+        OrvanEngine::Ref<StatRow> row = copy ? copy->GetComponent<StatRow>() : nullptr;
+        if (!row)
+            ThrowNullReference("The hero screen's row prefab " + std::string(kRowPrefab) + " is missing");
+        m_Rows.push_back(row);
+        row->get_transform()->SetParent(RowContainer ? RowContainer.Get() : get_transform().Get(), false);
+        s += 1;
+        if (i == a || i == a + b || i == a + b + c)
+            s += 1;
+        row->get_transform()->SetSiblingIndex(s);
+        row->get_gameObject()->SetActive(false);
+    }
+    PlaceRows();
+}
+
+// Two columns of lines in the container's order: the first section's header and
+// rows on the left, the other three sections on the right.
+void HeroDetailsMenu::PlaceRows()
+{
+    if (!RowContainer)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> container = RowContainer.Get();
+    const int32_t lines = container->get_childCount();
+    const int32_t leftLines = static_cast<int32_t>(SectionSizes()[0]) + 1;
+    const int32_t rightLines = lines - leftLines;
+    const int32_t perColumn = leftLines > rightLines ? leftLines : rightLines;
+    if (perColumn <= 0)
+        return;
+    const float step = 1.0f / static_cast<float>(perColumn);
+    for (int32_t i = 0; i < lines; ++i)
+    {
+        auto rect = SoftCast<OrvanEngine::RectTransform>(container->GetChild(i));
+        if (!rect)
+            continue;
+        const bool left = i < leftLines;
+        const int32_t line = left ? i : i - leftLines;
+        const float top = 1.0f - step * static_cast<float>(line);
+        rect->set_anchorMin(OrvanEngine::Vector2(left ? 0.0f : 0.52f, top - step));
+        rect->set_anchorMax(OrvanEngine::Vector2(left ? 0.48f : 1.0f, top));
+        rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+        rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+    }
+}
+
+void HeroDetailsMenu::OnEnable()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || m_Subscribed)
+        return;
+    const OrvanEngine::Ref<HeroDetailsMenu> self = OrvanEngine::RefTo(this);
+    events->add_ItemEquipped(GameEvent041Handler::Bind<&HeroDetailsMenu::OnItemEquipped>(self));
+    events->add_ItemUpgraded(GameEvent040Handler::Bind<&HeroDetailsMenu::OnItemUpgraded>(self));
+    events->add_ItemSold(GameEvent039Handler::Bind<&HeroDetailsMenu::OnItemSold>(self));
+    events->add_CharacterLevelledUp(GameEvent051Handler::Bind<&HeroDetailsMenu::OnCharacterChanged>(self));
+    events->add_PlayerNameChanged(GameEvent099Handler::Bind<&HeroDetailsMenu::OnPlayerChanged>(self));
+    m_Subscribed = true;
+}
+
+void HeroDetailsMenu::OnDisable()
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || !m_Subscribed)
+        return;
+    const OrvanEngine::Ref<HeroDetailsMenu> self = OrvanEngine::RefTo(this);
+    events->remove_ItemEquipped(GameEvent041Handler::Bind<&HeroDetailsMenu::OnItemEquipped>(self));
+    events->remove_ItemUpgraded(GameEvent040Handler::Bind<&HeroDetailsMenu::OnItemUpgraded>(self));
+    events->remove_ItemSold(GameEvent039Handler::Bind<&HeroDetailsMenu::OnItemSold>(self));
+    events->remove_CharacterLevelledUp(GameEvent051Handler::Bind<&HeroDetailsMenu::OnCharacterChanged>(self));
+    events->remove_PlayerNameChanged(GameEvent099Handler::Bind<&HeroDetailsMenu::OnPlayerChanged>(self));
+    m_Subscribed = false;
+}
+
+void HeroDetailsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
+{
+    m_PendingContent = 0;
+    if (parameters)
+    {
+        auto* boxed = dynamic_cast<InputParameters*>(parameters.Get());
+        if (!boxed)
+            ThrowInvalidCast("Specified cast is not valid.");
+        m_PendingContent = boxed->ContentId;
+    }
+    for (const OrvanEngine::Ref<StatRow>& row : m_Rows)
+        row->get_gameObject()->SetActive(true);
+    Refresh();
+    if (m_PendingContent != 0)
+        PushContent(m_PendingContent);
+}
+
+void HeroDetailsMenu::OnRefresh()
+{
+    ++m_RefreshCount;
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player& player = Deref(Deref(model).get_Player());
+    Character& hero = Deref(player.get_ActiveCharacter());
+    const std::string title = TextUtils::ToUpper(LocalizedText::Get(kTitleKey));
+    if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
+        window->SetTitle(title, std::string(), std::string());
+    const std::string& profileName = player.profile.displayText;
+    const std::string name = TextUtils::ToUpper(profileName.empty() ? LocalizedText::Get(hero.get_DisplayName()) : profileName);
+    HeroSetText(NameLabel, name);
+    HeroSetText(LevelLabel, MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(player.level)));
+    const double attack = hero.ComputeStat(false);
+    const double health = hero.GetMaxHealth(false);
+    const double power = hero.GetEquipmentStatTotal(false);
+    HeroSetText(HeadlineA, MenuHelper::FormatNumber(attack));
+    HeroSetText(HeadlineB, MenuHelper::FormatNumber(health));
+    HeroSetText(HeadlineC, MenuHelper::FormatNumber(power));
+    RefreshRows();
+    Log("Hero screen: " + name + " level " + std::to_string(player.level) + " attack " + MenuHelper::FormatNumber(attack) + " health " +
+        MenuHelper::FormatNumber(health) + " power " + MenuHelper::FormatNumber(power));
+}
+
+void HeroDetailsMenu::RefreshRows()
+{
+    if (m_Rows.size() != RowCount())
+        return;
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player& player = Deref(Deref(model).get_Player());
+    Character& hero = Deref(player.get_ActiveCharacter());
+    // The hero's own record, and the player's lifetime record with the hero's merged in.
+    const LevelRecord& own = hero.Stats;
+    LevelRecord total(player.levelRecord);
+    total.Merge(hero.Stats);
+    const std::vector<std::string> ownValues = own.GetStatisticValues(false);
+    const std::vector<std::string> totalValues = total.GetStatisticValues(true);
+    const std::vector<std::string>& labels = LevelRecord::StatisticLabels();
+    size_t r = 0;
+    for (size_t i = 0; i < labels.size(); ++i, ++r)
+        m_Rows[r]->SetTriple(LocalizedText::Get(labels[i]), HeroValueAt(ownValues, i), HeroValueAt(totalValues, i), r % 2 == 1);
+    // Some attack lines read the floor being played and the power lines the state
+    // service; before there is one they show the placeholder.
+    const bool onFloor = model->get_CurrentFloor() != nullptr;
+    const std::vector<std::string> attackLines = onFloor ? hero.GetStatLines() : std::vector<std::string>();
+    const std::vector<std::string> healthLines = hero.GetHealthLines();
+    const std::vector<std::string> powerLines = onFloor && ServiceRegistry::get_StateService() ? hero.GetPowerLines() : std::vector<std::string>();
+    const std::vector<std::string>* values[] = {&attackLines, &healthLines, &powerLines};
+    const std::vector<std::string>* sectionLabels[] = {&Character::AttackLabels(), &Character::HealthLabels(), &Character::PowerLabels()};
+    for (size_t s = 0; s < 3; ++s)
+        for (size_t j = 0; j < sectionLabels[s]->size(); ++j, ++r)
+            m_Rows[r]->SetPair(LocalizedText::Get((*sectionLabels[s])[j]), HeroValueAt(*values[s], j), r % 2 == 1);
+}
+
+void HeroDetailsMenu::OnClosed()
+{
+    for (size_t i = m_Rows.size(); i-- > 0;)
+        m_Rows[i]->get_gameObject()->SetActive(false);
+}
+
+void HeroDetailsMenu::PushContent(int32_t content)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (manager && manager->get_IsBusy())
+        return;
+    auto* window = dynamic_cast<StackedContentWindow*>(Opener.Get());
+    if (!window || !window->Host)
+    {
+        LogWarning("Hero screen: no panel host to push content " + std::to_string(content) + " into");
+        return;
+    }
+    window->Host->Push(content, nullptr, false);
+}
+} // namespace Game

@@ -1,0 +1,111 @@
+#pragma once
+// The hero screen (content 23): the profile name, the player's level, three
+// headline values of the active hero and a stat table of four sections (38
+// rows, made once from the row prefab and only refilled later). It redraws on
+// the game's events while it is shown; its buttons push the other profile
+// contents into the window that hosts it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Menus/MenuBase.h"
+#include "ScriptApi/Behaviour.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class Character;
+class FloorState;
+class ItemStack;
+class Player;
+
+// One row of a stat table: a name with one value, or a name with the hero's own
+// value and the total; the stripe is the row's background.
+class StatRow : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::GameObject> SingleGroup;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SingleName;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SingleValue;
+    OrvanEngine::Ref<OrvanEngine::GameObject> PairGroup;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> PairName;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> OwnValue;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> TotalValue;
+    OrvanEngine::Ref<OrvanEngine::Behaviour> Stripe;
+
+    void SetTriple(const std::string& name, const std::string& own, const std::string& total, bool striped);
+    void SetPair(const std::string& name, const std::string& value, bool striped);
+    void SetHidden(bool striped);
+};
+
+class HeroDetailsMenu : public MenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 23;
+    static constexpr const char* kTitleKey = "hero.screen.title";
+    static constexpr const char* kLevelKey = "hero.screen.level";
+    static constexpr const char* kRowPrefab = "Menus/Heroes/StatRow";
+    static constexpr const char* kPlaceholder = "-";
+    // The contents the buttons push.
+    static constexpr int32_t kSkillsContent = 25, kUpgradesContent = 44, kSettingsContent = 47;
+
+    struct InputParameters : public OrvanEngine::ScriptObject
+    {
+        int32_t ContentId = 0;
+        int32_t SubScreenCode = 0;
+    };
+
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> LevelLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> HeadlineA;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> HeadlineB;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> HeadlineC;
+    // The container the section headers sit in; the rows go between them.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> RowContainer;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SectionA;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SectionB;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SectionC;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SectionD;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> SkillsButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> UpgradesButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> SettingsButton;
+
+    int32_t MenuId() const override { return kMenuId; }
+    void OnAwake() override;
+    void OnEnable();
+    void OnDisable();
+    void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    void OnRefresh() override;
+    void OnClosed() override;
+    void RefreshRows();
+
+    void OnSkillsClicked() { PushContent(kSkillsContent); }
+    void OnUpgradesClicked() { PushContent(kUpgradesContent); }
+    void OnSettingsClicked() { PushContent(kSettingsContent); }
+
+    // The section sizes, in table order.
+    static const std::vector<size_t>& SectionSizes();
+    static size_t RowCount();
+    const std::vector<OrvanEngine::Ref<StatRow>>& get_Rows() const { return m_Rows; }
+    int32_t get_RefreshCount() const { return m_RefreshCount; }
+    // The values of a row as shown (name, then one or two values).
+    static std::vector<std::string> RowTexts(const StatRow& row);
+
+private:
+    void PushContent(int32_t content);
+    void PlaceRows();
+    void OnItemEquipped(Character*, ItemStack*, ItemStack*) { Refresh(); }
+    void OnItemUpgraded(Character*, ItemStack*, int32_t, bool) { Refresh(); }
+    void OnItemSold(Character*, ItemStack*, double, OrvanEngine::ScriptObject*) { Refresh(); }
+    void OnCharacterChanged(Character*) { Refresh(); }
+    void OnPlayerChanged(Player*) { Refresh(); }
+
+    std::vector<OrvanEngine::Ref<StatRow>> m_Rows;
+    bool m_Subscribed = false;
+    int32_t m_RefreshCount = 0;
+    int32_t m_PendingContent = 0;
+};
+} // namespace Game

@@ -1,0 +1,130 @@
+#include "Game/Heroes/HeroScriptClasses.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Heroes/EquipmentOverviewMenu.h"
+#include "Game/Heroes/HeroDetailsMenu.h"
+#include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Menus/MenuManager.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace
+{
+constexpr int32_t kHeroWindow = 9;
+constexpr const char* kHeroUsage = "Heroes: the words are open and items [T], not ";
+
+class HeroCommand final : public IGameOperation
+{
+public:
+    explicit HeroCommand(const std::vector<std::string>& words)
+    {
+        const std::string& verb = ConsoleWords::At(words, 0);
+        if (verb == "items")
+        {
+            m_Items = true;
+            if (words.size() > 1)
+                m_Tab = ConsoleWords::Int(words, 1);
+        }
+        else if (verb != "open")
+            ThrowArgument(kHeroUsage + verb);
+    }
+
+    OrvanEngine::Enumerator Run() override
+    {
+        const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+        if (!manager)
+            ThrowInvalidOperation("Heroes: there is no menu manager yet");
+        if (!m_Items)
+            manager->OpenMenu(kHeroWindow, HeroDetailsMenu::kMenuId);
+        else
+        {
+            OrvanEngine::Ref<TabbedOverviewMenu::InputParameters> parameters;
+            if (m_Tab)
+            {
+                parameters = OrvanEngine::New<TabbedOverviewMenu::InputParameters>();
+                parameters->OverrideOpenTabIndex = m_Tab;
+            }
+            manager->OpenMenu(TabbedOverviewMenu::kMenuId, 0, parameters);
+        }
+        co_return;
+    }
+
+private:
+    bool m_Items = false;
+    std::optional<int32_t> m_Tab;
+};
+} // namespace
+
+void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<StatRow>("Game", "StatRow")
+        .Base<MonoBehaviour>()
+        .Field("SingleGroup", &StatRow::SingleGroup)
+        .Field("SingleName", &StatRow::SingleName)
+        .Field("SingleValue", &StatRow::SingleValue)
+        .Field("PairGroup", &StatRow::PairGroup)
+        .Field("PairName", &StatRow::PairName)
+        .Field("OwnValue", &StatRow::OwnValue)
+        .Field("TotalValue", &StatRow::TotalValue)
+        .Field("Stripe", &StatRow::Stripe);
+    img.Class<HeroDetailsMenu::InputParameters>("Game", "HeroDetailsMenuParameters");
+    img.Class<HeroDetailsMenu>("Game", "HeroDetailsMenu")
+        .Base<MenuBase>()
+        .Field("NameLabel", &HeroDetailsMenu::NameLabel)
+        .Field("LevelLabel", &HeroDetailsMenu::LevelLabel)
+        .Field("HeadlineA", &HeroDetailsMenu::HeadlineA)
+        .Field("HeadlineB", &HeroDetailsMenu::HeadlineB)
+        .Field("HeadlineC", &HeroDetailsMenu::HeadlineC)
+        .Field("RowContainer", &HeroDetailsMenu::RowContainer)
+        .Field("SectionA", &HeroDetailsMenu::SectionA)
+        .Field("SectionB", &HeroDetailsMenu::SectionB)
+        .Field("SectionC", &HeroDetailsMenu::SectionC)
+        .Field("SectionD", &HeroDetailsMenu::SectionD)
+        .Field("SkillsButton", &HeroDetailsMenu::SkillsButton)
+        .Field("UpgradesButton", &HeroDetailsMenu::UpgradesButton)
+        .Field("SettingsButton", &HeroDetailsMenu::SettingsButton)
+        .Method("OnEnable", &HeroDetailsMenu::OnEnable)
+        .Method("OnDisable", &HeroDetailsMenu::OnDisable)
+        .Method("OnSkillsClicked", &HeroDetailsMenu::OnSkillsClicked)
+        .Method("OnUpgradesClicked", &HeroDetailsMenu::OnUpgradesClicked)
+        .Method("OnSettingsClicked", &HeroDetailsMenu::OnSettingsClicked);
+    img.Class<InventoryItemCell>("Game", "InventoryItemCell")
+        .Base<MonoBehaviour>()
+        .Field("ActionButton", &InventoryItemCell::ActionButton)
+        .Field("ActionLabel", &InventoryItemCell::ActionLabel)
+        .Field("Background", &InventoryItemCell::Background)
+        .Field("EquippedMarker", &InventoryItemCell::EquippedMarker)
+        .Field("NameText", &InventoryItemCell::NameText)
+        .Field("LevelText", &InventoryItemCell::LevelText)
+        .Field("PowerText", &InventoryItemCell::PowerText)
+        .Method("Awake", &InventoryItemCell::Awake)
+        .Method("OnActionClicked", &InventoryItemCell::OnActionClicked);
+    img.Class<TabbedOverviewMenu::InputParameters>("Game", "TabbedOverviewMenuParameters");
+    img.Class<TabbedOverviewMenu>("Game", "TabbedOverviewMenu")
+        .Base<CanvasMenuBase>()
+        .Field("Content", &TabbedOverviewMenu::Content)
+        .Field("Title", &TabbedOverviewMenu::Title)
+        .Field("CloseButton", &TabbedOverviewMenu::CloseButton)
+        .Field("TabA", &TabbedOverviewMenu::TabA)
+        .Field("TabB", &TabbedOverviewMenu::TabB)
+        .Field("TabC", &TabbedOverviewMenu::TabC)
+        .Field("TabD", &TabbedOverviewMenu::TabD)
+        .Method("OnClosePressed", &TabbedOverviewMenu::OnClosePressed);
+}
+
+void HeroCommands::RegisterAll()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "HeroCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<HeroCommand>(words); });
+}
+} // namespace Game

@@ -1,0 +1,90 @@
+// The hero screens' rules that do not need a frame: which stacks window 23 lists
+// for a tab and in what order, what a row's action button does, the tab's item
+// type, and the hero screen's stat table size.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Heroes/EquipmentOverviewMenu.h"
+#include "Game/Heroes/HeroDetailsMenu.h"
+#include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Tests/GameTestWorld.h"
+
+namespace Game::test
+{
+namespace
+{
+ItemStackRef HeroStack(const std::string& id, ItemType type)
+{
+    auto stack = std::make_shared<ItemStack>();
+    stack->ItemId = id;
+    stack->get_Item()->Id = id;
+    stack->get_Item()->Type = type;
+    stack->Count = 1;
+    return stack;
+}
+
+std::vector<std::string> HeroStackIds(const std::vector<ItemStackRef>& stacks)
+{
+    std::vector<std::string> ids;
+    for (const ItemStackRef& s : stacks)
+        ids.push_back(s->ItemId);
+    return ids;
+}
+
+struct HeroScreenWorld : GameWorld
+{
+    Character hero;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        hero.EquipmentSlots = {std::make_shared<EquipmentSlot>(EquipmentSlotKind::Weapon), std::make_shared<EquipmentSlot>(EquipmentSlotKind::Armour),
+                               std::make_shared<EquipmentSlot>(EquipmentSlotKind::Charm)};
+    }
+};
+} // namespace
+
+TEST_F(HeroScreenWorld, ATabListsTheWornStackFirstThenTheBagOfItsTypeOnly)
+{
+    hero.EquipmentSlots[0]->Stack = HeroStack("sword", ItemType::Weapon);
+    hero.EquipmentSlots[1]->Stack = HeroStack("helm", ItemType::Armour);
+    hero.Items.Stacks = {HeroStack("bow", ItemType::Weapon), HeroStack("ring", ItemType::Charm), HeroStack("axe", ItemType::Weapon),
+                         HeroStack("ore", ItemType::Material)};
+    struct Case
+    {
+        int32_t tab;
+        std::vector<std::string> ids;
+    };
+    // Tab 3 holds the counters and a tab outside the four has no item type: neither lists stacks.
+    for (const Case& c : {Case{0, {"sword", "bow", "axe"}}, Case{1, {"helm"}}, Case{2, {"ring"}}, Case{3, {}}, Case{5, {}}, Case{-1, {}}})
+        EXPECT_EQ(HeroStackIds(TabbedOverviewMenu::CollectStacks(hero, TabbedOverviewMenu::TabItemType(c.tab))), c.ids) << "tab " << c.tab;
+
+    // A worn stack that a save also left in the bag is listed once, as worn.
+    hero.Items.Stacks.push_back(hero.EquipmentSlots[0]->Stack);
+    EXPECT_EQ(HeroStackIds(TabbedOverviewMenu::CollectStacks(hero, 1)), (std::vector<std::string>{"sword", "bow", "axe"}));
+}
+
+TEST(HeroRowAction, ABagStackEquipsAndAWornOneUpgradesOnlyWhenAffordable)
+{
+    using Action = InventoryItemCell::Action;
+    struct Case
+    {
+        bool equipped;
+        double price, coins;
+        Action action;
+    };
+    for (const Case& c : {Case{false, 0, 0, Action::Equip}, Case{false, 50, 10, Action::Equip}, Case{true, 50, 50, Action::Upgrade},
+                          Case{true, 50, 49.5, Action::UpgradeUnaffordable}, Case{true, 0, 0, Action::Upgrade}})
+        EXPECT_EQ(InventoryItemCell::ActionFor(c.equipped, c.price, c.coins), c.action) << "equipped " << c.equipped << " price " << c.price << " coins " << c.coins;
+}
+
+TEST(HeroStatTable, FourSectionsOfThirtyEightRows)
+{
+    EXPECT_EQ(HeroDetailsMenu::SectionSizes(), (std::vector<size_t>{19, 7, 4, 8}));
+    EXPECT_EQ(HeroDetailsMenu::RowCount(), 38u);
+}
+} // namespace Game::test
