@@ -4,7 +4,7 @@
 # of known colours (the primaries, a grey ramp of eight steps, a white quad on black and a
 # quad of colour 4.0). The scene is drawn once per run with the camera's effects replaced:
 # "plain" has none; every other run's frame is compared at every pixel with a reference
-# made from the plain frame by the formula in the effect's shader (the identity look-up: the frame itself), the bright quad taken at
+# made from the plain frame by the formula in the effect's shader (the identity look-up and the straight curves: the frame itself), the bright quad taken at
 # its scene value 4.0 (the plain frame can only show it clipped): within 2/255.
 #   player_image_effects_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -14,7 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "NumPy is needed for the pixel checks"; exit 77; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia lookup vignette tonemap_reinhard tonemap_photographic"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup vignette tonemap_reinhard tonemap_photographic"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -31,6 +31,12 @@ effects = {
     "plain": [],
     "grayscale": [{"script": "Game.GrayscaleEffect", "shader": "Hidden/ImageEffects/Grayscale"}],
     "sepia": [{"script": "Game.SepiaToneEffect", "shader": "Hidden/ImageEffects/SepiaTone"}],
+    "curves_straight": [{"script": "Game.CurvesColorEffect", "simpleShader": "Hidden/ImageEffects/ColorCorrectionCurvesSimple",
+                         "advancedShader": "Hidden/ImageEffects/ColorCorrectionCurves", "selectiveShader": "Hidden/ImageEffects/ColorCorrectionSelective"}],
+    "curves_red_halved": [{"script": "Game.CurvesColorEffect", "simpleShader": "Hidden/ImageEffects/ColorCorrectionCurvesSimple",
+                           "advancedShader": "Hidden/ImageEffects/ColorCorrectionCurves", "selectiveShader": "Hidden/ImageEffects/ColorCorrectionSelective",
+                           "redCurve": {"m_Curve": [{"time": 0, "value": 0, "inSlope": 0.5, "outSlope": 0.5},
+                                                    {"time": 1, "value": 0.5, "inSlope": 0.5, "outSlope": 0.5}]}}],
     "lookup": [{"script": "Game.LookupColorEffect", "lookupShader": "Hidden/ImageEffects/ColorLookup"}],
     "vignette": [{"script": "Game.VignetteEffect", "strength": 0.5, "colourFringe": 0, "softenAmount": 0,
                   "vignetteShader": "Hidden/ImageEffects/Vignette", "edgeBlurShader": "Hidden/ImageEffects/SeparableBlur",
@@ -96,7 +102,11 @@ def photographic(c):
     return 1 - np.exp2(-1.25 * c)
 def identity(c):
     return c
-formulas = {"lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
+def red_halved(c):
+    c = np.clip(c, 0, 1).copy()
+    c[:, :, 0] *= 0.5
+    return c
+formulas = {"curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 for run in runs[1:]:
     want = np.clip(formulas[run](scene), 0, 1)
     got = frame(run)
@@ -108,8 +118,8 @@ for run in runs[1:]:
               (run, (diff > 2.0 / 255 + 1e-9).sum(), x, y, (got[y, x] * 255).round(1), (want[y, x] * 255).round(1)))
         failed = True
     # The identity look-up gives the plain frame back.
-    if run == "lookup" and np.abs(got - plain).max() > 1.5 / 255:
-        print("lookup: the identity volume changed the frame by %.1f" % (np.abs(got - plain).max() * 255))
+    if run in ("lookup", "curves_straight") and np.abs(got - plain).max() > 1.5 / 255:
+        print("%s: the identity changed the frame by %.1f" % (run, np.abs(got - plain).max() * 255))
         failed = True
     # The effect changed the image where its formula says so.
     if np.abs(want - plain).max() > 10 / 255 and np.abs(got - plain).max() < 5 / 255:

@@ -278,6 +278,154 @@ void VignetteEffect::OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<O
     EffectRelease(color);
     EffectRelease(half);
 }
+namespace
+{
+Ref<OrvanEngine::AnimationCurve> CurvesStraightLine()
+{
+    Ref<OrvanEngine::Array<OrvanEngine::Keyframe>> keys = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Keyframe>>(2);
+    (*keys)[0] = OrvanEngine::Keyframe(0.0f, 0.0f, 1.0f, 1.0f);
+    (*keys)[1] = OrvanEngine::Keyframe(1.0f, 1.0f, 1.0f, 1.0f);
+    return OrvanEngine::New<OrvanEngine::AnimationCurve>(keys);
+}
+
+void CurvesMakeTable(Ref<OrvanEngine::Texture2D>& table, int32_t height)
+{
+    if (!Missing(table))
+        return;
+    table = OrvanEngine::New<OrvanEngine::Texture2D>(256, height, OrvanEngine::TextureFormat::ARGB32, false, true);
+    table->set_hideFlags(OrvanEngine::HideFlags::DontSave);
+    table->set_wrapMode(OrvanEngine::TextureWrapMode::Clamp);
+}
+
+float CurvesValueAt(const Ref<OrvanEngine::AnimationCurve>& curve, float x)
+{
+    const float v = curve->Evaluate(x);
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+} // namespace
+
+CurvesColorEffect::CurvesColorEffect()
+    : redCurve(CurvesStraightLine()), greenCurve(CurvesStraightLine()), blueCurve(CurvesStraightLine()), depthCurve(CurvesStraightLine()),
+      depthRedCurve(CurvesStraightLine()), depthGreenCurve(CurvesStraightLine()), depthBlueCurve(CurvesStraightLine())
+{
+}
+
+void CurvesColorEffect::Awake()
+{
+    TakeEngineShader(simpleShader, kSimpleShaderName);
+    TakeEngineShader(advancedShader, kAdvancedShaderName);
+    TakeEngineShader(selectiveShader, kSelectiveShaderName);
+}
+
+void CurvesColorEffect::Start()
+{
+    CameraImageEffect::Start();
+    updateAtStart = true;
+}
+
+bool CurvesColorEffect::PrepareResources()
+{
+    TestSupport(curveMode == 1);
+    simpleMaterial = RequireMaterial(simpleShader, simpleMaterial);
+    depthMaterial = RequireMaterial(advancedShader, depthMaterial);
+    selectiveMaterial = RequireMaterial(selectiveShader, selectiveMaterial);
+    CurvesMakeTable(channelTable, 4);
+    CurvesMakeTable(depthChannelTable, 4);
+    CurvesMakeTable(depthTable, 1);
+    if (Missing(simpleMaterial) || Missing(depthMaterial) || Missing(selectiveMaterial))
+        supported = false;
+    if (!supported)
+        WarnDisabled();
+    return supported;
+}
+
+void CurvesColorEffect::RebuildTables()
+{
+    PrepareResources();
+    if (redCurve.IsNullReference() || greenCurve.IsNullReference() || blueCurve.IsNullReference() || Missing(channelTable) ||
+        Missing(depthChannelTable) || Missing(depthTable))
+        return;
+    // A depth curve the scene leaves out reads as the straight line, never as none.
+    for (Ref<OrvanEngine::AnimationCurve>* curve : {&depthCurve, &depthRedCurve, &depthGreenCurve, &depthBlueCurve})
+        if (curve->IsNullReference())
+            *curve = CurvesStraightLine();
+    for (float x = 0.0f; x <= 1.0f; x += 0.003921569f)
+    {
+        const int32_t c = std::clamp(static_cast<int32_t>(std::floor(x * 255.0f)), 0, 255);
+        const float r = CurvesValueAt(redCurve, x), g = CurvesValueAt(greenCurve, x), b = CurvesValueAt(blueCurve, x);
+        channelTable->SetPixel(c, 0, OrvanEngine::Color(r, r, r, 1));
+        channelTable->SetPixel(c, 1, OrvanEngine::Color(g, g, g, 1));
+        channelTable->SetPixel(c, 2, OrvanEngine::Color(b, b, b, 1));
+        const float z = CurvesValueAt(depthCurve, x);
+        depthTable->SetPixel(c, 0, OrvanEngine::Color(z, z, z, 1));
+        const float dr = CurvesValueAt(depthRedCurve, x), dg = CurvesValueAt(depthGreenCurve, x), db = CurvesValueAt(depthBlueCurve, x);
+        depthChannelTable->SetPixel(c, 0, OrvanEngine::Color(dr, dr, dr, 1));
+        depthChannelTable->SetPixel(c, 1, OrvanEngine::Color(dg, dg, dg, 1));
+        depthChannelTable->SetPixel(c, 2, OrvanEngine::Color(db, db, db, 1));
+    }
+    channelTable->Apply();
+    depthChannelTable->Apply();
+    depthTable->Apply();
+}
+
+OrvanEngine::Color CurvesColorEffect::TableTexel(int32_t column, int32_t row) const
+{
+    if (Missing(channelTable) || column < 0 || column > 255 || row < 0 || row > 3)
+        return OrvanEngine::Color(0, 0, 0, 0);
+    const Ref<OrvanEngine::Array<OrvanEngine::Color>> texels = channelTable->GetPixels();
+    return (*texels)[row * 256 + column];
+}
+
+void CurvesColorEffect::OnDisable()
+{
+    DropOwned(simpleMaterial);
+    DropOwned(depthMaterial);
+    DropOwned(selectiveMaterial);
+    DropOwned(channelTable);
+    DropOwned(depthChannelTable);
+    DropOwned(depthTable);
+    updateAtStart = true;
+}
+
+void CurvesColorEffect::OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination)
+{
+    if (!PrepareResources())
+    {
+        EffectBlit(source, destination);
+        return;
+    }
+    if (updateAtStart)
+    {
+        RebuildTables();
+        updateAtStart = false;
+    }
+    if (useDepth)
+        if (const Ref<OrvanEngine::Camera> camera = OwnCamera(); camera != nullptr)
+            camera->set_depthTextureMode(camera->get_depthTextureMode() | 1);
+    Ref<OrvanEngine::RenderTexture> target = destination;
+    if (replaceColors)
+        target = EffectTemporary(source->get_width(), source->get_height());
+    Ref<OrvanEngine::Material> used = simpleMaterial;
+    if (useDepth)
+    {
+        depthMaterial->SetTexture(kChannelsProperty, channelTable);
+        depthMaterial->SetTexture(kDepthProperty, depthTable);
+        depthMaterial->SetTexture(kDepthChannelsProperty, depthChannelTable);
+        used = depthMaterial;
+    }
+    else
+        simpleMaterial->SetTexture(kChannelsProperty, channelTable);
+    used->SetFloat(kSaturationProperty, saturationLevel);
+    EffectBlit(source, target, used, -1);
+    if (replaceColors)
+    {
+        selectiveMaterial->SetColor(kFromProperty, selectFromColor);
+        selectiveMaterial->SetColor(kToProperty, selectToColor);
+        EffectBlit(target, destination, selectiveMaterial, -1);
+        EffectRelease(target);
+    }
+}
+
 void LookupColorEffect::Awake()
 {
     TakeEngineShader(lookupShader, kShaderName);

@@ -107,6 +107,60 @@ private:
     Ref<OrvanEngine::Material> fringeMaterial;
 };
 
+class CurvesColorEffect : public CameraImageEffect
+{
+public:
+    static constexpr const char* kSimpleShaderName = "Hidden/ImageEffects/ColorCorrectionCurvesSimple";
+    static constexpr const char* kAdvancedShaderName = "Hidden/ImageEffects/ColorCorrectionCurves";
+    static constexpr const char* kSelectiveShaderName = "Hidden/ImageEffects/ColorCorrectionSelective";
+    static constexpr const char* kChannelsProperty = "_RgbTex";
+    static constexpr const char* kDepthChannelsProperty = "_RgbDepthTex";
+    static constexpr const char* kDepthProperty = "_ZCurve";
+    static constexpr const char* kSaturationProperty = "_Saturation";
+    static constexpr const char* kFromProperty = "_SelColor";
+    static constexpr const char* kToProperty = "_TargetColor";
+
+    CurvesColorEffect();
+
+    Ref<OrvanEngine::AnimationCurve> redCurve;
+    Ref<OrvanEngine::AnimationCurve> greenCurve;
+    Ref<OrvanEngine::AnimationCurve> blueCurve;
+    bool useDepth = false;
+    Ref<OrvanEngine::AnimationCurve> depthCurve;
+    Ref<OrvanEngine::AnimationCurve> depthRedCurve;
+    Ref<OrvanEngine::AnimationCurve> depthGreenCurve;
+    Ref<OrvanEngine::AnimationCurve> depthBlueCurve;
+    float saturationLevel = 1.0f;
+    bool replaceColors = false;
+    OrvanEngine::Color selectFromColor = OrvanEngine::Color(1, 1, 1, 1);
+    OrvanEngine::Color selectToColor = OrvanEngine::Color(1, 1, 1, 1);
+    int32_t curveMode = 0;
+    bool refreshTables = true;
+    Ref<OrvanEngine::Shader> advancedShader;
+    Ref<OrvanEngine::Shader> simpleShader;
+    Ref<OrvanEngine::Shader> selectiveShader;
+
+    void Awake();
+    void Start();
+    bool PrepareResources() override;
+    void RebuildTables();
+    void RefreshTables() { RebuildTables(); }
+    void OnDisable();
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+
+    // The channel table's texel (column, row) as last built; for checks.
+    OrvanEngine::Color TableTexel(int32_t column, int32_t row) const;
+
+private:
+    Ref<OrvanEngine::Material> simpleMaterial;
+    Ref<OrvanEngine::Material> depthMaterial;
+    Ref<OrvanEngine::Material> selectiveMaterial;
+    Ref<OrvanEngine::Texture2D> channelTable;
+    Ref<OrvanEngine::Texture2D> depthChannelTable;
+    Ref<OrvanEngine::Texture2D> depthTable;
+    bool updateAtStart = true;
+};
+
 class LookupColorEffect : public CameraImageEffect
 {
 public:

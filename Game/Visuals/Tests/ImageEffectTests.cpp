@@ -314,6 +314,29 @@ TEST_F(ImageEffectWorld, EffectsNeedACameraAndNameTheirMenuEntry)
     EXPECT_EQ(menu, "Image Effects/Color Adjustments/Grayscale");
     OrvanEngine::Object::DestroyImmediate(bare);
 }
+TEST_F(ImageEffectWorld, CurvesBakeTheirTablesAndReplaceAColourThroughATemporary)
+{
+    const Ref<fx::CurvesColorEffect> e = go->AddComponent<fx::CurvesColorEffect>();
+    e->simpleShader = e->advancedShader = e->selectiveShader = shader;
+    e->depthCurve = Ref<OrvanEngine::AnimationCurve>();
+    e->redCurve = OrvanEngine::AnimationCurve::Linear(0, 0, 1, 0.5f);
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (Draws{"pass -1 -> target"}));
+    for (int32_t c : {0, 51, 255})
+    {
+        EXPECT_NEAR(e->TableTexel(c, 0).r, 0.5f * c / 255.0f, 0.6f / 255.0f) << c;
+        EXPECT_NEAR(e->TableTexel(c, 1).r, c / 255.0f, 0.6f / 255.0f) << "the default green is the straight line";
+    }
+    EXPECT_FALSE(e->depthCurve.IsNullReference()) << "a missing depth curve is made straight";
+    EXPECT_NEAR(e->depthCurve->Evaluate(0.25f), 0.25f, 1e-5f);
+
+    device.draws.clear();
+    e->replaceColors = true;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (Draws{"pass -1 -> 64x32", "pass -1 -> target"}));
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+}
+
 TEST_F(ImageEffectWorld, LookupMakesTheIdentityVolumeAndWithoutVolumesCopiesAndWarnsEveryFrame)
 {
     const Ref<fx::LookupColorEffect> e = go->AddComponent<fx::LookupColorEffect>();
