@@ -1,16 +1,23 @@
 // libFuzzer target: animator controller bytes through the three readers. The first
 // byte picks the reader (0 plain, 1 byte-swapped, 2 against the controller's own
 // type tree); the rest is the stream of an AnimatorController object. What was read
-// is then walked as the evaluation would walk it, every array by its count. Every
-// input must end cleanly, within the memory a stream of its size can ask for.
+// is then walked as the evaluation would walk it, every array by its count, and
+// bound to an animator on a small hierarchy that runs three updates. Every input
+// must end cleanly, within the memory a stream of its size can ask for.
 #include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Director/DirectorScheduler.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/MemoryCacher.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -26,7 +33,33 @@ bool ControllerFuzzSetUpOnce()
     Thread::SetCurrentThreadAsMainThread();
     ExecuteStaticInitializers();
     InitializeAnimationModuleClasses();
+    CreateDirectorScheduler();
+    SetAnimatorEvaluation(&GetAnimatorRuntimeEvaluation());
     return true;
+}
+
+// A rig with a child the clips could name, its animator on the controller, three frames.
+void ControllerFuzzRunAnimator(AnimatorController& controller)
+{
+    const char* const components[] = {"Transform", nullptr};
+    GameObject* root = CreateGameObjectWithComponents("Rig", components);
+    GameObject* child = CreateGameObjectWithComponents("Arm", components);
+    child->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>(), false);
+    if (auto* animator = static_cast<Animator*>(AddComponent(*root, ClassID(Animator))))
+    {
+        animator->SetRuntimeAnimatorController(&controller);
+        animator->SetEnabled(false);
+        animator->SetEnabled(true);
+        DirectorScheduler& s = *GetDirectorScheduler();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            s.AdvanceFrameTime(0.1, 0.1, 1.0f);
+            s.RunStage(animator->GetStateEvaluationStage());
+            s.RunStage(animator->GetPoseStage());
+        }
+    }
+    DestroyGameObjectHierarchy(*root);
+    GetDirectorScheduler()->DrainQueues();
 }
 
 // Touches every element an evaluation would read.
@@ -88,7 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadObjectFromVectorByTypeTree(*controller, bytes, tree);
     }
     if (const rozezaz::animation::ControllerConstant* c = controller->GetControllerConstant())
+    {
         (void)ControllerFuzzWalk(*c);
+        ControllerFuzzRunAnimator(*controller);
+    }
     DestroyObject(controller);
     return 0;
 }
