@@ -29,8 +29,9 @@ namespace Game::test
 namespace
 {
 using OrvanEngine::Ref;
-using Ui::ServiceRegistry;
-using Ui::UiService;
+// Aliases, not using-declarations: in a unity blob those would reach the test files after this one.
+using UiRegistry = Ui::ServiceRegistry;
+using UiService = Ui::UiService;
 
 const UiService kPools[] = {UiService::CharacterViewPool, UiService::HudMarkerPool,     UiService::HudWorldIconPool,   UiService::HudProgressPool,
                             UiService::HudItemButtonPool, UiService::ItemCellPool,      UiService::ParticlePool,       UiService::FlyingIconPool,
@@ -44,18 +45,18 @@ void ClearUiRegistry()
 {
     for (int32_t i = 0; i < static_cast<int32_t>(UiService::Count); ++i)
     {
-        ServiceRegistry::SetObject(static_cast<UiService>(i), nullptr);
-        ServiceRegistry::SetShared(static_cast<UiService>(i), nullptr);
+        UiRegistry::SetObject(static_cast<UiService>(i), nullptr);
+        UiRegistry::SetShared(static_cast<UiService>(i), nullptr);
     }
-    ServiceRegistry::set_Events(nullptr);
-    ServiceRegistry::set_Bootstrap(nullptr);
-    ServiceRegistry::set_MenuManager(nullptr);
-    ServiceRegistry::set_MenuDirectory(nullptr);
-    ServiceRegistry::set_SpriteCache(nullptr);
-    ServiceRegistry::set_Input(nullptr);
-    ServiceRegistry::set_RatingPrompt(nullptr);
-    ServiceRegistry::set_ScreenFader(nullptr);
-    ServiceRegistry::set_Tutorial(nullptr);
+    UiRegistry::set_Events(nullptr);
+    UiRegistry::set_Bootstrap(nullptr);
+    UiRegistry::set_MenuManager(nullptr);
+    UiRegistry::set_MenuDirectory(nullptr);
+    UiRegistry::set_SpriteCache(nullptr);
+    UiRegistry::set_Input(nullptr);
+    UiRegistry::set_RatingPrompt(nullptr);
+    UiRegistry::set_ScreenFader(nullptr);
+    UiRegistry::set_Tutorial(nullptr);
     MenuServices::Manager() = nullptr;
     MenuServices::Navigation() = nullptr;
     MenuServices::Directory() = nullptr;
@@ -80,7 +81,7 @@ struct UiSetup : GameWorld
         OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.RenderSettings::set_ambientIntensity", &NoIntensity);
         ClearUiRegistry();
         Ui::UiServiceFactories::Reset();
-        ServiceRegistry::set_Events(nullptr);
+        UiRegistry::set_Events(nullptr);
         Game::ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>(events));
         bootstrap = OrvanEngine::New<OrvanEngine::GameObject>("UiBootstrap")->AddComponent<Ui::UiBootstrap>();
     }
@@ -120,7 +121,7 @@ TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
     while (routine->MoveNext())
     {
         steps.push_back(bootstrap->get_Step());
-        EXPECT_EQ(bool(ServiceRegistry::get_MenuManager()), bootstrap->get_Step() >= 22) << "step " << bootstrap->get_Step();
+        EXPECT_EQ(bool(UiRegistry::get_MenuManager()), bootstrap->get_Step() >= 22) << "step " << bootstrap->get_Step();
         Frame();
         ++n;
     }
@@ -130,39 +131,39 @@ TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
         expected.push_back(i);
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(bootstrap->get_Step(), -1);
-    EXPECT_EQ(ServiceRegistry::get_Bootstrap(), bootstrap);
-    EXPECT_NE(ServiceRegistry::get_Events(), nullptr);
-    EXPECT_NE(ServiceRegistry::get_SpriteCache(), nullptr);
-    EXPECT_NE(ServiceRegistry::get_Input(), nullptr);
-    EXPECT_TRUE(ServiceRegistry::get_MenuDirectory());
-    EXPECT_NE(ServiceRegistry::get_ScreenFader(), nullptr);
-    EXPECT_NE(ServiceRegistry::get_Tutorial(), nullptr);
-    EXPECT_NE(ServiceRegistry::get_RatingPrompt(), nullptr);
+    EXPECT_EQ(UiRegistry::get_Bootstrap(), bootstrap);
+    EXPECT_NE(UiRegistry::get_Events(), nullptr);
+    EXPECT_NE(UiRegistry::get_SpriteCache(), nullptr);
+    EXPECT_NE(UiRegistry::get_Input(), nullptr);
+    EXPECT_TRUE(UiRegistry::get_MenuDirectory());
+    EXPECT_NE(UiRegistry::get_ScreenFader(), nullptr);
+    EXPECT_NE(UiRegistry::get_Tutorial(), nullptr);
+    EXPECT_NE(UiRegistry::get_RatingPrompt(), nullptr);
     for (UiService s : {UiService::SceneViews, UiService::MaterialSwapper, UiService::CharacterVisuals, UiService::Audio, UiService::Effects, UiService::Hud,
                         UiService::StandbyOverlay, UiService::TutorialPlayer, UiService::MainScreenView, UiService::UnlockHighlights, UiService::SlidePanel,
                         UiService::SecondSlidePanel, UiService::PriceFormatter, UiService::WorldLabelCanvas, UiService::Pointer, UiService::HighlightOverlay,
                         UiService::HighlightConfigs, UiService::ViewPresets})
-        EXPECT_TRUE(ServiceRegistry::IsSet(s)) << Ui::UiServiceName(s);
+        EXPECT_TRUE(UiRegistry::IsSet(s)) << Ui::UiServiceName(s);
     for (UiService s : kPools)
-        EXPECT_TRUE(ServiceRegistry::Get<Ui::CellPool>(s)) << Ui::UiServiceName(s);
+        EXPECT_TRUE(UiRegistry::Get<Ui::CellPool>(s)) << Ui::UiServiceName(s);
     EXPECT_EQ(bootstrap->Registrations.size(), std::size(kPools));
     // The manager at (0, 200, 0) under the bootstrap, the HUD at (0, 1000, 0) bound to its camera.
-    const Ref<MenuManager>& manager = ServiceRegistry::get_MenuManager();
+    const Ref<MenuManager>& manager = UiRegistry::get_MenuManager();
     EXPECT_EQ(manager->get_transform()->get_parent(), bootstrap->get_transform());
     EXPECT_FLOAT_EQ(manager->get_transform()->get_localPosition().y, 200.0f);
-    Ref<Ui::HudStandIn> hud = ServiceRegistry::GetObject(UiService::Hud).As<Ui::HudStandIn>();
+    Ref<Ui::HudStandIn> hud = UiRegistry::GetObject(UiService::Hud).As<Ui::HudStandIn>();
     ASSERT_TRUE(hud);
     EXPECT_FLOAT_EQ(hud->get_transform()->get_position().y, 1000.0f);
     EXPECT_FLOAT_EQ(hud->get_transform()->get_position().x, 0.0f);
     EXPECT_EQ(hud->UiCamera, manager->get_UiCamera());
     EXPECT_TRUE(hud->get_gameObject()->get_activeSelf());
-    EXPECT_FALSE(ServiceRegistry::GetObject(UiService::StandbyOverlay).As<OrvanEngine::MonoBehaviour>()->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(UiRegistry::GetObject(UiService::StandbyOverlay).As<OrvanEngine::MonoBehaviour>()->get_gameObject()->get_activeSelf());
     // Generic code reaches the real manager and directory.
     ASSERT_TRUE(MenuServices::Navigation());
     EXPECT_EQ(MenuServices::Navigation()->GetTopMenuId(), 0);
     ASSERT_TRUE(MenuServices::Directory());
     EXPECT_TRUE(MenuServices::Directory()->IsAlive());
-    EXPECT_EQ(ServiceRegistry::get_Tutorial() != nullptr, true);
+    EXPECT_EQ(UiRegistry::get_Tutorial() != nullptr, true);
 }
 
 TEST_F(UiSetup, ARestartRunsStepsZeroToThreeThenTheDirectoryAndMakesNoPool)
@@ -171,44 +172,44 @@ TEST_F(UiSetup, ARestartRunsStepsZeroToThreeThenTheDirectoryAndMakesNoPool)
     const int count = RunSetup(false, &steps);
     EXPECT_EQ(count, 16);
     EXPECT_EQ(steps[4], 4) << "step 4 did step 18's work";
-    EXPECT_TRUE(ServiceRegistry::get_MenuDirectory());
+    EXPECT_TRUE(UiRegistry::get_MenuDirectory());
     for (UiService s : kPools)
-        EXPECT_FALSE(ServiceRegistry::IsSet(s)) << Ui::UiServiceName(s);
+        EXPECT_FALSE(UiRegistry::IsSet(s)) << Ui::UiServiceName(s);
     EXPECT_TRUE(bootstrap->Registrations.empty());
-    EXPECT_TRUE(ServiceRegistry::get_MenuManager());
+    EXPECT_TRUE(UiRegistry::get_MenuManager());
 }
 
 TEST_F(UiSetup, TheTeardownKeepsTheHubAndThePoolsAndClearsTheManager)
 {
     RunSetup(true);
-    IUiEvents* hub = ServiceRegistry::get_Events();
-    const std::shared_ptr<void> pool = ServiceRegistry::GetShared(UiService::ItemCellPool);
+    IUiEvents* hub = UiRegistry::get_Events();
+    const std::shared_ptr<void> pool = UiRegistry::GetShared(UiService::ItemCellPool);
     bootstrap->Teardown();
-    EXPECT_EQ(ServiceRegistry::get_Events(), hub);
-    EXPECT_EQ(ServiceRegistry::GetShared(UiService::ItemCellPool), pool);
+    EXPECT_EQ(UiRegistry::get_Events(), hub);
+    EXPECT_EQ(UiRegistry::GetShared(UiService::ItemCellPool), pool);
     for (UiService s : kPools)
-        EXPECT_TRUE(ServiceRegistry::IsSet(s)) << Ui::UiServiceName(s);
-    EXPECT_FALSE(ServiceRegistry::get_MenuManager());
-    EXPECT_FALSE(ServiceRegistry::get_MenuDirectory());
-    EXPECT_EQ(ServiceRegistry::get_SpriteCache(), nullptr);
-    EXPECT_EQ(ServiceRegistry::get_RatingPrompt(), nullptr);
-    EXPECT_FALSE(ServiceRegistry::IsSet(UiService::Hud));
+        EXPECT_TRUE(UiRegistry::IsSet(s)) << Ui::UiServiceName(s);
+    EXPECT_FALSE(UiRegistry::get_MenuManager());
+    EXPECT_FALSE(UiRegistry::get_MenuDirectory());
+    EXPECT_EQ(UiRegistry::get_SpriteCache(), nullptr);
+    EXPECT_EQ(UiRegistry::get_RatingPrompt(), nullptr);
+    EXPECT_FALSE(UiRegistry::IsSet(UiService::Hud));
     EXPECT_EQ(MenuServices::Navigation(), nullptr);
     // A second teardown (no prompt to shut down) goes through.
     bootstrap->Teardown();
     // The restart keeps the hub and reuses the pools.
     RunSetup(false);
-    EXPECT_EQ(ServiceRegistry::get_Events(), hub);
-    EXPECT_EQ(ServiceRegistry::GetShared(UiService::ItemCellPool), pool);
+    EXPECT_EQ(UiRegistry::get_Events(), hub);
+    EXPECT_EQ(UiRegistry::GetShared(UiService::ItemCellPool), pool);
 }
 
 TEST_F(UiSetup, TheGameplayEventsShowTheHudAndStartTheRightToLeftFixerForArabic)
 {
     RunSetup(true);
-    Ref<Ui::HudStandIn> hud = ServiceRegistry::GetObject(UiService::Hud).As<Ui::HudStandIn>();
+    Ref<Ui::HudStandIn> hud = UiRegistry::GetObject(UiService::Hud).As<Ui::HudStandIn>();
     Ref<OrvanEngine::GameObject> map = OrvanEngine::New<OrvanEngine::GameObject>("FloorMap");
     Ref<Ui::StandInService> mapView = map->AddComponent<Ui::StandInService>();
-    ServiceRegistry::SetObject(UiService::FloorMapView, mapView);
+    UiRegistry::SetObject(UiService::FloorMapView, mapView);
     hud->get_gameObject()->SetActive(false);
     events->RaiseFloorEntered(nullptr);
     EXPECT_TRUE(hud->get_gameObject()->get_activeSelf());
@@ -218,7 +219,7 @@ TEST_F(UiSetup, TheGameplayEventsShowTheHudAndStartTheRightToLeftFixerForArabic)
     EXPECT_TRUE(map->get_activeSelf());
     EXPECT_EQ(hud->ProgressRefreshes, 1);
     // Without a floor map view both only touch the HUD.
-    ServiceRegistry::SetObject(UiService::FloorMapView, nullptr);
+    UiRegistry::SetObject(UiService::FloorMapView, nullptr);
     events->RaiseFloorEntered(nullptr);
     EXPECT_EQ(hud->FloorsEntered, 2);
     std::vector<std::string> fixed;
