@@ -1,8 +1,12 @@
 """Hand-worked optics of the first floor (Assets/Scenes/Floor1.scene.json) for
-player_floor_draw_test.sh: the fixed camera's rays, the ground box they meet and the
+player_floor_draw_test.sh: the scene camera's rays, the ground box they meet and the
 colour the lit shader's model (docs/rendering.md) gives each face under the floor's
 one directional light and flat ambient, from the scene and material files alone.
-Shares nothing with the engine."""
+The floor has no camera of its own: the game's scene camera films it, set at the
+floor's start behind the hero at the first anchor by its prefab's authored pose
+(Assets/Resources/Prefabs/SceneCamera.prefab.json), field of view 60. A test of the
+floor alone puts that camera into its copy of the scene (add_start_camera). Shares
+nothing with the engine."""
 import json
 import math
 
@@ -32,14 +36,47 @@ def stored(colour):
     return tuple(round(255 * min(1.0, max(0.0, c))) for c in colour)
 
 
+# The scene camera's field of view at a floor's start.
+START_FOV = 60.0
+
+
+def start_camera(assets):
+    """The scene camera's pose at the first floor's start: (eye, rotation, camera record)."""
+    prefab = json.load(open(assets + "/Resources/Prefabs/SceneCamera.prefab.json"))
+    cam_t = next(c for c in prefab["components"] if c["class"] == "Transform")
+    cam = next(c for c in prefab["components"] if c["class"] == "Camera")
+    scene = json.load(open(assets + "/Scenes/Floor1.scene.json"))
+    anchor = find(scene["gameObjects"], "StartAnchor", "Transform")["m_LocalPosition"]
+    eye = [a + o for a, o in zip(anchor, cam_t["m_LocalPosition"])]
+    return eye, cam_t["m_LocalRotation"], cam
+
+
+def add_start_camera(assets):
+    """Puts the start camera into the copy of the floor's scene at assets, for a run of the
+    floor alone (no game places one there)."""
+    eye, q, cam = start_camera(assets)
+    path = assets + "/Scenes/Floor1.scene.json"
+    scene = json.load(open(path))
+    camera = dict(cam)
+    camera["field of view"] = START_FOV
+    scene["gameObjects"].insert(0, {"m_Name": "StartCamera", "tag": "MainCamera", "components": [
+        {"class": "Transform", "m_LocalPosition": eye, "m_LocalRotation": q}, camera]})
+    json.dump(scene, open(path, "w"), indent=1)
+
+
 class Floor:
-    def __init__(self, assets, width, height):
+    def __init__(self, assets, width, height, pose=None):
+        """pose: (eye, rotation quaternion, vertical field of view) of the camera; the start
+        camera's by default."""
         scene = json.load(open(assets + "/Scenes/Floor1.scene.json"))
         objects = scene["gameObjects"]
-        cam_t, cam = find(objects, "FloorCamera", "Transform"), find(objects, "FloorCamera", "Camera")
-        self.eye, q = cam_t["m_LocalPosition"], cam_t["m_LocalRotation"]
+        eye, q, cam = start_camera(assets)
+        fov = START_FOV
+        if pose:
+            eye, q, fov = pose
+        self.eye = list(eye)
         self.right, self.up, self.fwd = rotate(q, (1, 0, 0)), rotate(q, (0, 1, 0)), rotate(q, (0, 0, 1))
-        self.tan_half = math.tan(math.radians(cam["field of view"]) / 2)
+        self.tan_half = math.tan(math.radians(fov) / 2)
         self.width, self.height = width, height
         bg = cam["m_BackGroundColor"]
         self.background = tuple(round(255 * bg[k]) for k in "rgb")

@@ -6,7 +6,11 @@
 # small golden crop of the ground's near corner.
 # Then the sample game as `./orvan run` plays it: the game boots, enters floor 1
 # and fights; its last frame shows the ground, the hero and the living enemies,
-# each found by the colour its authored look's top face must have.
+# each found by the colour its authored look's top face must have. The scene camera
+# follows the hero: its logged rig keeps to the hero plus its target offset at two
+# moments, and the hero's logged place, projected through the camera's logged pose
+# at the last frame, shows the hero's body in the colour worked out for the face the
+# ray meets, a point beside it the ground.
 #   player_floor_draw_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDEN
 # With ORVAN_WRITE_GOLDEN=1 a missing golden is written from the checked frame.
 set -u
@@ -16,11 +20,15 @@ here=$(dirname "$0")
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work/first/home" "$work/game/home" || exit 2
 cp -r "$assets" "$work/first/assets" || exit 2
-"$python" - "$work/first/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+"$python" - "$here" "$work/first/assets" <<'PY' || exit 2
 import json, sys
-managers = json.load(open(sys.argv[1]))
+sys.path.insert(0, sys.argv[1])
+from floorscene import add_start_camera
+path = sys.argv[2] + "/ProjectSettings/GlobalGameManagers.json"
+managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Floor1.scene"]
-json.dump(managers, open(sys.argv[1], "w"), indent=1)
+json.dump(managers, open(path, "w"), indent=1)
+add_start_camera(sys.argv[2])
 PY
 draw_scene_run first
 # The ground's one draw: no light but the floor's own, no shadows.
@@ -83,7 +91,7 @@ PY
 # The game, as `./orvan run` starts it.
 "$databuild" --assets "$assets" --out "$work/game/bundle" > "$work/game/build.log" 2>&1 || { cat "$work/game/build.log"; echo "the data builder failed"; exit 1; }
 ORVAN_HOME="$work/game/home" timeout 200 "$player" -bundle "$work/game/bundle" -screenshot "$work/game/frame.png" \
-  -console "enter 1" -console "later 80 phase Fight" > "$work/game/out" 2>&1
+  -console "enter 1" -console "later 80 phase Fight" -console "later 40 views" > "$work/game/out" 2>&1
 status=$?
 cat "$work/game/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
@@ -130,6 +138,129 @@ if counts["hero"] < 30:
     failures.append("the hero is not in view")
 if counts["rat"] + counts["skeleton"] < 30:
     failures.append("no enemy is in view")
+for f in failures:
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+[ $? -eq 0 ] || exit 1
+"$python" - "$here" "$assets" "$work/game/frame.png" "$work/game/out" <<'PY'
+import json, math, re, sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+from floorscene import Floor, find
+from shadowscene import rotate
+W, H = 1136, 640
+assets = sys.argv[2]
+num = r"(-?[0-9.]+)"
+vec = r"\(%s, %s, %s\)" % (num, num, num)
+quat = r"\(%s, %s, %s, %s\)" % (num, num, num, num)
+def moments():
+    """The 'views' lines of the console word, then those written at the last frame."""
+    out, current = [], None
+    for line in open(sys.argv[4]):
+        m = re.match(r"Scene views: (\d+) views, rig %s, target (.+), ready (\w+), effects (\d+)" % vec, line)
+        if m:
+            current = {"count": int(m.group(1)), "rig": [float(m.group(i)) for i in (2, 3, 4)], "target": m.group(5),
+                       "ready": m.group(6), "views": {}}
+            out.append(current)
+            continue
+        m = re.match(r"Scene views: camera rotation %s, field of view %s, (\w+), offset %s" % (quat, num, vec), line)
+        if m and current:
+            current["q"] = [float(m.group(i)) for i in (1, 2, 3, 4)]
+            current["fov"], current["filming"] = float(m.group(5)), m.group(6)
+            current["offset"] = [float(m.group(i)) for i in (7, 8, 9)]
+            continue
+        m = re.match(r"Scene views: View (\S+) (.+) (shown|hidden) at %s turned %s" % (vec, quat), line)
+        if m and current:
+            if m.group(2) in current["views"]:
+                sys.exit("two views of %s" % m.group(2))
+            current["views"][m.group(2)] = {"model": m.group(1), "shown": m.group(3) == "shown",
+                                             "at": [float(m.group(i)) for i in (4, 5, 6)], "turn": [float(m.group(i)) for i in (7, 8, 9, 10)]}
+    return out
+seen = moments()
+failures = []
+if len(seen) != 2:
+    sys.exit("expected the views at two moments, found %d" % len(seen))
+for k, m in enumerate(seen):
+    hero = m["views"].get("Hero 0")
+    if m["target"] != "Hero 0" or not hero or m["filming"] != "filming" or m["count"] != len(m["views"]):
+        failures.append("moment %d: the camera does not film and follow the hero's one view: %s" % (k, m))
+        continue
+    # The controller aims at the hero on the ground plus the target offset, leads by at most
+    # 1 along the model's facing and trails a moving hero by about its speed / 15.
+    aim = [hero["at"][0] + m["offset"][0], m["offset"][1], hero["at"][2] + m["offset"][2]]
+    gap = math.dist(aim, m["rig"])
+    print("moment %d: rig %s, hero %s, aim %s, gap %.3f, field of view %.3f" % (k, m["rig"], hero["at"], aim, gap, m["fov"]))
+    if gap > 1.5:
+        failures.append("moment %d: the rig is %.2f from the hero plus the offset" % (k, gap))
+    if not 60.0 <= m["fov"] <= 63.0:
+        failures.append("moment %d: field of view %.3f outside 60 to 63" % (k, m["fov"]))
+first, last = seen
+hero_moved = math.dist(first["views"]["Hero 0"]["at"], last["views"]["Hero 0"]["at"])
+rig_moved = math.dist(first["rig"], last["rig"])
+print("the hero moved %.3f, the rig %.3f" % (hero_moved, rig_moved))
+if hero_moved < 0.5 or rig_moved < 0.5:
+    failures.append("the hero or the rig did not move between the two moments")
+
+# The last frame through the logged pose: a pinhole of the logged field of view, aspect W/H.
+m = last
+floor = Floor(assets, W, H, pose=(m["rig"], m["q"], m["fov"]))
+w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
+pixel = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
+hero = m["views"]["Hero 0"]
+prefab = json.load(open(assets + "/Resources/Characters/%s.prefab.json" % hero["model"]))
+body_t = find(prefab["children"], "Body", "Transform")
+material = find(prefab["children"], "Body", "MeshRenderer")["m_Materials"][0]
+albedo = json.load(open(assets + material[len("Assets"):]))["properties"]["_Color"]
+centre_local, half = body_t["m_LocalPosition"], [s / 2 for s in body_t["m_LocalScale"]]
+centre = [a + b for a, b in zip(hero["at"], rotate(hero["turn"], centre_local))]
+px, py = (int(c) for c in floor.to_pixel(centre))
+inverse = [-hero["turn"][0], -hero["turn"][1], -hero["turn"][2], hero["turn"][3]]
+def body_hit(x, y):
+    """The world normal of the body's face the pixel's ray enters and the view depth there."""
+    d = floor.ray(x, y)
+    o = rotate(inverse, [e - c for e, c in zip(floor.eye, centre)])
+    dl = rotate(inverse, d)
+    t0, t1, normal = -1e9, 1e9, None
+    for i in range(3):
+        if abs(dl[i]) < 1e-12:
+            continue
+        u, v = (-half[i] - o[i]) / dl[i], (half[i] - o[i]) / dl[i]
+        near, sign = (u, -1) if u < v else (v, 1)
+        if near > t0:
+            t0, normal = near, tuple(sign if k == i else 0 for k in range(3))
+        t1 = min(t1, max(u, v))
+    if t0 > t1 or normal is None:
+        return None
+    return rotate(hero["turn"], normal), t0
+hit = body_hit(px, py)
+if not hit:
+    failures.append("the ray through the hero's projected centre misses its body")
+else:
+    want = floor.colour_of(albedo, hit[0], hit[1])
+    got = pixel(px, py)
+    print("the hero's body at pixel (%d, %d): %s, worked out %s (face %s at depth %.2f)" % (px, py, got, want, tuple(round(c, 3) for c in hit[0]), hit[1]))
+    if any(abs(a - b) > 3 for a, b in zip(got, want)):
+        failures.append("the hero's projected centre shows %s, not its body's %s" % (got, want))
+# Beside the model, away from everyone else: the ground.
+others = [v["at"] for name, v in m["views"].items() if name != "Hero 0" and v["shown"]]
+beside = None
+for dx, dz in ((1.5, 0), (-1.5, 0), (0, -1.5), (1.5, -1.5), (-1.5, -1.5)):
+    p = [hero["at"][0] + dx, 0.0, hero["at"][2] + dz]
+    if all(math.dist(p, o) > 1.5 for o in others):
+        q = tuple(int(c) for c in floor.to_pixel(p))
+        want, face = floor.expected(*q)
+        if want is not None and face == (0, 1, 0):
+            beside = (p, q, want)
+            break
+if not beside:
+    failures.append("no clear ground beside the hero")
+else:
+    p, q, want = beside
+    got = pixel(*q)
+    print("the ground beside the hero at %s, pixel %s: %s, worked out %s" % (p, q, got, want))
+    if any(abs(a - b) > 2 for a, b in zip(got, want)):
+        failures.append("beside the hero the frame shows %s, not the ground's %s" % (got, want))
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)

@@ -3,7 +3,7 @@
 # (e^(-density d)) and mode 3 (e^(-(density d)^2)) at density 0.05. Every sampled ground
 # and background pixel is within 2/255 of floorscene.py's hand-worked colour for that
 # mode (a ray per pixel, the lit shader's model, the fog of the view depth), and pixel
-# (568, 560), 12.07 in front of the camera, is checked by its own sum; the two modes and
+# (568, 300), 17.86 in front of the camera, is checked by its own sum; the two modes and
 # linear fog give three different frames.
 #   player_fog_modes_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -16,9 +16,11 @@ fail=0
 for mode in 1 2 3; do
   mkdir -p "$work/mode$mode/home"
   cp -r "$assets" "$work/mode$mode/assets" || exit 2
-  "$python" - "$work/mode$mode/assets" "$mode" <<'PY' || exit 2
+  "$python" - "$work/mode$mode/assets" "$mode" "$here" <<'PY' || exit 2
 import json, sys
 assets, mode = sys.argv[1], int(sys.argv[2])
+sys.path.insert(0, sys.argv[3])
+from floorscene import add_start_camera
 path = assets + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Floor1.scene"]
@@ -28,6 +30,7 @@ scene = json.load(open(path))
 scene["RenderSettings"]["m_FogMode"] = mode
 scene["RenderSettings"]["m_FogDensity"] = 0.05
 json.dump(scene, open(path, "w"), indent=1)
+add_start_camera(assets)
 PY
   draw_scene_run "mode$mode"
   "$python" - "$here" "$work/mode$mode/assets" "$work/mode$mode/frame.png" "$mode" <<'PY' || { echo "fog mode $mode: the frame differs from the hand-worked colours"; fail=1; }
@@ -51,11 +54,11 @@ for y in range(2, H - 2, 4):
         if any(abs(a - b) > 2 for a, b in zip(got, want)):
             failures.append("(%d, %d): %s, expected %s" % (x, y, got, want))
 # The hand pixel: the ground's top at view depth d; its fog factor worked out here by its formula.
-d = floor.ground_face(floor.ray(568, 560), 0.0)[1]
+d = floor.ground_face(floor.ray(568, 300), 0.0)[1]
 factor = {1: (floor.fog_end - d) / (floor.fog_end - floor.fog_start), 2: math.exp(-0.05 * d), 3: math.exp(-(0.05 * d) ** 2)}[mode]
 factor = min(1.0, max(0.0, factor))
-print("mode %d: pixel (568, 560) at view depth %.2f, fog factor %.4f, %s; expected %s; %d pixels checked" % (
-    mode, d, factor, pixel(568, 560), floor.expected(568, 560)[0], checked))
+print("mode %d: pixel (568, 300) at view depth %.2f, fog factor %.4f, %s; expected %s; %d pixels checked" % (
+    mode, d, factor, pixel(568, 300), floor.expected(568, 300)[0], checked))
 if abs(floor.fog_factor(d) - factor) > 1e-9:
     failures.append("the model's fog factor is not the formula's")
 if checked < 10000:

@@ -22,6 +22,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/SpriteCache.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Shader.h"
@@ -128,6 +129,8 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeComponent(UiService property, c
     const UiServiceFactories::ComponentFactory& f = Table().components[static_cast<size_t>(property)];
     if (f)
         return f(parent);
+    if (property == UiService::SceneViews)
+        return SceneViewManager::Create(parent);
     return property == UiService::Hud ? DefaultHud(parent) : DefaultComponent(property, parent);
 }
 

@@ -4,6 +4,7 @@
 #include "Game/Presentation/Effects/UiMeshEffects.h"
 #include "Game/Presentation/Gestures/GestureKit.h"
 #include "Game/Presentation/PresentationSample.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Presentation/Tweens/Tween.h"
 #include "ScriptApi/System.h"
 
@@ -12,6 +13,7 @@ namespace Game
 void RegisterPresentationClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;
+    RegisterSceneViewClasses(img);
     img.Class<TweenSequencer>("Game", "TweenSequencer")
         .Base<MonoBehaviour>()
         .Method("Awake", &TweenSequencer::Awake)

@@ -8,6 +8,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Presentation/Animation/AnimatedValues.h"
@@ -148,5 +149,6 @@ void PresentationCommands::RegisterAll()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "PresentationCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<PresentationCommand>(words); });
+    SceneViewManager::RegisterConsoleWord();
 }
 } // namespace Game

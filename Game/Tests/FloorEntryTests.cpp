@@ -744,9 +744,9 @@ TEST_F(SpawnTest, AHerosPartyCopyTakesItsLevelAndTheHeroAndPartyFlagsOnly)
     EXPECT_EQ(data.Lifetime, 0.0f);
     EXPECT_EQ(data.PositionX + data.PositionY + data.PositionZ, 0.0f);
 }
-// The looks a pooled body wears: its kind's prefab under "Characters/", one at a
-// time, swapped when the body comes back for another kind, none without a prefab.
-TEST_F(SpawnTest, ABodyWearsTheLookOfItsKindOnlyAndSwapsItWhenReusedForAnother)
+// A pooled body stays bare whatever its kind (the model is the character's scene
+// view), and a look left on it from before is dropped when it is spawned again.
+TEST_F(SpawnTest, ABodyStaysBareForEveryKindAndDropsALookLeftOnIt)
 {
     OrvanEngine::scripttest::TestResourceFile file{"looks.assets"};
     file.AddPrefab(1, "rat");
@@ -788,11 +788,11 @@ TEST_F(SpawnTest, ABodyWearsTheLookOfItsKindOnlyAndSwapsItWhenReusedForAnother)
         std::vector<std::string> before, after;
     };
     const std::vector<Case> cases = {
-        {rat, rat, {"Look rat"}, {"Look rat"}},
-        {rat, knight, {"Look rat"}, {"Look knight"}},
-        {knight, ghost, {"Look knight"}, {}},   // an asset name without a prefab
-        {rat, bare, {"Look rat"}, {}},          // no asset name
-        {bare, rat, {}, {"Look rat"}},
+        {rat, rat, {}, {}},
+        {rat, knight, {}, {}},
+        {knight, ghost, {}, {}},   // an asset name without a prefab
+        {rat, bare, {}, {}},       // no asset name
+        {bare, rat, {}, {}},
     };
     for (const Case& c : cases)
     {
@@ -800,6 +800,7 @@ TEST_F(SpawnTest, ABodyWearsTheLookOfItsKindOnlyAndSwapsItWhenReusedForAnother)
         const CharacterRef one = spawn(c.first);
         EXPECT_EQ(looks(one), c.before);
         const OrvanEngine::Ref<OrvanEngine::GameObject> body = one->Mover->get_gameObject();
+        OrvanEngine::New<OrvanEngine::GameObject>("Look left")->get_transform()->SetParent(body->get_transform(), false);
         pool.Release(one);
         const CharacterRef again = spawn(c.then);
         ASSERT_EQ(again->Mover->get_gameObject(), body) << "the pool hands the same body out again";

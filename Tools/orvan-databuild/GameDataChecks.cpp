@@ -487,10 +487,58 @@ bool CheckWordList(const std::string& bytes, std::string& reason)
     }
     return true;
 }
+
+// Whether a prefab object (or, with deep, one below it) carries a component of that class,
+// or a behaviour of that script.
+bool PrefabHas(const rapidjson::Value& object, const char* cls, const char* script, bool deep)
+{
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+        {
+            if (!c.IsObject() || !c.HasMember("class") || !c["class"].IsString())
+                continue;
+            const bool scripted = c.HasMember("script") && c["script"].IsString();
+            if (script ? scripted && std::strcmp(c["script"].GetString(), script) == 0 : std::strcmp(c["class"].GetString(), cls) == 0)
+                return true;
+        }
+    if (deep && object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject() && PrefabHas(child, cls, script, true))
+                return true;
+    return false;
+}
+
+// The scene camera's prefab carries its camera and, below it, its background camera:
+// without them the camera films nothing and is unusable.
+bool CheckScenePrefab(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !PrefabHas(doc, nullptr, "Game.SceneCamera", false))
+        return true;
+    if (!PrefabHas(doc, "Camera", nullptr, false))
+    {
+        reason = "components: the scene camera (Game.SceneCamera) needs a Camera beside it";
+        return false;
+    }
+    bool below = false;
+    if (doc.HasMember("children") && doc["children"].IsArray())
+        for (const rapidjson::Value& child : doc["children"].GetArray())
+            below = below || (child.IsObject() && PrefabHas(child, nullptr, "Game.BackgroundCamera", true));
+    if (!below)
+    {
+        reason = "children: the scene camera (Game.SceneCamera) needs a child with Game.BackgroundCamera";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason)
 {
+    if (EndsWith(relative, ".prefab.json"))
+        return CheckScenePrefab(bytes, reason);
     if (relative == "Config/ServiceSettings.json")
         return CheckServiceSettings(bytes, reason);
     if (relative == "Texts/WordFilter.txt")

@@ -19,6 +19,8 @@
 //   Texts/WordFilter.txt        no line is empty (a last line feed aside) and
 //                               none holds a carriage return
 //   Config/GameConfig<N>.json   also: Balance.SyncInterval is above 0
+//   <any>.prefab.json           a scene camera (Game.SceneCamera) has its Camera
+//                               beside it and a Game.BackgroundCamera below it
 #include <string>
 
 // True when `relative` (the path under Resources/) passes or is no game data file.

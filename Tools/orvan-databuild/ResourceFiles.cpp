@@ -459,7 +459,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             else if (IsPrefabDescription(rel))
             {
                 rapidjson::Document doc;
-                if (read && !CheckJsonResource(rel, bytes, reason))
+                if (read && (!CheckJsonResource(rel, bytes, reason) || !CheckGameData(rel, bytes, reason)))
                     read = false;
                 else if (read)
                 {

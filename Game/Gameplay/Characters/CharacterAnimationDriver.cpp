@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterLook.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
@@ -45,6 +46,9 @@ OrvanEngine::Ref<OrvanEngine::GameObject> LookOf(const Character* c)
 {
     if (!c || !c->Mover)
         return nullptr;
+    // The model is the character's scene view; a look under the body is the older placing.
+    if (const OrvanEngine::Ref<CharacterView> view = SceneViewManager::FindView(c))
+        return view->get_gameObject();
     OrvanEngine::Ref<OrvanEngine::GameObject> body = c->Mover->get_gameObject();
     const std::string name = CharacterLook::ChildName(*c);
     if (!body || name.empty())
@@ -100,8 +104,9 @@ bool CharacterAnimationDriver::Bind()
 {
     if (!m_Animator)
         m_Animator = get_gameObject()->GetComponent("Animator");
+    // The look moves with the body wherever it sits: its own place gives the speed.
     if (!m_Body)
-        m_Body = get_transform()->get_parent();
+        m_Body = get_transform();
     return m_Animator && m_Body;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// On a character's look: drives the look's animator from the fight. Speed every
-// frame from the body's horizontal displacement over the frame time; Attack when
+// On a character's look (its scene view's model): drives the look's animator from the
+// fight. Speed every frame from the look's horizontal displacement over the frame time; Attack when
 // the character starts an attack, Hit when it takes damage, Dead when it falls.
-// A pooled body dressed again starts over in Idle. The combat animation rules
+// A pooled view shown again starts over in Idle. The combat animation rules
 // that come later replace this small driver.
 #include <string>
 

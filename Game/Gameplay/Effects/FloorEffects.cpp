@@ -166,6 +166,16 @@ void FloorEffects::LateUpdate()
         }
 }
 
+int32_t FloorEffects::LiveEffects() const
+{
+    int32_t live = 0;
+    for (const std::vector<Slot>* pool : {&m_Hits, &m_Deaths})
+        for (const Slot& slot : *pool)
+            if (slot.system && slot.system->IsAlive())
+                ++live;
+    return live;
+}
+
 void FloorEffects::LogLiveEffects()
 {
     int live = 0;

@@ -32,6 +32,8 @@ public:
     void OnDied(Character* victim, Character* killer, bool flag, SkillKind ability);
     // One line per live effect and one per particle.
     void LogLiveEffects();
+    // How many effects still have particles.
+    int32_t LiveEffects() const;
 
     static void RegisterConsoleWord();
     // The effects of the floor in play (null without one).

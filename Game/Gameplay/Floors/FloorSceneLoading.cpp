@@ -399,6 +399,6 @@ void RegisterFloorSceneClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<DecorationSpot>("Game", "DecorationSpot").Base<OrvanEngine::MonoBehaviour>();
     img.Class<BattlefieldAreaMarker>("Game", "BattlefieldAreaMarker").Base<OrvanEngine::MonoBehaviour>();
     RegisterFloorSceneSetupClasses(img);
-    img.Class<FloorSceneSettings>("Game", "FloorSceneSettings").Base<OrvanEngine::MonoBehaviour>().Field("randomStart", &FloorSceneSettings::randomStart);
+    img.Class<FloorSceneSettings>("Game", "FloorSceneSettings").Base<OrvanEngine::MonoBehaviour>().Field("randomStart", &FloorSceneSettings::randomStart).Field("fixedView", &FloorSceneSettings::fixedView);
 }
 } // namespace Game

@@ -57,6 +57,8 @@ public:
     std::string sceneName;
     // The party starts at a random anchor instead of the first.
     bool randomStart = false;
+    // The scene camera keeps its authored yaw at a floor's start instead of a random one.
+    bool fixedView = false;
 };
 
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Runtime/Core/Files/ArchiveStorageReader.h"
+#include "Tools/orvan-databuild/GameDataChecks.h"
 #include "Runtime/Core/Files/VirtualFileSystem.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/GlobalGameManagers.h"
@@ -607,6 +608,33 @@ TEST(DataBuild, PrefabsLoadFromTheResourcesAndInstantiateWithTheirParts)
     DestroyFileObjects("globalgamemanagers.assets");
     DestroyFileObjects("globalgamemanagers");
     GetFileSystem().SetCurrentDirectory(previous.c_str());
+}
+
+// The scene camera's prefab is refused without the camera beside it or the background
+// camera below it, naming the field; other prefabs pass.
+TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
+{
+    const std::string script = R"({"class": "MonoBehaviour", "script": "Game.SceneCamera"})";
+    const std::string camera = R"({"class": "Camera"})";
+    const std::string background = R"({"m_Name": "B", "components": [{"class": "MonoBehaviour", "script": "Game.BackgroundCamera"}]})";
+    struct Case
+    {
+        std::string prefab;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {"{\"components\": [" + camera + ", " + script + "], \"children\": [" + background + "]}", ""},
+        {"{\"components\": [" + camera + ", " + script + "], \"children\": [{\"m_Name\": \"A\", \"children\": [" + background + "]}]}", ""},
+        {"{\"components\": [" + camera + ", " + script + "]}", "children: the scene camera (Game.SceneCamera) needs a child with Game.BackgroundCamera"},
+        {"{\"components\": [" + script + "], \"children\": [" + background + "]}", "components: the scene camera (Game.SceneCamera) needs a Camera beside it"},
+        {"{\"components\": [" + camera + "]}", ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Prefabs/SceneCamera.prefab.json", c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
 }
 
 TEST(DataBuild, InputAxesAndQualityLevelsAreDescribedByName)

@@ -1,0 +1,51 @@
+#pragma once
+// What a character looks like in the scene: the model of its prototype's first asset
+// name ("Characters/<name>"), its own object beside the pooled body. The scene view
+// manager binds it to a character, keeps it on the character's mover and gives it back
+// to its pool when the character goes. The view holds the mover as an engine
+// reference and compares the character only by address, so a character released
+// without notice leaves a view that hides itself instead of reading freed memory.
+#include <string>
+
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+class Character;
+class CharacterMover;
+
+class CharacterView : public OrvanEngine::MonoBehaviour
+{
+public:
+    // Binds the view: the character, its mover and the pool key (its model path).
+    void Setup(Character* character, bool preview);
+    void Unbind();
+    Character* get_Character() const { return m_Character; }
+    // The bound character's name as it was at the binding.
+    const std::string& get_CharacterName() const { return m_CharacterName; }
+    const std::string& get_ModelKey() const { return m_ModelKey; }
+    void set_ModelKey(std::string key) { m_ModelKey = std::move(key); }
+    bool get_IsPreview() const { return m_Preview; }
+    OrvanEngine::Ref<OrvanEngine::Transform> get_ModelRoot() { return get_transform(); }
+
+    void SetVisible(bool visible);
+    bool get_IsVisible() const { return m_Visible; }
+    // Grows or shrinks to size over duration seconds (at once for 0).
+    void ScaleTo(float size, float duration);
+    // Follows the mover for one frame of delta seconds: its place, its facing, its
+    // activity, and the scale the last ScaleTo asked for.
+    void Follow(float delta);
+    // Whether the mover still serves the bound character.
+    bool get_IsBound() const;
+
+private:
+    Character* m_Character = nullptr;
+    OrvanEngine::Ref<CharacterMover> m_Mover;
+    std::string m_ModelKey;
+    std::string m_CharacterName;
+    bool m_Preview = false;
+    bool m_Visible = true;
+    float m_ScaleFrom = 1, m_ScaleTo = 1, m_ScaleDuration = 0, m_ScaleElapsed = 0;
+};
+} // namespace Game

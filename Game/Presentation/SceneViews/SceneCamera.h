@@ -1,0 +1,103 @@
+#pragma once
+// The game's one scene camera: it films every floor. Made with its prefab by the
+// scene view manager and kept for the run. Its rig (its own transform) is reset
+// behind the hero when a floor starts and then moved by its follow controller, one
+// step each frame, kept in a bounds box. It switches on when a floor is entered,
+// shakes on the hero's hits while no menu is on top, and keeps its picture clear of
+// menus that cover the scene. It draws on no random stream but a reset's yaw.
+#include <cstdint>
+
+#include "Game/Events/GameEventList.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Presentation/SceneViews/SceneCameraSeams.h"
+#include "Game/Presentation/Tweens/Tween.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+class TweenSequencer;
+class Character;
+class FloorState;
+
+class SceneCamera : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int32_t kMenuBacksAway = 23;
+    static constexpr int32_t kMenuSlidePanel = 33;
+    static constexpr int32_t kMenuSecondSlidePanel = 34;
+    static constexpr float kMaxRange = 3.4028235e38f;
+
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    void LateUpdate();
+
+    void Shake(float amplitude, float decay);
+    void StopShake();
+    void SetTarget(Character* character);
+    void ApplyMenuOffset(int32_t menuId);
+    void ResetToHero();
+    void LimitToBounds(OrvanEngine::Vector3& position) const;
+    static bool IsHeroInPlay(const Character* character);
+    // The farthest the camera sees on a device tier.
+    static float FarClipForTier(int32_t tier);
+
+    // Event handlers.
+    void ActivateForFloor(FloorState* floor);
+    void DeactivateForFloor(FloorState* floor);
+    void OnFloorPhaseChanged(FloorPhase previous, FloorPhase next);
+    void ShakeOnFlaggedHero(Character* source, Character* target, OrvanEngine::Vector3 position, double amount, bool first, bool second, bool third,
+                            HitKind kind, SkillKind ability, HitSource hitSource);
+    void OnHeroLeaving(Character* character);
+    void OnTimeScaleChanged(float scale);
+    void OnMenuOpening(int32_t previous, int32_t next);
+    void OnMenuChanging(MenuId previous, MenuId next);
+
+    OrvanEngine::Ref<OrvanEngine::Camera> get_Camera() const { return m_Camera; }
+    OrvanEngine::Ref<OrvanEngine::Transform> get_Rig() const { return m_Rig; }
+    ISceneCameraController* get_Controller() const;
+    OrvanEngine::Ref<CameraShake> get_Shake() const { return m_Shake; }
+    OrvanEngine::Ref<CameraFovAnimator> get_FovAnimator() const { return m_FovAnimator; }
+    OrvanEngine::Ref<BackgroundCamera> get_BackgroundCamera() const { return m_BackgroundCamera; }
+    OrvanEngine::Ref<SceneShaderGlobals> get_ShaderGlobals() const { return m_ShaderGlobals; }
+    OrvanEngine::Ref<TweenSequencer> get_Sequencer() const { return m_Sequencer; }
+    OrvanEngine::Vector3 get_TargetOffset() const { return m_TargetOffset; }
+    void set_TargetOffset(OrvanEngine::Vector3 offset) { m_TargetOffset = offset; }
+    OrvanEngine::Vector3 get_BaseOffset() const { return m_BaseOffset; }
+    OrvanEngine::Vector3 get_StartPosition() const { return m_StartPosition; }
+    OrvanEngine::Vector3 get_MinBounds() const { return m_MinBounds; }
+    void set_MinBounds(OrvanEngine::Vector3 v) { m_MinBounds = v; }
+    OrvanEngine::Vector3 get_MaxBounds() const { return m_MaxBounds; }
+    void set_MaxBounds(OrvanEngine::Vector3 v) { m_MaxBounds = v; }
+    float get_Yaw() const { return m_Yaw; }
+    void set_Yaw(float yaw) { m_Yaw = yaw; }
+    // Whether Awake found everything the prefab must carry.
+    bool get_IsUsable() const { return m_Usable; }
+
+    // Where the scene effects play (set in the prefab).
+    OrvanEngine::Ref<OrvanEngine::Transform> effectAnchor;
+
+private:
+    OrvanEngine::Vector3 m_StartPosition{};
+    OrvanEngine::Quaternion m_StartRotation = OrvanEngine::Quaternion::get_identity();
+    OrvanEngine::Vector3 m_BaseOffset{};
+    OrvanEngine::Ref<OrvanEngine::MonoBehaviour> m_Controller;
+    OrvanEngine::Ref<CameraShake> m_Shake;
+    int32_t m_MainCullingMask = -1;
+    int32_t m_BackgroundCullingMask = -1;
+    OrvanEngine::Ref<OrvanEngine::Camera> m_Camera;
+    OrvanEngine::Ref<OrvanEngine::Transform> m_Rig;
+    OrvanEngine::Ref<TweenSequencer> m_Sequencer;
+    OrvanEngine::Vector3 m_MinBounds{};
+    OrvanEngine::Vector3 m_MaxBounds{};
+    OrvanEngine::Ref<SceneShaderGlobals> m_ShaderGlobals;
+    OrvanEngine::Vector3 m_TargetOffset{};
+    OrvanEngine::Ref<CameraFovAnimator> m_FovAnimator;
+    OrvanEngine::Ref<BackgroundCamera> m_BackgroundCamera;
+    float m_Yaw = 0;
+    bool m_Usable = false;
+};
+} // namespace Game

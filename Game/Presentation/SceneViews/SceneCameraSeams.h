@@ -1,0 +1,78 @@
+#pragma once
+// What the scene camera steers beside its rig: the follow controllers' interface, and
+// small stand-ins for the parts whose owners come later (the shake, the background
+// camera and the shader globals). The stand-ins keep the
+// values they are given and draw on no random stream.
+#include <cstdint>
+
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/Color.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Vector3.h"
+#include "Game/Screens/Widgets/CameraFovAnimator.h"
+
+namespace Game
+{
+class Character;
+class SceneCamera;
+
+class ISceneCameraController
+{
+public:
+    virtual ~ISceneCameraController() = default;
+    virtual void Step(float delta) = 0;
+    virtual void SetCamera(SceneCamera* camera) = 0;
+    virtual void SetTarget(Character* character) = 0;
+    virtual Character* get_Target() const = 0;
+};
+
+// Counts the shakes it was asked for; the picture does not move yet.
+class CameraShake : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Shake(float amplitude, float decay)
+    {
+        if (m_Shaking)
+            return;
+        m_Shaking = true;
+        m_Amplitude = amplitude;
+        m_Decay = decay;
+        ++m_Count;
+    }
+    void Stop() { m_Shaking = false; }
+    bool get_IsShaking() const { return m_Shaking; }
+    int32_t get_Count() const { return m_Count; }
+    float get_Amplitude() const { return m_Amplitude; }
+    float get_Decay() const { return m_Decay; }
+
+private:
+    bool m_Shaking = false;
+    int32_t m_Count = 0;
+    float m_Amplitude = 0, m_Decay = 0;
+};
+
+// The background layer's camera on a child of the scene camera; the prefab must carry it.
+class BackgroundCamera : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Init() { m_Initialised = true; }
+    bool get_IsInitialised() const { return m_Initialised; }
+    int32_t cullingMask = -1;
+    OrvanEngine::Color backgroundColor{0, 0, 0, 1};
+
+private:
+    bool m_Initialised = false;
+};
+
+// The values the scene's shaders read.
+class SceneShaderGlobals : public OrvanEngine::MonoBehaviour
+{
+public:
+    void set_LightPosition(OrvanEngine::Vector3 p) { m_LightPosition = p; }
+    OrvanEngine::Vector3 get_LightPosition() const { return m_LightPosition; }
+
+private:
+    OrvanEngine::Vector3 m_LightPosition{};
+};
+} // namespace Game

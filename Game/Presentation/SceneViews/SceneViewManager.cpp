@@ -1,0 +1,352 @@
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterAnimationDriver.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Effects/FloorEffects.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Presentation/SceneViews/CameraConstants.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/FollowCameraController.h"
+#include "Game/Presentation/SceneViews/SceneCamera.h"
+#include "Game/Presentation/Tweens/Tween.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
+#include "ScriptApi/Time.h"
+
+namespace Game
+{
+namespace scene_view_detail
+{
+std::string VectorText(const OrvanEngine::Vector3& v)
+{
+    char text[112];
+    std::snprintf(text, sizeof(text), "(%.4f, %.4f, %.4f)", static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+    return text;
+}
+
+class LogViewsCommand final : public IGameOperation
+{
+public:
+    explicit LogViewsCommand(const std::vector<std::string>&) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return []() -> OrvanEngine::Enumerator {
+            if (SceneViewManager* manager = SceneViewManager::Current())
+                manager->LogViews();
+            else
+                Log(std::string(SceneViewManager::kLogPrefix) + "no scene view manager");
+            co_return;
+        }();
+    }
+};
+} // namespace scene_view_detail
+
+OrvanEngine::Ref<SceneViewManager> SceneViewManager::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(kObjectName);
+    if (parent)
+        go->get_transform()->SetParent(parent, false);
+    go->get_transform()->set_localPosition(OrvanEngine::Vector3());
+    return go->AddComponent<SceneViewManager>();
+}
+
+SceneViewManager* SceneViewManager::Current()
+{
+    return dynamic_cast<SceneViewManager*>(Ui::ServiceRegistry::GetObject(Ui::UiService::SceneViews).Get());
+}
+
+OrvanEngine::Ref<CharacterView> SceneViewManager::FindView(const Character* character)
+{
+    SceneViewManager* manager = Current();
+    return manager ? manager->GetCharacterView(character) : OrvanEngine::Ref<CharacterView>();
+}
+
+void SceneViewManager::RegisterConsoleWord()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("views"), "LogViewsCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<scene_view_detail::LogViewsCommand>(words); });
+}
+
+std::string SceneViewManager::ModelKey(const Character& character)
+{
+    const CharacterPrototype* prototype = character.Prototype.get();
+    if (!prototype || IsNullOrEmpty(prototype->AssetNames[0]))
+        return std::string();
+    return kModelFolder + *prototype->AssetNames[0];
+}
+
+void SceneViewManager::Awake()
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = ResourceUtil::Exists(kCameraPrefab) ? ResourceUtil::LoadCopy<OrvanEngine::GameObject>(kCameraPrefab)
+                                                                                              : OrvanEngine::Ref<OrvanEngine::GameObject>();
+    if (!go)
+    {
+        LogError(std::string(kLogPrefix) + "no scene camera prefab at " + kCameraPrefab);
+        return;
+    }
+    go->set_name("SceneCamera");
+    go->get_transform()->SetParent(get_transform(), false);
+    go->get_transform()->set_position(OrvanEngine::Vector3(0, 0, CameraConstants::parkedZ));
+    m_SceneCamera = go->GetComponent<SceneCamera>();
+}
+
+void SceneViewManager::OnEnable()
+{
+    const OrvanEngine::Ref<SceneViewManager> self(this);
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events)
+        return;
+    events->add_FloorPrepared(GameEvent002Handler::Bind<&SceneViewManager::ShowAllViews>(self));
+    events->add_FloorEntered(GameEvent001Handler::Bind<&SceneViewManager::PrepareFloor>(self));
+    events->add_FloorExited(GameEvent004Handler::Bind<&SceneViewManager::ReleaseFloorPool>(self));
+    events->add_CharacterSpawned(GameEvent010Handler::Bind<&SceneViewManager::ShowCharacter>(self));
+    events->add_CharacterDespawning(GameEvent012Handler::Bind<&SceneViewManager::RemoveView>(self));
+    events->add_CharacterRevived(GameEvent014Handler::Bind<&SceneViewManager::ShowView>(self));
+    events->add_CharacterDied(GameEvent013Handler::Bind<&SceneViewManager::OnCharacterDefeated>(self));
+}
+
+void SceneViewManager::OnDisable()
+{
+    const OrvanEngine::Ref<SceneViewManager> self(this);
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events)
+        return;
+    events->remove_FloorPrepared(GameEvent002Handler::Bind<&SceneViewManager::ShowAllViews>(self));
+    events->remove_FloorEntered(GameEvent001Handler::Bind<&SceneViewManager::PrepareFloor>(self));
+    events->remove_FloorExited(GameEvent004Handler::Bind<&SceneViewManager::ReleaseFloorPool>(self));
+    events->remove_CharacterSpawned(GameEvent010Handler::Bind<&SceneViewManager::ShowCharacter>(self));
+    events->remove_CharacterDespawning(GameEvent012Handler::Bind<&SceneViewManager::RemoveView>(self));
+    events->remove_CharacterRevived(GameEvent014Handler::Bind<&SceneViewManager::ShowView>(self));
+    events->remove_CharacterDied(GameEvent013Handler::Bind<&SceneViewManager::OnCharacterDefeated>(self));
+}
+
+void SceneViewManager::LateUpdate()
+{
+    const float delta = OrvanEngine::Time::get_deltaTime();
+    for (const OrvanEngine::Ref<CharacterView>& view : m_Views)
+        if (view)
+            view->Follow(delta);
+}
+
+void SceneViewManager::OnApplicationQuit()
+{
+    // The pose of the last frame drawn: nothing moves after it.
+    Log(std::string(kLogPrefix) + "the last frame");
+    LogViews();
+}
+
+OrvanEngine::Ref<CharacterView> SceneViewManager::GetCharacterView(const Character* character) const
+{
+    if (!character)
+        return nullptr;
+    const auto it = m_ViewsByCharacter.find(character);
+    return it == m_ViewsByCharacter.end() ? OrvanEngine::Ref<CharacterView>() : it->second;
+}
+
+OrvanEngine::Ref<CharacterView> SceneViewManager::AcquireView(Character& character)
+{
+    const std::string key = ModelKey(character);
+    OrvanEngine::Ref<CharacterView> view;
+    std::vector<OrvanEngine::Ref<CharacterView>>& spare = m_Pool[key];
+    while (!view && !spare.empty())
+    {
+        view = spare.back();
+        spare.pop_back();
+    }
+    if (!view)
+    {
+        OrvanEngine::Ref<OrvanEngine::GameObject> go;
+        if (!key.empty())
+            if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadAny(key)))
+                go = CastTo<OrvanEngine::GameObject>(OrvanEngine::Object::Instantiate(prefab), "OrvanEngine.GameObject");
+        // A character without a model still has its view, an empty one.
+        if (!go)
+            go = OrvanEngine::New<OrvanEngine::GameObject>("View");
+        go->get_transform()->SetParent(get_transform(), false);
+        view = GameObjectUtil::GetOrAddComponent<CharacterView>(go);
+        view->set_ModelKey(key);
+        ++m_Made;
+    }
+    view->Setup(&character, false);
+    const std::string model = key.empty() ? std::string("bare") : key.substr(std::string(kModelFolder).size());
+    view->get_gameObject()->set_name(kViewPrefix + model + " " + character.Name);
+    m_Views.push_back(view);
+    m_ViewsByCharacter[&character] = view;
+    return view;
+}
+
+void SceneViewManager::UnregisterView(const OrvanEngine::Ref<CharacterView>& view)
+{
+    m_Views.erase(std::remove(m_Views.begin(), m_Views.end(), view), m_Views.end());
+    for (auto it = m_ViewsByCharacter.begin(); it != m_ViewsByCharacter.end();)
+        it = it->second == view ? m_ViewsByCharacter.erase(it) : std::next(it);
+    if (m_CurrentCharacterView == view)
+        m_CurrentCharacterView = nullptr;
+}
+
+void SceneViewManager::ReleaseView(const OrvanEngine::Ref<CharacterView>& view)
+{
+    if (!view)
+        return;
+    view->Unbind();
+    view->get_gameObject()->SetActive(false);
+    m_Pool[view->get_ModelKey()].push_back(view);
+}
+
+void SceneViewManager::ShowCharacter(Character* character)
+{
+    if (!character || !character->Mover)
+        return;
+    // A character shown again without having gone first gives its old view back.
+    if (const OrvanEngine::Ref<CharacterView> old = GetCharacterView(character))
+    {
+        UnregisterView(old);
+        ReleaseView(old);
+    }
+    const OrvanEngine::Ref<CharacterView> view = AcquireView(*character);
+    const OrvanEngine::Ref<OrvanEngine::Transform> body = character->Mover->get_Transform();
+    view->get_transform()->set_position(body->get_position());
+    view->get_transform()->set_rotation(body->get_rotation());
+    view->get_transform()->set_localScale(OrvanEngine::Vector3(kSpawnScale, kSpawnScale, kSpawnScale));
+    view->SetVisible(true);
+    // The party is on the floor from its first frame; everyone else grows in.
+    view->ScaleTo(1.0f, character->IsHero ? 0.0f : kGrowSeconds);
+    view->Follow(0);
+    // A pooled model starts its animation over for its new character.
+    if (const OrvanEngine::Ref<CharacterAnimationDriver> driver = view->get_gameObject()->GetComponent<CharacterAnimationDriver>())
+        driver->Begin(character->Name);
+    // The followed character's new view is the one the camera reads.
+    if (m_SceneCamera)
+        if (ISceneCameraController* controller = m_SceneCamera->get_Controller(); controller && controller->get_Target() == character)
+            m_SceneCamera->SetTarget(character);
+}
+
+void SceneViewManager::RemoveView(Character* character)
+{
+    const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character);
+    if (!view)
+    {
+        LogWarning(std::string(kLogPrefix) + "no view to remove for " + (character ? character->Name : std::string("no character")));
+        return;
+    }
+    UnregisterView(view);
+    ReleaseView(view);
+}
+
+void SceneViewManager::ShowView(Character* character)
+{
+    if (const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character))
+        view->SetVisible(true);
+    else
+        LogWarning(std::string(kLogPrefix) + "no view to show for " + (character ? character->Name : std::string("no character")));
+}
+
+void SceneViewManager::ShowAllViews(FloorState* floor)
+{
+    m_IsReady = false;
+    if (floor && floor->reentered)
+        return;
+    for (const OrvanEngine::Ref<CharacterView>& view : m_Views)
+        if (view)
+            view->SetVisible(true);
+}
+
+void SceneViewManager::PrepareFloor(FloorState* floor)
+{
+    // Whoever stands on the floor without a view (placed before the manager listened) gets one.
+    std::vector<Character*> present;
+    if (GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()))
+        for (const CharacterRef& c : model->characters)
+            present.push_back(c.get());
+    if (floor && floor->battlefield)
+        for (const CharacterRef& c : floor->battlefield->characters)
+            present.push_back(c.get());
+    for (Character* c : present)
+        if (c && !GetCharacterView(c))
+            ShowCharacter(c);
+    m_IsReady = true;
+}
+
+void SceneViewManager::ReleaseFloorPool(FloorState*) {}
+
+void SceneViewManager::OnCharacterDefeated(Character* character, Character*, bool, SkillKind)
+{
+    // A model whose animator plays the fall stays until the character goes; any other hides at once.
+    const OrvanEngine::Ref<CharacterView> view = GetCharacterView(character);
+    if (view && !view->get_gameObject()->GetComponent<CharacterAnimationDriver>())
+        view->SetVisible(false);
+}
+
+void SceneViewManager::LogViews() const
+{
+    const OrvanEngine::Ref<OrvanEngine::Transform> rig = m_SceneCamera ? m_SceneCamera->get_Rig() : OrvanEngine::Ref<OrvanEngine::Transform>();
+    const ISceneCameraController* controller = m_SceneCamera ? m_SceneCamera->get_Controller() : nullptr;
+    const Character* target = controller ? controller->get_Target() : nullptr;
+    const OrvanEngine::Ref<CharacterView> targetView = GetCharacterView(target);
+    const std::string targetName = targetView ? targetView->get_CharacterName() : std::string("none");
+    FloorEffects* effects = FloorEffects::Current();
+    Log(std::string(kLogPrefix) + std::to_string(m_Views.size()) + " views, rig " + (rig ? scene_view_detail::VectorText(rig->get_position()) : "none") +
+        ", target " + targetName + ", ready " + (m_IsReady ? "yes" : "no") + ", effects " + std::to_string(effects ? effects->LiveEffects() : 0));
+    if (rig)
+    {
+        const OrvanEngine::Quaternion q = rig->get_rotation();
+        const OrvanEngine::Ref<OrvanEngine::Camera> camera = m_SceneCamera->get_Camera();
+        char text[200];
+        std::snprintf(text, sizeof(text), "camera rotation (%.6f, %.6f, %.6f, %.6f), field of view %.4f, %s", static_cast<double>(q.x), static_cast<double>(q.y),
+                      static_cast<double>(q.z), static_cast<double>(q.w), camera ? static_cast<double>(camera->get_fieldOfView()) : 0.0,
+                      camera && camera->get_enabled() ? "filming" : "off");
+        Log(std::string(kLogPrefix) + text + ", offset " + scene_view_detail::VectorText(m_SceneCamera->get_TargetOffset()));
+    }
+    for (const OrvanEngine::Ref<CharacterView>& view : m_Views)
+        if (view)
+        {
+            const OrvanEngine::Quaternion r = view->get_ModelRoot()->get_rotation();
+            char turned[120];
+            std::snprintf(turned, sizeof(turned), " turned (%.6f, %.6f, %.6f, %.6f)", static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z),
+                          static_cast<double>(r.w));
+            Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + (view->get_gameObject()->get_activeSelf() ? " shown" : " hidden") +
+                " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned);
+        }
+}
+
+void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    img.Class<CharacterView>("Game", "CharacterView").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<CameraShake>("Game", "CameraShake").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<BackgroundCamera>("Game", "BackgroundCamera").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<SceneShaderGlobals>("Game", "SceneShaderGlobals").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<FollowCameraController>("Game", "FollowCameraController")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("Awake", &FollowCameraController::Awake)
+        .Method("Update", &FollowCameraController::Update);
+    img.Class<SceneCamera>("Game", "SceneCamera")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("Awake", &SceneCamera::Awake)
+        .Method("OnEnable", &SceneCamera::OnEnable)
+        .Method("OnDisable", &SceneCamera::OnDisable)
+        .Method("LateUpdate", &SceneCamera::LateUpdate);
+    img.Class<SceneViewManager>("Game", "SceneViewManager")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("Awake", &SceneViewManager::Awake)
+        .Method("OnEnable", &SceneViewManager::OnEnable)
+        .Method("OnDisable", &SceneViewManager::OnDisable)
+        .Method("LateUpdate", &SceneViewManager::LateUpdate)
+        .Method("OnApplicationQuit", &SceneViewManager::OnApplicationQuit);
+}
+} // namespace Game

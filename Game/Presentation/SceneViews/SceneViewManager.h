@@ -1,0 +1,87 @@
+#pragma once
+// The bridge between the gameplay characters and what the scene shows: each character
+// placed on a floor gets one view (its model) from a pool, kept on its mover and given
+// back when the character goes; the manager also makes and keeps the scene camera
+// that films every floor. Made once by the menu-side set-up, kept for the run.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Game/Events/GameEventList.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/SceneCamera.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+class Character;
+class CharacterView;
+class FloorState;
+class SceneCamera;
+
+class SceneViewManager : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr const char* kObjectName = "SceneViews";
+    static constexpr const char* kCameraPrefab = "Prefabs/SceneCamera";
+    static constexpr const char* kModelFolder = "Characters/";
+    static constexpr const char* kViewPrefix = "View ";
+    static constexpr const char* kLogPrefix = "Scene views: ";
+    // Spawned views start at this share of their size and grow to it over this many seconds.
+    static constexpr float kSpawnScale = 0.5f;
+    static constexpr float kGrowSeconds = 0.5f;
+
+    static OrvanEngine::Ref<SceneViewManager> Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
+    // The manager of the menu-side registry; none before the set-up made it.
+    static SceneViewManager* Current();
+    // The view of a character through the current manager; none without one.
+    static OrvanEngine::Ref<CharacterView> FindView(const Character* character);
+
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    void LateUpdate();
+    void OnApplicationQuit();
+
+    OrvanEngine::Ref<CharacterView> GetCharacterView(const Character* character) const;
+    OrvanEngine::Ref<SceneCamera> get_SceneCamera() const { return m_SceneCamera; }
+    bool get_IsReady() const { return m_IsReady; }
+    OrvanEngine::Ref<CharacterView> get_CurrentCharacterView() const { return m_CurrentCharacterView; }
+    int32_t get_ViewCount() const { return static_cast<int32_t>(m_Views.size()); }
+    // The model path of a character's view ("Characters/<asset>"); empty without an asset name.
+    static std::string ModelKey(const Character& character);
+
+    // Event handlers.
+    void ShowAllViews(FloorState* floor);
+    void PrepareFloor(FloorState* floor);
+    void ReleaseFloorPool(FloorState* floor);
+    void ShowCharacter(Character* character);
+    void RemoveView(Character* character);
+    void ShowView(Character* character);
+    void OnCharacterDefeated(Character* character, Character* other, bool flag, SkillKind kind);
+
+    // The "views" lines: the views, the rig, its target, readiness and live effects;
+    // then the camera's pose and each view's place.
+    void LogViews() const;
+    static void RegisterConsoleWord();
+
+private:
+    OrvanEngine::Ref<CharacterView> AcquireView(Character& character);
+    void ReleaseView(const OrvanEngine::Ref<CharacterView>& view);
+    void UnregisterView(const OrvanEngine::Ref<CharacterView>& view);
+
+    std::vector<OrvanEngine::Ref<CharacterView>> m_Views;
+    std::unordered_map<const Character*, OrvanEngine::Ref<CharacterView>> m_ViewsByCharacter;
+    // Views given back, by model path.
+    std::map<std::string, std::vector<OrvanEngine::Ref<CharacterView>>> m_Pool;
+    OrvanEngine::Ref<SceneCamera> m_SceneCamera;
+    OrvanEngine::Ref<CharacterView> m_CurrentCharacterView;
+    bool m_IsReady = false;
+    int32_t m_Made = 0;
+};
+
+void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img);
+} // namespace Game

@@ -1,0 +1,218 @@
+// The scene camera, its follow controller and the scene view manager, in the
+// headless world: a rig with a camera and its background camera, characters with
+// bare movers, views made without a model.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Presentation/SceneViews/CameraConstants.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/SceneViews/FollowCameraController.h"
+#include "Game/Presentation/SceneViews/SceneCamera.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::GameObject;
+using OrvanEngine::Ref;
+using OrvanEngine::Vector3;
+
+void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+struct SceneViewWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<SceneViewManager> manager;
+    std::vector<std::shared_ptr<Character>> characters;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        AppSettings::TierOverride = 3;
+        ServiceRegistry::set_Game(model);
+        model->player = std::make_shared<Player>();
+        model->currentFloor = std::make_shared<FloorState>();
+        model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+        // No camera prefab in the test's resources: the manager logs it, the tests give it one.
+        OrvanEngine::scripttest::ScriptLogCapture quiet;
+        manager = SceneViewManager::Create(nullptr);
+        Ui::ServiceRegistry::SetObject(Ui::UiService::SceneViews, manager);
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::SetObject(Ui::UiService::SceneViews, nullptr);
+        ServiceRegistry::set_Game(nullptr);
+        characters.clear();
+        AppSettings::TierOverride = 0;
+        GameWorld::TearDown();
+    }
+    Character& Make(const char* name, Vector3 at, bool hero)
+    {
+        auto c = std::make_shared<Character>();
+        c->Name = name;
+        c->IsHero = hero;
+        const Ref<GameObject> body = OrvanEngine::New<GameObject>(name);
+        body->get_transform()->set_position(at);
+        c->Mover = body->AddComponent<CharacterMover>();
+        c->Mover->set_Character(c.get());
+        characters.push_back(c);
+        return *c;
+    }
+    // A rig the way the prefab makes it: the background camera's child first, then the camera.
+    static Ref<SceneCamera> MakeCamera(Vector3 at)
+    {
+        const Ref<GameObject> go = OrvanEngine::New<GameObject>("SceneCamera");
+        go->get_transform()->set_position(at);
+        OrvanEngine::New<GameObject>("BackgroundCamera")->AddComponent<BackgroundCamera>()->get_transform()->SetParent(go->get_transform(), false);
+        go->AddComponent<OrvanEngine::Camera>();
+        return go->AddComponent<SceneCamera>();
+    }
+};
+
+TEST_F(SceneViewWorld, TheFollowControllerEasesTheRigToTheHeroPlusOffsetAndJumpsThereOnALongFrame)
+{
+    const Ref<SceneCamera> camera = MakeCamera(Vector3(0, 11, -12));
+    ASSERT_TRUE(camera->get_IsUsable());
+    EXPECT_FALSE(camera->get_Camera()->get_enabled()) << "off until a floor is entered";
+    EXPECT_EQ(camera->get_Camera()->get_fieldOfView(), CameraConstants::defaultFov);
+    auto* follow = dynamic_cast<FollowCameraController*>(camera->get_Controller());
+    ASSERT_NE(follow, nullptr) << "the default controller kind is the follow controller";
+    EXPECT_FALSE(follow->ownUpdate);
+    ExpectNear(camera->get_TargetOffset(), Vector3(0, 11, -12));
+
+    Character& hero = Make("Hero 0", Vector3(2, 0, 3), true);
+    manager->ShowCharacter(&hero);
+    camera->SetTarget(&hero);
+    const Vector3 goal = Vector3(2, 0, 3) + camera->get_TargetOffset();
+    // A standing hero facing +z: the lead blends in at the slow weight.
+    follow->Step(0.02f);
+    ExpectNear(follow->get_SmoothedHeading(), Vector3(0, 0, CameraConstants::headingBlendSlow));
+    const Vector3 lead = Vector3(0, 0, CameraConstants::headingBlendSlow);
+    ExpectNear(camera->get_Rig()->get_position(), Vector3::Lerp(Vector3(0, 11, -12), goal + lead, 0.3f));
+    // 15 × 0.1 > 1: straight to the goal.
+    follow->Step(0.1f);
+    ExpectNear(camera->get_Rig()->get_position(), goal + follow->get_SmoothedHeading());
+    // No target: every step returns at once.
+    camera->SetTarget(nullptr);
+    camera->get_Rig()->set_position(Vector3(9, 9, 9));
+    follow->Step(0.1f);
+    ExpectNear(camera->get_Rig()->get_position(), Vector3(9, 9, 9));
+}
+
+TEST(FollowCameraControllerFov, WidensByAtMostThreeDegreesAndEasesBackSlowlyWhenSlow)
+{
+    struct Case
+    {
+        float speed, delta, wanted, rate;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0.016f, 60, 0.5f}, {1, 0.1f, 61, 0.5f}, {1.5f, 0.1f, 61.5f, 1}, {100, 0.1f, 63, 1}})
+    {
+        EXPECT_FLOAT_EQ(FollowCameraController::WantedFov(60, c.speed, c.delta), c.wanted) << c.speed;
+        EXPECT_EQ(FollowCameraController::FovRate(c.speed), c.rate) << c.speed;
+    }
+}
+
+TEST_F(SceneViewWorld, TheCameraFreezesItsRigInTheReturnPhaseKeepsItsBoundsAndStopsShakingOnlyAtThePauseScale)
+{
+    const Ref<SceneCamera> camera = MakeCamera(Vector3(0, 11, -12));
+    auto* follow = dynamic_cast<FollowCameraController*>(camera->get_Controller());
+    Character& hero = Make("Hero 0", Vector3(0, 0, 0), true);
+    hero.Position = Vector3(4, 0, 0);   // moving
+    manager->ShowCharacter(&hero);
+    camera->SetTarget(&hero);
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Return);
+    camera->LateUpdate();
+    // Phase 8: the controller is not stepped.
+    ExpectNear(follow->get_SmoothedVelocity(), Vector3());
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+    camera->LateUpdate();
+    ExpectNear(follow->get_SmoothedVelocity(), Vector3(2, 0, 0));
+
+    camera->set_MinBounds(Vector3(-1, 0, -1));
+    camera->set_MaxBounds(Vector3(1, 5, 1));
+    Vector3 p(3, -2, 0.5f);
+    camera->LimitToBounds(p);
+    ExpectNear(p, Vector3(1, 0, 0.5f));
+    camera->ResetToHero();
+    p = Vector3(1e30f, -1e30f, 7);
+    camera->LimitToBounds(p);
+    // A reset opens the bounds to the whole space.
+    EXPECT_EQ(p.x, 1e30f);
+    EXPECT_EQ(p.y, -1e30f);
+
+    camera->Shake(CameraConstants::shakeAmplitude, CameraConstants::shakeDecay);
+    EXPECT_TRUE(camera->get_Shake()->get_IsShaking());
+    camera->OnTimeScaleChanged(0.5f);
+    EXPECT_TRUE(camera->get_Shake()->get_IsShaking());
+    camera->OnTimeScaleChanged(0.001f);
+    EXPECT_FALSE(camera->get_Shake()->get_IsShaking());
+}
+
+TEST_F(SceneViewWorld, EachCharacterHasOneViewOnItsMoverThatGoesBackToItsPoolAndAMissingViewOnlyWarns)
+{
+    Character& hero = Make("Hero 0", Vector3(1, 0, 2), true);
+    Character& rat = Make("Unit 1", Vector3(3, 0, 4), false);
+    manager->ShowCharacter(&hero);
+    manager->ShowCharacter(&rat);
+    ASSERT_EQ(manager->get_ViewCount(), 2);
+    const Ref<CharacterView> heroView = manager->GetCharacterView(&hero), ratView = manager->GetCharacterView(&rat);
+    ASSERT_TRUE(heroView && ratView);
+    EXPECT_EQ(manager->GetCharacterView(nullptr), nullptr);
+    // The hero is at its size at once; others start at half and grow over half a second.
+    ExpectNear(heroView->get_transform()->get_localScale(), Vector3(1, 1, 1));
+    ExpectNear(ratView->get_transform()->get_localScale(), Vector3(0.5f, 0.5f, 0.5f));
+    ratView->Follow(0.25f);
+    ExpectNear(ratView->get_transform()->get_localScale(), Vector3(0.75f, 0.75f, 0.75f));
+    ratView->Follow(1.0f);
+    ExpectNear(ratView->get_transform()->get_localScale(), Vector3(1, 1, 1));
+    // The view keeps to its mover, and hides with it.
+    rat.Mover->get_transform()->set_position(Vector3(5, 0, 6));
+    manager->LateUpdate();
+    ExpectNear(ratView->get_ModelRoot()->get_position(), Vector3(5, 0, 6));
+    rat.Mover->get_gameObject()->SetActive(false);
+    manager->LateUpdate();
+    EXPECT_FALSE(ratView->get_gameObject()->get_activeSelf());
+
+    // Gone: the view goes back to its pool and serves the next character of its model.
+    manager->RemoveView(&rat);
+    EXPECT_EQ(manager->GetCharacterView(&rat), nullptr);
+    EXPECT_EQ(manager->get_ViewCount(), 1);
+    Character& next = Make("Unit 2", Vector3(0, 0, 0), false);
+    manager->ShowCharacter(&next);
+    EXPECT_EQ(manager->GetCharacterView(&next), ratView);
+    EXPECT_EQ(OrvanEngine::ToUTF8(ratView->get_gameObject()->get_name()), "View bare Unit 2");
+
+    // A character without a view: the handlers warn and change nothing.
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    manager->RemoveView(&rat);
+    manager->ShowView(&rat);
+    EXPECT_EQ(manager->get_ViewCount(), 2);
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Scene views: no view to remove for Unit 1");
+    EXPECT_EQ(messages[1], "Scene views: no view to show for Unit 1");
+}
+} // namespace
+} // namespace Game::test
