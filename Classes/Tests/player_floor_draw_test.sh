@@ -9,8 +9,8 @@
 # each found by the colour its authored look's top face must have. The scene camera
 # follows the hero: its logged rig keeps to the hero plus its target offset at two
 # moments, and the hero's logged place, projected through the camera's logged pose
-# at the last frame, shows the hero's body in the colour worked out for the face the
-# ray meets, a point beside it the ground.
+# at the last frame, shows the hero's torso in a colour the lit model gives its
+# albedo at that depth, a point beside it the ground.
 #   player_floor_draw_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDEN
 # With ORVAN_WRITE_GOLDEN=1 a missing golden is written from the checked frame.
 set -u
@@ -147,8 +147,16 @@ PY
 import json, math, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-from floorscene import Floor, find
+from floorscene import Floor, find, stored
 from shadowscene import rotate
+def find_object(objects, name):
+    for o in objects:
+        if o.get("m_Name") == name:
+            return o
+        found = find_object(o.get("children", []), name)
+        if found:
+            return found
+    return None
 W, H = 1136, 640
 assets = sys.argv[2]
 num = r"(-?[0-9.]+)"
@@ -208,40 +216,38 @@ floor = Floor(assets, W, H, pose=(m["rig"], m["q"], m["fov"]))
 w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
 pixel = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
 hero = m["views"]["Hero 0"]
+# The hero's figure: its torso box sits on the spine above the hips. The figure moves its
+# bones, so the face the ray meets is not known; the colour is then one the lit model and
+# the fog give the torso's albedo for some face (n.l from 0 to 1) at the torso's depth.
 prefab = json.load(open(assets + "/Resources/Characters/%s.prefab.json" % hero["model"]))
-body_t = find(prefab["children"], "Body", "Transform")
-material = find(prefab["children"], "Body", "MeshRenderer")["m_Materials"][0]
+hips = find(prefab["children"], "Hips", "Transform")["m_LocalPosition"]
+spine_object = next(c for c in find_object(prefab["children"], "Hips")["children"] if c["m_Name"] == "Spine")
+spine = next(c for c in spine_object["components"] if c["class"] == "Transform")["m_LocalPosition"]
+torso = next(c for c in spine_object["children"] if c["m_Name"] == "Box")
+torso_t = next(c for c in torso["components"] if c["class"] == "Transform")
+material = next(c for c in torso["components"] if c["class"] == "MeshRenderer")["m_Materials"][0]
 albedo = json.load(open(assets + material[len("Assets"):]))["properties"]["_Color"]
-centre_local, half = body_t["m_LocalPosition"], [s / 2 for s in body_t["m_LocalScale"]]
-centre = [a + b for a, b in zip(hero["at"], rotate(hero["turn"], centre_local))]
+local = [h + s + b for h, s, b in zip(hips, spine, torso_t["m_LocalPosition"])]
+centre = [a + b for a, b in zip(hero["at"], rotate(hero["turn"], local))]
 px, py = (int(c) for c in floor.to_pixel(centre))
-inverse = [-hero["turn"][0], -hero["turn"][1], -hero["turn"][2], hero["turn"][3]]
-def body_hit(x, y):
-    """The world normal of the body's face the pixel's ray enters and the view depth there."""
-    d = floor.ray(x, y)
-    o = rotate(inverse, [e - c for e, c in zip(floor.eye, centre)])
-    dl = rotate(inverse, d)
-    t0, t1, normal = -1e9, 1e9, None
-    for i in range(3):
-        if abs(dl[i]) < 1e-12:
-            continue
-        u, v = (-half[i] - o[i]) / dl[i], (half[i] - o[i]) / dl[i]
-        near, sign = (u, -1) if u < v else (v, 1)
-        if near > t0:
-            t0, normal = near, tuple(sign if k == i else 0 for k in range(3))
-        t1 = min(t1, max(u, v))
-    if t0 > t1 or normal is None:
-        return None
-    return rotate(hero["turn"], normal), t0
-hit = body_hit(px, py)
-if not hit:
-    failures.append("the ray through the hero's projected centre misses its body")
-else:
-    want = floor.colour_of(albedo, hit[0], hit[1])
-    got = pixel(px, py)
-    print("the hero's body at pixel (%d, %d): %s, worked out %s (face %s at depth %.2f)" % (px, py, got, want, tuple(round(c, 3) for c in hit[0]), hit[1]))
-    if any(abs(a - b) > 3 for a, b in zip(got, want)):
-        failures.append("the hero's projected centre shows %s, not its body's %s" % (got, want))
+depth = sum((c - e) * f for c, e, f in zip(centre, floor.eye, floor.fwd))
+def family(albedo, depth):
+    out = set()
+    for i in range(201):
+        k = floor.ambient + floor.light * i / 200
+        for dd in (-0.5, 0.0, 0.5):
+            f = floor.fog_factor(depth + dd)
+            out.add(stored(tuple(g * (1 - f) + a * k * f for g, a in zip(floor.fog_colour, albedo[:3]))))
+    return out
+torso_colours = family(albedo, depth)
+near = lambda got, colours: any(all(abs(a - b) <= 3 for a, b in zip(got, c)) for c in colours)
+if near(floor.expected(*tuple(int(c) for c in floor.to_pixel((hero["at"][0] + 1.5, 0, hero["at"][2]))))[0] or (0, 0, 0), torso_colours):
+    failures.append("the ground's colour is among the torso's")
+got = pixel(px, py)
+print("the hero's torso at pixel (%d, %d), view depth %.2f: %s; its lit colours run from %s to %s" % (
+    px, py, depth, got, min(torso_colours), max(torso_colours)))
+if not near(got, torso_colours):
+    failures.append("the hero's projected torso shows %s, none of its lit colours" % (got,))
 # Beside the model, away from everyone else: the ground.
 others = [v["at"] for name, v in m["views"].items() if name != "Hero 0" and v["shown"]]
 beside = None
