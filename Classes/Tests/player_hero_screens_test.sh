@@ -12,7 +12,8 @@
 # the hero screen's attack then follows the item values worked out by hand from
 # the balance's formula floor((1.15^level - 1) / 0.15 x 10): 10 for the sword at
 # level 1, 67 for the axe at level 5, each added to the knight's 20 before the
-# hero's multiplier.
+# hero's multiplier. Selling the axe from the bag, as the item screen's salvage
+# does, pays its salvage value in coins (event 39) and the list loses its row.
 #   player_hero_screens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -37,12 +38,15 @@ run 1 -batchmode -frames 30
 stored=$(find "$work/home" -name GameConfig.json | head -n 1)
 [ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
 folder=$(dirname "$stored")
+place_save() {
 rm -f "$folder"/PlayerSave*.json
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5}]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
   openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+}
+place_save
 
 run 2 -frames 400 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/frame.png"
 grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the placed save"; fail=1; }
@@ -163,4 +167,13 @@ slack = 0.5 * new / old + 0.5
 if abs(after - want) > slack:
     sys.exit("the attack went from %g to %g; the item values give %.1f (within %.1f)" % (before, after, want, slack))
 PY
+
+# The axe sold from the bag while window 23 shows it.
+place_save
+run 5 -batchmode -frames 400 -console "later 60 heroes items" -console "later 200 heroes salvage axe_ember" -console "later 300 menu state"
+got=$(grep -o 'Menus: top .*\|Equipment overview: .*\|Heroes: .*' "$work/out5" | tr '\n' '|')
+paid=$(grep -o 'Heroes: salvaged axe_ember for [0-9]* coins' "$work/out5" | sed 's/.* for //; s/ coins//')
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember|Equipment overview: event 39, axe_ember for $paid|Heroes: salvaged axe_ember for $paid coins|\
+Equipment overview: tab 0, sword_iron (worn)|Menus: top 23 content 0 busy false|"
+[ -n "$paid" ] && [ "$paid" -gt 0 ] && [ "$got" = "$want" ] || { echo "the salvage run: $got"; echo "expected:        $want"; fail=1; }
 exit $fail

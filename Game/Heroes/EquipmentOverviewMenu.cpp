@@ -12,6 +12,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -169,6 +170,12 @@ void TabbedOverviewMenu::OnItemUpgraded(Character*, ItemStack* stack, int32_t, b
 {
     Log("Equipment overview: event 40, " + (stack ? stack->ItemId + " at level " + std::to_string(stack->ItemLevel + stack->BonusCount) : std::string("nothing")));
     m_RefreshRequested = true;
+}
+
+void TabbedOverviewMenu::OnItemSold(Character*, ItemStack* stack, double paid, OrvanEngine::ScriptObject*)
+{
+    Log("Equipment overview: event 39, " + (stack ? stack->ItemId : std::string("nothing")) + " for " + MenuHelper::FormatNumber(paid));
+    m_RebuildRequested = true;
 }
 
 void TabbedOverviewMenu::OnTabClicked(int32_t tab)

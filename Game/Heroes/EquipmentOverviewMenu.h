@@ -74,7 +74,7 @@ private:
     void Subscribe(bool on);
     void OnItemChanged(Character*, ItemStack* stack, ItemStack* previous);
     void OnItemAdded(Character*, ItemStack*, OrvanEngine::ScriptObject*) { m_RebuildRequested = true; }
-    void OnItemSold(Character*, ItemStack*, double, OrvanEngine::ScriptObject*) { m_RebuildRequested = true; }
+    void OnItemSold(Character*, ItemStack* stack, double paid, OrvanEngine::ScriptObject*);
     void OnItemUpgraded(Character*, ItemStack* stack, int32_t, bool);
     void OnCurrencyChanged(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double) { m_RefreshRequested = true; }
 

@@ -6,6 +6,13 @@
 #include <vector>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -20,7 +27,7 @@ namespace Game
 namespace
 {
 constexpr int32_t kHeroWindow = 9;
-constexpr const char* kHeroUsage = "Heroes: the words are open and items [T], not ";
+constexpr const char* kHeroUsage = "Heroes: the words are open, items [T] and salvage ITEM, not ";
 
 class HeroCommand final : public IGameOperation
 {
@@ -34,6 +41,8 @@ public:
             if (words.size() > 1)
                 m_Tab = ConsoleWords::Int(words, 1);
         }
+        else if (verb == "salvage")
+            m_Salvage = ConsoleWords::At(words, 1);
         else if (verb != "open")
             ThrowArgument(kHeroUsage + verb);
     }
@@ -43,7 +52,9 @@ public:
         const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
         if (!manager)
             ThrowInvalidOperation("Heroes: there is no menu manager yet");
-        if (!m_Items)
+        if (!m_Salvage.empty())
+            SalvageFirstBagStack(m_Salvage);
+        else if (!m_Items)
             manager->OpenMenu(kHeroWindow, HeroDetailsMenu::kMenuId);
         else
         {
@@ -59,7 +70,24 @@ public:
     }
 
 private:
+    // The first bag stack of the item is sold, as the item screen's salvage button does.
+    static void SalvageFirstBagStack(const std::string& itemId)
+    {
+        Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+        Character& hero = Deref(player.get_ActiveCharacter());
+        for (const ItemStackRef& stack : hero.get_SecondaryList())
+            if (stack && stack->ItemId == itemId)
+            {
+                const ItemStackRef kept = stack;
+                const double paid = ItemOps::Sell(&hero, kept, nullptr);
+                Log("Heroes: salvaged " + itemId + " for " + MenuHelper::FormatNumber(paid) + " coins");
+                return;
+            }
+        ThrowArgument("Heroes: the bag holds no " + itemId);
+    }
+
     bool m_Items = false;
+    std::string m_Salvage;
     std::optional<int32_t> m_Tab;
 };
 } // namespace

@@ -6,6 +6,9 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/GameModel.h"
@@ -49,6 +52,15 @@ void ModelOperations::Publish()
     // A queued reward granted by the record leaves the queue.
     if (!Player::RewardGrant())
         Player::RewardGrant() = [](Player& player, Reward& reward) { RewardOps::Grant(&player, &reward, true, std::string(), nullptr); };
+    // A sold stack pays the balance's salvage value: the upgrade cost base of its type,
+    // rarity, level and bought levels, scaled; the first amount is always 0, so coins.
+    if (!ItemOps::SaleValue())
+        ItemOps::SaleValue() = [](Character* active, ItemType type, const ItemStack& stack) {
+            ItemSaleValue value;
+            Core::ServiceRegistry::get_Balance().GetUpgradeCostFor(active, static_cast<int32_t>(type), Deref(stack.get_Item().get()).DefinitionId,
+                                                                   stack.ItemLevel, stack.BonusCount, value.first, value.second);
+            return value;
+        };
     // The loot rolls read the model's player record.
     if (!ILootFacts::Current())
         ILootFacts::Current() = std::make_shared<PlayerLootFacts>();
