@@ -34,7 +34,7 @@ using OrvanEngine::GameObject;
 using OrvanEngine::Ref;
 using OrvanEngine::Vector3;
 
-void ExpectNear(Vector3 a, Vector3 b, float tolerance = 1e-4f)
+void ExpectViewNear(Vector3 a, Vector3 b, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
@@ -100,7 +100,7 @@ TEST_F(SceneViewWorld, TheFollowControllerEasesTheRigToTheHeroPlusOffsetAndJumps
     auto* follow = dynamic_cast<FollowCameraController*>(camera->get_Controller());
     ASSERT_NE(follow, nullptr) << "the default controller kind is the follow controller";
     EXPECT_FALSE(follow->ownUpdate);
-    ExpectNear(camera->get_TargetOffset(), Vector3(0, 11, -12));
+    ExpectViewNear(camera->get_TargetOffset(), Vector3(0, 11, -12));
 
     Character& hero = Make("Hero 0", Vector3(2, 0, 3), true);
     manager->ShowCharacter(&hero);
@@ -108,17 +108,17 @@ TEST_F(SceneViewWorld, TheFollowControllerEasesTheRigToTheHeroPlusOffsetAndJumps
     const Vector3 goal = Vector3(2, 0, 3) + camera->get_TargetOffset();
     // A standing hero facing +z: the lead blends in at the slow weight.
     follow->Step(0.02f);
-    ExpectNear(follow->get_SmoothedHeading(), Vector3(0, 0, CameraConstants::headingBlendSlow));
+    ExpectViewNear(follow->get_SmoothedHeading(), Vector3(0, 0, CameraConstants::headingBlendSlow));
     const Vector3 lead = Vector3(0, 0, CameraConstants::headingBlendSlow);
-    ExpectNear(camera->get_Rig()->get_position(), Vector3::Lerp(Vector3(0, 11, -12), goal + lead, 0.3f));
+    ExpectViewNear(camera->get_Rig()->get_position(), Vector3::Lerp(Vector3(0, 11, -12), goal + lead, 0.3f));
     // 15 × 0.1 > 1: straight to the goal.
     follow->Step(0.1f);
-    ExpectNear(camera->get_Rig()->get_position(), goal + follow->get_SmoothedHeading());
+    ExpectViewNear(camera->get_Rig()->get_position(), goal + follow->get_SmoothedHeading());
     // No target: every step returns at once.
     camera->SetTarget(nullptr);
     camera->get_Rig()->set_position(Vector3(9, 9, 9));
     follow->Step(0.1f);
-    ExpectNear(camera->get_Rig()->get_position(), Vector3(9, 9, 9));
+    ExpectViewNear(camera->get_Rig()->get_position(), Vector3(9, 9, 9));
 }
 
 TEST(FollowCameraControllerFov, WidensByAtMostThreeDegreesAndEasesBackSlowlyWhenSlow)
@@ -145,16 +145,16 @@ TEST_F(SceneViewWorld, TheCameraFreezesItsRigInTheReturnPhaseKeepsItsBoundsAndSt
     model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Return);
     camera->LateUpdate();
     // Phase 8: the controller is not stepped.
-    ExpectNear(follow->get_SmoothedVelocity(), Vector3());
+    ExpectViewNear(follow->get_SmoothedVelocity(), Vector3());
     model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
     camera->LateUpdate();
-    ExpectNear(follow->get_SmoothedVelocity(), Vector3(2, 0, 0));
+    ExpectViewNear(follow->get_SmoothedVelocity(), Vector3(2, 0, 0));
 
     camera->set_MinBounds(Vector3(-1, 0, -1));
     camera->set_MaxBounds(Vector3(1, 5, 1));
     Vector3 p(3, -2, 0.5f);
     camera->LimitToBounds(p);
-    ExpectNear(p, Vector3(1, 0, 0.5f));
+    ExpectViewNear(p, Vector3(1, 0, 0.5f));
     camera->ResetToHero();
     p = Vector3(1e30f, -1e30f, 7);
     camera->LimitToBounds(p);
@@ -181,16 +181,16 @@ TEST_F(SceneViewWorld, EachCharacterHasOneViewOnItsMoverThatGoesBackToItsPoolAnd
     ASSERT_TRUE(heroView && ratView);
     EXPECT_EQ(manager->GetCharacterView(nullptr), nullptr);
     // The hero is at its size at once; others start at half and grow over half a second.
-    ExpectNear(heroView->get_transform()->get_localScale(), Vector3(1, 1, 1));
-    ExpectNear(ratView->get_transform()->get_localScale(), Vector3(0.5f, 0.5f, 0.5f));
+    ExpectViewNear(heroView->get_transform()->get_localScale(), Vector3(1, 1, 1));
+    ExpectViewNear(ratView->get_transform()->get_localScale(), Vector3(0.5f, 0.5f, 0.5f));
     ratView->Follow(0.25f);
-    ExpectNear(ratView->get_transform()->get_localScale(), Vector3(0.75f, 0.75f, 0.75f));
+    ExpectViewNear(ratView->get_transform()->get_localScale(), Vector3(0.75f, 0.75f, 0.75f));
     ratView->Follow(1.0f);
-    ExpectNear(ratView->get_transform()->get_localScale(), Vector3(1, 1, 1));
+    ExpectViewNear(ratView->get_transform()->get_localScale(), Vector3(1, 1, 1));
     // The view keeps to its mover, and hides with it.
     rat.Mover->get_transform()->set_position(Vector3(5, 0, 6));
     manager->LateUpdate();
-    ExpectNear(ratView->get_ModelRoot()->get_position(), Vector3(5, 0, 6));
+    ExpectViewNear(ratView->get_ModelRoot()->get_position(), Vector3(5, 0, 6));
     rat.Mover->get_gameObject()->SetActive(false);
     manager->LateUpdate();
     EXPECT_FALSE(ratView->get_gameObject()->get_activeSelf());
