@@ -26,23 +26,23 @@ namespace Game
 {
 namespace
 {
-struct DriverHashes
+struct AnimDriverHashes
 {
     int32_t speed, attack, hit, dead, idle;
     int32_t states[5];
 };
-const DriverHashes& Hashes()
+const AnimDriverHashes& AnimDriverHashesOf()
 {
-    static const DriverHashes h = [] {
+    static const AnimDriverHashes h = [] {
         const auto hash = [](const char* s) { return OrvanEngine::Animator::StringToHash(OrvanEngine::String::New(s)); };
-        return DriverHashes{hash("Speed"), hash("Attack"), hash("Hit"), hash("Dead"), hash("Idle"),
+        return AnimDriverHashes{hash("Speed"), hash("Attack"), hash("Hit"), hash("Dead"), hash("Idle"),
                             {hash("Idle"), hash("Move"), hash("Attack"), hash("Hit"), hash("Death")}};
     }();
     return h;
 }
 const char* const kDriverStateNames[5] = {"Idle", "Move", "Attack", "Hit", "Death"};
 
-OrvanEngine::Ref<OrvanEngine::GameObject> LookOf(const Character* c)
+OrvanEngine::Ref<OrvanEngine::GameObject> AnimDriverLookOf(const Character* c)
 {
     if (!c || !c->Mover)
         return nullptr;
@@ -57,7 +57,7 @@ OrvanEngine::Ref<OrvanEngine::GameObject> LookOf(const Character* c)
     return look ? look->get_gameObject() : nullptr;
 }
 
-OrvanEngine::Animator* AnimatorOfLook(const OrvanEngine::Ref<OrvanEngine::GameObject>& look)
+OrvanEngine::Animator* AnimDriverAnimatorOfLook(const OrvanEngine::Ref<OrvanEngine::GameObject>& look)
 {
     if (!look)
         return nullptr;
@@ -65,12 +65,12 @@ OrvanEngine::Animator* AnimatorOfLook(const OrvanEngine::Ref<OrvanEngine::GameOb
     return dynamic_cast<OrvanEngine::Animator*>(component.Get());
 }
 
-OrvanEngine::Animator* AnimatorOfCharacter(const Character* c) { return AnimatorOfLook(LookOf(c)); }
+OrvanEngine::Animator* AnimDriverAnimatorOfCharacter(const Character* c) { return AnimDriverAnimatorOfLook(AnimDriverLookOf(c)); }
 
-class AnimatorsCommand final : public IGameOperation
+class AnimatorsConsoleCommand final : public IGameOperation
 {
 public:
-    explicit AnimatorsCommand(const std::vector<std::string>&) {}
+    explicit AnimatorsConsoleCommand(const std::vector<std::string>&) {}
     OrvanEngine::Enumerator Run() override
     {
         return []() -> OrvanEngine::Enumerator {
@@ -81,14 +81,14 @@ public:
                 co_return;
             for (const CharacterRef& c : field->characters)
             {
-                OrvanEngine::Ref<OrvanEngine::GameObject> look = LookOf(c.get());
-                OrvanEngine::Animator* animator = AnimatorOfLook(look);
+                OrvanEngine::Ref<OrvanEngine::GameObject> look = AnimDriverLookOf(c.get());
+                OrvanEngine::Animator* animator = AnimDriverAnimatorOfLook(look);
                 if (!animator)
                     continue;
                 const OrvanEngine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
                 const char* state = "?";
                 for (int k = 0; k < 5; ++k)
-                    if (info.m_Name == Hashes().states[k])
+                    if (info.m_Name == AnimDriverHashesOf().states[k])
                         state = kDriverStateNames[k];
                 OrvanEngine::Vector3 hand;
                 if (OrvanEngine::Ref<OrvanEngine::Transform> box = look->get_transform()->Find("Hips/Spine/UpperArm.R/LowerArm.R/Box"))
@@ -123,7 +123,7 @@ void CharacterAnimationDriver::Update()
     {
         const float dx = p.x - m_LastPosition.x, dz = p.z - m_LastPosition.z;
         const float speed = std::sqrt(dx * dx + dz * dz) / dt;
-        animator->SetFloat(Hashes().speed, std::isfinite(speed) ? speed : 0.0f);
+        animator->SetFloat(AnimDriverHashesOf().speed, std::isfinite(speed) ? speed : 0.0f);
     }
     m_LastPosition = p;
     m_HasLastPosition = true;
@@ -149,34 +149,34 @@ void CharacterAnimationDriver::Begin(const std::string& characterName)
     auto* animator = Bind() ? dynamic_cast<OrvanEngine::Animator*>(m_Animator.Get()) : nullptr;
     if (!animator)
         return;
-    animator->SetFloat(Hashes().speed, 0.0f);
-    animator->SetBool(Hashes().dead, false);
-    animator->ResetTrigger(Hashes().attack);
-    animator->ResetTrigger(Hashes().hit);
-    animator->Play(Hashes().idle, 0, 0.0f);
+    animator->SetFloat(AnimDriverHashesOf().speed, 0.0f);
+    animator->SetBool(AnimDriverHashesOf().dead, false);
+    animator->ResetTrigger(AnimDriverHashesOf().attack);
+    animator->ResetTrigger(AnimDriverHashesOf().hit);
+    animator->Play(AnimDriverHashesOf().idle, 0, 0.0f);
 }
 
 void CharacterAnimationDriver::Listen(IGameEvents& events)
 {
     events.add_AttackStarted(GameEvent017Handler::Lambda([](Character* attacker, Character*) {
-        if (OrvanEngine::Animator* a = AnimatorOfCharacter(attacker))
-            a->SetTrigger(Hashes().attack);
+        if (OrvanEngine::Animator* a = AnimDriverAnimatorOfCharacter(attacker))
+            a->SetTrigger(AnimDriverHashesOf().attack);
     }));
     events.add_DamageDealt(GameEvent016Handler::Lambda(
         [](Character*, Character* target, OrvanEngine::Vector3, double, bool, bool, bool, HitKind, SkillKind, HitSource) {
-            if (OrvanEngine::Animator* a = AnimatorOfCharacter(target))
-                a->SetTrigger(Hashes().hit);
+            if (OrvanEngine::Animator* a = AnimDriverAnimatorOfCharacter(target))
+                a->SetTrigger(AnimDriverHashesOf().hit);
         }));
     events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character*, bool, SkillKind) {
-        if (OrvanEngine::Animator* a = AnimatorOfCharacter(victim))
-            a->SetBool(Hashes().dead, true);
+        if (OrvanEngine::Animator* a = AnimDriverAnimatorOfCharacter(victim))
+            a->SetBool(AnimDriverHashesOf().dead, true);
     }));
 }
 
 void CharacterAnimationDriver::RegisterCommands()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute("animators"), "AnimatorsCommand",
-                              [](const std::vector<std::string>& words) { return std::make_shared<AnimatorsCommand>(words); });
+                              [](const std::vector<std::string>& words) { return std::make_shared<AnimatorsConsoleCommand>(words); });
 }
 
 std::string CharacterAnimationDriver::StateText(const std::string& name, const char* state, float normalizedTime, OrvanEngine::Vector3 hand)
