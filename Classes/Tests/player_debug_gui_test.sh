@@ -16,7 +16,8 @@
 # The receiver is a Python http.server that keeps every form. Window points are
 # half the pixels, y from the top: the button at pixel rows 20 + 40k .. 45 + 40k
 # and columns 20 .. 160 is tapped at the point (45, 16.25 + 20k). The player runs
-# twice, without and with the last tap.
+# twice, without and with the last tap, with a console line, so that the main
+# screen stays away from the boot scene's tools.
 # Pixel checks, worked out by hand from the tools' rectangles:
 #   - the six buttons are the default skin's button (docs/gui.md): the opaque face
 #     (64, 64, 64) away from their labels, inside a one-pixel border (24, 24, 24);
@@ -93,7 +94,7 @@ fail=0
 for run in before after; do
   rm -rf "$work/home" && mkdir -p "$work/home"
   ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" -frames 310 -scenario "$work/$run.json" \
-    -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
+    -console "menu state" -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; fail=1; }

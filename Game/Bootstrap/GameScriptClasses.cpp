@@ -10,6 +10,7 @@
 #include "Game/CoreServices/CoreServiceClasses.h"
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Hud/MainScreen/MainScreenClasses.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Combat/CombatClasses.h"
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
@@ -158,6 +159,7 @@ void RegisterGameScriptClasses()
         .Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus)
         .Method("OnApplicationQuit", &GameBootstrap::OnApplicationQuit);
     Ui::RegisterUiBootstrapClasses(img);
+    RegisterMainScreenClasses(img);
     RegisterGameplayServiceClasses(img);
     RegisterCombatClasses(img);
     RegisterAbilityClasses(img);

@@ -18,6 +18,7 @@
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/SpriteCache.h"
@@ -131,6 +132,8 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeComponent(UiService property, c
         return f(parent);
     if (property == UiService::SceneViews)
         return SceneViewManager::Create(parent);
+    if (property == UiService::MainScreenView)
+        return MainScreenController::Create(parent);
     return property == UiService::Hud ? DefaultHud(parent) : DefaultComponent(property, parent);
 }
 

@@ -221,6 +221,8 @@ public:
     OrderedDict<std::string, double> currencies;
     int32_t activeCharacterIndex = 0;
     int32_t floorIndex = -1;
+    // The loading window's next tip; clamped into the tip list where it is used.
+    int32_t nextTipIndex = 0;
     int64_t savedTime = 0;
     int64_t progressBudget = 0;
     int64_t lastCollectTime = 0;

@@ -144,7 +144,7 @@ const StoredFields<Player>& PlayerFields()
             "awayMarkA", &P::awayMarkA)("awayMarkB", &P::awayMarkB)("streak", &P::streak)("extraFlag18", &P::extraFlag18)(
             "levelGateOpen", &P::levelGateOpen)("floorMark", &P::floorMark)("flagOverride", &P::flagOverride)("kindQueue", &P::kindQueue)(
             "level", &P::level)("characters", &P::characters)("currencies", &P::currencies)(
-            "activeCharacterIndex", &P::activeCharacterIndex)("floorIndex", &P::floorIndex)("savedTime", &P::savedTime)(
+            "activeCharacterIndex", &P::activeCharacterIndex)("floorIndex", &P::floorIndex)("nextTipIndex", &P::nextTipIndex)("savedTime", &P::savedTime)(
             "progressBudget", &P::progressBudget)("lastCollectTime", &P::lastCollectTime)("runFlag", &P::runFlag)(
             "runUseCount", &P::runUseCount)("unlockIds", &P::unlockIds)("flags", &P::flags)("dailyTotal", &P::dailyTotal)(
             "dailyResetTime", &P::dailyResetTime)("levelRecord", &P::levelRecord)("timers", &P::timers)(

@@ -1,0 +1,82 @@
+#!/bin/sh
+# The game played through taps alone, as a person plays it: once the launch is
+# complete the main screen offers the player's next floor (the level entry in
+# its window; OCR reads its title and its play button from the frame), and a
+# tap on the play button, its point worked out from the prefabs' anchors, opens
+# the loading window with a tip and enters floor 1, which the run then fights.
+#   player_main_screen_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+fresh_home
+build_sample_bundle
+fail=0
+
+# Run 1: no console lines, no taps; the entry is offered and stays on screen.
+timeout 150 "$player" -bundle "$work/bundle" -frames 360 -screenshot "$work/entry.png" > "$work/out1" 2>&1 ||
+  { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
+check_run_errors 1
+grep -qF "Main screen: offering floor 1 in window 28 with content 12" "$work/out1" || { tail -30 "$work/out1"; echo "run 1: the main screen offered no floor"; fail=1; }
+grep -q "Main screen: entering" "$work/out1" && { echo "run 1: a floor was entered without a tap"; fail=1; }
+
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+W, H = 1136, 640
+def child(node, name):
+    return next(c for c in node["children"] if c["m_Name"] == name)
+def anchors(node):
+    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
+    return rect["m_AnchorMin"], rect["m_AnchorMax"]
+def inside(outer, inner):
+    (omin, omax), (imin, imax) = outer, inner
+    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in (0, 1)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in (0, 1)])
+window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
+content = json.load(open(assets + "/Resources/Menus/Content12.prefab.json"))
+panel = child(window, "Panel")
+root = inside(anchors(panel), anchors(child(panel, "Content")))
+play = inside(root, anchors(child(content, "Play")))
+cx, cy = (play[0][0] + play[1][0]) / 2, (play[0][1] + play[1][1]) / 2
+# Touches are window points: half the pixels, y from the top.
+open(work + "/play-point", "w").write("%.2f %.2f\n" % (cx * W / 2, (1 - cy) * H / 2))
+import pngframe
+w, h, bpp, rows = pngframe.read_rows(work + "/entry.png", (W, H))
+(pmin, pmax) = anchors(panel)
+x0, x1 = int(pmin[0] * W), int(pmax[0] * W)
+y0, y1 = int((1 - pmax[1]) * H), int((1 - pmin[1]) * H)
+def cut(name, x0, x1, y0, y1):
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+cut("entry", x0, x1, y0, y1)
+# The button alone: one line of text on its own colour.
+cut("play", int(play[0][0] * W), int(play[1][0] * W), int((1 - play[1][1]) * H), int((1 - play[0][1]) * H))
+PY
+tesseract "$work/entry.ppm" "$work/ocr" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+for label in "NEXT FLOOR" "FLOOR 1" "Crypt Gate"; do
+  grep -qF "$label" "$work/ocr.txt" || { echo "OCR did not read '$label' on the level entry:"; cat "$work/ocr.txt"; fail=1; }
+done
+tesseract "$work/play.ppm" "$work/ocr-play" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "PLAY" "$work/ocr-play.txt" || { echo "OCR did not read the play button's caption:"; cat "$work/ocr-play.txt"; fail=1; }
+
+# Run 2: one tap on the play button, then the floor is fought.
+read px py < "$work/play-point"
+printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 302, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$px" "$py" "$px" "$py" > "$work/taps.json"
+timeout 200 "$player" -bundle "$work/bundle" -frames 900 -scenario "$work/taps.json" > "$work/out2" 2>&1 ||
+  { tail -40 "$work/out2"; echo "run 2 failed"; exit 1; }
+check_run_errors 2
+# In this order: the offer, the entry with the loading window and its tip, the floor in play with the menus closed.
+got=$(grep -oE "Main screen: (offering floor [0-9]+|entering floor [0-9]+ \([a-z_0-9]+\)|loading window open with a tip|floor [0-9]+ is in play|the menus are closed, top menu [0-9]+)" "$work/out2" | tr '\n' '|')
+want="Main screen: offering floor 1|Main screen: entering floor 1 (floor_1)|Main screen: loading window open with a tip|Main screen: floor 1 is in play|Main screen: the menus are closed, top menu 0|"
+[ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
+# The tip is one of the data's, in the player's language.
+tip=$(sed -n 's/.*Main screen: loading window open with a tip "\(.*\)"$/\1/p' "$work/out2" | head -1)
+[ -n "$tip" ] && grep -qF "\"$tip\"" "$assets/Resources/Localization/en.json" || { echo "run 2: the tip '$tip' is not a text of the data"; fail=1; }
+grep -q "Floor spawner: group 1 of" "$work/out2" || { echo "run 2: the floor's first group did not spawn"; fail=1; }
+exit $fail

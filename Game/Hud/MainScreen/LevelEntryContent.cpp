@@ -1,0 +1,68 @@
+#include "Game/Hud/MainScreen/LevelEntryContent.h"
+
+#include <algorithm>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game
+{
+namespace
+{
+void LevelEntrySetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+} // namespace
+
+std::string LevelEntryContent::FloorTitle(int32_t floorNumber)
+{
+    return MenuHelper::Replace(LocalizedText::Get(kFloorTitleKey), kNumberPlaceholder, std::to_string(floorNumber));
+}
+
+void LevelEntryContent::OnAwake()
+{
+    if (PlayButton)
+        PlayButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &LevelEntryContent::OnPlayClicked));
+    LevelEntrySetText(PlayLabel, ToUpperInvariant(LocalizedText::Get(kPlayKey)));
+}
+
+void LevelEntryContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
+{
+    int32_t number = 1;
+    if (parameters)
+    {
+        auto* boxed = dynamic_cast<InputParameters*>(parameters.Get());
+        if (!boxed)
+            ThrowInvalidCast("Specified cast is not valid.");
+        number = boxed->FloorNumber;
+    }
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    const int32_t floors = levels ? static_cast<int32_t>(levels->get_Floors().size()) : 0;
+    m_FloorNumber = std::clamp(number, 1, std::max(floors, 1));
+    std::string name;
+    if (levels && m_FloorNumber <= floors)
+        name = Deref(levels->get_Floors()[static_cast<size_t>(m_FloorNumber - 1)].get()).DisplayName;
+    LevelEntrySetText(NameLabel, name);
+    LevelEntrySetText(NumberLabel, ToUpperInvariant(FloorTitle(m_FloorNumber)));
+    if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
+        window->SetTitle(ToUpperInvariant(LocalizedText::Get(kTitleKey)), std::string(), std::string());
+}
+
+void LevelEntryContent::OnPlayClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    if (MainScreenController* controller = MainScreenController::Current())
+        controller->PlayFloor(m_FloorNumber);
+}
+} // namespace Game

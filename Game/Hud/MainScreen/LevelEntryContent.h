@@ -1,0 +1,46 @@
+#pragma once
+// Content 12, the entry of one level: its name, its number and a play button.
+// Play closes the menus, opens the loading window when the manager is free and
+// enters the floor with the window's bar as the load's progress.
+#include <cstdint>
+#include <string>
+
+#include "Game/Menus/MenuBase.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class LevelEntryContent : public MenuBase
+{
+public:
+    static constexpr const char* kTitleKey = "level.entry.title";
+    static constexpr const char* kFloorTitleKey = "level.entry.floor";
+    static constexpr const char* kPlayKey = "level.entry.play";
+    static constexpr const char* kNumberPlaceholder = "$number$";
+
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        int32_t FloorNumber = 1;
+    };
+
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NumberLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> PlayLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> PlayButton;
+
+    int32_t MenuId() const override { return 12; }
+    void OnAwake() override;
+    // Without parameters the first floor; a floor beyond the table is the last one.
+    void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    // Nothing while the manager is busy or an entry is under way.
+    void OnPlayClicked();
+    int32_t get_FloorNumber() const { return m_FloorNumber; }
+    // The title line of a floor number.
+    static std::string FloorTitle(int32_t floorNumber);
+
+private:
+    int32_t m_FloorNumber = 1;
+};
+} // namespace Game

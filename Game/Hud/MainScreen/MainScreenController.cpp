@@ -1,0 +1,143 @@
+#include "Game/Hud/MainScreen/MainScreenController.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/Floors/FloorCommands.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorEntry.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Hud/MainScreen/LevelEntryContent.h"
+#include "Game/Hud/MainScreen/LevelProgressBar.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/InputController.h"
+
+namespace Game
+{
+namespace
+{
+void MainScreenLog(const std::string& text) { Log(std::string(MainScreenController::kLogPrefix) + text); }
+
+// Lines other than the debug switches' drive the run themselves.
+bool MainScreenHasConsoleLines()
+{
+    for (const std::string& line : StartupConsole::NativeLines())
+        if (!StartupConsole::FlipsADebugSwitch(line))
+            return true;
+    return false;
+}
+} // namespace
+
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MainScreenController::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    OrvanEngine::Ref<MainScreenController> controller = GameObjectUtil::CreatePersistentChild<MainScreenController>(parent);
+    controller->OffersEntry = !MainScreenHasConsoleLines();
+    return controller;
+}
+
+MainScreenController* MainScreenController::Current()
+{
+    return dynamic_cast<MainScreenController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::MainScreenView).Get());
+}
+
+int32_t MainScreenController::NextFloorNumber()
+{
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    const int32_t floors = levels ? static_cast<int32_t>(levels->get_Floors().size()) : 1;
+    IGameModel* model = ServiceRegistry::get_Game();
+    const Player* player = model ? model->get_Player() : nullptr;
+    // A floor index from a save is trusted only within the table.
+    const int64_t next = player ? static_cast<int64_t>(player->GetFloorIndex(true)) + 1 : 1;
+    return static_cast<int32_t>(std::clamp<int64_t>(next, 1, std::max(floors, 1)));
+}
+
+bool MainScreenController::CanOfferEntry() const
+{
+    if (m_Entering || FloorCommands::EntriesUnderWay() > 0)
+        return false;
+    const Core::IAppBootstrap* app = Core::ServiceRegistry::get_AppBootstrap();
+    if (!app || app->IsStartingUp())
+        return false;
+    IGameModel* model = ServiceRegistry::get_Game();
+    if (!model || !model->get_Player() || model->get_CurrentFloor())
+        return false;
+    if (!ServiceRegistry::get_DungeonLevels() || !ServiceRegistry::get_Coroutines())
+        return false;
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || manager->GetTopMenuId() != 0)
+        return false;
+    const Ui::InputController* input = Ui::ServiceRegistry::get_Input();
+    return !input || input->get_InputEnabled();
+}
+
+void MainScreenController::Update()
+{
+    if (!OffersEntry || !CanOfferEntry())
+        return;
+    auto parameters = OrvanEngine::New<LevelEntryContent::InputParameters>();
+    parameters->FloorNumber = NextFloorNumber();
+    MainScreenLog("offering floor " + std::to_string(parameters->FloorNumber) + " in window " + std::to_string(kEntryWindow) + " with content " +
+                  std::to_string(kEntryContent));
+    Ui::ServiceRegistry::get_MenuManager()->OpenMenu(kEntryWindow, kEntryContent, parameters);
+}
+
+bool MainScreenController::PlayFloor(int32_t floorNumber)
+{
+    if (m_Entering)
+        return false;
+    const DungeonLevelRegistry& levels = Deref(ServiceRegistry::get_DungeonLevels());
+    const std::string key = levels.KeyOfFloor(floorNumber);
+    m_Entering = true;
+    StartCoroutine(PlayRoutine(floorNumber, key));
+    return true;
+}
+
+OrvanEngine::Enumerator MainScreenController::PlayRoutine(int32_t floorNumber, std::string levelKey)
+{
+    MainScreenLog("entering floor " + std::to_string(floorNumber) + " (" + levelKey + ")");
+    {
+        const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+        if (const auto closing = Deref(manager.Get()).CloseAllMenus())
+            co_yield closing;
+        auto parameters = OrvanEngine::New<LevelProgressBar::InputParameters>();
+        if (const auto opening = manager->OpenMenuWhenFree(kLoadingWindow, 0, parameters))
+            co_yield opening;
+    }
+    OrvanEngine::Ref<LevelProgressBar> bar = Deref(Ui::ServiceRegistry::get_MenuManager().Get()).GetMenu(kLoadingWindow).As<LevelProgressBar>();
+    if (bar)
+        MainScreenLog("loading window open with a tip \"" + bar->get_Tip() + "\"");
+    FloorLoadProgressHandler progress = [bar](float value) {
+        if (bar)
+            bar->SetProgress(value);
+    };
+    co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<EnterFloorOperation>(levelKey, floorNumber, false, progress), 0.0f);
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    MainScreenLog(floor && floor->phase == static_cast<int32_t>(FloorPhase::Start) ? "floor " + std::to_string(floor->floorNumber) + " is in play"
+                                                                                : "the entry of floor " + std::to_string(floorNumber) + " did not finish");
+    if (const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager())
+    {
+        if (const auto closing = manager->CloseAllMenus())
+            co_yield closing;
+        MainScreenLog("the menus are closed, top menu " + std::to_string(manager->GetTopMenuId()));
+    }
+    // The floor in play goes straight into its fight: the play button asked for it.
+    if (floor && floor->phase == static_cast<int32_t>(FloorPhase::Start))
+    {
+        MainScreenLog("the fight on floor " + std::to_string(floorNumber) + " begins");
+        co_yield Deref(ServiceRegistry::get_Coroutines()).RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Fight, 0.0f), 0.0f);
+    }
+    m_Entering = false;
+}
+} // namespace Game

@@ -1,0 +1,46 @@
+#pragma once
+// The main screen: what the player is shown when no floor is in play. Once the
+// launch is complete and nothing else is on screen it opens the entry of the
+// player's next floor (content 12 in window 28); its play routine opens the
+// loading window and enters the floor through EnterFloorOperation, the window's
+// bar following the load. A run started with debug-console lines is driven by
+// them: the entry is not offered on its own there.
+#include <cstdint>
+#include <string>
+
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+class MainScreenController : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int32_t kEntryWindow = 28;
+    static constexpr int32_t kEntryContent = 12;
+    static constexpr int32_t kLoadingWindow = 31;
+    static constexpr const char* kLogPrefix = "Main screen: ";
+
+    // The controller under the menu side's root, offering the entry unless the run has console lines.
+    static OrvanEngine::Ref<OrvanEngine::MonoBehaviour> Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
+    // The registry's controller; none before the menu side's set-up made it.
+    static MainScreenController* Current();
+
+    bool OffersEntry = true;
+
+    void Update();
+    // Whether the entry would be opened now: launch complete, no floor in play or
+    // being entered, the manager idle with nothing open, menu input on.
+    bool CanOfferEntry() const;
+    // The floor after the player's last one, within the floor table (1 without a player).
+    static int32_t NextFloorNumber();
+    // Starts the entry of a floor on this behaviour; false while one is under way.
+    bool PlayFloor(int32_t floorNumber);
+    bool get_IsEntering() const { return m_Entering; }
+
+private:
+    OrvanEngine::Enumerator PlayRoutine(int32_t floorNumber, std::string levelKey);
+    bool m_Entering = false;
+};
+} // namespace Game

@@ -1,0 +1,146 @@
+// The main screen's pieces: the loading window's tip turn over stored indices
+// (hostile ones included), what one opening shows, and the floor the entry offers.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/UiStyle.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Hud/MainScreen/LevelProgressBar.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/System.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+TEST(LoadingWindowTips, TurnsTheStoredIndexIntoTheTipShownAndTheNextOne)
+{
+    struct Case
+    {
+        int32_t stored, count, shown, next;
+    };
+    const Case cases[] = {
+        {0, 24, 0, 1},          // the first opening
+        {7, 24, 7, 8},          // successive openings go on
+        {23, 24, 23, 0},        // wraps after the last tip
+        {-3, 24, 0, 1},         // a hostile saved index below the list
+        {INT_MAX, 24, 23, 0},   // one beyond it: the last tip, then the first again
+        {0, 1, 0, 0},           // a single tip stays
+        {5, 0, -1, 0},          // an empty list shows none and starts again at 0
+    };
+    for (const Case& c : cases)
+    {
+        const LevelProgressBar::TipTurn turn = LevelProgressBar::TurnTip(c.stored, c.count);
+        EXPECT_EQ(turn.shown, c.shown) << c.stored << " of " << c.count;
+        EXPECT_EQ(turn.next, c.next) << c.stored << " of " << c.count;
+    }
+}
+
+struct MainScreenWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<LevelProgressBar> bar;
+
+    Ref<OrvanEngine::UI::Text> Label(const char* name)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->get_transform()->SetParent(bar->get_transform(), false);
+        return go->AddComponent<OrvanEngine::UI::Text>();
+    }
+    static std::string TextOf(const Ref<OrvanEngine::UI::Text>& label) { return OrvanEngine::ToUTF8(label->get_text()); }
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        model->player = std::make_shared<Player>();
+        ServiceRegistry::set_Game(model);
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window31");
+        bar = go->AddComponent<LevelProgressBar>();
+        bar->TipText = Label("Tip");
+        bar->MessageText = Label("Message");
+        bar->MessageGroup = OrvanEngine::New<OrvanEngine::GameObject>("MessageGroup");
+        bar->PlainA = OrvanEngine::New<OrvanEngine::GameObject>("PlainA");
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::ClearServices();
+        GameWorld::TearDown();
+    }
+    void Fill(bool flag, const std::string& message)
+    {
+        Ref<LevelProgressBar::InputParameters> p = OrvanEngine::New<LevelProgressBar::InputParameters>();
+        p->Flag = flag;
+        p->MessageText = message;
+        bar->Fill(p);
+    }
+};
+
+TEST_F(MainScreenWorld, AnOpeningShowsItsMessageAndTheNextTipAndMovesThePlayersIndexOn)
+{
+    const std::vector<std::string>& keys = UiStyle::TipKeys();
+    ASSERT_EQ(keys.size(), 24u);
+    struct Case
+    {
+        bool flag;
+        std::string message;
+        bool plain;
+        std::string shown;   // the message line; empty: untouched
+    };
+    const Case cases[] = {
+        {false, "", true, ""},
+        {false, "Onwards", false, "Onwards"},
+        // A set flag shows the flag message, not the one given with it.
+        {true, "Onwards", false, ToUpperInvariant(LocalizedText::Get(LevelProgressBar::kFlagMessageKey))},
+    };
+    model->player->nextTipIndex = INT_MAX;
+    int32_t expectedTip = 23;
+    for (const Case& c : cases)
+    {
+        bar->MessageText->set_text(OrvanEngine::String::New("before"));
+        Fill(c.flag, c.message);
+        EXPECT_EQ(bar->PlainA->get_activeSelf(), c.plain) << c.message;
+        EXPECT_EQ(bar->MessageGroup->get_activeSelf(), !c.plain) << c.message;
+        EXPECT_EQ(TextOf(bar->MessageText), c.shown.empty() ? "before" : c.shown) << c.message;
+        EXPECT_EQ(TextOf(bar->TipText), LocalizedText::Get(keys[static_cast<size_t>(expectedTip)])) << c.message;
+        expectedTip = (expectedTip + 1) % 24;
+        EXPECT_EQ(model->player->nextTipIndex, expectedTip);
+        EXPECT_EQ(bar->get_LastProgress(), 0.0f);
+    }
+    model->player->nextTipIndex = -3;
+    Fill(false, "");
+    EXPECT_EQ(bar->get_Tip(), LocalizedText::Get(keys[0]));
+    EXPECT_EQ(model->player->nextTipIndex, 1);
+}
+
+TEST_F(MainScreenWorld, TheEntryOffersTheFloorAfterThePlayersLastOneWithinTheTable)
+{
+    auto levels = std::make_shared<DungeonLevelRegistry>();
+    levels->set_Floors({std::make_shared<FloorDefinition>(), std::make_shared<FloorDefinition>(), std::make_shared<FloorDefinition>()});
+    ServiceRegistry::set_DungeonLevels(levels);
+    struct Case
+    {
+        int32_t floorIndex, offered;
+    };
+    // A won floor leaves its number as the index; a saved index is trusted only within the table of three floors.
+    for (const Case& c : {Case{-1, 1}, Case{-5, 1}, Case{0, 1}, Case{1, 2}, Case{2, 3}, Case{3, 3}, Case{INT_MAX, 3}})
+    {
+        model->player->floorIndex = c.floorIndex;
+        EXPECT_EQ(MainScreenController::NextFloorNumber(), c.offered) << c.floorIndex;
+    }
+    ServiceRegistry::set_Game(nullptr);
+    EXPECT_EQ(MainScreenController::NextFloorNumber(), 1);
+}
+} // namespace
+} // namespace Game::test
