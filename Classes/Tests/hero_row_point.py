@@ -1,5 +1,6 @@
-# The window point of the action button of row N of window 23, from its prefab and the row prefab.
-#   hero_row_point.py ASSETS WORK N
+# The window point of the action button of row N of window 23, from its prefab and the row prefab;
+# with "name", the pixel rectangle (x0 y0 x1 y1, y from the top) of the row's name label.
+#   hero_row_point.py ASSETS WORK N [name]
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 W, H = 1136, 640
@@ -25,4 +26,13 @@ def action_point(row):
     y_top = (1 - lmax[1]) * H + row * row_px
     y = y_top + row_px * (1 - (amin[1] + amax[1]) / 2)
     return x / 2, y / 2
-print("%.2f %.2f" % action_point(int(sys.argv[3])))
+def name_rect(row):
+    (nmin, nmax) = anchors(child(cell, "Name"))
+    x0 = (lmin[0] + (lmax[0] - lmin[0]) * nmin[0]) * W
+    x1 = (lmin[0] + (lmax[0] - lmin[0]) * nmax[0]) * W
+    y_top = (1 - lmax[1]) * H + row * row_px
+    return int(x0), int(y_top + row_px * (1 - nmax[1])), int(x1), int(y_top + row_px * (1 - nmin[1]))
+if len(sys.argv) > 4 and sys.argv[4] == "name":
+    print("%d %d %d %d" % name_rect(int(sys.argv[3])))
+else:
+    print("%.2f %.2f" % action_point(int(sys.argv[3])))

@@ -14,6 +14,8 @@
 # level 1, 67 for the axe at level 5, each added to the knight's 20 before the
 # hero's multiplier. Selling the axe from the bag, as the item screen's salvage
 # does, pays its salvage value in coins (event 39) and the list loses its row.
+# On the fighting floor the HUD's special button (its point from the HUD's
+# prefabs) opens window 23, and tesseract reads the first row's item name.
 #   player_hero_screens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -176,4 +178,43 @@ paid=$(grep -o 'Heroes: salvaged axe_ember for [0-9]* coins' "$work/out5" | sed 
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember|Equipment overview: event 39, axe_ember for $paid|Heroes: salvaged axe_ember for $paid coins|\
 Equipment overview: tab 0, sword_iron (worn)|Menus: top 23 content 0 busy false|"
 [ -n "$paid" ] && [ "$paid" -gt 0 ] && [ "$got" = "$want" ] || { echo "the salvage run: $got"; echo "expected:        $want"; fail=1; }
+
+# The HUD's special button during the fight opens window 23 on the weapons.
+place_save
+hud_run() {
+  n=$1; shift
+  timeout 200 "$player" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
+    { tail -40 "$work/out$n"; echo "run $n failed"; fail=1; }
+  check_run_errors "$n"
+}
+hud_run 6 -batchmode -frames 400
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out6" | head -n 1)
+if [ -z "$shown" ]; then echo "the HUD was not shown when the floor was fought"; fail=1; else
+  e=$((shown + 20))
+  read sx sy <<POINT
+$("$python" "$(dirname "$0")/hero_special_point.py" "$assets" 3)
+POINT
+  printf '{ "events": [ { "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+    "$e" "$sx" "$sy" $((e + 2)) "$sx" "$sy" > "$work/special.json"
+  place_save
+  # The console's "later" counts from the console's start, 80 frames before the fight's.
+  hud_run 7 -frames $((e + 120)) -scenario "$work/special.json" -console "later $((e + 100 - shown + 80)) menu state" -screenshot "$work/special.png"
+  grep -qF "Menus: top 23 content 0 busy false" "$work/out7" || { grep "Menus:" "$work/out7"; echo "the special button did not open window 23"; fail=1; }
+  read x0 y0 x1 y1 <<RECT
+$("$python" "$(dirname "$0")/hero_row_point.py" "$assets" "$work" 0 name)
+RECT
+  "$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" <<'PY' || fail=1
+import sys
+sys.path.insert(0, sys.argv[2])
+import pngframe
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/special.png", (1136, 640))
+with open(sys.argv[1] + "/row.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+  tesseract "$work/row.ppm" "$work/row" --psm 7 > /dev/null 2>&1
+  grep -qF "IRON SWORD" "$work/row.txt" || { echo "OCR of the first row's name:"; cat "$work/row.txt"; fail=1; }
+fi
 exit $fail
