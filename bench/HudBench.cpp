@@ -1,0 +1,180 @@
+// bench-deps: OrvanGame OrvanScriptingBindings OrvanPhysics OrvanCamera OrvanText OrvanCanvas GTest::gtest
+// One HUD frame of a fight, in the game's headless test world: the four ability
+// buttons refreshed from the ability service's answers (each recharging, its
+// countdown and fill moving) and 20 combat texts rising and fading, against a flat
+// loop making the same component writes from values worked out beforehand, in
+// the same run.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Hud/Hud/HudAbilityButton.h"
+#include "Game/Hud/Hud/HudPopupText.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+#include "bench/BenchPair.h"
+
+namespace
+{
+constexpr int kButtons = 4;
+constexpr int kTexts = 20;
+constexpr int kFrames = 60;
+constexpr float kFrameTime = 1.0f / 60.0f;
+// Whirl, Cleave and Totem.
+constexpr int32_t kKinds[] = {2, 1, 14};
+
+struct HudBenchWorld : Game::test::GameWorld
+{
+    void TestBody() override {}
+};
+
+// Every kind recharging over 6 s from the bench's clock.
+class BenchQueries final : public Game::Hud::IHudAbilityQueries
+{
+public:
+    float elapsed = 0;
+    bool Knows(int32_t) const override { return true; }
+    float Remaining(int32_t kind) const override { return std::fmax(0.0f, 6.0f - elapsed - 0.1f * static_cast<float>(kind)); }
+    float Readiness(int32_t kind) const override { return 1.0f - Remaining(kind) / 6.0f; }
+};
+
+template <class T>
+OrvanEngine::Ref<T> HudBenchPart(const OrvanEngine::Ref<OrvanEngine::GameObject>& parent, const char* name)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+    go->AddComponent<OrvanEngine::RectTransform>();
+    go->get_transform()->SetParent(parent->get_transform(), false);
+    return go->AddComponent<T>();
+}
+
+struct HudBenchScene
+{
+    HudBenchWorld world;
+    std::vector<OrvanEngine::Ref<Game::Hud::HudAbilityButton>> buttons;
+    std::vector<OrvanEngine::Ref<Game::Hud::WorldPopupText>> texts;
+    HudBenchScene()
+    {
+        static const bool started = [] {
+            Thread::SetCurrentThreadAsMainThread();
+            ExecuteStaticInitializers();
+            return true;
+        }();
+        (void)started;
+        world.SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        // The buttons name the sample skill table's abilities.
+        std::ifstream file(ORVAN_SOURCE_DIR "/Assets/Resources/Config/Skills.tsv");
+        const std::string rows((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        Game::TuningConfig::Definitions() = std::make_shared<Game::SkillTable>(Game::TextTable::FromText(rows, "skills"));
+        for (int i = 0; i < kButtons; ++i)
+        {
+            OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Button");
+            go->AddComponent<OrvanEngine::RectTransform>();
+            OrvanEngine::Ref<Game::Hud::HudAbilityButton> b = go->AddComponent<Game::Hud::HudAbilityButton>();
+            b->Frame = go->AddComponent<OrvanEngine::UI::Image>();
+            b->Touch = go->AddComponent<OrvanEngine::UI::Button>();
+            b->Icon = HudBenchPart<OrvanEngine::UI::Image>(go, "Icon");
+            b->CooldownFill = HudBenchPart<OrvanEngine::UI::Image>(go, "Fill");
+            b->Label = HudBenchPart<OrvanEngine::UI::Text>(go, "Label");
+            b->CountdownLabel = HudBenchPart<OrvanEngine::UI::Text>(go, "Countdown");
+            buttons.push_back(b);
+        }
+        for (int i = 0; i < kTexts; ++i)
+        {
+            OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Text");
+            go->AddComponent<OrvanEngine::RectTransform>();
+            OrvanEngine::Ref<Game::Hud::WorldPopupText> t = go->AddComponent<Game::Hud::WorldPopupText>();
+            t->Label = HudBenchPart<OrvanEngine::UI::Text>(go, "Label");
+            t->Shadow = HudBenchPart<OrvanEngine::UI::Text>(go, "Shadow");
+            texts.push_back(t);
+        }
+    }
+    ~HudBenchScene()
+    {
+        Game::TuningConfig::Definitions() = nullptr;
+        world.TearDown();
+    }
+};
+
+void HudFrameAgainstAFlatLoop(benchmark::State& state)
+{
+    HudBenchScene s;
+    BenchQueries queries;
+    // The reference's values, worked out before it runs: per frame and button the look, per frame and text its place and alpha.
+    std::vector<Game::Hud::HudAbilityLook> looks;
+    std::vector<Game::Hud::PopupFrame> frames;
+    for (int f = 0; f < kFrames; ++f)
+    {
+        queries.elapsed = static_cast<float>(f) * kFrameTime;
+        for (int i = 0; i < kButtons; ++i)
+            looks.push_back(Game::Hud::DecideAbilityLook(true, true, i == 3, i != 3, i == 3 ? 0 : queries.Remaining(kKinds[i % 3]), i == 3 ? 0 : queries.Readiness(kKinds[i % 3])));
+        for (int i = 0; i < kTexts; ++i)
+            frames.push_back(Game::Hud::PopupAt(static_cast<float>(f) * kFrameTime, 0.35f, 1.0f, 160.0f));
+    }
+    const OrvanEngine::Ref<OrvanEngine::String> name = OrvanEngine::String::New("WHIRL");
+    bool ok = true;
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            for (int i = 0; i < kButtons; ++i)
+                s.buttons[static_cast<size_t>(i)]->Setup(i == 3 ? 0 : kKinds[i], i == 3);
+            for (const auto& t : s.texts)
+                t->Play("37", OrvanEngine::Color(1, 1, 1, 1), 112, OrvanEngine::Vector2(100, 100), 0.35f, 1.0f, 160.0f);
+            for (int f = 0; f < kFrames; ++f)
+            {
+                queries.elapsed = static_cast<float>(f) * kFrameTime;
+                for (int i = 0; i < kButtons; ++i)
+                    s.buttons[static_cast<size_t>(i)]->Refresh(true, true, queries);
+                for (const auto& t : s.texts)
+                    t->Step(f == 0 ? 0.0f : kFrameTime);
+            }
+            ok = ok && s.buttons[0]->get_Look().countdownShown && s.texts.back()->get_IsPlaying();
+        },
+        [&] {
+            for (int f = 0; f < kFrames; ++f)
+            {
+                for (int i = 0; i < kButtons; ++i)
+                {
+                    const Game::Hud::HudAbilityLook& l = looks[static_cast<size_t>(f * kButtons + i)];
+                    const auto& b = s.buttons[static_cast<size_t>(i)];
+                    b->Touch->set_interactable(l.interactable);
+                    b->Frame->set_enabled(true);
+                    b->Label->set_enabled(l.state == Game::Hud::HudButtonState::Ability);
+                    b->CountdownLabel->set_enabled(l.countdownShown);
+                    if (f == 0 || l.countdown != looks[static_cast<size_t>((f - 1) * kButtons + i)].countdown)
+                        b->CountdownLabel->set_text(OrvanEngine::String::New(std::to_string(l.countdown)));
+                    b->CooldownFill->set_enabled(l.fillShown);
+                    b->CooldownFill->set_fillAmount(l.fillAmount);
+                }
+                for (int i = 0; i < kTexts; ++i)
+                {
+                    const Game::Hud::PopupFrame& p = frames[static_cast<size_t>(f * kTexts + i)];
+                    const auto& t = s.texts[static_cast<size_t>(i)];
+                    t->get_transform().As<OrvanEngine::RectTransform>()->set_anchoredPosition(OrvanEngine::Vector2(100, 100 + p.rise));
+                    t->Label->set_color(OrvanEngine::Color(1, 1, 1, p.alpha));
+                    t->Shadow->set_color(OrvanEngine::Color(0, 0, 0, p.alpha));
+                }
+            }
+            benchmark::DoNotOptimize(name);
+        });
+    if (!ok)
+        state.SkipWithError("the HUD frame did not show the recharge and the texts");
+}
+BENCHMARK(HudFrameAgainstAFlatLoop)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
