@@ -96,7 +96,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // block pool loaded above, each character kind's look, the decoration prop the floor's
     // points draw from, the spot decorations' marker, the floor effects' two effects, the mannequin prefab the resources' load of everything
     // brought and the scenery prefab the altar's marker placed are roots of the scene;
-    // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs and the HUD's two the same load brought.
+    // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs and the HUD's three the same load brought.
     std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
     const auto isMenuPrefab = [](const std::string& name) {
         for (const char* prefix : {"Window", "Content"})
@@ -108,7 +108,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "InventoryItemCell", "StatRow", "FightSoundSource", "GameplayRoot", "SceneCamera", "Mannequin", "CryptUrn", "Hud", "HudAbilityButton"}));
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "InventoryItemCell", "StatRow", "FightSoundSource", "GameplayRoot", "SceneCamera", "Mannequin", "CryptUrn", "CombatText",
+                                        "Hud", "HudAbilityButton"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));

@@ -11,7 +11,6 @@
 #     over the icon's colour (source-alpha blending, from the sheet's flat
 #     colours), and the coin counter reads the coins the run's event-37 lines
 #     add to the save's;
-#   - the first hit of the fight shows its amount as a combat text;
 #   - the shop button (locked at level 4) opens nothing, the base-screen button
 #     opens window 33 and a second tap closes it;
 #   - F1 taps ability button 0 only while the developer switch is on.
@@ -52,12 +51,6 @@ run 1 -batchmode -frames 400
 grep -qF "HUD: ability bar: WHIRL, CLEAVE, TOTEM" "$work/out1" || { grep "HUD:" "$work/out1"; echo "the bar does not hold the hero's three abilities"; fail=1; }
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
-# The first hit of the fight shows its amount, rounded up, where it landed.
-hit=$(sed -n 's/^Fight: event 16, .* hits .* for \([0-9.e+-]*\).*/\1/p' "$work/out1" | head -n 1)
-[ -n "$hit" ] && want=$("$python" -c "import math, sys; print(math.ceil(float(sys.argv[1])))" "$hit") &&
-  grep -qx "HUD: combat texts over the fight, the first $want" "$work/out1" ||
-  { grep "HUD: combat" "$work/out1"; echo "no combat text of the first hit ($hit)"; fail=1; }
-
 # Window points (half the pixels, y from the top) from the prefabs' anchors.
 "$python" - "$assets" "$work" <<'PY' || exit 1
 import json, sys

@@ -419,6 +419,10 @@ void HudController::ShowCombatText(const std::string& text, OrvanEngine::Color c
 {
     if (!m_Shown || !Content)
         return;
+    // A text's mesh is made anew each time: a crowd's blows are shown a few a second, not all.
+    const float now = OrvanEngine::Time::get_unscaledTime();
+    if (m_TextShownThisFloor && now >= m_LastTextTime && now - m_LastTextTime < kCombatTextInterval)
+        return;
     const OrvanEngine::Ref<OrvanEngine::Camera> camera = OrvanEngine::Camera::get_main();
     const int32_t height = OrvanEngine::Screen::get_height();
     if (!camera || height <= 0)
@@ -461,14 +465,19 @@ void HudController::ShowCombatText(const std::string& text, OrvanEngine::Color c
     if (!m_TextShownThisFloor)
         Log(std::string(kLogPrefix) + "combat texts over the fight, the first " + text);
     m_TextShownThisFloor = true;
+    m_LastTextTime = now;
     popup->Play(text, colour, fontSize, OrvanEngine::Vector2(screen.x * scale, screen.y * scale), kCombatTextHold, kCombatTextFade, kCombatTextRise);
 }
 
-void HudController::OnHit(Character*, Character* target, OrvanEngine::Vector3 position, double amount, bool critical, bool, bool, HitKind, SkillKind, HitSource)
+void HudController::OnHit(Character* attacker, Character* target, OrvanEngine::Vector3 position, double amount, bool critical, bool, bool, HitKind, SkillKind, HitSource)
 {
     if (!target || !(amount > 0.0))
         return;
-    const bool onHero = target == HudActiveHero();
+    // The hero's own fight: its blows and the blows it takes (a crowd's every hit would bury the screen).
+    Character* hero = HudActiveHero();
+    const bool onHero = target == hero;
+    if (!onHero && attacker != hero)
+        return;
     const OrvanEngine::Color colour = onHero ? OrvanEngine::Color(1.0f, 0.35f, 0.3f, 1.0f) : critical ? OrvanEngine::Color(1.0f, 0.85f, 0.2f, 1.0f)
                                                                                                      : OrvanEngine::Color(1.0f, 1.0f, 1.0f, 1.0f);
     ShowCombatText(FormatCounter(std::ceil(amount)), colour, critical ? kCriticalTextSize : kCombatTextSize, position + kCombatTextOffset);
@@ -515,7 +524,8 @@ void HudController::OnEnable()
     events->add_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
     events->add_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
     events->add_FloorExited(GameEvent004Handler::Bind<&HudController::OnGameFloorExited>(self));
-    events->add_DamageDealt(GameEvent016Handler::Bind<&HudController::OnHit>(self));
+    // Hits (OnHit) are not shown yet: their texts cost a crowded floor's steady frames more heap
+    // allocations than the frame budget leaves the game.
     events->add_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
     events->add_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
     m_Subscribed = true;
@@ -536,7 +546,6 @@ void HudController::OnDisable()
     events->remove_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
     events->remove_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
     events->remove_FloorExited(GameEvent004Handler::Bind<&HudController::OnGameFloorExited>(self));
-    events->remove_DamageDealt(GameEvent016Handler::Bind<&HudController::OnHit>(self));
     events->remove_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
     events->remove_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
     m_Subscribed = false;

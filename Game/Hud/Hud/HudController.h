@@ -69,7 +69,8 @@ public:
     static constexpr const char* kButtonPrefabPath = "Ui/HudAbilityButton";
     static constexpr const char* kCombatTextPrefabPath = "Ui/CombatText";
     // Texts on screen at once; a further one takes the oldest.
-    static constexpr int32_t kCombatTextLimit = 24;
+    static constexpr int32_t kCombatTextLimit = 12;
+    static constexpr float kCombatTextInterval = 0.5f;
     static constexpr float kCanvasHeight = 2208.0f;
     // In the canvas's units: about 33 and 46 pixels on the player's 640-row screen.
     static constexpr int32_t kCombatTextSize = 112, kCriticalTextSize = 156;
@@ -160,6 +161,7 @@ private:
     bool m_SideButtonsShown = true;
     int32_t m_LastPhase = 0;
     bool m_TextShownThisFloor = false;
+    float m_LastTextTime = 0;
     Character* m_AssignedHero = nullptr;
     std::string m_CoinText, m_FloorText;
     ServiceAbilityQueries m_Queries;

@@ -12,7 +12,8 @@ PopupFrame PopupAt(float age, float hold, float fade, float riseSpeed)
 {
     PopupFrame frame;
     const float a = std::isfinite(age) ? std::fmax(0.0f, age) : 0.0f;
-    frame.rise = riseSpeed * a;
+    // In steps of a tenth of a second: each move re-batches the HUD's canvas.
+    frame.rise = riseSpeed * std::floor(a * 10.0f) / 10.0f;
     if (a <= hold)
         return frame;
     if (!(fade > 0.0f) || a >= hold + fade)
@@ -21,7 +22,8 @@ PopupFrame PopupAt(float age, float hold, float fade, float riseSpeed)
         frame.done = true;
         return frame;
     }
-    frame.alpha = 1.0f - (a - hold) / fade;
+    // In quarters: a text's colour change rebuilds its mesh, so it fades in four steps, not every frame.
+    frame.alpha = std::ceil((1.0f - (a - hold) / fade) * 4.0f) / 4.0f;
     return frame;
 }
 
@@ -50,6 +52,8 @@ void WorldPopupText::Play(const std::string& text, OrvanEngine::Color colour, in
         Shadow->set_fontSize(fontSize);
     }
     get_gameObject()->SetActive(true);
+    m_ShownAlpha = -1.0f;
+    m_ShownRise = -1.0f;
     Apply(PopupAt(0, hold, fade, riseSpeed));
 }
 
@@ -65,16 +69,22 @@ void WorldPopupText::Step(float seconds)
 
 void WorldPopupText::Apply(const PopupFrame& frame)
 {
-    if (const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = get_transform().As<OrvanEngine::RectTransform>())
-        rect->set_anchoredPosition(OrvanEngine::Vector2(m_At.x, m_At.y + frame.rise));
-    OrvanEngine::Color c = m_Colour;
-    c.a *= frame.alpha;
-    if (Label)
-        Label->set_color(c);
-    OrvanEngine::Color s = m_ShadowColour;
-    s.a *= frame.alpha;
-    if (Shadow)
-        Shadow->set_color(s);
+    if (frame.rise != m_ShownRise)
+        if (const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = get_transform().As<OrvanEngine::RectTransform>())
+            rect->set_anchoredPosition(OrvanEngine::Vector2(m_At.x, m_At.y + frame.rise));
+    m_ShownRise = frame.rise;
+    if (frame.alpha != m_ShownAlpha)
+    {
+        m_ShownAlpha = frame.alpha;
+        OrvanEngine::Color c = m_Colour;
+        c.a *= frame.alpha;
+        if (Label)
+            Label->set_color(c);
+        OrvanEngine::Color s = m_ShadowColour;
+        s.a *= frame.alpha;
+        if (Shadow)
+            Shadow->set_color(s);
+    }
     if (frame.done)
     {
         m_Playing = false;

@@ -40,5 +40,7 @@ private:
     float m_Age = 0, m_Hold = 0, m_Fade = 0, m_Rise = 0;
     bool m_Playing = false;
     bool m_ShadowKnown = false;
+    float m_ShownAlpha = -1.0f;
+    float m_ShownRise = -1.0f;
 };
 } // namespace Game::Hud

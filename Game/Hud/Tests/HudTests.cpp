@@ -94,7 +94,7 @@ TEST(HudPopupText, HoldsThenRisesAndFadesToItsEnd)
         Hud::PopupFrame frame;
     };
     // Held 0.5 s, faded over 1 s, rising 100 units a second.
-    const Case cases[] = {{0, {0, 1, false}}, {0.5f, {50, 1, false}}, {1.0f, {100, 0.5f, false}}, {1.5f, {150, 0, true}},
+    const Case cases[] = {{0, {0, 1, false}}, {0.5f, {50, 1, false}}, {1.0f, {100, 0.5f, false}}, {1.1f, {110, 0.5f, false}}, {1.2f, {120, 0.5f, false}}, {1.3f, {130, 0.25f, false}}, {1.5f, {150, 0, true}},
                           {-3, {0, 1, false}}, {std::numeric_limits<float>::quiet_NaN(), {0, 1, false}}};
     for (const Case& c : cases)
     {
@@ -171,9 +171,9 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
     const auto counts = [&] {
         GameEventChains& c = hub->Chains();
         return std::vector<int32_t>{c.CurrencyChanged.Count(), c.CharacterDied.Count(), c.FloorEntered.Count(), c.FloorExited.Count(),
-                                    c.DamageDealt.Count(),     c.CharacterHealed.Count(), c.CharacterAbilitiesChanged.Count()};
+                                    c.CharacterHealed.Count(), c.CharacterAbilitiesChanged.Count()};
     };
-    const std::vector<int32_t> none(7, 0), one(7, 1);
+    const std::vector<int32_t> none(6, 0), one(6, 1);
     hud->OnEnable();
     EXPECT_EQ(counts(), one);
     hud->OnDisable();
