@@ -13,6 +13,9 @@ void CharacterView::Setup(Character* character, bool preview)
     m_Character = character;
     m_Mover = character ? character->Mover : OrvanEngine::Ref<CharacterMover>();
     m_CharacterName = character ? character->Name : std::string();
+    m_IsHero = character && character->IsHero;
+    m_FlashTime = -1;
+    SetFlashMaterials(false);
     m_Preview = preview;
     m_Visible = true;
     m_ScaleFrom = m_ScaleTo = 1;
@@ -21,6 +24,8 @@ void CharacterView::Setup(Character* character, bool preview)
 
 void CharacterView::Unbind()
 {
+    m_FlashTime = -1;
+    SetFlashMaterials(false);
     m_Character = nullptr;
     m_Mover = nullptr;
     m_CharacterName.clear();
@@ -41,7 +46,7 @@ void CharacterView::ScaleTo(float size, float duration)
         get_transform()->set_localScale(OrvanEngine::Vector3(size, size, size));
 }
 
-void CharacterView::Follow(float delta)
+void CharacterView::Follow(float delta, float timeScale)
 {
     const OrvanEngine::Ref<OrvanEngine::GameObject> go = get_gameObject();
     const bool bound = get_IsBound();
@@ -50,6 +55,7 @@ void CharacterView::Follow(float delta)
         go->SetActive(show);
     if (!show)
         return;
+    StepFlash(delta, timeScale);
     const OrvanEngine::Ref<OrvanEngine::Transform> body = m_Mover->get_Transform();
     const OrvanEngine::Ref<OrvanEngine::Transform> own = get_transform();
     own->set_position(body->get_position());
@@ -60,5 +66,87 @@ void CharacterView::Follow(float delta)
         const float s = m_ScaleFrom + (m_ScaleTo - m_ScaleFrom) * (m_ScaleElapsed / m_ScaleDuration);
         own->set_localScale(OrvanEngine::Vector3(s, s, s));
     }
+}
+} // namespace Game
+
+namespace Game
+{
+float CharacterView::HitFlashAlpha(float t)
+{
+    if (!(t >= 0))
+        return -1;
+    if (t < kFlashRise)
+        return kFlashPeak * t / kFlashRise;
+    if (t < kFlashRise + kFlashFall)
+        return kFlashPeak * (1 - (t - kFlashRise) / kFlashFall);
+    return -1;
+}
+
+void CharacterView::OnHit(double amount)
+{
+    if (m_Preview || m_IsHero || !(amount > 0) || !get_gameObject()->get_activeInHierarchy())
+        return;
+    m_FlashTime = 0;
+}
+
+void CharacterView::BuildFlashRecords()
+{
+    // Made once per model: a copy of each material, tinted while the flash is on.
+    m_FlashBuilt = true;
+    for (const OrvanEngine::Ref<OrvanEngine::Renderer>& renderer : get_gameObject()->GetComponentsInChildren<OrvanEngine::Renderer>(true))
+    {
+        if (!renderer)
+            continue;
+        FlashRecord record;
+        record.renderer = renderer;
+        record.base = renderer->get_sharedMaterials();
+        if (!record.base)
+            continue;
+        const int32_t n = record.base->Length();
+        record.flash = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::Material>>>(n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const OrvanEngine::Ref<OrvanEngine::Material> source = (*record.base)[i];
+            OrvanEngine::Ref<OrvanEngine::Material> copy = source ? OrvanEngine::New<OrvanEngine::Material>(source) : OrvanEngine::Ref<OrvanEngine::Material>();
+            (*record.flash)[i] = copy;
+            record.colours.push_back(source ? source->get_color() : OrvanEngine::Color(1, 1, 1, 1));
+        }
+        m_FlashRecords.push_back(std::move(record));
+    }
+}
+
+void CharacterView::SetFlashMaterials(bool on)
+{
+    if (m_FlashApplied == on)
+        return;
+    if (on && !m_FlashBuilt)
+        BuildFlashRecords();
+    for (const FlashRecord& record : m_FlashRecords)
+        if (record.renderer)
+            record.renderer->set_sharedMaterials(on ? record.flash : record.base);
+    m_FlashApplied = on;
+}
+
+void CharacterView::StepFlash(float delta, float timeScale)
+{
+    if (m_FlashTime < 0)
+        return;
+    // Flash time runs by the frame's (scaled) time once more scaled: a slowed fight flashes longer.
+    m_FlashTime += std::max(0.0f, delta) * std::max(0.0f, timeScale);
+    const float alpha = HitFlashAlpha(m_FlashTime);
+    if (alpha < 0)
+    {
+        m_FlashTime = -1;
+        SetFlashMaterials(false);
+        return;
+    }
+    SetFlashMaterials(true);
+    for (const FlashRecord& record : m_FlashRecords)
+        for (int32_t i = 0; record.flash && i < record.flash->Length(); ++i)
+            if (const OrvanEngine::Ref<OrvanEngine::Material> m = (*record.flash)[i])
+            {
+                const OrvanEngine::Color c = record.colours[static_cast<size_t>(i)];
+                m->set_color(OrvanEngine::Color(c.r + (1 - c.r) * alpha, c.g + (1 - c.g) * alpha, c.b + (1 - c.b) * alpha, c.a));
+            }
 }
 } // namespace Game

@@ -6,8 +6,11 @@
 // reference and compares the character only by address, so a character released
 // without notice leaves a view that hides itself instead of reading freed memory.
 #include <string>
+#include <vector>
 
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Renderer.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game
@@ -34,12 +37,41 @@ public:
     // Grows or shrinks to size over duration seconds (at once for 0).
     void ScaleTo(float size, float duration);
     // Follows the mover for one frame of delta seconds: its place, its facing, its
-    // activity, and the scale the last ScaleTo asked for.
-    void Follow(float delta);
+    // activity, the scale the last ScaleTo asked for and the flash (its time runs by the
+    // frame time times the time scale).
+    void Follow(float delta, float timeScale = 1.0f);
     // Whether the mover still serves the bound character.
     bool get_IsBound() const;
 
+    // A hit on the bound character: a short flash, not for heroes, nothing in preview,
+    // on a hidden model or for no damage.
+    void OnHit(double amount);
+    bool get_IsFlashing() const { return m_FlashTime >= 0; }
+    bool get_FlashApplied() const { return m_FlashApplied; }
+    // The flash's strength after t seconds of flash time: up to 0.6 over 0.075 s, back to 0
+    // over the next 0.075 s; below 0 once it is over.
+    static float HitFlashAlpha(float t);
+    static constexpr float kFlashPeak = 0.6f;
+    static constexpr float kFlashRise = 0.075f;
+    static constexpr float kFlashFall = 0.075f;
+
 private:
+    struct FlashRecord
+    {
+        OrvanEngine::Ref<OrvanEngine::Renderer> renderer;
+        OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::Material>>> base;
+        OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::Material>>> flash;
+        std::vector<OrvanEngine::Color> colours;
+    };
+    void BuildFlashRecords();
+    void SetFlashMaterials(bool on);
+    void StepFlash(float delta, float timeScale);
+
+    std::vector<FlashRecord> m_FlashRecords;
+    bool m_FlashBuilt = false;
+    bool m_FlashApplied = false;
+    float m_FlashTime = -1;
+    bool m_IsHero = false;
     Character* m_Character = nullptr;
     OrvanEngine::Ref<CharacterMover> m_Mover;
     std::string m_ModelKey;

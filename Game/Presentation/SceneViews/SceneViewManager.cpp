@@ -119,6 +119,7 @@ void SceneViewManager::OnEnable()
     events->add_CharacterDespawning(GameEvent012Handler::Bind<&SceneViewManager::RemoveView>(self));
     events->add_CharacterRevived(GameEvent014Handler::Bind<&SceneViewManager::ShowView>(self));
     events->add_CharacterDied(GameEvent013Handler::Bind<&SceneViewManager::OnCharacterDefeated>(self));
+    events->add_DamageDealt(GameEvent016Handler::Bind<&SceneViewManager::OnHit>(self));
 }
 
 void SceneViewManager::OnDisable()
@@ -134,14 +135,22 @@ void SceneViewManager::OnDisable()
     events->remove_CharacterDespawning(GameEvent012Handler::Bind<&SceneViewManager::RemoveView>(self));
     events->remove_CharacterRevived(GameEvent014Handler::Bind<&SceneViewManager::ShowView>(self));
     events->remove_CharacterDied(GameEvent013Handler::Bind<&SceneViewManager::OnCharacterDefeated>(self));
+    events->remove_DamageDealt(GameEvent016Handler::Bind<&SceneViewManager::OnHit>(self));
+}
+
+void SceneViewManager::OnHit(Character*, Character* target, OrvanEngine::Vector3, double amount, bool, bool, bool, HitKind, SkillKind, HitSource)
+{
+    if (const OrvanEngine::Ref<CharacterView> view = GetCharacterView(target))
+        view->OnHit(amount);
 }
 
 void SceneViewManager::LateUpdate()
 {
     const float delta = OrvanEngine::Time::get_deltaTime();
+    const float scale = OrvanEngine::Time::get_timeScale();
     for (const OrvanEngine::Ref<CharacterView>& view : m_Views)
         if (view)
-            view->Follow(delta);
+            view->Follow(delta, scale);
 }
 
 void SceneViewManager::OnApplicationQuit()
@@ -321,7 +330,7 @@ void SceneViewManager::LogViews() const
             std::snprintf(turned, sizeof(turned), " turned (%.6f, %.6f, %.6f, %.6f)", static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.z),
                           static_cast<double>(r.w));
             Log(std::string(kLogPrefix) + OrvanEngine::ToUTF8(view->get_gameObject()->get_name()) + (view->get_gameObject()->get_activeSelf() ? " shown" : " hidden") +
-                " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned);
+                " at " + scene_view_detail::VectorText(view->get_ModelRoot()->get_position()) + turned + (view->get_IsFlashing() ? " flashing" : ""));
         }
 }
 

@@ -62,6 +62,9 @@ public:
     void RemoveView(Character* character);
     void ShowView(Character* character);
     void OnCharacterDefeated(Character* character, Character* other, bool flag, SkillKind kind);
+    // The hit character's view flashes.
+    void OnHit(Character* source, Character* target, OrvanEngine::Vector3 position, double amount, bool first, bool second, bool third, HitKind kind,
+               SkillKind ability, HitSource hitSource);
 
     // The "views" lines: the views, the rig, its target, readiness and live effects;
     // then the camera's pose and each view's place.

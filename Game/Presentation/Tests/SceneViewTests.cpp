@@ -3,6 +3,7 @@
 // bare movers, views made without a model.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,16 @@ TEST_F(SceneViewWorld, TheFollowControllerEasesTheRigToTheHeroPlusOffsetAndJumps
     ExpectViewNear(camera->get_Rig()->get_position(), Vector3(9, 9, 9));
 }
 
+TEST(CharacterViewFlash, RisesToItsPeakAndFallsBackOverTwiceTheRise)
+{
+    struct Case
+    {
+        float t, alpha;
+    };
+    for (const Case& c : std::vector<Case>{{0, 0}, {0.0375f, 0.3f}, {0.075f, 0.6f}, {0.1125f, 0.3f}, {0.15f, -1}, {-0.01f, -1}, {NAN, -1}})
+        EXPECT_NEAR(CharacterView::HitFlashAlpha(c.t), c.alpha, 1e-5f) << c.t;
+}
+
 TEST(FollowCameraControllerFov, WidensByAtMostThreeDegreesAndEasesBackSlowlyWhenSlow)
 {
     struct Case
@@ -203,6 +214,23 @@ TEST_F(SceneViewWorld, EachCharacterHasOneViewOnItsMoverThatGoesBackToItsPoolAnd
     manager->ShowCharacter(&next);
     EXPECT_EQ(manager->GetCharacterView(&next), ratView);
     EXPECT_EQ(OrvanEngine::ToUTF8(ratView->get_gameObject()->get_name()), "View bare Unit 2");
+
+    // A hit flashes an enemy's view, not a hero's, and not for no damage; it is over after
+    // 0.15 s of flash time (the frame time scaled once more).
+    heroView->OnHit(5);
+    ratView->OnHit(0);
+    EXPECT_FALSE(heroView->get_IsFlashing());
+    EXPECT_FALSE(ratView->get_IsFlashing());
+    ratView->OnHit(5);
+    EXPECT_TRUE(ratView->get_IsFlashing());
+    next.Mover->get_gameObject()->SetActive(true);
+    ratView->Follow(0.1f, 0.5f);   // 0.05 s of flash time
+    EXPECT_TRUE(ratView->get_FlashApplied());
+    ratView->Follow(0.1f, 0.5f);
+    EXPECT_TRUE(ratView->get_IsFlashing()) << "0.1 s of flash time";
+    ratView->Follow(0.1f, 0.5f);
+    EXPECT_FALSE(ratView->get_IsFlashing());
+    EXPECT_FALSE(ratView->get_FlashApplied());
 
     // A character without a view: the handlers warn and change nothing.
     OrvanEngine::scripttest::ScriptLogCapture log;
