@@ -14,7 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "NumPy is needed for the pixel checks"; exit 77; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup vignette tonemap_reinhard tonemap_photographic"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -37,6 +37,7 @@ effects = {
                            "advancedShader": "Hidden/ImageEffects/ColorCorrectionCurves", "selectiveShader": "Hidden/ImageEffects/ColorCorrectionSelective",
                            "redCurve": {"m_Curve": [{"time": 0, "value": 0, "inSlope": 0.5, "outSlope": 0.5},
                                                     {"time": 1, "value": 0.5, "inSlope": 0.5, "outSlope": 0.5}]}}],
+    "twirl": [{"script": "Game.TwirlEffect", "shader": "Hidden/ImageEffects/Twirl", "pivot": {"x": 0.35, "y": 0.6}, "twistDegrees": 90}],
     "lookup": [{"script": "Game.LookupColorEffect", "lookupShader": "Hidden/ImageEffects/ColorLookup"}],
     "vignette": [{"script": "Game.VignetteEffect", "strength": 0.5, "colourFringe": 0, "softenAmount": 0,
                   "vignetteShader": "Hidden/ImageEffects/Vignette", "edgeBlurShader": "Hidden/ImageEffects/SeparableBlur",
@@ -107,7 +108,16 @@ def red_halved(c):
     c[:, :, 0] *= 0.5
     return c
 formulas = {"curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
+# The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
+outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02
 for run in runs[1:]:
+    if run == "twirl":
+        got = frame(run)
+        off = np.abs(got - plain).max(axis=2)
+        if off[outside].max() > 2.0 / 255 or off[~outside].max() < 0.5:
+            print("twirl: outside the radius off by %.1f, inside at most %.1f" % (off[outside].max() * 255, off[~outside].max() * 255))
+            failed = True
+        continue
     want = np.clip(formulas[run](scene), 0, 1)
     got = frame(run)
     diff = np.abs(got - want).max(axis=2)

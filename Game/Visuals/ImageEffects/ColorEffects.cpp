@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Keyframe.h"
@@ -50,6 +51,34 @@ void SepiaToneEffect::Awake()
 void TonemappingEffect::Awake()
 {
     TakeEngineShader(tonemapShader, kShaderName);
+}
+
+void TwirlEffect::Awake()
+{
+    TakeEngineShader(shader, kShaderName);
+}
+
+void TwirlEffect::OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination)
+{
+    const Ref<OrvanEngine::Material> material = GetMaterial();
+    if (Missing(material))
+        EffectBlit(source, destination);
+    else
+        ImageEffectDrawing::Distort(material, source, destination, twistDegrees, pivot, extent);
+}
+
+void VortexEffect::Awake()
+{
+    TakeEngineShader(shader, kShaderName);
+}
+
+void VortexEffect::OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination)
+{
+    const Ref<OrvanEngine::Material> material = GetMaterial();
+    if (Missing(material))
+        EffectBlit(source, destination);
+    else
+        ImageEffectDrawing::Distort(material, source, destination, twistDegrees, pivot, extent);
 }
 
 bool TonemappingEffect::PrepareResources()

@@ -32,6 +32,31 @@ public:
     void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
 };
 
+// Twists the image round a pivot; the vortex differs only in its shader and radius.
+class TwirlEffect : public ShaderImageEffect
+{
+public:
+    static constexpr const char* kShaderName = "Hidden/ImageEffects/Twirl";
+    OrvanEngine::Vector2 extent = OrvanEngine::Vector2(0.3f, 0.3f);
+    float twistDegrees = 50.0f;
+    OrvanEngine::Vector2 pivot = OrvanEngine::Vector2(0.5f, 0.5f);
+
+    void Awake();
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+};
+
+class VortexEffect : public ShaderImageEffect
+{
+public:
+    static constexpr const char* kShaderName = "Hidden/ImageEffects/Vortex";
+    OrvanEngine::Vector2 extent = OrvanEngine::Vector2(0.4f, 0.4f);
+    float twistDegrees = 50.0f;
+    OrvanEngine::Vector2 pivot = OrvanEngine::Vector2(0.5f, 0.5f);
+
+    void Awake();
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+};
+
 class TonemappingEffect : public CameraImageEffect
 {
 public:

@@ -1,8 +1,9 @@
 #include "Game/Visuals/ImageEffects/ImageEffectBase.h"
 
+#include <cmath>
+
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Matrix4x4.h"
-#include "ScriptApi/Quaternion.h"
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Vector3.h"
 #include "ScriptApi/Vector4.h"
@@ -265,8 +266,13 @@ void ImageEffectDrawing::Distort(const Ref<OrvanEngine::Material>& material, con
         center.y = 1.0f - center.y;
         angle = -angle;
     }
-    const OrvanEngine::Matrix4x4 rotation = OrvanEngine::Matrix4x4::TRS(OrvanEngine::Vector3(0, 0, 0), OrvanEngine::Quaternion::Euler(0, 0, angle),
-                                                                        OrvanEngine::Vector3(1, 1, 1));
+    // The rotation by angle degrees about z, no translation, unit scale.
+    const float radians = angle * 0.017453292f;
+    OrvanEngine::Matrix4x4 rotation = OrvanEngine::Matrix4x4::get_identity();
+    rotation.e00 = std::cos(radians);
+    rotation.e01 = -std::sin(radians);
+    rotation.e10 = std::sin(radians);
+    rotation.e11 = std::cos(radians);
     material->SetMatrix(kRotationProperty, rotation);
     material->SetVector(kCentreRadiusProperty, OrvanEngine::Vector4(center.x, center.y, radius.x, radius.y));
     material->SetFloat(kAngleProperty, angle * 0.017453292f);

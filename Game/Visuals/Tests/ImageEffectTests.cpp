@@ -38,7 +38,7 @@ struct ScriptedEffectDevice
 };
 ScriptedEffectDevice* g_ScriptedDevice = nullptr;
 
-std::string SizeOf(const Ref<RenderTexture>& t)
+std::string EffectTargetSize(const Ref<RenderTexture>& t)
 {
     return t.IsNullReference() ? std::string("target") : std::to_string(t->get_width()) + "x" + std::to_string(t->get_height());
 }
@@ -56,7 +56,7 @@ fx::EffectDevice MakeScriptedDevice()
     d.supports3DTextures = [] { return g_ScriptedDevice->volumes; };
     d.linearColorSpace = [] { return g_ScriptedDevice->linear; };
     d.blit = [](const Ref<OrvanEngine::Texture>&, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>& material, int32_t pass) {
-        g_ScriptedDevice->draws.push_back((material == nullptr ? std::string("copy") : "pass " + std::to_string(pass)) + " -> " + SizeOf(destination));
+        g_ScriptedDevice->draws.push_back((material == nullptr ? std::string("copy") : "pass " + std::to_string(pass)) + " -> " + EffectTargetSize(destination));
     };
     d.getTemporary = [](int32_t w, int32_t h, int32_t, OrvanEngine::RenderTextureFormat) {
         Ref<RenderTexture> t = OrvanEngine::New<RenderTexture>(w, h, 0, OrvanEngine::RenderTextureFormat::ARGB32, OrvanEngine::RenderTextureReadWrite::Linear);
@@ -111,7 +111,7 @@ struct ImageEffectWorld : GameWorld
     }
 };
 
-using Draws = std::vector<std::string>;
+using EffectDraws = std::vector<std::string>;
 
 TEST_F(ImageEffectWorld, ShaderTheTestsUseIsSupported)
 {
@@ -141,7 +141,7 @@ TEST_F(ImageEffectWorld, UnsupportedPlatformsSwitchTheEffectOffAndCopyTheFrame)
         ScriptLogCapture log;
         const Ref<fx::TonemappingEffect> e = Tonemapping(0);
         e->OnRenderImage(source, Ref<RenderTexture>());
-        EXPECT_EQ(device.draws, (Draws{"copy -> target"}));
+        EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
         EXPECT_FALSE(e->supported);
         EXPECT_FALSE(e->get_enabled());
         EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(ImageEffectWorld, UnsupportedPlatformsSwitchTheEffectOffAndCopyTheFrame)
         e->set_enabled(true);
         e->OnEnable();
         e->OnRenderImage(source, Ref<RenderTexture>());
-        EXPECT_EQ(device.draws, (Draws{"pass 6 -> target"}));
+        EXPECT_EQ(device.draws, (EffectDraws{"pass 6 -> target"}));
         OrvanEngine::Object::DestroyImmediate(e);
     }
 }
@@ -181,7 +181,7 @@ TEST_F(ImageEffectWorld, MaterialsAreMadeOnceRemadeWhenDestroyedAndAMissingShade
     e->OnRenderImage(source, Ref<RenderTexture>());
     e->tonemapShader = Ref<OrvanEngine::Shader>();
     e->OnRenderImage(source, Ref<RenderTexture>());
-    EXPECT_EQ(device.draws, (Draws{"pass 6 -> target", "copy -> target"}));
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 6 -> target", "copy -> target"}));
     EXPECT_FALSE(e->get_enabled());
     EXPECT_EQ(MessagesWith(log, "Missing shader in").size(), 1u);
     OrvanEngine::Object::DestroyImmediate(again);
@@ -203,7 +203,19 @@ TEST_F(ImageEffectWorld, OneShaderEffectsDrawTheirMaterialAndRemakeItAfterDisabl
     sepia->OnRenderImage(source, Ref<RenderTexture>());
     sepia->Start();
     EXPECT_FALSE(sepia->get_enabled()) << "no shader: off at start";
-    EXPECT_EQ(device.draws, (Draws{"pass -1 -> target", "copy -> target"}));
+    EXPECT_EQ(device.draws, (EffectDraws{"pass -1 -> target", "copy -> target"}));
+}
+
+TEST_F(ImageEffectWorld, TwirlAndVortexDistortThroughEveryPassOrCopyWithoutAShader)
+{
+    const Ref<fx::TwirlEffect> twirl = go->AddComponent<fx::TwirlEffect>();
+    twirl->shader = shader;
+    twirl->OnRenderImage(source, Ref<RenderTexture>());
+    const Ref<fx::VortexEffect> vortex = go->AddComponent<fx::VortexEffect>();
+    vortex->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass -1 -> target", "copy -> target"}));
+    EXPECT_FLOAT_EQ(vortex->extent.x, 0.4f);
+    EXPECT_FLOAT_EQ(twirl->extent.x, 0.3f);
 }
 
 TEST_F(ImageEffectWorld, TonemappingPassesFollowTheOperatorAndTheAdaptiveHistory)
@@ -220,7 +232,7 @@ TEST_F(ImageEffectWorld, TonemappingPassesFollowTheOperatorAndTheAdaptiveHistory
         device.draws.clear();
         const Ref<fx::TonemappingEffect> e = Tonemapping(c.kind);
         e->OnRenderImage(source, Ref<RenderTexture>());
-        EXPECT_EQ(device.draws, (Draws{"pass " + std::to_string(c.pass) + " -> target"}));
+        EXPECT_EQ(device.draws, (EffectDraws{"pass " + std::to_string(c.pass) + " -> target"}));
         EXPECT_FLOAT_EQ(e->PrepareResources() ? 1.0f : 0.0f, 1.0f);
         OrvanEngine::Object::DestroyImmediate(e);
     }
@@ -234,7 +246,7 @@ TEST_F(ImageEffectWorld, TonemappingPassesFollowTheOperatorAndTheAdaptiveHistory
     e->adaptSpeed = -1.0f;
     device.draws.clear();
     e->OnRenderImage(source, Ref<RenderTexture>());
-    EXPECT_EQ(device.draws, (Draws{"copy -> 8x8", "pass 1 -> 4x4", "pass 9 -> 2x2", "pass 9 -> 1x1", "pass 3 -> 1x1", "pass 10 -> target"}));
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> 8x8", "pass 1 -> 4x4", "pass 9 -> 2x2", "pass 9 -> 1x1", "pass 3 -> 1x1", "pass 10 -> target"}));
     EXPECT_FLOAT_EQ(e->exposure, 0.001f);
     EXPECT_FLOAT_EQ(e->adaptSpeed, 0.001f);
     EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
@@ -249,7 +261,7 @@ TEST_F(ImageEffectWorld, TonemappingPassesFollowTheOperatorAndTheAdaptiveHistory
     e->operatorKind = 5;
     device.draws.clear();
     e->OnRenderImage(source, Ref<RenderTexture>());
-    EXPECT_EQ(device.draws, (Draws{"copy -> 8x8", "pass 1 -> 4x4", "copy -> 2x2", "copy -> 1x1", "pass 2 -> 1x1", "pass 0 -> target"}));
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> 8x8", "pass 1 -> 4x4", "copy -> 2x2", "copy -> 1x1", "pass 2 -> 1x1", "pass 0 -> target"}));
     ScriptLogCapture log;
     e->operatorKind = 9;
     device.draws.clear();
@@ -265,7 +277,7 @@ TEST_F(ImageEffectWorld, TheUserCurveWithoutKeysBecomesTheTwoKeyDefault)
     ASSERT_TRUE(e->PrepareResources());
     EXPECT_FLOAT_EQ(e->BakeCurve(), 0.5f);
     e->OnRenderImage(source, Ref<RenderTexture>());
-    EXPECT_EQ(device.draws, (Draws{"pass 4 -> target"}));
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 4 -> target"}));
 }
 
 TEST_F(ImageEffectWorld, VignettePassesAndTheirTemporaries)
@@ -276,7 +288,7 @@ TEST_F(ImageEffectWorld, VignettePassesAndTheirTemporaries)
         float soften;
         float strength;
         int32_t variant;
-        Draws draws;
+        EffectDraws draws;
     };
     const Case cases[] = {
         {"fringe only", 0.0f, 0.0f, 0, {"pass 1 -> target"}},
@@ -321,7 +333,7 @@ TEST_F(ImageEffectWorld, CurvesBakeTheirTablesAndReplaceAColourThroughATemporary
     e->depthCurve = Ref<OrvanEngine::AnimationCurve>();
     e->redCurve = OrvanEngine::AnimationCurve::Linear(0, 0, 1, 0.5f);
     e->OnRenderImage(source, Ref<RenderTexture>());
-    EXPECT_EQ(device.draws, (Draws{"pass -1 -> target"}));
+    EXPECT_EQ(device.draws, (EffectDraws{"pass -1 -> target"}));
     for (int32_t c : {0, 51, 255})
     {
         EXPECT_NEAR(e->TableTexel(c, 0).r, 0.5f * c / 255.0f, 0.6f / 255.0f) << c;
@@ -333,7 +345,7 @@ TEST_F(ImageEffectWorld, CurvesBakeTheirTablesAndReplaceAColourThroughATemporary
     device.draws.clear();
     e->replaceColors = true;
     e->OnRenderImage(source, Ref<RenderTexture>());
-    EXPECT_EQ(device.draws, (Draws{"pass -1 -> 64x32", "pass -1 -> target"}));
+    EXPECT_EQ(device.draws, (EffectDraws{"pass -1 -> 64x32", "pass -1 -> target"}));
     EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
 }
 
@@ -347,14 +359,14 @@ TEST_F(ImageEffectWorld, LookupMakesTheIdentityVolumeAndWithoutVolumesCopiesAndW
     EXPECT_EQ(e->lutVolume->get_hideFlags(), OrvanEngine::HideFlags::DontSave);
     device.linear = true;
     e->OnRenderImage(source, Ref<RenderTexture>());
-    EXPECT_EQ(device.draws, (Draws{"pass 0 -> target", "pass 1 -> target"}));
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 0 -> target", "pass 1 -> target"}));
 
     device.draws.clear();
     device.volumes = false;
     ScriptLogCapture log;
     e->OnRenderImage(source, Ref<RenderTexture>());
     e->OnRenderImage(source, Ref<RenderTexture>());
-    EXPECT_EQ(device.draws, (Draws{"copy -> target", "copy -> target"}));
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target", "copy -> target"}));
     EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), 2u);
     EXPECT_TRUE(e->get_enabled()) << "it stays on";
     e->OnDestroy();

@@ -1,0 +1,32 @@
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp mat4 _RotationMatrix;
+uniform highp vec4 _CenterRadius;
+uniform highp float _Angle;
+uniform highp sampler2D _MainTex;
+in highp vec2 xlv_TEXCOORD0;
+out highp vec4 _glesFragData0;
+void main()
+{
+    vec2 uv = xlv_TEXCOORD0;
+    vec4 result;
+    vec2 offset = uv - _CenterRadius.xy;
+    vec2 turned = (_RotationMatrix * vec4(offset, 0.0, 0.0)).xy;
+    float percent = clamp(1.0 - length(offset / _CenterRadius.zw), 0.0, 1.0);
+    result = texture(_MainTex, mix(offset, turned, percent) + _CenterRadius.xy);
+    _glesFragData0 = result;
+}
+#endif
