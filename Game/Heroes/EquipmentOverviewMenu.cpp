@@ -187,6 +187,13 @@ void TabbedOverviewMenu::OnTabClicked(int32_t tab)
 
 void TabbedOverviewMenu::SelectTab(int32_t tab)
 {
+    if (tab < 0 || tab >= kTabCount)
+    {
+        LogWarning("Equipment overview: there is no tab " + std::to_string(tab) + "; the last tab stays");
+        if (m_CurrentTab < 0)
+            return;
+        tab = m_CurrentTab;
+    }
     m_CurrentTab = tab;
     Rebuild();
 }
