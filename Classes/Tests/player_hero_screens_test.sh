@@ -16,6 +16,7 @@
 # does, pays its salvage value in coins (event 39) and the list loses its row.
 # On the fighting floor the HUD's special button (its point from the HUD's
 # prefabs) opens window 23, and tesseract reads the first row's item name.
+# Window 23 asked for tab 5 warns, naming the tab, and stays on the last one.
 #   player_hero_screens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -217,4 +218,11 @@ PY
   tesseract "$work/row.ppm" "$work/row" --psm 7 > /dev/null 2>&1
   grep -qF "IRON SWORD" "$work/row.txt" || { echo "OCR of the first row's name:"; cat "$work/row.txt"; fail=1; }
 fi
+
+# A tab outside the four: a warning naming it, and the last tab (1) shown again.
+place_save
+run 8 -batchmode -frames 300 -console "later 60 heroes items 1" -console "later 120 menu close" -console "later 160 heroes items 5" -console "later 250 menu state"
+got=$(grep -o 'Menus: top .*\|Equipment overview: .*' "$work/out8" | tr '\n' '|')
+want="Equipment overview: tab 1, no rows|Equipment overview: there is no tab 5; the last tab stays|Equipment overview: tab 1, no rows|Menus: top 23 content 0 busy false|"
+[ "$got" = "$want" ] || { echo "the tab 5 run: $got"; echo "expected:      $want"; fail=1; }
 exit $fail
