@@ -31,6 +31,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Resources.h"
+#include "ScriptApi/Shader.h"
 #include "ScriptApi/Transform.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Serialize/SerializedFile/Tests/SerializedFileTestUtil.h"
@@ -393,6 +394,12 @@ struct Walker : OrvanEngine::MonoBehaviour
     OrvanEngine::Ref<Walker> leader;
 };
 
+// Holds an engine shader, as the camera image effects do.
+struct Painter : OrvanEngine::MonoBehaviour
+{
+    OrvanEngine::Ref<OrvanEngine::Shader> look;
+};
+
 // The build's game image, once per process.
 void RegisterBuildGameImage()
 {
@@ -411,6 +418,7 @@ void RegisterBuildGameImage()
         .Field("target", &Walker::target)
         .Field("steps", &Walker::steps)
         .Field("leader", &Walker::leader);
+    img.Class<Painter>("Game", "Painter").Base<OrvanEngine::MonoBehaviour>().Field("look", &Painter::look);
 }
 } // namespace
 
@@ -444,6 +452,23 @@ TEST(DataBuild, ScriptAssetsNameTheRegisteredScriptClasses)
     EXPECT_EQ(names.count("Assembly-Game.dll:Game.Patrol"), 1u) << "the game's own image";
     EXPECT_EQ(names.size(), manager->m_Scripts.size());
     DestroyFileObjects(path);
+}
+
+// A script's shader field names an engine shader by the name its text declares; a
+// name no engine shader declares is refused with the file and the field.
+TEST(DataBuild, ScriptShaderFieldsNameEngineShadersByTheirDeclaredName)
+{
+    RegisterBuildGameImage();
+    const auto scene = [](const std::string& name) {
+        return R"({"gameObjects": [{"m_Name": "Camera", "components": [{"class": "MonoBehaviour", "script": "Game.Painter", "look": ")" + name +
+               R"("}]}]})";
+    };
+    std::string error;
+    EXPECT_TRUE(BuildPlayerData({MakeAssets(kMinimalManagers, scene("Hidden/ImageEffects/Grayscale")), TempFolder(), false}, error)) << error;
+    const std::string bad = MakeAssets(kMinimalManagers, scene("Hidden/ImageEffects/Nope"));
+    EXPECT_FALSE(BuildPlayerData({bad, TempFolder(), false}, error));
+    EXPECT_NE(error.find(".scene.json: field gameObjects[0].components[0].look: names no object: 'Hidden/ImageEffects/Nope'"), std::string::npos)
+        << error;
 }
 
 // A script component of a scene description is written with its script asset and
