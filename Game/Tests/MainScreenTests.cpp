@@ -1,5 +1,6 @@
 // The main screen's pieces: the loading window's tip turn over stored indices
-// (hostile ones included), what one opening shows, and the floor the entry offers.
+// (hostile ones included), what one opening shows, the floor the entry offers,
+// and an end-of-floor flow that fails on the way.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +12,8 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Hud/MainScreen/EndOfFloorFlow.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -141,6 +144,27 @@ TEST_F(MainScreenWorld, TheEntryOffersTheFloorAfterThePlayersLastOneWithinTheTab
     }
     ServiceRegistry::set_Game(nullptr);
     EXPECT_EQ(MainScreenController::NextFloorNumber(), 1);
+}
+TEST_F(MainScreenWorld, AFlowWhosePartsFailStillRaisesTheCueAndTheSequencesEndAndLogsEachFailure)
+{
+    // No coroutine service, floor table or menus: every part fails as it starts.
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    int32_t cues = 0, ends = 0;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_HeroCue(GameEvent015Handler::Lambda([&cues](Character*) { ++cues; }));
+    hub.add_ModeSequenceFinished(GameEvent132Handler::Lambda([&ends]() { ++ends; }));
+    ScriptLogCapture log;
+    const std::shared_ptr<EndOfFloorFlow> flow = EndOfFloorFlow::CreateForMainFloor(nullptr, "On");
+    OrvanEngine::Enumerator routine = flow->Run();
+    int32_t steps = 0;
+    while (routine->MoveNext() && ++steps < 1000)
+        Frame();
+    EXPECT_TRUE(flow->get_Failed());
+    EXPECT_EQ(cues, 1);
+    EXPECT_EQ(ends, 1);
+    for (const char* part : {"the walk-off failed", "the load of the next floor failed", "the close of the loading window failed"})
+        EXPECT_EQ(MessagesWith(log, part).size(), 1u) << part;
+    EXPECT_EQ(MessagesWith(log, "events 15 and 132 raised; no floor is in play after an error").size(), 1u);
 }
 } // namespace
 } // namespace Game::test

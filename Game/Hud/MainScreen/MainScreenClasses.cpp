@@ -34,6 +34,8 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<MainScreenController>("Game", "MainScreenController")
         .Base<MonoBehaviour>()
         .Field("OffersEntry", &MainScreenController::OffersEntry)
+        .Method("OnEnable", &MainScreenController::OnEnable)
+        .Method("OnDisable", &MainScreenController::OnDisable)
         .Method("Update", &MainScreenController::Update);
 }
 } // namespace Game

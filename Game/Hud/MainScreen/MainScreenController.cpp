@@ -9,18 +9,25 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorEntry.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Hud/MainScreen/EndOfFloorFlow.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Base/Text.h"
 #include "Game/Screens/Widgets/InputController.h"
 
 namespace Game
@@ -62,9 +69,92 @@ int32_t MainScreenController::NextFloorNumber()
     return static_cast<int32_t>(std::clamp<int64_t>(next, 1, std::max(floors, 1)));
 }
 
+void MainScreenController::OnEnable()
+{
+    const OrvanEngine::Ref<MainScreenController> self = OrvanEngine::RefTo(this);
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->add_FloorPrepared(GameEvent002Handler::Bind<&MainScreenController::OnFloorPrepared>(self));
+        events->add_FloorFinished(GameEvent006Handler::Bind<&MainScreenController::OnFloorFinished>(self));
+    }
+}
+
+void MainScreenController::OnDisable()
+{
+    const OrvanEngine::Ref<MainScreenController> self = OrvanEngine::RefTo(this);
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->remove_FloorPrepared(GameEvent002Handler::Bind<&MainScreenController::OnFloorPrepared>(self));
+        events->remove_FloorFinished(GameEvent006Handler::Bind<&MainScreenController::OnFloorFinished>(self));
+    }
+}
+
+void MainScreenController::OnFloorPrepared(FloorState* floor)
+{
+    if (!floor || FloorState::IsStandardFloor(*floor))
+        return;
+    const auto* definition = dynamic_cast<const FloorDefinition*>(floor->definition.get());
+    if (definition && definition->Kind == FloorKind::Special)
+        return;
+    m_BannerPending = true;
+    m_BannerFloor = floor->floorNumber;
+    m_BannerName = definition ? definition->DisplayName : std::string();
+}
+
+void MainScreenController::OnFloorFinished(Battlefield* field)
+{
+    // Only the main screen's own runs go on by themselves: a console-driven run decides for itself.
+    if (!OffersEntry || !field || (field->outcome != 0 && field->outcome != 2))
+        return;
+    GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    if (!model || !model->currentFloor)
+        return;
+    StartFloorEndFlow(EndOfFloorFlow::CreateForMainFloor(model->currentFloor, LocalizedText::Get(kFlowMessageKey)));
+}
+
+bool MainScreenController::StartFloorEndFlow(std::shared_ptr<IEndOfFloorFlow> flow)
+{
+    if (m_FlowRunning || !flow)
+        return false;
+    m_FlowRunning = true;
+    StartCoroutine(FlowRoutine(std::move(flow)));
+    return true;
+}
+
+OrvanEngine::Enumerator MainScreenController::FlowRoutine(std::shared_ptr<IEndOfFloorFlow> flow)
+{
+    // What the won floor shows first (its rewards) is closed by the player before the flow goes on.
+    for (;;)
+    {
+        const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+        if (!manager || (!manager->get_IsBusy() && manager->GetTopMenuId() == 0))
+            break;
+        co_yield nullptr;
+    }
+    GAME_RUN_TO_END(flow->Run());
+    m_FlowRunning = false;
+}
+
+bool MainScreenController::ShowBannerIfDue()
+{
+    if (!m_BannerPending || m_FlowRunning || m_Entering)
+        return false;
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || !AllowsBanner(manager->GetTopMenuId()))
+        return false;
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    if (!floor || floor->floorNumber != m_BannerFloor)
+        return false;
+    m_BannerPending = false;
+    const std::string title = ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kFloorTitleKey), "$number$", std::to_string(m_BannerFloor)));
+    MainScreenLog("the floor banner shows \"" + title + "\" and \"" + m_BannerName + "\"");
+    return true;
+}
+
 bool MainScreenController::CanOfferEntry() const
 {
-    if (m_Entering || FloorCommands::EntriesUnderWay() > 0)
+    if (m_Entering || m_FlowRunning || FloorCommands::EntriesUnderWay() > 0)
         return false;
     const Core::IAppBootstrap* app = Core::ServiceRegistry::get_AppBootstrap();
     if (!app || app->IsStartingUp())
@@ -83,6 +173,8 @@ bool MainScreenController::CanOfferEntry() const
 
 void MainScreenController::Update()
 {
+    if (ShowBannerIfDue())
+        return;
     if (!OffersEntry || !CanOfferEntry())
         return;
     auto parameters = OrvanEngine::New<LevelEntryContent::InputParameters>();

@@ -6,6 +6,7 @@
 // bar following the load. A run started with debug-console lines is driven by
 // them: the entry is not offered on its own there.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ScriptApi/Coroutine.h"
@@ -14,6 +15,10 @@
 
 namespace Game
 {
+class Battlefield;
+class FloorState;
+class IEndOfFloorFlow;
+
 class MainScreenController : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -27,9 +32,26 @@ public:
     // The registry's controller; none before the menu side's set-up made it.
     static MainScreenController* Current();
 
+    static constexpr const char* kFloorTitleKey = "level.entry.floor";
+    static constexpr const char* kFlowMessageKey = "loading.next";
+    // The top menus under which the banner may show: none and the base screens.
+    static bool AllowsBanner(int32_t topMenu) { return topMenu == 0 || topMenu == 23 || topMenu == 33 || topMenu == 34; }
+
     bool OffersEntry = true;
 
+    void OnEnable();
+    void OnDisable();
+    // A prepared floor (event 2) asks for its banner unless it is a standard or a special floor.
+    void OnFloorPrepared(FloorState* floor);
+    // A won floor (event 6) goes on to the next one through the end-of-floor flow, once the screens are free.
+    void OnFloorFinished(Battlefield* field);
     void Update();
+    // The banner step: shown (logged) once nothing else is on screen; true when it showed.
+    bool ShowBannerIfDue();
+    // Runs a flow on this behaviour; false while another runs.
+    bool StartFloorEndFlow(std::shared_ptr<IEndOfFloorFlow> flow);
+    bool get_BannerPending() const { return m_BannerPending; }
+    bool get_IsFlowRunning() const { return m_FlowRunning; }
     // Whether the entry would be opened now: launch complete, no floor in play or
     // being entered, the manager idle with nothing open, menu input on.
     bool CanOfferEntry() const;
@@ -41,6 +63,11 @@ public:
 
 private:
     OrvanEngine::Enumerator PlayRoutine(int32_t floorNumber, std::string levelKey);
+    OrvanEngine::Enumerator FlowRoutine(std::shared_ptr<IEndOfFloorFlow> flow);
     bool m_Entering = false;
+    bool m_BannerPending = false;
+    bool m_FlowRunning = false;
+    int32_t m_BannerFloor = 0;
+    std::string m_BannerName;
 };
 } // namespace Game

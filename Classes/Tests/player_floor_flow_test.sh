@@ -1,0 +1,47 @@
+#!/bin/sh
+# A won floor goes on to the next one through taps alone: the play button
+# enters floor 1, which is fought to its end; taps close its reward ceremony;
+# the end-of-floor flow opens the loading window with a tip, leaves floor 1,
+# enters floor 2 behind the window and raises the hero's cue and the sequence's
+# end, and the floor banner of floor 2 shows.
+#   player_floor_flow_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
+fail=0
+"$python" - "$assets" "$work" <<'PY' || exit 2
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+def child(node, name):
+    return next(c for c in node["children"] if c["m_Name"] == name)
+def anchors(node):
+    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
+    return rect["m_AnchorMin"], rect["m_AnchorMax"]
+def inside(outer, inner):
+    (omin, omax), (imin, imax) = outer, inner
+    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in (0, 1)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in (0, 1)])
+window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
+content = json.load(open(assets + "/Resources/Menus/Content12.prefab.json"))
+panel = child(window, "Panel")
+play = inside(inside(anchors(panel), anchors(child(panel, "Content"))), anchors(child(content, "Play")))
+px, py = (play[0][0] + play[1][0]) / 2 * W / 2, (1 - (play[0][1] + play[1][1]) / 2) * H / 2
+events = [{"frame": 300, "do": "touchBegan", "id": 1, "x": px, "y": py}, {"frame": 302, "do": "touchEnded", "id": 1, "x": px, "y": py}]
+# Taps at the middle of the screen while the floor is fought: the one after the win closes its ceremony.
+for i, frame in enumerate(range(900, 5400, 90)):
+    events += [{"frame": frame, "do": "touchBegan", "id": 10 + i, "x": W / 4, "y": H / 4},
+               {"frame": frame + 2, "do": "touchEnded", "id": 10 + i, "x": W / 4, "y": H / 4}]
+json.dump({"events": events}, open(work + "/taps.json", "w"))
+PY
+timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 6000 -scenario "$work/taps.json" > "$work/out1" 2>&1 ||
+  { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
+check_run_errors 1
+got=$(grep -oE "(End of floor|Main screen): (floor [0-9]+ is won; the walk-off begins|the loading window is open with a tip|entering floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play|the floor banner shows \"[^\"]*\" and \"[^\"]*\")" "$work/out1" | tr '\n' '|')
+want='Main screen: entering floor 1 (floor_1)|Main screen: the floor banner shows "FLOOR 1" and "Crypt Gate"|End of floor: floor 1 is won; the walk-off begins|End of floor: the loading window is open with a tip|End of floor: entering floor 2 (floor_2)|End of floor: events 15 and 132 raised; floor 2 is in play|Main screen: the floor banner shows "FLOOR 2" and "Deep Crypt"|'
+[ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
+grep -q "End of floor: .* failed" "$work/out1" && { grep "End of floor: .* failed" "$work/out1"; echo "run 1: a part of the flow failed"; fail=1; }
+exit $fail

@@ -1,0 +1,56 @@
+#pragma once
+// How a won floor goes on to the next one as the player sees it: the floor's
+// outro, the menus closed, the loading window opened with the flow's message
+// and a tip, the floor left, the player saved, the next floor loaded behind
+// the window with its bar following the load, the menus closed again and the
+// hero's cue (15) and the sequence's end (132) raised. An error on the way is
+// logged and the flow still loads the next floor, closes the window and raises
+// both events, so the screen is never left covered.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ScriptApi/Coroutine.h"
+
+namespace Game
+{
+class FloorState;
+
+class IEndOfFloorFlow
+{
+public:
+    virtual ~IEndOfFloorFlow() = default;
+    virtual OrvanEngine::Enumerator Run() = 0;
+};
+
+class EndOfFloorFlow final : public IEndOfFloorFlow, public std::enable_shared_from_this<EndOfFloorFlow>
+{
+public:
+    static constexpr const char* kLogPrefix = "End of floor: ";
+    static constexpr int32_t kLoadingWindow = 31;
+    static constexpr float kSettleSeconds = 0.4f;
+    static constexpr float kWalkOffSeconds = 0.3f;
+    static constexpr float kEffectSeconds = 0.1f;
+    static constexpr float kHideSeconds = 0.5f;
+
+    // The walk-off of the main floors: the floor is left and the floor after the player's last one entered.
+    static std::shared_ptr<EndOfFloorFlow> CreateForMainFloor(std::shared_ptr<FloorState> floor, std::string message);
+    OrvanEngine::Enumerator Run() override;
+    // Whether a part of the last run failed (it was logged).
+    bool get_Failed() const { return *m_Failed; }
+    const std::string& get_Message() const { return m_Message; }
+
+private:
+    EndOfFloorFlow(std::shared_ptr<FloorState> floor, std::string message) : m_Floor(std::move(floor)), m_Message(std::move(message)) {}
+    // The routine keeps the flow alive while it runs.
+    static OrvanEngine::Enumerator RunRoutine(std::shared_ptr<EndOfFloorFlow> self);
+    OrvanEngine::Enumerator WalkOffRoutine();
+    OrvanEngine::Enumerator LoadRoutine();
+    OrvanEngine::Enumerator FinishRoutine();
+
+    std::shared_ptr<FloorState> m_Floor;
+    std::string m_Message;
+    std::shared_ptr<bool> m_Failed = std::make_shared<bool>(false);
+    int32_t m_NextFloor = 0;
+};
+} // namespace Game
