@@ -1,3 +1,4 @@
+#include "Classes/GameNative/StartupParams.h"
 #include "Classes/PlayerMain.h"
 
 #include "Classes/Orvan/GfxDeviceInstall.h"
@@ -295,6 +296,7 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
         pal::SetPresentCapture(true);
 
     RegisterOrvanAppControllerClass();
+    RegisterGameNativeEntryPoints();
 }
 
 int PlayerMain(int argc, const char* const* argv)

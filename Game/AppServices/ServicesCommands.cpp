@@ -12,6 +12,7 @@
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/AppServices.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -57,7 +58,7 @@ std::string ServicesCommands::StateLine()
            ServicesYesNo(sync != nullptr && sync->get_IsActive()) + " env " +
            (environment && environment->Current ? environment->Current->Name : std::string("none")) + " offset " +
            std::to_string(ServiceRegistry::Clock().GetServerOffset()) + " config " + std::to_string(config ? config->Version : 0) + " notice " +
-           ServicesYesNo(Notices().NoticePending) + " start " + (start.empty() ? std::string("none") : start.front()) + " log " +
+           ServicesYesNo(Notices().NoticePending) + " start " + (start.empty() ? std::string("none") : Join(start, "|")) + " log " +
            std::to_string(player ? player->serverSettings.logLevel : -1);
 }
 

@@ -11,6 +11,8 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/StartupHosts.h"
 #include "Game/CoreServices/TamperProofClock.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/Random.h"
 
 namespace Game::App
@@ -89,6 +91,37 @@ std::shared_ptr<ContentEntry> ContentCatalog::GetRandom() const
         return nullptr;
     return Entries[static_cast<size_t>(OrvanEngine::Random::RangeInt(0, static_cast<int32_t>(Entries.size())))];
 }
+std::vector<std::string> StartupParams::FromLink(const std::string& link)
+{
+    const size_t query = link.find('?');
+    if (query == std::string::npos || query + 1 >= link.size())
+        return {};
+    std::vector<std::string> parts;
+    const std::string rest = link.substr(query + 1);
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t bar = rest.find('|', start);
+        parts.push_back(rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    return parts;
+}
+
+std::vector<std::string> StartupParams::Read()
+{
+    const OrvanEngine::InternalCallEntry* entry = OrvanEngine::ResolveInternalCall(kNativeRead);
+    using Fn = OrvanEngine::Ref<OrvanEngine::String> (*)();
+    if (!entry || entry->type != OrvanEngine::GetInternalCallTypeTag<OrvanEngine::Ref<OrvanEngine::String>()>())
+        return {};
+    const OrvanEngine::Ref<OrvanEngine::String> text = reinterpret_cast<Fn>(entry->function)();
+    if (text.IsNullReference())
+        return {};
+    return FromLink(text->ToUTF8());
+}
+
 void ServiceRegistry::ClearAll()
 {
     Entries() = AppEntries();

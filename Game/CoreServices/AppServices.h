@@ -184,9 +184,13 @@ struct ServiceRegistry
     static void ClearAll();
 };
 
-// Reads the launch's start parameters; none in this build.
+// The launch's start parameters: the opened link's text after its first "?",
+// split at "|"; none without a link.
 struct StartupParams
 {
-    static std::vector<std::string> Read() { return {}; }
+    static constexpr const char* kNativeRead = "Game.StartupParams::NativeRead";
+    static std::vector<std::string> Read();
+    // The same from a link's text.
+    static std::vector<std::string> FromLink(const std::string& link);
 };
 } // namespace Game::App

@@ -499,6 +499,26 @@ TEST_F(AppServicesWorld, AFetchedConfigurationPassesTheStoredCopysChecks)
     EXPECT_EQ(sync->StatusText, "Maintenance at noon");
 }
 
+TEST_F(AppServicesWorld, StartParametersAreTheLinksQueryPartsSplitAtBars)
+{
+    struct Case
+    {
+        const char* link;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"orvan://open?a|b", {"a", "b"}},
+        {"orvan://open?one", {"one"}},
+        {"orvan://open?x?y|", {"x?y", ""}},
+        {"orvan://open", {}},
+        {"orvan://open?", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(App::StartupParams::FromLink(c.link), c.parts) << c.link;
+    EXPECT_TRUE(App::StartupParams::Read().empty()) << "no native entry in the test world";
+}
+
 TEST_F(AppServicesWorld, TheStateLineSaysWhereTheServicesStand)
 {
     AppSettings::IsLive = false;
