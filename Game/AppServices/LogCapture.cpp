@@ -61,19 +61,25 @@ void LogCapture::OnDisable()
     uploading = false;
 }
 
+int32_t LogCapture::Threshold() const
+{
+    const std::shared_ptr<Player> player = CurrentGamePlayer();
+    return player && player->serverSettings.logLevel >= 0 ? player->serverSettings.logLevel : minLevel;
+}
+
 void LogCapture::HandleLog(OrvanEngine::Ref<OrvanEngine::String> message, OrvanEngine::Ref<OrvanEngine::String> stackTrace, OrvanEngine::LogType type)
 {
+    // A dropped message costs no text: most of a frame's lines are below the threshold.
+    if (LevelOf(static_cast<int32_t>(type)) < Threshold())
+        return;
     OnLogMessage(OrvanEngine::ToUTF8(message), OrvanEngine::ToUTF8(stackTrace), static_cast<int32_t>(type));
 }
 
 void LogCapture::OnLogMessage(const std::string& message, const std::string& stackTrace, int32_t type)
 {
-    int32_t threshold = minLevel;
-    const std::shared_ptr<Player> player = CurrentGamePlayer();
-    if (player && player->serverSettings.logLevel >= 0)
-        threshold = player->serverSettings.logLevel;
-    if (LevelOf(type) < threshold)
+    if (LevelOf(type) < Threshold())
         return;
+    const std::shared_ptr<Player> player = CurrentGamePlayer();
     std::string line = LogCaptureLocalTime() + " | " + BuildConfig::VersionText + " | " +
                        std::to_string(PlatformNumber ? PlatformNumber() : static_cast<int32_t>(OrvanEngine::Application::get_platform())) + " | " + std::to_string(type) + " | " +
                        stackTrace + " | " + message;

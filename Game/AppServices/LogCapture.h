@@ -46,6 +46,8 @@ public:
     void HandleLog(OrvanEngine::Ref<OrvanEngine::String> message, OrvanEngine::Ref<OrvanEngine::String> stackTrace, OrvanEngine::LogType type);
     void OnLogMessage(const std::string& message, const std::string& stackTrace, int32_t type);
     static int32_t LevelOf(int32_t type);
+    // The player's level from the server when it has one, else minLevel.
+    int32_t Threshold() const;
     // Whether Update would start an upload now.
     bool ShouldUpload(float now) const;
     // Puts a failed batch back in front, newest first, up to the buffer's size.
