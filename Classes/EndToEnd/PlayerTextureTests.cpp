@@ -89,6 +89,19 @@ SubShader { Pass { Program "vp" { SubProgram { } } Program "fp" { SubProgram { }
     EXPECT_EQ(grab->GetPixel(3, 3).r, 0.0f);
     EXPECT_EQ(halves->GetPixel(3, 3), oe::Color(1, 0, 0, 1));
     EXPECT_EQ(halves->GetPixel(12, 3), oe::Color(0, 1, 0, 1));
+    // One texel each, never a mix with its neighbours; outside, coordinates wrap.
+    oe::Ref<oe::Texture2D> rows = oe::New<oe::Texture2D>(4, 2, oe::TextureFormat::RGBA32, false);
+    for (int x = 0; x < 4; ++x)
+    {
+        rows->SetPixel(x, 0, oe::Color(1, 0, 0, 1));
+        rows->SetPixel(x, 1, oe::Color(0, 0, 1, 1));
+    }
+    rows->SetPixel(3, 0, oe::Color(0, 1, 0, 1));
+    EXPECT_EQ(rows->GetPixel(1, 0), oe::Color(1, 0, 0, 1));
+    EXPECT_EQ(rows->GetPixel(2, 0), oe::Color(1, 0, 0, 1));
+    EXPECT_EQ(rows->GetPixel(3, 0), oe::Color(0, 1, 0, 1));
+    EXPECT_EQ(rows->GetPixel(1, 1), oe::Color(0, 0, 1, 1));
+    EXPECT_EQ(rows->GetPixel(7, -2), oe::Color(0, 1, 0, 1));
     oe::RenderTexture::set_active(nullptr);
     oe::RenderTexture::ReleaseTemporary(rt);
     // The player loop frees it once it has gone unused for more than 15 frames.

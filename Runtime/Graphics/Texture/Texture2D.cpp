@@ -813,6 +813,19 @@ void Texture2D::SetPixels(int x, int y, int width, int height, size_t colorCount
     ::SetPixels(m_TexData->GetImageData(imageIndex, mip), w, h, m_TexData->GetFormat(), x, y, width, height, colorCount, colors, GetInstanceID());
 }
 
+ColorRGBAf Texture2D::GetPixel(int imageIndex, int x, int y)
+{
+    if (!CheckPixelAccess())
+        return ColorRGBAf(1, 1, 1, 1);
+    if (imageIndex < 0 || imageIndex >= m_TexData->GetImageCount())
+    {
+        LogUndefinedImage("GetPixel", m_TexData->GetImageCount(), GetInstanceID());
+        return ColorRGBAf(1, 1, 1, 1);
+    }
+    return ::GetPixel(m_TexData->GetImageData(imageIndex, 0), m_Width, m_Height, m_TexData->GetFormat(),
+                      m_TextureSettings.m_WrapMode == kTexWrapClamp, x, y, GetInstanceID());
+}
+
 ColorRGBAf Texture2D::GetPixelBilinear(int imageIndex, float u, float v)
 {
     if (!CheckPixelAccess())

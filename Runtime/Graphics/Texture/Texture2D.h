@@ -128,6 +128,8 @@ public:
     bool GetImageReference(ImageView* image, int imageIndex, int mip);
     void SetPixel(int imageIndex, int x, int y, const ColorRGBAf& color);
     void SetPixels(int x, int y, int width, int height, size_t colorCount, const ColorRGBAf* colors, int mip, int imageIndex);
+    // One texel of the top level, its coordinates wrapped or clamped by the wrap mode.
+    ColorRGBAf GetPixel(int imageIndex, int x, int y);
     ColorRGBAf GetPixelBilinear(int imageIndex, float u, float v);
     bool GetPixels(int x, int y, int width, int height, int mip, ColorRGBAf* colors, int imageIndex);
     bool GetPixels32Rect(int x, int y, int width, int height, int mip, ColorRGBA32* colors, int imageIndex);

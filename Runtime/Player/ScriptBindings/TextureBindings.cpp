@@ -143,14 +143,8 @@ void Texture2D_SetPixel(const ScriptObject* self, int32_t x, int32_t y, const oe
 
 oe::Color Texture2D_GetPixel(const ScriptObject* self, int32_t x, int32_t y)
 {
-    ColorRGBAf c(1, 1, 1, 1);
-    Texture2D& t = ReadableTexture2DOf(self);
-    if (t.CheckPixelAccess())
-    {
-        // Coordinates wrap or clamp by the wrap mode, as for a bilinear read at the texel centre.
-        const float u = (x + 0.5f) / std::max(t.GetDataWidth(), 1), v = (y + 0.5f) / std::max(t.GetDataHeight(), 1);
-        c = t.GetPixelBilinear(0, u, v);
-    }
+    // The texel itself: a bilinear read at its centre would mix it with its right and upper neighbours.
+    const ColorRGBAf c = ReadableTexture2DOf(self).GetPixel(0, x, y);
     return oe::Color(c.r, c.g, c.b, c.a);
 }
 
