@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Animator.h"
 
 #include <cmath>
+#include <memory>
 
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
@@ -34,6 +35,39 @@ bool AnimatorSend(Animator& animator, const char* message, int32_t argument)
 {
     return s_AnimatorMessageSender && s_AnimatorMessageSender(animator, message, argument);
 }
+
+// A pass's lists, kept from frame to frame so a steady pass allocates nothing; a
+// pass run from inside another (a callback updating an animator) takes the next set.
+struct AnimatorPassLists
+{
+    std::vector<Animator*> bound, writes, humans, rest, solved;
+    std::vector<uint8_t> written;
+};
+class AnimatorPassListsLease
+{
+public:
+    AnimatorPassListsLease()
+    {
+        if (s_Depth == s_Sets.size())
+            s_Sets.push_back(std::make_unique<AnimatorPassLists>());
+        m_Lists = s_Sets[s_Depth++].get();
+        m_Lists->bound.clear();
+        m_Lists->writes.clear();
+        m_Lists->humans.clear();
+        m_Lists->rest.clear();
+        m_Lists->solved.clear();
+        m_Lists->written.clear();
+    }
+    ~AnimatorPassListsLease() { --s_Depth; }
+    AnimatorPassListsLease(const AnimatorPassListsLease&) = delete;
+    AnimatorPassListsLease& operator=(const AnimatorPassListsLease&) = delete;
+    AnimatorPassLists& Lists() const { return *m_Lists; }
+
+private:
+    static inline thread_local std::vector<std::unique_ptr<AnimatorPassLists>> s_Sets;
+    static inline thread_local size_t s_Depth = 0;
+    AnimatorPassLists* m_Lists = nullptr;
+};
 
 // One job batch over the animators, waited for; inline without a job system.
 using AnimatorJobStep = void (*)(Animator&);
@@ -319,7 +353,9 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
         return;
     const PlayableFrameData& first = entries[0].playback->frame;
     const float passDelta = static_cast<float>(first.time - first.previousTime);
-    std::vector<Animator*> bound;
+    const AnimatorPassListsLease lease;
+    AnimatorPassLists& lists = lease.Lists();
+    std::vector<Animator*>& bound = lists.bound;
     if (statePass)
     {
         for (DirectorStageEntry& entry : entries)
@@ -361,8 +397,8 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
     }
     if (posePass)
     {
-        std::vector<Animator*> writes;
-        std::vector<Animator*> humans;
+        std::vector<Animator*>& writes = lists.writes;
+        std::vector<Animator*>& humans = lists.humans;
         for (DirectorStageEntry& entry : entries)
         {
             auto* animator = dynamic_cast<Animator*>(entry.player);
@@ -374,7 +410,8 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
             }
         }
         // Every member is written once, the humanoids after each retarget.
-        std::vector<uint8_t> written(writes.size(), 0);
+        std::vector<uint8_t>& written = lists.written;
+        written.assign(writes.size(), 0);
         if (!humans.empty())
         {
             AnimatorRunBatch(humans, e->evaluatePose);
@@ -389,7 +426,8 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
             {
                 if (!(layers & (1u << layer)))
                     continue;
-                std::vector<Animator*> solved;
+                std::vector<Animator*>& solved = lists.solved;
+                solved.clear();
                 for (Animator* h : humans)
                     if (e->ikLayers && (e->ikLayers(*h) & (1u << layer)) && h->Prepare())
                     {
@@ -406,7 +444,7 @@ void Animator::RunPasses(std::vector<DirectorStageEntry>& entries, bool statePas
                     if (h == writes[i])
                         written[i] = 1;
         }
-        std::vector<Animator*> rest;
+        std::vector<Animator*>& rest = lists.rest;
         for (size_t i = 0; i < writes.size(); ++i)
             if (!written[i])
                 rest.push_back(writes[i]);

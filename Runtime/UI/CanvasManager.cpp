@@ -379,12 +379,23 @@ void CanvasManager::UpdateCanvas(Canvas& canvas, bool updateRect)
 // messages) may destroy canvases, so each one is looked up again before its turn.
 void CanvasManager::ForEachRoot(void (*fn)(Canvas&))
 {
-    std::vector<InstanceID> ids;
-    ids.reserve(m_Roots.size());
-    for (Canvas* root : m_Roots)
-        ids.push_back(root->GetInstanceID());
-    for (InstanceID id : ids)
+    // Ids, not pointers: fn may add or destroy canvases. A few roots stay on the stack (this runs several times a frame).
+    constexpr size_t kStackRoots = 32;
+    InstanceID stackIds[kStackRoots];
+    std::vector<InstanceID> heapIds;
+    InstanceID* ids = stackIds;
+    const size_t count = m_Roots.size();
+    if (count > kStackRoots)
     {
+        heapIds.resize(count);
+        ids = heapIds.data();
+    }
+    size_t n = 0;
+    for (Canvas* root : m_Roots)
+        ids[n++] = root->GetInstanceID();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const InstanceID id = ids[i];
         Canvas* root = static_cast<Canvas*>(FindObjectByInstanceID(id));
         if (root && IsRoot(*root))
             fn(*root);

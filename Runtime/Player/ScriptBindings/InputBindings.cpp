@@ -52,6 +52,30 @@ bool Input_GetKeyUp(int32_t code)
     return CheckKeyCode(code) && input && input->GetKeyUp(code);
 }
 
+// Axis and button names are read every frame: a short one is converted on the stack.
+class InputNameUTF8
+{
+public:
+    explicit InputNameUTF8(const String* name)
+    {
+        const std::u16string_view units = name ? std::u16string_view(name->Units()) : std::u16string_view();
+        if (units.size() <= kShortUnits)
+            m_Short[OrvanEngine::WriteUTF8(units, m_Short)] = '\0';
+        else
+            m_Long = OrvanEngine::UTF16ToUTF8(units);
+        m_Text = units.size() <= kShortUnits ? m_Short : m_Long.c_str();
+    }
+    InputNameUTF8(const InputNameUTF8&) = delete;
+    InputNameUTF8& operator=(const InputNameUTF8&) = delete;
+    const char* c_str() const { return m_Text; }
+
+private:
+    static constexpr size_t kShortUnits = 64;
+    char m_Short[kShortUnits * OrvanEngine::kMaxUTF8BytesPerUnit + 1];
+    std::string m_Long;
+    const char* m_Text = m_Short;
+};
+
 bool Input_GetKeyDownString(const String* name)
 {
     const std::string key = binding::UTF8(name);
@@ -65,19 +89,19 @@ bool Input_GetKeyDownString(const String* name)
 float Input_GetAxis(const String* name)
 {
     const InputManager* input = GetInputManagerPtr();
-    return input ? input->GetAxis(binding::UTF8(name).c_str()) : 0.0f;
+    return input ? input->GetAxis(InputNameUTF8(name).c_str()) : 0.0f;
 }
 
 float Input_GetAxisRaw(const String* name)
 {
     const InputManager* input = GetInputManagerPtr();
-    return input ? input->GetAxisRaw(binding::UTF8(name).c_str()) : 0.0f;
+    return input ? input->GetAxisRaw(InputNameUTF8(name).c_str()) : 0.0f;
 }
 
 bool Input_GetButtonDown(const String* name)
 {
     const InputManager* input = GetInputManagerPtr();
-    return input && input->GetButtonDown(binding::UTF8(name).c_str());
+    return input && input->GetButtonDown(InputNameUTF8(name).c_str());
 }
 
 bool Input_GetMouseButton(int32_t button)
