@@ -262,7 +262,11 @@ OrvanEngine::Enumerator CeremonyMenu::PrepareRoutine(int32_t, OrvanEngine::Ref<O
     auto* box = dynamic_cast<CeremonyInput*>(parameters.Get());
     if (!box)
     {
-        LogError(kWrongParametersError);
+        // Opened bare (the menu check does): nothing to show, said plainly; any other record is a caller's fault.
+        if (parameters)
+            LogError(kWrongParametersError);
+        else
+            Log(kNoParametersLog);
         m_Parameters = CeremonyInputParameters();
         m_Failed = true;
         co_return;

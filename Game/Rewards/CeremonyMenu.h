@@ -134,6 +134,7 @@ public:
     static constexpr const char* kNoticeKey = "ceremony.notice";
     static constexpr const char* kNoRewardError = "Ceremony: opened with neither a single reward nor a queue; the window closes";
     static constexpr const char* kWrongParametersError = "Ceremony: the parameters are no ceremony input";
+    static constexpr const char* kNoParametersLog = "Ceremony: opened without parameters; the window closes";
     static constexpr int32_t kTapTypes[] = {15, 16, 18};
 
     OrvanEngine::Ref<MenuImageFader> Backdrop;

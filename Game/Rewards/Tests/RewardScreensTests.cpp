@@ -48,7 +48,7 @@ namespace
 {
 using OrvanEngine::Ref;
 
-std::shared_ptr<Reward> CoinReward(double coins)
+std::shared_ptr<Reward> RewardScreenCoins(double coins)
 {
     auto r = std::make_shared<Reward>();
     r->kind1Shares = {coins};
@@ -140,7 +140,7 @@ Ref<CeremonyMenu> BuildCeremonyWindow(int32_t cells)
     return window;
 }
 
-std::string TextOf(const Ref<OrvanEngine::UI::Text>& t) { return t ? OrvanEngine::ToUTF8(t->get_text()) : std::string("(none)"); }
+std::string RewardScreenText(const Ref<OrvanEngine::UI::Text>& t) { return t ? OrvanEngine::ToUTF8(t->get_text()) : std::string("(none)"); }
 
 struct CeremonyWorld : GameWorld
 {
@@ -363,8 +363,8 @@ TEST_F(CeremonyWorld, AWonFloorIsThePlayersBeforeItsCeremonyShowsItUntilATap)
     ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
     Frames(10);
     EXPECT_EQ(window->Presenter->get_ShownTexts(), (std::vector<std::string>{"+250", "+5"}));
-    EXPECT_EQ(TextOf(window->Presenter->GetCell(0)->AmountLabel), "+250");
-    EXPECT_EQ(TextOf(window->TitleText), "CEREMONY.FLOOR.TITLE") << "the key's text, upper-cased (the test world has no table)";
+    EXPECT_EQ(RewardScreenText(window->Presenter->GetCell(0)->AmountLabel), "+250");
+    EXPECT_EQ(RewardScreenText(window->TitleText), "CEREMONY.FLOOR.TITLE") << "the key's text, upper-cased (the test world has no table)";
     EXPECT_FALSE(window->Presenter->GetCell(2)->get_gameObject()->get_activeSelf()) << "a cell without a part stays hidden";
     Frames(300);
     EXPECT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId) << "waits for a tap";
@@ -393,7 +393,7 @@ TEST_F(CeremonyWorld, EveryWayTheWindowClosesGrantsEachQueuedRewardOnce)
         auto queue = std::make_shared<CeremonyRewardQueue>();
         for (double coins : {10.0, 20.0, 40.0})
         {
-            std::shared_ptr<Reward> r = CoinReward(coins);
+            std::shared_ptr<Reward> r = RewardScreenCoins(coins);
             player().rewards.push_back(r);
             queue->emplace_back(r, true);
         }
@@ -414,7 +414,7 @@ TEST_F(CeremonyWorld, EveryWayTheWindowClosesGrantsEachQueuedRewardOnce)
         {
             ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
             EXPECT_EQ(window->get_QueuedCount(), 2u);
-            EXPECT_NE(TextOf(window->RemainingLabel).find(" 2"), std::string::npos) << TextOf(window->RemainingLabel);
+            EXPECT_NE(RewardScreenText(window->RemainingLabel).find(" 2"), std::string::npos) << RewardScreenText(window->RemainingLabel);
             if (how == Close::FromOutsideAfterTheFirst)
             {
                 Frames(80);
@@ -474,7 +474,7 @@ TEST_F(CeremonyWorld, AWindowWithNothingToShowSaysSoOnceAndCloses)
 // manager or a claim on its way grants nothing.
 TEST_F(CeremonyWorld, ClaimAllGrantsEveryClaimableRewardBeforeItsCeremonyShowsThem)
 {
-    const std::shared_ptr<Reward> plain = CoinReward(5), chestA = CoinReward(10), chestB = CoinReward(20);
+    const std::shared_ptr<Reward> plain = RewardScreenCoins(5), chestA = RewardScreenCoins(10), chestB = RewardScreenCoins(20);
     chestA->type = 6;
     chestB->type = 6;
     player().rewards = {chestA, plain, chestB};
@@ -499,7 +499,7 @@ TEST_F(CeremonyWorld, ClaimAllGrantsEveryClaimableRewardBeforeItsCeremonyShowsTh
     EXPECT_EQ(Coins(), 30) << "nothing granted twice";
     // A busy manager: nothing, not even the grant.
     Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
-    box->value.SingleReward = CoinReward(1);
+    box->value.SingleReward = RewardScreenCoins(1);
     manager->OpenMenu(CeremonyMenu::kMenuId, 0, box);
     ASSERT_TRUE(manager->get_IsBusy()) << "in the window's intro";
     EXPECT_FALSE(PendingRewardClaims::All().Claim(player()));
