@@ -61,12 +61,13 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
     // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table;
     // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue;
-    // the scenery's spawn configuration; the promotion event records.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 33);
+    // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 35);
     // The text ones, the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
-    // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 36);
+    // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
+    // the service settings, the word filter and the floors' rewards.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 39);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
