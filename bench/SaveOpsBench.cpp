@@ -17,6 +17,7 @@
 
 #include "bench/BenchPair.h"
 
+#include "Game/AppServices/BackendSettings.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
@@ -53,6 +54,8 @@ void SetUpSaveBench()
     SaveFolder() = (std::filesystem::temp_directory_path() / ("save-ops-bench-" + std::to_string(std::random_device{}()))).string();
     std::filesystem::create_directories(SaveFolder());
     OrvanEngine::RegisterInternalCall("OrvanEngine.Application::get_persistentDataPath", &SavePersistentPath);
+    // No resources here: the save's time stamp is the device's, as without a server.
+    Game::App::BackendSettings::SetForTesting(R"({"UseServerTime": false})");
 }
 
 Game::Player& SaveRecord()
