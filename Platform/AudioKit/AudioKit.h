@@ -7,6 +7,7 @@
 // their texts. No library of the decoders appears here.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -378,6 +379,11 @@ private:
     std::vector<std::unique_ptr<Sound>> m_SoundStore;
     std::vector<std::unique_ptr<DSP>> m_DSPStore;
     std::vector<float> m_Recorded;
+    // The mix's scratch, kept from block to block: a steady mix allocates nothing.
+    std::deque<std::vector<float>> m_MixScratch;
+    size_t m_MixDepth = 0;
+    std::vector<float> m_MixOut;
+    std::vector<Channel*> m_MixEnded, m_MixPlaying;
     SystemCounters m_Counters;
     std::unique_ptr<OutputState> m_OutputState;
 };

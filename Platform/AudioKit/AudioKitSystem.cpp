@@ -894,8 +894,8 @@ struct Mixer
 {
     System& s;
     unsigned frames;
-    std::deque<std::vector<float>> scratch;   // references stay valid as it grows
-    size_t depth = 0;
+    std::deque<std::vector<float>>& scratch;   // the system's; references stay valid as it grows
+    size_t& depth;
 
     std::vector<float>& Buffer()
     {
@@ -1185,8 +1185,10 @@ struct Mixer
 
 void System::ChooseRealVoices()
 {
-    Mixer mixer{*this, 0, {}, 0};
-    std::vector<Channel*> playing;
+    Mixer mixer{*this, 0, m_MixScratch, m_MixDepth};
+    // Taken out while the callbacks run: one that plays or mixes gets a list of its own.
+    std::vector<Channel*> playing = std::move(m_MixPlaying);
+    playing.clear();
     for (auto& c : m_ChannelStore)
         if (c->m_Playing && c->m_Group)
         {
@@ -1210,14 +1212,17 @@ void System::ChooseRealVoices()
                 c->m_Callback(c, kChannelCallbackVirtualVoice, isVirtual ? 1 : 0);
         }
     }
+    m_MixPlaying = std::move(playing);
 }
 
 void System::Mix(unsigned frames)
 {
     ChooseRealVoices();
-    Mixer mixer{*this, frames, {}, 0};
-    std::vector<float> out(size_t(frames) * size_t(m_OutChannels), 0.0f);
-    std::vector<Channel*> ended;
+    Mixer mixer{*this, frames, m_MixScratch, m_MixDepth};
+    std::vector<float> out = std::move(m_MixOut);
+    out.assign(size_t(frames) * size_t(m_OutChannels), 0.0f);
+    std::vector<Channel*> ended = std::move(m_MixEnded);
+    ended.clear();
     // The master's own volume applies once, in Group.
     mixer.Group(*m_Master, out, ended);
     m_Clock += frames;
@@ -1232,5 +1237,7 @@ void System::Mix(unsigned frames)
         if (c->m_Callback)
             c->m_Callback(c, kChannelCallbackEnd, 0);
     }
+    m_MixOut = std::move(out);
+    m_MixEnded = std::move(ended);
 }
 } // namespace audiokit

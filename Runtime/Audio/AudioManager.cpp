@@ -58,6 +58,18 @@ float RolloffCallback(audiokit::Channel* channel, float)
     const SoundChannelInstance* instance = SoundChannelInstance::FromUserData(data);
     return instance && instance->source ? instance->source->GetDistanceAttenuation() : 1.0f;
 }
+
+// A frame's walk over a copy of a list (a step may add or remove members); the
+// copy's room is kept in `room`, and a nested walk takes a room of its own.
+template <class T, class Step>
+void AudioManagerWalkCopy(const std::vector<T*>& list, std::vector<T*>& room, Step step)
+{
+    std::vector<T*> copy = std::move(room);
+    copy.assign(list.begin(), list.end());
+    for (T* item : copy)
+        step(item);
+    room = std::move(copy);
+}
 } // namespace
 
 void SetAudioOutputOptions(const AudioOutputOptions& options)
@@ -456,8 +468,7 @@ void AudioManager::FixedUpdate()
 {
     if (!GetAudioSystem())
         return;
-    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
-        source->FixedUpdateChannels();
+    AudioManagerWalkCopy(m_Sources, m_SourceWalk, [](AudioSource* source) { source->FixedUpdateChannels(); });
 }
 
 void AudioManager::Update()
@@ -471,18 +482,15 @@ void AudioManager::Update()
         m_NoFXUseVolume->setVolume(m_Volume);
         m_ActiveVolume = m_Volume;
     }
-    for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
-        listener->UpdateAttributes();
+    AudioManagerWalkCopy(m_Listeners, m_ListenerWalk, [](AudioListener* listener) { listener->UpdateAttributes(); });
     // Mixer transitions move on by the audio time mixed since the last frame.
     const uint64_t clock = GetDSPClock();
     const int rate = GetOutputSampleRate();
     const float mixed = rate > 0 && clock > m_MixerClock ? float(double(clock - m_MixerClock) / rate) : 0.0f;
     m_MixerClock = clock;
-    for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
-        mixer->Update(mixed);
+    AudioManagerWalkCopy(m_Mixers, m_MixerWalk, [mixed](AudioMixer* mixer) { mixer->Update(mixed); });
     ProcessScheduledSources();
-    for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
-        source->UpdateChannels();
+    AudioManagerWalkCopy(m_Sources, m_SourceWalk, [](AudioSource* source) { source->UpdateChannels(); });
     if (s_OutputOptions.manualClock && s_OutputOptions.clock)
     {
         // Exactly the frames the player's clock made due since the kit started.

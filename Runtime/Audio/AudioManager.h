@@ -145,6 +145,10 @@ private:
     };
     std::vector<Scheduled> m_Scheduled;
     std::vector<AudioMixer*> m_Mixers;
+    // The room of the frame walks' copies, kept from frame to frame.
+    std::vector<AudioSource*> m_SourceWalk;
+    std::vector<AudioListener*> m_ListenerWalk;
+    std::vector<AudioMixer*> m_MixerWalk;
     uint64_t m_MixerClock = 0;   // the DSP clock the mixers last moved on at
 
     audiokit::System* m_System = nullptr;
