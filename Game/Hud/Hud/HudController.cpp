@@ -161,8 +161,10 @@ void HudController::CreateAbilityButtons()
             go->get_transform()->SetParent(AbilityBar, false);
         go->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
         button->Setup(0, i == kSpecialSlot);
-        const OrvanEngine::Ref<HudController> self = OrvanEngine::RefTo(this);
-        button->Bind(i, [self](int32_t slotIndex) {
+        // Weakly: the controller keeps its buttons, a strong capture would keep both for ever.
+        const OrvanEngine::WeakRef<HudController> weakSelf(OrvanEngine::RefTo(this));
+        button->Bind(i, [weakSelf](int32_t slotIndex) {
+            const OrvanEngine::Ref<HudController> self = weakSelf.Lock();
             if (!self)
                 return;
             if (slotIndex == kSpecialSlot)
