@@ -558,6 +558,9 @@ void ReleaseCanvasBatchBuffers(CanvasBatchData& b)
     for (ShaderPropertySheet* sheet : b.sheetPool)
         sheet->Release();
     b.sheetPool.clear();
+    if (b.drawSheet)
+        b.drawSheet->Release();
+    b.drawSheet = nullptr;
     b.drawCallSheets.clear();
     b.vertexBuffer = nullptr;
     b.indexBuffer = nullptr;

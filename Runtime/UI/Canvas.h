@@ -73,6 +73,8 @@ struct CanvasBatchData
     // One per used draw call, from the pool; the pool owns one reference of each.
     std::vector<ShaderPropertySheet*> drawCallSheets;
     std::vector<ShaderPropertySheet*> sheetPool;
+    // The drawing pass's working sheet, kept from frame to frame (one reference, held here).
+    ShaderPropertySheet* drawSheet = nullptr;
     size_t vertexCapacity = 0;
     size_t indexCapacity = 0;
     VertexDeclaration* declaration = nullptr;

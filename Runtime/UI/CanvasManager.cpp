@@ -444,7 +444,9 @@ void DrawBatch(Canvas& canvas, const CanvasBatch& batch)
     GfxDevice& device = GetGfxDevice();
     PassRenderContext& context = *GetGlobalPassContext();
     SharedMaterialData* shared = material->AcquireSharedMaterialData();
-    ShaderPropertySheet sheet;
+    if (!b.drawSheet)
+        b.drawSheet = new ShaderPropertySheet(kMemShader);
+    ShaderPropertySheet& sheet = *b.drawSheet;
     VertexStreamSource stream;
     stream.buffer = b.vertexBuffer;
     stream.stride = uint32_t(b.stride);
