@@ -106,10 +106,12 @@ public:
 
     constexpr Ref() noexcept = default;
     constexpr Ref(std::nullptr_t) noexcept {}
+    // The count is the base's: called through it, so a class's own Retain or Release
+    // (a pool's, a buffer's) is never taken for it.
     Ref(T* p) noexcept : m_Ptr(p)
     {
         if (m_Ptr)
-            m_Ptr->Retain();
+            static_cast<const ScriptObject*>(m_Ptr)->Retain();
     }
     Ref(const Ref& o) noexcept : Ref(o.m_Ptr) {}
     Ref(Ref&& o) noexcept : m_Ptr(std::exchange(o.m_Ptr, nullptr)) {}
@@ -120,7 +122,7 @@ public:
     ~Ref()
     {
         if (m_Ptr)
-            m_Ptr->Release();
+            static_cast<const ScriptObject*>(m_Ptr)->Release();
     }
 
     Ref& operator=(const Ref& o) noexcept

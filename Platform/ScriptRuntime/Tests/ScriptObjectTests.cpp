@@ -23,6 +23,15 @@ struct Wrapper : OrvanEngine::Object
 {
 };
 
+// A class whose own Retain and Release mean something else (a pool's return, a buffer's free).
+struct OwnRelease : Tracked
+{
+    using Tracked::Tracked;
+    void Retain() { ++retains; }
+    void Release() { ++releases; }
+    int retains = 0, releases = 0;
+};
+
 ::Object* FakeNative()
 {
     static int storage;
@@ -41,6 +50,24 @@ TEST(ScriptRef, LastReferenceFreesAndCopiesShareTheObject)
         a = nullptr;
         b = std::move(c).As<Tracked>();
         EXPECT_EQ(0, deaths.load());
+    }
+    EXPECT_EQ(1, deaths.load());
+}
+
+TEST(ScriptRef, TheCountIsNeverAClasssOwnRetainOrRelease)
+{
+    std::atomic<int> deaths{0};
+    OwnRelease* raw = nullptr;
+    {
+        Ref<OwnRelease> a = New<OwnRelease>(&deaths);
+        raw = a.Get();
+        {
+            Ref<OwnRelease> b = a;
+            EXPECT_EQ(2, a->GetRefCount());
+        }
+        EXPECT_EQ(1, a->GetRefCount());
+        EXPECT_EQ(0, raw->retains);
+        EXPECT_EQ(0, raw->releases);
     }
     EXPECT_EQ(1, deaths.load());
 }
