@@ -6,14 +6,7 @@ assets, work = sys.argv[1], sys.argv[2]
 W, H = 1136, 640
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
-def child(node, name):
-    return next(c for c in node["children"] if c["m_Name"] == name)
-def anchors(node):
-    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
-    return rect["m_AnchorMin"], rect["m_AnchorMax"]
-def inside(outer, inner):
-    (omin, omax), (imin, imax) = outer, inner
-    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in range(2)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in range(2)])
+from prefabanchors import anchors, child, inside
 window, cell = load("Window23"), load("Heroes/InventoryItemCell")
 panel = child(window, "Panel")
 (lmin, lmax) = inside(anchors(panel), anchors(child(panel, "Content")))

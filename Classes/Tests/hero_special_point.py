@@ -5,14 +5,7 @@ assets = sys.argv[1]
 W, H = 1136, 640
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
-def child(node, name):
-    return next(c for c in node["children"] if c["m_Name"] == name)
-def anchors(node):
-    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
-    return rect["m_AnchorMin"], rect["m_AnchorMax"]
-def inside(outer, inner):
-    (omin, omax), (imin, imax) = outer, inner
-    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in range(2)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in range(2)])
+from prefabanchors import anchors, child, inside
 content = child(hud, "Content")
 bar = child(content, "AbilityBar")
 slot = inside(inside(anchors(content), anchors(bar)), anchors(child(bar, "Slot" + sys.argv[2])))

@@ -6,6 +6,7 @@
 # end, and the floor banner of floor 2 shows.
 #   player_floor_flow_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
@@ -17,14 +18,7 @@ fail=0
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 W, H = 1136, 640
-def child(node, name):
-    return next(c for c in node["children"] if c["m_Name"] == name)
-def anchors(node):
-    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
-    return rect["m_AnchorMin"], rect["m_AnchorMax"]
-def inside(outer, inner):
-    (omin, omax), (imin, imax) = outer, inner
-    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in (0, 1)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in (0, 1)])
+from prefabanchors import anchors, child, inside
 window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
 content = json.load(open(assets + "/Resources/Menus/Content12.prefab.json"))
 panel = child(window, "Panel")

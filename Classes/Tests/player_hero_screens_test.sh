@@ -19,6 +19,7 @@
 # Window 23 asked for tab 5 warns, naming the tab, and stays on the last one.
 #   player_hero_screens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
@@ -72,14 +73,7 @@ import pngframe
 W, H = 1136, 640
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
-def child(node, name):
-    return next(c for c in node["children"] if c["m_Name"] == name)
-def anchors(node):
-    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
-    return rect["m_AnchorMin"], rect["m_AnchorMax"]
-def inside(outer, inner):
-    (omin, omax), (imin, imax) = outer, inner
-    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in range(2)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in range(2)])
+from prefabanchors import anchors, child, inside
 def image_tint(node):
     image = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
     return [image["m_Color"][k] for k in "rgba"], image.get("m_Sprite")

@@ -16,6 +16,7 @@
 #   - F1 taps ability button 0 only while the developer switch is on.
 #   player_hud_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
@@ -58,14 +59,7 @@ assets, work = sys.argv[1], sys.argv[2]
 W, H = 1136, 640
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
-def child(node, name):
-    return next(c for c in node["children"] if c["m_Name"] == name)
-def anchors(node):
-    rect = next(c for c in node["components"] if c["class"] == "RectTransform")
-    return rect["m_AnchorMin"], rect["m_AnchorMax"]
-def inside(outer, inner):
-    (omin, omax), (imin, imax) = outer, inner
-    return ([omin[k] + (omax[k] - omin[k]) * imin[k] for k in range(2)], [omin[k] + (omax[k] - omin[k]) * imax[k] for k in range(2)])
+from prefabanchors import anchors, child, inside
 scaler = next(c for c in hud["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
 # Matched to the height: 2208 units over the frame's 640 rows, so 3919.2 across its 1136.
 assert scaler["m_MatchWidthOrHeight"] == 1 and scaler["m_ReferenceResolution"][1] == 2208
