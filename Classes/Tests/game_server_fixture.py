@@ -2,8 +2,8 @@
 """A stand-in game server on 127.0.0.1 for the player's end-to-end runs.
 
 It serves the sync, the log-ins (both paths, restore, download, transfer), the
-configuration refresh, the record upload, the token refresh, the log upload and
-the feedback, and writes one JSON line per request to the log: method, path,
+configuration refresh, the record upload, the token refresh, the log upload,
+the feedback and the analytics batches (failing or slow on request), and writes one JSON line per request to the log: method, path,
 the version header and the body. It ends by itself after --seconds.
 
   game_server_fixture.py --port-file F --log L --config GameConfig9.json [--seconds N]
@@ -46,11 +46,28 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def events_route(self, path):
+        """The analytics batches: the first --events-fail posts answer 500, each
+        answer waits --events-delay seconds."""
+        if path != "events":
+            return None
+        with self.server.lock:
+            self.server.events_seen += 1
+            failing = self.server.events_seen <= self.server.events_fail
+        if self.server.events_delay > 0:
+            time.sleep(self.server.events_delay)
+        if failing:
+            return 500, {"code": 500, "title": "busy", "message": "try later"}
+        return 200, {"accepted": True}
+
     def route(self, body):
         path = self.path.split("?", 1)[0]
         for prefix in ("/v1/",):
             if path.startswith(prefix):
                 path = path[len(prefix):]
+        answer = self.events_route(path)
+        if answer is not None:
+            return answer
         if path == "sync":
             return 200, {}
         if path in ("login", "login/new"):
@@ -92,10 +109,16 @@ def main():
     p.add_argument("--log", required=True)
     p.add_argument("--config", required=True)
     p.add_argument("--seconds", type=float, default=120)
+    p.add_argument("--port", type=int, default=0)
+    p.add_argument("--events-fail", type=int, default=0)
+    p.add_argument("--events-delay", type=float, default=0)
     a = p.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
     server.log_path = a.log
     server.lock = threading.Lock()
+    server.events_seen = 0
+    server.events_fail = a.events_fail
+    server.events_delay = a.events_delay
     with open(a.config) as f:
         server.config = json.load(f)
     open(a.log, "w").close()

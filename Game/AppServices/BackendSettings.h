@@ -42,8 +42,11 @@ struct ServiceSettingsData
     std::string AttributionAppId;
     std::string MatchName;
     bool UseServerTime = false;
+    // The analytics batches' route below the API base; empty: no reporting.
+    std::string EventsRoute;
     static void Describe(JsonFields<ServiceSettingsData>& f)
     {
+        f("EventsRoute", &ServiceSettingsData::EventsRoute);
         f("LiveApiUrl", &ServiceSettingsData::LiveApiUrl)("LiveEnvironment", &ServiceSettingsData::LiveEnvironment)(
             "ApiSuffix", &ServiceSettingsData::ApiSuffix)("DefaultEnvironment", &ServiceSettingsData::DefaultEnvironment)(
             "Environments", &ServiceSettingsData::Environments)("MessageHosts", &ServiceSettingsData::MessageHosts)(

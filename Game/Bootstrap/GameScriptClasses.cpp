@@ -8,6 +8,7 @@
 #include "Game/Config/PerkSettings.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/CoreServiceClasses.h"
+#include "Game/Online/OnlineClasses.h"
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/MainScreen/MainScreenClasses.h"
@@ -151,6 +152,7 @@ void RegisterGameScriptClasses()
     RegisterHeroScriptClasses(img);
     // The bootstraps' base and the core services, before the bootstraps derived from it.
     Core::RegisterCoreServiceClasses(img);
+    Online::RegisterOnlineClasses(img);
     img.Class<GameBootstrap>("Game", "GameBootstrap")
         .Base<Core::CoroutineHost>()
         .Method("OnEnable", &GameBootstrap::OnEnable)

@@ -20,6 +20,10 @@ namespace Game::Core
 {
 class IStartupPlayer;
 }
+namespace Game::Online
+{
+struct AnalyticsEventData;
+}
 
 namespace Game::App
 {
@@ -61,6 +65,11 @@ public:
     Event<const std::string&> NameCheckRequested;
     // Event 20: the check's answer, with the rejection's text.
     Event<bool, const NullableText&> NameChecked;
+    // Raised by the rewarded-video service around a video on screen.
+    Event<> VideoStarted;
+    Event<> VideoFinished;
+    // Every event the analytics tracker takes.
+    Event<const Online::AnalyticsEventData&> AnalyticsTracked;
 
     bool HasSyncState() const { return m_HasSyncState; }
     bool get_SyncState() const { return m_SyncState; }

@@ -25,6 +25,8 @@
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/AppServices/WordFilter.h"
 #include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Online/AnalyticsTracker.h"
 
 namespace Game
 {
@@ -141,6 +143,13 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         LogError(std::string("App services: ") + e.what());
     }
     Notices().Subscribe();
+    if (Online::OnlineRegistry::Tracker() == nullptr)
+    {
+        // The tracker loads its queue at its start message; its loop starts once per run.
+        Online::OnlineRegistry::Tracker() = GameObjectUtil::CreatePersistentChild<Online::AnalyticsTracker>(get_CachedTransform());
+        Online::OnlineRegistry::Tracker()->Initialize();
+        GameObjectUtil::CreatePersistentChild<Online::AnalyticsController>(get_CachedTransform());
+    }
     if (Registry::LateChild() == nullptr)
         Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());
 }

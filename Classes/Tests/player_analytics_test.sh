@@ -1,0 +1,81 @@
+#!/bin/sh
+# The analytics upload of the real program against the stand-in game server
+# (game_server_fixture.py) on a fresh home. Run 1 fights the first floor to its
+# end while every events post answers 500: the first post comes after 30 s of
+# play, a JSON array of events with a name, a millisecond time and the client,
+# the run summary among them; each retry carries the same events again. Run 2,
+# on the same home against a server that takes them, sends what run 1 left.
+#   player_analytics_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+here=$(dirname "$0")
+. "$here/player_common.sh"
+need_data_builder
+command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+fresh_home
+cp -R "$assets" "$work/assets" || exit 2
+fixture=
+start_fixture() {
+  rm -f "$work/port"
+  python3 "$here/game_server_fixture.py" --port-file "$work/port" --log "$work/fixture$1.log" \
+    --config "$assets/Resources/Config/GameConfig9.json" --seconds 150 --events-fail "$2" ${3:-} ${4:-} &
+  fixture=$!
+  for i in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+  [ -s "$work/port" ] || { echo "the fixture did not start"; exit 1; }
+}
+trap '[ -n "$fixture" ] && kill $fixture 2>/dev/null' EXIT
+# One bundle for both runs: the fixtures take the same port in turn.
+start_fixture 1 1000
+port=$(cat "$work/port")
+python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$port" <<'PY' || exit 2
+import json, sys
+path, port = sys.argv[1], sys.argv[2]
+data = json.load(open(path))
+data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
+json.dump(data, open(path, "w"))
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+fail=0
+run() {
+  n=$1; shift
+  timeout 200 "$player" -batchmode -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
+  check_run_errors "$n"
+}
+run 1 -frames 2600 -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
+grep -qF "Analytics: the upload failed; " "$work/out1" || { echo "run 1: no failed upload"; fail=1; }
+grep -qF "events sent" "$work/out1" && { echo "run 1: a post counted as sent"; fail=1; }
+python3 - "$work/fixture1.log" <<'PY' || { echo "run 1: the batches"; fail=1; }
+import json, sys
+posts = [json.loads(l) for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/events"]
+assert len(posts) >= 2, "posts: %d" % len(posts)
+first = posts[0]["body"]
+assert isinstance(first, list) and first, first
+for e in first:
+    assert e["Header"]["name"], e
+    assert isinstance(e["Params"]["ts"], int) and e["Params"]["ts"] > 10**12, e
+    assert e["ClientId"] == "acc-1001", e
+assert "run_summary" in [e["Header"]["name"] for e in first], first
+stamps = [e["Params"]["ts"] for e in first]
+for p in posts[1:]:
+    again = [e["Params"]["ts"] for e in p["body"]]
+    assert again[:len(stamps)] == stamps, "a retry lost events"
+open(sys.argv[1] + ".stamps", "w").write(json.dumps(stamps))
+PY
+kill $fixture 2>/dev/null
+wait $fixture 2>/dev/null
+fixture=
+# The same port again for run 2, whose server takes the batches.
+start_fixture 2 0 --port "$port"
+run 2 -frames 2300
+grep -qF "events sent, 0 waiting" "$work/out2" || { echo "run 2: nothing sent"; fail=1; }
+python3 - "$work/fixture2.log" "$work/fixture1.log.stamps" <<'PY' || { echo "run 2: what run 1 left"; fail=1; }
+import json, sys
+posts = [json.loads(l) for l in open(sys.argv[1]) if json.loads(l)["path"] == "/v1/events"]
+assert posts, "no post"
+sent = [e["Params"].get("ts") for e in posts[0]["body"]]
+left = json.load(open(sys.argv[2]))
+assert all(s in sent for s in left), (left, sent)
+PY
+exit $fail

@@ -1,0 +1,107 @@
+#pragma once
+// Decides what the game reports of the player's play: it listens to the
+// gameplay hub, keeps counters of the play and turns them into named events
+// for the tracker, each with the parameters that describe the player now.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Events/GameEventList.h"
+#include "Game/Online/AnalyticsEvent.h"
+#include "ScriptApi/MonoBehaviour.h"
+
+namespace Game
+{
+class Player;
+class Battlefield;
+class Character;
+} // namespace Game
+
+namespace Game::Online
+{
+class AnalyticsTracker;
+
+// The counters of the play; a run summary reports them and clears the cleared ones.
+struct PlayStats
+{
+    double gainKind4FromSourceC = 0, gainKind2FromSourceC = 0, gainKind1FromSourceC = 0, gainFromSourceA = 0;
+    uint32_t sourceCCount = 0;
+    int32_t nonBossLossCount = 0, bossLossCount = 0, winCount = 0;
+    uint32_t extraCount = 0;
+    int32_t periodCount = 0;
+    // Kept across summaries.
+    uint32_t lastLossLevel = 0;
+    int32_t lossStreak = 0;
+    int32_t lifetimeBossLossCount = 0;
+    // Cleared.
+    int64_t frameCount = 0;
+    float playSeconds = 0;
+    void ClearCounted();
+};
+
+class AnalyticsController : public OrvanEngine::MonoBehaviour
+{
+public:
+    // Sources of currency changes the controller tells apart.
+    static constexpr const char* kSourceA = "reward";
+    static constexpr const char* kSourceB = "purchase";
+    static constexpr const char* kSourceC = "floor clear";
+    static constexpr const char* kSourceD = "spend";
+    // Event names and the shared keys.
+    static constexpr const char* kRunSummary = "run_summary";
+    static constexpr const char* kLevelResult = "level_result";
+    static constexpr const char* kLevelEnd = "level_end";
+    static constexpr const char* kLossStreak = "loss_streak";
+    static constexpr const char* kLossMilestone = "loss_milestone";
+    static constexpr const char* kBoostReport = "boost";
+    static constexpr const char* kSpend = "spend";
+    static constexpr const char* kCurrencyGain = "currency_gain";
+    static constexpr const char* kFloorEnd = "floor_end";
+    static constexpr const char* kRevived = "hero_revived";
+    static constexpr const char* kFloorKey = "floor";
+    static constexpr const char* kCategoryKey = "category";
+    static constexpr const char* kIdKey = "id";
+    static constexpr const char* kCode2Key = "code2";
+    static constexpr const char* kFrameRateKey = "fps";
+
+    void OnEnable();
+    void OnDisable();
+    void Update();
+
+    void TrackSimple(Player* player, const std::string& name, const std::function<void(AnalyticsEvent&)>& action = nullptr);
+    void TrackSpend(Player* player, const std::string& id, const std::string& category, CurrencyKind kind, int32_t count, int32_t extra, double amount);
+    void TrackCurrencyGain(Player* player, double kind1, double kind2, double kind4);
+    void TrackRunSummary(Player* player);
+    void TrackFloorEnd(Player* player, int32_t floorNumber, int32_t value);
+    void TrackLevelResult(Player* player, const std::string& key, bool hasContent, bool form, bool won, int32_t resultCode);
+    void TrackTiming(Player* player, const std::string& label, int64_t milliseconds);
+
+    // The gameplay hub's events it hears.
+    void OnFloorResult(Battlefield* field);
+    void OnCurrencyChanged(Player* player, CurrencyKind kind, double amount, bool, const std::string& source, CurrencyContext, double);
+    void OnReborn(Player* player, int32_t reached, int32_t startsOn);
+    void OnBoostStarted();
+    void OnBoostEnded();
+    void OnRevived(Character* character);
+    void OnFloorsAdvanced(Player* player, int32_t, int32_t second, int32_t);
+
+    PlayStats& get_Stats() { return stats; }
+    int32_t get_RememberedLevelId() const { return rememberedLevelId; }
+    // Where the events go: the registry's tracker unless a test gives one.
+    std::function<void(const AnalyticsEvent&)> Sink;
+    // The frame time Update counts (the unscaled delta unless a test gives one).
+    std::function<float()> FrameSeconds;
+
+private:
+    void AddCommonParams(Player* player, AnalyticsEvent& event);
+    void Send(const AnalyticsEvent& event);
+    void TrackLevelEnd(Player* player, const std::string& reason, int32_t resultCode);
+    void TrackLossMilestone(Player* player);
+    static Player* ModelPlayer();
+
+    int32_t rememberedLevelId = -1;
+    PlayStats stats;
+    bool m_Subscribed = false;
+};
+} // namespace Game::Online

@@ -1,0 +1,23 @@
+#include "Game/Online/OnlineClasses.h"
+
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Online/AnalyticsTracker.h"
+#include "ScriptApi/System.h"
+
+namespace Game::Online
+{
+void RegisterOnlineClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<AnalyticsTracker>("Online", "AnalyticsTracker")
+        .Base<MonoBehaviour>()
+        .Method("Start", &AnalyticsTracker::Start)
+        .Method("OnDestroy", &AnalyticsTracker::OnDestroy)
+        .Method("OnApplicationQuit", &AnalyticsTracker::OnApplicationQuit);
+    img.Class<AnalyticsController>("Online", "AnalyticsController")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &AnalyticsController::OnEnable)
+        .Method("OnDisable", &AnalyticsController::OnDisable)
+        .Method("Update", &AnalyticsController::Update);
+}
+} // namespace Game::Online

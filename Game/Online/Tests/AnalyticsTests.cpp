@@ -1,0 +1,452 @@
+// The analytics transport and controller against a scripted server: the
+// bounded queue and its summary, the upload loop's outcomes, the saved file,
+// the pause around a video; the controller's streaks, milestones and averages;
+// the nested routine runner.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSettings.h"
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Generic/ServerRequest.h"
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Online/AnalyticsTracker.h"
+#include "Game/Online/NestedRoutineRunner.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Storage/FileStore.h"
+#include "Game/Utilities/Tests/AppFolderStandIns.h"
+#include "ScriptApi/Application.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+using Online::AnalyticsEvent;
+using Online::AnalyticsTracker;
+
+struct OnlineScriptedDownload : IWebDownload
+{
+    NullableText error;
+    std::string body;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> GetYield() override { return nullptr; }
+    NullableText GetError() const override { return error; }
+    std::vector<uint8_t> GetBytes() const override { return std::vector<uint8_t>(body.begin(), body.end()); }
+    const OrderedDict<std::string, std::string>* GetHeaders() const override { return nullptr; }
+    std::string Describe() const override { return "scripted"; }
+    void Dispose() override {}
+};
+
+// Answers the posts in order: true is 200, false is a 500 with an error record.
+struct OnlineScriptedServer : IServerServices
+{
+    std::deque<bool> answers;
+    std::vector<std::string> bodies;
+    TrafficCounters traffic;
+    std::shared_ptr<IWebDownload> StartGet(const std::string&) override { return std::make_shared<OnlineScriptedDownload>(); }
+    std::shared_ptr<IWebDownload> StartPost(const std::string& url, const std::vector<uint8_t>& body) override
+    {
+        bodies.emplace_back(url + " " + std::string(body.begin(), body.end()));
+        auto d = std::make_shared<OnlineScriptedDownload>();
+        const bool ok = !answers.empty() && answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        d->body = ok ? R"({"accepted":true})" : R"({"code":500,"title":"busy"})";
+        if (!ok)
+            d->error = std::string("500 Internal Server Error");
+        return d;
+    }
+    std::string GetBaseUrl() override { return "/"; }
+    std::string GetUserPlaceholderValue() override { return ""; }
+    bool EncryptRequests() override { return false; }
+    std::string EncryptText(const std::string& plain) override { return plain; }
+    void Log(const std::string&) override {}
+    void RaiseServerReachable(bool) override {}
+    void RaiseServerTimeSynced() override {}
+    void SyncServerClock(int64_t) override {}
+    TrafficCounters& Traffic() override { return traffic; }
+};
+
+// A wait that the test ends: it yields until the test counts its seconds.
+struct AnalyticsWorld : GameWorld
+{
+    std::shared_ptr<OnlineScriptedServer> server = std::make_shared<OnlineScriptedServer>();
+    std::filesystem::path home;
+    double now = 1800000000.0;
+    bool synced = true;
+    bool reporting = true;
+    std::vector<float> waits;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        AppFolderStandIns::Install();
+        home = std::filesystem::path(::testing::TempDir()) / ("analytics-home-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(home);
+        AppFolderStandIns::persistent = home.string();
+        App::ServiceRegistry::ClearAll();
+        App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
+        App::BackendSettings::SetForTesting(R"({"EventsRoute": "events"})");
+        ServerServices::Current() = server;
+    }
+    void TearDown() override
+    {
+        Online::OnlineRegistry::ClearAll();
+        App::ServiceRegistry::ClearAll();
+        ServerServices::Current() = nullptr;
+        App::BackendSettings::SetForTesting("");
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+        GameWorld::TearDown();
+    }
+    OrvanEngine::Ref<AnalyticsTracker> MakeTracker()
+    {
+        OrvanEngine::Ref<AnalyticsTracker> t = OrvanEngine::New<OrvanEngine::GameObject>("tracker")->AddComponent<AnalyticsTracker>();
+        t->NowSeconds = [this] { return now; };
+        // Each wait is one step that moves the clock on by its seconds.
+        t->MakeWait = [this](float seconds) -> OrvanEngine::Enumerator {
+            waits.push_back(seconds);
+            return [](double* clock, float s) -> OrvanEngine::Enumerator {
+                *clock += s;
+                co_yield nullptr;
+            }(&now, seconds);
+        };
+        t->SyncedAnswer = [this] { return synced; };
+        t->ReportingAnswer = [this] { return reporting; };
+        return t;
+    }
+    static void TrackNamed(AnalyticsTracker& t, int count, const std::string& prefix = "e")
+    {
+        for (int i = 0; i < count; ++i)
+            t.Track(AnalyticsEvent(prefix + std::to_string(i)));
+    }
+    // Steps the loop until it has taken `count` more waits of the check interval.
+    void RunPasses(OrvanEngine::Enumerator& loop, size_t passes)
+    {
+        const size_t target = waits.size() + passes;
+        for (int guard = 0; guard < 1000 && waits.size() < target; ++guard)
+            ASSERT_TRUE(loop->MoveNext());
+    }
+    JsonValue LastBatch() const
+    {
+        const std::string& body = server->bodies.back();
+        return JsonRead<JsonValue>(std::string_view(body).substr(body.find(' ') + 1));
+    }
+};
+
+std::string NameOf(const JsonValue& e) { return e.AsObject().Get("Header").AsObject().Get(AnalyticsEvent::kNameKey).AsString(); }
+
+TEST_F(AnalyticsWorld, AFullQueueKeepsTheNewestAndTheBatchStartsWithTheSummary)
+{
+    OrvanEngine::Ref<AnalyticsTracker> t = MakeTracker();
+    TrackNamed(*t, 101);
+    ASSERT_EQ(t->get_Queue().size(), 100u);
+    EXPECT_EQ(t->get_DroppedCount(), 1);
+    EXPECT_EQ(t->get_Queue().front()->Header.Get(AnalyticsEvent::kNameKey).AsString(), "e1") << "the oldest went first";
+    const auto batch = t->BuildBatch();
+    ASSERT_EQ(batch.size(), 101u);
+    EXPECT_EQ(batch[0]->Header.Get(AnalyticsEvent::kNameKey).AsString(), AnalyticsTracker::kSummaryName);
+    EXPECT_EQ(batch[0]->Params.Get(AnalyticsTracker::kDroppedKey).AsNumber(), 1);
+    EXPECT_FALSE(batch[0]->Params.ContainsKey(AnalyticsTracker::kTimestampKey)) << "the summary carries no time";
+    EXPECT_EQ(batch[1]->Params.Get(AnalyticsTracker::kTimestampKey).AsNumber(), now * 1000.0);
+
+    // A properties record is stamped and queued like a named event; a preset client stays.
+    Online::AnalyticsPropertiesEvent props;
+    props.SetProperty("lang", JsonValue("en"));
+    props.SetClient("own-id", "own-tag");
+    t->Track(props);
+    EXPECT_TRUE(t->get_Queue().back()->Params.ContainsKey(AnalyticsTracker::kTimestampKey));
+    EXPECT_EQ(*t->BuildBatch().back()->ClientId, "own-id");
+    EXPECT_EQ(t->get_DroppedCount(), 2);
+}
+
+TEST_F(AnalyticsWorld, AnEventNamesAndPairsAreReadAsBuilt)
+{
+    const AnalyticsEvent e("hit", {JsonValue("a"), JsonValue(1), JsonValue(), JsonValue(2), JsonValue("b"), JsonValue(), JsonValue("tail")});
+    EXPECT_EQ(*e.GetName(), "hit");
+    EXPECT_TRUE(e.IsValid());
+    EXPECT_EQ(e.get_Data()->Params.Count(), 2) << "a null key skips its pair; a trailing element is ignored";
+    EXPECT_EQ(e.get_Data()->Params.Get("b").AsString(), "") << "a null value is the empty text";
+    AnalyticsEvent unnamed;
+    unnamed.get_Data()->Kind = Online::AnalyticsEventData::kNamedKind;
+    EXPECT_FALSE(unnamed.IsValid());
+    Online::AnalyticsPropertiesEvent props;
+    EXPECT_FALSE(props.HasAny());
+    EXPECT_THROW(props.GetProperty("x"), std::exception);
+}
+
+TEST_F(AnalyticsWorld, OnlyTheSentEventsLeaveTheQueueAndAFailureRetriesAtTheNextPass)
+{
+    OrvanEngine::Ref<AnalyticsTracker> t = MakeTracker();
+    TrackNamed(*t, 3);
+    server->answers = {false, true};
+    OrvanEngine::Enumerator loop = Online::NestedRoutineRunner::Run(t->UploadRoutine(), nullptr);
+    RunPasses(loop, 2); // the first delay and the failed pass
+    ASSERT_EQ(server->bodies.size(), 1u);
+    EXPECT_EQ(waits, (std::vector<float>{30, 3})) << "a failure waits the check interval";
+    EXPECT_EQ(t->get_Queue().size(), 3u) << "a 500 keeps the queue";
+    // The next pass sends; an event tracked while the answer is under way stays.
+    ASSERT_TRUE(loop->MoveNext());
+    ASSERT_EQ(server->bodies.size(), 2u);
+    t->Track(AnalyticsEvent("late"));
+    RunPasses(loop, 1);
+    ASSERT_EQ(t->get_Queue().size(), 1u);
+    EXPECT_EQ(t->get_Queue().front()->Header.Get(AnalyticsEvent::kNameKey).AsString(), "late");
+    const JsonValue batch = LastBatch();
+    ASSERT_EQ(batch.AsArray().size(), 3u);
+    EXPECT_EQ(NameOf(batch.AsArray()[0]), "e0");
+    EXPECT_EQ(server->bodies.back().rfind("/events ", 0), 0u) << server->bodies.back();
+    // The late one goes with the next batch.
+    server->answers = {true};
+    RunPasses(loop, 1);
+    EXPECT_TRUE(t->get_Queue().empty());
+    ASSERT_EQ(LastBatch().AsArray().size(), 1u);
+    EXPECT_EQ(NameOf(LastBatch().AsArray()[0]), "late");
+}
+
+TEST_F(AnalyticsWorld, UnsyncedOrPausedTheLoopSendsNothingAndSavesAtMostEveryThirtySeconds)
+{
+    struct Case
+    {
+        const char* what;
+        bool synced, reporting, paused;
+        bool pendingGrows;
+    };
+    for (const Case& c : {Case{"unsynced", false, true, false, true}, Case{"reporting off", true, false, false, true}, Case{"paused", true, true, true, false}})
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(home / AnalyticsTracker::kFileName);
+        synced = c.synced;
+        reporting = c.reporting;
+        OrvanEngine::Ref<AnalyticsTracker> t = MakeTracker();
+        t->Load();
+        t->Initialize();
+        if (c.paused)
+            App::ServiceRegistry::Events()->VideoStarted.Raise();
+        TrackNamed(*t, 2);
+        OrvanEngine::Enumerator loop = Online::NestedRoutineRunner::Run(t->UploadRoutine(), nullptr);
+        waits.clear();
+        RunPasses(loop, 1 + 5); // the first delay, then five passes 3 s apart
+        EXPECT_TRUE(server->bodies.empty());
+        if (c.pendingGrows)
+        {
+            EXPECT_NEAR(t->get_PendingMinutes(), 12.0 / 60.0, 1e-9) << "the time between the passes";
+            EXPECT_TRUE(std::filesystem::exists(home / AnalyticsTracker::kFileName)) << "saved once 30 s had passed";
+        }
+        else
+        {
+            EXPECT_EQ(t->get_PendingMinutes(), 0);
+            EXPECT_FALSE(std::filesystem::exists(home / AnalyticsTracker::kFileName)) << "paused: nothing saved";
+            App::ServiceRegistry::Events()->VideoFinished.Raise();
+            EXPECT_FALSE(t->get_IsPaused());
+            server->answers = {true};
+            RunPasses(loop, 1);
+            EXPECT_EQ(server->bodies.size(), 1u) << "the pass after the video sends";
+            server->bodies.clear();
+        }
+        OrvanEngine::Object::DestroyImmediate(t->get_gameObject());
+    }
+}
+
+TEST_F(AnalyticsWorld, TheSavedQueueComesBackInTheNextRunAndABadFileIsLogged)
+{
+    {
+        OrvanEngine::Ref<AnalyticsTracker> t = MakeTracker();
+        TrackNamed(*t, 101);
+        t->Save();
+        EXPECT_FALSE(t->get_IsDirty());
+    }
+    OrvanEngine::Ref<AnalyticsTracker> next = MakeTracker();
+    next->Track(AnalyticsEvent("before-load"));
+    next->Load();
+    ASSERT_EQ(next->get_Queue().size(), 100u);
+    EXPECT_EQ(next->get_DroppedCount(), 1);
+    EXPECT_EQ(next->get_Queue().back()->Header.Get(AnalyticsEvent::kNameKey).AsString(), "before-load");
+    EXPECT_EQ(next->get_Queue().front()->Header.Get(AnalyticsEvent::kNameKey).AsString(), "e2");
+
+    ASSERT_TRUE(FileStore::WriteText("{\"Events\": [1, 2", AnalyticsTracker::kFileName, false, true));
+    OrvanEngine::Ref<AnalyticsTracker> broken = MakeTracker();
+    broken->Load();
+    EXPECT_TRUE(broken->get_Queue().empty());
+}
+
+TEST_F(AnalyticsWorld, TheNestedRunnerGoesDepthFirstAndAnswersErrorsByTheCallback)
+{
+    std::vector<std::string> trace;
+    auto leaf = [&trace]() -> OrvanEngine::Enumerator {
+        trace.push_back("leaf");
+        co_yield nullptr;
+        trace.push_back("leaf end");
+    };
+    auto middle = [&trace, &leaf](bool fails) -> OrvanEngine::Enumerator {
+        trace.push_back("middle");
+        co_yield leaf();
+        if (fails)
+            ThrowInvalidOperation("middle broke");
+        trace.push_back("middle end");
+    };
+    auto outer = [&trace, &middle](bool fails) -> OrvanEngine::Enumerator {
+        trace.push_back("outer");
+        co_yield middle(fails);
+        trace.push_back("outer end");
+    };
+    struct Case
+    {
+        bool fails;
+        int answer; // -1: no callback
+        std::vector<std::string> trace;
+        int reported;
+    };
+    const std::vector<std::string> whole{"outer", "middle", "leaf", "leaf end", "middle end", "outer end"};
+    const std::vector<std::string> resumed{"outer", "middle", "leaf", "leaf end", "outer end"};
+    for (const Case& c : {Case{false, -1, whole, 0}, Case{true, -1, resumed, 0}, Case{true, 1, resumed, 1},
+                          Case{true, 0, {"outer", "middle", "leaf", "leaf end"}, 1}})
+    {
+        trace.clear();
+        int reported = 0;
+        Online::NestedRoutineRunner::ErrorCallback cb;
+        if (c.answer >= 0)
+            cb = [&reported, &c](const std::exception&) {
+                ++reported;
+                return c.answer == 1;
+            };
+        OrvanEngine::Enumerator run = Online::NestedRoutineRunner::Run(outer(c.fails), cb);
+        int steps = 0;
+        while (steps < 20 && run->MoveNext())
+            ++steps;
+        EXPECT_EQ(trace, c.trace);
+        EXPECT_EQ(steps, 1) << "only the leaf's frame reaches the engine";
+        EXPECT_EQ(reported, c.reported);
+    }
+}
+
+struct AnalyticsControllerWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::vector<std::string> names;
+    std::vector<AnalyticsEvent> events;
+    OrvanEngine::Ref<Online::AnalyticsController> controller;
+    std::shared_ptr<FloorState> floor = std::make_shared<FloorState>();
+    Battlefield field;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        CoreTestDevice::Reset();
+        model->player = std::make_shared<Player>();
+        model->player->SetCurrency(CurrencyKind::Gems, 5);
+        model->player->SetCurrency(CurrencyKind::Keys, 1);
+        model->currentFloor = floor;
+        Game::ServiceRegistry::set_Game(model);
+        controller = OrvanEngine::New<OrvanEngine::GameObject>("analytics")->AddComponent<Online::AnalyticsController>();
+        controller->Sink = [this](const AnalyticsEvent& e) {
+            names.push_back(*e.GetName());
+            events.push_back(e);
+        };
+        field.floorState = floor.get();
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(controller->get_gameObject());
+        Game::ServiceRegistry::set_Game(nullptr);
+        GameWorld::TearDown();
+    }
+    void Lose(bool boss, int32_t level)
+    {
+        field.activeMark = boss;
+        field.outcome = 1;
+        floor->floorNumber = level;
+        floor->bossKey = "boss-" + std::to_string(level);
+        controller->OnFloorResult(&field);
+    }
+    int Count(const std::string& name) const { return static_cast<int>(std::count(names.begin(), names.end(), name)); }
+};
+
+TEST_F(AnalyticsControllerWorld, BossLossesMakeAStreakOnOneLevelAndAMilestoneAtTheFifth)
+{
+    using C = Online::AnalyticsController;
+    struct Step
+    {
+        bool boss;
+        int32_t level;
+        int streakEvents;
+        int32_t streak;
+        int milestones;
+    };
+    // Three on one level: one streak event at the third; another level restarts
+    // at 1; a loss outside a boss fight leaves the streak; the fifth boss loss
+    // over the play is the milestone, once.
+    const Step steps[] = {{true, 3, 0, 1, 0}, {true, 3, 0, 2, 0}, {false, 3, 0, 2, 0}, {true, 3, 1, 3, 0},
+                          {true, 3, 1, 4, 0}, {true, 4, 1, 1, 1}, {true, 4, 1, 2, 1}};
+    int i = 0;
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(i++);
+        Lose(s.boss, s.level);
+        EXPECT_EQ(Count(C::kLossStreak), s.streakEvents);
+        EXPECT_EQ(controller->get_Stats().lossStreak, s.streak);
+        EXPECT_EQ(Count(C::kLossMilestone), s.milestones);
+    }
+    EXPECT_EQ(controller->get_Stats().bossLossCount, 6);
+    EXPECT_EQ(controller->get_Stats().nonBossLossCount, 1);
+    // A win reports the run summary and clears the counted fields only.
+    field.outcome = 0;
+    controller->OnFloorResult(&field);
+    EXPECT_EQ(names.back(), C::kRunSummary);
+    EXPECT_EQ(events.back().get_Data()->Params.Get("boss_losses").AsNumber(), 6);
+    EXPECT_EQ(controller->get_Stats().bossLossCount, 0);
+    EXPECT_EQ(controller->get_Stats().lifetimeBossLossCount, 6);
+}
+
+TEST_F(AnalyticsControllerWorld, TheBoostEndNeedsItsStartAndTheFrameRateNeedsFiveSeconds)
+{
+    using C = Online::AnalyticsController;
+    controller->OnBoostEnded();
+    EXPECT_TRUE(names.empty()) << "event 92 without 91";
+    floor->floorNumber = 7;
+    controller->OnBoostStarted();
+    controller->OnBoostEnded();
+    controller->OnBoostEnded();
+    EXPECT_EQ(Count(C::kBoostReport), 1);
+    EXPECT_EQ(events.back().get_Data()->Params.Get("level").AsNumber(), 7);
+
+    struct Case
+    {
+        int frames;
+        float seconds;
+        double rate;
+    };
+    float dt = 0;
+    controller->FrameSeconds = [&dt] { return dt; };
+    for (const Case& c : {Case{4, 10.0f, 0.0}, Case{10, 4.5f, 0.0}, Case{60, 5.5f, 12.0}, Case{300, 10.0f, 30.0}})
+    {
+        floor->phase = static_cast<int32_t>(FloorPhase::Fight);
+        dt = c.seconds / static_cast<float>(c.frames);
+        for (int f = 0; f < c.frames; ++f)
+            controller->Update();
+        floor->phase = static_cast<int32_t>(FloorPhase::Reward);
+        controller->Update();
+        controller->TrackRunSummary(model->player.get());
+        EXPECT_NEAR(events.back().get_Data()->Params.Get(C::kFrameRateKey).AsNumber(), c.rate, 1e-3) << c.frames << " frames";
+    }
+    // The rebirth's floor-end event reports the floor reached.
+    controller->OnReborn(model->player.get(), 12, 1);
+    EXPECT_EQ(names.back(), C::kFloorEnd);
+    EXPECT_EQ(events.back().get_Data()->Params.Get(C::kFloorKey).AsNumber(), 12);
+}
+} // namespace
+} // namespace Game::test
