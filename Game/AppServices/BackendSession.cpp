@@ -13,6 +13,7 @@
 #include "Game/CoreServices/AppServices.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Generic/ServerRequest.h"
+#include "Game/Online/NestedRoutineRunner.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "ScriptApi/Time.h"
 
@@ -31,33 +32,9 @@ bool StepNestedRoutine(OrvanEngine::IEnumerator& routine, const char* what)
     }
 }
 
-namespace
-{
-OrvanEngine::Enumerator RunWithErrorCallback(OrvanEngine::Enumerator routine, std::function<bool(const std::exception&)> onError)
-{
-    for (;;)
-    {
-        bool more = false;
-        try
-        {
-            more = Deref(routine).MoveNext();
-        }
-        catch (const std::exception& e)
-        {
-            if (!onError || !onError(e))
-                LogError(ErrorMessage(e));
-            more = false;
-        }
-        if (!more)
-            co_return;
-        co_yield routine->get_Current();
-    }
-}
-} // namespace
-
 OrvanEngine::Enumerator StartWithCallback(OrvanEngine::Enumerator routine, std::function<bool(const std::exception&)> onError)
 {
-    return RunWithErrorCallback(std::move(routine), std::move(onError));
+    return Online::NestedRoutineRunner::Run(std::move(routine), std::move(onError));
 }
 
 void BackendSession::Log(const std::string& text) { AppLog::Write(text); }
@@ -106,7 +83,8 @@ bool BackendSession::CanUseOnline()
 bool BackendSession::OnLoopError(const std::exception& error)
 {
     LogError(std::string("Backend session: the sync loop ended: ") + ErrorMessage(error));
-    return true;
+    // Its own line only: the run ends without the runner's.
+    return false;
 }
 
 void BackendSession::StartLoop()

@@ -72,7 +72,8 @@ private:
 // logs and which ends only that routine.
 bool StepNestedRoutine(OrvanEngine::IEnumerator& routine, const char* what);
 
-// Runs a routine to its end; an error it raises goes to onError (none: the
-// console log) and ends it.
+// Runs a routine to its end through the nested routine runner: the routines
+// it yields run inside it; an error goes to onError and the console log, and
+// ends that routine (onError answering false ends the run without a line).
 OrvanEngine::Enumerator StartWithCallback(OrvanEngine::Enumerator routine, std::function<bool(const std::exception&)> onError);
 } // namespace Game::App

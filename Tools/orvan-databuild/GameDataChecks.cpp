@@ -1,6 +1,7 @@
 #include "Tools/orvan-databuild/GameDataChecks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -460,6 +461,20 @@ bool CheckServiceSettings(const std::string& bytes, std::string& reason)
         for (rapidjson::SizeType i = 0; i < hosts->value.Size(); ++i)
             if (!address(hosts->value[i], "MessageHosts[" + std::to_string(i) + "]"))
                 return false;
+    // A route below the API base: letters, digits, '-', '_' and inner slashes, never '..'.
+    const auto events = doc.FindMember("EventsRoute");
+    if (events != doc.MemberEnd())
+    {
+        const std::string route = events->value.IsString() ? std::string(events->value.GetString(), events->value.GetStringLength()) : std::string();
+        bool good = events->value.IsString() && !route.empty() && route.front() != '/' && route.find("..") == std::string::npos;
+        for (char c : route)
+            good = good && (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '/');
+        if (!good)
+        {
+            reason = "EventsRoute is " + ValueText(events->value) + ", not a route below the API address";
+            return false;
+        }
+    }
     return true;
 }
 

@@ -347,7 +347,7 @@ TEST(DataBuild, ServiceSettingsAndTheWordListAreRefusedNamingTheField)
     const std::string settings = assets + "/Resources/Config/ServiceSettings.json";
     const std::string words = assets + "/Resources/Texts/WordFilter.txt";
     const char* goodSettings = R"({"LiveApiUrl": "https://a.invalid/", "DefaultEnvironment": {"Name": "dev", "ApiUrl": "http://127.0.0.1:8/"},
-        "Environments": [{"Name": "qa", "ApiUrl": "https://qa.invalid/"}], "MessageHosts": ["https://m.invalid"]})";
+        "Environments": [{"Name": "qa", "ApiUrl": "https://qa.invalid/"}], "MessageHosts": ["https://m.invalid"], "EventsRoute": "v2/events"})";
     WriteText(settings, goodSettings);
     WriteText(words, "one\ntwo\n");
     std::string error;
@@ -365,6 +365,9 @@ TEST(DataBuild, ServiceSettingsAndTheWordListAreRefusedNamingTheField)
         {"settings", R"({"DefaultEnvironment": {"Name": "qa"}, "Environments": [{"Name": "qa"}]})", "Environments[0].Name qa is named twice"},
         {"settings", R"({"Environments": [{"Name": "x", "ApiUrl": "https:// a"}]})", "Environments[0].ApiUrl is \"https:// a\", not an absolute http(s) address"},
         {"settings", R"({"MessageHosts": [7]})", "MessageHosts[0] is 7, not an absolute http(s) address"},
+        {"settings", R"({"EventsRoute": "https://elsewhere.invalid/e"})", "EventsRoute is \"https://elsewhere.invalid/e\", not a route below the API address"},
+        {"settings", R"({"EventsRoute": "../admin"})", "EventsRoute is \"../admin\", not a route below the API address"},
+        {"settings", R"({"EventsRoute": ""})", "EventsRoute is \"\", not a route below the API address"},
         {"words", "one\n\ntwo", "line 2 is empty"},
         {"words", "one\r\ntwo", "line 1 holds a carriage return"},
         {"words", "", "line 1 is empty"},
