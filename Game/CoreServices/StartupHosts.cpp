@@ -27,6 +27,7 @@
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/AnalyticsTracker.h"
+#include "Game/Online/PurchaseService.h"
 
 namespace Game
 {
@@ -149,6 +150,13 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         Online::OnlineRegistry::Tracker() = GameObjectUtil::CreatePersistentChild<Online::AnalyticsTracker>(get_CachedTransform());
         Online::OnlineRegistry::Tracker()->Initialize();
         GameObjectUtil::CreatePersistentChild<Online::AnalyticsController>(get_CachedTransform());
+    }
+    if (!Online::IPurchaseService::Current())
+    {
+        Online::IPurchaseService::Current() = std::make_shared<Online::PurchaseService>(Online::StoreCatalogue::LoadResource());
+        // The store's native side answers to this object by name.
+        GameObjectUtil::CreatePersistentChild<Online::StoreMessageReceiver>(get_CachedTransform())->get_gameObject()->set_name(
+            OrvanEngine::String::New(Online::StoreMessageReceiver::kObjectName));
     }
     if (Registry::LateChild() == nullptr)
         Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());

@@ -2,6 +2,7 @@
 
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/AnalyticsTracker.h"
+#include "Game/Online/PurchaseService.h"
 #include "ScriptApi/System.h"
 
 namespace Game::Online
@@ -19,5 +20,6 @@ void RegisterOnlineClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &AnalyticsController::OnEnable)
         .Method("OnDisable", &AnalyticsController::OnDisable)
         .Method("Update", &AnalyticsController::Update);
+    img.Class<StoreMessageReceiver>("Online", "StoreMessageReceiver").Base<MonoBehaviour>().Method("OnStoreMessage", &StoreMessageReceiver::OnStoreMessage);
 }
 } // namespace Game::Online

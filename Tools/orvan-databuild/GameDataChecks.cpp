@@ -478,6 +478,58 @@ bool CheckServiceSettings(const std::string& bytes, std::string& reason)
     return true;
 }
 
+// Every store product named once and granting a whole, finite amount of something.
+bool CheckStoreCatalogue(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    const auto products = doc.FindMember("Products");
+    if (products == doc.MemberEnd() || !products->value.IsArray())
+    {
+        reason = "Products is not a list of products";
+        return false;
+    }
+    std::set<std::string> ids;
+    for (rapidjson::SizeType i = 0; i < products->value.Size(); ++i)
+    {
+        const rapidjson::Value& p = products->value[i];
+        const std::string field = "Products[" + std::to_string(i) + "]";
+        const auto id = p.IsObject() ? p.FindMember("Id") : p.MemberEnd();
+        if (!p.IsObject() || id == p.MemberEnd() || !id->value.IsString() || id->value.GetStringLength() == 0)
+        {
+            reason = field + ".Id is missing or empty";
+            return false;
+        }
+        if (!ids.insert(id->value.GetString()).second)
+        {
+            reason = field + ".Id " + std::string(id->value.GetString()) + " is named twice";
+            return false;
+        }
+        double total = 0;
+        for (const char* amount : {"Gems", "Coins"})
+        {
+            const auto v = p.FindMember(amount);
+            if (v == p.MemberEnd())
+                continue;
+            if (!v->value.IsNumber() || !std::isfinite(v->value.GetDouble()) || v->value.GetDouble() < 0 || v->value.GetDouble() > 1e9 ||
+                v->value.GetDouble() != std::floor(v->value.GetDouble()))
+            {
+                reason = field + "." + amount + " is " + ValueText(v->value) + ", not a whole amount from 0 to 1000000000";
+                return false;
+            }
+            total += v->value.GetDouble();
+        }
+        if (total <= 0)
+        {
+            reason = field + " grants nothing";
+            return false;
+        }
+    }
+    return true;
+}
+
 // One word a line, no empty line and no carriage return.
 bool CheckWordList(const std::string& bytes, std::string& reason)
 {
@@ -558,6 +610,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckServiceSettings(bytes, reason);
     if (relative == "Texts/WordFilter.txt")
         return CheckWordList(bytes, reason);
+    if (relative == "Config/StoreCatalogue.json")
+        return CheckStoreCatalogue(bytes, reason);
     if (StartsWith(relative, "Config/GameConfig") && EndsWith(relative, ".json"))
         return CheckGameConfig(bytes, reason);
     if (StartsWith(relative, "Localization/") && EndsWith(relative, ".json"))

@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Operations/OperationCommands.h"
 
 #include "Game/AppServices/ServicesCommands.h"
+#include "Game/Online/PurchaseService.h"
 #include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Menus/MenuCommands.h"
@@ -60,5 +61,6 @@ void OperationCommands::RegisterAll()
     MissionOps::RegisterCommand();
     PromotionOps::RegisterCommand();
     App::ServicesCommands::RegisterAll();
+    Online::StoreMessageReceiver::RegisterConsoleWord();
 }
 } // namespace Game

@@ -338,7 +338,7 @@ TEST(DataBuild, AResourceThatIsNotJSONIsRefusedNamingTheFile)
 // The app services' settings and word list are refused where they enter: an
 // address the game cannot call, an environment without a name or named twice,
 // a word-list line that would reject every name, an upload interval of 0.
-TEST(DataBuild, ServiceSettingsAndTheWordListAreRefusedNamingTheField)
+TEST(DataBuild, ServiceSettingsTheWordListAndTheStoreCatalogueAreRefusedNamingTheField)
 {
     const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
     mkdir((assets + "/Resources").c_str(), 0755);
@@ -350,6 +350,9 @@ TEST(DataBuild, ServiceSettingsAndTheWordListAreRefusedNamingTheField)
         "Environments": [{"Name": "qa", "ApiUrl": "https://qa.invalid/"}], "MessageHosts": ["https://m.invalid"], "EventsRoute": "v2/events"})";
     WriteText(settings, goodSettings);
     WriteText(words, "one\ntwo\n");
+    const std::string storeFile = assets + "/Resources/Config/StoreCatalogue.json";
+    const char* goodStore = R"({"Products": [{"Id": "a", "Gems": 5}, {"Id": "b", "Coins": 7}]})";
+    WriteText(storeFile, goodStore);
     std::string error;
     EXPECT_TRUE(BuildPlayerData({assets, TempFolder(), false}, error)) << error;
     struct Case
@@ -368,13 +371,19 @@ TEST(DataBuild, ServiceSettingsAndTheWordListAreRefusedNamingTheField)
         {"settings", R"({"EventsRoute": "https://elsewhere.invalid/e"})", "EventsRoute is \"https://elsewhere.invalid/e\", not a route below the API address"},
         {"settings", R"({"EventsRoute": "../admin"})", "EventsRoute is \"../admin\", not a route below the API address"},
         {"settings", R"({"EventsRoute": ""})", "EventsRoute is \"\", not a route below the API address"},
+        {"store", R"({"Products": [{"Id": "a", "Gems": 5}, {"Id": "a", "Gems": 1}]})", "Products[1].Id a is named twice"},
+        {"store", R"({"Products": [{"Gems": 5}]})", "Products[0].Id is missing or empty"},
+        {"store", R"({"Products": [{"Id": "a", "Gems": -5}]})", "Products[0].Gems is -5, not a whole amount from 0 to 1000000000"},
+        {"store", R"({"Products": [{"Id": "a", "Coins": 0.5}]})", "Products[0].Coins is 0.5, not a whole amount from 0 to 1000000000"},
+        {"store", R"({"Products": [{"Id": "a"}]})", "Products[0] grants nothing"},
         {"words", "one\n\ntwo", "line 2 is empty"},
         {"words", "one\r\ntwo", "line 1 holds a carriage return"},
         {"words", "", "line 1 is empty"},
     };
     for (const Case& c : cases)
     {
-        const std::string& file = std::string(c.file) == "words" ? words : settings;
+        const std::string& file = std::string(c.file) == "words" ? words : std::string(c.file) == "store" ? storeFile : settings;
+        WriteText(storeFile, goodStore);
         WriteText(settings, goodSettings);
         WriteText(words, "one\ntwo");
         WriteText(file, c.text);
