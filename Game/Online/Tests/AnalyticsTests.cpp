@@ -148,7 +148,7 @@ struct AnalyticsWorld : GameWorld
     }
 };
 
-std::string NameOf(const JsonValue& e) { return e.AsObject().Get("Header").AsObject().Get(AnalyticsEvent::kNameKey).AsString(); }
+std::string AnalyticsNameOf(const JsonValue& e) { return e.AsObject().Get("Header").AsObject().Get(AnalyticsEvent::kNameKey).AsString(); }
 
 TEST_F(AnalyticsWorld, AFullQueueKeepsTheNewestAndTheBatchStartsWithTheSummary)
 {
@@ -208,14 +208,14 @@ TEST_F(AnalyticsWorld, OnlyTheSentEventsLeaveTheQueueAndAFailureRetriesAtTheNext
     EXPECT_EQ(t->get_Queue().front()->Header.Get(AnalyticsEvent::kNameKey).AsString(), "late");
     const JsonValue batch = LastBatch();
     ASSERT_EQ(batch.AsArray().size(), 3u);
-    EXPECT_EQ(NameOf(batch.AsArray()[0]), "e0");
+    EXPECT_EQ(AnalyticsNameOf(batch.AsArray()[0]), "e0");
     EXPECT_EQ(server->bodies.back().rfind("/events ", 0), 0u) << server->bodies.back();
     // The late one goes with the next batch.
     server->answers = {true};
     RunPasses(loop, 1);
     EXPECT_TRUE(t->get_Queue().empty());
     ASSERT_EQ(LastBatch().AsArray().size(), 1u);
-    EXPECT_EQ(NameOf(LastBatch().AsArray()[0]), "late");
+    EXPECT_EQ(AnalyticsNameOf(LastBatch().AsArray()[0]), "late");
 }
 
 TEST_F(AnalyticsWorld, UnsyncedOrPausedTheLoopSendsNothingAndSavesAtMostEveryThirtySeconds)
