@@ -129,6 +129,8 @@ void UninstallClothRendererHooks();
 void InstallGIEngineServices();
 // Tree wind: the wind manager and its loop hook before the script updates.
 void InstallTreeWindEngineServices();
+// The terrain module: its classes and the terrain manager.
+void InstallTerrainEngineServices();
 // Web requests: the module and its job queue "OrvanWebRequestJobs".
 void InstallWebRequestEngineServices();
 // Legacy networking: the manager's peer from -netserver / -netconnect and the loop's network step.

@@ -293,6 +293,7 @@ bool InitializeEngine()
     InstallAudioEngineServices();
     InstallGIEngineServices();
     InstallTreeWindEngineServices();
+    InstallTerrainEngineServices();
     InstallWebRequestEngineServices();
     InstallNetworkEngineServices();
     InstallVREngineServices();

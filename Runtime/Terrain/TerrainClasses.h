@@ -1,0 +1,3 @@
+#pragma once
+// The terrain module's classes (Terrain, TerrainData).
+void AddTerrainModuleClasses();

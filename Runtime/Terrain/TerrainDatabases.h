@@ -1,0 +1,200 @@
+#pragma once
+// The stored records of a terrain data asset besides its height map: the splat
+// layers with their alpha maps, the detail patches and prototypes, and the trees.
+// Each record walks its fields in stored order for every transfer kind.
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Serialize/PPtr.h"
+
+class TerrainData;
+class Texture2D;
+
+// A stored vector element of its own (the random rotations).
+struct TerrainStoredVector3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    static const char* GetTypeString() { return "Vector3f"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t)
+    {
+        t.Transfer(x, "x");
+        t.Transfer(y, "y");
+        t.Transfer(z, "z");
+    }
+};
+
+struct SplatPrototype
+{
+    PPtr<Texture2D> texture;
+    PPtr<Texture2D> normalMap;
+    Vector2f tileSize = Vector2f(15.0f, 15.0f);
+    Vector2f tileOffset = Vector2f(0.0f, 0.0f);
+    Vector4f specularMetallic = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    float smoothness = 0.0f;
+
+    static const char* GetTypeString() { return "SplatPrototype"; }
+    static constexpr size_t kMinBinarySize = 60;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+class SplatDatabase
+{
+public:
+    explicit SplatDatabase(TerrainData* owner) : m_Owner(owner) {}
+
+    std::vector<SplatPrototype>& GetSplatPrototypes() { return m_Splats; }
+    const std::vector<SplatPrototype>& GetSplatPrototypes() const { return m_Splats; }
+    std::vector<PPtr<Texture2D>>& GetAlphaTextures() { return m_AlphaTextures; }
+    const std::vector<PPtr<Texture2D>>& GetAlphaTextures() const { return m_AlphaTextures; }
+    int32_t GetAlphamapResolution() const { return m_AlphamapResolution; }
+    void SetAlphamapResolution(int32_t r) { m_AlphamapResolution = r; }
+    int32_t GetBaseMapResolution() const { return m_BaseMapResolution; }
+    void SetBaseMapResolution(int32_t r) { m_BaseMapResolution = r; }
+    int32_t GetColorSpace() const { return m_ColorSpace; }
+
+    static const char* GetTypeString() { return "SplatDatabase"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    TerrainData* m_Owner;
+    std::vector<SplatPrototype> m_Splats;
+    std::vector<PPtr<Texture2D>> m_AlphaTextures;
+    int32_t m_AlphamapResolution = 512;
+    int32_t m_BaseMapResolution = 512;
+    int32_t m_ColorSpace = -1;
+    bool m_MaterialRequiresMetallic = true;
+    bool m_MaterialRequiresSmoothness = true;
+};
+
+struct DetailPatch
+{
+    AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    std::vector<uint8_t> layerIndices;
+    std::vector<uint8_t> numberOfObjects;
+
+    static const char* GetTypeString() { return "DetailPatch"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinBinarySize = 32;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct DetailPrototype
+{
+    PPtr<GameObject> prototype;
+    PPtr<Texture2D> prototypeTexture;
+    float minWidth = 1.0f;
+    float maxWidth = 2.0f;
+    float minHeight = 1.0f;
+    float maxHeight = 2.0f;
+    float noiseSpread = 10.0f;
+    float bendFactor = 1.0f;
+    ColorRGBAf healthyColor = ColorRGBAf(67.0f / 255.0f, 249.0f / 255.0f, 42.0f / 255.0f, 1.0f);
+    ColorRGBAf dryColor = ColorRGBAf(205.0f / 255.0f, 188.0f / 255.0f, 26.0f / 255.0f, 1.0f);
+    float lightmapFactor = 1.0f;
+    int32_t renderMode = 2;
+    int32_t usePrototypeMesh = 0;
+
+    static const char* GetTypeString() { return "DetailPrototype"; }
+    static constexpr size_t kMinBinarySize = 92;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct TreeInstance
+{
+    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
+    float widthScale = 0.0f;
+    float heightScale = 0.0f;
+    float rotation = 0.0f;
+    ColorRGBA32 color = ColorRGBA32(0, 0, 0, 0);
+    ColorRGBA32 lightmapColor = ColorRGBA32(0, 0, 0, 0);
+    int32_t index = 0;
+
+    static const char* GetTypeString() { return "TreeInstance"; }
+    static constexpr bool kMightContainPPtr = false;
+    static constexpr size_t kMinBinarySize = 36;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+struct TreePrototype
+{
+    PPtr<GameObject> prefab;
+    float bendFactor = 1.0f;
+
+    static const char* GetTypeString() { return "TreePrototype"; }
+    static constexpr size_t kMinBinarySize = 16;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+};
+
+class TreeDatabase
+{
+public:
+    explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
+
+    std::vector<TreeInstance>& GetInstances() { return m_Instances; }
+    const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
+    std::vector<TreePrototype>& GetPrototypes() { return m_Prototypes; }
+    const std::vector<TreePrototype>& GetPrototypes() const { return m_Prototypes; }
+    // Set by a read of old data: the prototypes then take scale 1, not their prefab's.
+    bool UsesUnitScale() const { return m_UnitScale; }
+    void SetUnitScale() { m_UnitScale = true; }
+
+    // The two stored fields, inside the detail database's walk.
+    template <class TransferFunction>
+    void TransferFields(TransferFunction& transfer);
+
+private:
+    TerrainData* m_Owner;
+    std::vector<TreeInstance> m_Instances;
+    std::vector<TreePrototype> m_Prototypes;
+    bool m_UnitScale = false;
+};
+
+class DetailDatabase
+{
+public:
+    DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_Trees(trees) {}
+
+    std::vector<DetailPatch>& GetPatches() { return m_Patches; }
+    const std::vector<DetailPatch>& GetPatches() const { return m_Patches; }
+    std::vector<DetailPrototype>& GetPrototypes() { return m_DetailPrototypes; }
+    const std::vector<DetailPrototype>& GetPrototypes() const { return m_DetailPrototypes; }
+    int32_t GetPatchCount() const { return m_PatchCount; }
+    int32_t GetPatchSamples() const { return m_PatchSamples; }
+    void SetPatchLayout(int32_t patchCount, int32_t patchSamples)
+    {
+        m_PatchCount = patchCount;
+        m_PatchSamples = patchSamples;
+    }
+
+    static const char* GetTypeString() { return "DetailDatabase"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    TerrainData* m_Owner;
+    TreeDatabase* m_Trees;
+    std::vector<DetailPatch> m_Patches;
+    std::vector<DetailPrototype> m_DetailPrototypes;
+    int32_t m_PatchCount = 0;
+    int32_t m_PatchSamples = 8;
+    std::vector<TerrainStoredVector3> m_RandomRotations;
+    ColorRGBAf m_WavingGrassTint = ColorRGBAf(0.7f, 0.6f, 0.5f, 0.0f);
+    float m_WavingGrassStrength = 0.5f;
+    float m_WavingGrassAmount = 0.5f;
+    float m_WavingGrassSpeed = 0.5f;
+    std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+};

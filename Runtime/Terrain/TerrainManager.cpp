@@ -1,0 +1,237 @@
+#include "Runtime/Terrain/TerrainManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+namespace
+{
+TerrainManager* s_TerrainManager = nullptr;
+
+Terrain* TerrainOfObject(Object& object) { return object.IsDerivedFrom(ClassID(Terrain)) ? static_cast<Terrain*>(&object) : nullptr; }
+TerrainData* DataOfObject(Object& object) { return object.IsDerivedFrom(ClassID(TerrainData)) ? static_cast<TerrainData*>(&object) : nullptr; }
+
+uint16_t OffsetTerrainIndex(uint16_t index, int32_t offset)
+{
+    if (index == 0xFFFE || index == 0xFFFF)
+        return index;
+    return static_cast<uint16_t>(static_cast<uint32_t>(index) + static_cast<uint32_t>(offset));
+}
+
+uint16_t ShiftTerrainIndex(uint16_t index, uint64_t shift)
+{
+    const uint32_t threshold = static_cast<uint32_t>(shift & 0xFFFFFFFFu);
+    const uint32_t delta = static_cast<uint32_t>(shift >> 32);
+    if (index >= threshold && index < 0xFFFE)
+        return static_cast<uint16_t>(static_cast<uint32_t>(index) + delta);
+    return index;
+}
+} // namespace
+
+TerrainManager& GetTerrainManager()
+{
+    if (!s_TerrainManager)
+        StartTerrainModule();
+    return *s_TerrainManager;
+}
+
+TerrainManager* GetTerrainManagerIfExists() { return s_TerrainManager; }
+
+void StartTerrainModule()
+{
+    if (s_TerrainManager)
+        return;
+    s_TerrainManager = new TerrainManager();
+    SetITerrainManager(s_TerrainManager);
+    SetTerrainModule(s_TerrainManager);
+}
+
+void StopTerrainModule()
+{
+    if (!s_TerrainManager)
+        return;
+    SetITerrainManager(nullptr);
+    SetTerrainModule(nullptr);
+    delete s_TerrainManager;
+    s_TerrainManager = nullptr;
+}
+
+void TerrainManager::AddTerrain(Terrain& terrain)
+{
+    if (std::find(m_Terrains.begin(), m_Terrains.end(), &terrain) == m_Terrains.end())
+        m_Terrains.push_back(&terrain);
+}
+
+void TerrainManager::RemoveTerrain(Terrain& terrain) { m_Terrains.erase(std::remove(m_Terrains.begin(), m_Terrains.end(), &terrain), m_Terrains.end()); }
+
+void TerrainManager::DropRenderers(Terrain&) {}
+
+bool TerrainManager::GetInterpolatedHeightAt(Object* object, const Vector3f& terrainPosition, const Vector3f& world, float& height) const
+{
+    TerrainData* data = object ? DataOfObject(*object) : nullptr;
+    if (!data)
+        return false;
+    const Heightmap& map = data->GetHeightmap();
+    const Vector3f size = map.WorldSize();
+    const float u = (world.x - terrainPosition.x) / size.x;
+    const float v = (world.z - terrainPosition.z) / size.z;
+    // Written so a NaN coordinate (or a zero-sized map) answers false too.
+    if (!(u >= 0.0f && u <= 1.0f) || !(v >= 0.0f && v <= 1.0f))
+        return false;
+    height = terrainPosition.y + map.InterpolateHeight(u, v);
+    return true;
+}
+
+void TerrainManager::OffsetLightmapIndices(const std::vector<int32_t>& objects, int32_t staticOffset, int32_t dynamicOffset)
+{
+    for (int32_t id : objects)
+    {
+        Object* object = FindObjectByInstanceID(id);
+        Terrain* terrain = object ? TerrainOfObject(*object) : nullptr;
+        if (!terrain)
+            continue;
+        const uint32_t pair = terrain->GetLightmapIndices();
+        const uint16_t s = OffsetTerrainIndex(static_cast<uint16_t>(pair & 0xFFFFu), staticOffset);
+        const uint16_t d = OffsetTerrainIndex(static_cast<uint16_t>(pair >> 16), dynamicOffset);
+        terrain->SetLightmapIndices(static_cast<uint32_t>(s) | (static_cast<uint32_t>(d) << 16));
+    }
+}
+
+void TerrainManager::ShiftLightmapIndices(uint64_t staticShift, uint64_t dynamicShift)
+{
+    for (Terrain* terrain : m_Terrains)
+    {
+        const uint32_t pair = terrain->GetLightmapIndices();
+        const uint16_t s = ShiftTerrainIndex(static_cast<uint16_t>(pair & 0xFFFFu), staticShift);
+        const uint16_t d = ShiftTerrainIndex(static_cast<uint16_t>(pair >> 16), dynamicShift);
+        terrain->SetLightmapIndices(static_cast<uint32_t>(s) | (static_cast<uint32_t>(d) << 16));
+    }
+}
+
+void TerrainManager::RefreshTerrainUsers()
+{
+    const std::vector<Terrain*> terrains = m_Terrains;
+    for (Terrain* terrain : terrains)
+    {
+        TerrainData* data = terrain->GetTerrainData();
+        if (data && !data->HasUser(terrain->GetGameObjectPtr()))
+        {
+            terrain->RemoveFromManager();
+            terrain->AddToManager();
+        }
+    }
+}
+
+GameObject* TerrainManager::CreateTerrainGameObject(TerrainData* data)
+{
+    static const char* const kComponents[] = {"Transform", "Terrain", nullptr};
+    GameObject* go = CreateGameObjectWithComponents("Terrain", kComponents);
+    if (!go)
+        return nullptr;
+    if (Terrain* terrain = go->QueryComponent<Terrain>())
+        terrain->SetTerrainData(PPtr<TerrainData>(data));
+    return go;
+}
+
+Material* TerrainManager::GetTerrainMetaMaterial(Object&) { return nullptr; }
+
+Mesh* TerrainManager::GetTerrainMetaMesh(Object& object)
+{
+    Terrain* terrain = TerrainOfObject(object);
+    return terrain ? terrain->GetGIQuad() : nullptr;
+}
+
+Vector4f TerrainManager::GetLightmapScaleOffset(Object& object, int uvIndex)
+{
+    Terrain* terrain = TerrainOfObject(object);
+    return terrain ? terrain->GetLightmapScaleOffset(uvIndex) : Vector4f(1, 1, 0, 0);
+}
+
+AABB TerrainManager::GetWorldBounds(Object& object)
+{
+    Terrain* terrain = TerrainOfObject(object);
+    return terrain ? terrain->GetWorldBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+InstanceID TerrainManager::GetTerrainData(Object& object)
+{
+    Terrain* terrain = TerrainOfObject(object);
+    return terrain ? terrain->GetTerrainDataReference().GetInstanceID() : 0;
+}
+
+Vector3f TerrainManager::GetPosition(Object& object)
+{
+    Terrain* terrain = TerrainOfObject(object);
+    return terrain ? terrain->GetPosition() : Vector3f(0, 0, 0);
+}
+
+int32_t TerrainManager::GetHeightmapWidth(Object& object)
+{
+    TerrainData* data = DataOfObject(object);
+    return data ? data->GetHeightmap().GetWidth() : 0;
+}
+
+int32_t TerrainManager::GetHeightmapHeight(Object& object)
+{
+    TerrainData* data = DataOfObject(object);
+    return data ? data->GetHeightmap().GetHeight() : 0;
+}
+
+Vector3f TerrainManager::GetHeightmapScale(Object& object)
+{
+    TerrainData* data = DataOfObject(object);
+    return data ? data->GetHeightmap().GetScale() : Vector3f(0, 0, 0);
+}
+
+Vector3f TerrainManager::GetSize(Object& object)
+{
+    TerrainData* data = DataOfObject(object);
+    return data ? data->GetHeightmap().WorldSize() : Vector3f(0, 0, 0);
+}
+
+void TerrainManager::CopyNormalizedHeights(Object& object, int32_t xBase, int32_t yBase, int32_t width, int32_t height, float* out)
+{
+    TerrainData* data = DataOfObject(object);
+    if (data)
+        data->GetHeightmap().CopyNormalizedHeights(xBase, yBase, width, height, out);
+    else if (width > 0 && height > 0)
+        std::memset(out, 0, sizeof(float) * static_cast<size_t>(width) * static_cast<size_t>(height));
+}
+
+std::vector<TerrainTreeInstanceRecord> TerrainManager::GetTreeInstances(Object& object)
+{
+    std::vector<TerrainTreeInstanceRecord> out;
+    TerrainData* data = DataOfObject(object);
+    if (!data)
+        return out;
+    for (const TreeInstance& tree : data->GetTreeDatabase().GetInstances())
+    {
+        TerrainTreeInstanceRecord r{};
+        r.position[0] = tree.position.x;
+        r.position[1] = tree.position.y;
+        r.position[2] = tree.position.z;
+        r.widthScale = tree.widthScale;
+        r.heightScale = tree.heightScale;
+        r.rotation = tree.rotation;
+        r.color = tree.color.GetUInt32();
+        r.lightmapColor = tree.lightmapColor.GetUInt32();
+        r.prototypeIndex = tree.index;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<TerrainTreePrototypeInfo> TerrainManager::GetTreePrototypes(Object& object)
+{
+    std::vector<TerrainTreePrototypeInfo> out;
+    TerrainData* data = DataOfObject(object);
+    if (!data)
+        return out;
+    for (const TreePrototype& p : data->GetTreeDatabase().GetPrototypes())
+        out.push_back(TerrainTreePrototypeInfo{p.prefab.GetInstanceID(), p.bendFactor});
+    return out;
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Terrain/Heightmap.h"
+
+namespace
+{
+// A grid whose samples are a sum of sines, like the sample terrain's.
+std::vector<int16_t> SineGrid(int side, int seedShift = 0)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(side) * static_cast<size_t>(side));
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y)
+        {
+            const double v = 0.5 + 0.25 * std::sin(0.21 * (x + seedShift)) + 0.2 * std::cos(0.13 * y + 0.07 * x);
+            samples[static_cast<size_t>(x) * static_cast<size_t>(side) + static_cast<size_t>(y)] = static_cast<int16_t>(v * 32766.0);
+        }
+    return samples;
+}
+} // namespace
+
+TEST(Heightmap, PatchCountsAndIndicesFollowTheLevels)
+{
+    struct Case
+    {
+        int levels;
+        int side;
+        int patches;
+    } const kCases[] = {{0, 17, 1}, {1, 33, 5}, {2, 65, 21}, {5, 513, 1365}};
+    for (const Case& c : kCases)
+    {
+        Heightmap map(nullptr);
+        map.SetResolution(c.levels, Vector3f(1, 10, 1));
+        EXPECT_EQ(map.GetWidth(), c.side) << "levels " << c.levels;
+        EXPECT_EQ(map.GetHeight(), c.side) << "levels " << c.levels;
+        EXPECT_EQ(Heightmap::TotalPatchCount(c.levels), c.patches);
+        EXPECT_EQ(map.GetPrecomputedErrors().size(), static_cast<size_t>(c.patches));
+        EXPECT_EQ(map.GetMinMaxPatchHeights().size(), 2u * static_cast<size_t>(c.patches));
+    }
+    Heightmap map(nullptr);
+    map.SetResolution(2, Vector3f(1, 10, 1));
+    EXPECT_EQ(map.PatchIndex(1, 0, 1), 17);
+    EXPECT_EQ(map.PatchIndex(0, 0, 2), 20);
+    EXPECT_EQ(map.PatchIndex(3, 3, 0), 15);
+    Heightmap single(nullptr);
+    single.SetResolution(0, Vector3f(1, 10, 1));
+    const std::vector<int16_t> grid = SineGrid(17);
+    single.SetRawHeights(grid.data(), grid.size());
+    EXPECT_EQ(single.PatchError(0, 0, 0), 0.0f);
+}
+
+TEST(Heightmap, AFlatGridKeepsItsPatchesThickAndItsSamplesInRange)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(2, Vector3f(2, 30, 3));
+    for (int level = 0; level <= 2; ++level)
+        for (int p = 0; p < (1 << (2 - level)); ++p)
+        {
+            const AABB box = map.PatchBounds(p, p, level);
+            EXPECT_FLOAT_EQ(box.m_Extent.y, 0.0001f);
+            EXPECT_FLOAT_EQ(box.m_Extent.x, 8.0f * static_cast<float>(1 << level) * 2.0f);
+        }
+    const AABB total = map.TotalBounds();
+    EXPECT_FLOAT_EQ(total.m_Center.x, 64.0f);
+    EXPECT_FLOAT_EQ(total.m_Center.z, 96.0f);
+}
+
+TEST(Heightmap, InterpolationClampsToTheCornerAndPicksTheCellsTriangle)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(0, Vector3f(1, 32766, 1));   // world height = raw value
+    std::vector<int16_t> grid(17 * 17, 0);
+    grid[16 * 17 + 16] = 1000;   // the far corner
+    grid[0 * 17 + 1] = 300;      // sample (0, 1): the second triangle's own corner
+    grid[1 * 17 + 0] = 500;      // sample (1, 0): the first triangle's
+    map.SetRawHeights(grid.data(), grid.size());
+    EXPECT_FLOAT_EQ(map.InterpolateHeight(1.0f, 1.0f), 1000.0f);
+    EXPECT_FLOAT_EQ(map.InterpolateHeight(2.0f, 7.0f), 1000.0f);   // clamped on both axes
+    // Cell (0, 0) splits along its diagonal: above it (dx < dz) the triangle (00, 01, 11),
+    // 0 + 0.6 * 300 + 0.4 * (0 - 300) = 60; below it (00, 10, 11), 0.6 * 500 + 0.4 * (0 - 500) = 100.
+    EXPECT_NEAR(map.InterpolateHeight(0.4f / 16.0f, 0.6f / 16.0f), 60.0f, 1e-3f);
+    EXPECT_NEAR(map.InterpolateHeight(0.6f / 16.0f, 0.4f / 16.0f), 100.0f, 1e-3f);
+    // Not a number reads the first corner, never an undefined conversion.
+    EXPECT_FLOAT_EQ(map.InterpolateHeight(std::nanf(""), 0.0f), 0.0f);
+}
+
+TEST(Heightmap, ConsistencyCheckKeepsPatchDataThatFitsAndRepairsWhatDoesNot)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(1, Vector3f(1, 50, 1));
+    const std::vector<int16_t> grid = SineGrid(33);
+    map.SetRawHeights(grid.data(), grid.size());
+    const std::vector<float> errors(map.GetPrecomputedErrors().begin(), map.GetPrecomputedErrors().end());
+    map.CheckConsistency();
+    EXPECT_EQ(std::vector<float>(map.GetPrecomputedErrors().begin(), map.GetPrecomputedErrors().end()), errors);
+    EXPECT_GT(errors.back(), 0.0f);
+    EXPECT_EQ(errors.front(), 0.0f);
+}
+
+TEST(Heightmap, NormalizedCopiesCapTheirIndexAtTheLastSample)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(0, Vector3f(1, 1, 1));
+    std::vector<int16_t> grid(17 * 17);
+    for (size_t i = 0; i < grid.size(); ++i)
+        grid[i] = static_cast<int16_t>(i * 100);
+    map.SetRawHeights(grid.data(), grid.size());
+    float out[4];
+    map.CopyNormalizedHeights(16, 15, 2, 2, out);
+    EXPECT_FLOAT_EQ(out[0], static_cast<float>(16 * 17 + 15) * 100.0f / 32766.0f);
+    EXPECT_FLOAT_EQ(out[1], static_cast<float>(288) * 100.0f / 32766.0f);   // past the end: the last sample
+    EXPECT_FLOAT_EQ(out[3], static_cast<float>(288) * 100.0f / 32766.0f);
+}
+
+// Writes the heights, normals, errors and bounds of a sine grid for the numpy
+// reference (Runtime/Terrain/Tests/heightmap_reference.py), when it asks.
+TEST(HeightmapReference, WritesTheValuesTheNumpyCheckCompares)
+{
+    const char* path = std::getenv("ORVAN_HEIGHTMAP_REFERENCE_OUT");
+    if (!path)
+        GTEST_SKIP() << "run by heightmap_reference.py";
+    Heightmap map(nullptr);
+    const Vector3f scale(0.75f, 40.0f, 1.25f);
+    map.SetResolution(2, scale);
+    const std::vector<int16_t> grid = SineGrid(65, 3);
+    map.SetRawHeights(grid.data(), grid.size());
+    std::ofstream out(path);
+    out.precision(9);
+    out << "{\"levels\": 2, \"scale\": [" << scale.x << ", " << scale.y << ", " << scale.z << "], \"raw\": [";
+    for (size_t i = 0; i < grid.size(); ++i)
+        out << (i ? "," : "") << grid[i];
+    out << "], \"errors\": [";
+    for (size_t i = 0; i < map.GetPrecomputedErrors().size(); ++i)
+        out << (i ? "," : "") << map.GetPrecomputedErrors()[i];
+    out << "], \"bounds\": [";
+    for (int level = 0, first = 1; level <= 2; ++level)
+        for (int py = 0; py < (1 << (2 - level)); ++py)
+            for (int px = 0; px < (1 << (2 - level)); ++px, first = 0)
+            {
+                const AABB b = map.PatchBounds(px, py, level);
+                out << (first ? "" : ",") << "[" << b.m_Center.x << "," << b.m_Center.y << "," << b.m_Center.z << "," << b.m_Extent.x << ","
+                    << b.m_Extent.y << "," << b.m_Extent.z << "]";
+            }
+    out << "], \"samples\": [";
+    // Heights between samples and normals at samples, at fixed places.
+    for (int k = 0; k < 40; ++k)
+    {
+        const float u = static_cast<float>(k * 37 % 101) / 100.0f, v = static_cast<float>(k * 53 % 97) / 96.0f;
+        const int x = k * 7 % 65, y = k * 11 % 65;
+        const Vector3f n = map.SobelNormal(x, y);
+        out << (k ? "," : "") << "[" << u << "," << v << "," << map.InterpolateHeight(u, v) << "," << x << "," << y << "," << n.x << "," << n.y
+            << "," << n.z << "]";
+    }
+    out << "]}\n";
+    ASSERT_TRUE(out.good());
+}
