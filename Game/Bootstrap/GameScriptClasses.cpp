@@ -30,6 +30,7 @@
 #include "Game/Samples/LegacyAnimationSample.h"
 #include "Game/Samples/FighterStateLog.h"
 #include "Game/Samples/ParticlesSample.h"
+#include "Game/Samples/TerrainSample.h"
 #include "Game/Samples/Mover.h"
 #include "Game/Samples/PlayablesSample.h"
 #include "Game/Samples/SmallPartsSample.h"
@@ -87,6 +88,7 @@ void RegisterGameScriptClasses()
     img.Class<FighterStateLog>("Game", "FighterStateLog").Base<OrvanEngine::StateMachineBehaviour>();
     img.Class<PlayablesSample>("Game", "PlayablesSample").Base<MonoBehaviour>().Method("Start", &PlayablesSample::Start).Method("Update", &PlayablesSample::Update);
     img.Class<ParticlesSample>("Game", "ParticlesSample").Base<MonoBehaviour>().Method("Update", &ParticlesSample::Update);
+    img.Class<TerrainSample>("Game", "TerrainSample").Base<MonoBehaviour>().Method("Update", &TerrainSample::Update);
     img.Class<ParticleWalkSample>("Game", "ParticleWalkSample").Base<MonoBehaviour>().Method("Update", &ParticleWalkSample::Update);
     img.Class<SmallPartsSample>("Game", "SmallPartsSample")
         .Base<MonoBehaviour>()

@@ -33,7 +33,13 @@ const char* const* Terrain::ShaderSetOf(int32_t materialType)
 
 Terrain::Terrain(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
-Terrain::~Terrain() = default;
+// A terrain destroyed while listed leaves the list, so the manager never holds a dead one.
+Terrain::~Terrain()
+{
+    if (m_Registered)
+        if (TerrainManager* manager = GetTerrainManagerIfExists())
+            manager->RemoveTerrain(*this);
+}
 
 void Terrain::SetDefaults()
 {
@@ -77,7 +83,8 @@ void Terrain::AddToManager()
 
 void Terrain::RemoveFromManager()
 {
-    GetTerrainManager().RemoveTerrain(*this);
+    if (TerrainManager* manager = GetTerrainManagerIfExists())
+        manager->RemoveTerrain(*this);
     m_Registered = false;
     if (TerrainData* data = GetTerrainData())
         data->RemoveUser(GetGameObjectPtr());
@@ -201,7 +208,8 @@ void Terrain::DestroyGIQuad()
 void Terrain::OnDataChanged(int32_t flags)
 {
     if (flags & kTerrainFlushNow)
-        GetTerrainManager().DropRenderers(*this);
+        if (TerrainManager* manager = GetTerrainManagerIfExists())
+            manager->DropRenderers(*this);
 }
 
 template <class TransferFunction>

@@ -16,6 +16,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Terrain/TerrainClasses.h"
 #include "Runtime/Procedural/ProceduralClasses.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Physics/PhysicsClasses.h"
@@ -255,6 +256,8 @@ void InitializeDataBuildClasses()
     AddProceduralModuleClasses();
     // Avatars.
     AddAnimationModuleClasses();
+    // Terrain data and the Terrain component.
+    AddTerrainModuleClasses();
     // Window prefabs describe canvases and canvas groups.
     AddUIModuleClasses();
     // Effects: particle systems and their renderers.

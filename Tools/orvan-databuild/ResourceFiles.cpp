@@ -23,6 +23,8 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Tools/orvan-databuild/AnimationClipAssets.h"
 #include "Tools/orvan-databuild/AvatarAssets.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Tools/orvan-databuild/TerrainAssets.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Tools/orvan-databuild/ControllerAssets.h"
 #include "Tools/orvan-databuild/LightMeshes.h"
@@ -328,7 +330,9 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             const int order = IsAvatarDescription(rel) ? 4
                               : IsPrefabDescription(rel) ? 3
                               : IsControllerDescription(rel) ? 2
-                              : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ? 1
+                              : IsMaterialDescription(rel) || IsSpriteDescription(rel) || IsProceduralMaterialDescription(rel) ||
+                                        IsTerrainDescription(rel)
+                                  ? 1
                                                                                                                                 : 0;
             if (order != round || IsTextureSettingsFile(rel))
                 continue;
@@ -338,6 +342,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             const std::string key = IsSheetDescription(rel)        ? ResourceKey(rel.substr(0, rel.size() - std::string(kSheetSuffix).size()))
                                     : IsSystemFontDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".systemfont.json").size()))
                                     : IsAvatarDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".avatar.json").size()))
+                                    : IsTerrainDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".terrain.json").size()))
                                     : IsControllerDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".controller.json").size()))
                                     : IsAnimationClipDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - std::string(".anim.json").size()))
                                     : IsScriptDataAsset(rel) || IsPrefabDescription(rel) ? ResourceKey(rel.substr(0, rel.size() - 5))
@@ -351,6 +356,11 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(".avatar.json").size() - start);
                 asset = read ? BuildAvatarFromDescription(*m_Resources, local++, base, bytes, assetsFolder, reason) : nullptr;
+            }
+            else if (IsTerrainDescription(rel))
+            {
+                const std::string base = rel.substr(start, rel.size() - std::string(".terrain.json").size() - start);
+                asset = read ? BuildTerrainDataFromDescription(*m_Resources, local++, base, bytes, reason) : nullptr;
             }
             else if (IsControllerDescription(rel))
             {

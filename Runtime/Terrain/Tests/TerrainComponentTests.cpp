@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Terrain/TerrainClasses.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainManager.h"
+
+namespace
+{
+class TerrainComponentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AddTerrainModuleClasses();
+        InitializeLoadingModuleClasses();
+        StartTerrainModule();
+        data = CreateObjectFromCode<TerrainData>(kMemTerrain);
+        data->GetHeightmap().SetResolution(0, Vector3f(2, 16383, 3));   // world height = raw / 2
+        std::vector<int16_t> raw(17 * 17, 100);
+        raw[16 * 17 + 16] = 800;
+        data->GetHeightmap().SetRawHeights(raw.data(), raw.size());
+    }
+    void TearDown() override
+    {
+        for (GameObject* go : objects)
+            DestroyGameObjectHierarchy(*go);
+        DestroyObject(data);
+        StopTerrainModule();
+    }
+    Terrain* MakeTerrain()
+    {
+        static const char* const kComponents[] = {"Transform", "Terrain", nullptr};
+        GameObject* go = CreateGameObjectWithComponents("Terrain", kComponents);
+        objects.push_back(go);
+        Terrain* terrain = go->QueryComponent<Terrain>();
+        terrain->SetTerrainData(PPtr<TerrainData>(data));
+        return terrain;
+    }
+    TerrainData* data = nullptr;
+    std::vector<GameObject*> objects;
+};
+} // namespace
+
+TEST_F(TerrainComponentTest, AnEnabledTerrainIsListedOnceAndItsDataKnowsItsGameObject)
+{
+    Terrain* a = MakeTerrain();
+    Terrain* b = MakeTerrain();
+    TerrainManager& manager = GetTerrainManager();
+    ASSERT_EQ(manager.GetTerrainList().size(), 2u);
+    EXPECT_EQ(manager.GetFirstTerrain(), a);
+    manager.AddTerrain(*a);
+    EXPECT_EQ(manager.GetTerrainList().size(), 2u);
+    EXPECT_TRUE(a->IsRegistered());
+    EXPECT_TRUE(data->HasUser(a->GetGameObjectPtr()));
+    a->SetEnabled(false);
+    EXPECT_FALSE(a->IsRegistered());
+    EXPECT_FALSE(data->HasUser(a->GetGameObjectPtr()));
+    EXPECT_EQ(manager.GetFirstTerrain(), b);
+    // Switching data while registered moves the users entry along.
+    b->SetTerrainData(PPtr<TerrainData>());
+    EXPECT_FALSE(data->HasUser(b->GetGameObjectPtr()));
+    b->SetTerrainData(PPtr<TerrainData>(data));
+    EXPECT_TRUE(data->HasUser(b->GetGameObjectPtr()));
+}
+
+TEST_F(TerrainComponentTest, LightmapIndicesAreSixteenBitsWithTwoSpecialValues)
+{
+    Terrain* t = MakeTerrain();
+    struct Case
+    {
+        uint32_t index;
+        uint16_t stored;
+        bool error;
+    } const kCases[] = {{65535, 65535, false}, {0xFFFFFFFFu, 65535, false}, {65536, 65535, true}, {12, 12, false}};
+    for (const Case& c : kCases)
+    {
+        LogCapture log;
+        t->SetLightmapIndex(0, c.index);
+        EXPECT_EQ(t->GetLightmapIndices() & 0xFFFFu, c.stored) << c.index;
+        if (c.error)
+            EXPECT_TRUE(log.ExpectMessages({"Lightmap index must be less than 65535"})) << c.index;
+        else
+            EXPECT_TRUE(log.ExpectNothing()) << c.index;
+    }
+    // Offsets and shifts leave 65534 and 65535 alone and wrap the rest to 16 bits.
+    t->SetLightmapIndices(65534u | (65530u << 16));
+    GetTerrainManager().OffsetLightmapIndices({t->GetInstanceID()}, 3, 10);
+    EXPECT_EQ(t->GetLightmapIndices(), 65534u | (4u << 16));
+    t->SetLightmapIndices(5u | (2u << 16));
+    GetTerrainManager().ShiftLightmapIndices(4u | (uint64_t(7) << 32), 3u | (uint64_t(1) << 32));
+    EXPECT_EQ(t->GetLightmapIndices(), 12u | (2u << 16));
+    t->SetLightmapTilingOffset(Vector4f(2, 3, 0.5f, 0.25f), 1);
+    const Vector4f dyn = t->GetLightmapScaleOffset(1);
+    EXPECT_FLOAT_EQ(dyn.x, 2.0f);
+    EXPECT_FLOAT_EQ(dyn.w, 0.25f);
+}
+
+TEST_F(TerrainComponentTest, HeightsUnderAWorldPositionStayInsideTheSquare)
+{
+    Terrain* t = MakeTerrain();
+    const Vector3f at(10, 5, -20);
+    float h = -1;
+    // The far corner (u = v = 1): its sample plus the terrain's height.
+    ASSERT_TRUE(GetTerrainManager().GetInterpolatedHeightAt(data, at, Vector3f(10 + 32, 0, -20 + 48), h));
+    EXPECT_FLOAT_EQ(h, 5.0f + 400.0f);
+    EXPECT_FALSE(GetTerrainManager().GetInterpolatedHeightAt(data, at, Vector3f(9, 0, 0), h));
+    EXPECT_FALSE(GetTerrainManager().GetInterpolatedHeightAt(data, at, Vector3f(std::nanf(""), 0, 0), h));
+    EXPECT_FALSE(GetTerrainManager().GetInterpolatedHeightAt(t, at, Vector3f(12, 0, -18), h));
+    // The bindings' questions and the world box.
+    EXPECT_EQ(GetTerrainModule()->GetHeightmapWidth(*data), 17);
+    EXPECT_EQ(GetTerrainModule()->GetTerrainData(*t), data->GetInstanceID());
+    const AABB box = t->GetWorldBounds();
+    EXPECT_FLOAT_EQ(box.m_Center.x, 16.0f);
+    EXPECT_FLOAT_EQ(box.m_Extent.z, 24.0f);
+}
