@@ -25,7 +25,7 @@ int TerrainLevelOffset(int levels, int level)
 }
 
 template <class T>
-T& StridedAt(T* base, size_t stride, int index)
+T& TerrainStridedAt(T* base, size_t stride, int index)
 {
     return *reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(base) + stride * static_cast<size_t>(index));
 }
@@ -165,12 +165,12 @@ void Heightmap::WritePatchVertices(Vector3f* positions, size_t positionStride, V
             const int a = (px * 16 + i) * step, b = (py * 16 + j) * step;
             const int v = i * kPatchSamples + j;
             if (positions)
-                StridedAt(positions, positionStride, v) = Vector3f(static_cast<float>(a) * m_Scale.x, SampleHeight(a, b), static_cast<float>(b) * m_Scale.z);
+                TerrainStridedAt(positions, positionStride, v) = Vector3f(static_cast<float>(a) * m_Scale.x, SampleHeight(a, b), static_cast<float>(b) * m_Scale.z);
             if (normals)
-                StridedAt(normals, normalStride, v) = SobelNormal(a, b);
+                TerrainStridedAt(normals, normalStride, v) = SobelNormal(a, b);
             if (uvs)
             {
-                float* uv = &StridedAt(uvs, uvStride, v);
+                float* uv = &TerrainStridedAt(uvs, uvStride, v);
                 uv[0] = static_cast<float>(a) * invW;
                 uv[1] = static_cast<float>(b) * invH;
             }
