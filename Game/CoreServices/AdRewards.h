@@ -3,7 +3,9 @@
 // plugin initialised once the player is known, and the player's daily counts of
 // watched advertisements of four kinds, reset once a day has passed.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "ScriptApi/AdMediation.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -17,11 +19,34 @@ class AdViewRequest : public OrvanEngine::ScriptObject
 public:
     int32_t Kind = 0;
 };
+// The rewarded-video operation's outcome: an identifier from a class-wide
+// counter (the first is 0), success, the rewarded amount (-1 in error
+// results), the reward's name or a failure text, the error code (0 none, 1
+// the video service not ready, 2 offline) and the caller's data. Code and
+// ExtraData are the success code (1 or 0) and the data as the view counter reads them.
 class OperationResult
 {
 public:
+    OperationResult() : Id(NextId()++) {}
+    OperationResult(bool success, int32_t errorCode) : Id(NextId()++), Success(success), Amount(-1), ErrorCode(errorCode), Code(success ? 1 : 0) {}
+    OperationResult(bool success, int32_t amount, std::optional<std::string> payload, OrvanEngine::Ref<OrvanEngine::ScriptObject> data)
+        : Id(NextId()++), Success(success), Amount(amount), Payload(std::move(payload)), Data(data), Code(success ? 1 : 0), ExtraData(std::move(data))
+    {
+    }
+    int32_t Id;
+    bool Success = false;
+    int32_t Amount = 0;
+    std::optional<std::string> Payload;
+    int32_t ErrorCode = 0;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> Data;
     int32_t Code = 0;
     OrvanEngine::Ref<OrvanEngine::ScriptObject> ExtraData;
+    // The next identifier (tests set it back to 0).
+    static int32_t& NextId()
+    {
+        static int32_t next = 0;
+        return next;
+    }
 };
 } // namespace Game
 
@@ -45,6 +70,12 @@ public:
     bool SecondReady = false;
     // Subscribes the availability callbacks (once per plugin: repeats add nothing).
     void Listen();
+    // Not initialised, nothing ready (tests).
+    void Reset()
+    {
+        m_Initialized = false;
+        RewardedReady = SecondReady = false;
+    }
 
 private:
     bool m_Initialized = false;

@@ -67,6 +67,8 @@ void OnlineController::ReportTiming(const std::shared_ptr<Core::IStartupPlayer>&
     TimingReport.entries = std::vector<EventEntry>{std::move(entry)};
     const EventEntry& sent = TimingReport.entries.front();
     Log("Online: " + sent.get_Name() + " took " + sent.parameters.Get(kTimingParameter) + " ms");
+    if (TimingSink)
+        TimingSink(label, milliseconds);
 }
 
 OrvanEngine::Ref<ServicesBootstrap> ServiceRegistry::get_Bootstrap() { return Entries().bootstrap.Lock(); }

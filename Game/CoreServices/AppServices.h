@@ -6,6 +6,7 @@
 // subsystem fills them: the services bootstrap makes them and makes the
 // configuration current, and raises event 10 once the game is ready.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,8 @@ public:
     std::vector<std::string> ReportedLabels;
     // The last report's batch.
     EventEntryBatch TimingReport;
+    // Where a timing also goes as an analytics event (set by the services bootstrap).
+    std::function<void(const std::string& label, int64_t milliseconds)> TimingSink;
 };
 
 struct ServiceRegistry

@@ -28,6 +28,7 @@
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/AnalyticsTracker.h"
 #include "Game/Online/PurchaseService.h"
+#include "Game/Online/RewardedVideoService.h"
 
 namespace Game
 {
@@ -149,8 +150,15 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
         // The tracker loads its queue at its start message; its loop starts once per run.
         Online::OnlineRegistry::Tracker() = GameObjectUtil::CreatePersistentChild<Online::AnalyticsTracker>(get_CachedTransform());
         Online::OnlineRegistry::Tracker()->Initialize();
-        GameObjectUtil::CreatePersistentChild<Online::AnalyticsController>(get_CachedTransform());
+        Online::OnlineRegistry::Controller() = GameObjectUtil::CreatePersistentChild<Online::AnalyticsController>(get_CachedTransform());
+        if (const std::shared_ptr<OnlineController>& online = ServiceRegistry::Online())
+            online->TimingSink = [](const std::string& label, int64_t ms) {
+                if (const OrvanEngine::Ref<Online::AnalyticsController>& analytics = Online::OnlineRegistry::Controller())
+                    analytics->TrackStartupTiming(label, ms);
+            };
     }
+    // The rewarded-video service and the object its service's events come to.
+    Online::RewardedVideoService::get_Instance();
     if (!Online::IPurchaseService::Current())
     {
         Online::IPurchaseService::Current() = std::make_shared<Online::PurchaseService>(Online::StoreCatalogue::LoadResource());

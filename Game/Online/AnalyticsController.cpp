@@ -146,10 +146,23 @@ void AnalyticsController::TrackLevelResult(Player* player, const std::string& ke
 
 void AnalyticsController::TrackTiming(Player* player, const std::string& label, int64_t milliseconds)
 {
-    AnalyticsEvent event("timing");
+    AnalyticsEvent event(kTiming);
     event.Set("label", JsonValue(label));
     event.Set("ms", JsonValue(milliseconds));
     AddCommonParams(player, event);
+    Send(event);
+}
+
+void AnalyticsController::TrackStartupTiming(const std::string& label, int64_t milliseconds)
+{
+    if (Player* player = ModelPlayer())
+    {
+        TrackTiming(player, label, milliseconds);
+        return;
+    }
+    AnalyticsEvent event(kTiming);
+    event.Set("label", JsonValue(label));
+    event.Set("ms", JsonValue(milliseconds));
     Send(event);
 }
 

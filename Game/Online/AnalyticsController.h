@@ -59,6 +59,7 @@ public:
     static constexpr const char* kCurrencyGain = "currency_gain";
     static constexpr const char* kFloorEnd = "floor_end";
     static constexpr const char* kRevived = "hero_revived";
+    static constexpr const char* kTiming = "timing";
     static constexpr const char* kFloorKey = "floor";
     static constexpr const char* kCategoryKey = "category";
     static constexpr const char* kIdKey = "id";
@@ -76,6 +77,8 @@ public:
     void TrackFloorEnd(Player* player, int32_t floorNumber, int32_t value);
     void TrackLevelResult(Player* player, const std::string& key, bool hasContent, bool form, bool won, int32_t resultCode);
     void TrackTiming(Player* player, const std::string& label, int64_t milliseconds);
+    // The start-up's timing: with the common parameters once there is a player.
+    void TrackStartupTiming(const std::string& label, int64_t milliseconds);
 
     // The gameplay hub's events it hears.
     void OnFloorResult(Battlefield* field);

@@ -16,6 +16,7 @@
 #include "Game/CoreServices/BuildConfig.h"
 #include "Game/CoreServices/CoroutineHost.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Online/AnalyticsController.h"
 #include "Game/Online/NestedRoutineRunner.h"
 #include "Game/Utilities/Storage/FileStore.h"
 
@@ -276,6 +277,7 @@ namespace
 struct OnlineRegistryEntries
 {
     OrvanEngine::Ref<AnalyticsTracker> tracker;
+    OrvanEngine::Ref<AnalyticsController> controller;
 };
 OnlineRegistryEntries& OnlineEntries()
 {
@@ -285,5 +287,6 @@ OnlineRegistryEntries& OnlineEntries()
 } // namespace
 
 OrvanEngine::Ref<AnalyticsTracker>& OnlineRegistry::Tracker() { return OnlineEntries().tracker; }
+OrvanEngine::Ref<AnalyticsController>& OnlineRegistry::Controller() { return OnlineEntries().controller; }
 void OnlineRegistry::ClearAll() { OnlineEntries() = OnlineRegistryEntries(); }
 } // namespace Game::Online

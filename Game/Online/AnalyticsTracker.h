@@ -109,9 +109,11 @@ private:
 };
 
 // Where the app services' analytics pieces are kept for the run.
+class AnalyticsController;
 struct OnlineRegistry
 {
     static OrvanEngine::Ref<AnalyticsTracker>& Tracker();
+    static OrvanEngine::Ref<AnalyticsController>& Controller();
     static void ClearAll();
 };
 } // namespace Game::Online

@@ -3,6 +3,7 @@
 #include "Game/Online/AnalyticsController.h"
 #include "Game/Online/AnalyticsTracker.h"
 #include "Game/Online/PurchaseService.h"
+#include "Game/Online/RewardedVideoService.h"
 #include "ScriptApi/System.h"
 
 namespace Game::Online
@@ -20,6 +21,18 @@ void RegisterOnlineClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &AnalyticsController::OnEnable)
         .Method("OnDisable", &AnalyticsController::OnDisable)
         .Method("Update", &AnalyticsController::Update);
+    img.Class<RewardedVideoService>("Online", "RewardedVideoService")
+        .Base<MonoBehaviour>()
+        .Method("OnApplicationPause", &RewardedVideoService::OnApplicationPause)
+        .Method("OnDestroy", &RewardedVideoService::OnDestroy);
+    img.Class<AdMediationReceiver>("Online", "AdMediationReceiver")
+        .Base<MonoBehaviour>()
+        .Method("OnAvailabilityChanged", &AdMediationReceiver::OnAvailabilityChanged)
+        .Method("OnSecondAvailabilityChanged", &AdMediationReceiver::OnSecondAvailabilityChanged)
+        .Method("OnVideoStarted", &AdMediationReceiver::OnVideoStarted)
+        .Method("OnVideoClosed", &AdMediationReceiver::OnVideoClosed)
+        .Method("OnVideoRewarded", &AdMediationReceiver::OnVideoRewarded)
+        .Method("OnVideoFailed", &AdMediationReceiver::OnVideoFailed);
     img.Class<StoreMessageReceiver>("Online", "StoreMessageReceiver").Base<MonoBehaviour>().Method("OnStoreMessage", &StoreMessageReceiver::OnStoreMessage);
 }
 } // namespace Game::Online

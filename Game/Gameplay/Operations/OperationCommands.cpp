@@ -2,6 +2,7 @@
 
 #include "Game/AppServices/ServicesCommands.h"
 #include "Game/Online/PurchaseService.h"
+#include "Game/Online/RewardedVideoService.h"
 #include "Game/Gameplay/Ai/FightCommands.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Menus/MenuCommands.h"
@@ -62,5 +63,6 @@ void OperationCommands::RegisterAll()
     PromotionOps::RegisterCommand();
     App::ServicesCommands::RegisterAll();
     Online::StoreMessageReceiver::RegisterConsoleWord();
+    Online::AdMediationReceiver::RegisterConsoleWord();
 }
 } // namespace Game
