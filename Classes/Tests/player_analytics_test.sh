@@ -2,8 +2,9 @@
 # The analytics upload of the real program against the stand-in game server
 # (game_server_fixture.py) on a fresh home. Run 1 fights the first floor to its
 # end while every events post answers 500: the first post comes after 30 s of
-# play, a JSON array of events with a name, a millisecond time and the client,
-# the run summary among them; each retry carries the same events again. Run 2,
+# play, a JSON array of events with a name, a millisecond time and the client;
+# each retry carries the same events again, and the floor's run summary joins
+# them. Run 2,
 # on the same home against a server that takes them, sends what run 1 left.
 #   player_analytics_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -56,11 +57,14 @@ for e in first:
     assert e["Header"]["name"], e
     assert isinstance(e["Params"]["ts"], int) and e["Params"]["ts"] > 10**12, e
     assert e["ClientId"] == "acc-1001", e
-assert "run_summary" in [e["Header"]["name"] for e in first], first
+# Each retry carries what the last one did, and what was tracked since.
 stamps = [e["Params"]["ts"] for e in first]
 for p in posts[1:]:
     again = [e["Params"]["ts"] for e in p["body"]]
     assert again[:len(stamps)] == stamps, "a retry lost events"
+    stamps = again
+last = posts[-1]["body"]
+assert "run_summary" in [e["Header"]["name"] for e in last], last
 open(sys.argv[1] + ".stamps", "w").write(json.dumps(stamps))
 PY
 kill $fixture 2>/dev/null
