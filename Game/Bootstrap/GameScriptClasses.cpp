@@ -12,6 +12,7 @@
 #include "Game/Events/ChoiceMenu.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/MainScreen/MainScreenClasses.h"
+#include "Game/Screens/Settings/SettingsScriptClasses.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Combat/CombatClasses.h"
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
@@ -164,6 +165,7 @@ void RegisterGameScriptClasses()
         .Method("OnApplicationQuit", &GameBootstrap::OnApplicationQuit);
     Ui::RegisterUiBootstrapClasses(img);
     RegisterMainScreenClasses(img);
+    RegisterSettingsScriptClasses(img);
     RegisterGameplayServiceClasses(img);
     RegisterCombatClasses(img);
     RegisterAbilityClasses(img);

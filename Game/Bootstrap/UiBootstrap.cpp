@@ -21,6 +21,8 @@
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Settings/QuitConfirmation.h"
+#include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Screens/SpriteCache.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
@@ -70,8 +72,7 @@ public:
         const InputController* input = ServiceRegistry::get_Input();
         return !input || input->get_InputEnabled();
     }
-    // The quit screen is not built yet: the request is only logged.
-    void ShowQuitConfirmation() override { Log("Menus: quit confirmation requested"); }
+    void ShowQuitConfirmation() override { Game::QuitConfirmation::Shared().Ask(); }
 
 private:
     OrvanEngine::Ref<MenuManager> m_Manager;
@@ -424,6 +425,9 @@ void UiBootstrap::OnGameReady()
     OrvanEngine::RenderSettings::set_fog(false);
     OrvanEngine::RenderSettings::set_ambientLight(OrvanEngine::Color(0.5f, 0.5f, 0.5f, 1.0f));
     OrvanEngine::RenderSettings::set_ambientIntensity(1.0f);
+    // The loaded player's sound switch reaches the mix, and each later change of it.
+    if (IUiEvents* ui = ServiceRegistry::get_Events())
+        SoundSetting::Install(*ui);
     TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer();
     if (!localizer)
         return;

@@ -36,6 +36,15 @@ struct AppSettings
     // How near an opponent must come before the AI engages (a survival run sets its own).
     static inline float AiEngageDistance = 10.0f;
     static inline bool DebugSwitch14 = false, DebugSwitch15 = false;
+    // The developer tools a build may carry: the cheat menu behind the HUD's debug
+    // button, the typed console, the HUD's debug pieces; off in the sample. The
+    // notification timers' shortening is the debug switch 13 under its name.
+    static inline bool CheatMenuEnabled = false;
+    static inline bool DebugConsoleEnabled = false;
+    static inline bool HudDebugEnabled = false;
+    static inline bool& FastNotificationTimers = DebugSwitch13;
+    // The scripted test a build runs (0: none).
+    static inline int32_t TestScenario = 0;
     static inline std::string AppIdentifier = "org.orvan.dungeon";
 
     static bool get_IsStaging() { return false; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "Game/Base/Enum.h"
 #include "Game/Base/Text.h"
@@ -11,6 +12,7 @@
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/StatDescriptors.h"
+#include "Game/Screens/Settings/LinkHandler.h"
 
 namespace Game
 {
@@ -43,6 +45,13 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
         problems.push_back("balance: SyncInterval is not above 0");
     if (b.KindAmount1 <= 0)
         problems.push_back("balance: a kill gives no coins (KindAmount1)");
+    // The screens' outbound links: only web addresses are ever opened.
+    const std::pair<const char*, const std::string*> links[] = {{"LinkText1", &b.LinkText1}, {"LinkText2", &b.LinkText2}, {"LinkText3", &b.LinkText3},
+                                                               {"LinkText4", &b.LinkText4}, {"LinkText5", &b.LinkText5}, {"LinkText6", &b.LinkText6},
+                                                               {"LinkText7", &b.LinkText7}};
+    for (const auto& [field, address] : links)
+        if (!LinkHandler::IsWebAddress(*address))
+            problems.push_back(std::string("balance: ") + field + " \"" + *address + "\" is not an absolute http or https address");
     if (b.KindAmount2 <= 0)
         problems.push_back("balance: a kill gives no experience (KindAmount2)");
     // A negative clear value would take coins or experience away on every clear.

@@ -160,18 +160,26 @@ TEST_F(OperationPatternTest, StartupLinesRunInOrderAsTypedAndARefusedLineLeavesT
     EXPECT_TRUE(StartupConsole::NativeLines().empty()) << "the test world has no lines";
 }
 
-// "debug N" flips the build's switch N as the cheat screen's toggle does; a line
+// "debug N" (or a switch's name) flips the build's switch N as the cheat screen's toggle does; a line
 // of it the program starts with is picked out to run before the game is built.
 TEST_F(OperationPatternTest, TheDebugWordFlipsOneOfTheBuildsSwitches)
 {
     OperationCommands::RegisterAll();
     ASSERT_TRUE(ConsoleCommands::Select("debug 14"));
     ScriptLogCapture log;
-    StartupConsole::RunLines({"debug 14", "DEBUG 14", "debug 16", "debug 0", "debug"}, *service);
+    StartupConsole::RunLines({"debug 14", "DEBUG 14", "debug 19", "debug 0", "debug", "debug cheats", "debug Console", "debug timers", "debug cheat"},
+                             *service);
     EXPECT_FALSE(AppSettings::DebugSwitch14) << "toggled twice";
     EXPECT_EQ(MessagesWith(log, "Debug switch 14 on").size(), 1u);
     EXPECT_EQ(MessagesWith(log, "Debug switch 14 off").size(), 1u);
-    EXPECT_EQ(MessagesWith(log, " was refused").size(), 3u) << "no switch 16 or 0, and no number";
+    EXPECT_EQ(MessagesWith(log, " was refused").size(), 4u) << "no switch 19 or 0, no number, no switch named cheat";
+    // The named switches are the build's tool flags, and the timers' is switch 13.
+    EXPECT_TRUE(AppSettings::CheatMenuEnabled);
+    EXPECT_TRUE(AppSettings::DebugConsoleEnabled);
+    EXPECT_FALSE(AppSettings::HudDebugEnabled);
+    EXPECT_TRUE(AppSettings::FastNotificationTimers);
+    EXPECT_TRUE(AppSettings::DebugSwitch13);
+    AppSettings::CheatMenuEnabled = AppSettings::DebugConsoleEnabled = AppSettings::DebugSwitch13 = false;
     for (const auto& [line, flips] : std::initializer_list<std::pair<const char*, bool>>{
              {"debug 1", true}, {"Debug 1", true}, {"later 5 debug 1", false}, {"debugger 1", false}, {"mode on", false}})
         EXPECT_EQ(StartupConsole::FlipsADebugSwitch(line), flips) << line;

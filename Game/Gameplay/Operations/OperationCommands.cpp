@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Presentation/PresentationCommands.h"
+#include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Rewards/RewardCommands.h"
 
 namespace Game
@@ -44,8 +45,7 @@ void OperationCommands::RegisterAll()
     // "debug N": the cheat screen's toggle of a debug switch. A line of it the program
     // starts with runs before the game's parts are built, which read the switches.
     ConsoleCommands::Register(ConsoleCommandAttribute(StartupConsole::kDebugSwitchWord), "ToggleDebugSwitchOp", [](const std::vector<std::string>& words) {
-        const int32_t n = ParseInt32(ConsoleWords::At(words, 0));
-        SettingsOps::DebugSwitch(n);
+        const int32_t n = SettingsOps::DebugSwitchNumber(ConsoleWords::At(words, 0));
         return std::make_shared<ToggleDebugSwitchOp>(n);
     });
     FloorCommands::RegisterAll();
@@ -57,6 +57,7 @@ void OperationCommands::RegisterAll()
     CollectionCatalogue::RegisterConsoleWord();
     Ui::RatingPrompt::RegisterConsoleWord();
     MenuCommands::RegisterAll();
+    SoundSetting::RegisterConsoleWord();
     HeroCommands::RegisterAll();
     PresentationCommands::RegisterAll();
     MissionOps::RegisterCommand();

@@ -6,6 +6,7 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
 #include "Game/Config/DeviceTier.h"
@@ -188,10 +189,28 @@ bool& SettingsOps::DebugSwitch(int32_t n)
     bool* const switches[] = {&AppSettings::DebugSwitch1,  &AppSettings::DebugSwitch2,  &AppSettings::DebugSwitch3,  &AppSettings::DebugSwitch4,
                               &AppSettings::DebugSwitch5,  &AppSettings::DebugSwitch6,  &AppSettings::DebugSwitch7,  &AppSettings::DebugSwitch8,
                               &AppSettings::DebugSwitch9,  &AppSettings::DebugSwitch10, &AppSettings::DebugSwitch11, &AppSettings::DebugSwitch12,
-                              &AppSettings::DebugSwitch13, &AppSettings::DebugSwitch14, &AppSettings::DebugSwitch15};
+                              &AppSettings::DebugSwitch13, &AppSettings::DebugSwitch14, &AppSettings::DebugSwitch15,
+                              &AppSettings::CheatMenuEnabled, &AppSettings::DebugConsoleEnabled, &AppSettings::HudDebugEnabled};
     if (n < 1 || n > static_cast<int32_t>(std::size(switches)))
         ThrowArgument("There is no debug switch " + std::to_string(n) + ".");
     return *switches[n - 1];
+}
+
+int32_t SettingsOps::DebugSwitchNumber(const std::string& word)
+{
+    struct Named
+    {
+        const char* name;
+        int32_t number;
+    };
+    static constexpr Named kNamed[] = {{"cheats", 16}, {"console", 17}, {"hud", 18}, {"timers", 13}};
+    const std::string lower = ToLowerInvariant(word);
+    for (const Named& named : kNamed)
+        if (lower == named.name)
+            return named.number;
+    const int32_t n = ParseInt32(word);
+    DebugSwitch(n);
+    return n;
 }
 
 void ToggleDebugSwitchNow(int32_t n)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Game/Gameplay/Operations/OperationPattern.h"
@@ -25,8 +26,12 @@ struct SettingsOps
     static void SetLanguage(OrvanEngine::SystemLanguage language);
     // The app's reload: the app bootstrap's restart unless replaced.
     static std::function<void()>& Reload();
-    // The build's debug switch n (1 to 15); another n is the argument error.
+    // The build's debug switch n (1 to 15, then 16 the cheat menu, 17 the console,
+    // 18 the HUD's debug pieces); another n is the argument error.
     static bool& DebugSwitch(int32_t n);
+    // The number of a switch given by number or by name ("cheats", "console", "hud",
+    // "timers", any letter case); anything else is the argument error.
+    static int32_t DebugSwitchNumber(const std::string& word);
 };
 
 struct ProgressOps

@@ -261,8 +261,9 @@ public:
     int64_t modeChangeTime = 0;
     int64_t extraValue64 = 0;
     ActivityStats activityStats;
-    bool switchA = true;
-    bool switchB = true;
+    // The settings screen's music and sound switches.
+    bool MusicEnabled = true;
+    bool SoundEnabled = true;
     int32_t extraInt68 = 0;
     bool promptFlag1 = false;
     bool modeRequirementFlag = false;

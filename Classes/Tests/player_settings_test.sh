@@ -1,0 +1,152 @@
+#!/bin/sh
+# The settings and the quit confirmation through the real program, on a placed
+# save, with floor 1 fought. Taps at window points worked out from the prefabs'
+# anchors:
+#   - the HUD's base-screen button opens the side menu (window 33), whose settings
+#     button opens window 9 with the settings (content 47); tesseract reads the
+#     version label in the last frame;
+#   - the music toggle switches the music off: the save written at the end holds
+#     MusicEnabled false (decrypted with openssl); the sound toggle raises the
+#     sound event and the mix's sound volume reads -80 dB; the low-tier toggle
+#     stores the preference, which the next run shows; a link logs its opening;
+#   - the back key with no menu open asks through window 28 with content 58, and
+#     its leave button ends the program with status 0 before its frame limit.
+#   player_settings_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+fresh_home
+build_sample_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+fail=0
+run() {
+  n=$1; shift
+  timeout 280 "$player" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  check_run_errors "$n"
+}
+place() {
+  rm -f "$folder"/PlayerSave*.json
+  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -in "$template" -out "$folder/PlayerSave.json" || exit 2
+}
+
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
+folder=$(dirname "$stored")
+
+place
+run 1 -batchmode -frames 400
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
+
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+from prefabanchors import anchors, child, inside
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+lines = {}
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+content = anchors(child(hud, "Content"))
+side = child(child(hud, "Content"), "SideButtons")
+lines["ButtonC"] = point(centre(inside(inside(content, anchors(side)), anchors(child(side, "ButtonC")))))
+side_menu = json.load(open(assets + "/Resources/Menus/Window33.prefab.json"))
+template = json.load(open(assets + "/Templates/Window.prefab.json"))
+panel = anchors(child(template, "Panel"))
+lines["Settings"] = point(centre(inside(panel, anchors(child(child(side_menu, "Panel"), "Settings")))))
+window = json.load(open(assets + "/Resources/Menus/Window9.prefab.json"))
+wpanel = child(window, "Panel")
+root = inside(inside(anchors(wpanel), anchors(child(wpanel, "Content"))), anchors(child(child(wpanel, "Content"), "Container")))
+settings = json.load(open(assets + "/Resources/Menus/Content47.prefab.json"))
+for name in ("MusicToggle", "SoundToggle", "LowTierToggle", "Community"):
+    lines[name] = point(centre(inside(root, anchors(child(settings, name)))))
+version = inside(root, anchors(child(settings, "Version")))
+(mn, mx) = version
+json.dump([int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)], open(work + "/version-rect.json", "w"))
+dialog_window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
+dpanel = child(dialog_window, "Panel")
+droot = inside(anchors(dpanel), anchors(child(dpanel, "Content")))
+dialog = json.load(open(assets + "/Resources/Menus/Content58.prefab.json"))
+lines["Leave"] = point(centre(inside(droot, anchors(child(dialog, "Second")))))
+for name, value in lines.items():
+    open(work + "/" + name, "w").write(value + "\n")
+PY
+tap() { # frame id point-file
+  read px py < "$work/$3"
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
+    "$1" "$2" "$px" "$py" $(($1 + 2)) "$2" "$px" "$py"
+}
+# The console's "later" counts from the console's start, 80 frames before the fight's.
+at() { echo $(($1 - shown + 80)); }
+
+# Run 2: side menu, settings, music off, sound off, low tier on, the community link.
+s=$((shown + 20))
+printf '{ "events": [ %s, %s, %s, %s, %s, %s ] }\n' "$(tap $s 1 ButtonC)" "$(tap $((s + 60)) 2 Settings)" "$(tap $((s + 120)) 3 MusicToggle)" \
+  "$(tap $((s + 150)) 4 SoundToggle)" "$(tap $((s + 180)) 5 LowTierToggle)" "$(tap $((s + 210)) 6 Community)" > "$work/settings.json"
+place
+run 2 -frames $((s + 300)) -scenario "$work/settings.json" -screenshot "$work/settings.png" \
+  -console "later $(at $((s + 100))) menu state" -console "later $(at $((s + 170))) audio state"
+grep -qF "orvan-player: last frame (1136x640) written to $work/settings.png" "$work/out2" || { echo "no frame written"; exit 1; }
+grep -qF "Side menu: settings" "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: the side menu's settings button was not tapped"; fail=1; }
+grep -qF "Menus: top 9 content 47" "$work/out2" || { grep "Menus: top" "$work/out2"; echo "run 2: the settings are not in front"; fail=1; }
+got=$(grep -oE "^Settings: (music|sound|low tier) [a-z]+$" "$work/out2" | tr '\n' '|')
+want="Settings: music off|Settings: sound off|Settings: low tier forced|"
+[ "$got" = "$want" ] || { echo "run 2 toggles: $got"; echo "expected: $want"; fail=1; }
+grep -qE "^Audio: SoundVolume -80 dB, MusicVolume 0 dB$" "$work/out2" || { grep "Audio:" "$work/out2"; echo "run 2: the sound volume is not at -80 dB"; fail=1; }
+link=$("$python" -c "import json,sys; print(json.load(open(sys.argv[1]))['Balance']['LinkText1'])" "$assets/Resources/Config/GameConfig9.json")
+grep -qxF "orvan: open URL $link" "$work/out2" || { grep "open URL\|Links:" "$work/out2"; echo "run 2: the community link ($link) was not opened"; fail=1; }
+save=$(ls "$folder"/PlayerSave.json 2> /dev/null)
+[ -n "$save" ] || { echo "run 2 wrote no save"; exit 1; }
+openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$save" -out "$work/save.json" || { echo "the save does not decrypt"; exit 1; }
+"$python" -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d['MusicEnabled'] is False and d['SoundEnabled'] is False else 1)" "$work/save.json" ||
+  { grep -o '"MusicEnabled":[a-z]*\|"SoundEnabled":[a-z]*' "$work/save.json"; echo "the save does not hold the switched music and sound"; fail=1; }
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import pngframe
+W, H = 1136, 640
+w, h, bpp, rows = pngframe.read_rows(work + "/settings.png", (W, H))
+x0, x1, y0, y1 = json.load(open(work + "/version-rect.json"))
+with open(work + "/version.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+version=$(sed -n 's/^Settings: open, .*, version "\(.*\)"$/\1/p' "$work/out2" | head -n 1)
+[ -n "$version" ] || { echo "run 2: the settings logged no version"; fail=1; }
+tesseract "$work/version.ppm" "$work/version" --psm 7 > /dev/null 2>&1
+first=${version%% *}
+grep -qF "$first" "$work/version.txt" || { echo "OCR of the version label (expected '$first' of '$version'):"; cat "$work/version.txt"; fail=1; }
+
+prefs=$(find "$work/home" -path "*Preferences*" -name "*.json" | head -n 1)
+"$python" -c "import json,sys; sys.exit(0 if json.load(open(sys.argv[1]))['orvan.lowTierForced']['v'] == 1 else 1)" "$prefs" ||
+  { cat "$prefs"; echo "run 2 did not store the low tier as 1"; fail=1; }
+
+# Run 3, on run 2's save: the settings open showing what run 2 stored.
+run 3 -batchmode -frames 400 -console "later 100 menu open 9 47"
+grep -qF "Settings: open, music off, sound off, low tier forced" "$work/out3" || { grep "Settings:" "$work/out3"; echo "run 3: the settings do not show what run 2 stored"; fail=1; }
+
+# Run 4, on the device's own tier again: the back key with no menu open asks; leave ends the program with status 0.
+"$python" -c "import json,sys; d=json.load(open(sys.argv[1])); d.pop('orvan.lowTierForced'); json.dump(d, open(sys.argv[1], 'w'))" "$prefs" || exit 2
+k=$((shown + 20))
+printf '{ "events": [ { "frame": %d, "do": "key", "code": 27, "pressed": true }, { "frame": %d, "do": "key", "code": 27, "pressed": false }, %s ] }\n' \
+  "$k" $((k + 2)) "$(tap $((k + 60)) 1 Leave)" > "$work/quit.json"
+place
+run 4 -batchmode -frames $((k + 400)) -scenario "$work/quit.json" -console "later $(at $((k + 40))) menu state" -console "later $(at $((k + 380))) menu state"
+grep -qF "Quit: asked" "$work/out4" || { echo "run 4: the back key asked nothing"; fail=1; }
+grep -qF "Menus: top 28 content 58" "$work/out4" || { grep "Menus: top" "$work/out4"; echo "run 4: the dialog is not in front"; fail=1; }
+grep -qF "Quit: the game ends" "$work/out4" || { tail -20 "$work/out4"; echo "run 4: the leave button did not end the game"; fail=1; }
+[ "$(grep -c "Menus: top" "$work/out4")" -eq 1 ] || { echo "run 4: the program ran on to its frame limit"; fail=1; }
+exit $fail

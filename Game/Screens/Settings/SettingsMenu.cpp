@@ -1,0 +1,141 @@
+#include "Game/Screens/Settings/SettingsMenu.h"
+
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/BuildInfo.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Settings/LinkHandler.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/PlayerPrefs.h"
+
+namespace Game
+{
+namespace
+{
+void SettingsSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+
+Player* SettingsPlayer()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+
+std::string SettingsStateText(const OrvanEngine::Ref<OrvanEngine::UI::Toggle>& toggle)
+{
+    return ToUpperInvariant(LocalizedText::Get(toggle && toggle->get_isOn() ? SettingsMenu::kOnKey : SettingsMenu::kOffKey));
+}
+
+bool SettingsLowTierForced() { return Core::AppBootstrap::IsLowTierForced(); }
+} // namespace
+
+void SettingsMenu::OnAwake()
+{
+    const OrvanEngine::Ref<SettingsMenu> self = OrvanEngine::RefTo(this);
+    if (MusicToggle)
+        MusicToggle->onValueChanged->AddListener(OrvanEngine::ScriptAction<bool>(self, &SettingsMenu::OnMusicToggled));
+    if (SoundToggle)
+        SoundToggle->onValueChanged->AddListener(OrvanEngine::ScriptAction<bool>(self, &SettingsMenu::OnSoundToggled));
+    if (LowTierToggle)
+        LowTierToggle->onValueChanged->AddListener(OrvanEngine::ScriptAction<bool>(self, &SettingsMenu::OnLowTierToggled));
+    if (CommunityButton)
+        CommunityButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &SettingsMenu::OnCommunityClicked));
+    if (TermsButton)
+        TermsButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &SettingsMenu::OnTermsClicked));
+    SettingsSetText(MusicLabel, ToUpperInvariant(LocalizedText::Get(kMusicKey)));
+    SettingsSetText(SoundLabel, ToUpperInvariant(LocalizedText::Get(kSoundKey)));
+    SettingsSetText(LowTierLabel, ToUpperInvariant(LocalizedText::Get(kLowTierKey)));
+    SettingsSetText(CommunityLabel, ToUpperInvariant(LocalizedText::Get(kCommunityKey)));
+    SettingsSetText(TermsLabel, ToUpperInvariant(LocalizedText::Get(kTermsKey)));
+}
+
+std::string SettingsMenu::VersionText()
+{
+    const Core::BuildInfo* info = Core::ServiceRegistry::get_BuildInfo();
+    return info ? info->GetVersionText() : std::string();
+}
+
+void SettingsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
+{
+    SettingsSetText(VersionLabel, VersionText());
+    const Player* player = SettingsPlayer();
+    // A toggle sends its change only when the stored value differs from what it shows.
+    if (MusicToggle)
+        MusicToggle->set_isOn(!player || player->MusicEnabled);
+    if (SoundToggle)
+        SoundToggle->set_isOn(!player || player->SoundEnabled);
+    if (LowTierToggle)
+        LowTierToggle->set_isOn(SettingsLowTierForced());
+    const std::string identifier = player && player->accountId ? *player->accountId : std::string();
+    SettingsSetText(IdentifierLabel, identifier.empty() ? std::string(kIdentifierPlaceholder) : identifier);
+    Log("Settings: open, music " + std::string(player && !player->MusicEnabled ? "off" : "on") + ", sound " +
+        (player && !player->SoundEnabled ? "off" : "on") + ", low tier " + (SettingsLowTierForced() ? "forced" : "free") + ", version \"" +
+        VersionText() + "\"");
+}
+
+OrvanEngine::Enumerator SettingsMenu::OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::ScriptObject>)
+{
+    return [](OrvanEngine::Ref<SettingsMenu> self) -> OrvanEngine::Enumerator {
+        self->Refresh();
+        co_return;
+    }(OrvanEngine::RefTo(this));
+}
+
+void SettingsMenu::OnRefresh()
+{
+    if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
+        window->SetTitle(ToUpperInvariant(LocalizedText::Get(kTitleKey)), std::string(), std::string());
+    SettingsSetText(LowTierStateLabel, SettingsStateText(LowTierToggle));
+    SettingsSetText(MusicStateLabel, SettingsStateText(MusicToggle));
+    SettingsSetText(SoundStateLabel, SettingsStateText(SoundToggle));
+}
+
+void SettingsMenu::OnMusicToggled(bool on)
+{
+    if (Player* player = SettingsPlayer())
+        player->MusicEnabled = on;
+    Log(std::string("Settings: music ") + (on ? "on" : "off"));
+    Refresh();
+}
+
+void SettingsMenu::OnSoundToggled(bool on)
+{
+    if (Player* player = SettingsPlayer())
+        player->SoundEnabled = on;
+    Log(std::string("Settings: sound ") + (on ? "on" : "off"));
+    if (IUiEvents* events = Ui::ServiceRegistry::get_Events())
+        events->RaiseSoundSettingChanged();
+    Refresh();
+}
+
+void SettingsMenu::OnLowTierToggled(bool on)
+{
+    if (auto* bootstrap = dynamic_cast<Core::AppBootstrap*>(Core::ServiceRegistry::get_AppBootstrap()))
+        bootstrap->SetLowTierForced(on);
+    else
+        OrvanEngine::PlayerPrefs::SetInt(Core::AppBootstrap::kLowTierKey, on ? 1 : 0);
+    Log(std::string("Settings: low tier ") + (on ? "forced" : "free"));
+    Refresh();
+}
+
+void SettingsMenu::OnCommunityClicked() { LinkHandler::Follow(Core::ServiceRegistry::get_Balance().LinkText1); }
+
+void SettingsMenu::OnTermsClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (manager && manager->get_IsBusy())
+        return;
+    LinkHandler::Follow(Core::ServiceRegistry::get_Balance().LinkText4);
+}
+} // namespace Game

@@ -1,0 +1,65 @@
+#pragma once
+// Content 47, the settings: music, sound and the forced low tier, each toggle
+// written straight back where it is kept (the player record, the preferences
+// store), the version and the server identifier, and links out of the game. It
+// keeps no state of its own.
+#include <cstdint>
+#include <string>
+
+#include "Game/Menus/MenuBase.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/Toggle.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class SettingsMenu : public MenuBase
+{
+public:
+    static constexpr const char* kTitleKey = "settings.title";
+    static constexpr const char* kMusicKey = "settings.music";
+    static constexpr const char* kSoundKey = "settings.sound";
+    static constexpr const char* kLowTierKey = "settings.lowTier";
+    static constexpr const char* kOnKey = "settings.on";
+    static constexpr const char* kOffKey = "settings.off";
+    static constexpr const char* kCommunityKey = "settings.community";
+    static constexpr const char* kTermsKey = "settings.terms";
+    static constexpr const char* kIdentifierPlaceholder = "-";
+
+    OrvanEngine::Ref<OrvanEngine::UI::Text> MusicLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SoundLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> LowTierLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Toggle> MusicToggle;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> MusicStateLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Toggle> SoundToggle;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SoundStateLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Toggle> LowTierToggle;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> LowTierStateLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> CommunityButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> CommunityLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> TermsButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> TermsLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> VersionLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> IdentifierLabel;
+
+    int32_t MenuId() const override { return 47; }
+    void OnAwake() override;
+    // The window's parameters are ignored.
+    void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    OrvanEngine::Enumerator OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::ScriptObject>) override;
+    void OnRefresh() override;
+
+    void OnMusicToggled(bool on);
+    void OnSoundToggled(bool on);
+    void OnLowTierToggled(bool on);
+    // The community link always; the terms only while the menu manager is free.
+    void OnCommunityClicked();
+    void OnTermsClicked();
+
+    // The version text the label shows.
+    static std::string VersionText();
+
+private:
+    void Ready();
+};
+} // namespace Game

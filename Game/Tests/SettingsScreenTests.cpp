@@ -1,0 +1,360 @@
+// The settings screens: which addresses leave the game, the settings content's
+// toggles against what is stored (the player record, the preferences store, the
+// sound event), and the quit confirmation through the two-button dialog.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/ConfigValidation.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/AppBootstrap.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Settings/LinkHandler.h"
+#include "Game/Screens/Settings/MessageDialogContent.h"
+#include "Game/Screens/Settings/QuitConfirmation.h"
+#include "Game/Screens/Settings/SettingsMenu.h"
+#include "Game/Screens/Widgets/InputController.h"
+#include "Game/Screens/Windows/WindowBuilder.h"
+#include "Game/Tests/CoreServicesTestDevice.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Base/Text.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+#include "UILibrary/EventSystem/EventSystem.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+std::vector<std::string>& OpenedAddresses()
+{
+    static std::vector<std::string> opened;
+    return opened;
+}
+
+void SettingsTestOpenURL(const OrvanEngine::String* url) { OpenedAddresses().push_back(url ? url->ToUTF8() : std::string()); }
+
+TEST(LinkAddresses, OnlyAbsoluteHttpAndHttpsAddressesAreOpened)
+{
+    struct Case
+    {
+        const char* url;
+        bool web;
+    };
+    const Case cases[] = {
+        {"https://orvan.invalid/terms", true},
+        {"http://orvan.invalid", true},
+        {"HTTPS://orvan.invalid/a?b=c", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"mailto:support@orvan.invalid", false},
+        {"ftp://orvan.invalid", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"//orvan.invalid", false},
+        {"orvan.invalid/terms", false},
+        {"https://orvan.invalid/a b", false},
+        {"https://orvan.invalid/\nsecond", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LinkHandler::IsWebAddress(c.url), c.web) << c.url;
+}
+
+TEST(LinkAddresses, TheConfigurationsCheckRefusesALinkThatIsNoWebAddressNamingItsField)
+{
+    auto linkProblems = [](const BalanceConfig& balance) {
+        std::vector<std::string> found;
+        for (const std::string& problem : ConfigValidation::CheckBalance(balance))
+            if (problem.find("LinkText") != std::string::npos)
+                found.push_back(problem);
+        return found;
+    };
+    BalanceConfig balance;
+    EXPECT_TRUE(linkProblems(balance).empty()) << "the built-in addresses";
+    balance.LinkText3 = "file:///etc/passwd";
+    EXPECT_EQ(linkProblems(balance), std::vector<std::string>{"balance: LinkText3 \"file:///etc/passwd\" is not an absolute http or https address"});
+}
+
+// One settings content made as its prefab makes it: every toggle on at first.
+struct SettingsWorld : GameWorld
+{
+    std::shared_ptr<UiEventHub> hub = std::make_shared<UiEventHub>();
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<SettingsMenu> menu;
+    int32_t soundEvents = 0;
+
+    Ref<OrvanEngine::GameObject> Child(const char* name)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->get_transform()->SetParent(menu->get_transform(), false);
+        return go;
+    }
+    Ref<OrvanEngine::UI::Text> Label(const char* name) { return Child(name)->AddComponent<OrvanEngine::UI::Text>(); }
+    Ref<OrvanEngine::UI::Toggle> Toggle(const char* name)
+    {
+        Ref<OrvanEngine::UI::Toggle> toggle = Child(name)->AddComponent<OrvanEngine::UI::Toggle>();
+        toggle->toggleTransition = OrvanEngine::UI::Toggle::ToggleTransition::None;
+        toggle->m_IsOn = true;
+        return toggle;
+    }
+    static std::string TextOf(const Ref<OrvanEngine::UI::Text>& label) { return OrvanEngine::ToUTF8(label->get_text()); }
+    static std::string Upper(const char* key) { return ToUpperInvariant(LocalizedText::Get(key)); }
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::OpenURL", &SettingsTestOpenURL);
+        OpenedAddresses().clear();
+        CoreTestDevice::Reset();
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+        model->player = std::make_shared<Player>();
+        ServiceRegistry::set_Game(model);
+        Ui::ServiceRegistry::set_Events(hub);
+        hub->add_SoundSettingChanged(UiEvent004Handler::Lambda([this] { ++soundEvents; }));
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content47");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->SetActive(false);
+        menu = go->AddComponent<SettingsMenu>();
+        menu->MusicLabel = Label("MusicLabel");
+        menu->SoundLabel = Label("SoundLabel");
+        menu->LowTierLabel = Label("LowTierLabel");
+        menu->MusicToggle = Toggle("MusicToggle");
+        menu->MusicStateLabel = Label("MusicState");
+        menu->SoundToggle = Toggle("SoundToggle");
+        menu->SoundStateLabel = Label("SoundState");
+        menu->LowTierToggle = Toggle("LowTierToggle");
+        menu->LowTierStateLabel = Label("LowTierState");
+        menu->VersionLabel = Label("Version");
+        menu->IdentifierLabel = Label("Identifier");
+        go->SetActive(true);
+    }
+    void TearDown() override
+    {
+        menu = nullptr;
+        Ui::ServiceRegistry::set_Events(nullptr);
+        ConfigProvider::Current().SetConfig(nullptr);
+        ServiceRegistry::ClearServices();
+        GameWorld::TearDown();
+    }
+    void Open()
+    {
+        menu->Open(nullptr, nullptr);
+        menu->Refresh();
+    }
+};
+
+TEST_F(SettingsWorld, TheTogglesShowWhatIsStoredAndWriteEachChangeStraightBack)
+{
+    model->player->MusicEnabled = false;
+    CoreTestDevice::Get().intPrefs[Core::AppBootstrap::kLowTierKey] = 1;
+    Open();
+    EXPECT_FALSE(menu->MusicToggle->get_isOn());
+    EXPECT_TRUE(menu->SoundToggle->get_isOn());
+    EXPECT_TRUE(menu->LowTierToggle->get_isOn());
+    EXPECT_EQ(TextOf(menu->MusicStateLabel), Upper(SettingsMenu::kOffKey));
+    EXPECT_EQ(TextOf(menu->SoundStateLabel), Upper(SettingsMenu::kOnKey));
+    EXPECT_EQ(TextOf(menu->MusicLabel), Upper(SettingsMenu::kMusicKey));
+    // No server record yet: the placeholder.
+    EXPECT_EQ(TextOf(menu->IdentifierLabel), SettingsMenu::kIdentifierPlaceholder);
+    EXPECT_EQ(soundEvents, 0) << "opening on the stored values raises nothing";
+
+    menu->MusicToggle->set_isOn(true);
+    EXPECT_TRUE(model->player->MusicEnabled);
+    EXPECT_EQ(TextOf(menu->MusicStateLabel), Upper(SettingsMenu::kOnKey));
+
+    menu->SoundToggle->set_isOn(false);
+    EXPECT_FALSE(model->player->SoundEnabled);
+    EXPECT_EQ(soundEvents, 1);
+    EXPECT_EQ(TextOf(menu->SoundStateLabel), Upper(SettingsMenu::kOffKey));
+
+    menu->LowTierToggle->set_isOn(false);
+    EXPECT_EQ(CoreTestDevice::Get().intPrefs[Core::AppBootstrap::kLowTierKey], 0);
+    EXPECT_EQ(TextOf(menu->LowTierStateLabel), Upper(SettingsMenu::kOffKey));
+    menu->LowTierToggle->set_isOn(true);
+    EXPECT_EQ(CoreTestDevice::Get().intPrefs[Core::AppBootstrap::kLowTierKey], 1);
+
+    // Opened again, it shows the changed values and changes nothing more.
+    Open();
+    EXPECT_TRUE(menu->MusicToggle->get_isOn());
+    EXPECT_FALSE(menu->SoundToggle->get_isOn());
+    EXPECT_EQ(soundEvents, 1);
+}
+
+TEST_F(SettingsWorld, ALinkFromTheConfigurationOpensOnlyAsAWebAddress)
+{
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    Open();
+    ScriptLogCapture log;
+    balance.LinkText1 = "https://orvan.invalid/community";
+    menu->OnCommunityClicked();
+    balance.LinkText1 = "javascript:alert(1)";
+    menu->OnCommunityClicked();
+    balance.LinkText4 = "https://orvan.invalid/terms";
+    menu->OnTermsClicked();
+    EXPECT_EQ(OpenedAddresses(), (std::vector<std::string>{"https://orvan.invalid/community", "https://orvan.invalid/terms"}));
+    EXPECT_EQ(MessagesWith(log, "Links: refused").size(), 1u);
+}
+
+// Window 28 and a dialog content made in code, under a menu manager.
+struct QuitWorld : GameWorld
+{
+    std::shared_ptr<UiEventHub> hub = std::make_shared<UiEventHub>();
+    Ref<MenuManager> manager;
+    Ref<MenuDirectory> directory;
+    Ref<Ui::InputController> input;
+    Ref<MessageDialogContent> dialog;
+
+    Ref<OrvanEngine::GameObject> Child(const Ref<OrvanEngine::GameObject>& parent, const char* name)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->get_transform()->SetParent(parent->get_transform(), false);
+        return go;
+    }
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Texture2D::get_whiteTexture", &OrvanEngine::scripttest::TestWhiteTexture);
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        Ui::ServiceRegistry::set_Events(hub);
+        manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+        Ui::ServiceRegistry::set_MenuManager(manager);
+        directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+        Ui::ServiceRegistry::set_MenuDirectory(directory);
+        Ref<OrvanEngine::GameObject> inputObject = OrvanEngine::New<OrvanEngine::GameObject>("MenuInput");
+        inputObject->AddComponent<OrvanEngine::UI::EventSystem>();
+        input = inputObject->AddComponent<Ui::InputController>();
+        Ui::ServiceRegistry::set_Input(input);
+        manager->AddMenu(WindowBuilder::Build(QuitConfirmation::kWindow));
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content58");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->SetActive(false);
+        dialog = go->AddComponent<MessageDialogContent>();
+        dialog->TitleLabel = Child(go, "Title")->AddComponent<OrvanEngine::UI::Text>();
+        dialog->MessageLabel = Child(go, "Message")->AddComponent<OrvanEngine::UI::Text>();
+        dialog->FirstButtonLabel = Child(go, "FirstLabel")->AddComponent<OrvanEngine::UI::Text>();
+        dialog->SecondButtonLabel = Child(go, "SecondLabel")->AddComponent<OrvanEngine::UI::Text>();
+        go->SetActive(true);
+        directory->AddContent(QuitConfirmation::kContent, go);
+        TestDevice::UnscaledDeltaTime() = 0.025f;
+    }
+    void TearDown() override
+    {
+        dialog = nullptr;
+        Ui::ServiceRegistry::set_Events(nullptr);
+        Ui::ServiceRegistry::set_MenuManager(nullptr);
+        Ui::ServiceRegistry::set_MenuDirectory(nullptr);
+        Ui::ServiceRegistry::set_Input(nullptr);
+        manager = nullptr;
+        GameWorld::TearDown();
+    }
+    int RunUntilIdle()
+    {
+        int frames = 0;
+        for (; frames < 200 && manager->get_IsBusy(); ++frames)
+            Frame();
+        return frames;
+    }
+    static std::string TextOf(const Ref<OrvanEngine::UI::Text>& label) { return OrvanEngine::ToUTF8(label->get_text()); }
+};
+
+TEST_F(QuitWorld, StayClosesTheDialogAndLeaveQuitsATenthOfASecondAfterItLeftTheTop)
+{
+    QuitConfirmation& quit = QuitConfirmation::Shared();
+    quit.Ask();
+    RunUntilIdle();
+    ASSERT_EQ(manager->GetTopMenuId(), QuitConfirmation::kWindow);
+    EXPECT_EQ(manager->GetTopMenu()->ShownContentId(), QuitConfirmation::kContent);
+    EXPECT_EQ(TextOf(dialog->SecondButtonLabel), ToUpperInvariant(LocalizedText::Get(QuitConfirmation::kLeaveKey)));
+    EXPECT_EQ(TextOf(dialog->MessageLabel), LocalizedText::Get(QuitConfirmation::kMessageKey));
+    EXPECT_EQ(input->get_BackHandlerCount(), 1u);
+
+    // Stay: closed, the game goes on, and the back handler is gone with it.
+    dialog->OnFirstButton();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_FALSE(quit.get_Quitting());
+    EXPECT_EQ(input->get_BackHandlerCount(), 0u);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(TestDevice::QuitStatus(), -1);
+
+    // Leave: a further ask opens nothing, and the quit comes four frames of 0.025 s after window 28 left the top.
+    quit.Ask();
+    RunUntilIdle();
+    dialog->OnSecondButton();
+    EXPECT_TRUE(quit.get_Quitting());
+    quit.Ask();
+    int framesAfterTop = -1;
+    for (int frame = 0; frame < 200 && TestDevice::QuitStatus() == -1; ++frame)
+    {
+        Frame();
+        if (framesAfterTop >= 0 || (!manager->get_IsBusy() && manager->GetTopMenuId() != QuitConfirmation::kWindow))
+            ++framesAfterTop;
+    }
+    EXPECT_EQ(manager->GetTopMenuId(), 0) << "the ask after the confirmation opened something";
+    EXPECT_EQ(TestDevice::QuitStatus(), 0);
+    EXPECT_GE(framesAfterTop, 4);
+    EXPECT_LE(framesAfterTop, 5);
+    EXPECT_FALSE(quit.get_Quitting());
+}
+
+TEST_F(QuitWorld, TheDialogsBackKeyClosesItOrKeepsItOpenAsAsked)
+{
+    struct Case
+    {
+        bool keepsOpen, notClosable;
+        int32_t topAfterBack;
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, QuitConfirmation::kWindow}, {false, true, QuitConfirmation::kWindow}};
+    for (const Case& c : cases)
+    {
+        int32_t actions = 0;
+        Ref<MessageDialogParameters> p = OrvanEngine::New<MessageDialogParameters>();
+        p->Title = "title";
+        p->FirstAction = [&actions] { ++actions; };
+        p->BackKeepsOpen = c.keepsOpen;
+        p->NotClosable = c.notClosable;
+        manager->OpenMenu(QuitConfirmation::kWindow, QuitConfirmation::kContent, p);
+        RunUntilIdle();
+        ASSERT_EQ(manager->GetTopMenuId(), QuitConfirmation::kWindow);
+        EXPECT_EQ(TextOf(dialog->TitleLabel), "TITLE");
+        input->OnBackKeyReleased();
+        RunUntilIdle();
+        EXPECT_EQ(manager->GetTopMenuId(), c.topAfterBack) << c.keepsOpen << c.notClosable;
+        EXPECT_EQ(actions, 0) << "the back key runs no button's action";
+        if (manager->GetTopMenuId() != 0)
+        {
+            dialog->OnFirstButton();
+            RunUntilIdle();
+            EXPECT_EQ(actions, 1);
+        }
+        EXPECT_EQ(manager->GetTopMenuId(), 0);
+        EXPECT_EQ(input->get_BackHandlerCount(), 0u);
+    }
+}
+} // namespace
+} // namespace Game::test
