@@ -101,8 +101,8 @@ refused "a floor paying nothing" Config/FloorRewards.tsv "$(row2 'cells[2] = "-5
   "line 2, cell 3: the amount '-5' is not a number above 0 and at most 1000000000"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
-refused "a title key in no table" Menus/Content47.prefab.json 'text = text.replace("menu.content.47", "menu.content.470")' \
-  "field components[1].TitleKey: no text 'menu.content.470' in Localization/en.json"
+refused "a title key in no table" Menus/Content48.prefab.json 'text = text.replace("menu.content.48", "menu.content.480")' \
+  "field components[1].TitleKey: no text 'menu.content.480' in Localization/en.json"
 refused "a sprite the sheet lacks" Menus/Window1.prefab.json 'd = json.loads(text); d["children"] = [{"m_Name": "Panel", "components": [{"class": "MonoBehaviour", "script": "OrvanEngine.UI.Image", "m_Sprite": "sprite:MainSheet/knob"}]}]; text = json.dumps(d)' \
   "field children[1].components[2].m_Sprite: the sheet 'MainSheet' has no sprite 'knob'"
 refused "an unknown template" Menus/Window1.prefab.json 'text = text.replace("\"Window\"", "\"Windw\"")' \
