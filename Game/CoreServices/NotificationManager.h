@@ -3,10 +3,12 @@
 // each one a fire time turned into whole seconds from now, a title, a body and
 // an identifier; cancelled all at once before a new set is made.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Game/Base/Json.h"
+#include "Game/Online/StoredNotification.h"
 
 namespace Game::Core
 {
@@ -45,11 +47,39 @@ public:
     // What the platform holds scheduled (the pending list without the platform).
     int32_t CountScheduledWithPlatform() const;
 
+    // Off: what is scheduled is parked in the file (and scheduled again when
+    // switched on: at its date, 2 s from now when that passed). The switch is
+    // the preference's, default on.
+    bool get_NotificationsEnabled();
+    void SetNotificationsEnabled(bool enabled);
+    bool get_PushNotificationsEnabled();
+    int32_t ParkedCount();
+    const std::vector<Online::StoredNotification>& get_Parked()
+    {
+        LoadParked();
+        return m_Parked;
+    }
+    // The larger of the stored badge preference and the icon's (none here).
+    int32_t GetBadge();
+    void SetBadge(int32_t badge);
+    static constexpr const char* kEnabledKey = "notifications.enabled";
+    static constexpr const char* kPushKey = "notifications.push";
+    static constexpr const char* kBadgeKey = "notifications.badge";
+
     std::vector<Scheduled> Pending;
     std::vector<std::string> SetupCalls;
     int32_t Count = 0;
     // Whether the platform's notification services are reached (the player's
     // build); tests read the pending list instead.
     bool UsePlatform = true;
+    // Where the parked reminders are kept (tests give a folder of their own).
+    std::string ParkedPath;
+
+private:
+    void LoadParked();
+    void Park(const Scheduled& reminder);
+    std::optional<bool> m_Enabled;
+    bool m_ParkedLoaded = false;
+    std::vector<Online::StoredNotification> m_Parked;
 };
 } // namespace Game::Core

@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Operations/OperationCommands.h"
 
 #include "Game/AppServices/ServicesCommands.h"
+#include "Game/Online/NotificationCommands.h"
 #include "Game/Online/PurchaseService.h"
 #include "Game/Online/RewardedVideoService.h"
 #include "Game/Gameplay/Ai/FightCommands.h"
@@ -65,5 +66,6 @@ void OperationCommands::RegisterAll()
     App::ServicesCommands::RegisterAll();
     Online::StoreMessageReceiver::RegisterConsoleWord();
     Online::AdMediationReceiver::RegisterConsoleWord();
+    Online::NotificationCommands::RegisterAll();
 }
 } // namespace Game
