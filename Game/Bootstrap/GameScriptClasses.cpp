@@ -1,6 +1,7 @@
 #include "Game/Bootstrap/GameScriptClasses.h"
 #include "Game/Screens/ScreenScriptClasses.h"
 #include "Game/Heroes/HeroScriptClasses.h"
+#include "Game/Shop/ShopScriptClasses.h"
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/UiBootstrap.h"
@@ -153,6 +154,9 @@ void RegisterGameScriptClasses()
     RegisterScreenScriptClasses(img);
     RegisterRewardScriptClasses(img);
     RegisterHeroScriptClasses(img);
+    // The shop fills the right slide panel's entry of the factory table.
+    RegisterShopScriptClasses(img);
+    InstallShopFactories();
     // The bootstraps' base and the core services, before the bootstraps derived from it.
     Core::RegisterCoreServiceClasses(img);
     Online::RegisterOnlineClasses(img);

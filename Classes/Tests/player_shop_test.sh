@@ -1,0 +1,188 @@
+#!/bin/sh
+# The shop through the real program, on a placed save (level 5, floor 3, exactly
+# the second product's scaled price in currency kind 4, 150 of kind 2). Floor 1
+# is fought; the runs after the first drag, tap and crop at window points worked
+# out from the prefabs' anchors and the canvas's fit of 2208 units in height:
+#   - a drag from the right edge brings in window 34 (menu state: top 34), whose
+#     shop sub tab shows the products; tesseract reads the second product's
+#     effect, an unaffordable cell's icon is its flat colour through the disabled
+#     material and the first milestone row is its colour at alpha 0.2 over the
+#     panel, both worked out by hand;
+#   - a tap on the second product opens the purchase dialog (window 10, content
+#     66), whose button buys it: event 95, nothing of kind 4 left, the product in
+#     the save; a tap on the screen outside its elements closes window 34.
+#   player_shop_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+fresh_home
+build_sample_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+fail=0
+run() {
+  n=$1; shift
+  timeout 280 "$player" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  check_run_errors "$n"
+}
+price=$(awk -F '\t' 'NR == 2 { print $2 }' "$assets/Resources/Config/Products.tsv")
+second=$(awk -F '\t' 'NR == 1 { print $2 }' "$assets/Resources/Config/Products.tsv")
+# The save is placed before each run: a run saves what it bought.
+place() {
+  rm -f "$folder"/PlayerSave*.json
+  sed -e 's/"level": 1,/"level": 5,/' -e 's/"floorIndex": -1,/"floorIndex": 2,/' -e "s/\"Keys\": 0,/\"Keys\": $price,/" -e 's/"Gems": 10,/"Gems": 150,/' \
+    "$template" | openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+}
+
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
+folder=$(dirname "$stored")
+
+place
+run 1 -batchmode -frames 400
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
+
+# Window points (half the pixels, y from the top) from the prefabs' anchors.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+from prefabanchors import anchors, child, inside
+edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+cell = json.load(open(assets + "/Resources/Menus/Shop/ShopCell.prefab.json"))
+row = json.load(open(assets + "/Resources/Menus/Shop/MilestoneRow.prefab.json"))
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+strip = anchors(child(edge, "Edge"))
+panel = anchors(child(window, "Panel"))
+page0 = inside(panel, anchors(child(child(window, "Panel"), "Page0")))
+p0 = child(child(window, "Panel"), "Page0")
+subtabs = inside(page0, anchors(child(p0, "SubTabs")))
+sub2 = inside(subtabs, anchors(child(child(p0, "SubTabs"), "Sub2")))
+subpage = inside(page0, anchors(child(p0, "SubPage2")))
+# The cells' grid: three columns, two rows, 0.01 apart.
+def cell_rect(i):
+    col, r = i % 3, i // 3
+    return inside(subpage, ([col / 3 + 0.01, 1 - (r + 1) / 2 + 0.005], [(col + 1) / 3 - 0.01, 1 - r / 2 - 0.005]))
+lines = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "sub2": point(centre(sub2)),
+         "cell1": point(centre(cell_rect(1))), "outside": point([0.25, 0.5])}
+for name, value in lines.items():
+    open(work + "/" + name, "w").write(value + "\n")
+rows0 = inside(page0, anchors(child(p0, "SubPage0")))
+popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
+ppanel = anchors(child(popup, "Panel"))
+open(work + "/buy", "w").write(point(centre(inside(ppanel, anchors(child(child(popup, "Panel"), "Button"))))) + "\n")
+json.dump({"price1": inside(cell_rect(1), anchors(child(cell, "Price"))), "icon5": inside(cell_rect(5), anchors(child(cell, "Icon"))),
+           "row0": inside(rows0, ([0, 1 - 1 / 14], [1, 1]))}, open(work + "/rects.json", "w"))
+PY
+read fx fy < "$work/edge_from"
+read tx ty < "$work/edge_to"
+read sx sy < "$work/sub2"
+read cx cy < "$work/cell1"
+read ox oy < "$work/outside"
+tap() { # frame id x y
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
+}
+drag() { # frame id x0 y x1: ten moves over ten frames
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4"
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    printf ', { "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' $(($1 + k)) "$2" "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$3" "$5" "$k")" "$4"
+  done
+  printf ', { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' $(($1 + 11)) "$2" "$5" "$4"
+}
+# The console's "later" counts from the console's start, 80 frames before the fight's.
+at() { echo $(($1 - shown + 80)); }
+d=$((shown + 20)) s=$((shown + 60)) b=$((shown + 100)) u=$((shown + 140)) o=$((shown + 180))
+printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/drag.json"
+place
+run 4 -frames $((s - 5)) -scenario "$work/drag.json" -screenshot "$work/milestones.png"
+grep -qF "orvan-player: last frame (1136x640) written to $work/milestones.png" "$work/out4" || { echo "no frame of the milestones written"; exit 1; }
+printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $s 2 "$sx" "$sy")" > "$work/open.json"
+place
+run 2 -frames $((s + 40)) -scenario "$work/open.json" -screenshot "$work/frame.png" -console "later $(at $((s - 5))) menu state"
+grep -qF "Shop: a drag from the right edge brings in window 34" "$work/out2" || { grep "Shop:" "$work/out2"; echo "the drag did not bring in window 34"; fail=1; }
+grep -q "^Menus: top 34" "$work/out2" || { grep "Menus:" "$work/out2"; echo "window 34 is not on top after the drag"; fail=1; }
+grep -q "^Shop: augment shop:" "$work/out2" || { grep "Shop:" "$work/out2"; echo "the tap on the shop sub tab did not fill the shop"; fail=1; }
+grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out2" || { echo "no frame written"; exit 1; }
+
+# The second product's effect on its cell; the sixth (unaffordable) cell's icon
+# through the disabled material; the first milestone row over the panel.
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, os, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+W, H = 1136, 640
+rects = json.load(open(work + "/rects.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+w, h, bpp, milestone_rows = pngframe.read_rows(work + "/milestones.png", (W, H))
+def crop(name, r):
+    (mn, mx) = r
+    x0, x1 = int(mn[0] * W), int(mx[0] * W)
+    y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+crop("price1", rects["price1"])
+def pixel(fx, fy, frame=rows):
+    x, y = int(fx * W), int((1 - fy) * H)
+    return list(frame[y][x * bpp:x * bpp + 3])
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+# The disabled material is the default UI shader with a tint; none authored: no tint.
+tint = [1, 1, 1]
+material = assets + "/Resources/Materials/UiDisabled.material"
+if os.path.exists(material):
+    tint = json.load(open(material))["properties"]["_Color"][:3]
+products = [l.rstrip("\n").split("\t") for l in open(assets + "/Resources/Config/Products.tsv")]
+kinds = {"Damage": 1, "Health": 2, "CritChance": 3, "Speed": 5, "Leech": 6, "Coins": 9, "Cooldown": 11}
+icon = sheet["effect_%d" % kinds[products[2][5]]]
+(mn, mx) = rects["icon5"]
+expect = [round(255 * icon[k] * tint[k]) for k in range(3)]
+got = pixel((mn[0] + mx[0]) / 2, (mn[1] + mx[1]) / 2)
+bad = 0
+if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+    print("the unaffordable cell's icon: %s, worked out %s" % (got, expect)); bad = 1
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = next(c for c in next(c for c in window["children"] if c["m_Name"] == "Panel")["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+row = next(c for c in json.load(open(assets + "/Resources/Menus/Shop/MilestoneRow.prefab.json"))["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+a = row["a"]
+expect = [round(255 * (a * row[c] + (1 - a) * panel[c])) for c in "rgb"]
+(mn, mx) = rects["row0"]
+got = pixel(mn[0] + (mx[0] - mn[0]) * 0.29, (mn[1] + mx[1]) / 2, milestone_rows)
+if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+    print("the first milestone row: %s, worked out %s" % (got, expect)); bad = 1
+sys.exit(bad)
+PY
+tesseract "$work/price1.ppm" "$work/price1" --psm 7 > /dev/null 2>&1
+name=$(grep -o "\"bonus\.2\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
+grep -q "$name" "$work/price1.txt" || { echo "OCR of the second product's cell (expected $name):"; cat "$work/price1.txt"; fail=1; }
+
+# The purchase: the second product tapped, the dialog's button, then a tap outside the screen's elements.
+read bx by < "$work/buy"
+printf '{ "events": [ %s, %s, %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $s 2 "$sx" "$sy")" "$(tap $b 3 "$cx" "$cy")" \
+  "$(tap $u 4 "$bx" "$by")" "$(tap $o 5 "$ox" "$oy")" > "$work/buy.json"
+place
+run 3 -batchmode -frames $((o + 40)) -scenario "$work/buy.json" -console "later $(at $((b + 30))) menu state" -console "later $(at $((o + 30))) menu state"
+got=$(grep -o '^Menus: top [0-9]* content [0-9]*' "$work/out3" | tr '\n' '|')
+want="Menus: top 10 content 66|Menus: top 0 content 0|"
+[ "$got" = "$want" ] || { grep "Shop:\|Purchase" "$work/out3"; echo "after the product's tap and the outside tap: $got"; echo "expected: $want"; fail=1; }
+grep -qF "Shop: event 95, $second added to the player's augments" "$work/out3" || { grep "Shop:\|Purchase" "$work/out3"; echo "no event 95 for $second"; fail=1; }
+grep -qF "Purchase dialog: bought $second; 0 of currency kind 4 left" "$work/out3" || { grep "Purchase" "$work/out3"; echo "the dialog did not buy $second for all of kind 4"; fail=1; }
+grep -qF "Shop: a tap outside the screen's elements closes it" "$work/out3" || { echo "the outside tap did not close window 34"; fail=1; }
+# The save holds the product: a run on it lists the shop without it.
+saved=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
+echo "$saved" | grep -q "\"id\": *\"$second\"" || { echo "the save does not hold $second"; fail=1; }
+exit $fail

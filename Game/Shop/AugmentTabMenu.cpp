@@ -1,0 +1,670 @@
+#include "Game/Shop/AugmentTabMenu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Hud/Hud/HudController.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Shop/ShopRules.h"
+#include "Game/Shop/ShopSettings.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Time.h"
+
+namespace Game
+{
+namespace
+{
+constexpr const char* kSubCaptionKeys[AugmentTabMenu::kSubTabs] = {"shop.caption.milestones", "shop.caption.augments", "shop.caption.shop"};
+constexpr const char* kMainTabKeys[ShopRules::kMainTabs] = {"shop.tab.overview", "shop.tab.event", "shop.tab.mode"};
+constexpr const char* kSubTabKeys[AugmentTabMenu::kSubTabs] = {"shop.tab.milestones", "shop.tab.augments", "shop.tab.shop"};
+const OrvanEngine::Color kEvenRow(34.0f / 255.0f, 36.0f / 255.0f, 64.0f / 255.0f, 0.2f);
+const OrvanEngine::Color kOddRow(90.0f / 255.0f, 96.0f / 255.0f, 150.0f / 255.0f, 0.2f);
+
+Player* ShopPlayer()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+
+MenuManager* ShopManager() { return Ui::ServiceRegistry::get_MenuManager().Get(); }
+
+bool ShopRunActive()
+{
+    const Player* player = ShopPlayer();
+    return player && player->modeState.get_IsRunActive();
+}
+
+bool ShopModeActive()
+{
+    const std::shared_ptr<ModeController>& controller = Mode::ServiceRegistry::get_Controller();
+    return controller && controller->get_IsActive();
+}
+
+OrvanEngine::Ref<OrvanEngine::Sprite> ShopSprite(const std::string& name)
+{
+    Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache();
+    return cache ? cache->GetLoadedSprite(AugmentTabMenu::kSheet, name) : nullptr;
+}
+
+void ShopSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const std::string& value)
+{
+    if (text)
+        text->set_text(OrvanEngine::String::New(value));
+}
+
+template <class T>
+OrvanEngine::Ref<T> ShopInstantiate(const char* path, const OrvanEngine::Ref<OrvanEngine::RectTransform>& parent)
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(path);
+    if (!prefab)
+        ThrowNullReference(std::string("The shop's prefab ") + path + " is missing");
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::Object::Instantiate(prefab).As<OrvanEngine::GameObject>();
+    const OrvanEngine::Ref<T> component = go ? go->GetComponent<T>() : nullptr;
+    if (!component)
+        ThrowNullReference(std::string("The shop's prefab ") + path + " lacks its component");
+    if (parent)
+        go->get_transform()->SetParent(OrvanEngine::Ref<OrvanEngine::Transform>(parent.Get()), false);
+    go->SetActive(false);
+    return component;
+}
+
+// A cell's rectangle inside its page: a grid of columns, rows counted from the top.
+void ShopPlace(const OrvanEngine::Ref<OrvanEngine::Transform>& transform, int32_t index, int32_t columns, int32_t rows)
+{
+    auto rect = SoftCast<OrvanEngine::RectTransform>(transform);
+    if (!rect)
+        return;
+    const float col = static_cast<float>(index % columns), row = static_cast<float>(index / columns);
+    const float w = 1.0f / static_cast<float>(columns), h = 1.0f / static_cast<float>(rows);
+    const float gap = columns > 1 ? 0.01f : 0.0f;
+    rect->set_anchorMin(OrvanEngine::Vector2(col * w + gap, 1.0f - (row + 1) * h + gap * 0.5f));
+    rect->set_anchorMax(OrvanEngine::Vector2((col + 1) * w - gap, 1.0f - row * h - gap * 0.5f));
+    rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+    rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+}
+
+std::string ShopEffectName(const ProductEntry& product)
+{
+    const std::optional<BonusDisplay> display = product.GetBonusDisplay();
+    return display ? LocalizedText::Get(display->nameKey) : std::string();
+}
+} // namespace
+
+void ModeVisibilityToggle::Refresh()
+{
+    const bool mode = ShopModeActive();
+    if (ModeObject)
+        ModeObject->SetActive(mode);
+    if (OtherObject)
+        OtherObject->SetActive(!mode);
+}
+
+bool AugmentTabMenu::CanOpen()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    MenuManager* manager = ShopManager();
+    auto* hud = dynamic_cast<Hud::HudController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get());
+    return floor && hud && hud->get_IsShown() && ShopPlayer() && ShopPlayer()->level >= Hud::HudController::kShopUnlockLevel &&
+           (!hud->ShopButton || hud->ShopButton->get_interactable()) && floor->phase != 10 && manager && manager->GetTopMenuId() == 0 && !s_Moving &&
+           !manager->get_IsBusy();
+}
+
+void AugmentTabMenu::OnAwake()
+{
+    using OrvanEngine::ScriptAction;
+    const OrvanEngine::Ref<AugmentTabMenu> self = OrvanEngine::RefTo(this);
+    if (Backdrop)
+        Backdrop->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBackdropTapped));
+    void (AugmentTabMenu::*mainHandlers[])() = {&AugmentTabMenu::OnMainTab0, &AugmentTabMenu::OnMainTab1, &AugmentTabMenu::OnMainTab2};
+    void (AugmentTabMenu::*subHandlers[])() = {&AugmentTabMenu::OnSubTab0, &AugmentTabMenu::OnSubTab1, &AugmentTabMenu::OnSubTab2};
+    const auto mains = MainTabs();
+    const auto subs = SubTabs();
+    for (size_t t = 0; t < 3; ++t)
+    {
+        if (mains[t])
+        {
+            mains[t]->get_onClick()->AddListener(ScriptAction<>(self, mainHandlers[t]));
+            if (auto label = mains[t]->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true))
+                ShopSetText(label, TextUtils::ToUpper(LocalizedText::Get(kMainTabKeys[t])));
+        }
+        if (subs[t])
+        {
+            subs[t]->get_onClick()->AddListener(ScriptAction<>(self, subHandlers[t]));
+            if (auto label = subs[t]->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true))
+                ShopSetText(label, TextUtils::ToUpper(LocalizedText::Get(kSubTabKeys[t])));
+        }
+    }
+    if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+        if (!cache->IsSheetLoaded(kSheet))
+            cache->LoadSheet(kSheet);
+    MakeCells();
+}
+
+void AugmentTabMenu::MakeCells()
+{
+    for (size_t j = 0; j < ShopRules::kShopCells; ++j)
+    {
+        m_ShopCells.push_back(ShopInstantiate<ShopCell>(kCellPrefab, SubPage2));
+        m_ShopCells.back()->Awake();
+        ShopPlace(m_ShopCells.back()->get_transform(), static_cast<int32_t>(j), 3, 2);
+    }
+    for (size_t j = 0; j < kMilestoneRows; ++j)
+    {
+        m_MilestoneRows.push_back(ShopInstantiate<MilestoneRowView>(kMilestonePrefab, SubPage0));
+        ShopPlace(m_MilestoneRows.back()->get_transform(), static_cast<int32_t>(j), 1, static_cast<int32_t>(kMilestoneRows));
+    }
+    const Products* products = Products::Current();
+    const size_t kinds = products ? products->get_BonusKinds().size() : 0;
+    for (size_t j = 0; j < kinds; ++j)
+    {
+        m_AugmentCells.push_back(ShopInstantiate<AugmentCellView>(kAugmentPrefab, SubPage1));
+        ShopPlace(m_AugmentCells.back()->get_transform(), static_cast<int32_t>(j), 1, static_cast<int32_t>(std::max<size_t>(kinds, 8)));
+    }
+}
+
+FloorMilestones& AugmentTabMenu::Milestones()
+{
+    if (!m_Milestones)
+        m_Milestones.emplace(MilestoneRules::FromSettings(ShopSettings::Current()));
+    return *m_Milestones;
+}
+
+OrvanEngine::Enumerator AugmentTabMenu::OpenRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    m_Parameters = InputParameters();
+    if (parameters)
+    {
+        auto* boxed = dynamic_cast<InputParameters*>(parameters.Get());
+        if (!boxed)
+            ThrowInvalidCast("Specified cast is not valid.");
+        m_Parameters.OverrideOpenTabIndex = boxed->OverrideOpenTabIndex;
+        m_Parameters.OverrideSubTabIndex = boxed->OverrideSubTabIndex;
+        m_Parameters.OverrideEventTabIndex = boxed->OverrideEventTabIndex;
+    }
+    Subscribe(true);
+    m_Milestones.reset();
+    SetPanelOffset(PanelWidth());
+    UpdateTabAvailability();
+    std::array<bool, ShopRules::kMainTabs> interactable{};
+    const auto mains = MainTabs();
+    for (size_t t = 0; t < mains.size(); ++t)
+        interactable[t] = mains[t] && mains[t]->get_interactable();
+    SelectMainTab(ShopRules::OpeningMainTab(m_Parameters.OverrideOpenTabIndex, m_MainTab, ShopRunActive(), interactable));
+    if (s_Moving)
+        co_return;
+    GAME_RUN_TO_END(SlideRoutine(PanelWidth(), 0.0f, kSlideSeconds));
+}
+
+OrvanEngine::Enumerator AugmentTabMenu::CloseRoutine(bool immediate)
+{
+    HideOverviewLists();
+    Subscribe(false);
+    if (s_Moving)
+        co_return;
+    GAME_RUN_TO_END(SlideRoutine(0.0f, PanelWidth(), immediate ? 0.0f : kSlideSeconds));
+}
+
+OrvanEngine::Enumerator AugmentTabMenu::SlideRoutine(float from, float to, float seconds)
+{
+    s_Moving = true;
+    float t = 0;
+    while (seconds > 0 && t < seconds)
+    {
+        SetPanelOffset(from + (to - from) * (t / seconds));
+        co_yield nullptr;
+        t += OrvanEngine::Time::get_unscaledDeltaTime();
+    }
+    SetPanelOffset(to);
+    s_Moving = false;
+}
+
+float AugmentTabMenu::PanelWidth() const
+{
+    if (!Panel)
+        return 0;
+    const float w = Panel->get_rect().get_width();
+    return std::isfinite(w) && w > 0 ? w : 0.0f;
+}
+
+void AugmentTabMenu::SetPanelOffset(float x)
+{
+    if (Panel)
+        Panel->set_anchoredPosition(OrvanEngine::Vector2(x, Panel->get_anchoredPosition().y));
+}
+
+void AugmentTabMenu::Subscribe(bool on)
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || on == m_Subscribed)
+        return;
+    const OrvanEngine::Ref<AugmentTabMenu> self = OrvanEngine::RefTo(this);
+    const auto currency = GameEvent037Handler::Bind<&AugmentTabMenu::OnCurrencyChanged>(self);
+    const auto added = GameEvent095Handler::Bind<&AugmentTabMenu::OnAugmentAdded>(self);
+    if (on)
+    {
+        events->add_CurrencyChanged(currency);
+        events->add_AugmentAdded(added);
+    }
+    else
+    {
+        events->remove_CurrencyChanged(currency);
+        events->remove_AugmentAdded(added);
+    }
+    m_Subscribed = on;
+}
+
+void AugmentTabMenu::OnCurrencyChanged(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double) { m_HeaderRequested = true; }
+
+void AugmentTabMenu::OnAugmentAdded(Player*, const std::string& productId)
+{
+    Log("Shop: event 95, " + productId + " added to the player's augments");
+    if (m_MainTab == 0 && (m_SubTab == 1 || m_SubTab == 2))
+        RefreshSubTab();
+}
+
+void AugmentTabMenu::OnUpdate(float)
+{
+    if (m_HeaderRequested)
+    {
+        m_HeaderRequested = false;
+        RefreshHeader();
+    }
+}
+
+void AugmentTabMenu::UpdateTabAvailability()
+{
+    const bool mode = ShopModeActive();
+    const bool run = ShopRunActive();
+    const auto mains = MainTabs();
+    for (size_t t = 0; t < mains.size(); ++t)
+    {
+        if (!mains[t])
+            continue;
+        const bool on = t == 2 ? !run : !mode;
+        mains[t]->set_interactable(on);
+        if (auto* image = dynamic_cast<OrvanEngine::UI::Image*>(mains[t]->get_targetGraphic().Get()))
+            image->set_material(on ? nullptr : Ui::ServiceRegistry::get_DisabledMaterial());
+    }
+    if (m_MainTab >= 0 && mains[static_cast<size_t>(m_MainTab)] && !mains[static_cast<size_t>(m_MainTab)]->get_interactable())
+    {
+        int32_t first = -1;
+        for (int32_t t = 0; t < ShopRules::kMainTabs && first < 0; ++t)
+            if (mains[static_cast<size_t>(t)] && mains[static_cast<size_t>(t)]->get_interactable())
+                first = t;
+        SelectMainTab(first);
+    }
+}
+
+void AugmentTabMenu::OnMainTabClicked(int32_t tab)
+{
+    MenuManager* manager = ShopManager();
+    if ((manager && manager->get_IsBusy()) || tab == m_MainTab)
+        return;
+    SelectMainTab(tab);
+}
+
+void AugmentTabMenu::OnSubTabClicked(int32_t tab)
+{
+    MenuManager* manager = ShopManager();
+    if ((manager && manager->get_IsBusy()) || tab == m_SubTab)
+        return;
+    SelectSubTab(tab);
+}
+
+void AugmentTabMenu::SelectMainTab(int32_t tab)
+{
+    const auto mains = MainTabs();
+    // No interactable tab: nothing is selected and every page is hidden.
+    if (tab < 0 || tab >= ShopRules::kMainTabs)
+    {
+        if (tab != -1)
+            LogWarning("Shop: there is no main tab " + std::to_string(tab) + "; no page is shown");
+        m_MainTab = -1;
+        for (const auto& page : MainPages())
+            if (page)
+                page->SetActive(false);
+        Log("Shop: window 34 shows no page");
+        return;
+    }
+    if (tab != m_MainTab)
+    {
+        if (m_MainTab >= 0)
+            if (auto* image = mains[static_cast<size_t>(m_MainTab)] ? dynamic_cast<OrvanEngine::UI::Image*>(mains[static_cast<size_t>(m_MainTab)]->get_targetGraphic().Get()) : nullptr)
+                image->set_sprite(ShopSprite("tab_unselected"));
+        m_MainTab = tab;
+        if (auto* image = mains[static_cast<size_t>(tab)] ? dynamic_cast<OrvanEngine::UI::Image*>(mains[static_cast<size_t>(tab)]->get_targetGraphic().Get()) : nullptr)
+            image->set_sprite(ShopSprite("tab_selected"));
+    }
+    RefreshMainTab();
+}
+
+void AugmentTabMenu::RefreshMainTab()
+{
+    const auto pages = MainPages();
+    for (size_t t = 0; t < pages.size(); ++t)
+        if (pages[t])
+            pages[t]->SetActive(static_cast<int32_t>(t) == m_MainTab);
+    Log("Shop: window 34 shows main tab " + std::to_string(m_MainTab));
+    if (m_MainTab == 2)
+    {
+        if (ModeToggle)
+            ModeToggle->Refresh();
+    }
+    else if (m_MainTab == 1)
+    {
+        // The event catalogue is the online content's; until it serves an event the page says so.
+        ShopSetText(EventTitle, TextUtils::ToUpper(LocalizedText::Get("shop.event.none")));
+        ShopSetText(EventCountdown, std::string());
+    }
+    else if (m_MainTab == 0)
+        RefreshOverviewPage();
+    RefreshHeader();
+}
+
+void AugmentTabMenu::SetCounter(const OrvanEngine::Ref<OrvanEngine::UI::Text>& cell, double count)
+{
+    if (!cell)
+        return;
+    const bool some = count > 0;
+    ShopSetText(cell, some ? kCountPrefix + MenuHelper::FormatNumber(count) : std::string(kEmptyCounter));
+    OrvanEngine::Color c = cell->get_color();
+    c.a = some ? 1.0f : kEmptyCounterAlpha;
+    cell->set_color(c);
+}
+
+void AugmentTabMenu::RefreshOverviewPage()
+{
+    Player* player = ShopPlayer();
+    SetCounter(Counter0, 0);
+    SetCounter(Counter1, player ? static_cast<double>(player->rewards.size()) : 0);
+    SetCounter(Counter2, 0);
+    SetCounter(Counter3, 0);
+    const bool shop = ShopSettings::Current().shopEnabled;
+    if (SubTab2)
+        SubTab2->get_gameObject()->SetActive(shop);
+    if (!shop)
+    {
+        if (m_SubTab == 2)
+            m_SubTab = 0;
+        if (m_Parameters.OverrideSubTabIndex == 2)
+            m_Parameters.OverrideSubTabIndex = 0;
+    }
+    int32_t sub = m_Parameters.OverrideSubTabIndex ? *m_Parameters.OverrideSubTabIndex : m_SubTab >= 0 ? m_SubTab : 0;
+    if (sub < 0 || sub >= kSubTabs)
+    {
+        LogWarning("Shop: there is no sub tab " + std::to_string(sub) + "; the milestones show");
+        sub = 0;
+    }
+    SelectSubTab(sub);
+}
+
+void AugmentTabMenu::SelectSubTab(int32_t tab)
+{
+    if (tab < 0 || tab >= kSubTabs)
+        return;
+    const auto subs = SubTabs();
+    if (tab != m_SubTab)
+    {
+        if (m_SubTab >= 0 && subs[static_cast<size_t>(m_SubTab)])
+            if (auto* image = dynamic_cast<OrvanEngine::UI::Image*>(subs[static_cast<size_t>(m_SubTab)]->get_targetGraphic().Get()))
+                image->set_sprite(ShopSprite("tab_unselected"));
+        m_SubTab = tab;
+        if (subs[static_cast<size_t>(tab)])
+            if (auto* image = dynamic_cast<OrvanEngine::UI::Image*>(subs[static_cast<size_t>(tab)]->get_targetGraphic().Get()))
+                image->set_sprite(ShopSprite("tab_selected"));
+    }
+    RefreshSubTab();
+}
+
+void AugmentTabMenu::HideOverviewLists()
+{
+    for (const auto& page : SubPages())
+        if (page)
+            page->get_gameObject()->SetActive(false);
+    for (auto it = m_AugmentCells.rbegin(); it != m_AugmentCells.rend(); ++it)
+        (*it)->get_gameObject()->SetActive(false);
+    for (auto it = m_ShopCells.rbegin(); it != m_ShopCells.rend(); ++it)
+        (*it)->get_gameObject()->SetActive(false);
+    for (const auto& row : m_MilestoneRows)
+        row->get_gameObject()->SetActive(false);
+    if (ShopBalance)
+        ShopBalance->SetActive(false);
+}
+
+void AugmentTabMenu::RefreshSubTab()
+{
+    HideOverviewLists();
+    if (m_SubTab < 0 || m_SubTab >= kSubTabs)
+        return;
+    if (const auto page = SubPages()[static_cast<size_t>(m_SubTab)])
+        page->get_gameObject()->SetActive(true);
+    ShopSetText(Caption, TextUtils::ToUpper(LocalizedText::Get(kSubCaptionKeys[m_SubTab])));
+    if (m_SubTab == 0)
+        FillMilestones();
+    else if (m_SubTab == 1)
+        FillAugments();
+    else
+        FillShop();
+    RefreshHeader();
+}
+
+void AugmentTabMenu::FillMilestones()
+{
+    Player& player = Deref(ShopPlayer());
+    const int32_t current = player.GetFloorNumber(true);
+    const int32_t capped = PlayerRules::GetCappedLevel(player);
+    FloorMilestones& milestones = Milestones();
+    const std::vector<MilestoneRow> rows = WalkMilestoneRows(milestones, current, m_MilestoneRows.size());
+    std::string line = "Shop: milestones from floor " + std::to_string(current) + ":";
+    for (size_t j = 0; j < rows.size(); ++j)
+    {
+        const MilestoneRowView& row = *m_MilestoneRows[j];
+        const MilestoneRow& r = rows[j];
+        ShopSetText(row.FloorText, std::to_string(r.Floor));
+        const std::vector<MilestoneIcon> icons = milestones.IconsAt(r.QueryFloor, r.Floor);
+        const OrvanEngine::Ref<OrvanEngine::UI::Image> images[] = {row.Icon0, row.Icon1, row.Icon2};
+        const OrvanEngine::Ref<OrvanEngine::UI::Text> texts[] = {row.IconText0, row.IconText1, row.IconText2};
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const bool on = k < icons.size();
+            if (images[k])
+            {
+                images[k]->get_gameObject()->SetActive(on);
+                if (on)
+                {
+                    const OrvanEngine::Ref<OrvanEngine::Sprite> sprite = ShopSprite("milestone_" + std::to_string(icons[k].IconKey));
+                    if (!sprite)
+                        LogWarning("Shop: milestone icon key " + std::to_string(icons[k].IconKey) + " has no sprite");
+                    images[k]->set_sprite(sprite);
+                }
+            }
+            if (texts[k])
+                ShopSetText(texts[k], on ? icons[k].Text : std::string());
+        }
+        if (row.Background)
+            row.Background->set_color(j % 2 == 0 ? kEvenRow : kOddRow);
+        const bool coming = r.Floor > current;
+        if (row.Group)
+            row.Group->set_alpha(coming ? kComingAlpha : 1.0f);
+        if (row.Marker)
+        {
+            row.Marker->set_enabled(!coming || capped >= r.Floor);
+            row.Marker->set_material(coming ? Ui::ServiceRegistry::get_DisabledMaterial() : nullptr);
+        }
+        row.get_gameObject()->SetActive(true);
+        line += " " + std::to_string(r.Floor) + (coming ? "" : "*");
+    }
+    if (rows.size() < m_MilestoneRows.size())
+        line += " (" + std::to_string(m_MilestoneRows.size() - rows.size()) + " rows hidden)";
+    Log(line);
+}
+
+void AugmentTabMenu::FillAugments()
+{
+    const Player* player = ShopPlayer();
+    const Products* products = Products::Current();
+    if (!player || !products)
+        return;
+    const std::vector<ShopRules::AugEntry> entries = ShopRules::CollectAugEntries(products->get_BonusKinds(), player->purchases.get_KindTotals());
+    std::string line = "Shop: augments:";
+    for (size_t j = 0; j < entries.size() && j < m_AugmentCells.size(); ++j)
+    {
+        const AugmentCellView& cell = *m_AugmentCells[j];
+        const ShopRules::AugEntry& e = entries[j];
+        const std::string name = TextUtils::ToLower(LocalizedText::Get(BonusDisplays::Get(e.EffectKind).nameKey));
+        const std::string value = ShopRules::EffectValueText(e.EffectKind, e.Sum);
+        ShopSetText(cell.NameText, name);
+        ShopSetText(cell.ValueText, value);
+        ShopSetText(cell.CountText, kCountPrefix + std::to_string(e.Count));
+        if (cell.Icon)
+            cell.Icon->set_sprite(ShopSprite("effect_" + std::to_string(e.EffectKind)));
+        if (cell.Background)
+            cell.Background->set_color(j % 2 == 0 ? kEvenRow : kOddRow);
+        cell.get_gameObject()->SetActive(true);
+        line += " " + name + " " + value;
+    }
+    Log(entries.empty() ? line + " none" : line);
+}
+
+void AugmentTabMenu::FillShop()
+{
+    Player* player = ShopPlayer();
+    const Products* products = Products::Current();
+    if (!player || !products)
+        return;
+    if (ShopBalance)
+        ShopBalance->SetActive(true);
+    ShopSetText(ShopBalanceLabel, MenuHelper::FormatNumber(player->GetCurrency(ProductOps::kPriceKind)));
+    const std::vector<ProductEntryRef> shown =
+        ShopRules::ShopProducts(products->get_All(), [player](const std::string& id) { return player->purchases.IsOwned(id); });
+    const BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    const OrvanEngine::Ref<AugmentTabMenu> self = OrvanEngine::RefTo(this);
+    std::string line = "Shop: augment shop:";
+    for (size_t j = 0; j < shown.size() && j < m_ShopCells.size(); ++j)
+    {
+        const ProductEntry& product = *shown[j];
+        auto data = OrvanEngine::New<ShopCellData>();
+        auto payload = OrvanEngine::New<ShopProductPayload>();
+        payload->Entry = shown[j];
+        data->Payload = payload;
+        if (product.bonus)
+        {
+            data->Icon = SpriteRef{kSheet, "effect_" + std::to_string(product.bonus->id)};
+            data->PriceText = ShopRules::EffectValueText(product.bonus->id, product.bonus->value) + ShopRules::kSeparator + TextUtils::ToUpper(ShopEffectName(product));
+        }
+        data->Interactable = false;
+        data->Greyed = true;
+        data->AmountText = MenuHelper::FormatNumber(balance.GetScaledPrice(product.id));
+        data->CurrencyIcon = SpriteRef{kSheet, "currency_4"};
+        m_ShopCells[j]->Bind(data, [self](ShopCell* cell) { self->OnShopCellClicked(cell); });
+        m_ShopCells[j]->get_gameObject()->SetActive(true);
+        line += " " + product.id + " " + data->AmountText;
+    }
+    Log(shown.empty() ? line + " everything owned" : line);
+}
+
+void AugmentTabMenu::RefreshAffordability()
+{
+    const Player* player = ShopPlayer();
+    const bool run = ShopRunActive();
+    std::string line = "Shop: affordable:";
+    for (const OrvanEngine::Ref<ShopCell>& cell : m_ShopCells)
+    {
+        if (!cell->get_gameObject()->get_activeSelf() || !cell->get_Data())
+            continue;
+        const OrvanEngine::Ref<ShopCellData> data = cell->get_Data();
+        auto* payload = dynamic_cast<ShopProductPayload*>(data->Payload.Get());
+        if (!payload || !payload->Entry)
+            ThrowInvalidCast("Specified cast is not valid.");
+        const bool affordable = !run && player && player->purchases.CanAfford(payload->Entry->id);
+        cell->SetPrice(data->PriceText, data->AmountText, data->CurrencyIcon, affordable, !affordable);
+        line += " " + payload->Entry->id + (affordable ? " yes" : " no");
+    }
+    Log(line);
+}
+
+void AugmentTabMenu::RefreshHeader()
+{
+    if (m_MainTab != 0)
+        return;
+    if (Player* player = ShopPlayer())
+    {
+        const int32_t unlock = ShopSettings::Current().restartUnlockFloor;
+        const bool locked = player->GetFloorIndex(!ShopRunActive()) + 1 < unlock;
+        if (HeaderAction)
+        {
+            HeaderAction->set_interactable(!locked);
+            if (auto* image = dynamic_cast<OrvanEngine::UI::Image*>(HeaderAction->get_targetGraphic().Get()))
+                image->set_material(locked ? Ui::ServiceRegistry::get_DisabledMaterial() : nullptr);
+        }
+        ShopSetText(HeaderActionLabel, locked ? TextUtils::ToUpper(LocalizedText::Get("shop.header.locked", TextContext().Set("floor", unlock)))
+                                              : TextUtils::ToUpper(LocalizedText::Get("shop.header.restart")));
+        if (m_SubTab == 2)
+        {
+            ShopSetText(ShopBalanceLabel, MenuHelper::FormatNumber(player->GetCurrency(ProductOps::kPriceKind)));
+            RefreshAffordability();
+        }
+    }
+}
+
+void AugmentTabMenu::OnShopCellClicked(ShopCell* cell)
+{
+    MenuManager* manager = ShopManager();
+    if (!cell || !manager || manager->get_IsBusy() || !cell->get_Data())
+        return;
+    auto* payload = dynamic_cast<ShopProductPayload*>(cell->get_Data()->Payload.Get());
+    Player* player = ShopPlayer();
+    if (!payload || !payload->Entry || !player)
+        return;
+    if (!player->purchases.CanAfford(payload->Entry->id))
+    {
+        Log("Shop: " + payload->Entry->id + " is not affordable; the tap does nothing");
+        return;
+    }
+    auto parameters = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+    parameters->MenuContentParams = OrvanEngine::RefTo(payload);
+    Log("Shop: " + payload->Entry->id + " tapped; the purchase dialog opens");
+    manager->OpenMenu(kPurchaseWindow, kPurchaseContent, parameters);
+}
+
+void AugmentTabMenu::OnBackdropTapped()
+{
+    MenuManager* manager = ShopManager();
+    if (s_Moving || !manager || manager->get_IsBusy() || manager->GetTopMenuId() != kMenuId)
+        return;
+    Log("Shop: a tap outside the screen's elements closes it");
+    manager->CloseMenu(true);
+}
+
+OrvanEngine::Ref<OrvanEngine::Component> AugmentTabMenu::GetTutorialElement(int32_t id) const
+{
+    switch (id)
+    {
+    case 1: return MainTab0;
+    case 2: return MainTab1;
+    case 3: return MainTab2;
+    case 4: return HeaderAction;
+    case 6: return SubTab2;
+    case 7: return m_ShopCells.empty() ? nullptr : OrvanEngine::Ref<OrvanEngine::Component>(m_ShopCells.front()->Button);
+    default: return nullptr;
+    }
+}
+} // namespace Game

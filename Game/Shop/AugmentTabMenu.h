@@ -1,0 +1,176 @@
+#pragma once
+// Window 34, the augment tab screen the right edge's drag brings in during play:
+// three main pages (the overview, the event page, the mode panel), the overview's
+// three sub tabs (floor milestones, the player's augments, the augment shop) and
+// the shop's six cells, which open the purchase dialog (window 10 with content 66).
+// A tap on the screen outside its elements closes it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Game/Config/ConfigEnums.h"
+#include "Game/Events/GameEventList.h"
+#include "Game/Gameplay/Player/ProductRegistry.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Shop/FloorMilestones.h"
+#include "Game/Shop/ShopCell.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class Player;
+
+// The product a shop cell or the purchase dialog stands for.
+class ShopProductPayload : public OrvanEngine::ScriptObject
+{
+public:
+    ProductEntryRef Entry;
+};
+
+// One row of the milestone list: the floor, a marker and up to three icons.
+class MilestoneRowView : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::CanvasGroup> Group;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> FloorText;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Marker;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon0, Icon1, Icon2;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> IconText0, IconText1, IconText2;
+};
+
+// One row of the player's augments.
+class AugmentCellView : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ValueText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> CountText;
+};
+
+// Main page 2: one object while the mode controller is active, the other otherwise.
+class ModeVisibilityToggle : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::GameObject> ModeObject;
+    OrvanEngine::Ref<OrvanEngine::GameObject> OtherObject;
+    void Refresh();
+};
+
+class AugmentTabMenu : public CanvasMenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 34;
+    static constexpr int32_t kSubTabs = 3;
+    static constexpr size_t kMilestoneRows = 14;
+    static constexpr float kSlideSeconds = 0.15f;
+    static constexpr float kComingAlpha = 0.33f;
+    static constexpr float kEmptyCounterAlpha = 0.333f;
+    static constexpr const char* kSheet = "Shop";
+    static constexpr const char* kCellPrefab = "Menus/Shop/ShopCell";
+    static constexpr const char* kMilestonePrefab = "Menus/Shop/MilestoneRow";
+    static constexpr const char* kAugmentPrefab = "Menus/Shop/AugmentCell";
+    static constexpr const char* kCountPrefix = "x";
+    static constexpr const char* kEmptyCounter = "-";
+    static constexpr int32_t kPurchaseWindow = 10;
+    static constexpr int32_t kPurchaseContent = 66;
+
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        std::optional<int32_t> OverrideOpenTabIndex;
+        std::optional<int32_t> OverrideSubTabIndex;
+        std::optional<int32_t> OverrideEventTabIndex;
+    };
+
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Backdrop;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> Panel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> MainTab0, MainTab1, MainTab2;
+    OrvanEngine::Ref<OrvanEngine::GameObject> MainPage0, MainPage1, MainPage2;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> SubTab0, SubTab1, SubTab2;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> SubPage0, SubPage1, SubPage2;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Caption;
+    OrvanEngine::Ref<OrvanEngine::GameObject> ShopBalance;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ShopBalanceLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Counter0, Counter1, Counter2, Counter3;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> HeaderAction;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> HeaderActionLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventTitle;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EventCountdown;
+    OrvanEngine::Ref<ModeVisibilityToggle> ModeToggle;
+
+    int32_t MenuId() const override { return kMenuId; }
+    void OnAwake() override;
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
+    void OnUpdate(float) override;
+
+    // Whether the screen may be brought in now (the edge drag asks).
+    static bool CanOpen();
+    int32_t get_MainTab() const { return m_MainTab; }
+    int32_t get_SubTab() const { return m_SubTab; }
+    const std::vector<OrvanEngine::Ref<ShopCell>>& get_ShopCells() const { return m_ShopCells; }
+    // The element a tutorial step highlights (1-3 main tabs, 4 the header action,
+    // 6 the shop tab, 7 the first shop cell's button; none otherwise).
+    OrvanEngine::Ref<OrvanEngine::Component> GetTutorialElement(int32_t id) const;
+
+    void OnMainTabClicked(int32_t tab);
+    void OnSubTabClicked(int32_t tab);
+    void SelectMainTab(int32_t tab);
+    void SelectSubTab(int32_t tab);
+    void RefreshMainTab();
+    void RefreshSubTab();
+    void RefreshHeader();
+    void OnShopCellClicked(ShopCell* cell);
+    void OnBackdropTapped();
+    void OnMainTab0() { OnMainTabClicked(0); }
+    void OnMainTab1() { OnMainTabClicked(1); }
+    void OnMainTab2() { OnMainTabClicked(2); }
+    void OnSubTab0() { OnSubTabClicked(0); }
+    void OnSubTab1() { OnSubTabClicked(1); }
+    void OnSubTab2() { OnSubTabClicked(2); }
+
+    // The slide panel's moving state: a drag and the routines never move the panel together.
+    static bool get_IsMoving() { return s_Moving; }
+
+private:
+    std::array<OrvanEngine::Ref<OrvanEngine::UI::Button>, 3> MainTabs() const { return {MainTab0, MainTab1, MainTab2}; }
+    std::array<OrvanEngine::Ref<OrvanEngine::GameObject>, 3> MainPages() const { return {MainPage0, MainPage1, MainPage2}; }
+    std::array<OrvanEngine::Ref<OrvanEngine::UI::Button>, 3> SubTabs() const { return {SubTab0, SubTab1, SubTab2}; }
+    std::array<OrvanEngine::Ref<OrvanEngine::RectTransform>, 3> SubPages() const { return {SubPage0, SubPage1, SubPage2}; }
+    void MakeCells();
+    void UpdateTabAvailability();
+    void RefreshOverviewPage();
+    void HideOverviewLists();
+    void FillMilestones();
+    void FillAugments();
+    void FillShop();
+    void RefreshAffordability();
+    void SetCounter(const OrvanEngine::Ref<OrvanEngine::UI::Text>& cell, double count);
+    void Subscribe(bool on);
+    void OnCurrencyChanged(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double);
+    void OnAugmentAdded(Player*, const std::string& productId);
+    OrvanEngine::Enumerator SlideRoutine(float from, float to, float seconds);
+    float PanelWidth() const;
+    void SetPanelOffset(float x);
+    FloorMilestones& Milestones();
+
+    std::vector<OrvanEngine::Ref<ShopCell>> m_ShopCells;
+    std::vector<OrvanEngine::Ref<MilestoneRowView>> m_MilestoneRows;
+    std::vector<OrvanEngine::Ref<AugmentCellView>> m_AugmentCells;
+    std::optional<FloorMilestones> m_Milestones;
+    InputParameters m_Parameters;
+    int32_t m_MainTab = -1;
+    int32_t m_SubTab = -1;
+    bool m_Subscribed = false;
+    bool m_HeaderRequested = false;
+    static inline bool s_Moving = false;
+};
+} // namespace Game

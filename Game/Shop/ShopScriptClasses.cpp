@@ -1,0 +1,130 @@
+#include "Game/Shop/ShopScriptClasses.h"
+
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/OfferPurchaseMenu.h"
+#include "Game/Shop/ShopCell.h"
+#include "Game/Shop/ShopEdgeDrag.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace
+{
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeShopEdge(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go;
+    Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
+    if (loader && ResourceUtil::Exists(ShopEdgeDrag::kPrefabPath))
+        go = loader->Instantiate(ShopEdgeDrag::kPrefabPath);
+    OrvanEngine::Ref<ShopEdgeDrag> edge = go ? go->GetComponentInChildren<ShopEdgeDrag>(true) : nullptr;
+    if (!edge)
+    {
+        // A bundle without the strip: the panel is there, nothing drags it.
+        if (go)
+            LogWarning(std::string("Shop: the prefab ") + ShopEdgeDrag::kPrefabPath + " has no edge strip");
+        go = OrvanEngine::New<OrvanEngine::GameObject>("ShopEdge");
+        edge = go->AddComponent<ShopEdgeDrag>();
+    }
+    go->get_transform()->SetParent(parent, false);
+    return edge;
+}
+} // namespace
+
+void InstallShopFactories() { Ui::UiServiceFactories::Component(Ui::UiService::SlidePanel) = &MakeShopEdge; }
+
+void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<ShopCellData>("Game", "ShopCellData");
+    img.Class<ShopProductPayload>("Game", "ShopProductPayload");
+    img.Class<ShopCell>("Game", "ShopCell")
+        .Base<MonoBehaviour>()
+        .Field("EmptySlot", &ShopCell::EmptySlot)
+        .Field("Icon", &ShopCell::Icon)
+        .Field("IconShade", &ShopCell::IconShade)
+        .Field("PriceLabel", &ShopCell::PriceLabel)
+        .Field("IconRow", &ShopCell::IconRow)
+        .Field("RowIcon0", &ShopCell::RowIcon0)
+        .Field("RowIcon1", &ShopCell::RowIcon1)
+        .Field("RowIcon2", &ShopCell::RowIcon2)
+        .Field("RowIcon3", &ShopCell::RowIcon3)
+        .Field("RowIcon4", &ShopCell::RowIcon4)
+        .Field("ProgressBar", &ShopCell::ProgressBar)
+        .Field("ProgressLabel", &ShopCell::ProgressLabel)
+        .Field("ProgressFill", &ShopCell::ProgressFill)
+        .Field("Button", &ShopCell::Button)
+        .Field("AmountLabel", &ShopCell::AmountLabel)
+        .Field("CurrencyIconImage", &ShopCell::CurrencyIconImage)
+        .Field("PlainAmountLabel", &ShopCell::PlainAmountLabel)
+        .Field("NoBadge", &ShopCell::NoBadge)
+        .Field("Badge", &ShopCell::Badge)
+        .Field("BadgeLabel", &ShopCell::BadgeLabel)
+        .Field("CaptionRoot", &ShopCell::CaptionRoot)
+        .Field("Caption", &ShopCell::Caption)
+        .Field("SubcaptionRoot", &ShopCell::SubcaptionRoot)
+        .Field("Subcaption", &ShopCell::Subcaption)
+        .Method("Awake", &ShopCell::Awake)
+        .Method("OnClick", &ShopCell::OnClick);
+    img.Class<MilestoneRowView>("Game", "MilestoneRowView")
+        .Base<MonoBehaviour>()
+        .Field("Group", &MilestoneRowView::Group)
+        .Field("Background", &MilestoneRowView::Background)
+        .Field("FloorText", &MilestoneRowView::FloorText)
+        .Field("Marker", &MilestoneRowView::Marker)
+        .Field("Icon0", &MilestoneRowView::Icon0)
+        .Field("Icon1", &MilestoneRowView::Icon1)
+        .Field("Icon2", &MilestoneRowView::Icon2)
+        .Field("IconText0", &MilestoneRowView::IconText0)
+        .Field("IconText1", &MilestoneRowView::IconText1)
+        .Field("IconText2", &MilestoneRowView::IconText2);
+    img.Class<AugmentCellView>("Game", "AugmentCellView")
+        .Base<MonoBehaviour>()
+        .Field("Background", &AugmentCellView::Background)
+        .Field("Icon", &AugmentCellView::Icon)
+        .Field("NameText", &AugmentCellView::NameText)
+        .Field("ValueText", &AugmentCellView::ValueText)
+        .Field("CountText", &AugmentCellView::CountText);
+    img.Class<ModeVisibilityToggle>("Game", "ModeVisibilityToggle")
+        .Base<MonoBehaviour>()
+        .Field("ModeObject", &ModeVisibilityToggle::ModeObject)
+        .Field("OtherObject", &ModeVisibilityToggle::OtherObject);
+    img.Class<AugmentTabMenu::InputParameters>("Game", "AugmentTabMenuParameters");
+    img.Class<AugmentTabMenu>("Game", "AugmentTabMenu")
+        .Base<CanvasMenuBase>()
+        .Field("Backdrop", &AugmentTabMenu::Backdrop)
+        .Field("Panel", &AugmentTabMenu::Panel)
+        .Field("MainTab0", &AugmentTabMenu::MainTab0)
+        .Field("MainTab1", &AugmentTabMenu::MainTab1)
+        .Field("MainTab2", &AugmentTabMenu::MainTab2)
+        .Field("MainPage0", &AugmentTabMenu::MainPage0)
+        .Field("MainPage1", &AugmentTabMenu::MainPage1)
+        .Field("MainPage2", &AugmentTabMenu::MainPage2)
+        .Field("SubTab0", &AugmentTabMenu::SubTab0)
+        .Field("SubTab1", &AugmentTabMenu::SubTab1)
+        .Field("SubTab2", &AugmentTabMenu::SubTab2)
+        .Field("SubPage0", &AugmentTabMenu::SubPage0)
+        .Field("SubPage1", &AugmentTabMenu::SubPage1)
+        .Field("SubPage2", &AugmentTabMenu::SubPage2)
+        .Field("Caption", &AugmentTabMenu::Caption)
+        .Field("ShopBalance", &AugmentTabMenu::ShopBalance)
+        .Field("ShopBalanceLabel", &AugmentTabMenu::ShopBalanceLabel)
+        .Field("Counter0", &AugmentTabMenu::Counter0)
+        .Field("Counter1", &AugmentTabMenu::Counter1)
+        .Field("Counter2", &AugmentTabMenu::Counter2)
+        .Field("Counter3", &AugmentTabMenu::Counter3)
+        .Field("HeaderAction", &AugmentTabMenu::HeaderAction)
+        .Field("HeaderActionLabel", &AugmentTabMenu::HeaderActionLabel)
+        .Field("EventTitle", &AugmentTabMenu::EventTitle)
+        .Field("EventCountdown", &AugmentTabMenu::EventCountdown)
+        .Field("ModeToggle", &AugmentTabMenu::ModeToggle);
+    img.Class<OfferPurchaseMenu>("Game", "OfferPurchaseMenu").Base<MenuBase>();
+    img.Class<ShopEdgeDrag>("Game", "ShopEdgeDrag").Base<MonoBehaviour>();
+}
+} // namespace Game
