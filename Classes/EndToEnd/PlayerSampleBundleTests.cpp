@@ -61,13 +61,14 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // player record's template; the floor and stage tables; the modifier table; the weekday bonus and level threshold tables;
     // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table;
     // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue;
-    // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 35);
+    // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards;
+    // the store catalogue; the shop settings.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 37);
     // The text ones, the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
-    // the service settings, the word filter and the floors' rewards.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 39);
+    // the service settings, the word filter, the floors' rewards, the store catalogue and the shop settings.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 41);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -97,7 +98,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // block pool loaded above, each character kind's look, the decoration prop the floor's
     // points draw from, the spot decorations' marker, the floor effects' two effects, the mannequin prefab the resources' load of everything
     // brought and the scenery prefab the altar's marker placed are roots of the scene;
-    // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs and the HUD's three the same load brought.
+    // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs, the shop's three cell prefabs and its
+    // edge strip, and the HUD's three the same load brought.
     std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
     const auto isMenuPrefab = [](const std::string& name) {
         for (const char* prefix : {"Window", "Content"})
@@ -109,8 +111,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "InventoryItemCell", "StatRow", "FightSoundSource", "GameplayRoot", "SceneCamera", "Mannequin", "CryptUrn", "CombatText",
-                                        "Hud", "HudAbilityButton"}));
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "InventoryItemCell", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "FightSoundSource", "GameplayRoot", "SceneCamera", "Mannequin", "CryptUrn", "CombatText",
+                                        "Hud", "HudAbilityButton", "ShopEdge"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));

@@ -71,12 +71,13 @@ page0 = inside(panel, anchors(child(child(window, "Panel"), "Page0")))
 p0 = child(child(window, "Panel"), "Page0")
 subtabs = inside(page0, anchors(child(p0, "SubTabs")))
 sub2 = inside(subtabs, anchors(child(child(p0, "SubTabs"), "Sub2")))
+sub1 = inside(subtabs, anchors(child(child(p0, "SubTabs"), "Sub1")))
 subpage = inside(page0, anchors(child(p0, "SubPage2")))
 # The cells' grid: three columns, two rows, 0.01 apart.
 def cell_rect(i):
     col, r = i % 3, i // 3
     return inside(subpage, ([col / 3 + 0.01, 1 - (r + 1) / 2 + 0.005], [(col + 1) / 3 - 0.01, 1 - r / 2 - 0.005]))
-lines = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "sub2": point(centre(sub2)),
+lines = {"edge_from": point([(strip[0][0] + strip[1][0]) / 2, 0.5]), "edge_to": point([0.6, 0.5]), "sub2": point(centre(sub2)), "sub1": point(centre(sub1)),
          "cell1": point(centre(cell_rect(1))), "outside": point([0.25, 0.5])}
 for name, value in lines.items():
     open(work + "/" + name, "w").write(value + "\n")
@@ -90,6 +91,7 @@ PY
 read fx fy < "$work/edge_from"
 read tx ty < "$work/edge_to"
 read sx sy < "$work/sub2"
+read ax ay < "$work/sub1"
 read cx cy < "$work/cell1"
 read ox oy < "$work/outside"
 tap() { # frame id x y
@@ -104,7 +106,7 @@ drag() { # frame id x0 y x1: ten moves over ten frames
 }
 # The console's "later" counts from the console's start, 80 frames before the fight's.
 at() { echo $(($1 - shown + 80)); }
-d=$((shown + 20)) s=$((shown + 60)) b=$((shown + 100)) u=$((shown + 140)) o=$((shown + 180))
+d=$((shown + 20)) s=$((shown + 60)) b=$((shown + 100)) u=$((shown + 140)) a=$((shown + 180)) o=$((shown + 220))
 printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/drag.json"
 place
 run 4 -frames $((s - 5)) -scenario "$work/drag.json" -screenshot "$work/milestones.png"
@@ -167,13 +169,17 @@ if any(abs(g - e) > 3 for g, e in zip(got, expect)):
 sys.exit(bad)
 PY
 tesseract "$work/price1.ppm" "$work/price1" --psm 7 > /dev/null 2>&1
-name=$(grep -o "\"bonus\.2\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
+# The second product's bonus by its modifier's number (the modifier table's row order), its name from the language table.
+bonus=$(awk -F '\t' 'NR == 3 { print $2 }' "$assets/Resources/Config/Products.tsv")
+id=$(awk -F '\t' -v b="$bonus" 'NR > 1 && $1 == b { print NR - 1 }' "$assets/Resources/Config/Modifiers.tsv")
+name=$(grep -o "\"bonus\.$id\": \"[^\"]*\"" "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
+[ -n "$name" ] || { echo "no name for the second product's bonus $bonus ($id)"; fail=1; }
 grep -q "$name" "$work/price1.txt" || { echo "OCR of the second product's cell (expected $name):"; cat "$work/price1.txt"; fail=1; }
 
-# The purchase: the second product tapped, the dialog's button, then a tap outside the screen's elements.
+# The purchase: the second product tapped, the dialog's button, the augments sub tab, then a tap outside the screen's elements.
 read bx by < "$work/buy"
-printf '{ "events": [ %s, %s, %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $s 2 "$sx" "$sy")" "$(tap $b 3 "$cx" "$cy")" \
-  "$(tap $u 4 "$bx" "$by")" "$(tap $o 5 "$ox" "$oy")" > "$work/buy.json"
+printf '{ "events": [ %s, %s, %s, %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $s 2 "$sx" "$sy")" "$(tap $b 3 "$cx" "$cy")" \
+  "$(tap $u 4 "$bx" "$by")" "$(tap $a 5 "$ax" "$ay")" "$(tap $o 6 "$ox" "$oy")" > "$work/buy.json"
 place
 run 3 -batchmode -frames $((o + 40)) -scenario "$work/buy.json" -console "later $(at $((b + 30))) menu state" -console "later $(at $((o + 30))) menu state"
 got=$(grep -o '^Menus: top [0-9]* content [0-9]*' "$work/out3" | tr '\n' '|')
@@ -181,6 +187,8 @@ want="Menus: top 10 content 66|Menus: top 0 content 0|"
 [ "$got" = "$want" ] || { grep "Shop:\|Purchase" "$work/out3"; echo "after the product's tap and the outside tap: $got"; echo "expected: $want"; fail=1; }
 grep -qF "Shop: event 95, $second added to the player's augments" "$work/out3" || { grep "Shop:\|Purchase" "$work/out3"; echo "no event 95 for $second"; fail=1; }
 grep -qF "Purchase dialog: bought $second; 0 of currency kind 4 left" "$work/out3" || { grep "Purchase" "$work/out3"; echo "the dialog did not buy $second for all of kind 4"; fail=1; }
+lower=$(echo "$name" | tr '[:upper:]' '[:lower:]')
+grep -qF "Shop: augments: $lower +10%" "$work/out3" || { grep "Shop: augments" "$work/out3"; echo "the augments sub tab does not list $lower"; fail=1; }
 grep -qF "Shop: a tap outside the screen's elements closes it" "$work/out3" || { echo "the outside tap did not close window 34"; fail=1; }
 # The save holds the product: a run on it lists the shop without it.
 saved=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)

@@ -102,9 +102,6 @@ void ShopCell::Bind(const OrvanEngine::Ref<ShopCellData>& data, Listener listene
     ShopCellActive(CaptionRoot, look.CaptionShown);
     if (look.CaptionShown)
         ShopCellText(Caption, data->Caption);
-    ShopCellActive(SubcaptionRoot, look.SubcaptionShown);
-    if (look.SubcaptionShown)
-        ShopCellText(Subcaption, data->Subcaption);
     SetPrice(data->PriceText, data->AmountText, data->CurrencyIcon, data->Interactable, data->Greyed);
 }
 
@@ -138,7 +135,6 @@ void ShopCell::SetPrice(const std::string& priceText, const std::string& amountT
     if (Button)
         Button->set_interactable(interactable);
     ShopCellShade(Icon, greyed);
-    ShopCellShade(IconShade, greyed);
     if (CurrencyIconImage)
     {
         CurrencyIconImage->set_enabled(look.AmountWithIcon);

@@ -71,7 +71,6 @@ public:
 
     OrvanEngine::Ref<OrvanEngine::GameObject> EmptySlot;
     OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
-    OrvanEngine::Ref<OrvanEngine::UI::Image> IconShade;
     OrvanEngine::Ref<OrvanEngine::UI::Text> PriceLabel;
     OrvanEngine::Ref<OrvanEngine::GameObject> IconRow;
     OrvanEngine::Ref<OrvanEngine::UI::Image> RowIcon0, RowIcon1, RowIcon2, RowIcon3, RowIcon4;
@@ -87,8 +86,6 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> BadgeLabel;
     OrvanEngine::Ref<OrvanEngine::GameObject> CaptionRoot;
     OrvanEngine::Ref<OrvanEngine::UI::Text> Caption;
-    OrvanEngine::Ref<OrvanEngine::GameObject> SubcaptionRoot;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> Subcaption;
 
     void Awake();
     void Bind(const OrvanEngine::Ref<ShopCellData>& data, Listener listener);

@@ -18,6 +18,7 @@
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Rewards/FloorRewardRules.h"
+#include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 
@@ -393,6 +394,76 @@ bool CheckFloorRewardTable(const std::string& bytes, std::string& reason)
     }
     return true;
 }
+// The shop's settings: the types here, the values by the rule the game reads them by.
+bool CheckShopSettings(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    const auto integer = [&](const rapidjson::Value& v, const std::string& field, int64_t& out) {
+        if (!v.IsInt64())
+        {
+            reason = field + " is " + ValueText(v) + ", not a whole number";
+            return false;
+        }
+        out = v.GetInt64();
+        return true;
+    };
+    const auto list = [&](const char* field, std::vector<int64_t>& out) {
+        const auto m = doc.FindMember(field);
+        if (m == doc.MemberEnd())
+            return true;
+        if (!m->value.IsArray())
+        {
+            reason = std::string(field) + " is " + ValueText(m->value) + ", not a list";
+            return false;
+        }
+        for (rapidjson::SizeType j = 0; j < m->value.Size(); ++j)
+        {
+            int64_t v = 0;
+            if (!integer(m->value[j], std::string(field) + "[" + std::to_string(j) + "]", v))
+                return false;
+            out.push_back(v);
+        }
+        return true;
+    };
+    std::vector<std::pair<int64_t, double>> table;
+    const auto t = doc.FindMember("milestoneTable");
+    if (t != doc.MemberEnd())
+    {
+        if (!t->value.IsArray())
+        {
+            reason = "milestoneTable is " + ValueText(t->value) + ", not a list";
+            return false;
+        }
+        for (rapidjson::SizeType j = 0; j < t->value.Size(); ++j)
+        {
+            const rapidjson::Value& row = t->value[j];
+            const std::string at = "milestoneTable[" + std::to_string(j) + "]";
+            const auto floor = row.IsObject() ? row.FindMember("floor") : row.MemberEnd();
+            const auto value = row.IsObject() ? row.FindMember("value") : row.MemberEnd();
+            if (!row.IsObject() || floor == row.MemberEnd() || value == row.MemberEnd() || !value->value.IsNumber())
+            {
+                reason = at + " is " + ValueText(row) + ", not a floor and a value";
+                return false;
+            }
+            int64_t f = 0;
+            if (!integer(floor->value, at + ".floor", f))
+                return false;
+            table.emplace_back(f, value->value.GetDouble());
+        }
+    }
+    std::vector<int64_t> starts, intervals;
+    if (!list("milestoneStarts", starts) || !list("milestoneIntervals", intervals))
+        return false;
+    int64_t unlock = 5;
+    const auto u = doc.FindMember("restartUnlockFloor");
+    if (u != doc.MemberEnd() && !integer(u->value, "restartUnlockFloor", unlock))
+        return false;
+    reason = Game::ShopSettingsRules::Problem(table, starts, intervals, unlock);
+    return reason.empty();
+}
 } // namespace
 
 namespace
@@ -622,5 +693,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckStageTable(bytes, reason);
     if (relative == "Config/FloorRewards.tsv")
         return CheckFloorRewardTable(bytes, reason);
+    if (relative == "Config/ShopSettings.json")
+        return CheckShopSettings(bytes, reason);
     return true;
 }

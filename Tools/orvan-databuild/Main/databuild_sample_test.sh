@@ -99,6 +99,14 @@ refused "a floor paying experience" Config/FloorRewards.tsv "$(row2 'cells[1] = 
   "line 2, cell 2: the currency 'Energy' is not one a floor pays (Coins, Gems, Keys or Souls)"
 refused "a floor paying nothing" Config/FloorRewards.tsv "$(row2 'cells[2] = "-5"')" \
   "line 2, cell 3: the amount '-5' is not a number above 0 and at most 1000000000"
+refused "a shop without milestones" Config/ShopSettings.json 'd = json.loads(text); d["milestoneTable"] = []; text = json.dumps(d)' \
+  "milestoneTable: the milestone table is empty"
+refused "milestone floors out of order" Config/ShopSettings.json 'd = json.loads(text); d["milestoneTable"][1]["floor"] = 5; text = json.dumps(d)' \
+  "milestoneTable[1].floor: floors count from 1 and ascend, not 5"
+refused "two milestone intervals" Config/ShopSettings.json 'd = json.loads(text); d["milestoneIntervals"] = [4, 10]; text = json.dumps(d)' \
+  "milestoneIntervals: three intervals (kinds 1, 2 and 3), not 2"
+refused "a restart floor that is no number" Config/ShopSettings.json 'd = json.loads(text); d["restartUnlockFloor"] = "five"; text = json.dumps(d)' \
+  "restartUnlockFloor is \"five\", not a whole number"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
 refused "a title key in no table" Menus/Content48.prefab.json 'text = text.replace("menu.content.48", "menu.content.480")' \
