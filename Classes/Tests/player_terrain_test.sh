@@ -5,6 +5,10 @@
 # Checked: the asset's grid and size as the description gives them, and every logged height
 # equal to the description's sum of sines worked out here in numpy (rounded to the 16-bit
 # sample and back), so the builder, the stored layout, the load and the bindings all agree.
+# Then the last frame: every sample of the grid, placed by the description and projected
+# through the scene file's camera here in numpy, has a drawn (not background) pixel within
+# the pixel error the patches' levels allow, and every pixel 12 or more away from all of
+# them shows the background.
 #   player_terrain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -14,13 +18,14 @@ fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the height checks"; exit 77; }
 build_scene_bundle Assets/Scenes/TerrainSample.scene
-ORVAN_HOME="$work/home" timeout 150 "$player" -bundle "$work/bundle" -frames 4 > "$work/out" 2>&1
+ORVAN_HOME="$work/home" timeout 150 "$player" -bundle "$work/bundle" -frames 4 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 if grep -q "Exception\|TerrainSample: no terrain data" "$work/out"; then echo "an error in the log"; exit 1; fi
-"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" <<'PY' || exit 1
-import json, re, sys
+grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/frame.png" "$(dirname "$0")" <<'PY' || exit 1
+import json, math, re, sys
 import numpy as np
 log = open(sys.argv[1]).read()
 desc = json.load(open(sys.argv[2]))
@@ -52,5 +57,47 @@ for zi, values in rows:
 if worst > 2e-6:
     sys.exit("heights differ from the description by up to %g" % worst)
 print("terrain heights: %d rows match the description (worst %.2g)" % (len(rows), worst))
+
+# The frame, against the grid projected through the scene's camera.
+sys.path.insert(0, sys.argv[5])
+import pngframe
+frame = pngframe.read_array(sys.argv[4], (1136, 640))[:, :, :3].astype(int)
+H, W = frame.shape[:2]
+scene = json.load(open(sys.argv[3]))
+cam = next(g for g in scene["gameObjects"] if g["m_Name"] == "Camera")
+t = next(c for c in cam["components"] if c["class"] == "Transform")
+camera = next(c for c in cam["components"] if c["class"] == "Camera")
+bg = camera["m_BackGroundColor"]
+background = np.array([round(bg["r"] * 255), round(bg["g"] * 255), round(bg["b"] * 255)])
+qx, qy, qz, qw = t["m_LocalRotation"]
+R = np.array([[1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw), 2 * (qx * qz + qy * qw)],
+              [2 * (qx * qy + qz * qw), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw)],
+              [2 * (qx * qz - qy * qw), 2 * (qy * qz + qx * qw), 1 - 2 * (qx * qx + qy * qy)]])
+world = np.stack([np.repeat(np.arange(n) * step_x, n), (normalized * sy).reshape(-1), np.tile(np.arange(n) * step_z, n)], axis=1)
+local = (world - np.array(t["m_LocalPosition"])) @ R   # rows: R^T (p - c)
+focal = (H / 2) / math.tan(math.radians(camera["field of view"]) / 2)
+px = W / 2 + local[:, 0] / local[:, 2] * focal
+py = H / 2 - local[:, 1] / local[:, 2] * focal
+inside = (px >= 1) & (px < W - 1) & (py >= 1) & (py < H - 1)
+grid_i = np.repeat(np.arange(n), n); grid_j = np.tile(np.arange(n), n)
+interior = inside & (grid_i > 1) & (grid_i < n - 2) & (grid_j > 1) & (grid_j < n - 2)
+if interior.sum() < 1000:
+    sys.exit("the camera sees only %d samples of the terrain" % interior.sum())
+# The patches a camera draws stand off the finest samples by at most the pixel error on
+# screen (5 by default): each sample has a drawn pixel within that reach.
+lit = np.abs(frame - background).sum(axis=2) > 0
+reach = 6
+drawn = np.array([lit[max(0, y - reach):y + reach + 1, max(0, x - reach):x + reach + 1].any()
+                  for x, y in zip(px[interior].astype(int), py[interior].astype(int))])
+if not drawn.all():
+    sys.exit("%d of %d projected samples have no drawn pixel within %d" % ((~drawn).sum(), drawn.size, reach))
+near = np.zeros((H, W), dtype=bool)
+for x, y in zip(px[inside].astype(int), py[inside].astype(int)):
+    near[max(0, y - 12):y + 13, max(0, x - 12):x + 13] = True
+away = ~near
+stray = np.abs(frame[away] - background).sum(axis=1) > 0
+if stray.any():
+    sys.exit("%d pixels away from the terrain are not the background" % stray.sum())
+print("terrain frame: %d projected samples drawn, %d pixels away from it all background" % (drawn.size, away.sum()))
 PY
-echo "terrain sample: grid, size and heights as described"
+echo "terrain sample: grid, size and heights as described, drawn where its samples project"

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Camera/IVRDevice.h"
 
 #include <algorithm>
@@ -650,6 +651,9 @@ void Camera::DoCull(uint32_t flags, CullResults& results)
         }
         UpdateCullingGroups(self, planes, std::min(p.planeCount, static_cast<int>(kPlaneFrustumCount)));
     }
+    // Modules that draw per camera (terrains) hand it their submissions now, before they are culled.
+    if (p.cullingMask != 0)
+        GetEngineCallbacks().cameraBeforeCullAndRender.Invoke(camera);
     // Submissions without a component: the global ones and this camera's own.
     results.visibleGlobalIntermediate.clear();
     results.visibleCameraIntermediate.clear();

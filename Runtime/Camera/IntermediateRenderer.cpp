@@ -1,4 +1,5 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderLoops/ImmediateDraws.h"
 
 #include <new>
 
@@ -241,6 +242,9 @@ int MeshIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue, float lodF
     MeshRenderData* data = ORVAN_NEW(MeshRenderData, kMemTempJobAlloc)();
     MeshRenderer::FillMeshRenderData(*data, *m_Mesh, nullptr, 0, nullptr, nullptr);
     node.customData = data;
+    // Drawn as a mesh renderer's node is: without these the loops queued it and drew nothing.
+    node.draw = &MeshNodeRender;
+    node.drawBatch = &MeshNodeBatchRender;
     node.cleanup = &ReleaseIntermediateMeshNode;
     return index;
 }

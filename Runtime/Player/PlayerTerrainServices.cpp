@@ -1,6 +1,7 @@
 // The terrain module in the player: its classes join the class list, and the
 // terrain manager starts with the other modules (after physics, whose height
-// fields it builds) and goes at shutdown.
+// fields it builds) and goes at shutdown; each camera's culling has the terrains hand it
+// their patches.
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -10,14 +11,23 @@
 
 namespace
 {
+void CullTerrainsForCamera(Camera* camera)
+{
+    if (TerrainManager* manager = GetTerrainManagerIfExists())
+        if (camera)
+            manager->CullAllTerrains(*camera);
+}
+
 void InitializeTerrainModule()
 {
     StartTerrainModule();
     SetTerrainPhysics(GetIPhysics());
+    GetEngineCallbacks().cameraBeforeCullAndRender.Register(&CullTerrainsForCamera);
 }
 
 void CleanupTerrainModule()
 {
+    GetEngineCallbacks().cameraBeforeCullAndRender.Unregister(&CullTerrainsForCamera);
     StopTerrainModule();
     SetTerrainPhysics(nullptr);
 }

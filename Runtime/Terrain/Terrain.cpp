@@ -1,8 +1,11 @@
 #include "Runtime/Terrain/Terrain.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
@@ -11,6 +14,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainFields.h"
 #include "Runtime/Terrain/TerrainManager.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
 {
@@ -36,6 +40,7 @@ Terrain::Terrain(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, 
 // A terrain destroyed while listed leaves the list, so the manager never holds a dead one.
 Terrain::~Terrain()
 {
+    DropCameraRenderers();
     if (m_Registered)
         if (TerrainManager* manager = GetTerrainManagerIfExists())
             manager->RemoveTerrain(*this);
@@ -88,6 +93,7 @@ void Terrain::RemoveFromManager()
     m_Registered = false;
     if (TerrainData* data = GetTerrainData())
         data->RemoveUser(GetGameObjectPtr());
+    DropCameraRenderers();
 }
 
 void Terrain::CleanupBeforeDestroy()
@@ -108,6 +114,7 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
             now->AddUser(GetGameObjectPtr());
     }
     m_TerrainData = data;
+    DropCameraRenderers();
 }
 
 void Terrain::SetMaterialTemplate(PPtr<Material> material)
@@ -185,6 +192,8 @@ Mesh* Terrain::GetGIQuad()
     if (m_GIQuad)
         return m_GIQuad;
     Mesh* mesh = CreateObjectFromCode<Mesh>(kMemTerrain);
+    mesh->Reset();
+    mesh->AwakeAfterLoad(4);
     mesh->SetHideFlags(61);
     const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 1)};
     const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -208,8 +217,63 @@ void Terrain::DestroyGIQuad()
 void Terrain::OnDataChanged(int32_t flags)
 {
     if (flags & kTerrainFlushNow)
-        if (TerrainManager* manager = GetTerrainManagerIfExists())
-            manager->DropRenderers(*this);
+        DropCameraRenderers();
+}
+
+TerrainCameraRecord* Terrain::RenderersForCamera(Camera& camera, bool create)
+{
+    const GameObject* go = GetGameObjectPtr();
+    if (!go || !(camera.GetCullingMask() & (1u << (go->GetLayer() & 31))))
+        return nullptr;
+    const uint32_t frame = static_cast<uint32_t>(GetTimeManager().GetFrameCount());
+    for (TerrainCameraRecord& r : m_CameraRenderers)
+        if (r.camera == camera.GetInstanceID())
+        {
+            r.lastUsedFrame = frame;
+            return &r;
+        }
+    TerrainData* data = GetTerrainData();
+    if (!create || !data)
+        return nullptr;
+    TerrainCameraRecord record;
+    record.camera = camera.GetInstanceID();
+    record.renderer = new TerrainRenderer(data, GetPosition());
+    record.lastUsedFrame = frame;
+    m_CameraRenderers.push_back(record);
+    return &m_CameraRenderers.back();
+}
+
+void Terrain::CollectUnusedRenderers()
+{
+    const uint32_t frame = static_cast<uint32_t>(GetTimeManager().GetFrameCount());
+    auto unused = [frame](const TerrainCameraRecord& r) { return frame - r.lastUsedFrame > 100u; };
+    for (TerrainCameraRecord& r : m_CameraRenderers)
+        if (unused(r))
+        {
+            delete r.renderer;
+            r.renderer = nullptr;
+        }
+    m_CameraRenderers.erase(std::remove_if(m_CameraRenderers.begin(), m_CameraRenderers.end(), unused), m_CameraRenderers.end());
+}
+
+void Terrain::UpdateBeforeCulling()
+{
+    if (!GetTerrainData())
+        DropCameraRenderers();
+    const Vector3f position = GetPosition();
+    if (!m_HasLastPosition || position.x != m_LastPosition.x || position.y != m_LastPosition.y || position.z != m_LastPosition.z)
+    {
+        m_LastPosition = position;
+        m_HasLastPosition = true;
+        DropCameraRenderers();
+    }
+}
+
+void Terrain::DropCameraRenderers()
+{
+    for (TerrainCameraRecord& r : m_CameraRenderers)
+        delete r.renderer;
+    m_CameraRenderers.clear();
 }
 
 template <class TransferFunction>

@@ -3,6 +3,7 @@
 // object's position, with the settings it is drawn with. While enabled on an
 // active game object it is one of the terrain manager's terrains.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
@@ -10,9 +11,19 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Serialize/PPtr.h"
 
+class Camera;
 class Material;
 class Mesh;
 class TerrainData;
+class TerrainRenderer;
+
+// One camera's drawing state of a terrain; the camera is its key only, never reached through it.
+struct TerrainCameraRecord
+{
+    InstanceID camera = 0;
+    TerrainRenderer* renderer = nullptr;
+    uint32_t lastUsedFrame = 0;
+}; 
 
 class Terrain : public Behaviour
 {
@@ -41,6 +52,15 @@ public:
     uint32_t GetLightmapIndices() const { return static_cast<uint32_t>(m_LightmapIndex) | (static_cast<uint32_t>(m_LightmapIndexDynamic) << 16); }
     Vector4f GetLightmapScaleOffset(int which) const;
     void SetLightmapTilingOffset(const Vector4f& value, int which);
+
+    // The camera's record, made when asked for and the camera sees the terrain's layer.
+    TerrainCameraRecord* RenderersForCamera(Camera& camera, bool create);
+    // Drops records last used more than 100 frames ago.
+    void CollectUnusedRenderers();
+    // Drops every record when the data no longer resolves or the terrain moved.
+    void UpdateBeforeCulling();
+    void DropCameraRenderers();
+    size_t GetCameraRecordCount() const { return m_CameraRenderers.size(); }
 
     Vector3f GetPosition() const;
     AABB GetWorldBounds() const;
@@ -90,4 +110,7 @@ private:
     Vector4f m_ChunkDynamicUVST = Vector4f(1, 1, 0, 0);
     bool m_BakeLightProbesForTrees = true;
     Mesh* m_GIQuad = nullptr;
+    std::vector<TerrainCameraRecord> m_CameraRenderers;
+    Vector3f m_LastPosition = Vector3f(0, 0, 0);
+    bool m_HasLastPosition = false;
 };

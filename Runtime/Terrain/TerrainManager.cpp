@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Terrain/Terrain.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
 {
@@ -68,7 +72,67 @@ void TerrainManager::AddTerrain(Terrain& terrain)
 
 void TerrainManager::RemoveTerrain(Terrain& terrain) { m_Terrains.erase(std::remove(m_Terrains.begin(), m_Terrains.end(), &terrain), m_Terrains.end()); }
 
-void TerrainManager::DropRenderers(Terrain&) {}
+TerrainManager::~TerrainManager()
+{
+    if (m_DefaultMaterial)
+        DestroyObject(m_DefaultMaterial);
+}
+
+Material* TerrainManager::GetDefaultMaterial()
+{
+    if (m_DefaultMaterial)
+        return m_DefaultMaterial;
+    Shader* shader = Shader::FindLoadedShader("Orvan/Lit");
+    if (!shader)
+        shader = Shader::FindBuiltinShader("Lit.shader");
+    if (!shader)
+        return nullptr;
+    m_DefaultMaterial = CreateObjectFromCode<Material>(kMemTerrain);
+    m_DefaultMaterial->SetHideFlags(61);
+    m_DefaultMaterial->SetShader(shader);
+    return m_DefaultMaterial;
+}
+
+void TerrainManager::CullAllTerrains(Camera& camera)
+{
+    if (camera.GetCullingMask() == 0)
+        return;
+    std::vector<Terrain*> culled;
+    culled.reserve(m_Terrains.size());
+    // A terrain's records may go while it culls: walk a copy of the list.
+    const std::vector<Terrain*> terrains = m_Terrains;
+    for (Terrain* terrain : terrains)
+    {
+        const GameObject* go = terrain->GetGameObjectPtr();
+        if (!go || !(camera.GetCullingMask() & (1u << (go->GetLayer() & 31))))
+            continue;
+        terrain->CollectUnusedRenderers();
+        terrain->UpdateBeforeCulling();
+        TerrainCameraRecord* record = terrain->RenderersForCamera(camera, true);
+        if (!record)
+            continue;
+        culled.push_back(terrain);
+        if (terrain->GetDrawHeightmap())
+            record->renderer->CullForCamera(camera, terrain->GetHeightmapMaximumLOD(), terrain->GetHeightmapPixelError(),
+                                            terrain->GetSplatMapDistance());
+    }
+    // Neighbour levels only once every terrain has chosen its patches.
+    for (Terrain* terrain : culled)
+        if (terrain->GetDrawHeightmap())
+            if (TerrainCameraRecord* record = terrain->RenderersForCamera(camera, false))
+                record->renderer->EnforceNeighborLevels();
+    for (Terrain* terrain : culled)
+    {
+        TerrainCameraRecord* record = terrain->RenderersForCamera(camera, false);
+        if (!record || !terrain->GetDrawHeightmap())
+            continue;
+        // Until the splat layers draw, every patch takes the base material: the template, or the default one.
+        PPtr<Material> material = terrain->GetMaterialTemplate();
+        if (!static_cast<Material*>(material))
+            material = PPtr<Material>(GetDefaultMaterial());
+        record->renderer->Render(&camera, static_cast<int>(terrain->GetGameObjectPtr()->GetLayer()), terrain->GetCastShadows(), material);
+    }
+}
 
 bool TerrainManager::GetInterpolatedHeightAt(Object* object, const Vector3f& terrainPosition, const Vector3f& world, float& height) const
 {

@@ -9,22 +9,26 @@
 #include "Runtime/Graphics/Terrain/TerrainManager.h"
 #include "Runtime/Graphics/Terrain/TerrainModule.h"
 
+class Camera;
+class GameObject;
+class Material;
 class Terrain;
 class TerrainData;
-class GameObject;
 
 class TerrainManager final : public ITerrainManager, public ITerrainModule
 {
 public:
     TerrainManager() = default;
-    ~TerrainManager() override = default;
+    ~TerrainManager() override;
 
     void AddTerrain(Terrain& terrain);
     void RemoveTerrain(Terrain& terrain);
     Terrain* GetFirstTerrain() const { return m_Terrains.empty() ? nullptr : m_Terrains.front(); }
     const std::vector<Terrain*>& GetTerrainList() const { return m_Terrains; }
-    // The terrain's per-camera drawing state is gone (moved, its data reloaded).
-    void DropRenderers(Terrain& terrain);
+    // Every listed terrain the camera sees chooses its patches for it, then hands them to it.
+    void CullAllTerrains(Camera& camera);
+    // What a terrain without a material of its own draws with: the lit shader in white.
+    Material* GetDefaultMaterial();
 
     // The height of the terrain surface under a world position; false outside its square.
     bool GetInterpolatedHeightAt(Object* object, const Vector3f& terrainPosition, const Vector3f& world, float& height) const;
@@ -54,6 +58,7 @@ public:
 
 private:
     std::vector<Terrain*> m_Terrains;
+    Material* m_DefaultMaterial = nullptr;
 };
 
 // The manager the module installed; tests that run without the module get one of their own.
