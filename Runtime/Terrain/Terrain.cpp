@@ -189,8 +189,8 @@ AABB Terrain::GetWorldBounds() const
 
 Mesh* Terrain::GetGIQuad()
 {
-    if (m_GIQuad)
-        return m_GIQuad;
+    if (Mesh* quad = m_GIQuad)
+        return quad;
     Mesh* mesh = CreateObjectFromCode<Mesh>(kMemTerrain);
     mesh->Reset();
     mesh->AwakeAfterLoad(4);
@@ -202,16 +202,15 @@ Mesh* Terrain::GetGIQuad()
     mesh->SetUVs(0, uvs, 2, 4);
     mesh->SetSubMeshCount(1, false);
     mesh->SetTriangles(indices, 6, 0, 0, true);
-    m_GIQuad = mesh;
-    return m_GIQuad;
+    m_GIQuad = PPtr<Mesh>(mesh);
+    return mesh;
 }
 
 void Terrain::DestroyGIQuad()
 {
-    if (!m_GIQuad)
-        return;
-    DestroyObject(m_GIQuad);
-    m_GIQuad = nullptr;
+    if (Mesh* quad = m_GIQuad)
+        DestroyObject(quad);
+    m_GIQuad = PPtr<Mesh>();
 }
 
 void Terrain::OnDataChanged(int32_t flags)

@@ -109,7 +109,7 @@ private:
     Vector4f m_DynamicUVST = Vector4f(1, 1, 0, 0);
     Vector4f m_ChunkDynamicUVST = Vector4f(1, 1, 0, 0);
     bool m_BakeLightProbesForTrees = true;
-    Mesh* m_GIQuad = nullptr;
+    PPtr<Mesh> m_GIQuad;
     std::vector<TerrainCameraRecord> m_CameraRenderers;
     Vector3f m_LastPosition = Vector3f(0, 0, 0);
     bool m_HasLastPosition = false;

@@ -74,23 +74,24 @@ void TerrainManager::RemoveTerrain(Terrain& terrain) { m_Terrains.erase(std::rem
 
 TerrainManager::~TerrainManager()
 {
-    if (m_DefaultMaterial)
-        DestroyObject(m_DefaultMaterial);
+    if (Material* material = m_DefaultMaterial)
+        DestroyObject(material);
 }
 
 Material* TerrainManager::GetDefaultMaterial()
 {
-    if (m_DefaultMaterial)
-        return m_DefaultMaterial;
+    if (Material* material = m_DefaultMaterial)
+        return material;
     Shader* shader = Shader::FindLoadedShader("Orvan/Lit");
     if (!shader)
         shader = Shader::FindBuiltinShader("Lit.shader");
     if (!shader)
         return nullptr;
-    m_DefaultMaterial = CreateObjectFromCode<Material>(kMemTerrain);
-    m_DefaultMaterial->SetHideFlags(61);
-    m_DefaultMaterial->SetShader(shader);
-    return m_DefaultMaterial;
+    Material* material = CreateObjectFromCode<Material>(kMemTerrain);
+    material->SetHideFlags(61);
+    material->SetShader(shader);
+    m_DefaultMaterial = PPtr<Material>(material);
+    return material;
 }
 
 void TerrainManager::CullAllTerrains(Camera& camera)

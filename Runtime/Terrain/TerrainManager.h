@@ -8,6 +8,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Graphics/Terrain/TerrainManager.h"
 #include "Runtime/Graphics/Terrain/TerrainModule.h"
+#include "Runtime/Serialize/PPtr.h"
 
 class Camera;
 class GameObject;
@@ -58,7 +59,8 @@ public:
 
 private:
     std::vector<Terrain*> m_Terrains;
-    Material* m_DefaultMaterial = nullptr;
+    // Held by reference: the engine's cleanup may destroy it before the module stops.
+    PPtr<Material> m_DefaultMaterial;
 };
 
 // The manager the module installed; tests that run without the module get one of their own.

@@ -132,10 +132,11 @@ TerrainRenderer::TerrainRenderer(TerrainData* data, const Vector3f& position) : 
 TerrainRenderer::~TerrainRenderer()
 {
     for (TerrainQuadTreeNode& n : m_Nodes)
-        if (n.mesh)
-            DestroyObject(n.mesh);
-    for (Mesh* mesh : m_FreeMeshes)
-        DestroyObject(mesh);
+        if (Mesh* mesh = n.mesh)
+            DestroyObject(mesh);
+    for (const PPtr<Mesh>& free : m_FreeMeshes)
+        if (Mesh* mesh = free)
+            DestroyObject(mesh);
 }
 
 TerrainQuadTreeNode* TerrainRenderer::Node(int x, int z, int level)
@@ -284,9 +285,9 @@ int TerrainRenderer::ComputeEdgeMask(const TerrainQuadTreeNode& node)
 
 void TerrainRenderer::GiveBack(TerrainQuadTreeNode& node)
 {
-    if (node.mesh)
+    if (!node.mesh.IsNull())
         m_FreeMeshes.push_back(node.mesh);
-    node.mesh = nullptr;
+    node.mesh = PPtr<Mesh>();
     node.flags = static_cast<uint8_t>(node.flags & ~6u);
 }
 
@@ -308,48 +309,48 @@ void TerrainRenderer::Submit(TerrainQuadTreeNode& node, Camera* camera, int laye
     TerrainData* data = m_Data;
     if (!data)
         return;
-    if (!node.mesh)
+    Mesh* mesh = node.mesh;
+    while (!mesh && !m_FreeMeshes.empty())
     {
-        if (!m_FreeMeshes.empty())
-        {
-            node.mesh = m_FreeMeshes.front();
-            m_FreeMeshes.erase(m_FreeMeshes.begin());
-        }
-        else
-        {
-            node.mesh = CreateObjectFromCode<Mesh>(kMemTerrain);
-            node.mesh->Reset();
-            node.mesh->AwakeAfterLoad(4);
-            node.mesh->SetHideFlags(61);
-        }
+        mesh = m_FreeMeshes.front();
+        m_FreeMeshes.erase(m_FreeMeshes.begin());
         node.flags |= 6;
     }
+    if (!mesh)
+    {
+        mesh = CreateObjectFromCode<Mesh>(kMemTerrain);
+        mesh->Reset();
+        mesh->AwakeAfterLoad(4);
+        mesh->SetHideFlags(61);
+        node.flags |= 6;
+    }
+    node.mesh = PPtr<Mesh>(mesh);
     if (node.flags & 2)
     {
         Vector3f positions[Heightmap::kPatchVertexCount], normals[Heightmap::kPatchVertexCount];
         float uvs[2 * Heightmap::kPatchVertexCount];
         data->GetHeightmap().WritePatchVertices(positions, sizeof(Vector3f), normals, sizeof(Vector3f), uvs, 2 * sizeof(float), node.x, node.z,
                                                 node.level);
-        node.mesh->SetVertices(positions, Heightmap::kPatchVertexCount);
-        node.mesh->SetNormals(normals, Heightmap::kPatchVertexCount);
-        node.mesh->SetUVs(0, uvs, 2, Heightmap::kPatchVertexCount);
-        node.mesh->SetUVs(1, uvs, 2, Heightmap::kPatchVertexCount);
+        mesh->SetVertices(positions, Heightmap::kPatchVertexCount);
+        mesh->SetNormals(normals, Heightmap::kPatchVertexCount);
+        mesh->SetUVs(0, uvs, 2, Heightmap::kPatchVertexCount);
+        mesh->SetUVs(1, uvs, 2, Heightmap::kPatchVertexCount);
         node.flags |= 4;
         ++m_MeshWrites;
     }
     if (node.flags & 4)
     {
         const std::vector<uint16_t>& tris = PatchTriangles(node.edgeMask);
-        node.mesh->SetSubMeshCount(1, false);
-        node.mesh->SetTriangles(tris.data(), static_cast<uint32_t>(tris.size()), 0, kPrimitiveTriangles, true);
+        mesh->SetSubMeshCount(1, false);
+        mesh->SetTriangles(tris.data(), static_cast<uint32_t>(tris.size()), 0, kPrimitiveTriangles, true);
         AABB local = node.bounds;
         local.m_Center = local.m_Center - m_Position;
-        node.mesh->SetBounds(local);
+        mesh->SetBounds(local);
     }
     node.flags = static_cast<uint8_t>(node.flags & ~6u);
     Matrix4x4f world;
     world.SetTranslate(m_Position);
-    CreateMeshIntermediateRenderer(world, node.mesh, material, layer, castShadows ? 2 : 0, true, 0, camera);
+    CreateMeshIntermediateRenderer(world, mesh, material, layer, castShadows ? 2 : 0, true, 0, camera);
 }
 
 void TerrainRenderer::RenderWalk(TerrainQuadTreeNode& node, Camera* camera, int layer, bool castShadows, PPtr<Material> material)

@@ -25,7 +25,7 @@ struct TerrainQuadTreeNode
     int32_t x = 0, z = 0, level = 0;
     AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     uint8_t flags = 0;          // bit 0 near, bit 1 vertices dirty, bit 2 indices dirty
-    Mesh* mesh = nullptr;
+    PPtr<Mesh> mesh;   // by reference: the engine's cleanup may destroy it first
 };
 
 class TerrainRenderer
@@ -75,6 +75,6 @@ private:
     float m_ErrorFactor = 0.0f;
     float m_SplatDistanceSqr = 0.0f;
     std::vector<TerrainQuadTreeNode> m_Nodes;
-    std::vector<Mesh*> m_FreeMeshes;
+    std::vector<PPtr<Mesh>> m_FreeMeshes;
     int m_MeshWrites = 0;
 };
