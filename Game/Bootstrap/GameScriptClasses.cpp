@@ -14,6 +14,7 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/MainScreen/MainScreenClasses.h"
 #include "Game/Screens/Settings/SettingsScriptClasses.h"
+#include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Events/Goals.h"
 #include "Game/Gameplay/Combat/CombatClasses.h"
 #include "Game/Gameplay/Ai/AiBehaviourHost.h"
@@ -170,6 +171,9 @@ void RegisterGameScriptClasses()
     Ui::RegisterUiBootstrapClasses(img);
     RegisterMainScreenClasses(img);
     RegisterSettingsScriptClasses(img);
+    // The tutorial runner fills its entry of the menu-side set-up's factory table.
+    RegisterTutorialClasses(img);
+    InstallTutorialFactories();
     RegisterGameplayServiceClasses(img);
     RegisterCombatClasses(img);
     RegisterAbilityClasses(img);

@@ -341,7 +341,11 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
         OrvanEngine::Ref<OrvanEngine::Material> disabled = OrvanEngine::Resources::Load<OrvanEngine::Material>(kDisabledMaterialPath);
         ServiceRegistry::set_DisabledMaterial(disabled);
         ServiceRegistry::SetObject(UiService::OverlayMaterial, OrvanEngine::Resources::Load<OrvanEngine::Material>(kOverlayMaterialPath));
-        ServiceRegistry::set_Tutorial(std::make_shared<TutorialStandIn>());
+        // The runner of step 26 when the factory made one (the registry does not own it), else the stand-in.
+        if (auto* runner = dynamic_cast<ITutorialStarter*>(ServiceRegistry::GetObject(UiService::TutorialPlayer).Get()))
+            ServiceRegistry::set_Tutorial(std::shared_ptr<ITutorialStarter>(std::shared_ptr<void>(), runner));
+        else
+            ServiceRegistry::set_Tutorial(std::make_shared<TutorialStandIn>());
     }
     co_yield nullptr;
     m_Step = 28;

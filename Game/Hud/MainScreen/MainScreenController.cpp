@@ -75,7 +75,6 @@ void MainScreenController::OnEnable()
     if (IGameEvents* events = ServiceRegistry::get_Events())
     {
         events->add_FloorPrepared(GameEvent002Handler::Bind<&MainScreenController::OnFloorPrepared>(self));
-        events->add_FloorFinished(GameEvent006Handler::Bind<&MainScreenController::OnFloorFinished>(self));
     }
 }
 
@@ -85,7 +84,6 @@ void MainScreenController::OnDisable()
     if (IGameEvents* events = ServiceRegistry::get_Events())
     {
         events->remove_FloorPrepared(GameEvent002Handler::Bind<&MainScreenController::OnFloorPrepared>(self));
-        events->remove_FloorFinished(GameEvent006Handler::Bind<&MainScreenController::OnFloorFinished>(self));
     }
 }
 
@@ -99,17 +97,6 @@ void MainScreenController::OnFloorPrepared(FloorState* floor)
     m_BannerPending = true;
     m_BannerFloor = floor->floorNumber;
     m_BannerName = definition ? definition->DisplayName : std::string();
-}
-
-void MainScreenController::OnFloorFinished(Battlefield* field)
-{
-    // Only the main screen's own runs go on by themselves: a console-driven run decides for itself.
-    if (!OffersEntry || !field || (field->outcome != 0 && field->outcome != 2))
-        return;
-    GameModel* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
-    if (!model || !model->currentFloor)
-        return;
-    StartFloorEndFlow(EndOfFloorFlow::CreateForMainFloor(model->currentFloor, LocalizedText::Get(kFlowMessageKey)));
 }
 
 bool MainScreenController::StartFloorEndFlow(std::shared_ptr<IEndOfFloorFlow> flow)

@@ -43,8 +43,6 @@ public:
     void OnDisable();
     // A prepared floor (event 2) asks for its banner unless it is a standard or a special floor.
     void OnFloorPrepared(FloorState* floor);
-    // A won floor (event 6) goes on to the next one through the end-of-floor flow, once the screens are free.
-    void OnFloorFinished(Battlefield* field);
     void Update();
     // The banner step: shown (logged) once nothing else is on screen; true when it showed.
     bool ShowBannerIfDue();

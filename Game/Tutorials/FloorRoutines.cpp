@@ -1,0 +1,369 @@
+#include "Game/Tutorials/FloorRoutines.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorCommands.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorEntry.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/MainScreen/LevelProgressBar.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Widgets/InputController.h"
+#include "Game/Screens/Widgets/ScreenSounds.h"
+#include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Tutorials/TutorialScreenOverlay.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game::TutorialRoutines
+{
+namespace tutorial_routine_detail
+{
+void RoutineLog(const std::string& text) { Log(std::string(TutorialRunner::kLogPrefix) + text); }
+
+GameModel& RoutineModel() { return Deref(dynamic_cast<GameModel*>(ServiceRegistry::get_Game())); }
+
+ICoroutineService& RoutineCoroutines() { return Deref(ServiceRegistry::get_Coroutines()); }
+
+// The phase handed on without waiting, unless the floor has moved past the phase the step answered
+// (a console line or another routine set it meanwhile).
+void SetPhaseIfStill(FloorState* floor, FloorPhase answered, FloorPhase next)
+{
+    GameModel& model = RoutineModel();
+    if (!floor || model.currentFloor.get() != floor || floor->phase != static_cast<int32_t>(answered))
+    {
+        RoutineLog(std::string("phase ") + std::to_string(static_cast<int32_t>(next)) + " not set: the floor moved on");
+        return;
+    }
+    RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(next, 0.0f), 0.0f);
+}
+
+TutorialScreenOverlay* RoutineOverlay()
+{
+    TutorialRunner* runner = TutorialRunner::Current();
+    return runner ? runner->GetComponentInChildren<TutorialScreenOverlay>().Get() : nullptr;
+}
+
+Hud::HudController* RoutineHud() { return dynamic_cast<Hud::HudController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()); }
+
+void SetTutorialInput(int32_t value)
+{
+    if (Ui::InputController* input = Ui::ServiceRegistry::get_Input())
+        input->SetInputOverride(kTutorialInputSlot, value);
+}
+
+void SetGameplayInputLocked(bool locked)
+{
+    if (const OrvanEngine::Ref<GameplayInput> input = ServiceRegistry::get_Input())
+        input->set_Enabled(!locked);
+}
+
+OrvanEngine::Ref<MenuManager> RoutineMenus() { return Ui::ServiceRegistry::get_MenuManager(); }
+
+bool MenusBusy()
+{
+    const OrvanEngine::Ref<MenuManager> manager = RoutineMenus();
+    return manager && manager->get_IsBusy();
+}
+
+const FloorDefinition* DefinitionOf(const FloorState& floor) { return dynamic_cast<const FloorDefinition*>(floor.definition.get()); }
+
+// The floor left (its state dropped), the player saved, the floor entered anew; the entry sets phase 1.
+OrvanEngine::Enumerator ReloadFloor(std::shared_ptr<FloorState> floor, std::string key, int32_t number, FloorLoadProgressHandler progress)
+{
+    co_yield RoutineCoroutines().RunDelayed(std::make_shared<ObjectKindArgs>(floor, 0), 0.0f);
+    floor.reset();
+    if (Player* player = RoutineModel().get_Player())
+        SaveOps::Save(player);
+    co_yield RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(key, number, false, std::move(progress)), 0.0f);
+}
+} // namespace tutorial_routine_detail
+
+WaitFactory& Wait()
+{
+    static WaitFactory wait = [](float seconds) { return WaitSeconds::Create(seconds); };
+    return wait;
+}
+
+TransitionTarget ChooseTransitionTarget(const FloorState& current, int32_t nextFloorNumber)
+{
+    TransitionTarget target;
+    target.floorNumber = FloorState::IsStandardFloor(current) ? 1 : std::max(nextFloorNumber, 1);
+    const FloorDefinition* here = tutorial_routine_detail::DefinitionOf(current);
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    if (levels && !levels->get_Floors().empty())
+        target.floorNumber = std::min(target.floorNumber, static_cast<int32_t>(levels->get_Floors().size()));
+    if (here && levels && !levels->get_Floors().empty())
+    {
+        const FloorDefinitionRef& next = levels->get_Floors()[static_cast<size_t>(target.floorNumber - 1)];
+        target.areaChange = next && next->BlockSetId != here->BlockSetId;
+    }
+    return target;
+}
+
+OrvanEngine::Enumerator FloorCameraStep::Run()
+{
+    using namespace tutorial_routine_detail;
+    const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
+    // The floor comes out of the dark: the overlay of a restart or transition goes.
+    if (TutorialScreenOverlay* overlay = RoutineOverlay(); overlay && overlay->get_OverlayShown())
+        overlay->SetOverlay(false, 0.3f);
+    GAME_RUN_TO_END(Wait()(0.3f));
+    co_yield nullptr;
+    SetPhaseIfStill(floor.get(), FloorPhase::Start, FloorPhase::Intro);
+}
+
+OrvanEngine::Enumerator FloorHudStep::Run()
+{
+    using namespace tutorial_routine_detail;
+    const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
+    TutorialRunner* runner = TutorialRunner::Current();
+    // After a defeat the floor goes straight back into its fight.
+    if (!(runner && runner->get_AfterDefeat()))
+        for (MainScreenController* main = MainScreenController::Current(); main && (main->get_IsEntering() || main->get_IsFlowRunning());
+             main = MainScreenController::Current())
+            co_yield nullptr;
+    SetPhaseIfStill(floor.get(), FloorPhase::Intro, FloorPhase::Fight);
+}
+
+OrvanEngine::Enumerator DefeatCountdown::Run(std::function<void(int32_t number)> tick)
+{
+    for (int32_t n = kCountdownFrom; n > 0; --n)
+    {
+        tick(n);
+        GAME_RUN_TO_END(Wait()(1.0f));
+    }
+}
+
+OrvanEngine::Enumerator DefeatRoutine::Run()
+{
+    using namespace tutorial_routine_detail;
+    const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
+    RoutineLog("floor " + std::to_string(floor ? floor->floorNumber : 0) + " is lost");
+    RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Pause, 0.0f), 0.0f);
+    SetGameplayInputLocked(true);
+    if (Hud::HudController* hud = RoutineHud())
+        hud->AnimateSideButtons(false);
+    GAME_RUN_TO_END(Wait()(1.0f));
+    while (MenusBusy())
+        co_yield nullptr;
+    TutorialScreenOverlay* overlay = RoutineOverlay();
+    const std::string caption = ToUpperInvariant(LocalizedText::Get(kDefeatCaptionKey));
+    if (overlay)
+    {
+        overlay->SetCaption(caption);
+        overlay->CaptionGroup->FadeIn(2.0f, 0.0f);
+    }
+    RoutineLog("the defeat caption shows \"" + caption + "\"");
+    GAME_RUN_TO_END(Wait()(2.0f));
+    if (overlay)
+    {
+        overlay->SetCountdown(std::to_string(kCountdownFrom));
+        overlay->CountdownGroup->FadeIn(2.0f, 0.0f);
+    }
+    GAME_RUN_TO_END(DefeatCountdown::Run([](int32_t n) {
+        ScreenSounds::PlayFromGroup(kCountdownSoundGroup, -1);
+        if (TutorialScreenOverlay* shown = RoutineOverlay())
+            shown->SetCountdown(std::to_string(n));
+        RoutineLog("countdown " + std::to_string(n));
+    }));
+    if ((overlay = RoutineOverlay()) != nullptr)
+    {
+        overlay->SetCountdown("");
+        overlay->CaptionGroup->FadeOut(0.125f, 0.0f);
+        overlay->CountdownGroup->FadeOut(0.125f, 0.0f);
+    }
+    Deref(TutorialRunner::Current()).StartFloorRestart();
+}
+
+OrvanEngine::Enumerator FloorRestartRoutine::Run()
+{
+    using namespace tutorial_routine_detail;
+    std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
+    Deref(floor.get());
+    Player& player = Deref(RoutineModel().get_Player());
+    const bool challenge = player.streak.active;
+    StreakOps::End(&player);
+    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+        if (const auto fade = overlay->SetOverlay(true, 0.5f))
+            co_yield fade;
+    std::string key = Deref(DefinitionOf(*floor)).levelKey;
+    int32_t number = floor->floorNumber;
+    const DungeonLevelRegistry& levels = Deref(ServiceRegistry::get_DungeonLevels());
+    if (challenge)
+    {
+        // A lost streak moves the player back: to its start floor once it is spent, else two floors.
+        co_yield RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Return, 0.0f), 0.0f);
+        const int32_t index = std::max(player.streak.floorsLeft <= 0 ? player.streak.startFloorNumber - 1 : player.GetFloorIndex(true) - 2, 0);
+        player.SetFloorIndex(index, true);
+        const int32_t target = std::clamp(index + 1, 1, std::max(static_cast<int32_t>(levels.get_Floors().size()), 1));
+        const std::string targetKey = levels.KeyOfFloor(target);
+        const FloorDefinitionRef targetDefinition = levels.Get(targetKey);
+        if (targetDefinition && targetDefinition->BlockSetId != Deref(DefinitionOf(*floor)).BlockSetId)
+        {
+            LogError(std::string(TutorialRunner::kLogPrefix) + "the restart of floor " + std::to_string(number) + " would enter floor " + std::to_string(target) +
+                     " of another area; floor " + std::to_string(number) + " restarts");
+            player.SetFloorIndex(number - 1, true);
+        }
+        else
+        {
+            key = targetKey;
+            number = target;
+        }
+    }
+    // The fallen party stands again at full health before the floor is entered anew.
+    for (const std::vector<CharacterRef>* list : {&RoutineModel().characters, &player.characters})
+    {
+        const std::vector<CharacterRef> party = *list;
+        for (const CharacterRef& member : party)
+            if (member && (member->IsDead || member->Health <= 0))
+                CharacterOps::Revive(member.get(), 1.0f);
+    }
+    RoutineLog("floor " + std::to_string(number) + " restarts behind the overlay");
+    GAME_RUN_TO_END(ReloadFloor(std::move(floor), key, number, nullptr));
+    SetGameplayInputLocked(false);
+    if (Hud::HudController* hud = RoutineHud())
+        hud->AnimateSideButtons(true);
+    RoutineLog("floor " + std::to_string(number) + " restarted");
+}
+
+OrvanEngine::Enumerator FloorClearedRoutine::Run()
+{
+    using namespace tutorial_routine_detail;
+    const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
+    RoutineLog("floor " + std::to_string(floor ? floor->floorNumber : 0) + " is cleared");
+    co_yield RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Return, 0.0f), 0.0f);
+    GAME_RUN_TO_END(Wait()(0.5f));
+    // The floor's rewards are shown in the ceremony window, and the drops in a second one
+    // that opens as the first closes: the screens must stay quiet for a few frames in a row.
+    for (int32_t quiet = 0; quiet < kQuietFrames;)
+    {
+        const OrvanEngine::Ref<MenuManager> manager = RoutineMenus();
+        quiet = !manager || (!manager->get_IsBusy() && !manager->IsMenuOpen(kCeremonyWindow)) ? quiet + 1 : 0;
+        co_yield nullptr;
+    }
+    Deref(TutorialRunner::Current()).StartFloorTransition();
+}
+
+OrvanEngine::Enumerator FloorTransitionRoutine::Run()
+{
+    using namespace tutorial_routine_detail;
+    std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
+    Deref(floor.get());
+    Player& player = Deref(RoutineModel().get_Player());
+    const bool fast = false;
+    const float t = TimeUnit(fast);
+    if (player.streak.active && player.streak.floorsLeft < 1)
+        StreakOps::End(&player);
+    const TransitionTarget target = ChooseTransitionTarget(*floor, MainScreenController::NextFloorNumber());
+    const std::string key = Deref(ServiceRegistry::get_DungeonLevels()).KeyOfFloor(target.floorNumber);
+    RoutineLog("floor " + std::to_string(floor->floorNumber) + " goes on to floor " + std::to_string(target.floorNumber) + " (" + key + ")" +
+               (target.areaChange ? " in another area" : " in the same area"));
+    GAME_RUN_TO_END(Wait()(t * 0.25f));
+    if (target.areaChange)
+        GAME_RUN_TO_END(Wait()(t * 0.5f));
+    // The hero walks out.
+    SetTutorialInput(2);
+    if (const OrvanEngine::Ref<MenuManager> manager = RoutineMenus())
+        manager->CloseAllMenus();
+    if (Hud::HudController* hud = RoutineHud())
+        hud->AnimateSideButtons(false);
+    ScreenSounds::PlayById(kFloorSoundExit);
+    GAME_RUN_TO_END(Wait()(t));
+    GAME_RUN_TO_END(Wait()(t * 0.65f));
+    while (MenusBusy())
+        co_yield nullptr;
+    SaveOps::Save(&player);
+    ScreenSounds::PlayById(DarkenSound(fast));
+    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+        overlay->SetOverlay(true, t);
+    GAME_RUN_TO_END(Wait()(t));
+    if (!target.areaChange)
+        GAME_RUN_TO_END(ReloadFloor(std::move(floor), key, target.floorNumber, nullptr));
+    else
+    {
+        auto parameters = OrvanEngine::New<LevelProgressBar::InputParameters>();
+        parameters->MessageText = LocalizedText::Get(MainScreenController::kFlowMessageKey);
+        if (const OrvanEngine::Ref<MenuManager> manager = RoutineMenus())
+            if (const auto opening = manager->OpenMenuWhenFree(kLoadingWindow, 0, parameters))
+                co_yield opening;
+        RoutineLog("the loading window " + std::to_string(kLoadingWindow) + " is open");
+        GAME_RUN_TO_END(Wait()(0.6f));
+        OrvanEngine::Ref<LevelProgressBar> bar;
+        if (const OrvanEngine::Ref<MenuManager> manager = RoutineMenus())
+            bar = manager->GetMenu(kLoadingWindow).As<LevelProgressBar>();
+        FloorLoadProgressHandler progress = [bar](float value) {
+            if (bar)
+                bar->SetProgress(value);
+        };
+        GAME_RUN_TO_END(ReloadFloor(std::move(floor), key, target.floorNumber, std::move(progress)));
+        ScreenSounds::PlayById(kFloorSoundDarken);
+        GAME_RUN_TO_END(Wait()(0.4f));
+        if (const OrvanEngine::Ref<MenuManager> manager = RoutineMenus())
+            manager->CloseAllMenus();
+    }
+    GAME_RUN_TO_END(Wait()(t * 0.5f));
+    if (TutorialScreenOverlay* overlay = RoutineOverlay())
+        overlay->SetOverlay(false, t);
+    GAME_RUN_TO_END(Wait()(t));
+    // The hero walks in; the tutorial's hold on input goes on both paths.
+    if (Hud::HudController* hud = RoutineHud())
+        hud->AnimateSideButtons(true);
+    SetTutorialInput(0);
+    GameModel& model = RoutineModel();
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        Player* owner = model.get_Player();
+        Character* hero = owner && owner->activeCharacterIndex >= 0 && owner->activeCharacterIndex < static_cast<int32_t>(owner->characters.size())
+                              ? owner->get_ActiveCharacter()
+                              : nullptr;
+        events->RaiseHeroCue(hero);
+        events->RaiseModeSequenceFinished();
+    }
+    const FloorState* now = model.get_CurrentFloor();
+    RoutineLog(now ? "floor " + std::to_string(now->floorNumber) + " is in play after the transition" : std::string("no floor is in play after the transition"));
+}
+
+OrvanEngine::Enumerator GameStartRoutine::Run()
+{
+    using namespace tutorial_routine_detail;
+    IGameModel* model = ServiceRegistry::get_Game();
+    if (FloorCommands::EntriesUnderWay() > 0 || (model && model->get_CurrentFloor()))
+        RoutineLog("the game start enters nothing: a floor is already being entered or played");
+    else
+        RoutineLog("the game start leaves the next floor to the main screen");
+    co_return;
+}
+
+OrvanEngine::Enumerator RunCompletionRoutine::Run()
+{
+    using namespace tutorial_routine_detail;
+    const FloorState* floor = ServiceRegistry::get_Game() ? ServiceRegistry::get_Game()->get_CurrentFloor() : nullptr;
+    if (!floor || !floor->modeRun)
+        LogWarning(std::string(TutorialRunner::kLogPrefix) + "a run completion without a mode run ends at once");
+    else
+        RoutineLog("the run completion has nothing to show yet");
+    co_return;
+}
+} // namespace Game::TutorialRoutines

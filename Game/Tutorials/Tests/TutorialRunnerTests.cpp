@@ -1,0 +1,280 @@
+// The tutorial runner: its queue and direct slot (one queued routine at a
+// time, interrupting starts, a raising routine that must not block the queue),
+// what the floor's phases and results start, and the defeat countdown and the
+// transition's target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Tutorials/TutorialScreenOverlay.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/System.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+using Trace = std::vector<std::string>;
+
+// A routine of a number of one-frame steps that notes each one; a negative count raises at its first step.
+OrvanEngine::Enumerator NotingRoutine(std::shared_ptr<Trace> trace, std::string name, int32_t steps)
+{
+    if (steps < 0)
+    {
+        trace->push_back(name + " raises");
+        ThrowInvalidOperation(name + " broke");
+    }
+    for (int32_t i = 0; i < steps; ++i)
+    {
+        trace->push_back(name + " " + std::to_string(i));
+        co_yield nullptr;
+    }
+    trace->push_back(name + " done");
+}
+
+struct TutorialRunnerWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<TutorialRunner> runner;
+    std::shared_ptr<Trace> trace = std::make_shared<Trace>();
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        model->player = std::make_shared<Player>();
+        ServiceRegistry::set_Game(model);
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Runner");
+        runner = go->AddComponent<TutorialRunner>();
+        TutorialScreenOverlay::Build(runner->get_transform());
+        Ui::ServiceRegistry::SetObject(Ui::UiService::TutorialPlayer, runner);
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::SetObject(Ui::UiService::TutorialPlayer, nullptr);
+        ServiceRegistry::set_Game(nullptr);
+        if (runner)
+            OrvanEngine::Object::DestroyImmediate(runner->get_gameObject());
+        runner = nullptr;
+        GameWorld::TearDown();
+    }
+    void Enqueue(const std::string& name, int32_t steps) { runner->Enqueue(NotingRoutine(trace, name, steps), name); }
+    void Frames(int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            Frame();
+    }
+    void EnterFloor(FloorKind kind)
+    {
+        auto definition = std::make_shared<FloorDefinition>();
+        definition->Kind = kind;
+        model->currentFloor = std::make_shared<FloorState>();
+        model->currentFloor->definition = definition;
+    }
+};
+
+TEST_F(TutorialRunnerWorld, PlaysQueuedRoutinesOneAfterAnotherAndTheDirectSlotBesideThem)
+{
+    // Two routines enqueued in one frame: nothing starts before the next update, then strictly in order.
+    Enqueue("a", 2);
+    Enqueue("b", 1);
+    EXPECT_TRUE(trace->empty());
+    EXPECT_FALSE(runner->get_IsRunning());
+    Frames(8);
+    EXPECT_EQ(*trace, (Trace{"a 0", "a 1", "a done", "b 0", "b done"}));
+    EXPECT_FALSE(runner->get_IsRunning());
+    EXPECT_EQ(runner->get_QueueLength(), 0u);
+
+    // A direct routine alone does not count as running; a queued start stops it.
+    trace->clear();
+    runner->RunDirect(NotingRoutine(trace, "view", 50), "view");
+    EXPECT_TRUE(runner->get_IsDirectRunning());
+    EXPECT_FALSE(runner->get_IsRunning());
+    Frames(2);
+    Enqueue("c", 3);
+    Frames(1);
+    EXPECT_FALSE(runner->get_IsDirectRunning());
+    EXPECT_TRUE(runner->get_IsRunning());
+    const size_t viewSteps = std::count_if(trace->begin(), trace->end(), [](const std::string& s) { return s.rfind("view", 0) == 0; });
+    EXPECT_LT(viewSteps, 6u);
+    EXPECT_EQ(std::count(trace->begin(), trace->end(), "view done"), 0);
+}
+
+TEST_F(TutorialRunnerWorld, AnInterruptingStartStopsThePlayingRoutineAndQueuesBehindTheOthers)
+{
+    Enqueue("long", 100);
+    Frames(2);
+    Enqueue("queued", 1);
+    // What an interrupting start does: stop all, then append.
+    runner->StopAll();
+    Enqueue("new", 1);
+    EXPECT_FALSE(runner->get_IsRunning());
+    Frames(6);
+    EXPECT_EQ(std::count(trace->begin(), trace->end(), "long done"), 0);
+    const Trace tail(trace->end() - 4, trace->end());
+    EXPECT_EQ(tail, (Trace{"queued 0", "queued done", "new 0", "new done"}));
+}
+
+TEST_F(TutorialRunnerWorld, ARoutineThatRaisesOrEndsAtOnceLeavesNoHandleAndTheQueueGoesOn)
+{
+    ScriptLogCapture log;
+    Ref<TutorialScreenOverlay> overlay = runner->GetComponentInChildren<TutorialScreenOverlay>();
+    ASSERT_TRUE(overlay);
+    overlay->SetOverlay(true, 0.0f);
+    overlay->SetCaption("DEFEAT");
+    Enqueue("broken", -1);
+    Enqueue("empty", 0);
+    Enqueue("after", 1);
+    Frames(6);
+    EXPECT_EQ(*trace, (Trace{"broken raises", "empty done", "after 0", "after done"}));
+    EXPECT_FALSE(runner->get_IsRunning());
+    EXPECT_EQ(MessagesWith(log, "Tutorial runner: broken failed").size(), 1u);
+    // The screen the broken routine may have left dark is restored.
+    EXPECT_FALSE(overlay->get_OverlayShown());
+    EXPECT_EQ(overlay->get_Caption(), "");
+}
+
+TEST_F(TutorialRunnerWorld, FloorResultsStartTheirRoutineAndSetTheAfterDefeatFlag)
+{
+    struct Case
+    {
+        int32_t outcome;
+        bool flagBefore;
+        size_t queued;
+        bool flagAfter;
+    };
+    const Case cases[] = {
+        {0, true, 1, false}, // won
+        {2, true, 1, false}, // won against the boss
+        {1, false, 1, true}, // defeat
+        {3, true, 1, false}, // run completion
+        {4, true, 0, true},  // unknown outcomes start nothing and keep the flag
+        {4, false, 0, false},
+        {-1, true, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        TutorialRunner& r = *runner;
+        r.StopAll();
+        while (r.get_QueueLength() > 0)
+            Frames(1), r.StopAll();
+        r.set_AfterDefeat(c.flagBefore);
+        Battlefield field;
+        field.outcome = c.outcome;
+        r.OnFloorResult(&field);
+        EXPECT_EQ(r.get_QueueLength(), c.queued) << c.outcome;
+        EXPECT_EQ(r.get_AfterDefeat(), c.flagAfter) << c.outcome;
+    }
+}
+
+TEST_F(TutorialRunnerWorld, OnlyTheStartPhasesOfANonStandardFloorStartTheStepChain)
+{
+    struct Case
+    {
+        FloorKind kind;
+        FloorPhase phase;
+        bool answers;
+        size_t queued;
+    };
+    const Case cases[] = {
+        {FloorKind::Numbered, FloorPhase::Start, true, 1},  {FloorKind::Numbered, FloorPhase::Intro, true, 1},
+        {FloorKind::Standard, FloorPhase::Start, true, 0},  {FloorKind::Standard, FloorPhase::Intro, true, 0},
+        {FloorKind::Numbered, FloorPhase::Fight, true, 0},  {FloorKind::Numbered, FloorPhase::Return, true, 0},
+        {FloorKind::Numbered, FloorPhase::Start, false, 0}, // console lines steer the phases
+    };
+    for (const Case& c : cases)
+    {
+        EnterFloor(c.kind);
+        runner->AnswersFloorStart = c.answers;
+        const size_t before = runner->get_QueueLength();
+        runner->OnPhaseChanged(FloorPhase::None, c.phase);
+        EXPECT_EQ(runner->get_QueueLength() - before, c.queued) << static_cast<int32_t>(c.kind) << " " << static_cast<int32_t>(c.phase);
+    }
+    model->currentFloor.reset();
+    const size_t before = runner->get_QueueLength();
+    runner->OnPhaseChanged(FloorPhase::None, FloorPhase::Start);
+    EXPECT_EQ(runner->get_QueueLength(), before) << "no floor in play";
+}
+
+TEST_F(TutorialRunnerWorld, TheDefeatCountdownTicksThreeTwoOneOnceEach)
+{
+    TutorialRoutines::WaitFactory saved = TutorialRoutines::Wait();
+    std::vector<float> waits;
+    TutorialRoutines::Wait() = [&waits](float seconds) -> OrvanEngine::Enumerator {
+        waits.push_back(seconds);
+        return [](float) -> OrvanEngine::Enumerator { co_yield nullptr; }(seconds);
+    };
+    std::vector<int32_t> ticks;
+    runner->Enqueue(TutorialRoutines::DefeatCountdown::Run([&ticks](int32_t n) { ticks.push_back(n); }), "countdown");
+    Frames(10);
+    TutorialRoutines::Wait() = saved;
+    EXPECT_EQ(ticks, (std::vector<int32_t>{3, 2, 1}));
+    EXPECT_EQ(waits, (std::vector<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_FALSE(runner->get_IsRunning());
+}
+
+TEST(FloorTransitionRoutine, TakesItsTimesAndSoundFromTheFastFlag)
+{
+    EXPECT_FLOAT_EQ(TutorialRoutines::FloorTransitionRoutine::TimeUnit(true), 0.3f);
+    EXPECT_FLOAT_EQ(TutorialRoutines::FloorTransitionRoutine::TimeUnit(false), 0.8f);
+    EXPECT_EQ(TutorialRoutines::FloorTransitionRoutine::DarkenSound(true), 179);
+    EXPECT_EQ(TutorialRoutines::FloorTransitionRoutine::DarkenSound(false), 178);
+}
+
+TEST_F(TutorialRunnerWorld, TheTransitionTargetsFloorOneAfterAStandardFloorAndNotesAnAreaChange)
+{
+    auto levels = std::make_shared<DungeonLevelRegistry>();
+    const BlockSet sets[] = {BlockSet::Crypt, BlockSet::Crypt, BlockSet::Caverns};
+    std::vector<FloorDefinitionRef> floors;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        auto d = std::make_shared<FloorDefinition>();
+        d->levelKey = "floor_" + std::to_string(i + 1);
+        d->BlockSetId = sets[i];
+        levels->Set(d->levelKey, d);
+        floors.push_back(d);
+    }
+    levels->set_Floors(floors);
+    ServiceRegistry::set_DungeonLevels(levels);
+    struct Case
+    {
+        FloorKind kind;
+        int32_t current, next;
+        int32_t floor;
+        bool areaChange;
+    };
+    const Case cases[] = {
+        {FloorKind::Numbered, 1, 2, 2, false}, // the next floor of the same area
+        {FloorKind::Numbered, 2, 3, 3, true},  // into the caverns
+        {FloorKind::Standard, 3, 4, 1, true},  // a standard floor goes back to floor 1
+        {FloorKind::Numbered, 1, 0, 1, false}, // never below floor 1
+    };
+    for (const Case& c : cases)
+    {
+        FloorState state;
+        auto definition = std::make_shared<FloorDefinition>(*floors[c.current - 1]);
+        definition->Kind = c.kind;
+        state.definition = definition;
+        const TutorialRoutines::TransitionTarget target = TutorialRoutines::ChooseTransitionTarget(state, c.next);
+        EXPECT_EQ(target.floorNumber, c.floor) << c.current;
+        EXPECT_EQ(target.areaChange, c.areaChange) << c.current;
+    }
+    ServiceRegistry::set_DungeonLevels(nullptr);
+}
+} // namespace
+} // namespace Game::test

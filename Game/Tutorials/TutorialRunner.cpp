@@ -1,0 +1,238 @@
+#include "Game/Tutorials/TutorialRunner.h"
+
+#include <exception>
+#include <sstream>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Hud/MainScreen/EndOfFloorFlow.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Screens/Widgets/InputController.h"
+#include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/TutorialScreenOverlay.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace tutorial_runner_detail
+{
+void RunnerLog(const std::string& text) { Log(std::string(TutorialRunner::kLogPrefix) + text); }
+
+// Console lines that set a floor's phase steer the floor's start themselves.
+bool ConsoleSetsPhases()
+{
+    for (const std::string& line : StartupConsole::NativeLines())
+    {
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            if (word == "phase")
+                return true;
+    }
+    return false;
+}
+} // namespace tutorial_runner_detail
+
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> TutorialRunner::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    OrvanEngine::Ref<TutorialRunner> runner = GameObjectUtil::CreatePersistentChild<TutorialRunner>(parent);
+    runner->AnswersFloorStart = !tutorial_runner_detail::ConsoleSetsPhases();
+    TutorialScreenOverlay::Build(runner->get_transform());
+    return runner;
+}
+
+TutorialRunner* TutorialRunner::Current() { return dynamic_cast<TutorialRunner*>(Ui::ServiceRegistry::GetObject(Ui::UiService::TutorialPlayer).Get()); }
+
+void TutorialRunner::Enqueue(OrvanEngine::Enumerator routine, std::string name)
+{
+    if (routine)
+        m_Queue.push_back(Pending{std::move(routine), std::move(name)});
+}
+
+void TutorialRunner::RunDirect(OrvanEngine::Enumerator routine, std::string name)
+{
+    StopCoroutineIfAny(m_Direct);
+    if (!routine)
+        return;
+    const int32_t generation = ++m_DirectGeneration;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> handle = StartCoroutine(DirectWrapper(std::move(routine), std::move(name), generation));
+    if (m_DirectEnded != generation)
+        m_Direct = handle;
+}
+
+void TutorialRunner::StopAll()
+{
+    StopCoroutineIfAny(m_Queued);
+    StopCoroutineIfAny(m_Direct);
+}
+
+void TutorialRunner::StopCoroutineIfAny(OrvanEngine::Ref<OrvanEngine::Coroutine>& handle)
+{
+    if (handle)
+        StopCoroutine(handle);
+    handle = nullptr;
+}
+
+void TutorialRunner::Update()
+{
+    if (m_Queue.empty() || get_IsRunning())
+        return;
+    StopCoroutineIfAny(m_Direct);
+    Pending next = std::move(m_Queue.front());
+    m_Queue.pop_front();
+    const int32_t generation = ++m_QueuedGeneration;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> handle = StartCoroutine(QueuedWrapper(std::move(next.routine), std::move(next.name), generation));
+    if (m_QueuedEnded != generation)
+        m_Queued = handle;
+}
+
+bool TutorialRunner::StepGuarded(const OrvanEngine::Enumerator& routine, const std::string& name)
+{
+    try
+    {
+        return routine->MoveNext();
+    }
+    catch (const std::exception& e)
+    {
+        LogError(std::string(kLogPrefix) + name + " failed: " + ErrorMessage(e));
+        RestoreScreenAfterRoutineFailure();
+        return false;
+    }
+}
+
+OrvanEngine::Enumerator TutorialRunner::QueuedWrapper(OrvanEngine::Enumerator routine, std::string name, int32_t generation)
+{
+    tutorial_runner_detail::RunnerLog(name + " started");
+    while (StepGuarded(routine, name))
+        co_yield routine->get_Current();
+    tutorial_runner_detail::RunnerLog(name + " ended");
+    m_QueuedEnded = generation;
+    if (generation == m_QueuedGeneration)
+        m_Queued = nullptr;
+}
+
+OrvanEngine::Enumerator TutorialRunner::DirectWrapper(OrvanEngine::Enumerator routine, std::string name, int32_t generation)
+{
+    while (StepGuarded(routine, name))
+        co_yield routine->get_Current();
+    m_DirectEnded = generation;
+    if (generation == m_DirectGeneration)
+        m_Direct = nullptr;
+}
+
+void TutorialRunner::StartGameStart() { Enqueue(TutorialRoutines::GameStartRoutine::Run(), "game start routine"); }
+void TutorialRunner::StartFloorRestart() { Enqueue(TutorialRoutines::FloorRestartRoutine::Run(), "floor restart routine"); }
+void TutorialRunner::StartFloorTransition() { Enqueue(TutorialRoutines::FloorTransitionRoutine::Run(), "floor transition routine"); }
+
+void TutorialRunner::StartRevive(int32_t mode, float strength)
+{
+    // The revive is not played yet: the floor restarts instead.
+    LogWarning(std::string(kLogPrefix) + "revive " + std::to_string(mode) + " (" + std::to_string(strength) + ") is not played; the floor restarts");
+    StartFloorRestart();
+}
+
+void TutorialRunner::EnqueueSource(std::shared_ptr<IEndOfFloorFlow> source)
+{
+    if (!source)
+        return;
+    // The source lives as long as its routine.
+    Enqueue([](std::shared_ptr<IEndOfFloorFlow> flow) -> OrvanEngine::Enumerator { GAME_RUN_TO_END(flow->Run()); }(source), "end-of-floor sequence");
+}
+
+void TutorialRunner::OnEnable()
+{
+    const OrvanEngine::Ref<TutorialRunner> self = OrvanEngine::RefTo(this);
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->add_FloorFinished(GameEvent006Handler::Bind<&TutorialRunner::OnFloorResult>(self));
+        events->add_FloorPhaseChanged(GameEvent008Handler::Bind<&TutorialRunner::OnPhaseChanged>(self));
+    }
+}
+
+void TutorialRunner::OnDisable()
+{
+    const OrvanEngine::Ref<TutorialRunner> self = OrvanEngine::RefTo(this);
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+    {
+        events->remove_FloorFinished(GameEvent006Handler::Bind<&TutorialRunner::OnFloorResult>(self));
+        events->remove_FloorPhaseChanged(GameEvent008Handler::Bind<&TutorialRunner::OnPhaseChanged>(self));
+    }
+}
+
+void TutorialRunner::OnPhaseChanged(FloorPhase, FloorPhase phase)
+{
+    if (!AnswersFloorStart || (phase != FloorPhase::Start && phase != FloorPhase::Intro))
+        return;
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    if (!floor || !floor->definition || FloorState::IsStandardFloor(*floor))
+        return;
+    if (phase == FloorPhase::Start)
+        Enqueue(TutorialRoutines::FloorCameraStep::Run(), "floor camera step");
+    else
+        Enqueue(TutorialRoutines::FloorHudStep::Run(), "floor HUD step");
+}
+
+void TutorialRunner::OnFloorResult(Battlefield* field)
+{
+    if (!field)
+        return;
+    switch (field->outcome)
+    {
+    case 0:
+    case 2:
+        m_AfterDefeat = false;
+        Enqueue(TutorialRoutines::FloorClearedRoutine::Run(), "floor cleared routine");
+        break;
+    case 1:
+        m_AfterDefeat = true;
+        Enqueue(TutorialRoutines::DefeatRoutine::Run(), "defeat routine");
+        break;
+    case 3:
+        m_AfterDefeat = false;
+        Enqueue(TutorialRoutines::RunCompletionRoutine::Run(), "run completion routine");
+        break;
+    default:
+        break;
+    }
+}
+
+void RestoreScreenAfterRoutineFailure()
+{
+    if (TutorialRunner* runner = TutorialRunner::Current())
+        if (const OrvanEngine::Ref<TutorialScreenOverlay> overlay = runner->GetComponentInChildren<TutorialScreenOverlay>())
+            overlay->HideAll();
+    if (Ui::InputController* input = Ui::ServiceRegistry::get_Input())
+        input->SetInputOverride(TutorialRoutines::kTutorialInputSlot, 0);
+    if (const OrvanEngine::Ref<GameplayInput> gameplay = ServiceRegistry::get_Input())
+        gameplay->set_Enabled(true);
+}
+
+void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<TutorialRunner>("Game", "TutorialRunner")
+        .Base<MonoBehaviour>()
+        .Method("OnEnable", &TutorialRunner::OnEnable)
+        .Method("OnDisable", &TutorialRunner::OnDisable)
+        .Method("Update", &TutorialRunner::Update);
+    img.Class<TutorialScreenOverlay>("Game", "TutorialScreenOverlay")
+        .Base<MonoBehaviour>()
+        .Field("Overlay", &TutorialScreenOverlay::Overlay)
+        .Field("OverlayImage", &TutorialScreenOverlay::OverlayImage)
+        .Field("CaptionGroup", &TutorialScreenOverlay::CaptionGroup)
+        .Field("CaptionText", &TutorialScreenOverlay::CaptionText)
+        .Field("CountdownGroup", &TutorialScreenOverlay::CountdownGroup)
+        .Field("CountdownText", &TutorialScreenOverlay::CountdownText);
+}
+
+void InstallTutorialFactories() { Ui::UiServiceFactories::Component(Ui::UiService::TutorialPlayer) = &TutorialRunner::Create; }
+} // namespace Game
