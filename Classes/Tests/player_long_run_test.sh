@@ -2,8 +2,9 @@
 # A long run on the fighting floor: 20,000 frames (about 5 1/2 minutes of game
 # time) with floor 1 entered and fought. It ends with status 0; once the floor
 # is finished and saved, the frames that follow (most of the run) add nothing
-# to the log but the last dead leaving the floor and the floor's reward ceremony
-# opening (once; it waits for a tap); and a second run starts on
+# to the log but the last dead leaving the floor, the tutorial runner's floor
+# cleared routine starting (it waits for the ceremony) and the floor's reward
+# ceremony opening (once; it waits for a tap); and a second run starts on
 # the save, holding what the first one held.
 #   player_long_run_test.sh PLAYER WORKDIR DATABUILD ASSETS
 # Nothing here reads a frame, so the player runs without drawing (-batchmode).
@@ -24,9 +25,9 @@ ended=$(grep -n "^-> applicationWillTerminate()$" "$work/out1" | head -1 | cut -
 if [ -z "$saved" ] || [ -z "$ended" ]; then
   echo "run 1: the floor was not finished and saved, or the run did not end"; fail=1
 else
-  # Between the save and the end: only the dead leaving, each with its stack line, and the reward's ceremony.
+  # Between the save and the end: only the dead leaving, each with its stack line, the cleared routine and the reward's ceremony.
   [ "$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -c '^Ceremony: ')" -eq 1 ] || { echo "run 1: the reward's ceremony did not open once"; fail=1; }
-  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
+  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
   [ -z "$others" ] || { echo "run 1: the log grew after the floor was finished:"; echo "$others" | head -20; fail=1; }
 fi
 standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)

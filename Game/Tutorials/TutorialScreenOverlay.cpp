@@ -59,7 +59,11 @@ OrvanEngine::Ref<TutorialScreenOverlay> TutorialScreenOverlay::Build(const Orvan
     Ref<OrvanEngine::Canvas> canvas = go->AddComponent<OrvanEngine::Canvas>();
     canvas->set_renderMode(OrvanEngine::RenderMode::ScreenSpaceOverlay);
     canvas->set_sortingOrder(kSortingOrder);
-    go->AddComponent<OrvanEngine::UI::CanvasScaler>()->set_referenceResolution(Vector2(CanvasMenuBase::kReferenceWidth, CanvasMenuBase::kWideReferenceHeight));
+    // Fitted to the HUD's height, as the HUD is.
+    Ref<OrvanEngine::UI::CanvasScaler> scaler = go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+    scaler->m_UiScaleMode = OrvanEngine::UI::CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->m_MatchWidthOrHeight = 1.0f;
+    scaler->set_referenceResolution(Vector2(CanvasMenuBase::kReferenceWidth, CanvasMenuBase::kWideReferenceHeight));
     go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
     Ref<TutorialScreenOverlay> overlay = go->AddComponent<TutorialScreenOverlay>();
     const Ref<OrvanEngine::Transform> top(root.Get());
