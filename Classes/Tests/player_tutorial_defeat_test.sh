@@ -2,8 +2,9 @@
 # A lost floor as the player sees it: floor 1 entered by a console line, its
 # start played by the tutorial runner's step chain (no phase line), the hero
 # struck down, the defeat routine's caption and countdown 3, 2, 1, then the
-# floor restarted behind the black overlay and its start played again. A drawn
-# run ends during the countdown and tesseract reads the caption off the frame.
+# floor restarted behind the black overlay and its start played again; the
+# same in a window under Xvfb. A drawn run ends during the countdown and
+# tesseract reads the caption off the frame.
 #   player_tutorial_defeat_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -12,23 +13,37 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
+# The runner's lines of run N up to the second floor start's end, against the expected order.
+check_sequence() {
+  got=$(grep -oE "^Tutorial runner: (.* (started|ended)|the defeat caption shows \"[^\"]*\"|countdown [0-9]+|floor [0-9]+ (is lost|restarts behind the overlay|restarted))$" "$work/out$1" |
+    awk '{ print } /floor HUD step ended/ { if (++n == 2) exit }' | tr '\n' '|')
+  [ "$got" = "$want" ] || { echo "run $1: $got"; echo "expected: $want"; fail=1; }
+}
 # One hit takes at most half the hero's health: three of them fell it.
 hits='-console "later 200 damage 100000" -console "later 210 damage 100000" -console "later 220 damage 100000"'
 eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" -frames 1500 -console "\"enter 1\"" $hits > "$work/out1" 2>&1 ||
   { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
 check_run_errors 1
-got=$(grep -oE "^Tutorial runner: (.* (started|ended)|the defeat caption shows \"[^\"]*\"|countdown [0-9]+|floor [0-9]+ (is lost|restarts behind the overlay|restarted))$" "$work/out1" |
-  awk '{ print } /floor HUD step ended/ { if (++n == 2) exit }' | tr '\n' '|')
 want='Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|Tutorial runner: defeat routine started|Tutorial runner: floor 1 is lost|Tutorial runner: the defeat caption shows "YOU WERE DEFEATED"|Tutorial runner: countdown 3|Tutorial runner: countdown 2|Tutorial runner: countdown 1|Tutorial runner: defeat routine ended|Tutorial runner: floor restart routine started|Tutorial runner: floor 1 restarts behind the overlay|Tutorial runner: floor 1 restarted|Tutorial runner: floor restart routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|'
-[ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
+check_sequence 1
 # The floor is fought again after the restart: the HUD shows a second time.
 [ "$(grep -c '^HUD: shown at frame' "$work/out1")" -ge 2 ] || { grep '^HUD: shown' "$work/out1"; echo "run 1: the restarted floor was not fought"; fail=1; }
 grep -q "^Tutorial runner: .* failed" "$work/out1" && { grep "^Tutorial runner: .* failed" "$work/out1"; echo "run 1: a routine failed"; fail=1; }
 
+# The same scenario in a window under Xvfb logs the same.
+if command -v xvfb-run > /dev/null 2>&1; then
+  rm -rf "$work/home" && mkdir -p "$work/home"
+  eval timeout 280 xvfb-run -a "\"\$player\"" -bundle "\"\$work/bundle\"" -window -frames 1500 -console "\"enter 1\"" $hits > "$work/out3" 2>&1 ||
+    { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
+  check_run_errors 3
+  check_sequence 3
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
+
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the caption is not read"; exit $fail; }
 . "$(dirname "$0")/checker_python.sh"
-fresh_home_keep_bundle() { rm -rf "$work/home" && mkdir -p "$work/home"; }
-fresh_home_keep_bundle
+rm -rf "$work/home" && mkdir -p "$work/home"
 eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" -frames 480 -console "\"enter 1\"" $hits -screenshot "\"\$work/frame.png\"" > "$work/out2" 2>&1 ||
   { tail -40 "$work/out2"; echo "run 2 failed"; exit 1; }
 grep -q "^Tutorial runner: countdown 3$" "$work/out2" || { echo "run 2: the countdown had not begun at its last frame"; exit 1; }

@@ -30,10 +30,10 @@ namespace Game::test
 namespace
 {
 using OrvanEngine::Ref;
-using Trace = std::vector<std::string>;
+using RunnerTrace = std::vector<std::string>;
 
 // A routine of a number of one-frame steps that notes each one; a negative count raises at its first step.
-OrvanEngine::Enumerator NotingRoutine(std::shared_ptr<Trace> trace, std::string name, int32_t steps)
+OrvanEngine::Enumerator NotingRoutine(std::shared_ptr<RunnerTrace> trace, std::string name, int32_t steps)
 {
     if (steps < 0)
     {
@@ -52,7 +52,7 @@ struct TutorialRunnerWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
     Ref<TutorialRunner> runner;
-    std::shared_ptr<Trace> trace = std::make_shared<Trace>();
+    std::shared_ptr<RunnerTrace> trace = std::make_shared<RunnerTrace>();
 
     void SetUp() override
     {
@@ -96,7 +96,7 @@ TEST_F(TutorialRunnerWorld, PlaysQueuedRoutinesOneAfterAnotherAndTheDirectSlotBe
     EXPECT_TRUE(trace->empty());
     EXPECT_FALSE(runner->get_IsRunning());
     Frames(8);
-    EXPECT_EQ(*trace, (Trace{"a 0", "a 1", "a done", "b 0", "b done"}));
+    EXPECT_EQ(*trace, (RunnerTrace{"a 0", "a 1", "a done", "b 0", "b done"}));
     EXPECT_FALSE(runner->get_IsRunning());
     EXPECT_EQ(runner->get_QueueLength(), 0u);
 
@@ -126,8 +126,8 @@ TEST_F(TutorialRunnerWorld, AnInterruptingStartStopsThePlayingRoutineAndQueuesBe
     EXPECT_FALSE(runner->get_IsRunning());
     Frames(6);
     EXPECT_EQ(std::count(trace->begin(), trace->end(), "long done"), 0);
-    const Trace tail(trace->end() - 4, trace->end());
-    EXPECT_EQ(tail, (Trace{"queued 0", "queued done", "new 0", "new done"}));
+    const RunnerTrace tail(trace->end() - 4, trace->end());
+    EXPECT_EQ(tail, (RunnerTrace{"queued 0", "queued done", "new 0", "new done"}));
 }
 
 TEST_F(TutorialRunnerWorld, ARoutineThatRaisesOrEndsAtOnceLeavesNoHandleAndTheQueueGoesOn)
@@ -141,7 +141,7 @@ TEST_F(TutorialRunnerWorld, ARoutineThatRaisesOrEndsAtOnceLeavesNoHandleAndTheQu
     Enqueue("empty", 0);
     Enqueue("after", 1);
     Frames(6);
-    EXPECT_EQ(*trace, (Trace{"broken raises", "empty done", "after 0", "after done"}));
+    EXPECT_EQ(*trace, (RunnerTrace{"broken raises", "empty done", "after 0", "after done"}));
     EXPECT_FALSE(runner->get_IsRunning());
     EXPECT_EQ(MessagesWith(log, "Tutorial runner: broken failed").size(), 1u);
     // The screen the broken routine may have left dark is restored.
