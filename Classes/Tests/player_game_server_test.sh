@@ -104,7 +104,7 @@ run 2 -frames 600 -console "later 550 services state"
 expect 2 "Game configuration: the stored copy, version 10"
 grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 notice no start none log 0$" "$work/out2" || { echo "run 2: the state line"; fail=1; }
 # A link opened the game: its query is the start parameters.
-printf '{"url": "orvan://open?a%%7Cb"}' > "$work/launch.json"
+printf '{"url": "orvan://open?params=a%%7Cb"}' > "$work/launch.json"
 run 3 -frames 300 -launch "$work/launch.json" -console "later 250 services state"
 grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 notice no start a\|b log 0$" "$work/out3" || { echo "run 3: the start parameters"; fail=1; }
 exit $fail

@@ -1,5 +1,7 @@
 #include "Game/CoreServices/AppServices.h"
 
+#include "Game/Online/StartParams.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -93,24 +95,7 @@ std::shared_ptr<ContentEntry> ContentCatalog::GetRandom() const
         return nullptr;
     return Entries[static_cast<size_t>(OrvanEngine::Random::RangeInt(0, static_cast<int32_t>(Entries.size())))];
 }
-std::vector<std::string> StartupParams::FromLink(const std::string& link)
-{
-    const size_t query = link.find('?');
-    if (query == std::string::npos || query + 1 >= link.size())
-        return {};
-    std::vector<std::string> parts;
-    const std::string rest = link.substr(query + 1);
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t bar = rest.find('|', start);
-        parts.push_back(rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
-    }
-    return parts;
-}
+std::vector<std::string> StartupParams::FromLink(const std::string& link) { return Online::StartParams::Parse(link); }
 
 std::vector<std::string> StartupParams::Read()
 {

@@ -196,8 +196,8 @@ struct ServiceRegistry
     static void ClearAll();
 };
 
-// The launch's start parameters: the opened link's text after its first "?",
-// split at "|"; none without a link.
+// The launch's start parameters (Online::StartParams): the opened link's query
+// up to a second "?", when it carries the marker, split at "|"; none without a link.
 struct StartupParams
 {
     static constexpr const char* kNativeRead = "Game.StartupParams::NativeRead";

@@ -151,8 +151,8 @@ std::vector<StoredNotification> StoredNotificationFile::Decode(const uint8_t* da
     uint32_t count = 0;
     if (!in.U32(count))
         return fail("no count");
-    // A record takes at least 25 bytes: a count beyond the bytes left is a lie.
-    records.reserve(std::min<size_t>(count, in.Left() / 25));
+    // A record takes at least 19 bytes: a count beyond the bytes left is a lie.
+    records.reserve(std::min<size_t>(count, in.Left() / 19));
     for (uint32_t i = 0; i < count; ++i)
     {
         StoredNotification r;

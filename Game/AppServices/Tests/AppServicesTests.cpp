@@ -30,6 +30,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Generic/ServerRequest.h"
+#include "Game/Online/StartParams.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/GameObject.h"
@@ -499,7 +500,7 @@ TEST_F(AppServicesWorld, AFetchedConfigurationPassesTheStoredCopysChecks)
     EXPECT_EQ(sync->StatusText, "Maintenance at noon");
 }
 
-TEST_F(AppServicesWorld, StartParametersAreTheLinksQueryPartsSplitAtBars)
+TEST_F(AppServicesWorld, StartParametersAreTheMarkedQuerySplitAtBarsUpToASecondQuestionMark)
 {
     struct Case
     {
@@ -507,9 +508,11 @@ TEST_F(AppServicesWorld, StartParametersAreTheLinksQueryPartsSplitAtBars)
         std::vector<std::string> parts;
     };
     const Case cases[] = {
-        {"orvan://open?a|b", {"a", "b"}},
-        {"orvan://open?one", {"one"}},
-        {"orvan://open?x?y|", {"x?y", ""}},
+        {"orvan://open?params=a|b", {"a", "b"}},
+        {"orvan://open?params=one", {"one"}},
+        {"orvan://open?params=a||b", {"a", "", "b"}},
+        {"orvan://open?params=x?y|", {"x"}},
+        {"orvan://open?a|b", {}},
         {"orvan://open", {}},
         {"orvan://open?", {}},
         {"", {}},
@@ -517,6 +520,7 @@ TEST_F(AppServicesWorld, StartParametersAreTheLinksQueryPartsSplitAtBars)
     for (const Case& c : cases)
         EXPECT_EQ(App::StartupParams::FromLink(c.link), c.parts) << c.link;
     EXPECT_TRUE(App::StartupParams::Read().empty()) << "no native entry in the test world";
+    EXPECT_EQ(Online::StartParams::Join({"a", "", "b"}), "a||b|") << "each one ends with the separator";
 }
 
 TEST_F(AppServicesWorld, TheStateLineSaysWhereTheServicesStand)

@@ -96,6 +96,26 @@ TEST_F(StoredNotificationFolder, CountsAndSizesAreBoundedByTheBytesLeft)
     }
 }
 
+// Bad input in bulk: random bytes and every cut and flipped byte of a good
+// file decode without a crash and keep no more records than the bytes allow.
+TEST_F(StoredNotificationFolder, DamagedFilesDecodeToWhatTheirBytesHold)
+{
+    std::vector<uint8_t> good = StoredNotificationFile::Encode({Record("A", int64_t{1800000000}, 1), Record("B", std::nullopt, 2)});
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round)
+    {
+        std::vector<uint8_t> bytes = good;
+        if (round < 200)
+            bytes.resize(static_cast<size_t>(round) % (good.size() + 1));
+        else
+            for (int flips = 0; flips < 3; ++flips)
+                bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        std::string error;
+        const auto read = StoredNotificationFile::Decode(bytes.data(), bytes.size(), &error);
+        EXPECT_LE(read.size() * 19, bytes.size()) << round;
+    }
+}
+
 TEST_F(StoredNotificationFolder, AFailedWriteKeepsTheLastWholeFileAndAnEmptyListNone)
 {
     ASSERT_TRUE(StoredNotificationFile::Save(path, {Record("First", std::nullopt, 1)}));
