@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Online/VectorExtensions.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/Transform.h"
 
@@ -444,7 +445,7 @@ OrvanEngine::Vector3 BattlefieldQueries::FindFreePosition(Battlefield& field, Or
     return field.FindFreeSpot(std::nullopt, centre, direction, radius, step, largestDistance);
 }
 
-OrvanEngine::Vector3 Flatten(OrvanEngine::Vector3 v) { return OrvanEngine::Vector3(v.x, 0, v.z); }
+OrvanEngine::Vector3 Flatten(OrvanEngine::Vector3 v) { return Online::VectorExtensions::Flatten(v); }
 float FlatDistance(OrvanEngine::Vector3 a, OrvanEngine::Vector3 b) { return OrvanEngine::Vector3::Distance(Flatten(a), Flatten(b)); }
 OrvanEngine::Vector3 FlatDirection(OrvanEngine::Vector3 a, OrvanEngine::Vector3 b) { return OrvanEngine::Vector3::Normalize(Flatten(b - a)); }
 float CharacterDistance(const Character& a, const Character& b) { return PhysicsQueries::DistanceBetween(&a, &b); }
