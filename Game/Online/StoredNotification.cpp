@@ -120,6 +120,14 @@ std::optional<int64_t> StoredDateFrom(uint64_t field)
 std::vector<uint8_t> StoredNotificationFile::Encode(const std::vector<StoredNotification>& records)
 {
     std::vector<uint8_t> out;
+    size_t estimate = 4;
+    for (const StoredNotification& r : records)
+    {
+        estimate += 40 + r.AlertAction.size() + r.AlertBody.size() + r.SoundName.size();
+        for (const auto& [k, v] : r.UserInfo)
+            estimate += 10 + k.size() + v.size();
+    }
+    out.reserve(estimate);
     StoredPut32(out, static_cast<uint32_t>(records.size()));
     for (const StoredNotification& r : records)
     {
@@ -188,10 +196,16 @@ std::string StoredNotificationFile::DefaultPath() { return FileStore::GetPath(kF
 
 std::vector<StoredNotification> StoredNotificationFile::Load(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return {};
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(file.gcount()));
     std::string error;
     std::vector<StoredNotification> records = Decode(bytes.data(), bytes.size(), &error);
     if (!error.empty())
