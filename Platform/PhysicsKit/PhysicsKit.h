@@ -858,4 +858,28 @@ private:
     bool m_Sleeping = false;
     float m_StillTime = 0;
 };
+
+// A height field over a grid of samples: rows along x, columns along z, sample (x, z) at
+// (x * rowScale, height, z * columnScale) from the field's corner; each quad is split along the
+// diagonal from (x, z) to (x + 1, z + 1). The field is queried by rays; it joins no scene.
+class HeightField
+{
+public:
+    // Null for fewer than 2 rows or columns, a non-positive or non-finite scale, or a
+    // non-finite height. Heights are given x-major: element x * columns + z.
+    static HeightField* Create(int rows, int columns, const float* heights, float rowScale, float columnScale);
+    void Release();
+    int GetRows() const { return m_Rows; }
+    int GetColumns() const { return m_Columns; }
+    // The nearest hit of the ray within maxDistance, in the field's own space (corner at the origin).
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3& point, Vec3& normal) const;
+
+private:
+    HeightField() = default;
+    ~HeightField();
+    int m_Rows = 0, m_Columns = 0;
+    float m_RowScale = 1, m_ColumnScale = 1, m_MinHeight = 0, m_MaxHeight = 0;
+    std::vector<float> m_Heights;   // z-major, as Bullet reads them
+    void* m_Shape = nullptr;
+};
 } // namespace physkit

@@ -1,6 +1,7 @@
 // The physics module object behind GetIPhysics, and the meshes' collision-data
 // cooker: mesh triangles and hull points go through the kit's cooked format, and
 // cooked bytes from files are read with every count checked against their size.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Runtime/Physics/CollisionMeshData.h"
 #include "Runtime/Physics/IPhysics.h"
 #include "Runtime/Physics/PhysicsCloth.h"
+#include "Runtime/Physics/PhysicsHeightField.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 
@@ -145,8 +147,35 @@ public:
         if (cloth.Is<Cloth>())
             static_cast<Cloth&>(cloth).UpdateFromSkinning(positions, normals, count, writeBack);
     }
-    void ReleaseKitObject(void*) override {}
-    void* CreateHeightField(const void*) override { return nullptr; }
+    // Only objects this module made are released; anything else handed here is left alone.
+    void ReleaseKitObject(void* object) override
+    {
+        auto* field = static_cast<physkit::HeightField*>(object);
+        auto it = std::find(m_HeightFields.begin(), m_HeightFields.end(), field);
+        if (it == m_HeightFields.end())
+            return;
+        m_HeightFields.erase(it);
+        field->Release();
+    }
+    void* CreateHeightField(const void* descriptor) override
+    {
+        const auto* d = static_cast<const PhysicsHeightFieldDescription*>(descriptor);
+        if (!d || !d->samples || d->rows < 2 || d->columns < 2 || d->sampleStride < 2 || d->rows > 8193 || d->columns > 8193)
+            return nullptr;
+        const size_t count = static_cast<size_t>(d->rows) * static_cast<size_t>(d->columns);
+        std::vector<float> heights(count);
+        const auto* bytes = static_cast<const uint8_t*>(d->samples);
+        for (size_t k = 0; k < count; ++k)
+        {
+            int16_t raw = 0;
+            std::memcpy(&raw, bytes + k * static_cast<size_t>(d->sampleStride), sizeof(raw));
+            heights[k] = static_cast<float>(raw) * d->heightScale / 32766.0f;
+        }
+        physkit::HeightField* field = physkit::HeightField::Create(d->rows, d->columns, heights.data(), d->rowScale, d->columnScale);
+        if (field)
+            m_HeightFields.push_back(field);
+        return field;
+    }
     void ReleaseTriangleMesh(void* mesh) override
     {
         if (mesh)
@@ -168,6 +197,15 @@ public:
             return nullptr;
         return PhysicsMeshFromBytes(convex, bytes.data(), bytes.size());
     }
+
+    ~PhysicsModule() override
+    {
+        for (physkit::HeightField* field : m_HeightFields)
+            field->Release();
+    }
+
+private:
+    std::vector<physkit::HeightField*> m_HeightFields;
 };
 
 PhysicsModule* s_PhysicsModule = nullptr;

@@ -311,11 +311,14 @@ void Heightmap::BuildPhysics()
     }
     for (size_t k = 0; k < count && k < m_Heights.size(); ++k)
         samples[k] = static_cast<uint16_t>(m_Heights[k]) | (0x80u << 16);
-    TerrainHeightFieldDescription description;
+    PhysicsHeightFieldDescription description;
     description.rows = m_Width;
     description.columns = m_Height;
     description.samples = samples.data();
     description.thickness = -m_Thickness;
+    description.rowScale = m_Scale.x;
+    description.heightScale = m_Scale.y;
+    description.columnScale = m_Scale.z;
     m_PhysicsHeightField = physics->CreateHeightField(&description);
 }
 

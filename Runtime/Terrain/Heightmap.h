@@ -8,21 +8,9 @@
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Physics/PhysicsHeightField.h"
 
 class TerrainData;
-
-// What the physics module is handed to build a height field from the samples.
-struct TerrainHeightFieldDescription
-{
-    int32_t rows = 0;
-    int32_t columns = 0;
-    int32_t sampleFormat = 1;   // 16-bit height with the tessellation flag
-    int32_t sampleStride = 4;
-    const void* samples = nullptr;
-    float thickness = 0.0f;
-    float convexEdgeThreshold = 4.0f;
-    uint32_t flags = 0;
-};
 
 class Heightmap
 {

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Runtime/Physics/IPhysics.h"
 #include "Runtime/Terrain/Heightmap.h"
+#include "Runtime/Terrain/TerrainPhysics.h"
 
 namespace
 {
@@ -159,4 +162,34 @@ TEST(HeightmapReference, WritesTheValuesTheNumpyCheckCompares)
     }
     out << "]}\n";
     ASSERT_TRUE(out.good());
+}
+
+// The physics module's height field of a height map stands where the map's samples do.
+TEST(HeightmapPhysics, TheHeightFieldMeetsRaysAtTheSampleHeights)
+{
+    IPhysics* physics = StartPhysicsModule();
+    ASSERT_NE(physics, nullptr);
+    SetTerrainPhysics(physics);
+    Heightmap map(nullptr);
+    map.SetResolution(1, Vector3f(1.5f, 30.0f, 2.5f));
+    const std::vector<int16_t> grid = SineGrid(33, 5);
+    map.SetRawHeights(grid.data(), grid.size());
+    auto* field = static_cast<physkit::HeightField*>(map.GetPhysicsHeightField());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetRows(), 33);
+    physkit::Vec3 point, normal;
+    for (int x = 1; x < 32; x += 3)
+        for (int y = 1; y < 32; y += 4)
+        {
+            ASSERT_TRUE(field->Raycast(physkit::Vec3(x * 1.5f, 100, y * 2.5f), physkit::Vec3(0, -1, 0), 200, point, normal));
+            EXPECT_NEAR(point.y, map.SampleHeight(x, y), 1e-4f) << x << "," << y;
+        }
+    // Between samples the field follows the map's own interpolation.
+    const float u = 10.3f / 32.0f, v = 20.6f / 32.0f;
+    ASSERT_TRUE(field->Raycast(physkit::Vec3(u * 48.0f, 100, v * 80.0f), physkit::Vec3(0, -1, 0), 200, point, normal));
+    EXPECT_NEAR(point.y, map.InterpolateHeight(u, v), 1e-3f);
+    map.AfterLoad();   // rebuilt: the old field released through the module
+    EXPECT_NE(map.GetPhysicsHeightField(), nullptr);
+    SetTerrainPhysics(nullptr);
+    StopPhysicsModule();
 }
