@@ -1,8 +1,10 @@
 // The settings screens: which addresses leave the game, the settings content's
 // toggles against what is stored (the player record, the preferences store, the
-// sound event), and the quit confirmation through the two-button dialog.
+// sound event), the quit confirmation through the two-button dialog, and the
+// typed debug console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,11 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Gameplay/Operations/OperationCommands.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Screens/Debug/DebugConsole.h"
 #include "Game/Screens/Settings/LinkHandler.h"
 #include "Game/Screens/Settings/MessageDialogContent.h"
 #include "Game/Screens/Settings/QuitConfirmation.h"
@@ -29,9 +36,11 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Base/Text.h"
+#include "ScriptApi/GUI.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Tests/GUIFacingWorld.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
@@ -355,6 +364,160 @@ TEST_F(QuitWorld, TheDialogsBackKeyClosesItOrKeepsItOpenAsAsked)
         EXPECT_EQ(manager->GetTopMenuId(), 0);
         EXPECT_EQ(input->get_BackHandlerCount(), 0u);
     }
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// The console's runs as the coroutine service sees them: the operations handed to it.
+class ConsoleRunRecorder final : public ICoroutineService
+{
+public:
+    std::vector<GameOperationRef> runs;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayed(GameOperationRef operation, float) override
+    {
+        runs.push_back(std::move(operation));
+        return nullptr;
+    }
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayedOn(Character&, GameOperationRef operation, float) override
+    {
+        runs.push_back(std::move(operation));
+        return nullptr;
+    }
+    void StopAndClear(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>&, OrvanEngine::Ref<OrvanEngine::Coroutine>& handle) override { handle = nullptr; }
+};
+
+// The keys down this frame, as the console's per-frame check reads them.
+std::vector<int32_t>& ConsoleKeysDown()
+{
+    static std::vector<int32_t> keys;
+    return keys;
+}
+bool ConsoleTestKeyDown(int32_t key) { return std::find(ConsoleKeysDown().begin(), ConsoleKeysDown().end(), key) != ConsoleKeysDown().end(); }
+
+// A console word that does nothing but be run.
+struct ConsoleProbeCommand final : IGameOperation
+{
+    explicit ConsoleProbeCommand(const std::vector<std::string>& words) { ConsoleWords::Int(words, 0); }
+    OrvanEngine::Enumerator Run() override { return FinishedRoutine(); }
+};
+
+struct DebugConsoleWorld : GameWorld
+{
+    std::shared_ptr<ConsoleRunRecorder> runs = std::make_shared<ConsoleRunRecorder>();
+    Ref<DebugConsole> console;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::InstallGUIFacingWorld();
+        CoreTestDevice::Reset();
+        OperationCommands::RegisterAll();
+        ConsoleCommands::Register(ConsoleCommandAttribute("probe"), "ConsoleProbeCommand",
+                                  [](const std::vector<std::string>& w) { return std::make_shared<ConsoleProbeCommand>(w); });
+        ServiceRegistry::set_Coroutines(runs);
+        ConsoleKeysDown().clear();
+        OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Input::GetKeyDownInt", &ConsoleTestKeyDown);
+        TestDevice::ScreenHeight() = 1242;
+        Ref<OrvanEngine::GameObject> parent = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
+        OrvanEngine::New<OrvanEngine::GameObject>("First")->get_transform()->SetParent(parent->get_transform(), false);
+        OrvanEngine::New<OrvanEngine::GameObject>("Last")->get_transform()->SetParent(parent->get_transform(), false);
+        console = DebugConsole::Create(parent->get_transform());
+    }
+    void TearDown() override
+    {
+        console = nullptr;
+        ConsoleCommands::Unregister("probe");
+        ServiceRegistry::Clear(GameService::Coroutines);
+        GameWorld::TearDown();
+    }
+};
+
+TEST(DebugConsoleField, TheFieldScalesWithTheScreensHeightOnly)
+{
+    struct Case
+    {
+        int32_t height;
+        float x, y, w, h;
+    };
+    const Case cases[] = {{1242, 20, 20, 900, 40}, {621, 10, 10, 450, 20}, {2484, 40, 40, 1800, 80}};
+    for (const Case& c : cases)
+    {
+        const OrvanEngine::Rect r = DebugConsole::FieldRect(c.height);
+        EXPECT_FLOAT_EQ(r.x, c.x) << c.height;
+        EXPECT_FLOAT_EQ(r.y, c.y) << c.height;
+        EXPECT_FLOAT_EQ(r.width, c.w) << c.height;
+        EXPECT_FLOAT_EQ(r.height, c.h) << c.height;
+    }
+}
+
+TEST_F(DebugConsoleWorld, OneReturnRunsTheLineOnceAndTheSkinsFieldStyleIsLeftAsItWas)
+{
+    EXPECT_TRUE(console->get_Visible()) << "the HUD shows it as it makes it, until its first frame";
+    EXPECT_EQ(console->get_transform()->GetSiblingIndex(), 1) << "placed before the parent's last child";
+    console->set_Text("probe 100");
+    OrvanEngine::scripttest::GUIFacingRepaint();   // its first frame's start hides it
+    console->set_Visible(true);
+    const std::vector<OrvanEngine::scripttest::GUIFacingDraw> drawn = OrvanEngine::scripttest::GUIFacingRepaint();
+    const Ref<OrvanEngine::GUISkin> skin = OrvanEngine::GUISkin::current();
+    ASSERT_TRUE(skin);
+    const Ref<OrvanEngine::GUIStyle> skinField = skin->get_textField();
+    ASSERT_TRUE(skinField);
+    EXPECT_NE(skinField.Get(), console->get_FieldStyle().Get());
+    const auto field = std::find_if(drawn.begin(), drawn.end(), [](const auto& d) { return d.text == "probe 100"; });
+    ASSERT_NE(field, drawn.end());
+    EXPECT_FLOAT_EQ(field->screen.x, 20.0f);
+    EXPECT_FLOAT_EQ(field->screen.width, 900.0f);
+    EXPECT_EQ(field->fontSize, DebugConsole::kFontSize);
+    EXPECT_NE(skinField->get_fontSize(), DebugConsole::kFontSize) << "the skin's own style is not restyled";
+    EXPECT_NE(skinField->get_alignment(), OrvanEngine::TextAnchor::MiddleLeft);
+
+    ScriptLogCapture log;
+    // One Return, seen by the frame's key check first and then by the field's key event.
+    ConsoleKeysDown() = {13};
+    console->Update();
+    ConsoleKeysDown().clear();
+    EXPECT_FALSE(console->get_Visible());
+    console->set_Visible(true);
+    OrvanEngine::scripttest::GUIFacingKey(OrvanEngine::EventType::KeyDown, 13);
+    OrvanEngine::scripttest::GUIFacingKey(OrvanEngine::EventType::KeyUp, 13);
+    EXPECT_EQ(runs->runs.size(), 1u) << "one Return, one run";
+    console->Update();
+    // One Return seen the other way round: the field's key event, then the next frame's check.
+    console->set_Visible(true);
+    OrvanEngine::scripttest::GUIFacingRepaint();
+    OrvanEngine::scripttest::GUIFacingKey(OrvanEngine::EventType::KeyDown, 13);
+    ConsoleKeysDown() = {13};
+    console->Update();
+    ConsoleKeysDown().clear();
+    EXPECT_EQ(runs->runs.size(), 2u) << "one Return, one run";
+    console->Update();
+    EXPECT_FALSE(console->get_Visible());
+    EXPECT_EQ(console->get_Text(), "probe 100") << "the line stays for the next showing";
+    EXPECT_EQ(MessagesWith(log, "Console: probe 100").size(), 2u);
+
+    // Backslash shows the field again, and a Return while it is hidden runs the last line again.
+    ConsoleKeysDown() = {92};
+    console->Update();
+    EXPECT_TRUE(console->get_Visible());
+    console->Update();
+    EXPECT_FALSE(console->get_Visible());
+    ConsoleKeysDown() = {13};
+    console->Update();
+    ConsoleKeysDown().clear();
+    EXPECT_EQ(runs->runs.size(), 3u);
+
+    // A line the table refuses is logged as the table logs it, and nothing runs.
+    console->Update();
+    console->set_Visible(true);
+    console->set_Text("fly 3");
+    OrvanEngine::scripttest::GUIFacingRepaint();
+    OrvanEngine::scripttest::GUIFacingKey(OrvanEngine::EventType::KeyDown, 271);
+    EXPECT_EQ(runs->runs.size(), 3u);
+    EXPECT_EQ(MessagesWith(log, "Console: no command is named fly").size(), 1u);
 }
 } // namespace
 } // namespace Game::test

@@ -59,5 +59,19 @@ void GUIFacingPointer(EventType type, Vector2 point, float wheel)
     queue.ClearEvents();
 }
 
+void GUIFacingKey(EventType type, int32_t keyCode, char16_t character)
+{
+    InputEvent e;
+    e.type = static_cast<int32_t>(type);
+    e.keycode = static_cast<uint16_t>(keyCode);
+    e.character = static_cast<uint16_t>(character);
+    GUIEventManager& queue = GetGUIEventManager();
+    queue.ClearEvents();
+    queue.QueueEvent(e);
+    GetIMGUIModule().ProcessGUIInputEvents();
+    s_GUIFacingUsed = queue.GetEventCount() == 0;
+    queue.ClearEvents();
+}
+
 bool GUIFacingLastUsed() { return s_GUIFacingUsed; }
 } // namespace OrvanEngine::scripttest

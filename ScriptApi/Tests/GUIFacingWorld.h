@@ -29,6 +29,8 @@ void InstallGUIFacingWorld();
 std::vector<GUIFacingDraw> GUIFacingRepaint();
 // A pointer or wheel event on display 0, dispatched alone (wheel: delta y).
 void GUIFacingPointer(EventType type, Vector2 point, float wheel = 0.0f);
+// A key event on display 0 (key down or up, with its character), dispatched alone.
+void GUIFacingKey(EventType type, int32_t keyCode, char16_t character = 0);
 // Whether the last dispatched event was used by the GUI.
 bool GUIFacingLastUsed();
 } // namespace OrvanEngine::scripttest

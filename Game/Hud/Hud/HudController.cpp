@@ -1,5 +1,8 @@
 #include "Game/Hud/Hud/HudController.h"
 
+#include "Game/Config/AppSettings.h"
+#include "Game/Screens/Debug/DebugConsole.h"
+
 #include "Game/Events/UiEvents.h"
 #include "Game/Hud/Hud/DebugKeyShortcuts.h"
 #include "Game/Hud/Hud/HudPorts.h"
@@ -121,6 +124,8 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>&)
         MenuButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnMenuButtonTapped));
     SetShown(false);
     PublishHudPorts(OrvanEngine::RefTo(this), ModePorts::Current());
+    if (AppSettings::DebugConsoleEnabled)
+        DebugConsole::Create(get_transform());
 }
 
 void HudController::AnimateSideButtons(bool shown)

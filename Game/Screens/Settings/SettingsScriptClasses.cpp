@@ -1,5 +1,6 @@
 #include "Game/Screens/Settings/SettingsScriptClasses.h"
 
+#include "Game/Screens/Debug/DebugConsole.h"
 #include "Game/Screens/Settings/MessageDialogContent.h"
 #include "Game/Screens/Settings/SettingsMenu.h"
 #include "Game/Screens/Settings/SideMenuSettingsButton.h"
@@ -39,6 +40,11 @@ void RegisterSettingsScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("IdentifierLabel", &SettingsMenu::IdentifierLabel)
         .Method("OnCommunityClicked", &SettingsMenu::OnCommunityClicked)
         .Method("OnTermsClicked", &SettingsMenu::OnTermsClicked);
+    img.Class<DebugConsole>("Game", "DebugConsole")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Method("Start", &DebugConsole::Start)
+        .Method("Update", &DebugConsole::Update)
+        .Method("OnGUI", &DebugConsole::OnGUI);
     img.Class<SideMenuSettingsButton>("Game", "SideMenuSettingsButton")
         .Base<OrvanEngine::MonoBehaviour>()
         .Field("Button", &SideMenuSettingsButton::Button)

@@ -1,0 +1,92 @@
+#!/bin/sh
+# The typed debug console through the real program, on a placed save with floor 1
+# fought and the build's console switch on ("debug console", so the HUD makes the
+# console): Backslash shows the field at the top left (20, 20, 900 x 40 on a
+# 1242-pixel-high screen, scaled to the frame's height), a tap focuses it, a line
+# typed on the on-screen keyboard shows in it (tesseract reads it from the frame
+# written before Return, whose field face is the default skin's), and one Return
+# runs the line once: one coin grant of 100 (event 37).
+#   player_debug_console_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+fresh_home
+build_sample_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+# A device 1242 pixels high at scale 1: the field's rectangle is the reference one, and touches are in pixels.
+cp -RL "$work/bundle" "$work/bundle-device" || exit 2
+printf '{ "screen": { "width": 2208, "height": 1242, "scale": 1 } }\n' > "$work/bundle-device/Device.json"
+fail=0
+run() {
+  n=$1; shift
+  timeout 280 "$player" -bundle "$work/bundle-device" "$@" -console "debug console" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  check_run_errors "$n"
+}
+place() {
+  rm -f "$folder"/PlayerSave*.json
+  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -in "$template" -out "$folder/PlayerSave.json" || exit 2
+}
+timeout 100 "$player" -batchmode -bundle "$work/bundle-device" -frames 30 > "$work/out0" 2>&1
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
+folder=$(dirname "$stored")
+
+place
+run 1 -batchmode -frames 400
+grep -qF "Debug console: made" "$work/out1" || { echo "run 1: the HUD made no console under the console switch"; fail=1; }
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
+# The field in pixels (y from the top), and a tap at its middle.
+fx=20 fy=20 fw=900 fh=40
+tx=470 ty=40
+k=$((shown + 20))
+events="{ \"frame\": $k, \"do\": \"key\", \"code\": 92, \"pressed\": true }, { \"frame\": $((k + 2)), \"do\": \"key\", \"code\": 92, \"pressed\": false },
+  { \"frame\": $((k + 10)), \"do\": \"touchBegan\", \"id\": 1, \"x\": $tx, \"y\": $ty }, { \"frame\": $((k + 12)), \"do\": \"touchEnded\", \"id\": 1, \"x\": $tx, \"y\": $ty },
+  { \"frame\": $((k + 20)), \"do\": \"keyboardType\", \"text\": \"gain Coins 100\" }"
+printf '{ "events": [ %s ] }\n' "$events" > "$work/typed.json"
+printf '{ "events": [ %s,\n  { "frame": %d, "do": "key", "code": 13, "pressed": true }, { "frame": %d, "do": "key", "code": 13, "pressed": false } ] }\n' \
+  "$events" $((k + 40)) $((k + 42)) > "$work/return.json"
+
+# Run 2: the line typed, the frame written before Return.
+place
+run 2 -frames $((k + 34)) -scenario "$work/typed.json" -screenshot "$work/typed.png"
+grep -qF "Debug console: shown" "$work/out2" || { echo "run 2: Backslash did not show the console"; fail=1; }
+grep -q "Coins 100 asked" "$work/out2" && { echo "run 2: the line ran before Return"; fail=1; }
+"$python" - "$work" "$(dirname "$0")" "$fx" "$fy" "$fw" "$fh" <<'PY' || fail=1
+import sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+fx, fy, fw, fh = (float(v) for v in sys.argv[3:7])
+import pngframe
+W, H = 2208, 1242
+w, h, bpp, rows = pngframe.read_rows(work + "/typed.png", (W, H))
+x0, x1, y0, y1 = int(fx) + 2, int(fx + fw) - 2, int(fy) + 2, int(fy + fh) - 2
+with open(work + "/field.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+# The field's face away from its text, near its right end: the default skin's text field
+# face (docs/gui.md), in the focused (on) state.
+face = list(rows[int(fy + fh / 2)][int(fx + fw - 6) * bpp:int(fx + fw - 6) * bpp + 3])
+open(work + "/face", "w").write(" ".join(str(v) for v in face) + "\n")
+PY
+tesseract "$work/field.ppm" "$work/field" --psm 7 > /dev/null 2>&1
+grep -qE "[a-z]ain Coins 100" "$work/field.txt" || { echo "OCR of the console's field:"; cat "$work/field.txt"; fail=1; }
+echo "the field's face: $(cat "$work/face")"
+
+# Run 3: the same, then one Return: the line runs once.
+place
+run 3 -frames $((k + 120)) -scenario "$work/return.json"
+runs=$(grep -c "^Console: gain Coins 100$" "$work/out3")
+[ "$runs" -eq 1 ] || { grep "Console:" "$work/out3"; echo "run 3: the line ran $runs times"; fail=1; }
+grants=$(grep -c "^Fight: event 37, Coins 100 asked" "$work/out3")
+[ "$grants" -eq 1 ] || { grep "event 37" "$work/out3"; echo "run 3: $grants grants of 100 coins, not one"; fail=1; }
+exit $fail
