@@ -1,10 +1,11 @@
 // The settings screens: which addresses leave the game, the settings content's
 // toggles against what is stored (the player record, the preferences store, the
 // sound event), the quit confirmation through the two-button dialog, and the
-// typed debug console.
+// typed debug console, and the texture rescaler.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "Game/Screens/Settings/MessageDialogContent.h"
 #include "Game/Screens/Settings/QuitConfirmation.h"
 #include "Game/Screens/Settings/SettingsMenu.h"
+#include "Game/Screens/Settings/TextureRescaler.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Windows/WindowBuilder.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
@@ -518,6 +520,84 @@ TEST_F(DebugConsoleWorld, OneReturnRunsTheLineOnceAndTheSkinsFieldStyleIsLeftAsI
     OrvanEngine::scripttest::GUIFacingKey(OrvanEngine::EventType::KeyDown, 271);
     EXPECT_EQ(runs->runs.size(), 3u);
     EXPECT_EQ(MessagesWith(log, "Console: no command is named fly").size(), 1u);
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Color;
+
+TEST(TextureRescale, RowsAreSlicedOnePerProcessorAndTheLastTakesTheRemainder)
+{
+    using Slice = TextureRescaler::RowSlice;
+    struct Case
+    {
+        int32_t rows, processors;
+        std::vector<Slice> slices;
+    };
+    const Case cases[] = {
+        {35, 4, {{0, 8}, {8, 16}, {16, 24}, {24, 35}}},
+        {1, 8, {{0, 1}}},          // one row: the calling thread alone
+        {10, 1, {{0, 10}}},        // one processor
+        {3, 8, {{0, 1}, {1, 2}, {2, 3}}},
+        {5, 0, {{0, 5}}},          // no processor count: still the caller's
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextureRescaler::Slices(c.rows, c.processors), c.slices) << c.rows << " rows on " << c.processors;
+}
+
+TEST(TextureRescale, PointSamplingOf100To35TakesTheTruncatedColumnAndRowOnAnyNumberOfThreads)
+{
+    std::vector<Color> source(100 * 100);
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 100; ++x)
+            source[static_cast<size_t>(y * 100 + x)] = Color(static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f);
+    for (int32_t processors : {1, 4})
+    {
+        const std::vector<Color> target = TextureRescaler::Scale(source, 100, 100, 35, 35, false, processors);
+        ASSERT_EQ(target.size(), 35u * 35u);
+        for (int32_t y = 0; y < 35; ++y)
+            for (int32_t x = 0; x < 35; ++x)
+            {
+                const Color& c = target[static_cast<size_t>(y * 35 + x)];
+                ASSERT_EQ(c.r, std::trunc(x * (100.0f / 35.0f))) << x << "," << y << " on " << processors;
+                ASSERT_EQ(c.g, std::trunc(y * (100.0f / 35.0f))) << x << "," << y << " on " << processors;
+            }
+    }
+}
+
+TEST(TextureRescale, BilinearSamplingBlendsItsNeighboursAndAOnePixelSourceReadsNothingPastItsEnd)
+{
+    // Two pixels in one row widened to four: x ratio 1 / (4 / 1), the row below is the row itself.
+    const std::vector<Color> row = {Color(0, 0, 0, 1), Color(1, 0.5f, 0, 1)};
+    const std::vector<Color> wide = TextureRescaler::Scale(row, 2, 1, 4, 2, true, 2);
+    const float expected[] = {0.0f, 0.25f, 0.5f, 0.75f};
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            EXPECT_FLOAT_EQ(wide[static_cast<size_t>(y * 4 + x)].r, expected[x]) << x << "," << y;
+            EXPECT_FLOAT_EQ(wide[static_cast<size_t>(y * 4 + x)].g, expected[x] / 2) << x << "," << y;
+        }
+    // One column: its own pixel stands in for the missing right neighbour.
+    const std::vector<Color> column = {Color(0.2f, 0, 0, 1), Color(0.6f, 0, 0, 1)};
+    const std::vector<Color> tall = TextureRescaler::Scale(column, 1, 2, 3, 2, true, 1);
+    EXPECT_FLOAT_EQ(tall[0].r, 0.2f);
+    EXPECT_FLOAT_EQ(tall[2].r, 0.2f);
+    EXPECT_FLOAT_EQ(tall[3].r, 0.4f);   // half way down: y ratio 1 / (2 / 1)
+}
+
+TEST(TextureRescale, ASizeNotAboveZeroIsRefusedBeforeAnythingIsRead)
+{
+    const std::vector<Color> source(4, Color(1, 1, 1, 1));
+    const int32_t sizes[][4] = {{2, 2, 0, 2}, {2, 2, 2, 0}, {0, 2, 2, 2}, {2, 0, 2, 2}, {2, 2, -3, 2}};
+    for (const auto& s : sizes)
+        for (bool bilinear : {false, true})
+            EXPECT_THROW(TextureRescaler::Scale(source, s[0], s[1], s[2], s[3], bilinear, 2), OrvanEngine::ArgumentException)
+                << s[0] << "x" << s[1] << " to " << s[2] << "x" << s[3];
+    EXPECT_THROW(TextureRescaler::Scale(source, 3, 3, 2, 2, true, 1), OrvanEngine::ArgumentException) << "fewer pixels than the size";
 }
 } // namespace
 } // namespace Game::test
