@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Floors/FloorSceneLoading.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/CharacterViews/CharacterViewClasses.h"
 #include "Game/Menus/MenuScriptClasses.h"
 #include "Game/Gameplay/CrateProbe.h"
 #include "Game/Gameplay/OverlayBanner.h"
@@ -147,6 +148,8 @@ void RegisterGameScriptClasses()
     // The HUD fills its entry of the menu-side set-up's factory table.
     Hud::RegisterHudClasses(img);
     Hud::InstallHudFactories();
+    Hud::RegisterCharacterViewClasses(img);
+    Hud::InstallCharacterViewFactories();
     // The raises are the targets of the dialogs' control events.
     img.Class<ChoiceMenuBase>("Game", "ChoiceMenuBase")
         .Base<MenuBase>()

@@ -301,6 +301,8 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     co_yield nullptr;
     m_Step = 20;
     StoreComponent(UiService::Audio, root);
+    // The game's events become sounds through the audio service just made.
+    ServiceRegistry::SetShared(UiService::SoundMapper, MakeShared(UiService::SoundMapper));
     co_yield nullptr;
     m_Step = 21;
     StoreComponent(UiService::Effects, root);
@@ -375,7 +377,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
 void UiBootstrap::OnTeardown()
 {
     ServiceRegistry::set_Bootstrap(nullptr);
-    for (UiService s : {UiService::DebugShortcuts, UiService::SceneViews, UiService::Audio, UiService::Effects, UiService::Hud, UiService::StandbyOverlay,
+    for (UiService s : {UiService::SoundMapper, UiService::DebugShortcuts, UiService::SceneViews, UiService::Audio, UiService::Effects, UiService::Hud, UiService::StandbyOverlay,
                         UiService::TutorialPlayer, UiService::MainScreenView, UiService::MaterialSwapper, UiService::CharacterVisuals,
                         UiService::UnlockHighlights, UiService::SlidePanel, UiService::SecondSlidePanel, UiService::PriceFormatter})
     {

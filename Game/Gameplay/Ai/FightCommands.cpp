@@ -1,5 +1,7 @@
 #include "Game/Gameplay/Ai/FightCommands.h"
 
+#include <cmath>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
@@ -15,6 +17,7 @@
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "ScriptApi/AudioSettings.h"
 
 namespace Game
 {
@@ -46,6 +49,13 @@ OrvanEngine::Enumerator WatchFightCommand::Run()
                              (lastStand ? ", last stand" : "") + (mitigated ? ", mitigated" : "") +
                              (kind != SkillKind::None ? ", ability " + std::to_string(static_cast<int32_t>(kind)) : ""));
             }));
+        // A hero's attacks with the audio clock's sample, so a mix can be matched to them.
+        events.add_AttackStarted(GameEvent017Handler::Lambda([](Character* attacker, Character* target) {
+            if (!attacker || !attacker->IsHero)
+                return;
+            const double sample = std::floor(OrvanEngine::AudioSettings::get_dspTime() * OrvanEngine::AudioSettings::get_outputSampleRate() + 0.5);
+            LogFightLine("event 17, " + FightName(attacker) + " attacks " + FightName(target) + " at audio sample " + std::to_string(static_cast<long long>(sample)));
+        }));
         // With the defeat's counts: the floor's ordinary defeats and the killer's owner's kills.
         events.add_CharacterDied(GameEvent013Handler::Lambda([](Character* victim, Character* killer, bool, SkillKind) {
             IGameModel* model = ServiceRegistry::get_Game();

@@ -1,5 +1,7 @@
 #include "Game/Presentation/SceneViews/CharacterView.h"
 
+#include "Game/Hud/CharacterViews/CharacterSoundView.h"
+
 #include <algorithm>
 
 #include "Game/Gameplay/Characters/Character.h"
@@ -20,10 +22,20 @@ void CharacterView::Setup(Character* character, bool preview)
     m_Visible = true;
     m_ScaleFrom = m_ScaleTo = 1;
     m_ScaleDuration = m_ScaleElapsed = 0;
+    // The model's own sounds listen for the character from now until the unbinding.
+    if (const OrvanEngine::Ref<Hud::CharacterSoundView> sounds = Hud::FindCharacterSoundView(get_gameObject()))
+    {
+        if (character)
+            sounds->SetView(this);
+        else
+            sounds->Release();
+    }
 }
 
 void CharacterView::Unbind()
 {
+    if (const OrvanEngine::Ref<Hud::CharacterSoundView> sounds = Hud::FindCharacterSoundView(get_gameObject()))
+        sounds->Release();
     m_FlashTime = -1;
     SetFlashMaterials(false);
     m_Character = nullptr;

@@ -1,0 +1,338 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "Game/Base/GameLog.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/ResourceUtil.h"
+#include "Game/Hud/CharacterViews/GameAudio.h"
+#include "ScriptApi/AudioSettings.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game::Hud
+{
+void GameAudioTable::Sound::Describe(JsonFields<Sound>& f) { f("id", &Sound::id)("clip", &Sound::clip)("volume", &Sound::volume); }
+void GameAudioTable::Group::Describe(JsonFields<Group>& f) { f("id", &Group::id)("sounds", &Group::sounds); }
+void GameAudioTable::Music::Describe(JsonFields<Music>& f) { f("id", &Music::id)("clip", &Music::clip)("category", &Music::category); }
+void GameAudioTable::Describe(JsonFields<GameAudioTable>& f)
+{
+    f("mixer", &GameAudioTable::mixer)("sfxGroup", &GameAudioTable::sfxGroup)("musicGroup", &GameAudioTable::musicGroup)(
+        "snapshots", &GameAudioTable::snapshots)("sounds", &GameAudioTable::sounds)("groups", &GameAudioTable::groups)("music", &GameAudioTable::music)(
+        "floorMusic", &GameAudioTable::floorMusic);
+}
+
+const GameAudioTable::Sound* GameAudioTable::FindSound(int32_t id) const
+{
+    for (const Sound& s : sounds)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+const GameAudioTable::Group* GameAudioTable::FindGroup(int32_t id) const
+{
+    for (const Group& g : groups)
+        if (g.id == id)
+            return &g;
+    return nullptr;
+}
+
+const GameAudioTable::Music* GameAudioTable::FindMusic(int32_t id) const
+{
+    for (const Music& m : music)
+        if (m.id == id)
+            return &m;
+    return nullptr;
+}
+
+bool GameAudioTable::Parse(const std::string& text, GameAudioTable& out, std::string& reason)
+{
+    try
+    {
+        out = JsonRead<GameAudioTable>(text);
+    }
+    catch (const std::exception& e)
+    {
+        reason = e.what();
+        return false;
+    }
+    for (const Group& g : out.groups)
+        for (int32_t id : g.sounds)
+            if (!out.FindSound(id))
+            {
+                reason = "group " + std::to_string(g.id) + " names sound " + std::to_string(id) + ", which the table lacks";
+                return false;
+            }
+    for (const Sound& s : out.sounds)
+        if (!std::isfinite(s.volume) || s.volume < 0)
+        {
+            reason = "sound " + std::to_string(s.id) + " has a volume that is not a finite value of at least 0";
+            return false;
+        }
+    return true;
+}
+
+OrvanEngine::Ref<AudioController> AudioController::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    return GameObjectUtil::CreatePersistentChild<AudioController>(parent);
+}
+
+void AudioController::Awake()
+{
+    if (!m_Table.sounds.empty())
+        return;
+    const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = SoftCast<OrvanEngine::TextAsset>(ResourceUtil::LoadAny(kTablePath));
+    if (!asset)
+    {
+        LogWarning(std::string("Sounds: no audio table at ") + kTablePath + "; nothing plays");
+        return;
+    }
+    GameAudioTable table;
+    std::string reason;
+    if (!GameAudioTable::Parse(asset->get_text()->ToUTF8(), table, reason))
+    {
+        LogError(std::string("Sounds: the audio table ") + kTablePath + " is refused: " + reason);
+        return;
+    }
+    LoadTable(std::move(table));
+}
+
+void AudioController::LoadTable(GameAudioTable table)
+{
+    m_Table = std::move(table);
+    if (!m_Table.mixer.empty())
+        m_Mixer = OrvanEngine::Resources::Load<OrvanEngine::AudioMixer>(m_Table.mixer);
+}
+
+void AudioController::FillVoices()
+{
+    if (!m_Voices.empty())
+        return;
+    for (int i = 0; i < kVoices; ++i)
+    {
+        const OrvanEngine::Ref<OrvanEngine::GameObject> go = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadInstance(kSourcePrefab));
+        if (!go)
+            break;
+        go->set_name("GameSound");
+        go->get_transform()->SetParent(get_transform(), false);
+        if (OrvanEngine::Ref<OrvanEngine::AudioSource> source = go->GetComponent<OrvanEngine::AudioSource>())
+            m_Voices.push_back(Voice{source, 0, 0});
+    }
+}
+
+OrvanEngine::Ref<OrvanEngine::AudioClip> AudioController::Clip(const std::string& path)
+{
+    for (const auto& [name, clip] : m_Clips)
+        if (name == path)
+            return clip;
+    OrvanEngine::Ref<OrvanEngine::AudioClip> clip = OrvanEngine::Resources::Load<OrvanEngine::AudioClip>(path);
+    m_Clips.emplace_back(path, clip);
+    return clip;
+}
+
+AudioController::Voice* AudioController::FreeVoice()
+{
+    FillVoices();
+    if (m_Voices.empty())
+        return nullptr;
+    // A silent voice first, else the one after the last used (the oldest).
+    for (size_t tries = 0; tries < m_Voices.size(); ++tries)
+    {
+        Voice& v = m_Voices[(m_NextVoice + tries) % m_Voices.size()];
+        if (v.source && !v.source->get_isPlaying())
+        {
+            m_NextVoice = (m_NextVoice + tries + 1) % m_Voices.size();
+            return &v;
+        }
+    }
+    Voice& v = m_Voices[m_NextVoice];
+    m_NextVoice = (m_NextVoice + 1) % m_Voices.size();
+    return v.source ? &v : nullptr;
+}
+
+int32_t AudioController::RangeInt(int32_t min, int32_t max)
+{
+    if (max <= min)
+        return min;
+    return std::uniform_int_distribution<int32_t>(min, max - 1)(m_Random);
+}
+
+float AudioController::Range(float min, float max)
+{
+    if (!(max > min))
+        return min;
+    return std::uniform_real_distribution<float>(min, max)(m_Random);
+}
+
+void AudioController::Play(const GameAudioTable::Sound& sound, int32_t group, const PlayParams& params)
+{
+    const OrvanEngine::Ref<OrvanEngine::AudioClip> clip = Clip(sound.clip);
+    if (!clip)
+    {
+        if (std::find(m_Warned.begin(), m_Warned.end(), sound.id) == m_Warned.end())
+        {
+            m_Warned.push_back(sound.id);
+            LogWarning("Sounds: sound " + std::to_string(sound.id) + " has no clip at " + sound.clip);
+        }
+        return;
+    }
+    Voice* voice = FreeVoice();
+    if (!voice)
+        return;
+    const float delay = params.delayMin > 0 || params.delayMax > 0 ? Range(params.delayMin, params.delayMax) : 0.0f;
+    const bool drawPitch = params.pitchMin > 0 && params.pitchMax > 0 && !(params.pitchMin == 1 && params.pitchMax == 1);
+    const float pitch = drawPitch ? Range(params.pitchMin, params.pitchMax) : 1.0f;
+    float volume = sound.volume;
+    if (params.volumeFactor > 0)
+        volume = sound.volume * params.volumeFactor;
+    else if (params.volumeMin > 0 || params.volumeMax > 0)
+        volume = Range(params.volumeMin, params.volumeMax);
+    voice->sound = sound.id;
+    voice->group = group;
+    OrvanEngine::AudioSource& source = *voice->source;
+    source.Stop();
+    source.get_transform()->set_localPosition(OrvanEngine::Vector3());
+    if (params.atPosition)
+        source.get_transform()->set_position(params.position);
+    source.set_clip(clip);
+    source.set_pitch(pitch);
+    source.set_volume(std::clamp(volume, 0.0f, 1.0f));
+    if (delay > 0)
+        source.PlayDelayed(delay);
+    else
+        source.Play();
+    // The sound starts with the next block the output mixes.
+    const double rate = OrvanEngine::AudioSettings::get_outputSampleRate();
+    const double sample = std::floor((OrvanEngine::AudioSettings::get_dspTime() + delay) * rate + 0.5);
+    char pitchText[32];
+    std::snprintf(pitchText, sizeof pitchText, "%.4f", static_cast<double>(pitch));
+    Log("Sounds: sound " + std::to_string(sound.id) + " of group " + std::to_string(group) + " at sample " +
+        std::to_string(static_cast<long long>(sample)) + ", pitch " + pitchText);
+}
+
+void AudioController::PlayById(int32_t id, const PlayParams& params)
+{
+    if (const GameAudioTable::Sound* sound = m_Table.FindSound(id))
+        Play(*sound, 0, params);
+}
+
+void AudioController::PlayFromGroup(int32_t group, const PlayParams& params)
+{
+    const GameAudioTable::Group* g = m_Table.FindGroup(group);
+    if (!g || g->sounds.empty())
+        return;
+    const int32_t pick = g->sounds.size() == 1 ? 0 : RangeInt(0, static_cast<int32_t>(g->sounds.size()));
+    if (const GameAudioTable::Sound* sound = m_Table.FindSound(g->sounds[static_cast<size_t>(pick)]))
+        Play(*sound, group, params);
+}
+
+void AudioController::PlayFromGroup(int32_t group, int32_t index)
+{
+    const GameAudioTable::Group* g = m_Table.FindGroup(group);
+    if (!g || index < 0 || static_cast<size_t>(index) >= g->sounds.size())
+        return;
+    if (const GameAudioTable::Sound* sound = m_Table.FindSound(g->sounds[static_cast<size_t>(index)]))
+        Play(*sound, group, PlayParams());
+}
+
+void AudioController::PlayFromGroupCapped(int32_t group, int32_t cap, const PlayParams& params)
+{
+    if (CountPlayingInGroup(group) < cap)
+        PlayFromGroup(group, params);
+}
+
+void AudioController::PlayByIdIfSilent(int32_t id, const PlayParams& params)
+{
+    if (CountPlaying(id) == 0)
+        PlayById(id, params);
+}
+
+void AudioController::PlayAtDistance(int32_t group, const OrvanEngine::Vector3& from)
+{
+    PlayParams p = PlayParams::Pitch(0.9f, 1.1f);
+    PlayFromGroupCapped(group, 4, p.At(from));
+}
+
+int32_t AudioController::CountPlaying(int32_t id)
+{
+    int32_t n = 0;
+    for (const Voice& v : m_Voices)
+        n += v.source && v.sound == id && v.source->get_isPlaying() ? 1 : 0;
+    return n;
+}
+
+int32_t AudioController::CountPlayingInGroup(int32_t group)
+{
+    if (group == 0)
+        return 0;
+    int32_t n = 0;
+    for (const Voice& v : m_Voices)
+        n += v.source && v.group == group && v.source->get_isPlaying() ? 1 : 0;
+    return n;
+}
+
+void AudioController::SetMusic(int32_t id)
+{
+    if (id == m_Music)
+        return;
+    m_Music = id;
+    Log("Sounds: music " + std::to_string(id));
+    if (m_MusicSource)
+        m_MusicSource->Stop();
+    const GameAudioTable::Music* music = m_Table.FindMusic(id);
+    if (!music)
+        return;
+    if (!m_MusicSource)
+    {
+        const OrvanEngine::Ref<OrvanEngine::GameObject> go = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadInstance("Prefabs/MusicSource"));
+        if (!go)
+            return;
+        go->set_name("GameMusic");
+        go->get_transform()->SetParent(get_transform(), false);
+        m_MusicSource = go->GetComponent<OrvanEngine::AudioSource>();
+        if (!m_MusicSource)
+            return;
+    }
+    if (const OrvanEngine::Ref<OrvanEngine::AudioClip> clip = Clip(music->clip))
+    {
+        m_MusicSource->set_clip(clip);
+        m_MusicSource->set_loop(true);
+        m_MusicSource->Play();
+    }
+}
+
+int32_t AudioController::GetMusicCategory()
+{
+    const GameAudioTable::Music* music = m_Table.FindMusic(m_Music);
+    return music ? music->category : 0;
+}
+
+void AudioController::StartFloorMusic(int32_t floorNumber)
+{
+    if (m_Table.floorMusic.empty())
+        return;
+    const size_t at = std::clamp<int64_t>(static_cast<int64_t>(floorNumber) - 1, 0, static_cast<int64_t>(m_Table.floorMusic.size()) - 1);
+    SetMusic(m_Table.floorMusic[at]);
+}
+
+void AudioController::StopSounds()
+{
+    for (Voice& v : m_Voices)
+        if (v.source)
+            v.source->Stop();
+}
+
+void AudioController::TransitionToSnapshot(int32_t index, float seconds)
+{
+    if (index == 0 || index == m_Snapshot)
+        return;
+    m_Snapshot = index;
+    const std::string name = index > 0 && static_cast<size_t>(index) < m_Table.snapshots.size() ? m_Table.snapshots[static_cast<size_t>(index)] : std::string();
+    Log("Sounds: snapshot " + std::to_string(index) + (name.empty() ? std::string() : " (" + name + ")"));
+    if (m_Mixer && !name.empty())
+        m_Mixer->TransitionToSnapshot(name, std::isfinite(seconds) && seconds > 0 ? seconds : 0.0f);
+}
+} // namespace Game::Hud

@@ -1,0 +1,71 @@
+#include "Game/Hud/CharacterViews/CharacterViewClasses.h"
+
+#include <memory>
+
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Hud/CharacterViews/CharacterSoundView.h"
+#include "Game/Hud/CharacterViews/GameAudio.h"
+#include "Game/Hud/CharacterViews/GameSoundMapper.h"
+
+namespace Game::Hud
+{
+namespace viewclasses_detail
+{
+// The mapper keeps the controller's object alive as long as it may call it.
+struct MapperHolder
+{
+    OrvanEngine::Ref<AudioController> audio;
+    std::shared_ptr<GameSoundMapper> mapper;
+    ~MapperHolder()
+    {
+        if (mapper)
+            mapper->Dispose();
+    }
+};
+} // namespace viewclasses_detail
+
+void InstallCharacterViewFactories()
+{
+    Ui::UiServiceFactories::Component(Ui::UiService::Audio) = [](const OrvanEngine::Ref<OrvanEngine::Transform>& parent) {
+        return OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(AudioController::Create(parent).Get());
+    };
+    Ui::UiServiceFactories::Shared(Ui::UiService::SoundMapper) = []() -> std::shared_ptr<void> {
+        auto holder = std::make_shared<viewclasses_detail::MapperHolder>();
+        holder->audio = Ui::ServiceRegistry::GetObject(Ui::UiService::Audio).As<AudioController>();
+        if (holder->audio)
+            holder->mapper = GameSoundMapper::Create(*holder->audio, MakeGameSoundFacts());
+        return holder;
+    };
+}
+
+void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<AudioController>("Game", "AudioController").Base<MonoBehaviour>().Method("Awake", &AudioController::Awake);
+    img.Class<CharacterSoundView>("Game", "CharacterSoundView")
+        .Base<MonoBehaviour>()
+        .Field("voices", &CharacterSoundView::voices)
+        .Field("voiceGroup", &CharacterSoundView::voiceGroup)
+        .Field("deathGroup", &CharacterSoundView::deathGroup)
+        .Field("launchGroup", &CharacterSoundView::launchGroup)
+        .Field("impactGroup", &CharacterSoundView::impactGroup);
+    img.Class<ConfiguredCharacterSoundView>("Game", "ConfiguredCharacterSoundView")
+        .Base<CharacterSoundView>()
+        .Field("swingGroup", &ConfiguredCharacterSoundView::swingGroup)
+        .Method("Start", &ConfiguredCharacterSoundView::Start)
+        .Method("OnEnable", &ConfiguredCharacterSoundView::OnEnable)
+        .Method("OnDisable", &ConfiguredCharacterSoundView::OnDisable);
+    img.Class<CharacterSoundConfig>("Game", "CharacterSoundConfig")
+        .Base<MonoBehaviour>()
+        .Field("hitGroup", &CharacterSoundConfig::hitGroup)
+        .Field("deathGroup", &CharacterSoundConfig::deathGroup)
+        .Field("launchGroup", &CharacterSoundConfig::launchGroup)
+        .Field("impactGroup", &CharacterSoundConfig::impactGroup)
+        .Field("swingGroup", &CharacterSoundConfig::swingGroup);
+    img.Class<HeroAttackSound>("Game", "HeroAttackSound")
+        .Base<MonoBehaviour>()
+        .Field("ordinaryHitGroup", &HeroAttackSound::ordinaryHitGroup)
+        .Method("OnEnable", &HeroAttackSound::OnEnable)
+        .Method("OnDisable", &HeroAttackSound::OnDisable);
+}
+} // namespace Game::Hud

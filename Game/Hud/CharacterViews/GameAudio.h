@@ -1,0 +1,187 @@
+#pragma once
+// The game's sounds by number: sound ids, sound groups, music, ambience and the
+// mixer's snapshots by index, as the audio table (Config/GameAudio.json) names
+// them. `IGameAudio` is what the sound views and the sound mapper call;
+// `AudioController` is the program's one, the menu side's audio service.
+// Random pitches, delays and the views' odds come from the controller's own
+// generator, never the fight's, so sounds leave a seeded fight as it was.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Json.h"
+#include "Game/Screens/Widgets/ScreenSounds.h"
+#include "ScriptApi/AudioSource.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Vector3.h"
+
+namespace Game::Hud
+{
+// How one sound plays. A range whose ends are both 0 (or, for the pitch, both 1)
+// is not drawn from; a volume factor above 0 scales the clip's own volume.
+struct PlayParams
+{
+    float delayMin = 0, delayMax = 0;
+    float pitchMin = 1, pitchMax = 1;
+    float volumeMin = 0, volumeMax = 0;
+    float volumeFactor = 1;
+    OrvanEngine::Vector3 position{};
+    bool atPosition = false;
+
+    static PlayParams Pitch(float lo, float hi)
+    {
+        PlayParams p;
+        p.pitchMin = lo;
+        p.pitchMax = hi;
+        return p;
+    }
+    PlayParams& At(const OrvanEngine::Vector3& where)
+    {
+        position = where;
+        atPosition = true;
+        return *this;
+    }
+    PlayParams& Delay(float lo, float hi)
+    {
+        delayMin = lo;
+        delayMax = hi;
+        return *this;
+    }
+    PlayParams& Volume(float factor)
+    {
+        volumeFactor = factor;
+        return *this;
+    }
+};
+
+class IGameAudio
+{
+public:
+    virtual ~IGameAudio() = default;
+    virtual void PlayById(int32_t id, const PlayParams& params) = 0;
+    virtual void PlayFromGroup(int32_t group, const PlayParams& params) = 0;
+    // Plays only while fewer than `cap` sounds of the group play.
+    virtual void PlayFromGroupCapped(int32_t group, int32_t cap, const PlayParams& params) = 0;
+    virtual void PlayByIdIfSilent(int32_t id, const PlayParams& params) = 0;
+    // Pitch 0.9..1.1, volume falling with the horizontal distance to the active hero, at most 4 of the group.
+    virtual void PlayAtDistance(int32_t group, const OrvanEngine::Vector3& from) = 0;
+    virtual int32_t CountPlaying(int32_t id) = 0;
+    virtual int32_t CountPlayingInGroup(int32_t group) = 0;
+    virtual void SetMusic(int32_t id) = 0;
+    virtual int32_t GetMusicCategory() = 0;
+    virtual void SetAmbience(int32_t id) = 0;
+    virtual void StartFloorMusic(int32_t floorNumber) = 0;
+    virtual void StopSounds() = 0;
+    virtual void ApplySoundSetting() = 0;
+    // Nothing for the current snapshot or for 0.
+    virtual void TransitionToSnapshot(int32_t index, float seconds) = 0;
+    virtual int32_t GetCurrentSnapshot() = 0;
+    // The sounds' own random draws: [min, max) and min..max.
+    virtual int32_t RangeInt(int32_t min, int32_t max) = 0;
+    virtual float Range(float min, float max) = 0;
+};
+
+// The audio table as loaded.
+struct GameAudioTable
+{
+    struct Sound
+    {
+        int32_t id = 0;
+        std::string clip;
+        float volume = 1;
+        static void Describe(JsonFields<Sound>& f);
+    };
+    struct Group
+    {
+        int32_t id = 0;
+        std::vector<int32_t> sounds;
+        static void Describe(JsonFields<Group>& f);
+    };
+    struct Music
+    {
+        int32_t id = 0;
+        std::string clip;
+        int32_t category = 0;
+        static void Describe(JsonFields<Music>& f);
+    };
+    std::string mixer;
+    std::string sfxGroup;
+    std::string musicGroup;
+    // Mixer snapshot names by index; "" for an index with none.
+    std::vector<std::string> snapshots;
+    std::vector<Sound> sounds;
+    std::vector<Group> groups;
+    std::vector<Music> music;
+    // Music ids by floor number (1 on), the last one for floors past the list.
+    std::vector<int32_t> floorMusic;
+
+    static void Describe(JsonFields<GameAudioTable>& f);
+    const Sound* FindSound(int32_t id) const;
+    const Group* FindGroup(int32_t id) const;
+    const Music* FindMusic(int32_t id) const;
+    // Refused text: false and the reason.
+    static bool Parse(const std::string& text, GameAudioTable& out, std::string& reason);
+};
+
+class AudioController : public OrvanEngine::MonoBehaviour, public IGameAudio, public IScreenSoundPlayer
+{
+public:
+    static constexpr const char* kTablePath = "Config/GameAudio";
+    static constexpr const char* kSourcePrefab = "Prefabs/FightSoundSource";
+    static constexpr int kVoices = 16;
+
+    // The service object the set-up stores: a persistent child with the table loaded.
+    static OrvanEngine::Ref<AudioController> Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
+    void Awake();
+    void LoadTable(GameAudioTable table);
+    const GameAudioTable& get_Table() const { return m_Table; }
+
+    void PlayById(int32_t id, const PlayParams& params) override;
+    void PlayFromGroup(int32_t group, const PlayParams& params) override;
+    void PlayFromGroupCapped(int32_t group, int32_t cap, const PlayParams& params) override;
+    void PlayByIdIfSilent(int32_t id, const PlayParams& params) override;
+    void PlayAtDistance(int32_t group, const OrvanEngine::Vector3& from) override;
+    int32_t CountPlaying(int32_t id) override;
+    int32_t CountPlayingInGroup(int32_t group) override;
+    void SetMusic(int32_t id) override;
+    int32_t GetMusicCategory() override;
+    void SetAmbience(int32_t id) override { m_Ambience = id; }
+    int32_t get_Ambience() const { return m_Ambience; }
+    void StartFloorMusic(int32_t floorNumber) override;
+    void StopSounds() override;
+    void ApplySoundSetting() override {}
+    void TransitionToSnapshot(int32_t index, float seconds) override;
+    int32_t GetCurrentSnapshot() override { return m_Snapshot; }
+    int32_t RangeInt(int32_t min, int32_t max) override;
+    float Range(float min, float max) override;
+
+    // The screens' calls.
+    void PlayFromGroup(int32_t group, int32_t index) override;
+    void PlayById(int32_t id) override { PlayById(id, PlayParams()); }
+
+private:
+    struct Voice
+    {
+        OrvanEngine::Ref<OrvanEngine::AudioSource> source;
+        int32_t sound = 0;
+        int32_t group = 0;
+    };
+    void FillVoices();
+    void Play(const GameAudioTable::Sound& sound, int32_t group, const PlayParams& params);
+    OrvanEngine::Ref<OrvanEngine::AudioClip> Clip(const std::string& path);
+    Voice* FreeVoice();
+
+    GameAudioTable m_Table;
+    std::vector<Voice> m_Voices;
+    size_t m_NextVoice = 0;
+    std::vector<std::pair<std::string, OrvanEngine::Ref<OrvanEngine::AudioClip>>> m_Clips;
+    OrvanEngine::Ref<OrvanEngine::AudioSource> m_MusicSource;
+    OrvanEngine::Ref<OrvanEngine::AudioMixer> m_Mixer;
+    std::mt19937 m_Random{98u};
+    int32_t m_Music = 0;
+    int32_t m_Ambience = 0;
+    int32_t m_Snapshot = 0;
+    std::vector<int32_t> m_Warned;
+};
+} // namespace Game::Hud
