@@ -2,8 +2,9 @@
 # The floor's fight sounds in the real program: "fight" logs the fight's events,
 # "enter 1" and "phase Fight" start the fight, "-audio-out" writes the headless mix.
 # Every hit (event 16) and defeat (event 13) plays its sound as a one-shot and logs
-# the audio sample it starts at. Nothing else plays on the floor, so the mix is
-# silent up to the first hit; the hit sound is a square wave at amplitude 0.6 with a
+# the audio sample it starts at. The game's other sounds log their start the same
+# way ("Sounds: sound N of group G at sample S"), so the mix is silent up to the
+# first of them all; the hit sound is a square wave at amplitude 0.6 with a
 # 2 ms attack from 0, so each sound's first sample is 0 and the next is not, and
 # within its first 10 ms it reaches at least 0.6 x sqrt(1/2) x 4/5 of the pan law's
 # centre (the attack's end). An onset with no sound in the block before it must
@@ -38,9 +39,10 @@ for line in open(sys.argv[2]):
     m = re.match(r"Fight sounds: (hit|death) sound at sample (\d+)$", line.strip())
     if m:
         onsets.append((m.group(1), int(m.group(2))))
-first = min(s for _, s in onsets)
+others = [int(m.group(1)) for m in (re.match(r"Sounds: sound \d+ of group \d+ at sample (\d+), ", l.strip()) for l in open(sys.argv[2])) if m]
+first = min([s for _, s in onsets] + others)
 if np.abs(mix[:first]).max() != 0:
-    sys.exit("sound before the first hit, at frame %d" % int(np.argmax(np.abs(mix[:first, 0]) > 0)))
+    sys.exit("sound before the first logged one, at frame %d" % int(np.argmax(np.abs(mix[:first, 0]) > 0)))
 floor = 0.6 * np.sqrt(0.5) * 0.8
 exact = 0
 for what, s in onsets:

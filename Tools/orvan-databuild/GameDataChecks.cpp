@@ -21,6 +21,7 @@
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Tools/orvan-databuild/JsonFields.h"
+#include "Tools/orvan-databuild/SoundDataChecks.h"
 
 namespace
 {
@@ -673,10 +674,12 @@ bool CheckScenePrefab(const std::string& bytes, std::string& reason)
 
 } // namespace
 
-bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason)
+bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason);
+    if (relative == "Config/GameAudio.json")
+        return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ServiceSettings.json")
         return CheckServiceSettings(bytes, reason);
     if (relative == "Texts/WordFilter.txt")

@@ -19,9 +19,12 @@
 //   Texts/WordFilter.txt        no line is empty (a last line feed aside) and
 //                               none holds a carriage return
 //   Config/GameConfig<N>.json   also: Balance.SyncInterval is above 0
+//   Config/GameAudio.json,      see SoundDataChecks.h
+//   sound components of prefabs
 //   <any>.prefab.json           a scene camera (Game.SceneCamera) has its Camera
 //                               beside it and a Game.BackgroundCamera below it
 #include <string>
 
 // True when `relative` (the path under Resources/) passes or is no game data file.
-bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason);
+// `resourcesRoot` (the Resources folder) lets a file be checked against the files it names.
+bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot = std::string());

@@ -469,7 +469,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             else if (IsPrefabDescription(rel))
             {
                 rapidjson::Document doc;
-                if (read && (!CheckJsonResource(rel, bytes, reason) || !CheckGameData(rel, bytes, reason)))
+                if (read && (!CheckJsonResource(rel, bytes, reason) || !CheckGameData(rel, bytes, reason, assetsFolder + "/Resources")))
                     read = false;
                 else if (read)
                 {
@@ -488,7 +488,7 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
                     asset = FindObjectByInstanceID(root);
                 }
             }
-            else if (read && (!CheckJsonResource(rel, bytes, reason) || !CheckGameData(rel, bytes, reason)))
+            else if (read && (!CheckJsonResource(rel, bytes, reason) || !CheckGameData(rel, bytes, reason, assetsFolder + "/Resources")))
                 asset = nullptr;
             else
             {

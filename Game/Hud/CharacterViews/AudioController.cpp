@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Game/Base/GameLog.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
@@ -14,6 +16,12 @@
 
 namespace Game::Hud
 {
+OrvanEngine::Vector3 SoundPosition(const Character* c)
+{
+    const OrvanEngine::Ref<OrvanEngine::Transform> t = c && c->Mover ? c->get_Transform() : OrvanEngine::Ref<OrvanEngine::Transform>();
+    return t ? t->get_position() : OrvanEngine::Vector3();
+}
+
 void GameAudioTable::Sound::Describe(JsonFields<Sound>& f) { f("id", &Sound::id)("clip", &Sound::clip)("volume", &Sound::volume); }
 void GameAudioTable::Group::Describe(JsonFields<Group>& f) { f("id", &Group::id)("sounds", &Group::sounds); }
 void GameAudioTable::Music::Describe(JsonFields<Music>& f) { f("id", &Music::id)("clip", &Music::clip)("category", &Music::category); }

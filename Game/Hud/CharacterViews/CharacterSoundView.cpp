@@ -148,7 +148,7 @@ void CharacterSoundView::PlayVoice(Character& c)
         else
             a = 1.33f, x = 0.6f;
     }
-    const OrvanEngine::Vector3 at = c.GetPosition();
+    const OrvanEngine::Vector3 at = SoundPosition(&c);
     if (voices && voices->Length() > 0)
     {
         const int32_t pick = audio->RangeInt(0, voices->Length());
@@ -217,12 +217,18 @@ void ConfiguredCharacterSoundView::OnAttackResolved(Character* attacker, OrvanEn
 
 void HeroAttackSound::OnEnable()
 {
-    if (IGameEvents* events = ServiceRegistry::get_Events())
-        events->add_AttackResolved(GameEvent020Handler::Bind<&HeroAttackSound::OnAttack>(OrvanEngine::Ref<HeroAttackSound>(this)));
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || m_Subscribed)
+        return;
+    m_Subscribed = true;
+    events->add_AttackResolved(GameEvent020Handler::Bind<&HeroAttackSound::OnAttack>(OrvanEngine::Ref<HeroAttackSound>(this)));
 }
 
 void HeroAttackSound::OnDisable()
 {
+    if (!m_Subscribed)
+        return;
+    m_Subscribed = false;
     if (IGameEvents* events = ServiceRegistry::get_Events())
         events->remove_AttackResolved(GameEvent020Handler::Bind<&HeroAttackSound::OnAttack>(OrvanEngine::Ref<HeroAttackSound>(this)));
 }

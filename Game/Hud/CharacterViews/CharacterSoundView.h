@@ -97,6 +97,9 @@ public:
     void OnEnable();
     void OnDisable();
     void OnAttack(Character* attacker, OrvanEngine::Vector3, bool special);
+
+private:
+    bool m_Subscribed = false;
 };
 
 // The sound view of a model root (either kind), or none.

@@ -16,8 +16,17 @@
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Vector3.h"
 
+namespace Game
+{
+class Character;
+}
+
 namespace Game::Hud
 {
+// Where a character's sound plays: its place, or the origin for one without a body
+// (a sound never raises into the fight that announced it).
+OrvanEngine::Vector3 SoundPosition(const Character* c);
+
 // How one sound plays. A range whose ends are both 0 (or, for the pitch, both 1)
 // is not drawn from; a volume factor above 0 scales the clip's own volume.
 struct PlayParams

@@ -20,7 +20,7 @@ namespace soundmapper_detail
 class GameFacts final : public ISoundFacts
 {
 public:
-    bool IsActiveHero(Character* c) override { return c && c->get_IsActiveHero(); }
+    bool IsActiveHero(Character* c) override { return c && c->IsHero && c->Owner && c->get_IsActiveHero(); }
     float HealthFraction(Character* c) override { return c ? c->get_HealthFraction() : 1.0f; }
     int32_t TotalBonus(Character* c, int32_t id) override { return c ? c->GetTotalBonus(id) : 0; }
     int32_t PrototypeCategory(Character* c) override { return c && c->Prototype ? c->get_PrototypeNumber() : 0; }
@@ -208,7 +208,7 @@ void GameSoundMapper::OnEffectExpired(Character* c, SkillKind kind, AnyObject o)
     if (c->IsEnemy)
     {
         PlayParams p = PlayParams::Pitch(0.9f, 1.1f);
-        p.At(c->GetPosition());
+        p.At(SoundPosition(c));
         if (k == 1)
             m_Audio.PlayById(223, p);
         else if (k == 2)
@@ -243,7 +243,7 @@ void GameSoundMapper::OnEffectExpired(Character* c, SkillKind kind, AnyObject o)
     case 31: m_Audio.PlayById(155, none); break;
     case 18: m_Audio.PlayById(157, none); break;
     case 20: m_Audio.PlayById(156, none); break;
-    case 22: m_Audio.PlayFromGroupCapped(43, 2, PlayParams().At(c->GetPosition())); break;
+    case 22: m_Audio.PlayFromGroupCapped(43, 2, PlayParams().At(SoundPosition(c))); break;
     default: break;
     }
 }

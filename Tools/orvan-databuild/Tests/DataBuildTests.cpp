@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <fstream>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -672,6 +673,43 @@ TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
         EXPECT_EQ(CheckGameData("Prefabs/SceneCamera.prefab.json", c.prefab, reason), *c.reason == 0) << c.prefab;
         EXPECT_EQ(reason, c.reason) << c.prefab;
     }
+}
+
+// The sound table names only clips that are there and groups of its own sounds; a
+// prefab's sound components name only groups and voices of that table.
+TEST(DataBuild, SoundDataNamesOnlyWhatTheAudioTableHas)
+{
+    const std::string root = "/tmp/orvan-databuild-sounds-" + std::to_string(static_cast<long>(getpid()));
+    ASSERT_EQ(system(("rm -rf " + root + " && mkdir -p " + root + "/Audio " + root + "/Config").c_str()), 0);
+    { std::ofstream(root + "/Audio/Tone.sound.json") << "{}"; }
+    const std::string table = R"({"sounds": [{"id": 5, "clip": "Audio/Tone.sound"}], "groups": [{"id": 40, "sounds": [5]}]})";
+    { std::ofstream(root + "/Config/GameAudio.json") << table; }
+    struct Case
+    {
+        const char* relative;
+        std::string bytes;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {"Config/GameAudio.json", table, ""},
+        {"Config/GameAudio.json", R"({"sounds": [{"id": 5, "clip": "Audio/Missing.sound"}]})", "sounds[0].clip: no sound description Audio/Missing.sound.json in the resources"},
+        {"Config/GameAudio.json", R"({"sounds": [{"id": 5, "clip": "Audio/../Tone.sound"}]})", "sounds[0].clip: \"Audio/../Tone.sound\" is not \"Audio/<Name>.sound\""},
+        {"Config/GameAudio.json", R"({"sounds": [{"id": 5, "clip": "Audio/Tone.sound"}, {"id": 5, "clip": "Audio/Tone.sound"}]})", "sounds[1].id: a 32-bit integer no other sound has"},
+        {"Config/GameAudio.json", R"({"sounds": [{"id": 5, "clip": "Audio/Tone.sound", "volume": -1}]})", "sounds[0].volume: a finite number of at least 0"},
+        {"Config/GameAudio.json", R"({"sounds": [], "groups": [{"id": 7, "sounds": [6]}]})", "groups[0].sounds: 6 is not a sound of the table"},
+        {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundConfig", "deathGroup": 40}]})", ""},
+        {"Characters/a.prefab.json", R"({"children": [{"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "deathGroup": 41}]}]})",
+         "children.components (Game.CharacterSoundView).deathGroup: 41 is not a sound group of Config/GameAudio.json"},
+        {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "voices": [5, 9]}]})",
+         "components (Game.CharacterSoundView).voices: 9 is not a sound of Config/GameAudio.json"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData(c.relative, c.bytes, reason, root), *c.reason == 0) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+    EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
 }
 
 TEST(DataBuild, InputAxesAndQualityLevelsAreDescribedByName)

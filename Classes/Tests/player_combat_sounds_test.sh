@@ -1,0 +1,123 @@
+#!/bin/sh
+# The fight heard through the real program: "fight" logs every hero attack (event 17)
+# with the audio clock's sample at that frame, and au88's fight sounds log each
+# defeat's (event 13) sample; "-audio-out" writes the headless mix. The clips are
+# made again, independently of the game, by sox from their descriptions
+# (Audio/*.sound.json), and found in the mix by normalised cross-correlation in numpy:
+#   - the hero's swing (sound group 7, drawn at a pitch of 0.95..1.05, searched over
+#     that range) starts within one mixing block (800 frames) of every event-17 frame;
+#   - an enemy's death sound (its model's death group, pitch 1) starts within one
+#     block of every enemy's defeat, unless two already play (the group's cap).
+# Mix and clips are narrowed to the clip's band first, so the other sounds, each at
+# a frequency of its own, do not hide it.
+#   player_combat_sounds_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+. "$(dirname "$0")/checker_python.sh"
+"$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
+command -v sox > /dev/null 2>&1 || { echo "sox is needed to make the reference clips"; exit 77; }
+fresh_home
+build_sample_bundle
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  -audio-out "$work/mix.wav" > "$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status"; exit 1; }
+if grep -qE "Exception|Assertion failed|^Sounds: .*(no clip|refused)" "$work/out"; then grep -E "Exception|Assertion failed|^Sounds: .*(no clip|refused)" "$work/out" | head; exit 1; fi
+# The reference clips: the description's waveform, frequency, length, amplitude and linear fades.
+for name in HeroSwing EnemyDeath; do
+  "$python" - "$assets/Resources/Audio/$name.sound.json" "$work/$name.args" <<'PY' || exit 1
+import json, sys
+d = json.load(open(sys.argv[1]))
+env = d.get("envelope", {})
+open(sys.argv[2], "w").write("%g %s %g %g %g %g\n" % (d["duration"], d.get("waveform", "sine"), d["frequency"], d.get("amplitude", 1),
+                                                     env.get("attack", 0), env.get("release", 0)))
+PY
+  read -r dur wave freq amp att rel < "$work/$name.args"
+  sox -n -r 48000 -c 1 -e floating-point -b 32 "$work/$name.wav" synth "$dur" "$wave" "$freq" vol "$amp" fade t "$att" "$dur" "$rel" || { echo "sox failed for $name"; exit 1; }
+done
+"$python" - "$work/mix.wav" "$work/out" "$work/HeroSwing.wav" "$work/EnemyDeath.wav" <<'PY' || exit 1
+import re, sys
+import numpy as np
+
+def read_wav(path):
+    data = open(path, "rb").read()
+    at = data.find(b"data")
+    return np.frombuffer(data[at + 8:at + 8 + int.from_bytes(data[at + 4:at + 8], "little")], dtype="<f4")
+
+mix = read_wav(sys.argv[1]).reshape(-1, 2)[:, 0].astype(np.float64)
+swing = read_wav(sys.argv[3]).astype(np.float64)
+death = read_wav(sys.argv[4]).astype(np.float64)
+lines = open(sys.argv[2]).read().splitlines()
+block = 800
+
+def at_pitch(clip, pitch):
+    # The mixer's linear resampling: the n-th output frame reads the clip at n x pitch.
+    pos = np.arange(0, len(clip) - 1, pitch)
+    return np.interp(pos, np.arange(len(clip)), clip)
+
+def band(x, lo_hz, hi_hz):
+    # Only the clip's own band: the other sounds (each at its own frequency) drop out.
+    spectrum = np.fft.rfft(x)
+    hz = np.fft.rfftfreq(len(x), 1.0 / 48000)
+    spectrum[(hz < lo_hz) | (hz > hi_hz)] = 0
+    return np.fft.irfft(spectrum, len(x))
+
+def best_onset(ref, centre, signal):
+    lo, hi = centre - 2 * block, centre + 2 * block
+    if lo < 0 or hi + len(ref) > len(signal):
+        return None
+    seg = signal[lo:hi + len(ref)]
+    corr = np.correlate(seg, ref, mode="valid")
+    energy = np.sqrt(np.convolve(seg * seg, np.ones(len(ref)), mode="valid"))
+    score = corr / (np.maximum(energy, 1e-12) * np.linalg.norm(ref))
+    k = int(np.argmax(score))
+    return lo + k, float(score[k])
+
+attacks = [int(m.group(1)) for m in (re.match(r"Fight: event 17, Hero \d+ attacks .* at audio sample (\d+)$", l) for l in lines) if m]
+if not attacks:
+    sys.exit("no hero attack was logged")
+swing_band = (1200, 1440)
+swing_mix = band(mix, *swing_band)
+refs = [(p, band(at_pitch(swing, p), *swing_band)) for p in np.arange(0.95, 1.0501, 0.0025)]
+heard = 0
+for s in attacks:
+    found = [best_onset(r, s, swing_mix) for _, r in refs]
+    if any(f is None for f in found):
+        continue
+    onset, score = max(found, key=lambda f: f[1])
+    if score < 0.9 or abs(onset - s) > block:
+        sys.exit("the swing of the attack at sample %d: best match %.3f at sample %d" % (s, score, onset))
+    heard += 1
+if heard == 0:
+    sys.exit("no attack far enough from the ends of the mix to check")
+
+# Defeats: the k-th event 13 with the k-th death sample au88's fight sounds logged.
+defeats = []
+samples = [int(m.group(1)) for m in (re.match(r"Fight sounds: death sound at sample (\d+)$", l) for l in lines) if m]
+victims = [m.group(1) for m in (re.match(r"Fight: event 13, (.+) defeated by (.+), floor defeats", l) for l in lines) if m]
+if len(samples) != len(victims) or not victims:
+    sys.exit("%d defeats and %d death samples" % (len(victims), len(samples)))
+death_band = (340, 400)
+death_mix = band(mix, *death_band)
+death = band(death, *death_band)
+found_onsets = []
+checked = 0
+for victim, s in zip(victims, samples):
+    if victim.startswith("Hero"):
+        continue
+    f = best_onset(death, s, death_mix)
+    if f is None:
+        continue
+    onset, score = f
+    playing = sum(1 for o in found_onsets if 0 <= s - o < len(death))
+    if score >= 0.9 and abs(onset - s) <= block:
+        found_onsets.append(onset)
+        checked += 1
+    elif playing < 2:
+        sys.exit("the death of %s at sample %d: best match %.3f at sample %d" % (victim, s, score, onset))
+if checked == 0:
+    sys.exit("no enemy's death sound was found")
+print("heard %d swings at their attacks and %d enemy deaths at their defeats" % (heard, checked))
+PY

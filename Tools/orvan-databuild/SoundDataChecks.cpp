@@ -1,0 +1,240 @@
+#include "Tools/orvan-databuild/SoundDataChecks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+#include <rapidjson/document.h>
+
+namespace
+{
+bool SoundIdOf(const rapidjson::Value& v, int64_t& out)
+{
+    if (!v.IsInt64())
+        return false;
+    out = v.GetInt64();
+    return out >= INT32_MIN && out <= INT32_MAX;
+}
+
+struct SoundTableIds
+{
+    std::set<int64_t> sounds, groups, music;
+};
+
+bool ReadSoundTable(const rapidjson::Value& doc, const std::string& resourcesRoot, SoundTableIds& ids, std::string& reason)
+{
+    if (!doc.IsObject())
+    {
+        reason = "not a JSON object";
+        return false;
+    }
+    const auto list = [&](const char* name, const rapidjson::Value*& out) {
+        out = nullptr;
+        if (!doc.HasMember(name))
+            return true;
+        if (!doc[name].IsArray())
+        {
+            reason = std::string(name) + ": an array";
+            return false;
+        }
+        out = &doc[name];
+        return true;
+    };
+    const rapidjson::Value *sounds, *groups, *music, *floorMusic;
+    if (!list("sounds", sounds) || !list("groups", groups) || !list("music", music) || !list("floorMusic", floorMusic))
+        return false;
+    const auto clipOk = [&](const rapidjson::Value& entry, const std::string& where) {
+        const std::string prefix = "Audio/", suffix = ".sound";
+        if (!entry.HasMember("clip") || !entry["clip"].IsString())
+        {
+            reason = where + ".clip: a clip name \"Audio/<Name>.sound\"";
+            return false;
+        }
+        const std::string clip = entry["clip"].GetString();
+        if (clip.compare(0, prefix.size(), prefix) != 0 || clip.size() <= prefix.size() + suffix.size() ||
+            clip.compare(clip.size() - suffix.size(), suffix.size(), suffix) != 0 || clip.find("..") != std::string::npos)
+        {
+            reason = where + ".clip: \"" + clip + "\" is not \"Audio/<Name>.sound\"";
+            return false;
+        }
+        if (!resourcesRoot.empty() && access((resourcesRoot + "/" + clip + ".json").c_str(), F_OK) != 0)
+        {
+            reason = where + ".clip: no sound description " + clip + ".json in the resources";
+            return false;
+        }
+        return true;
+    };
+    if (sounds)
+        for (rapidjson::SizeType i = 0; i < sounds->Size(); ++i)
+        {
+            const rapidjson::Value& s = (*sounds)[i];
+            const std::string where = "sounds[" + std::to_string(i) + "]";
+            int64_t id = 0;
+            if (!s.IsObject() || !s.HasMember("id") || !SoundIdOf(s["id"], id) || !ids.sounds.insert(id).second)
+            {
+                reason = where + ".id: a 32-bit integer no other sound has";
+                return false;
+            }
+            if (!clipOk(s, where))
+                return false;
+            if (s.HasMember("volume") && (!s["volume"].IsNumber() || !std::isfinite(s["volume"].GetDouble()) || s["volume"].GetDouble() < 0))
+            {
+                reason = where + ".volume: a finite number of at least 0";
+                return false;
+            }
+        }
+    if (music)
+        for (rapidjson::SizeType i = 0; i < music->Size(); ++i)
+        {
+            const rapidjson::Value& m = (*music)[i];
+            const std::string where = "music[" + std::to_string(i) + "]";
+            int64_t id = 0;
+            if (!m.IsObject() || !m.HasMember("id") || !SoundIdOf(m["id"], id) || !ids.music.insert(id).second)
+            {
+                reason = where + ".id: a 32-bit integer no other music has";
+                return false;
+            }
+            if (!clipOk(m, where))
+                return false;
+        }
+    if (groups)
+        for (rapidjson::SizeType i = 0; i < groups->Size(); ++i)
+        {
+            const rapidjson::Value& g = (*groups)[i];
+            const std::string where = "groups[" + std::to_string(i) + "]";
+            int64_t id = 0;
+            if (!g.IsObject() || !g.HasMember("id") || !SoundIdOf(g["id"], id) || id == 0 || !ids.groups.insert(id).second)
+            {
+                reason = where + ".id: a 32-bit integer other than 0 no other group has";
+                return false;
+            }
+            if (!g.HasMember("sounds") || !g["sounds"].IsArray() || g["sounds"].Empty())
+            {
+                reason = where + ".sounds: an array of sound ids, not empty";
+                return false;
+            }
+            for (const rapidjson::Value& s : g["sounds"].GetArray())
+            {
+                int64_t sound = 0;
+                if (!SoundIdOf(s, sound) || !ids.sounds.count(sound))
+                {
+                    reason = where + ".sounds: " + (s.IsInt64() ? std::to_string(s.GetInt64()) : std::string("a value")) + " is not a sound of the table";
+                    return false;
+                }
+            }
+        }
+    if (floorMusic)
+        for (rapidjson::SizeType i = 0; i < floorMusic->Size(); ++i)
+        {
+            int64_t id = 0;
+            if (!SoundIdOf((*floorMusic)[i], id) || !ids.music.count(id))
+            {
+                reason = "floorMusic[" + std::to_string(i) + "]: not a music id of the table";
+                return false;
+            }
+        }
+    return true;
+}
+
+bool CheckSoundComponents(const rapidjson::Value& object, const SoundTableIds* ids, const std::string& where, std::string& reason)
+{
+    static const char* const kScripts[] = {"Game.CharacterSoundView", "Game.ConfiguredCharacterSoundView", "Game.CharacterSoundConfig", "Game.HeroAttackSound"};
+    static const char* const kGroupFields[] = {"voiceGroup", "deathGroup", "launchGroup", "impactGroup", "swingGroup", "hitGroup", "ordinaryHitGroup"};
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+        {
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString())
+                continue;
+            const std::string script = c["script"].GetString();
+            bool sound = false;
+            for (const char* s : kScripts)
+                sound = sound || script == s;
+            if (!sound)
+                continue;
+            const std::string at = where + "components (" + script + ").";
+            if (!ids)
+            {
+                reason = at + ": the sounds it names need Config/GameAudio.json, which the resources lack";
+                return false;
+            }
+            for (const char* field : kGroupFields)
+            {
+                if (!c.HasMember(field))
+                    continue;
+                int64_t group = 0;
+                if (!SoundIdOf(c[field], group) || (group != 0 && !ids->groups.count(group)))
+                {
+                    reason = at + field + ": " + (c[field].IsInt64() ? std::to_string(c[field].GetInt64()) : std::string("a value")) +
+                             " is not a sound group of Config/GameAudio.json";
+                    return false;
+                }
+            }
+            if (c.HasMember("voices"))
+            {
+                if (!c["voices"].IsArray())
+                {
+                    reason = at + "voices: an array of sound ids";
+                    return false;
+                }
+                for (const rapidjson::Value& v : c["voices"].GetArray())
+                {
+                    int64_t id = 0;
+                    if (!SoundIdOf(v, id) || !ids->sounds.count(id))
+                    {
+                        reason = at + "voices: " + (v.IsInt64() ? std::to_string(v.GetInt64()) : std::string("a value")) + " is not a sound of Config/GameAudio.json";
+                        return false;
+                    }
+                }
+            }
+        }
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject() && !CheckSoundComponents(child, ids, where + "children.", reason))
+                return false;
+    return true;
+}
+} // namespace
+
+bool CheckGameAudioTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+    {
+        reason = "not valid JSON";
+        return false;
+    }
+    SoundTableIds ids;
+    return ReadSoundTable(doc, resourcesRoot, ids, reason);
+}
+
+bool CheckPrefabSounds(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    if (bytes.find("Sound") == std::string::npos)
+        return true;
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;
+    SoundTableIds ids;
+    bool haveTable = false;
+    if (!resourcesRoot.empty())
+    {
+        std::ifstream in(resourcesRoot + "/Config/GameAudio.json", std::ios::binary);
+        if (in)
+        {
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            rapidjson::Document table;
+            table.Parse(text.c_str(), text.size());
+            std::string ignored;
+            // A broken table is refused where it is read; here it only names nothing.
+            haveTable = !table.HasParseError() && ReadSoundTable(table, std::string(), ids, ignored);
+        }
+    }
+    return CheckSoundComponents(doc, haveTable ? &ids : nullptr, "", reason);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Checks of the game's sound data as the builder reads it:
+//   Config/GameAudio.json   every sound has a unique id, a clip "Audio/<Name>.sound"
+//                           whose description is in the resources and a finite volume
+//                           of at least 0; every group a unique id and only sounds of
+//                           the table; floor music only music of the table
+//   <any>.prefab.json       a sound view, sound configuration or hero attack sound
+//                           names only groups (and voices only sounds) of that table
+// Reasons name the member and the value; the caller adds the file.
+#include <string>
+
+bool CheckGameAudioTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);
+// True for a prefab without sound components.
+bool CheckPrefabSounds(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);
