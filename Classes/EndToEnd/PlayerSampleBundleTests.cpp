@@ -62,13 +62,13 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table;
     // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue;
     // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards;
-    // the store catalogue; the shop settings.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 37);
+    // the store catalogue; the shop settings; the audio table.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 38);
     // The text ones, the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
-    // the service settings, the word filter, the floors' rewards, the store catalogue and the shop settings.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 41);
+    // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings and the audio table.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 42);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -111,7 +111,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "InventoryItemCell", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "FightSoundSource", "GameplayRoot", "SceneCamera", "Mannequin", "CryptUrn", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "InventoryItemCell", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "CombatText",
                                         "Hud", "HudAbilityButton", "ShopEdge"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);

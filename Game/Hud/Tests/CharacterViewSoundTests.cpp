@@ -37,7 +37,7 @@ namespace
 {
 using Hud::PlayParams;
 
-std::string Describe(const PlayParams& p)
+std::string DescribeParams(const PlayParams& p)
 {
     std::string s;
     char text[96];
@@ -65,7 +65,7 @@ std::string Describe(const PlayParams& p)
 }
 
 // Every call, as text; snapshots follow the controller's rule (none for 0 or the current one).
-class RecordingAudio final : public Hud::IGameAudio
+class RecordingGameAudio final : public Hud::IGameAudio
 {
 public:
     std::vector<std::string> calls;
@@ -73,13 +73,13 @@ public:
     std::map<int32_t, int32_t> playingSounds, playingGroups;
     std::deque<int32_t> ints;
 
-    void PlayById(int32_t id, const PlayParams& p) override { calls.push_back("sound " + std::to_string(id) + Describe(p)); }
-    void PlayFromGroup(int32_t g, const PlayParams& p) override { calls.push_back("group " + std::to_string(g) + Describe(p)); }
+    void PlayById(int32_t id, const PlayParams& p) override { calls.push_back("sound " + std::to_string(id) + DescribeParams(p)); }
+    void PlayFromGroup(int32_t g, const PlayParams& p) override { calls.push_back("group " + std::to_string(g) + DescribeParams(p)); }
     void PlayFromGroupCapped(int32_t g, int32_t cap, const PlayParams& p) override
     {
-        calls.push_back("group " + std::to_string(g) + " cap " + std::to_string(cap) + Describe(p));
+        calls.push_back("group " + std::to_string(g) + " cap " + std::to_string(cap) + DescribeParams(p));
     }
-    void PlayByIdIfSilent(int32_t id, const PlayParams& p) override { calls.push_back("sound " + std::to_string(id) + " if silent" + Describe(p)); }
+    void PlayByIdIfSilent(int32_t id, const PlayParams& p) override { calls.push_back("sound " + std::to_string(id) + " if silent" + DescribeParams(p)); }
     void PlayAtDistance(int32_t g, const OrvanEngine::Vector3&) override { calls.push_back("group " + std::to_string(g) + " at distance"); }
     int32_t CountPlaying(int32_t id) override { return playingSounds[id]; }
     int32_t CountPlayingInGroup(int32_t g) override { return playingGroups[g]; }
@@ -109,7 +109,7 @@ public:
     float Range(float min, float) override { return min; }
 };
 
-class FakeFacts final : public Hud::ISoundFacts
+class FakeSoundFacts final : public Hud::ISoundFacts
 {
 public:
     std::set<Character*> activeHeroes;
@@ -131,12 +131,12 @@ public:
     float Now() override { return now; }
 };
 
-struct CountingHub : GameSignalHub
+struct SoundCountingHub : GameSignalHub
 {
     GameEventChains& Chains() { return EventChains(); }
 };
 
-struct CountingUiHub : IUiEvents
+struct SoundCountingUiHub : IUiEvents
 {
     UiEventChains chains;
     UiEventChains& UiChains() override { return chains; }
@@ -144,14 +144,14 @@ struct CountingUiHub : IUiEvents
 
 struct SoundWorld : GameWorld
 {
-    std::shared_ptr<CountingHub> hub;
-    std::shared_ptr<CountingUiHub> ui;
-    RecordingAudio audio;
+    std::shared_ptr<SoundCountingHub> hub;
+    std::shared_ptr<SoundCountingUiHub> ui;
+    RecordingGameAudio audio;
     void SetUp() override
     {
         GameWorld::SetUp();
-        hub = std::make_shared<CountingHub>();
-        ui = std::make_shared<CountingUiHub>();
+        hub = std::make_shared<SoundCountingHub>();
+        ui = std::make_shared<SoundCountingUiHub>();
         ServiceRegistry::set_Events(hub);
         Ui::ServiceRegistry::set_Events(ui);
         Hud::SetGameAudioForTests(&audio);
@@ -178,7 +178,7 @@ struct SoundWorld : GameWorld
     }
 };
 
-std::shared_ptr<Character> MakeCharacter(bool hero, bool enemy, int32_t prototypeCategory = 0)
+std::shared_ptr<Character> MakeSoundCharacter(bool hero, bool enemy, int32_t prototypeCategory = 0)
 {
     auto c = std::make_shared<Character>();
     c->IsHero = hero;
@@ -190,8 +190,8 @@ std::shared_ptr<Character> MakeCharacter(bool hero, bool enemy, int32_t prototyp
 
 TEST_F(SoundWorld, TheMapperAnswersEachOfItsEventsWithItsOneReaction)
 {
-    const auto hero = MakeCharacter(true, false), companion = MakeCharacter(true, false), enemy = MakeCharacter(false, true);
-    const auto critter = MakeCharacter(false, false);
+    const auto hero = MakeSoundCharacter(true, false), companion = MakeSoundCharacter(true, false), enemy = MakeSoundCharacter(false, true);
+    const auto critter = MakeSoundCharacter(false, false);
     FloorState floor;
     floor.floorNumber = 3;
     Buff slow;
@@ -200,13 +200,13 @@ TEST_F(SoundWorld, TheMapperAnswersEachOfItsEventsWithItsOneReaction)
     struct Case
     {
         const char* name;
-        std::function<void(FakeFacts&, RecordingAudio&)> arrange;
+        std::function<void(FakeSoundFacts&, RecordingGameAudio&)> arrange;
         std::function<void(Events&, IUiEvents&)> raise;
         std::vector<std::string> calls;
     };
-    const auto none = [](FakeFacts&, RecordingAudio&) {};
+    const auto none = [](FakeSoundFacts&, RecordingGameAudio&) {};
     const auto menuOpenedOver = [](int32_t menu) {
-        return [menu](FakeFacts&, RecordingAudio& a) { a.snapshot = menu; };
+        return [menu](FakeSoundFacts&, RecordingGameAudio& a) { a.snapshot = menu; };
     };
     const std::vector<Case> cases = {
         {"0: the start snapshot, then the sound setting", none, [](Events& e, IUiEvents&) { e.RaiseGameReady(); }, {"snapshot 1 over 0.05", "sound setting"}},
@@ -216,17 +216,17 @@ TEST_F(SoundWorld, TheMapperAnswersEachOfItsEventsWithItsOneReaction)
          [](Events& e, IUiEvents&) { e.RaiseFloorPhaseChanged(FloorPhase(0), FloorPhase(1)); }, {"ambience 7", "snapshot 2 over 0.6", "music 2"}},
         {"8, state 1 under snapshot 3: the snapshot stays, the music is still set", menuOpenedOver(3),
          [](Events& e, IUiEvents&) { e.RaiseFloorPhaseChanged(FloorPhase(0), FloorPhase(1)); }, {"ambience 7", "music 2"}},
-        {"8, state 1 while suspended on a type-2 floor: music 3", [](FakeFacts& f, RecordingAudio&) { f.suspended = true, f.floorType = 2; },
+        {"8, state 1 while suspended on a type-2 floor: music 3", [](FakeSoundFacts& f, RecordingGameAudio&) { f.suspended = true, f.floorType = 2; },
          [](Events& e, IUiEvents&) { e.RaiseFloorPhaseChanged(FloorPhase(0), FloorPhase(1)); }, {"ambience 9", "snapshot 2 over 0.6", "music 3"}},
         {"8, state 0: no ambience and nothing more", none, [](Events& e, IUiEvents&) { e.RaiseFloorPhaseChanged(FloorPhase(1), FloorPhase(0)); },
          {"ambience 0"}},
         {"8, state 5: music off and sound 6", none, [](Events& e, IUiEvents&) { e.RaiseFloorPhaseChanged(FloorPhase(4), FloorPhase(5)); },
          {"ambience 7", "music 0", "sound 6"}},
-        {"8, state 7 lost: snapshot 4", [](FakeFacts& f, RecordingAudio&) { f.outcome = 1; },
+        {"8, state 7 lost: snapshot 4", [](FakeSoundFacts& f, RecordingGameAudio&) { f.outcome = 1; },
          [](Events& e, IUiEvents&) { e.RaiseFloorPhaseChanged(FloorPhase(4), FloorPhase(7)); }, {"ambience 7", "snapshot 4 over 0.3"}},
-        {"8, state 7 completed: sound 5 and music off", [](FakeFacts& f, RecordingAudio&) { f.completed = true, f.outcome = 0; },
+        {"8, state 7 completed: sound 5 and music off", [](FakeSoundFacts& f, RecordingGameAudio&) { f.completed = true, f.outcome = 0; },
          [](Events& e, IUiEvents&) { e.RaiseFloorPhaseChanged(FloorPhase(4), FloorPhase(7)); }, {"ambience 7", "sound 5", "music 0"}},
-        {"8, state 8 with category-1 music: music off", [](FakeFacts&, RecordingAudio& a) { a.musicCategory = 1; },
+        {"8, state 8 with category-1 music: music off", [](FakeSoundFacts&, RecordingGameAudio& a) { a.musicCategory = 1; },
          [](Events& e, IUiEvents&) { e.RaiseFloorPhaseChanged(FloorPhase(7), FloorPhase(8)); }, {"ambience 7", "music 0"}},
         {"8, state 10: music off and sound 174", none, [](Events& e, IUiEvents&) { e.RaiseFloorPhaseChanged(FloorPhase(7), FloorPhase(10)); },
          {"ambience 7", "music 0", "sound 174"}},
@@ -234,17 +234,17 @@ TEST_F(SoundWorld, TheMapperAnswersEachOfItsEventsWithItsOneReaction)
         {"17 by the active hero: its swing", none, [&](Events& e, IUiEvents&) { e.RaiseAttackStarted(hero.get(), enemy.get()); },
          {"group 7 pitch 0.95..1.05"}},
         {"17 by anyone else: nothing", none, [&](Events& e, IUiEvents&) { e.RaiseAttackStarted(enemy.get(), hero.get()); }, {}},
-        {"20 on the low hero: the warning", [](FakeFacts& f, RecordingAudio&) { f.health = 0.5f; },
+        {"20 on the low hero: the warning", [](FakeSoundFacts& f, RecordingGameAudio&) { f.health = 0.5f; },
          [&](Events& e, IUiEvents&) { e.RaiseAttackResolved(enemy.get(), OrvanEngine::Vector3(), false); }, {"group 11"}},
-        {"20 on a healthy hero: nothing", [](FakeFacts& f, RecordingAudio&) { f.health = 0.51f; },
+        {"20 on a healthy hero: nothing", [](FakeSoundFacts& f, RecordingGameAudio&) { f.health = 0.51f; },
          [&](Events& e, IUiEvents&) { e.RaiseAttackResolved(enemy.get(), OrvanEngine::Vector3(), false); }, {}},
-        {"19 twice within 10 s: one warning", [](FakeFacts& f, RecordingAudio&) { f.health = 0.2f; },
+        {"19 twice within 10 s: one warning", [](FakeSoundFacts& f, RecordingGameAudio&) { f.health = 0.2f; },
          [&](Events& e, IUiEvents&) {
              e.RaisePointActionReleased(enemy.get(), OrvanEngine::Vector3(), nullptr);
              e.RaisePointActionReleased(enemy.get(), OrvanEngine::Vector3(), nullptr);
          },
          {"group 11"}},
-        {"18 by a category-6 non-hero: capped at its place", [](FakeFacts& f, RecordingAudio&) { f.category = 6; },
+        {"18 by a category-6 non-hero: capped at its place", [](FakeSoundFacts& f, RecordingGameAudio&) { f.category = 6; },
          [&](Events& e, IUiEvents&) { e.RaisePointActionStarted(critter.get(), OrvanEngine::Vector3(1, 2, 3)); }, {"group 64 cap 2 at 1,2,3"}},
         {"13 of the active hero: sound 120", none, [&](Events& e, IUiEvents&) { e.RaiseCharacterDied(hero.get(), enemy.get(), false, SkillKind(0)); },
          {"sound 120"}},
@@ -255,15 +255,15 @@ TEST_F(SoundWorld, TheMapperAnswersEachOfItsEventsWithItsOneReaction)
         {"67: sound 27", none, [](Events& e, IUiEvents&) { e.RaiseCollectibleClaimed(nullptr, std::string("x"), 1); }, {"sound 27"}},
         {"28 by an enemy, kind 26: capped, pitched, at its place", none,
          [&](Events& e, IUiEvents&) { e.RaiseStatusEffectExpired(enemy.get(), SkillKind(26), nullptr); }, {"group 66 cap 1 pitch 0.9..1.1 at 0,0,0"}},
-        {"28 by a hero, kind 2 with bonus 106: group 129", [](FakeFacts& f, RecordingAudio&) { f.bonuses[106] = 1; },
+        {"28 by a hero, kind 2 with bonus 106: group 129", [](FakeSoundFacts& f, RecordingGameAudio&) { f.bonuses[106] = 1; },
          [&](Events& e, IUiEvents&) { e.RaiseStatusEffectExpired(hero.get(), SkillKind(2), nullptr); }, {"group 129"}},
-        {"28 by a hero, kind 10 without an amount: nothing", [](FakeFacts& f, RecordingAudio&) { f.bonuses[89] = 1; },
+        {"28 by a hero, kind 10 without an amount: nothing", [](FakeSoundFacts& f, RecordingGameAudio&) { f.bonuses[89] = 1; },
          [&](Events& e, IUiEvents&) { e.RaiseStatusEffectExpired(hero.get(), SkillKind(10), nullptr); }, {}},
-        {"29 by a hero, kind 1 with bonus 107: sound 122 then group 122", [](FakeFacts& f, RecordingAudio&) { f.bonuses[107] = 1; },
+        {"29 by a hero, kind 1 with bonus 107: sound 122 then group 122", [](FakeSoundFacts& f, RecordingGameAudio&) { f.bonuses[107] = 1; },
          [&](Events& e, IUiEvents&) { e.RaiseEffectTriggered(hero.get(), SkillKind(1), nullptr); }, {"sound 122", "group 122"}},
         {"29 by an enemy, kind 1: sound 224", none, [&](Events& e, IUiEvents&) { e.RaiseEffectTriggered(enemy.get(), SkillKind(1), nullptr); },
          {"sound 224"}},
-        {"30, kind 13 with bonuses 87 and 115", [](FakeFacts& f, RecordingAudio&) { f.bonuses[87] = 1, f.bonuses[115] = 2; },
+        {"30, kind 13 with bonuses 87 and 115", [](FakeSoundFacts& f, RecordingGameAudio&) { f.bonuses[87] = 1, f.bonuses[115] = 2; },
          [&](Events& e, IUiEvents&) { e.RaiseStatusEffectEnded(hero.get(), SkillKind(13), nullptr); }, {"sound 154", "group 120", "group 122"}},
         {"27, kind 34: group 144", none, [&](Events& e, IUiEvents&) { e.RaiseStatusEffectStarted(hero.get(), SkillKind(34), 1.0f, nullptr); },
          {"group 144"}},
@@ -284,7 +284,7 @@ TEST_F(SoundWorld, TheMapperAnswersEachOfItsEventsWithItsOneReaction)
         {"78, buff 93 off a living non-hero: nothing", none, [&](Events& e, IUiEvents&) { e.RaiseBuffRemoved(enemy.get(), &slow); }, {}},
         {"93 of the active hero: group 51", none, [&](Events& e, IUiEvents&) { e.RaiseCharacterRelocationStarted(hero.get()); }, {"group 51"}},
         {"91: music 3", none, [](Events& e, IUiEvents&) { e.RaiseBoostStarted(); }, {"music 3"}},
-        {"92 in a mode run: sound 4 and music 533", [](FakeFacts& f, RecordingAudio&) { f.modeRun = true; },
+        {"92 in a mode run: sound 4 and music 533", [](FakeSoundFacts& f, RecordingGameAudio&) { f.modeRun = true; },
          [](Events& e, IUiEvents&) { e.RaiseBoostEnded(); }, {"sound 4", "music 533"}},
         {"54, 55 and 100 without an object: nothing", none,
          [](Events& e, IUiEvents&) {
@@ -309,8 +309,8 @@ TEST_F(SoundWorld, TheMapperAnswersEachOfItsEventsWithItsOneReaction)
     };
     for (const Case& c : cases)
     {
-        RecordingAudio recorded;
-        auto facts = std::make_shared<FakeFacts>();
+        RecordingGameAudio recorded;
+        auto facts = std::make_shared<FakeSoundFacts>();
         facts->activeHeroes.insert(hero.get());
         enemy->Target = hero.get();
         c.arrange(*facts, recorded);
@@ -325,7 +325,7 @@ TEST_F(SoundWorld, TheMappersTwentySevenHandlersGoAtItsDisposalAndWithIt)
 {
     const int32_t before = Handlers();
     {
-        const std::shared_ptr<Hud::GameSoundMapper> mapper = Hud::GameSoundMapper::Create(audio, std::make_shared<FakeFacts>());
+        const std::shared_ptr<Hud::GameSoundMapper> mapper = Hud::GameSoundMapper::Create(audio, std::make_shared<FakeSoundFacts>());
         EXPECT_EQ(Handlers() - before, 27);
         mapper->Dispose();
         EXPECT_EQ(Handlers(), before);
@@ -336,16 +336,16 @@ TEST_F(SoundWorld, TheMappersTwentySevenHandlersGoAtItsDisposalAndWithIt)
     EXPECT_EQ(Handlers(), before);
 }
 
-struct ModelOnView
+struct SoundModelOnView
 {
     OrvanEngine::Ref<CharacterView> view;
     OrvanEngine::Ref<Hud::ConfiguredCharacterSoundView> sounds;
     OrvanEngine::Ref<Hud::CharacterSoundConfig> config;
 };
 
-ModelOnView MakeModel(int32_t voiceGroup, int32_t voice)
+SoundModelOnView MakeSoundModel(int32_t voiceGroup, int32_t voice)
 {
-    ModelOnView m;
+    SoundModelOnView m;
     OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Model");
     m.sounds = go->AddComponent<Hud::ConfiguredCharacterSoundView>();
     m.sounds->voiceGroup = voiceGroup;
@@ -382,13 +382,13 @@ TEST_F(SoundWorld, AModelsVoiceSpeaksByItsDrawsAndTheNumberAlreadyPlaying)
     };
     for (const Case& c : cases)
     {
-        RecordingAudio recorded;
+        RecordingGameAudio recorded;
         Hud::SetGameAudioForTests(&recorded);
         recorded.playingSounds[501] = c.playing;
         recorded.playingGroups[41] = c.playing;
         recorded.ints.assign(c.draws.begin(), c.draws.end());
-        const auto character = MakeCharacter(c.hero, !c.hero, c.prototype);
-        ModelOnView m = MakeModel(41, 501);
+        const auto character = MakeSoundCharacter(c.hero, !c.hero, c.prototype);
+        SoundModelOnView m = MakeSoundModel(41, 501);
         m.view->Setup(character.get(), false);
         hub->RaiseAttackStarted(character.get(), nullptr);
         EXPECT_EQ(recorded.calls, c.calls) << c.name;
@@ -399,8 +399,8 @@ TEST_F(SoundWorld, AModelsVoiceSpeaksByItsDrawsAndTheNumberAlreadyPlaying)
 
 TEST_F(SoundWorld, AModelsDeathAndSwingSoundOnlyForItsOwnCharacterAndAKiller)
 {
-    const auto mine = MakeCharacter(false, true), other = MakeCharacter(false, true), hero = MakeCharacter(true, false);
-    ModelOnView m = MakeModel(0, 0);
+    const auto mine = MakeSoundCharacter(false, true), other = MakeSoundCharacter(false, true), hero = MakeSoundCharacter(true, false);
+    SoundModelOnView m = MakeSoundModel(0, 0);
     m.sounds->swingGroup = 55;
     m.sounds->OnEnable();
     m.view->Setup(mine.get(), false);
@@ -423,7 +423,7 @@ TEST_F(SoundWorld, AModelsDeathAndSwingSoundOnlyForItsOwnCharacterAndAKiller)
 
 TEST_F(SoundWorld, AConfiguredViewTakesItsGroupsAndWarnsOfAMissingOne)
 {
-    ModelOnView m = MakeModel(3, 0);
+    SoundModelOnView m = MakeSoundModel(3, 0);
     {
         OrvanEngine::scripttest::ScriptLogCapture log;
         m.sounds->Configure();
@@ -449,7 +449,7 @@ TEST_F(SoundWorld, TheHeroAttackSoundPlaysTheSpecialHitOrItsGroupForHeroesOnly)
     OrvanEngine::Ref<Hud::HeroAttackSound> sound = OrvanEngine::New<OrvanEngine::GameObject>("Floor")->AddComponent<Hud::HeroAttackSound>();
     sound->ordinaryHitGroup = 30;
     sound->OnEnable();
-    const auto hero = MakeCharacter(true, false), companion = MakeCharacter(true, false), enemy = MakeCharacter(false, true);
+    const auto hero = MakeSoundCharacter(true, false), companion = MakeSoundCharacter(true, false), enemy = MakeSoundCharacter(false, true);
     companion->IsCompanion = true;
     hub->RaiseAttackResolved(enemy.get(), OrvanEngine::Vector3(), true);
     hub->RaiseAttackResolved(hero.get(), OrvanEngine::Vector3(), false);
