@@ -133,6 +133,8 @@ void AugmentTabMenu::OnAwake()
     const OrvanEngine::Ref<AugmentTabMenu> self = OrvanEngine::RefTo(this);
     if (Backdrop)
         Backdrop->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBackdropTapped));
+    if (HeaderAction)
+        HeaderAction->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnRestartOptionsClicked));
     void (AugmentTabMenu::*mainHandlers[])() = {&AugmentTabMenu::OnMainTab0, &AugmentTabMenu::OnMainTab1, &AugmentTabMenu::OnMainTab2};
     void (AugmentTabMenu::*subHandlers[])() = {&AugmentTabMenu::OnSubTab0, &AugmentTabMenu::OnSubTab1, &AugmentTabMenu::OnSubTab2};
     const auto mains = MainTabs();
@@ -652,6 +654,15 @@ void AugmentTabMenu::OnBackdropTapped()
         return;
     Log("Shop: a tap outside the screen's elements closes it");
     manager->CloseMenu(true);
+}
+
+void AugmentTabMenu::OnRestartOptionsClicked()
+{
+    MenuManager* manager = ShopManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    Log("Shop: the restart options open");
+    manager->OpenMenu(kRestartWindow, kRestartContent);
 }
 
 OrvanEngine::Ref<OrvanEngine::Component> AugmentTabMenu::GetTutorialElement(int32_t id) const

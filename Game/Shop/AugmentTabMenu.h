@@ -81,6 +81,8 @@ public:
     static constexpr const char* kEmptyCounter = "-";
     static constexpr int32_t kPurchaseWindow = 10;
     static constexpr int32_t kPurchaseContent = 66;
+    static constexpr int32_t kRestartWindow = 27;
+    static constexpr int32_t kRestartContent = 13;
 
     class InputParameters : public OrvanEngine::ScriptObject
     {
@@ -130,6 +132,8 @@ public:
     void RefreshHeader();
     void OnShopCellClicked(ShopCell* cell);
     void OnBackdropTapped();
+    // The header action: the restart options (window 27 with content 13).
+    void OnRestartOptionsClicked();
     void OnMainTab0() { OnMainTabClicked(0); }
     void OnMainTab1() { OnMainTabClicked(1); }
     void OnMainTab2() { OnMainTabClicked(2); }

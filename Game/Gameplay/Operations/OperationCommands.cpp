@@ -25,6 +25,7 @@
 #include "Game/Presentation/PresentationCommands.h"
 #include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Rewards/RewardCommands.h"
+#include "Game/Shop/ShopCommands.h"
 
 namespace Game
 {
@@ -60,6 +61,7 @@ void OperationCommands::RegisterAll()
     MenuCommands::RegisterAll();
     SoundSetting::RegisterConsoleWord();
     HeroCommands::RegisterAll();
+    ShopCommands::RegisterAll();
     PresentationCommands::RegisterAll();
     MissionOps::RegisterCommand();
     PromotionOps::RegisterCommand();

@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Shop/FloorMilestones.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
+#include "Game/Shop/ShopCommands.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopEdgeDrag.h"
 #include "Game/Shop/ShopRules.h"
@@ -302,6 +303,21 @@ TEST(ShopEdge, ADragOpensOnlyWhenItWentFarEnoughLeft)
     for (const Case& c : {Case{1130, 900, 1136, true}, Case{1130, 1100, 1136, false}, Case{900, 1130, 1136, false}, Case{1130, nan, 1136, false},
                           Case{1130, 900, 0, false}, Case{std::numeric_limits<float>::infinity(), 900, 1136, false}})
         EXPECT_EQ(ShopEdgeDrag::Opens(c.x0, c.x1, c.width), c.opens) << c.x0 << " " << c.x1 << " " << c.width;
+}
+
+TEST(ShopConsole, TheWordOpensOnTheTabsItNamesAndRefusesAnythingElse)
+{
+    using Words = std::vector<std::string>;
+    const ShopCommands::Parsed plain = ShopCommands::Parse(Words{"open"});
+    EXPECT_FALSE(plain.MainTab || plain.SubTab);
+    const ShopCommands::Parsed both = ShopCommands::Parse(Words{"open", "0", "2"});
+    EXPECT_EQ(both.MainTab, 0);
+    EXPECT_EQ(both.SubTab, 2);
+    EXPECT_EQ(ShopCommands::Parse(Words{"open", "1"}).MainTab, 1);
+    EXPECT_THROW(ShopCommands::Parse(Words{"buy"}), OrvanEngine::ArgumentException);
+    EXPECT_THROW(ShopCommands::Parse(Words{"open", "1", "2", "3"}), OrvanEngine::ArgumentException);
+    EXPECT_THROW(ShopCommands::Parse(Words{"open", "x"}), OrvanEngine::FormatException);
+    EXPECT_THROW(ShopCommands::Parse(Words{}), OrvanEngine::IndexOutOfRangeException);
 }
 
 namespace

@@ -1,0 +1,57 @@
+#include "Game/Shop/ShopCommands.h"
+
+#include <memory>
+
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Shop/AugmentTabMenu.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace
+{
+class ShopCommand final : public IGameOperation
+{
+public:
+    explicit ShopCommand(const std::vector<std::string>& words) : m_Parsed(ShopCommands::Parse(words)) {}
+
+    OrvanEngine::Enumerator Run() override
+    {
+        const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+        if (!manager)
+            ThrowInvalidOperation("Shop: there is no menu manager yet");
+        auto parameters = OrvanEngine::New<AugmentTabMenu::InputParameters>();
+        parameters->OverrideOpenTabIndex = m_Parsed.MainTab;
+        parameters->OverrideSubTabIndex = m_Parsed.SubTab;
+        manager->OpenMenu(AugmentTabMenu::kMenuId, 0, parameters);
+        co_return;
+    }
+
+private:
+    ShopCommands::Parsed m_Parsed;
+};
+} // namespace
+
+ShopCommands::Parsed ShopCommands::Parse(const std::vector<std::string>& words)
+{
+    const std::string& verb = ConsoleWords::At(words, 0);
+    if (verb != "open" || words.size() > 3)
+        ThrowArgument(kUsage + verb);
+    Parsed parsed;
+    if (words.size() > 1)
+        parsed.MainTab = ConsoleWords::Int(words, 1);
+    if (words.size() > 2)
+        parsed.SubTab = ConsoleWords::Int(words, 2);
+    return parsed;
+}
+
+void ShopCommands::RegisterAll()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "ShopCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<ShopCommand>(words); });
+}
+} // namespace Game

@@ -1,0 +1,24 @@
+#pragma once
+// The console word "shop": "shop open [MAIN [SUB]]" opens window 34 on a main tab
+// (and an overview sub tab), as the edge drag does but with its opening parameters.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Game
+{
+struct ShopCommands
+{
+    static constexpr const char* kWord = "shop";
+    static constexpr const char* kUsage = "Shop: the words are open [MAIN [SUB]], not ";
+    struct Parsed
+    {
+        std::optional<int32_t> MainTab;
+        std::optional<int32_t> SubTab;
+    };
+    // The words' tabs; anything else is the argument error with the usage.
+    static Parsed Parse(const std::vector<std::string>& words);
+    static void RegisterAll();
+};
+} // namespace Game
