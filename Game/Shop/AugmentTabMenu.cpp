@@ -31,11 +31,11 @@ namespace Game
 {
 namespace
 {
-constexpr const char* kSubCaptionKeys[AugmentTabMenu::kSubTabs] = {"shop.caption.milestones", "shop.caption.augments", "shop.caption.shop"};
-constexpr const char* kMainTabKeys[ShopRules::kMainTabs] = {"shop.tab.overview", "shop.tab.event", "shop.tab.mode"};
-constexpr const char* kSubTabKeys[AugmentTabMenu::kSubTabs] = {"shop.tab.milestones", "shop.tab.augments", "shop.tab.shop"};
-const OrvanEngine::Color kEvenRow(34.0f / 255.0f, 36.0f / 255.0f, 64.0f / 255.0f, 0.2f);
-const OrvanEngine::Color kOddRow(90.0f / 255.0f, 96.0f / 255.0f, 150.0f / 255.0f, 0.2f);
+constexpr const char* kShopSubCaptionKeys[AugmentTabMenu::kSubTabs] = {"shop.caption.milestones", "shop.caption.augments", "shop.caption.shop"};
+constexpr const char* kShopMainTabKeys[ShopRules::kMainTabs] = {"shop.tab.overview", "shop.tab.event", "shop.tab.mode"};
+constexpr const char* kShopSubTabKeys[AugmentTabMenu::kSubTabs] = {"shop.tab.milestones", "shop.tab.augments", "shop.tab.shop"};
+const OrvanEngine::Color kShopEvenRow(34.0f / 255.0f, 36.0f / 255.0f, 64.0f / 255.0f, 0.2f);
+const OrvanEngine::Color kShopOddRow(90.0f / 255.0f, 96.0f / 255.0f, 150.0f / 255.0f, 0.2f);
 
 Player* ShopPlayer()
 {
@@ -145,13 +145,13 @@ void AugmentTabMenu::OnAwake()
         {
             mains[t]->get_onClick()->AddListener(ScriptAction<>(self, mainHandlers[t]));
             if (auto label = mains[t]->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true))
-                ShopSetText(label, TextUtils::ToUpper(LocalizedText::Get(kMainTabKeys[t])));
+                ShopSetText(label, TextUtils::ToUpper(LocalizedText::Get(kShopMainTabKeys[t])));
         }
         if (subs[t])
         {
             subs[t]->get_onClick()->AddListener(ScriptAction<>(self, subHandlers[t]));
             if (auto label = subs[t]->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true))
-                ShopSetText(label, TextUtils::ToUpper(LocalizedText::Get(kSubTabKeys[t])));
+                ShopSetText(label, TextUtils::ToUpper(LocalizedText::Get(kShopSubTabKeys[t])));
         }
     }
     if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
@@ -458,7 +458,7 @@ void AugmentTabMenu::RefreshSubTab()
         return;
     if (const auto page = SubPages()[static_cast<size_t>(m_SubTab)])
         page->get_gameObject()->SetActive(true);
-    ShopSetText(Caption, TextUtils::ToUpper(LocalizedText::Get(kSubCaptionKeys[m_SubTab])));
+    ShopSetText(Caption, TextUtils::ToUpper(LocalizedText::Get(kShopSubCaptionKeys[m_SubTab])));
     if (m_SubTab == 0)
         FillMilestones();
     else if (m_SubTab == 1)
@@ -502,7 +502,7 @@ void AugmentTabMenu::FillMilestones()
                 ShopSetText(texts[k], on ? icons[k].Text : std::string());
         }
         if (row.Background)
-            row.Background->set_color(j % 2 == 0 ? kEvenRow : kOddRow);
+            row.Background->set_color(j % 2 == 0 ? kShopEvenRow : kShopOddRow);
         const bool coming = r.Floor > current;
         if (row.Group)
             row.Group->set_alpha(coming ? kComingAlpha : 1.0f);
@@ -539,7 +539,7 @@ void AugmentTabMenu::FillAugments()
         if (cell.Icon)
             cell.Icon->set_sprite(ShopSprite("effect_" + std::to_string(e.EffectKind)));
         if (cell.Background)
-            cell.Background->set_color(j % 2 == 0 ? kEvenRow : kOddRow);
+            cell.Background->set_color(j % 2 == 0 ? kShopEvenRow : kShopOddRow);
         cell.get_gameObject()->SetActive(true);
         line += " " + name + " " + value;
     }
