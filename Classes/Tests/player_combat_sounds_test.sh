@@ -10,6 +10,7 @@
 #     block of every enemy's defeat, unless two already play (the group's cap).
 # Mix and clips are narrowed to the clip's band first, so the other sounds, each at
 # a frequency of its own, do not hide it.
+# Also: every hero attack fires the hero model's Attack trigger through its rules.
 #   player_combat_sounds_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -25,6 +26,22 @@ timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 900 -console "fi
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status"; exit 1; }
 if grep -qE "Exception|Assertion failed|^Sounds: .*(no clip|refused)" "$work/out"; then grep -E "Exception|Assertion failed|^Sounds: .*(no clip|refused)" "$work/out" | head; exit 1; fi
+# The hero's model turns each of its attacks into its animators' Attack trigger (its
+# combat feedback rule for event 17), in the frame of the attack.
+"$python" - "$work/out" <<'PY' || exit 1
+import re, sys
+pending = 0
+attacks = fired = 0
+for line in open(sys.argv[1]).read().splitlines():
+    if re.match(r"Fight: event 17, Hero \d+ attacks ", line):
+        if pending:
+            sys.exit("an attack of the hero fired no Attack trigger before its next one")
+        pending, attacks = 1, attacks + 1
+    elif re.match(r"Combat views: View knight Hero \d+ fires Attack$", line):
+        pending, fired = 0, fired + 1
+if attacks == 0 or fired != attacks:
+    sys.exit("%d hero attacks, %d Attack triggers" % (attacks, fired))
+PY
 # The reference clips: the description's waveform, frequency, length, amplitude and linear fades.
 for name in HeroSwing EnemyDeath; do
   "$python" - "$assets/Resources/Audio/$name.sound.json" "$work/$name.args" <<'PY' || exit 1

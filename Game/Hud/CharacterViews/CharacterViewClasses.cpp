@@ -4,6 +4,7 @@
 
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
+#include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 #include "Game/Hud/CharacterViews/GameAudio.h"
 #include "Game/Hud/CharacterViews/GameSoundMapper.h"
 
@@ -41,6 +42,26 @@ void InstallCharacterViewFactories()
 void RegisterCharacterViewClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;
+    img.Class<CombatAnimationCondition>("Game", "CombatAnimationCondition", OrvanEngine::kScriptClassSerializable)
+        .Field("value1", &CombatAnimationCondition::value1)
+        .Field("bonusKind", &CombatAnimationCondition::bonusKind)
+        .Field("value2", &CombatAnimationCondition::value2)
+        .Field("forDisplayOnly", &CombatAnimationCondition::forDisplayOnly)
+        .Field("skipWhileSuspended", &CombatAnimationCondition::skipWhileSuspended)
+        .Field("priority", &CombatAnimationCondition::priority);
+    img.Class<CombatAnimationRule>("Game", "CombatAnimationRule", OrvanEngine::kScriptClassSerializable)
+        .Field("key", &CombatAnimationRule::key)
+        .Field("trigger", &CombatAnimationRule::trigger)
+        .Field("condition", &CombatAnimationRule::condition);
+    img.Class<CombatFeedbackView>("Game", "CombatFeedbackView")
+        .Base<MonoBehaviour>()
+        .Field("rules", &CombatFeedbackView::rules)
+        .Field("speedCurve", &CombatFeedbackView::speedCurve)
+        .Field("speedBlend", &CombatFeedbackView::speedBlend)
+        .Field("defaultStateName", &CombatFeedbackView::defaultStateName)
+        .Method("OnEnable", &CombatFeedbackView::OnEnable)
+        .Method("OnDisable", &CombatFeedbackView::OnDisable)
+        .Method("Update", &CombatFeedbackView::Update);
     img.Class<AudioController>("Game", "AudioController").Base<MonoBehaviour>().Method("Awake", &AudioController::Awake);
     img.Class<CharacterSoundView>("Game", "CharacterSoundView")
         .Base<MonoBehaviour>()

@@ -1,6 +1,7 @@
 #include "Game/Presentation/SceneViews/CharacterView.h"
 
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
+#include "Game/Hud/CharacterViews/CombatFeedbackView.h"
 
 #include <algorithm>
 
@@ -22,6 +23,10 @@ void CharacterView::Setup(Character* character, bool preview)
     m_Visible = true;
     m_ScaleFrom = m_ScaleTo = 1;
     m_ScaleDuration = m_ScaleElapsed = 0;
+    // The model's animators follow the fight from its first binding on.
+    if (character)
+        if (const OrvanEngine::Ref<Hud::CombatFeedbackView> feedback = get_gameObject()->GetComponent<Hud::CombatFeedbackView>())
+            feedback->Initialize(this);
     // The model's own sounds listen for the character from now until the unbinding.
     if (const OrvanEngine::Ref<Hud::CharacterSoundView> sounds = Hud::FindCharacterSoundView(get_gameObject()))
     {

@@ -1,0 +1,222 @@
+// The combat feedback rules: which triggers an event fires by its rules' priorities
+// and conditions, the resets of keys 10 and 11, the locomotion state, the speed
+// factor's bounds, and the router's handlers going with it.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/UiEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Hud/CharacterViews/CombatFeedbackView.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+using Hud::CombatAnimationRouter;
+using Hud::CombatTrigger;
+
+struct FeedbackRecorder final : Hud::ICombatAnimationTarget, Hud::ICombatViewSource
+{
+    Character* character = nullptr;
+    bool displayOnly = false;
+    std::vector<std::string> calls;
+    void SetLocomotion(int32_t state) override { calls.push_back("locomotion " + std::to_string(state)); }
+    void FireTrigger(CombatTrigger t) override { calls.push_back(EnumText(t)); }
+    void ResetState() override { calls.push_back("reset"); }
+    Character* GetCharacter() override { return character; }
+    bool IsDisplayOnly() override { return displayOnly; }
+};
+
+struct FeedbackFacts final : Hud::ICombatFacts
+{
+    bool suspended = false;
+    int32_t bonus = 0;
+    bool IsSuspended() override { return suspended; }
+    int32_t TotalBonus(Character*, int32_t) override { return bonus; }
+};
+
+struct FeedbackHub : GameSignalHub
+{
+    GameEventChains& Chains() { return EventChains(); }
+};
+
+struct FeedbackUiHub : IUiEvents
+{
+    UiEventChains chains;
+    UiEventChains& UiChains() override { return chains; }
+};
+
+struct FeedbackWorld : GameWorld
+{
+    std::shared_ptr<FeedbackHub> hub;
+    std::shared_ptr<FeedbackUiHub> ui;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        hub = std::make_shared<FeedbackHub>();
+        ui = std::make_shared<FeedbackUiHub>();
+        ServiceRegistry::set_Events(hub);
+        Ui::ServiceRegistry::set_Events(ui);
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::set_Events(nullptr);
+        ServiceRegistry::ClearEvents();
+        GameWorld::TearDown();
+    }
+};
+
+std::shared_ptr<Hud::ICombatAnimationCondition> Condition(int32_t priority, int32_t value1 = 0, int32_t bonusKind = 0, bool forDisplayOnly = false,
+                                                          bool skipWhileSuspended = false)
+{
+    const OrvanEngine::Ref<Hud::CombatAnimationCondition> c = OrvanEngine::New<Hud::CombatAnimationCondition>();
+    c->priority = priority;
+    c->value1 = value1;
+    c->bonusKind = bonusKind;
+    c->forDisplayOnly = forDisplayOnly;
+    c->skipWhileSuspended = skipWhileSuspended;
+    return std::shared_ptr<Hud::ICombatAnimationCondition>(c.Get(), [c](Hud::ICombatAnimationCondition*) {});
+}
+
+TEST_F(FeedbackWorld, AnEventFiresTheMatchingRulesOfTheBestPriorityInListOrder)
+{
+    using Rule = CombatAnimationRouter::Rule;
+    struct Case
+    {
+        const char* name;
+        std::vector<Rule> rules;
+        bool displayOnly, suspended;
+        int32_t bonus;
+        std::vector<std::string> fired;
+    };
+    const std::vector<Case> cases = {
+        {"two of priority 5 fire in list order, the one of 3 does not",
+         {{CombatTrigger::Hit, 0, Condition(5)}, {CombatTrigger::Attack, 0, Condition(3)}, {CombatTrigger::Cheer, 0, Condition(5)}}, false, false, 0,
+         {"Hit", "Cheer"}},
+        {"only negative priorities: none fires", {{CombatTrigger::Hit, 0, Condition(-1)}, {CombatTrigger::Attack, 0, Condition(-4)}}, false, false, 0, {}},
+        {"the default condition fires at 0 beside a negative rule", {{CombatTrigger::Hit, 0, nullptr}, {CombatTrigger::Attack, 0, Condition(-2)}}, false, false,
+         0, {"Hit"}},
+        {"a configured rule above the default one wins", {{CombatTrigger::Hit, 0, nullptr}, {CombatTrigger::Attack, 0, Condition(2)}}, false, false, 0,
+         {"Attack"}},
+        {"a rule for display-only views is passed over by a gameplay view", {{CombatTrigger::Hit, 0, Condition(1, 0, 0, true)}}, false, false, 0, {}},
+        {"and a gameplay rule by a display-only view", {{CombatTrigger::Hit, 0, Condition(1)}, {CombatTrigger::Cheer, 0, Condition(1, 0, 0, true)}}, true,
+         false, 0, {"Cheer"}},
+        {"a suspended game skips the rules that say so", {{CombatTrigger::Hit, 0, Condition(1, 0, 0, false, true)}, {CombatTrigger::Attack, 0, Condition(0)}},
+         false, true, 0, {"Attack"}},
+        {"value1 0 ignores the bonus kind", {{CombatTrigger::Hit, 0, Condition(1, 0, 87)}}, false, false, 0, {"Hit"}},
+        {"value1 with a bonus kind needs the bonus", {{CombatTrigger::Hit, 2, Condition(1, 7, 87)}}, false, false, 0, {}},
+        {"value1 with the bonus matches its kind", {{CombatTrigger::Hit, 2, Condition(1, 7, 87)}, {CombatTrigger::Attack, 2, Condition(1, 8)}}, false, false,
+         1, {"Hit"}},
+    };
+    const auto character = std::make_shared<Character>();
+    const auto other = std::make_shared<Character>();
+    for (const Case& c : cases)
+    {
+        FeedbackRecorder recorder;
+        recorder.character = character.get();
+        recorder.displayOnly = c.displayOnly;
+        auto facts = std::make_shared<FeedbackFacts>();
+        facts->suspended = c.suspended;
+        facts->bonus = c.bonus;
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        CombatAnimationRouter router(recorder, recorder, facts);
+        for (const Rule& r : c.rules)
+            router.AddRule(r);
+        hub->RaiseAttackStarted(other.get(), nullptr);
+        hub->RaiseAttackStarted(character.get(), nullptr);
+        hub->RaiseStatusEffectStarted(character.get(), SkillKind(7), 1.0f, nullptr);
+        EXPECT_EQ(recorder.calls, c.fired) << c.name;
+    }
+}
+
+TEST_F(FeedbackWorld, KeysTenAndElevenResetTheirCharactersModelWithoutAnyRuleAndABadKeyIsRefused)
+{
+    const auto character = std::make_shared<Character>();
+    const auto other = std::make_shared<Character>();
+    FeedbackRecorder recorder;
+    recorder.character = character.get();
+    CombatAnimationRouter router(recorder, recorder, std::make_shared<FeedbackFacts>());
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        router.AddRule({CombatTrigger::Hit, 14, Condition(1)});
+        EXPECT_EQ(MessagesWith(log, "no event has the key 14").size(), 1u);
+    }
+    router.AddRule({CombatTrigger::Cheer, 11, Condition(1)});
+    router.SubscribeResets();
+    EXPECT_EQ(hub->Chains().CharacterRevived.Count(), 1);
+    EXPECT_EQ(hub->Chains().HeroCue.Count(), 1) << "a key a rule subscribed is not subscribed again";
+    hub->RaiseCharacterRevived(other.get());
+    hub->RaiseCharacterRevived(character.get());
+    hub->RaiseHeroCue(character.get());
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"reset", "Cheer", "reset"}));
+    router.UnsubscribeAll();
+    EXPECT_EQ(hub->Chains().CharacterRevived.Count() + hub->Chains().HeroCue.Count() + hub->Chains().AttackStarted.Count(), 0);
+}
+
+TEST_F(FeedbackWorld, TheLocomotionStateFollowsTheCharacter)
+{
+    const auto character = std::make_shared<Character>();
+    FeedbackRecorder recorder;
+    recorder.character = character.get();
+    CombatAnimationRouter router(recorder, recorder, std::make_shared<FeedbackFacts>());
+    struct Case
+    {
+        bool held, busy, moving, displayOnly;
+        const char* state;
+    };
+    const Case cases[] = {
+        {false, false, false, false, "locomotion 0"}, {false, false, true, false, "locomotion 1"}, {false, true, true, false, "locomotion 2"},
+        {true, true, true, false, "locomotion 0"},    {false, true, true, true, "locomotion 3"},
+    };
+    for (const Case& c : cases)
+    {
+        recorder.calls.clear();
+        character->IsHeld = c.held;
+        character->BusyAction = c.busy ? std::make_shared<int>(1) : nullptr;
+        character->IsMoving = c.moving;
+        recorder.displayOnly = c.displayOnly;
+        router.UpdateLocomotion();
+        EXPECT_EQ(recorder.calls, std::vector<std::string>{c.state}) << c.held << c.busy << c.moving << c.displayOnly;
+    }
+}
+
+TEST(CombatFeedbackSpeed, TheFactorIsTheBlendedRatioTimesTheCurveWithinItsBounds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float current, base, blend, curve, factor;
+    };
+    const Case cases[] = {
+        {20, 1, 1, 1, 10}, {0, 1, 1, 1, 0.01f}, {2, 1, 0.5f, 1, 1.5f}, {2, 1, 0, 2, 2}, {1, 0, 1, 1, 0.01f}, {nan, 1, 1, 1, 0.01f}, {1, 1, 1, nan, 0.01f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Hud::CombatFeedbackView::SpeedFactor(0.5f, c.current, c.base, c.blend, c.curve), c.factor) << c.current << " / " << c.base;
+}
+
+TEST_F(FeedbackWorld, AModelWithoutAnimatorsDoesNothingAndAnswersAsEmpty)
+{
+    const OrvanEngine::Ref<Hud::CombatFeedbackView> view = OrvanEngine::New<OrvanEngine::GameObject>("Model")->AddComponent<Hud::CombatFeedbackView>();
+    view->Initialize(nullptr);
+    EXPECT_EQ(view->get_AnimatorCount(), 0u);
+    EXPECT_TRUE(view->HasState(0, 12345));
+    view->FireTrigger(CombatTrigger::Attack);
+    view->PlayDefaultState();
+    view->Update();
+    // Enabled with its router: keys 10 and 11; disabled: nothing left.
+    EXPECT_EQ(hub->Chains().CharacterRevived.Count(), 1);
+    view->OnDisable();
+    EXPECT_EQ(hub->Chains().CharacterRevived.Count() + hub->Chains().HeroCue.Count(), 0);
+}
+} // namespace
+} // namespace Game::test
