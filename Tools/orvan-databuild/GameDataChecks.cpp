@@ -677,7 +677,7 @@ bool CheckScenePrefab(const std::string& bytes, std::string& reason)
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ServiceSettings.json")

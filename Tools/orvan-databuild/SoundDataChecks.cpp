@@ -11,6 +11,8 @@
 
 #include <rapidjson/document.h>
 
+#include "Game/Hud/CharacterViews/CombatTriggers.h"
+
 namespace
 {
 bool SoundIdOf(const rapidjson::Value& v, int64_t& out)
@@ -198,7 +200,109 @@ bool CheckSoundComponents(const rapidjson::Value& object, const SoundTableIds* i
                 return false;
     return true;
 }
+// The controller an Animator of the prefab names, read from the assets folder; none: "".
+std::string PrefabControllerPath(const rapidjson::Value& object)
+{
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+            if (c.IsObject() && c.HasMember("class") && c["class"].IsString() && std::string(c["class"].GetString()) == "Animator" &&
+                c.HasMember("m_Controller") && c["m_Controller"].IsString())
+                return c["m_Controller"].GetString();
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject())
+                if (std::string path = PrefabControllerPath(child); !path.empty())
+                    return path;
+    return std::string();
+}
+
+const char* CombatTriggerName(int64_t value)
+{
+    switch (value)
+    {
+#define COMBAT_TRIGGER_NAME_CASE(Name, Value) \
+    case Value: return #Name;
+        GAME_COMBAT_TRIGGER(COMBAT_TRIGGER_NAME_CASE)
+#undef COMBAT_TRIGGER_NAME_CASE
+    default: return nullptr;
+    }
+}
+
+bool CheckFeedbackRules(const rapidjson::Value& object, const std::set<std::string>* triggers, const std::string& where, std::string& reason)
+{
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+        {
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::string(c["script"].GetString()) != "Game.CombatFeedbackView" ||
+                !c.HasMember("rules") || !c["rules"].IsArray())
+                continue;
+            const rapidjson::Value& rules = c["rules"];
+            for (rapidjson::SizeType i = 0; i < rules.Size(); ++i)
+            {
+                const std::string at = where + "components (Game.CombatFeedbackView).rules[" + std::to_string(i) + "].";
+                const rapidjson::Value& r = rules[i];
+                int64_t key = 0, trigger = 0;
+                if (!r.IsObject() || !r.HasMember("key") || !SoundIdOf(r["key"], key) || key < -1 || key > 13)
+                {
+                    reason = at + "key: an event key from -1 to 13";
+                    return false;
+                }
+                const char* name = r.HasMember("trigger") && SoundIdOf(r["trigger"], trigger) ? CombatTriggerName(trigger) : nullptr;
+                if (!name)
+                {
+                    reason = at + "trigger: a combat trigger's number";
+                    return false;
+                }
+                if (trigger != 0 && (!triggers || !triggers->count(name)))
+                {
+                    reason = at + "trigger: " + name + " is not a trigger of the model's animator controller";
+                    return false;
+                }
+            }
+        }
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject() && !CheckFeedbackRules(child, triggers, where + "children.", reason))
+                return false;
+    return true;
+}
 } // namespace
+
+bool CheckPrefabFeedbackRules(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    if (bytes.find("Game.CombatFeedbackView") == std::string::npos)
+        return true;
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;
+    std::set<std::string> triggers;
+    bool haveController = false;
+    const std::string controller = PrefabControllerPath(doc);
+    const std::string assetsPrefix = "Assets/";
+    if (!controller.empty() && controller.compare(0, assetsPrefix.size(), assetsPrefix) == 0 && controller.find("..") == std::string::npos &&
+        resourcesRoot.size() > std::string("Resources").size())
+    {
+        // The resources folder is <assets>/Resources; the controller is named from the assets' parent.
+        const std::string assets = resourcesRoot.substr(0, resourcesRoot.size() - std::string("Resources").size());
+        std::ifstream in(assets + controller.substr(assetsPrefix.size()), std::ios::binary);
+        if (in)
+        {
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            rapidjson::Document ctl;
+            ctl.Parse(text.c_str(), text.size());
+            if (!ctl.HasParseError() && ctl.IsObject() && ctl.HasMember("parameters") && ctl["parameters"].IsArray())
+            {
+                haveController = true;
+                for (const rapidjson::Value& p : ctl["parameters"].GetArray())
+                    if (p.IsObject() && p.HasMember("name") && p["name"].IsString() && p.HasMember("type") && p["type"].IsString() &&
+                        std::string(p["type"].GetString()) == "Trigger")
+                        triggers.insert(p["name"].GetString());
+            }
+        }
+    }
+    return CheckFeedbackRules(doc, haveController ? &triggers : nullptr, "", reason);
+}
 
 bool CheckGameAudioTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
 {

@@ -6,9 +6,12 @@
 //                           the table; floor music only music of the table
 //   <any>.prefab.json       a sound view, sound configuration or hero attack sound
 //                           names only groups (and voices only sounds) of that table
+//   <any>.prefab.json       a combat feedback view's rules have keys from -1 to 13 and
+//                           triggers the model's animator controller has
 // Reasons name the member and the value; the caller adds the file.
 #include <string>
 
 bool CheckGameAudioTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);
 // True for a prefab without sound components.
 bool CheckPrefabSounds(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);
+bool CheckPrefabFeedbackRules(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);

@@ -14,6 +14,7 @@
 #include "Game/Base/Enum.h"
 #include "Game/Events/GameEventList.h"
 #include "Game/Events/UiEvents.h"
+#include "Game/Hud/CharacterViews/CombatTriggers.h"
 #include "ScriptApi/AnimationCurve.h"
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -26,7 +27,6 @@ class CharacterView;
 
 namespace Game::Hud
 {
-#define GAME_COMBAT_TRIGGER(X) X(None, 0) X(Attack, 1) X(Hit, 2) X(Death, 3) X(Ability, 4) X(Cheer, 5) X(Stagger, 6)
 GAME_ENUM(CombatTrigger, "Game.CombatTrigger", false, GAME_COMBAT_TRIGGER)
 
 // The events a rule listens to: 0..13 (see the router), -1 none.

@@ -676,12 +676,19 @@ TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
 }
 
 // The sound table names only clips that are there and groups of its own sounds; a
-// prefab's sound components name only groups and voices of that table.
+// prefab's sound components name only groups and voices of that table, and a combat
+// feedback view's rules only event keys and triggers of the model's controller.
 TEST(DataBuild, SoundDataNamesOnlyWhatTheAudioTableHas)
 {
-    const std::string root = "/tmp/orvan-databuild-sounds-" + std::to_string(static_cast<long>(getpid()));
-    ASSERT_EQ(system(("rm -rf " + root + " && mkdir -p " + root + "/Audio " + root + "/Config").c_str()), 0);
+    const std::string base = "/tmp/orvan-databuild-sounds-" + std::to_string(static_cast<long>(getpid()));
+    const std::string root = base + "/Resources";
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Audio " + root + "/Config " + root + "/Animators").c_str()), 0);
     { std::ofstream(root + "/Audio/Tone.sound.json") << "{}"; }
+    { std::ofstream(root + "/Animators/T.controller.json") << R"({"parameters": [{"name": "Attack", "type": "Trigger"}, {"name": "Death", "type": "Bool"}]})"; }
+    const std::string animator = R"({"class": "Animator", "m_Controller": "Assets/Resources/Animators/T.controller.json"})";
+    const auto feedback = [&](const char* rules) {
+        return "{\"components\": [" + animator + R"(, {"class": "MonoBehaviour", "script": "Game.CombatFeedbackView", "rules": )" + rules + "}]}";
+    };
     const std::string table = R"({"sounds": [{"id": 5, "clip": "Audio/Tone.sound"}], "groups": [{"id": 40, "sounds": [5]}]})";
     { std::ofstream(root + "/Config/GameAudio.json") << table; }
     struct Case
@@ -702,6 +709,11 @@ TEST(DataBuild, SoundDataNamesOnlyWhatTheAudioTableHas)
          "children.components (Game.CharacterSoundView).deathGroup: 41 is not a sound group of Config/GameAudio.json"},
         {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "voices": [5, 9]}]})",
          "components (Game.CharacterSoundView).voices: 9 is not a sound of Config/GameAudio.json"},
+        {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 1}, {"key": -1, "trigger": 0}])"), ""},
+        {"Characters/a.prefab.json", feedback(R"([{"key": 14, "trigger": 1}])"), "components (Game.CombatFeedbackView).rules[0].key: an event key from -1 to 13"},
+        {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 1}, {"key": 5, "trigger": 3}])"),
+         "components (Game.CombatFeedbackView).rules[1].trigger: Death is not a trigger of the model's animator controller"},
+        {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 99}])"), "components (Game.CombatFeedbackView).rules[0].trigger: a combat trigger's number"},
     };
     for (const Case& c : cases)
     {
@@ -709,7 +721,7 @@ TEST(DataBuild, SoundDataNamesOnlyWhatTheAudioTableHas)
         EXPECT_EQ(CheckGameData(c.relative, c.bytes, reason, root), *c.reason == 0) << c.bytes;
         EXPECT_EQ(reason, c.reason) << c.bytes;
     }
-    EXPECT_EQ(system(("rm -rf " + root).c_str()), 0);
+    EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
 
 TEST(DataBuild, InputAxesAndQualityLevelsAreDescribedByName)
