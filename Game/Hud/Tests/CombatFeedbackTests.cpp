@@ -76,7 +76,7 @@ struct FeedbackWorld : GameWorld
     }
 };
 
-std::shared_ptr<Hud::ICombatAnimationCondition> Condition(int32_t priority, int32_t value1 = 0, int32_t bonusKind = 0, bool forDisplayOnly = false,
+std::shared_ptr<Hud::ICombatAnimationCondition> FeedbackCondition(int32_t priority, int32_t value1 = 0, int32_t bonusKind = 0, bool forDisplayOnly = false,
                                                           bool skipWhileSuspended = false)
 {
     const OrvanEngine::Ref<Hud::CombatAnimationCondition> c = OrvanEngine::New<Hud::CombatAnimationCondition>();
@@ -101,21 +101,21 @@ TEST_F(FeedbackWorld, AnEventFiresTheMatchingRulesOfTheBestPriorityInListOrder)
     };
     const std::vector<Case> cases = {
         {"two of priority 5 fire in list order, the one of 3 does not",
-         {{CombatTrigger::Hit, 0, Condition(5)}, {CombatTrigger::Attack, 0, Condition(3)}, {CombatTrigger::Cheer, 0, Condition(5)}}, false, false, 0,
+         {{CombatTrigger::Hit, 0, FeedbackCondition(5)}, {CombatTrigger::Attack, 0, FeedbackCondition(3)}, {CombatTrigger::Cheer, 0, FeedbackCondition(5)}}, false, false, 0,
          {"Hit", "Cheer"}},
-        {"only negative priorities: none fires", {{CombatTrigger::Hit, 0, Condition(-1)}, {CombatTrigger::Attack, 0, Condition(-4)}}, false, false, 0, {}},
-        {"the default condition fires at 0 beside a negative rule", {{CombatTrigger::Hit, 0, nullptr}, {CombatTrigger::Attack, 0, Condition(-2)}}, false, false,
+        {"only negative priorities: none fires", {{CombatTrigger::Hit, 0, FeedbackCondition(-1)}, {CombatTrigger::Attack, 0, FeedbackCondition(-4)}}, false, false, 0, {}},
+        {"the default condition fires at 0 beside a negative rule", {{CombatTrigger::Hit, 0, nullptr}, {CombatTrigger::Attack, 0, FeedbackCondition(-2)}}, false, false,
          0, {"Hit"}},
-        {"a configured rule above the default one wins", {{CombatTrigger::Hit, 0, nullptr}, {CombatTrigger::Attack, 0, Condition(2)}}, false, false, 0,
+        {"a configured rule above the default one wins", {{CombatTrigger::Hit, 0, nullptr}, {CombatTrigger::Attack, 0, FeedbackCondition(2)}}, false, false, 0,
          {"Attack"}},
-        {"a rule for display-only views is passed over by a gameplay view", {{CombatTrigger::Hit, 0, Condition(1, 0, 0, true)}}, false, false, 0, {}},
-        {"and a gameplay rule by a display-only view", {{CombatTrigger::Hit, 0, Condition(1)}, {CombatTrigger::Cheer, 0, Condition(1, 0, 0, true)}}, true,
+        {"a rule for display-only views is passed over by a gameplay view", {{CombatTrigger::Hit, 0, FeedbackCondition(1, 0, 0, true)}}, false, false, 0, {}},
+        {"and a gameplay rule by a display-only view", {{CombatTrigger::Hit, 0, FeedbackCondition(1)}, {CombatTrigger::Cheer, 0, FeedbackCondition(1, 0, 0, true)}}, true,
          false, 0, {"Cheer"}},
-        {"a suspended game skips the rules that say so", {{CombatTrigger::Hit, 0, Condition(1, 0, 0, false, true)}, {CombatTrigger::Attack, 0, Condition(0)}},
+        {"a suspended game skips the rules that say so", {{CombatTrigger::Hit, 0, FeedbackCondition(1, 0, 0, false, true)}, {CombatTrigger::Attack, 0, FeedbackCondition(0)}},
          false, true, 0, {"Attack"}},
-        {"value1 0 ignores the bonus kind", {{CombatTrigger::Hit, 0, Condition(1, 0, 87)}}, false, false, 0, {"Hit"}},
-        {"value1 with a bonus kind needs the bonus", {{CombatTrigger::Hit, 2, Condition(1, 7, 87)}}, false, false, 0, {}},
-        {"value1 with the bonus matches its kind", {{CombatTrigger::Hit, 2, Condition(1, 7, 87)}, {CombatTrigger::Attack, 2, Condition(1, 8)}}, false, false,
+        {"value1 0 ignores the bonus kind", {{CombatTrigger::Hit, 0, FeedbackCondition(1, 0, 87)}}, false, false, 0, {"Hit"}},
+        {"value1 with a bonus kind needs the bonus", {{CombatTrigger::Hit, 2, FeedbackCondition(1, 7, 87)}}, false, false, 0, {}},
+        {"value1 with the bonus matches its kind", {{CombatTrigger::Hit, 2, FeedbackCondition(1, 7, 87)}, {CombatTrigger::Attack, 2, FeedbackCondition(1, 8)}}, false, false,
          1, {"Hit"}},
     };
     const auto character = std::make_shared<Character>();
@@ -148,10 +148,10 @@ TEST_F(FeedbackWorld, KeysTenAndElevenResetTheirCharactersModelWithoutAnyRuleAnd
     CombatAnimationRouter router(recorder, recorder, std::make_shared<FeedbackFacts>());
     {
         OrvanEngine::scripttest::ScriptLogCapture log;
-        router.AddRule({CombatTrigger::Hit, 14, Condition(1)});
+        router.AddRule({CombatTrigger::Hit, 14, FeedbackCondition(1)});
         EXPECT_EQ(MessagesWith(log, "no event has the key 14").size(), 1u);
     }
-    router.AddRule({CombatTrigger::Cheer, 11, Condition(1)});
+    router.AddRule({CombatTrigger::Cheer, 11, FeedbackCondition(1)});
     router.SubscribeResets();
     EXPECT_EQ(hub->Chains().CharacterRevived.Count(), 1);
     EXPECT_EQ(hub->Chains().HeroCue.Count(), 1) << "a key a rule subscribed is not subscribed again";
