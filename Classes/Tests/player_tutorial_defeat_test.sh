@@ -1,5 +1,6 @@
 #!/bin/sh
-# A lost floor as the player sees it: floor 1 entered by a console line, its
+# A lost floor as the player sees it: the game start routine entering no
+# floor (a console line does), floor 1 entered by that line, its
 # start played by the tutorial runner's step chain (no phase line), the hero
 # struck down, the defeat routine's caption and countdown 3, 2, 1, then the
 # floor restarted behind the black overlay and its start played again; the
@@ -24,7 +25,7 @@ hits='-console "later 200 damage 100000" -console "later 210 damage 100000" -con
 eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" -frames 1500 -console "\"enter 1\"" $hits > "$work/out1" 2>&1 ||
   { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
 check_run_errors 1
-want='Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|Tutorial runner: defeat routine started|Tutorial runner: floor 1 is lost|Tutorial runner: the defeat caption shows "YOU WERE DEFEATED"|Tutorial runner: countdown 3|Tutorial runner: countdown 2|Tutorial runner: countdown 1|Tutorial runner: defeat routine ended|Tutorial runner: floor restart routine started|Tutorial runner: floor 1 restarts behind the overlay|Tutorial runner: floor 1 restarted|Tutorial runner: floor restart routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|'
+want='Tutorial runner: game start routine started|Tutorial runner: game start routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|Tutorial runner: defeat routine started|Tutorial runner: floor 1 is lost|Tutorial runner: the defeat caption shows "YOU WERE DEFEATED"|Tutorial runner: countdown 3|Tutorial runner: countdown 2|Tutorial runner: countdown 1|Tutorial runner: defeat routine ended|Tutorial runner: floor restart routine started|Tutorial runner: floor 1 restarts behind the overlay|Tutorial runner: floor 1 restarted|Tutorial runner: floor restart routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|'
 check_sequence 1
 # The floor is fought again after the restart: the HUD shows a second time.
 [ "$(grep -c '^HUD: shown at frame' "$work/out1")" -ge 2 ] || { grep '^HUD: shown' "$work/out1"; echo "run 1: the restarted floor was not fought"; fail=1; }

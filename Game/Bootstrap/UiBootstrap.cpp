@@ -345,7 +345,11 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
         ServiceRegistry::SetObject(UiService::OverlayMaterial, OrvanEngine::Resources::Load<OrvanEngine::Material>(kOverlayMaterialPath));
         // The runner of step 26 when the factory made one (the registry does not own it), else the stand-in.
         if (auto* runner = dynamic_cast<ITutorialStarter*>(ServiceRegistry::GetObject(UiService::TutorialPlayer).Get()))
+        {
             ServiceRegistry::set_Tutorial(std::shared_ptr<ITutorialStarter>(std::shared_ptr<void>(), runner));
+            // The menu manager started (step 22's next frame) before there was a runner to ask.
+            runner->StartGameStart();
+        }
         else
             ServiceRegistry::set_Tutorial(std::make_shared<TutorialStandIn>());
     }

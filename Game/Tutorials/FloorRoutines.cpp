@@ -352,7 +352,7 @@ OrvanEngine::Enumerator GameStartRoutine::Run()
     if (FloorCommands::EntriesUnderWay() > 0 || (model && model->get_CurrentFloor()))
         RoutineLog("the game start enters nothing: a floor is already being entered or played");
     else
-        RoutineLog("the game start leaves the next floor to the main screen");
+        RoutineLog("the game start enters no floor: the main screen or the console lines choose it");
     co_return;
 }
 

@@ -228,6 +228,23 @@ TEST_F(TutorialRunnerWorld, TheDefeatCountdownTicksThreeTwoOneOnceEach)
     EXPECT_FALSE(runner->get_IsRunning());
 }
 
+TEST_F(TutorialRunnerWorld, TheGameStartEntersNothingWhileAFloorIsInPlay)
+{
+    ScriptLogCapture log;
+    for (const bool inPlay : {true, false})
+    {
+        if (inPlay)
+            EnterFloor(FloorKind::Numbered);
+        else
+            model->currentFloor.reset();
+        runner->StartGameStart();
+        Frames(3);
+        EXPECT_FALSE(runner->get_IsRunning());
+    }
+    EXPECT_EQ(MessagesWith(log, "the game start enters nothing: a floor is already being entered or played").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "the game start enters no floor: the main screen or the console lines choose it").size(), 1u);
+}
+
 TEST(FloorTransitionRoutine, TakesItsTimesAndSoundFromTheFastFlag)
 {
     EXPECT_FLOAT_EQ(TutorialRoutines::FloorTransitionRoutine::TimeUnit(true), 0.3f);
