@@ -183,7 +183,7 @@ OrvanEngine::Enumerator DefeatRoutine::Run()
         overlay->CountdownGroup->FadeIn(2.0f, 0.0f);
     }
     GAME_RUN_TO_END(DefeatCountdown::Run([](int32_t n) {
-        ScreenSounds::PlayFromGroup(kCountdownSoundGroup, -1);
+        ScreenSounds::PlayFromGroup(kCountdownSoundGroup, 0);
         if (TutorialScreenOverlay* shown = RoutineOverlay())
             shown->SetCountdown(std::to_string(n));
         RoutineLog("countdown " + std::to_string(n));
