@@ -10,6 +10,8 @@ the version header and the body. It ends by itself after --seconds.
 """
 import argparse
 import json
+import struct
+import zlib
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -22,6 +24,63 @@ ACCOUNT = "acc-1001"
 def login_answer():
     return {"code": 0, "name": "Wanderer", "extra": "x1", "id": ACCOUNT, "token": TOKEN,
             "settings": {"logLevel": 0, "environment": "dev"}, "answer": 1, "instructions": [1, 3]}
+
+
+def upload_commands():
+    # A currency grant and a rename whose name needs encoding in a path.
+    return [{"kind": 1, "payload": {"currency": "Coins", "amount": "50"}},
+            {"kind": 4, "payload": {"name": "Ada/Lo"}}]
+
+
+# The banner: four colour blocks, left to right, on a 40 x 20 picture.
+BANNER_BLOCKS = [(220, 40, 40), (40, 200, 60), (40, 60, 220), (240, 220, 40)]
+BANNER_SIZE = (40, 20)
+
+
+def banner_png():
+    width, height = BANNER_SIZE
+    rows = b""
+    for _ in range(height):
+        row = b"\x00"
+        for x in range(width):
+            row += bytes(BANNER_BLOCKS[x * len(BANNER_BLOCKS) // width])
+        rows += row
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def promotions_answer(port):
+    banner = "http://127.0.0.1:%d/promo/{lang}/banner.png" % port
+    return {"promotions": [
+        {"id": "promo-gift", "data": {"kind": "gift", "priority": "5", "reward-Coins": "120", "reward-Gems": "3",
+                                      "item-Gems": "3"},
+         "texts": {"text1": "A gift", "text4": "For you"}},
+        {"id": "promo-link", "data": {"kind": "link", "priority": "9", "link": "https://example.invalid/news",
+                                      "image2": banner, "durationHours": "48"},
+         "texts": {"text1": "News", "text4": "Read"}},
+        {"id": "promo-trig", "data": {"kind": "triggered", "priority": "1", "trigger": "floor_reached"},
+         "texts": {"text1": "Onwards"}},
+        {"id": "promo-bad", "data": {"kind": "gift", "priority": "high", "reward-Coins": "1"},
+         "texts": {"text4": "x"}},
+    ]}
+
+
+def online_content_route(handler, path):
+    """Promotions, their reports and the banner picture; None for other paths."""
+    if path == "promotions":
+        return 200, promotions_answer(handler.server.server_address[1])
+    if path == "promotions/report":
+        return 200, {"accepted": True}
+    raw = handler.path.split("?", 1)[0]
+    if raw.startswith("/promo/") and raw.endswith("/banner.png"):
+        lang = raw[len("/promo/"):-len("/banner.png")]
+        if lang == "tr":
+            return 404, {"code": 0}
+        return 200, banner_png()
+    return None
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -38,9 +97,10 @@ class Handler(BaseHTTPRequestHandler):
                 f.write(json.dumps(entry) + "\n")
 
     def answer(self, status, payload):
-        data = json.dumps(payload).encode()
+        binary = isinstance(payload, bytes)
+        data = payload if binary else json.dumps(payload).encode()
         self.send_response(status)
-        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Type", "image/png" if binary else "application/json")
         self.send_header("X-Server-Time", str(SERVER_TIME))
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
@@ -81,11 +141,14 @@ class Handler(BaseHTTPRequestHandler):
             config["Version"] = 10
             return 200, {"Status": 1, "Message": "", "Config": config}
         if path == "player":
-            return 200, {"status": 0, "data": "server-data-1", "commands": [{"kind": 1, "payload": {"gift": 5}}]}
+            return 200, {"status": 0, "data": "server-data-1", "commands": upload_commands()}
         if path == "refresh":
             return 200, {"token": TOKEN}
         if path in ("logs", "feedback"):
             return 200, {"accepted": True}
+        content = online_content_route(self, path)
+        if content is not None:
+            return content
         return 404, {"code": 0}
 
     def handle_any(self):

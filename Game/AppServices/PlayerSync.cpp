@@ -1,5 +1,8 @@
 #include "Game/AppServices/PlayerSync.h"
 
+#include "Game/AppServices/Promotions/OnlineContent.h"
+#include "Game/AppServices/Promotions/PromotionFeed.h"
+
 #include "Game/AppServices/AppServicesRegistry.h"
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/ConfigRefresh.h"
@@ -132,7 +135,6 @@ OrvanEngine::Enumerator PlayerSync::SyncRoutine()
             {
                 for (OrvanEngine::Enumerator refresh = ConfigRefresh::CreateRefreshRoutine(); StepNestedRoutine(*refresh, "The configuration refresh");)
                     co_yield refresh->get_Current();
-                // The promotion feed is not part of this build.
             }
         }
         if (self != nullptr && self->Active)
@@ -155,6 +157,10 @@ OrvanEngine::Enumerator PlayerSync::SyncRoutine()
                     if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
                         for (const ServerCommand& command : call->Result.commands)
                             hub->CommandsReceived.Raise(command);
+                    // The promotions follow every sync that went through.
+                    if (const std::shared_ptr<PromotionFeed> feed = OnlineContent::Feed())
+                        for (OrvanEngine::Enumerator refresh = feed->CreateRefreshRoutine(); StepNestedRoutine(*refresh, "The promotion download");)
+                            co_yield refresh->get_Current();
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include "Game/AppServices/BackendSession.h"
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Menus/MenuManager.h"
@@ -89,5 +90,6 @@ void ServicesCommands::RegisterAll()
 {
     ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "ServicesStateCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<ServicesStateCommand>(words); });
+    OnlineContent::RegisterConsole();
 }
 } // namespace Game::App

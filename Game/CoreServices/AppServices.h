@@ -60,6 +60,10 @@ public:
     Event<const ServerCommand&> CommandsReceived;
     // Event 10: the configuration is loaded; the launch may complete.
     Event<> ConfigLoaded;
+    // Event 11: the promotions changed (a feed arrived, one unlocked).
+    Event<> AppEvent11;
+    // A promotion was received or seen: its id and the tag.
+    Event<const std::string&, const std::string&> PromotionReported;
     // Event 18: the instruction codes of a log-in answer.
     Event<const std::vector<int32_t>&> ServerInstructionsReceived;
     // Event 19: a name the player typed, to check.

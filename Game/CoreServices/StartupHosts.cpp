@@ -22,6 +22,7 @@
 #include "Game/AppServices/BackendSettings.h"
 #include "Game/AppServices/LogCapture.h"
 #include "Game/AppServices/PlayerSync.h"
+#include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/AppServices/ServerNotices.h"
 #include "Game/AppServices/WordFilter.h"
 #include "Game/CoreServices/CoroutineHost.h"
@@ -168,6 +169,7 @@ void ServicesBootstrap::SetupBackend(const std::shared_ptr<Core::IStartupPlayer>
     }
     if (Registry::LateChild() == nullptr)
         Registry::LateChild() = GameObjectUtil::CreatePersistentChild<LogCapture>(get_CachedTransform());
+    OnlineContent::Setup();
 }
 
 OrvanEngine::Enumerator ServicesBootstrap::PostStartRoutine(std::shared_ptr<Core::IStartupPlayer> player)

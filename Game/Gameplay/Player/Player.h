@@ -333,6 +333,9 @@ public:
     PlayerServerSettings serverSettings;
     std::string serverData;
     bool uploadMarker = false;
+    // The state word of every server promotion seen, by its id; kept after the
+    // server stops sending the promotion.
+    OrderedDict<std::string, int64_t> promotionStates;
 
     Player();
     ~Player() override;

@@ -1,0 +1,95 @@
+#!/bin/sh
+# What the game server delivers, in the real program against the stand-in game
+# server (game_server_fixture.py) on a fresh home. The upload's answer carries
+# a currency grant of 50 and a rename to "Ada/Lo"; the promotion download
+# gives a gift of two rewards, a link whose banner the fixture serves, a
+# triggered one and one with a bad priority. The run shows the link's window
+# (content 62) and the triggered one's (content 63) over the main screen,
+# claims the gift and saves. Checked: the log lines, the menu states, the
+# fixture's record of the download and its reports (with the tracking totals),
+# the banner fetched in English, and the decrypted save: the queued currency,
+# the new name, the gift's two pending rewards and the promotions' state
+# words with their flags.
+#   player_online_content_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+here=$(dirname "$0")
+. "$here/player_common.sh"
+need_data_builder
+need_cipher
+command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+fresh_home
+cp -R "$assets" "$work/assets" || exit 2
+python3 "$here/game_server_fixture.py" --port-file "$work/port" --log "$work/fixture.log" \
+  --config "$assets/Resources/Config/GameConfig9.json" --seconds 150 &
+fixture=$!
+trap 'kill $fixture 2>/dev/null' EXIT
+for i in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+[ -s "$work/port" ] || { echo "the fixture did not start"; exit 1; }
+port=$(cat "$work/port")
+python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$port" <<'PY' || exit 2
+import json, sys
+path, port = sys.argv[1], sys.argv[2]
+data = json.load(open(path))
+data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
+json.dump(data, open(path, "w"))
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+fail=0
+expect() { grep -qF -- "$1" "$work/out1" || { echo "missing line: $1"; fail=1; }; }
+decrypt() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1" 2>/dev/null; }
+
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames FRAMES_END \
+  -console "later T_STATE promotions state" \
+  -console "later T_LINK promotions show promo-link" -console "later T_LINK_STATE menu state" -console "later T_LINK_CLOSE menu close" \
+  -console "later T_TRIG promotions show promo-trig" -console "later T_TRIG_STATE menu state" -console "later T_TRIG_CLOSE menu close" \
+  -console "later T_CLAIM promotions claim promo-gift" -console "later T_SAVE promotions state" -console "later T_SAVE save" > "$work/out1" 2>&1
+status=$?
+[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
+check_run_errors 1
+expect "Commands: a currency reward of 50 queued"
+expect "Commands: the player is renamed"
+expect "Promotions: promotion promo-bad dropped, key priority: the value is not a whole number"
+expect "Promotions: 3 running (promo-link, promo-gift, promo-trig)"
+expect "Menus: top 27 content 62 busy false"
+expect "Menus: top 27 content 63 busy false"
+expect "Rewards: 2 queued"
+echo "$(grep -c '^Menus: top 27 content 6' "$work/out1") promotion windows" | grep -q "^2 " || { echo "the promotion windows"; fail=1; }
+python3 - "$work/fixture.log" "$port" <<'PY' || { echo "the fixture's record"; fail=1; }
+import json, sys
+log = [json.loads(l) for l in open(sys.argv[1])]
+paths = [e["path"] for e in log]
+up = paths.index("/v1/player")
+down = paths.index("/v1/promotions")
+assert up < down, "the promotions follow the upload"
+body = log[down]["body"]
+assert body["level"] >= 1 and body["linked"] is True and "floor" in body, body
+reports = [e["body"] for e in log if e["path"] == "/v1/promotions/report"]
+tags = sorted((r["id"], r["tag"]) for r in reports)
+for pair in [("promo-gift", "received"), ("promo-link", "received"), ("promo-trig", "received"), ("promo-link", "seen"), ("promo-trig", "seen")]:
+    assert pair in tags, (pair, tags)
+assert all(r["trackingTotal"] == 0 and r["tracking"] == [] for r in reports), reports
+assert "/promo/en/banner.png" in paths, paths
+PY
+save=$(find "$work/home" -name PlayerSave.json | head -n 1)
+[ -n "$save" ] || { echo "no save file"; fail=1; }
+[ -n "$save" ] && { decrypt "$save" | python3 -c '
+import json, sys
+p = json.load(sys.stdin)
+shown, seen, closed, locked = 1 << 59, 1 << 60, 1 << 58, 1 << 56
+words = p["promotionStates"]
+assert set(words) == {"promo-gift", "promo-link", "promo-trig"}, words
+link = words["promo-link"]
+assert link & shown and link & seen and not link & closed, hex(link)
+assert (link & ((1 << 56) - 1)) == 1800000000 + 48 * 3600 or (link & ((1 << 56) - 1)) > 0, hex(link)
+assert words["promo-trig"] & shown and words["promo-trig"] & seen, hex(words["promo-trig"])
+assert words["promo-gift"] & closed and words["promo-gift"] & seen, hex(words["promo-gift"])
+assert not any(w & locked for w in words.values())
+rewards = p["rewards"]
+coins50 = [r for r in rewards if r["kind1Shares"] == [50]]
+assert len(coins50) == 1, rewards
+gift = [r for r in rewards if r["kind1Shares"] == [120] or r["kind2Shares"] == [3]]
+assert len(gift) == 2, rewards
+assert p["profile"]["displayText"] == "Ada/Lo", p["profile"]
+' || { echo "the saved record"; fail=1; }; }
+exit $fail

@@ -1,0 +1,196 @@
+#include "Game/AppServices/Promotions/PromotionFeed.h"
+
+#include <algorithm>
+
+#include "Game/AppServices/AccountLogin.h"
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/BackendSession.h"
+#include "Game/AppServices/Promotions/OnlineContent.h"
+#include "Game/AppServices/Promotions/PromotionService.h"
+#include "Game/Base/GameLog.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/CoreServices/CoroutineHost.h"
+#include "Game/Generic/ServerRequest.h"
+#include "Game/Gameplay/Player/Player.h"
+
+namespace Game::App
+{
+namespace promotion_feed_detail
+{
+bool StepCall(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine, const char* what)
+{
+    auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+    return step && StepNestedRoutine(*step, what);
+}
+OrvanEngine::Ref<OrvanEngine::ScriptObject> CallCurrent(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& routine)
+{
+    auto* step = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
+    return step ? step->get_Current() : nullptr;
+}
+std::string IdOf(const JsonValue& record)
+{
+    if (record.IsObject())
+        if (const JsonValue* id = record.AsObject().TryGet("id"); id && id->IsString())
+            return id->AsString().substr(0, 64);
+    return "(no id)";
+}
+} // namespace promotion_feed_detail
+
+int32_t PromotionFeed::ComparePriority(const Promotion& a, const Promotion& b)
+{
+    const int64_t pa = a.Content ? a.Content->Priority : 0;
+    const int64_t pb = b.Content ? b.Content->Priority : 0;
+    // Widened: two extreme priorities would overflow a 32-bit difference.
+    const int64_t d = pb - pa;
+    return d > 0 ? 1 : (d < 0 ? -1 : 0);
+}
+
+std::vector<PromotionRef> PromotionFeed::ReadAnswer(const JsonValue& answer)
+{
+    std::vector<PromotionRef> read;
+    if (!answer.IsObject())
+        return read;
+    const JsonValue* list = answer.AsObject().TryGet(kListKey);
+    if (list == nullptr || !list->IsArray())
+        return read;
+    const JsonValue::Array& records = list->AsArray();
+    if (records.size() > kMaxPromotions)
+        LogWarning("Promotions: the answer holds " + std::to_string(records.size()) + " promotions; the first " + std::to_string(kMaxPromotions) + " are read");
+    const size_t count = std::min(records.size(), kMaxPromotions);
+    read.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const JsonValue& record = records[i];
+        try
+        {
+            PromotionRef promotion = Promotion::FromJson(record);
+            promotion->Initialize();
+            read.push_back(std::move(promotion));
+        }
+        catch (const PromotionDataError& e)
+        {
+            LogWarning("Promotions: promotion " + promotion_feed_detail::IdOf(record) + " dropped, key " + e.Key + ": " + e.what());
+        }
+        catch (const std::exception& e)
+        {
+            LogWarning("Promotions: promotion " + promotion_feed_detail::IdOf(record) + " dropped: " + e.what());
+        }
+    }
+    return read;
+}
+
+JsonValue PromotionFeed::BuildPayload(const Player* player)
+{
+    JsonValue::Object payload;
+    payload.Set(kLevelKey, JsonValue(player ? player->level : 0));
+    payload.Set(kAccountLinkedKey, JsonValue(player != nullptr && !IsNullOrEmpty(player->accountId)));
+    payload.Set(kFloorNumberKey, JsonValue(player ? player->GetFloorIndex(false) : 0));
+    return JsonValue(std::move(payload));
+}
+
+std::vector<PromotionRef> PromotionFeed::Accept(std::vector<PromotionRef> read, PromotionService& service, Player* player)
+{
+    std::vector<PromotionRef> accepted;
+    for (PromotionRef& promotion : read)
+    {
+        if (!promotion->IsValid())
+            continue;
+        const int64_t* saved = player ? player->promotionStates.TryGet(promotion->Id) : nullptr;
+        if (saved == nullptr)
+            if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+                hub->PromotionReported.Raise(promotion->Id, PromotionService::kReceivedTag);
+        promotion->State = PromotionState(saved ? *saved : 0);
+        if (promotion->HasOpenConditions())
+            promotion->State.SetFlag(PromotionState::Locked, true);
+        else
+            service.StartDeadline(*promotion);
+        service.OnPromotionAdded(*promotion);
+        accepted.push_back(std::move(promotion));
+    }
+    std::stable_sort(accepted.begin(), accepted.end(), [](const PromotionRef& a, const PromotionRef& b) { return ComparePriority(*a, *b) < 0; });
+    return accepted;
+}
+
+void PromotionFeed::Refresh()
+{
+    if (Paused)
+        return;
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
+    if (host)
+        host->RunCoroutine(StartWithCallback(CreateRefreshRoutine(), nullptr));
+}
+
+OrvanEngine::Enumerator PromotionFeed::CreateRefreshRoutine()
+{
+    namespace pfd = promotion_feed_detail;
+    const std::weak_ptr<PromotionFeed> weak = weak_from_this();
+    AppLog::Write("Promotions: downloading");
+    std::shared_ptr<Player> player = CurrentGamePlayer();
+    auto call = ServerRequest<JsonValue>::PostTo(kPath, BuildPayload(player.get()));
+    player = nullptr;
+    while (pfd::StepCall(call->Routine, "The promotion download"))
+        co_yield pfd::CallCurrent(call->Routine);
+    if (!call->IsSuccess())
+    {
+        AppLog::Write("Promotions: the download failed: " + ToText(call->get_Error()));
+        co_return;
+    }
+    std::vector<PromotionRef> read = ReadAnswer(call->Result);
+    call = nullptr;
+    // Pictures first, so the validity below sees a failed one.
+    for (const PromotionRef& promotion : read)
+        if (promotion->Content)
+            for (OrvanEngine::Enumerator images = promotion->Content->LoadImages(); StepNestedRoutine(*images, "A promotion's pictures");)
+                co_yield images->get_Current();
+    const std::shared_ptr<PromotionFeed> self = weak.lock();
+    const std::shared_ptr<PromotionService> service = OnlineContent::Promotions();
+    if (!self || !service)
+        co_return;
+    const std::shared_ptr<Player> now = CurrentGamePlayer();
+    self->Promotions = Accept(std::move(read), *service, now.get());
+    ++self->Downloads;
+    if (now)
+    {
+        for (const PromotionRef& promotion : self->Promotions)
+            service->Store(*promotion);
+        if (service->Save)
+            service->Save(*now);
+    }
+    std::string ids;
+    for (const PromotionRef& promotion : self->Promotions)
+        ids += (ids.empty() ? "" : ", ") + promotion->Id;
+    Log("Promotions: " + std::to_string(self->Promotions.size()) + " running (" + ids + ")");
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+        hub->AppEvent11.Raise();
+}
+
+void PromotionReporter::Subscribe()
+{
+    if (m_Subscribed)
+        return;
+    if (const std::shared_ptr<AppEventHub>& hub = ServiceRegistry::Events())
+    {
+        hub->PromotionReported += Delegate<void(const std::string&, const std::string&)>::BindRaw<&PromotionReporter::OnReported>(this);
+        m_Subscribed = true;
+    }
+}
+
+void PromotionReporter::OnReported(const std::string& id, const std::string& tag)
+{
+    const OrvanEngine::Ref<Core::CoroutineRunnerComponent>& host = Registry::Coroutines();
+    if (!host || !ServerServices::Current())
+        return;
+    JsonValue::Object body;
+    body.Set("id", JsonValue(id));
+    body.Set("tag", JsonValue(tag));
+    OnlineContent::AddTrackingReport(body);
+    ++Sent;
+    auto call = ServerRequest<JsonValue>::PostTo(PromotionFeed::kReportPath, JsonValue(std::move(body)));
+    host->RunCoroutine(StartWithCallback(
+        [](std::shared_ptr<ServerRequest<JsonValue>> c) -> OrvanEngine::Enumerator {
+            while (promotion_feed_detail::StepCall(c->Routine, "A promotion report"))
+                co_yield promotion_feed_detail::CallCurrent(c->Routine);
+        }(call),
+        nullptr));
+}
+} // namespace Game::App

@@ -1,0 +1,78 @@
+#include "Game/AppServices/Promotions/RewardPresenter.h"
+
+#include "Game/AppServices/AccountLogin.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game::App
+{
+std::function<void()>& RewardPresenter::RefreshCounters()
+{
+    static std::function<void()> refresh;
+    return refresh;
+}
+
+std::function<void(Player&)>& RewardPresenter::Saver()
+{
+    static std::function<void(Player&)> save = [](Player& player) { SaveOps::Save(&player); };
+    return save;
+}
+
+void RewardPresenter::ShowRewards(const std::vector<std::shared_ptr<Reward>>& rewards, bool showWindow)
+{
+    const std::shared_ptr<Player> player = CurrentGamePlayer();
+    if (!player)
+    {
+        LogWarning("Rewards: no player to give " + std::to_string(rewards.size()) + " rewards to");
+        return;
+    }
+    ShowRewardsFor(*player, rewards, showWindow);
+}
+
+void RewardPresenter::ShowRewardsFor(Player& player, const std::vector<std::shared_ptr<Reward>>& rewards, bool showWindow)
+{
+    if (rewards.empty())
+        return;
+    if (rewards.size() >= 2)
+    {
+        for (const std::shared_ptr<Reward>& reward : rewards)
+            if (reward)
+                player.rewards.push_back(reward);
+        // Queued rewards from outside the play would be lost with the next crash unless saved now.
+        Saver()(player);
+        Log("Rewards: " + std::to_string(rewards.size()) + " queued");
+        return;
+    }
+    const std::shared_ptr<Reward>& reward = rewards.front();
+    if (!reward)
+        return;
+    RewardOps::Grant(&player, reward.get(), true, std::string(), nullptr);
+    Saver()(player);
+    if (reward->extraRewards > 0)
+        return;
+    if (showWindow)
+    {
+        const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager();
+        if (menus == nullptr)
+            return;
+        OrvanEngine::Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+        box->value.Title = TextUtils::ToUpper(LocalizedText::Get(kTitleKey));
+        box->value.Description = LocalizedText::Get(kDescriptionKey);
+        box->value.SingleReward = reward;
+        box->value.SkipChest = true;
+        menus->OpenMenu(CeremonyMenu::kMenuId, 0, box, true, true);
+        return;
+    }
+    if (RefreshCounters())
+        RefreshCounters()();
+    else
+        Log("Rewards: the HUD's counters are refreshed");
+}
+} // namespace Game::App

@@ -1,0 +1,31 @@
+#pragma once
+// The one place rewards that come from outside the play (server commands,
+// gifts, offers) reach the player: one is granted, saved and announced in the
+// reward window (or only in the HUD's counters); several join the player's
+// pending rewards, which are saved at once.
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Game
+{
+class Player;
+class Reward;
+} // namespace Game
+
+namespace Game::App
+{
+struct RewardPresenter
+{
+    static constexpr const char* kTitleKey = "Server.Reward.Title";
+    static constexpr const char* kDescriptionKey = "Server.Reward.Description";
+
+    static void ShowRewards(const std::vector<std::shared_ptr<Reward>>& rewards, bool showWindow);
+    // The same for a given player (tests, and callers that hold one).
+    static void ShowRewardsFor(Player& player, const std::vector<std::shared_ptr<Reward>>& rewards, bool showWindow);
+    // Saves the player: SaveOps unless a test counts the saves.
+    static std::function<void(Player&)>& Saver();
+    // The HUD's counters; logged until the HUD offers the refresh.
+    static std::function<void()>& RefreshCounters();
+};
+} // namespace Game::App

@@ -1,0 +1,537 @@
+// What the game server delivers: promotions (conditions, state words,
+// contents, the feed and the service), the reward presenter and the server
+// commands, against a scripted server.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/AppServices/AppServicesRegistry.h"
+#include "Game/AppServices/Messages/ServerCommands.h"
+#include "Game/AppServices/Promotions/OnlineContent.h"
+#include "Game/AppServices/Promotions/Promotion.h"
+#include "Game/AppServices/Promotions/PromotionConditions.h"
+#include "Game/AppServices/Promotions/PromotionFeed.h"
+#include "Game/AppServices/Promotions/PromotionService.h"
+#include "Game/AppServices/Promotions/RewardPresenter.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/CoreServices/AppServices.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Generic/ServerRequest.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+using App::Condition;
+using App::ConditionParser;
+using App::Promotion;
+using App::PromotionKind;
+using App::PromotionRef;
+using App::PromotionService;
+using App::PromotionState;
+
+int LineCount(const OrvanEngine::scripttest::ScriptLogCapture& log, const std::string& part)
+{
+    int n = 0;
+    for (const std::string& m : log.Messages())
+        if (m.find(part) != std::string::npos)
+            ++n;
+    return n;
+}
+bool HasLine(const OrvanEngine::scripttest::ScriptLogCapture& log, const std::string& part) { return LineCount(log, part) > 0; }
+
+struct ContentDownload : IWebDownload
+{
+    NullableText error;
+    std::string body;
+    OrvanEngine::Ref<OrvanEngine::ScriptObject> GetYield() override { return nullptr; }
+    NullableText GetError() const override { return error; }
+    std::vector<uint8_t> GetBytes() const override { return std::vector<uint8_t>(body.begin(), body.end()); }
+    const OrderedDict<std::string, std::string>* GetHeaders() const override { return nullptr; }
+    std::string Describe() const override { return "scripted"; }
+    void Dispose() override {}
+};
+
+// Answers by the URL's ending: a table of (ending, body or failure); unknown URLs fail.
+struct ContentServer : IServerServices
+{
+    struct Route
+    {
+        std::string ending;
+        std::string body;
+        bool fails = false;
+    };
+    std::vector<Route> routes;
+    std::vector<std::string> requests;
+    std::vector<std::string> bodies;
+    TrafficCounters traffic;
+    std::shared_ptr<IWebDownload> Answer(const std::string& url)
+    {
+        auto d = std::make_shared<ContentDownload>();
+        d->error = std::string("404 Not Found");
+        for (const Route& r : routes)
+            if (url.size() >= r.ending.size() && url.compare(url.size() - r.ending.size(), r.ending.size(), r.ending) == 0)
+            {
+                d->error = r.fails ? NullableText(std::string("404 Not Found")) : std::nullopt;
+                d->body = r.body;
+                break;
+            }
+        return d;
+    }
+    std::shared_ptr<IWebDownload> StartGet(const std::string& url) override
+    {
+        requests.push_back("GET " + url);
+        bodies.emplace_back();
+        return Answer(url);
+    }
+    std::shared_ptr<IWebDownload> StartPost(const std::string& url, const std::vector<uint8_t>& body) override
+    {
+        requests.push_back("POST " + url);
+        bodies.emplace_back(body.begin(), body.end());
+        return Answer(url);
+    }
+    std::string GetBaseUrl() override { return "/"; }
+    std::string GetUserPlaceholderValue() override { return ""; }
+    bool EncryptRequests() override { return false; }
+    std::string EncryptText(const std::string& plain) override { return plain; }
+    void Log(const std::string&) override {}
+    void RaiseServerReachable(bool) override {}
+    void RaiseServerTimeSynced() override {}
+    void SyncServerClock(int64_t) override {}
+    TrafficCounters& Traffic() override { return traffic; }
+};
+
+struct OnlineContentWorld : GameWorld
+{
+    std::shared_ptr<ContentServer> server = std::make_shared<ContentServer>();
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::vector<PromotionRef> list;
+    PromotionService service;
+    int64_t now = 1800000000;
+    int saves = 0;
+    std::vector<std::pair<std::string, std::string>> reports;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        App::ServiceRegistry::ClearAll();
+        App::Registry::ClearAll();
+        App::OnlineContent::ClearAll();
+        App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
+        App::ServiceRegistry::Events()->PromotionReported +=
+            Delegate<void(const std::string&, const std::string&)>::Lambda([this](const std::string& id, const std::string& tag) { reports.emplace_back(id, tag); });
+        ServerServices::Current() = server;
+        model->player = std::make_shared<Player>();
+        Game::ServiceRegistry::set_Game(model);
+        service.List = [this] { return &list; };
+        service.Now = [this] { return now; };
+        service.CurrentPlayer = [this] { return model->player.get(); };
+        service.Save = [this](Player&) { ++saves; };
+        App::RewardPresenter::Saver() = [this](Player&) { ++saves; };
+    }
+    void TearDown() override
+    {
+        App::RewardPresenter::Saver() = [](Player& p) { (void)p; };
+        App::OnlineContent::ClearAll();
+        App::Registry::ClearAll();
+        App::ServiceRegistry::ClearAll();
+        ServerServices::Current() = nullptr;
+        Game::ServiceRegistry::set_Game(nullptr);
+        GameWorld::TearDown();
+    }
+    static PromotionRef Make(const std::string& json)
+    {
+        PromotionRef p = Promotion::FromJson(JsonRead<JsonValue>(json));
+        p->Initialize();
+        return p;
+    }
+    static int Drain(OrvanEngine::Enumerator routine, int bound = 1000)
+    {
+        int steps = 0;
+        while (steps < bound && routine->MoveNext())
+            ++steps;
+        return steps;
+    }
+};
+
+TEST(PromotionConditions, TheGrammarMakesKeyEqualityGreaterOrBrokenConditions)
+{
+    struct Case
+    {
+        const char* text;
+        const char* kind;
+        const char* key;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"a=1", "equals", "a", 1},       {"b>2", "greater", "b", 2},   {"c", "key", "c", 0},          {"", "key", "", 0},
+        {"a=b=c", "key", "a=b=c", 0},    {"a>=5", "equals", "a>", 5},  {"lvl=x", "broken", "", 0},    {" k=3", "equals", " k", 3},
+        {"n= -4 ", "equals", "n", -4},   {"big=99999999999", "broken", "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const App::ConditionRef parsed = ConditionParser::Parse(c.text);
+        const std::string kind = dynamic_cast<App::EqualsCondition*>(parsed.get())    ? "equals"
+                                 : dynamic_cast<App::GreaterCondition*>(parsed.get()) ? "greater"
+                                 : dynamic_cast<App::KeyCondition*>(parsed.get())     ? "key"
+                                                                                      : "broken";
+        EXPECT_EQ(kind, c.kind) << c.text;
+        if (const auto* key = dynamic_cast<App::KeyCondition*>(parsed.get()))
+        {
+            EXPECT_EQ(key->Key, c.key) << c.text;
+        }
+        if (const auto* value = dynamic_cast<App::ValueCondition*>(parsed.get()))
+        {
+            EXPECT_EQ(value->Key, c.key) << c.text;
+            EXPECT_EQ(value->Value, c.value) << c.text;
+        }
+        EXPECT_EQ(parsed->IsValid(), kind != "broken") << c.text;
+    }
+    const App::ConditionRef greater = ConditionParser::Parse("level>5");
+    EXPECT_TRUE(greater->IsFulfilledBy(ConditionParser::CreateValueEvent("level", 6).get()));
+    EXPECT_FALSE(greater->IsFulfilledBy(ConditionParser::CreateValueEvent("level", 5).get()));
+    const App::ConditionRef equals = ConditionParser::Parse("level=5");
+    EXPECT_TRUE(equals->IsFulfilledBy(ConditionParser::CreateValueEvent("level", 5).get()));
+    EXPECT_FALSE(equals->IsFulfilledBy(ConditionParser::CreateKey("level").get())) << "a value condition is no key event's";
+    EXPECT_FALSE(ConditionParser::Parse("level")->IsFulfilledBy(ConditionParser::CreateValueEvent("level", 5).get()));
+    EXPECT_FALSE(ConditionParser::Parse("level")->IsFulfilledBy(nullptr));
+}
+
+TEST(PromotionStateWord, FlagsSitInTheTopByteAndDeadlinesAreHeldBelowThem)
+{
+    PromotionState zero(0);
+    EXPECT_EQ(zero.get_Deadline(), 0);
+    for (int32_t f = 0; f < 8; ++f)
+        EXPECT_FALSE(zero.GetFlag(f));
+    zero.SetFlag(PromotionState::Shown, true);
+    EXPECT_EQ(zero.ToInt64(), int64_t{1} << 59);
+
+    struct Case
+    {
+        int64_t deadline;
+        int64_t kept;
+    };
+    const Case cases[] = {{1800000000, 1800000000},
+                          {(int64_t{1} << 56) - 1, (int64_t{1} << 56) - 1},
+                          {int64_t{1} << 56, (int64_t{1} << 56) - 1},
+                          {std::numeric_limits<int64_t>::max(), (int64_t{1} << 56) - 1},
+                          {-5, 0}};
+    for (const Case& c : cases)
+    {
+        PromotionState s(0);
+        s.SetFlag(PromotionState::Seen, true);
+        s.SetDeadline(c.deadline);
+        EXPECT_EQ(s.get_Deadline(), c.kept) << c.deadline;
+        EXPECT_TRUE(s.GetFlag(PromotionState::Seen)) << "the flags survive a deadline of " << c.deadline;
+        EXPECT_FALSE(s.GetFlag(PromotionState::Closed)) << c.deadline;
+        EXPECT_EQ(PromotionState(s.ToInt64()).get_Deadline(), c.kept) << "the word reads back";
+    }
+    PromotionState locked(0);
+    locked.SetFlag(PromotionState::Locked, true);
+    EXPECT_FALSE(locked.IsOpen());
+    locked.SetFlag(PromotionState::Unlocked, true);
+    EXPECT_TRUE(locked.IsOpen());
+    locked.SetFlag(PromotionState::Closed, true);
+    EXPECT_FALSE(locked.IsOpen());
+    PromotionState top(-1);
+    EXPECT_TRUE(top.GetFlag(7)) << "flags 6 and 7 are carried";
+    EXPECT_EQ(top.ToInt64(), -1);
+}
+
+TEST_F(OnlineContentWorld, PromotionsReadTheirKindTextsAndContentAndDropOnlyABadOne)
+{
+    const PromotionRef gift = Make(R"({"id":"g","data":{"kind":"gift","reward-Coins":"120","reward-Gems":"3","item-Gems":"3","nodash":"x"},
+                                       "texts":{"text1":"A","text4":"B","pair1":"k;v","pair2":"a;b;c","text2":7}})");
+    EXPECT_EQ(gift->Kind, PromotionKind::Gift);
+    ASSERT_NE(gift->Texts, nullptr);
+    EXPECT_EQ(gift->Texts->Text1, std::optional<std::string>("A"));
+    EXPECT_FALSE(gift->Texts->Text2.has_value()) << "a number is no text";
+    EXPECT_EQ(gift->Texts->Pairs.Count(), 1) << "a pair of three parts is skipped";
+    const auto* content = dynamic_cast<App::GiftContent*>(gift->Content.get());
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->RewardDefinitions.size(), 2u);
+    EXPECT_EQ(content->RewardDefinitions[0].Name, "Coins");
+    EXPECT_EQ(content->RewardDefinitions[0].Amount, 120);
+    ASSERT_EQ(content->ItemLines.size(), 1u);
+    EXPECT_TRUE(gift->IsValid());
+    EXPECT_FALSE(gift->Data->ContainsKey("kind")) << "the kind key leaves the data";
+
+    EXPECT_FALSE(Make(R"({"id":"u","data":{"kind":"Gift"},"texts":{"text4":"x"}})")->IsValid()) << "kind words compare exactly";
+    EXPECT_FALSE(Make(R"({"id":"l","data":{"kind":"link","link":"https://a.invalid/"},"texts":{}})")->IsValid()) << "a link needs text 4";
+    EXPECT_FALSE(Make(R"({"id":"n","data":{"kind":"gift","item-Gems":"1"},"texts":{"text4":"x"}})")->IsValid()) << "a gift without a reward";
+    const PromotionRef flagged = Make(R"({"id":"f","data":{"kind":"announcement","closable":null,"autoShow":0,"need:level":"3","level_need:":"x"}})");
+    EXPECT_FALSE(flagged->Content->Closable) << "a null flag value is off";
+    EXPECT_TRUE(flagged->Content->AutoShow);
+    ASSERT_NE(flagged->Content->Requirements.TryGet("level"), nullptr);
+    EXPECT_EQ(JsonWrite(*flagged->Content->Requirements.TryGet("level")), "3");
+    EXPECT_NE(flagged->Content->Requirements.TryGet("level_"), nullptr);
+
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const std::vector<PromotionRef> read = App::PromotionFeed::ReadAnswer(JsonRead<JsonValue>(R"({"promotions":[
+        {"id":"ok1","data":{"kind":"announcement","priority":"2"}},
+        {"id":"bad-priority","data":{"kind":"gift","priority":"high","reward-Coins":"1"}},
+        {"id":"bad-gift","data":{"kind":"gift","reward-Coins":"1,5"}},
+        {"id":"bad-type","data":{"kind":"link","priority":5}},
+        {"id":"bad-window","window":{"start":"soon"},"data":{"kind":"announcement"}},
+        {"id":"ok2","data":{"kind":"announcement","priority":"-7"}}]})"));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0]->Id, "ok1");
+    EXPECT_EQ(read[1]->Id, "ok2");
+    for (const char* dropped : {"promotion bad-priority dropped, key priority", "promotion bad-gift dropped, key reward-Coins",
+                                "promotion bad-type dropped, key priority", "promotion bad-window dropped, key window.start"})
+        EXPECT_TRUE(HasLine(log, dropped)) << dropped;
+}
+
+TEST_F(OnlineContentWorld, EventNumbersAreReadInTheInvariantFormWhateverTheLocale)
+{
+    struct Case
+    {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {{"1.5", 1.5}, {"1,5", 0}, {"-2.25", -2.25}, {"", 0}, {"1e400", 0}, {"nan", 0}, {"12", 12}, {"9.3e18", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(App::EventContent::ParseNumber(c.text), c.value) << c.text;
+    const PromotionRef event = Make(R"({"id":"e","data":{"kind":"event","step1":"kills;2.5;40;0.75","step2":"bad;1;2","pairs":"a.b;c;d.e.f;g.h"}})");
+    const auto* content = dynamic_cast<App::EventContent*>(event->Content.get());
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->GoalSteps.size(), 1u);
+    EXPECT_EQ(content->GoalSteps[0].Number1, 2.5);
+    EXPECT_EQ(content->GoalSteps[0].Integer, 40);
+    EXPECT_EQ(content->GoalSteps[0].Number2, 0.75);
+    ASSERT_EQ(content->PairList.size(), 2u) << "parts without exactly two halves are skipped";
+    EXPECT_EQ(content->PairList[1].First, "g");
+}
+
+TEST_F(OnlineContentWorld, TheServiceRunsUnlocksClosesAndEndsSoonByTheClock)
+{
+    const PromotionRef forever = Make(R"({"id":"f","data":{"kind":"announcement"}})");
+    EXPECT_EQ(service.GetSecondsLeft(*forever), std::numeric_limits<int64_t>::max());
+
+    const PromotionRef windowed = Make(R"({"id":"w","window":{"start":1800000000,"end":1800000100},"data":{"kind":"announcement"}})");
+    EXPECT_EQ(service.GetSecondsLeft(*windowed), 100) << "now at the start is inside";
+    now = 1799999999;
+    EXPECT_EQ(service.GetSecondsLeft(*windowed), 0);
+    now = 1800000000;
+
+    const PromotionRef past = Make(R"({"id":"p","data":{"kind":"announcement"}})");
+    past->State.SetDeadline(now - 1);
+    EXPECT_EQ(service.GetSecondsLeft(*past), -1);
+    EXPECT_TRUE(past->State.GetFlag(PromotionState::Closed)) << "a passed deadline closes the promotion";
+    EXPECT_FALSE(service.IsRunning(*past));
+    EXPECT_TRUE(service.EndsSoon(*past)) << "closed: 0 left";
+
+    struct Case
+    {
+        int64_t left;
+        bool soon;
+    };
+    for (const Case& c : {Case{2678400, false}, Case{2678399, true}, Case{1, true}})
+    {
+        const PromotionRef p = Make(R"({"id":"s","data":{"kind":"announcement"}})");
+        p->State.SetDeadline(now + c.left);
+        EXPECT_EQ(service.EndsSoon(*p), c.soon) << c.left;
+    }
+    const PromotionRef stale = Make(R"({"id":"s","data":{"kind":"announcement"}})");
+    stale->State.SetDeadline(now - 10);
+    EXPECT_FALSE(service.EndsSoon(*stale)) << "the call that finds the deadline passed answers a negative time";
+
+    // Conditions: locked until the game's events fulfil them.
+    const PromotionRef locked = Make(R"({"id":"c","data":{"kind":"announcement","conditions":"floor.entered,floor>2","durationHours":"2"}})");
+    list = {locked};
+    locked->State.SetFlag(PromotionState::Locked, true);
+    EXPECT_FALSE(service.IsRunning(*locked));
+    service.BroadcastKeyEvent(PromotionService::kFloorEnteredKey);
+    service.BroadcastValueEvent(PromotionService::kFloorNumberKey, 2);
+    EXPECT_FALSE(locked->State.GetFlag(PromotionState::Unlocked));
+    service.BroadcastValueEvent(PromotionService::kFloorNumberKey, 3);
+    EXPECT_TRUE(locked->State.GetFlag(PromotionState::Unlocked));
+    EXPECT_EQ(locked->State.get_Deadline(), now + 7200);
+    EXPECT_EQ(service.GetSecondsLeft(*locked), 7200);
+    EXPECT_EQ(model->player->promotionStates.TryGet("c") ? *model->player->promotionStates.TryGet("c") : 0, locked->State.ToInt64());
+
+    const PromotionRef open = Make(R"({"id":"o","data":{"kind":"announcement","conditions":"x"}})");
+    list = {open};
+    service.BroadcastKeyEvent("x");
+    EXPECT_EQ(open->Content->Conditions.size(), 1u) << "a promotion that is not locked takes no events";
+
+    const PromotionRef required = Make(R"({"id":"r","data":{"kind":"announcement","need:level":"7","need:unknown":"1"}})");
+    EXPECT_FALSE(service.RequirementsMet(*required));
+    model->player->level = 7;
+    EXPECT_TRUE(service.RequirementsMet(*required)) << "a value the table lacks does not block";
+}
+
+TEST_F(OnlineContentWorld, FindingMarksSeenOnceAndSubstitutesFallBackToTheKey)
+{
+    const PromotionRef a = Make(R"({"id":"a","data":{"kind":"announcement","trigger":"floor_reached"},"substitutionMode":1,
+                                   "substitutions":[{"key":"pack","value":"pack.big"}]})");
+    const PromotionRef b = Make(R"({"id":"b","data":{"kind":"announcement"}})");
+    list = {a, b};
+    EXPECT_EQ(service.FindByTrigger("nothing"), nullptr);
+    EXPECT_TRUE(a->State.GetFlag(PromotionState::Seen));
+    EXPECT_TRUE(b->State.GetFlag(PromotionState::Seen)) << "every running promotion passed is seen";
+    EXPECT_EQ(reports.size(), 2u);
+    EXPECT_EQ(service.FindByTrigger("floor.reached"), a);
+    EXPECT_EQ(reports.size(), 2u) << "seen is reported once";
+    EXPECT_EQ(service.Substitute("pack"), "pack.big");
+    EXPECT_EQ(service.Substitute("other"), "other");
+    EXPECT_EQ(service.FindById("", PromotionKind::None), nullptr);
+    EXPECT_EQ(service.FindById("b", PromotionKind::Gift), nullptr);
+    EXPECT_EQ(service.FindById("b", PromotionKind::None), b);
+}
+
+TEST_F(OnlineContentWorld, TheRewardPresenterGrantsOneAndQueuesAndSavesSeveral)
+{
+    auto coins = [](double amount) {
+        auto r = std::make_shared<Reward>();
+        r->type = 9;
+        r->AddAmount(CurrencyKind::Coins, amount);
+        return r;
+    };
+    Player& player = *model->player;
+    const double before = player.GetCurrency(CurrencyKind::Coins);
+    App::RewardPresenter::ShowRewardsFor(player, {}, true);
+    EXPECT_EQ(saves, 0) << "nothing to give, nothing saved";
+
+    int refreshed = 0;
+    App::RewardPresenter::RefreshCounters() = [&refreshed] { ++refreshed; };
+    App::RewardPresenter::ShowRewardsFor(player, {coins(40)}, false);
+    EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), before + 40);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(refreshed, 1);
+    App::RewardPresenter::RefreshCounters() = nullptr;
+
+    const size_t queued = player.rewards.size();
+    const auto first = coins(1), second = coins(2);
+    App::RewardPresenter::ShowRewardsFor(player, {first, second}, true);
+    ASSERT_EQ(player.rewards.size(), queued + 2);
+    EXPECT_EQ(player.rewards[queued], first);
+    EXPECT_EQ(player.rewards[queued + 1], second);
+    EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), before + 40) << "queued, not granted";
+    EXPECT_EQ(saves, 2) << "queued rewards are saved at once";
+}
+
+TEST_F(OnlineContentWorld, CommandsDoTheirKindsAndARefusedOneLeavesTheRest)
+{
+    App::Commands::CommandDispatcher dispatcher;
+    dispatcher.RegisterCommands();
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    EXPECT_FALSE(dispatcher.Register(4, "AnotherNameCommand", nullptr));
+    EXPECT_TRUE(HasLine(log, "AnotherNameCommand and SetPlayerNameCommand both handle kind SetPlayerName"));
+    EXPECT_NE(dispatcher.FindCommand("GRANTCURRENCY"), nullptr) << "the lookup is case-insensitive";
+    dispatcher.OnEnable();
+    Player& player = *model->player;
+    player.profile.displayText = "Keep";
+    const size_t queued = player.rewards.size();
+    auto send = [](int32_t kind, const char* payload) {
+        App::ServerCommand c;
+        c.kind = kind;
+        c.payload = JsonRead<JsonValue>(payload);
+        App::ServiceRegistry::Events()->CommandsReceived.Raise(c);
+    };
+    send(2, R"({})");
+    EXPECT_TRUE(HasLine(log, "Commands: no handler for kind 2"));
+    send(4, R"({})");
+    EXPECT_TRUE(HasLine(log, App::Commands::SetPlayerNameCommand::kNoName));
+    EXPECT_EQ(player.profile.displayText, "Keep") << "a rename without a name keeps the name";
+    send(7, R"({"amount":"lots"})");
+    send(14, R"({"account":"a"})");
+    EXPECT_TRUE(HasLine(log, "Commands: kind 7 refused"));
+    EXPECT_TRUE(HasLine(log, "Commands: kind 14 refused"));
+    send(8, R"({"item":"nothing.here","amount":"3"})");
+    EXPECT_TRUE(HasLine(log, "Commands: no enabled item Nothing.here; nothing is granted"));
+    send(1, R"({"currency":"Coins","amount":"50"})");
+    send(1, R"({"currency":"Rubies","amount":"5"})");
+    send(12, R"({"amount":"7","count":"3","entryId":"e1"})");
+    ASSERT_EQ(player.rewards.size(), queued + 5) << "the refused commands did not end the rest";
+    EXPECT_EQ(player.rewards[queued]->GetKind1Total(), 50);
+    EXPECT_EQ(player.rewards[queued + 1]->displayText, std::optional<std::string>("Reward.Invalid"));
+    EXPECT_EQ(player.rewards[queued + 4]->type, 27);
+    send(4, R"({"name":"Ada/Lo"})");
+    EXPECT_EQ(player.profile.displayText, "Ada/Lo");
+    EXPECT_EQ(dispatcher.Executed, 6) << "two refused, one without a class";
+    dispatcher.OnDisable();
+}
+
+TEST_F(OnlineContentWorld, TheFeedDownloadsInPriorityOrderStoresStatesAndRetriesALocalizedPictureOnce)
+{
+    App::OnlineContent::Feed() = std::make_shared<App::PromotionFeed>();
+    auto shared = std::make_shared<PromotionService>();
+    shared->List = [] { return &App::OnlineContent::Feed()->Promotions; };
+    shared->Now = service.Now;
+    shared->CurrentPlayer = service.CurrentPlayer;
+    shared->Save = service.Save;
+    App::OnlineContent::Promotions() = shared;
+    model->player->promotionStates.Set("low", int64_t{1} << 59);
+    server->routes = {{"promotions", R"({"promotions":[
+        {"id":"low","data":{"kind":"announcement","priority":"1"}},
+        {"id":"high","data":{"kind":"announcement","priority":"9","image2":"http://p.invalid/{lang}/b.png"}},
+        {"id":"locked","data":{"kind":"announcement","priority":"5","conditions":"floor.entered"}},
+        {"id":"invalid","data":{"kind":"gift"}}]})"},
+                      {"/en/b.png", "PNG"}};
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    Drain(App::OnlineContent::Feed()->CreateRefreshRoutine());
+    const std::vector<PromotionRef>& got = App::OnlineContent::Feed()->Promotions;
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0]->Id, "high");
+    EXPECT_EQ(got[1]->Id, "locked");
+    EXPECT_EQ(got[2]->Id, "low");
+    EXPECT_TRUE(got[1]->State.GetFlag(PromotionState::Locked));
+    EXPECT_TRUE(got[2]->State.GetFlag(PromotionState::Shown)) << "the saved word";
+    EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::string>>{{"high", "received"}, {"locked", "received"}})) << "only new ones are received";
+    EXPECT_EQ(*model->player->promotionStates.TryGet("locked"), got[1]->State.ToInt64());
+    ASSERT_NE(got[0]->Content->GetImageBytes(2), nullptr);
+    EXPECT_FALSE(HasLine(log, "the picture in language")) << "English answered first time";
+    EXPECT_EQ(server->requests[0], "POST /promotions");
+    EXPECT_NE(server->bodies[0].find("\"level\":1"), std::string::npos) << server->bodies[0];
+
+    // A localised picture answered 404: one warning, one retry with the default, then final.
+    auto content = std::make_shared<App::AnnouncementContent>(&JsonRead<JsonValue>(R"({"image1":"http://p.invalid/{lang}/gone.png"})").AsObject());
+    Drain(content->LoadImages());
+    EXPECT_EQ(LineCount(log, "the picture in language"), 1);
+    EXPECT_FALSE(content->get_IsReady()) << "a failed picture";
+    EXPECT_EQ(content->GetImageBytes(1), nullptr);
+    EXPECT_EQ(server->requests.back(), "GET http://p.invalid/en/gone.png");
+    const auto requests = server->requests.size();
+    auto plain = std::make_shared<App::AnnouncementContent>(&JsonRead<JsonValue>(R"({"image1":"http://p.invalid/fixed.png"})").AsObject());
+    Drain(plain->LoadImages());
+    EXPECT_EQ(server->requests.size(), requests + 1) << "an address without the placeholder is fetched once";
+
+    server->routes.clear();
+    Drain(App::OnlineContent::Feed()->CreateRefreshRoutine());
+    EXPECT_EQ(App::OnlineContent::Feed()->Promotions.size(), 3u) << "a failed download keeps the list";
+}
+
+TEST(PromotionLinks, OnlyWebAddressesGoToThePlatform)
+{
+    std::vector<std::string> opened;
+    auto keep = App::LinkHandler::OpenUrl();
+    App::LinkHandler::OpenUrl() = [&opened](const std::string& url) { opened.push_back(url); };
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    struct Case
+    {
+        const char* link;
+        bool opens;
+    };
+    const Case cases[] = {{"https://a.invalid/x", true}, {"HTTP://a.invalid/", true}, {"javascript:alert(1)", false},
+                          {"file:///etc/passwd", false}, {"http://", false},          {"Shop", false},
+                          {"intent://x#Intent;end", false}};
+    for (const Case& c : cases)
+    {
+        opened.clear();
+        App::LinkHandler::Follow(c.link);
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.link;
+    }
+    EXPECT_TRUE(HasLine(log, App::LinkHandler::kRefusedScheme));
+    App::LinkHandler::OpenUrl() = keep;
+}
+} // namespace
+} // namespace Game::test
