@@ -39,11 +39,11 @@ fail=0
 expect() { grep -qF -- "$1" "$work/out1" || { echo "missing line: $1"; fail=1; }; }
 decrypt() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1" 2>/dev/null; }
 
-timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames FRAMES_END \
-  -console "later T_STATE promotions state" \
-  -console "later T_LINK promotions show promo-link" -console "later T_LINK_STATE menu state" -console "later T_LINK_CLOSE menu close" \
-  -console "later T_TRIG promotions show promo-trig" -console "later T_TRIG_STATE menu state" -console "later T_TRIG_CLOSE menu close" \
-  -console "later T_CLAIM promotions claim promo-gift" -console "later T_SAVE promotions state" -console "later T_SAVE save" > "$work/out1" 2>&1
+timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 3100 \
+  -console "later 2400 promotions state" \
+  -console "later 2500 promotions show promo-link" -console "later 2530 menu state" -console "later 2560 menu close" \
+  -console "later 2600 promotions show promo-trig" -console "later 2630 menu state" -console "later 2660 menu close" \
+  -console "later 2700 promotions claim promo-gift" -console "later 2750 promotions state" -console "later 2750 save" > "$work/out1" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 check_run_errors 1
@@ -74,14 +74,15 @@ PY
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)
 [ -n "$save" ] || { echo "no save file"; fail=1; }
 [ -n "$save" ] && { decrypt "$save" | python3 -c '
-import json, sys
+import json, sys, time
 p = json.load(sys.stdin)
 shown, seen, closed, locked = 1 << 59, 1 << 60, 1 << 58, 1 << 56
 words = p["promotionStates"]
 assert set(words) == {"promo-gift", "promo-link", "promo-trig"}, words
 link = words["promo-link"]
 assert link & shown and link & seen and not link & closed, hex(link)
-assert (link & ((1 << 56) - 1)) == 1800000000 + 48 * 3600 or (link & ((1 << 56) - 1)) > 0, hex(link)
+left = (link & ((1 << 56) - 1)) - time.time()
+assert 47 * 3600 < left <= 48 * 3600, ("the link runs 48 hours from its download", left)
 assert words["promo-trig"] & shown and words["promo-trig"] & seen, hex(words["promo-trig"])
 assert words["promo-gift"] & closed and words["promo-gift"] & seen, hex(words["promo-gift"])
 assert not any(w & locked for w in words.values())

@@ -19,6 +19,12 @@ std::function<void()>& RewardPresenter::RefreshCounters()
     return refresh;
 }
 
+std::function<void(Player&, Reward&)>& RewardPresenter::Granter()
+{
+    static std::function<void(Player&, Reward&)> grant = [](Player& player, Reward& reward) { RewardOps::Grant(&player, &reward, true, std::string(), nullptr); };
+    return grant;
+}
+
 std::function<void(Player&)>& RewardPresenter::Saver()
 {
     static std::function<void(Player&)> save = [](Player& player) { SaveOps::Save(&player); };
@@ -53,7 +59,7 @@ void RewardPresenter::ShowRewardsFor(Player& player, const std::vector<std::shar
     const std::shared_ptr<Reward>& reward = rewards.front();
     if (!reward)
         return;
-    RewardOps::Grant(&player, reward.get(), true, std::string(), nullptr);
+    Granter()(player, *reward);
     Saver()(player);
     if (reward->extraRewards > 0)
         return;

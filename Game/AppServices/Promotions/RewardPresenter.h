@@ -23,6 +23,8 @@ struct RewardPresenter
     static void ShowRewards(const std::vector<std::shared_ptr<Reward>>& rewards, bool showWindow);
     // The same for a given player (tests, and callers that hold one).
     static void ShowRewardsFor(Player& player, const std::vector<std::shared_ptr<Reward>>& rewards, bool showWindow);
+    // Grants one reward: RewardOps unless a test records the grants.
+    static std::function<void(Player&, Reward&)>& Granter();
     // Saves the player: SaveOps unless a test counts the saves.
     static std::function<void(Player&)>& Saver();
     // The HUD's counters; logged until the HUD offers the refresh.

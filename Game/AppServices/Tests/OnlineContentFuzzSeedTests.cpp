@@ -16,7 +16,7 @@ namespace Game::test
 {
 namespace
 {
-void RunText(void (*target)(const uint8_t*, size_t), const std::string& text)
+void RunOnlineFuzzText(void (*target)(const uint8_t*, size_t), const std::string& text)
 {
     target(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
@@ -45,10 +45,10 @@ TEST_F(OnlineContentFuzzSeeds, HostileFeedsConditionsCommandsAndWordsEndQuietly)
         R"({"promotions":[{"id":"s","texts":{"pair1":"a;b","pair2":"a;c"},"data":{"kind":"event","step1":"a;1e999;99999999999999999999;-0"}}]})",
     };
     for (const std::string& feed : feeds)
-        RunText(App::Fuzz::FeedAnswer, feed);
+        RunOnlineFuzzText(App::Fuzz::FeedAnswer, feed);
 
     // 10 MB in one text field, and 100,000 promotions of which only the first part is read.
-    RunText(App::Fuzz::FeedAnswer, R"({"promotions":[{"id":"big","texts":{"text1":")" + std::string(10 * 1024 * 1024, 'x') +
+    RunOnlineFuzzText(App::Fuzz::FeedAnswer, R"({"promotions":[{"id":"big","texts":{"text1":")" + std::string(10 * 1024 * 1024, 'x') +
                                        R"("},"data":{"kind":"announcement"}}]})");
     std::string many = R"({"promotions":[)";
     for (int i = 0; i < 100000; ++i)
@@ -58,17 +58,17 @@ TEST_F(OnlineContentFuzzSeeds, HostileFeedsConditionsCommandsAndWordsEndQuietly)
     EXPECT_EQ(read.size(), App::PromotionFeed::kMaxPromotions) << "an answer's list is read only up to its bound";
 
     for (const char* conditions : {"", ",", "a=b=c", "a>=5", "=5", ">", "x=99999999999999999999", "a= 1 ,b >2"})
-        RunText(App::Fuzz::ConditionsText, conditions);
-    RunText(App::Fuzz::ConditionsText, std::string(100000, ','));
+        RunOnlineFuzzText(App::Fuzz::ConditionsText, conditions);
+    RunOnlineFuzzText(App::Fuzz::ConditionsText, std::string(100000, ','));
 
     for (const std::string& command : {std::string("\x01{\"currency\":\"Coins\",\"amount\":\"1e400\"}"), std::string("\x07{\"amount\":\"99999999999\"}"),
                                        std::string("\x0c{\"count\":\"2147483647\",\"amount\":\"1\"}"), std::string("\x0e{}"), std::string("\x04[]"),
                                        std::string("\x08{\"item\":5}"), std::string("\x02") + deep})
-        RunText(App::Fuzz::CommandPayload, command);
+        RunOnlineFuzzText(App::Fuzz::CommandPayload, command);
 
     const std::vector<std::string> words = {std::string(16, '\xff'), std::string(16, '\0'), std::string("\x01\x02\x03\x04\x05\x06\x07\x80\xff\xff\xff\xff\xff\xff\xff\x7f", 16), "abc"};
     for (const std::string& word : words)
-        RunText(App::Fuzz::StateWord, word);
+        RunOnlineFuzzText(App::Fuzz::StateWord, word);
 }
 } // namespace
 } // namespace Game::test

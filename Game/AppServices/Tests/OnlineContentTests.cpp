@@ -38,7 +38,7 @@ using App::PromotionRef;
 using App::PromotionService;
 using App::PromotionState;
 
-int LineCount(const OrvanEngine::scripttest::ScriptLogCapture& log, const std::string& part)
+int OnlineLogLineCount(const OrvanEngine::scripttest::ScriptLogCapture& log, const std::string& part)
 {
     int n = 0;
     for (const std::string& m : log.Messages())
@@ -46,7 +46,7 @@ int LineCount(const OrvanEngine::scripttest::ScriptLogCapture& log, const std::s
             ++n;
     return n;
 }
-bool HasLine(const OrvanEngine::scripttest::ScriptLogCapture& log, const std::string& part) { return LineCount(log, part) > 0; }
+bool OnlineLogHas(const OrvanEngine::scripttest::ScriptLogCapture& log, const std::string& part) { return OnlineLogLineCount(log, part) > 0; }
 
 struct ContentDownload : IWebDownload
 {
@@ -287,7 +287,7 @@ TEST_F(OnlineContentWorld, PromotionsReadTheirKindTextsAndContentAndDropOnlyABad
     EXPECT_EQ(read[1]->Id, "ok2");
     for (const char* dropped : {"promotion bad-priority dropped, key priority", "promotion bad-gift dropped, key reward-Coins",
                                 "promotion bad-type dropped, key priority", "promotion bad-window dropped, key window.start"})
-        EXPECT_TRUE(HasLine(log, dropped)) << dropped;
+        EXPECT_TRUE(OnlineLogHas(log, dropped)) << dropped;
 }
 
 TEST_F(OnlineContentWorld, EventNumbersAreReadInTheInvariantFormWhateverTheLocale)
@@ -396,17 +396,26 @@ TEST_F(OnlineContentWorld, TheRewardPresenterGrantsOneAndQueuesAndSavesSeveral)
         r->AddAmount(CurrencyKind::Coins, amount);
         return r;
     };
+    std::vector<Reward*> granted;
+    auto keepGranter = App::RewardPresenter::Granter();
+    App::RewardPresenter::Granter() = [&granted](Player&, Reward& r) { granted.push_back(&r); };
     Player& player = *model->player;
-    const double before = player.GetCurrency(CurrencyKind::Coins);
     App::RewardPresenter::ShowRewardsFor(player, {}, true);
     EXPECT_EQ(saves, 0) << "nothing to give, nothing saved";
 
     int refreshed = 0;
     App::RewardPresenter::RefreshCounters() = [&refreshed] { ++refreshed; };
-    App::RewardPresenter::ShowRewardsFor(player, {coins(40)}, false);
-    EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), before + 40);
+    const auto one = coins(40);
+    App::RewardPresenter::ShowRewardsFor(player, {one}, false);
+    EXPECT_EQ(granted, (std::vector<Reward*>{one.get()}));
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(refreshed, 1) << "without the window only the HUD's counters";
+
+    const auto follow = coins(5);
+    follow->extraRewards = 2;
+    App::RewardPresenter::ShowRewardsFor(player, {follow}, false);
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(refreshed, 1) << "follow-up rewards are shown by the pending presenter";
     App::RewardPresenter::RefreshCounters() = nullptr;
 
     const size_t queued = player.rewards.size();
@@ -415,8 +424,9 @@ TEST_F(OnlineContentWorld, TheRewardPresenterGrantsOneAndQueuesAndSavesSeveral)
     ASSERT_EQ(player.rewards.size(), queued + 2);
     EXPECT_EQ(player.rewards[queued], first);
     EXPECT_EQ(player.rewards[queued + 1], second);
-    EXPECT_EQ(player.GetCurrency(CurrencyKind::Coins), before + 40) << "queued, not granted";
-    EXPECT_EQ(saves, 2) << "queued rewards are saved at once";
+    EXPECT_EQ(granted.size(), 2u) << "queued, not granted";
+    EXPECT_EQ(saves, 3) << "queued rewards are saved at once";
+    App::RewardPresenter::Granter() = keepGranter;
 }
 
 TEST_F(OnlineContentWorld, CommandsDoTheirKindsAndARefusedOneLeavesTheRest)
@@ -425,7 +435,7 @@ TEST_F(OnlineContentWorld, CommandsDoTheirKindsAndARefusedOneLeavesTheRest)
     dispatcher.RegisterCommands();
     OrvanEngine::scripttest::ScriptLogCapture log;
     EXPECT_FALSE(dispatcher.Register(4, "AnotherNameCommand", nullptr));
-    EXPECT_TRUE(HasLine(log, "AnotherNameCommand and SetPlayerNameCommand both handle kind SetPlayerName"));
+    EXPECT_TRUE(OnlineLogHas(log, "AnotherNameCommand and SetPlayerNameCommand both handle kind SetPlayerName"));
     EXPECT_NE(dispatcher.FindCommand("GRANTCURRENCY"), nullptr) << "the lookup is case-insensitive";
     dispatcher.OnEnable();
     Player& player = *model->player;
@@ -438,16 +448,16 @@ TEST_F(OnlineContentWorld, CommandsDoTheirKindsAndARefusedOneLeavesTheRest)
         App::ServiceRegistry::Events()->CommandsReceived.Raise(c);
     };
     send(2, R"({})");
-    EXPECT_TRUE(HasLine(log, "Commands: no handler for kind 2"));
+    EXPECT_TRUE(OnlineLogHas(log, "Commands: no handler for kind 2"));
     send(4, R"({})");
-    EXPECT_TRUE(HasLine(log, App::Commands::SetPlayerNameCommand::kNoName));
+    EXPECT_TRUE(OnlineLogHas(log, App::Commands::SetPlayerNameCommand::kNoName));
     EXPECT_EQ(player.profile.displayText, "Keep") << "a rename without a name keeps the name";
     send(7, R"({"amount":"lots"})");
     send(14, R"({"account":"a"})");
-    EXPECT_TRUE(HasLine(log, "Commands: kind 7 refused"));
-    EXPECT_TRUE(HasLine(log, "Commands: kind 14 refused"));
+    EXPECT_TRUE(OnlineLogHas(log, "Commands: kind 7 refused"));
+    EXPECT_TRUE(OnlineLogHas(log, "Commands: kind 14 refused"));
     send(8, R"({"item":"nothing.here","amount":"3"})");
-    EXPECT_TRUE(HasLine(log, "Commands: no enabled item Nothing.here; nothing is granted"));
+    EXPECT_TRUE(OnlineLogHas(log, "Commands: no enabled item Nothing.here; nothing is granted"));
     send(1, R"({"currency":"Coins","amount":"50"})");
     send(1, R"({"currency":"Rubies","amount":"5"})");
     send(12, R"({"amount":"7","count":"3","entryId":"e1"})");
@@ -489,14 +499,14 @@ TEST_F(OnlineContentWorld, TheFeedDownloadsInPriorityOrderStoresStatesAndRetries
     EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::string>>{{"high", "received"}, {"locked", "received"}})) << "only new ones are received";
     EXPECT_EQ(*model->player->promotionStates.TryGet("locked"), got[1]->State.ToInt64());
     ASSERT_NE(got[0]->Content->GetImageBytes(2), nullptr);
-    EXPECT_FALSE(HasLine(log, "the picture in language")) << "English answered first time";
+    EXPECT_FALSE(OnlineLogHas(log, "the picture in language")) << "English answered first time";
     EXPECT_EQ(server->requests[0], "POST /promotions");
     EXPECT_NE(server->bodies[0].find("\"level\":1"), std::string::npos) << server->bodies[0];
 
     // A localised picture answered 404: one warning, one retry with the default, then final.
     auto content = std::make_shared<App::AnnouncementContent>(&JsonRead<JsonValue>(R"({"image1":"http://p.invalid/{lang}/gone.png"})").AsObject());
     Drain(content->LoadImages());
-    EXPECT_EQ(LineCount(log, "the picture in language"), 1);
+    EXPECT_EQ(OnlineLogLineCount(log, "the picture in language"), 1);
     EXPECT_FALSE(content->get_IsReady()) << "a failed picture";
     EXPECT_EQ(content->GetImageBytes(1), nullptr);
     EXPECT_EQ(server->requests.back(), "GET http://p.invalid/en/gone.png");
@@ -530,7 +540,7 @@ TEST(PromotionLinks, OnlyWebAddressesGoToThePlatform)
         App::LinkHandler::Follow(c.link);
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.link;
     }
-    EXPECT_TRUE(HasLine(log, App::LinkHandler::kRefusedScheme));
+    EXPECT_TRUE(OnlineLogHas(log, App::LinkHandler::kRefusedScheme));
     App::LinkHandler::OpenUrl() = keep;
 }
 } // namespace
