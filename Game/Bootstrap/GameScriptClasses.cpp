@@ -2,6 +2,7 @@
 #include "Game/Screens/ScreenScriptClasses.h"
 #include "Game/Heroes/HeroScriptClasses.h"
 #include "Game/Shop/ShopScriptClasses.h"
+#include "Game/Screens/Social/SocialScriptClasses.h"
 
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/UiBootstrap.h"
@@ -161,6 +162,7 @@ void RegisterGameScriptClasses()
     // The shop fills the right slide panel's entry of the factory table.
     RegisterShopScriptClasses(img);
     InstallShopFactories();
+    RegisterSocialScriptClasses(img);
     // The bootstraps' base and the core services, before the bootstraps derived from it.
     Core::RegisterCoreServiceClasses(img);
     Online::RegisterOnlineClasses(img);

@@ -201,6 +201,7 @@ const char* UiPoolCellPath(UiService property)
     switch (property)
     {
     case UiService::ItemCellPool: return "Menus/Heroes/InventoryItemCell";
+    case UiService::RankingRowPool: return "Menus/Social/RankingRow";
     default: return UiBootstrap::kCellPath;
     }
 }

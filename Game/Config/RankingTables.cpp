@@ -11,7 +11,15 @@ std::string RankingEntry::DisplayName() const
 {
     if (NameIsKey)
         return LocalizedText::Get(Name);
-    return Name.size() > 32 ? Name.substr(0, 32) : Name;
+    // 32 characters, not bytes: a cut inside a character would leave broken text.
+    size_t end = 0;
+    for (int32_t count = 0; end < Name.size() && count < 32; ++count)
+    {
+        ++end;
+        while (end < Name.size() && (static_cast<unsigned char>(Name[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return Name.substr(0, end);
 }
 
 const std::array<RankingEntry, 9>& RankingDefaults::RivalEntries()

@@ -8,6 +8,7 @@
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Menus/MenuCommands.h"
 #include "Game/Heroes/HeroScriptClasses.h"
+#include "Game/Screens/Social/SocialScriptClasses.h"
 
 #include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Floors/FloorCommands.h"
@@ -62,6 +63,7 @@ void OperationCommands::RegisterAll()
     SoundSetting::RegisterConsoleWord();
     HeroCommands::RegisterAll();
     ShopCommands::RegisterAll();
+    SocialCommands::RegisterAll();
     PresentationCommands::RegisterAll();
     MissionOps::RegisterCommand();
     PromotionOps::RegisterCommand();

@@ -102,10 +102,12 @@ struct PlayerProfile
     int32_t renameCount = 0;
     bool customName = false;
     bool differsFromDefault = false;
+    // The times the rankings were opened (older saves: 0).
+    int32_t rankingViews = 0;
     static void Describe(JsonFields<PlayerProfile>& f)
     {
         f("displayText", &PlayerProfile::displayText)("renameCount", &PlayerProfile::renameCount)("customName", &PlayerProfile::customName)(
-            "differsFromDefault", &PlayerProfile::differsFromDefault);
+            "differsFromDefault", &PlayerProfile::differsFromDefault)("rankingViews", &PlayerProfile::rankingViews);
     }
 };
 

@@ -1,0 +1,153 @@
+#include "Game/Screens/Social/SocialScriptClasses.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Social/PlayerNameMenu.h"
+#include "Game/Screens/Social/RankingList.h"
+#include "Game/Screens/Social/SocialConnectContent.h"
+#include "Game/Screens/Social/SocialPorts.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace
+{
+constexpr const char* kSocialUsage = "Social: the words are rankings [T], changed T and login fails|works, not ";
+
+class SocialCommand final : public IGameOperation
+{
+public:
+    explicit SocialCommand(const std::vector<std::string>& words) : m_Verb(ConsoleWords::At(words, 0))
+    {
+        if (m_Verb == "rankings" && words.size() > 1)
+            m_Tab = ConsoleWords::Int(words, 1);
+        else if (m_Verb == "changed")
+            m_Tab = ConsoleWords::Int(words, 1);
+        else if (m_Verb == "login")
+        {
+            m_Outcome = ConsoleWords::At(words, 1);
+            if (m_Outcome != "fails" && m_Outcome != "works")
+                ThrowArgument(kSocialUsage + m_Verb + " " + m_Outcome);
+        }
+        else if (m_Verb != "rankings")
+            ThrowArgument(kSocialUsage + m_Verb);
+    }
+
+    OrvanEngine::Enumerator Run() override
+    {
+        if (m_Verb == "login")
+        {
+            const auto stand = std::dynamic_pointer_cast<StandInSocialConnection>(ISocialConnection::Current());
+            if (!stand)
+                ThrowInvalidOperation("Social: the connection is not the stand-in");
+            stand->NextLoginSucceeds = m_Outcome == "works";
+            co_return;
+        }
+        if (m_Verb == "changed")
+        {
+            RankingList::RaiseRankingChanged(m_Tab);
+            co_return;
+        }
+        const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+        if (!manager)
+            ThrowInvalidOperation("Social: there is no menu manager yet");
+        const OrvanEngine::Ref<RankingList::Parameters> parameters = OrvanEngine::New<RankingList::Parameters>();
+        parameters->Tab = m_Tab;
+        manager->OpenMenu(9, RankingList::kMenuId, parameters);
+        co_return;
+    }
+
+private:
+    std::string m_Verb;
+    std::string m_Outcome;
+    int32_t m_Tab = 0;
+};
+} // namespace
+
+void RegisterSocialScriptClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::MonoBehaviour;
+    img.Class<AvatarImage>("Game", "AvatarImage")
+        .Base<MonoBehaviour>()
+        .Field("SpriteImage", &AvatarImage::SpriteImage)
+        .Field("PictureImage", &AvatarImage::PictureImage);
+    img.Class<RankingCell>("Game", "RankingCell")
+        .Base<MonoBehaviour>()
+        .Field("SizeElement", &RankingCell::SizeElement)
+        .Field("Background", &RankingCell::Background)
+        .Field("RankLabel", &RankingCell::RankLabel)
+        .Field("NameLabel", &RankingCell::NameLabel)
+        .Field("ScoreLabel", &RankingCell::ScoreLabel)
+        .Field("Highlight", &RankingCell::Highlight)
+        .Field("Avatar", &RankingCell::Avatar)
+        .Method("Awake", &RankingCell::Awake);
+    img.Class<RankingList::Parameters>("Game", "RankingListParameters");
+    img.Class<RankingList>("Game", "RankingList")
+        .Base<MenuBase>()
+        .Field("ScrollView", &RankingList::ScrollView)
+        .Field("Viewport", &RankingList::Viewport)
+        .Field("Content", &RankingList::Content)
+        .Field("LoadingLabel", &RankingList::LoadingLabel)
+        .Field("RankHeading", &RankingList::RankHeading)
+        .Field("NameHeading", &RankingList::NameHeading)
+        .Field("ScoreHeading", &RankingList::ScoreHeading)
+        .Field("ConnectFooter", &RankingList::ConnectFooter)
+        .Field("ConnectButton", &RankingList::ConnectButton)
+        .Field("ConnectText", &RankingList::ConnectText)
+        .Field("Heading", &RankingList::Heading)
+        .Field("Subheading", &RankingList::Subheading)
+        .Method("OnEnable", &RankingList::OnEnable)
+        .Method("OnDisable", &RankingList::OnDisable)
+        .Method("OnConnectClicked", &RankingList::OnConnectClicked);
+    img.Class<SocialConnectContent::Parameters>("Game", "SocialConnectParameters");
+    img.Class<SocialConnectContent>("Game", "SocialConnectContent")
+        .Base<MenuBase>()
+        .Field("BodyLabel", &SocialConnectContent::BodyLabel)
+        .Field("BusyIndicator", &SocialConnectContent::BusyIndicator)
+        .Field("TitleLabel", &SocialConnectContent::TitleLabel)
+        .Field("ConfirmButton", &SocialConnectContent::ConfirmButton)
+        .Field("CancelButton", &SocialConnectContent::CancelButton)
+        .Method("OnConfirmClicked", &SocialConnectContent::OnConfirmClicked)
+        .Method("OnCancelClicked", &SocialConnectContent::OnCancelClicked);
+    img.Class<PlayerNameMenu>("Game", "PlayerNameMenu")
+        .Base<MenuBase>()
+        .Field("NoticeObject", &PlayerNameMenu::NoticeObject)
+        .Field("PromptLabel", &PlayerNameMenu::PromptLabel)
+        .Field("ConfirmButton", &PlayerNameMenu::ConfirmButton)
+        .Field("ConfirmGraphic", &PlayerNameMenu::ConfirmGraphic)
+        .Field("TitleLabel", &PlayerNameMenu::TitleLabel)
+        .Field("HintLabel", &PlayerNameMenu::HintLabel)
+        .Field("NameInput", &PlayerNameMenu::NameInput)
+        .Field("NameInputText", &PlayerNameMenu::NameInputText)
+        .Field("HeaderLabel", &PlayerNameMenu::HeaderLabel)
+        .Field("RenameGroup", &PlayerNameMenu::RenameGroup)
+        .Field("RenameLabel", &PlayerNameMenu::RenameLabel)
+        .Field("RtlPreview", &PlayerNameMenu::RtlPreview)
+        .Field("ConnectGroup", &PlayerNameMenu::ConnectGroup)
+        .Field("RewardLabel", &PlayerNameMenu::RewardLabel)
+        .Field("ConnectLabel", &PlayerNameMenu::ConnectLabel)
+        .Field("RewardGroup", &PlayerNameMenu::RewardGroup)
+        .Field("ConnectPrompt", &PlayerNameMenu::ConnectPrompt)
+        .Field("ConnectButton", &PlayerNameMenu::ConnectButton)
+        .Field("FilterMessage", &PlayerNameMenu::FilterMessage)
+        .Method("OnDisable", &PlayerNameMenu::OnDisable)
+        .Method("LateUpdate", &PlayerNameMenu::LateUpdate)
+        .Method("OnConfirmClicked", &PlayerNameMenu::OnConfirmClicked)
+        .Method("OnCloseClicked", &PlayerNameMenu::OnCloseClicked)
+        .Method("ShowConnectPrompt", &PlayerNameMenu::ShowConnectPrompt);
+}
+
+void SocialCommands::RegisterAll()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute(kWord), "SocialCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<SocialCommand>(words); });
+}
+} // namespace Game
