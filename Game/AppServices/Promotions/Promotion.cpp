@@ -56,11 +56,16 @@ PromotionTexts::PromotionTexts(const DataMap* textMap)
 {
     if (textMap == nullptr)
         return;
-    DataMap map = *textMap;
+    // Only right-to-left texts need a copy of their own.
+    std::optional<DataMap> fixed;
     if (const TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && TextLocalizer::IsArabic(localizer->get_Language()))
-        for (auto& [key, value] : map)
+    {
+        fixed = *textMap;
+        for (auto& [key, value] : *fixed)
             if (value.IsString() && !value.AsString().empty())
                 value = JsonValue(LocalizedText::FixRightToLeft(value.AsString()));
+    }
+    const DataMap& map = fixed ? *fixed : *textMap;
     NullableText* fields[6] = {&Text1, &Text2, &Text3, &Text4, &Text5, &Text6};
     for (int i = 0; i < 6; ++i)
         *fields[i] = promotion_detail::StringOf(map, kTextKeys[i]);
