@@ -7,7 +7,8 @@
 #     version label in the last frame;
 #   - the music toggle switches the music off: the save written at the end holds
 #     MusicEnabled false (decrypted with openssl); the sound toggle raises the
-#     sound event and the mix's sound volume reads -80 dB; the low-tier toggle
+#     sound event and the mix's sound volume reads -80 dB (the music reads the menu
+#     snapshot's -12 dB: a window is open over the game); the low-tier toggle
 #     stores the preference, which the next run shows; a link logs its opening;
 #   - the back key with no menu open asks through window 28 with content 58, and
 #     its leave button ends the program with status 0 before its frame limit.
@@ -103,7 +104,7 @@ grep -qF "Menus: top 9 content 47" "$work/out2" || { grep "Menus: top" "$work/ou
 got=$(grep -oE "^Settings: (music|sound|low tier) [a-z]+$" "$work/out2" | tr '\n' '|')
 want="Settings: music off|Settings: sound off|Settings: low tier forced|"
 [ "$got" = "$want" ] || { echo "run 2 toggles: $got"; echo "expected: $want"; fail=1; }
-grep -qE "^Audio: SoundVolume -80 dB, MusicVolume 0 dB$" "$work/out2" || { grep "Audio:" "$work/out2"; echo "run 2: the sound volume is not at -80 dB"; fail=1; }
+grep -qE "^Audio: SoundVolume -80 dB, MusicVolume -12 dB$" "$work/out2" || { grep "Audio:" "$work/out2"; echo "run 2: the sound volume is not at -80 dB"; fail=1; }
 link=$("$python" -c "import json,sys; print(json.load(open(sys.argv[1]))['Balance']['LinkText1'])" "$assets/Resources/Config/GameConfig9.json")
 grep -qxF "orvan: open URL $link" "$work/out2" || { grep "open URL\|Links:" "$work/out2"; echo "run 2: the community link ($link) was not opened"; fail=1; }
 save=$(ls "$folder"/PlayerSave.json 2> /dev/null)
