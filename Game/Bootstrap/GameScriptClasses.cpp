@@ -49,6 +49,7 @@
 #include "Game/Gameplay/Mode/ModeConfig.h"
 #include "Game/Rewards/RewardScriptClasses.h"
 #include "Game/Utilities/CountdownTimer.h"
+#include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 #include "Game/Utilities/Debug/DebugToolClasses.h"
 #include "Game/Utilities/Testing/TestingClasses.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
@@ -151,6 +152,8 @@ void RegisterGameScriptClasses()
     Hud::InstallHudFactories();
     Hud::RegisterCharacterViewClasses(img);
     Hud::InstallCharacterViewFactories();
+    RegisterTutorialMessageClasses(img);
+    InstallTutorialPlayerFactory();
     // The raises are the targets of the dialogs' control events.
     img.Class<ChoiceMenuBase>("Game", "ChoiceMenuBase")
         .Base<MenuBase>()

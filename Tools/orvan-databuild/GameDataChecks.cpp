@@ -22,6 +22,7 @@
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/SoundDataChecks.h"
+#include "Tools/orvan-databuild/TutorialDataChecks.h"
 
 namespace
 {
@@ -698,5 +699,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckFloorRewardTable(bytes, reason);
     if (relative == "Config/ShopSettings.json")
         return CheckShopSettings(bytes, reason);
+    if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
+        return CheckTutorialRoutines(bytes, reason);
     return true;
 }

@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Player/CollectionCatalogue.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 #include "Game/Presentation/PresentationCommands.h"
 #include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Rewards/RewardCommands.h"
@@ -61,6 +62,7 @@ void OperationCommands::RegisterAll()
     Ui::RatingPrompt::RegisterConsoleWord();
     MenuCommands::RegisterAll();
     SoundSetting::RegisterConsoleWord();
+    TutorialAutoPlayer::RegisterConsoleWord();
     HeroCommands::RegisterAll();
     ShopCommands::RegisterAll();
     SocialCommands::RegisterAll();

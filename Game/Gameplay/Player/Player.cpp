@@ -8,6 +8,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -135,6 +136,10 @@ bool Player::GetSetting(const std::string& key) const
 }
 
 bool Player::HasSeenKey(std::string_view key) const { return std::find(seenKeys.begin(), seenKeys.end(), key) != seenKeys.end(); }
+bool Player::HasCompletedRoutine(std::string_view name) const
+{
+    return AppSettings::DebugSwitch2 || std::find(completedRoutines.begin(), completedRoutines.end(), name) != completedRoutines.end();
+}
 bool Player::HasClaimedKey(std::string_view key) const { return std::find(claimedKeys.begin(), claimedKeys.end(), key) != claimedKeys.end(); }
 bool Player::HasUnlockId(int32_t id) const { return id == 0 || std::find(unlockIds.begin(), unlockIds.end(), id) != unlockIds.end(); }
 

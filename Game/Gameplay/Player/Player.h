@@ -338,6 +338,9 @@ public:
     // The state word of every server promotion seen, by its id; kept after the
     // server stops sending the promotion.
     OrderedDict<std::string, int64_t> promotionStates;
+    // The tutorial routines played to their end, and the ids the tutorial reported once.
+    std::vector<std::string> completedRoutines;
+    std::vector<std::string> reportedIds;
 
     Player();
     ~Player() override;
@@ -388,6 +391,8 @@ public:
     bool HasAllFlags(const std::vector<std::string>& keys) const;
     bool GetSetting(const std::string& key) const;
     bool HasSeenKey(std::string_view key) const;
+    // In the completed list, or every routine while the second debug switch is on.
+    bool HasCompletedRoutine(std::string_view name) const;
     bool HasClaimedKey(std::string_view key) const;
     bool HasUnlockId(int32_t id) const;
     int32_t GetStoredInt(const std::string& key) const;

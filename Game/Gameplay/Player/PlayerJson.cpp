@@ -172,7 +172,8 @@ const StoredFields<Player>& PlayerFields()
             "adDayStart", &P::adDayStart)("adViewsKind1", &P::adViewsKind1)("adViewsKind2", &P::adViewsKind2)("killCount", &P::killCount)(
             "ascensionStartFloor", &P::ascensionStartFloor)("ascensionFloorReached", &P::ascensionFloorReached)("targetedAscension", &P::targetedAscension)(
             "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries)(
-            "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("promotionStates", &P::promotionStates)("missions", &P::missions);
+            "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("promotionStates", &P::promotionStates)("missions", &P::missions)(
+            "completedRoutines", &P::completedRoutines)("reportedIds", &P::reportedIds);
     });
     return fields;
 }

@@ -1,0 +1,100 @@
+#!/bin/sh
+# The tutorial's auto player in the real program on the sample bundle.
+#   - Run 1, a fresh home: floor 1 entered, the intro routine waits for the
+#     fight, switches the gameplay input off, waits 0.5 s of real time, switches
+#     it on and reports once; "tutorial state" shows its tasks in order; it starts
+#     and completes once (events 65 and 66) and the save lists it completed.
+#   - Run 2, the same home: the routine is played again on the standard floor,
+#     its waits not skipped, and neither event comes again.
+#   - Runs 3 and 4: the on-demand routine, prepared by a console word, starts in
+#     the fight and leads a tap to side button C: a tap beside it changes nothing,
+#     a tap on it opens window 33, the routine completes, and a tap on the button
+#     then reaches the interface again (window 33 closes).
+#   player_tutorial_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+fresh_home
+build_sample_bundle
+fail=0
+run() {
+  n=$1; shift
+  timeout 250 "$player" -batchmode -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
+  check_run_errors "$n"
+}
+count() { grep -cF -- "$2" "$work/out$1"; }
+# The lines of run N that contain any of the words, in their order, joined by "|".
+lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
+saved() {
+  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+  [ -n "$f" ] || { echo "no save file"; return; }
+  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
+}
+state="Tutorial: intro [^,]*, on-demand [^,]*, step slot [0-9]* value [0-9]*"
+steps="$state|Tutorial: gameplay input (on|off)|Tutorial: reported [a-z._]*|Console: phase Fight"
+
+run 1 -frames 1400 -console "enter 1" -console "later 40 tutorial state" -console "later 80 phase Fight" -console "later 1300 tutorial state" -console "later 1320 save"
+got=$(lines 1 "$steps" | sed "s/Console: phase Fight/fight/")
+want="Tutorial: intro intro.first_floor task 1 of 5, on-demand none, step slot 3 value 0|fight|Tutorial: gameplay input off|Tutorial: gameplay input on|Tutorial: reported tutorial.first_fight|Tutorial: intro none task 0 of 0, on-demand none, step slot 3 value 0|"
+[ "$got" = "$want" ] || { echo "run 1, the intro's steps: $got"; echo "expected: $want"; fail=1; }
+[ "$(count 1 "Tutorial: routine intro.first_floor starts")" -eq 1 ] || { echo "run 1: event 65 not raised once"; fail=1; }
+[ "$(count 1 "Tutorial: routine intro.first_floor completed")" -eq 1 ] || { echo "run 1: event 66 not raised once"; fail=1; }
+[ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":["intro.first_floor"]' ] || { echo "run 1 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
+[ "$(saved '"reportedIds":\[[^]]*\]')" = '"reportedIds":["tutorial.first_fight"]' ] || { echo "run 1 saved: $(saved '"reportedIds":[^]]*')"; fail=1; }
+
+run 2 -frames 1400 -console "enter 1" -console "later 40 tutorial state" -console "later 80 phase Fight" -console "later 1300 tutorial state"
+grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the first run's save"; fail=1; }
+got=$(lines 2 "$steps" | sed "s/Console: phase Fight/fight/")
+want="Tutorial: intro intro.first_floor task 1 of 5, on-demand none, step slot 3 value 0|fight|Tutorial: gameplay input off|Tutorial: gameplay input on|Tutorial: intro none task 0 of 0, on-demand none, step slot 3 value 0|"
+[ "$got" = "$want" ] || { echo "run 2, the replayed intro's steps: $got"; echo "expected: $want"; fail=1; }
+[ "$(count 2 "Tutorial: routine intro.first_floor starts")$(count 2 "Tutorial: routine intro.first_floor completed")" = "00" ] || { echo "run 2: event 65 or 66 again"; fail=1; }
+
+# The on-demand routine: where side button C is, and when it is highlighted.
+new_home() { rm -rf "$work/home" && mkdir -p "$work/home" || exit 2; }
+new_home
+run 3 -frames 400 -console "tutorial prepare ondemand.base_screen" -console "enter 1" -console "later 80 phase Fight"
+grep -qF "Tutorial: ondemand.base_screen prepared" "$work/out3" || { echo "run 3: the routine was not prepared"; fail=1; }
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out3" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out3"; echo "the HUD was not shown in the fight"; exit 1; }
+grep -qF "Tutorial: on-demand routine ondemand.base_screen plays" "$work/out3" || { echo "run 3: the on-demand routine did not start"; fail=1; }
+grep -qF "Tutorial: highlight ButtonC" "$work/out3" || { grep "Tutorial:" "$work/out3"; echo "run 3: side button C was not highlighted"; fail=1; }
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+from prefabanchors import anchors, child, inside
+content = anchors(child(hud, "Content"))
+side = child(child(hud, "Content"), "SideButtons")
+(mn, mx) = inside(inside(content, anchors(side)), anchors(child(side, "ButtonC")))
+centre = [(mn[k] + mx[k]) / 2 for k in range(2)]
+# Beside the button: one and a half of its widths to its left, at its height.
+beside = [centre[0] - 1.5 * (mx[0] - mn[0]), centre[1]]
+for name, f in (("ButtonC", centre), ("beside", beside)):
+    open(work + "/" + name, "w").write("%.2f %.2f\n" % (f[0] * W / 2, (1 - f[1]) * H / 2))
+PY
+read cx cy < "$work/ButtonC"
+read bx by < "$work/beside"
+tap() { # frame id x y
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
+}
+e=$((shown + 30))
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$bx" "$by")" "$(tap $((e + 60)) 2 "$cx" "$cy")" "$(tap $((e + 140)) 3 "$cx" "$cy")" > "$work/taps.json"
+# The console's "later" counts from the console's start, 80 frames before the fight's.
+at() { echo $(($1 - shown + 80)); }
+new_home
+run 4 -frames $((e + 220)) -scenario "$work/taps.json" -console "tutorial prepare ondemand.base_screen" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later $(at $((e - 5))) tutorial state" -console "later $(at $((e + 40))) menu state" -console "later $(at $((e + 120))) menu state" \
+  -console "later $(at $((e + 125))) tutorial state" -console "later $(at $((e + 200))) menu state"
+got=$(lines 4 "Menus: top [0-9]*|Tutorial: intro [^,]*, on-demand [^,]*, step slot [0-9]* value [0-9]*" | sed 's/Tutorial: intro [^,]*, /Tutorial: /g')
+want="Tutorial: on-demand ondemand.base_screen, step slot 2 value 2|Menus: top 0|Menus: top 33|Tutorial: on-demand none, step slot 3 value 0|Menus: top 0|"
+[ "$got" = "$want" ] || { echo "run 4, before, beside, on and after the button: $got"; echo "expected: $want"; fail=1; }
+[ "$(count 4 "Tutorial: the tap reaches ButtonC")" -eq 1 ] || { grep "Tutorial:" "$work/out4"; echo "run 4: not one tap passed on to the button"; fail=1; }
+[ "$(count 4 "Tutorial: routine ondemand.base_screen completed")" -eq 1 ] || { echo "run 4: the on-demand routine did not complete once"; fail=1; }
+exit $fail
