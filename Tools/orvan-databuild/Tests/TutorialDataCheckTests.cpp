@@ -1,0 +1,47 @@
+// The routine assets are checked where they enter the bundle: the message
+// classes, the enum members and the constant names the game can decode.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Tools/orvan-databuild/GameDataChecks.h"
+
+namespace
+{
+std::string TutorialRoutineWith(const std::string& payload) { return R"({"routines": [{"name": "r", "tasks": [)" + payload + "]}]}"; }
+} // namespace
+
+TEST(TutorialDataChecks, RoutinesNamingWhatTheGameCannotDecodeAreRefusedWithTheField)
+{
+    struct Case
+    {
+        std::string payload;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"type": "Game.WaitSecondsTask", "floats": [{"key": "seconds", "value": 0.5}]})", ""},
+        {R"({"type": "Game.WaitForFloorPhaseTask", "enums": [{"key": "phase", "enum": "Game.FloorPhase", "value": "Fight"}]})", ""},
+        {R"({"type": "Game.NoSuchTask"})", "field routines[0].tasks[0].type: no message class is named Game.NoSuchTask"},
+        {R"({"type": "Game.WaitForFloorPhaseTask", "enums": [{"key": "phase", "enum": "Game.FloorPhase", "value": "Fighting"}]})",
+         "field routines[0].tasks[0].enums[0].value: Fighting is no member of Game.FloorPhase"},
+        {R"({"type": "Game.WaitForFloorPhaseTask", "strings": [{"key": "phase@Game.FloorPhase", "value": "4"}]})",
+         "field routines[0].tasks[0].strings[0].value: 4 is no member of Game.FloorPhase"},
+        {R"({"type": "Game.WaitForMenuTask", "enums": [{"key": "menu", "enum": "Game.NoEnum", "value": "A"}]})",
+         "field routines[0].tasks[0].enums[0].value: no enumeration of the tutorial messages is named Game.NoEnum"},
+        {R"({"type": "Game.FloorRequirement", "integers": [{"key": "floor", "value": 1, "constant": "Fourth"}]})",
+         "field routines[0].tasks[0].integers[0].constant: Fourth is no balance constant (Game.BalanceConstantKind)"},
+        {R"({"type": "Game.FloorRequirement", "integers": [{"key": "floor", "value": 1, "constant": "Three"}]})", ""},
+        {R"({"type": "Game.FloorRequirement", "integers": [{"key": "floor", "value": 1.5}]})",
+         "field routines[0].tasks[0].integers[0].value: a 32-bit whole number is needed"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/IntroRoutines.json", TutorialRoutineWith(c.payload), reason);
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::string reason;
+    EXPECT_FALSE(CheckGameData("Tutorial/OnDemandRoutines.json", R"({"routines": [{"tasks": []}]})", reason));
+    EXPECT_EQ(reason, "field routines[0].name: a text is needed");
+}
