@@ -210,7 +210,7 @@ void TutorialAutoPlayer::LoadRoutines()
 {
     for (auto [path, list] : {std::pair{kIntroPath, &m_Intro}, std::pair{kOnDemandPath, &m_OnDemand}})
     {
-        list->clear();
+        // A missing or broken asset keeps the routines the player has: a reload must not lose them.
         const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = OrvanEngine::Resources::Load<OrvanEngine::TextAsset>(path);
         if (!asset)
         {
@@ -226,6 +226,12 @@ void TutorialAutoPlayer::LoadRoutines()
             LogError(std::string("Tutorial: the routines at ") + path + " cannot be read: " + ErrorMessage(e));
         }
     }
+}
+
+void TutorialAutoPlayer::SetRoutines(TutorialRoutineList intro, TutorialRoutineList onDemand)
+{
+    m_Intro = std::move(intro);
+    m_OnDemand = std::move(onDemand);
 }
 
 void TutorialAutoPlayer::OnFloorEntered(FloorState*) { Begin(); }

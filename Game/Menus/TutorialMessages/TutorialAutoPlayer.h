@@ -67,6 +67,8 @@ public:
     void Update();
 
     void LoadRoutines();
+    // Routines read elsewhere (the tutorial runner's data, a check): kept until the next load.
+    void SetRoutines(TutorialRoutineList intro, TutorialRoutineList onDemand);
     void Begin();
     bool IsRunningOnDemand() const { return !m_OnDemandName.empty(); }
     InputOverrideStep& GetActiveStep() { return IsRunningOnDemand() ? m_OnDemandStep : m_SequenceStep; }
