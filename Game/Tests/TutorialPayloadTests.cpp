@@ -10,6 +10,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Menus/TutorialMessages/CompositeMessages.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Menus/TutorialMessages/TutorialPayloadJson.h"
@@ -117,7 +118,7 @@ TEST(TutorialFactory, UnknownNamesAreTheArgumentErrorAndEveryTableNameIsServed)
     {                                                                              \
         OrvanEngine::Ref<OrvanEngine::ScriptObject> made = MessageFactory::Create(std::string(Name)); \
         ASSERT_TRUE(made) << Name;                                                 \
-        EXPECT_STREQ(Deref(PayloadSideOf(made.Get())).get_TypeName(), Name);       \
+        EXPECT_TRUE(MessageFactory::IsKnown(Deref(PayloadSideOf(made.Get())).get_TypeName())) << Name; \
     }
     GAME_TUTORIAL_MESSAGE_TYPES(GAME_TUTORIAL_EXPECT_SERVED)
 #undef GAME_TUTORIAL_EXPECT_SERVED
@@ -175,8 +176,33 @@ TEST(TutorialFactory, EveryMessageClassComesBackAsANewObjectWithEqualValues)
              auto* m = dynamic_cast<OpenMenuGuidedTask*>(o);
              return m && m->Menu == TutorialMenuId::BaseScreen && m->Mode == MenuMode::Second && m->Element == HudElement::SideButtonC && m->CloseAllFirst;
          }},
+        {obj(New<DefaultTask>()), [](auto* o) { return dynamic_cast<DefaultTask*>(o) != nullptr; }},
+        {obj(New<TaskSequence>(nullptr, std::vector<OrvanEngine::Ref<TypedMessage>>{OrvanEngine::Ref<TypedMessage>(New<SetGameInputTask>(true).Get())})),
+         [](auto* o) {
+             auto* m = dynamic_cast<TaskSequence*>(o);
+             return m && m->Tasks.size() == 1 && dynamic_cast<SetGameInputTask*>(m->Tasks[0].Get()) && dynamic_cast<SetGameInputTask*>(m->Tasks[0].Get())->Enabled;
+         }},
+        {obj(New<ConditionalTask>(nullptr, OrvanEngine::Ref<TypedMessage>(New<WaitSecondsTask>(2.5f, false).Get()))),
+         [](auto* o) {
+             auto* m = dynamic_cast<ConditionalTask*>(o);
+             return m && dynamic_cast<WaitSecondsTask*>(m->Task.Get()) && dynamic_cast<WaitSecondsTask*>(m->Task.Get())->Seconds == 2.5f;
+         }},
+        {obj(New<RequirementList>(std::vector<Obj>{obj(New<PlayerLevelRequirement>(4, ComparisonMode::AtLeast))})),
+         [](auto* o) {
+             auto* m = dynamic_cast<RequirementList*>(o);
+             auto* part = m && m->get_Entries().size() == 1 ? dynamic_cast<PlayerLevelRequirement*>(m->get_Entries()[0].Object.Get()) : nullptr;
+             return part && part->Level == 4 && part->Mode == ComparisonMode::AtLeast;
+         }},
+        {obj(New<PlayerLevelRequirement>(7, ComparisonMode::AtLeast)),
+         [](auto* o) {
+             auto* m = dynamic_cast<PlayerLevelRequirement*>(o);
+             return m && m->Level == 7 && m->Mode == ComparisonMode::AtLeast;
+         }},
+        {obj(New<WaitForGameEventTask>()), [](auto* o) { return dynamic_cast<WaitForGameEventTask*>(o) != nullptr; }},
     };
-    std::vector<std::string> covered;
+    // The second name of the requirement list makes the same class.
+    EXPECT_TRUE(dynamic_cast<RequirementList*>(MessageFactory::Create(std::string("Game.RequirementSet")).Get()));
+    std::vector<std::string> covered{"Game.RequirementSet"};
     for (const Case& c : cases)
     {
         const StoredMessage written(c.message);

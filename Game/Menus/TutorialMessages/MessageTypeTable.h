@@ -15,7 +15,14 @@
     X(WaitSecondsTask, "Game.WaitSecondsTask")                  \
     X(ReportOnceTask, "Game.ReportOnceTask")                    \
     X(WaitForMenuTask, "Game.WaitForMenuTask")                  \
-    X(OpenMenuGuidedTask, "Game.OpenMenuGuidedTask")
+    X(OpenMenuGuidedTask, "Game.OpenMenuGuidedTask")            \
+    X(DefaultTask, "Game.DefaultTask")                          \
+    X(TaskSequence, "Game.TaskSequence")                        \
+    X(ConditionalTask, "Game.ConditionalTask")                  \
+    X(RequirementList, "Game.RequirementList")                  \
+    X(RequirementList, "Game.RequirementSet")                   \
+    X(PlayerLevelRequirement, "Game.PlayerLevelRequirement")    \
+    X(WaitForGameEventTask, "Game.WaitForGameEventTask")
 
 #define GAME_BALANCE_CONSTANT_KIND(X) X(Three, 0) X(SecondSetting, 1) X(ThirdSetting, 2) X(FirstSetting, 3)
 #define GAME_FLOOR_COMPARISON(X) X(Exactly, 0) X(AtLeast, 1)

@@ -11,6 +11,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Menus/TutorialMessages/CompositeMessages.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 
