@@ -337,6 +337,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     co_yield nullptr;
     m_Step = 26;
     StoreComponent(UiService::TutorialPlayer, root);
+    StoreComponent(UiService::TutorialAutoPlayer, root);
     co_yield nullptr;
     m_Step = 27;
     {
@@ -383,7 +384,7 @@ void UiBootstrap::OnTeardown()
 {
     ServiceRegistry::set_Bootstrap(nullptr);
     for (UiService s : {UiService::SoundMapper, UiService::DebugShortcuts, UiService::SceneViews, UiService::Audio, UiService::Effects, UiService::Hud, UiService::StandbyOverlay,
-                        UiService::TutorialPlayer, UiService::MainScreenView, UiService::MaterialSwapper, UiService::CharacterVisuals,
+                        UiService::TutorialPlayer, UiService::TutorialAutoPlayer, UiService::MainScreenView, UiService::MaterialSwapper, UiService::CharacterVisuals,
                         UiService::UnlockHighlights, UiService::SlidePanel, UiService::SecondSlidePanel, UiService::PriceFormatter})
     {
         ServiceRegistry::SetObject(s, nullptr);

@@ -61,7 +61,7 @@ class InputController;
     X(CharacterCellPool) X(SpareCellPool) X(SpawnCellPool) X(FriendCellPool) X(CharacterVisuals) X(Audio) X(Effects) X(Hud)     \
     X(StandbyOverlay) X(TutorialPlayer) X(OverlayMaterial) X(MainScreenView) X(UnlockHighlights) X(SlidePanel)                \
     X(SecondSlidePanel) X(PriceFormatter) X(WorldLabelCanvas) X(Pointer) X(HighlightOverlay) X(HighlightConfigs) X(ViewPresets) \
-    X(FloorMapView) X(SoundMapper)
+    X(FloorMapView) X(SoundMapper) X(TutorialAutoPlayer)
 
 enum class UiService : int32_t
 {

@@ -522,7 +522,7 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeTutorialPlayer(const OrvanEngin
 {
     MessageFactory::RegisterTutorialMessages();
     OrvanEngine::Ref<TutorialAutoPlayer> player = GameObjectUtil::CreatePersistentChild<TutorialAutoPlayer>(parent);
-    player->get_gameObject()->set_name("TutorialPlayer");
+    player->get_gameObject()->set_name("TutorialAutoPlayer");
     return OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(player.Get());
 }
 } // namespace autoplayer_detail
@@ -536,7 +536,7 @@ void TutorialAutoPlayer::RegisterConsoleWord()
 void InstallTutorialPlayerFactory()
 {
     MessageFactory::RegisterTutorialMessages();
-    Ui::UiServiceFactories::Component(Ui::UiService::TutorialPlayer) = &autoplayer_detail::MakeTutorialPlayer;
+    Ui::UiServiceFactories::Component(Ui::UiService::TutorialAutoPlayer) = &autoplayer_detail::MakeTutorialPlayer;
 }
 
 void RegisterTutorialMessageClasses(OrvanEngine::ScriptImageBuilder& img)
