@@ -67,8 +67,9 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // The text ones, the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
-    // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings and the audio table.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 42);
+    // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
+    // and the two tutorial routine sets.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 44);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -99,7 +100,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // points draw from, the spot decorations' marker, the floor effects' two effects, the mannequin prefab the resources' load of everything
     // brought and the scenery prefab the altar's marker placed are roots of the scene;
     // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs, the shop's three cell prefabs and its
-    // edge strip, and the HUD's three the same load brought.
+    // edge strip, the rankings' row, and the HUD's three the same load brought.
     std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
     const auto isMenuPrefab = [](const std::string& name) {
         for (const char* prefix : {"Window", "Content"})
@@ -111,7 +112,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "InventoryItemCell", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "InventoryItemCell", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "CombatText",
                                         "Hud", "HudAbilityButton", "ShopEdge"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
