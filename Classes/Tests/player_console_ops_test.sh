@@ -46,7 +46,7 @@ run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console 
   -console "sendfbgift" -console "sendfbgift" -console "petinspect" -console "petup ember" -console "petup ember" \
   -console "box" -console "chest" -console "boss" -console "fame" -console "fame" -console "save"
 profile=$(saved '"profile":{[^}]*}')
-[ "$profile" = '"profile":{"displayText":"Ann","renameCount":1,"customName":true,"differsFromDefault":true}' ] || { echo "run 1 saved profile: $profile"; fail=1; }
+[ "$profile" = '"profile":{"displayText":"Ann","renameCount":1,"customName":true,"differsFromDefault":true,"rankingViews":0}' ] || { echo "run 1 saved profile: $profile"; fail=1; }
 rewards=$(saved '"rewards":\[{"type":[0-9]*,"kind1Shares":\[\],"kind2Shares":\[\],"kind4Shares":\[[^]]*\]' | head -n 1)
 [ "$rewards" = '"rewards":[{"type":2,"kind1Shares":[],"kind2Shares":[],"kind4Shares":[100.0]' ] || { echo "run 1 saved rewards: $rewards"; fail=1; }
 kinds=$(saved '{"type":[0-9]*,"kind1Shares"' | sed 's/{"type":\([0-9]*\),.*/\1/' | tr '\n' ' ')

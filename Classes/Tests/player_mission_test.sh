@@ -31,7 +31,8 @@ saved() {
   [ -n "$f" ] || { echo "no save file"; return; }
   openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
 }
-mission() { saved '"missions":{.*}}$' | sed 's/^"missions"://; s/}$//'; }
+# The missions are followed by the tutorial's lists in the record.
+mission() { saved '"missions":{.*' | sed 's/^"missions"://; s/,"completedRoutines":.*$//'; }
 
 run 1 60 -console "mission event.first_week" -console "mission event.first_week" -console "mission event.none" \
   -console "completemission unlocks 1" -console "tug 0" -console "save"
