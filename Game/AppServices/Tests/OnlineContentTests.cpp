@@ -520,7 +520,8 @@ TEST_F(OnlineContentWorld, TheFeedDownloadsInPriorityOrderStoresStatesAndRetries
     EXPECT_EQ(App::OnlineContent::Feed()->Promotions.size(), 3u) << "a failed download keeps the list";
 }
 
-TEST(PromotionLinks, OnlyWebAddressesGoToThePlatform)
+// In a world: the refusal's warning goes through the script log.
+TEST_F(OnlineContentWorld, OnlyWebAddressesGoToThePlatform)
 {
     std::vector<std::string> opened;
     auto keep = App::LinkHandler::OpenUrl();
