@@ -1,6 +1,6 @@
 // The minimal tutorial routine: a name, requirement and task payloads decoded
 // once, and play = the tasks in order. The tutorial runner's routine class
-// replaces it through TutorialRoutines::Read.
+// replaces it through TutorialRoutineReader::Read.
 #include <exception>
 
 #include "Game/Base/Errors.h"
@@ -123,13 +123,13 @@ private:
 };
 } // namespace
 
-TutorialRoutines::Reader& TutorialRoutines::Read()
+TutorialRoutineReader::Reader& TutorialRoutineReader::Read()
 {
-    static auto* reader = new Reader(&TutorialRoutines::ReadMinimal);
+    static auto* reader = new Reader(&TutorialRoutineReader::ReadMinimal);
     return *reader;
 }
 
-TutorialRoutineList TutorialRoutines::ReadMinimal(const std::string& text, const std::string& path)
+TutorialRoutineList TutorialRoutineReader::ReadMinimal(const std::string& text, const std::string& path)
 {
     TutorialRoutineList list;
     for (TutorialRoutineText& r : ReadTutorialRoutineTexts(text, path))

@@ -219,7 +219,7 @@ void TutorialAutoPlayer::LoadRoutines()
         }
         try
         {
-            *list = TutorialRoutines::Read()(asset->get_text()->ToUTF8(), path);
+            *list = TutorialRoutineReader::Read()(asset->get_text()->ToUTF8(), path);
         }
         catch (const std::exception& e)
         {

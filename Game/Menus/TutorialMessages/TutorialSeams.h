@@ -42,7 +42,7 @@ public:
 
 // The routines of one TutorialRoutinesData text (the file's path for its errors).
 using TutorialRoutineList = std::vector<std::shared_ptr<ITutorialRoutine>>;
-struct TutorialRoutines
+struct TutorialRoutineReader
 {
     using Reader = std::function<TutorialRoutineList(const std::string& text, const std::string& path)>;
     // The minimal routine's reader by default.
