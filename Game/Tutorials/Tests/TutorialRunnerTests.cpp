@@ -71,6 +71,8 @@ struct TutorialRunnerWorld : GameWorld
         if (runner)
             OrvanEngine::Object::DestroyImmediate(runner->get_gameObject());
         runner = nullptr;
+        // The record was made in the world: it goes before the world does.
+        model.reset();
         GameWorld::TearDown();
     }
     void Enqueue(const std::string& name, int32_t steps) { runner->Enqueue(NotingRoutine(trace, name, steps), name); }
