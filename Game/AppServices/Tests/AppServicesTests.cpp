@@ -30,6 +30,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Generic/ServerRequest.h"
+#include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/Online/StartParams.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
@@ -134,6 +135,8 @@ struct AppServicesWorld : GameWorld
         App::BackendSettings::SetForTesting(kAppTestSettings);
         App::ServiceRegistry::ClearAll();
         App::Registry::ClearAll();
+        // A start-up case run before this one may have left the promotion feed the sync downloads after an upload.
+        App::OnlineContent::ClearAll();
         App::ServiceRegistry::Events() = std::make_shared<App::AppEventHub>();
         ServerServices::Current() = server;
         model->player = std::make_shared<Player>();
@@ -149,6 +152,7 @@ struct AppServicesWorld : GameWorld
                 OrvanEngine::Object::DestroyImmediate(b->get_gameObject());
         App::Registry::ClearAll();
         App::ServiceRegistry::ClearAll();
+        App::OnlineContent::ClearAll();
         AccountLogin::RestartHook() = nullptr;
         App::AppLog::Sink() = nullptr;
         ServerServices::Current() = nullptr;
