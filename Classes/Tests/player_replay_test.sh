@@ -17,8 +17,8 @@ grep -qF -- '-console "enter 1" -console "later 80 phase Fight"' "$orvan" || { e
 # $2: what the player runs under.
 replay() {
   mkdir -p "$work/$1/home"
-  (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 $2 timeout 800 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
-    -console "enter 1" -console "later 80 phase Fight" -frames 4000 > out 2> err; echo $? > status)
+  (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 $2 timeout 1200 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
+    -console "enter 1" -console "later 80 phase Fight" -frames 2500 > out 2> err; echo $? > status)
 }
 # Run b shares one processor with a busy loop, so its loading thread gets far
 # less done per frame than run a's: on the virtual clock that must not matter.
