@@ -63,6 +63,9 @@ void TerrainData::AwakeAfterLoad(int awakeMode)
 {
     Super::AwakeAfterLoad(awakeMode);
     NotifyUsers(kTerrainFlushNow);
+    // A stored level count or grid size that does not fit its samples is repaired before
+    // anything sizes a buffer from it (the physics samples, the renderers' node arrays).
+    m_Heightmap.CheckConsistency();
     m_Heightmap.AfterLoad();
 }
 
