@@ -36,10 +36,13 @@ JsonValue* JsonValueRef::FindMember(const char* name) const
     if (!m_Value || !m_Value->IsObject() || !name)
         return nullptr;
     const size_t length = std::strlen(name);
-    for (auto it = m_Value->MemberBegin(); it != m_Value->MemberEnd(); ++it)
+    const auto first = m_Value->MemberBegin();
+    const rapidjson::SizeType count = m_Value->MemberCount();
+    for (rapidjson::SizeType i = 0; i < count; ++i)
     {
-        if (it->name.GetStringLength() == length && std::memcmp(it->name.GetString(), name, length) == 0)
-            return &it->value;
+        auto& member = first[i];
+        if (member.name.GetStringLength() == length && std::memcmp(member.name.GetString(), name, length) == 0)
+            return &member.value;
     }
     return nullptr;
 }
