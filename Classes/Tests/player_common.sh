@@ -41,3 +41,61 @@ check_run_errors() {
     grep -E -B2 -A6 "Exception|was refused|No operation is published|Assertion failed" "$work/out$1" | head -40; echo "run $1: an error on the way"; fail=1
   fi
 }
+
+# Skips the case (77) where there is no tesseract to read a frame's text with.
+need_tesseract() {
+  command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+}
+
+# Run N of the player with the rest as its arguments: its output in $work/outN, its exit
+# status in $status.
+player_run() {
+  run_n=$1; shift
+  timeout 280 "$player" "$@" > "$work/out$run_n" 2>&1
+  status=$?
+}
+
+# Run N (as player_run): the case fails where it does not exit 0, showing its last lines,
+# or meets an error on the way.
+run_checked() {
+  player_run "$@"
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$run_n"; echo "run $run_n: exit status $status"; fail=1; }
+  check_run_errors "$run_n"
+}
+
+# Run N (as player_run) on the save placed before it: the case ends where it does not exit 0
+# (what follows reads its frames), and fails where it did not start on that save or met an error.
+run_on_placed_save() {
+  player_run "$@"
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$run_n"; echo "run $run_n: exit status $status"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out$run_n" || { echo "run $run_n did not start on the placed save"; fail=1; }
+  check_run_errors "$run_n"
+}
+
+# The persistent folder the saves live in, in $folder: where the game stores its copy of the
+# configuration on its first start.
+find_save_folder() {
+  stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+  [ -n "$stored" ] || { echo "no persistent folder under the home folder"; ls -R "$work/home"; exit 1; }
+  folder=$(dirname "$stored")
+}
+
+# A first start of the game on bundle $1 (the sample by default), run 0, to make the home;
+# then find_save_folder.
+make_save_folder() {
+  timeout 100 "$player" -batchmode -bundle "${1:-$work/bundle}" -frames 30 > "$work/out0" 2>&1
+  find_save_folder
+}
+
+# The plain record read from stdin, encrypted as the game stores it, as the only save in $folder
+# (no backup or temporary copy left beside it). Needs need_cipher.
+put_save() {
+  rm -f "$folder"/PlayerSave*.json
+  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+}
+
+# The plain text of the encrypted file $1 (the primary save by default); nothing where it does
+# not decrypt. Needs need_cipher.
+decrypt() {
+  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "${1:-$folder/PlayerSave.json}" 2>/dev/null
+}

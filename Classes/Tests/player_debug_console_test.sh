@@ -14,7 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_cipher
-command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+need_tesseract
 fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
@@ -22,22 +22,9 @@ template="$assets/Resources/Config/PlayerTemplate.json"
 cp -RL "$work/bundle" "$work/bundle-device" || exit 2
 printf '{ "screen": { "width": 2208, "height": 1242, "scale": 1 } }\n' > "$work/bundle-device/Device.json"
 fail=0
-run() {
-  n=$1; shift
-  timeout 280 "$player" -bundle "$work/bundle-device" "$@" -console "debug console" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
-  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
-  check_run_errors "$n"
-}
-place() {
-  rm -f "$folder"/PlayerSave*.json
-  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -in "$template" -out "$folder/PlayerSave.json" || exit 2
-}
-timeout 100 "$player" -batchmode -bundle "$work/bundle-device" -frames 30 > "$work/out0" 2>&1
-stored=$(find "$work/home" -name GameConfig.json | head -n 1)
-[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
-folder=$(dirname "$stored")
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle-device" "$@" -console "debug console" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
+place() { put_save < "$template"; }
+make_save_folder "$work/bundle-device"
 
 place
 run 1 -batchmode -frames 400

@@ -25,8 +25,7 @@ run() {
 }
 # $1: the queued rewards' list.
 place() {
-  rm -f "$folder"/PlayerSave*.json
-  sed -e 's/"floorIndex": -1,/"floorIndex": 0,/' -e "s/\"rewards\": \[\],/\"rewards\": $1,/" "$template" | openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+  sed -e 's/"floorIndex": -1,/"floorIndex": 0,/' -e "s/\"rewards\": \[\],/\"rewards\": $1,/" "$template" | put_save
 }
 fight() {
   run "$1" -frames 3600 -console "fight" -console "enter 1" -console "later 80 phase Reward" -console "later 100 phase Fight"
@@ -35,9 +34,7 @@ fight() {
 }
 
 run 0 -frames 30
-stored=$(find "$work/home" -name GameConfig.json | head -n 1)
-[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
-folder=$(dirname "$stored")
+find_save_folder
 
 place '[]'
 fight 1

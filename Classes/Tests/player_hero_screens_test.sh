@@ -25,30 +25,21 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_cipher
-command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-run() {
-  n=$1; shift
-  timeout 150 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; fail=1; }
-  check_run_errors "$n"
-}
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" "$@"; }
 
 # A first run finds the persistent folder the saves live in.
 run 1 -batchmode -frames 30
-stored=$(find "$work/home" -name GameConfig.json | head -n 1)
-[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
-folder=$(dirname "$stored")
+find_save_folder
 place_save() {
-rm -f "$folder"/PlayerSave*.json
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
 "items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5}]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
-  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+  put_save
 }
 place_save
 

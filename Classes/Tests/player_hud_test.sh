@@ -22,30 +22,19 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_cipher
-command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+need_tesseract
 fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
-run() {
-  n=$1; shift
-  timeout 280 "$player" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
-  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
-  check_run_errors "$n"
-}
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
 # The save is placed before each run: a run saves the floor it fought.
 place() {
-  rm -f "$folder"/PlayerSave*.json
   sed -e 's/"level": 1,/"level": 4,/' -e 's/"abilities": \[{ "slot": 2, "level": 1 }\],/"abilities": [{ "slot": 2, "level": 1 }, { "slot": 1, "level": 1 }, { "slot": 14, "level": 1 }],/' \
-    -e 's/"abilityIds": \[2\],/"abilityIds": [2, 1, 14],/' "$template" | openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+    -e 's/"abilityIds": \[2\],/"abilityIds": [2, 1, 14],/' "$template" | put_save
 }
 
-timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1
-stored=$(find "$work/home" -name GameConfig.json | head -n 1)
-[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
-folder=$(dirname "$stored")
+make_save_folder
 
 place
 run 1 -batchmode -frames 400

@@ -19,32 +19,21 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_cipher
-command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+need_tesseract
 fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
-run() {
-  n=$1; shift
-  timeout 280 "$player" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
-  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
-  check_run_errors "$n"
-}
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight"; }
 price=$(awk -F '\t' 'NR == 2 { print $2 }' "$assets/Resources/Config/Products.tsv")
 second=$(awk -F '\t' 'NR == 1 { print $2 }' "$assets/Resources/Config/Products.tsv")
 # The save is placed before each run: a run saves what it bought.
 place() {
-  rm -f "$folder"/PlayerSave*.json
   sed -e 's/"level": 1,/"level": 5,/' -e 's/"floorIndex": -1,/"floorIndex": 2,/' -e "s/\"Keys\": 0,/\"Keys\": $price,/" -e 's/"Gems": 10,/"Gems": 150,/' \
-    "$template" | openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+    "$template" | put_save
 }
 
-timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1
-stored=$(find "$work/home" -name GameConfig.json | head -n 1)
-[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
-folder=$(dirname "$stored")
+make_save_folder
 
 place
 run 1 -batchmode -frames 400
@@ -191,6 +180,6 @@ lower=$(echo "$name" | tr '[:upper:]' '[:lower:]')
 grep -qF "Shop: augments: $lower +10%" "$work/out3" || { grep "Shop: augments" "$work/out3"; echo "the augments sub tab does not list $lower"; fail=1; }
 grep -qF "Shop: a tap outside the screen's elements closes it" "$work/out3" || { echo "the outside tap did not close window 34"; fail=1; }
 # The save holds the product: a run on it lists the shop without it.
-saved=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
+saved=$(decrypt)
 echo "$saved" | grep -q "\"id\": *\"$second\"" || { echo "the save does not hold $second"; fail=1; }
 exit $fail

@@ -19,31 +19,19 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_cipher
-command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-run() {
-  n=$1; shift
-  timeout 150 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; fail=1; }
-  check_run_errors "$n"
-}
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" "$@"; }
 
 run 1 -batchmode -frames 30
-stored=$(find "$work/home" -name GameConfig.json | head -n 1)
-[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
-folder=$(dirname "$stored")
+find_save_folder
 place_save() {
-rm -f "$folder"/PlayerSave*.json
 printf '%s' '{"version":9,"chosenIdentifier":"local","level":50,"activeCharacterIndex":0,"currencies":{"Coins":500},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
 "equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
-  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
-}
-read_save() {
-  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null
+  put_save
 }
 
 # Points and rectangles from the prefabs: window 9's content area, the list's
@@ -203,7 +191,7 @@ run 3 -batchmode -frames 700 -scenario "$work/name.json" -console "later 60 menu
 got=$(grep -o 'Menus: top .*\|Name entry: the .*' "$work/out3" | tr '\n' '|')
 want="Menus: top 27 content 51 busy false|Name entry: the typed name is valid (6 bytes)|Name entry: the typed name is valid (6 bytes)|Name entry: the name is stored (1 renames)|Menus: top 0 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the name entry run: $got"; echo "expected:           $want"; fail=1; }
-saved=$(read_save)
+saved=$(decrypt)
 echo "$saved" | grep -qF '"displayText":"Ada"' && echo "$saved" | grep -qF '"renameCount":1' ||
   { echo "the save does not hold the name Ada with one rename:"; echo "$saved" | grep -o '"profile":{[^}]*}'; fail=1; }
 
@@ -211,7 +199,7 @@ echo "$saved" | grep -qF '"displayText":"Ada"' && echo "$saved" | grep -qF '"ren
 sed 's/"  Ada "/"Grace"/' "$work/name.json" > "$work/rename.json"
 run 4 -batchmode -frames 700 -scenario "$work/rename.json" -console "later 60 menu open 27 51" -console "later 480 menu state"
 grep -qF "Menus: top 27 content 58 busy false" "$work/out4" || { grep "Menus:\|Name entry" "$work/out4"; echo "the second rename did not ask first"; fail=1; }
-read_save | grep -qF '"displayText":"Ada"' || { echo "the second rename was stored before it was confirmed"; fail=1; }
+decrypt | grep -qF '"displayText":"Ada"' || { echo "the second rename was stored before it was confirmed"; fail=1; }
 # The dialog's confirming button (the first) stores the second name; the entry opened
 # again refuses input.
 read dx dy < "$work/dialog-point"
@@ -223,7 +211,7 @@ got=$(grep -o 'Name entry: opened .*\|Name entry: the name is stored.*' "$work/o
 want="Name entry: opened after 1 renames, the field takes input|Name entry: the name is stored (2 renames)|Name entry: opened after 2 renames, the field refuses input|"
 [ "$got" = "$want" ] || { echo "the second rename: $got"; echo "expected:          $want"; fail=1; }
 # The keyboard adds to the field's text: the name is the old one with the typed one after it.
-read_save | grep -qF '"displayText":"AdaGrace"' && read_save | grep -qF '"renameCount":2' || { echo "the second rename was not stored"; fail=1; }
+decrypt | grep -qF '"displayText":"AdaGrace"' && decrypt | grep -qF '"renameCount":2' || { echo "the second rename was not stored"; fail=1; }
 
 [ "$fail" -eq 0 ] || tail -40 "$work/out2"
 exit $fail
