@@ -12,38 +12,13 @@ player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 here=$(dirname "$0")
 . "$here/player_common.sh"
 need_data_builder
-command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+need_python3
 fresh_home
-cp -R "$assets" "$work/assets" || exit 2
-fixture=
-start_fixture() {
-  rm -f "$work/port"
-  python3 "$here/game_server_fixture.py" --port-file "$work/port" --log "$work/fixture$1.log" \
-    --config "$assets/Resources/Config/GameConfig9.json" --seconds 150 --events-fail "$2" ${3:-} ${4:-} &
-  fixture=$!
-  for i in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-  [ -s "$work/port" ] || { echo "the fixture did not start"; exit 1; }
-}
-trap '[ -n "$fixture" ] && kill $fixture 2>/dev/null' EXIT
 # One bundle for both runs: the fixtures take the same port in turn.
-start_fixture 1 1000
-port=$(cat "$work/port")
-python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$port" <<'PY' || exit 2
-import json, sys
-path, port = sys.argv[1], sys.argv[2]
-data = json.load(open(path))
-data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
-json.dump(data, open(path, "w"))
-PY
-"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+start_game_server "$work/fixture1.log" --seconds 150 --events-fail 1000
+build_game_server_bundle
 fail=0
-run() {
-  n=$1; shift
-  timeout 200 "$player" -batchmode -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  check_run_errors "$n"
-}
+run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 run 1 -frames 2600 -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
 grep -qF "Analytics: the upload failed; " "$work/out1" || { echo "run 1: no failed upload"; fail=1; }
 grep -qF "events sent" "$work/out1" && { echo "run 1: a post counted as sent"; fail=1; }
@@ -67,11 +42,9 @@ last = posts[-1]["body"]
 assert "run_summary" in [e["Header"]["name"] for e in last], last
 open(sys.argv[1] + ".stamps", "w").write(json.dumps(stamps))
 PY
-kill $fixture 2>/dev/null
-wait $fixture 2>/dev/null
-fixture=
+stop_game_server
 # The same port again for run 2, whose server takes the batches.
-start_fixture 2 0 --port "$port"
+start_game_server "$work/fixture2.log" --seconds 150 --events-fail 0 --port "$port"
 run 2 -frames 2300
 grep -qF "events sent, 0 waiting" "$work/out2" || { echo "run 2: nothing sent"; fail=1; }
 python3 - "$work/fixture2.log" "$work/fixture1.log.stamps" <<'PY' || { echo "run 2: what run 1 left"; fail=1; }

@@ -99,3 +99,44 @@ put_save() {
 decrypt() {
   openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "${1:-$folder/PlayerSave.json}" 2>/dev/null
 }
+
+# Skips the case (77) where there is no python3 for the fixtures and checks.
+need_python3() {
+  command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+}
+
+# Starts the stand-in game server (game_server_fixture.py) on the sample's stored configuration
+# (version 9), its record of the requests in $1, the rest as its options; $port is where it
+# listens, and it is stopped when the case ends.
+fixture=
+start_game_server() {
+  fixture_log=$1; shift
+  rm -f "$work/port"
+  python3 "$(dirname "$0")/game_server_fixture.py" --port-file "$work/port" --log "$fixture_log" \
+    --config "$assets/Resources/Config/GameConfig9.json" "$@" &
+  fixture=$!
+  trap 'stop_game_server' EXIT
+  for i in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+  [ -s "$work/port" ] || { echo "the fixture did not start"; exit 1; }
+  port=$(cat "$work/port")
+}
+stop_game_server() {
+  [ -n "$fixture" ] || return 0
+  kill "$fixture" 2>/dev/null
+  wait "$fixture" 2>/dev/null
+  fixture=
+}
+
+# The sample assets built into $work/bundle with the live services' address at the stand-in
+# server's $port (the copy in $work/assets).
+build_game_server_bundle() {
+  rm -rf "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
+  python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$port" <<'PY' || exit 2
+import json, sys
+path, port = sys.argv[1], sys.argv[2]
+data = json.load(open(path))
+data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
+json.dump(data, open(path, "w"))
+PY
+  "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+}

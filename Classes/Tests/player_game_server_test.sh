@@ -18,34 +18,13 @@ here=$(dirname "$0")
 . "$here/player_common.sh"
 need_data_builder
 need_cipher
-command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+need_python3
 fresh_home
-cp -R "$assets" "$work/assets" || exit 2
-python3 "$here/game_server_fixture.py" --port-file "$work/port" --log "$work/fixture.log" \
-  --config "$assets/Resources/Config/GameConfig9.json" --seconds 100 &
-fixture=$!
-trap 'kill $fixture 2>/dev/null' EXIT
-for i in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-[ -s "$work/port" ] || { echo "the fixture did not start"; exit 1; }
-port=$(cat "$work/port")
-python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$port" <<'PY' || exit 2
-import json, sys
-path, port = sys.argv[1], sys.argv[2]
-data = json.load(open(path))
-data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
-json.dump(data, open(path, "w"))
-PY
-"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+start_game_server "$work/fixture.log" --seconds 100
+build_game_server_bundle
 fail=0
-run() {
-  n=$1; shift
-  timeout 200 "$player" -batchmode -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  check_run_errors "$n"
-}
+run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
-decrypt() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1" 2>/dev/null; }
 
 run 1 -frames 6000 -console "later 2900 services state" -console "later 2950 save" -console "later 2960 services notice" \
   -console "later 2980 menu state" -console "later 3000 menu close"
@@ -98,8 +77,7 @@ c = json.load(sys.stdin)
 assert c["Version"] == 10 and c["SavedAt"] > 0' || { echo "run 1: the stored configuration"; fail=1; }
 
 # The server gone: the stored version stays, nothing is synced, nothing is loud.
-kill $fixture 2>/dev/null
-wait $fixture 2>/dev/null
+stop_game_server
 run 2 -frames 600 -console "later 550 services state"
 expect 2 "Game configuration: the stored copy, version 10"
 grep -qE "^Services: synced no active no env live offset -?[0-9]+ config 10 notice no start none log 0$" "$work/out2" || { echo "run 2: the state line"; fail=1; }

@@ -17,36 +17,18 @@ here=$(dirname "$0")
 . "$here/player_common.sh"
 need_data_builder
 need_cipher
-command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+need_python3
 fresh_home
-cp -R "$assets" "$work/assets" || exit 2
-python3 "$here/game_server_fixture.py" --port-file "$work/port" --log "$work/fixture.log" \
-  --config "$assets/Resources/Config/GameConfig9.json" --seconds 150 &
-fixture=$!
-trap 'kill $fixture 2>/dev/null' EXIT
-for i in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-[ -s "$work/port" ] || { echo "the fixture did not start"; exit 1; }
-port=$(cat "$work/port")
-python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$port" <<'PY' || exit 2
-import json, sys
-path, port = sys.argv[1], sys.argv[2]
-data = json.load(open(path))
-data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
-json.dump(data, open(path, "w"))
-PY
-"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+start_game_server "$work/fixture.log" --seconds 150
+build_game_server_bundle
 fail=0
 expect() { grep -qF -- "$1" "$work/out1" || { echo "missing line: $1"; fail=1; }; }
-decrypt() { openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$1" 2>/dev/null; }
 
-timeout 250 "$player" -batchmode -bundle "$work/bundle" -frames 3100 \
+run_checked 1 -batchmode -bundle "$work/bundle" -frames 3100 \
   -console "later 2400 promotions state" \
   -console "later 2500 promotions show promo-link" -console "later 2530 menu state" -console "later 2560 menu close" \
   -console "later 2600 promotions show promo-trig" -console "later 2630 menu state" -console "later 2660 menu close" \
-  -console "later 2700 promotions claim promo-gift" -console "later 2750 promotions state" -console "later 2750 save" > "$work/out1" 2>&1
-status=$?
-[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
-check_run_errors 1
+  -console "later 2700 promotions claim promo-gift" -console "later 2750 promotions state" -console "later 2750 save"
 expect "Commands: a currency reward of 50 queued"
 expect "Commands: the player is renamed"
 expect "Promotions: promotion promo-bad dropped, key priority: the value is not a whole number"

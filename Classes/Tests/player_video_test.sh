@@ -16,23 +16,10 @@ here=$(dirname "$0")
 . "$here/player_common.sh"
 need_data_builder
 need_cipher
-command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+need_python3
 fresh_home
-cp -R "$assets" "$work/assets" || exit 2
-python3 "$here/game_server_fixture.py" --port-file "$work/port" --log "$work/fixture.log" \
-  --config "$assets/Resources/Config/GameConfig9.json" --seconds 150 &
-fixture=$!
-trap 'kill $fixture 2>/dev/null' EXIT
-for i in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
-[ -s "$work/port" ] || { echo "the fixture did not start"; exit 1; }
-python3 - "$work/assets/Resources/Config/ServiceSettings.json" "$(cat "$work/port")" <<'PY' || exit 2
-import json, sys
-path, port = sys.argv[1], sys.argv[2]
-data = json.load(open(path))
-data["LiveApiUrl"] = "http://127.0.0.1:%s/" % port
-json.dump(data, open(path, "w"))
-PY
-"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
+start_game_server "$work/fixture.log" --seconds 150
+build_game_server_bundle
 step() { printf '  { "frame": %s, "do": "pluginMessage", "object": "AdMediationEvents", "method": "%s", "text": "%s" },\n' "$1" "$2" "$3"; }
 {
   echo '{ "events": ['
@@ -43,13 +30,10 @@ step() { printf '  { "frame": %s, "do": "pluginMessage", "object": "AdMediationE
   step 2600 OnVideoRewarded "gems 5"
   echo '  { "frame": 3300, "do": "terminate" } ] }'
 } > "$work/scenario.json"
-timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames 3400 -scenario "$work/scenario.json" \
-  -console "later 600 video watch 1" -console "later 2800 video state" -console "later 2850 save" > "$work/out" 2>&1
-status=$?
 fail=0
-[ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
-check_run_errors ""
-grep -E "^(Video|Analytics): " "$work/out" > "$work/video.log"
+run_checked 1 -batchmode -bundle "$work/bundle" -frames 3400 -scenario "$work/scenario.json" \
+  -console "later 600 video watch 1" -console "later 2800 video state" -console "later 2850 save"
+grep -E "^(Video|Analytics): " "$work/out1" > "$work/video.log"
 python3 - "$work/video.log" <<'PY' || { cat "$work/video.log"; fail=1; }
 import sys
 lines = [l.rstrip("\n") for l in open(sys.argv[1])]
@@ -66,5 +50,5 @@ assert not [i for i in sent if started < i < finished], "a batch went up while t
 assert sent[0] > finished, "the first batch came before the video"
 PY
 save=$(find "$work/home" -name PlayerSave.json | head -n 1)
-[ -n "$save" ] && openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$save" 2>/dev/null | grep -q '"adViewsKind1":1' || { echo "the view was not counted in the save"; fail=1; }
+[ -n "$save" ] && decrypt "$save" | grep -q '"adViewsKind1":1' || { echo "the view was not counted in the save"; fail=1; }
 exit $fail
