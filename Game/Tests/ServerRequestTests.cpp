@@ -4,6 +4,7 @@
 
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/ServerTestServices.h"
 #include "Game/Tests/TestTypes.h"
 
 #include <algorithm>
@@ -12,23 +13,9 @@ namespace Game::test
 {
 namespace
 {
-struct FakeDownload : IWebDownload
-{
-    NullableText error;
-    std::string body;
-    std::optional<OrderedDict<std::string, std::string>> headers;
-    bool disposed = false;
-    OrvanEngine::Ref<OrvanEngine::ScriptObject> GetYield() override { return nullptr; }
-    NullableText GetError() const override { return error; }
-    std::vector<uint8_t> GetBytes() const override { return std::vector<uint8_t>(body.begin(), body.end()); }
-    const OrderedDict<std::string, std::string>* GetHeaders() const override { return headers ? &*headers : nullptr; }
-    std::string Describe() const override { return "download"; }
-    void Dispose() override { disposed = true; }
-};
-
 struct FakeServices : IServerServices
 {
-    std::shared_ptr<FakeDownload> next = std::make_shared<FakeDownload>();
+    std::shared_ptr<ServerTestDownload> next = std::make_shared<ServerTestDownload>();
     std::vector<std::string> urls, lines;
     std::vector<uint8_t> posted;
     std::vector<bool> reachable;
@@ -113,7 +100,7 @@ TEST_F(ServerRequests, PostsCountTheBytesSentAndTextResultsStayRaw)
     s->traffic = {};
     auto text = ServerRequest<std::string>::GetText("status");
     EXPECT_EQ(s->traffic.kilobytesSent, 0.0f);
-    s->next = std::make_shared<FakeDownload>();
+    s->next = std::make_shared<ServerTestDownload>();
     s->next->body = R"({"accepted":false})";
     auto again = ServerRequest<std::string>::GetText("status");
     Run(again);
@@ -140,7 +127,7 @@ TEST_F(ServerRequests, FailuresAndServerReports)
     for (const Case& c : std::vector<Case>{{R"({"code":7,"title":"t"})", 7, {}}, {R"({"code":0})", std::nullopt, {false}}, {"<html>", std::nullopt, {false}}})
     {
         s->reachable.clear();
-        s->next = std::make_shared<FakeDownload>();
+        s->next = std::make_shared<ServerTestDownload>();
         s->next->error = "500 Internal Server Error";
         s->next->body = c.body;
         auto r = ServerRequest<JsonTestItem>::Get("https://game.example/y");
@@ -151,7 +138,7 @@ TEST_F(ServerRequests, FailuresAndServerReports)
     }
 
     // The status header names a server status.
-    s->next = std::make_shared<FakeDownload>();
+    s->next = std::make_shared<ServerTestDownload>();
     s->next->error = "";
     s->next->headers.emplace();
     s->next->headers->Add("X-Server-Status", "Maintenance");
@@ -162,7 +149,7 @@ TEST_F(ServerRequests, FailuresAndServerReports)
     EXPECT_EQ(status->get_ErrorInfo()->Code, 1);
 
     // No body, no header: two lines and one unreachable report.
-    s->next = std::make_shared<FakeDownload>();
+    s->next = std::make_shared<ServerTestDownload>();
     s->next->error = "timeout";
     s->reachable.clear();
     auto silent = ServerRequest<JsonTestItem>::Get("https://game.example/w");

@@ -33,6 +33,7 @@
 #include "Game/AppServices/Promotions/OnlineContent.h"
 #include "Game/Online/StartParams.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/ServerTestServices.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/GameObject.h"
 
@@ -50,22 +51,9 @@ constexpr const char* kAppTestSettings = R"({
   "Environments": [{"Name": "qa1", "ApiUrl": "https://qa1.test.invalid/"}, {"Name": "qa2", "ApiUrl": "https://qa2.test.invalid/"}]
 })";
 
-struct ScriptedDownload : IWebDownload
-{
-    NullableText error;
-    std::string body;
-    OrderedDict<std::string, std::string> headers;
-    OrvanEngine::Ref<OrvanEngine::ScriptObject> GetYield() override { return nullptr; }
-    NullableText GetError() const override { return error; }
-    std::vector<uint8_t> GetBytes() const override { return std::vector<uint8_t>(body.begin(), body.end()); }
-    const OrderedDict<std::string, std::string>* GetHeaders() const override { return headers.Count() ? &headers : nullptr; }
-    std::string Describe() const override { return "scripted"; }
-    void Dispose() override {}
-};
-
 // Answers each request with the next scripted answer (or a failure when none
 // is left) and keeps the method, path and body of each.
-struct ScriptedServer : IServerServices
+struct ScriptedServer : ServerTestServices
 {
     struct Answer
     {
@@ -73,15 +61,12 @@ struct ScriptedServer : IServerServices
         bool fails = false;
     };
     std::deque<Answer> answers;
-    std::vector<std::string> requests;
-    std::vector<std::string> bodies;
     int64_t clock = 0;
-    TrafficCounters traffic;
     void Answer200(const std::string& body) { answers.push_back({body, false}); }
     void Fail(const std::string& body = "") { answers.push_back({body, true}); }
-    std::shared_ptr<IWebDownload> Next()
+    std::shared_ptr<IWebDownload> Respond(const std::string&) override
     {
-        auto d = std::make_shared<ScriptedDownload>();
+        auto d = std::make_shared<ServerTestDownload>();
         if (answers.empty())
             d->error = std::string("unreachable");
         else
@@ -91,34 +76,15 @@ struct ScriptedServer : IServerServices
                 d->error = std::string("400 Bad Request");
             answers.pop_front();
         }
-        d->headers.Add("X-Server-Time", "1800000000");
+        d->headers.emplace().Add("X-Server-Time", "1800000000");
         return d;
     }
-    std::shared_ptr<IWebDownload> StartGet(const std::string& url) override
-    {
-        requests.push_back("GET " + url);
-        bodies.emplace_back();
-        return Next();
-    }
-    std::shared_ptr<IWebDownload> StartPost(const std::string& url, const std::vector<uint8_t>& body) override
-    {
-        requests.push_back("POST " + url);
-        bodies.emplace_back(body.begin(), body.end());
-        return Next();
-    }
-    std::string GetBaseUrl() override { return "/"; }
-    std::string GetUserPlaceholderValue() override { return ""; }
-    bool EncryptRequests() override { return false; }
-    std::string EncryptText(const std::string& plain) override { return plain; }
-    void Log(const std::string&) override {}
     void RaiseServerReachable(bool reachable) override
     {
         if (const std::shared_ptr<App::AppEventHub>& hub = App::ServiceRegistry::Events())
             hub->set_SyncState(reachable);
     }
-    void RaiseServerTimeSynced() override {}
     void SyncServerClock(int64_t seconds) override { clock = seconds; }
-    TrafficCounters& Traffic() override { return traffic; }
 };
 
 struct AppServicesWorld : GameWorld
@@ -245,7 +211,9 @@ TEST_F(AppServicesWorld, TheEnvironmentFollowsTheBuildAndThePlayersStoredName)
         selector.Select(player);
         const std::string row = std::string(c.live ? "live " : "test ") + c.stored;
         if (c.selected)
+        {
             ASSERT_TRUE(selector.Current) << row;
+        }
         EXPECT_EQ(selector.Current ? selector.Current->Name : std::string(), c.selected ? c.selected : "") << row;
         EXPECT_EQ(selector.IsDefaultSelected(), c.isDefault) << row;
         const std::vector<std::string> lines = log.Messages();
@@ -373,9 +341,13 @@ TEST_F(AppServicesWorld, LogInAnswersAreAppliedByTheirCode)
         EXPECT_EQ(calls, c.loggedIn ? 1 : 0) << c.name;
         ASSERT_EQ(static_cast<int>(restarts.size()), c.restarts) << c.name;
         if (c.restarts && c.restartedLevel)
+        {
             EXPECT_EQ(restarts[0] ? restarts[0]->level : 0, c.restartedLevel) << c.name;
+        }
         if (c.restarts && !c.restartedLevel)
+        {
             EXPECT_FALSE(restarts[0]) << c.name << ": a new default player";
+        }
         EXPECT_EQ(started, c.sessionStarted) << c.name;
         EXPECT_EQ(identified, c.identified) << c.name;
         EXPECT_EQ(instructions, (std::vector<int32_t>{1, 3})) << c.name;

@@ -24,6 +24,7 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Generic/ServerRequest.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/ServerTestServices.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
@@ -48,20 +49,8 @@ int OnlineLogLineCount(const OrvanEngine::scripttest::ScriptLogCapture& log, con
 }
 bool OnlineLogHas(const OrvanEngine::scripttest::ScriptLogCapture& log, const std::string& part) { return OnlineLogLineCount(log, part) > 0; }
 
-struct ContentDownload : IWebDownload
-{
-    NullableText error;
-    std::string body;
-    OrvanEngine::Ref<OrvanEngine::ScriptObject> GetYield() override { return nullptr; }
-    NullableText GetError() const override { return error; }
-    std::vector<uint8_t> GetBytes() const override { return std::vector<uint8_t>(body.begin(), body.end()); }
-    const OrderedDict<std::string, std::string>* GetHeaders() const override { return nullptr; }
-    std::string Describe() const override { return "scripted"; }
-    void Dispose() override {}
-};
-
 // Answers by the URL's ending: a table of (ending, body or failure); unknown URLs fail.
-struct ContentServer : IServerServices
+struct ContentServer : ServerTestServices
 {
     struct Route
     {
@@ -70,12 +59,9 @@ struct ContentServer : IServerServices
         bool fails = false;
     };
     std::vector<Route> routes;
-    std::vector<std::string> requests;
-    std::vector<std::string> bodies;
-    TrafficCounters traffic;
-    std::shared_ptr<IWebDownload> Answer(const std::string& url)
+    std::shared_ptr<IWebDownload> Respond(const std::string& url) override
     {
-        auto d = std::make_shared<ContentDownload>();
+        auto d = std::make_shared<ServerTestDownload>();
         d->error = std::string("404 Not Found");
         for (const Route& r : routes)
             if (url.size() >= r.ending.size() && url.compare(url.size() - r.ending.size(), r.ending.size(), r.ending) == 0)
@@ -86,27 +72,6 @@ struct ContentServer : IServerServices
             }
         return d;
     }
-    std::shared_ptr<IWebDownload> StartGet(const std::string& url) override
-    {
-        requests.push_back("GET " + url);
-        bodies.emplace_back();
-        return Answer(url);
-    }
-    std::shared_ptr<IWebDownload> StartPost(const std::string& url, const std::vector<uint8_t>& body) override
-    {
-        requests.push_back("POST " + url);
-        bodies.emplace_back(body.begin(), body.end());
-        return Answer(url);
-    }
-    std::string GetBaseUrl() override { return "/"; }
-    std::string GetUserPlaceholderValue() override { return ""; }
-    bool EncryptRequests() override { return false; }
-    std::string EncryptText(const std::string& plain) override { return plain; }
-    void Log(const std::string&) override {}
-    void RaiseServerReachable(bool) override {}
-    void RaiseServerTimeSynced() override {}
-    void SyncServerClock(int64_t) override {}
-    TrafficCounters& Traffic() override { return traffic; }
 };
 
 struct OnlineContentWorld : GameWorld

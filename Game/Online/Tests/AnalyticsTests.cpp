@@ -27,6 +27,7 @@
 #include "Game/Online/NestedRoutineRunner.h"
 #include "Game/Tests/CoreServicesTestDevice.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/ServerTestServices.h"
 #include "Game/Utilities/Storage/FileStore.h"
 #include "Game/Utilities/Tests/AppFolderStandIns.h"
 #include "ScriptApi/Application.h"
@@ -39,29 +40,17 @@ namespace
 using Online::AnalyticsEvent;
 using Online::AnalyticsTracker;
 
-struct OnlineScriptedDownload : IWebDownload
-{
-    NullableText error;
-    std::string body;
-    OrvanEngine::Ref<OrvanEngine::ScriptObject> GetYield() override { return nullptr; }
-    NullableText GetError() const override { return error; }
-    std::vector<uint8_t> GetBytes() const override { return std::vector<uint8_t>(body.begin(), body.end()); }
-    const OrderedDict<std::string, std::string>* GetHeaders() const override { return nullptr; }
-    std::string Describe() const override { return "scripted"; }
-    void Dispose() override {}
-};
-
 // Answers the posts in order: true is 200, false is a 500 with an error record.
-struct OnlineScriptedServer : IServerServices
+struct OnlineScriptedServer : ServerTestServices
 {
     std::deque<bool> answers;
-    std::vector<std::string> bodies;
-    TrafficCounters traffic;
-    std::shared_ptr<IWebDownload> StartGet(const std::string&) override { return std::make_shared<OnlineScriptedDownload>(); }
+    // The cases count the posts alone, each kept in bodies as "url body"; a get is answered empty.
+    std::shared_ptr<IWebDownload> Respond(const std::string&) override { return std::make_shared<ServerTestDownload>(); }
+    std::shared_ptr<IWebDownload> StartGet(const std::string& url) override { return Respond(url); }
     std::shared_ptr<IWebDownload> StartPost(const std::string& url, const std::vector<uint8_t>& body) override
     {
         bodies.emplace_back(url + " " + std::string(body.begin(), body.end()));
-        auto d = std::make_shared<OnlineScriptedDownload>();
+        auto d = std::make_shared<ServerTestDownload>();
         const bool ok = !answers.empty() && answers.front();
         if (!answers.empty())
             answers.pop_front();
@@ -70,15 +59,6 @@ struct OnlineScriptedServer : IServerServices
             d->error = std::string("500 Internal Server Error");
         return d;
     }
-    std::string GetBaseUrl() override { return "/"; }
-    std::string GetUserPlaceholderValue() override { return ""; }
-    bool EncryptRequests() override { return false; }
-    std::string EncryptText(const std::string& plain) override { return plain; }
-    void Log(const std::string&) override {}
-    void RaiseServerReachable(bool) override {}
-    void RaiseServerTimeSynced() override {}
-    void SyncServerClock(int64_t) override {}
-    TrafficCounters& Traffic() override { return traffic; }
 };
 
 // A wait that the test ends: it yields until the test counts its seconds.
