@@ -38,11 +38,6 @@ run() {
   # Saved by the pause: the game's own writing, not the placed text.
   saved '"adViewsKind1":[0-9]*' > /dev/null || { echo "run $n: the game did not save"; fail=1; }
 }
-saved() {
-  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
-  [ -n "$f" ] || { echo "no save file"; return; }
-  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
-}
 # The template record with the given day start, counts 4 and 2, and a save time an hour ahead.
 place() {
   folder=$(dirname "$(find "$work/home" -name GameConfig.json | head -n 1)")

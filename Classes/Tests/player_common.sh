@@ -140,3 +140,14 @@ json.dump(data, open(path, "w"))
 PY
   "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data build failed"; exit 1; }
 }
+
+# Fails the case where no line of run N's output holds the text $2.
+expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
+# How many lines of run N's output hold the text $2.
+count() { grep -cF -- "$2" "$work/out$1"; }
+# What matches the pattern $1 in the record of the first save under the home. Needs need_cipher.
+saved() {
+  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+  [ -n "$f" ] || { echo "no save file"; return; }
+  decrypt "$f" | grep -o "$1"
+}

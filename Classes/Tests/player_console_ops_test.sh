@@ -36,11 +36,6 @@ run() {
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
   if grep -qE "Exception|was refused|No operation is published" "$work/out$n"; then echo "run $n: an error on the way"; fail=1; fi
 }
-saved() {
-  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
-  [ -n "$f" ] || { echo "no save file"; return; }
-  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
-}
 
 run 1 -console "pet wolf" -console "rankup wolf" -console "endmission" -console "rename Ann" \
   -console "sendfbgift" -console "sendfbgift" -console "petinspect" -console "petup ember" -console "petup ember" \

@@ -26,7 +26,6 @@ run() {
   [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
   if grep -qE "Exception|Assertion failed" "$work/out$n"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out$n" | head -60; echo "run $n: an error on the way"; fail=1; fi
 }
-expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
 count() { grep -c -- "$2" "$work/out$1"; }
 
 run 1 -frames 5400 -console "fight" -console "enter 1" -console "later 80 phase Fight"

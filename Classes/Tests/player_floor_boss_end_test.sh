@@ -22,7 +22,6 @@ run() {
     grep -E -B2 -A6 "Exception|No operation is published|Assertion failed" "$work/out$n" | head -40; echo "run $n: an error on the way"; fail=1
   fi
 }
-expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
 # The lines the word logs, in order, from the word on.
 after() { sed -n "/^Console: bossend $2\$/,\$p" "$work/out$1" | grep "^Floor boss: \|^Placement: "; }
 

@@ -14,19 +14,7 @@ need_cipher
 fresh_home
 build_sample_bundle
 fail=0
-run() {
-  n=$1; shift
-  timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames 700 "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  check_run_errors "$n"
-}
-expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
-saved() {
-  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
-  [ -n "$f" ] || { echo "no save file"; return; }
-  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
-}
+run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" -frames 700 "$@"; }
 
 run 1 -console "fight" -console "enter 1" -console "later 60 phase Fight" -console "later 62 next"
 expect 1 "Floor entry: floor 1 is in play"

@@ -21,7 +21,6 @@ run() {
   [ "$status" -eq 0 ] || { echo "run $1: exit status $status"; fail=1; }
   if grep -qE "Exception|Assertion failed" "$work/out$1"; then echo "run $1: an error on the way"; fail=1; fi
 }
-expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
 floor_lines() {
   got=$(grep -o -e 'Player start-up: .*' -e 'Floor entry: .*' "$work/out$1" | tr '\n' '|')
   want="Player start-up: the player is installed with 1 character in the party (Hero 0)|Floor entry: entering floor 1 (floor_1)|Floor entry: event 2, floor 1 prepared|Floor entry: loading progress 0|Floor entry: loading progress 0.1|Floor entry: loading progress 0.2|Floor entry: loading progress 0.3|Floor entry: loading progress 0.4|Floor entry: loading progress 0.5|Floor entry: loading progress 0.6|Floor entry: loading progress 0.7|Floor entry: loading progress 0.8|Floor entry: loading progress 0.9|Floor entry: loading progress 1|Floor entry: event 5, scene Floor1 loaded with 2 anchors and 3 spawn points|Floor entry: event 1, floor 1 entered with 1 characters at anchor 0|Floor entry: event 8, phase None to Start|Floor entry: floor 1 is in play|"

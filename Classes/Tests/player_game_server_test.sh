@@ -24,7 +24,6 @@ start_game_server "$work/fixture.log" --seconds 100
 build_game_server_bundle
 fail=0
 run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
-expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
 
 run 1 -frames 6000 -console "later 2900 services state" -console "later 2950 save" -console "later 2960 services notice" \
   -console "later 2980 menu state" -console "later 3000 menu close"

@@ -17,20 +17,7 @@ need_cipher
 fresh_home
 build_sample_bundle
 fail=0
-run() {
-  n=$1 frames=$2; shift 2
-  timeout 200 "$player" -batchmode -bundle "$work/bundle" -frames "$frames" "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  check_run_errors "$n"
-}
-expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
-count() { grep -cF -- "$2" "$work/out$1"; }
-saved() {
-  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
-  [ -n "$f" ] || { echo "no save file"; return; }
-  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
-}
+run() { n=$1 frames=$2; shift 2; run_checked "$n" -batchmode -bundle "$work/bundle" -frames "$frames" "$@"; }
 # The player's own goal list: the record's first (the missions' lists come after it).
 goal() { saved '"goals":{"goals":\[[^]]*\],"completedCount"' | head -n 1 | sed 's/},{/}\n{/g' | sed -n "$(($1 + 1))p" | sed 's/^"goals":{"goals":\[//; s/\],"completedCount"$//'; }
 

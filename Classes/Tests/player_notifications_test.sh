@@ -54,7 +54,6 @@ run() {
   if grep -qE "Exception|Assertion failed|Script error" "$work/out$1"; then echo "run $1: an error on the way"; fail=1; fi
   grep -qF "Floor entry: floor 1 is in play" "$work/out$1" || { echo "run $1: floor 1 was not in play"; fail=1; }
 }
-expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
 refuse() { if grep -qF -- "$2" "$work/out$1"; then echo "run $1: unexpected line: $2"; fail=1; fi; }
 # The identifier of an id text: h = h * 31 + each unit, 32 bits, read as signed.
 ident() {

@@ -23,14 +23,7 @@ build_sample_bundle
   printf '  { "frame": 1250, "do": "terminate" } ] }\n'
 } > "$work/scenario.json"
 fail=0
-run() {
-  n=$1; shift
-  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 1400 "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  check_run_errors "$n"
-}
-expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
+run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" -frames 1400 "$@"; }
 # A first run makes the home; then the save with the set-up flag goes in.
 run 0 -frames 200
 folder=$(dirname "$(find "$work/home" -name GameConfig.json | head -n 1)")

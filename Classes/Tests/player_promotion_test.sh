@@ -26,15 +26,7 @@ json.dump(data, open(path, "w"))
 PY
 "$databuild" --assets "$work/assets2" --out "$work/bundle2" > "$work/databuild2.log" 2>&1 || { cat "$work/databuild2.log"; echo "the second data build failed"; exit 1; }
 fail=0
-run() {
-  n=$1 bundle=$2; shift 2
-  timeout 200 "$player" -batchmode -bundle "$bundle" -frames 60 "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  check_run_errors "$n"
-}
-expect() { grep -qF -- "$2" "$work/out$1" || { echo "run $1: missing line: $2"; fail=1; }; }
-count() { grep -cF -- "$2" "$work/out$1"; }
+run() { n=$1 bundle=$2; shift 2; run_checked "$n" -batchmode -bundle "$bundle" -frames 60 "$@"; }
 # The saved record's promotion flags, one line per event: "KEY expired viewed".
 flags() {
   f=$(find "$work/home" -name PlayerSave.json | head -n 1)

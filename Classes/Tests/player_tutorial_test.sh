@@ -28,14 +28,8 @@ run() {
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   check_run_errors "$n"
 }
-count() { grep -cF -- "$2" "$work/out$1"; }
 # The lines of run N that contain any of the words, in their order, joined by "|".
 lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
-saved() {
-  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
-  [ -n "$f" ] || { echo "no save file"; return; }
-  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$f" 2>/dev/null | grep -o "$1"
-}
 state="Tutorial: intro [^,]*, on-demand [^,]*, step slot [0-9]* value [0-9]*"
 steps="$state|Tutorial: gameplay input (on|off)|Tutorial: reported [a-z._]*|Console: phase Fight"
 
