@@ -36,7 +36,7 @@ grep -qF "Bones do not match bindpose." "$work/out" || { echo "no bind-pose erro
 [ "$(grep -cF "Cannot initialize Cloth: Missing SkinnedMeshRenderer component" "$work/out")" -eq 1 ] ||
   { echo "the cloth without a renderer is not reported once"; exit 1; }
 "$python" - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_RENDERER_GOLDENS:-}" <<'PY' || exit 1
-import os, struct, sys, zlib
+import os, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 width, height, bpp, rows = pngframe.read_rows(sys.argv[2], (1136, 640))
@@ -120,39 +120,8 @@ for name, (x, y), want in checks:
         failed = True
 # The golden crop: the strip and the sprite, (x, y, w, h) from the bottom left.
 crops = {"strip-and-sprite": (248, 212, 376, 166), "banner": (50, 112, 64, 216)}
-def crop(x, y, w, h):
-    return [bytes(b for i in range(x, x + w) for b in rows[height - 1 - yy][i * bpp:i * bpp + 3]) for yy in range(y + h - 1, y - 1, -1)]
-def write_png(path, w, h, lines):
-    chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
-    raw = b"".join(b"\0" + line for line in lines)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 if failed:
     sys.exit(1)
-if record:
-    os.makedirs(record, exist_ok=True)
-    for name, (x, y, w, h) in crops.items():
-        write_png(os.path.join(record, "renderers-%s.png" % name), w, h, crop(x, y, w, h))
-    print("recorded %d golden crops in %s" % (len(crops), record))
-    sys.exit(0)
-for name, (x, y, w, h) in crops.items():
-    path = os.path.join(goldens, "renderers-%s.png" % name)
-    if not os.path.exists(path):
-        print("no golden crop %s" % path)
-        failed = True
-        continue
-    gw, gh, gbpp, grows = pngframe.read_rows(path, (w, h))
-    mine = crop(x, y, w, h)
-    worst, count = 0, 0
-    for r in range(h):
-        for c in range(w):
-            d = max(abs(mine[r][c * 3 + k] - grows[r][c * gbpp + k]) for k in range(3))
-            worst = max(worst, d)
-            count += d > 3
-    if count:
-        print("%s: %d pixels differ from the golden crop by more than 3 (at most %d)" % (name, count, worst))
-        failed = True
-sys.exit(1 if failed else 0)
+sys.exit(0 if pngframe.golden_crops(rows, height, bpp, crops, "renderers", goldens, record) else 1)
 PY
 exit 0

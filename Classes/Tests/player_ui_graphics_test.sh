@@ -31,7 +31,7 @@ grep -qF "UIGraphicsSample: ETC1 shader UI/DefaultETC1" "$work/out" || { echo "t
 [ "$(grep -cF "$etc1" "$work/out")" -ge 1 ] || { echo "no warning for the ETC1 material under a stencil mask"; exit 1; }
 grep -qF "UIGraphicsSample: built, font found" "$work/out" || { echo "the sample's labels have no font"; exit 1; }
 "$python" - "$(dirname "$0")" "$work/frame.png" "$goldens" "${ORVAN_RECORD_UI_GOLDENS:-}" <<'PY' || exit 1
-import os, struct, sys, zlib
+import os, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 width, height, bpp, rows = pngframe.read_rows(sys.argv[2], (1136, 640))
@@ -226,42 +226,8 @@ crops = {
     "mask-without-stencil": (452, 546, 112, 88), "dropdown": (896, 40, 168, 104),
     "nested-masks": (576, 556, 128, 84),
 }
-def crop(x, y, w, h):
-    # Rows top first, as a PNG stores them.
-    return [bytes(rows[height - 1 - yy][x * bpp:(x + w) * bpp]) if bpp == 3 else
-            bytes(b for i in range(x, x + w) for b in rows[height - 1 - yy][i * bpp:i * bpp + 3])
-            for yy in range(y + h - 1, y - 1, -1)]
-def write_png(path, w, h, lines):
-    chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
-    raw = b"".join(b"\0" + line for line in lines)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 if failed:
     sys.exit(1)
-if record:
-    os.makedirs(record, exist_ok=True)
-    for name, (x, y, w, h) in crops.items():
-        write_png(os.path.join(record, "ui-graphics-%s.png" % name), w, h, crop(x, y, w, h))
-    print("recorded %d golden crops in %s" % (len(crops), record))
-    sys.exit(0)
-for name, (x, y, w, h) in crops.items():
-    path = os.path.join(goldens, "ui-graphics-%s.png" % name)
-    if not os.path.exists(path):
-        print("no golden crop %s" % path)
-        failed = True
-        continue
-    gw, gh, gbpp, grows = pngframe.read_rows(path, (w, h))
-    mine = crop(x, y, w, h)
-    worst, count = 0, 0
-    for r in range(h):
-        for c in range(w):
-            d = max(abs(mine[r][c * 3 + k] - grows[r][c * gbpp + k]) for k in range(3))
-            worst = max(worst, d)
-            count += d > 3
-    if count:
-        print("%s: %d pixels differ from the golden crop by more than 3 (at most %d)" % (name, count, worst))
-        failed = True
-sys.exit(1 if failed else 0)
+sys.exit(0 if pngframe.golden_crops(rows, height, bpp, crops, "ui-graphics", goldens, record) else 1)
 PY
 exit 0

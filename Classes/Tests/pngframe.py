@@ -91,3 +91,52 @@ def rgb_differences(path, other_path):
     a = read_array(path)
     b = read_array(other_path, (a.shape[1], a.shape[0]))
     return abs(a[:, :, :3].astype(int) - b[:, :, :3]).max(axis=2)
+
+
+def crop_rgb(rows, height, bpp, x, y, w, h):
+    """The RGB bytes of the w x h rectangle at (x, y) from the frame's bottom left, a bytes
+    object a row, top row first as a PNG stores them."""
+    return [bytes(rows[height - 1 - yy][x * bpp:(x + w) * bpp]) if bpp == 3 else
+            bytes(b for i in range(x, x + w) for b in rows[height - 1 - yy][i * bpp:i * bpp + 3])
+            for yy in range(y + h - 1, y - 1, -1)]
+
+
+def write_png(path, w, h, lines):
+    """An 8-bit RGB PNG of the rows `lines` (w x h, top first), unfiltered."""
+    chunk = lambda kind, body: struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    raw = b"".join(b"\0" + line for line in lines)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def golden_crops(rows, height, bpp, crops, prefix, goldens, record):
+    """The frame's crops ({name: (x, y, w, h) from the bottom left}) against the stored
+    goldens/PREFIX-NAME.png, each channel within 3; with `record` a folder, writes them
+    there instead. True where every crop matches (or was recorded); says what differs."""
+    import os
+    if record:
+        os.makedirs(record, exist_ok=True)
+        for name, (x, y, w, h) in crops.items():
+            write_png(os.path.join(record, "%s-%s.png" % (prefix, name)), w, h, crop_rgb(rows, height, bpp, x, y, w, h))
+        print("recorded %d golden crops in %s" % (len(crops), record))
+        return True
+    ok = True
+    for name, (x, y, w, h) in crops.items():
+        path = os.path.join(goldens, "%s-%s.png" % (prefix, name))
+        if not os.path.exists(path):
+            print("no golden crop %s" % path)
+            ok = False
+            continue
+        gw, gh, gbpp, grows = read_rows(path, (w, h))
+        mine = crop_rgb(rows, height, bpp, x, y, w, h)
+        worst, count = 0, 0
+        for r in range(h):
+            for c in range(w):
+                d = max(abs(mine[r][c * 3 + k] - grows[r][c * gbpp + k]) for k in range(3))
+                worst = max(worst, d)
+                count += d > 3
+        if count:
+            print("%s: %d pixels differ from the golden crop by more than 3 (at most %d)" % (name, count, worst))
+            ok = False
+    return ok
