@@ -10,8 +10,8 @@ namespace OrvanEngine::CloudWebService
 {
 enum CloudServiceEventFlags : uint32_t
 {
-    kEventCloseBlock = 1,   // the block closes once the event is in it
-    kEventSaveBlock = 2,    // the block is saved at once
+    kEventCloseBlockFlag = 1,   // the block closes once the event is in it
+    kEventSaveBlockFlag = 2,    // the block is saved at once
 };
 
 class CloudServiceEvent

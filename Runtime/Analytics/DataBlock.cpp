@@ -29,7 +29,9 @@ void DataBlock::Reset()
     events.clear();
     name.clear();
     header.clear();
-    inUse = dirty = dispatching = timerArmed = timerExpired = 0;
+    inUse = dirty = dispatching = 0;
+    timerArmed.store(0);
+    timerExpired.store(0);
     id = 0;
     time = 0;
     counter = 0;
@@ -130,7 +132,7 @@ void AppendJsonString(std::string& out, const std::string& text)
     out.push_back('"');
 }
 
-void DataBlock::WriteDeleteFailedEvent(std::string& out, const char* headerKey, const char* eventsKey) const
+size_t DataBlock::WriteDeleteFailedEvent(std::string& out, const char* headerKey, const char* eventsKey) const
 {
     out.push_back('{');
     if (!header.empty())
@@ -156,5 +158,6 @@ void DataBlock::WriteDeleteFailedEvent(std::string& out, const char* headerKey, 
     out += ",\"locked\":";
     out += deletion.headerLocked ? '1' : '0';
     out += "}]}}]}";
+    return 1;
 }
 }
