@@ -131,6 +131,8 @@ void InstallGIEngineServices();
 void InstallTreeWindEngineServices();
 // The terrain module: its classes and the terrain manager.
 void InstallTerrainEngineServices();
+// Analytics: the device values it reports and the one-time hardware statistics report.
+void InstallAnalyticsEngineServices();
 // Web requests: the module and its job queue "OrvanWebRequestJobs".
 void InstallWebRequestEngineServices();
 // Legacy networking: the manager's peer from -netserver / -netconnect and the loop's network step.

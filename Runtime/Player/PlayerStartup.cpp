@@ -296,6 +296,7 @@ bool InitializeEngine()
     InstallTerrainEngineServices();
     InstallWebRequestEngineServices();
     InstallNetworkEngineServices();
+    InstallAnalyticsEngineServices();
     InstallVREngineServices();
     InstallProceduralEngineServices();
     InstallParticleEngineServices();
@@ -375,6 +376,7 @@ bool PlayerInitEngineGraphics()
         }
     }
     GetEngineCallbacks().initializedEngineGraphics.Invoke();
+    GetEngineCallbacks().graphicsInitialized.Invoke();
     return true;
 }
 

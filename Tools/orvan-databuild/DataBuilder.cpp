@@ -44,6 +44,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Tools/orvan-databuild/CloudServiceSettings.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/ResourceFiles.h"
 #include "Tools/ToolFiles.h"
@@ -135,7 +136,7 @@ bool PackArchive(const std::string& dataFolder, const std::vector<std::string>& 
     return true;
 }
 
-bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, std::string& error)
+bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, const databuild::InfoEntries& extra, std::string& error)
 {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
@@ -148,6 +149,11 @@ bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, std::s
     w.String(settings.bundleVersion.c_str());
     w.Key("CFBundleVersion");
     w.String(settings.bundleVersion.c_str());
+    for (const auto& entry : extra)
+    {
+        w.Key(entry.first.c_str());
+        w.String(entry.second.c_str());
+    }
     w.EndObject();
     const std::string path = bundle + "/Info.json";
     const std::string temp = path + ".tmp";
@@ -400,7 +406,10 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     resourceFiles.Finish();
     scripting.End();
     files.insert(files.begin(), "globalgamemanagers");
-    if (!WriteInfo(options.bundleFolder, *settings, error))
+    databuild::InfoEntries cloudInfo;
+    if (!databuild::ReadCloudServiceSettings(options.assetsFolder, cloudInfo, error))
+        return false;
+    if (!WriteInfo(options.bundleFolder, *settings, cloudInfo, error))
         return false;
     globals.DestroyObjects();
     if (options.archive)

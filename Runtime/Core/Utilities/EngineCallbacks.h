@@ -21,6 +21,7 @@ struct EngineCallbacks
     CallbackArray<> initializeModules;               // module initialise
     CallbackArray<> globalGameManagersLoaded;
     CallbackArray<> initializedEngineGraphics;       // twice: engine graphics, then player graphics
+    CallbackArray<> graphicsInitialized;             // once, when the player's graphics are ready
     CallbackArray<> beforeLoadFirstScene;
     CallbackArray<> afterSceneLoad;
     CallbackArray<> unloadedUnusedAssets;

@@ -1,0 +1,15 @@
+#pragma once
+// The cloud-service settings of the build, read from the bundle's information
+// dictionary (the data builder writes them there from the project settings).
+// An empty host means that service is not reached at all.
+#include <string>
+
+namespace OrvanEngine::Connect
+{
+// Keys of the information dictionary.
+constexpr const char* kInfoStatisticsHost = "OrvanStatisticsHost";   // "http://host:port", no path
+constexpr const char* kInfoStatisticsSalt = "OrvanStatisticsSalt";   // 28 ASCII characters, never logged
+
+std::string GetStatisticsHost();
+std::string GetStatisticsSalt();
+} // namespace OrvanEngine::Connect
