@@ -5,7 +5,8 @@
 # struck down, the defeat routine's caption and countdown 3, 2, 1, then the
 # floor restarted behind the black overlay and its start played again; the
 # same in a window under Xvfb. A drawn run ends during the countdown and
-# tesseract reads the caption off the frame.
+# tesseract reads the caption off the frame. Each number of the countdown is
+# heard: one sound of group 80 before it, three in all in `audio state`.
 #   player_tutorial_defeat_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -22,13 +23,18 @@ check_sequence() {
 }
 # One hit takes at most half the hero's health: three of them fell it.
 hits='-console "later 200 damage 100000" -console "later 210 damage 100000" -console "later 220 damage 100000"'
-eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" -frames 1500 -console "\"enter 1\"" $hits > "$work/out1" 2>&1 ||
+eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" -frames 1500 -console "\"enter 1\"" $hits -console "\"later 1400 audio state\"" > "$work/out1" 2>&1 ||
   { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
 check_run_errors 1
 want='Tutorial runner: game start routine started|Tutorial runner: game start routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|Tutorial runner: defeat routine started|Tutorial runner: floor 1 is lost|Tutorial runner: the defeat caption shows "YOU WERE DEFEATED"|Tutorial runner: countdown 3|Tutorial runner: countdown 2|Tutorial runner: countdown 1|Tutorial runner: defeat routine ended|Tutorial runner: floor restart routine started|Tutorial runner: floor 1 restarts behind the overlay|Tutorial runner: floor 1 restarted|Tutorial runner: floor restart routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|'
 check_sequence 1
 # The floor is fought again after the restart: the HUD shows a second time.
 [ "$(grep -c '^HUD: shown at frame' "$work/out1")" -ge 2 ] || { grep '^HUD: shown' "$work/out1"; echo "run 1: the restarted floor was not fought"; fail=1; }
+# The countdown's ticks: a sound of group 80 before each number, and no other.
+ticks=$(grep -oE "^(Sounds: sound [0-9]+ of group 80 |Tutorial runner: countdown [0-9]+$)" "$work/out1" | tr '\n' '|')
+[ "$ticks" = "Sounds: sound 8001 of group 80 |Tutorial runner: countdown 3|Sounds: sound 8001 of group 80 |Tutorial runner: countdown 2|Sounds: sound 8001 of group 80 |Tutorial runner: countdown 1|" ] ||
+  { echo "run 1: the countdown's ticks: $ticks"; fail=1; }
+grep -qE "^Audio: groups played: (.*, )?80 x3(,.*)?$" "$work/out1" || { grep "^Audio: groups played" "$work/out1"; echo "run 1: audio state does not show group 80 three times"; fail=1; }
 grep -q "^Tutorial runner: .* failed" "$work/out1" && { grep "^Tutorial runner: .* failed" "$work/out1"; echo "run 1: a routine failed"; fail=1; }
 
 # The same scenario in a window under Xvfb logs the same.

@@ -219,6 +219,30 @@ void AudioController::Play(const GameAudioTable::Sound& sound, int32_t group, co
     std::snprintf(pitchText, sizeof pitchText, "%.4f", static_cast<double>(pitch));
     Log("Sounds: sound " + std::to_string(sound.id) + " of group " + std::to_string(group) + " at sample " +
         std::to_string(static_cast<long long>(sample)) + ", pitch " + pitchText);
+    if (group != 0)
+    {
+        auto counted = std::find_if(m_GroupPlays.begin(), m_GroupPlays.end(), [group](const auto& entry) { return entry.first == group; });
+        if (counted == m_GroupPlays.end())
+            m_GroupPlays.emplace_back(group, 1);
+        else
+            ++counted->second;
+    }
+}
+
+int32_t AudioController::CountPlayedFromGroup(int32_t group) const
+{
+    for (const auto& [id, count] : m_GroupPlays)
+        if (id == group)
+            return count;
+    return 0;
+}
+
+std::string AudioController::PlayedGroupsText() const
+{
+    std::string text;
+    for (const auto& [id, count] : m_GroupPlays)
+        text += (text.empty() ? "" : ", ") + std::to_string(id) + " x" + std::to_string(count);
+    return text;
 }
 
 void AudioController::PlayById(int32_t id, const PlayParams& params)

@@ -168,6 +168,8 @@ public:
     // The screens' calls.
     void PlayFromGroup(int32_t group, int32_t index) override;
     void PlayById(int32_t id) override { PlayById(id, PlayParams()); }
+    std::string PlayedGroupsText() const override;
+    int32_t CountPlayedFromGroup(int32_t group) const;
 
 private:
     struct Voice
@@ -192,5 +194,7 @@ private:
     int32_t m_Ambience = 0;
     int32_t m_Snapshot = 0;
     std::vector<int32_t> m_Warned;
+    // Plays of each group that sounded, in the order the groups first played.
+    std::vector<std::pair<int32_t, int32_t>> m_GroupPlays;
 };
 } // namespace Game::Hud

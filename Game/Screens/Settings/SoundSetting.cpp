@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Screens/Widgets/ScreenSounds.h"
 #include "ScriptApi/AudioSource.h"
 #include "ScriptApi/Resources.h"
 
@@ -44,6 +45,7 @@ public:
     {
         return []() -> OrvanEngine::Enumerator {
             Log(SoundSetting::StateLine());
+            Log("Audio: groups played: " + ScreenSounds::PlayedGroupsText());
             co_return;
         }();
     }

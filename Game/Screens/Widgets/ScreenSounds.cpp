@@ -20,4 +20,10 @@ void ScreenSounds::PlayById(int32_t id)
     if (IScreenSoundPlayer* player = ScreenSoundPlayer())
         player->PlayById(id);
 }
+std::string ScreenSounds::PlayedGroupsText()
+{
+    const IScreenSoundPlayer* player = ScreenSoundPlayer();
+    std::string text = player ? player->PlayedGroupsText() : std::string();
+    return text.empty() ? std::string("none") : text;
+}
 } // namespace Game
