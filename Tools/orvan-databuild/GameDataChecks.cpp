@@ -396,6 +396,23 @@ bool CheckFloorRewardTable(const std::string& bytes, std::string& reason)
     }
     return true;
 }
+// The floor table's price column (value B): what the floor map sells a floor for, in whole coins.
+bool CheckFloorTable(const std::string& bytes, std::string& reason)
+{
+    constexpr size_t kPriceCell = 3;
+    for (const TableLine& row : TableLines(bytes))
+    {
+        const std::string cell = kPriceCell < row.cells.size() ? row.cells[kPriceCell] : std::string();
+        if (cell.empty())
+            continue;
+        if (!IsWholeNumber(cell) || std::strtoll(cell.c_str(), nullptr, 10) < 0)
+        {
+            reason = CellPlace(row, kPriceCell) + " (price): '" + cell + "' is not a whole number of coins from 0";
+            return false;
+        }
+    }
+    return true;
+}
 // The shop's settings: the types here, the values by the rule the game reads them by.
 bool CheckShopSettings(const std::string& bytes, std::string& reason)
 {
@@ -695,6 +712,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckCharacterTable(bytes, reason);
     if (relative == "Config/ModeStages.tsv")
         return CheckStageTable(bytes, reason);
+    if (relative == "Config/Floors.tsv")
+        return CheckFloorTable(bytes, reason);
     if (relative == "Config/FloorRewards.tsv")
         return CheckFloorRewardTable(bytes, reason);
     if (relative == "Config/ShopSettings.json")

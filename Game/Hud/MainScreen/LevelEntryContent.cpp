@@ -33,6 +33,9 @@ void LevelEntryContent::OnAwake()
     if (PlayButton)
         PlayButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &LevelEntryContent::OnPlayClicked));
     LevelEntrySetText(PlayLabel, ToUpperInvariant(LocalizedText::Get(kPlayKey)));
+    if (MapButton)
+        MapButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &LevelEntryContent::OnMapClicked));
+    LevelEntrySetText(MapLabel, ToUpperInvariant(LocalizedText::Get(kMapKey)));
 }
 
 void LevelEntryContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
@@ -64,5 +67,15 @@ void LevelEntryContent::OnPlayClicked()
         return;
     if (MainScreenController* controller = MainScreenController::Current())
         controller->PlayFloor(m_FloorNumber);
+}
+
+void LevelEntryContent::OnMapClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    if (const MainScreenController* controller = MainScreenController::Current(); controller && controller->get_IsEntering())
+        return;
+    manager->OpenMenu(kMapWindow, 0, nullptr, true);
 }
 } // namespace Game

@@ -17,6 +17,8 @@ public:
     static constexpr const char* kTitleKey = "level.entry.title";
     static constexpr const char* kFloorTitleKey = "level.entry.floor";
     static constexpr const char* kPlayKey = "level.entry.play";
+    static constexpr const char* kMapKey = "level.entry.map";
+    static constexpr int32_t kMapWindow = 19;
     static constexpr const char* kNumberPlaceholder = "$number$";
 
     class InputParameters : public OrvanEngine::ScriptObject
@@ -29,6 +31,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> NumberLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> PlayLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Button> PlayButton;
+    // Optional: the floor map (window 19) in place of this entry.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> MapButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> MapLabel;
 
     int32_t MenuId() const override { return 12; }
     void OnAwake() override;
@@ -36,6 +41,8 @@ public:
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
     // Nothing while the manager is busy or an entry is under way.
     void OnPlayClicked();
+    // Nothing while the manager is busy or an entry is under way.
+    void OnMapClicked();
     int32_t get_FloorNumber() const { return m_FloorNumber; }
     // The title line of a floor number.
     static std::string FloorTitle(int32_t floorNumber);

@@ -1,5 +1,6 @@
 #include "Game/Hud/MainScreen/MainScreenClasses.h"
 
+#include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
@@ -30,7 +31,20 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("NumberLabel", &LevelEntryContent::NumberLabel)
         .Field("PlayLabel", &LevelEntryContent::PlayLabel)
         .Field("PlayButton", &LevelEntryContent::PlayButton)
-        .Method("OnPlayClicked", &LevelEntryContent::OnPlayClicked);
+        .Field("MapButton", &LevelEntryContent::MapButton)
+        .Field("MapLabel", &LevelEntryContent::MapLabel)
+        .Method("OnPlayClicked", &LevelEntryContent::OnPlayClicked)
+        .Method("OnMapClicked", &LevelEntryContent::OnMapClicked);
+    img.Class<FloorMapRow>("Game", "FloorMapRow")
+        .Base<MonoBehaviour>()
+        .Field("Button", &FloorMapRow::Button)
+        .Field("Art", &FloorMapRow::Art)
+        .Field("NumberLabel", &FloorMapRow::NumberLabel)
+        .Field("NameLabel", &FloorMapRow::NameLabel)
+        .Field("StateLabel", &FloorMapRow::StateLabel)
+        .Method("Awake", &FloorMapRow::Awake)
+        .Method("OnClicked", &FloorMapRow::OnClicked);
+    img.Class<FloorMapMenu>("Game", "FloorMapMenu").Base<StubWindow>().Field("CoinsLabel", &FloorMapMenu::CoinsLabel);
     img.Class<MainScreenController>("Game", "MainScreenController")
         .Base<MonoBehaviour>()
         .Field("OffersEntry", &MainScreenController::OffersEntry)

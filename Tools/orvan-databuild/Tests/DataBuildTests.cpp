@@ -675,6 +675,32 @@ TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
     }
 }
 
+// The floor table's price column is refused unless it holds whole coins from 0, naming the line and the cell.
+TEST(DataBuild, AFloorsPriceIsAWholeNumberOfCoinsFromZero)
+{
+    struct Case
+    {
+        const char* price;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {"250", ""},
+        {"0", ""},
+        {"", ""},   // no price: the floor is not sold
+        {"-5", "line 2, cell 4 (price): '-5' is not a whole number of coins from 0"},
+        {"2.5", "line 2, cell 4 (price): '2.5' is not a whole number of coins from 0"},
+        {"9999999999", "line 2, cell 4 (price): '9999999999' is not a whole number of coins from 0"},
+        {"lots", "line 2, cell 4 (price): 'lots' is not a whole number of coins from 0"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string table = std::string("# id\tname\tvalue A\tvalue B\n") + "floor_1\tfloor.floor_1.name\t1\t" + c.price + "\t0\n";
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/Floors.tsv", table, reason), *c.reason == 0) << c.price;
+        EXPECT_EQ(reason, c.reason) << c.price;
+    }
+}
+
 // The sound table names only clips that are there and groups of its own sounds; a
 // prefab's sound components name only groups and voices of that table, and a combat
 // feedback view's rules only event keys and triggers of the model's controller.

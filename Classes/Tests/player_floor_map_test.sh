@@ -1,0 +1,171 @@
+#!/bin/sh
+# The floor map through taps alone, on placed saves with floor 1 won: the main
+# screen's map button opens window 19, where OCR reads the floors' names and the
+# price of the one for sale; with enough coins a tap on floor 3 buys it for
+# exactly its price (the save holds the rest and the floor's key), a second tap
+# opens its entry and play enters it; with too few coins the coin offers (window
+# 10 with content 4) come up and the save keeps every coin.
+#   player_floor_map_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+fresh_home
+build_sample_bundle
+fail=0
+
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
+folder=$(dirname "$stored")
+
+# A save with floor 1 won and the given coins.
+place() {
+  rm -f "$folder"/PlayerSave*.json
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" "$work/placed.json" "$1" <<'PY' || exit 2
+import json, sys
+d = json.load(open(sys.argv[1]))
+d["floorIndex"] = 1
+def coins(node):
+    if isinstance(node, dict):
+        for k, v in node.items():
+            if k == "Coins" and isinstance(v, (int, float)):
+                node[k] = int(sys.argv[3])
+            else:
+                coins(v)
+    elif isinstance(node, list):
+        for v in node:
+            coins(v)
+coins(d)
+json.dump(d, open(sys.argv[2], "w"))
+PY
+  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -in "$work/placed.json" -out "$folder/PlayerSave.json" || exit 2
+}
+saved() { # the save's decrypted JSON in $work/save.json
+  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" -out "$work/save.json" || { echo "$1: the save does not decrypt"; fail=1; }
+}
+
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+from prefabanchors import anchors, child, inside
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+entry_window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
+panel = child(entry_window, "Panel")
+root = inside(anchors(panel), anchors(child(panel, "Content")))
+entry = json.load(open(assets + "/Resources/Menus/Content12.prefab.json"))
+lines = {"Map": point(centre(inside(root, anchors(child(entry, "Map"))))), "Play": point(centre(inside(root, anchors(child(entry, "Play")))))}
+floor_map = json.load(open(assets + "/Resources/Menus/Window19.prefab.json"))
+mpanel = child(floor_map, "Panel")
+for n in (1, 2, 3):
+    lines["Level%d" % n] = point(centre(inside(anchors(mpanel), anchors(child(mpanel, "Level%d" % n)))))
+for name, value in lines.items():
+    open(work + "/" + name, "w").write(value + "\n")
+def pixels(r):
+    return [int(r[0][0] * W), int(r[1][0] * W), int((1 - r[1][1]) * H), int((1 - r[0][1]) * H)]
+rects = {"Level%d" % n: pixels(inside(anchors(mpanel), anchors(child(mpanel, "Level%d" % n)))) for n in (1, 2, 3)}
+top = inside(anchors(mpanel), ([0.0, 0.76], [1.0, 1.0]))
+rects["Top"] = pixels(top)
+json.dump(rects, open(work + "/map-rects.json", "w"))
+PY
+holds() { # save coins bought: the save's coins and whether floor 3 is bought
+  "$python" - "$@" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+def find(node, key):
+    if isinstance(node, dict):
+        for k, v in node.items():
+            if k == key:
+                yield v
+            else:
+                yield from find(v, key)
+    elif isinstance(node, list):
+        for v in node:
+            yield from find(v, key)
+coins = list(find(d, "Coins"))
+bought = d.get("settings", {}).get("floor_3") is True
+ok = coins == [int(sys.argv[2])] and str(bought) == sys.argv[3]
+if not ok:
+    print("coins", coins, "floor 3 bought", bought)
+sys.exit(0 if ok else 1)
+PY
+}
+tap() { # frame id point-file
+  read px py < "$work/$3"
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
+    "$1" "$2" "$px" "$py" $(($1 + 2)) "$2" "$px" "$py"
+}
+run() { # n frames scenario [more]
+  n=$1 frames=$2 scenario=$3; shift 3
+  timeout 250 "$player" -bundle "$work/bundle" -frames "$frames" -scenario "$scenario" "$@" > "$work/out$n" 2>&1 ||
+    { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  check_run_errors "$n"
+}
+
+# Run 1: 300 coins. The map, floor 3 bought; the save holds the rest.
+place 300
+printf '{ "events": [ %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level3)" > "$work/buy.json"
+run 1 420 "$work/buy.json"
+got=$(grep -oE "^Floor map: .*|Main screen: offering floor [0-9]+" "$work/out1" | tr '\n' '|')
+want="Main screen: offering floor 2|Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 300|Floor map: floor 3 (floor_3) bought for 250 coins, 50 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 50|"
+[ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
+saved "run 1"
+holds "$work/save.json" 50 True || { echo "run 1: the save does not hold floor 3 bought for exactly 250 of 300 coins"; fail=1; }
+
+# Run 1b: on that save, floor 3 chosen on the map and played.
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level3)" "$(tap 420 3 Play)" > "$work/play.json"
+run 1b 700 "$work/play.json"
+got=$(grep -oE "^Floor map: .*|Main screen: (entering floor [0-9]+ \([a-z_0-9]+\)|floor [0-9]+ is in play)" "$work/out1b" | tr '\n' '|')
+want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 50|Floor map: floor 3 chosen|Main screen: entering floor 3 (floor_3)|Main screen: floor 3 is in play|"
+[ "$got" = "$want" ] || { echo "run 1b: $got"; echo "expected: $want"; fail=1; }
+
+# Run 2: the map read by OCR, one row at a time.
+place 100
+printf '{ "events": [ %s ] }\n' "$(tap 300 1 Map)" > "$work/map.json"
+run 2 400 "$work/map.json" -screenshot "$work/map.png"
+grep -qF "orvan-player: last frame (1136x640) written to $work/map.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import pngframe
+W, H = 1136, 640
+w, h, bpp, rows = pngframe.read_rows(work + "/map.png", (W, H))
+for name, (x0, x1, y0, y1) in json.load(open(work + "/map-rects.json")).items():
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+read_row() { # crop labels...
+  crop=$1; shift
+  tesseract "$work/$crop.ppm" "$work/ocr-$crop" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+  for label in "$@"; do
+    grep -qF "$label" "$work/ocr-$crop.txt" || { echo "run 2: OCR did not read '$label' in $crop of the floor map:"; cat "$work/ocr-$crop.txt"; fail=1; }
+  done
+}
+read_row Top "COINS 100"
+read_row Level1 "FLOOR 1" "Crypt Gate" "CLEARED"
+read_row Level2 "FLOOR 2" "Deep Crypt" "PLAY"
+read_row Level3 "FLOOR 3" "Bone Hall" "UNLOCK 250"
+
+# Run 3: 100 coins; floor 3 is too dear: the coin offers, nothing paid.
+place 100
+printf '{ "events": [ %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level3)" > "$work/dear.json"
+run 3 500 "$work/dear.json" -screenshot "$work/offers.png"
+grep -qF "Floor map: floor 3 costs 250 coins, 100 held: the coin offers" "$work/out3" || { grep "Floor map:" "$work/out3"; echo "run 3: the dear floor did not bring the coin offers"; fail=1; }
+grep -q "bought for" "$work/out3" && { echo "run 3: a floor was bought with too few coins"; fail=1; }
+tesseract "$work/offers.png" "$work/ocr-offers" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "Content 4" "$work/ocr-offers.txt" || { echo "run 3: the coin offers are not on top:"; cat "$work/ocr-offers.txt"; fail=1; }
+saved "run 3"
+holds "$work/save.json" 100 False || { echo "run 3: the save does not keep every coin with floor 3 locked"; fail=1; }
+exit $fail

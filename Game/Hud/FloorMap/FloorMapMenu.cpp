@@ -1,0 +1,173 @@
+#include "Game/Hud/FloorMap/FloorMapMenu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Hud/MainScreen/LevelEntryContent.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game
+{
+namespace
+{
+void FloorMapLog(const std::string& text) { Log(std::string(FloorMapMenu::kLogPrefix) + text); }
+
+void FloorMapSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+
+Player* FloorMapPlayer()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+
+// Whole coins as the player sees them (a stored amount that is not a number shows 0).
+std::string FloorMapCoinText(double coins) { return std::isfinite(coins) ? std::to_string(static_cast<int64_t>(std::floor(std::max(coins, 0.0)))) : "0"; }
+
+const char* FloorMapStateName(FloorMapLevelState state)
+{
+    switch (state)
+    {
+    case FloorMapLevelState::Open: return "open";
+    case FloorMapLevelState::ForSale: return "for sale";
+    case FloorMapLevelState::Locked: return "locked";
+    }
+    return "locked";
+}
+} // namespace
+
+void FloorMapRow::Awake()
+{
+    if (Button)
+        Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &FloorMapRow::OnClicked));
+}
+
+void FloorMapRow::OnClicked()
+{
+    if (m_Menu)
+        m_Menu->OnFloorTapped(m_FloorNumber);
+}
+
+void FloorMapRow::Bind(FloorMapMenu* menu, const FloorMapLevel& level)
+{
+    m_Menu = OrvanEngine::RefTo(menu);
+    m_FloorNumber = level.floorNumber;
+    FloorMapSetText(NumberLabel, ToUpperInvariant(LevelEntryContent::FloorTitle(level.floorNumber)));
+    FloorMapSetText(NameLabel, level.name);
+    FloorMapSetText(StateLabel, FloorMapMenu::StateText(level));
+    if (Button)
+        Button->set_interactable(level.state != FloorMapLevelState::Locked);
+    if (Art)
+    {
+        if (!m_ArtColourKept)
+        {
+            m_ArtColour = Art->get_color();
+            m_ArtColourKept = true;
+        }
+        const float t = level.state == FloorMapLevelState::Open ? 1.0f : FloorMapMenu::kLockedTint;
+        Art->set_color(OrvanEngine::Color(m_ArtColour.r * t, m_ArtColour.g * t, m_ArtColour.b * t, m_ArtColour.a));
+    }
+}
+
+std::string FloorMapMenu::StateText(const FloorMapLevel& level)
+{
+    switch (level.state)
+    {
+    case FloorMapLevelState::Open: return ToUpperInvariant(LocalizedText::Get(level.cleared ? kClearedKey : kPlayKey));
+    case FloorMapLevelState::ForSale:
+        return ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kUnlockKey), "$price$", std::to_string(level.price)));
+    case FloorMapLevelState::Locked: return ToUpperInvariant(LocalizedText::Get(kLockedKey));
+    }
+    return std::string();
+}
+
+void FloorMapMenu::Refresh()
+{
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    Player* player = FloorMapPlayer();
+    m_Levels = levels ? FloorMapRules::Levels(player, *levels) : std::vector<FloorMapLevel>();
+    const auto rows = get_gameObject()->GetComponentsInChildren<FloorMapRow>(true);
+    std::string shown;
+    for (int32_t r = 0; r < rows.Length(); ++r)
+    {
+        const size_t i = static_cast<size_t>(r);
+        // Rows beyond the table are hidden; floors beyond the rows are not on the map.
+        const bool used = i < m_Levels.size();
+        rows[r]->get_gameObject()->SetActive(used);
+        if (!used)
+            continue;
+        rows[r]->Bind(this, m_Levels[i]);
+        const FloorMapLevel& level = m_Levels[i];
+        shown += (shown.empty() ? "" : ", ") + std::string("floor ") + std::to_string(level.floorNumber) + " " + FloorMapStateName(level.state) +
+                 (level.cleared ? " (cleared)" : "") + (level.state == FloorMapLevelState::ForSale ? " at " + std::to_string(level.price) : "");
+    }
+    const std::string coins = player ? FloorMapCoinText(FloorMapRules::Coins(*player)) : "0";
+    FloorMapSetText(CoinsLabel, ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kCoinsKey), "$amount$", coins)));
+    FloorMapLog(shown + "; coins " + coins);
+}
+
+OrvanEngine::Enumerator FloorMapMenu::OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    Refresh();
+    GAME_RUN_TO_END(StubWindow::OpenRoutine(option, parameters));
+}
+
+void FloorMapMenu::OnFloorTapped(int32_t floorNumber)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || manager->GetTopMenuId() != kMenuId)
+        return;
+    const auto it = std::find_if(m_Levels.begin(), m_Levels.end(), [&](const FloorMapLevel& l) { return l.floorNumber == floorNumber; });
+    if (it == m_Levels.end())
+        return;
+    const FloorMapLevel level = *it;
+    Player* player = FloorMapPlayer();
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    switch (level.state)
+    {
+    case FloorMapLevelState::Open:
+    {
+        FloorMapLog("floor " + std::to_string(floorNumber) + " chosen");
+        auto entry = OrvanEngine::New<LevelEntryContent::InputParameters>();
+        entry->FloorNumber = floorNumber;
+        manager->OpenMenu(MainScreenController::kEntryWindow, MainScreenController::kEntryContent, entry, true);
+        return;
+    }
+    case FloorMapLevelState::ForSale:
+    {
+        if (!player || !levels)
+            return;
+        const FloorMapPurchase bought = FloorMapRules::Buy(*player, *levels, level.levelKey);
+        if (bought == FloorMapPurchase::Bought)
+        {
+            FloorMapLog("floor " + std::to_string(floorNumber) + " (" + level.levelKey + ") bought for " + std::to_string(level.price) + " coins, " +
+                        FloorMapCoinText(FloorMapRules::Coins(*player)) + " left");
+            SaveOps::Save(player);
+            Refresh();
+        }
+        else if (bought == FloorMapPurchase::TooFewCoins)
+        {
+            FloorMapLog("floor " + std::to_string(floorNumber) + " costs " + std::to_string(level.price) + " coins, " +
+                        FloorMapCoinText(FloorMapRules::Coins(*player)) + " held: the coin offers");
+            manager->OpenMenu(kOffersWindow, kOffersContent, nullptr, true);
+        }
+        return;
+    }
+    case FloorMapLevelState::Locked: FloorMapLog("floor " + std::to_string(floorNumber) + " is locked"); return;
+    }
+}
+} // namespace Game

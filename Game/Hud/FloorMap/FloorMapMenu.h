@@ -1,0 +1,75 @@
+#pragma once
+// Window 19, the floor map: one row per numbered floor with its name, its number
+// and its state (played, to play, for sale at its price, locked), and the coins
+// held. A tap on an open floor closes the map for that floor's entry (content 12
+// in window 28); a tap on a floor for sale buys it when the coins suffice and
+// saves, else shows the coin offers (window 10, content 4) and pays nothing.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Hud/FloorMap/FloorMapRules.h"
+#include "Game/Menus/StubMenus.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class FloorMapMenu;
+
+// One floor's row of the map; rows are bound to the floors in their order under the window.
+class FloorMapRow : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Art;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NumberLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> StateLabel;
+
+    void Awake();
+    void OnClicked();
+    // Shows a floor; the art keeps its own colour for an open floor and is tinted otherwise.
+    void Bind(FloorMapMenu* menu, const FloorMapLevel& level);
+    int32_t get_FloorNumber() const { return m_FloorNumber; }
+
+private:
+    OrvanEngine::Ref<FloorMapMenu> m_Menu;
+    int32_t m_FloorNumber = 0;
+    OrvanEngine::Color m_ArtColour{1, 1, 1, 1};
+    bool m_ArtColourKept = false;
+};
+
+class FloorMapMenu : public StubWindow
+{
+public:
+    static constexpr int32_t kMenuId = 19;
+    static constexpr int32_t kOffersWindow = 10;
+    static constexpr int32_t kOffersContent = 4;
+    static constexpr const char* kLogPrefix = "Floor map: ";
+    static constexpr const char* kPlayKey = "floormap.play";
+    static constexpr const char* kClearedKey = "floormap.cleared";
+    static constexpr const char* kUnlockKey = "floormap.unlock";
+    static constexpr const char* kLockedKey = "floormap.locked";
+    static constexpr const char* kCoinsKey = "floormap.coins";
+    // A locked floor's art: its colour times this.
+    static constexpr float kLockedTint = 137.0f / 255.0f;
+
+    OrvanEngine::Ref<OrvanEngine::UI::Text> CoinsLabel;
+
+    int32_t MenuId() const override { return kMenuId; }
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    // Rebinds every row from the player and the floor table.
+    void Refresh();
+    // A row's tap; nothing while the manager is busy.
+    void OnFloorTapped(int32_t floorNumber);
+    const std::vector<FloorMapLevel>& get_Levels() const { return m_Levels; }
+    // The state line of a floor.
+    static std::string StateText(const FloorMapLevel& level);
+
+private:
+    std::vector<FloorMapLevel> m_Levels;
+};
+} // namespace Game

@@ -1,0 +1,79 @@
+#include "Game/Hud/FloorMap/FloorMapRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Player/Player.h"
+
+namespace Game
+{
+std::vector<FloorMapLevel> FloorMapRules::Levels(const Player* player, const DungeonLevelRegistry& levels)
+{
+    // The index is the number of the last floor won; a saved one is trusted only within the table.
+    const int64_t won = player ? std::max<int64_t>(player->GetFloorIndex(true), 0) : 0;
+    std::vector<FloorMapLevel> out;
+    bool previousOpen = true;
+    int32_t number = 0;
+    for (const FloorDefinitionRef& floor : levels.get_Floors())
+    {
+        ++number;
+        if (!floor)
+            continue;
+        FloorMapLevel level;
+        level.levelKey = floor->levelKey;
+        level.floorNumber = number;
+        level.name = floor->DisplayName;
+        level.price = std::max(floor->ValueB, 0);
+        level.cleared = number <= won;
+        const bool reached = number <= won + 1;
+        const bool bought = player && player->GetSetting(floor->levelKey);
+        if (reached || bought)
+            level.state = FloorMapLevelState::Open;
+        else if (previousOpen && level.price > 0)
+            level.state = FloorMapLevelState::ForSale;
+        else
+            level.state = FloorMapLevelState::Locked;
+        previousOpen = level.state == FloorMapLevelState::Open;
+        out.push_back(std::move(level));
+    }
+    return out;
+}
+
+double FloorMapRules::Coins(Player& player)
+{
+    // Coins live in the table GetCurrency reads them from.
+    const double* coins = player.GetCurrencyTable(false).TryGet(EnumText(CurrencyKind::Coins));
+    return coins ? *coins : 0.0;
+}
+
+FloorMapPurchase FloorMapRules::Buy(Player& player, const DungeonLevelRegistry& levels, const std::string& levelKey)
+{
+    const std::vector<FloorMapLevel> all = Levels(&player, levels);
+    const auto it = std::find_if(all.begin(), all.end(), [&](const FloorMapLevel& l) { return l.levelKey == levelKey; });
+    if (it == all.end() || it->state != FloorMapLevelState::ForSale)
+        return FloorMapPurchase::NotForSale;
+    const double coins = Coins(player);
+    // The currency stops at 0, so a purchase beyond the purse would be paid in part.
+    if (!(coins >= static_cast<double>(it->price)))
+        return FloorMapPurchase::TooFewCoins;
+    const size_t index = static_cast<size_t>(player.activeCharacterIndex);
+    Character* hero = player.activeCharacterIndex >= 0 && index < player.characters.size() ? player.characters[index].get() : nullptr;
+    if (hero && hero->Owner == &player)
+    {
+        LevelAccessOps::Unlock(hero, levelKey);
+        return FloorMapPurchase::Bought;
+    }
+    // A player without a hero of its own still buys the floor.
+    player.settings.Set(levelKey, true);
+    CurrencyOps::Add(&player, CurrencyKind::Coins, 0, std::string(), CurrencyContext{}, -static_cast<double>(it->price));
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->RaiseDungeonLevelUnlocked(nullptr, levelKey);
+    return FloorMapPurchase::Bought;
+}
+} // namespace Game

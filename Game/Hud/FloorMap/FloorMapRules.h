@@ -1,0 +1,52 @@
+#pragma once
+// What the floor map shows of each numbered floor and how a locked one is
+// bought. A floor is open once the player reached it (every floor up to the one
+// after the last won) or bought it; the first locked floor after an open one is
+// for sale at its price in coins when it has one; the rest stay locked. A
+// purchase the player cannot pay in full is refused and nothing is paid.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Game
+{
+class DungeonLevelRegistry;
+class Player;
+
+enum class FloorMapLevelState
+{
+    Open,
+    ForSale,
+    Locked,
+};
+
+struct FloorMapLevel
+{
+    std::string levelKey;
+    int32_t floorNumber = 0;
+    std::string name;
+    int32_t price = 0;
+    FloorMapLevelState state = FloorMapLevelState::Locked;
+    // Won before: a floor below the one the player goes on to.
+    bool cleared = false;
+};
+
+enum class FloorMapPurchase
+{
+    Bought,
+    TooFewCoins,
+    NotForSale,
+};
+
+struct FloorMapRules
+{
+    // The numbered floors in table order, as the player stands (no player: only the first is open).
+    static std::vector<FloorMapLevel> Levels(const Player* player, const DungeonLevelRegistry& levels);
+    // Buys a floor for sale: its key's setting on, its price paid in coins, event
+    // 48 raised. The coins are read before anything changes: too few (or a
+    // stored amount that is not a number) refuses the purchase.
+    static FloorMapPurchase Buy(Player& player, const DungeonLevelRegistry& levels, const std::string& levelKey);
+    // The player's coins; 0 for a player without the entry.
+    static double Coins(Player& player);
+};
+} // namespace Game
