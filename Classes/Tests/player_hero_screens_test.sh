@@ -161,7 +161,7 @@ place_save
 run 5 -batchmode -frames 400 -console "later 60 heroes items" -console "later 200 heroes salvage axe_ember" -console "later 300 menu state"
 got=$(grep -o 'Menus: top .*\|Equipment overview: .*\|Heroes: .*' "$work/out5" | tr '\n' '|')
 paid=$(grep -o 'Heroes: salvaged axe_ember for [0-9]* coins' "$work/out5" | sed 's/.* for //; s/ coins//')
-want="Equipment overview: tab 0, sword_iron (worn) axe_ember|Equipment overview: event 39, axe_ember for $paid|Heroes: salvaged axe_ember for $paid coins|\
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember|Equipment overview: event 37, coins $paid to $((500 + ${paid:-0}))|Equipment overview: event 39, axe_ember for $paid|Heroes: salvaged axe_ember for $paid coins|\
 Equipment overview: tab 0, sword_iron (worn)|Menus: top 23 content 0 busy false|"
 [ -n "$paid" ] && [ "$paid" -gt 0 ] && [ "$got" = "$want" ] || { echo "the salvage run: $got"; echo "expected:        $want"; fail=1; }
 

@@ -1,5 +1,6 @@
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Game/Base/Errors.h"
@@ -25,6 +26,14 @@ namespace
 {
 constexpr const char* kOverviewTitleKeys[TabbedOverviewMenu::kTabCount] = {"equipment.tab.weapons", "equipment.tab.armour", "equipment.tab.charms",
                                                                             "equipment.tab.counters"};
+
+// Whole amounts exactly (the shortened display form would hide a coin).
+std::string OrvanFormatWhole(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
 
 Character& OverviewHero() { return Deref(Deref(Deref(ServiceRegistry::get_Game()).get_Player()).get_ActiveCharacter()); }
 } // namespace
@@ -176,6 +185,13 @@ void TabbedOverviewMenu::OnItemSold(Character*, ItemStack* stack, double paid, O
 {
     Log("Equipment overview: event 39, " + (stack ? stack->ItemId : std::string("nothing")) + " for " + MenuHelper::FormatNumber(paid));
     m_RebuildRequested = true;
+}
+
+void TabbedOverviewMenu::OnCurrencyChanged(Player* player, CurrencyKind kind, double, bool, const std::string&, CurrencyContext, double applied)
+{
+    if (kind == CurrencyKind::Coins && player)
+        Log("Equipment overview: event 37, coins " + OrvanFormatWhole(applied) + " to " + OrvanFormatWhole(player->GetCurrency(kind)));
+    m_RefreshRequested = true;
 }
 
 void TabbedOverviewMenu::OnTabClicked(int32_t tab)

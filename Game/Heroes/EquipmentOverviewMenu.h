@@ -76,7 +76,7 @@ private:
     void OnItemAdded(Character*, ItemStack*, OrvanEngine::ScriptObject*) { m_RebuildRequested = true; }
     void OnItemSold(Character*, ItemStack* stack, double paid, OrvanEngine::ScriptObject*);
     void OnItemUpgraded(Character*, ItemStack* stack, int32_t, bool);
-    void OnCurrencyChanged(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double) { m_RefreshRequested = true; }
+    void OnCurrencyChanged(Player* player, CurrencyKind kind, double, bool, const std::string&, CurrencyContext, double applied);
 
     std::vector<OrvanEngine::Ref<InventoryItemCell>> m_Cells;
     int32_t m_CurrentTab = -1;

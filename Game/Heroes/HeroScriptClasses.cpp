@@ -18,6 +18,8 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
+#include "Game/Heroes/HoldRepeatButton.h"
+#include "Game/Heroes/ItemMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuManager.h"
 #include "ScriptApi/System.h"
@@ -135,8 +137,31 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("NameText", &InventoryItemCell::NameText)
         .Field("LevelText", &InventoryItemCell::LevelText)
         .Field("PowerText", &InventoryItemCell::PowerText)
+        .Field("OpenButton", &InventoryItemCell::OpenButton)
         .Method("Awake", &InventoryItemCell::Awake)
-        .Method("OnActionClicked", &InventoryItemCell::OnActionClicked);
+        .Method("OnActionClicked", &InventoryItemCell::OnActionClicked)
+        .Method("OnOpenClicked", &InventoryItemCell::OnOpenClicked);
+    img.Class<HoldRepeatButton>("Game", "HoldRepeatButton")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &HoldRepeatButton::Awake)
+        .Method("OnEnable", &HoldRepeatButton::OnEnable)
+        .Method("OnDisable", &HoldRepeatButton::OnDisable)
+        .Method("Update", &HoldRepeatButton::Update);
+    img.Class<ItemMenu::InputParameters>("Game", "ItemMenuParameters");
+    img.Class<ItemMenu>("Game", "ItemMenu")
+        .Base<MenuBase>()
+        .Field("TypeCaption", &ItemMenu::TypeCaption)
+        .Field("NameText", &ItemMenu::NameText)
+        .Field("PowerText", &ItemMenu::PowerText)
+        .Field("LevelText", &ItemMenu::LevelText)
+        .Field("EquippedMarker", &ItemMenu::EquippedMarker)
+        .Field("EquipButton", &ItemMenu::EquipButton)
+        .Field("EquipLabel", &ItemMenu::EquipLabel)
+        .Field("SalvageButton", &ItemMenu::SalvageButton)
+        .Field("SalvageLabel", &ItemMenu::SalvageLabel)
+        .Field("SalvagePrice", &ItemMenu::SalvagePrice)
+        .Method("OnEquipClicked", &ItemMenu::OnEquipClicked)
+        .Method("OnSalvageClicked", &ItemMenu::OnSalvageClicked);
     img.Class<TabbedOverviewMenu::InputParameters>("Game", "TabbedOverviewMenuParameters");
     img.Class<TabbedOverviewMenu>("Game", "TabbedOverviewMenu")
         .Base<CanvasMenuBase>()

@@ -11,6 +11,8 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Heroes/HoldRepeatButton.h"
+#include "Game/Heroes/ItemMenu.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
@@ -33,7 +35,13 @@ Player& CellPlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Playe
 void InventoryItemCell::Awake()
 {
     if (ActionButton)
+    {
         ActionButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &InventoryItemCell::OnActionClicked));
+        if (const OrvanEngine::Ref<HoldRepeatButton> hold = ActionButton->get_gameObject()->GetComponent<HoldRepeatButton>())
+            hold->add_OnRepeat(HoldRepeatButton::RepeatHandler(OrvanEngine::RefTo(this), &InventoryItemCell::OnActionRepeated));
+    }
+    if (OpenButton)
+        OpenButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &InventoryItemCell::OnOpenClicked));
 }
 
 double InventoryItemCell::NextUpgradePrice(Character& hero, const ItemStack& stack)
@@ -107,11 +115,26 @@ void InventoryItemCell::OnActionClicked()
         CharacterOps::Equip(hero, m_Stack);
         break;
     case Action::Upgrade:
-        Log("Item row: upgrade " + m_Stack->ItemId);
+        Log("Item row: upgrade " + m_Stack->ItemId + " for " + std::to_string(static_cast<long long>(NextUpgradePrice(Deref(hero), *m_Stack))) + " coins");
         ItemOps::AddLevels(hero, m_Stack.get(), 1, false);
         break;
     default:
         break;
     }
+}
+
+void InventoryItemCell::OnActionRepeated()
+{
+    if (!m_Stack || !ActionButton || !ActionButton->IsInteractable())
+        return;
+    Refresh();
+    if (Repeats(m_Action))
+        OnActionClicked();
+}
+
+void InventoryItemCell::OnOpenClicked()
+{
+    if (m_Stack)
+        ItemMenu::OpenFor(m_Stack);
 }
 } // namespace Game

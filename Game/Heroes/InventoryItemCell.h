@@ -1,7 +1,8 @@
 #pragma once
 // The row of one item stack of the active hero: its name, level and power, the
 // equipped marker, and one action button that does the next useful thing with
-// the stack (equip it from the bag, or upgrade it for coins while it is worn).
+// the stack (equip it from the bag, or upgrade it for coins while it is worn;
+// held, the upgrade repeats). A tap on the row's name opens the item screen.
 // The row changes nothing itself: it calls the item operations, and its owners
 // redraw it on the events those raise.
 #include <cstdint>
@@ -45,11 +46,16 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> LevelText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> PowerText;
+    // The second touch target: opens the item screen for the stack.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> OpenButton;
 
     void Awake();
     void Set(const ItemStackRef& stack, bool isOddRow);
     void Refresh();
     void OnActionClicked();
+    // A held action button's repeat: only an upgrade repeats, never an equip.
+    void OnActionRepeated();
+    void OnOpenClicked();
 
     const ItemStackRef& get_Stack() const { return m_Stack; }
     bool get_IsOddRow() const { return m_IsOddRow; }
@@ -60,6 +66,7 @@ public:
     static double ItemValue(const ItemStack& stack);
     // The action for a stack: equip from the bag, upgrade while worn.
     static Action ActionFor(bool equipped, double price, double coins);
+    static bool Repeats(Action action) { return action == Action::Upgrade; }
 
 private:
     ItemStackRef m_Stack;

@@ -1,0 +1,154 @@
+#!/bin/sh
+# The item screen through the real program, by taps in window points taken from
+# the prefabs, on a placed save: a knight wearing an iron sword of item level 1,
+# an ember axe of item level 5 (unlocked) and an ash bow of level 2 in the bag, and
+# coins for a few upgrades.
+# A tap on the axe row's name in window 23 opens the item screen over it (window
+# 27, content 17), which names the axe (tesseract reads it); its equip button
+# wears the axe (event 41), the screen closes and window 23 shows the axe worn and
+# the sword back in the bag; the stored save then has the axe in the weapon slot.
+# The bow's screen salvages it: its price is the line's, event 39 pays it, the
+# row is gone and the stored save has neither the bow nor the old coins.
+# The worn sword's screen refuses to salvage it and nothing changes.
+# Holding the worn sword's upgrade button repeats the upgrade exactly as many
+# times as the coins pay for by the balance's price (event 40 each, each after
+# its payment, event 37), then stops, though the button is still held.
+#   player_item_screen_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+fresh_home
+build_sample_bundle
+fail=0
+run() {
+  n=$1; shift
+  timeout 150 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; fail=1; }
+  check_run_errors "$n"
+}
+saved() {
+  openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null
+}
+# Taps at window points into the scenario file $1: each further argument "frame x y".
+taps() {
+  "$python" - "$@" <<'PY'
+import json, sys
+events = []
+for line in sys.argv[2:]:
+    f, x, y = line.split()
+    events += [{"frame": int(f), "do": "touchBegan", "id": 1, "x": float(x), "y": float(y)},
+               {"frame": int(f) + 2, "do": "touchEnded", "id": 1, "x": float(x), "y": float(y)}]
+json.dump({"events": events}, open(sys.argv[1], "w"))
+PY
+}
+point() { "$python" "$(dirname "$0")/item_screen_point.py" "$assets" "$@"; }
+row() { "$python" "$(dirname "$0")/hero_row_point.py" "$assets" "$work" "$@"; }
+
+run 1 -batchmode -frames 30
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
+folder=$(dirname "$stored")
+place_save() {
+rm -f "$folder"/PlayerSave*.json
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":'"$1"',"Gems":50,"Souls":100},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+"items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"equipped":true},{"itemId":"bow_ash","count":1,"itemLevel":2,"equipped":true}]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
+}
+
+lines() { grep -o 'Menus: top .*\|Equipment overview: .*\|Item screen: .*\|Item row: .*' "$work/out$1" | tr '\n' '|'; }
+
+# The axe's screen, its name read from the frame.
+place_save 500
+taps "$work/open.json" "300 $(row 1 open)"
+run 2 -frames 440 -scenario "$work/open.json" -console "later 60 heroes items" -console "later 380 menu state" -screenshot "$work/item.png"
+got=$(lines 2)
+salvage=$(grep -o 'Item screen: axe_ember level 5 power 67, in the bag, salvage [0-9]*' "$work/out2" | sed 's/.* salvage //')
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|Menus: top 27 content 17 busy false|"
+[ -n "$salvage" ] && [ "$got" = "$want" ] || { echo "the item screen run: $got"; echo "expected:            $want"; fail=1; }
+"$python" - "$work" "$(dirname "$0")" $(point Name rect) <<'PY' || fail=1
+import sys
+sys.path.insert(0, sys.argv[2])
+import pngframe
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/item.png", (1136, 640))
+with open(sys.argv[1] + "/name.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/name.ppm" "$work/name" --psm 7 > /dev/null 2>&1
+grep -qF "EMBER AXE" "$work/name.txt" || { echo "OCR of the item screen's name:"; cat "$work/name.txt"; fail=1; }
+
+# Its equip button: the axe worn, the sword back at the bag's end, and the save says so.
+place_save 500
+taps "$work/equip.json" "300 $(row 1 open)" "460 $(point Buttons/Equip)"
+run 3 -batchmode -frames 700 -scenario "$work/equip.json" -console "later 60 heroes items" -console "later 600 menu state"
+got=$(lines 3)
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|\
+Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|Item screen: equip axe_ember|\
+Equipment overview: event 41, axe_ember worn in place of sword_iron|Equipment overview: tab 0, axe_ember (worn) bow_ash sword_iron|Menus: top 23 content 0 busy false|"
+[ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }
+saved | grep -q '"equipment":\[{"slot":0,"stack":{[^}]*"itemId":"axe_ember"' || { echo "the stored save after the equip:"; saved; fail=1; }
+
+# The bow salvaged from its screen: paid what the screen showed, the row gone, the coins stored.
+place_save 500
+taps "$work/salvage.json" "300 $(row 2 open)" "460 $(point Buttons/Salvage)"
+run 4 -batchmode -frames 700 -scenario "$work/salvage.json" -console "later 60 heroes items" -console "later 600 menu state"
+got=$(lines 4)
+price=$(grep -o 'Item screen: bow_ash level 2 power [0-9]*, in the bag, salvage [0-9]*' "$work/out4" | head -n 1 | sed 's/.* salvage //')
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: bow_ash level 2 power 21, in the bag, salvage $price|\
+Equipment overview: event 37, coins $price to $((500 + ${price:-0}))|Equipment overview: event 39, bow_ash for $price|Item screen: salvaged bow_ash for $price coins|\
+Equipment overview: tab 0, sword_iron (worn) axe_ember|Menus: top 23 content 0 busy false|"
+[ -n "$price" ] && [ "$price" -gt 0 ] && [ "$got" = "$want" ] || { echo "the salvage run: $got"; echo "expected:        $want"; fail=1; }
+saved | grep -q '"bow_ash"' && { echo "the stored save still holds the bow"; fail=1; }
+saved | grep -qF "\"Coins\":$((500 + ${price:-0}))" || { echo "the stored save's coins:"; saved | grep -o '"currencies":{[^}]*}'; fail=1; }
+
+# The worn sword is not salvaged: the screen stays and nothing is paid.
+place_save 500
+taps "$work/refuse.json" "300 $(row 0 open)" "460 $(point Buttons/Salvage)"
+run 5 -batchmode -frames 700 -scenario "$work/refuse.json" -console "later 60 heroes items" -console "later 600 menu state"
+got=$(lines 5)
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: sword_iron level 1 power 10, worn, salvage \
+$(grep -o 'Item screen: sword_iron level 1 power 10, worn, salvage [0-9]*' "$work/out5" | head -n 1 | sed 's/.* salvage //')|\
+Item screen: sword_iron is worn and is not salvaged|Menus: top 27 content 17 busy false|"
+[ "$got" = "$want" ] || { echo "the refused salvage: $got"; echo "expected:            $want"; fail=1; }
+grep -q "event 39\|event 37" "$work/out5" && { echo "the refused salvage paid or sold"; fail=1; }
+
+# The worn sword's upgrade button held for more than three seconds: the upgrades
+# stop when the coins do, though the button is still held.
+place_save 200
+read hx hy <<POINT
+$(row 0)
+POINT
+printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 500, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$hx" "$hy" "$hx" "$hy" > "$work/hold.json"
+run 6 -batchmode -frames 700 -scenario "$work/hold.json" -console "later 60 heroes items"
+grep -o 'Equipment overview: event.*\|Item row: .*' "$work/out6" > "$work/hold.txt"
+"$python" - "$work/hold.txt" 200 <<'PY' || fail=1
+import math, sys
+lines = open(sys.argv[1]).read().split("\n")[:-1]
+coins = int(sys.argv[2])
+# The balance's upgrade price of a weapon (growth key 1) with n bonus levels:
+# floor(1.1^(n + 1) x 1.1), at least 1; a hair is added against the power's rounding.
+def price(n):
+    return max(math.floor(1.1 ** (n + 1) * 1.1 + 1e-9), 1)
+want, n = [], 0
+while price(n) <= coins:
+    coins -= price(n)
+    n += 1
+    want += ["Item row: upgrade sword_iron for %d coins" % price(n - 1),
+             "Equipment overview: event 37, coins -%d to %d" % (price(n - 1), coins),
+             "Equipment overview: event 40, sword_iron at level %d" % (1 + n)]
+assert n > 6, "the coins pay for a hold's worth of repeats (%d)" % n
+if lines != want:
+    sys.exit("the held button: %d upgrades logged, %d affordable\n%s" % (sum("event 40" in l for l in lines), n, "\n".join(lines[-6:])))
+PY
+exit $fail

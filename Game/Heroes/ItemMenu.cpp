@@ -1,0 +1,212 @@
+#include "Game/Heroes/ItemMenu.h"
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace
+{
+constexpr const char* kItemTypeKeys[] = {"item.type.weapon", "item.type.armour", "item.type.charm"};
+
+void ItemScreenText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+
+Player& ItemScreenPlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
+
+const char* ItemScreenStateName(ItemMenu::EquipState state)
+{
+    switch (state)
+    {
+    case ItemMenu::EquipState::Equipped:
+        return "worn";
+    case ItemMenu::EquipState::Equip:
+        return "in the bag";
+    case ItemMenu::EquipState::Locked:
+        return "locked";
+    default:
+        return "a preview";
+    }
+}
+} // namespace
+
+ItemMenu::EquipState ItemMenu::EquipStateFor(bool hasStack, bool equipped, bool unlocked)
+{
+    if (!hasStack)
+        return EquipState::Hidden;
+    if (equipped)
+        return EquipState::Equipped;
+    return unlocked ? EquipState::Equip : EquipState::Locked;
+}
+
+ItemMenu::SalvageRefusal ItemMenu::SalvageRefusalFor(bool hasStack, bool equipped)
+{
+    if (!hasStack)
+        return SalvageRefusal::NoStack;
+    return equipped ? SalvageRefusal::Equipped : SalvageRefusal::None;
+}
+
+double ItemMenu::SalvageValue(Character& hero, const ItemStack& stack)
+{
+    const auto& seam = ItemOps::SaleValue();
+    if (!seam)
+        return 0.0;
+    const ItemSaleValue value = seam(&hero, Deref(stack.get_Item().get()).Type, stack);
+    return value.first > 0 ? value.first : value.second;
+}
+
+bool ItemMenu::ManagerBusy()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    return !manager || manager->get_IsBusy();
+}
+
+void ItemMenu::OpenFor(const ItemStackRef& stack)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!stack || !manager || manager->get_IsBusy())
+        return;
+    auto parameters = OrvanEngine::New<InputParameters>();
+    parameters->Stack = stack;
+    manager->OpenMenu(kWindow, kMenuId, parameters);
+}
+
+void ItemMenu::OnAwake()
+{
+    using OrvanEngine::ScriptAction;
+    const OrvanEngine::Ref<ItemMenu> self = OrvanEngine::RefTo(this);
+    if (EquipButton)
+        EquipButton->get_onClick()->AddListener(ScriptAction<>(self, &ItemMenu::OnEquipClicked));
+    if (SalvageButton)
+        SalvageButton->get_onClick()->AddListener(ScriptAction<>(self, &ItemMenu::OnSalvageClicked));
+    ItemScreenText(SalvageLabel, TextUtils::ToUpper(LocalizedText::Get(kSalvageKey)));
+}
+
+void ItemMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
+{
+    auto* boxed = dynamic_cast<InputParameters*>(parameters.Get());
+    if (parameters && !boxed)
+        ThrowInvalidCast("Specified cast is not valid.");
+    m_Item = boxed ? boxed->Item : nullptr;
+    m_Stack = boxed ? boxed->Stack : nullptr;
+    Subscribe(true);
+    // Opened with nothing to show (the menu check does): placeholders, no actions.
+    const Item* shown = m_Stack ? m_Stack->get_Item().get() : m_Item.get();
+    if (SalvageButton)
+        SalvageButton->get_gameObject()->SetActive(m_Stack != nullptr);
+    if (EquipButton)
+        EquipButton->get_gameObject()->SetActive(m_Stack != nullptr);
+    if (!shown)
+    {
+        ItemScreenText(TypeCaption, kPlaceholder);
+        ItemScreenText(NameText, kPlaceholder);
+        Refresh();
+        return;
+    }
+    const Item& item = *shown;
+    const int32_t type = static_cast<int32_t>(item.Type);
+    // A type outside the three shows the placeholder rather than indexing past the table.
+    ItemScreenText(TypeCaption, type >= 1 && type <= 3 ? TextUtils::ToUpper(LocalizedText::Get(kItemTypeKeys[type - 1])) : std::string(kPlaceholder));
+    ItemScreenText(NameText, TextUtils::ToUpper(LocalizedText::Get(item.Name)));
+    if (m_Stack && !m_Stack->Flag2)
+        ItemOps::MarkInspected(m_Stack.get());
+    Refresh();
+}
+
+void ItemMenu::OnRefresh()
+{
+    Character* hero = m_Stack ? ItemScreenPlayer().get_ActiveCharacter() : nullptr;
+    const bool equipped = m_Stack && hero && hero->IsEquipped(*m_Stack);
+    m_EquipState = EquipStateFor(m_Stack != nullptr, equipped, m_Stack && m_Stack->Equipped);
+    if (EquippedMarker)
+        EquippedMarker->set_enabled(equipped);
+    if (!m_Stack || !hero)
+    {
+        ItemScreenText(PowerText, kPlaceholder);
+        ItemScreenText(LevelText, kPlaceholder);
+        return;
+    }
+    const double power = InventoryItemCell::ItemValue(*m_Stack);
+    const double salvage = SalvageValue(*hero, *m_Stack);
+    ItemScreenText(PowerText, MenuHelper::FormatNumber(power));
+    ItemScreenText(LevelText, MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(m_Stack->ItemLevel + m_Stack->BonusCount)));
+    ItemScreenText(SalvagePrice, MenuHelper::FormatNumber(salvage));
+    const char* equipKey = m_EquipState == EquipState::Equipped ? kEquippedKey : m_EquipState == EquipState::Equip ? kEquipKey : kLockedKey;
+    ItemScreenText(EquipLabel, TextUtils::ToUpper(LocalizedText::Get(equipKey)));
+    if (EquipButton)
+        EquipButton->set_interactable(m_EquipState == EquipState::Equip);
+    Log("Item screen: " + m_Stack->ItemId + " level " + std::to_string(m_Stack->ItemLevel + m_Stack->BonusCount) + " power " + MenuHelper::FormatNumber(power) +
+        ", " + ItemScreenStateName(m_EquipState) + ", salvage " + MenuHelper::FormatNumber(salvage));
+}
+
+void ItemMenu::OnClosed()
+{
+    Subscribe(false);
+}
+
+void ItemMenu::Subscribe(bool on)
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || on == m_Subscribed)
+        return;
+    const auto upgraded = GameEvent040Handler::Bind<&ItemMenu::OnItemUpgraded>(OrvanEngine::RefTo(this));
+    if (on)
+        events->add_ItemUpgraded(upgraded);
+    else
+        events->remove_ItemUpgraded(upgraded);
+    m_Subscribed = on;
+}
+
+void ItemMenu::OnEquipClicked()
+{
+    if (ManagerBusy() || !m_Stack)
+        return;
+    Refresh();
+    if (m_EquipState != EquipState::Equip)
+        return;
+    Log("Item screen: equip " + m_Stack->ItemId);
+    const ItemStackRef kept = m_Stack;
+    CharacterOps::Equip(ItemScreenPlayer().get_ActiveCharacter(), kept);
+    SaveOps::Save(&ItemScreenPlayer());
+    Ui::ServiceRegistry::get_MenuManager()->CloseMenu(false);
+}
+
+void ItemMenu::OnSalvageClicked()
+{
+    if (ManagerBusy())
+        return;
+    Character* hero = ItemScreenPlayer().get_ActiveCharacter();
+    switch (SalvageRefusalFor(m_Stack != nullptr, m_Stack && hero && hero->IsEquipped(*m_Stack)))
+    {
+    case SalvageRefusal::NoStack:
+        return;
+    case SalvageRefusal::Equipped:
+        Log("Item screen: " + m_Stack->ItemId + " is worn and is not salvaged");
+        return;
+    case SalvageRefusal::None:
+        break;
+    }
+    const ItemStackRef kept = m_Stack;
+    const double paid = ItemOps::Sell(hero, kept, SalvageButton.Get());
+    Log("Item screen: salvaged " + kept->ItemId + " for " + MenuHelper::FormatNumber(paid) + " coins");
+    SaveOps::Save(&ItemScreenPlayer());
+    Ui::ServiceRegistry::get_MenuManager()->CloseMenu(true);
+}
+} // namespace Game

@@ -1,0 +1,99 @@
+#pragma once
+// The item screen (content 17, in window 27): one stack of the active hero with
+// its name, type, level and power, and the two things done with it here: wear it
+// (the stack that was in its slot goes back to the bag) and salvage it for coins.
+// A worn stack is not salvaged. The screen changes nothing itself: it calls the
+// item operations, saves what they changed, closes, and the lists redraw on the
+// events those raise.
+#include <cstdint>
+#include <string>
+
+#include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Menus/MenuBase.h"
+#include "ScriptApi/Behaviour.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class Character;
+
+class ItemMenu : public MenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 17;
+    static constexpr int32_t kWindow = 27;
+    static constexpr const char* kEquipKey = "item.screen.equip";
+    static constexpr const char* kEquippedKey = "item.screen.equipped";
+    static constexpr const char* kLockedKey = "item.screen.locked";
+    static constexpr const char* kSalvageKey = "item.screen.salvage";
+    static constexpr const char* kLevelKey = "item.row.level";
+    static constexpr const char* kPlaceholder = "-";
+
+    // The stack shown, or a bare item for a preview (no stack).
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        ItemRef Item;
+        ItemStackRef Stack;
+    };
+
+    // What the equip button offers for a stack.
+    enum class EquipState
+    {
+        Hidden,   // a preview
+        Equipped, // worn already
+        Equip,    // in the bag and unlocked
+        Locked,   // in the bag, not yet unlocked
+    };
+
+    // Why a salvage is refused (None: it goes ahead).
+    enum class SalvageRefusal
+    {
+        None,
+        NoStack,
+        Equipped,
+    };
+
+    OrvanEngine::Ref<OrvanEngine::UI::Text> TypeCaption;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> PowerText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> LevelText;
+    OrvanEngine::Ref<OrvanEngine::Behaviour> EquippedMarker;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> EquipButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> EquipLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> SalvageButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SalvageLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> SalvagePrice;
+
+    int32_t MenuId() const override { return kMenuId; }
+    void OnAwake() override;
+    void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    void OnRefresh() override;
+    void OnClosed() override;
+
+    void OnEquipClicked();
+    void OnSalvageClicked();
+
+    // Opens the screen for a stack of the active hero, over whatever is open.
+    static void OpenFor(const ItemStackRef& stack);
+    static EquipState EquipStateFor(bool hasStack, bool equipped, bool unlocked);
+    static SalvageRefusal SalvageRefusalFor(bool hasStack, bool equipped);
+    // What a sale of the stack pays: the balance's first amount when above 0, else the second.
+    static double SalvageValue(Character& hero, const ItemStack& stack);
+
+    const ItemStackRef& get_Stack() const { return m_Stack; }
+    EquipState get_EquipState() const { return m_EquipState; }
+
+private:
+    void Subscribe(bool on);
+    void OnItemUpgraded(Character*, ItemStack*, int32_t, bool) { Refresh(); }
+    static bool ManagerBusy();
+
+    ItemRef m_Item;
+    ItemStackRef m_Stack;
+    EquipState m_EquipState = EquipState::Hidden;
+    bool m_Subscribed = false;
+};
+} // namespace Game
