@@ -17,6 +17,7 @@
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Tests/CombatTestWorld.h"
+#include "Game/Tests/CoroutineTestHost.h"
 #include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
 
@@ -24,13 +25,6 @@ namespace Game::test
 {
 namespace
 {
-class AbilityHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
-    void StopRunning() override { StopAllCoroutines(); }
-};
-
 // A fighter with a body, so that its uses run on its mover.
 class BodyCharacter final : public Character
 {
@@ -67,15 +61,8 @@ struct AbilityServiceTest : CombatWorld
         TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(kSkillRows, "skills"));
         TuningConfig::Settings() = OrvanEngine::ScriptableObject::CreateInstance<ConfigSkillsData>();
         AbilityKindTable::Reset();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("AbilityServiceTests.dll");
-            img.Class<AbilityHost>("Game.Test", "AbilityHost").Base<OrvanEngine::MonoBehaviour>();
-        }
         hostObject = OrvanEngine::New<OrvanEngine::GameObject>("abilities");
-        OrvanEngine::Ref<AbilityHost> host = hostObject->AddComponent<AbilityHost>();
+        OrvanEngine::Ref<CoroutineTestHost> host = AddCoroutineTestHost(hostObject);
         ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(host));
         service = hostObject->AddComponent<AbilityService>();
         ServiceRegistry::SetComponent(GameService::CombatService, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(service.Get()));

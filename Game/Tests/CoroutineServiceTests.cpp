@@ -11,6 +11,7 @@
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Tests/CoroutineTestHost.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
 #include "ScriptApi/GameObject.h"
@@ -20,13 +21,6 @@ namespace Game::test
 {
 namespace
 {
-class ServiceHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
-    void StopRunning() override { StopAllCoroutines(); }
-};
-
 // Counts its routine's creation and steps; the first step may yield a wait.
 struct CountingOperation final : IGameOperation
 {
@@ -54,19 +48,12 @@ struct CountingOperation final : IGameOperation
 
 struct CoroutineServiceTest : GameWorld
 {
-    OrvanEngine::Ref<ServiceHost> host;
+    OrvanEngine::Ref<CoroutineTestHost> host;
     std::shared_ptr<CoroutineService> service;
     void SetUp() override
     {
         GameWorld::SetUp();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("CoroutineServiceTests.dll");
-            img.Class<ServiceHost>("Game.Test", "ServiceHost").Base<OrvanEngine::MonoBehaviour>();
-        }
-        host = OrvanEngine::New<OrvanEngine::GameObject>("host")->AddComponent<ServiceHost>();
+        host = AddCoroutineTestHost(OrvanEngine::New<OrvanEngine::GameObject>("host"));
         service = std::make_shared<CoroutineService>(host);
     }
     void TearDown() override

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/CurrencyRegenService.h"
+#include "Game/Tests/CoroutineTestHost.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 
@@ -22,17 +23,10 @@ namespace Game::test
 {
 namespace
 {
-class RegenHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
-    void StopRunning() override { StopAllCoroutines(); }
-};
-
 struct CurrencyRegenWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
-    OrvanEngine::Ref<RegenHost> host;
+    OrvanEngine::Ref<CoroutineTestHost> host;
     OrvanEngine::Ref<CurrencyRegenService> service;
     const CurrencyKind regenerating = static_cast<CurrencyKind>(0);
     int32_t changes = 0;
@@ -40,14 +34,7 @@ struct CurrencyRegenWorld : GameWorld
     void SetUp() override
     {
         GameWorld::SetUp();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("CurrencyRegenServiceTests.dll");
-            img.Class<RegenHost>("Game.Test", "RegenHost").Base<OrvanEngine::MonoBehaviour>();
-        }
-        host = OrvanEngine::New<OrvanEngine::GameObject>("regen host")->AddComponent<RegenHost>();
+        host = AddCoroutineTestHost(OrvanEngine::New<OrvanEngine::GameObject>("regen host"));
         ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(host));
         ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
         ServiceRegistry::set_Game(model);

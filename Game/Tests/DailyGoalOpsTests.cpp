@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "Game/Gameplay/Services/GameplayCommands.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/KeptGlobals.h"
 
 namespace Game::test
 {
@@ -54,20 +56,13 @@ struct DailyGoalWorld : GameWorld
         bool counts;
     };
     std::vector<Completion> completed;
-    std::shared_ptr<IPlayerGoals> keptPlayers;
-    std::shared_ptr<IAppServices> keptClock;
-    std::shared_ptr<IStatFacts> keptStats;
-    std::shared_ptr<IBalanceFacts> keptBalanceFacts;
-    std::shared_ptr<IGoalOps> keptGoalOps;
+    std::optional<KeptGlobals> keptSeams;
 
     void SetUp() override
     {
         GameWorld::SetUp();
-        keptPlayers = GameplaySeams::Players();
-        keptClock = GameplaySeams::AppServices();
-        keptStats = GameplaySeams::StatFacts();
-        keptBalanceFacts = GameplaySeams::BalanceFacts();
-        keptGoalOps = GameplaySeams::GoalOps();
+        keptSeams.emplace(GameplaySeams::Players(), GameplaySeams::AppServices(), GameplaySeams::StatFacts(), GameplaySeams::BalanceFacts(),
+                          GameplaySeams::GoalOps());
         GameplaySeams::Players() = std::make_shared<PlayerGoalState>();
         GameplaySeams::AppServices() = clock;
         GameplaySeams::StatFacts() = std::make_shared<GameplayStatFacts>();
@@ -93,11 +88,7 @@ struct DailyGoalWorld : GameWorld
     void TearDown() override
     {
         ConfigProvider::Current().SetConfig(nullptr);
-        GameplaySeams::Players() = keptPlayers;
-        GameplaySeams::AppServices() = keptClock;
-        GameplaySeams::StatFacts() = keptStats;
-        GameplaySeams::BalanceFacts() = keptBalanceFacts;
-        GameplaySeams::GoalOps() = keptGoalOps;
+        keptSeams.reset();
         ServiceRegistry::ClearServices();
         ServiceRegistry::ClearEvents();
         GameWorld::TearDown();

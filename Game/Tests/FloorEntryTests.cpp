@@ -35,6 +35,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Tests/EffectSwitchRecorder.h"
+#include "Game/Tests/CoroutineTestHost.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tests/TestPhysicsQueries.h"
 #include "ScriptApi/GameObject.h"
@@ -49,13 +50,6 @@ namespace Game::test
 {
 namespace
 {
-
-class EntryHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
-    void StopRunning() override { StopAllCoroutines(); }
-};
 
 struct EntryFloorFacts final : IFloorFacts
 {
@@ -151,7 +145,7 @@ public:
 
 struct FloorWorld : GameWorld
 {
-    OrvanEngine::Ref<EntryHost> host;
+    OrvanEngine::Ref<CoroutineTestHost> host;
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
     std::shared_ptr<CharacterPrototypeRegistry> prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
     std::shared_ptr<DungeonLevelRegistry> levels = std::make_shared<DungeonLevelRegistry>();
@@ -172,14 +166,12 @@ struct FloorWorld : GameWorld
         if (!registered)
         {
             registered = true;
-            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("FloorEntryTests.dll");
-            img.Class<EntryHost>("Game.Test", "EntryHost").Base<OrvanEngine::MonoBehaviour>();
             StandInForSphereChecks();
             OrvanEngine::scripttest::DefineTag(20001, "Enemy");
             OrvanEngine::scripttest::DefineTag(20002, "Companion");
         }
         TakenPoints().clear();
-        host = OrvanEngine::New<OrvanEngine::GameObject>("entry host")->AddComponent<EntryHost>();
+        host = AddCoroutineTestHost(OrvanEngine::New<OrvanEngine::GameObject>("entry host"));
         ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(host));
         ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
         ServiceRegistry::set_Game(model);
@@ -389,7 +381,7 @@ TEST_F(FloorPhaseTest, ClearingAFloorWaitsForItsEffectsResetsItsFightAndEmptiesT
         field->startIndex = 2;
         field->sceneName = "Crypt";
         OrvanEngine::Ref<OrvanEngine::GameObject> graph = OrvanEngine::New<OrvanEngine::GameObject>("graph");
-        field->pathfinding = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(graph->AddComponent<EntryHost>().Get());
+        field->pathfinding = OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(AddCoroutineTestHost(graph).Get());
         CharacterRef member = SpawnPartyMember();
         auto stranger = std::make_shared<Character>();
         field->characters = {member, stranger};

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Tests/EffectSwitchRecorder.h"
+#include "Game/Tests/CoroutineTestHost.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestResourceFile.h"
@@ -24,13 +25,6 @@ namespace Game::test
 {
 namespace
 {
-class SceneLoadHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
-    void StopRunning() override { StopAllCoroutines(); }
-};
-
 class SceneFloor final : public IFloorDefinition
 {
 public:
@@ -87,7 +81,7 @@ public:
 
 struct FloorSceneLoadingTest : GameWorld
 {
-    OrvanEngine::Ref<SceneLoadHost> host;
+    OrvanEngine::Ref<CoroutineTestHost> host;
     std::shared_ptr<FakeSceneServices> services = std::make_shared<FakeSceneServices>();
     std::shared_ptr<IFloorSceneServices> engineServices;
     std::shared_ptr<RecordedEffectSwitches> effects = std::make_shared<RecordedEffectSwitches>();
@@ -101,14 +95,7 @@ struct FloorSceneLoadingTest : GameWorld
     void SetUp() override
     {
         GameWorld::SetUp();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("FloorSceneLoadingTests.dll");
-            img.Class<SceneLoadHost>("Game.Test", "SceneLoadHost").Base<OrvanEngine::MonoBehaviour>();
-        }
-        host = OrvanEngine::New<OrvanEngine::GameObject>("scene host")->AddComponent<SceneLoadHost>();
+        host = AddCoroutineTestHost(OrvanEngine::New<OrvanEngine::GameObject>("scene host"));
         ServiceRegistry::set_Coroutines(std::make_shared<CoroutineService>(host));
         ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
         ServiceRegistry::set_EffectService(effects);

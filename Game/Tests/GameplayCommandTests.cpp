@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Services/GameplayCommands.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Tests/CoroutineTestHost.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 
@@ -32,13 +33,6 @@ namespace Game::test
 {
 namespace
 {
-class CommandTestHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
-    void StopRunning() override { StopAllCoroutines(); }
-};
-
 struct TakenCommand final : IGameOperation
 {
     explicit TakenCommand(const std::vector<std::string>&) {}
@@ -49,7 +43,7 @@ struct GameplayCommandTest : GameWorld
 {
     std::vector<ConsoleCommands::Entry> registered;
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
-    OrvanEngine::Ref<CommandTestHost> host;
+    OrvanEngine::Ref<CoroutineTestHost> host;
     std::shared_ptr<CoroutineService> service;
 
     void SetUp() override
@@ -59,10 +53,8 @@ struct GameplayCommandTest : GameWorld
         if (!classes)
         {
             classes = true;
-            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameplayCommandTests.dll");
-            img.Class<CommandTestHost>("Game.Test", "CommandTestHost").Base<OrvanEngine::MonoBehaviour>();
         }
-        host = OrvanEngine::New<OrvanEngine::GameObject>("command host")->AddComponent<CommandTestHost>();
+        host = AddCoroutineTestHost(OrvanEngine::New<OrvanEngine::GameObject>("command host"));
         service = std::make_shared<CoroutineService>(host);
         // The process's commands step aside for the test and come back after it.
         registered = ConsoleCommands::All();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Services/GameplayFacts.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Tests/KeptGlobals.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game::test
@@ -50,21 +52,14 @@ struct MissionStartWorld : GameWorld
     std::shared_ptr<PromotionEventRegistry> events = std::make_shared<PromotionEventRegistry>();
     std::vector<std::pair<Player*, std::string>> started;
     std::vector<Goal*> assigned;
-    std::shared_ptr<IPlayerGoals> keptPlayers;
-    std::shared_ptr<IAppServices> keptClock;
-    std::shared_ptr<IStatFacts> keptStats;
-    std::shared_ptr<IBalanceFacts> keptBalanceFacts;
-    std::shared_ptr<IGoalOps> keptGoalOps;
+    std::optional<KeptGlobals> keptSeams;
     OrvanEngine::Ref<OrvanEngine::GameObject> keeperObject;
 
     void SetUp() override
     {
         GameWorld::SetUp();
-        keptPlayers = GameplaySeams::Players();
-        keptClock = GameplaySeams::AppServices();
-        keptStats = GameplaySeams::StatFacts();
-        keptBalanceFacts = GameplaySeams::BalanceFacts();
-        keptGoalOps = GameplaySeams::GoalOps();
+        keptSeams.emplace(GameplaySeams::Players(), GameplaySeams::AppServices(), GameplaySeams::StatFacts(), GameplaySeams::BalanceFacts(),
+                          GameplaySeams::GoalOps());
         GameplaySeams::Players() = std::make_shared<PlayerGoalState>();
         GameplaySeams::AppServices() = clock;
         GameplaySeams::StatFacts() = std::make_shared<GameplayStatFacts>();
@@ -87,11 +82,7 @@ struct MissionStartWorld : GameWorld
             OrvanEngine::Object::DestroyImmediate(keeperObject);
         Core::ServiceRegistry::set_MissionProvider(nullptr);
         ConfigProvider::Current().SetConfig(nullptr);
-        GameplaySeams::Players() = keptPlayers;
-        GameplaySeams::AppServices() = keptClock;
-        GameplaySeams::StatFacts() = keptStats;
-        GameplaySeams::BalanceFacts() = keptBalanceFacts;
-        GameplaySeams::GoalOps() = keptGoalOps;
+        keptSeams.reset();
         ServiceRegistry::ClearServices();
         ServiceRegistry::ClearEvents();
         GameWorld::TearDown();

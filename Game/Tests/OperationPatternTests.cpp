@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Tests/CoroutineTestHost.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestFrameDriver.h"
@@ -25,13 +26,6 @@ namespace Game::test
 {
 namespace
 {
-class OpsPatternHost : public OrvanEngine::MonoBehaviour, public Core::ICoroutineRunner
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::Coroutine> RunCoroutine(const OrvanEngine::Enumerator& routine) override { return StartCoroutine(routine); }
-    void StopRunning() override { StopAllCoroutines(); }
-};
-
 struct Tally
 {
     int32_t total = 0;
@@ -41,19 +35,12 @@ using AddOperation = ImmediateOperation<&AddTo, std::shared_ptr<Tally>, int32_t>
 
 struct OperationPatternTest : GameWorld
 {
-    OrvanEngine::Ref<OpsPatternHost> host;
+    OrvanEngine::Ref<CoroutineTestHost> host;
     std::shared_ptr<CoroutineService> service;
     void SetUp() override
     {
         GameWorld::SetUp();
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("OperationPatternTests.dll");
-            img.Class<OpsPatternHost>("Game.Test", "OpsPatternHost").Base<OrvanEngine::MonoBehaviour>();
-        }
-        host = OrvanEngine::New<OrvanEngine::GameObject>("ops host")->AddComponent<OpsPatternHost>();
+        host = AddCoroutineTestHost(OrvanEngine::New<OrvanEngine::GameObject>("ops host"));
         service = std::make_shared<CoroutineService>(host);
     }
     void TearDown() override
