@@ -53,6 +53,8 @@ struct EngineCallbacks
     // The player's run state: (new state).
     CallbackArray<int> playerRunStateChanged;
     CallbackArray<> lightProbesChanged;
+    // The analytics session: (state 0 quit, 1 started, 2 paused, 3 resumed; session id; elapsed ms).
+    CallbackArray<int, uint64_t, uint64_t> analyticsSessionStateChanged;
 
     // A camera's render: its start, then just before it culls and renders
     // (skipped for a single stereo eye).
