@@ -12,7 +12,7 @@
 set -u
 # The frames are read by pngframe.py beside this script.
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
-mode=$1 player=$2 work=$3 testbundle=$4
+mode=$1 player=$2 work=$3 testbundle=$4 databuild=${5:-} assets=${6:-}
 rm -rf "$work" && mkdir -p "$work/home" || exit 2
 export ORVAN_HOME="$work/home"
 fail=0
@@ -29,6 +29,35 @@ refuse() {
 }
 expect_status() {
   [ "$status" -eq "$1" ] || { echo "exit status $status, expected $1"; fail=1; }
+}
+# The cases whose bundle runs a test script: the assets (ASSETS) copied to $work/assets with
+# Test.$1's Begin run once the first scene wakes ($2, when given, the build's only scene); skips
+# (77) without the data builder or python3. script_run_bundle builds them into $work/bundle.
+script_run_assets() {
+  [ -n "$databuild" ] && [ -x "$databuild" ] && [ -n "$assets" ] || { echo "no data builder"; exit 77; }
+  command -v python3 >/dev/null || { echo "no python3"; exit 77; }
+  rm -rf "$work/bundle" "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
+  python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" "$1" "${2:-}" <<'PY' || { echo "the managers could not be patched"; exit 1; }
+import json, sys
+path, name, scene = sys.argv[1:4]
+doc = json.load(open(path, encoding="utf-8"))
+if scene:
+    doc["BuildSettings"]["scenes"] = [scene]
+doc["RuntimeInitializeOnLoadManager"] = {
+    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
+    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": name,
+                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
+    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
+    "m_AfterMethodExecutionOrders": [0]}
+json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
+PY
+}
+build_script_assets() {
+  "$databuild" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+}
+script_run_bundle() {
+  script_run_assets "$@"
+  build_script_assets
 }
 
 # Script assemblies and run-on-load methods of the test bundle.
@@ -458,23 +487,7 @@ PY
     # The shadow scene with its cube moved above the camera's view by a script: only the
     # cube's shadow reaches what the camera sees, and the shadow's caster cull tells the
     # cube it became visible (once, and not invisible while its shadow stays in view).
-    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
-    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
-    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
-    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
-import json, sys
-path = sys.argv[1]
-doc = json.load(open(path, encoding="utf-8"))
-doc["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
-doc["RuntimeInitializeOnLoadManager"] = {
-    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
-    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "CasterVisibilityRun",
-                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
-    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
-    "m_AfterMethodExecutionOrders": [0]}
-json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
-PY
-    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    script_run_bundle CasterVisibilityRun Assets/Scenes/Shadows.scene
     run -frames 0
     expect_status 0
     expect "caster visibility: the cube became visible at frame "
@@ -490,22 +503,7 @@ PY
     # the app bootstrap's localiser loads the table the device prefers and the
     # script logs texts with placeholders. An Arabic device gets its table right to
     # left; the fixed lines must equal the fribidi command line's reading of the raw ones.
-    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
-    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
-    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
-    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
-import json, sys
-path = sys.argv[1]
-doc = json.load(open(path, encoding="utf-8"))
-doc["RuntimeInitializeOnLoadManager"] = {
-    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
-    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "TextsRun",
-                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
-    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
-    "m_AfterMethodExecutionOrders": [0]}
-json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
-PY
-    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    script_run_bundle TextsRun
     printf '{ "languages": ["en-GB"] }\n' > "$work/bundle/Device.json"
     run -frames 0
     expect_status 0
@@ -587,23 +585,7 @@ PY
     # the same ray one step earlier is d turned by the step about the up axis, and the motion is
     # half the difference of the two points on screen (a two-channel texture: red across,
     # green up, negative values black).
-    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
-    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
-    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
-    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
-import json, sys
-path = sys.argv[1]
-doc = json.load(open(path, encoding="utf-8"))
-doc["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
-doc["RuntimeInitializeOnLoadManager"] = {
-    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
-    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "MotionVectorRun",
-                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
-    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
-    "m_AfterMethodExecutionOrders": [0]}
-json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
-PY
-    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    script_run_bundle MotionVectorRun Assets/Scenes/Shadows.scene
     run -frames 40 -screenshot "$work/frame.png"
     expect_status 0
     expect "motion: the camera turns 12 degrees a frame, 1136 pixels wide"
@@ -646,23 +628,7 @@ PY
     # The shadow scene's sun with a script's buffer at each of its four light events: every frame
     # draws its map (events 0 and 1 round the caster pass) and collects its screen-space mask
     # (2 and 3 round the collection), so after ten frames each has run, first in that order.
-    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
-    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
-    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
-    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
-import json, sys
-path = sys.argv[1]
-doc = json.load(open(path, encoding="utf-8"))
-doc["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
-doc["RuntimeInitializeOnLoadManager"] = {
-    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
-    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "LightEventsRun",
-                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
-    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
-    "m_AfterMethodExecutionOrders": [0]}
-json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
-PY
-    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    script_run_bundle LightEventsRun Assets/Scenes/Shadows.scene
     run -frames 0
     expect_status 0
     expect "light events: 4 buffers on the sun"
@@ -681,22 +647,7 @@ PY
     # each floor point's depth along the camera's forward axis over the far plane in two 8-bit
     # channels (the first is the depth's whole 255ths), and what no object covers the cleared
     # (0.5, 0.5, 1, 1).
-    [ -n "${5:-}" ] && [ -x "$5" ] && [ -n "${6:-}" ] || { echo "no data builder"; exit 77; }
-    command -v python3 >/dev/null || { echo "no python3"; exit 77; }
-    rm -rf "$work/bundle" "$work/assets" && cp -R "$6" "$work/assets" || exit 2
-    python3 - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || { echo "the managers could not be patched"; exit 1; }
-import json, sys
-path = sys.argv[1]
-doc = json.load(open(path, encoding="utf-8"))
-doc["BuildSettings"]["scenes"] = ["Assets/Scenes/Shadows.scene"]
-doc["RuntimeInitializeOnLoadManager"] = {
-    "m_AssemblyNames": [""], "m_NamespaceNames": ["Test"],
-    "m_ClassInfos": [{"m_AssemblyNameIndex": 0, "m_NamespaceIndex": 0, "m_ClassName": "DepthNormalsRun",
-                      "m_NumOfMethods": 1, "m_MethodIndex": 0, "m_IsOrvanClass": False}],
-    "m_ClassMethodInfos": [{"m_ClassIndex": 0, "m_MethodName": "Begin", "m_OrderNumber": 0}],
-    "m_AfterMethodExecutionOrders": [0]}
-json.dump(doc, open(path, "w", encoding="utf-8"), indent=2)
-PY
+    script_run_assets DepthNormalsRun Assets/Scenes/Shadows.scene
     if [ "$mode" = depthnormals-deferred ]; then
       python3 - "$work/assets/Scenes/Shadows.scene.json" <<'PY' || { echo "the scene could not be patched"; exit 1; }
 import json, sys
@@ -709,7 +660,7 @@ for o in scene["gameObjects"]:
 json.dump(scene, open(path, "w"), indent=1)
 PY
     fi
-    "$5" --assets "$work/assets" --out "$work/bundle" || { echo "the data builder failed"; exit 1; }
+    build_script_assets
     run -frames 4 -screenshot "$work/frame.png"
     expect_status 0
     expect "depth-normals: the camera copies its depth-normals texture over its target"
