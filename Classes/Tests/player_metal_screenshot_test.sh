@@ -21,6 +21,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 rasteriser=$5 checker=$6 golden=$7
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 . "$(dirname "$0")/checker_python.sh"
+. "$(dirname "$0")/metal_pair.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed for the reference image"; exit 1; }
 font=""
 for f in /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf; do
@@ -61,26 +62,7 @@ run_case() {
   mkdir -p "$work/$name"
   "$databuild" --assets "$2" --out "$work/$name/bundle" > "$work/$name/build.log" 2>&1 ||
     { cat "$work/$name/build.log"; echo "$name: the data builder failed"; exit 1; }
-  for how in gles metal; do
-    out="$work/$name/$how.out" png="$work/$name/$how.png"
-    mkdir -p "$work/$name/home-$how"
-    if [ "$how" = metal ]; then
-      ORVAN_HOME="$work/$name/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$work/$name/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
-    else
-      ORVAN_HOME="$work/$name/home-$how" timeout 100 "$player" -bundle "$work/$name/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
-    fi
-    status=$?
-    cat "$out"
-    [ "$status" -eq 0 ] || { echo "$name/$how: exit status $status, expected 0"; fail=1; }
-    grep -qF "orvan-player: last frame (1136x640) written to $png" "$out" || { echo "$name/$how: no frame written"; fail=1; }
-  done
-  m="$work/$name/metal.out" g="$work/$name/gles.out"
-  grep -qF 'Initializing Metal device caps' "$m" || { echo "$name: the stand-in's run did not select Metal"; fail=1; }
-  grep -qF 'GfxDevice: Metal behind the recording device, its worker "OrvanGfxDeviceWorker"' "$m" ||
-    { echo "$name: Metal did not draw through the recording device's worker"; fail=1; }
-  grep -qF 'Initializing Metal device caps' "$g" && { echo "$name: the run without the stand-in selected Metal"; fail=1; }
-  grep -F 'Metal rule broken' "$m" && { echo "$name: the stand-in reported broken Metal rules"; fail=1; }
-  grep -F 'does not build for OpenGL ES' "$m" && { echo "$name: a Metal pipeline did not build on the stand-in"; fail=1; }
+  draw_on_gles_and_metal "$work/$name" 6
   "$python" - "$here" "$work/$name/gles.png" "$work/$name/metal.png" <<'PY' || { echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; }
 import sys
 sys.path.insert(0, sys.argv[1])

@@ -24,6 +24,7 @@ runs=${5:-shadowed deferred deferred-hdr spot point spot-deferred point-deferred
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checker_python.sh"
+. "$here/metal_pair.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed for the frame checks"; exit 1; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
@@ -56,26 +57,7 @@ json.dump(scene, open(path, "w"), indent=1)
 PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
     { cat "$work/$run/build.log"; echo "$run: the data builder failed"; exit 1; }
-  for how in gles metal; do
-    out="$work/$run/$how.out" png="$work/$run/$how.png"
-    mkdir -p "$work/$run/home-$how"
-    if [ "$how" = metal ]; then
-      ORVAN_HOME="$work/$run/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$work/$run/bundle" -frames 4 -screenshot "$png" > "$out" 2>&1
-    else
-      ORVAN_HOME="$work/$run/home-$how" timeout 100 "$player" -bundle "$work/$run/bundle" -frames 4 -screenshot "$png" > "$out" 2>&1
-    fi
-    status=$?
-    cat "$out"
-    [ "$status" -eq 0 ] || { echo "$run/$how: exit status $status, expected 0"; fail=1; }
-    grep -qF "orvan-player: last frame (1136x640) written to $png" "$out" || { echo "$run/$how: no frame written"; fail=1; }
-  done
-  m="$work/$run/metal.out" g="$work/$run/gles.out"
-  grep -qF 'Initializing Metal device caps' "$m" || { echo "$run: the stand-in's run did not select Metal"; fail=1; }
-  grep -qF 'GfxDevice: Metal behind the recording device, its worker "OrvanGfxDeviceWorker"' "$m" ||
-    { echo "$run: Metal did not draw through the recording device's worker"; fail=1; }
-  grep -qF 'Initializing Metal device caps' "$g" && { echo "$run: the run without the stand-in selected Metal"; fail=1; }
-  grep -F 'Metal rule broken' "$m" && { echo "$run: the stand-in reported broken Metal rules"; fail=1; }
-  grep -F 'does not build for OpenGL ES' "$m" && { echo "$run: a Metal pipeline did not build on the stand-in"; fail=1; }
+  draw_on_gles_and_metal "$work/$run" 4
   grep -E "Shader Unsupported: '(Orvan/Lit|Hidden/Internal-ScreenSpaceShadows|Hidden/Internal-PrePassLighting|Hidden/Internal-DeferredShading)'" "$m" &&
     { echo "$run: a program the frame needs has no Metal variant"; fail=1; }
   # The same passes: the OpenGL ES run's draw count, plus at most one drawn clear (a camera's

@@ -1,0 +1,30 @@
+# Sourced by the cases that draw one bundle on OpenGL ES and on the Metal stand-in (player,
+# work and fail named). draw_on_gles_and_metal DIR FRAMES plays DIR/bundle for FRAMES frames
+# both ways, each with a home of its own, the outputs in DIR/gles.out and DIR/metal.out ($g and
+# $m) and the last frames in DIR/gles.png and DIR/metal.png. The case fails where a run does not
+# exit 0 or write its frame, where the stand-in's run did not draw through Metal behind the
+# recording device's worker, broke a Metal rule or built a pipeline that OpenGL ES refused, and
+# where the other run selected Metal. The label in the messages is DIR's last part.
+draw_on_gles_and_metal() {
+  pair_dir=$1 pair_frames=$2 pair_name=$(basename "$1")
+  for how in gles metal; do
+    out="$pair_dir/$how.out" png="$pair_dir/$how.png"
+    mkdir -p "$pair_dir/home-$how"
+    if [ "$how" = metal ]; then
+      ORVAN_HOME="$pair_dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$pair_dir/bundle" -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
+    else
+      ORVAN_HOME="$pair_dir/home-$how" timeout 100 "$player" -bundle "$pair_dir/bundle" -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
+    fi
+    status=$?
+    cat "$out"
+    [ "$status" -eq 0 ] || { echo "$pair_name/$how: exit status $status, expected 0"; fail=1; }
+    grep -qF "orvan-player: last frame (1136x640) written to $png" "$out" || { echo "$pair_name/$how: no frame written"; fail=1; }
+  done
+  m="$pair_dir/metal.out" g="$pair_dir/gles.out"
+  grep -qF 'Initializing Metal device caps' "$m" || { echo "$pair_name: the stand-in's run did not select Metal"; fail=1; }
+  grep -qF 'GfxDevice: Metal behind the recording device, its worker "OrvanGfxDeviceWorker"' "$m" ||
+    { echo "$pair_name: Metal did not draw through the recording device's worker"; fail=1; }
+  grep -qF 'Initializing Metal device caps' "$g" && { echo "$pair_name: the run without the stand-in selected Metal"; fail=1; }
+  grep -F 'Metal rule broken' "$m" && { echo "$pair_name: the stand-in reported broken Metal rules"; fail=1; }
+  grep -F 'does not build for OpenGL ES' "$m" && { echo "$pair_name: a Metal pipeline did not build on the stand-in"; fail=1; }
+}
