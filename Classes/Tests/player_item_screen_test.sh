@@ -12,7 +12,8 @@
 # The worn sword's screen refuses to salvage it and nothing changes.
 # Holding the worn sword's upgrade button repeats the upgrade exactly as many
 # times as the coins pay for by the balance's price (event 40 each, each after
-# its payment, event 37), then stops, though the button is still held.
+# its payment, event 37), then stops, though the button is still held. A tap
+# outside window 23's panel closes it; one on the panel does not.
 #   player_item_screen_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -151,4 +152,12 @@ assert n > 6, "the coins pay for a hold's worth of repeats (%d)" % n
 if lines != want:
     sys.exit("the held button: %d upgrades logged, %d affordable\n%s" % (sum("event 40" in l for l in lines), n, "\n".join(lines[-6:])))
 PY
+
+# Window 23 closes on a tap outside its panel, not on one on the panel's own edge.
+place_save 500
+taps "$work/outside.json" "300 $("$python" -c 'print("%.2f %.2f" % (0.11 * 568, 160))')" "400 $("$python" -c 'print("%.2f %.2f" % (0.05 * 568, 160))')"
+run 7 -batchmode -frames 600 -scenario "$work/outside.json" -console "later 60 heroes items" -console "later 340 menu state" -console "later 520 menu state"
+got=$(lines 7)
+want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Menus: top 23 content 0 busy false|Equipment overview: a tap outside closes it|Menus: top 0 content 0 busy false|"
+[ "$got" = "$want" ] || { echo "the taps by the panel: $got"; echo "expected:             $want"; fail=1; }
 exit $fail

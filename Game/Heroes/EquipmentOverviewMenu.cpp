@@ -60,6 +60,8 @@ void TabbedOverviewMenu::OnAwake()
     const OrvanEngine::Ref<TabbedOverviewMenu> self = OrvanEngine::RefTo(this);
     if (CloseButton)
         CloseButton->get_onClick()->AddListener(ScriptAction<>(self, &TabbedOverviewMenu::OnClosePressed));
+    if (Backdrop)
+        Backdrop->get_onClick()->AddListener(ScriptAction<>(self, &TabbedOverviewMenu::OnBackdropTapped));
     const OrvanEngine::Ref<OrvanEngine::UI::Button>* tabs[kTabCount] = {&TabA, &TabB, &TabC, &TabD};
     for (int32_t t = 0; t < kTabCount; ++t)
         if (*tabs[t])
@@ -262,5 +264,14 @@ void TabbedOverviewMenu::OnClosePressed()
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (manager && !manager->get_IsBusy())
         manager->CloseMenu(true);
+}
+
+void TabbedOverviewMenu::OnBackdropTapped()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || manager->GetTopMenuId() != kMenuId)
+        return;
+    Log("Equipment overview: a tap outside closes it");
+    manager->CloseMenu(true);
 }
 } // namespace Game

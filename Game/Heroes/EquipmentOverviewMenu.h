@@ -2,7 +2,8 @@
 // Window 23: the active hero's equipment and bag, one item type a tab (tabs 0, 1
 // and 2 list the stacks of types 1, 2 and 3, worn ones first). The rows come
 // from the item cell pool once and are kept; the game's events only set a flag,
-// and the next frame rebuilds or refreshes once however many came.
+// and the next frame rebuilds or refreshes once however many came. A tap
+// outside the panel closes it.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -42,6 +43,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> TabB;
     OrvanEngine::Ref<OrvanEngine::UI::Button> TabC;
     OrvanEngine::Ref<OrvanEngine::UI::Button> TabD;
+    // The screen behind the panel: a tap there closes the window.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Backdrop;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -54,6 +57,8 @@ public:
     void Rebuild();
     void RefreshRows();
     void OnClosePressed();
+    // A tap outside the panel: closes the window when it is on top and no menu is moving.
+    void OnBackdropTapped();
     void OnTabA() { OnTabClicked(0); }
     void OnTabB() { OnTabClicked(1); }
     void OnTabC() { OnTabClicked(2); }

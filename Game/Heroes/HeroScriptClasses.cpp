@@ -172,6 +172,7 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("TabB", &TabbedOverviewMenu::TabB)
         .Field("TabC", &TabbedOverviewMenu::TabC)
         .Field("TabD", &TabbedOverviewMenu::TabD)
+        .Field("Backdrop", &TabbedOverviewMenu::Backdrop)
         .Method("OnClosePressed", &TabbedOverviewMenu::OnClosePressed);
 }
 
