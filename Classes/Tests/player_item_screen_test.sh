@@ -55,11 +55,12 @@ run 1 -batchmode -frames 30
 stored=$(find "$work/home" -name GameConfig.json | head -n 1)
 [ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
 folder=$(dirname "$stored")
+# The coins, then optional: extra fields of the axe, the bow's first marker, the player's flags.
 place_save() {
 rm -f "$folder"/PlayerSave*.json
-printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":'"$1"',"Gems":50,"Souls":100},
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"flags":['"${4:-}"'],"currencies":{"Coins":'"$1"',"Gems":50,"Souls":100},
 "characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
-"items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"equipped":true},{"itemId":"bow_ash","count":1,"itemLevel":2,"equipped":true}]},
+"items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"equipped":true'"${2:+,$2}"'},{"itemId":"bow_ash","count":1,"itemLevel":2,"equipped":'"${3:-true}"'}]},
 "equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
   openssl enc -aes-128-cbc -K "$key" -iv "$iv" -out "$folder/PlayerSave.json" || exit 2
 }
@@ -160,4 +161,28 @@ run 7 -batchmode -frames 600 -scenario "$work/outside.json" -console "later 60 h
 got=$(lines 7)
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Menus: top 23 content 0 busy false|Equipment overview: a tap outside closes it|Menus: top 0 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the taps by the panel: $got"; echo "expected:             $want"; fail=1; }
+
+# The sort button: the seen axe after the unseen bow, then by rarity the axe first;
+# the mode is stored in the save and the next opening keeps it. The weapons tab's
+# upgrade badge is on (the sword can be upgraded, upgrades being open to this
+# player), its unlock badge on for the bow, which is not unlocked yet.
+place_save 500 '"flag2":true' false '"feature.upgrades"'
+sort=$("$python" - "$assets" <<'PY'
+import json, sys
+from prefabanchors import anchors, child, inside
+window = json.load(open(sys.argv[1] + "/Resources/Menus/Window23.prefab.json"))
+panel = child(window, "Panel")
+(smin, smax) = inside(anchors(panel), anchors(child(panel, "Sort")))
+print("%.2f %.2f" % ((smin[0] + smax[0]) / 2 * 568, (1 - (smin[1] + smax[1]) / 2) * 320))
+PY
+)
+taps "$work/sort.json" "300 $sort"
+run 8 -batchmode -frames 500 -scenario "$work/sort.json" -console "later 60 heroes items"
+got=$(grep -o 'Equipment overview: .*\|Equipment badges: .*' "$work/out8" | tr '\n' '|')
+want="Equipment overview: tab 0, sword_iron (worn) bow_ash axe_ember|Equipment badges: UN -- --|Equipment overview: sort mode 1|\
+Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|"
+[ "$got" = "$want" ] || { echo "the sort run: $got"; echo "expected:     $want"; fail=1; }
+saved | grep -qF '"storedInts":{"equipment.sort":1}' || { echo "the stored sort mode:"; saved | grep -o '"storedInts":{[^}]*}'; fail=1; }
+run 9 -batchmode -frames 200 -console "later 60 heroes items"
+grep -qF "Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash" "$work/out9" || { grep "Equipment overview" "$work/out9"; echo "the stored mode was not kept"; fail=1; }
 exit $fail

@@ -1,5 +1,6 @@
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -52,6 +55,77 @@ std::vector<ItemStackRef> TabbedOverviewMenu::CollectStacks(Character& hero, int
     return shown;
 }
 
+namespace
+{
+int32_t OverviewRarity(const ItemStack& s) { return Deref(s.get_Item().get()).DefinitionId; }
+
+int32_t OverviewDescending(int32_t a, int32_t b) { return a > b ? -1 : a < b ? 1 : 0; }
+
+int32_t OverviewIds(const ItemStack& a, const ItemStack& b)
+{
+    const int c = a.ItemId.compare(b.ItemId);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// Same stack 0, then the worn one first; 2 when neither settles it.
+int32_t OverviewWornFirst(Character& hero, const ItemStack& a, const ItemStack& b)
+{
+    if (&a == &b)
+        return 0;
+    if (hero.IsEquipped(a))
+        return -1;
+    if (hero.IsEquipped(b))
+        return 1;
+    return 2;
+}
+} // namespace
+
+int32_t TabbedOverviewMenu::CompareNewFirst(Character& hero, const ItemStack& a, const ItemStack& b)
+{
+    if (const int32_t worn = OverviewWornFirst(hero, a, b); worn != 2)
+        return worn;
+    if (a.Flag2 != b.Flag2)
+        return a.Flag2 ? 1 : -1;
+    if (!a.Flag2)
+        return OverviewDescending(OverviewRarity(a), OverviewRarity(b));
+    if (const int32_t c = OverviewDescending(a.get_TotalCount(), b.get_TotalCount()))
+        return c;
+    if (const int32_t c = OverviewDescending(OverviewRarity(a), OverviewRarity(b)))
+        return c;
+    return OverviewIds(a, b);
+}
+
+int32_t TabbedOverviewMenu::CompareByRarity(Character& hero, const ItemStack& a, const ItemStack& b)
+{
+    if (const int32_t worn = OverviewWornFirst(hero, a, b); worn != 2)
+        return worn;
+    if (const int32_t c = OverviewDescending(OverviewRarity(a), OverviewRarity(b)))
+        return c;
+    if (const int32_t c = OverviewDescending(a.get_TotalCount(), b.get_TotalCount()))
+        return c;
+    return OverviewIds(a, b);
+}
+
+int32_t TabbedOverviewMenu::SortMode(Player& player)
+{
+    const int32_t* stored = player.storedInts.TryGet(kSortModeKey);
+    return stored && *stored == 1 ? 1 : 0;
+}
+
+void TabbedOverviewMenu::SortStacks(Character& hero, int32_t mode, std::vector<ItemStackRef>& stacks)
+{
+    const auto compare = mode == 1 ? &TabbedOverviewMenu::CompareByRarity : &TabbedOverviewMenu::CompareNewFirst;
+    std::stable_sort(stacks.begin(), stacks.end(), [&](const ItemStackRef& a, const ItemStackRef& b) { return compare(hero, *a, *b) < 0; });
+}
+
+int32_t TabbedOverviewMenu::CountUnlockPending(Character& hero, int32_t itemType)
+{
+    int32_t n = 0;
+    for (const ItemStackRef& stack : CollectStacks(hero, itemType))
+        n += stack->Equipped ? 0 : 1;
+    return n;
+}
+
 void TabbedOverviewMenu::OnAwake()
 {
     for (int32_t i = 0; i < kInitialRows; ++i)
@@ -62,6 +136,12 @@ void TabbedOverviewMenu::OnAwake()
         CloseButton->get_onClick()->AddListener(ScriptAction<>(self, &TabbedOverviewMenu::OnClosePressed));
     if (Backdrop)
         Backdrop->get_onClick()->AddListener(ScriptAction<>(self, &TabbedOverviewMenu::OnBackdropTapped));
+    if (SortButton)
+    {
+        SortButton->get_onClick()->AddListener(ScriptAction<>(self, &TabbedOverviewMenu::ToggleSortMode));
+        if (OrvanEngine::Ref<OrvanEngine::UI::Text> label = SortButton->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true))
+            label->set_text(OrvanEngine::String::New(TextUtils::ToUpper(LocalizedText::Get("equipment.sort"))));
+    }
     const OrvanEngine::Ref<OrvanEngine::UI::Button>* tabs[kTabCount] = {&TabA, &TabB, &TabC, &TabD};
     for (int32_t t = 0; t < kTabCount; ++t)
         if (*tabs[t])
@@ -223,7 +303,8 @@ void TabbedOverviewMenu::Rebuild()
     ++m_RebuildCount;
     if (Title)
         Title->set_text(OrvanEngine::String::New(TextUtils::ToUpper(LocalizedText::Get(kOverviewTitleKeys[m_CurrentTab]))));
-    const std::vector<ItemStackRef> shown = CollectStacks(OverviewHero(), TabItemType(m_CurrentTab));
+    std::vector<ItemStackRef> shown = CollectStacks(OverviewHero(), TabItemType(m_CurrentTab));
+    SortStacks(OverviewHero(), SortMode(Deref(Deref(ServiceRegistry::get_Game()).get_Player())), shown);
     while (m_Cells.size() < shown.size())
         AddCell();
     m_Shown = static_cast<int32_t>(shown.size());
@@ -242,6 +323,7 @@ void TabbedOverviewMenu::Rebuild()
     for (size_t j = 0; j < shown.size(); ++j)
         line += std::string(" ") + shown[j]->ItemId + (OverviewHero().IsEquipped(*shown[j]) ? " (worn)" : "");
     Log(shown.empty() ? line + " no rows" : line);
+    RefreshBadges();
 }
 
 void TabbedOverviewMenu::RefreshRows()
@@ -249,6 +331,7 @@ void TabbedOverviewMenu::RefreshRows()
     m_RefreshRequested = false;
     for (size_t j = 0; j < static_cast<size_t>(m_Shown) && j < m_Cells.size(); ++j)
         m_Cells[j]->Refresh();
+    RefreshBadges();
 }
 
 void TabbedOverviewMenu::OnUpdate(float)
@@ -273,5 +356,39 @@ void TabbedOverviewMenu::OnBackdropTapped()
         return;
     Log("Equipment overview: a tap outside closes it");
     manager->CloseMenu(true);
+}
+
+void TabbedOverviewMenu::ToggleSortMode()
+{
+    Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    const int32_t mode = (SortMode(player) + 1) % 2;
+    player.storedInts.Set(kSortModeKey, mode);
+    SaveOps::Save(&player);
+    Log("Equipment overview: sort mode " + std::to_string(mode));
+    Rebuild();
+}
+
+void TabbedOverviewMenu::RefreshBadges()
+{
+    Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    Character& hero = OverviewHero();
+    const OrvanEngine::Ref<OrvanEngine::GameObject>* upgrade[3] = {&UpgradeBadgeA, &UpgradeBadgeB, &UpgradeBadgeC};
+    const OrvanEngine::Ref<OrvanEngine::GameObject>* fresh[3] = {&NewBadgeA, &NewBadgeB, &NewBadgeC};
+    std::string line = "Equipment badges:";
+    for (int32_t t = 0; t < 3; ++t)
+    {
+        const bool up = player.badges && player.badges->CountUpgradableOfType(TabItemType(t)) > 0;
+        const bool pending = CountUnlockPending(hero, TabItemType(t)) > 0;
+        if (*upgrade[t] && (*upgrade[t])->get_activeSelf() != up)
+            (*upgrade[t])->SetActive(up);
+        if (*fresh[t] && (*fresh[t])->get_activeSelf() != pending)
+            (*fresh[t])->SetActive(pending);
+        line += std::string(" ") + (up ? "U" : "-") + (pending ? "N" : "-");
+    }
+    if (line != m_BadgeLine)
+    {
+        m_BadgeLine = line;
+        Log(line);
+    }
 }
 } // namespace Game

@@ -6,12 +6,14 @@
 // outside the panel closes it.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Game/Events/GameEventList.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuBase.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Text.h"
@@ -45,6 +47,14 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> TabD;
     // The screen behind the panel: a tap there closes the window.
     OrvanEngine::Ref<OrvanEngine::UI::Button> Backdrop;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> SortButton;
+    // Per item tab: a worn stack can be upgraded now; a stack is still to be unlocked.
+    OrvanEngine::Ref<OrvanEngine::GameObject> UpgradeBadgeA;
+    OrvanEngine::Ref<OrvanEngine::GameObject> UpgradeBadgeB;
+    OrvanEngine::Ref<OrvanEngine::GameObject> UpgradeBadgeC;
+    OrvanEngine::Ref<OrvanEngine::GameObject> NewBadgeA;
+    OrvanEngine::Ref<OrvanEngine::GameObject> NewBadgeB;
+    OrvanEngine::Ref<OrvanEngine::GameObject> NewBadgeC;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -59,6 +69,9 @@ public:
     void OnClosePressed();
     // A tap outside the panel: closes the window when it is on top and no menu is moving.
     void OnBackdropTapped();
+    // The other row order; the choice lives in the player record and is saved.
+    void ToggleSortMode();
+    void RefreshBadges();
     void OnTabA() { OnTabClicked(0); }
     void OnTabB() { OnTabClicked(1); }
     void OnTabC() { OnTabClicked(2); }
@@ -68,6 +81,17 @@ public:
     static int32_t TabItemType(int32_t tab) { return tab >= 0 && tab < 3 ? tab + 1 : 0; }
     // Worn stacks first, then the bag, each in its own order.
     static std::vector<ItemStackRef> CollectStacks(Character& hero, int32_t itemType);
+    // The two row orders (below 0: a first). Both put the worn stack first. New
+    // first: stacks not yet looked at, by rarity; then the others by count,
+    // rarity and id. By rarity: rarity, count, id.
+    static int32_t CompareNewFirst(Character& hero, const ItemStack& a, const ItemStack& b);
+    static int32_t CompareByRarity(Character& hero, const ItemStack& a, const ItemStack& b);
+    // Sort mode 0 is new first, 1 by rarity; a stored value other than 1 reads as 0.
+    static constexpr const char* kSortModeKey = "equipment.sort";
+    static int32_t SortMode(Player& player);
+    static void SortStacks(Character& hero, int32_t mode, std::vector<ItemStackRef>& stacks);
+    // Stacks of the type the hero has not unlocked yet (worn or in the bag); type 0 counts none.
+    static int32_t CountUnlockPending(Character& hero, int32_t itemType);
     int32_t get_CurrentTab() const { return m_CurrentTab; }
     const std::vector<OrvanEngine::Ref<InventoryItemCell>>& get_Cells() const { return m_Cells; }
     int32_t get_ShownCount() const { return m_Shown; }
@@ -90,5 +114,7 @@ private:
     bool m_RebuildRequested = false;
     bool m_RefreshRequested = false;
     bool m_Subscribed = false;
+    // The badges' last logged state: a line only when it changes.
+    std::string m_BadgeLine;
 };
 } // namespace Game

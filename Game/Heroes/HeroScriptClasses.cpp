@@ -173,6 +173,14 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("TabC", &TabbedOverviewMenu::TabC)
         .Field("TabD", &TabbedOverviewMenu::TabD)
         .Field("Backdrop", &TabbedOverviewMenu::Backdrop)
+        .Field("SortButton", &TabbedOverviewMenu::SortButton)
+        .Field("UpgradeBadgeA", &TabbedOverviewMenu::UpgradeBadgeA)
+        .Field("UpgradeBadgeB", &TabbedOverviewMenu::UpgradeBadgeB)
+        .Field("UpgradeBadgeC", &TabbedOverviewMenu::UpgradeBadgeC)
+        .Field("NewBadgeA", &TabbedOverviewMenu::NewBadgeA)
+        .Field("NewBadgeB", &TabbedOverviewMenu::NewBadgeB)
+        .Field("NewBadgeC", &TabbedOverviewMenu::NewBadgeC)
+        .Method("ToggleSortMode", &TabbedOverviewMenu::ToggleSortMode)
         .Method("OnClosePressed", &TabbedOverviewMenu::OnClosePressed);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
@@ -66,6 +67,47 @@ TEST_F(HeroScreenWorld, ATabListsTheWornStackFirstThenTheBagOfItsTypeOnly)
     // A worn stack that a save also left in the bag is listed once, as worn.
     hero.Items.Stacks.push_back(hero.EquipmentSlots[0]->Stack);
     EXPECT_EQ(HeroStackIds(TabbedOverviewMenu::CollectStacks(hero, 1)), (std::vector<std::string>{"sword", "bow", "axe"}));
+}
+
+TEST_F(HeroScreenWorld, TheTwoRowOrdersPutTheWornStackFirstAndDifferOnSeenStacks)
+{
+    auto stack = [](const std::string& id, int32_t rarity, int32_t count, bool seen) {
+        ItemStackRef s = HeroStack(id, ItemType::Weapon);
+        s->get_Item()->DefinitionId = rarity;
+        s->Count = count;
+        s->Flag2 = seen;
+        return s;
+    };
+    hero.EquipmentSlots[0]->Stack = stack("worn", 1, 1, true);
+    // Bag order: a seen rare, an unseen common, a seen common of two, a seen common, an unseen rare.
+    hero.Items.Stacks = {stack("rare_seen", 3, 1, true), stack("common_new", 1, 1, false), stack("pair", 1, 2, true), stack("common_seen", 1, 1, true),
+                         stack("rare_new", 3, 1, false)};
+    struct Case
+    {
+        int32_t mode;
+        std::vector<std::string> ids;
+    };
+    // New first: the unseen by rarity, then the seen by count, rarity, id. By rarity: rarity, count, id.
+    // A stored mode other than 1 reads as mode 0.
+    for (const Case& c : {Case{0, {"worn", "rare_new", "common_new", "pair", "rare_seen", "common_seen"}},
+                          Case{1, {"worn", "rare_new", "rare_seen", "pair", "common_new", "common_seen"}},
+                          Case{7, {"worn", "rare_new", "common_new", "pair", "rare_seen", "common_seen"}}})
+    {
+        Player player;
+        player.storedInts.Set(TabbedOverviewMenu::kSortModeKey, c.mode);
+        std::vector<ItemStackRef> shown = TabbedOverviewMenu::CollectStacks(hero, 1);
+        TabbedOverviewMenu::SortStacks(hero, TabbedOverviewMenu::SortMode(player), shown);
+        EXPECT_EQ(HeroStackIds(shown), c.ids) << "stored mode " << c.mode;
+    }
+    // A stack compared with itself is level, whichever order.
+    const ItemStack& same = *hero.Items.Stacks[0];
+    EXPECT_EQ(TabbedOverviewMenu::CompareNewFirst(hero, same, same), 0);
+    EXPECT_EQ(TabbedOverviewMenu::CompareByRarity(hero, same, same), 0);
+    // Not yet unlocked (the first marker clear): all six; the worn one unlocked leaves five.
+    EXPECT_EQ(TabbedOverviewMenu::CountUnlockPending(hero, 1), 6);
+    hero.EquipmentSlots[0]->Stack->Equipped = true;
+    EXPECT_EQ(TabbedOverviewMenu::CountUnlockPending(hero, 1), 5);
+    EXPECT_EQ(TabbedOverviewMenu::CountUnlockPending(hero, 0), 0);
 }
 
 TEST(HeroRowAction, ABagStackEquipsAndAWornOneUpgradesOnlyWhenAffordable)
