@@ -178,6 +178,7 @@ void RegisterGameScriptClasses()
         .Method("OnApplicationQuit", &GameBootstrap::OnApplicationQuit);
     Ui::RegisterUiBootstrapClasses(img);
     RegisterMainScreenClasses(img);
+    InstallMainScreenFactories();
     RegisterSettingsScriptClasses(img);
     // The tutorial runner fills its entry of the menu-side set-up's factory table.
     RegisterTutorialClasses(img);

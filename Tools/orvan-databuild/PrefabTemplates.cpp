@@ -37,6 +37,10 @@ const DeclaredField kDeclaredFields[] = {
     {"Game.StubContent", "TitleKey", FieldKind::LocalisationKey},
     {"Game.StubContent", "Id", FieldKind::ContentId},
     {"Core.LoadingView", "TipKeys", FieldKind::LocalisationKey},
+    {"Game.FloorMapMenu", "TitleKey", FieldKind::LocalisationKey},
+    {"Game.SideMenuScreen", "TitleKey", FieldKind::LocalisationKey},
+    {"Game.SideMenuButton", "LabelKey", FieldKind::LocalisationKey},
+    {"Game.SideMenuButton", "ContentId", FieldKind::ContentId},
 };
 const char* const kLanguageTables[] = {"en", "tr", "ar"};
 

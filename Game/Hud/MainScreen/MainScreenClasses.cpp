@@ -4,6 +4,13 @@
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Hud/MainScreen/SideMenuScreen.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/AssetLoader.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -45,6 +52,19 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &FloorMapRow::Awake)
         .Method("OnClicked", &FloorMapRow::OnClicked);
     img.Class<FloorMapMenu>("Game", "FloorMapMenu").Base<StubWindow>().Field("CoinsLabel", &FloorMapMenu::CoinsLabel);
+    img.Class<SideMenuButton>("Game", "SideMenuButton")
+        .Base<MonoBehaviour>()
+        .Field("Button", &SideMenuButton::Button)
+        .Field("Face", &SideMenuButton::Face)
+        .Field("Stripe", &SideMenuButton::Stripe)
+        .Field("Label", &SideMenuButton::Label)
+        .Field("LabelKey", &SideMenuButton::LabelKey)
+        .Field("WindowId", &SideMenuButton::WindowId)
+        .Field("ContentId", &SideMenuButton::ContentId)
+        .Method("Awake", &SideMenuButton::Awake)
+        .Method("OnClicked", &SideMenuButton::OnClicked);
+    img.Class<SideMenuScreen>("Game", "SideMenuScreen").Base<StubWindow>();
+    img.Class<SideMenuEdgeDrag>("Game", "SideMenuEdgeDrag").Base<MonoBehaviour>();
     img.Class<MainScreenController>("Game", "MainScreenController")
         .Base<MonoBehaviour>()
         .Field("OffersEntry", &MainScreenController::OffersEntry)
@@ -52,4 +72,28 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &MainScreenController::OnDisable)
         .Method("Update", &MainScreenController::Update);
 }
+
+namespace
+{
+OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeSideMenuEdge(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go;
+    Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
+    if (loader && ResourceUtil::Exists(SideMenuEdgeDrag::kPrefabPath))
+        go = loader->Instantiate(SideMenuEdgeDrag::kPrefabPath);
+    OrvanEngine::Ref<SideMenuEdgeDrag> edge = go ? go->GetComponentInChildren<SideMenuEdgeDrag>(true) : nullptr;
+    if (!edge)
+    {
+        // A bundle without the strip: the menu still opens from the HUD's button.
+        if (go)
+            LogWarning(std::string("Side menu: the prefab ") + SideMenuEdgeDrag::kPrefabPath + " has no edge strip");
+        go = OrvanEngine::New<OrvanEngine::GameObject>("SideMenuEdge");
+        edge = go->AddComponent<SideMenuEdgeDrag>();
+    }
+    go->get_transform()->SetParent(parent, false);
+    return edge;
+}
+} // namespace
+
+void InstallMainScreenFactories() { Ui::UiServiceFactories::Component(Ui::UiService::SecondSlidePanel) = &MakeSideMenuEdge; }
 } // namespace Game

@@ -1,0 +1,137 @@
+#!/bin/sh
+# The side menu through the real program, on a placed save (level 5), floor 1
+# fought; taps and drags at window points worked out from the prefabs' anchors:
+#   - a drag to the right from the left edge strip brings in window 33 (menu
+#     state: top 33); the screen opens the features the game has (the heroes, the
+#     rankings, the shop) and greys the others; tesseract reads the captions, and
+#     a greyed button's face is its colour times 0.45, worked out by hand;
+#   - a tap on its heroes button opens window 9 with content 23 over it, and the
+#     back key then closes window 9 and the side menu in turn;
+#   - a tap on its settings button opens window 9 with content 47.
+#   player_side_menu_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_tesseract
+fresh_home
+build_sample_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+fail=0
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight"; }
+place() { sed -e 's/"level": 1,/"level": 5,/' "$template" | put_save; }
+make_save_folder
+
+place
+run 1 -batchmode -frames 400
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
+
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+from prefabanchors import anchors, child, inside
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+def pixels(r):
+    return [int(r[0][0] * W), int(r[1][0] * W), int((1 - r[1][1]) * H), int((1 - r[0][1]) * H)]
+edge = anchors(child(json.load(open(assets + "/Resources/Ui/SideMenuEdge.prefab.json")), "Edge"))
+window = json.load(open(assets + "/Resources/Menus/Window33.prefab.json"))
+panel = child(window, "Panel")
+area = anchors(panel)
+lines = {"edge_from": point([(edge[0][0] + edge[1][0]) / 2, 0.5]), "edge_to": point([0.4, 0.5])}
+rects = {"panel": pixels(area)}
+for name in ("Heroes", "Settings", "Spawns"):
+    node = child(panel, name)
+    r = inside(area, anchors(node))
+    lines[name] = point(centre(r))
+    if name != "Settings":
+        rects[name] = pixels(inside(r, anchors(child(node, "Face"))))
+for name, value in lines.items():
+    open(work + "/" + name, "w").write(value + "\n")
+json.dump(rects, open(work + "/rects.json", "w"))
+PY
+read fx fy < "$work/edge_from"
+read tx ty < "$work/edge_to"
+tap() { # frame id point-file
+  read px py < "$work/$3"
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
+    "$1" "$2" "$px" "$py" $(($1 + 2)) "$2" "$px" "$py"
+}
+drag() { # frame id x0 y x1: ten moves over ten frames
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4"
+  for k in 1 2 3 4 5 6 7 8 9 10; do
+    printf ', { "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' $(($1 + k)) "$2" "$("$python" -c "import sys; a, b, k = map(float, sys.argv[1:]); print('%.2f' % (a + (b - a) * k / 10))" "$3" "$5" "$k")" "$4"
+  done
+  printf ', { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' $(($1 + 11)) "$2" "$5" "$4"
+}
+back() { # frame
+  printf '{ "frame": %d, "do": "key", "code": 27, "pressed": true }, { "frame": %d, "do": "key", "code": 27, "pressed": false }' "$1" $(($1 + 2))
+}
+# The console's "later" counts from the console's start, 80 frames before the fight's.
+at() { echo $(($1 - shown + 80)); }
+d=$((shown + 20)) h=$((shown + 80)) b1=$((shown + 140)) b2=$((shown + 200))
+
+# Run 2: the drag, the menu read from its frame.
+printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/drag.json"
+place
+run 2 -frames $((h - 5)) -scenario "$work/drag.json" -screenshot "$work/menu.png" -console "later $(at $((h - 10))) menu state"
+grep -qF "Side menu: a drag from the left edge brings in window 33" "$work/out2" || { grep "Side menu:" "$work/out2"; echo "run 2: the drag did not bring in window 33"; fail=1; }
+grep -qF "Side menu: open content 23, content 29, window 34; greyed content 65, content 24, content 45" "$work/out2" ||
+  { grep "Side menu:" "$work/out2"; echo "run 2: the menu's open and greyed buttons are not the features the game has"; fail=1; }
+grep -q "^Menus: top 33 " "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: window 33 is not on top after the drag"; fail=1; }
+grep -qF "orvan-player: last frame (1136x640) written to $work/menu.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+W, H = 1136, 640
+w, h, bpp, rows = pngframe.read_rows(work + "/menu.png", (W, H))
+rects = json.load(open(work + "/rects.json"))
+x0, x1, y0, y1 = rects["panel"]
+with open(work + "/menu.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+# The faces show their colour alone (no press tint): a greyed face is the open
+# one's colour times 0.45, the same sprite and colour in the prefab.
+def sample(name):
+    # Left of the caption, in the middle of the face's height.
+    fx0, fx1, fy0, fy1 = rects[name]
+    x, y = fx0 + (fx1 - fx0) // 10, (fy0 + fy1) // 2
+    return list(rows[y][x * bpp:x * bpp + 3])
+open_face, greyed = sample("Heroes"), sample("Spawns")
+want = [round(c * 0.45) for c in open_face]
+ok = max(open_face) > 60 and all(abs(a - b) <= 3 for a, b in zip(greyed, want))
+if not ok:
+    print("the greyed face is %s, not %s (0.45 of the open face %s)" % (greyed, want, open_face))
+sys.exit(0 if ok else 1)
+PY
+tesseract "$work/menu.ppm" "$work/ocr" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+for label in HEROES RANKING SHOP SETTINGS SPAWNS; do
+  grep -qF "$label" "$work/ocr.txt" || { echo "run 2: OCR did not read '$label' on the side menu:"; cat "$work/ocr.txt"; fail=1; }
+done
+
+# Run 3: the drag, the heroes, then the back key twice.
+printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Heroes)" "$(back $b1)" "$(back $b2)" > "$work/heroes.json"
+place
+run 3 -frames $((b2 + 60)) -scenario "$work/heroes.json" -console "later $(at $((b1 - 10))) menu state" -console "later $(at $((b2 - 10))) menu state" \
+  -console "later $(at $((b2 + 50))) menu state"
+grep -qF "Side menu: opening content 23" "$work/out3" || { grep "Side menu:" "$work/out3"; echo "run 3: the heroes button was not tapped"; fail=1; }
+got=$(grep -oE "^Menus: top [0-9]+( content [0-9]+)?" "$work/out3" | tr '\n' '|')
+want="Menus: top 9 content 23|Menus: top 33 content 0|Menus: top 0 content 0|"
+[ "$got" = "$want" ] || { echo "run 3: $got"; echo "expected: $want"; fail=1; }
+
+# Run 4: the drag, then the settings.
+printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $h 2 Settings)" > "$work/settings.json"
+place
+run 4 -frames $((b1 + 20)) -scenario "$work/settings.json" -console "later $(at $((b1 + 10))) menu state"
+grep -q "^Menus: top 9 content 47" "$work/out4" || { grep "Menus:" "$work/out4"; echo "run 4: the settings are not in front"; fail=1; }
+exit $fail

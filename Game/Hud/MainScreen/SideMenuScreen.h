@@ -1,0 +1,98 @@
+#pragma once
+// Window 33, the side menu: a column of large buttons that slides in from the
+// left. Each button opens its feature content in window 9 (or, for the shop, the
+// shop's own screen); a feature whose content is still a placeholder is greyed
+// and cannot be pressed. A drag to the right from the left edge strip brings the
+// menu in while a floor is played and nothing else is open.
+#include <cstdint>
+#include <string>
+
+#include "Game/Menus/StubMenus.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/EventSystem/EventInterfaces.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class SideMenuButton : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
+    // The pressed face, greyed while the feature is not there, and the row stripe behind it.
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Face;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Stripe;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Label;
+    OrvanEngine::Ref<OrvanEngine::String> LabelKey;
+    // The window the button opens (9 with ContentId, or a screen of its own such as 34).
+    int32_t WindowId = 9;
+    int32_t ContentId = 0;
+
+    void Awake();
+    void OnClicked();
+    // Enabled or greyed, on the row colour of its place.
+    void Show(bool enabled, bool odd);
+    bool get_IsEnabled() const { return m_Enabled; }
+
+private:
+    bool m_Enabled = true;
+    OrvanEngine::Color m_FaceColour{1, 1, 1, 1};
+    bool m_FaceColourKept = false;
+};
+
+class SideMenuScreen : public StubWindow
+{
+public:
+    static constexpr int32_t kMenuId = 33;
+    static constexpr int32_t kFeatureWindow = 9;
+    static constexpr int32_t kShopWindow = 34;
+    static constexpr float kSlideSeconds = 0.15f;
+    static constexpr const char* kLogPrefix = "Side menu: ";
+    // A greyed button's colour: its row colour times this.
+    static constexpr float kGreyFactor = 0.45f;
+
+    int32_t MenuId() const override { return kMenuId; }
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
+    // Every button's state and row colour; the log names the open and greyed ones.
+    void Refresh();
+
+    // Whether a button leads somewhere now: a content with its own screen, or the
+    // shop while a floor is played and the shop is unlocked.
+    static bool IsAvailable(int32_t windowId, int32_t contentId);
+    // Opens a feature over the menu; nothing while the manager is busy.
+    static void Open(int32_t windowId, int32_t contentId);
+    // A drag from the edge may bring the menu in: a floor in play, the HUD shown,
+    // not in its final phase, nothing open and the manager free.
+    static bool CanSlideIn();
+    // The slide's ease out (opening) and in (closing) over 0..1.
+    static float EaseOut(float t);
+    static float EaseIn(float t);
+
+private:
+    OrvanEngine::Enumerator Slide(float from, float to, bool opening, float seconds);
+    float HiddenX() const;
+};
+
+// The strip along the left edge during play: a drag from it to the right brings the side menu in.
+class SideMenuEdgeDrag : public OrvanEngine::MonoBehaviour,
+                         public OrvanEngine::UI::IBeginDragHandler,
+                         public OrvanEngine::UI::IDragHandler,
+                         public OrvanEngine::UI::IEndDragHandler
+{
+public:
+    static constexpr const char* kPrefabPath = "Ui/SideMenuEdge";
+    // A drag opens the menu once it went this share of the screen's width to the right.
+    static constexpr float kOpeningShare = 0.08f;
+
+    void OnBeginDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
+    void OnDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) override {}
+    void OnEndDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
+    // Whether a drag from x0 to x1 (pixels) on a screen of the width opens the menu.
+    static bool Opens(float x0, float x1, float screenWidth);
+
+private:
+    bool m_Dragging = false;
+};
+} // namespace Game
