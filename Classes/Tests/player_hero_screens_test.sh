@@ -6,7 +6,8 @@
 # the sword's value at level 1 (10) under the hero's attack formula; tesseract
 # reads the hero's name from the frame, and the odd stat row's stripe is the
 # colour worked out by hand over the panel. A tap on the skills button (its point
-# from the prefab's anchors) pushes the skill content over the hero screen.
+# from the prefab's anchors) pushes the skill content over the hero screen; the
+# rename button opens the name entry, and a name typed there is the screen's next.
 # Window 23 lists the weapons, the worn sword first; a tap on the axe row's equip
 # button equips it (event 41, the sword back in the bag, the rows rebuilt), and
 # the hero screen's attack then follows the item values worked out by hand from
@@ -125,6 +126,38 @@ run 3 -batchmode -frames 640 -scenario "$work/taps.json" -console "later 60 hero
 got=$(grep -o 'Menus: top .*' "$work/out3" | tr '\n' '|')
 want="Menus: top 9 content 23 busy false|Menus: top 9 content 25 busy false|"
 [ "$got" = "$want" ] || { echo "before and after the tap: $got"; echo "expected: $want"; fail=1; }
+
+# The rename button opens the name entry over the hero screen; a typed name,
+# confirmed, is the hero screen's name once the entry closes.
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, sys
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+def load(name):
+    return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+def point(rect):
+    (rmin, rmax) = rect
+    return "%.2f %.2f" % ((rmin[0] + rmax[0]) / 2 * 568, (1 - (rmin[1] + rmax[1]) / 2) * 320)
+w9, w27 = child(load("Window9"), "Panel"), child(load("Window27"), "Panel")
+area9 = inside(anchors(w9), anchors(child(w9, "Content")))
+area27 = inside(anchors(w27), anchors(child(w27, "Content")))
+c23, c51 = load("Content23"), load("Content51")
+with open(work + "/rename-points", "w") as out:
+    for rect in (inside(area9, anchors(child(c23, "Rename"))), inside(area27, anchors(child(c51, "Field"))),
+                 inside(area27, anchors(child(c51, "Confirm")))):
+        out.write(point(rect) + "\n")
+PY
+{ read rx ry; read fx fy; read cx cy; } < "$work/rename-points"
+printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 302, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 420, "do": "keyboardType", "text": "Ada" }, { "frame": 430, "do": "keyboardReturn" },
+  { "frame": 460, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 462, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$rx" "$ry" "$rx" "$ry" "$fx" "$fy" "$fx" "$fy" "$cx" "$cy" "$cx" "$cy" > "$work/rename.json"
+place_save
+run 9 -batchmode -frames 800 -scenario "$work/rename.json" -console "later 60 heroes open" -console "later 300 menu state" -console "later 640 menu state"
+got=$(grep -o 'Menus: top .*\|Name entry: the name is stored.*\|Hero screen: [A-Z]* ' "$work/out9" | uniq | tr '\n' '|')
+want="Hero screen: WANDERER |Menus: top 27 content 51 busy false|Hero screen: ADA |Name entry: the name is stored (1 renames)|Menus: top 9 content 23 busy false|"
+[ "$got" = "$want" ] || { echo "the rename run: $got"; echo "expected:       $want"; fail=1; }
 
 # Window 23, then a tap on the second row's action button: the axe is equipped.
 read ex ey <<POINT

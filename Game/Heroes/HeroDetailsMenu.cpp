@@ -110,7 +110,8 @@ void HeroDetailsMenu::OnAwake()
     HeroSetText(SectionC, TextUtils::ToUpper(LocalizedText::Get("hero.section.health")));
     HeroSetText(SectionD, TextUtils::ToUpper(LocalizedText::Get("hero.section.power")));
     const std::pair<const OrvanEngine::Ref<OrvanEngine::UI::Button>*, const char*> captions[] = {
-        {&SkillsButton, "hero.button.skills"}, {&UpgradesButton, "hero.button.upgrades"}, {&SettingsButton, "hero.button.settings"}};
+        {&SkillsButton, "hero.button.skills"}, {&UpgradesButton, "hero.button.upgrades"}, {&SettingsButton, "hero.button.settings"},
+        {&RenameButton, "hero.button.rename"}};
     for (const auto& [button, key] : captions)
         if (*button)
             HeroSetText((*button)->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true), TextUtils::ToUpper(LocalizedText::Get(key)));
@@ -122,6 +123,8 @@ void HeroDetailsMenu::OnAwake()
         UpgradesButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnUpgradesClicked));
     if (SettingsButton)
         SettingsButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnSettingsClicked));
+    if (RenameButton)
+        RenameButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnRenameClicked));
 
     // The rows go after the header of their section, which keeps its place above them.
     const std::vector<size_t>& sizes = SectionSizes();
@@ -278,6 +281,14 @@ void HeroDetailsMenu::OnClosed()
 {
     for (size_t i = m_Rows.size(); i-- > 0;)
         m_Rows[i]->get_gameObject()->SetActive(false);
+}
+
+void HeroDetailsMenu::OnRenameClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    manager->OpenMenu(kNameWindow, kNameContent, nullptr, false, true, 0.0f);
 }
 
 void HeroDetailsMenu::PushContent(int32_t content)

@@ -51,6 +51,8 @@ public:
     static constexpr const char* kPlaceholder = "-";
     // The contents the buttons push.
     static constexpr int32_t kSkillsContent = 25, kUpgradesContent = 44, kSettingsContent = 47;
+    // The rename button opens the name entry (content 51) in window 27 over the screen.
+    static constexpr int32_t kNameWindow = 27, kNameContent = 51;
 
     struct InputParameters : public OrvanEngine::ScriptObject
     {
@@ -72,6 +74,7 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> SkillsButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> UpgradesButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> SettingsButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> RenameButton;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -85,6 +88,7 @@ public:
     void OnSkillsClicked() { PushContent(kSkillsContent); }
     void OnUpgradesClicked() { PushContent(kUpgradesContent); }
     void OnSettingsClicked() { PushContent(kSettingsContent); }
+    void OnRenameClicked();
 
     // The section sizes, in table order.
     static const std::vector<size_t>& SectionSizes();
