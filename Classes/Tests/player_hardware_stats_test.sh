@@ -77,7 +77,7 @@ form = urllib.parse.parse_qsl(p["body"], keep_blank_values=True, strict_parsing=
 names = [k for k, _ in form]
 expected = ["os", "cpu", "gfxname", "gfxvendor", "gfxversion", "gfxdriver", "gfxshader", "gfxapi", "gfxtex", "gfxrt",
             "gfxflags", "cpucount", "cpufreq", "ram", "vram", "screen", "dpi", "platform", "lang", "sensors", "flags",
-            "hash", "appId", "debug", "uuid", "model", "orvan", "build", "projectId", "localProjectId"]
+            "hash", "appId", "debug", "uuid", "model", "orvan", "build", "projectId", "localProjectId", "orvanId"]
 assert names == expected, names
 v = dict(form)
 digest = hashlib.md5((salt + v["uuid"] + v["os"] + v["cpu"] + v["gfxname"] + v["gfxvendor"] + v["gfxversion"]).encode("latin-1")).hexdigest()
@@ -88,6 +88,7 @@ w, x, h = v["screen"].split(" ")
 assert x == "x" and int(w) > 0 and int(h) > 0, v["screen"]
 assert "+x+" in p["body"], "the screen's blanks are not plus signs"
 assert len(v["localProjectId"]) == 32, v["localProjectId"]
+assert len(v["orvanId"]) == 32, "the connect settings' cloud user identifier: " + v["orvanId"]
 PY
 grep -q '"StatsDone"' "$work/home/Library/Preferences/"*.json || { echo "run 1: StatsDone not stored"; fail=1; }
 

@@ -10,6 +10,11 @@ namespace OrvanEngine::Connect
 constexpr const char* kInfoStatisticsHost = "OrvanStatisticsHost";   // "http://host:port", no path
 constexpr const char* kInfoStatisticsSalt = "OrvanStatisticsSalt";   // 28 ASCII characters, never logged
 
+constexpr const char* kInfoEventsHost = "OrvanEventsHost";           // the events service: "<host>/v1/events"
+constexpr const char* kInfoConfigUrl = "OrvanConfigUrl";             // the configuration service's base URL
+
 std::string GetStatisticsHost();
 std::string GetStatisticsSalt();
+std::string GetEventsHost();
+std::string GetConfigUrl();
 } // namespace OrvanEngine::Connect

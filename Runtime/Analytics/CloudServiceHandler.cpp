@@ -203,6 +203,12 @@ void CloudServiceHandler::PostMainThreadJob(CloudJobFunction function, void* dat
     m_MainThreadJobs.push_back(MainThreadJob{function, data});
 }
 
+void CloudServiceHandler::ClearMainThreadJobs()
+{
+    std::lock_guard<std::mutex> lock(m_MainThreadMutex);
+    m_MainThreadJobs.clear();
+}
+
 bool CloudServiceHandler::Update()
 {
     if (!IsInitialized() || m_Type == kCloudServiceEditorAnalytics)

@@ -61,6 +61,7 @@ public:
     bool ReadFileAsync(const std::string& name);
     // Any thread: runs the function on the main thread at the start of the next Update.
     void PostMainThreadJob(CloudJobFunction function, void* data);
+    void ClearMainThreadJobs();
     // Main thread, every frame: true when the handler leaves the update list.
     bool Update();
     bool Shutdown();

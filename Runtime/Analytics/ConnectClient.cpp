@@ -1,6 +1,7 @@
 #include "Runtime/Analytics/ConnectClient.h"
 
 #include "Runtime/Analytics/CloudWebServicesManager.h"
+#include "Runtime/Analytics/ConnectPlatform.h"
 #include "Runtime/Analytics/ConnectService.h"
 #include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Core/Files/FileUtilities.h"
@@ -20,7 +21,14 @@ OrvanConnectClient::OrvanConnectClient() = default;
 OrvanConnectClient::~OrvanConnectClient()
 {
     UnregisterSessionCallback();
-    RequestStop();
+    // The handler belongs to the cloud web services manager: gone with it at shutdown.
+    if (m_Handler && GetCloudWebServicesManagerIfExists())
+    {
+        RequestStop();
+        m_Handler->SetListener(nullptr);
+        m_Handler->ClearMainThreadJobs();
+    }
+    m_Handler = nullptr;
     DropPendingEvents();
 }
 
@@ -70,6 +78,11 @@ std::string OrvanConnectClient::GetCloudUserId()
 {
     OrvanConnectSettings* settings = GetOrvanConnectSettingsIfExists();
     return settings ? settings->GetCloudUserId() : std::string();
+}
+
+bool OrvanConnectClient::IsDebugBuild()
+{
+    return ConnectPlatform::IsDebugBuild();
 }
 
 bool OrvanConnectClient::RequestStart(const std::string& appId)
@@ -197,13 +210,13 @@ void OrvanConnectClient::OnEnterReady()
     m_Header.appid = m_AppId;
     m_Header.userid = GetCloudUserId();
     m_Header.sdkVersion = std::string("u") + ORVAN_ENGINE_VERSION;
-    m_Header.platform = "iPhonePlayer";
+    m_Header.platform = ConnectPlatform::GetPlatformName();
     if (const PlayerSettings* player = static_cast<PlayerSettings*>(GetManagerIfExists(kPlayerSettings)))
     {
         GUID product;
         for (int i = 0; i < 4; ++i)
             product.data[i] = player->productGUID.data[i];
-        m_Header.localprojectid = product.IsValid() ? std::string(GUIDToString(product).c_str()) : std::string();
+        m_Header.localprojectid = GUIDToString(product).c_str();
     }
     m_Header.deviceid = GetDeviceInfoValues().deviceId;
     m_UseFileStorage = !CloudWebService::CloudServiceHandler::BaseFolder().empty();
@@ -281,7 +294,7 @@ void OrvanConnectClient::DownloadConfig()
         m_ConfigUrl = GetConfig().defaultConfigUrl;
     const std::string url = m_ConfigUrl + "/" + m_AppId + ".json";
     CloudWebService::WWWRestHeaderMap headers;
-    headers["platform"] = "iPhonePlayer";
+    headers["platform"] = ConnectPlatform::GetPlatformName();
     headers["userid"] = GetCloudUserId();
     if (!m_Values.configEtag.empty())
         headers["If-None-Match"] = m_Values.configEtag;

@@ -70,7 +70,7 @@ protected:
     // Values of the running device for the device information event.
     virtual DeviceInfoValues GetDeviceInfoValues() { return CollectDeviceInfoValues(); }
     virtual std::string GetCloudUserId();
-    virtual bool IsDebugBuild() { return false; }
+    virtual bool IsDebugBuild();
 
 private:
     bool CanEnterState(int32_t requested, int32_t& enter) const;

@@ -1,5 +1,7 @@
 #include "Runtime/Analytics/ConnectConfig.h"
 
+#include "Runtime/Analytics/AnalyticsBuildSettings.h"
+
 namespace OrvanEngine::Connect
 {
 using CloudWebService::JsonDocument;
@@ -11,9 +13,22 @@ ConnectEndpointSettings& GetConnectEndpointSettings()
     return s_Settings;
 }
 
+namespace config_detail
+{
+ConnectEndpointSettings CurrentEndpoints()
+{
+    ConnectEndpointSettings e = GetConnectEndpointSettings();
+    if (e.eventsHost.empty())
+        e.eventsHost = GetEventsHost();
+    if (e.configUrl.empty())
+        e.configUrl = GetConfigUrl();
+    return e;
+}
+}
+
 void ConnectConfig::SetDefaults()
 {
-    const ConnectEndpointSettings& endpoints = GetConnectEndpointSettings();
+    const ConnectEndpointSettings endpoints = config_detail::CurrentEndpoints();
     connectEnabled = true;
     analyticsEnabled = true;
     eventsEndPoint = endpoints.eventsHost.empty() ? std::string() : endpoints.eventsHost + "/v1/events";

@@ -46,8 +46,8 @@ struct ConnectConfig
     std::vector<int32_t> dispatchRetryInSec;
 };
 
-// The build's endpoint settings (from the bundle's information dictionary): the events
-// service's base and the configuration service's base, without a trailing slash.
+// Endpoints in place of the build's settings (the bundle's information dictionary) where
+// not empty: the events service's base and the configuration service's base.
 struct ConnectEndpointSettings
 {
     std::string eventsHost;

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <ctime>
 #include <sys/time.h>
-#include <sys/utsname.h>
 
 #include "Platform/Helpers/PlayerPrefs.h"
+#include "Runtime/Analytics/AnalyticsBuildSettings.h"
+#include "Runtime/Analytics/ConnectPlatform.h"
+#include "Runtime/Network/WWW.h"
 #include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
@@ -35,6 +37,18 @@ bool PlatformHardwareStatsEnabled()
     return settings && settings->GetSubmitAnalytics() && !IsBatchMode() && !HasCommandLineOption("automated");
 }
 
+// The statistics service's update address; the answer is not looked at, the last request kept.
+WWW* g_StatsRequest = nullptr;
+void PlatformPostStatsUpdate(const std::string& form)
+{
+    const std::string host = GetStatisticsHost();
+    if (host.empty())
+        return;
+    if (g_StatsRequest)
+        g_StatsRequest->Release();
+    g_StatsRequest = WWW::Create(host + "/HWStatsUpdate.cgi", form.data(), int64_t(form.size()), {{"Content-Type", "application/x-www-form-urlencoded"}});
+}
+
 uint64_t ClockSessionId()
 {
     timespec ts;
@@ -58,6 +72,7 @@ ConnectEnvironment& GetConnectEnvironment()
         e.savePreferences = &PlayerPrefsSave;
         e.hardwareStatsEnabled = &service_detail::PlatformHardwareStatsEnabled;
         e.newSessionId = &service_detail::ClockSessionId;
+        e.postStatsUpdate = &service_detail::PlatformPostStatsUpdate;
         return e;
     }();
     return s_Environment;
@@ -73,6 +88,7 @@ void ResetConnectEnvironment()
     e.savePreferences = &PlayerPrefsSave;
     e.hardwareStatsEnabled = &service_detail::PlatformHardwareStatsEnabled;
     e.newSessionId = &service_detail::ClockSessionId;
+    e.postStatsUpdate = &service_detail::PlatformPostStatsUpdate;
 }
 
 uint64_t GetTimeMilliseconds() { return GetConnectEnvironment().timeMilliseconds(); }
@@ -217,17 +233,17 @@ std::string OrvanConnectService::BuildHardwareStatsUpdateForm(const std::string&
     if (!cloudUserId.empty() || GetOrvanConnectSettingsIfExists())
         form += "&orvanId=" + EscapeConnectFormValue(cloudUserId);
     form += "&orvan=" + EscapeConnectFormValue(ORVAN_ENGINE_VERSION);
-    utsname u;
-    const std::string os = ::uname(&u) == 0 ? std::string(u.sysname) + " " + u.release : std::string();
-    form += "&os=" + EscapeConnectFormValue(os);
+    form += "&os=" + EscapeConnectFormValue(ConnectPlatform::GetOSVersion());
     if (!m_AdsId.empty())
     {
         form += "&idfa=" + EscapeConnectFormValue(m_AdsId);
         form += m_TrackingEnabled ? "&limitAdTracking=0" : "&limitAdTracking=1";
     }
+    else if (const std::string uuid = ConnectPlatform::GetDeviceUniqueId(); !uuid.empty())
+        form += "&uuid=" + EscapeConnectFormValue(uuid);
     form += "&platform=8";
     const PlayerSettings* settings = static_cast<PlayerSettings*>(GetManagerIfExists(kPlayerSettings));
-    form += "&lang=" + EscapeConnectFormValue("en");
+    form += "&lang=" + EscapeConnectFormValue(ConnectPlatform::GetSystemLanguageCode());
     form += "&appId=" + EscapeConnectFormValue(settings ? std::string(settings->bundleIdentifier.c_str()) : std::string());
     if (settings && !settings->cloudProjectId.empty())
         form += "&projectId=" + EscapeConnectFormValue(settings->cloudProjectId.c_str());

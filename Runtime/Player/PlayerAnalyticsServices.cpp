@@ -2,7 +2,10 @@
 // connect platform's sources, and the hardware statistics report is registered
 // to run once the player's graphics are ready.
 #include "Platform/Helpers/PlatformHelpers.h"
+#include "Runtime/Analytics/CloudWebServicesManager.h"
 #include "Runtime/Analytics/ConnectPlatform.h"
+#include "Runtime/Analytics/ConnectSettings.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Analytics/HardwareStats.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Player/PlatformEvents.h"
@@ -32,6 +35,15 @@ float AnalyticsScreenDPI()
 
 const char* AnalyticsLanguageCode() { return SystemLanguageCode(GetSystemLanguageCode()); }
 
+bool AnalyticsCloudUserId(std::string* id)
+{
+    OrvanConnectSettings* settings = GetOrvanConnectSettingsIfExists();
+    if (!settings)
+        return false;
+    *id = settings->GetCloudUserId();
+    return true;
+}
+
 void CreateHardwareStatsState() { OrvanEngine::Connect::HardwareStatsState::Create(); }
 void ReleaseHardwareStatsState() { OrvanEngine::Connect::HardwareStatsState::Release(); }
 } // namespace
@@ -47,6 +59,11 @@ void InstallAnalyticsEngineServices()
     sources.systemLanguageCode = &AnalyticsLanguageCode;
     sources.gyroAvailable = &PlayerIsGyroAvailable;
     sources.touchPressureSupported = &IsTouchPressureSupported;
+    sources.cloudUserId = &AnalyticsCloudUserId;
+    // The connect settings and the cloud web services come with the global managers; the
+    // services' handlers are updated at every frame's start.
+    AddAnalyticsModuleClasses();
+    GetPlayerLoopHooks().Set(CloudWebServicesManager::kFrameStartHookSlot, &CloudWebServicesManager::FrameHook);
     EngineCallbacks& callbacks = GetEngineCallbacks();
     if (!callbacks.initializeModules.IsRegistered(&CreateHardwareStatsState))
         callbacks.initializeModules.Register(&CreateHardwareStatsState);

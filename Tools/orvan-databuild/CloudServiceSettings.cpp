@@ -19,6 +19,8 @@ struct CloudSettingField
 const CloudSettingField kCloudSettingFields[] = {
     {"statisticsHost", "OrvanStatisticsHost", true},
     {"statisticsSalt", "OrvanStatisticsSalt", false},
+    {"eventsHost", "OrvanEventsHost", true},
+    {"configUrl", "OrvanConfigUrl", true},
 };
 
 bool CloudHostUsable(const std::string& host)

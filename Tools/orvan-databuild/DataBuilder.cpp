@@ -1,3 +1,4 @@
+#include "Runtime/Analytics/ConnectSettings.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 
 #include <algorithm>
@@ -268,6 +269,8 @@ void InitializeDataBuildClasses()
     AddUIModuleClasses();
     // Effects: particle systems and their renderers.
     AddParticleModuleClasses();
+    // The connect settings and the cloud web services manager of the global managers.
+    AddAnalyticsModuleClasses();
     InitializeScriptingModuleClasses();
 }
 

@@ -231,7 +231,6 @@ struct SessionWorld
     {
         GetEngineCallbacks().analyticsSessionStateChanged.Unregister(&Record);
         OrvanEngine::Connect::ResetConnectEnvironment();
-        OrvanEngine::Connect::GetConnectEnvironment().postStatsUpdate = nullptr;
     }
     static void Record(int s, uint64_t id, uint64_t elapsed) { announced.push_back({s, id, elapsed}); }
     void Advance(uint64_t seconds)
@@ -299,7 +298,8 @@ TEST(ConnectService, TheStatisticsUpdateFollowsOnlyALongPauseOfAnInteractiveRun)
     ASSERT_EQ(SessionWorld::posted.size(), 1u);
     EXPECT_EQ(s.GetPausedAtSeconds(), 0);
     EXPECT_NE(SessionWorld::posted[0].find("&orvan=5.4.2f2&os="), std::string::npos) << SessionWorld::posted[0];
-    EXPECT_NE(SessionWorld::posted[0].find("&platform=8&lang=en&appId="), std::string::npos);
+    EXPECT_NE(SessionWorld::posted[0].find("&platform=8&lang="), std::string::npos);
+    EXPECT_EQ(SessionWorld::posted[0].find("&idfa="), std::string::npos) << "no advertising identifier known";
     s.SetSessionState(2);
     s.SetSessionState(3);
     EXPECT_EQ(SessionWorld::posted.size(), 1u) << "the next resume needs a new long pause";
