@@ -54,8 +54,8 @@ echo "run 1: $groups groups, $spawned characters spawned, $heroHits hits by the 
 # figures. The gcc build and the sanitized clang build fight the same fight.
 [ "$groups $spawned $kills" = "6 25 25" ] ||
   { echo "run 1: not the fight of seed 2 (6 groups, 25 spawned, 25 kills)"; fail=1; }
-[ "$heroHits $enemyHits" = "34 16" ] ||
-  { echo "run 1: $heroHits hits by the hero and $enemyHits on it, not the seed-2 fight's 34 and 16"; fail=1; }
+[ "$heroHits $enemyHits" = "34 21" ] ||
+  { echo "run 1: $heroHits hits by the hero and $enemyHits on it, not the seed-2 fight's 34 and 21"; fail=1; }
 # Each defeat is counted: the hero's kills by its player, one by one, and the
 # floor's ordinary defeats; the last enemy of the field falling to the hero is announced (36).
 heroKills=$(count 1 "Fight: event 13, .* defeated by Hero 0, ")

@@ -572,6 +572,35 @@ TEST_F(FloorSpawnerTest, GroupsGrowWithTheHerosProgressAndArriveOneAFrame)
     }
 }
 
+// Without facts of its own the spawner takes a hero's progress from the state service: the
+// groups that have come on the hero's floor over 7, so a floor's groups grow from the small
+// draw to the large one as they come.
+TEST_F(FloorSpawnerTest, TheBuiltInProgressIsTheGroupsSoFarOverSevenAndGrowsTheGroups)
+{
+    IFloorPlayFacts::Current() = nullptr;
+    IFloorPlayFacts& builtIn = *IFloorPlayFacts::Current();
+    EXPECT_EQ(builtIn.GetDefinitionProgress(*hero), 0.0f) << "no state service";
+    OrvanEngine::Ref<StateService> state = Make("state")->AddComponent<StateService>();
+    ServiceRegistry::SetComponent(GameService::StateService, OrvanEngine::Ref<OrvanEngine::MonoBehaviour>(state.Get()));
+    Character stranger;
+    struct Case
+    {
+        int32_t groupsSoFar;
+        int32_t size;   // with draws of 3 (small) and 8 (large)
+    };
+    for (const Case& c : {Case{0, 3}, Case{3, 5}, Case{6, 7}, Case{7, 8}, Case{12, 8}})
+    {
+        Field().groupCount = c.groupsSoFar;
+        EXPECT_EQ(state->GetCountFor(*hero, nullptr), c.groupsSoFar);
+        EXPECT_EQ(state->GetCountFor(stranger, nullptr), 0) << "not on the floor";
+        EXPECT_FLOAT_EQ(builtIn.GetDefinitionProgress(*hero), static_cast<float>(c.groupsSoFar) / 7.0f);
+        ScopedRandomSource random;
+        random.QueueInt(0);
+        random.QueueInt(2);
+        EXPECT_EQ(InitialSpawnerState::GroupSize(*model->player, Floor()), c.size) << c.groupsSoFar << " groups so far";
+    }
+}
+
 TEST_F(FloorSpawnerTest, TheStateSpawnsOnlyWhenNoNonHeroLivesAndCapsUnnamedFloorsAtTheRemainingKills)
 {
     OrvanEngine::Ref<FloorSpawner> spawner = MakeSpawner();

@@ -10,6 +10,7 @@
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game
@@ -442,6 +443,14 @@ float Character::ScaleByModifier54(const CharacterPrototype& prototype)
 {
     const float v = prototype.Duration;
     return v <= 0 ? v : v + v * GetModifier(54);
+}
+
+float Character::GetDefinitionProgress() const
+{
+    const OrvanEngine::Ref<StateService> state = ServiceRegistry::get_StateService();
+    if (!state)
+        return 0.0f;
+    return static_cast<float>(state->GetCountFor(*this, nullptr)) / static_cast<float>(CharacterTuning::kProgressDivisor);
 }
 
 // ---- Modifier queries ----------------------------------------------------------

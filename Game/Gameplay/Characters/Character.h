@@ -231,6 +231,8 @@ public:
     double ApplyModifier(int32_t a, int32_t b, int32_t c);
     float GetAbilityCooldown(int32_t kind);
     float ScaleByModifier54(const CharacterPrototype& prototype);
+    // The state service's count for this character over the progress divisor (0 without the service).
+    float GetDefinitionProgress() const;
 
     // ---- Modifier queries ---------------------------------------------------
     int32_t GetTotalBonus(int32_t id) final;

@@ -119,6 +119,8 @@ struct CharacterTuning
     double GainFactor = 1.0;
     double SecondFactor = 1.0;
     int32_t StateReferenceCount = 7;
+    // A hero's definition progress is its state-service count over this.
+    static constexpr int32_t kProgressDivisor = 7;
     // The strike section: amount factor, first and second values, count.
     float StrikeAmountFactor = 1.0f;
     float StrikeFirstValue = 0.25f;

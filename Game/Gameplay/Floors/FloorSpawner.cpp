@@ -37,7 +37,7 @@ class BuiltInPlayFacts final : public IFloorPlayFacts
 {
 public:
     int32_t GetRemainingFloorKills(Player&, const FloorState&) override { return std::numeric_limits<int32_t>::max(); }
-    float GetDefinitionProgress(Character&) override { return 0.0f; }
+    float GetDefinitionProgress(Character& hero) override { return hero.GetDefinitionProgress(); }
     bool GetLevelRecordFlag(Player&) override { return false; }
     int32_t GetLevelRecordFloor(Player&) override { return 0; }
     bool HasClearedFloor(Player&, const FloorState&) override { return false; }

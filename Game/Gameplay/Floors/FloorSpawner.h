@@ -42,7 +42,7 @@ struct SpawnRules
 // What the spawner and its state ask of the player record, the balance and the
 // state service. The built-in form knows no allowance (no cap), no level
 // record flag, no cleared or reached floor, no companion and no summon
-// prototype, and gives every hero progress 0; their owners publish their own.
+// prototype, and takes a hero's progress from the character; their owners publish their own.
 class IFloorPlayFacts
 {
 public:

@@ -14,6 +14,19 @@
 
 namespace Game
 {
+int32_t StateService::GetCountFor(const Character& character, const void*) const
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    const Battlefield* field = floor ? floor->battlefield.get() : nullptr;
+    if (!field)
+        return 0;
+    for (const CharacterRef& c : field->characters)
+        if (c.get() == &character)
+            return field->groupCount;
+    return 0;
+}
+
 namespace
 {
 template <class T>

@@ -88,7 +88,10 @@ public:
     bool IsBlocked() const { return false; }
     float GetValue() const { return 0.0f; }
     float GetValueFor(const Character&) const { return 0.0f; }
-    int32_t GetCountFor(const Character&, const void*) const { return 0; }
+    // The groups that have come so far on the floor the character fights on (none off a
+    // floor): the count a hero's definition progress is taken from, so each group of a
+    // floor is drawn a little larger than the one before. The reference is not read.
+    int32_t GetCountFor(const Character& character, const void* reference) const;
 };
 // P35: makes a character act toward a point.
 class MoveService : public OrvanEngine::MonoBehaviour
