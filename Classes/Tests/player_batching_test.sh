@@ -35,8 +35,8 @@ run() {
     -console "later 82 spawn rat 60" -screenshot "$work/$how.png" > "$work/out-$how" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { cat "$work/out-$how"; echo "$how: exit status $status"; return 1; }
-  # 56 of the 60 places have ground under them; the word spawns those.
-  grep -q "^Spawn: 56 rat on floor 1" "$work/out-$how" || { echo "$how: the rats were not spawned"; return 1; }
+  # 5 of the 60 places have no ground under them; those rats move on to places that have.
+  grep -q "^Spawn: 60 rat on floor 1" "$work/out-$how" || { echo "$how: the rats were not spawned"; return 1; }
   grep -F "OpenGLES error" "$work/out-$how" && { echo "$how: a GL error"; return 1; }
   figures=$(sed -n 's/^orvan-player: last frame drew \([0-9]*\) draw calls, \([0-9]*\) batches, [0-9]* set-pass calls, \([0-9]*\) triangles$/\1 \2 \3/p' "$work/out-$how")
   [ -n "$figures" ] || { echo "$how: no frame figures"; return 1; }

@@ -6,7 +6,7 @@
 # and the bundle-offer words without a usable slot. Ids typed in another case
 # find the catalogue's spelling: "vendor bonus.might" twice owns it once, "pet
 # WOLF" adds to the template's wolf card, "item sword_iron 3" grants the item.
-# "spawn rat 200" puts only as many rats as the floor has ground for.
+# "spawn rat 200" moves the places past the floor's edge onto ground.
 #   player_console_refusals_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -35,10 +35,12 @@ expect "Console: endbundleoffer was refused: endbundleoffer: the player has no u
 [ "$(grep -c "^Console: .* was refused" "$work/out")" -eq 8 ] || { echo "not exactly the eight bad words refused"; fail=1; }
 if grep -qE "Exception|Index was outside|Fight: event 71" "$work/out"; then grep -E "Exception|Index was outside|Fight: event 71" "$work/out" | head; echo "a bare error or an announced scale"; fail=1; fi
 [ "$fail" -eq 0 ] || grep "^Console: " "$work/out"
-# "spawn rat 200" on floor 1 in play: the rows stop where the floor ends, and the word says what fitted.
+# "spawn rat 200" on floor 1 in play: the places past the floor's edge move on to the
+# spawn points' further places that have ground, so all two hundred stand on the floor.
 timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 200 -console "enter 1" -console "later 80 phase Fight" \
   -console "later 85 spawn rat 200" > "$work/out2" 2>&1 || { echo "run 2: exit status $?"; fail=1; }
 check_run_errors 2
-grep -qxF "Spawn: floor 1 has ground for 87 of 200 rat" "$work/out2" || { echo "run 2: the count the floor cannot hold was not refused"; fail=1; }
-grep -qxF "Spawn: 87 rat on floor 1 over 3 spawn points" "$work/out2" || { echo "run 2: not the 87 that fit"; grep "^Spawn: " "$work/out2"; fail=1; }
+grep -qxF "Spawn: 115 of 200 rat moved on from a place without ground" "$work/out2" || { echo "run 2: the places without ground did not move on"; fail=1; }
+grep -qxF "Spawn: 200 rat on floor 1 over 3 spawn points" "$work/out2" || { echo "run 2: not the 200 on ground"; grep "^Spawn: " "$work/out2"; fail=1; }
+grep -q "^Spawn: floor 1 has ground for " "$work/out2" && { echo "run 2: a count the floor holds was refused"; fail=1; }
 exit $fail

@@ -804,7 +804,7 @@ TEST_F(SpawnTest, ABodyStaysBareForEveryKindAndDropsALookLeftOnIt)
 // The console's "spawn ID COUNT": enemies dealt over the spawn points in turn, in
 // rows of five a metre apart at each, all on the field at once; words it cannot
 // spawn from are refused when the command is built.
-TEST_F(SpawnTest, TheSpawnWordDealsEnemiesOverTheSpawnPointsInRowsAndRefusesWhatItCannotSpawn)
+TEST_F(SpawnTest, TheSpawnWordDealsEnemiesOverTheSpawnPointsInRowsMovesOffTheEdgeAndRefusesWhatItCannotSpawn)
 {
     model->player.reset();   // nobody's statistics scale the enemies
     auto floor = std::make_shared<FloorState>();
@@ -846,17 +846,43 @@ TEST_F(SpawnTest, TheSpawnWordDealsEnemiesOverTheSpawnPointsInRowsAndRefusesWhat
         EXPECT_TRUE(field[i]->IsEnemy) << i;
         EXPECT_EQ(field[i]->Rank, 3) << i << ": the floor's level";
     }
-    // A floor that ends at x 4: the places beyond it are not used, and the word says what fitted.
-    for (const CharacterRef& c : std::vector<CharacterRef>(field))
-        FloorOps::RemoveCharacter(c.get());
-    FightGround() = [](const OrvanEngine::Vector3& p) { return p.x < 4.5f; };
-    ScriptLogCapture log;
-    EXPECT_FALSE(SpawnCommand({"warden", "13"}).Run()->MoveNext());
-    EXPECT_EQ(field.size(), 12u) << "the one at x 5 has no ground";
-    for (const CharacterRef& c : field)
-        EXPECT_LT(c->GetPosition().x, 4.5f);
-    EXPECT_EQ(MessagesWith(log, "Spawn: floor 3 has ground for 12 of 13 warden").size(), 1u);
-    EXPECT_EQ(MessagesWith(log, "Spawn: 12 warden on floor 3").size(), 1u);
+    // Floors with less ground: a place without ground moves on to its point's next place
+    // with ground (the next row, then the rows behind the point, then another point's),
+    // and what no point has ground for is refused with a warning.
+    struct Case
+    {
+        const char* what;
+        bool (*ground)(const OrvanEngine::Vector3&);
+        size_t placed;
+        std::vector<std::pair<size_t, std::pair<float, float>>> at;   // (index in the field, place)
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a floor ending at x 4.5", [](const OrvanEngine::Vector3& p) { return p.x < 4.5f; }, 13, {{8, {-1, 4}}, {9, {1, 7}}, {11, {2, 7}}},
+         "Spawn: 2 of 13 warden moved on from a place without ground"},
+        {"a floor ending at z 6.5", [](const OrvanEngine::Vector3& p) { return p.z < 6.5f; }, 13, {{9, {5, 6}}, {11, {1, 5}}, {12, {-4, 5}}},
+         "Spawn: 1 of 13 warden moved on from a place without ground"},
+        {"ground only at the west point's first row", [](const OrvanEngine::Vector3& p) { return p.x < 0 && p.z > 3.5f && p.z < 4.5f; }, 5,
+         {{0, {-5, 4}}, {1, {-4, 4}}, {4, {-1, 4}}}, "Spawn: floor 3 has ground for 5 of 13 warden"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const CharacterRef& ch : std::vector<CharacterRef>(field))
+            FloorOps::RemoveCharacter(ch.get());
+        FightGround() = c.ground;
+        ScriptLogCapture log;
+        EXPECT_FALSE(SpawnCommand({"warden", "13"}).Run()->MoveNext());
+        ASSERT_EQ(field.size(), c.placed) << c.what;
+        for (const CharacterRef& ch : field)
+            EXPECT_TRUE(c.ground(ch->GetPosition())) << c.what;
+        for (const auto& [i, place] : c.at)
+        {
+            EXPECT_FLOAT_EQ(field[i]->GetPosition().x, place.first) << c.what << ", " << i;
+            EXPECT_FLOAT_EQ(field[i]->GetPosition().z, place.second) << c.what << ", " << i;
+        }
+        EXPECT_EQ(MessagesWith(log, c.said).size(), 1u) << c.what;
+        EXPECT_EQ(MessagesWith(log, "Spawn: " + std::to_string(c.placed) + " warden on floor 3").size(), 1u) << c.what;
+    }
     FightGround() = nullptr;
 }
 
