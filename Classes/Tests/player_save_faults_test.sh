@@ -193,13 +193,17 @@ config)
   ;;
 startup)
   rm -rf "$work/assets" && cp -r "$assets" "$work/assets" || exit 2
-  python3 - "$work/assets/Resources/Config/Companions.tsv" <<'EOF' || exit 2
+  # A setting key on a modifier a companion's table row names: the builder reads the
+  # tables one by one, so only the game's start-up finds the two do not go together.
+  python3 - "$work/assets/Resources/Config/Modifiers.tsv" <<'EOF' || exit 2
 import sys
 p = sys.argv[1]
 lines = open(p, encoding="utf-8").read().split("\n")
-cells = lines[1].split("\t")
-cells[4] = "Followers"
-lines[1] = "\t".join(cells)
+at = next(i for i, line in enumerate(lines) if line.startswith("Damage\t"))
+cells = lines[at].split("\t")
+cells += [""] * (17 - len(cells))
+cells[16] = "NoSuchSetting"
+lines[at] = "\t".join(cells)
 open(p, "w", encoding="utf-8").write("\n".join(lines))
 EOF
   "$databuild" --assets "$work/assets" --out "$work/broken" > "$work/databuild-broken.log" 2>&1 || { cat "$work/databuild-broken.log"; exit 1; }
@@ -209,7 +213,7 @@ EOF
   cat "$work/out9"
   [ "$status" -eq 3 ] || { echo "the player ended with status $status, not 3"; fail=1; }
   expect "Game start-up: the start-up cannot complete, so the game quits: "
-  expect "Config/Companions: line 2, cell 4: Requested value 'Followers' was not found"
+  expect "Config/Companions: line 2: the configuration entry NoSuchSetting of modifier 1 is not available"
   refuse "Game start-up: the launch is complete"
   ;;
 *) echo "unknown mode $mode"; exit 2 ;;

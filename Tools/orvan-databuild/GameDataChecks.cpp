@@ -331,6 +331,45 @@ bool CheckCharacterTable(const std::string& bytes, std::string& reason)
     return true;
 }
 
+// The companion table: the index is a whole number, the two factors and the eight
+// stats are numbers, the AI type, where given, a whole number; the kind, tag and
+// option name members of their enums, and each modifier cell up to the first empty
+// one is a perk's name, with a number after '=' where it gives one.
+bool CheckCompanionTable(const std::string& bytes, std::string& reason)
+{
+    const std::pair<size_t, const TableEnum*> enums[] = {{4, &kKindNames}, {7, &kTagNames}, {12, &kOptionNames}};
+    for (const TableLine& row : TableLines(bytes))
+    {
+        if (row.cells.empty() || row.cells[0].empty())
+            continue;
+        const auto cell = [&row](size_t i) { return i < row.cells.size() ? row.cells[i] : std::string(); };
+        const auto refuse = [&](size_t at, const std::string& why) {
+            reason = CellPlace(row, at) + " (" + row.cells[0] + "): '" + cell(at) + "' " + why;
+            return false;
+        };
+        if (!IsWholeNumber(cell(5)))
+            return refuse(5, "is not a whole number");
+        for (size_t at = 13; at <= 22; ++at)
+            if (!IsNumber(cell(at)))
+                return refuse(at, "is not a number");
+        if (!cell(23).empty() && !IsWholeNumber(cell(23)))
+            return refuse(23, "is not a whole number");
+        for (const auto& [at, e] : enums)
+            if (!cell(at).empty() && !IsEnumCell(*e, cell(at)))
+                return refuse(at, std::string("is not a member of ") + e->typeName);
+        for (size_t at = 8; at <= 11 && !cell(at).empty(); ++at)
+        {
+            const std::string& modifier = cell(at);
+            const size_t equals = modifier.find('=');
+            if (!IsEnumMember(kPerkNames, TrimmedCell(modifier.substr(0, equals))))
+                return refuse(at, std::string("does not name a member of ") + kPerkNames.typeName);
+            if (equals != std::string::npos && !IsNumber(TrimmedCell(modifier.substr(equals + 1))))
+                return refuse(at, "gives no number after '='");
+        }
+    }
+    return true;
+}
+
 // The survival mode's stages: the enemy count range (cells 3 and 4) is two whole
 // numbers in order, and a stage without a boss (cell 6) has enemies (a count
 // above 0 of named categories, cell 5): else it could never be completed.
@@ -710,6 +749,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckLanguageTable(bytes, reason);
     if (relative == "Config/Characters.tsv")
         return CheckCharacterTable(bytes, reason);
+    if (relative == "Config/Companions.tsv")
+        return CheckCompanionTable(bytes, reason);
     if (relative == "Config/ModeStages.tsv")
         return CheckStageTable(bytes, reason);
     if (relative == "Config/Floors.tsv")

@@ -8,8 +8,8 @@
 //                               (ExponentialGrowth at least 1)
 //   Localization/<lang>.json    every text is a string, and every key of the
 //                               code's text catalogue has one
-//   Config/Characters.tsv,      the number columns hold numbers
-//   Config/Companions.tsv
+//   Config/Characters.tsv,      the number columns hold numbers, the enum cells
+//   Config/Companions.tsv       name members (a perk's name before a modifier's '=')
 //   Config/ModeStages.tsv       each stage's enemy count range is ordered, and a
 //                               stage without a boss has enemies to defeat
 //   Config/FloorRewards.tsv     each row names a floor, a currency a floor pays

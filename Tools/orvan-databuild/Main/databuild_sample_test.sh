@@ -5,7 +5,7 @@
 # stops with status 1 and "<file>: <problem>", and so does one nested too deep, and
 # copies whose game data the game would refuse (a configuration member of the
 # wrong type or name, a free level, a language text that is no string or missing, a bad cell
-# of the character table, a stage range the wrong way round or a stage with
+# of the character or companion table, a stage range the wrong way round or a stage with
 # nothing to defeat, a screen prefab naming a key, sprite or template that is not there).
 # Arguments: BUILDER ASSETS
 set -u
@@ -90,6 +90,18 @@ enum_cell 4 Beastt Game.CharacterCategory
 enum_cell 7 "Melee, Sword" Game.CharacterTag
 enum_cell 12 health Game.PerkType
 enum_cell 13 1.5 Game.CharacterOption
+# The companion table the same way: (cell, value, what is wrong with it).
+companion_cell() {
+  refused "a bad companion cell" Config/Companions.tsv "$(row2 "cells[$(($1 - 1))] = \"$2\"")" \
+    "line 2, cell $1 (wisp): '$2' $3"
+}
+companion_cell 5 Followers "is not a member of Game.CharacterKind"
+companion_cell 8 Flyng "is not a member of Game.CharacterTag"
+companion_cell 13 Some "is not a member of Game.CharacterOption"
+companion_cell 9 Damge=0.05 "does not name a member of Game.PerkType"
+companion_cell 10 Health=lots "gives no number after '='"
+companion_cell 6 first "is not a whole number"
+companion_cell 16 fast "is not a number"
 refused "an unknown stage category" Config/ModeStages.tsv "$(row2 'cells[4] = "Beast;Undaed"')" "line 2, cell 5: 'Undaed' is not a member of Game.CharacterCategory"
 refused "a range the wrong way round" Config/ModeStages.tsv "$(row2 'cells[2] = "5"; cells[3] = "2"')" \
   "line 2, cell 3: the enemy count range 5 to 2 has its smallest above its largest"
