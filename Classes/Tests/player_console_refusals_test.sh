@@ -23,7 +23,7 @@ status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 expect() { grep -qxF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
 timescale="usage: timescale pause|halt|slow on|off, or timescale custom SCALE|off with a scale from 0 to 100"
-expect "Console: enter 0 was refused: usage: enter N with a floor from 1 to 2, enter again, or enter special"
+expect "Console: enter 0 was refused: usage: enter N with a floor from 1 to 3, enter again, or enter special"
 expect "Console: timescale pause was refused: $timescale"
 expect "Console: timescale custom -2 was refused: $timescale"
 expect "Console: vendor nosuchproduct was refused: no id 'nosuchproduct'; usage: vendor PRODUCT, a product of the catalogue"
