@@ -3,7 +3,8 @@
 # complete the main screen offers the player's next floor (the level entry in
 # its window; OCR reads its title and its play button from the frame), and a
 # tap on the play button, its point worked out from the prefabs' anchors, opens
-# the loading window with a tip and enters floor 1, which the run then fights.
+# the loading window with a tip and enters floor 1, which the run then fights;
+# the floor banner shows over the play field (tesseract reads it) and goes.
 #   player_main_screen_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -73,4 +74,35 @@ want="Main screen: offering floor 1|Main screen: entering floor 1 (floor_1)|Main
 tip=$(sed -n 's/.*Main screen: loading window open with a tip "\(.*\)"$/\1/p' "$work/out2" | head -1)
 [ -n "$tip" ] && grep -qF "\"$tip\"" "$assets/Resources/Localization/en.json" || { echo "run 2: the tip '$tip' is not a text of the data"; fail=1; }
 grep -q "Floor spawner: group 1 of" "$work/out2" || { echo "run 2: the floor's first group did not spawn"; fail=1; }
+# The floor banner over the play field, then gone.
+got=$(grep -oE "^Banner: (\"[^\"]*\" and \"[^\"]*\"|hidden)" "$work/out2" | tr '\n' '|')
+[ "$got" = 'Banner: "FLOOR 1" and "CRYPT GATE"|Banner: hidden|' ] || { echo "run 2 banner: $got"; fail=1; }
+
+# Run 3: the same taps to a frame in the banner's hold; tesseract reads it.
+at=$(sed -n 's/^Banner: ".*" at frame \([0-9]*\)$/\1/p' "$work/out2" | head -n 1)
+if [ -n "$at" ]; then
+  timeout 200 "$player" -bundle "$work/bundle" -frames $((at + 64)) -scenario "$work/taps.json" -screenshot "$work/banner.png" > "$work/out3" 2>&1 ||
+    { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
+  check_run_errors 3
+  "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+from prefabanchors import anchors, child
+import pngframe
+W, H = 1136, 640
+banner = json.load(open(assets + "/Resources/Ui/Banner.prefab.json"))
+(pmin, pmax) = anchors(child(banner, "Panel"))
+w, h, bpp, rows = pngframe.read_rows(work + "/banner.png", (W, H))
+x0, x1, y0, y1 = 0, W, int((1 - pmax[1]) * H), int((1 - pmin[1]) * H)
+with open(work + "/banner.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+  tesseract "$work/banner.ppm" "$work/ocr-banner" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+  for label in "FLOOR 1" "CRYPT GATE"; do
+    grep -qF "$label" "$work/ocr-banner.txt" || { echo "run 3: OCR did not read '$label' on the banner:"; cat "$work/ocr-banner.txt"; fail=1; }
+  done
+fi
 exit $fail

@@ -1,6 +1,7 @@
 #include "Game/Hud/MainScreen/MainScreenClasses.h"
 
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
+#include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
@@ -65,6 +66,14 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnClicked", &SideMenuButton::OnClicked);
     img.Class<SideMenuScreen>("Game", "SideMenuScreen").Base<StubWindow>();
     img.Class<SideMenuEdgeDrag>("Game", "SideMenuEdgeDrag").Base<MonoBehaviour>();
+    img.Class<BannerOverlay>("Game", "BannerOverlay")
+        .Base<MonoBehaviour>()
+        .Field("Background", &BannerOverlay::Background)
+        .Field("Panel", &BannerOverlay::Panel)
+        .Field("TitleText", &BannerOverlay::TitleText)
+        .Field("TitleFader", &BannerOverlay::TitleFader)
+        .Field("SubtitleText", &BannerOverlay::SubtitleText)
+        .Field("SubtitleFader", &BannerOverlay::SubtitleFader);
     img.Class<MainScreenController>("Game", "MainScreenController")
         .Base<MonoBehaviour>()
         .Field("OffersEntry", &MainScreenController::OffersEntry)

@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
@@ -136,6 +137,10 @@ bool MainScreenController::ShowBannerIfDue()
     m_BannerPending = false;
     const std::string title = ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kFloorTitleKey), "$number$", std::to_string(m_BannerFloor)));
     MainScreenLog("the floor banner shows \"" + title + "\" and \"" + m_BannerName + "\"");
+    if (!m_Banner)
+        m_Banner = BannerOverlay::Create(get_transform());
+    if (m_Banner)
+        m_Banner->Play(title, m_BannerName, OrvanEngine::Color(1, 1, 1, 1), 0.0f, 1.0f);
     return true;
 }
 

@@ -18,6 +18,7 @@ namespace Game
 class Battlefield;
 class FloorState;
 class IEndOfFloorFlow;
+class BannerOverlay;
 
 class MainScreenController : public OrvanEngine::MonoBehaviour
 {
@@ -44,7 +45,7 @@ public:
     // A prepared floor (event 2) asks for its banner unless it is a standard or a special floor.
     void OnFloorPrepared(FloorState* floor);
     void Update();
-    // The banner step: shown (logged) once nothing else is on screen; true when it showed.
+    // The banner step: shown once nothing else is on screen; true when it showed.
     bool ShowBannerIfDue();
     // Runs a flow on this behaviour; false while another runs.
     bool StartFloorEndFlow(std::shared_ptr<IEndOfFloorFlow> flow);
@@ -67,5 +68,7 @@ private:
     bool m_FlowRunning = false;
     int32_t m_BannerFloor = 0;
     std::string m_BannerName;
+    // Made on the first banner.
+    OrvanEngine::Ref<BannerOverlay> m_Banner;
 };
 } // namespace Game
