@@ -986,6 +986,21 @@ TEST_F(CharacterRemovalTest, TheHerosDeathKillsEveryoneElseOnceAndAnImmediateKil
     EXPECT_EQ(Count("12:imp"), 0);
 }
 
+TEST_F(CharacterRemovalTest, ARevivedHeroLeavesTheQueueAndStaysWhileTheOthersGo)
+{
+    OrvanEngine::scripttest::ScopedTestTimeManager time;
+    OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
+    CharacterRef rat = SpawnEnemy();
+    removal->OnCharacterDied(hero.get(), rat.get(), false, false, 0);
+    ASSERT_TRUE(removal->IsPending(hero.get()));
+    CharacterOps::Revive(hero.get(), 0.5f);
+    EXPECT_FALSE(removal->IsPending(hero.get()));
+    EXPECT_TRUE(removal->IsPending(rat.get()));
+    Frames(400);   // past the longest delay
+    EXPECT_EQ(Count("12:warden"), 0) << "the revived hero is not taken off the floor";
+    EXPECT_FALSE(removal->IsPending(rat.get())) << "the others went their way";
+}
+
 TEST_F(CharacterRemovalTest, ACharacterRemovedByAnotherPathLeavesTheQueueAndItsPooledObjectsNextUserStays)
 {
     OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();

@@ -1,6 +1,7 @@
 #include "Game/Tutorials/FloorRoutines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
@@ -87,6 +89,12 @@ bool MenusBusy()
     return manager && manager->get_IsBusy();
 }
 
+Character* ActiveHeroOf(const Player& player)
+{
+    return player.activeCharacterIndex >= 0 && player.activeCharacterIndex < static_cast<int32_t>(player.characters.size()) ? player.get_ActiveCharacter()
+                                                                                                                           : nullptr;
+}
+
 const FloorDefinition* DefinitionOf(const FloorState& floor) { return dynamic_cast<const FloorDefinition*>(floor.definition.get()); }
 
 // The floor left (its state dropped), the player saved, the floor entered anew; the entry sets phase 1.
@@ -147,6 +155,114 @@ OrvanEngine::Enumerator FloorHudStep::Run()
     SetPhaseIfStill(floor.get(), FloorPhase::Intro, FloorPhase::Fight);
 }
 
+DefeatOutcome ChooseDefeatOutcome(const DefeatFacts& facts)
+{
+    if (facts.bossFight && !facts.reviveUsed && facts.reviveBonus > 0)
+        return DefeatOutcome::BonusRevive;
+    if (facts.bossFight && (facts.modeRun || facts.floorNumber >= kReviveOfferFloor))
+        return DefeatOutcome::RevivePopup;
+    return DefeatOutcome::Countdown;
+}
+
+bool IsFloorBoss(const Character& character) { return character.IsEnemy && character.EnemyVariant2 && !character.EnemyVariant3; }
+
+OrvanEngine::Vector3 KnockBackDirection(OrvanEngine::Vector3 from, OrvanEngine::Vector3 to)
+{
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return OrvanEngine::Vector3(0, 0, 0);
+    return OrvanEngine::Vector3(dx / length, 0, dz / length);
+}
+
+ReviveLedger& ReviveLedgerFor(const std::shared_ptr<FloorState>& floor)
+{
+    static std::weak_ptr<FloorState> owner;
+    static ReviveLedger ledger;
+    if (owner.expired() || owner.lock() != floor)
+    {
+        owner = floor;
+        ledger = ReviveLedger();
+    }
+    return ledger;
+}
+
+int32_t RevivePrice(const ReviveLedger& ledger) { return kRevivePriceBase + kRevivePriceStep * std::max(ledger.revivesUsed, 0); }
+
+ReviveCharge ChargeRevive(Player& player, Character& hero, ReviveLedger& ledger)
+{
+    ReviveCharge charge;
+    if (CharacterOps::GetValue(hero, kReviveTokenCounter) > 0)
+    {
+        charge.token = true;
+        CharacterOps::AddValue(&hero, kReviveTokenCounter, -1);
+    }
+    else
+    {
+        charge.price = RevivePrice(ledger);
+        const auto gems = static_cast<CurrencyKind>(kReviveCurrency);
+        if (charge.price > player.GetCurrency(gems))
+        {
+            charge.shortOfCurrency = true;
+            LogWarning(std::string(TutorialRunner::kLogPrefix) + "the revive costs " + std::to_string(charge.price) + " gems, more than the player holds");
+        }
+        CurrencyOps::Add(&player, gems, 0, kReviveSource, {}, -static_cast<double>(charge.price));
+    }
+    ++ledger.revivesUsed;
+    return charge;
+}
+
+OrvanEngine::Enumerator ReviveRoutine::Run(int32_t mode, float strength)
+{
+    using namespace tutorial_routine_detail;
+    const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
+    Deref(floor.get());
+    Player& player = Deref(RoutineModel().get_Player());
+    Character& hero = Deref(ActiveHeroOf(player));
+    if (mode == 0)
+    {
+        const ReviveCharge charge = ChargeRevive(player, hero, ReviveLedgerFor(floor));
+        RoutineLog(charge.token ? std::string("the revive takes a token") : "the revive costs " + std::to_string(charge.price) + " gems");
+    }
+    else
+        RoutineLog("the revive is free");
+    const std::vector<CharacterRef> party = RoutineModel().characters;
+    for (const CharacterRef& member : party)
+        if (member && (member->IsDead || member->Health <= 0))
+        {
+            CharacterOps::Revive(member.get(), strength);
+            co_yield nullptr;
+        }
+    // The enemies close by are pushed away from the hero it stands up among.
+    if (floor->battlefield)
+    {
+        const OrvanEngine::Vector3 at = hero.GetPosition();
+        const std::vector<CharacterRef> standing = floor->battlefield->characters;
+        for (const CharacterRef& enemy : standing)
+        {
+            if (!enemy || !enemy->IsEnemy || enemy->IsDead)
+                continue;
+            const OrvanEngine::Vector3 there = enemy->GetPosition();
+            const float dx = there.x - at.x, dz = there.z - at.z;
+            if (dx * dx + dz * dz > kReviveKnockRadius * kReviveKnockRadius)
+                continue;
+            const OrvanEngine::Vector3 push = KnockBackDirection(at, there);
+            RoutineCoroutines().RunDelayed(std::make_shared<HitRecord>(enemy, nullptr, push.x * kReviveKnockForce, 0.0f, push.z * kReviveKnockForce), 0.0f);
+        }
+    }
+    if (floor->battlefield)
+    {
+        floor->battlefield->finished = 0;
+        floor->battlefield->outcome = 1;
+    }
+    GAME_RUN_TO_END(Wait()(0.333f));
+    co_yield RoutineCoroutines().RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Fight, 0.0f), 0.0f);
+    if (Hud::HudController* hud = RoutineHud())
+        hud->AnimateSideButtons(true);
+    SetGameplayInputLocked(false);
+    RoutineLog("floor " + std::to_string(floor->floorNumber) + " goes on after the revive");
+}
+
 OrvanEngine::Enumerator DefeatCountdown::Run(std::function<void(int32_t number)> tick)
 {
     for (int32_t n = kCountdownFrom; n > 0; --n)
@@ -168,6 +284,33 @@ OrvanEngine::Enumerator DefeatRoutine::Run()
     GAME_RUN_TO_END(Wait()(1.0f));
     while (MenusBusy())
         co_yield nullptr;
+    Player* player = RoutineModel().get_Player();
+    Character* hero = player ? ActiveHeroOf(*player) : nullptr;
+    DefeatFacts facts;
+    facts.bossFight = floor && ReviveLedgerFor(floor).bossFight;
+    facts.reviveUsed = floor && ReviveLedgerFor(floor).bonusUsed;
+    facts.reviveBonus = hero ? hero->GetTotalBonus(kReviveBonusKind) : 0;
+    facts.modeRun = floor && floor->modeRun;
+    facts.floorNumber = floor ? floor->floorNumber : 0;
+    const DefeatOutcome outcome = ChooseDefeatOutcome(facts);
+    if (outcome == DefeatOutcome::BonusRevive)
+    {
+        ReviveLedgerFor(floor).bonusUsed = true;
+        const std::string revived = ToUpperInvariant(LocalizedText::Get(kReviveCaptionKey));
+        if (Hud::HudController* hud = RoutineHud())
+            hud->ShowCombatText(revived, OrvanEngine::Color(1, 1, 1, 1), 48, hero->GetPosition());
+        RoutineLog("the hero's revive bonus " + std::to_string(facts.reviveBonus) + " brings the party back");
+        Deref(TutorialRunner::Current()).StartRevive(1, kReviveStrength);
+        co_return;
+    }
+    if (outcome == DefeatOutcome::RevivePopup)
+    {
+        GAME_RUN_TO_END(Wait()(2.0f));
+        RoutineLog("the revive popup is offered");
+        if (const OrvanEngine::Ref<MenuManager> manager = RoutineMenus())
+            manager->OpenMenuWhenFree(kRevivePopupWindow, kRevivePopupContent, nullptr);
+        co_return;
+    }
     TutorialScreenOverlay* overlay = RoutineOverlay();
     const std::string caption = ToUpperInvariant(LocalizedText::Get(kDefeatCaptionKey));
     if (overlay)

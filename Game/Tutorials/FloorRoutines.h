@@ -6,13 +6,18 @@
 // only ever sees that.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/Vector3.h"
 
 namespace Game
 {
+class Battlefield;
+class Character;
 class FloorState;
+class Player;
 
 namespace TutorialRoutines
 {
@@ -58,6 +63,65 @@ struct DefeatRoutine
 struct DefeatCountdown
 {
     static OrvanEngine::Enumerator Run(std::function<void(int32_t number)> tick);
+};
+// How a lost floor goes on: the hero's own revive bonus (once per floor state),
+// the revive popup in a boss fight that offers it, or the caption and countdown.
+enum class DefeatOutcome
+{
+    BonusRevive,
+    RevivePopup,
+    Countdown,
+};
+struct DefeatFacts
+{
+    bool bossFight = false;
+    bool reviveUsed = false;
+    int32_t reviveBonus = 0;
+    bool modeRun = false;
+    int32_t floorNumber = 0;
+};
+inline constexpr int32_t kReviveBonusKind = 85;
+// The revive popup: window 10 showing content 20, offered on boss fights from this floor on.
+inline constexpr int32_t kRevivePopupWindow = 10, kRevivePopupContent = 20, kReviveShortContent = 31;
+inline constexpr int32_t kReviveOfferFloor = 1;
+// Paid revives: gems, the base price and its step for each revive already used on the floor.
+inline constexpr int32_t kReviveCurrency = 2, kRevivePriceBase = 10, kRevivePriceStep = 10;
+// Revive tokens are the character's counter 0; the paid and the free revive both bring back half health.
+inline constexpr int32_t kReviveTokenCounter = 0;
+inline constexpr float kReviveStrength = 0.5f;
+inline constexpr const char* kReviveSource = "revive";
+inline constexpr const char* kReviveCaptionKey = "tutorial.revive.caption";
+DefeatOutcome ChooseDefeatOutcome(const DefeatFacts& facts);
+// The revives of one floor state: the hero's own bonus is spent once, and each paid revive makes
+// the next dearer. A new floor state (a restart or the next floor) starts a new ledger.
+struct ReviveLedger
+{
+    bool bossFight = false;
+    bool bonusUsed = false;
+    int32_t revivesUsed = 0;
+};
+ReviveLedger& ReviveLedgerFor(const std::shared_ptr<FloorState>& floor);
+// The floor's boss (not its special character): its coming starts the boss fight.
+bool IsFloorBoss(const Character& character);
+int32_t RevivePrice(const ReviveLedger& ledger);
+// The revive pushes the enemies within this radius of the hero away, on the ground plane.
+inline constexpr float kReviveKnockRadius = 4.0f, kReviveKnockForce = 12.0f;
+// The normalised ground-plane direction; zero for an enemy standing on the hero's spot.
+OrvanEngine::Vector3 KnockBackDirection(OrvanEngine::Vector3 from, OrvanEngine::Vector3 to);
+// What a paid revive took: a token when the character has one, else the floor's price in gems
+// (charged even when the player holds less, with a warning; the currency stops at 0).
+struct ReviveCharge
+{
+    bool token = false;
+    int32_t price = 0;
+    bool shortOfCurrency = false;
+};
+ReviveCharge ChargeRevive(Player& player, Character& hero, ReviveLedger& ledger);
+
+struct ReviveRoutine
+{
+    // Mode 0 is the paid revive, 1 the free one; strength is the health fraction the fallen come back with.
+    static OrvanEngine::Enumerator Run(int32_t mode, float strength);
 };
 struct FloorRestartRoutine
 {

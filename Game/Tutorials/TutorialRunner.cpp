@@ -7,6 +7,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
@@ -18,6 +19,7 @@
 #include "Game/Menus/MenuBase.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/RevivePopupContent.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "ScriptApi/System.h"
 
@@ -134,9 +136,7 @@ void TutorialRunner::StartFloorTransition() { Enqueue(TutorialRoutines::FloorTra
 
 void TutorialRunner::StartRevive(int32_t mode, float strength)
 {
-    // The revive is not played yet: the floor restarts instead.
-    LogWarning(std::string(kLogPrefix) + "revive " + std::to_string(mode) + " (" + std::to_string(strength) + ") is not played; the floor restarts");
-    StartFloorRestart();
+    Enqueue(TutorialRoutines::ReviveRoutine::Run(mode, strength), mode == 0 ? "paid revive routine" : "free revive routine");
 }
 
 void TutorialRunner::EnqueueSource(std::shared_ptr<IEndOfFloorFlow> source)
@@ -154,6 +154,8 @@ void TutorialRunner::OnEnable()
     {
         events->add_FloorFinished(GameEvent006Handler::Bind<&TutorialRunner::OnFloorResult>(self));
         events->add_FloorPhaseChanged(GameEvent008Handler::Bind<&TutorialRunner::OnPhaseChanged>(self));
+        events->add_CharacterSpawned(GameEvent010Handler::Bind<&TutorialRunner::OnCharacterSpawned>(self));
+        events->add_CharacterDied(GameEvent013Handler::Bind<&TutorialRunner::OnCharacterDied>(self));
     }
 }
 
@@ -164,11 +166,17 @@ void TutorialRunner::OnDisable()
     {
         events->remove_FloorFinished(GameEvent006Handler::Bind<&TutorialRunner::OnFloorResult>(self));
         events->remove_FloorPhaseChanged(GameEvent008Handler::Bind<&TutorialRunner::OnPhaseChanged>(self));
+        events->remove_CharacterSpawned(GameEvent010Handler::Bind<&TutorialRunner::OnCharacterSpawned>(self));
+        events->remove_CharacterDied(GameEvent013Handler::Bind<&TutorialRunner::OnCharacterDied>(self));
     }
 }
 
 void TutorialRunner::OnPhaseChanged(FloorPhase, FloorPhase phase)
 {
+    // A floor entered (anew) starts without a boss fight or revives.
+    if (phase == FloorPhase::Start)
+        if (auto* game = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); game && game->currentFloor)
+            TutorialRoutines::ReviveLedgerFor(game->currentFloor) = TutorialRoutines::ReviveLedger();
     if (!AnswersFloorStart || (phase != FloorPhase::Start && phase != FloorPhase::Intro))
         return;
     IGameModel* model = ServiceRegistry::get_Game();
@@ -179,6 +187,25 @@ void TutorialRunner::OnPhaseChanged(FloorPhase, FloorPhase phase)
         Enqueue(TutorialRoutines::FloorCameraStep::Run(), "floor camera step");
     else
         Enqueue(TutorialRoutines::FloorHudStep::Run(), "floor HUD step");
+}
+
+void TutorialRunner::OnCharacterSpawned(Character* character)
+{
+    auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    if (character && model && model->currentFloor && TutorialRoutines::IsFloorBoss(*character))
+        TutorialRoutines::ReviveLedgerFor(model->currentFloor).bossFight = true;
+}
+
+void TutorialRunner::OnCharacterDied(Character* victim, Character*, bool, SkillKind)
+{
+    // The boss beaten while the hero stands ends the boss fight; the hero's own fall takes
+    // everyone with it, and that fight was lost to the boss.
+    auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    if (!victim || !model || !model->currentFloor || !TutorialRoutines::IsFloorBoss(*victim))
+        return;
+    const Character* hero = FloorState::GetActiveCharacter();
+    if (hero && !hero->IsDead)
+        TutorialRoutines::ReviveLedgerFor(model->currentFloor).bossFight = false;
 }
 
 void TutorialRunner::OnFloorResult(Battlefield* field)
@@ -232,6 +259,7 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CaptionText", &TutorialScreenOverlay::CaptionText)
         .Field("CountdownGroup", &TutorialScreenOverlay::CountdownGroup)
         .Field("CountdownText", &TutorialScreenOverlay::CountdownText);
+    img.Class<RevivePopupContent>("Game", "RevivePopupContent").Base<MenuBase>();
 }
 
 void InstallTutorialFactories() { Ui::UiServiceFactories::Component(Ui::UiService::TutorialPlayer) = &TutorialRunner::Create; }

@@ -17,6 +17,7 @@
 namespace Game
 {
 class Battlefield;
+class Character;
 class IEndOfFloorFlow;
 
 class TutorialRunner : public OrvanEngine::MonoBehaviour, public Ui::ITutorialStarter
@@ -60,6 +61,9 @@ public:
     // Gameplay events.
     void OnPhaseChanged(FloorPhase previous, FloorPhase phase);
     void OnFloorResult(Battlefield* field);
+    // The floor's boss coming and falling: the revive ledger's boss fight.
+    void OnCharacterSpawned(Character* character);
+    void OnCharacterDied(Character* victim, Character* killer, bool flag, SkillKind skill);
 
 private:
     struct Pending

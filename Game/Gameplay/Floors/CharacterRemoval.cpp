@@ -55,6 +55,7 @@ void CharacterRemoval::OnEnable()
     events.add_FloorEntered(GameEvent001Handler::Bind<&CharacterRemoval::OnFloorEntered>(self));
     events.add_FloorExited(GameEvent004Handler::Bind<&CharacterRemoval::OnFloorExited>(self));
     events.add_CharacterDespawning(GameEvent012Handler::Bind<&CharacterRemoval::OnCharacterDespawning>(self));
+    events.add_CharacterRevived(GameEvent014Handler::Bind<&CharacterRemoval::OnCharacterDespawning>(self));
 }
 
 void CharacterRemoval::OnDisable()
@@ -69,6 +70,7 @@ void CharacterRemoval::OnDisable()
     events->remove_FloorEntered(GameEvent001Handler::Bind<&CharacterRemoval::OnFloorEntered>(self));
     events->remove_FloorExited(GameEvent004Handler::Bind<&CharacterRemoval::OnFloorExited>(self));
     events->remove_CharacterDespawning(GameEvent012Handler::Bind<&CharacterRemoval::OnCharacterDespawning>(self));
+    events->remove_CharacterRevived(GameEvent014Handler::Bind<&CharacterRemoval::OnCharacterDespawning>(self));
 }
 
 void CharacterRemoval::OnCharacterDespawning(Character* character)

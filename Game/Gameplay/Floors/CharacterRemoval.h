@@ -52,6 +52,7 @@ public:
     void OnAbilityEnded(Character* character, SkillKind ability, AnyObject record);
     // The queue holds nobody across a floor change, and a character that left by
     // another path leaves the queue: its pooled object may be someone else's soon.
+    // A revived character (event 14) leaves it too: it stands again on the floor.
     void OnFloorEntered(FloorState*) { m_Pending.clear(); }
     void OnFloorExited(FloorState*) { m_Pending.clear(); }
     void OnCharacterDespawning(Character* character);

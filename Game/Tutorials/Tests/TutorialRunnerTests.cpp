@@ -16,7 +16,10 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/FloorRoutines.h"
@@ -294,6 +297,100 @@ TEST_F(TutorialRunnerWorld, TheTransitionTargetsFloorOneAfterAStandardFloorAndNo
         EXPECT_EQ(target.areaChange, c.areaChange) << c.current;
     }
     ServiceRegistry::set_DungeonLevels(nullptr);
+}
+TEST_F(TutorialRunnerWorld, ALostFloorGoesOnByTheReviveBonusOnceThePopupInABossFightOrTheCountdown)
+{
+    using TutorialRoutines::DefeatOutcome;
+    struct Case
+    {
+        const char* name;
+        TutorialRoutines::DefeatFacts facts;
+        DefeatOutcome expected;
+    };
+    const Case cases[] = {
+        {"no boss fight, bonus and all", {false, false, 3, true, 5}, DefeatOutcome::Countdown},
+        {"boss fight with a bonus", {true, false, 1, false, 1}, DefeatOutcome::BonusRevive},
+        {"boss fight, bonus spent on this floor", {true, true, 1, false, 1}, DefeatOutcome::RevivePopup},
+        {"boss fight without a bonus", {true, false, 0, false, 1}, DefeatOutcome::RevivePopup},
+        {"boss fight below the offer floor", {true, false, 0, false, 0}, DefeatOutcome::Countdown},
+        {"boss fight of a mode run below it", {true, false, 0, true, 0}, DefeatOutcome::RevivePopup},
+        {"a negative bonus", {true, false, -2, false, 0}, DefeatOutcome::Countdown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TutorialRoutines::ChooseDefeatOutcome(c.facts), c.expected) << c.name;
+
+    // The floor's boss: not its special character, nor a plain enemy.
+    const auto character = [](bool enemy, bool boss, bool special) {
+        Character c;
+        c.IsEnemy = enemy;
+        c.EnemyVariant2 = boss;
+        c.EnemyVariant3 = special;
+        return TutorialRoutines::IsFloorBoss(c);
+    };
+    EXPECT_TRUE(character(true, true, false));
+    EXPECT_FALSE(character(true, true, true));
+    EXPECT_FALSE(character(true, false, false));
+    EXPECT_FALSE(character(false, true, false));
+
+    // The revive's push: along the ground, unit length, and none for an enemy on the hero's own spot.
+    const OrvanEngine::Vector3 away = TutorialRoutines::KnockBackDirection({1, 0, 1}, {4, 7, 5});
+    EXPECT_FLOAT_EQ(away.x, 0.6f);
+    EXPECT_FLOAT_EQ(away.y, 0.0f);
+    EXPECT_FLOAT_EQ(away.z, 0.8f);
+    const OrvanEngine::Vector3 none = TutorialRoutines::KnockBackDirection({2, 0, 3}, {2, 5, 3});
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_EQ(none.z, 0.0f);
+}
+
+TEST_F(TutorialRunnerWorld, APaidReviveTakesATokenBeforeGemsAndEachRevivePaysMore)
+{
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    ScriptLogCapture log;
+    const auto gems = static_cast<CurrencyKind>(TutorialRoutines::kReviveCurrency);
+    struct Case
+    {
+        const char* name;
+        int32_t tokens, gemsHeld, revivesUsed;
+        bool token;
+        int32_t price;
+        double gemsLeft;
+        bool warned;
+    };
+    const int32_t base = TutorialRoutines::kRevivePriceBase, step = TutorialRoutines::kRevivePriceStep;
+    const Case cases[] = {
+        {"a token, gems untouched", 2, 100, 0, true, 0, 100, false},
+        {"no token: the base price", 0, 100, 0, false, base, 100.0 - base, false},
+        {"the third revive on the floor", 0, 100, 2, false, base + 2 * step, 100.0 - base - 2 * step, false},
+        {"exactly the price held", 0, base, 0, false, base, 0, false},
+        {"short of gems: charged to 0 with a warning", 0, base - 1, 0, false, base, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        Player player;
+        player.SetCurrency(gems, c.gemsHeld);
+        Character hero;
+        CharacterOps::AddValue(&hero, TutorialRoutines::kReviveTokenCounter, c.tokens);
+        TutorialRoutines::ReviveLedger ledger;
+        ledger.revivesUsed = c.revivesUsed;
+        const TutorialRoutines::ReviveCharge charge = TutorialRoutines::ChargeRevive(player, hero, ledger);
+        EXPECT_EQ(charge.token, c.token) << c.name;
+        EXPECT_EQ(charge.price, c.price) << c.name;
+        EXPECT_EQ(player.GetCurrency(gems), c.gemsLeft) << c.name;
+        EXPECT_EQ(CharacterOps::GetValue(hero, TutorialRoutines::kReviveTokenCounter), c.token ? c.tokens - 1 : c.tokens) << c.name;
+        EXPECT_EQ(ledger.revivesUsed, c.revivesUsed + 1) << c.name;
+        EXPECT_EQ(MessagesWith(log, "more than the player holds").size(), c.warned ? 1u : 0u) << c.name;
+    }
+    ServiceRegistry::ClearEvents();
+
+    // One ledger per floor state: the same state keeps its count, a new one starts at none.
+    auto first = std::make_shared<FloorState>();
+    TutorialRoutines::ReviveLedgerFor(first).revivesUsed = 2;
+    TutorialRoutines::ReviveLedgerFor(first).bonusUsed = true;
+    EXPECT_EQ(TutorialRoutines::ReviveLedgerFor(first).revivesUsed, 2);
+    auto second = std::make_shared<FloorState>();
+    EXPECT_EQ(TutorialRoutines::ReviveLedgerFor(second).revivesUsed, 0);
+    EXPECT_FALSE(TutorialRoutines::ReviveLedgerFor(second).bonusUsed);
 }
 } // namespace
 } // namespace Game::test
