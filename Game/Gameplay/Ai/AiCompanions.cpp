@@ -185,6 +185,8 @@ void RangedHealerCompanion::Reposition()
         return;
     const float range = c.GetAttackRange(true);
     const float d = 0.75f * range;
+    // The sight line to the opponent is the same for every candidate point.
+    const bool seesTarget = AiWorld::HasLineOfSight(c, *t);
     OrvanEngine::Vector3 chosen{};
     for (int32_t i = 0; i < AllyTuning::kRepositionCandidates; ++i)
     {
@@ -201,7 +203,7 @@ void RangedHealerCompanion::Reposition()
         chosen = AiWorld::FindFreePointNear(side + offset, AllyTuning::kCompanionFreeRadius);
         if (i == AllyTuning::kRepositionCandidates - 1)
             break;
-        if (AiWorld::HasLineOfSight(c, *t) && AiWorld::FindOpponentsInRange(c, chosen, range * 0.5f).empty())
+        if (seesTarget && AiWorld::FindOpponentsInRange(c, chosen, range * 0.5f).empty())
             break;
     }
     CharacterOps::SetTarget(&c, nullptr, chosen);
@@ -255,14 +257,19 @@ bool AllyFighter::ActShared(float elapsed)
     {
         if (Character* t = AiWorld::FindNearestEnemy(c, false))
         {
+            // Whether some opponent is in sight does not depend on the candidate point:
+            // asked once, up to the first one seen, not for every candidate.
+            bool seen = false;
+            for (const CharacterRef& o : AiWorld::Field().characters)
+                if (o && o.get() != &c && !o->IsDead && !c.IsAllyOf(*o) && AiWorld::HasLineOfSight(c, *o))
+                {
+                    seen = true;
+                    break;
+                }
             for (int32_t i = 0; i < AllyTuning::kRepositionCandidates; ++i)
             {
                 const OrvanEngine::Vector3 point =
                     AiWorld::FindFreePointNear(AiWorld::PositionOf(*t) + AllyCirclePoint().get_normalized() * range, AllyTuning::kAllyFreeRadius, 1.0f, 0.25f);
-                bool seen = false;
-                for (const CharacterRef& o : AiWorld::Field().characters)
-                    if (o && o.get() != &c && !o->IsDead && !c.IsAllyOf(*o) && AiWorld::HasLineOfSight(c, *o))
-                        seen = true;
                 if (seen && OrvanEngine::Vector3::Distance(AiWorld::PositionOf(*t), point) >= range * 0.5f)
                 {
                     CharacterOps::SetTarget(&c, nullptr, point);
