@@ -1,6 +1,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "ScriptApi/Analytics.h"
 #include "ScriptApi/Animator.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/AssetBundle.h"
@@ -98,6 +99,14 @@ void RegisterOrvanEngineScriptClasses()
     img.Class<AssetBundle>("OrvanEngine", "AssetBundle").Base<Object>();
     img.Class<WWW>("OrvanEngine", "WWW").Interface<IDisposable>().Field("m_Ptr", &WWW::m_Ptr, kScriptFieldPrivate).Method("Dispose", &WWW::Dispose);
     img.Class<WWWForm>("OrvanEngine", "WWWForm");
+    img.Class<Analytics::CustomEventData>("OrvanEngine.Analytics", "CustomEventData", kScriptClassSealed)
+        .Interface<IDisposable>()
+        .Field("m_Ptr", &Analytics::CustomEventData::m_Ptr, kScriptFieldPrivate)
+        .Method("Dispose", &Analytics::CustomEventData::Dispose);
+    img.Class<Analytics::OrvanAnalyticsHandler>("OrvanEngine.Analytics", "OrvanAnalyticsHandler", kScriptClassSealed)
+        .Interface<IDisposable>()
+        .Field("m_Ptr", &Analytics::OrvanAnalyticsHandler::m_Ptr, kScriptFieldPrivate)
+        .Method("Dispose", &Analytics::OrvanAnalyticsHandler::Dispose);
     img.Class<WWWTranscoder>("OrvanEngine", "WWWTranscoder", kScriptClassAbstract);
     img.Class<Networking::UploadHandler>("OrvanEngine.Networking", "UploadHandler", kScriptClassAbstract)
         .Interface<IDisposable>()

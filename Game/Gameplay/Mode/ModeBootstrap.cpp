@@ -27,6 +27,9 @@
 #include "Game/Gameplay/Services/RunServices.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "ScriptApi/Analytics.h"
 #include "ScriptApi/Object.h"
 
 namespace Game
@@ -39,10 +42,30 @@ ModePorts& ModePorts::Current()
 
 namespace
 {
+// Sends each event as a custom analytics event, its parameters in their order,
+// and logs it with the status the engine answered when it was not taken.
 class LogAnalyticsSender final : public IAnalyticsSender
 {
 public:
-    void Send(const AnalyticsCustomEvent& event) override { Log(LoggedAnalytics::Format(event)); }
+    void Send(const AnalyticsCustomEvent& event) override
+    {
+        Log(LoggedAnalytics::Format(event));
+        OrvanEngine::Ref<OrvanEngine::Hashtable> parameters = OrvanEngine::New<OrvanEngine::Hashtable>();
+        for (const auto& [key, value] : event.parameters)
+        {
+            const OrvanEngine::Ref<OrvanEngine::String> name = OrvanEngine::String::New(key);
+            if (const int32_t* i = std::get_if<int32_t>(&value))
+                parameters->set_Item(name, OrvanEngine::BoxValue<int32_t>(*i));
+            else if (const double* d = std::get_if<double>(&value))
+                parameters->set_Item(name, OrvanEngine::BoxValue<double>(*d));
+            else
+                parameters->set_Item(name, OrvanEngine::String::New(std::get<std::string>(value)));
+        }
+        namespace oa = OrvanEngine::Analytics;
+        const oa::AnalyticsStatus status = oa::AnalyticsEvents::RecordCustomEvent(OrvanEngine::String::New(event.name), parameters);
+        if (status != oa::AnalyticsStatus::Ok)
+            Log("Analytics: " + event.name + " not recorded (status " + std::to_string(static_cast<int32_t>(status)) + ")");
+    }
 };
 
 // No character views are pooled ahead, so preparing one is finding its

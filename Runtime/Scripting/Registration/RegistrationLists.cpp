@@ -32,6 +32,7 @@
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Scripting/Bindings/WWWBindings.h"
 #include "Runtime/Scripting/Bindings/WebRequestBindings.h"
+#include "Runtime/Scripting/Bindings/AnalyticsBindings.h"
 #include "Runtime/Scripting/Bindings/NetworkBindings.h"
 #include "Runtime/Scripting/EngineScriptLibrary.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -106,6 +107,7 @@ void RegisterAllInternalCalls()
     RegisterWWWBindings();                   // OrvanEngine.WWW
     RegisterWebRequestBindings();            // OrvanEngine.Networking.OrvanWebRequest and its handlers
     RegisterNetworkBindings();               // OrvanEngine.BitStream, NetworkViewID
+    RegisterAnalyticsBindings();             // OrvanEngine.Analytics.CustomEventData, OrvanAnalyticsHandler
 }
 
 void RegisterAllScriptClasses()
