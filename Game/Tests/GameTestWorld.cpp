@@ -14,6 +14,8 @@
 
 // The engine's texture calls (the test's source list carries them).
 void RegisterTextureBindings();
+// The engine's custom analytics events: without the analytics manager every send answers 1.
+void RegisterAnalyticsBindings();
 
 namespace Game::test
 {
@@ -119,6 +121,7 @@ void EnsureGameTestWorld()
     // The menu side makes cameras and canvases, and the UI graphics textures.
     OrvanEngine::scripttest::EnsureUIFacingBindings();
     ::RegisterTextureBindings();
+    ::RegisterAnalyticsBindings();
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);

@@ -42,8 +42,8 @@ ModePorts& ModePorts::Current()
 
 namespace
 {
-// Sends each event as a custom analytics event, its parameters in their order,
-// and logs it with the status the engine answered when it was not taken.
+// Logs each event and sends it as a custom analytics event, its parameters in
+// their order.
 class LogAnalyticsSender final : public IAnalyticsSender
 {
 public:
@@ -63,7 +63,8 @@ public:
         }
         namespace oa = OrvanEngine::Analytics;
         const oa::AnalyticsStatus status = oa::AnalyticsEvents::RecordCustomEvent(OrvanEngine::String::New(event.name), parameters);
-        if (status != oa::AnalyticsStatus::Ok)
+        // A build without the analytics manager (1) has nothing to record to; a refusal is told.
+        if (status != oa::AnalyticsStatus::Ok && status != oa::AnalyticsStatus::NoHandler)
             Log("Analytics: " + event.name + " not recorded (status " + std::to_string(static_cast<int32_t>(status)) + ")");
     }
 };
