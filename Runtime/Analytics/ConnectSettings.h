@@ -7,6 +7,7 @@
 
 #include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/ConnectService.h"
+#include "Runtime/Analytics/ExceptionReporter.h"
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Objects/GameManager.h"
 
@@ -30,7 +31,13 @@ struct CrashReportingSettings : BaseConnectSettings
 {
     core::string m_EventUrl;
     bool m_Enabled = false;
+    // The exception reporter of the running session; follows the session states
+    // from the owner's SetOwner to its Shutdown.
+    ExceptionReportingSession m_Reporting;
     void Reset() override { m_Enabled = false; }
+    void SetOwner(OrvanConnectSettings* owner) override;
+    void Shutdown() override;
+    static void OnSessionStateChanged(void* self, int state, uint64_t sessionId, uint64_t elapsedMs);
     static const char* GetTypeString() { return "CrashReportingSettings"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>

@@ -175,18 +175,18 @@ void ExceptionReporter::PostReport(const ExceptionReport& report)
         request->Release();
 }
 
-CrashReportingSettings::~CrashReportingSettings() { DestroyReporter(); }
+ExceptionReportingSession::~ExceptionReportingSession() { DestroyReporter(); }
 
-void CrashReportingSettings::OnSessionStateChanged(int state)
+void ExceptionReportingSession::OnSessionStateChanged(int state, const std::string& eventUrl, bool enabled)
 {
     switch (state)
     {
         case 1:
         {
             const PlayerSettings* settings = GetPlayerSettingsIfExists();
-            if (m_Reporter || !settings || settings->cloudProjectId.empty() || !m_Enabled)
+            if (m_Reporter || !settings || settings->cloudProjectId.empty() || !enabled)
                 return;
-            m_Reporter = ORVAN_NEW(ExceptionReporter, kMemCloudService)(m_EventUrl, std::string(settings->cloudProjectId.c_str()));
+            m_Reporter = ORVAN_NEW(ExceptionReporter, kMemCloudService)(eventUrl, std::string(settings->cloudProjectId.c_str()));
             return;
         }
         case 2:
@@ -201,9 +201,9 @@ void CrashReportingSettings::OnSessionStateChanged(int state)
     }
 }
 
-void CrashReportingSettings::Shutdown() { DestroyReporter(); }
+void ExceptionReportingSession::Shutdown() { DestroyReporter(); }
 
-void CrashReportingSettings::DestroyReporter()
+void ExceptionReportingSession::DestroyReporter()
 {
     ExceptionReporter* reporter = m_Reporter;
     m_Reporter = nullptr;

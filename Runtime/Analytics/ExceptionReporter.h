@@ -63,26 +63,23 @@ private:
     bool m_Active = true;
 };
 
-// The crash reporting record of the connect settings: its two stored fields and
-// the reporter of the running session.
-class CrashReportingSettings
+// The reporter of the running session, following the connect service's session
+// states for the crash reporting settings (their address and switch).
+class ExceptionReportingSession
 {
 public:
-    CrashReportingSettings() = default;
-    ~CrashReportingSettings();
-    CrashReportingSettings(const CrashReportingSettings&) = delete;
-    CrashReportingSettings& operator=(const CrashReportingSettings&) = delete;
+    ExceptionReportingSession() = default;
+    ~ExceptionReportingSession();
+    ExceptionReportingSession(const ExceptionReportingSession&) = delete;
+    ExceptionReportingSession& operator=(const ExceptionReportingSession&) = delete;
 
-    void Reset() { m_Enabled = false; }
-    // Follows the connect service's session states: 1 start, 2 pause, 3 resume, 0 quit.
-    void OnSessionStateChanged(int state);
+    // 1 start: a reporter when the switch is on and the project has a cloud
+    // identifier, unless one exists; 2 pause: flush; 3 resume: nothing; 0 quit: gone.
+    void OnSessionStateChanged(int state, const std::string& eventUrl, bool enabled);
     // Drops the reporter (at the owner's shutdown).
     void Shutdown();
 
     ExceptionReporter* GetReporter() const { return m_Reporter; }
-
-    std::string m_EventUrl;
-    bool m_Enabled = false;
 
 private:
     void DestroyReporter();

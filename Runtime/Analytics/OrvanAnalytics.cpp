@@ -165,20 +165,20 @@ OrvanAnalyticsManager* GetOrvanAnalyticsManagerIfExists()
 
 namespace
 {
-const ClassImplementation kAnalyticsImplementations[] = {
+const ClassImplementation kAnalyticsManagerImplementations[] = {
     {ClassID(OrvanAnalyticsManager), &RegisterClassDescriptor<OrvanAnalyticsManager>, nullptr, nullptr, nullptr},
 };
 
 // A program that links the module has the manager's class before any are registered.
-void AddAnalyticsModuleClassesAtStart(void*) { AddAnalyticsModuleClasses(); }
-StaticInitCleanupEntry s_AnalyticsClasses(&AddAnalyticsModuleClassesAtStart, nullptr, 0);
+void AddAnalyticsManagerClassAtStart(void*) { AddAnalyticsManagerClass(); }
+StaticInitCleanupEntry s_AnalyticsManagerClass(&AddAnalyticsManagerClassAtStart, nullptr, 0);
 } // namespace
 
-void AddAnalyticsModuleClasses()
+void AddAnalyticsManagerClass()
 {
     static bool added = false;
     if (added)
         return;
     added = true;
-    AddClassImplementations(kAnalyticsImplementations, sizeof(kAnalyticsImplementations) / sizeof(kAnalyticsImplementations[0]));
+    AddClassImplementations(kAnalyticsManagerImplementations, sizeof(kAnalyticsManagerImplementations) / sizeof(kAnalyticsManagerImplementations[0]));
 }

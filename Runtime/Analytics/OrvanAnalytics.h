@@ -88,4 +88,4 @@ private:
 OrvanAnalyticsManager& GetOrvanAnalyticsManager();
 OrvanAnalyticsManager* GetOrvanAnalyticsManagerIfExists();
 // The analytics module's classes (the manager) join the class list.
-void AddAnalyticsModuleClasses();
+void AddAnalyticsManagerClass();

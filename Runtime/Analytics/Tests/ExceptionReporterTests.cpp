@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Analytics/ExceptionReporter.h"
 #include "Runtime/Analytics/Tests/AnalyticsTestEnvironment.h"
 #include "Runtime/Core/Log/Log.h"
@@ -12,7 +13,7 @@
 
 namespace
 {
-using OrvanEngine::Connect::CrashReportingSettings;
+using OrvanEngine::Connect::ExceptionReportingSession;
 using OrvanEngine::Connect::ExceptionReporter;
 
 struct ReportPost
@@ -35,8 +36,6 @@ protected:
         s_ReportPosts = &posts;
         OrvanEngine::Connect::SetExceptionReportPoster(&RecordReport);
         analytics_test::InstallPlayerSettings("proj-7");
-        settings.m_EventUrl = "http://127.0.0.1:9/crash";
-        settings.m_Enabled = true;
     }
     void TearDown() override
     {
@@ -45,9 +44,10 @@ protected:
         s_ReportPosts = nullptr;
         analytics_test::RemovePlayerSettings();
     }
+    void Session(int state) { settings.OnSessionStateChanged(state, eventUrl, enabled); }
     ExceptionReporter& Started()
     {
-        settings.OnSessionStateChanged(1);
+        Session(1);
         EXPECT_NE(settings.GetReporter(), nullptr);
         return *settings.GetReporter();
     }
@@ -66,7 +66,9 @@ protected:
         return d.IsObject() && d.HasMember(name) && d[name].IsString() ? d[name].GetString() : "<absent>";
     }
 
-    CrashReportingSettings settings;
+    ExceptionReportingSession settings;
+    std::string eventUrl = "http://127.0.0.1:9/crash";
+    bool enabled = true;
     std::vector<ReportPost> posts;
 };
 } // namespace
@@ -92,17 +94,17 @@ TEST_F(ExceptionReports, PostsTheFirstOccurrenceAndCountsRepeatsUntilThePause)
         << posts[0].body;
     EXPECT_EQ(Counter(0), 1u);
 
-    settings.OnSessionStateChanged(2);   // pause: the two repeats
+    Session(2);   // pause: the two repeats
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(Counter(1), 2u);
-    settings.OnSessionStateChanged(2);   // nothing pending
+    Session(2);   // nothing pending
     EXPECT_EQ(posts.size(), 2u);
-    settings.OnSessionStateChanged(3);
+    Session(3);
     Log("NullReferenceException: boom", "Game.Update()", kLogTypeException);
     ASSERT_EQ(posts.size(), 3u);
     EXPECT_EQ(Counter(2), 1u);
     // Quit: the reporter goes, and with it the log listener.
-    settings.OnSessionStateChanged(0);
+    Session(0);
     EXPECT_EQ(settings.GetReporter(), nullptr);
     Log("NullReferenceException: boom", "Game.Update()", kLogTypeException);
     EXPECT_EQ(posts.size(), 3u);
@@ -146,23 +148,47 @@ TEST_F(ExceptionReports, The101stDistinctExceptionFlushesAndEndsReporting)
     Log("exception 200", "", kLogTypeException);
     EXPECT_EQ(posts.size(), 102u);
     // The next session start keeps the inactive reporter.
-    settings.OnSessionStateChanged(1);
+    Session(1);
     EXPECT_EQ(settings.GetReporter(), &reporter);
 }
 
 TEST_F(ExceptionReports, StaysOffWithoutAProjectOrWhenDisabled)
 {
     analytics_test::InstallPlayerSettings("");
-    settings.OnSessionStateChanged(1);
+    Session(1);
     EXPECT_EQ(settings.GetReporter(), nullptr);
     analytics_test::InstallPlayerSettings("proj-7");
-    settings.m_Enabled = false;
-    settings.OnSessionStateChanged(1);
+    enabled = false;
+    Session(1);
     EXPECT_EQ(settings.GetReporter(), nullptr);
     analytics_test::RemovePlayerSettings();
-    settings.m_Enabled = true;
-    settings.OnSessionStateChanged(1);
+    enabled = true;
+    Session(1);
     EXPECT_EQ(settings.GetReporter(), nullptr);
     Log("NullReferenceException", "", kLogTypeException);
     EXPECT_TRUE(posts.empty());
+}
+
+TEST_F(ExceptionReports, TheCrashReportingSettingsFollowTheSessionStatesOnceOwned)
+{
+    OrvanEngine::Connect::CrashReportingSettings crash;
+    crash.m_EventUrl = "http://127.0.0.1:9/events";
+    crash.m_Enabled = true;
+    CallbackArray<int, uint64_t, uint64_t>& states = GetEngineCallbacks().analyticsSessionStateChanged;
+    states.Invoke(1, 7, 0);
+    EXPECT_EQ(crash.m_Reporting.GetReporter(), nullptr);   // not owned yet
+    crash.SetOwner(nullptr);
+    states.Invoke(1, 7, 0);
+    ASSERT_NE(crash.m_Reporting.GetReporter(), nullptr);
+    EXPECT_EQ(crash.m_Reporting.GetReporter()->GetUrl(), "http://127.0.0.1:9/events/proj-7");
+    Log("IndexOutOfRangeException", "List.get_Item()", kLogTypeException);
+    Log("IndexOutOfRangeException", "List.get_Item()", kLogTypeException);
+    states.Invoke(2, 7, 10);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(Counter(1), 1u);
+    states.Invoke(0, 7, 20);
+    EXPECT_EQ(crash.m_Reporting.GetReporter(), nullptr);
+    crash.Shutdown();
+    states.Invoke(1, 8, 0);
+    EXPECT_EQ(crash.m_Reporting.GetReporter(), nullptr);
 }
