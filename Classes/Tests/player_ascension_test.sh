@@ -13,13 +13,7 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
-run() {
-  n=$1; shift
-  timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  if grep -qE "Exception|Assertion failed" "$work/out$n"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out$n" | head -40; echo "run $n: an error on the way"; fail=1; fi
-}
+run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" -frames 60 "$@"; }
 
 run 1 -console "ascension 6" -console "ascension" -console "save" -console "fight"
 expect 1 "Player save: no save could be used; the template record is used"

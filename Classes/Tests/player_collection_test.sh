@@ -12,13 +12,7 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
-run() {
-  n=$1; shift
-  timeout 120 "$player" -batchmode -bundle "$work/bundle" -frames 60 "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  if grep -qE "Exception|Assertion failed" "$work/out$n"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out$n" | head -40; echo "run $n: an error on the way"; fail=1; fi
-}
+run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" -frames 60 "$@"; }
 run 1 -console "collection" -console "collection seen" -console "save"
 grep "^Collection: " "$work/out1" | tr '\n' '|' | grep -qxF "Collection: 2 of 3 entries new, 0 seen|Collection: 0 of 3 entries new, 3 seen|" ||
   { echo "run 1: not two new entries, then all three seen:"; grep "^Collection: " "$work/out1"; fail=1; }

@@ -19,13 +19,7 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
-run() {
-  n=$1; shift
-  timeout 280 "$player" -batchmode -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
-  status=$?
-  [ "$status" -eq 0 ] || { echo "run $n: exit status $status"; fail=1; }
-  if grep -qE "Exception|Assertion failed" "$work/out$n"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out$n" | head -60; echo "run $n: an error on the way"; fail=1; fi
-}
+run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
 count() { grep -c -- "$2" "$work/out$1"; }
 
 run 1 -frames 5400 -console "fight" -console "enter 1" -console "later 80 phase Fight"
