@@ -8,6 +8,8 @@
 # colour worked out by hand over the panel. A tap on the skills button (its point
 # from the prefab's anchors) pushes the skill content over the hero screen; the
 # rename button opens the name entry, and a name typed there is the screen's next.
+# In the skill list a tap on the whirl's alternative uses it in its place, and the
+# next floor's HUD shows it on the ability bar's first button.
 # Window 23 lists the weapons, the worn sword first; a tap on the axe row's equip
 # button equips it (event 41, the sword back in the bag, the rows rebuilt), and
 # the hero screen's attack then follows the item values worked out by hand from
@@ -126,6 +128,43 @@ run 3 -batchmode -frames 640 -scenario "$work/taps.json" -console "later 60 hero
 got=$(grep -o 'Menus: top .*' "$work/out3" | tr '\n' '|')
 want="Menus: top 9 content 23 busy false|Menus: top 9 content 25 busy false|"
 [ "$got" = "$want" ] || { echo "before and after the tap: $got"; echo "expected: $want"; fail=1; }
+
+# In the skill list, a tap on the second ability of the first row (cleave, the
+# whirl's alternative) uses it in place of the whirl (event 33), and the next
+# floor's HUD puts it on the ability bar's first button.
+read cx cy <<POINT
+$("$python" - "$assets" <<'PY'
+import json, sys
+from prefabanchors import anchors, child, inside
+def load(name):
+    return json.load(open(sys.argv[1] + "/Resources/Menus/" + name + ".prefab.json"))
+w9 = child(load("Window9"), "Panel")
+area = inside(anchors(w9), anchors(child(w9, "Content")))
+(rmin, rmax) = inside(area, anchors(child(load("Content25"), "Rows")))
+(cmin, cmax) = anchors(child(load("Heroes/SkillRow"), "Second"))
+# Rows hang from the list's top, 160 reference units each, on a canvas scaled by the
+# frame's height over the reference height (2208).
+row_px = 160 * 640 / 2208.0
+x = (rmin[0] + (rmax[0] - rmin[0]) * (cmin[0] + cmax[0]) / 2) * 1136
+y = (1 - rmax[1]) * 640 + row_px * (1 - (cmin[1] + cmax[1]) / 2)
+print("%.2f %.2f" % (x / 2, y / 2))
+PY
+)
+POINT
+read sx sy < "$work/skills-point"
+printf '{ "events": [ { "frame": 400, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "frame": 560, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 562, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$sx" "$sy" "$sx" "$sy" "$cx" "$cy" "$cx" "$cy" > "$work/skill.json"
+place_save
+run 10 -batchmode -frames 760 -scenario "$work/skill.json" -console "later 60 heroes open" -console "later 620 menu state"
+got=$(grep -o 'Menus: top .*\|Skill list: .*' "$work/out10" | tr '\n' '|')
+want="Skill list: WHIRL (used) CLEAVE | TOTEM SUMMON | VOLLEY STORM|Skill list: CLEAVE in place of WHIRL|\
+Skill list: WHIRL CLEAVE (used) | TOTEM SUMMON | VOLLEY STORM|Menus: top 9 content 25 busy false|"
+[ "$got" = "$want" ] || { echo "the skill run: $got"; echo "expected:      $want"; fail=1; }
+timeout 200 "$player" -bundle "$work/bundle" -batchmode -frames 300 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out11" 2>&1 ||
+  { tail -20 "$work/out11"; echo "run 11 failed"; fail=1; }
+check_run_errors 11
+grep -qF "HUD: ability bar: CLEAVE, -, -" "$work/out11" || { grep "HUD: ability bar" "$work/out11"; echo "the next floor's HUD did not take the cleave"; fail=1; }
 
 # The rename button opens the name entry over the hero screen; a typed name,
 # confirmed, is the hero screen's name once the entry closes.

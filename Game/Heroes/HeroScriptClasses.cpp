@@ -20,6 +20,7 @@
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/HoldRepeatButton.h"
 #include "Game/Heroes/ItemMenu.h"
+#include "Game/Heroes/SkillListMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuManager.h"
 #include "ScriptApi/System.h"
@@ -149,6 +150,19 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnEnable", &HoldRepeatButton::OnEnable)
         .Method("OnDisable", &HoldRepeatButton::OnDisable)
         .Method("Update", &HoldRepeatButton::Update);
+    img.Class<SkillRow>("Game", "SkillRow")
+        .Base<MonoBehaviour>()
+        .Field("FirstButton", &SkillRow::FirstButton)
+        .Field("FirstName", &SkillRow::FirstName)
+        .Field("FirstMarker", &SkillRow::FirstMarker)
+        .Field("SecondButton", &SkillRow::SecondButton)
+        .Field("SecondName", &SkillRow::SecondName)
+        .Field("SecondMarker", &SkillRow::SecondMarker)
+        .Method("OnFirstClicked", &SkillRow::OnFirstClicked)
+        .Method("OnSecondClicked", &SkillRow::OnSecondClicked);
+    img.Class<SkillListMenu>("Game", "SkillListMenu")
+        .Base<MenuBase>()
+        .Field("RowContainer", &SkillListMenu::RowContainer);
     img.Class<ItemMenu::InputParameters>("Game", "ItemMenuParameters");
     img.Class<ItemMenu>("Game", "ItemMenu")
         .Base<MenuBase>()

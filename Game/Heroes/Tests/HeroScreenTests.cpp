@@ -13,6 +13,7 @@
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Heroes/SkillListMenu.h"
 #include "Game/Tests/GameTestWorld.h"
 
 namespace Game::test
@@ -122,6 +123,21 @@ TEST(HeroRowAction, ABagStackEquipsAndAWornOneUpgradesOnlyWhenAffordable)
     for (const Case& c : {Case{false, 0, 0, Action::Equip}, Case{false, 50, 10, Action::Equip}, Case{true, 50, 50, Action::Upgrade},
                           Case{true, 50, 49.5, Action::UpgradeUnaffordable}, Case{true, 0, 0, Action::Upgrade}})
         EXPECT_EQ(InventoryItemCell::ActionFor(c.equipped, c.price, c.coins), c.action) << "equipped " << c.equipped << " price " << c.price << " coins " << c.coins;
+}
+
+TEST_F(HeroScreenWorld, ASkillTapReplacesTheOtherAbilityOfItsRowOnlyWhenItIsNotInUse)
+{
+    struct Case
+    {
+        std::vector<int32_t> used;
+        int32_t tapped, partner, replaced;
+    };
+    // -1: in use already, nothing to do; 0: nothing to replace; else the partner that goes.
+    for (const Case& c : {Case{{2}, 1, 2, 2}, Case{{2, 14}, 2, 1, -1}, Case{{14}, 1, 2, 0}, Case{{}, 1, 2, 0}, Case{{1, 2}, 1, 2, -1}})
+    {
+        hero.AbilityIds = c.used;
+        EXPECT_EQ(SkillListMenu::ReplacedBy(hero, c.tapped, c.partner), c.replaced) << "tapped " << c.tapped;
+    }
 }
 
 TEST(HeroStatTable, FourSectionsOfThirtyEightRows)
