@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Runtime/Analytics/CloudServiceEvent.h"
+#include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Core/Log/Log.h"
 
 namespace OrvanEngine::Analytics
@@ -67,9 +68,53 @@ LoggedAnalyticsClient& GetLoggedAnalyticsClient()
     return s_Client;
 }
 
+// The connect settings' client: its remote configuration, its clock, the window kept in
+// its persistent values, and its queue.
+class ConnectClientAnalyticsPort final : public AnalyticsClientPort
+{
+public:
+    Connect::OrvanConnectClient* client = nullptr;
+
+    CustomEventLimits GetCustomEventLimits() const override
+    {
+        const Connect::ConnectConfig config = client->GetConfig();
+        CustomEventLimits limits;
+        limits.analyticsEnabled = config.analyticsEnabled;
+        limits.maxNumOfItems = config.maxNumOfItems;
+        limits.maxTotalItemsSize = config.maxTotalItemsSize;
+        limits.maxEventPerHour = config.maxEventPerHour;
+        return limits;
+    }
+    uint64_t GetTimeMilliseconds() const override { return Connect::GetTimeMilliseconds(); }
+    void GetCustomEventWindow(uint64_t& startMilliseconds, uint32_t& count) const override
+    {
+        const Connect::PersistentValues& values = client->Values();
+        startMilliseconds = static_cast<uint64_t>(values.customEventTime);
+        count = values.customEventCount;
+    }
+    void SetCustomEventWindow(uint64_t startMilliseconds, uint32_t count) override
+    {
+        Connect::PersistentValues& values = client->Values();
+        values.customEventTime = static_cast<int64_t>(startMilliseconds);
+        values.customEventCount = count;
+    }
+    bool QueueEvent(CloudWebService::CloudServiceEvent& event, const char* prefix, bool direct) override
+    {
+        return client->QueueEvent(event, prefix, direct);
+    }
+};
+
 AnalyticsClientPort& GetAnalyticsClient()
 {
-    return s_InstalledAnalyticsClient ? *s_InstalledAnalyticsClient : static_cast<AnalyticsClientPort&>(GetLoggedAnalyticsClient());
+    if (s_InstalledAnalyticsClient)
+        return *s_InstalledAnalyticsClient;
+    if (OrvanConnectSettings* settings = GetOrvanConnectSettingsIfExists())
+    {
+        static ConnectClientAnalyticsPort s_ConnectPort;
+        s_ConnectPort.client = &settings->m_ConnectClient;
+        return s_ConnectPort;
+    }
+    return GetLoggedAnalyticsClient();
 }
 
 void SetAnalyticsClient(AnalyticsClientPort* client) { s_InstalledAnalyticsClient = client; }

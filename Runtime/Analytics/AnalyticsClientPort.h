@@ -2,7 +2,8 @@
 // What the analytics service needs of the connect client: the remote switch and
 // custom-event limits, the client's clock, the hourly window it persists, and
 // the queue events go into. Until a connect client is installed the service
-// talks to a stand-in that serializes each event and logs it.
+// talks to a stand-in that serializes each event and logs it; with the connect
+// settings loaded it talks to their client.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ private:
     uint32_t m_WindowCount = 0;
 };
 
-// The client the analytics service uses: the installed one, else the stand-in.
+// The client the analytics service uses: the installed one, else the connect
+// settings' client once they are loaded, else the stand-in.
 AnalyticsClientPort& GetAnalyticsClient();
 LoggedAnalyticsClient& GetLoggedAnalyticsClient();
 void SetAnalyticsClient(AnalyticsClientPort* client);   // null: back to the stand-in
