@@ -21,6 +21,7 @@
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/RevivePopupContent.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
+#include "Game/Tutorials/UiQueries.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -262,5 +263,9 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<RevivePopupContent>("Game", "RevivePopupContent").Base<MenuBase>();
 }
 
-void InstallTutorialFactories() { Ui::UiServiceFactories::Component(Ui::UiService::TutorialPlayer) = &TutorialRunner::Create; }
+void InstallTutorialFactories()
+{
+    Ui::UiServiceFactories::Component(Ui::UiService::TutorialPlayer) = &TutorialRunner::Create;
+    UiQueries::InstallFinder();
+}
 } // namespace Game

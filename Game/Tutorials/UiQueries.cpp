@@ -1,0 +1,255 @@
+#include "Game/Tutorials/UiQueries.h"
+
+#include <array>
+#include <string>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Hud/Hud/HudAbilityButton.h"
+#include "Game/Hud/Hud/HudController.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Menus/TutorialMessages/TutorialMessages.h"
+#include "Game/Menus/TutorialMessages/TutorialSeams.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game
+{
+namespace ui_queries_detail
+{
+using ButtonRef = OrvanEngine::Ref<OrvanEngine::UI::Button>;
+using RectRef = OrvanEngine::Ref<OrvanEngine::RectTransform>;
+
+Hud::HudController* QueriedHud() { return dynamic_cast<Hud::HudController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()); }
+
+// The HUD's side button records in their order under the side buttons' rectangle.
+ButtonRef SideButton(int32_t record)
+{
+    Hud::HudController* hud = QueriedHud();
+    if (!hud)
+        return nullptr;
+    // A HUD without the records' parent still has its two side buttons, in the parent's order.
+    if (!hud->SideButtons)
+        return record == 0 ? hud->ShopButton : record == 1 ? hud->MenuButton : nullptr;
+    int32_t seen = 0;
+    for (int32_t i = 0; i < hud->SideButtons->get_childCount(); ++i)
+        if (const ButtonRef button = hud->SideButtons->GetChild(i)->get_gameObject()->GetComponent<OrvanEngine::UI::Button>())
+            if (seen++ == record)
+                return button;
+    return nullptr;
+}
+
+ButtonRef AbilityButton(size_t index)
+{
+    Hud::HudController* hud = QueriedHud();
+    if (!hud || index >= hud->get_Buttons().size() || !hud->get_Buttons()[index])
+        return nullptr;
+    return hud->get_Buttons()[index]->Touch;
+}
+
+ButtonRef PopupPanelButton()
+{
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        return nullptr;
+    const OrvanEngine::Ref<ContentPopupMenu> popup = manager->GetMenu(10).As<ContentPopupMenu>();
+    return popup ? popup->ActionButton : nullptr;
+}
+
+RectRef RectOf(const ButtonRef& button) { return button ? button->get_transform().As<OrvanEngine::RectTransform>() : nullptr; }
+
+[[noreturn]] void ThrowUnlisted(UiElementId element)
+{
+    ThrowArgumentOutOfRange("Specified argument was out of the range of valid values. Parameter name: element, actual value " +
+                            std::to_string(static_cast<int32_t>(element)));
+}
+} // namespace ui_queries_detail
+
+bool UiQueries::ListsButton(UiElementId element)
+{
+    const int32_t n = static_cast<int32_t>(element);
+    return (n >= 1 && n <= 9) || (n >= 13 && n <= 36 && n != 15);
+}
+
+bool UiQueries::ListsRect(UiElementId element)
+{
+    const int32_t n = static_cast<int32_t>(element);
+    return n == 1 || n == 2 || n == 3 || (n >= 6 && n <= 7) || (n >= 10 && n <= 15) || n == 22;
+}
+
+OrvanEngine::Ref<OrvanEngine::UI::Button> UiQueries::FindButton(UiElementId element, bool quiet) const
+{
+    using namespace ui_queries_detail;
+    if (!ListsButton(element))
+    {
+        if (quiet)
+            return nullptr;
+        ThrowUnlisted(element);
+    }
+    switch (element)
+    {
+    case UiElementId::SideButtonOne:
+        return SideButton(0);
+    case UiElementId::SideButtonThree:
+        return SideButton(2);
+    case UiElementId::SideButtonFour:
+        return SideButton(3);
+    case UiElementId::AbilityButtonZero:
+        return AbilityButton(0);
+    case UiElementId::AbilityButtonOne:
+        return AbilityButton(1);
+    case UiElementId::AbilityButtonThree:
+        return AbilityButton(3);
+    case UiElementId::PopupPanel:
+        return PopupPanelButton();
+    default:
+        // Listed, but on a screen this game does not build: it is not there.
+        return nullptr;
+    }
+}
+
+OrvanEngine::Ref<OrvanEngine::RectTransform> UiQueries::FindRect(UiElementId element, bool quiet) const
+{
+    using namespace ui_queries_detail;
+    if (!ListsRect(element))
+    {
+        if (quiet)
+            return nullptr;
+        ThrowUnlisted(element);
+    }
+    switch (element)
+    {
+    case UiElementId::SideButtonOne:
+        return RectOf(SideButton(0));
+    case UiElementId::SideButtonTwo:
+        return RectOf(SideButton(1));
+    case UiElementId::SideButtonThreeArea:
+    case UiElementId::SideButtonThree:
+        return RectOf(SideButton(2));
+    case UiElementId::SideButtonFour:
+        return RectOf(SideButton(3));
+    case UiElementId::AbilityButtonThree:
+        return RectOf(AbilityButton(3));
+    case UiElementId::ShopTabFive:
+    case UiElementId::EntryTwentyThreeAction:
+        return RectOf(FindButton(element, true));
+    default:
+        return nullptr;
+    }
+}
+
+bool UiQueries::IsPopupMenuOnTop()
+{
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        return false;
+    static constexpr std::array<int32_t, 7> kPopups{9, 10, 12, 27, 28, 32, 35};
+    const int32_t top = manager->GetTopMenuId();
+    for (const int32_t id : kPopups)
+        if (id == top)
+            return true;
+    return false;
+}
+
+Player* UiQueries::GetPlayer()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+
+std::shared_ptr<ItemStack> UiQueries::GetLowestEquippedItem()
+{
+    const Player* player = GetPlayer();
+    if (!player || player->activeCharacterIndex < 0 || player->activeCharacterIndex >= static_cast<int32_t>(player->characters.size()))
+        return nullptr;
+    const Character* hero = player->get_ActiveCharacter();
+    if (!hero)
+        return nullptr;
+    std::shared_ptr<ItemStack> lowest;
+    for (size_t slot = 1; slot <= 3 && slot < hero->EquipmentSlots.size(); ++slot)
+    {
+        const EquipmentSlotRef& held = hero->EquipmentSlots[slot];
+        if (!held || !held->Stack)
+            continue;
+        if (!lowest || held->Stack->ItemLevel < lowest->ItemLevel)
+            lowest = held->Stack;
+    }
+    return lowest;
+}
+} // namespace Game
+
+namespace Game
+{
+namespace ui_queries_detail
+{
+// The tutorial messages' finder over the queries: their HUD elements are the queries' elements.
+class QueriesFinder final : public ITutorialFinder
+{
+public:
+    Player* GetPlayer() override { return UiQueries::GetPlayer(); }
+
+    OrvanEngine::Ref<OrvanEngine::Transform> FindElement(HudElement element, bool optional) override
+    {
+        const UiQueries queries;
+        OrvanEngine::Ref<OrvanEngine::Transform> found;
+        switch (element)
+        {
+        case HudElement::SideButtonC:
+            found = queries.FindRect(UiElementId::SideButtonTwo, true);
+            break;
+        case HudElement::SideButtonE:
+            found = queries.FindRect(UiElementId::SideButtonOne, true);
+            break;
+        case HudElement::AbilityButton0:
+            found = RectOf(queries.FindButton(UiElementId::AbilityButtonZero, true));
+            break;
+        case HudElement::AbilityButton1:
+            found = RectOf(queries.FindButton(UiElementId::AbilityButtonOne, true));
+            break;
+        case HudElement::SpecialButton:
+            found = queries.FindRect(UiElementId::AbilityButtonThree, true);
+            break;
+        case HudElement::OverviewTab:
+            found = RectOf(queries.FindButton(UiElementId::OverviewTabOne, true));
+            break;
+        default:
+            break;
+        }
+        if (!found && !optional)
+            ThrowArgument("Tutorial: no screen element " + EnumText(element));
+        return found;
+    }
+
+    void Highlight(const OrvanEngine::Ref<OrvanEngine::Transform>& target) override
+    {
+        m_Highlighted = target;
+        Log("Tutorial: highlight " + (target ? target->get_gameObject()->get_name()->ToUTF8() : std::string("nothing")) +
+            (UiQueries::IsPopupMenuOnTop() ? " (no spotlight under a popup)" : ""));
+    }
+
+    void PointAt(bool show, OrvanEngine::Vector3 position) override
+    {
+        Log(std::string("Tutorial: pointer ") + (show ? "at " + std::to_string(position.x) + " " + std::to_string(position.y) : std::string("hidden")));
+    }
+
+    void ClearHighlight() override
+    {
+        if (m_Highlighted)
+            Log("Tutorial: highlight cleared");
+        m_Highlighted = nullptr;
+    }
+
+private:
+    OrvanEngine::Ref<OrvanEngine::Transform> m_Highlighted;
+};
+} // namespace ui_queries_detail
+
+void UiQueries::InstallFinder() { TutorialFinder::Current() = std::make_shared<ui_queries_detail::QueriesFinder>(); }
+} // namespace Game
