@@ -48,15 +48,19 @@ bool CloudJobScheduler::ScheduleJob(CloudJobFunction function, void* data)
 {
     if (!function)
         return false;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         // The worker takes jobs until the queue is empty, so a job scheduled by a job
         // during the drain still runs.
         if (!m_Accepting)
             return false;
+        // The worker waits only on an empty queue; a busy one finds the job itself.
+        wake = m_Jobs.empty() && m_Idle;
         m_Jobs.push_back(Job{function, data});
     }
-    m_Wake.notify_one();
+    if (wake)
+        m_Wake.notify_one();
     return true;
 }
 
@@ -68,18 +72,22 @@ void* CloudJobScheduler::WorkerMain(void* self)
 
 void CloudJobScheduler::RunJobs()
 {
+    // Jobs are taken in batches, in order; those scheduled meanwhile form the next batch.
+    std::deque<Job> batch;
     for (;;)
     {
-        Job job;
         {
             std::unique_lock<std::mutex> lock(m_Mutex);
+            m_Idle = true;
             m_Wake.wait(lock, [this] { return !m_Jobs.empty() || m_Draining; });
+            m_Idle = false;
             if (m_Jobs.empty())
                 return;
-            job = m_Jobs.front();
-            m_Jobs.pop_front();
+            batch.swap(m_Jobs);
         }
-        job.function(job.data);
+        for (const Job& job : batch)
+            job.function(job.data);
+        batch.clear();
     }
 }
 }

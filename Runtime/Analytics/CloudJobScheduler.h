@@ -60,5 +60,6 @@ private:
     std::deque<Job> m_Jobs;
     bool m_Draining = false;
     bool m_Accepting = false;
+    bool m_Idle = false;   // the worker waits for jobs
 };
 }

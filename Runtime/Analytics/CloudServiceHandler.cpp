@@ -81,7 +81,10 @@ bool CloudServiceHandler::StartEventQueue(const std::string& header, uint32_t ma
 
 bool CloudServiceHandler::StartEventDispatch(const DispatchConfig& config, const WWWRestHeaderMap& headers)
 {
-    // Only between posts: the dispatcher's body headers live in the same map.
+    // A running dispatcher keeps what it has: its worker reads the configuration and sets
+    // the body headers in the same map.
+    if (m_Dispatcher.GetState() == DataDispatcher::kStateRunning)
+        return true;
     m_DispatchConfig = config;
     m_RestClient.GetRequestHeaders() = headers;
     return m_Dispatcher.Start(&m_DispatchConfig);

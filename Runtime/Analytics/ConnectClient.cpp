@@ -441,13 +441,21 @@ bool OrvanConnectClient::QueueEvent(CloudServiceEvent& event, const char* prefix
     std::string text;
     event.Serialize(text, uint32_t(m_ProtocolVersion.load()), prefix);
     EventEntry* entry = EventEntry::Create(std::move(text), event.GetPriority());
-    if (m_Handler && (direct || m_State.load() == kClientRunning))
+    if (m_Handler && direct)
     {
         const bool queued = m_Handler->QueueEvent(entry);
         entry->Release();
         return queued;
     }
+    // The state is read again under the lock: entering the running state hands the held
+    // events over under it, so none is left behind by a thread that looked just before.
     std::lock_guard<std::mutex> lock(m_PendingLock);
+    if (m_Handler && m_State.load() == kClientRunning)
+    {
+        const bool queued = m_Handler->QueueEvent(entry);
+        entry->Release();
+        return queued;
+    }
     m_PendingEvents.push_back(entry);
     return true;
 }

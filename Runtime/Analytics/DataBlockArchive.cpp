@@ -134,6 +134,10 @@ bool DataBlock::Save()
     if (::mkdir(dir.c_str(), 0755) != 0 && !(errno == EEXIST && archive_detail::IsFolder(dir)))
         return false;
     std::string lines;
+    size_t total = 0;
+    for (const EventEntry* e : events)
+        total += e->text.size() + 16;
+    lines.reserve(total);
     for (const EventEntry* e : events)
     {
         if (e->flags != 0)

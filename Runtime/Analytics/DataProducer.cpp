@@ -6,12 +6,6 @@
 
 namespace OrvanEngine::CloudWebService
 {
-struct DataProducer::AddJobData
-{
-    DataProducer* producer;
-    EventEntry* entry;
-};
-
 struct DataProducer::BlockJobData
 {
     DataProducer* producer;
@@ -80,10 +74,10 @@ bool DataProducer::Stop()
         return false;
     m_State.store(kStateReady, std::memory_order_release);
     m_TimerActive.store(0);
-    // With an add job pending, the last one flushes the block on the worker instead.
-    const uint32_t current = m_Current.load();
-    if (m_PendingAdds.load() == 0 && current != kNoBlock)
-        FlushBlock(m_Blocks[current]);
+    // The block is flushed on the worker, behind any add still pending (the last of which
+    // flushes it itself): a flush here could meet a pause's flush job on the same block.
+    if (m_PendingAdds.load() == 0 && m_Current.load() != kNoBlock)
+        m_Scheduler->ScheduleJob(&DataProducer::FlushCurrentJob, this);
     return true;
 }
 
@@ -101,11 +95,9 @@ bool DataProducer::AddEvent(EventEntry* entry)
         return false;
     m_PendingAdds.fetch_add(1);
     entry->producer = this;
-    entry->AddRef();
-    AddJobData* job = ORVAN_NEW(AddJobData, kMemCloudService){this, entry};
-    if (!m_Scheduler->ScheduleJob(&DataProducer::AddEventJob, job))
+    entry->AddRef();   // the job's reference; the job finds the producer in the entry
+    if (!m_Scheduler->ScheduleJob(&DataProducer::AddEventJob, entry))
     {
-        ORVAN_DELETE(job, kMemCloudService);
         entry->Release();
         m_PendingAdds.fetch_sub(1);
         return false;
@@ -115,10 +107,8 @@ bool DataProducer::AddEvent(EventEntry* entry)
 
 void DataProducer::AddEventJob(void* data)
 {
-    AddJobData* job = static_cast<AddJobData*>(data);
-    DataProducer* self = job->producer;
-    EventEntry* entry = job->entry;
-    ORVAN_DELETE(job, kMemCloudService);
+    EventEntry* entry = static_cast<EventEntry*>(data);
+    DataProducer* self = entry->producer;
     self->AddEventOnWorker(entry);
     entry->Release();
     self->m_PendingAdds.fetch_sub(1);

@@ -59,7 +59,6 @@ public:
     uint32_t GetPendingAdds() const { return m_PendingAdds.load(std::memory_order_acquire); }
 
 private:
-    struct AddJobData;
     struct BlockJobData;
     static void AddEventJob(void* data);
     static void FlushCurrentJob(void* data);

@@ -126,10 +126,17 @@ void JsonValueRef::ToString(std::string& out) const
         out = "null";
         return;
     }
-    rapidjson::GenericStringBuffer<rapidjson::UTF8<>, rapidjson::CrtAllocator> buffer(nullptr, 256);
-    rapidjson::Writer<decltype(buffer), rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator> writer(buffer, nullptr, 512);
-    m_Value->Accept(writer);
-    out.assign(buffer.GetString(), buffer.GetSize());
+    // One buffer and writer per thread, kept between calls: their storage is reused.
+    struct TextWriter
+    {
+        rapidjson::GenericStringBuffer<rapidjson::UTF8<>, rapidjson::CrtAllocator> buffer{nullptr, 256};
+        rapidjson::Writer<decltype(buffer), rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator> writer{buffer, nullptr, 512};
+    };
+    thread_local TextWriter t;
+    t.buffer.Clear();
+    t.writer.Reset(t.buffer);
+    m_Value->Accept(t.writer);
+    out.assign(t.buffer.GetString(), t.buffer.GetSize());
 }
 
 bool JsonValueRef::TakeMember(const char* name, JsonDocumentBase& destination)

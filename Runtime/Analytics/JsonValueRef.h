@@ -79,9 +79,15 @@ bool JsonNumberAsInt64(const JsonValue& v, int64_t& out);
 
 namespace detail
 {
+// An event's document fits in the first block it owns: the pool starts in place and
+// grows by small chunks, so a typical event allocates nothing for its values.
 struct JsonDocumentStorage
 {
-    JsonDocumentBase m_Storage;
+    static constexpr size_t kInlineBytes = 4096;
+    static constexpr size_t kChunkBytes = 4096;
+    alignas(16) char m_Inline[kInlineBytes];
+    JsonAllocator m_Pool{m_Inline, kInlineBytes, kChunkBytes};
+    JsonDocumentBase m_Storage{&m_Pool, 256};
 };
 }
 

@@ -181,7 +181,7 @@ std::string UpperAscii(std::string s)
 
 void DropTrailingCR(std::string& s)
 {
-    if (!s.empty() && s.back() == '\r')
+    while (!s.empty() && s.back() == '\r')
         s.pop_back();
 }
 
