@@ -31,6 +31,7 @@
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Operations/UnlockableOps.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
+#include "Game/Gameplay/Rewards/SocialConnectReward.h"
 #include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/ChallengeBoard.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -278,6 +279,8 @@ OrvanEngine::Enumerator GameBootstrap::SetupServices(bool firstStart)
             root->AddComponent<TimeScaleController>();
         if (!root->GetComponent<PerkTriggerService>())
             root->AddComponent<PerkTriggerService>();
+        // The one-time reward for connecting a social account, paid while a floor is in play.
+        SocialConnectReward::CreateUnder(root->get_transform());
         ServiceRegistry::SetComponent(GameService::SceneRootComponent, Ref<OrvanEngine::MonoBehaviour>(root->GetComponent<GameplaySceneRoot>().Get()));
     }
     self->m_ThresholdRelay = GameServiceFactories::ThresholdRelay()(ServiceRegistry::get_Events(), ServiceRegistry::get_Game());

@@ -1,13 +1,17 @@
 #include "Game/Gameplay/Rewards/SocialConnectReward.h"
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameBootstrap.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/SocialManager.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "ScriptApi/GameObject.h"
 
 namespace Game
 {
@@ -29,6 +33,32 @@ void ConnectRewardGrant::Execute()
     m_Player->socialRewardGranted = true;
     if (const auto& save = GameplayHostSeams::SavePlayer())
         save(*m_Player);
+}
+
+namespace
+{
+// Pays the connect reward into the player's record as any granted reward is paid.
+class GrantingConnectReceiver final : public IRewardReceiver
+{
+public:
+    void Receive(Player& player, const RewardRef& reward) override
+    {
+        Log("Social connect reward: " + ToText(reward->GetKind2Total()) + " of currency kind 2 for the connected account");
+        RewardOps::Grant(&player, reward.get(), false, "social connect", nullptr);
+    }
+};
+} // namespace
+
+OrvanEngine::Ref<SocialConnectReward> SocialConnectReward::CreateUnder(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> object = OrvanEngine::New<OrvanEngine::GameObject>("SocialConnectReward");
+    // Inactive while the receiver is set: Awake wraps the one it finds.
+    object->SetActive(false);
+    object->get_transform()->SetParent(parent, false);
+    OrvanEngine::Ref<SocialConnectReward> component = object->AddComponent<SocialConnectReward>();
+    component->Settings.facebookConnectReward = std::make_shared<GrantingConnectReceiver>();
+    object->SetActive(true);
+    return component;
 }
 
 void SocialConnectReward::Awake() { m_Receiver = std::make_shared<RewardReceiverWrapper>(Settings.facebookConnectReward); }

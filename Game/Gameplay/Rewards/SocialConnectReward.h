@@ -6,6 +6,7 @@
 
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game
 {
@@ -65,6 +66,8 @@ public:
     void OnFloorEntered(FloorState* floor);
     void OnFloorExited(FloorState* floor);
     void OnLoginResult(bool success);
+    // The program's component: a child of `parent` whose receiver grants the reward to the player.
+    static OrvanEngine::Ref<SocialConnectReward> CreateUnder(const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
 
 private:
     void ListenForLogins();

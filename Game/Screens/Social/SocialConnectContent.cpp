@@ -5,6 +5,7 @@
 
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/SocialManager.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Social/SocialPorts.h"
@@ -96,6 +97,8 @@ void SocialConnectContent::OnConfirmClicked()
             Log("Social connect: an account is connected");
         else
             Log("Social connect: the log-in did not connect an account");
+        // Whoever waits for a log-in (the connect reward) hears its result.
+        SocialManager::Current().ReportLoginResult(connected);
         if (const OrvanEngine::Ref<MenuManager>& m = Ui::ServiceRegistry::get_MenuManager())
             m->CloseMenu(true);
         self->Finish(connected);
