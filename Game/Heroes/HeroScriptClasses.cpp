@@ -16,6 +16,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Heroes/AbilitySlotsMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/HoldRepeatButton.h"
@@ -30,7 +31,7 @@ namespace Game
 namespace
 {
 constexpr int32_t kHeroWindow = 9;
-constexpr const char* kHeroUsage = "Heroes: the words are open, items [T] and salvage ITEM, not ";
+constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], slots and salvage ITEM, not ";
 
 class HeroCommand final : public IGameOperation
 {
@@ -44,6 +45,8 @@ public:
             if (words.size() > 1)
                 m_Tab = ConsoleWords::Int(words, 1);
         }
+        else if (verb == "slots")
+            m_Slots = true;
         else if (verb == "salvage")
             m_Salvage = ConsoleWords::At(words, 1);
         else if (verb != "open")
@@ -57,6 +60,8 @@ public:
             ThrowInvalidOperation("Heroes: there is no menu manager yet");
         if (!m_Salvage.empty())
             SalvageFirstBagStack(m_Salvage);
+        else if (m_Slots)
+            manager->OpenMenu(AbilitySlotsMenu::kMenuId);
         else if (!m_Items)
             manager->OpenMenu(kHeroWindow, HeroDetailsMenu::kMenuId);
         else
@@ -90,6 +95,7 @@ private:
     }
 
     bool m_Items = false;
+    bool m_Slots = false;
     std::string m_Salvage;
     std::optional<int32_t> m_Tab;
 };
@@ -160,6 +166,16 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SecondMarker", &SkillRow::SecondMarker)
         .Method("OnFirstClicked", &SkillRow::OnFirstClicked)
         .Method("OnSecondClicked", &SkillRow::OnSecondClicked);
+    img.Class<AbilityDragCell>("Game", "AbilityDragCell").Base<MonoBehaviour>().Field("Name", &AbilityDragCell::Name);
+    img.Class<AbilitySlotCell>("Game", "AbilitySlotCell").Base<MonoBehaviour>().Field("Name", &AbilitySlotCell::Name);
+    img.Class<AbilitySlotsMenu>("Game", "AbilitySlotsMenu")
+        .Base<CanvasMenuBase>()
+        .Field("SlotA", &AbilitySlotsMenu::SlotA)
+        .Field("SlotB", &AbilitySlotsMenu::SlotB)
+        .Field("SlotC", &AbilitySlotsMenu::SlotC)
+        .Field("CellContainer", &AbilitySlotsMenu::CellContainer)
+        .Field("CloseButton", &AbilitySlotsMenu::CloseButton)
+        .Method("OnClosePressed", &AbilitySlotsMenu::OnClosePressed);
     img.Class<SkillListMenu>("Game", "SkillListMenu")
         .Base<MenuBase>()
         .Field("RowContainer", &SkillListMenu::RowContainer);
