@@ -85,6 +85,11 @@ bool OrvanConnectClient::IsDebugBuild()
     return ConnectPlatform::IsDebugBuild();
 }
 
+bool OrvanConnectClient::UsesFileStorage()
+{
+    return !GetPersistentDataPath().empty();
+}
+
 bool OrvanConnectClient::RequestStart(const std::string& appId)
 {
     if (appId.empty())
@@ -219,7 +224,7 @@ void OrvanConnectClient::OnEnterReady()
         m_Header.localprojectid = GUIDToString(product).c_str();
     }
     m_Header.deviceid = GetDeviceInfoValues().deviceId;
-    m_UseFileStorage = !CloudWebService::CloudServiceHandler::BaseFolder().empty();
+    m_UseFileStorage = UsesFileStorage();
     if (!m_Handler)
         m_Handler = CreateCloudServiceHandler();
     if (m_Handler)

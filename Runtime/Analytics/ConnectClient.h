@@ -71,6 +71,8 @@ protected:
     virtual DeviceInfoValues GetDeviceInfoValues() { return CollectDeviceInfoValues(); }
     virtual std::string GetCloudUserId();
     virtual bool IsDebugBuild();
+    // The persistent data path is there: the values go to the service folder's file, else to a preference.
+    virtual bool UsesFileStorage();
 
 private:
     bool CanEnterState(int32_t requested, int32_t& enter) const;

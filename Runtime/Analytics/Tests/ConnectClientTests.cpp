@@ -88,7 +88,10 @@ struct NamedEvent : CloudServiceEvent
 class TestConnectClient : public OrvanConnectClient
 {
 public:
-    TestConnectClient(CloudServiceHandler& handler, const std::string& url) : m_TestHandler(handler), m_Url(url) {}
+    TestConnectClient(CloudServiceHandler& handler, const std::string& url, bool fileStorage = true)
+        : m_TestHandler(handler), m_Url(url), m_FileStorage(fileStorage)
+    {
+    }
 
 protected:
     CloudServiceHandler* CreateCloudServiceHandler() override { return &m_TestHandler; }
@@ -106,10 +109,12 @@ protected:
     }
     std::string GetCloudUserId() override { return "0123456789abcdef0123456789abcdef"; }
     bool IsDebugBuild() override { return false; }
+    bool UsesFileStorage() override { return m_FileStorage; }
 
 private:
     CloudServiceHandler& m_TestHandler;
     std::string m_Url;
+    bool m_FileStorage;
 };
 
 struct ClientFixture
@@ -251,4 +256,64 @@ TEST(ConnectClient, EventsFromOtherThreadsWhileTheConfigurationArrives)
     client.OnSessionStateChanged(2, 9, 0);
     ASSERT_TRUE(f.Frames([&] { return Only(f.cloud.Types(), {"custom:t0", "custom:t1", "custom:t2"}).size() == 60; }))
         << ::testing::PrintToString(f.cloud.Types());
+}
+
+namespace
+{
+std::map<std::string, std::string> g_ClientTestPrefs;
+}
+
+TEST(ConnectClient, WithoutAPersistentDataPathTheValuesLiveInAPreference)
+{
+    ClientFixture f;
+    auto& env = OrvanEngine::Connect::GetConnectEnvironment();
+    g_ClientTestPrefs.clear();
+    env.getPreference = [](const std::string& k) { return g_ClientTestPrefs.count(k) ? g_ClientTestPrefs[k] : std::string(); };
+    env.setPreference = [](const std::string& k, const std::string& v) { g_ClientTestPrefs[k] = v; };
+    {
+        TestConnectClient client(f.handler, f.cloud.server.URL(""), false);
+        client.OnSessionStateChanged(1, 3, 0);
+        ASSERT_TRUE(f.Frames([&] { return client.GetState() == OrvanEngine::Connect::kClientRunning; }));
+        client.OnSessionStateChanged(0, 3, 0);
+    }
+    OrvanEngine::Connect::ResetConnectEnvironment();
+    const std::string text = g_ClientTestPrefs["orvan.analytics_values"];
+    EXPECT_NE(text.find("\"config_etag\":\"\\\"c1\\\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"app_installed\":true"), std::string::npos) << text;
+    std::string file;
+    EXPECT_FALSE(f.handler.ReadFile("values", file)) << "the file is never touched";
+}
+
+TEST(CloudServiceHandler, DownloadsRunOneAtATimeAndSmallFilesKeepTheirRules)
+{
+    ClientFixture f;
+    ASSERT_TRUE(f.handler.Initialize("proj"));
+    EXPECT_FALSE(f.handler.Initialize("other")) << "a second Initialize changes nothing";
+    EXPECT_EQ(f.handler.GetServiceFolder(), f.folder + "/Orvan/proj/Analytics");
+    struct Finished : OrvanEngine::CloudWebService::ICloudServiceHandlerListener
+    {
+        std::vector<std::string> names;
+        void OnDownloadFinished(const std::string& name, const std::string&, bool, int32_t) override { names.push_back(name); }
+        void OnFileRead(const std::string&, const std::string&, bool) override {}
+    } listener;
+    f.handler.SetListener(&listener);
+    ASSERT_TRUE(f.handler.DownloadFile("a", f.cloud.server.URL("/a.json"), nullptr));
+    ASSERT_TRUE(f.handler.DownloadFile("b", f.cloud.server.URL("/b.json"), nullptr));
+    ASSERT_TRUE(f.cloud.server.WaitForRequests(1));
+    EXPECT_EQ(f.cloud.ConfigRequests().size(), 1u) << "the second waits for the first";
+    ASSERT_TRUE(f.Frames([&] { return listener.names.size() == 2; }));
+    EXPECT_EQ(listener.names, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(f.cloud.ConfigRequests().size(), 2u);
+
+    EXPECT_TRUE(f.handler.WriteFile("empty", "", 0));
+    std::string out = "kept";
+    EXPECT_FALSE(f.handler.ReadFile("empty", out)) << "an empty file reads as a failure";
+    EXPECT_EQ(out, "kept");
+    EXPECT_TRUE(f.handler.WriteFile("values", std::string("{\"a\":1}")));
+    EXPECT_TRUE(f.handler.ReadFile("values", out));
+    EXPECT_EQ(out, "{\"a\":1}");
+    f.handler.SetListener(nullptr);
+    ASSERT_TRUE(f.handler.Shutdown());
+    EXPECT_FALSE(f.handler.WriteFile("late", "x", 1));
+    EXPECT_FALSE(f.handler.DownloadFile("late", f.cloud.server.URL("/late"), nullptr));
 }
