@@ -4,7 +4,8 @@
 # price of the one for sale; with enough coins a tap on floor 3 buys it for
 # exactly its price (the save holds the rest and the floor's key), a second tap
 # opens its entry and play enters it; with too few coins the coin offers (window
-# 10 with content 4) come up and the save keeps every coin.
+# 10 with content 4) come up and the save keeps every coin; the level button
+# shows the player's level and experience (content 11 in window 20).
 #   player_floor_map_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -65,6 +66,7 @@ entry = json.load(open(assets + "/Resources/Menus/Content12.prefab.json"))
 lines = {"Map": point(centre(inside(root, anchors(child(entry, "Map"))))), "Play": point(centre(inside(root, anchors(child(entry, "Play")))))}
 floor_map = json.load(open(assets + "/Resources/Menus/Window19.prefab.json"))
 mpanel = child(floor_map, "Panel")
+lines["Level"] = point(centre(inside(anchors(mpanel), anchors(child(mpanel, "Level")))))
 for n in (1, 2, 3):
     lines["Level%d" % n] = point(centre(inside(anchors(mpanel), anchors(child(mpanel, "Level%d" % n)))))
 for name, value in lines.items():
@@ -72,8 +74,8 @@ for name, value in lines.items():
 def pixels(r):
     return [int(r[0][0] * W), int(r[1][0] * W), int((1 - r[1][1]) * H), int((1 - r[0][1]) * H)]
 rects = {"Level%d" % n: pixels(inside(anchors(mpanel), anchors(child(mpanel, "Level%d" % n)))) for n in (1, 2, 3)}
-top = inside(anchors(mpanel), ([0.0, 0.76], [1.0, 1.0]))
-rects["Top"] = pixels(top)
+for name in ("Level", "Coins"):
+    rects[name] = pixels(inside(anchors(mpanel), anchors(child(mpanel, name))))
 json.dump(rects, open(work + "/map-rects.json", "w"))
 PY
 holds() { # save coins bought: the save's coins and whether floor 3 is bought
@@ -153,10 +155,24 @@ read_row() { # crop labels...
     grep -qF "$label" "$work/ocr-$crop.txt" || { echo "run 2: OCR did not read '$label' in $crop of the floor map:"; cat "$work/ocr-$crop.txt"; fail=1; }
   done
 }
-read_row Top "COINS 100"
+read_row Level "LEVEL 1"
+read_row Coins "COINS 100"
 read_row Level1 "FLOOR 1" "Crypt Gate" "CLEARED"
 read_row Level2 "FLOOR 2" "Deep Crypt" "PLAY"
 read_row Level3 "FLOOR 3" "Bone Hall" "UNLOCK 250"
+
+# Run 2b: the level button shows the player's progress in window 20 (the template's
+# experience 0 against level 1's threshold of the table).
+place 100
+printf '{ "events": [ %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level)" > "$work/level.json"
+run 2b 430 "$work/level.json" -screenshot "$work/level.png"
+grep -qF "Floor map: the player's level" "$work/out2b" || { grep "Floor map:" "$work/out2b"; echo "run 2b: the level button was not tapped"; fail=1; }
+threshold=$(awk -F '\t' '$1 == "1" { print $2 }' "$assets/Resources/Config/LevelThresholds.tsv")
+span=$(awk -F '\t' '$1 == "1" { a = $2 } $1 == "2" { b = $2 } END { print b - a }' "$assets/Resources/Config/LevelThresholds.tsv")
+tesseract "$work/level.png" "$work/ocr-level" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+for label in "LEVEL 1" "XP -$threshold / $span"; do
+  grep -qF -- "$label" "$work/ocr-level.txt" || { echo "run 2b: OCR did not read '$label' in window 20:"; cat "$work/ocr-level.txt"; fail=1; }
+done
 
 # Run 3: 100 coins; floor 3 is too dear: the coin offers, nothing paid.
 place 100

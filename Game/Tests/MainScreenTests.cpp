@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Hud/MainScreen/PlayerLevelContent.h"
+#include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
@@ -49,6 +52,38 @@ TEST(LoadingWindowTips, TurnsTheStoredIndexIntoTheTipShownAndTheNextOne)
         EXPECT_EQ(turn.shown, c.shown) << c.stored << " of " << c.count;
         EXPECT_EQ(turn.next, c.next) << c.stored << " of " << c.count;
     }
+}
+
+TEST(PlayerLevelProgress, TheExperienceWithinTheLevelAndTheSpanToTheNextOne)
+{
+    // Thresholds 0, 100, 250 and 500: level 3 is the table's last.
+    const LevelThresholdTable table("1\t100\t1\n2\t250\t2\n3\t500\t3\n");
+    struct Case
+    {
+        int32_t level;
+        double experience, within, needed;
+    };
+    const Case cases[] = {
+        {1, 150, 50, 150},
+        {2, 200, -50, 250},   // below the level's threshold
+        {3, 600, 100, 0},     // the last level needs nothing more
+        {0, 40, 40, 100},
+    };
+    for (const Case& c : cases)
+    {
+        const PlayerLevelContent::Progress p = PlayerLevelContent::ProgressOf(table, c.level, c.experience);
+        EXPECT_EQ(p.within, c.within) << c.level << " at " << c.experience;
+        EXPECT_EQ(p.needed, c.needed) << c.level << " at " << c.experience;
+    }
+    struct Text
+    {
+        double amount;
+        const char* shown;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Text& t : {Text{150, "150"}, Text{-50, "-50"}, Text{2.5, "2"}, Text{-2.5, "-3"}, Text{nan, "0"}, Text{1e300, "9000000000000000"},
+                          Text{-std::numeric_limits<double>::infinity(), "0"}})
+        EXPECT_EQ(PlayerLevelContent::AmountText(t.amount), t.shown) << t.amount;
 }
 
 struct MainScreenWorld : GameWorld

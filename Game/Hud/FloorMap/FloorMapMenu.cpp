@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Hud/MainScreen/PlayerLevelContent.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -49,6 +50,19 @@ const char* FloorMapStateName(FloorMapLevelState state)
     return "locked";
 }
 } // namespace
+
+void FloorMapMenu::OnAwake()
+{
+    StubWindow::OnAwake();
+    if (LevelButton)
+        LevelButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &FloorMapMenu::OnLevelClicked));
+}
+
+void FloorMapMenu::OnLevelClicked()
+{
+    FloorMapLog("the player's level");
+    PlayerLevelContent::Show();
+}
 
 void FloorMapRow::Awake()
 {
@@ -117,6 +131,8 @@ void FloorMapMenu::Refresh()
     }
     const std::string coins = player ? FloorMapCoinText(FloorMapRules::Coins(*player)) : "0";
     FloorMapSetText(CoinsLabel, ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kCoinsKey), "$amount$", coins)));
+    FloorMapSetText(LevelLabel, ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(PlayerLevelContent::kLevelKey), "$level$",
+                                                                     std::to_string(player ? player->level : 1))));
     FloorMapLog(shown + "; coins " + coins);
 }
 

@@ -58,6 +58,12 @@ public:
     static constexpr float kLockedTint = 137.0f / 255.0f;
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> CoinsLabel;
+    // The player's level; a tap shows its progress (content 11 in window 20).
+    OrvanEngine::Ref<OrvanEngine::UI::Button> LevelButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> LevelLabel;
+
+    void OnAwake() override;
+    void OnLevelClicked();
 
     int32_t MenuId() const override { return kMenuId; }
     OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;

@@ -5,6 +5,7 @@
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Hud/MainScreen/PlayerLevelContent.h"
 #include "Game/Hud/MainScreen/SideMenuScreen.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiBootstrap.h"
@@ -52,7 +53,16 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("StateLabel", &FloorMapRow::StateLabel)
         .Method("Awake", &FloorMapRow::Awake)
         .Method("OnClicked", &FloorMapRow::OnClicked);
-    img.Class<FloorMapMenu>("Game", "FloorMapMenu").Base<StubWindow>().Field("CoinsLabel", &FloorMapMenu::CoinsLabel);
+    img.Class<FloorMapMenu>("Game", "FloorMapMenu")
+        .Base<StubWindow>()
+        .Field("CoinsLabel", &FloorMapMenu::CoinsLabel)
+        .Field("LevelButton", &FloorMapMenu::LevelButton)
+        .Field("LevelLabel", &FloorMapMenu::LevelLabel)
+        .Method("OnLevelClicked", &FloorMapMenu::OnLevelClicked);
+    img.Class<PlayerLevelContent>("Game", "PlayerLevelContent")
+        .Base<MenuBase>()
+        .Field("LevelText", &PlayerLevelContent::LevelText)
+        .Field("ExperienceText", &PlayerLevelContent::ExperienceText);
     img.Class<SideMenuButton>("Game", "SideMenuButton")
         .Base<MonoBehaviour>()
         .Field("Button", &SideMenuButton::Button)
