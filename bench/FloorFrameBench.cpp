@@ -22,7 +22,7 @@ constexpr double kBudgetMs = 1000.0 / 60.0;
 // The floor is in play about 40 frames after the console starts; the enemies come 5 frames after
 // its fight does and reach the hero some 300 frames later; the hero falls after 1,100 to 1,800.
 const int kShortFrames = playerrun::Frames(400, 150);
-const int kLongFrames = playerrun::Frames(1000, 220);
+const int kLongFrames = playerrun::Frames(1000, 170);
 const std::vector<std::string> kConsole = {"enter 1", "later 80 phase Fight", "later 85 spawn rat 18", "later 86 spawn skeleton 18", "later 87 fight"};
 
 using playerrun::CountLines;

@@ -18,7 +18,7 @@
 namespace
 {
 const int kShortFrames = playerrun::Frames(400, 150);
-const int kLongFrames = playerrun::Frames(1000, 220);
+const int kLongFrames = playerrun::Frames(1000, 170);
 const std::vector<std::string> kFloor = {"enter 1", "later 80 phase Fight", "later 85 spawn rat 18", "later 86 spawn skeleton 18", "later 87 fight"};
 const std::vector<std::string> kSurvival = {"later 5 mode on", "later 20 enter 1", "later 80 phase Fight", "later 85 spawn rat 18",
                                             "later 86 spawn skeleton 18", "later 87 fight"};

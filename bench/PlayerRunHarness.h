@@ -38,7 +38,8 @@ inline std::string BinaryFolder()
 }
 
 // CI's brief run (ORVAN_BENCH_SMOKE set) plays a shorter pair that still spans the floor's
-// spawns: it checks the runs work, not the figures, and a sanitized player is slow.
+// spawns (they land between frames 130 and 150): it checks the runs work, not the figures,
+// and a sanitized player is slow.
 inline int Frames(int measured, int smoke)
 {
     return benchsmoke::SmokeOr(measured, smoke);
@@ -75,7 +76,8 @@ struct Run
     std::string out;
 };
 
-// Runs `program args` pinned to `cpu` with its output in `outPath`; its CPU time from wait4.
+// Runs `program args` pinned to `cpu` (unpinned when negative) with its output in `outPath`;
+// its CPU time from wait4.
 inline Run Spawn(const std::vector<std::string>& command, int cpu, const std::string& outPath, const std::vector<std::string>& env)
 {
     Run run;
@@ -84,10 +86,13 @@ inline Run Spawn(const std::vector<std::string>& command, int cpu, const std::st
         return run;
     if (pid == 0)
     {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        sched_setaffinity(0, sizeof(one), &one);
+        if (cpu >= 0)
+        {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof(one), &one);
+        }
         for (const std::string& e : env)
             putenv(const_cast<char*>(e.c_str()));
         const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -119,7 +124,9 @@ class SampleBundlePlayer
 {
 public:
     std::string work, player, bundle, error;
-    int cpu = 0;
+    // The CPU the runs are pinned to; none in CI's brief run, which judges no figure: there every
+    // benchmark would pin its player to the same first CPU while the other tests run beside it.
+    int cpu = -1;
     // Every run gets a home of its own, also across a repetition's new calls.
     int runs = 0;
 
@@ -144,7 +151,7 @@ public:
         // The first CPU this process may use.
         cpu_set_t mine;
         CPU_ZERO(&mine);
-        if (sched_getaffinity(0, sizeof(mine), &mine) == 0)
+        if (!benchsmoke::IsSmokeRun() && sched_getaffinity(0, sizeof(mine), &mine) == 0)
             for (int i = 0; i < CPU_SETSIZE; ++i)
                 if (CPU_ISSET(i, &mine))
                 {

@@ -150,7 +150,7 @@ void BM_JobWorkersCpuAgainstTheMainThreadOnTheFightingFloor(benchmark::State& st
     state.counters["workers"] = workers;
     state.counters["workers/main"] = mainTicks > 0 ? workerTicks / mainTicks : 0;
 }
-BENCHMARK(BM_JobWorkersCpuAgainstTheMainThreadOnTheFightingFloor)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_JobWorkersCpuAgainstTheMainThreadOnTheFightingFloor)->UseManualTime()->Iterations(benchsmoke::SmokeOr(3, 1))->Unit(benchmark::kSecond);
 } // namespace
 
 BENCHMARK_MAIN();

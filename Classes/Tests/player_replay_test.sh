@@ -18,7 +18,7 @@ grep -qF -- '-console "enter 1" -console "later 80 phase Fight"' "$orvan" || { e
 replay() {
   mkdir -p "$work/$1/home"
   (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 $2 timeout 1200 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
-    -console "enter 1" -console "later 80 phase Fight" -frames 2500 > out 2> err; echo $? > status)
+    -console "enter 1" -console "later 80 phase Fight" -frames 1000 > out 2> err; echo $? > status)
 }
 # Run b shares one processor with a busy loop, so its loading thread gets far
 # less done per frame than run a's: on the virtual clock that must not matter.
@@ -45,6 +45,11 @@ for r in a b; do
 done
 grep -q "Floor entry: floor 1 is in play" "$work/a/log" || { echo "run a: the floor was not entered"; fail=1; }
 grep -q "Floor spawner: events 9 and 10, " "$work/a/log" || { echo "run a: no enemy came"; fail=1; }
+# 1,000 frames hold the fight's drawn outcomes (the hero's strikes, kills, their drops), so
+# the two logs compare those draws too.
+grep -q "Fight: strike Hero " "$work/a/log" || { echo "run a: the hero struck no blow"; fail=1; }
+grep -q "Character removal: Unit [0-9]* fell" "$work/a/log" || { echo "run a: no enemy fell"; fail=1; }
+grep -q "Kill rewards: the kill table drops" "$work/a/log" || { echo "run a: no kill dropped a reward"; fail=1; }
 if ! cmp -s "$work/a/log" "$work/b/log"; then
   echo "the two logs differ:"; diff "$work/a/log" "$work/b/log" | head -40; fail=1
 fi
