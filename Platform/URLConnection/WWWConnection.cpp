@@ -275,13 +275,18 @@ namespace pal
     namespace
     {
         std::atomic<double> s_DefaultDeadline{600.0};
+        std::atomic<uint64_t> s_DefaultBodyLimitOverride{0};
     }
 
     double GetDefaultWWWRequestDeadline() { return s_DefaultDeadline.load(std::memory_order_relaxed); }
     void SetDefaultWWWRequestDeadline(double seconds) { s_DefaultDeadline.store(seconds, std::memory_order_relaxed); }
 
+    void SetDefaultWWWMaximumBodyLength(uint64_t bytes) { s_DefaultBodyLimitOverride.store(bytes, std::memory_order_relaxed); }
+
     uint64_t GetDefaultWWWMaximumBodyLength()
     {
+        if (const uint64_t shortened = s_DefaultBodyLimitOverride.load(std::memory_order_relaxed))
+            return shortened;
         static const uint64_t limit = [] {
             const uint64_t floor = uint64_t(16) << 20, ceiling = uint64_t(512) << 20;
             const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);

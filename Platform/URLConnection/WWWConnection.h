@@ -72,6 +72,8 @@ namespace pal
     // The body limit a new request starts with: a body is kept in memory whole,
     // so an eighth of the machine's memory, at most 512 MB (at least 16 MB).
     uint64_t GetDefaultWWWMaximumBodyLength();
+    // Tests shorten it; 0 goes back to the machine's figure.
+    void SetDefaultWWWMaximumBodyLength(uint64_t bytes);
 
     // The request a transfer sends.
     struct WWWRequest

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -214,6 +216,38 @@ TEST(WWWDownload, AMisbehavingServerEndsInAFailureThatScriptsSee)
         EXPECT_EQ(server.Requests().size(), 1u);
     }
     pal::SetDefaultWWWRequestDeadline(deadline);
+}
+
+// An answer of no declared length is stopped as it streams in: the download fails at
+// the limit, holds no more than it, and the server cannot hand over the rest.
+TEST(WWWDownload, AnUndeclaredAnswerPastTheLimitIsCutOffWhileItArrives)
+{
+    constexpr uint64_t kLimit = 64 * 1024;
+    constexpr size_t kChunk = 16 * 1024, kChunks = 4096;   // 64 MB offered
+    std::atomic<size_t> sent{0};
+    pal::SetDefaultWWWMaximumBodyLength(kLimit);
+    {
+        LoopbackServer server([&](const LoopbackRequest&, LoopbackConnection& c) {
+            if (!c.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
+                return;
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", kChunk);
+            const std::string chunk = size + std::string(kChunk, 'b') + "\r\n";
+            for (size_t i = 0; i < kChunks && c.Send(chunk); ++i)
+                sent.fetch_add(kChunk);
+        }, 1);
+        Download www(WWW::Create(server.URL("/endless"), nullptr, -1, {}));
+        www->WaitUntilDone();
+        std::string error;
+        ASSERT_TRUE(www->GetError(&error));
+        EXPECT_EQ(error, "The response body exceeds the limit of 65536 bytes.");
+        EXPECT_LE(www->GetSize(), kLimit);
+        EXPECT_LE(www->CopyData().size(), kLimit);
+        ASSERT_TRUE(server.WaitForServed(1));
+    }
+    pal::SetDefaultWWWMaximumBodyLength(0);
+    EXPECT_LT(sent.load(), kChunk * kChunks);
+    EXPECT_GE(pal::GetDefaultWWWMaximumBodyLength(), uint64_t(16) << 20);
 }
 
 TEST(WWWDownload, OnlyALowerCaseHttpSchemeSendsTheVersionAndANameGoesOutOnce)
