@@ -611,6 +611,8 @@ ORVAN_WEB_GETTER(uint64_t, get_uploadedBytes)
 ORVAN_WEB_GETTER(uint64_t, get_downloadedBytes)
 ORVAN_WEB_GETTER(int32_t, get_redirectLimit)
 ORVAN_WEB_SETTER(int32_t, set_redirectLimit, "System.Int32")
+ORVAN_WEB_GETTER(uint64_t, get_maximumBodyLength)
+ORVAN_WEB_SETTER(uint64_t, set_maximumBodyLength, "System.UInt64")
 ORVAN_WEB_GETTER(bool, get_chunkedTransfer)
 ORVAN_WEB_SETTER(bool, set_chunkedTransfer, "System.Boolean")
 #undef ORVAN_WEB_GETTER

@@ -192,6 +192,9 @@ public:
     uint64_t get_downloadedBytes() const;
     int32_t get_redirectLimit() const;
     void set_redirectLimit(int32_t limit);
+    // The most of the answer's body taken, stopped as it arrives (0: the transport's own limit).
+    uint64_t get_maximumBodyLength() const;
+    void set_maximumBodyLength(uint64_t bytes);
     bool get_chunkedTransfer() const;
     void set_chunkedTransfer(bool value);
     Ref<String> GetRequestHeader(const Ref<String>& name) const;

@@ -77,6 +77,9 @@ int32_t TransportiPhone::Send(const std::string& url, int64_t completionMode, in
             return kWebErrorAborted;
         m_Connection = pal::CreateWWWConnection(AsUserData(), methodText, sent, url.c_str());
         connection = m_Connection;
+        const uint64_t limit = m_BodyLimit.load(std::memory_order_relaxed);
+        if (limit > 0 && connection && connection->request() && limit < connection->request()->maximumBodyLength)
+            connection->request()->maximumBodyLength = limit;
     }
     std::vector<uint8_t> bytes;
     if (body)

@@ -61,6 +61,10 @@ public:
     bool IsFinished();
     int64_t GetStatusCode() const;
     int32_t GetErrorCode() const { return m_ErrorCode.load(std::memory_order_acquire); }
+    // The most of an answer's body a transfer takes: beyond it the connection stops as the
+    // bytes come and the request fails. 0: the connection's own limit. Never above that one.
+    void SetMaximumBodyLength(uint64_t bytes) { m_BodyLimit.store(bytes, std::memory_order_relaxed); }
+    uint64_t GetMaximumBodyLength() const { return m_BodyLimit.load(std::memory_order_relaxed); }
     std::string GetErrorText() const;
     bool IsAborted() const { return m_Aborted.load(std::memory_order_acquire); }
 
@@ -92,4 +96,5 @@ private:
     std::atomic<bool> m_Aborted{false};
     bool m_CompleteHandler = false;
     std::atomic<int32_t> m_ErrorCode{0};
+    std::atomic<uint64_t> m_BodyLimit{0};
 };

@@ -298,6 +298,27 @@ TEST_F(WebWorld, TheEnginesDownloadCarriesActionsToALoopbackServerAndBringsTheAn
     EXPECT_EQ(got[1].target, "/act?action=StoreValue&raw=True&subject=hero&value=a%3Db%26c%20d&client=&platform=orvan&");
 }
 
+// Over the engine's download an answer past the limit is stopped as it arrives: the
+// request holds no more than the limit, and the client reports the failure.
+TEST_F(WebWorld, TheEnginesDownloadStopsAnAnswerOverTheLimitWhileItArrives)
+{
+    using OrvanEngine::scripttest::TestHttpRequest;
+    OrvanEngine::scripttest::EnsureTestDownloads();
+    const std::string huge(size_t(4) << 20, 'O');
+    OrvanEngine::scripttest::TestHttpServer server([&](const TestHttpRequest&) { return std::pair<int, std::string>(200, huge); }, 1);
+    WebActionTransport::Current() = nullptr;
+    g_Delta = 0.0f;
+    WebActionClient::GetInstance()->url = server.URL("/act");
+    WebActionClient::SendValueAction("v", "hero", true);
+    ASSERT_TRUE(FramesUntil([&] { return !answers.responses.empty(); }));
+    ASSERT_EQ(answers.responses.size(), 1u);
+    EXPECT_EQ(answers.responses[0].rfind("Request error after ", 0), 0u) << answers.responses[0].substr(0, 200);
+    EXPECT_EQ(answers.responses[0].find("OOOO"), std::string::npos);
+    EXPECT_TRUE(answers.data.empty());
+    ASSERT_TRUE(WebActionClient::instance()->request);
+    EXPECT_LE(WebActionClient::instance()->request->Size(), WebActionClient::maxAnswerBytes);
+}
+
 // The panel's buttons as the engine GUI drew them, "text@x,y,wxh".
 std::vector<std::string> PanelButtons()
 {

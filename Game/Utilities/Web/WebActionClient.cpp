@@ -39,6 +39,9 @@ public:
         {
             m_Request = OrvanWebRequest::Get(String::New(url));
         }
+        // A longer answer is refused anyway: the transfer stops as soon as it is over.
+        if (WebActionClient::maxAnswerBytes > 0)
+            m_Request->set_maximumBodyLength(static_cast<uint64_t>(WebActionClient::maxAnswerBytes));
     }
     ~EngineWebRequest() override { m_Request->Dispose(); }
     void Send() override { m_Request->Send(); }

@@ -239,6 +239,12 @@ uint64_t Request_GetDownloadedBytes(const oe::ScriptObject* self)
     return r.GetDownloadHandler() ? r.GetDownloadHandler()->GetReceivedBytes() : 0;
 }
 
+uint64_t Request_GetMaximumBodyLength(const oe::ScriptObject* self) { return RequestOf(self).GetTransport().GetMaximumBodyLength(); }
+void Request_SetMaximumBodyLength(oe::ScriptObject* self, uint64_t bytes)
+{
+    ModifiableRequestOf(self, "OrvanWebRequest has already been sent and its body limit cannot be altered").GetTransport().SetMaximumBodyLength(bytes);
+}
+
 int32_t Request_GetRedirectLimit(const oe::ScriptObject* self) { return RequestOf(self).GetRedirects().GetRedirectLimit(); }
 void Request_SetRedirectLimit(oe::ScriptObject* self, int32_t limit)
 {
@@ -399,6 +405,8 @@ void RegisterWebRequestBindings()
     oe::RegisterInternalCall(r + "get_uploadedBytes", &Request_GetUploadedBytes);
     oe::RegisterInternalCall(r + "get_downloadedBytes", &Request_GetDownloadedBytes);
     oe::RegisterInternalCall(r + "get_redirectLimit", &Request_GetRedirectLimit);
+    oe::RegisterInternalCall(r + "get_maximumBodyLength", &Request_GetMaximumBodyLength);
+    oe::RegisterInternalCall(r + "set_maximumBodyLength", &Request_SetMaximumBodyLength);
     oe::RegisterInternalCall(r + "set_redirectLimit", &Request_SetRedirectLimit);
     oe::RegisterInternalCall(r + "get_chunkedTransfer", &Request_GetChunkedTransfer);
     oe::RegisterInternalCall(r + "set_chunkedTransfer", &Request_SetChunkedTransfer);
