@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Analytics/ConnectPlatform.h"
@@ -85,6 +86,8 @@ ExceptionReporter::ExceptionReporter(const std::string& eventUrl, const std::str
 ExceptionReporter::~ExceptionReporter()
 {
     Deactivate();
+    for (WWW* request : m_Requests)
+        request->Release();
 }
 
 ExceptionReporter::Key ExceptionReporter::ReportKey(const char* message, const char* stackTrace)
@@ -171,8 +174,18 @@ void ExceptionReporter::PostReport(const ExceptionReport& report)
     headers["Content-Type"] = "application/json";
     ExceptionReportPoster poster = s_ExceptionReportPoster ? s_ExceptionReportPoster : &PostReportWithLegacyDownload;
     // The answer is not examined and nothing is retried.
+    for (size_t i = 0; i < m_Requests.size();)
+    {
+        if (m_Requests[i]->IsDone())
+        {
+            m_Requests[i]->Release();
+            m_Requests.erase(m_Requests.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+            ++i;
+    }
     if (WWW* request = poster(m_Url, body, headers))
-        request->Release();
+        m_Requests.push_back(request);
 }
 
 ExceptionReportingSession::~ExceptionReportingSession() { DestroyReporter(); }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Runtime/Network/WWW.h"
 
@@ -60,6 +61,8 @@ private:
     std::string m_ProjectId;
     mutable std::recursive_mutex m_Lock;
     std::map<Key, ExceptionReport> m_Reports;
+    // Posts still in flight: kept until done so that dropping them does not cancel them.
+    std::vector<WWW*> m_Requests;
     bool m_Active = true;
 };
 
