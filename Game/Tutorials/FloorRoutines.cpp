@@ -218,7 +218,10 @@ OrvanEngine::Enumerator ReviveRoutine::Run(int32_t mode, float strength)
     const std::shared_ptr<FloorState> floor = RoutineModel().currentFloor;
     Deref(floor.get());
     Player& player = Deref(RoutineModel().get_Player());
-    Character& hero = Deref(ActiveHeroOf(player));
+    // Held by its own reference: the party list may change while the routine waits.
+    Deref(ActiveHeroOf(player));
+    const CharacterRef heroRef = player.characters[static_cast<size_t>(player.activeCharacterIndex)];
+    Character& hero = Deref(heroRef.get());
     if (mode == 0)
     {
         const ReviveCharge charge = ChargeRevive(player, hero, ReviveLedgerFor(floor));
