@@ -7,10 +7,13 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainFields.h"
 #include "Runtime/Terrain/TerrainManager.h"
@@ -94,11 +97,13 @@ void Terrain::RemoveFromManager()
     if (TerrainData* data = GetTerrainData())
         data->RemoveUser(GetGameObjectPtr());
     DropCameraRenderers();
+    DestroyBaseMapMaterial();
 }
 
 void Terrain::CleanupBeforeDestroy()
 {
     DestroyGIQuad();
+    DestroyBaseMapMaterial();
     Super::CleanupBeforeDestroy();
 }
 
@@ -340,3 +345,42 @@ void Terrain::Transfer(TransferFunction& transfer)
     }
 }
 ORVAN_IMPLEMENT_SERIALIZE(Terrain)
+
+void Terrain::DestroyBaseMapMaterial()
+{
+    if (Material* material = m_BaseMapMaterial)
+        DestroyObject(material);
+    m_BaseMapMaterial = PPtr<Material>();
+}
+
+Material* Terrain::UpdateBaseMapMaterial()
+{
+    TerrainData* data = GetTerrainData();
+    if (!data || data->GetSplatDatabase().GetSplatPrototypes().empty())
+    {
+        DestroyBaseMapMaterial();
+        return nullptr;
+    }
+    SplatDatabase& splats = data->GetSplatDatabase();
+    splats.RecalculateBaseMapIfDirty();
+    Material* material = m_BaseMapMaterial;
+    if (!material)
+    {
+        // The material type's base-map shader, else the lit one the build always has.
+        Shader* shader = Shader::FindLoadedShader(ShaderSetOf(m_MaterialType)[2]);
+        if (!shader)
+            shader = Shader::FindLoadedShader("Orvan/Lit");
+        if (!shader)
+            shader = Shader::FindBuiltinShader("Lit.shader");
+        if (!shader)
+            return nullptr;
+        material = CreateObjectFromCode<Material>(kMemTerrain);
+        material->SetHideFlags(61);
+        material->SetShader(shader);
+        m_BaseMapMaterial = PPtr<Material>(material);
+    }
+    static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
+    material->SetTexture(kMainTex, splats.GetBaseMap());
+    material->SetTextureScaleAndOffset(kMainTex, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+    return material;
+}

@@ -42,6 +42,9 @@ public:
     void SetTerrainData(PPtr<TerrainData> data);
     PPtr<Material> GetMaterialTemplate() const { return m_MaterialTemplate; }
     void SetMaterialTemplate(PPtr<Material> material);
+    // The material far patches draw with: the base map of the data's splat layers on the base-map
+    // shader; null when the data has no layers (the default material draws it then).
+    Material* UpdateBaseMapMaterial();
     int32_t GetMaterialType() const { return m_MaterialType; }
     void SetMaterialType(int32_t type) { m_MaterialType = type; }
     bool IsRegistered() const { return m_Registered; }
@@ -82,6 +85,7 @@ protected:
 private:
     void SetDefaults();
     void DestroyGIQuad();
+    void DestroyBaseMapMaterial();
 
     bool m_Registered = false;
     PPtr<TerrainData> m_TerrainData;
@@ -110,6 +114,7 @@ private:
     Vector4f m_ChunkDynamicUVST = Vector4f(1, 1, 0, 0);
     bool m_BakeLightProbesForTrees = true;
     PPtr<Mesh> m_GIQuad;
+    PPtr<Material> m_BaseMapMaterial;
     std::vector<TerrainCameraRecord> m_CameraRenderers;
     Vector3f m_LastPosition = Vector3f(0, 0, 0);
     bool m_HasLastPosition = false;

@@ -67,6 +67,7 @@ void TerrainData::AwakeAfterLoad(int awakeMode)
     // anything sizes a buffer from it (the physics samples, the renderers' node arrays).
     m_Heightmap.CheckConsistency();
     m_Heightmap.AfterLoad();
+    m_SplatDatabase.AwakeFromLoad();
 }
 
 void TerrainData::CheckConsistency()
@@ -78,6 +79,7 @@ void TerrainData::CheckConsistency()
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kTerrainDataDestroyed);
+    m_SplatDatabase.Cleanup();
     Super::CleanupBeforeDestroy();
 }
 

@@ -61,6 +61,27 @@ public:
     void SetBaseMapResolution(int32_t r) { m_BaseMapResolution = r; }
     int32_t GetColorSpace() const { return m_ColorSpace; }
 
+    // Run time: alpha maps a layer needs and has not get a fresh one (layer 0 full), and the
+    // base map (every layer pre-blended) with its metallic/specular companion is generated
+    // here, owned and destroyed by the database.
+    void AwakeFromLoad();
+    void Cleanup();
+    void CreateMissingAlphamaps();
+    void RecalculateBaseMap();
+    void RecalculateBaseMapIfDirty()
+    {
+        if (m_BaseMapDirty)
+            RecalculateBaseMap();
+    }
+    bool IsBaseMapDirty() const { return m_BaseMapDirty; }
+    Texture2D* GetBaseMap();
+    Texture2D* GetMetallicSpecularMap();
+    Texture2D* GetAlphaTexture(int index);
+    // Layer k's weight at alpha texel t is weights[t * layers + k]; a missing map weighs 0.
+    void GetAlphamaps(std::vector<uint8_t>& weights);
+    void SetMaterialRequiresMetallic(bool value);
+    void SetMaterialRequiresSmoothness(bool value);
+
     static const char* GetTypeString() { return "SplatDatabase"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -74,6 +95,10 @@ private:
     int32_t m_ColorSpace = -1;
     bool m_MaterialRequiresMetallic = true;
     bool m_MaterialRequiresSmoothness = true;
+    // Held by reference: the engine's cleanup may destroy them first.
+    PPtr<Texture2D> m_BaseMap;
+    PPtr<Texture2D> m_MetallicSpecularMap;
+    bool m_BaseMapDirty = true;
 };
 
 struct DetailPatch

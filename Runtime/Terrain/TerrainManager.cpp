@@ -127,8 +127,10 @@ void TerrainManager::CullAllTerrains(Camera& camera)
         TerrainCameraRecord* record = terrain->RenderersForCamera(camera, false);
         if (!record || !terrain->GetDrawHeightmap())
             continue;
-        // Until the splat layers draw, every patch takes the base material: the template, or the default one.
+        // Patches draw the template when there is one, else the splat layers' base map, else the default material.
         PPtr<Material> material = terrain->GetMaterialTemplate();
+        if (!static_cast<Material*>(material))
+            material = PPtr<Material>(terrain->UpdateBaseMapMaterial());
         if (!static_cast<Material*>(material))
             material = PPtr<Material>(GetDefaultMaterial());
         record->renderer->Render(&camera, static_cast<int>(terrain->GetGameObjectPtr()->GetLayer()), terrain->GetCastShadows(), material);

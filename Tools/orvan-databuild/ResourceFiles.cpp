@@ -360,7 +360,10 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             else if (IsTerrainDescription(rel))
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(".terrain.json").size() - start);
-                asset = read ? BuildTerrainDataFromDescription(*m_Resources, local++, base, bytes, reason) : nullptr;
+                const AssetLookup findLayerTexture = [this](const std::string& path, InstanceID& id) {
+                    return FindAsset(path, id) && dynamic_cast<Texture2D*>(FindObjectByInstanceID(id)) != nullptr;
+                };
+                asset = read ? BuildTerrainDataFromDescription(*m_Resources, local, base, bytes, findLayerTexture, reason) : nullptr;
             }
             else if (IsControllerDescription(rel))
             {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <rapidjson/document.h>
 
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Terrain/TerrainData.h"
 
@@ -72,6 +76,218 @@ bool ReadTerrainSines(const rapidjson::Value& list, std::vector<TerrainSine>& si
     }
     return true;
 }
+struct TerrainLayerDescription
+{
+    double color[4] = {1, 1, 1, 1};
+    InstanceID texture = 0;   // 0: the flat colour
+    double tileSize[2] = {15, 15};
+    double tileOffset[2] = {0, 0};
+};
+
+bool ReadTerrainPair(const rapidjson::Value& v, double* out)
+{
+    return v.IsArray() && v.Size() == 2 && TerrainNumber(v[0], out[0]) && TerrainNumber(v[1], out[1]);
+}
+
+bool ReadTerrainLayers(const rapidjson::Value& list, const AssetLookup& findTexture, std::vector<TerrainLayerDescription>& layers,
+                       std::string& error)
+{
+    if (!list.IsArray() || list.Size() < 1 || list.Size() > 32)
+    {
+        error = "field layers: a list of 1 to 32 layers";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        const std::string where = "field layers[" + std::to_string(i) + "]";
+        const rapidjson::Value& l = list[i];
+        if (!l.IsObject())
+        {
+            error = where + ": a layer is an object";
+            return false;
+        }
+        TerrainLayerDescription layer;
+        bool coloured = false;
+        for (auto m = l.MemberBegin(); m != l.MemberEnd(); ++m)
+        {
+            const std::string key = m->name.GetString();
+            if (key == "color")
+            {
+                const rapidjson::Value& c = m->value;
+                bool ok = c.IsArray() && (c.Size() == 3 || c.Size() == 4);
+                for (rapidjson::SizeType k = 0; ok && k < c.Size(); ++k)
+                    ok = TerrainNumber(c[k], layer.color[k]) && layer.color[k] >= 0.0 && layer.color[k] <= 1.0;
+                if (!ok)
+                {
+                    error = where + ".color: three or four numbers from 0 to 1";
+                    return false;
+                }
+                coloured = true;
+            }
+            else if (key == "texture")
+            {
+                if (!m->value.IsString() || !findTexture || !findTexture(m->value.GetString(), layer.texture))
+                {
+                    error = where + ".texture: " + (m->value.IsString() ? std::string(m->value.GetString()) : std::string("(not a path)")) +
+                            " is not a texture of the resources";
+                    return false;
+                }
+            }
+            else if (key == "tileSize")
+            {
+                if (!ReadTerrainPair(m->value, layer.tileSize) || layer.tileSize[0] <= 0.0 || layer.tileSize[1] <= 0.0)
+                {
+                    error = where + ".tileSize: two positive numbers (world units along x and z)";
+                    return false;
+                }
+            }
+            else if (key == "tileOffset")
+            {
+                if (!ReadTerrainPair(m->value, layer.tileOffset))
+                {
+                    error = where + ".tileOffset: two finite numbers";
+                    return false;
+                }
+            }
+            else
+            {
+                error = where + "." + key + ": not a field of a layer";
+                return false;
+            }
+        }
+        if (coloured == (layer.texture != 0))
+        {
+            error = where + ": a layer has either a color or a texture";
+            return false;
+        }
+        layers.push_back(layer);
+    }
+    return true;
+}
+
+bool ReadTerrainAlphamap(const rapidjson::Value& a, size_t layerCount, int& resolution, std::vector<double>& bands, std::string& error)
+{
+    if (!a.IsObject())
+    {
+        error = "field alphamap: an object with \"resolution\" and \"bands\"";
+        return false;
+    }
+    for (auto m = a.MemberBegin(); m != a.MemberEnd(); ++m)
+    {
+        const std::string key = m->name.GetString();
+        if (key != "resolution" && key != "bands")
+        {
+            error = "field alphamap." + key + ": not a field of the alpha map";
+            return false;
+        }
+    }
+    if (!a.HasMember("resolution") || !a["resolution"].IsInt() || a["resolution"].GetInt() < 16 || a["resolution"].GetInt() > 2048)
+    {
+        error = "field alphamap.resolution: texels on a side, 16 to 2048";
+        return false;
+    }
+    resolution = a["resolution"].GetInt();
+    if (!a.HasMember("bands") || !a["bands"].IsArray() || a["bands"].Size() != layerCount)
+    {
+        error = "field alphamap.bands: one lowest height per layer (" + std::to_string(layerCount) + ")";
+        return false;
+    }
+    for (rapidjson::SizeType i = 0; i < a["bands"].Size(); ++i)
+    {
+        double v = 0;
+        if (!TerrainNumber(a["bands"][i], v) || v < 0.0 || v > 1.0 || (i == 0 && v != 0.0) || (i > 0 && v <= bands.back()))
+        {
+            error = "field alphamap.bands[" + std::to_string(i) + "]: " +
+                    (i == 0 ? std::string("the first band starts at 0") : std::string("a height up to 1 above the band before"));
+            return false;
+        }
+        bands.push_back(v);
+    }
+    return true;
+}
+} // namespace
+
+namespace
+{
+Texture2D* MakeTerrainTexture(SerializedFileBuilder& file, int64_t& local, const std::string& name, int side, ImageView& level)
+{
+    auto* texture = static_cast<Texture2D*>(file.Produce(Texture2D::kClassID, local++));
+    if (!texture || !texture->InitTexture(side, side, kTexFormatRGBA32, Texture2D::kNoFillFlag, 1, -1) || !texture->GetImageReference(&level, 0, 0))
+        return nullptr;
+    texture->SetName(name.c_str());
+    return texture;
+}
+
+// The flat-colour layer textures and the alpha maps (four layers to a map, one per channel).
+bool BuildTerrainSplats(SerializedFileBuilder& file, int64_t& local, const std::string& name, TerrainData& data,
+                        const std::vector<TerrainLayerDescription>& layers, int resolution, const std::vector<double>& bands,
+                        const std::vector<double>& heights, size_t side, std::string& error)
+{
+    SplatDatabase& splats = data.GetSplatDatabase();
+    splats.SetAlphamapResolution(resolution);
+    for (size_t k = 0; k < layers.size(); ++k)
+    {
+        const TerrainLayerDescription& d = layers[k];
+        SplatPrototype p;
+        p.tileSize = Vector2f(static_cast<float>(d.tileSize[0]), static_cast<float>(d.tileSize[1]));
+        p.tileOffset = Vector2f(static_cast<float>(d.tileOffset[0]), static_cast<float>(d.tileOffset[1]));
+        if (d.texture)
+            p.texture = PPtr<Texture2D>::FromInstanceID(d.texture);
+        else
+        {
+            ImageView level;
+            Texture2D* texture = MakeTerrainTexture(file, local, name + " layer " + std::to_string(k), 4, level);
+            if (!texture)
+            {
+                error = "field layers[" + std::to_string(k) + "]: the layer's texture cannot be made";
+                return false;
+            }
+            uint8_t texel[4];
+            for (int c = 0; c < 4; ++c)
+                texel[c] = static_cast<uint8_t>(std::lround(d.color[c] * 255.0));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    std::memcpy(static_cast<uint8_t*>(level.GetPixels()) + y * level.GetRowBytes() + x * 4, texel, 4);
+            p.texture = PPtr<Texture2D>(texture);
+        }
+        splats.GetSplatPrototypes().push_back(p);
+    }
+    const size_t maps = (layers.size() + 3) / 4;
+    const size_t r = static_cast<size_t>(resolution);
+    const double last = static_cast<double>(side - 1);
+    for (size_t m = 0; m < maps; ++m)
+    {
+        ImageView level;
+        Texture2D* texture = MakeTerrainTexture(file, local, name + " weights " + std::to_string(m), resolution, level);
+        if (!texture)
+        {
+            error = "field alphamap: the alpha map cannot be made";
+            return false;
+        }
+        texture->GetSettings().m_WrapMode = kTexWrapClamp;
+        for (size_t y = 0; y < r; ++y)
+            for (size_t x = 0; x < r; ++x)
+            {
+                // The height under the texel, between the grid points around it (row = x).
+                const double gx = static_cast<double>(x) / static_cast<double>(r) * last, gz = static_cast<double>(y) / static_cast<double>(r) * last;
+                const size_t x0 = static_cast<size_t>(gx), z0 = static_cast<size_t>(gz);
+                const size_t x1 = std::min(x0 + 1, side - 1), z1 = std::min(z0 + 1, side - 1);
+                const double fx = gx - static_cast<double>(x0), fz = gz - static_cast<double>(z0);
+                const double h = (heights[x0 * side + z0] * (1 - fx) + heights[x1 * side + z0] * fx) * (1 - fz) +
+                                 (heights[x0 * side + z1] * (1 - fx) + heights[x1 * side + z1] * fx) * fz;
+                size_t layer = 0;
+                for (size_t k = 0; k < bands.size(); ++k)
+                    if (h >= bands[k])
+                        layer = k;
+                uint8_t texel[4] = {0, 0, 0, 0};
+                if (layer / 4 == m)
+                    texel[layer % 4] = 255;
+                std::memcpy(static_cast<uint8_t*>(level.GetPixels()) + y * static_cast<size_t>(level.GetRowBytes()) + x * 4, texel, 4);
+            }
+        splats.GetAlphaTextures().push_back(PPtr<Texture2D>(texture));
+    }
+    return true;
+}
 } // namespace
 
 bool IsTerrainDescription(const std::string& relative)
@@ -80,8 +296,8 @@ bool IsTerrainDescription(const std::string& relative)
     return relative.size() > suffix.size() && relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name, const std::string& json,
-                                             std::string& error)
+TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_t& local, const std::string& name, const std::string& json,
+                                             const AssetLookup& findTexture, std::string& error)
 {
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
@@ -93,7 +309,7 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
     {
         const std::string key = m->name.GetString();
-        if (key != "resolution" && key != "size" && key != "heights")
+        if (key != "resolution" && key != "size" && key != "heights" && key != "layers" && key != "alphamap")
         {
             error = "field " + key + ": not a field of a terrain";
             return nullptr;
@@ -193,7 +409,19 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
                 heights[x * side + y] = std::clamp(v, 0.0, 1.0);
             }
     }
-    auto* data = static_cast<TerrainData*>(file.Produce(ClassID(TerrainData), localIdentifier));
+    std::vector<TerrainLayerDescription> layers;
+    if (doc.HasMember("layers") && !ReadTerrainLayers(doc["layers"], findTexture, layers, error))
+        return nullptr;
+    int alphaResolution = 0;
+    std::vector<double> bands;
+    if (doc.HasMember("alphamap") != !layers.empty())
+    {
+        error = layers.empty() ? "field alphamap: weighs layers, and there are none" : "field alphamap: the layers need their weights";
+        return nullptr;
+    }
+    if (!layers.empty() && !ReadTerrainAlphamap(doc["alphamap"], layers.size(), alphaResolution, bands, error))
+        return nullptr;
+    auto* data = static_cast<TerrainData*>(file.Produce(ClassID(TerrainData), local++));
     if (!data)
     {
         error = "the terrain data cannot be made";
@@ -208,5 +436,7 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
     for (size_t i = 0; i < heights.size(); ++i)
         raw[i] = static_cast<int16_t>(std::lround(heights[i] * 32766.0));
     map.SetRawHeights(raw.data(), raw.size());
+    if (!layers.empty() && !BuildTerrainSplats(file, local, name, *data, layers, alphaResolution, bands, heights, side, error))
+        return nullptr;
     return data;
 }

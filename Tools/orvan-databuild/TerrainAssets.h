@@ -7,13 +7,25 @@
 //                "sines": [{"amplitude": 0.2, "frequency": [0.05, 0.08], "phase": 1.0}]}}
 //   or "heights": {"rows": [[...], ...]}     (resolution rows of resolution values 0..1, row = x)
 // The heights are sampled at each grid point (world x, z) and clamped to 0..1.
+// Optional surface layers, drawn in list order, each a flat colour (a 4 x 4 texture made
+// here) or a texture of the resources, tiled every tileSize world units:
+//    "layers": [{"color": [0.3, 0.6, 0.2], "tileSize": [15, 15], "tileOffset": [0, 0]},
+//               {"texture": "Textures/Checker.png"}],
+// and their weights by height bands: layer k covers the heights (0..1) from bands[k] up to
+// bands[k + 1] (the last one up to 1) with full weight, bands[0] being 0:
+//    "alphamap": {"resolution": 64, "bands": [0, 0.45]}
+// Alpha texel (x, y) weighs the point at (x / resolution, y / resolution) of the width and
+// length, its height interpolated bilinearly between the four grid points around it.
 #include <cstdint>
 #include <string>
+
+#include "Tools/orvan-databuild/TextureAssets.h"
 
 class SerializedFileBuilder;
 class TerrainData;
 
 bool IsTerrainDescription(const std::string& relativePath);
 // Null with the reason ("field heights.sines[1].amplitude: ...") in `error`.
-TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_t localIdentifier, const std::string& name,
-                                             const std::string& json, std::string& error);
+// The asset takes `local`, the generated textures the identifiers after it.
+TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_t& local, const std::string& name, const std::string& json,
+                                             const AssetLookup& findTexture, std::string& error);

@@ -44,7 +44,8 @@ TEST(TerrainAssets, DescriptionsAreCheckedFieldByField)
         SerializedFileBuilder file("terraincases.assets");
         std::string error;
         LogCapture quiet;
-        TerrainData* data = BuildTerrainDataFromDescription(file, 1, "Case", c.json, error);
+        int64_t local = 1;
+        TerrainData* data = BuildTerrainDataFromDescription(file, local, "Case", c.json, nullptr, error);
         if (c.error)
         {
             EXPECT_EQ(data, nullptr) << c.json;

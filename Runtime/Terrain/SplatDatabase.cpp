@@ -1,0 +1,317 @@
+// The splat layers at run time: fresh alpha maps where a layer has none, and the base
+// map, every layer pre-blended by its weights, for drawing the terrain with one texture.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainDatabases.h"
+
+namespace splatdetail
+{
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+uint32_t Pack(const ColorRGBA32& c)
+{
+    return static_cast<uint32_t>(c.r) | (static_cast<uint32_t>(c.g) << 8) | (static_cast<uint32_t>(c.b) << 16) | (static_cast<uint32_t>(c.a) << 24);
+}
+
+// The packed 8-bit blend: two multiplications per texel, weights summing to 255 never overflow.
+uint32_t Weigh(uint32_t t, uint32_t a) { return ((((t & 0x00FF00FFu) * a) >> 8) & 0x00FF00FFu) | ((((t >> 8) & 0x00FF00FFu) * a) & 0xFF00FF00u); }
+
+// One layer's texels at the mip level matching the base map's density, walked in 16.16 fixed point.
+struct LayerSampler
+{
+    std::vector<uint32_t> texels;
+    uint32_t w = 1, h = 1;
+    uint32_t maskX = 0, maskY = 0, stepX = 0, stepY = 0, offsetX = 0, posX = 0, posY = 0, rowStart = 0;
+};
+
+// Makes or reshapes a generated texture; null when that fails.
+Texture2D* PrepareGenerated(PPtr<Texture2D>& slot, int side)
+{
+    Texture2D* texture = slot;
+    if (texture && texture->GetDataWidth() == side && texture->GetDataHeight() == side && texture->GetTextureFormat() == kTexFormatRGBA32 &&
+        texture->CountDataMipmaps() > 1 - (side == 1))
+        return texture;
+    if (texture)
+        return texture->Resize(side, side, kTexFormatRGBA32, true) ? texture : nullptr;
+    texture = CreateObjectFromCode<Texture2D>(kMemTerrain);
+    texture->SetHideFlags(61);
+    if (!texture->InitTexture(side, side, kTexFormatRGBA32, Texture2D::kMipmapMask, 1, -1))
+    {
+        DestroyObject(texture);
+        return nullptr;
+    }
+    texture->GetSettings().m_WrapMode = kTexWrapClamp;
+    slot = PPtr<Texture2D>(texture);
+    return texture;
+}
+} // namespace splatdetail
+
+void SplatDatabase::AwakeFromLoad()
+{
+    CreateMissingAlphamaps();
+    RecalculateBaseMap();
+}
+
+void SplatDatabase::Cleanup()
+{
+    if (Texture2D* t = m_BaseMap)
+        DestroyObject(t);
+    if (Texture2D* t = m_MetallicSpecularMap)
+        DestroyObject(t);
+    m_BaseMap = PPtr<Texture2D>();
+    m_MetallicSpecularMap = PPtr<Texture2D>();
+    m_BaseMapDirty = true;
+}
+
+Texture2D* SplatDatabase::GetAlphaTexture(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_AlphaTextures.size())
+        return nullptr;
+    return m_AlphaTextures[static_cast<size_t>(index)];
+}
+
+Texture2D* SplatDatabase::GetBaseMap()
+{
+    // Only the gamma blend is built: the stored colour space is always that one.
+    if (m_ColorSpace != 0)
+        RecalculateBaseMap();
+    return m_BaseMap;
+}
+
+Texture2D* SplatDatabase::GetMetallicSpecularMap() { return m_MetallicSpecularMap; }
+
+void SplatDatabase::SetMaterialRequiresMetallic(bool value)
+{
+    if (value != m_MaterialRequiresMetallic)
+        m_BaseMapDirty = true;
+    m_MaterialRequiresMetallic = value;
+}
+
+void SplatDatabase::SetMaterialRequiresSmoothness(bool value)
+{
+    if (value != m_MaterialRequiresSmoothness)
+        m_BaseMapDirty = true;
+    m_MaterialRequiresSmoothness = value;
+}
+
+void SplatDatabase::CreateMissingAlphamaps()
+{
+    const size_t needed = (m_Splats.size() + 3) / 4;
+    // Too short a list is extended, so every layer has a map to weigh it.
+    if (m_AlphaTextures.size() < needed)
+        m_AlphaTextures.resize(needed);
+    const int r = std::clamp(m_AlphamapResolution, 16, 2048);
+    for (size_t i = 0; i < needed; ++i)
+    {
+        if (static_cast<Texture2D*>(m_AlphaTextures[i]))
+            continue;
+        Texture2D* texture = CreateObjectFromCode<Texture2D>(kMemTerrain);
+        if (!texture->InitTexture(r, r, kTexFormatARGB32, Texture2D::kMipmapMask, 1, -1))
+        {
+            DestroyObject(texture);
+            continue;
+        }
+        texture->GetSettings().m_WrapMode = kTexWrapClamp;
+        ImageView level;
+        if (texture->GetImageReference(&level, 0, 0))
+        {
+            // Stored A, R, G, B: the first map is full red so layer 0 covers a fresh terrain.
+            const uint8_t texel[4] = {0, static_cast<uint8_t>(i == 0 ? 255 : 0), 0, 0};
+            auto* pixels = static_cast<uint8_t*>(level.GetPixels());
+            for (int y = 0; y < r; ++y)
+                for (int x = 0; x < r; ++x)
+                    std::memcpy(pixels + static_cast<size_t>(y) * static_cast<size_t>(level.GetRowBytes()) + static_cast<size_t>(x) * 4, texel, 4);
+            texture->Apply(true, false);
+        }
+        else
+            ErrorStringObject("Unable to retrieve image reference", 0);
+        char name[32];
+        std::snprintf(name, sizeof(name), "SplatAlpha %u", static_cast<unsigned>(m_AlphaTextures.size()));
+        texture->SetName(name);
+        m_AlphaTextures[i] = PPtr<Texture2D>(texture);
+        m_BaseMapDirty = true;
+    }
+}
+
+void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& weights)
+{
+    const int32_t owner = m_Owner ? m_Owner->GetInstanceID() : 0;
+    char message[200];
+    for (size_t i = 0; i < m_AlphaTextures.size(); ++i)
+    {
+        Texture2D* map = m_AlphaTextures[i];
+        if (!map)
+        {
+            std::snprintf(message, sizeof(message), "splatdatabase alphamap %d is null", static_cast<int>(i));
+            ErrorStringObject(message, owner);
+        }
+        else if (map->GetDataWidth() != m_AlphamapResolution)
+        {
+            if (i == 0)
+            {
+                std::snprintf(message, sizeof(message),
+                              "splatdatabase alphamap %d texture size doesn't match alphamap resolution setting: please resave the terrain asset.", 0);
+                WarningStringObject(message, owner);
+                m_AlphamapResolution = map->GetDataWidth();
+            }
+            else
+            {
+                std::snprintf(message, sizeof(message), "splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", static_cast<int>(i));
+                ErrorStringObject(message, owner);
+            }
+        }
+    }
+    const size_t layers = m_Splats.size();
+    const size_t r = static_cast<size_t>(std::clamp(m_AlphamapResolution, 1, 2048));
+    weights.assign(layers * r * r, 0);
+    std::vector<ColorRGBA32> scratch(r * r);
+    for (size_t i = 0; 4 * i < layers; ++i)
+    {
+        Texture2D* map = i < m_AlphaTextures.size() ? static_cast<Texture2D*>(m_AlphaTextures[i]) : nullptr;
+        if (map && static_cast<size_t>(map->GetDataWidth()) == r && static_cast<size_t>(map->GetDataHeight()) == r &&
+            map->GetPixels32(0, scratch.data(), scratch.size()))
+        {
+            const size_t channels = std::min<size_t>(4, layers - 4 * i);
+            for (size_t t = 0; t < r * r; ++t)
+            {
+                const uint8_t bytes[4] = {scratch[t].r, scratch[t].g, scratch[t].b, scratch[t].a};
+                for (size_t j = 0; j < channels; ++j)
+                    weights[t * layers + 4 * i + j] = bytes[j];
+            }
+        }
+        else if (i < m_AlphaTextures.size())
+        {
+            std::snprintf(message, sizeof(message), "splatdatabase alphamap %d is invalid", static_cast<int>(i));
+            ErrorStringObject(message, owner);
+        }
+    }
+}
+
+void SplatDatabase::RecalculateBaseMap()
+{
+    const int32_t owner = m_Owner ? m_Owner->GetInstanceID() : 0;
+    const int W = std::clamp(m_BaseMapResolution, 1, 2048);
+    const int S = std::max(1, std::min(m_AlphamapResolution, W / 4));
+    Texture2D* base = splatdetail::PrepareGenerated(m_BaseMap, W);
+    Texture2D* metallic = base ? splatdetail::PrepareGenerated(m_MetallicSpecularMap, S) : nullptr;
+    ImageView baseLevel, metallicLevel;
+    if (!base || !metallic || !base->GetImageReference(&baseLevel, 0, 0) || !metallic->GetImageReference(&metallicLevel, 0, 0))
+    {
+        ErrorStringObject("Unable to create base map", owner);
+        return;
+    }
+    const size_t L = m_Splats.size();
+    const Vector3f size = m_Owner ? m_Owner->GetHeightmap().WorldSize() : Vector3f(1.0f, 1.0f, 1.0f);
+    char message[200];
+    std::vector<splatdetail::LayerSampler> samplers(L);
+    for (size_t k = 0; k < L; ++k)
+    {
+        splatdetail::LayerSampler& s = samplers[k];
+        const SplatPrototype& p = m_Splats[k];
+        Texture2D* texture = p.texture;
+        const float kx = p.tileSize.x != 0.0f ? size.x / p.tileSize.x : 1.0f;
+        const float kz = p.tileSize.y != 0.0f ? size.z / p.tileSize.y : 1.0f;
+        if (!texture)
+        {
+            std::snprintf(message, sizeof(message), "TerrainData is missing splat texture %d.", static_cast<int>(k));
+            ErrorStringObject(message, owner);
+            s.texels.assign(1, 0xFFFFFFFFu);
+            continue;
+        }
+        const int tw = texture->GetDataWidth(), th = texture->GetDataHeight();
+        const double covered = static_cast<double>(std::max(1, static_cast<int>(W / std::max(kx, 1e-6f)))) *
+                               static_cast<double>(std::max(1, static_cast<int>(W / std::max(kz, 1e-6f))));
+        const double ratio = std::floor(static_cast<double>(tw) * th / covered);
+        int level = ratio >= 1.0 ? static_cast<int>(std::floor(0.5 * std::log2(ratio))) : 0;
+        level = std::clamp(level, 0, std::max(0, texture->CountDataMipmaps() - 1));
+        s.w = static_cast<uint32_t>(std::max(tw >> level, 1));
+        s.h = static_cast<uint32_t>(std::max(th >> level, 1));
+        std::vector<ColorRGBA32> read(static_cast<size_t>(s.w) * s.h);
+        s.texels.assign(read.size(), 0);
+        if (texture->GetPixels32(level, read.data(), read.size()))
+            for (size_t t = 0; t < read.size(); ++t)
+                s.texels[t] = splatdetail::Pack(read[t]);
+        else
+            ErrorStringObject("Failed to get pixels of splat texture", owner);
+        s.maskX = s.w * 65536u - 1u;
+        s.maskY = s.h * 65536u - 1u;
+        s.stepX = static_cast<uint32_t>(std::floor(kx * static_cast<float>(s.w) / static_cast<float>(W) * 65536.0f));
+        s.stepY = static_cast<uint32_t>(std::floor(kz * static_cast<float>(s.h) / static_cast<float>(W) * 65536.0f));
+        s.offsetX = static_cast<uint32_t>(static_cast<int64_t>(std::floor(kx * (p.tileOffset.x / size.x) * static_cast<float>(s.w) * 65536.0f)));
+        s.posY = (static_cast<uint32_t>(static_cast<int64_t>(std::floor(kz * (p.tileOffset.y / size.z) * static_cast<float>(s.h) * 65536.0f))) +
+                  s.stepY / 2) &
+                 s.maskY;
+    }
+    std::vector<uint8_t> weights;
+    GetAlphamaps(weights);
+    const uint32_t R = static_cast<uint32_t>(std::clamp(m_AlphamapResolution, 1, 2048));
+    auto* pixels = static_cast<uint8_t*>(baseLevel.GetPixels());
+    const uint32_t step = static_cast<uint32_t>((static_cast<uint64_t>(R) * 65536u) / static_cast<uint32_t>(W));
+    uint32_t ay = 0;
+    for (int y = 0; y < W; ++y)
+    {
+        for (splatdetail::LayerSampler& s : samplers)
+        {
+            s.posX = (s.offsetX + s.stepX / 2) & s.maskX;
+            s.rowStart = (s.posY >> 16) * s.w;
+        }
+        uint32_t ax = 0;
+        uint8_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(baseLevel.GetRowBytes());
+        for (int x = 0; x < W; ++x)
+        {
+            const size_t q = L * (std::min(ay >> 16, R - 1) * R + std::min(ax >> 16, R - 1));
+            uint32_t sum = 0;
+            for (size_t k = 0; k < L; ++k)
+            {
+                splatdetail::LayerSampler& s = samplers[k];
+                const size_t at = std::min<size_t>(s.rowStart + (s.posX >> 16), s.texels.size() - 1);
+                sum += splatdetail::Weigh(s.texels[at], weights[q + k]);
+                s.posX = (s.posX + s.stepX) & s.maskX;
+            }
+            if (L == 0)
+                sum = 0xFFFFFFFFu;
+            const uint8_t bytes[4] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum >> 16), static_cast<uint8_t>(sum >> 24)};
+            std::memcpy(row + static_cast<size_t>(x) * 4, bytes, 4);
+            ax += step;
+        }
+        for (splatdetail::LayerSampler& s : samplers)
+            s.posY = (s.posY + s.stepY) & s.maskY;
+        ay += step;
+    }
+
+    std::vector<uint32_t> layerColors(L);
+    for (size_t k = 0; k < L; ++k)
+    {
+        const Vector4f& sm = m_Splats[k].specularMetallic;
+        const float m = sm.w;
+        const ColorRGBA32 c = m_MaterialRequiresMetallic ? ColorRGBA32(splatdetail::ToByte(m), splatdetail::ToByte(m), splatdetail::ToByte(m), 255)
+                                                         : ColorRGBA32(splatdetail::ToByte(sm.x), splatdetail::ToByte(sm.y), splatdetail::ToByte(sm.z), 255);
+        layerColors[k] = splatdetail::Pack(c);
+    }
+    auto* metallicPixels = static_cast<uint8_t*>(metallicLevel.GetPixels());
+    const uint32_t metallicStep = static_cast<uint32_t>((static_cast<uint64_t>(R) * 65536u) / static_cast<uint32_t>(S));
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x)
+        {
+            const size_t q = L * (std::min((static_cast<uint32_t>(y) * metallicStep) >> 16, R - 1) * R +
+                                  std::min((static_cast<uint32_t>(x) * metallicStep) >> 16, R - 1));
+            uint32_t sum = 0;
+            for (size_t k = 0; k < L; ++k)
+                sum += splatdetail::Weigh(layerColors[k], weights[q + k]);
+            const uint8_t bytes[4] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), static_cast<uint8_t>(sum >> 16), static_cast<uint8_t>(sum >> 24)};
+            std::memcpy(metallicPixels + static_cast<size_t>(y) * static_cast<size_t>(metallicLevel.GetRowBytes()) + static_cast<size_t>(x) * 4, bytes, 4);
+        }
+    base->Apply(true, false);
+    metallic->Apply(true, false);
+    m_ColorSpace = 0;
+    m_BaseMapDirty = false;
+}
