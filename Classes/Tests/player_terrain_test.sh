@@ -8,7 +8,9 @@
 # Then the last frame: every sample of the grid, placed by the description and projected
 # through the scene file's camera here in numpy, has a drawn (not background) pixel within
 # the pixel error the patches' levels allow, and every pixel 12 or more away from all of
-# them shows the background.
+# them shows the background. And the surface layers: every visible sample whose alpha texels
+# around it hold one layer only (worked out here from the description's height bands) shows
+# that layer's colour's hue.
 #   player_terrain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -70,6 +72,7 @@ camera = next(c for c in cam["components"] if c["class"] == "Camera")
 bg = camera["m_BackGroundColor"]
 background = np.array([round(bg["r"] * 255), round(bg["g"] * 255), round(bg["b"] * 255)])
 qx, qy, qz, qw = t["m_LocalRotation"]
+cam_pos = t["m_LocalPosition"]
 R = np.array([[1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw), 2 * (qx * qz + qy * qw)],
               [2 * (qx * qy + qz * qw), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw)],
               [2 * (qx * qz - qy * qw), 2 * (qy * qz + qx * qw), 1 - 2 * (qx * qx + qy * qy)]])
@@ -99,5 +102,60 @@ stray = np.abs(frame[away] - background).sum(axis=1) > 0
 if stray.any():
     sys.exit("%d pixels away from the terrain are not the background" % stray.sum())
 print("terrain frame: %d projected samples drawn, %d pixels away from it all background" % (drawn.size, away.sum()))
+
+# The surface layers: the weights worked out here from the description's height bands (each
+# alpha texel takes the layer whose band holds the height under it, bilinear between the
+# grid points), and every sample the camera sees whose alpha texels 3 around are all one
+# layer shows that layer's hue, whatever the light does to its brightness.
+import colorsys
+layers = desc["layers"]; bands = desc["alphamap"]["bands"]; R = desc["alphamap"]["resolution"]
+hc = np.clip(h, 0, 1)
+t = np.arange(R) / R * (n - 1)
+i0 = np.floor(t).astype(int); i1 = np.minimum(i0 + 1, n - 1); f = t - i0
+hx = hc[i0, :] * (1 - f)[:, None] + hc[i1, :] * f[:, None]            # texel x along the rows
+ht = hx[:, i0] * (1 - f)[None, :] + hx[:, i1] * f[None, :]            # [x, y]
+texel_layer = np.zeros((R, R), dtype=int)
+for k, b in enumerate(bands):
+    texel_layer[ht >= b] = k
+def surface(xw, zw):
+    gx = np.clip(xw / step_x, 0, n - 1 - 1e-9); gz = np.clip(zw / step_z, 0, n - 1 - 1e-9)
+    a = np.floor(gx).astype(int); b = np.floor(gz).astype(int); fa = gx - a; fb = gz - b
+    return ((normalized[a, b] * (1 - fa) + normalized[a + 1, b] * fa) * (1 - fb) +
+            (normalized[a, b + 1] * (1 - fa) + normalized[a + 1, b + 1] * fa) * fb) * sy
+eye = np.array(cam_pos, dtype=float)
+checked = [0] * len(layers); wrong = []
+for idx in np.nonzero(interior)[0]:
+    xw, yw, zw = world[idx]
+    tx, tz = int(xw / sx * R), int(zw / sz * R)
+    window = texel_layer[max(0, tx - 3):tx + 4, max(0, tz - 3):tz + 4]
+    if window.min() != window.max():
+        continue
+    # Hidden behind a nearer hill: the ray from the eye dips under the surface on the way.
+    s = np.linspace(0.02, 0.97, 160)[:, None]
+    ray = eye + s * (world[idx] - eye)
+    ok = (ray[:, 0] >= 0) & (ray[:, 0] <= sx) & (ray[:, 2] >= 0) & (ray[:, 2] <= sz)
+    if (ray[ok, 1] < surface(ray[ok, 0], ray[ok, 2]) + 0.05).any():
+        continue
+    # Near an outline (a crest seen from the side) a coarser patch may show what lies behind:
+    # the ray carried on past the sample has to go well into the ground.
+    past = eye + np.array([[1.03], [1.06]]) * (world[idx] - eye)
+    if ((past[:, 0] < 0) | (past[:, 0] > sx) | (past[:, 2] < 0) | (past[:, 2] > sz)).any() or \
+            (past[:, 1] > surface(past[:, 0], past[:, 2]) - 0.3).any():
+        continue
+    pix = frame[int(py[idx]), int(px[idx])]
+    if pix.max() < 90:
+        continue   # in the shade the ambient term tints the hue
+    k = int(window[0, 0])
+    want = colorsys.rgb_to_hsv(*layers[k]["color"][:3])[0]
+    got = colorsys.rgb_to_hsv(*(pix / 255.0))[0]
+    diff = abs(got - want) * 360; diff = min(diff, 360 - diff)
+    checked[k] += 1
+    if diff > 10:
+        wrong.append((idx, k, tuple(pix), round(diff, 1), int(px[idx]), int(py[idx]), round(float(world[idx][1] / sy), 3)))
+if min(checked) < 50:
+    sys.exit("too few visible one-layer samples to judge the layers: %s" % checked)
+if wrong:
+    sys.exit("%d samples of one layer show another hue, e.g. %s" % (len(wrong), wrong[:5]))
+print("terrain layers: %s visible one-layer samples, each with its layer's hue" % checked)
 PY
 echo "terrain sample: grid, size and heights as described, drawn where its samples project"

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -38,6 +41,32 @@ TEST(TerrainAssets, DescriptionsAreCheckedFieldByField)
         {R"({"resolution": 17, "size": [10, 5, 10], "heights": {"rows": [], "base": 0}})", "field heights.rows: listed rows take no base or sines"},
         {R"({"resolution": 17, "size": [10, 5, 10], "heights": {"slope": 1}})", "field heights.slope: not a field of the heights"},
         {"{\"resolution\": 17, " + flat + "}", nullptr},
+        // The surface layers and their weights.
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"colour": [1, 0, 0]}], "alphamap": {"resolution": 16, "bands": [0]}})",
+         "field layers[0].colour: not a field of a layer"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 2, 0]}], "alphamap": {"resolution": 16, "bands": [0]}})",
+         "field layers[0].color: three or four numbers from 0 to 1"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}, {"texture": "Textures/None.png"}], "alphamap": {"resolution": 16, "bands": [0, 0.5]}})",
+         "field layers[1].texture: Textures/None.png is not a texture of the resources"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"tileSize": [4, 4]}], "alphamap": {"resolution": 16, "bands": [0]}})",
+         "field layers[0]: a layer has either a color or a texture"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0], "tileSize": [0, 4]}], "alphamap": {"resolution": 16, "bands": [0]}})",
+         "field layers[0].tileSize: two positive numbers (world units along x and z)"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": []})", "field layers: a list of 1 to 32 layers"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}]})", "field alphamap: the layers need their weights"},
+        {"{\"resolution\": 17, " + flat + R"(, "alphamap": {"resolution": 16, "bands": [0]}})", "field alphamap: weighs layers, and there are none"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}], "alphamap": {"resolution": 8, "bands": [0]}})",
+         "field alphamap.resolution: texels on a side, 16 to 2048"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}], "alphamap": {"resolution": 4096, "bands": [0]}})",
+         "field alphamap.resolution: texels on a side, 16 to 2048"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}, {"color": [0, 1, 0]}], "alphamap": {"resolution": 16, "bands": [0]}})",
+         "field alphamap.bands: one lowest height per layer (2)"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}, {"color": [0, 1, 0]}], "alphamap": {"resolution": 16, "bands": [0.1, 0.5]}})",
+         "field alphamap.bands[0]: the first band starts at 0"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}, {"color": [0, 1, 0]}], "alphamap": {"resolution": 16, "bands": [0, 0]}})",
+         "field alphamap.bands[1]: a height up to 1 above the band before"},
+        {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}], "alphamap": {"resolution": 16, "bands": [0], "blend": 1}})",
+         "field alphamap.blend: not a field of the alpha map"},
     };
     for (const Case& c : table)
     {
@@ -64,4 +93,54 @@ TEST(TerrainAssets, DescriptionsAreCheckedFieldByField)
         }
         file.DestroyObjects();
     }
+}
+
+TEST(TerrainAssets, LayersGetTheirTexturesAndTheHeightBandsTheirWeights)
+{
+    InitializeDataBuildClasses();
+    if (!GetPersistentManagerPtr())
+        CreatePersistentManager();
+    // Heights rise along x (row = x) from 0 to 1: with bands at 0 and 0.5 the alpha map's
+    // left half is the first layer, its right half the second.
+    std::string rows;
+    for (int x = 0; x < 17; ++x)
+    {
+        rows += x ? ", [" : "[";
+        for (int z = 0; z < 17; ++z)
+            rows += (z ? ", " : "") + std::to_string(x / 16.0);
+        rows += "]";
+    }
+    const std::string json = R"({"resolution": 17, "size": [16, 4, 16], "heights": {"rows": [)" + rows +
+                             R"(]}, "layers": [{"color": [1, 0.5, 0], "tileSize": [4, 8]}, {"color": [0, 0, 1]}], "alphamap": {"resolution": 16, "bands": [0, 0.5]}})";
+    SerializedFileBuilder file("terrainlayers.assets");
+    std::string error;
+    int64_t local = 5;
+    TerrainData* data = BuildTerrainDataFromDescription(file, local, "Layers", json, nullptr, error);
+    ASSERT_NE(data, nullptr) << error;
+    EXPECT_EQ(local, 9);   // the asset, two layer textures, one alpha map
+    const SplatDatabase& splats = data->GetSplatDatabase();
+    ASSERT_EQ(splats.GetSplatPrototypes().size(), 2u);
+    EXPECT_EQ(splats.GetSplatPrototypes()[0].tileSize.x, 4.0f);
+    EXPECT_EQ(splats.GetSplatPrototypes()[0].tileSize.y, 8.0f);
+    EXPECT_EQ(splats.GetSplatPrototypes()[1].tileSize.x, 15.0f);
+    Texture2D* first = splats.GetSplatPrototypes()[0].texture;
+    ASSERT_NE(first, nullptr);
+    ColorRGBA32 texel[16];
+    ASSERT_TRUE(first->GetPixels32(0, texel, 16));
+    EXPECT_TRUE(texel[5].r == 255 && texel[5].g == 128 && texel[5].b == 0 && texel[5].a == 255);
+    ASSERT_EQ(splats.GetAlphaTextures().size(), 1u);
+    EXPECT_EQ(splats.GetAlphamapResolution(), 16);
+    Texture2D* weights = splats.GetAlphaTextures()[0];
+    ASSERT_NE(weights, nullptr);
+    std::vector<ColorRGBA32> w(256);
+    ASSERT_TRUE(weights->GetPixels32(0, w.data(), w.size()));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const ColorRGBA32& c = w[static_cast<size_t>(y * 16 + x)];
+            ASSERT_EQ(c.r, x < 8 ? 255 : 0) << x << "," << y;
+            ASSERT_EQ(c.g, x < 8 ? 0 : 255) << x << "," << y;
+            ASSERT_EQ(c.b + c.a, 0);
+        }
+    file.DestroyObjects();
 }

@@ -1,0 +1,180 @@
+// The splat layers at run time: fresh alpha maps, and the base map blended from the layer
+// textures by their weights, checked texel by texel against the packed 8-bit blend worked
+// out here from the layer colours and weights.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Terrain/TerrainClasses.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+struct SplatTestData
+{
+    TerrainData* data = nullptr;
+    std::vector<Texture2D*> made;
+    SplatTestData()
+    {
+        AddTerrainModuleClasses();
+        InitializeLoadingModuleClasses();
+        AddGraphicsModuleClasses();
+        data = CreateObjectFromCode<TerrainData>(kMemTerrain);
+        data->GetHeightmap().SetResolution(0, Vector3f(1, 1, 1));   // 16 x 16 world units
+        data->GetSplatDatabase().SetAlphamapResolution(16);
+        data->GetSplatDatabase().SetBaseMapResolution(16);
+    }
+    ~SplatTestData()
+    {
+        data->GetSplatDatabase().Cleanup();
+        for (Texture2D* t : data->GetSplatDatabase().GetAlphaTextures())
+            if (t && std::find(made.begin(), made.end(), t) == made.end())
+                DestroyObject(t);
+        for (Texture2D* t : made)
+            DestroyObject(t);
+        DestroyObject(data);
+    }
+    // A side x side texture, texel (x, y) from the function, in R, G, B, A order.
+    template <class F>
+    Texture2D* Texture(int side, F texel)
+    {
+        Texture2D* t = CreateObjectFromCode<Texture2D>();
+        EXPECT_TRUE(t->InitTexture(side, side, kTexFormatRGBA32, Texture2D::kNoFillFlag, 1, -1));
+        ImageView level;
+        EXPECT_TRUE(t->GetImageReference(&level, 0, 0));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+            {
+                const ColorRGBA32 c = texel(x, y);
+                const uint8_t bytes[4] = {c.r, c.g, c.b, c.a};
+                std::memcpy(static_cast<uint8_t*>(level.GetPixels()) + y * level.GetRowBytes() + x * 4, bytes, 4);
+            }
+        made.push_back(t);
+        return t;
+    }
+    void AddLayer(Texture2D* texture)
+    {
+        SplatPrototype p;
+        p.texture = PPtr<Texture2D>(texture);
+        p.tileSize = Vector2f(16, 16);
+        data->GetSplatDatabase().GetSplatPrototypes().push_back(p);
+    }
+    std::vector<ColorRGBA32> Pixels(Texture2D* t)
+    {
+        std::vector<ColorRGBA32> out(static_cast<size_t>(t->GetDataWidth()) * static_cast<size_t>(t->GetDataHeight()));
+        EXPECT_TRUE(t->GetPixels32(0, out.data(), out.size()));
+        return out;
+    }
+};
+
+uint8_t SplatWeighed(uint8_t channel, uint8_t weight) { return static_cast<uint8_t>((channel * weight) >> 8); }
+} // namespace
+
+TEST(SplatDatabaseTest, WithoutLayersTheBaseMapIsWhiteAndTheMetallicMapBlack)
+{
+    SplatTestData t;
+    SplatDatabase& splats = t.data->GetSplatDatabase();
+    splats.AwakeFromLoad();
+    EXPECT_TRUE(splats.GetAlphaTextures().empty());
+    ASSERT_NE(splats.GetBaseMap(), nullptr);
+    ASSERT_NE(splats.GetMetallicSpecularMap(), nullptr);
+    EXPECT_EQ(splats.GetBaseMap()->GetDataWidth(), 16);
+    EXPECT_EQ(splats.GetMetallicSpecularMap()->GetDataWidth(), 4);   // min(alpha resolution, base / 4)
+    EXPECT_EQ(splats.GetBaseMap()->GetHideFlags(), 61);
+    for (const ColorRGBA32& c : t.Pixels(splats.GetBaseMap()))
+        ASSERT_TRUE(c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255);
+    for (const ColorRGBA32& c : t.Pixels(splats.GetMetallicSpecularMap()))
+        ASSERT_TRUE(c.r == 0 && c.g == 0 && c.b == 0);
+    EXPECT_FALSE(splats.IsBaseMapDirty());
+}
+
+TEST(SplatDatabaseTest, AFreshTerrainGetsItsAlphaMapsWithTheFirstLayerEverywhere)
+{
+    SplatTestData t;
+    SplatDatabase& splats = t.data->GetSplatDatabase();
+    Texture2D* white = t.Texture(4, [](int, int) { return ColorRGBA32(255, 255, 255, 255); });
+    for (int k = 0; k < 5; ++k)
+        t.AddLayer(white);
+    splats.CreateMissingAlphamaps();
+    ASSERT_EQ(splats.GetAlphaTextures().size(), 2u);   // five layers, four to a map
+    Texture2D* first = splats.GetAlphaTexture(0);
+    Texture2D* second = splats.GetAlphaTexture(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_STREQ(first->GetName(), "SplatAlpha 2");
+    EXPECT_EQ(first->GetTextureFormat(), kTexFormatARGB32);
+    for (const ColorRGBA32& c : t.Pixels(first))
+        ASSERT_TRUE(c.r == 255 && c.g == 0 && c.b == 0 && c.a == 0);
+    for (const ColorRGBA32& c : t.Pixels(second))
+        ASSERT_TRUE(c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0);
+    std::vector<uint8_t> weights;
+    splats.GetAlphamaps(weights);
+    ASSERT_EQ(weights.size(), 5u * 16u * 16u);
+    EXPECT_EQ(weights[0], 255);
+    EXPECT_EQ(weights[4], 0);   // the second map's red is the fifth layer
+}
+
+TEST(SplatDatabaseTest, TheBaseMapBlendsTheLayersByTheirWeights)
+{
+    // Layer 0 red-ish, layer 1 blue-ish; the alpha map gives layer 0 the left half fully,
+    // the right half 100 / 155 between them. A missing layer texture blends white.
+    const ColorRGBA32 a(200, 60, 20, 255), b(10, 90, 240, 255);
+    struct Case
+    {
+        const char* name;
+        bool secondMissing;
+    };
+    for (const Case& c : {Case{"two textures", false}, Case{"the second texture missing", true}})
+    {
+        SCOPED_TRACE(c.name);
+        SplatTestData t;
+        SplatDatabase& splats = t.data->GetSplatDatabase();
+        t.AddLayer(t.Texture(4, [&](int, int) { return a; }));
+        t.AddLayer(c.secondMissing ? nullptr : t.Texture(4, [&](int, int) { return b; }));
+        Texture2D* weights = t.Texture(16, [](int x, int) { return x < 8 ? ColorRGBA32(255, 0, 0, 0) : ColorRGBA32(100, 155, 0, 0); });
+        splats.GetAlphaTextures().push_back(PPtr<Texture2D>(weights));
+        LogCapture log;
+        splats.AwakeFromLoad();
+        EXPECT_EQ(log.Count(), c.secondMissing ? 1u : 0u);
+        ASSERT_NE(splats.GetBaseMap(), nullptr);
+        const std::vector<ColorRGBA32> base = t.Pixels(splats.GetBaseMap());
+        const ColorRGBA32 second = c.secondMissing ? ColorRGBA32(255, 255, 255, 255) : b;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const ColorRGBA32& got = base[static_cast<size_t>(y * 16 + x)];
+                const uint8_t w0 = x < 8 ? 255 : 100, w1 = x < 8 ? 0 : 155;
+                const int want[3] = {SplatWeighed(a.r, w0) + SplatWeighed(second.r, w1), SplatWeighed(a.g, w0) + SplatWeighed(second.g, w1),
+                                     SplatWeighed(a.b, w0) + SplatWeighed(second.b, w1)};
+                ASSERT_EQ(got.r, want[0]) << x << "," << y;
+                ASSERT_EQ(got.g, want[1]) << x << "," << y;
+                ASSERT_EQ(got.b, want[2]) << x << "," << y;
+            }
+    }
+}
+
+TEST(SplatDatabaseTest, AFullWeightWhiteLayerGives254AndOnlyAChangedFlagMarksTheBaseMapDirty)
+{
+    SplatTestData t;
+    SplatDatabase& splats = t.data->GetSplatDatabase();
+    t.AddLayer(t.Texture(4, [](int, int) { return ColorRGBA32(255, 255, 255, 255); }));
+    splats.AwakeFromLoad();
+    for (const ColorRGBA32& c : t.Pixels(splats.GetBaseMap()))
+        ASSERT_TRUE(c.r == 254 && c.g == 254 && c.b == 254);
+    EXPECT_FALSE(splats.IsBaseMapDirty());
+    splats.SetMaterialRequiresMetallic(true);   // the value it has
+    splats.SetMaterialRequiresSmoothness(true);
+    EXPECT_FALSE(splats.IsBaseMapDirty());
+    splats.SetMaterialRequiresMetallic(false);
+    EXPECT_TRUE(splats.IsBaseMapDirty());
+    splats.RecalculateBaseMapIfDirty();
+    EXPECT_FALSE(splats.IsBaseMapDirty());
+}
