@@ -15,6 +15,10 @@
 
 namespace splatdetail
 {
+// Eight materials of four layers draw a terrain: layers past that are never blended, so a
+// damaged asset's long list cannot size the weights.
+constexpr size_t kMaxLayers = 32;
+
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 uint32_t Pack(const ColorRGBA32& c)
@@ -105,7 +109,7 @@ void SplatDatabase::SetMaterialRequiresSmoothness(bool value)
 
 void SplatDatabase::CreateMissingAlphamaps()
 {
-    const size_t needed = (m_Splats.size() + 3) / 4;
+    const size_t needed = (std::min(m_Splats.size(), splatdetail::kMaxLayers) + 3) / 4;
     // Too short a list is extended, so every layer has a map to weigh it.
     if (m_AlphaTextures.size() < needed)
         m_AlphaTextures.resize(needed);
@@ -170,7 +174,7 @@ void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& weights)
             }
         }
     }
-    const size_t layers = m_Splats.size();
+    const size_t layers = std::min(m_Splats.size(), splatdetail::kMaxLayers);
     const size_t r = static_cast<size_t>(std::clamp(m_AlphamapResolution, 1, 2048));
     weights.assign(layers * r * r, 0);
     std::vector<ColorRGBA32> scratch(r * r);
@@ -209,7 +213,7 @@ void SplatDatabase::RecalculateBaseMap()
         ErrorStringObject("Unable to create base map", owner);
         return;
     }
-    const size_t L = m_Splats.size();
+    const size_t L = std::min(m_Splats.size(), splatdetail::kMaxLayers);
     const Vector3f size = m_Owner ? m_Owner->GetHeightmap().WorldSize() : Vector3f(1.0f, 1.0f, 1.0f);
     char message[200];
     std::vector<splatdetail::LayerSampler> samplers(L);
