@@ -12,6 +12,7 @@
 #include "Game/Base/GameRandom.h"
 #include "Game/Base/Json.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AreaLayouts.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/DungeonBlocks.h"
 #include "Game/Gameplay/Floors/FloorMarkers.h"
@@ -646,6 +647,91 @@ TEST_F(WeightedContentTreeTest, ADrawGoesOnIntoTheChildTreeAndNamesAreSoughtInTh
     EXPECT_EQ(inner->Entries[0]->Weight, 0);
     tree.ResetWeights(true);
     EXPECT_EQ(inner->Entries[0]->Weight, 1) << "the recursive reset reaches the children";
+}
+
+// A tree built from layout data, drawn with scripted rolls: each case's rolls (offsets from
+// 1, one a level) and the names drawn ("" for none), then the weights it leaves.
+TEST_F(WeightedContentTreeTest, DrawsFollowTheWeightsTheModeAndTheSnapshotOfATreeBuiltFromLayoutData)
+{
+    auto chest = std::make_shared<WeightedTable>();
+    chest->Entries = {{"x", 1, nullptr}, {"y", 1, nullptr}};
+    WeightedTable data;
+    data.Entries = {{"a", 2, nullptr}, {"b", 0, nullptr}, {"c", 3, chest}};
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        std::vector<std::vector<int32_t>> draws;
+        std::vector<std::string> drawn;
+        std::vector<int32_t> weightsAfter;   // a, b, c, x, y
+    };
+    const Case cases[] = {
+        {"the first weight's rolls", 0, {{0}, {1}}, {"a", "a"}, {2, 0, 3, 1, 1}},
+        {"on into the child tree", 0, {{2, 0}, {4, 1}}, {"x", "y"}, {2, 0, 3, 1, 1}},
+        {"mode 1 zeroes what it draws", 1, {{0}, {0, 0}, {0}}, {"a", "x", ""}, {0, 0, 0, 0, 1}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        WeightedContentTree tree(data, k.mode);
+        ASSERT_TRUE(tree.HasSnapshot());
+        ASSERT_EQ(tree.Entries.size(), 3u);
+        WeightedContentTree& child = *tree.Entries[2]->Children;
+        EXPECT_EQ(child.Mode, k.mode);
+        for (size_t i = 0; i < k.draws.size(); ++i)
+        {
+            ScopedRandomSource random;
+            for (int32_t offset : k.draws[i])
+                random.QueueInt(offset);
+            const std::shared_ptr<WeightedContentEntry> e = tree.Pick();
+            EXPECT_EQ(e ? e->Name : std::string(), k.drawn[i]) << "draw " << i;
+            if (!e)
+                EXPECT_EQ(random.Draws(), 0) << "nothing to draw from rolls nothing";
+        }
+        const std::vector<int32_t> weights = {tree.Entries[0]->Weight, tree.Entries[1]->Weight, tree.Entries[2]->Weight,
+                                              child.Entries[0]->Weight, child.Entries[1]->Weight};
+        EXPECT_EQ(weights, k.weightsAfter);
+        tree.ResetWeights(true);
+        EXPECT_EQ(tree.Entries[0]->Weight, 2);
+        EXPECT_EQ(tree.Entries[2]->Weight, 3);
+        EXPECT_EQ(child.Entries[0]->Weight, 1) << "the snapshot of the child tree";
+    }
+    EXPECT_EQ(data.Entries[0].Weight, 2) << "the layout data keeps its weights";
+    EXPECT_EQ(chest->Entries[0].Weight, 1);
+
+    // The setters by name, with and without the child trees, and their reset.
+    WeightedContentTree tree(data, 0);
+    WeightedContentTree& child = *tree.Entries[2]->Children;
+    tree.SetWeightByName("x", 0, false);
+    EXPECT_EQ(child.Entries[0]->Weight, 1) << "not recursive: the child keeps it";
+    tree.SetWeightByName("x", 0, true);
+    EXPECT_EQ(child.Entries[0]->Weight, 0);
+    {
+        ScopedRandomSource random;
+        random.QueueInt(2);
+        random.QueueInt(0);
+        ASSERT_TRUE(tree.Pick());
+    }
+    tree.SetWeight(tree.Entries[0], 7);
+    tree.ResetWeightByName("x", true);
+    EXPECT_EQ(child.Entries[0]->Weight, 1);
+    EXPECT_EQ(tree.Entries[0]->Weight, 7) << "only the named entry is reset";
+    {
+        ScriptLogCapture log;
+        tree.LogTree(0);
+        EXPECT_EQ(MessagesWith(log, "a: 7").size(), 1u);
+        EXPECT_EQ(MessagesWith(log, "  x: 1").size(), 1u);
+        EXPECT_EQ(MessagesWith(log, "  y: 1").size(), 1u);
+    }
+
+    // A tree put together by hand takes its snapshot at its first operation.
+    WeightedContentTree loose;
+    loose.Entries = {TreeEntry("p", 4)};
+    EXPECT_FALSE(loose.HasSnapshot());
+    loose.SetAllWeights(0, true);
+    EXPECT_TRUE(loose.HasSnapshot());
+    loose.ResetWeights(false);
+    EXPECT_EQ(loose.Entries[0]->Weight, 4);
 }
 
 // ---- Statistics tracker ------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "Game/Gameplay/Player/PlayerRewards.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/Rewards/WeightedContentTree.h"
 
 namespace Game
 {
@@ -238,9 +239,10 @@ int32_t PlayerFloorClearFacts::GrantExtras(Player& player, int32_t level, bool s
     {
         if (IsLayoutRewardLevel(level))
         {
-            // The table names content definitions (the daily goals draw their rewards from it too).
-            ScopedTableWeights kept(table);
-            if (const WeightedTable::Entry* picked = DropTableRoll::Pick(*table))
+            // The table names content definitions (the daily goals draw their rewards from it too):
+            // the draw goes through a content tree of its own, so the table's weights stay as configured.
+            WeightedContentTree tree(*table, 0);
+            if (const std::shared_ptr<WeightedContentEntry> picked = tree.Pick())
             {
                 auto extra = std::make_shared<Reward>();
                 extra->AddItem(&player, picked->Name);
