@@ -5,8 +5,9 @@
 # Run 1: the configuration is fetched without If-None-Match (200, ETag "v1", protocol 1,
 # retries [1, 1]); the events endpoint answers 500, so the first body (NDJSON, a first
 # line {"common": H}) is sent again after a second with the same block id and retry
-# count 2; the session's events go out as appStart, appInstall, deviceInfo; one
-# statistics report. Run 2 (the endpoint answers 200): If-None-Match "v1", the 304
+# count 2. appStart closes its block, so that body holds appStart alone; appInstall and
+# deviceInfo follow in blocks of their own, archived in that order under the same header.
+# One statistics report. Run 2 (the endpoint answers 200): If-None-Match "v1", the 304
 # leaves the cached configuration byte for byte and protocol-1 bodies go out again;
 # run 1's archived blocks are posted with run 1's header; no appInstall, no report.
 #   player_analytics_connect_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -120,25 +121,35 @@ assert int(first["headers"]["event_count"]) == len(docs) - 1, (first["headers"][
 assert re.fullmatch("[0-9a-f]{32}", first["headers"]["data_block_id"]), first["headers"]["data_block_id"]
 assert first["headers"]["data_retry_count"] == "1" and first["headers"]["Content-Type"] == "application/json"
 assert docs[1]["type"] == "analytics.appStart.v1" and docs[1]["msg"]["type"] == "appStart", docs[1]
+assert len(docs) == 2, "appStart closes its block: %s" % [d.get("msg", {}).get("type") for d in docs[1:]]
 resend = events[1]
 assert resend["body"] == first["body"], "the resend carries another body"
 assert resend["headers"]["data_block_id"] == first["headers"]["data_block_id"]
 assert resend["headers"]["data_retry_count"] == "2", resend["headers"]["data_retry_count"]
-# The session's events in posting order, each body's events once.
-seen = []
-for e in events:
-    for l in e["body"].split("\n")[1:]:
-        if l:
-            t = json.loads(l)["msg"]["type"]
-            if not seen or seen[-1] != t:
-                seen.append(t)
-order = [t for t in seen if t in ("appStart", "appInstall", "deviceInfo")]
-assert order[:1] == ["appStart"], seen
 stats = [e for e in log if e["method"] == "POST" and e["path"] == "/HWStats.cgi"]
 assert len(stats) == 1, "%d statistics reports" % len(stats)
 v = dict(urllib.parse.parse_qsl(stats[0]["body"], keep_blank_values=True, encoding="latin-1"))
 digest = hashlib.md5((salt + v["uuid"] + v["os"] + v["cpu"] + v["gfxname"] + v["gfxvendor"] + v["gfxversion"]).encode("latin-1")).hexdigest()
 assert v["hash"] == digest, (v["hash"], digest)
+PY
+# Blocks in the order they were opened (folder ids grow with time and a counter): the
+# session's own events in order, each opening block under the first body's header.
+python3 - "$work/home" "$work/run1.json" <<'PY' || { echo "run 1: the archived blocks"; fail=1; }
+import glob, json, os, sys
+home, log = sys.argv[1], json.load(open(sys.argv[2]))
+first = next(e for e in log if e["method"] == "POST" and e["path"] == "/v1/events")
+header = list(json.loads(first["body"].split("\n")[0])["common"].items())
+folders = [f for f in glob.glob(home + "/**/tower-proj/Analytics/ArchivedEvents/*", recursive=True) if os.path.isdir(f)]
+folders.sort(key=lambda f: int(os.path.basename(f).split(".")[0]))
+blocks = []
+for f in folders:
+    lines = [l.split(")", 1)[1] if l.startswith("(") else l for l in open(f + "/e").read().split("\n") if l]
+    s = list(json.loads(open(f + "/s").read()).items()) if os.path.exists(f + "/s") else None
+    blocks.append((s, [json.loads(l)["msg"]["type"] for l in lines]))
+types = [t for _, ts in blocks for t in ts]
+assert [t for t in types if t in ("appStart", "appInstall", "deviceInfo")] == ["appStart", "appInstall", "deviceInfo"], blocks
+assert [ts for _, ts in blocks[:2]] == [["appStart"], ["appInstall"]] and blocks[2][1][0] == "deviceInfo", blocks
+assert all(s == header for s, _ in blocks[:3]), blocks
 PY
 archived=$(find "$work/home" -path '*tower-proj/Analytics/ArchivedEvents/*' -name e | wc -l)
 [ "$archived" -ge 1 ] || { echo "run 1: no archived block left for the next run"; fail=1; }
