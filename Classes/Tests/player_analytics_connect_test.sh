@@ -134,18 +134,20 @@ assert v["hash"] == digest, (v["hash"], digest)
 PY
 # Blocks in the order they were opened (folder ids grow with time and a counter): the
 # session's own events in order, each opening block under the first body's header.
-python3 - "$work/home" "$work/run1.json" <<'PY' || { echo "run 1: the archived blocks"; fail=1; }
+python3 - "$work/home" "$work/run1.json" "$work/blocks1.json" <<'PY' || { echo "run 1: the archived blocks"; fail=1; }
 import glob, json, os, sys
-home, log = sys.argv[1], json.load(open(sys.argv[2]))
+home, log, out = sys.argv[1], json.load(open(sys.argv[2])), sys.argv[3]
 first = next(e for e in log if e["method"] == "POST" and e["path"] == "/v1/events")
 header = list(json.loads(first["body"].split("\n")[0])["common"].items())
 folders = [f for f in glob.glob(home + "/**/tower-proj/Analytics/ArchivedEvents/*", recursive=True) if os.path.isdir(f)]
 folders.sort(key=lambda f: int(os.path.basename(f).split(".")[0]))
-blocks = []
+blocks, kept = [], []
 for f in folders:
     lines = [l.split(")", 1)[1] if l.startswith("(") else l for l in open(f + "/e").read().split("\n") if l]
     s = list(json.loads(open(f + "/s").read()).items()) if os.path.exists(f + "/s") else None
     blocks.append((s, [json.loads(l)["msg"]["type"] for l in lines]))
+    kept.append([s, lines])
+json.dump(kept, open(out, "w"))
 types = [t for _, ts in blocks for t in ts]
 assert [t for t in types if t in ("appStart", "appInstall", "deviceInfo")] == ["appStart", "appInstall", "deviceInfo"], blocks
 assert [ts for _, ts in blocks[:2]] == [["appStart"], ["appInstall"]] and blocks[2][1][0] == "deviceInfo", blocks
@@ -157,9 +159,10 @@ grep -h '' $(find "$work/home" -path '*tower-proj/Analytics/ArchivedEvents/*' -n
 
 echo 200 > "$work/answer"
 run 2
-python3 - "$work/log.json" "$work/run1.json" "$work/archived1" <<'PY' || { echo "run 2: the requests"; fail=1; }
+python3 - "$work/log.json" "$work/run1.json" "$work/archived1" "$work/blocks1.json" <<'PY' || { echo "run 2: the requests"; fail=1; }
 import json, sys
 log, before = json.load(open(sys.argv[1])), len(json.load(open(sys.argv[2])))
+blocks1 = json.load(open(sys.argv[4]))
 archived = [l.split(")", 1)[1] if l.startswith("(") else l for l in open(sys.argv[3]).read().split("\n") if l]
 run1 = json.load(open(sys.argv[2]))
 header1 = json.loads(next(e for e in run1 if e["method"] == "POST" and e["path"] == "/v1/events")["body"].split("\n")[0])["common"]
@@ -185,6 +188,11 @@ for l in posted:
 assert "appStart" in types, types
 for line in archived:
     assert line in posted, "an archived event of run 1 was not posted: " + line
+# Each archived block goes out under the header it was saved with.
+for saved, lines in blocks1:
+    for l in lines:
+        under = [[list(m) for m in h.items()] for h, ls in bodies if l in ls]
+        assert under and all(saved is None or h == saved for h in under), "posted under another header: " + l
 with_run1_header = [ls for h, ls in bodies if h == header1]
 assert with_run1_header, "no body carries run 1's header"
 assert not [e for e in log if e["method"] == "POST" and e["path"] == "/HWStats.cgi"], "a second statistics report"
