@@ -100,7 +100,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // points draw from, the spot decorations' marker, the floor effects' two effects, the mannequin prefab the resources' load of everything
     // brought and the scenery prefab the altar's marker placed are roots of the scene;
     // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs, the shop's three cell prefabs and its
-    // edge strip, the rankings' row, and the HUD's three the same load brought.
+    // edge strip, the side menu's edge strip, the floor banner, the rankings' row, and the HUD's three the same load brought.
     std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
     const auto isMenuPrefab = [](const std::string& name) {
         for (const char* prefix : {"Window", "Content"})
@@ -112,8 +112,8 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "AbilityCell", "InventoryItemCell", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "CombatText",
-                                        "Hud", "HudAbilityButton", "ShopEdge"}));
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "AbilityCell", "InventoryItemCell", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "Banner", "CombatText",
+                                        "Hud", "HudAbilityButton", "ShopEdge", "SideMenuEdge"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
@@ -383,7 +383,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
             presets.insert(oe::ToUTF8(preset->get_name()));
         EXPECT_EQ(presets, (std::set<std::string>{"arena", "crypt"})) << "the first floors' preset and the built-in floor's";
         const Game::TextTable floors("Config/Floors");
-        EXPECT_EQ(floors.GetRows().size(), 3u) << "two numbered floors and the survival mode's special one";
+        EXPECT_EQ(floors.GetRows().size(), 4u) << "three numbered floors and the survival mode's special one";
         EXPECT_EQ(Game::ConfigValidation::CheckFloors(floors, prototypes, presets), std::vector<std::string>{});
         // Every floor's scene is one of the bundle's scenes.
         const BuildSettings* build = GetBuildSettingsIfExists();
