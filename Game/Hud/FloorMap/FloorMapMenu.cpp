@@ -36,8 +36,8 @@ Player* FloorMapPlayer()
     return model ? model->get_Player() : nullptr;
 }
 
-// Whole coins as the player sees them (a stored amount that is not a number shows 0).
-std::string FloorMapCoinText(double coins) { return std::isfinite(coins) ? std::to_string(static_cast<int64_t>(std::floor(std::max(coins, 0.0)))) : "0"; }
+// Whole coins as the player sees them (a stored amount that is not a number shows 0, a huge one its cap).
+std::string FloorMapCoinText(double coins) { return PlayerLevelContent::AmountText(std::max(coins, 0.0)); }
 
 const char* FloorMapStateName(FloorMapLevelState state)
 {
