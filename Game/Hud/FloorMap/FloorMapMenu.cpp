@@ -72,13 +72,13 @@ void FloorMapRow::Awake()
 
 void FloorMapRow::OnClicked()
 {
-    if (m_Menu)
-        m_Menu->OnFloorTapped(m_FloorNumber);
+    if (const OrvanEngine::Ref<FloorMapMenu> menu = m_Menu.Lock())
+        menu->OnFloorTapped(m_FloorNumber);
 }
 
 void FloorMapRow::Bind(FloorMapMenu* menu, const FloorMapLevel& level)
 {
-    m_Menu = OrvanEngine::RefTo(menu);
+    m_Menu = OrvanEngine::WeakRef<FloorMapMenu>(OrvanEngine::RefTo(menu));
     m_FloorNumber = level.floorNumber;
     FloorMapSetText(NumberLabel, ToUpperInvariant(LevelEntryContent::FloorTitle(level.floorNumber)));
     FloorMapSetText(NameLabel, level.name);

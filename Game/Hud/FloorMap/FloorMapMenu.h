@@ -36,7 +36,8 @@ public:
     int32_t get_FloorNumber() const { return m_FloorNumber; }
 
 private:
-    OrvanEngine::Ref<FloorMapMenu> m_Menu;
+    // Weakly: the window owns its rows.
+    OrvanEngine::WeakRef<FloorMapMenu> m_Menu;
     int32_t m_FloorNumber = 0;
     OrvanEngine::Color m_ArtColour{1, 1, 1, 1};
     bool m_ArtColourKept = false;
