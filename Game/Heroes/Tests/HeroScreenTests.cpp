@@ -143,6 +143,8 @@ TEST_F(HeroScreenWorld, ASkillTapReplacesTheOtherAbilityOfItsRowOnlyWhenItIsNotI
     }
 }
 
+namespace
+{
 struct AbilitySlotWorld : HeroScreenWorld
 {
     int32_t announced = 0;
@@ -160,6 +162,7 @@ struct AbilitySlotWorld : HeroScreenWorld
         HeroScreenWorld::TearDown();
     }
 };
+} // namespace
 
 TEST_F(AbilitySlotWorld, AnAbilityDroppedOnASlotTakesItsPlaceAndTheOthersKeepTheirOrder)
 {
