@@ -123,8 +123,8 @@ refused "a restart floor that is no number" Config/ShopSettings.json 'd = json.l
 # prefab and the field (after the template's merge).
 refused "a title key in no table" Menus/Content48.prefab.json 'text = text.replace("menu.content.48", "menu.content.480")' \
   "field components[1].TitleKey: no text 'menu.content.480' in Localization/en.json"
-refused "a sprite the sheet lacks" Menus/Window1.prefab.json 'd = json.loads(text); d["children"] = [{"m_Name": "Panel", "components": [{"class": "MonoBehaviour", "script": "OrvanEngine.UI.Image", "m_Sprite": "sprite:MainSheet/knob"}]}]; text = json.dumps(d)' \
+refused "a sprite the sheet lacks" Menus/Window14.prefab.json 'd = json.loads(text); d["children"] = [{"m_Name": "Panel", "components": [{"class": "MonoBehaviour", "script": "OrvanEngine.UI.Image", "m_Sprite": "sprite:MainSheet/knob"}]}]; text = json.dumps(d)' \
   "field children[1].components[2].m_Sprite: the sheet 'MainSheet' has no sprite 'knob'"
-refused "an unknown template" Menus/Window1.prefab.json 'text = text.replace("\"Window\"", "\"Windw\"")' \
+refused "an unknown template" Menus/Window14.prefab.json 'text = text.replace("\"Window\"", "\"Windw\"")' \
   "field template: no template 'Windw' (Templates/Windw.prefab.json)"
 echo ok
