@@ -202,6 +202,7 @@ const char* UiPoolCellPath(UiService property)
     {
     case UiService::ItemCellPool: return "Menus/Heroes/InventoryItemCell";
     case UiService::RankingRowPool: return "Menus/Social/RankingRow";
+    case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
     default: return UiBootstrap::kCellPath;
     }
 }

@@ -37,6 +37,9 @@ struct ContentDefinition
     int32_t Count2 = 1;
     bool IsPack = false;
     std::string Text2;
+    // What an offer of the definition outside the offer slots costs; none: no currency price.
+    std::optional<CurrencyKind> PriceCurrency;
+    bool Disabled = false;
 };
 
 struct RewardBuilder

@@ -26,8 +26,21 @@ ContentPopupMenu* OfferPurchaseMenu::Host() const { return dynamic_cast<ContentP
 void OfferPurchaseMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& argument)
 {
     m_Product = nullptr;
+    m_Offer = nullptr;
+    m_Argument = argument;
     if (auto* product = dynamic_cast<ShopProductPayload*>(argument.Get()))
         m_Product = product->Entry;
+    else if (auto* shown = dynamic_cast<ShopOffer*>(argument.Get()))
+    {
+        // Purchases go through a new offer of the same slot, whose price is current.
+        const OrvanEngine::Ref<OfferPurchaseMenu> self = OrvanEngine::RefTo(this);
+        m_Offer = OrvanEngine::New<ShopOffer>(shown->Entry, shown->SlotState, 0, [self] { self->Reopen(); }, nullptr);
+        if (ContentPopupMenu* host = Host())
+            ShowOffer(*host, *m_Offer);
+        Bind(true);
+        Refresh();
+        return;
+    }
     else if (argument)
         LogWarning("Purchase dialog: an argument it cannot show; nothing is offered");
     ContentPopupMenu* host = Host();
@@ -53,6 +66,64 @@ void OfferPurchaseMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObjec
     Bind(true);
     Log("Purchase dialog: " + (m_Product ? m_Product->id + " for " + price : std::string("nothing")));
     Refresh();
+}
+
+void OfferPurchaseMenu::ShowOffer(ContentPopupMenu& host, const ShopOffer& offer)
+{
+    PopupContentDefinition definition;
+    definition.TitleKey = kOfferTitleKey;
+    definition.Icon = offer.GetIcon();
+    OrvanEngine::Ref<OrvanEngine::Sprite> priceSprite;
+    const std::optional<SpriteRef> icon = offer.GetPriceIcon();
+    if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache(); cache && icon)
+        priceSprite = cache->GetLoadedSprite(icon->Sheet(), icon->Sprite());
+    const int32_t remaining = offer.GetRemainingPurchases();
+    std::string body = offer.GetDescription();
+    if (remaining > 1)
+        body += "\n" + LocalizedText::Get(kOfferLeftKey, TextContext().Set("count", std::to_string(remaining)));
+    const std::string price = offer.GetPriceText(1);
+    host.SetContent(definition, offer.CanBuy(), nullptr, price, priceSprite, body);
+    const ContentDefinition* entry = offer.GetEntry();
+    Log("Purchase dialog: the offer " + (entry ? entry->Id : std::string("none")) + " for " + price + ", " + std::to_string(remaining) + " left");
+}
+
+void OfferPurchaseMenu::Reopen()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        return;
+    const OrvanEngine::Ref<CanvasMenuBase> top = manager->GetTopMenu();
+    if (top && top->CurrentContent() && top->CurrentContent()->MenuId() == 30)
+    {
+        manager->OpenMenu(0, 0, nullptr, false, true);
+        return;
+    }
+    auto parameters = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+    parameters->MenuContentParams = m_Argument;
+    manager->OpenMenu(10, kMenuId, parameters, false, true);
+}
+
+void OfferPurchaseMenu::BuyOfferUnit(ShopOffer& offer)
+{
+    if (!offer.CanBuy())
+        return;
+    const int32_t remaining = offer.GetRemainingPurchases();
+    bool completed = false;
+    ShopOffer::CompletedCallback previous = offer.OnCompleted;
+    offer.OnCompleted = [&completed, previous](const ContentDefinition* entry, int32_t result) {
+        completed = result == ShopOffer::kCompleted;
+        if (previous)
+            previous(entry, result);
+    };
+    offer.Buy(1);
+    offer.OnCompleted = previous;
+    const ContentDefinition* entry = offer.GetEntry();
+    Player* player = offer.get_Player();
+    if (!completed || remaining != 1 || !entry || !player)
+        return;
+    int32_t& counter = player->offerPurchaseCounts[entry->Id];
+    counter = counter < INT32_MAX ? counter + 1 : counter;
+    Log("Purchase dialog: the purchase counter of " + entry->Id + " is " + std::to_string(counter));
 }
 
 void OfferPurchaseMenu::OnClosed() { Bind(false); }
@@ -90,6 +161,13 @@ void OfferPurchaseMenu::BuyProduct()
     Player* player = model ? model->get_Player() : nullptr;
     if (!player)
         return;
+    if (m_Offer)
+    {
+        // Held: the purchase may close this dialog and open others.
+        const OrvanEngine::Ref<ShopOffer> offer = m_Offer;
+        BuyOfferUnit(*offer);
+        return;
+    }
     const ProductEntryRef product = m_Product;
     const BuyResult result = BuyProductNow(*player, product);
     if (result != BuyResult::Bought)

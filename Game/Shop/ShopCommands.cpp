@@ -8,6 +8,7 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/BundleOfferMenu.h"
 #include "ScriptApi/System.h"
 
 namespace Game
@@ -24,6 +25,11 @@ public:
         const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
         if (!manager)
             ThrowInvalidOperation("Shop: there is no menu manager yet");
+        if (m_Parsed.Offers)
+        {
+            manager->OpenMenu(BundleOfferMenu::kWindow, BundleOfferMenu::kMenuId);
+            co_return;
+        }
         auto parameters = OrvanEngine::New<AugmentTabMenu::InputParameters>();
         parameters->OverrideOpenTabIndex = m_Parsed.MainTab;
         parameters->OverrideSubTabIndex = m_Parsed.SubTab;
@@ -39,6 +45,12 @@ private:
 ShopCommands::Parsed ShopCommands::Parse(const std::vector<std::string>& words)
 {
     const std::string& verb = ConsoleWords::At(words, 0);
+    if (verb == "offers" && words.size() == 1)
+    {
+        Parsed offers;
+        offers.Offers = true;
+        return offers;
+    }
     if (verb != "open" || words.size() > 3)
         ThrowArgument(kUsage + verb);
     Parsed parsed;

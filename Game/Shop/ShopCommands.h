@@ -1,6 +1,7 @@
 #pragma once
 // The console word "shop": "shop open [MAIN [SUB]]" opens window 34 on a main tab
-// (and an overview sub tab), as the edge drag does but with its opening parameters.
+// (and an overview sub tab), as the edge drag does but with its opening parameters;
+// "shop offers" opens the offers screen (window 9 with content 30).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,11 +12,12 @@ namespace Game
 struct ShopCommands
 {
     static constexpr const char* kWord = "shop";
-    static constexpr const char* kUsage = "Shop: the words are open [MAIN [SUB]], not ";
+    static constexpr const char* kUsage = "Shop: the words are open [MAIN [SUB]] or offers, not ";
     struct Parsed
     {
         std::optional<int32_t> MainTab;
         std::optional<int32_t> SubTab;
+        bool Offers = false;
     };
     // The words' tabs; anything else is the argument error with the usage.
     static Parsed Parse(const std::vector<std::string>& words);

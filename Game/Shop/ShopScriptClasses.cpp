@@ -6,9 +6,12 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/BundleOfferMenu.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopEdgeDrag.h"
+#include "Game/Shop/ShopOffer.h"
+#include "Game/Shop/TopUpSuggestionMenu.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/System.h"
@@ -122,6 +125,23 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("EventCountdown", &AugmentTabMenu::EventCountdown)
         .Field("ModeToggle", &AugmentTabMenu::ModeToggle);
     img.Class<OfferPurchaseMenu>("Game", "OfferPurchaseMenu").Base<MenuBase>();
+    img.Class<ShopOffer>("Game", "ShopOffer");
+    img.Class<BundleOfferMenu::InputParameters>("Game", "BundleOfferParameters");
+    img.Class<BundleOfferMenu>("Game", "BundleOfferMenu")
+        .Base<MenuBase>()
+        .Field("SlotGrid", &BundleOfferMenu::SlotGrid)
+        .Field("SlotSection", &BundleOfferMenu::SlotSection)
+        .Field("SlotTitle", &BundleOfferMenu::SlotTitle)
+        .Field("SlotTimer", &BundleOfferMenu::SlotTimer)
+        .Field("ProductGrid", &BundleOfferMenu::ProductGrid)
+        .Field("ProductSection", &BundleOfferMenu::ProductSection)
+        .Field("ProductTitle", &BundleOfferMenu::ProductTitle)
+        .Field("StoreGrid", &BundleOfferMenu::StoreGrid)
+        .Field("StoreSection", &BundleOfferMenu::StoreSection)
+        .Field("StoreTitle", &BundleOfferMenu::StoreTitle)
+        .Method("Update", &BundleOfferMenu::Update);
+    img.Class<TopUpSuggestionMenu::InputParameters>("Game", "TopUpSuggestionParameters");
+    img.Class<TopUpSuggestionMenu>("Game", "TopUpSuggestionMenu").Base<MenuBase>();
     img.Class<ShopEdgeDrag>("Game", "ShopEdgeDrag").Base<MonoBehaviour>();
 }
 } // namespace Game

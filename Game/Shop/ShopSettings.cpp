@@ -24,8 +24,19 @@ std::string ShopSettings::Problem() const
     std::vector<std::pair<int64_t, double>> table;
     for (const MilestoneTableRow& row : milestoneTable)
         table.emplace_back(row.floor, row.value);
-    return ShopSettingsRules::Problem(table, std::vector<int64_t>(milestoneStarts.begin(), milestoneStarts.end()),
-                                      std::vector<int64_t>(milestoneIntervals.begin(), milestoneIntervals.end()), restartUnlockFloor);
+    const std::string problem = ShopSettingsRules::Problem(table, std::vector<int64_t>(milestoneStarts.begin(), milestoneStarts.end()),
+                                                           std::vector<int64_t>(milestoneIntervals.begin(), milestoneIntervals.end()), restartUnlockFloor);
+    if (!problem.empty())
+        return problem;
+    ShopSettingsRules::OfferValues values;
+    values.slotPrices = {offers.firstSlotPrice, offers.secondSlotPrice, offers.thirdSlotPrice};
+    values.slotLimits = {offers.firstSlotLimit, offers.secondSlotLimit, offers.thirdSlotLimit};
+    values.shownSlots = offers.shownSlots;
+    values.catalogUnitPrice = offers.catalogUnitPrice;
+    for (const OfferPriceRow& row : offers.priceTable)
+        values.priceTable.push_back({row.key, row.price, row.maximum, row.base});
+    // The keys are checked where the data is built, against the balance's deal pool.
+    return ShopSettingsRules::OfferProblem(values, nullptr);
 }
 
 ShopSettings ShopSettings::FromText(std::string_view text, const std::string& source)

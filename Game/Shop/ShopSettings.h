@@ -20,6 +20,55 @@ struct MilestoneTableRow
     static void Describe(JsonFields<MilestoneTableRow>& f) { f("floor", &MilestoneTableRow::floor)("value", &MilestoneTableRow::value); }
 };
 
+// One entry of the offer slots' price table.
+struct OfferPriceRow
+{
+    std::string key;
+    double price = 0;
+    int32_t maximum = 1;   // most purchases of the key in one slot
+    std::string caption;
+    int32_t base = 1;      // purchases allowed before the key's counter raises them
+    static void Describe(JsonFields<OfferPriceRow>& f)
+    {
+        f("key", &OfferPriceRow::key)("price", &OfferPriceRow::price)("maximum", &OfferPriceRow::maximum)("caption", &OfferPriceRow::caption)(
+            "base", &OfferPriceRow::base);
+    }
+};
+
+// The offers screen's numbers: slot prices (currency kind 2) and limits by
+// position, the free first slot, the price table and the catalogue's unit price.
+struct OfferBalance
+{
+    int32_t shownSlots = 3;
+    int64_t refreshPeriod = 86400;
+    bool freeFirstSlot = false;
+    int32_t freeClaimLimit = 1;
+    int32_t firstSlotPrice = 50, secondSlotPrice = 100, thirdSlotPrice = 150;
+    int32_t firstSlotLimit = 1, secondSlotLimit = 1, thirdSlotLimit = 1;
+    bool fixedLimits = false;
+    bool directBuyFree = false;
+    bool hideProducts = false;
+    double catalogUnitPrice = 10;
+    std::vector<OfferPriceRow> priceTable;
+
+    const OfferPriceRow* FindPrice(const std::string& key) const
+    {
+        for (const OfferPriceRow& row : priceTable)
+            if (row.key == key)
+                return &row;
+        return nullptr;
+    }
+
+    static void Describe(JsonFields<OfferBalance>& f)
+    {
+        f("shownSlots", &OfferBalance::shownSlots)("refreshPeriod", &OfferBalance::refreshPeriod)("freeFirstSlot", &OfferBalance::freeFirstSlot)(
+            "freeClaimLimit", &OfferBalance::freeClaimLimit)("firstSlotPrice", &OfferBalance::firstSlotPrice)("secondSlotPrice", &OfferBalance::secondSlotPrice)(
+            "thirdSlotPrice", &OfferBalance::thirdSlotPrice)("firstSlotLimit", &OfferBalance::firstSlotLimit)("secondSlotLimit", &OfferBalance::secondSlotLimit)(
+            "thirdSlotLimit", &OfferBalance::thirdSlotLimit)("fixedLimits", &OfferBalance::fixedLimits)("directBuyFree", &OfferBalance::directBuyFree)(
+            "hideProducts", &OfferBalance::hideProducts)("catalogUnitPrice", &OfferBalance::catalogUnitPrice)("priceTable", &OfferBalance::priceTable);
+    }
+};
+
 struct ShopSettings
 {
     static constexpr const char* kResourcePath = "Config/ShopSettings";
@@ -29,11 +78,12 @@ struct ShopSettings
     std::vector<MilestoneTableRow> milestoneTable;
     std::vector<int32_t> milestoneStarts;     // kinds 1, 2 and 3
     std::vector<int32_t> milestoneIntervals;  // kinds 1, 2 and 3
+    OfferBalance offers;
 
     static void Describe(JsonFields<ShopSettings>& f)
     {
         f("shopEnabled", &ShopSettings::shopEnabled)("restartUnlockFloor", &ShopSettings::restartUnlockFloor)("milestoneTable", &ShopSettings::milestoneTable)(
-            "milestoneStarts", &ShopSettings::milestoneStarts)("milestoneIntervals", &ShopSettings::milestoneIntervals);
+            "milestoneStarts", &ShopSettings::milestoneStarts)("milestoneIntervals", &ShopSettings::milestoneIntervals)("offers", &ShopSettings::offers);
     }
 
     // The first problem, naming the field; empty when the settings are usable.

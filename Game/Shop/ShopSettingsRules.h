@@ -5,6 +5,7 @@
 // of 0 or more and three intervals for kinds 1-3, a restart unlock floor of 1 or more.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,59 @@ inline std::string Problem(const std::vector<std::pair<int64_t, double>>& table,
     }
     if (restartUnlockFloor < 1 || restartUnlockFloor > 1000000)
         return "restartUnlockFloor: a floor number from 1 to 1000000, not " + std::to_string(restartUnlockFloor);
+    return {};
+}
+
+// The offers' numbers as read: slot prices and limits by position (three each),
+// the shown slot count, the catalogue's unit price and the price table's rows.
+struct OfferValues
+{
+    std::vector<int64_t> slotPrices;
+    std::vector<int64_t> slotLimits;
+    int64_t shownSlots = 3;
+    double catalogUnitPrice = 10;
+    struct Row
+    {
+        std::string key;
+        double price = 0;
+        int64_t maximum = 1;
+        int64_t base = 1;
+    };
+    std::vector<Row> priceTable;
+};
+
+// The first problem of the offers, naming its field; a price-table key must be a
+// slot offer's key when isSlotOfferKey is given.
+inline std::string OfferProblem(const OfferValues& v, const std::function<bool(const std::string&)>& isSlotOfferKey)
+{
+    if (v.slotPrices.size() != 3 || v.slotLimits.size() != 3)
+        return "offers: three slot prices and three slot limits";
+    const char* positions[3] = {"first", "second", "third"};
+    for (size_t j = 0; j < 3; ++j)
+    {
+        if (v.slotPrices[j] < 0 || v.slotPrices[j] > 1000000000)
+            return std::string("offers.") + positions[j] + "SlotPrice: from 0 to 1000000000, not " + std::to_string(v.slotPrices[j]);
+        if (v.slotLimits[j] < 1 || v.slotLimits[j] > 1000)
+            return std::string("offers.") + positions[j] + "SlotLimit: from 1 to 1000, not " + std::to_string(v.slotLimits[j]);
+    }
+    if (v.shownSlots < 0 || v.shownSlots > 12)
+        return "offers.shownSlots: from 0 to 12, not " + std::to_string(v.shownSlots);
+    if (!std::isfinite(v.catalogUnitPrice) || v.catalogUnitPrice < 0)
+        return "offers.catalogUnitPrice: a finite price of 0 or more";
+    for (size_t j = 0; j < v.priceTable.size(); ++j)
+    {
+        const OfferValues::Row& row = v.priceTable[j];
+        const std::string at = "offers.priceTable[" + std::to_string(j) + "]";
+        if (row.key.empty() || (isSlotOfferKey && !isSlotOfferKey(row.key)))
+            return at + ".key: \"" + row.key + "\" is no slot offer's key";
+        if (!std::isfinite(row.price) || row.price < 0 || row.price > 1e9)
+            return at + ".price: a finite price from 0 to 1000000000";
+        if (row.maximum < 1 || row.maximum > 1000 || row.base < 0 || row.base > row.maximum)
+            return at + ": a maximum from 1 to 1000 and a base from 0 to the maximum";
+        for (size_t k = 0; k < j; ++k)
+            if (v.priceTable[k].key == row.key)
+                return at + ".key: \"" + row.key + "\" is listed twice";
+    }
     return {};
 }
 } // namespace Game::ShopSettingsRules

@@ -101,7 +101,7 @@ TEST_F(PlayerParts, StoredFormsRoundTrip)
     deals.entries[0]->used = true;
     deals.lastRefresh = 1234567890123;
     deals.refreshCounter = 2;
-    EXPECT_EQ(JsonWrite(deals), R"({"entries":[{"id":"deal","used":true,"amount":4}],"lastRefresh":1234567890123,"refreshCounter":2})");
+    EXPECT_EQ(JsonWrite(deals), R"({"entries":[{"id":"deal","used":true,"amount":4,"bought":0}],"lastRefresh":1234567890123,"refreshCounter":2,"seen":false})");
     EXPECT_EQ(JsonWrite(PartsRoundTrip(deals)), JsonWrite(deals));
 
     PlayerPurchases purchases;

@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <set>
 #include <vector>
 
@@ -453,7 +457,130 @@ bool CheckFloorTable(const std::string& bytes, std::string& reason)
     return true;
 }
 // The shop's settings: the types here, the values by the rule the game reads them by.
-bool CheckShopSettings(const std::string& bytes, std::string& reason)
+// The deal pool's ids of the sample balance beside the shop settings; none without it.
+std::optional<std::set<std::string>> ReadDealPoolKeys(const std::string& resourcesRoot)
+{
+    if (resourcesRoot.empty())
+        return std::nullopt;
+    std::ifstream in(resourcesRoot + "/Config/GameConfig9.json", std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return std::nullopt;
+    // The balance may sit at the top or under one section object.
+    const rapidjson::Value* pool = nullptr;
+    if (const auto m = doc.FindMember("DealPool"); m != doc.MemberEnd())
+        pool = &m->value;
+    for (auto it = doc.MemberBegin(); !pool && it != doc.MemberEnd(); ++it)
+        if (it->value.IsObject())
+            if (const auto m = it->value.FindMember("DealPool"); m != it->value.MemberEnd())
+                pool = &m->value;
+    std::set<std::string> keys;
+    if (pool && pool->IsArray())
+        for (const rapidjson::Value& offer : pool->GetArray())
+            if (offer.IsObject())
+                if (const auto id = offer.FindMember("id"); id != offer.MemberEnd() && id->value.IsString())
+                    keys.insert(id->value.GetString());
+    return keys;
+}
+
+bool CheckShopOffers(const rapidjson::Document& doc, const std::string& resourcesRoot, std::string& reason)
+{
+    const auto o = doc.FindMember("offers");
+    if (o == doc.MemberEnd())
+        return true;
+    if (!o->value.IsObject())
+    {
+        reason = "offers is " + ValueText(o->value) + ", not an object";
+        return false;
+    }
+    const rapidjson::Value& offers = o->value;
+    Game::ShopSettingsRules::OfferValues values;
+    const auto whole = [&](const char* field, int64_t fallback, int64_t& out) {
+        const auto m = offers.FindMember(field);
+        out = fallback;
+        if (m == offers.MemberEnd())
+            return true;
+        if (!m->value.IsInt64())
+        {
+            reason = std::string("offers.") + field + " is " + ValueText(m->value) + ", not a whole number";
+            return false;
+        }
+        out = m->value.GetInt64();
+        return true;
+    };
+    const char* priceFields[3] = {"firstSlotPrice", "secondSlotPrice", "thirdSlotPrice"};
+    const char* limitFields[3] = {"firstSlotLimit", "secondSlotLimit", "thirdSlotLimit"};
+    const int64_t priceDefaults[3] = {50, 100, 150};
+    for (size_t j = 0; j < 3; ++j)
+    {
+        int64_t price = 0, limit = 0;
+        if (!whole(priceFields[j], priceDefaults[j], price) || !whole(limitFields[j], 1, limit))
+            return false;
+        values.slotPrices.push_back(price);
+        values.slotLimits.push_back(limit);
+    }
+    if (!whole("shownSlots", 3, values.shownSlots))
+        return false;
+    if (const auto m = offers.FindMember("catalogUnitPrice"); m != offers.MemberEnd())
+    {
+        if (!m->value.IsNumber())
+        {
+            reason = "offers.catalogUnitPrice is " + ValueText(m->value) + ", not a number";
+            return false;
+        }
+        values.catalogUnitPrice = m->value.GetDouble();
+    }
+    if (const auto t = offers.FindMember("priceTable"); t != offers.MemberEnd())
+    {
+        if (!t->value.IsArray())
+        {
+            reason = "offers.priceTable is " + ValueText(t->value) + ", not a list";
+            return false;
+        }
+        for (rapidjson::SizeType j = 0; j < t->value.Size(); ++j)
+        {
+            const rapidjson::Value& row = t->value[j];
+            const std::string at = "offers.priceTable[" + std::to_string(j) + "]";
+            const auto key = row.IsObject() ? row.FindMember("key") : row.MemberEnd();
+            const auto price = row.IsObject() ? row.FindMember("price") : row.MemberEnd();
+            if (!row.IsObject() || key == row.MemberEnd() || !key->value.IsString() || price == row.MemberEnd() || !price->value.IsNumber())
+            {
+                reason = at + " is " + ValueText(row) + ", not a key and a price";
+                return false;
+            }
+            Game::ShopSettingsRules::OfferValues::Row r;
+            r.key = key->value.GetString();
+            r.price = price->value.GetDouble();
+            for (const auto& [field, target] : {std::pair<const char*, int64_t*>{"maximum", &r.maximum}, {"base", &r.base}})
+            {
+                const auto m = row.FindMember(field);
+                if (m == row.MemberEnd())
+                    continue;
+                if (!m->value.IsInt64())
+                {
+                    reason = at + "." + field + " is " + ValueText(m->value) + ", not a whole number";
+                    return false;
+                }
+                *target = m->value.GetInt64();
+            }
+            values.priceTable.push_back(r);
+        }
+    }
+    const std::optional<std::set<std::string>> pool = ReadDealPoolKeys(resourcesRoot);
+    std::function<bool(const std::string&)> isSlotKey;
+    if (pool)
+        isSlotKey = [&pool](const std::string& key) { return pool->count(key) != 0; };
+    reason = Game::ShopSettingsRules::OfferProblem(values, isSlotKey);
+    return reason.empty();
+}
+
+bool CheckShopSettings(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
@@ -520,7 +647,9 @@ bool CheckShopSettings(const std::string& bytes, std::string& reason)
     if (u != doc.MemberEnd() && !integer(u->value, "restartUnlockFloor", unlock))
         return false;
     reason = Game::ShopSettingsRules::Problem(table, starts, intervals, unlock);
-    return reason.empty();
+    if (!reason.empty())
+        return false;
+    return CheckShopOffers(doc, resourcesRoot, reason);
 }
 } // namespace
 
@@ -758,7 +887,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/FloorRewards.tsv")
         return CheckFloorRewardTable(bytes, reason);
     if (relative == "Config/ShopSettings.json")
-        return CheckShopSettings(bytes, reason);
+        return CheckShopSettings(bytes, reason, resourcesRoot);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
         return CheckTutorialRoutines(bytes, reason);
     return true;

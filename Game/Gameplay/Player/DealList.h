@@ -19,10 +19,14 @@ class DealEntry
 {
 public:
     std::string id;
-    bool used = false;
-    int32_t amount = 0;
+    bool used = false;   // sold out
+    int32_t amount = 0;  // the id a kind-6 deal hands out in place of its definition's
+    int32_t bought = 0;  // units bought in this slot
 
-    static void Describe(JsonFields<DealEntry>& f) { f("id", &DealEntry::id)("used", &DealEntry::used)("amount", &DealEntry::amount); }
+    static void Describe(JsonFields<DealEntry>& f)
+    {
+        f("id", &DealEntry::id)("used", &DealEntry::used)("amount", &DealEntry::amount)("bought", &DealEntry::bought);
+    }
 
     DealEntry() = default;
     DealEntry(std::string dealId, int32_t dealAmount) : id(std::move(dealId)), amount(dealAmount) { Resolve(); }
@@ -47,16 +51,25 @@ struct DealSettings
     static DealSettings& Current();
 };
 
+// How often, and when (Unix seconds), the player opened the offers screen.
+struct ShopVisitRecord
+{
+    int32_t openings = 0;
+    std::vector<int64_t> times;
+    static void Describe(JsonFields<ShopVisitRecord>& f) { f("openings", &ShopVisitRecord::openings)("times", &ShopVisitRecord::times); }
+};
+
 class PlayerDeals
 {
 public:
     std::vector<DealEntryRef> entries;
     int64_t lastRefresh = 0;
     int32_t refreshCounter = 0;
+    bool seen = false;
 
     static void Describe(JsonFields<PlayerDeals>& f)
     {
-        f("entries", &PlayerDeals::entries)("lastRefresh", &PlayerDeals::lastRefresh)("refreshCounter", &PlayerDeals::refreshCounter);
+        f("entries", &PlayerDeals::entries)("lastRefresh", &PlayerDeals::lastRefresh)("refreshCounter", &PlayerDeals::refreshCounter)("seen", &PlayerDeals::seen);
     }
 
     // The time and counter of the other list, with no entries.

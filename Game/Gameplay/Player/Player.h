@@ -341,6 +341,11 @@ public:
     // The tutorial routines played to their end, and the ids the tutorial reported once.
     std::vector<std::string> completedRoutines;
     std::vector<std::string> reportedIds;
+    // The offers: completed purchases by offer key (they raise the key's slot
+    // limit), free offers claimed, and the offers screen's visits.
+    OrderedDict<std::string, int32_t> offerPurchaseCounts;
+    int32_t freeOfferClaims = 0;
+    ShopVisitRecord shopVisits;
 
     Player();
     ~Player() override;

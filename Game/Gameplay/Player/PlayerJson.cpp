@@ -173,7 +173,8 @@ const StoredFields<Player>& PlayerFields()
             "ascensionStartFloor", &P::ascensionStartFloor)("ascensionFloorReached", &P::ascensionFloorReached)("targetedAscension", &P::targetedAscension)(
             "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries)(
             "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("promotionStates", &P::promotionStates)("missions", &P::missions)(
-            "completedRoutines", &P::completedRoutines)("reportedIds", &P::reportedIds);
+            "completedRoutines", &P::completedRoutines)("reportedIds", &P::reportedIds)(
+            "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits);
     });
     return fields;
 }

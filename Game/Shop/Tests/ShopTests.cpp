@@ -314,6 +314,9 @@ TEST(ShopConsole, TheWordOpensOnTheTabsItNamesAndRefusesAnythingElse)
     EXPECT_EQ(both.MainTab, 0);
     EXPECT_EQ(both.SubTab, 2);
     EXPECT_EQ(ShopCommands::Parse(Words{"open", "1"}).MainTab, 1);
+    EXPECT_TRUE(ShopCommands::Parse(Words{"offers"}).Offers);
+    EXPECT_FALSE(both.Offers);
+    EXPECT_THROW(ShopCommands::Parse(Words{"offers", "1"}), OrvanEngine::ArgumentException);
     EXPECT_THROW(ShopCommands::Parse(Words{"buy"}), OrvanEngine::ArgumentException);
     EXPECT_THROW(ShopCommands::Parse(Words{"open", "1", "2", "3"}), OrvanEngine::ArgumentException);
     EXPECT_THROW(ShopCommands::Parse(Words{"open", "x"}), OrvanEngine::FormatException);

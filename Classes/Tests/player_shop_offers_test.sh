@@ -1,0 +1,151 @@
+#!/bin/sh
+# The offers screen through the real program, on a placed save (level 5, floor 3,
+# 150 of currency kind 2, three offer slots whose second holds an item offer the
+# price table prices at 200). Floor 1 is fought; the console word "shop offers"
+# opens window 9 with content 30, and taps at window points worked out from the
+# prefabs' anchors (the canvas fits 2208 units in height):
+#   - the second slot's cell opens the purchase dialog (window 10, content 66),
+#     whose button finds 50 missing: the top-up (window 10, content 31) opens and
+#     tesseract reads the 50 in its text; nothing is paid;
+#   - after "gain Gems 100" the same taps buy the offer: the ceremony (window 26)
+#     opens in the frame the item is found in the hero's bag, and the save holds
+#     the item, the slot's bought count and the 50 gems left.
+#   player_shop_offers_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr)"; exit 77; }
+fresh_home
+build_sample_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+fail=0
+run() {
+  n=$1; shift
+  timeout 280 "$player" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
+  grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
+  check_run_errors "$n"
+}
+# The save is placed before each run: a run saves what it bought. The slots' refresh
+# lies ahead of every clock, so the slots stay as placed.
+place() {
+  rm -f "$folder"/PlayerSave*.json
+  "$python" - "$template" > "$work/save.json" <<'PY' || exit 2
+import json, sys
+save = json.load(open(sys.argv[1]))
+save["level"] = 5
+save["floorIndex"] = 2
+save["currencies"]["Gems"] = 150
+save["deals"] = {"entries": [{"id": "gems.offer1", "used": False, "amount": 40}, {"id": "tier.1", "used": False, "amount": 1},
+                             {"id": "boost.1", "used": False, "amount": 1}], "lastRefresh": 4102444800, "refreshCounter": 0}
+print(json.dumps(save, indent=1))
+PY
+  openssl enc -aes-128-cbc -K "$key" -iv "$iv" -in "$work/save.json" -out "$folder/PlayerSave.json" || exit 2
+}
+
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1
+stored=$(find "$work/home" -name GameConfig.json | head -n 1)
+[ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
+folder=$(dirname "$stored")
+
+place
+run 1 -batchmode -frames 400
+shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
+[ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
+
+# Window points (half the pixels, y from the top) from the prefabs' anchors.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+from prefabanchors import anchors, child, inside
+def centre(r):
+    return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+frame = json.load(open(assets + "/Resources/Menus/Window9.prefab.json"))
+content = inside(anchors(child(frame, "Panel")), anchors(child(child(frame, "Panel"), "Content")))
+offers = json.load(open(assets + "/Resources/Menus/Content30.prefab.json"))
+slots = inside(content, anchors(child(offers, "Slots")))
+grid = inside(slots, anchors(child(child(offers, "Slots"), "Grid")))
+# Three slots in one row, 0.01 apart.
+cell1 = inside(grid, ([1 / 3 + 0.01, 0.01], [2 / 3 - 0.01, 0.99]))
+popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
+ppanel = anchors(child(popup, "Panel"))
+open(work + "/slot", "w").write(point(centre(cell1)) + "\n")
+open(work + "/buy", "w").write(point(centre(inside(ppanel, anchors(child(child(popup, "Panel"), "Button"))))) + "\n")
+json.dump({"body": inside(ppanel, anchors(child(child(popup, "Panel"), "Body")))}, open(work + "/rects.json", "w"))
+PY
+read cx cy < "$work/slot"
+read bx by < "$work/buy"
+tap() { # frame id x y
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
+}
+# The console's "later" counts from the console's start, 80 frames before the fight's.
+at() { echo $(($1 - shown + 80)); }
+o=$((shown + 20)) s=$((shown + 60)) b=$((shown + 100)) e=$((shown + 200)) f=$((shown + 320))
+printf '{ "events": [ %s, %s ] }\n' "$(tap $s 1 "$cx" "$cy")" "$(tap $b 2 "$bx" "$by")" > "$work/taps.json"
+
+# Short of 50: the top-up says so, nothing is paid.
+place
+run 2 -frames $e -scenario "$work/taps.json" -screenshot "$work/topup.png" -console "later $(at $o) shop offers" \
+  -console "later $(at $((s + 20))) menu state" -console "later $(at $((b + 20))) menu state"
+grep -q "^Offers: slots: gems.offer1 tier.1 boost.1;" "$work/out2" || { grep "Offers:" "$work/out2"; echo "the offers screen did not show the three slots"; fail=1; }
+got=$(grep -o '^Menus: top [0-9]* content [0-9]*' "$work/out2" | tr '\n' '|')
+want="Menus: top 10 content 66|Menus: top 10 content 31|"
+[ "$got" = "$want" ] || { grep "Offers:\|Purchase\|Top-up" "$work/out2"; echo "after the slot's tap and the dialog's button: $got"; echo "expected: $want"; fail=1; }
+grep -qF "Offers: tier.1 needs 50 more of currency kind 2; the top-up opens and nothing is paid" "$work/out2" || { grep "Offers:" "$work/out2"; echo "the shortfall was not 50"; fail=1; }
+grep -qF "Top-up: 50 of currency kind 2 missing" "$work/out2" || { grep "Top-up" "$work/out2"; echo "the top-up did not get the missing 50"; fail=1; }
+grep -qF "orvan-player: last frame (1136x640) written to $work/topup.png" "$work/out2" || { echo "no frame of the top-up written"; exit 1; }
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import pngframe
+W, H = 1136, 640
+(mn, mx) = json.load(open(work + "/rects.json"))["body"]
+w, h, bpp, rows = pngframe.read_rows(work + "/topup.png", (W, H))
+x0, x1 = int(mn[0] * W), int(mx[0] * W)
+y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+with open(work + "/body.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/body.ppm" "$work/body" --psm 6 > /dev/null 2>&1
+grep -q "50" "$work/body.txt" || { echo "OCR of the top-up's text (expected the missing 50):"; cat "$work/body.txt"; fail=1; }
+saved=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
+echo "$saved" | "$python" -c "import json, sys; s = json.load(sys.stdin); sys.exit(0 if s['currencies']['Gems'] == 150 and s['deals']['entries'][1].get('bought', 0) == 0 else 1)" ||
+  { echo "the short purchase changed the save"; fail=1; }
+
+# With 100 more the same taps buy: the ceremony opens with the item in the hero's bag, and the save holds it.
+place
+run 3 -batchmode -frames $f -scenario "$work/taps.json" -console "later $(at $o) shop offers" -console "later $(at $((o + 10))) gain Gems 100" \
+  -console "later $(at $((b + 200))) menu state"
+grep -q '^Ceremony: ".*" shows 1 cells' "$work/out3" || { grep "Menus:\|Offers:\|Ceremony:" "$work/out3"; echo "the ceremony did not show the bought item"; fail=1; }
+grep -q "^Menus: top 26" "$work/out3" || { grep "Menus:\|Offers:" "$work/out3"; echo "the ceremony is not on top after the purchase"; fail=1; }
+# The item in the bag and the save come before the ceremony's window is asked for.
+line_of() { grep -n "$1" "$work/out3" | head -n 1 | cut -d: -f1; }
+bag=$(line_of "^Offers: the item .* is in the hero.s bag") granted=$(line_of "^Offers: 1 reward(s) granted and saved") opening=$(line_of "^Menus: all closed, opening 26")
+[ -n "$bag" ] && [ -n "$granted" ] && [ -n "$opening" ] && [ "$bag" -lt "$granted" ] && [ "$granted" -lt "$opening" ] ||
+  { echo "the bag ($bag), the grant and its save ($granted) and the ceremony's opening ($opening) are out of order"; fail=1; }
+item=$(sed -n 's/^Offers: the item \(.*\) is in the hero.s bag$/\1/p' "$work/out3" | head -n 1)
+[ -n "$item" ] || { grep "Offers:" "$work/out3"; echo "no item of the offer in the hero's bag"; fail=1; }
+before=$(grep -n "^Offers: 1 reward(s) granted and saved; the ceremony opens" "$work/out3" | head -n 1 | cut -d: -f1)
+[ -n "$before" ] || { echo "the grant and its save were not logged before the ceremony"; fail=1; }
+saved=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
+echo "$saved" | "$python" -c "
+import json, sys
+s = json.load(sys.stdin)
+item = sys.argv[1]
+held = any(item and json.dumps(c).find('\"' + item + '\"') >= 0 for c in s['characters'])
+ok = held and s['currencies']['Gems'] == 50 and s['deals']['entries'][1].get('bought') == 1
+if not ok:
+    print('gems', s['currencies']['Gems'], 'slot', s['deals']['entries'][1], 'item', item, 'held', held)
+sys.exit(0 if ok else 1)" "$item" || { echo "the save does not hold the bought item, the slot's count and 50 gems"; fail=1; }
+exit $fail

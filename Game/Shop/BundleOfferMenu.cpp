@@ -1,0 +1,418 @@
+#include "Game/Shop/BundleOfferMenu.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Events/GameplaySeams.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Screens/Windows/WindowFrame.h"
+#include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/ShopRules.h"
+#include "Game/Shop/ShopSettings.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/Time.h"
+
+namespace Game
+{
+namespace
+{
+Player* OffersPlayer() { return ShopOffer::CurrentPlayer(); }
+MenuManager* OffersManager() { return Ui::ServiceRegistry::get_MenuManager().Get(); }
+
+void OffersSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& text, const std::string& value)
+{
+    if (text)
+        text->set_text(OrvanEngine::String::New(value));
+}
+
+int64_t OffersNow()
+{
+    const std::shared_ptr<IAppServices>& clock = GameplaySeams::AppServices();
+    return clock ? clock->GetUnixTime() : 0;
+}
+
+// A cell's rectangle in its grid: columns across, rows from the top.
+void OffersPlace(const OrvanEngine::Ref<OrvanEngine::Transform>& transform, size_t index, int32_t columns, int32_t rows)
+{
+    auto rect = SoftCast<OrvanEngine::RectTransform>(transform);
+    if (!rect || columns < 1 || rows < 1)
+        return;
+    const float col = static_cast<float>(static_cast<int32_t>(index) % columns), row = static_cast<float>(static_cast<int32_t>(index) / columns);
+    const float w = 1.0f / static_cast<float>(columns), h = 1.0f / static_cast<float>(rows);
+    rect->set_anchorMin(OrvanEngine::Vector2(col * w + 0.01f, 1.0f - (row + 1) * h + 0.01f));
+    rect->set_anchorMax(OrvanEngine::Vector2((col + 1) * w - 0.01f, 1.0f - row * h - 0.01f));
+    rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+    rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+}
+
+void OffersShow(const OrvanEngine::Ref<OrvanEngine::GameObject>& section, bool shown)
+{
+    if (section)
+        section->SetActive(shown);
+}
+} // namespace
+
+std::string BundleOfferMenu::FormatTimeLeft(int64_t seconds)
+{
+    const int64_t s = std::max<int64_t>(seconds, 0);
+    const int64_t hours = s / 3600;
+    if (hours > 72)
+        return LocalizedText::Get(kDaysKey, TextContext().Set("days", std::to_string(hours / 24)));
+    const int64_t minutes = s / 60 - 60 * hours;
+    return LocalizedText::Get(kHoursKey, TextContext().Set("hours", std::to_string(hours)).Set("minutes", std::to_string(minutes)));
+}
+
+void BundleOfferMenu::RecordVisit(std::vector<int64_t>& times, int64_t now)
+{
+    for (size_t j = times.size(); j-- > 0;)
+        if (times[j] < now - kVisitKeptSeconds)
+            times.erase(times.begin() + static_cast<std::ptrdiff_t>(j));
+    times.push_back(now);
+}
+
+void BundleOfferMenu::OnAwake()
+{
+    if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+        if (!cache->IsSheetLoaded(AugmentTabMenu::kSheet))
+            cache->LoadSheet(AugmentTabMenu::kSheet);
+}
+
+void BundleOfferMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
+{
+    m_Parameters = nullptr;
+    if (parameters)
+    {
+        m_Parameters = OrvanEngine::Ref<InputParameters>(dynamic_cast<InputParameters*>(parameters.Get()));
+        if (!m_Parameters)
+            LogWarning("Offers: opening parameters of another kind are not used");
+    }
+    m_Open = true;
+    if (Player* player = OffersPlayer())
+    {
+        player->deals.seen = true;
+        if (IGameEvents* events = ServiceRegistry::get_Events())
+            events->RaiseRotatingSlotsRefreshed(player);
+        ShopVisitRecord& visits = player->shopVisits;
+        if (visits.openings < INT32_MAX)
+            ++visits.openings;
+        RecordVisit(visits.times, OffersNow());
+    }
+    Subscribe(true);
+    Rebuild();
+}
+
+void BundleOfferMenu::OnClosed()
+{
+    m_Open = false;
+    Subscribe(false);
+}
+
+bool BundleOfferMenu::OnBackPressed()
+{
+    if (m_Parameters && m_Parameters->OnBack)
+    {
+        m_Parameters->OnBack();
+        return true;
+    }
+    return false;
+}
+
+void BundleOfferMenu::Close()
+{
+    if (MenuManager* manager = OffersManager())
+        manager->CloseMenu(true);
+}
+
+void BundleOfferMenu::OnStorePurchaseDone(const ContentDefinition* entry, int32_t)
+{
+    if (entry && (entry->Type == 1 || entry->Type == 2))
+        if (MenuManager* manager = OffersManager())
+            manager->OpenMenuWhenFree(kWindow, kMenuId);
+}
+
+OrvanEngine::Ref<ShopOffer> BundleOfferMenu::CreateOffer(const ContentDefinition* entry, const DealEntryRef& slot)
+{
+    const OrvanEngine::Ref<BundleOfferMenu> self = OrvanEngine::RefTo(this);
+    if (m_Parameters)
+        return OrvanEngine::New<ShopOffer>(entry, slot, m_Parameters->Placement, m_Parameters->OnBack, m_Parameters->OnCompleted);
+    return OrvanEngine::New<ShopOffer>(entry, slot, 0, [self] { self->Close(); },
+                                       [self](const ContentDefinition* e, int32_t result) { self->OnStorePurchaseDone(e, result); });
+}
+
+OrvanEngine::Ref<ShopCellData> BundleOfferMenu::OfferRecord(const OrvanEngine::Ref<ShopOffer>& offer)
+{
+    auto data = OrvanEngine::New<ShopCellData>();
+    data->Payload = offer;
+    const bool canBuy = offer->CanBuy();
+    data->PriceText = TextUtils::ToUpper(offer->GetDescription());
+    data->Icon = offer->GetIcon();
+    data->Interactable = canBuy;
+    data->Greyed = !canBuy;
+    data->AmountText = offer->GetPriceText(1);
+    data->CurrencyIcon = offer->GetPriceIcon();
+    if (offer->IsSoldOut())
+        data->BadgeText = TextUtils::ToUpper(LocalizedText::Get(ShopOffer::kSoldOutKey));
+    data->Caption = offer->PriceCaption;
+    return data;
+}
+
+OrvanEngine::Ref<ShopCell> BundleOfferMenu::TakeCell(const OrvanEngine::Ref<OrvanEngine::RectTransform>& grid, size_t index, int32_t columns, int32_t rows)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go;
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::OfferCellPool);
+    if (pool)
+    {
+        go = pool->Get();
+        if (go && !go->GetComponent<ShopCell>())
+        {
+            pool->Release(go);
+            go = nullptr;
+        }
+    }
+    if (!go)
+        if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(AugmentTabMenu::kCellPrefab))
+            go = OrvanEngine::Object::Instantiate(prefab).As<OrvanEngine::GameObject>();
+    const OrvanEngine::Ref<ShopCell> cell = go ? go->GetComponent<ShopCell>() : nullptr;
+    if (!cell)
+    {
+        LogError(std::string("Offers: the cell prefab ") + AugmentTabMenu::kCellPrefab + " has no shop cell");
+        return nullptr;
+    }
+    cell->Awake();
+    go->get_transform()->SetParent(grid ? OrvanEngine::Ref<OrvanEngine::Transform>(grid.Get()) : get_transform(), false);
+    OffersPlace(go->get_transform(), index, columns, rows);
+    return cell;
+}
+
+void BundleOfferMenu::ClearSections()
+{
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::OfferCellPool);
+    for (std::vector<OrvanEngine::Ref<ShopCell>>* list : {&m_StoreCells, &m_ProductCells, &m_OfferCells})
+    {
+        while (!list->empty())
+        {
+            const OrvanEngine::Ref<ShopCell> cell = list->back();
+            list->pop_back();
+            if (!cell)
+                continue;
+            cell->Bind(OrvanEngine::New<ShopCellData>(), nullptr);
+            if (pool)
+                pool->Release(cell->get_gameObject());
+            else
+                OrvanEngine::Object::Destroy(cell->get_gameObject());
+        }
+    }
+}
+
+void BundleOfferMenu::AddOfferCell(const ContentDefinition* entry, const DealEntryRef& slot, const OrvanEngine::Ref<OrvanEngine::RectTransform>& grid,
+                                   size_t index, int32_t columns)
+{
+    const OrvanEngine::Ref<ShopCell> cell = TakeCell(grid, index, columns, 1);
+    if (!cell)
+        return;
+    const OrvanEngine::Ref<BundleOfferMenu> self = OrvanEngine::RefTo(this);
+    cell->Bind(OfferRecord(CreateOffer(entry, slot)), [self](ShopCell* c) { self->OnCellClicked(c); });
+    (grid == StoreGrid ? m_StoreCells : m_OfferCells).push_back(cell);
+    cell->get_gameObject()->SetActive(true);
+}
+
+void BundleOfferMenu::Rebuild()
+{
+    ClearSections();
+    Player* player = OffersPlayer();
+    if (!player)
+        return;
+    const OfferBalance& balance = ShopSettings::Current().offers;
+    std::string line = "Offers: slots:";
+    // The player's offer slots, no more than the balance shows (a longer saved list keeps its extra slots hidden).
+    const size_t shown = static_cast<size_t>(std::max(balance.shownSlots, 0));
+    const std::vector<DealEntryRef>& slots = player->deals.entries;
+    const size_t slotCount = std::min(shown, slots.size());
+    if (slots.size() > shown)
+        LogWarning("Offers: " + std::to_string(slots.size()) + " saved slots, " + std::to_string(shown) + " shown");
+    for (size_t j = 0; j < slotCount; ++j)
+        if (slots[j])
+        {
+            AddOfferCell(nullptr, slots[j], SlotGrid, j, static_cast<int32_t>(std::max<size_t>(shown, 1)));
+            line += " " + slots[j]->id;
+        }
+    OffersShow(SlotSection, !m_OfferCells.empty());
+
+    // Products not yet owned, the first six, outside a mode run.
+    const Products* products = Products::Current();
+    if (!balance.hideProducts && !player->modeState.get_IsRunActive() && products)
+    {
+        const std::vector<ProductEntryRef> open =
+            ShopRules::ShopProducts(products->get_All(), [player](const std::string& id) { return player->purchases.IsOwned(id); });
+        const BalanceConfig& config = Core::ServiceRegistry::get_Balance();
+        const OrvanEngine::Ref<BundleOfferMenu> self = OrvanEngine::RefTo(this);
+        for (size_t j = 0; j < open.size() && j < kProducts; ++j)
+        {
+            const ProductEntry& product = *open[j];
+            const OrvanEngine::Ref<ShopCell> cell = TakeCell(ProductGrid, j, 3, 2);
+            if (!cell)
+                break;
+            auto data = OrvanEngine::New<ShopCellData>();
+            auto payload = OrvanEngine::New<ShopProductPayload>();
+            payload->Entry = open[j];
+            data->Payload = payload;
+            if (product.bonus)
+            {
+                data->Icon = SpriteRef{AugmentTabMenu::kSheet, "effect_" + std::to_string(product.bonus->id)};
+                const std::optional<BonusDisplay> display = product.GetBonusDisplay();
+                data->PriceText = ShopRules::EffectValueText(product.bonus->id, product.bonus->value) + ShopRules::kSeparator +
+                                  TextUtils::ToUpper(display ? LocalizedText::Get(display->nameKey) : std::string());
+            }
+            data->AmountText = MenuHelper::FormatNumber(config.GetScaledPrice(product.id));
+            data->CurrencyIcon = SpriteRef{AugmentTabMenu::kSheet, "currency_4"};
+            cell->Bind(data, [self](ShopCell* c) { self->OnCellClicked(c); });
+            m_ProductCells.push_back(cell);
+            cell->get_gameObject()->SetActive(true);
+        }
+    }
+    OffersShow(ProductSection, !m_ProductCells.empty());
+
+    // The store's gem packs, in table order.
+    size_t stored = 0;
+    for (const ContentDefinition& entry : RewardBuilder::Products())
+        if (entry.Type == 1)
+            AddOfferCell(&entry, nullptr, StoreGrid, stored++, 6);
+    OffersShow(StoreSection, !m_StoreCells.empty());
+    Log(line + "; " + std::to_string(m_ProductCells.size()) + " products; " + std::to_string(m_StoreCells.size()) + " store entries");
+    Refresh();
+}
+
+void BundleOfferMenu::OnRefresh()
+{
+    Player* player = OffersPlayer();
+    if (!player)
+        return;
+    ++m_Refreshes;
+    if (auto* host = dynamic_cast<WindowFrame*>(Opener.Get()))
+        host->SetTitle(TextUtils::ToUpper(LocalizedText::Get(kTitleKey)), std::string(), std::string());
+    OffersSetText(SlotTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.slots")));
+    OffersSetText(ProductTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.products")));
+    OffersSetText(StoreTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.store")));
+    const int64_t period = ShopSettings::Current().offers.refreshPeriod;
+    int64_t elapsed = 0;
+    if (__builtin_sub_overflow(OffersNow(), player->deals.lastRefresh, &elapsed))
+        elapsed = 0;
+    OffersSetText(SlotTimer, LocalizedText::Get("shop.offers.refresh", TextContext().Set("time", FormatTimeLeft(std::max<int64_t>(0, period - std::max<int64_t>(0, elapsed))))));
+    const bool run = player->modeState.get_IsRunActive();
+    for (const OrvanEngine::Ref<ShopCell>& cell : m_ProductCells)
+    {
+        const OrvanEngine::Ref<ShopCellData>& data = cell->get_Data();
+        auto* payload = data ? dynamic_cast<ShopProductPayload*>(data->Payload.Get()) : nullptr;
+        if (!payload || !payload->Entry)
+            continue;
+        const bool affordable = !run && player->purchases.CanAfford(payload->Entry->id);
+        cell->SetPrice(data->PriceText, data->AmountText, data->CurrencyIcon, affordable, !affordable);
+    }
+    for (const std::vector<OrvanEngine::Ref<ShopCell>>* list : {&m_OfferCells, &m_StoreCells})
+        for (const OrvanEngine::Ref<ShopCell>& cell : *list)
+        {
+            const OrvanEngine::Ref<ShopCellData>& data = cell->get_Data();
+            auto* offer = data ? dynamic_cast<ShopOffer*>(data->Payload.Get()) : nullptr;
+            if (!offer)
+                continue;
+            offer->RefreshPrice();
+            const bool canBuy = offer->CanBuy();
+            cell->SetPrice(TextUtils::ToUpper(offer->GetDescription()), offer->GetPriceText(1), offer->GetPriceIcon(), canBuy, !canBuy);
+        }
+}
+
+void BundleOfferMenu::Update()
+{
+    if (!m_Open || !OffersPlayer())
+        return;
+    const float now = OrvanEngine::Time::get_time();
+    if (now < m_NextRefresh)
+        return;
+    Refresh();
+    m_NextRefresh = now + kRefreshSeconds;
+}
+
+void BundleOfferMenu::Subscribe(bool on)
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || on == m_Subscribed)
+        return;
+    const OrvanEngine::Ref<BundleOfferMenu> self = OrvanEngine::RefTo(this);
+    // A currency change refreshes prices and affordability; a bought augment rebuilds.
+    const auto currency = GameEvent037Handler::Bind<&BundleOfferMenu::OnCurrencyChanged>(self);
+    const auto added = GameEvent095Handler::Bind<&BundleOfferMenu::OnAugmentAdded>(self);
+    if (on)
+    {
+        events->add_CurrencyChanged(currency);
+        events->add_AugmentAdded(added);
+    }
+    else
+    {
+        events->remove_CurrencyChanged(currency);
+        events->remove_AugmentAdded(added);
+    }
+    m_Subscribed = on;
+}
+
+void BundleOfferMenu::OnCurrencyChanged(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double)
+{
+    if (m_Open)
+        Refresh();
+}
+
+void BundleOfferMenu::OnAugmentAdded(Player*, const std::string&)
+{
+    if (m_Open)
+        Rebuild();
+}
+
+void BundleOfferMenu::OnCellClicked(ShopCell* cell)
+{
+    MenuManager* manager = OffersManager();
+    if (!cell || !manager || manager->get_IsBusy() || !cell->get_Data())
+        return;
+    const OrvanEngine::Ref<OrvanEngine::ScriptObject> payload = cell->get_Data()->Payload;
+    Player* player = OffersPlayer();
+    if (!player)
+        return;
+    if (auto* product = dynamic_cast<ShopProductPayload*>(payload.Get()))
+    {
+        if (!product->Entry || !player->purchases.CanAfford(product->Entry->id))
+            return;
+        auto parameters = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+        parameters->MenuContentParams = payload;
+        manager->OpenMenu(10, 66, parameters, false, true);
+        return;
+    }
+    auto* offer = dynamic_cast<ShopOffer*>(payload.Get());
+    if (!offer || !offer->CanBuy())
+        return;
+    const ContentDefinition* entry = offer->GetEntry();
+    const int32_t kind = entry ? entry->Type : -1;
+    Log("Offers: " + (entry ? entry->Id : std::string("an offer")) + " tapped");
+    if (kind == 1 || kind == 18 || (offer->IsFree() && ShopSettings::Current().offers.directBuyFree))
+    {
+        // Held: the purchase may close this screen.
+        const OrvanEngine::Ref<ShopOffer> held(offer);
+        held->Buy(1);
+        return;
+    }
+    auto parameters = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+    parameters->MenuContentParams = payload;
+    manager->OpenMenu(10, 66, parameters, false, true);
+}
+} // namespace Game

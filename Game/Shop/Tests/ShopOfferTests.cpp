@@ -1,0 +1,374 @@
+// Offers: slot prices by position and the price table, purchase limits and sold
+// out, the even split of a bought amount, what a shortfall or an unbuildable kind
+// leaves (nothing paid), the purchase dialog's per-key counter, and the top-up's
+// suggestion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Shop/OfferPurchaseMenu.h"
+#include "Game/Shop/ShopOffer.h"
+#include "Game/Shop/ShopSettings.h"
+#include "Game/Shop/ShopSettingsRules.h"
+#include "Game/Shop/TopUpSuggestionMenu.h"
+#include "Game/Tests/CountedSaveFiles.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+
+namespace Game::test
+{
+namespace
+{
+constexpr CurrencyKind kOfferGems = static_cast<CurrencyKind>(2);
+
+struct ShopOfferWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::shared_ptr<CountedSaveFiles> files = std::make_shared<CountedSaveFiles>();
+    std::shared_ptr<ISaveFiles> realFiles;
+    std::vector<std::string> completions;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        auto config = std::make_shared<GameConfig>();
+        // gems.offer1 (kind 11, four parts), boost.1 (kind 9) and tier.1 (kind 4) are slot offers; emote.1 (kind 14) builds nothing here.
+        config->Balance.DealPool = {{"gems.offer1", 40}, {"boost.1", 1}, {"tier.1", 1}, {"emote.1", 1}, {"essence.4", 2}};
+        config->Balance.Setting067 = std::make_shared<TextDoubleMap>();
+        config->Balance.Setting067->Set("gems.offer1", 10);
+        config->Balance.Setting063 = std::make_shared<TextDoubleMap>();
+        config->Balance.Setting063->Set("boost.1", 4);
+        ConfigProvider::Current().SetConfig(config);
+        ShopSettings settings;
+        settings.milestoneTable = {{5, 10}};
+        settings.milestoneStarts = {2, 6, 8};
+        settings.milestoneIntervals = {4, 10, 12};
+        settings.offers.freeFirstSlot = true;
+        settings.offers.freeClaimLimit = 1;
+        settings.offers.firstSlotPrice = 50;
+        settings.offers.secondSlotPrice = 100;
+        settings.offers.thirdSlotPrice = 150;
+        settings.offers.firstSlotLimit = 1;
+        settings.offers.secondSlotLimit = 2;
+        settings.offers.thirdSlotLimit = 1;
+        settings.offers.priceTable = {{"gems.offer1", 80, 3, "best value", 1}, {"tier.1", 200, 3, "", 1}};
+        ShopSettings::SetCurrent(settings);
+        ShopOffer::FreeOfferGate() = [] { return true; };
+        model->player = std::make_shared<Player>();
+        player().deals.set_Owner(model->player.get());
+        ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        realFiles = ISaveFiles::Current();
+        ISaveFiles::Current() = files;
+        player().SetCurrency(kOfferGems, 0);
+    }
+    void TearDown() override
+    {
+        ISaveFiles::Current() = realFiles;
+        ShopOffer::FreeOfferGate() = [] { return true; };
+        ShopSettings::SetCurrent(ShopSettings());
+        ServiceRegistry::ClearServices();
+        ServiceRegistry::ClearEvents();
+        ConfigProvider::Current().SetConfig(nullptr);
+        GameWorld::TearDown();
+    }
+    Player& player() { return *model->player; }
+    // The player's slots hold these keys, in order.
+    std::vector<DealEntryRef> Slots(std::initializer_list<const char*> keys)
+    {
+        player().deals.entries.clear();
+        for (const char* key : keys)
+            player().deals.entries.push_back(std::make_shared<DealEntry>(key, 1));
+        return player().deals.entries;
+    }
+    OrvanEngine::Ref<ShopOffer> OfferOf(const DealEntryRef& slot)
+    {
+        auto offer = OrvanEngine::New<ShopOffer>();
+        offer->SlotState = slot;
+        offer->set_Player(&player());
+        offer->OnCompleted = [this](const ContentDefinition* entry, int32_t result) { completions.push_back(entry->Id + " " + std::to_string(result)); };
+        offer->RefreshPrice();
+        return offer;
+    }
+};
+} // namespace
+
+TEST_F(ShopOfferWorld, SlotPricesFollowThePositionThePriceTableAndTheDefaults)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    const std::vector<DealEntryRef> slots = Slots({"boost.1", "gems.offer1", "boost.1"});
+    const DealEntryRef loose = std::make_shared<DealEntry>("gems.offer1", 1);
+    const DealEntryRef looseUnlisted = std::make_shared<DealEntry>("essence.4", 2);
+    struct Case
+    {
+        const char* name;
+        DealEntryRef slot;
+        int32_t claims;
+        bool gate;
+        bool free;
+        double price;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"first slot, switch on, gate yes, no claim", slots[0], 0, true, true, 0, ""},
+                          Case{"first slot, the claims at their limit", slots[0], 1, true, false, 50, ""},
+                          Case{"first slot, the gate says no", slots[0], 0, false, false, 50, ""},
+                          Case{"second slot in the price table", slots[1], 0, true, false, 80, "best value"},
+                          Case{"third slot not in the table: its default", slots[2], 0, true, false, 150, ""},
+                          Case{"in no slot, in the table", loose, 0, true, false, 80, "best value"},
+                          Case{"in no slot, in no table: 100 and an error", looseUnlisted, 0, true, false, 100, ""}})
+    {
+        player().freeOfferClaims = c.claims;
+        const bool gate = c.gate;
+        ShopOffer::FreeOfferGate() = [gate] { return gate; };
+        const OrvanEngine::Ref<ShopOffer> offer = OfferOf(c.slot);
+        EXPECT_EQ(offer->IsFree(), c.free) << c.name;
+        EXPECT_EQ(offer->Price, c.price) << c.name;
+        EXPECT_EQ(offer->PriceCaption, c.caption) << c.name;
+        EXPECT_EQ(offer->Currency.has_value(), !c.free) << c.name;
+        if (c.free)
+        {
+            EXPECT_EQ(offer->GetPriceIcon(), SpriteRef(ShopOffer::kSheet, ShopOffer::kFreeIcon)) << c.name;
+            EXPECT_EQ(offer->GetPriceText(1), "SHOP.OFFER.FREE") << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(offer->Currency, kOfferGems) << c.name;
+            EXPECT_EQ(offer->GetPriceText(2), std::to_string(static_cast<int32_t>(2 * c.price))) << c.name;
+        }
+    }
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string(ShopOffer::kUnlistedPriceError) + "essence.4"), 1);
+
+    // A key outside the deal pool: the definition's own price, no slot rules.
+    auto plain = OrvanEngine::New<ShopOffer>(RewardBuilder::FindDefinition("chest.wood"), nullptr, 0, nullptr, nullptr);
+    EXPECT_TRUE(plain->IsFree());
+    EXPECT_EQ(plain->GetRemainingPurchases(), 1);
+    EXPECT_FALSE(plain->CountText.has_value()) << "no slot: one purchase, no count";
+}
+
+TEST_F(ShopOfferWorld, LimitsFollowTheCounterAndTheBoughtCountAndAFullSlotIsSoldOut)
+{
+    const std::vector<DealEntryRef> slots = Slots({"boost.1", "gems.offer1", "tier.1"});
+    struct Case
+    {
+        const char* name;
+        bool fixed;
+        int32_t counter;   // -1: none
+        int32_t bought;
+        int32_t limit;
+        int32_t remaining;
+    };
+    // gems.offer1 in slot 2: maximum 3, base 1.
+    for (const Case& c : {Case{"no counter: the base", false, -1, 0, 1, 1}, Case{"counter 1 raises the base", false, 1, 0, 2, 2},
+                          Case{"the maximum caps the counter", false, 9, 1, 3, 2}, Case{"fixed limits: the maximum", true, -1, 0, 3, 3},
+                          Case{"a saved count of -4 counts none", false, 9, -4, 3, 3}, Case{"bought above the limit: none left", false, 1, 7, 2, 0}})
+    {
+        ShopSettings settings = ShopSettings::Current();
+        settings.offers.fixedLimits = c.fixed;
+        ShopSettings::SetCurrent(settings);
+        player().offerPurchaseCounts = {};
+        if (c.counter >= 0)
+            player().offerPurchaseCounts.Set("gems.offer1", c.counter);
+        slots[1]->bought = c.bought;
+        slots[1]->used = false;
+        const OrvanEngine::Ref<ShopOffer> offer = OfferOf(slots[1]);
+        EXPECT_EQ(offer->GetPurchaseLimit(), c.limit) << c.name;
+        EXPECT_EQ(offer->GetRemainingPurchases(), c.remaining) << c.name;
+        EXPECT_EQ(offer->CountText.value_or("-"), c.remaining >= 2 ? std::to_string(c.remaining) : "-") << c.name;
+        EXPECT_EQ(offer->CanBuy(), c.remaining > 0) << c.name;
+    }
+
+    // Each slot bought to its limit (1, the per-key 1 and 1): sold out, not buyable, none left.
+    player().offerPurchaseCounts = {};
+    for (const DealEntryRef& slot : slots)
+    {
+        slot->bought = 0;
+        slot->used = false;
+        const OrvanEngine::Ref<ShopOffer> offer = OfferOf(slot);
+        offer->AddPurchases(offer->GetPurchaseLimit());
+        EXPECT_TRUE(offer->IsSoldOut()) << slot->id;
+        EXPECT_FALSE(offer->CanBuy()) << slot->id;
+        EXPECT_EQ(offer->GetRemainingPurchases(), 0) << slot->id;
+    }
+}
+
+TEST_F(ShopOfferWorld, APurchasePaysOnlyWhatItBuildsAndTheExactAmountIsEnough)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    // Three units of a four-part kind-11 offer worth 10 each: 30 in shares 7, 7, 7, 9.
+    std::vector<std::shared_ptr<Reward>> rewards;
+    ASSERT_TRUE(ShopOffer::BuildRewards(player(), *RewardBuilder::FindDefinition("gems.offer1"), 3, 0, kOfferGems, rewards));
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0]->kind2Shares, (std::vector<double>{7, 7, 7, 9}));
+    EXPECT_EQ(rewards[0]->sourceId, NullableText("gems.offer1"));
+
+    // Slot 2 (gems.offer1 at 80): 79 is short and changes nothing; exactly 80 buys, granting 10 and saving.
+    const std::vector<DealEntryRef> slots = Slots({"boost.1", "gems.offer1", "emote.1"});
+    const OrvanEngine::Ref<ShopOffer> offer = OfferOf(slots[1]);
+    player().SetCurrency(kOfferGems, 79);
+    offer->Buy(1);
+    EXPECT_EQ(player().GetCurrency(kOfferGems), 79);
+    EXPECT_EQ(slots[1]->bought, 0);
+    EXPECT_TRUE(completions.empty()) << "a shortfall completes nothing";
+    EXPECT_EQ(files->writes, 0);
+    player().SetCurrency(kOfferGems, 80);
+    offer->Buy(1);
+    EXPECT_EQ(player().GetCurrency(kOfferGems), 10) << "80 paid, 10 granted";
+    EXPECT_EQ(slots[1]->bought, 1);
+    EXPECT_TRUE(slots[1]->used) << "the key's limit: no counter + base 1, reached";
+    EXPECT_EQ(files->writes, 1);
+
+    // Kind 14 builds nothing here: result 3, nothing paid, a warning.
+    player().SetCurrency(kOfferGems, 500);
+    const OrvanEngine::Ref<ShopOffer> unbuilt = OfferOf(slots[2]);
+    unbuilt->Buy(1);
+    EXPECT_EQ(player().GetCurrency(kOfferGems), 500);
+    EXPECT_EQ(completions, (std::vector<std::string>{"gems.offer1 1", "emote.1 3"}));
+    EXPECT_EQ(slots[2]->bought, 0);
+}
+
+TEST_F(ShopOfferWorld, TheDialogCountsOnlyACompletedPurchaseOfTheLastUnit)
+{
+    ShopSettings settings = ShopSettings::Current();
+    settings.offers.priceTable[0].maximum = 3;
+    ShopSettings::SetCurrent(settings);
+    const std::vector<DealEntryRef> slots = Slots({"boost.1", "gems.offer1"});
+    player().offerPurchaseCounts.Set("gems.offer1", 1);   // limit 2
+    const OrvanEngine::Ref<ShopOffer> offer = OfferOf(slots[1]);
+    ASSERT_EQ(offer->GetRemainingPurchases(), 2);
+
+    // Not the last unit: bought, not counted.
+    player().SetCurrency(kOfferGems, 80);
+    OfferPurchaseMenu::BuyOfferUnit(*offer);
+    EXPECT_EQ(slots[1]->bought, 1);
+    EXPECT_EQ(*player().offerPurchaseCounts.TryGet("gems.offer1"), 1);
+    // The last unit short of gems: the top-up's turn, nothing counted.
+    player().SetCurrency(kOfferGems, 5);
+    OfferPurchaseMenu::BuyOfferUnit(*offer);
+    EXPECT_EQ(*player().offerPurchaseCounts.TryGet("gems.offer1"), 1);
+    EXPECT_EQ(slots[1]->bought, 1);
+    // The last unit paid: counted once, and the slot is sold out.
+    player().SetCurrency(kOfferGems, 80);
+    OfferPurchaseMenu::BuyOfferUnit(*offer);
+    EXPECT_EQ(*player().offerPurchaseCounts.TryGet("gems.offer1"), 2);
+    EXPECT_TRUE(slots[1]->used);
+    // Sold out: the button does nothing.
+    OfferPurchaseMenu::BuyOfferUnit(*offer);
+    EXPECT_EQ(*player().offerPurchaseCounts.TryGet("gems.offer1"), 2);
+    EXPECT_EQ(player().GetCurrency(kOfferGems), 10);
+}
+
+TEST_F(ShopOfferWorld, TheNewRecordFieldsReadAsEmptyFromAnOlderSaveAndRoundTrip)
+{
+    Slots({"gems.offer1"});
+    player().deals.entries[0]->bought = 2;
+    player().offerPurchaseCounts.Set("gems.offer1", 3);
+    player().shopVisits.openings = 4;
+    player().shopVisits.times = {100, 200};
+    const std::string text = JsonWrite(player());
+    auto copy = std::make_shared<Player>();
+    JsonPopulate(text, *copy);
+    EXPECT_EQ(copy->deals.entries.at(0)->bought, 2);
+    EXPECT_EQ(*copy->offerPurchaseCounts.TryGet("gems.offer1"), 3);
+    EXPECT_EQ(copy->shopVisits.times, (std::vector<int64_t>{100, 200}));
+
+    auto old = std::make_shared<Player>();
+    JsonPopulate(R"({"deals": {"entries": [{"id": "gems.offer1", "used": false, "amount": 40}]}})", *old);
+    EXPECT_EQ(old->deals.entries.at(0)->bought, 0);
+    EXPECT_EQ(old->offerPurchaseCounts.Count(), 0);
+    EXPECT_EQ(old->shopVisits.openings, 0);
+}
+
+TEST_F(ShopOfferWorld, TheOffersScreenShowsASoldOutSlotGreyedAndBadged)
+{
+    const std::vector<DealEntryRef> slots = Slots({"boost.1", "gems.offer1"});
+    slots[1]->bought = 1;
+    slots[1]->used = true;
+    const OrvanEngine::Ref<ShopCellData> sold = BundleOfferMenu::OfferRecord(OfferOf(slots[1]));
+    EXPECT_FALSE(sold->Interactable);
+    EXPECT_TRUE(sold->Greyed);
+    EXPECT_EQ(sold->BadgeText, "SHOP.OFFER.SOLDOUT");
+    EXPECT_EQ(sold->Caption, "best value");
+    EXPECT_EQ(sold->AmountText, "80");
+    const OrvanEngine::Ref<ShopCellData> open = BundleOfferMenu::OfferRecord(OfferOf(slots[0]));
+    EXPECT_TRUE(open->Interactable);
+    EXPECT_EQ(open->BadgeText, "");
+}
+
+TEST(ShopOffersScreen, CountdownsAndVisitTimes)
+{
+    struct Case
+    {
+        int64_t seconds;
+        const char* text;
+    };
+    // The localiser is absent: the keys show with their arguments.
+    for (const Case& c : {Case{73 * 3600, "shop.offers.days"}, Case{72 * 3600 + 59 * 60, "shop.offers.hours"}, Case{-5, "shop.offers.hours"}})
+        EXPECT_EQ(BundleOfferMenu::FormatTimeLeft(c.seconds).rfind(c.text, 0), 0u) << c.seconds;
+
+    const int64_t now = 2000000;
+    std::vector<int64_t> times = {now - BundleOfferMenu::kVisitKeptSeconds - 1, now - BundleOfferMenu::kVisitKeptSeconds, now - 10};
+    BundleOfferMenu::RecordVisit(times, now);
+    EXPECT_EQ(times, (std::vector<int64_t>{now - BundleOfferMenu::kVisitKeptSeconds, now - 10, now})) << "only what is older than 14 days goes";
+}
+
+TEST(ShopTopUp, TheSmallestPackThatCoversTheAmountElseTheLargest)
+{
+    struct Case
+    {
+        double required;
+        const char* product;
+    };
+    for (const Case& c : {Case{50, "product.gems1"}, Case{100, "product.gems1"}, Case{101, "product.gems2"}, Case{1250, "product.gems4"},
+                          Case{99999, "product.gems6"}, Case{0, "product.gems1"}})
+    {
+        const ContentDefinition* product = TopUpSuggestionMenu::Suggest(c.required);
+        ASSERT_NE(product, nullptr) << c.required;
+        EXPECT_EQ(product->Id, c.product) << c.required;
+    }
+}
+
+TEST(ShopOfferRules, TheOfferSettingsRefuseWhatTheOffersCannotUse)
+{
+    const auto valid = [] {
+        ShopSettingsRules::OfferValues v;
+        v.slotPrices = {50, 100, 150};
+        v.slotLimits = {1, 2, 1};
+        v.priceTable = {{"tier.1", 200, 3, 1}};
+        return v;
+    };
+    const auto pool = [](const std::string& key) { return key == "tier.1" || key == "boost.1"; };
+    EXPECT_EQ(ShopSettingsRules::OfferProblem(valid(), pool), "");
+    struct Case
+    {
+        const char* field;
+        void (*change)(ShopSettingsRules::OfferValues&);
+    };
+    for (const Case& c : {Case{"offers.priceTable[0].key", [](ShopSettingsRules::OfferValues& v) { v.priceTable[0].key = "chest.wood"; }},
+                          Case{"offers.priceTable[1].key", [](ShopSettingsRules::OfferValues& v) { v.priceTable.push_back(v.priceTable[0]); }},
+                          Case{"offers.priceTable[0].price", [](ShopSettingsRules::OfferValues& v) { v.priceTable[0].price = std::nan(""); }},
+                          Case{"offers.priceTable[0]:", [](ShopSettingsRules::OfferValues& v) { v.priceTable[0].base = 4; }},
+                          Case{"offers.secondSlotLimit", [](ShopSettingsRules::OfferValues& v) { v.slotLimits[1] = 0; }},
+                          Case{"offers.firstSlotPrice", [](ShopSettingsRules::OfferValues& v) { v.slotPrices[0] = -1; }},
+                          Case{"offers.catalogUnitPrice", [](ShopSettingsRules::OfferValues& v) { v.catalogUnitPrice = std::numeric_limits<double>::infinity(); }}})
+    {
+        ShopSettingsRules::OfferValues v = valid();
+        c.change(v);
+        EXPECT_EQ(ShopSettingsRules::OfferProblem(v, pool).rfind(c.field, 0), 0u) << c.field << ": " << ShopSettingsRules::OfferProblem(v, pool);
+    }
+}
+} // namespace Game::test
