@@ -9,7 +9,11 @@
 #     tesseract reads the 50 in its text; nothing is paid;
 #   - after "gain Gems 100" the same taps buy the offer: the ceremony (window 26)
 #     opens in the frame the item is found in the hero's bag, and the save holds
-#     the item, the slot's bought count and the 50 gems left.
+#     the item, the slot's bought count and the 50 gems left;
+#   - a gem pack of the store section opens the store entry (window 28, content
+#     27) in its processing state; the scenario answers for the store: "failed"
+#     shows the failure text (read by tesseract) and its OK button, "completed"
+#     closes the entry and the pack's gems are in the save.
 #   player_shop_offers_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -75,14 +79,22 @@ slots = inside(content, anchors(child(offers, "Slots")))
 grid = inside(slots, anchors(child(child(offers, "Slots"), "Grid")))
 # Three slots in one row, 0.01 apart.
 cell1 = inside(grid, ([1 / 3 + 0.01, 0.01], [2 / 3 - 0.01, 0.99]))
+# The store's six packs in one row; the first is the smallest.
+store = inside(inside(content, anchors(child(offers, "Store"))), anchors(child(child(offers, "Store"), "Grid")))
+open(work + "/pack", "w").write(point(centre(inside(store, ([0.01, 0.01], [1 / 6 - 0.01, 0.99])))) + "\n")
+window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
+entry = json.load(open(assets + "/Resources/Menus/Content27.prefab.json"))
+wcontent = inside(anchors(child(window, "Panel")), anchors(child(child(window, "Panel"), "Content")))
 popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
 ppanel = anchors(child(popup, "Panel"))
 open(work + "/slot", "w").write(point(centre(cell1)) + "\n")
 open(work + "/buy", "w").write(point(centre(inside(ppanel, anchors(child(child(popup, "Panel"), "Button"))))) + "\n")
-json.dump({"body": inside(ppanel, anchors(child(child(popup, "Panel"), "Body")))}, open(work + "/rects.json", "w"))
+json.dump({"body": inside(ppanel, anchors(child(child(popup, "Panel"), "Body"))), "message": inside(wcontent, anchors(child(entry, "Message")))},
+          open(work + "/rects.json", "w"))
 PY
 read cx cy < "$work/slot"
 read bx by < "$work/buy"
+read px py < "$work/pack"
 tap() { # frame id x y
   printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
 }
@@ -102,21 +114,24 @@ want="Menus: top 10 content 66|Menus: top 10 content 31|"
 grep -qF "Offers: tier.1 needs 50 more of currency kind 2; the top-up opens and nothing is paid" "$work/out2" || { grep "Offers:" "$work/out2"; echo "the shortfall was not 50"; fail=1; }
 grep -qF "Top-up: 50 of currency kind 2 missing" "$work/out2" || { grep "Top-up" "$work/out2"; echo "the top-up did not get the missing 50"; fail=1; }
 grep -qF "orvan-player: last frame (1136x640) written to $work/topup.png" "$work/out2" || { echo "no frame of the top-up written"; exit 1; }
-"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+crop() { # frame rect name
+"$python" - "$work" "$(dirname "$0")" "$1" "$2" "$3" <<'PY' || fail=1
 import json, sys
-work = sys.argv[1]
+work, frame, rect, name = sys.argv[1], sys.argv[3], sys.argv[4], sys.argv[5]
 sys.path.insert(0, sys.argv[2])
 import pngframe
 W, H = 1136, 640
-(mn, mx) = json.load(open(work + "/rects.json"))["body"]
-w, h, bpp, rows = pngframe.read_rows(work + "/topup.png", (W, H))
+(mn, mx) = json.load(open(work + "/rects.json"))[rect]
+w, h, bpp, rows = pngframe.read_rows(work + "/" + frame, (W, H))
 x0, x1 = int(mn[0] * W), int(mx[0] * W)
 y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
-with open(work + "/body.ppm", "wb") as out:
+with open(work + "/" + name + ".ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
 PY
+}
+crop topup.png body body
 tesseract "$work/body.ppm" "$work/body" --psm 6 > /dev/null 2>&1
 grep -q "50" "$work/body.txt" || { echo "OCR of the top-up's text (expected the missing 50):"; cat "$work/body.txt"; fail=1; }
 saved=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
@@ -148,4 +163,30 @@ ok = held and s['currencies']['Gems'] == 50 and s['deals']['entries'][1].get('bo
 if not ok:
     print('gems', s['currencies']['Gems'], 'slot', s['deals']['entries'][1], 'item', item, 'held', held)
 sys.exit(0 if ok else 1)" "$item" || { echo "the save does not hold the bought item, the slot's count and 50 gems"; fail=1; }
+
+# A store pack: the entry opens processing; the store's answer "failed" shows the failure, "completed" closes it and grants.
+answer() { printf '{ "frame": %d, "do": "pluginMessage", "object": "StoreMessages", "method": "OnStoreMessage", "text": "%s" }' "$1" "$2"; }
+for outcome in failed completed; do
+  printf '{ "events": [ %s, %s ] }\n' "$(tap $s 1 "$px" "$py")" "$(answer $b $outcome)" > "$work/store_$outcome.json"
+done
+place
+run 4 -frames $e -scenario "$work/store_failed.json" -screenshot "$work/failed.png" -console "later $(at $o) shop offers" \
+  -console "later $(at $((s + 60))) menu state"
+grep -q "^Menus: top 28 content 27" "$work/out4" || { grep "Menus:\|Offers:\|Store" "$work/out4"; echo "the pack did not open the store entry"; fail=1; }
+grep -qF "Store entry: product.gems1 processing; 0 pending" "$work/out4" || { grep "Store" "$work/out4"; echo "the store entry did not start processing the pack"; fail=1; }
+grep -qF "Store: buying product.gems1 at shop 0" "$work/out4" || { grep "Store" "$work/out4"; echo "the store was not asked for the pack"; fail=1; }
+grep -qF "Store entry: the purchase failed; the failure text and OK are shown" "$work/out4" || { grep "Store" "$work/out4"; echo "the failure was not shown"; fail=1; }
+grep -qF "orvan-player: last frame (1136x640) written to $work/failed.png" "$work/out4" || { echo "no frame of the failure written"; exit 1; }
+crop failed.png message failure
+tesseract "$work/failure.ppm" "$work/failure" --psm 6 > /dev/null 2>&1
+text=$(grep -o '"shop.store.failed": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | cut -d' ' -f1-3)
+grep -qF "$text" "$work/failure.txt" || { echo "OCR of the failure (expected '$text'):"; cat "$work/failure.txt"; fail=1; }
+place
+run 5 -batchmode -frames $f -scenario "$work/store_completed.json" -console "later $(at $o) shop offers" -console "later $(at $((b + 60))) menu state"
+grep -qF "Store: granted product.gems1" "$work/out5" || { grep "Store" "$work/out5"; echo "the completed pack was not granted"; fail=1; }
+grep -qF "Store entry: closed" "$work/out5" || { grep "Store" "$work/out5"; echo "the store entry did not close on completion"; fail=1; }
+grep -q "^Menus: top 0" "$work/out5" || { grep "Menus:" "$work/out5"; echo "a menu is still open after the completed purchase"; fail=1; }
+saved=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
+echo "$saved" | "$python" -c "import json, sys; s = json.load(sys.stdin); sys.exit(0 if s['currencies']['Gems'] == 250 else 1)" ||
+  { echo "the save does not hold the pack's 100 gems"; fail=1; }
 exit $fail

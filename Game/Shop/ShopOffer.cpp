@@ -26,6 +26,7 @@
 #include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/ShopSettings.h"
+#include "Game/Shop/StoreEntryMenus.h"
 #include "Game/Shop/TopUpSuggestionMenu.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
@@ -432,7 +433,13 @@ void ShopOffer::Buy(int32_t count)
     {
         Log("Offers: the store product " + entry->Id + " goes to the store entry");
         if (manager)
-            manager->CloseAllAndOpenMenu(kStoreWindow, kStoreContent, nullptr);
+        {
+            auto parameters = OrvanEngine::New<ShopEntryMenu::InputParameters>();
+            parameters->Entry = entry;
+            parameters->Placement = Placement;
+            parameters->OnCompleted = OnCompleted;
+            manager->CloseAllAndOpenMenu(kStoreWindow, kStoreContent, parameters);
+        }
         return;
     }
     if (!free && Currency)

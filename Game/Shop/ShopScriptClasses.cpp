@@ -11,6 +11,7 @@
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopEdgeDrag.h"
 #include "Game/Shop/ShopOffer.h"
+#include "Game/Shop/StoreEntryMenus.h"
 #include "Game/Shop/TopUpSuggestionMenu.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -140,6 +141,19 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("StoreSection", &BundleOfferMenu::StoreSection)
         .Field("StoreTitle", &BundleOfferMenu::StoreTitle)
         .Method("Update", &BundleOfferMenu::Update);
+    img.Class<ShopEntryMenu::InputParameters>("Game", "ShopEntryParameters");
+    img.Class<ShopEntryMenu>("Game", "ShopEntryMenu")
+        .Base<MenuBase>()
+        .Field("Message", &ShopEntryMenu::Message)
+        .Field("OkLabel", &ShopEntryMenu::OkLabel)
+        .Field("OkButton", &ShopEntryMenu::OkButton)
+        .Field("Processing", &ShopEntryMenu::Processing);
+    img.Class<PurchaseConfirmMenu>("Game", "PurchaseConfirmMenu")
+        .Base<MenuBase>()
+        .Field("Message", &PurchaseConfirmMenu::Message)
+        .Field("OkLabel", &PurchaseConfirmMenu::OkLabel)
+        .Field("OkButton", &PurchaseConfirmMenu::OkButton)
+        .Field("Processing", &PurchaseConfirmMenu::Processing);
     img.Class<TopUpSuggestionMenu::InputParameters>("Game", "TopUpSuggestionParameters");
     img.Class<TopUpSuggestionMenu>("Game", "TopUpSuggestionMenu").Base<MenuBase>();
     img.Class<ShopEdgeDrag>("Game", "ShopEdgeDrag").Base<MonoBehaviour>();

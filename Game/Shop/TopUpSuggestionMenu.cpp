@@ -9,6 +9,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/StoreEntryMenus.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -95,6 +96,14 @@ void TopUpSuggestionMenu::Buy()
     if (!manager || manager->get_IsBusy() || !m_Product)
         return;
     Log("Top-up: " + m_Product->Id + " goes to its store entry");
-    manager->CloseAllAndOpenMenu(kStoreWindow, kStoreContent, nullptr);
+    auto parameters = OrvanEngine::New<ShopEntryMenu::InputParameters>();
+    parameters->Entry = m_Product;
+    if (ContentPopupMenu* host = Host())
+        parameters->Placement = host->get_Parameters().Kind;
+    // Over the ceremony the store entry opens on top; otherwise every menu closes first.
+    if (manager->IsMenuOpen(26))
+        manager->OpenMenu(kStoreWindow, kStoreContent, parameters, true, true);
+    else
+        manager->CloseAllAndOpenMenu(kStoreWindow, kStoreContent, parameters);
 }
 } // namespace Game

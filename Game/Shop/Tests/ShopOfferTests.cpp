@@ -24,6 +24,9 @@
 #include "Game/Shop/ShopOffer.h"
 #include "Game/Shop/ShopSettings.h"
 #include "Game/Shop/ShopSettingsRules.h"
+#include "Game/Shop/StoreEntryMenus.h"
+#include "Game/Online/PurchaseService.h"
+#include "Game/Shop/ShopCell.h"
 #include "Game/Shop/TopUpSuggestionMenu.h"
 #include "Game/Tests/CountedSaveFiles.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -370,5 +373,94 @@ TEST(ShopOfferRules, TheOfferSettingsRefuseWhatTheOffersCannotUse)
         c.change(v);
         EXPECT_EQ(ShopSettingsRules::OfferProblem(v, pool).rfind(c.field, 0), 0u) << c.field << ": " << ShopSettingsRules::OfferProblem(v, pool);
     }
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// The purchase service's scripted face: what was asked of it, and the answers held back until a test gives them.
+struct ScriptedStore final : Online::IPurchaseService
+{
+    int32_t pending = 0;
+    std::vector<std::string> calls;
+    Completion waiting;
+    void Purchase(const std::string& productId, const std::string&, Completion done) override
+    {
+        calls.push_back("buy " + productId);
+        waiting = std::move(done);
+    }
+    void CompletePending(Completion done) override
+    {
+        calls.push_back("complete pending");
+        waiting = std::move(done);
+    }
+    int32_t get_PendingCount() const override { return pending; }
+    void SetOption(bool) override {}
+    void Answer(int32_t code)
+    {
+        Completion done = std::move(waiting);
+        waiting = nullptr;
+        if (done)
+            done(code);
+    }
+};
+
+struct StoreEntryWorld : GameWorld
+{
+    std::shared_ptr<ScriptedStore> store = std::make_shared<ScriptedStore>();
+    std::shared_ptr<Online::IPurchaseService> realStore;
+    std::vector<std::string> results;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        realStore = Online::IPurchaseService::Current();
+        Online::IPurchaseService::Current() = store;
+    }
+    void TearDown() override
+    {
+        Online::IPurchaseService::Current() = realStore;
+        GameWorld::TearDown();
+    }
+    OrvanEngine::Ref<ShopEntryMenu> Open()
+    {
+        auto go = OrvanEngine::New<OrvanEngine::GameObject>("StoreEntry");
+        const OrvanEngine::Ref<ShopEntryMenu> menu = go->AddComponent<ShopEntryMenu>();
+        auto parameters = OrvanEngine::New<ShopEntryMenu::InputParameters>();
+        parameters->Entry = RewardBuilder::FindProduct("product.gems1");
+        ShopEntryMenu* shown = menu.Get();
+        parameters->OnCompleted = [this, shown](const ContentDefinition* entry, int32_t code) {
+            results.push_back(entry->Id + " " + std::to_string(code) + (shown->get_ShowsFailure() ? " after the failure" : ""));
+        };
+        menu->OnOpened(parameters);
+        return menu;
+    }
+};
+} // namespace
+
+TEST_F(StoreEntryWorld, TheEntryBuysItsPackOrCompletesThePendingOnesAndShowsAFailure)
+{
+    // Nothing pending: the pack is bought; a failure is told to the opener first, then shown.
+    const OrvanEngine::Ref<ShopEntryMenu> menu = Open();
+    EXPECT_EQ(store->calls, (std::vector<std::string>{"buy product.gems1"}));
+    EXPECT_FALSE(menu->get_ShowsFailure());
+    store->Answer(Online::IPurchaseService::kFailed);
+    EXPECT_EQ(results, (std::vector<std::string>{"product.gems1 3"}));
+    EXPECT_TRUE(menu->get_ShowsFailure());
+
+    // Two pending: those are completed and the pack is not bought.
+    store->calls.clear();
+    results.clear();
+    store->pending = 2;
+    const OrvanEngine::Ref<ShopEntryMenu> again = Open();
+    EXPECT_EQ(store->calls, (std::vector<std::string>{"complete pending"}));
+    store->Answer(Online::IPurchaseService::kBought);
+    EXPECT_EQ(results, (std::vector<std::string>{"product.gems1 1"}));
+    EXPECT_FALSE(again->get_ShowsFailure());
+
+    // Parameters of another kind: the cast error.
+    auto go = OrvanEngine::New<OrvanEngine::GameObject>("Other");
+    EXPECT_THROW(go->AddComponent<ShopEntryMenu>()->OnOpened(OrvanEngine::New<ShopCellData>()), OrvanEngine::InvalidCastException);
 }
 } // namespace Game::test
