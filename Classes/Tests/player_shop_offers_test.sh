@@ -13,7 +13,8 @@
 #   - a gem pack of the store section opens the store entry (window 28, content
 #     27) in its processing state; the scenario answers for the store: "failed"
 #     shows the failure text (read by tesseract) and its OK button, "completed"
-#     closes the entry and the pack's gems are in the save.
+#     closes the entry, the offers screen comes back and the pack's gems are in
+#     the save.
 #   player_shop_offers_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -185,7 +186,8 @@ place
 run 5 -batchmode -frames $f -scenario "$work/store_completed.json" -console "later $(at $o) shop offers" -console "later $(at $((b + 60))) menu state"
 grep -qF "Store: granted product.gems1" "$work/out5" || { grep "Store" "$work/out5"; echo "the completed pack was not granted"; fail=1; }
 grep -qF "Store entry: closed" "$work/out5" || { grep "Store" "$work/out5"; echo "the store entry did not close on completion"; fail=1; }
-grep -q "^Menus: top 0" "$work/out5" || { grep "Menus:" "$work/out5"; echo "a menu is still open after the completed purchase"; fail=1; }
+# A completed store purchase brings the offers screen back.
+grep -q "^Menus: top 9 content 30" "$work/out5" || { grep "Menus:" "$work/out5"; echo "the offers screen is not back after the completed purchase"; fail=1; }
 saved=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
 echo "$saved" | "$python" -c "import json, sys; s = json.load(sys.stdin); sys.exit(0 if s['currencies']['Gems'] == 250 else 1)" ||
   { echo "the save does not hold the pack's 100 gems"; fail=1; }
