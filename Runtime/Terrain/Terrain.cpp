@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Log/Log.h"
@@ -97,13 +98,13 @@ void Terrain::RemoveFromManager()
     if (TerrainData* data = GetTerrainData())
         data->RemoveUser(GetGameObjectPtr());
     DropCameraRenderers();
-    DestroyBaseMapMaterial();
+    DestroySplatMaterials();
 }
 
 void Terrain::CleanupBeforeDestroy()
 {
     DestroyGIQuad();
-    DestroyBaseMapMaterial();
+    DestroySplatMaterials();
     Super::CleanupBeforeDestroy();
 }
 
@@ -346,39 +347,89 @@ void Terrain::Transfer(TransferFunction& transfer)
 }
 ORVAN_IMPLEMENT_SERIALIZE(Terrain)
 
-void Terrain::DestroyBaseMapMaterial()
+void Terrain::DestroySplatMaterials()
 {
     if (Material* material = m_BaseMapMaterial)
         DestroyObject(material);
+    if (Material* material = m_FirstPassMaterial)
+        DestroyObject(material);
     m_BaseMapMaterial = PPtr<Material>();
+    m_FirstPassMaterial = PPtr<Material>();
 }
 
-Material* Terrain::UpdateBaseMapMaterial()
+namespace terraindetail
+{
+Material* MaterialOn(PPtr<Material>& slot, const char* shaderName, const char* fallback)
+{
+    if (Material* material = slot)
+        return material;
+    Shader* shader = Shader::FindLoadedShader(shaderName);
+    if (!shader)
+    {
+        // A built-in shader not loaded yet: its file is the name with dashes for slashes.
+        std::string file = shaderName;
+        std::replace(file.begin(), file.end(), '/', '-');
+        shader = Shader::FindBuiltinShader((file + ".shader").c_str());
+    }
+    if (!shader && fallback)
+        shader = Shader::FindLoadedShader(fallback);
+    if (!shader && fallback)
+        shader = Shader::FindBuiltinShader("Lit.shader");
+    if (!shader)
+        return nullptr;
+    Material* material = CreateObjectFromCode<Material>(kMemTerrain);
+    material->SetHideFlags(61);
+    material->SetShader(shader);
+    slot = PPtr<Material>(material);
+    return material;
+}
+} // namespace terraindetail
+
+Material* Terrain::UpdateSplatMaterials()
 {
     TerrainData* data = GetTerrainData();
     if (!data || data->GetSplatDatabase().GetSplatPrototypes().empty())
     {
-        DestroyBaseMapMaterial();
+        DestroySplatMaterials();
         return nullptr;
     }
     SplatDatabase& splats = data->GetSplatDatabase();
     splats.RecalculateBaseMapIfDirty();
-    Material* material = m_BaseMapMaterial;
+    const std::vector<SplatPrototype>& layers = splats.GetSplatPrototypes();
+    const char* const* names = ShaderSetOf(m_MaterialType);
+    if (layers.size() <= 4)
+        if (Material* material = terraindetail::MaterialOn(m_FirstPassMaterial, names[0], nullptr))
+        {
+            static const int32_t kControl = FastPropertyName::GetOrCreate("_Control");
+            static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
+            static const int32_t kSplat[4] = {FastPropertyName::GetOrCreate("_Splat0"), FastPropertyName::GetOrCreate("_Splat1"),
+                                              FastPropertyName::GetOrCreate("_Splat2"), FastPropertyName::GetOrCreate("_Splat3")};
+            const Vector3f size = data->GetHeightmap().WorldSize();
+            material->SetTexture(kControl, splats.GetAlphaTexture(0));
+            material->SetTextureScaleAndOffset(kControl, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
+            if (material->HasProperty(kMainTex))
+                material->SetTexture(kMainTex, splats.GetBaseMap());
+            for (size_t j = 0; j < 4; ++j)
+            {
+                if (!material->HasProperty(kSplat[j]))
+                    continue;
+                if (j >= layers.size())
+                {
+                    material->SetTexture(kSplat[j], nullptr);
+                    continue;
+                }
+                // Tiles across the terrain, and the offset in tiles.
+                const SplatPrototype& p = layers[j];
+                const Vector2f scale(p.tileSize.x != 0.0f ? size.x / p.tileSize.x : 1.0f, p.tileSize.y != 0.0f ? size.z / p.tileSize.y : 1.0f);
+                const Vector2f offset(size.x != 0.0f ? scale.x * p.tileOffset.x / size.x : 0.0f, size.z != 0.0f ? scale.y * p.tileOffset.y / size.z : 0.0f);
+                material->SetTexture(kSplat[j], static_cast<Texture2D*>(p.texture));
+                material->SetTextureScaleAndOffset(kSplat[j], scale, offset);
+            }
+            return material;
+        }
+    Material* material = terraindetail::MaterialOn(m_BaseMapMaterial, names[2], "Orvan/Lit");
     if (!material)
-    {
-        // The material type's base-map shader, else the lit one the build always has.
-        Shader* shader = Shader::FindLoadedShader(ShaderSetOf(m_MaterialType)[2]);
-        if (!shader)
-            shader = Shader::FindLoadedShader("Orvan/Lit");
-        if (!shader)
-            shader = Shader::FindBuiltinShader("Lit.shader");
-        if (!shader)
-            return nullptr;
-        material = CreateObjectFromCode<Material>(kMemTerrain);
-        material->SetHideFlags(61);
-        material->SetShader(shader);
-        m_BaseMapMaterial = PPtr<Material>(material);
-    }
+        return nullptr;
     static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
     material->SetTexture(kMainTex, splats.GetBaseMap());
     material->SetTextureScaleAndOffset(kMainTex, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));

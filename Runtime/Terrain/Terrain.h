@@ -42,9 +42,11 @@ public:
     void SetTerrainData(PPtr<TerrainData> data);
     PPtr<Material> GetMaterialTemplate() const { return m_MaterialTemplate; }
     void SetMaterialTemplate(PPtr<Material> material);
-    // The material far patches draw with: the base map of the data's splat layers on the base-map
-    // shader; null when the data has no layers (the default material draws it then).
-    Material* UpdateBaseMapMaterial();
+    // The material patches draw with when the data has splat layers: up to four layers the
+    // material type's first-pass shader over the alpha map and layer textures, else (more
+    // layers, or no such shader in the build) the base map on the base-map shader. Null
+    // without layers (the default material draws it then).
+    Material* UpdateSplatMaterials();
     int32_t GetMaterialType() const { return m_MaterialType; }
     void SetMaterialType(int32_t type) { m_MaterialType = type; }
     bool IsRegistered() const { return m_Registered; }
@@ -85,7 +87,7 @@ protected:
 private:
     void SetDefaults();
     void DestroyGIQuad();
-    void DestroyBaseMapMaterial();
+    void DestroySplatMaterials();
 
     bool m_Registered = false;
     PPtr<TerrainData> m_TerrainData;
@@ -115,6 +117,7 @@ private:
     bool m_BakeLightProbesForTrees = true;
     PPtr<Mesh> m_GIQuad;
     PPtr<Material> m_BaseMapMaterial;
+    PPtr<Material> m_FirstPassMaterial;
     std::vector<TerrainCameraRecord> m_CameraRenderers;
     Vector3f m_LastPosition = Vector3f(0, 0, 0);
     bool m_HasLastPosition = false;

@@ -127,10 +127,10 @@ void TerrainManager::CullAllTerrains(Camera& camera)
         TerrainCameraRecord* record = terrain->RenderersForCamera(camera, false);
         if (!record || !terrain->GetDrawHeightmap())
             continue;
-        // Patches draw the template when there is one, else the splat layers' base map, else the default material.
+        // Patches draw the template when there is one, else the splat layers' material, else the default one.
         PPtr<Material> material = terrain->GetMaterialTemplate();
         if (!static_cast<Material*>(material))
-            material = PPtr<Material>(terrain->UpdateBaseMapMaterial());
+            material = PPtr<Material>(terrain->UpdateSplatMaterials());
         if (!static_cast<Material*>(material))
             material = PPtr<Material>(GetDefaultMaterial());
         record->renderer->Render(&camera, static_cast<int>(terrain->GetGameObjectPtr()->GetLayer()), terrain->GetCastShadows(), material);

@@ -134,7 +134,7 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
                                                "Internal-DeferredShading.shader", "Internal-DepthNormalsTexture.shader", "Internal-ErrorShader.shader",
                                                "Internal-Flare.shader", "Internal-GUITexture.shader", "Internal-Halo.shader", "Internal-MotionVectors.shader",
                                                "Internal-PrePassLighting.shader", "Internal-ScreenSpaceShadows.shader",
-                                               "Lit-RealtimeGI.shader", "Lit.shader", "Particles-Additive.shader", "Particles-AlphaBlended.shader", "Projector-Multiply.shader", "QuarterBlur.shader", "Skybox-6Sided.shader", "UI-Default.shader",
+                                               "Lit-RealtimeGI.shader", "Lit.shader", "Nature-Terrain-Diffuse.shader", "Particles-Additive.shader", "Particles-AlphaBlended.shader", "Projector-Multiply.shader", "QuarterBlur.shader", "Skybox-6Sided.shader", "UI-Default.shader",
                                                "UI-DefaultETC1.shader", "Unlit-Color.shader", "Unlit-CrossFadeColor.shader", "Unlit-Texture.shader"}));
 }
 

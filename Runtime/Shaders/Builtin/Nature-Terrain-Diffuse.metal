@@ -1,0 +1,85 @@
+#version 300 es
+precision highp float;
+// The terrain's first four layers in the Metal stand-in's dialect (the same sums as the GLES program).
+#pragma entry vertex xlatMtlMain
+layout(std140) uniform vbuffer_0 {
+    mat4 glstate_matrix_mvp;
+    mat4 glstate_matrix_modelview0;
+    mat4 orvan_WorldToObject;
+    vec4 _Control_ST;
+    vec4 _Splat0_ST;
+    vec4 _Splat1_ST;
+    vec4 _Splat2_ST;
+    vec4 _Splat3_ST;
+};
+layout(location = 0) in vec4 in_POSITION;
+layout(location = 1) in vec3 in_NORMAL;
+layout(location = 2) in vec4 in_TEXCOORD0;
+out vec2 xlv_TEXCOORD0;
+out vec4 xlv_TEXCOORD1;
+out vec4 xlv_TEXCOORD2;
+out vec3 xlv_NORMAL;
+out float xlv_FOGDEPTH;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * in_POSITION;
+    vec2 uv = in_TEXCOORD0.xy;
+    xlv_TEXCOORD0 = uv * _Control_ST.xy + _Control_ST.zw;
+    xlv_TEXCOORD1 = vec4(uv * _Splat0_ST.xy + _Splat0_ST.zw, uv * _Splat1_ST.xy + _Splat1_ST.zw);
+    xlv_TEXCOORD2 = vec4(uv * _Splat2_ST.xy + _Splat2_ST.zw, uv * _Splat3_ST.xy + _Splat3_ST.zw);
+    xlv_NORMAL = (vec4(in_NORMAL, 0.0) * orvan_WorldToObject).xyz;
+    xlv_FOGDEPTH = -(glstate_matrix_modelview0 * in_POSITION).z;
+}
+#pragma entry fragment xlatMtlMain
+layout(std140) uniform fbuffer_0 {
+    vec4 _Color;
+    vec4 _WorldSpaceLightPos0;
+    vec4 _LightColor0;
+    vec4 orvan_SHAr;
+    vec4 orvan_SHAg;
+    vec4 orvan_SHAb;
+    vec4 orvan_SHBr;
+    vec4 orvan_SHBg;
+    vec4 orvan_SHBb;
+    vec4 orvan_SHC;
+    vec4 orvan_FogStart;
+    vec4 orvan_FogEnd;
+    vec4 orvan_FogColor;
+};
+uniform sampler2D ftexture_0;
+uniform sampler2D ftexture_1;
+uniform sampler2D ftexture_2;
+uniform sampler2D ftexture_3;
+uniform sampler2D ftexture_4;
+#define _Control ftexture_0
+#define _Splat0 ftexture_1
+#define _Splat1 ftexture_2
+#define _Splat2 ftexture_3
+#define _Splat3 ftexture_4
+in vec2 xlv_TEXCOORD0;
+in vec4 xlv_TEXCOORD1;
+in vec4 xlv_TEXCOORD2;
+in vec3 xlv_NORMAL;
+in float xlv_FOGDEPTH;
+out vec4 frag_data;
+vec3 ShadeSH9(vec3 n)
+{
+    vec4 n4 = vec4(n, 1.0);
+    vec3 x1 = vec3(dot(orvan_SHAr, n4), dot(orvan_SHAg, n4), dot(orvan_SHAb, n4));
+    vec4 vB = n.xyzz * n.yzzx;
+    vec3 x2 = vec3(dot(orvan_SHBr, vB), dot(orvan_SHBg, vB), dot(orvan_SHBb, vB));
+    return x1 + x2 + orvan_SHC.rgb * (n.x * n.x - n.y * n.y);
+}
+void main()
+{
+    vec4 control = texture(_Control, xlv_TEXCOORD0);
+    vec3 albedo = control.r * texture(_Splat0, xlv_TEXCOORD1.xy).rgb + control.g * texture(_Splat1, xlv_TEXCOORD1.zw).rgb +
+                  control.b * texture(_Splat2, xlv_TEXCOORD2.xy).rgb + control.a * texture(_Splat3, xlv_TEXCOORD2.zw).rgb;
+    albedo *= _Color.rgb;
+    vec3 n = normalize(xlv_NORMAL);
+    float range = orvan_FogEnd.x - orvan_FogStart.x;
+    float fog = range > 0.0 ? clamp((orvan_FogEnd.x - xlv_FOGDEPTH) / range, 0.0, 1.0) : 1.0;
+    float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
+    vec3 lit = albedo * (ShadeSH9(n) + ndotl * _LightColor0.rgb);
+    frag_data = vec4(mix(orvan_FogColor.rgb, lit, fog), 1.0);
+}

@@ -1,0 +1,30 @@
+// A terrain's first four surface layers: each layer texture tiled by its own scale and offset,
+// weighed by the control map's red, green, blue and alpha, and lit as the lit shader's base
+// pass lights (ambient from the probe plus the main directional light), fogged linearly.
+Shader "Nature/Terrain/Diffuse" {
+Properties {
+    _Control ("Control (RGBA)", 2D) = "red" {}
+    _Splat3 ("Layer 3 (A)", 2D) = "white" {}
+    _Splat2 ("Layer 2 (B)", 2D) = "white" {}
+    _Splat1 ("Layer 1 (G)", 2D) = "white" {}
+    _Splat0 ("Layer 0 (R)", 2D) = "white" {}
+    _MainTex ("BaseMap (RGB)", 2D) = "white" {}
+    _Color ("Main Color", Color) = (1,1,1,1)
+}
+SubShader {
+    Tags { "Queue"="Geometry" "RenderType"="Opaque" }
+    LOD 150
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode"="ForwardBase" }
+        Program "vp" {
+            SubProgram "gles3 " { "file:Nature-Terrain-Diffuse.gles3.glsl" }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal" }
+        }
+    }
+}
+}
