@@ -264,7 +264,9 @@ bool BuildTerrainSplats(SerializedFileBuilder& file, int64_t& local, const std::
             error = "field alphamap: the alpha map cannot be made";
             return false;
         }
+        // Sharp band edges, sampled alike by every device's filtering.
         texture->GetSettings().m_WrapMode = kTexWrapClamp;
+        texture->GetSettings().m_FilterMode = kTexFilterNearest;
         for (size_t y = 0; y < r; ++y)
             for (size_t x = 0; x < r; ++x)
             {
