@@ -5,6 +5,7 @@
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Analytics/AnalyticsClientPort.h"
 #include "Runtime/Analytics/OrvanAnalytics.h"
 #include "Runtime/Objects/BaseObject.h"
@@ -160,5 +161,41 @@ TEST_F(ScriptAnalytics, AFloatThatNoDecimalHoldsOverflows)
     EXPECT_FALSE(RaisedMessage<OverflowException>([&] { data->AddParameter(AnS("big"), 1e29f); }).empty());
     EXPECT_TRUE(data->AddParameter(AnS("ok"), 2.5f));
     data->Dispose();
+}
+namespace
+{
+enum class AnalyticsTestWeapon : int32_t
+{
+    Axe = 0,
+    Bow = 2,
+};
+enum class AnalyticsTestUnlisted : int32_t
+{
+    Some = 5,
+};
+AnalyticsTestWeapon s_AnalyticsTestAxe = AnalyticsTestWeapon::Axe;
+AnalyticsTestWeapon s_AnalyticsTestBow = AnalyticsTestWeapon::Bow;
+} // namespace
+
+TEST_F(ScriptAnalytics, AnEnumerationArrivesByItsMemberNameWhenItsClassListsThem)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        ScriptImageBuilder img = RegisterScriptImage("Test.dll");
+        img.ValueType<AnalyticsTestWeapon>("Test", "AnalyticsWeapon")
+            .StaticField("Axe", &s_AnalyticsTestAxe)
+            .StaticField("Bow", &s_AnalyticsTestBow);
+        img.ValueType<AnalyticsTestUnlisted>("Test", "AnalyticsUnlisted");
+    }
+    InstallManager();
+    Ref<Hashtable> p = New<Hashtable>();
+    p->Add(AnS("weapon"), BoxValue(AnalyticsTestWeapon::Bow));
+    p->Add(AnS("first"), BoxValue(AnalyticsTestWeapon::Axe));
+    p->Add(AnS("unlisted"), BoxValue(AnalyticsTestUnlisted::Some));
+    EXPECT_EQ(AnalyticsEvents::RecordCustomEvent(AnS("armed"), p), AnalyticsStatus::Ok);
+    ASSERT_EQ(Queued().size(), 1u);
+    EXPECT_EQ(Params(0), R"({"weapon":"Bow","first":"Axe","unlisted":"5"})");
 }
 } // namespace OrvanEngine::scripttest
