@@ -19,6 +19,15 @@ namespace splatdetail
 // damaged asset's long list cannot size the weights.
 constexpr size_t kMaxLayers = 32;
 
+// A 16.16 step or offset as the sampler's wrapping 32 bits; a stored tiling that gives no finite
+// value (a zero size, a NaN) steps 0 rather than reach an undefined conversion.
+uint32_t ToFixed(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) > 4.0e18)
+        return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(std::floor(v))));
+}
+
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 uint32_t Pack(const ColorRGBA32& c)
@@ -232,10 +241,11 @@ void SplatDatabase::RecalculateBaseMap()
             continue;
         }
         const int tw = texture->GetDataWidth(), th = texture->GetDataHeight();
-        const double covered = static_cast<double>(std::max(1, static_cast<int>(W / std::max(kx, 1e-6f)))) *
-                               static_cast<double>(std::max(1, static_cast<int>(W / std::max(kz, 1e-6f))));
+        const double perTileX = std::isfinite(kx) && kx > 0.0f ? std::clamp(static_cast<double>(W) / kx, 1.0, 4096.0) : 1.0;
+        const double perTileZ = std::isfinite(kz) && kz > 0.0f ? std::clamp(static_cast<double>(W) / kz, 1.0, 4096.0) : 1.0;
+        const double covered = std::floor(perTileX) * std::floor(perTileZ);
         const double ratio = std::floor(static_cast<double>(tw) * th / covered);
-        int level = ratio >= 1.0 ? static_cast<int>(std::floor(0.5 * std::log2(ratio))) : 0;
+        int level = ratio >= 1.0 ? static_cast<int>(std::min(30.0, std::floor(0.5 * std::log2(ratio)))) : 0;
         level = std::clamp(level, 0, std::max(0, texture->CountDataMipmaps() - 1));
         s.w = static_cast<uint32_t>(std::max(tw >> level, 1));
         s.h = static_cast<uint32_t>(std::max(th >> level, 1));
@@ -248,10 +258,11 @@ void SplatDatabase::RecalculateBaseMap()
             ErrorStringObject("Failed to get pixels of splat texture", owner);
         s.maskX = s.w * 65536u - 1u;
         s.maskY = s.h * 65536u - 1u;
-        s.stepX = static_cast<uint32_t>(std::floor(kx * static_cast<float>(s.w) / static_cast<float>(W) * 65536.0f));
-        s.stepY = static_cast<uint32_t>(std::floor(kz * static_cast<float>(s.h) / static_cast<float>(W) * 65536.0f));
-        s.offsetX = static_cast<uint32_t>(static_cast<int64_t>(std::floor(kx * (p.tileOffset.x / size.x) * static_cast<float>(s.w) * 65536.0f)));
-        s.posY = (static_cast<uint32_t>(static_cast<int64_t>(std::floor(kz * (p.tileOffset.y / size.z) * static_cast<float>(s.h) * 65536.0f))) +
+        const double w = static_cast<double>(s.w), h = static_cast<double>(s.h), baseSide = static_cast<double>(W);
+        s.stepX = splatdetail::ToFixed(static_cast<double>(kx) * w / baseSide * 65536.0);
+        s.stepY = splatdetail::ToFixed(static_cast<double>(kz) * h / baseSide * 65536.0);
+        s.offsetX = splatdetail::ToFixed(static_cast<double>(kx) * (static_cast<double>(p.tileOffset.x) / static_cast<double>(size.x)) * w * 65536.0);
+        s.posY = (splatdetail::ToFixed(static_cast<double>(kz) * (static_cast<double>(p.tileOffset.y) / static_cast<double>(size.z)) * h * 65536.0) +
                   s.stepY / 2) &
                  s.maskY;
     }
