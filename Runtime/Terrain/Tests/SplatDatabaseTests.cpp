@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -177,4 +178,21 @@ TEST(SplatDatabaseTest, AFullWeightWhiteLayerGives254AndOnlyAChangedFlagMarksThe
     EXPECT_TRUE(splats.IsBaseMapDirty());
     splats.RecalculateBaseMapIfDirty();
     EXPECT_FALSE(splats.IsBaseMapDirty());
+}
+
+TEST(SplatDatabaseTest, AHostileTilingStillBlendsTheLayersColour)
+{
+    // Stored tilings that give no finite sampler step: each layer still shows its own colour.
+    const Vector2f sizes[] = {Vector2f(0, 0), Vector2f(1e-30f, 1e-30f), Vector2f(-4, 4), Vector2f(std::numeric_limits<float>::quiet_NaN(), 4)};
+    for (const Vector2f& tile : sizes)
+    {
+        SplatTestData t;
+        SplatDatabase& splats = t.data->GetSplatDatabase();
+        t.AddLayer(t.Texture(4, [](int, int) { return ColorRGBA32(255, 0, 0, 255); }));
+        splats.GetSplatPrototypes()[0].tileSize = tile;
+        splats.GetSplatPrototypes()[0].tileOffset = Vector2f(std::numeric_limits<float>::infinity(), 1e30f);
+        splats.AwakeFromLoad();
+        for (const ColorRGBA32& c : t.Pixels(splats.GetBaseMap()))
+            ASSERT_TRUE(c.r == 254 && c.g == 0 && c.b == 0) << tile.x << " " << int(c.r) << " " << int(c.g);
+    }
 }
