@@ -103,7 +103,8 @@ public:
     };
 
     WWWRestClient() = default;
-    ~WWWRestClient() override { Reset(); }
+    // The downloader is not ours and may be gone already: only the request is released.
+    ~WWWRestClient() override { ReleaseRequest(); }
     WWWRestClient(const WWWRestClient&) = delete;
     WWWRestClient& operator=(const WWWRestClient&) = delete;
 
