@@ -144,6 +144,9 @@ place
 run 3 -batchmode -frames $f -scenario "$work/taps.json" -console "later $(at $o) shop offers" -console "later $(at $((o + 10))) gain Gems 100" \
   -console "later $(at $((b + 200))) menu state"
 grep -q '^Ceremony: ".*" shows 1 cells' "$work/out3" || { grep "Menus:\|Offers:\|Ceremony:" "$work/out3"; echo "the ceremony did not show the bought item"; fail=1; }
+# Its title is the English table's text, not the key.
+title=$("$python" -c "import json, sys; print(json.load(open(sys.argv[1]))['ceremony.12.title'].upper())" "$assets/Resources/Localization/en.json")
+grep -qF "Ceremony: \"$title\" shows 1 cells" "$work/out3" || { grep "^Ceremony:" "$work/out3"; echo "the ceremony's title is not '$title'"; fail=1; }
 grep -q "^Menus: top 26" "$work/out3" || { grep "Menus:\|Offers:" "$work/out3"; echo "the ceremony is not on top after the purchase"; fail=1; }
 # The item in the bag and the save come before the ceremony's window is asked for.
 line_of() { grep -n "$1" "$work/out3" | head -n 1 | cut -d: -f1; }
