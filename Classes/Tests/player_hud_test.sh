@@ -12,7 +12,7 @@
 #     colours), and the coin counter reads the coins the run's event-37 lines
 #     add to the save's;
 #   - the shop button (locked at level 4) opens nothing, the base-screen button
-#     opens window 33 and a second tap closes it;
+#     opens window 33, which draws over the HUD and closes by its own button;
 #   - F1 taps ability button 0 only while the developer switch is on.
 #   player_hud_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -64,6 +64,9 @@ lines = {"button0": point(centre(button0))}
 side = child(child(hud, "Content"), "SideButtons")
 for name in ("ButtonE", "ButtonC"):
     lines[name] = point(centre(inside(inside(content, anchors(side)), anchors(child(side, name)))))
+# Window 33 draws over the HUD: its own close button closes it.
+menu = json.load(open(assets + "/Resources/Menus/Window33.prefab.json"))
+lines["close33"] = point(centre(inside(anchors(child(menu, "Panel")), anchors(child(child(menu, "Panel"), "Close")))))
 for name, value in lines.items():
     open(work + "/" + name, "w").write(value + "\n")
 json.dump({"button0": button0, "icon": inside(button0, anchors(child(button, "Icon"))), "label": inside(button0, anchors(child(button, "Label"))),
@@ -73,6 +76,7 @@ PY
 read bx by < "$work/button0"
 read ex ey < "$work/ButtonE"
 read cx cy < "$work/ButtonC"
+read qx qy < "$work/close33"
 tap() { # frame id x y
   printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
 }
@@ -143,9 +147,9 @@ grep -qx "WHIRL" "$work/label.txt" || { echo "OCR of the button's name:"; cat "$
 grep -qx "$expect_digit" "$work/icon.txt" || { echo "OCR of the countdown (expected $expect_digit):"; cat "$work/icon.txt"; fail=1; }
 grep -qx "$coins" "$work/coins.txt" || { echo "OCR of the coin counter (expected $coins):"; cat "$work/coins.txt"; fail=1; }
 
-# The side buttons: the locked shop, then the base screen opened and closed.
+# The side buttons: the locked shop, then the base screen opened by its button and closed by its own.
 e=$((shown + 20))
-printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$ex" "$ey")" "$(tap $((e + 60)) 2 "$cx" "$cy")" "$(tap $((e + 140)) 3 "$cx" "$cy")" > "$work/side.json"
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$ex" "$ey")" "$(tap $((e + 60)) 2 "$cx" "$cy")" "$(tap $((e + 140)) 3 "$qx" "$qy")" > "$work/side.json"
 place
 # The console's "later" counts from the console's start, 80 frames before the fight's.
 at() { echo $(($1 - shown + 80)); }

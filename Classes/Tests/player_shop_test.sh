@@ -7,7 +7,8 @@
 #     shop sub tab shows the products; tesseract reads the second product's
 #     effect, an unaffordable cell's icon is its flat colour through the disabled
 #     material and the first milestone row is its colour at alpha 0.2 over the
-#     panel, both worked out by hand;
+#     panel, both worked out by hand; the window draws above the HUD's side
+#     buttons (the third cell's icon is one colour over and beside them);
 #   - a tap on the second product opens the purchase dialog (window 10, content
 #     66), whose button buys it: event 95, nothing of kind 4 left, the product in
 #     the save; a tap on the screen outside its elements closes window 34.
@@ -74,8 +75,22 @@ rows0 = inside(page0, anchors(child(p0, "SubPage0")))
 popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
 ppanel = anchors(child(popup, "Panel"))
 open(work + "/buy", "w").write(point(centre(inside(ppanel, anchors(child(child(popup, "Panel"), "Button"))))) + "\n")
+# The third cell's icon where the HUD's side buttons lie under the window, and
+# where none does: the window draws above the HUD, so both show the icon.
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+hside = child(child(hud, "Content"), "SideButtons")
+hrect = inside(anchors(child(hud, "Content")), anchors(hside))
+buttons = [inside(hrect, anchors(c)) for c in hside.get("children", [])]
+icon2 = inside(cell_rect(2), anchors(child(cell, "Icon")))
+def under_button(f):
+    return any(all(b[0][k] < f[k] < b[1][k] for k in range(2)) for b in buttons)
+grid = [[icon2[0][0] + (icon2[1][0] - icon2[0][0]) * (i + 0.5) / 8, icon2[0][1] + (icon2[1][1] - icon2[0][1]) * (j + 0.5) / 16] for i in range(8) for j in range(16)]
+covered = [f for f in grid if under_button(f)]
+clear = [f for f in grid if not under_button(f)]
+assert covered and clear, "the side buttons no longer lie partly under the third cell's icon: choose other points"
 json.dump({"price1": inside(cell_rect(1), anchors(child(cell, "Price"))), "icon5": inside(cell_rect(5), anchors(child(cell, "Icon"))),
-           "row0": inside(rows0, ([0, 1 - 1 / 14], [1, 1]))}, open(work + "/rects.json", "w"))
+           "row0": inside(rows0, ([0, 1 - 1 / 14], [1, 1])), "icon2_covered": covered[len(covered) // 2], "icon2_clear": clear[len(clear) // 2]},
+          open(work + "/rects.json", "w"))
 PY
 read fx fy < "$work/edge_from"
 read tx ty < "$work/edge_to"
@@ -155,6 +170,9 @@ expect = [round(255 * (a * row[c] + (1 - a) * panel[c])) for c in "rgb"]
 got = pixel(mn[0] + (mx[0] - mn[0]) * 0.29, (mn[1] + mx[1]) / 2, milestone_rows)
 if any(abs(g - e) > 3 for g, e in zip(got, expect)):
     print("the first milestone row: %s, worked out %s" % (got, expect)); bad = 1
+covered, clear = pixel(*rects["icon2_covered"]), pixel(*rects["icon2_clear"])
+if any(abs(a - b) > 3 for a, b in zip(covered, clear)):
+    print("the third cell's icon under a HUD side button: %s, beside it: %s (the HUD draws over the window)" % (covered, clear)); bad = 1
 sys.exit(bad)
 PY
 tesseract "$work/price1.ppm" "$work/price1" --psm 7 > /dev/null 2>&1

@@ -70,16 +70,21 @@ side = child(child(hud, "Content"), "SideButtons")
 centre = [(mn[k] + mx[k]) / 2 for k in range(2)]
 # Beside the button: one and a half of its widths to its left, at its height.
 beside = [centre[0] - 1.5 * (mx[0] - mn[0]), centre[1]]
-for name, f in (("ButtonC", centre), ("beside", beside)):
+# Window 33 draws over the HUD: its own close button closes it.
+menu = json.load(open(assets + "/Resources/Menus/Window33.prefab.json"))
+(qn, qx) = inside(anchors(child(menu, "Panel")), anchors(child(child(menu, "Panel"), "Close")))
+close = [(qn[k] + qx[k]) / 2 for k in range(2)]
+for name, f in (("ButtonC", centre), ("beside", beside), ("close33", close)):
     open(work + "/" + name, "w").write("%.2f %.2f\n" % (f[0] * W / 2, (1 - f[1]) * H / 2))
 PY
 read cx cy < "$work/ButtonC"
 read bx by < "$work/beside"
+read qx qy < "$work/close33"
 tap() { # frame id x y
   printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
 }
 e=$((shown + 30))
-printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$bx" "$by")" "$(tap $((e + 60)) 2 "$cx" "$cy")" "$(tap $((e + 140)) 3 "$cx" "$cy")" > "$work/taps.json"
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap $e 1 "$bx" "$by")" "$(tap $((e + 60)) 2 "$cx" "$cy")" "$(tap $((e + 140)) 3 "$qx" "$qy")" > "$work/taps.json"
 # The console's "later" counts from the console's start, 80 frames before the fight's.
 at() { echo $(($1 - shown + 80)); }
 new_home
