@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
+#include "Game/Config/PresetTextKeys.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/SoundDataChecks.h"
@@ -177,6 +178,13 @@ bool CheckLanguageTable(const std::string& bytes, std::string& reason)
         if (!doc.HasMember(key))
         {
             reason = "the text of \"" + std::string(key) + "\", which the game names, is missing";
+            return false;
+        }
+    // The presets' keys are built in code: a missing one shows as the raw key.
+    for (const std::string& key : Game::PresetTextKeys())
+        if (!doc.HasMember(key.c_str()))
+        {
+            reason = "the text of \"" + key + "\", which a ceremony or popup preset names, is missing";
             return false;
         }
     return true;

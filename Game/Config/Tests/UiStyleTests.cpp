@@ -16,10 +16,12 @@
 #include "Game/Config/KindCatalog.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/PresentationSeams.h"
+#include "Game/Config/PresetTextKeys.h"
 #include "Game/Config/StatDescriptors.h"
 #include "Game/Events/Goals.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 
@@ -208,4 +210,43 @@ TEST_F(UiStyleTable, TheLayoutValuesAndTimingsHoldTheirTableValues)
     EXPECT_FLOAT_EQ(UiStyle::GreyColorA.a, 0.902f);
     EXPECT_EQ(UiStyle::Offsets[2], OrvanEngine::Vector3(20, -40, 0));
 }
+// The data builder checks the language tables against this list: each key the
+// presets and window 10 name must be on it.
+TEST(PresetTexts, EveryKeyThePresetsAndThePopupNameIsOnTheCheckedList)
+{
+    const std::vector<std::string> list = Game::PresetTextKeys();
+    const std::set<std::string> listed(list.begin(), list.end());
+    std::vector<std::string> named;
+    const auto name = [&](const std::string& key) {
+        if (!key.empty())
+            named.push_back(key);
+    };
+    for (int32_t n = 1; n <= CeremonyPresets::kCount; ++n)
+    {
+        const CeremonyPreset& p = CeremonyPresets::Get(n);
+        name(p.TitleKey);
+        name(p.TextKey);
+        name(p.ExtraKey.value_or(""));
+        name(p.ButtonKey.value_or(""));
+    }
+    for (int32_t n = 1; n <= PopupPresets::kCount; ++n)
+    {
+        const PopupPreset& p = PopupPresets::Get(n);
+        name(p.TitleKey);
+        name(p.TextKey);
+        name(p.ButtonKey.value_or(""));
+    }
+    for (size_t i = 0; i < PopupContents::kCount; ++i)
+    {
+        const PopupContentDefinition& d = PopupContents::At(i);
+        name(d.TitleKey);
+        name(d.BodyKey);
+        name(d.ButtonLabelKey);
+    }
+    name(ContentPopupMenu::kStaticLabelKey);
+    EXPECT_GT(named.size(), 100u);
+    for (const std::string& key : named)
+        EXPECT_TRUE(listed.count(key)) << key << " is named in code but no language table is checked for it";
+}
+
 } // namespace Game::test

@@ -10,6 +10,8 @@
 
 #include "Runtime/Core/Files/ArchiveStorageReader.h"
 #include "Tools/orvan-databuild/GameDataChecks.h"
+#include "Game/Config/PresetTextKeys.h"
+#include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Runtime/Core/Files/VirtualFileSystem.h"
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/GlobalGameManagers.h"
@@ -698,6 +700,38 @@ TEST(DataBuild, AFloorsPriceIsAWholeNumberOfCoinsFromZero)
         std::string reason;
         EXPECT_EQ(CheckGameData("Config/Floors.tsv", table, reason), *c.reason == 0) << c.price;
         EXPECT_EQ(reason, c.reason) << c.price;
+    }
+}
+
+// A language table carries every key the code names: the catalogue's and the
+// presets' (a ceremony or popup preset without its text shows the raw key).
+TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
+{
+    std::vector<std::string> keys = {
+#define ORVAN_TEST_CATALOGUE_KEY(Field, Key, Text) Key,
+        GAME_LOCALIZED_TEXT_DEFAULTS(ORVAN_TEST_CATALOGUE_KEY)
+#undef ORVAN_TEST_CATALOGUE_KEY
+    };
+    for (const std::string& key : Game::PresetTextKeys())
+        keys.push_back(key);
+    const auto table = [&](const std::string& without) {
+        std::string json = "{";
+        for (const std::string& key : keys)
+            if (key != without)
+                json += (json.size() > 1 ? ", \"" : "\"") + key + "\": \"x\"";
+        return json + "}";
+    };
+    struct Case
+    {
+        const char* without;
+        const char* reason;   // empty: it passes
+    };
+    for (const Case& c : {Case{"", ""}, Case{"ceremony.12.title", "the text of \"ceremony.12.title\", which a ceremony or popup preset names, is missing"},
+                          Case{"popup.static", "the text of \"popup.static\", which a ceremony or popup preset names, is missing"}})
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Localization/en.json", table(c.without), reason), *c.reason == 0) << c.without;
+        EXPECT_EQ(reason, c.reason) << c.without;
     }
 }
 
