@@ -29,17 +29,32 @@ public:
     int GetNumRegistered() const { return m_Count.load(std::memory_order_acquire); }
     void Clear() { m_Count.store(0, std::memory_order_release); }
 
+    // A callback may unregister itself or others while the list runs: the count is
+    // read again after each call, so a removed later entry is not called (its old
+    // slot may hold a stale copy) and one that removed itself does not skip its
+    // successor. Entries added during the run wait for the next one.
     void Invoke(Args... args) const
     {
-        const int count = m_Count.load(std::memory_order_acquire);
-        for (int i = 0; i < count; ++i)
+        int limit = m_Count.load(std::memory_order_acquire);
+        // No more calls than entries at the start, however the list moves.
+        const int maxCalls = limit;
+        for (int i = 0, calls = 0; calls < maxCalls && i < limit && i < m_Count.load(std::memory_order_acquire); ++calls)
         {
             const Entry& e = m_Entries[i];
             void* function = e.function.load(std::memory_order_relaxed);
-            if (e.hasUserData.load(std::memory_order_relaxed))
-                reinterpret_cast<FunctionWithData>(function)(e.userData.load(std::memory_order_relaxed), args...);
+            void* userData = e.userData.load(std::memory_order_relaxed);
+            const bool withData = e.hasUserData.load(std::memory_order_relaxed);
+            const int before = m_Count.load(std::memory_order_acquire);
+            if (withData)
+                reinterpret_cast<FunctionWithData>(function)(userData, args...);
             else
                 reinterpret_cast<Function>(function)(args...);
+            const int after = m_Count.load(std::memory_order_acquire);
+            if (after < before)
+                limit -= before - after;
+            // Still in place: go on; otherwise what followed it has moved down into i.
+            if (i < after && m_Entries[i].Is(function, userData, withData))
+                ++i;
         }
     }
 
@@ -56,6 +71,11 @@ private:
             function.store(f, std::memory_order_relaxed);
             userData.store(data, std::memory_order_relaxed);
             hasUserData.store(withData, std::memory_order_relaxed);
+        }
+        bool Is(void* f, void* data, bool withData) const
+        {
+            return function.load(std::memory_order_relaxed) == f && hasUserData.load(std::memory_order_relaxed) == withData &&
+                   (!withData || userData.load(std::memory_order_relaxed) == data);
         }
         void CopyFrom(const Entry& o)
         {

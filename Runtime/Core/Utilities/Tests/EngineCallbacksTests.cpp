@@ -87,3 +87,59 @@ TEST(EngineCallbacks, RendererTypeListsAreSeparateAndEmptyTypesCanBeSkipped)
     EXPECT_FALSE(callbacks.HasRendererTypeCallbacks(6));
     EXPECT_FALSE(callbacks.HasRendererTypeCallbacks(7));
 }
+
+namespace
+{
+CallbackArray<int>* g_ChangingList = nullptr;
+void RemovesTheNextData(void* userData, int value)
+{
+    g_CallbackOrder.push_back(reinterpret_cast<intptr_t>(userData) * 1000 + value);
+    g_ChangingList->Unregister(&DataCallback, reinterpret_cast<void*>(reinterpret_cast<intptr_t>(userData) + 1));
+}
+void RemovesItself(void* userData, int value)
+{
+    g_CallbackOrder.push_back(reinterpret_cast<intptr_t>(userData) * 1000 + value);
+    g_ChangingList->Unregister(&RemovesItself, userData);
+}
+void AddsAnother(int value)
+{
+    g_CallbackOrder.push_back(-value);
+    g_ChangingList->Register(&PlainCallback);
+}
+} // namespace
+
+TEST(CallbackArray, AnEntryRemovedOrAddedWhileTheListRunsIsNotCalledAndNoneIsSkipped)
+{
+    struct Case
+    {
+        const char* what;
+        void (*fill)(CallbackArray<int>&);
+        std::vector<intptr_t> calls;
+    };
+    const Case cases[] = {
+        // The removed later entry's old slot keeps a copy; it must not run.
+        {"a later entry removed", [](CallbackArray<int>& l) {
+             l.Register(&RemovesTheNextData, reinterpret_cast<void*>(1));
+             l.Register(&DataCallback, reinterpret_cast<void*>(2));
+         }, {1005}},
+        {"an entry removing itself", [](CallbackArray<int>& l) {
+             l.Register(&RemovesItself, reinterpret_cast<void*>(1));
+             l.Register(&DataCallback, reinterpret_cast<void*>(2));
+             l.Register(&DataCallback, reinterpret_cast<void*>(3));
+         }, {1005, 2005, 3005}},
+        {"an entry added during the run", [](CallbackArray<int>& l) {
+             l.Register(&AddsAnother);
+             l.Register(&DataCallback, reinterpret_cast<void*>(2));
+         }, {-5, 2005}},
+    };
+    for (const Case& c : cases)
+    {
+        CallbackArray<int> list;
+        g_ChangingList = &list;
+        c.fill(list);
+        g_CallbackOrder.clear();
+        list.Invoke(5);
+        EXPECT_EQ(g_CallbackOrder, c.calls) << c.what;
+    }
+    g_ChangingList = nullptr;
+}
