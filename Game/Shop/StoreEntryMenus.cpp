@@ -48,12 +48,14 @@ void ShopEntryMenu::OnAwake()
 
 void ShopEntryMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
 {
+    // Opened with no input (the menus' wiring check does so) it has nothing to buy; any
+    // other kind of input is a caller's fault.
     auto* input = dynamic_cast<InputParameters*>(parameters.Get());
-    if (!input)
+    if (!input && parameters)
         ThrowInvalidCast("Specified cast is not valid.");
-    m_Entry = input->Entry;
-    m_Placement = input->Placement;
-    m_OnCompleted = input->OnCompleted;
+    m_Entry = input ? input->Entry : nullptr;
+    m_Placement = input ? input->Placement : decltype(m_Placement){};
+    m_OnCompleted = input ? input->OnCompleted : decltype(m_OnCompleted){};
     m_Failed = false;
     WindowFrame* host = Host();
     if (host)
