@@ -149,7 +149,7 @@ expect "Floor entry: floor 1 is in play"
 refuse "Exception"
 record=$(openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null)
 deals=$(printf '%s' "$record" | grep -oE '"deals":\{"entries":\[[^]]*\]' | head -n 1)
-n=$(printf '%s' "$deals" | grep -oE '"id":"(boost\.1|boost\.2|gems\.offer1|essence\.4|emote\.1)"' | sort -u | wc -l)
+n=$(printf '%s' "$deals" | grep -oE '"id":"(boost\.1|boost\.2|gems\.offer1|essence\.4|emote\.1|tier\.1)"' | sort -u | wc -l)
 [ "$n" -eq 3 ] || { echo "the saved deal list is not three deals of the pool: $deals"; fail=1; }
 # The fresh record's shown name is the language table's default name, not its key.
 case "$record" in *'"profile":{"displayText":"Wanderer"'*) ;; *) echo "the saved name is not the default name: $(printf '%s' "$record" | grep -oE '"profile":\{[^}]*')"; fail=1 ;; esac
