@@ -233,7 +233,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
     EXPECT_EQ(Game::ConfigValidation::CheckContent(), std::vector<std::string>{});
     // The product catalogue: four rows, one column per product, each bonus a perk of the table.
     const Game::Products products;
-    EXPECT_EQ(products.get_All().size(), 8u);
+    EXPECT_EQ(products.get_All().size(), 12u);
     EXPECT_EQ(products.get_BonusKinds().size(), 7u) << "the last product carries no bonus";
     EXPECT_EQ(Game::ConfigValidation::CheckProducts(products, perks), std::vector<std::string>{});
     // The challenge board: a pool for every slot, each entry a challenge of the table.

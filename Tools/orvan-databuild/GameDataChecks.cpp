@@ -464,6 +464,38 @@ bool CheckFloorTable(const std::string& bytes, std::string& reason)
     }
     return true;
 }
+// The product catalogue's bonus kinds (its third line) must be perks of the perk table
+// beside it: the game refuses the whole catalogue otherwise. "0" or empty: no bonus.
+bool CheckProductTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    if (resourcesRoot.empty())
+        return true;
+    std::ifstream in(resourcesRoot + "/Config/Perks.tsv", std::ios::binary);
+    if (!in)
+        return true;
+    std::stringstream perksText;
+    perksText << in.rdbuf();
+    std::set<std::string> perks;
+    for (const TableLine& row : TableLines(perksText.str()))
+        if (!row.cells.empty() && !row.cells[0].empty())
+            perks.insert(row.cells[0]);
+    const std::vector<TableLine> rows = TableLines(bytes);
+    if (rows.size() < 3)
+        return true;
+    const TableLine& ids = rows[0];
+    const TableLine& kinds = rows[2];
+    for (size_t cell = 0; cell < kinds.cells.size(); ++cell)
+    {
+        const std::string& kind = kinds.cells[cell];
+        if (kind.empty() || kind == "0" || perks.count(kind))
+            continue;
+        const std::string id = cell < ids.cells.size() ? ids.cells[cell] : std::string();
+        reason = CellPlace(kinds, cell) + " (bonus of " + id + "): '" + kind + "' is not a perk of Config/Perks.tsv";
+        return false;
+    }
+    return true;
+}
+
 // The shop's settings: the types here, the values by the rule the game reads them by.
 // The deal pool's ids of the sample balance beside the shop settings; none without it.
 std::optional<std::set<std::string>> ReadDealPoolKeys(const std::string& resourcesRoot)
@@ -892,6 +924,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckStageTable(bytes, reason);
     if (relative == "Config/Floors.tsv")
         return CheckFloorTable(bytes, reason);
+    if (relative == "Config/Products.tsv")
+        return CheckProductTable(bytes, resourcesRoot, reason);
     if (relative == "Config/FloorRewards.tsv")
         return CheckFloorRewardTable(bytes, reason);
     if (relative == "Config/ShopSettings.json")

@@ -127,6 +127,9 @@ refused "a slot that sells nothing" Config/ShopSettings.json 'd = json.loads(tex
 # prefab and the field (after the template's merge).
 refused "a title key in no table" Menus/Content48.prefab.json 'text = text.replace("menu.content.48", "menu.content.480")' \
   "field components[1].TitleKey: no text 'menu.content.480' in Localization/en.json"
+# A product whose bonus is no perk: the game would refuse the whole catalogue.
+refused "a product bonus the perk table lacks" Config/Products.tsv 'lines = text.split("\n"); kinds = lines[2].split("\t"); kinds[8] = "Armour"; lines[2] = "\t".join(kinds); text = "\n".join(lines)' \
+  "line 3, cell 9 (bonus of bonus.ferocity): 'Armour' is not a perk of Config/Perks.tsv"
 refused "a sprite the sheet lacks" Menus/Window14.prefab.json 'd = json.loads(text); d["children"] = [{"m_Name": "Panel", "components": [{"class": "MonoBehaviour", "script": "OrvanEngine.UI.Image", "m_Sprite": "sprite:MainSheet/knob"}]}]; text = json.dumps(d)' \
   "field children[1].components[2].m_Sprite: the sheet 'MainSheet' has no sprite 'knob'"
 refused "an unknown template" Menus/Window14.prefab.json 'text = text.replace("\"Window\"", "\"Windw\"")' \
