@@ -299,7 +299,7 @@ TEST(CloudServiceHandler, DownloadsRunOneAtATimeAndSmallFilesKeepTheirRules)
     f.handler.SetListener(&listener);
     ASSERT_TRUE(f.handler.DownloadFile("a", f.cloud.server.URL("/a.json"), nullptr));
     ASSERT_TRUE(f.handler.DownloadFile("b", f.cloud.server.URL("/b.json"), nullptr));
-    ASSERT_TRUE(f.cloud.server.WaitForRequests(1));
+    ASSERT_TRUE(f.cloud.server.WaitForServed(1)) << "the first download is answered";
     EXPECT_EQ(f.cloud.ConfigRequests().size(), 1u) << "the second waits for the first";
     ASSERT_TRUE(f.Frames([&] { return listener.names.size() == 2; }));
     EXPECT_EQ(listener.names, (std::vector<std::string>{"a", "b"}));
