@@ -65,20 +65,19 @@ bool ConnectConfig::Parse(const std::string& text)
     JsonDocument doc;
     if (!doc.Parse(text) || !doc.IsObject())
         return false;
+    // A section that is not an object counts as absent, also for the answer.
     bool result = false;
     JsonDocument connect;
-    if (doc.FindMember("connect") && doc.TakeMember("connect", connect.Doc()))
+    if (doc.FindMember("connect") && doc.TakeMember("connect", connect.Doc()) && connect.IsObject())
     {
-        if (connect.IsObject())
-            ParseConnect(connect);
+        ParseConnect(connect);
         result = true;
     }
     JsonDocument analytics;
-    if (doc.FindMember("analytics") && doc.TakeMember("analytics", analytics.Doc()))
+    if (doc.FindMember("analytics") && doc.TakeMember("analytics", analytics.Doc()) && analytics.IsObject())
     {
-        if (analytics.IsObject())
-            ParseAnalytics(analytics);
-        return true;
+        ParseAnalytics(analytics);
+        result = true;
     }
     return result;
 }

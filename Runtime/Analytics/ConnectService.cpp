@@ -9,6 +9,7 @@
 #include "Runtime/Analytics/ConnectPlatform.h"
 #include "Runtime/Network/WWW.h"
 #include "Runtime/Analytics/ConnectSettings.h"
+#include "Runtime/Analytics/HardwareStats.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/EngineVersion.h"
@@ -37,16 +38,13 @@ bool PlatformHardwareStatsEnabled()
     return settings && settings->GetSubmitAnalytics() && !IsBatchMode() && !HasCommandLineOption("automated");
 }
 
-// The statistics service's update address; the answer is not looked at, the last request kept.
-WWW* g_StatsRequest = nullptr;
-void PlatformPostStatsUpdate(const std::string& form)
+// The statistics service's update address; the answer is not looked at.
+WWW* PlatformPostStatsUpdate(const std::string& form)
 {
     const std::string host = GetStatisticsHost();
     if (host.empty())
-        return;
-    if (g_StatsRequest)
-        g_StatsRequest->Release();
-    g_StatsRequest = WWW::Create(host + "/HWStatsUpdate.cgi", form.data(), int64_t(form.size()), {{"Content-Type", "application/x-www-form-urlencoded"}});
+        return nullptr;
+    return WWW::Create(host + "/HWStatsUpdate.cgi", form.data(), int64_t(form.size()), {{"Content-Type", "application/x-www-form-urlencoded"}});
 }
 
 uint64_t ClockSessionId()
@@ -96,15 +94,8 @@ uint64_t NewSessionId() { return GetConnectEnvironment().newSessionId(); }
 
 uint64_t GetPreferenceUInt64(const std::string& key)
 {
-    const std::string text = GetConnectEnvironment().getPreference(key);
-    uint64_t v = 0;
-    for (const char c : text)
-    {
-        if (c < '0' || c > '9')
-            return 0;   // not numeric: a new session
-        v = v * 10u + uint64_t(c - '0');
-    }
-    return v;
+    // Leading digits, as every unsigned preference of the platform is read.
+    return ConnectPlatform::ParseLeadingUnsigned(GetConnectEnvironment().getPreference(key));
 }
 
 void SetPreferenceUInt64(const std::string& key, uint64_t value)
@@ -112,24 +103,11 @@ void SetPreferenceUInt64(const std::string& key, uint64_t value)
     GetConnectEnvironment().setPreference(key, std::to_string(value));
 }
 
-std::string EscapeConnectFormValue(const std::string& value)
+OrvanConnectService::~OrvanConnectService()
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : value)
-    {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~')
-            out.push_back(char(c));
-        else if (c == ' ')
-            out.push_back('+');
-        else
-        {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
+    UnregisterCallbacks();
+    if (m_StatsRequest)
+        m_StatsRequest->Release();
 }
 
 void OrvanConnectService::RegisterCallbacks()
@@ -231,22 +209,22 @@ std::string OrvanConnectService::BuildHardwareStatsUpdateForm(const std::string&
     // Every value is escaped: an identifier holding '&' or '=' would add a field otherwise.
     std::string form;
     if (!cloudUserId.empty() || GetOrvanConnectSettingsIfExists())
-        form += "&orvanId=" + EscapeConnectFormValue(cloudUserId);
-    form += "&orvan=" + EscapeConnectFormValue(ORVAN_ENGINE_VERSION);
-    form += "&os=" + EscapeConnectFormValue(ConnectPlatform::GetOSVersion());
+        form += "&orvanId=" + EscapeFormValue(cloudUserId);
+    form += "&orvan=" + EscapeFormValue(ORVAN_ENGINE_VERSION);
+    form += "&os=" + EscapeFormValue(ConnectPlatform::GetOSVersion());
     if (!m_AdsId.empty())
     {
-        form += "&idfa=" + EscapeConnectFormValue(m_AdsId);
+        form += "&idfa=" + EscapeFormValue(m_AdsId);
         form += m_TrackingEnabled ? "&limitAdTracking=0" : "&limitAdTracking=1";
     }
     else if (const std::string uuid = ConnectPlatform::GetDeviceUniqueId(); !uuid.empty())
-        form += "&uuid=" + EscapeConnectFormValue(uuid);
+        form += "&uuid=" + EscapeFormValue(uuid);
     form += "&platform=8";
     const PlayerSettings* settings = static_cast<PlayerSettings*>(GetManagerIfExists(kPlayerSettings));
-    form += "&lang=" + EscapeConnectFormValue(ConnectPlatform::GetSystemLanguageCode());
-    form += "&appId=" + EscapeConnectFormValue(settings ? std::string(settings->bundleIdentifier.c_str()) : std::string());
+    form += "&lang=" + EscapeFormValue(ConnectPlatform::GetSystemLanguageCode());
+    form += "&appId=" + EscapeFormValue(settings ? std::string(settings->bundleIdentifier.c_str()) : std::string());
     if (settings && !settings->cloudProjectId.empty())
-        form += "&projectId=" + EscapeConnectFormValue(settings->cloudProjectId.c_str());
+        form += "&projectId=" + EscapeFormValue(settings->cloudProjectId.c_str());
     return form;
 }
 
@@ -254,7 +232,10 @@ void OrvanConnectService::PostHardwareStatsUpdate()
 {
     OrvanConnectSettings* settings = GetOrvanConnectSettingsIfExists();
     const std::string form = BuildHardwareStatsUpdateForm(settings ? settings->GetCloudUserId() : std::string());
-    if (GetConnectEnvironment().postStatsUpdate)
-        GetConnectEnvironment().postStatsUpdate(form);
+    if (!GetConnectEnvironment().postStatsUpdate)
+        return;
+    if (m_StatsRequest)
+        m_StatsRequest->Release();
+    m_StatsRequest = GetConnectEnvironment().postStatsUpdate(form);
 }
 }

@@ -34,8 +34,8 @@ struct ConnectEnvironment
     void (*savePreferences)() = nullptr;
     // The player settings' statistics switch and an interactive run.
     bool (*hardwareStatsEnabled)() = nullptr;
-    // Posts a form to the statistics service's update address.
-    void (*postStatsUpdate)(const std::string& form) = nullptr;
+    // Posts a form to the statistics service's update address; the request made, or null.
+    WWW* (*postStatsUpdate)(const std::string& form) = nullptr;
     uint64_t (*newSessionId)() = nullptr;
 };
 ConnectEnvironment& GetConnectEnvironment();
@@ -46,14 +46,12 @@ uint64_t GetTimeMilliseconds();
 uint64_t GetPreferenceUInt64(const std::string& key);
 void SetPreferenceUInt64(const std::string& key, uint64_t value);
 uint64_t NewSessionId();
-// Form escaping: '+' for a space, lower-case %xx for everything but letters, digits and "-_.~".
-std::string EscapeConnectFormValue(const std::string& value);
 
 class OrvanConnectService
 {
 public:
     OrvanConnectService() = default;
-    ~OrvanConnectService() { UnregisterCallbacks(); }
+    ~OrvanConnectService();
     OrvanConnectService(const OrvanConnectService&) = delete;
     OrvanConnectService& operator=(const OrvanConnectService&) = delete;
 
@@ -85,5 +83,6 @@ private:
     std::string m_AdsId;
     bool m_TrackingEnabled = false;
     int64_t m_PausedAtSeconds = 0;
+    WWW* m_StatsRequest = nullptr;   // the last update's request, never polled
 };
 }

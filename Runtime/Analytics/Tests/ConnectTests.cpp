@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +9,8 @@
 #include "Runtime/Analytics/ApplicationEvents.h"
 #include "Runtime/Analytics/ConnectConfig.h"
 #include "Runtime/Analytics/ConnectService.h"
+#include "Runtime/Analytics/ConnectSettings.h"
+#include "Runtime/Testing/TestFolders.h"
 #include "Runtime/Analytics/PersistentValues.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 
@@ -50,7 +54,9 @@ TEST(ConnectConfig, DocumentsAreLaidOverTheDefaultsKeyByKey)
         {R"({"connect":{"protocol_version":-1}})", true, true, true, 1800, defaults, -1, "E"},
         {R"({"connect":{"protocol_version":1,"events_end_point":7}})", true, true, true, 1800, defaults, 1, "E"},
         {R"({"connect":{"events_end_point":"http://h/v1/events"},"analytics":{"enabled":false}})", true, true, false, 1800, defaults, -1, "http://h/v1/events"},
-        {R"({"analytics":"off"})", true, true, true, 1800, defaults, -1, "E"},
+        {R"({"analytics":"off"})", false, true, true, 1800, defaults, -1, "E"},
+        {R"({"connect":5,"analytics":{"enabled":false}})", true, true, false, 1800, defaults, -1, "E"},
+        {R"({"connect":[{"enabled":false}]})", false, true, true, 1800, defaults, -1, "E"},
         {R"({"other":1})", false, true, true, 1800, defaults, -1, "E"},
         {"not json", false, true, true, 1800, defaults, -1, "E"},
         {"", false, true, true, 1800, defaults, -1, "E"},
@@ -223,7 +229,10 @@ struct SessionWorld
         env.setPreference = [](const std::string& k, const std::string& v) { prefs[k] = v; };
         env.savePreferences = nullptr;
         env.hardwareStatsEnabled = [] { return statsEnabled; };
-        env.postStatsUpdate = [](const std::string& form) { posted.push_back(form); };
+        env.postStatsUpdate = [](const std::string& form) -> WWW* {
+            posted.push_back(form);
+            return nullptr;
+        };
         env.newSessionId = [] { return ++nextId; };
         GetEngineCallbacks().analyticsSessionStateChanged.Register(&Record);
     }
@@ -314,14 +323,61 @@ TEST(ConnectService, TheStatisticsUpdateFollowsOnlyALongPauseOfAnInteractiveRun)
     EXPECT_EQ(batch.GetPausedAtSeconds(), 0);
 }
 
-TEST(ConnectService, FormValuesAreEscaped)
+TEST(ConnectService, TheUpdateFormEscapesItsValuesByTheReportsRule)
 {
+    SessionWorld w;
+    OrvanConnectService s;
+    // The statistics report's escaping: blanks as '+', reserved bytes as %xx, ",()~" as they are.
+    const std::string form = s.BuildHardwareStatsUpdateForm("a b&c=d,(x)~\n");
+    EXPECT_EQ(form.rfind("&orvanId=a+b%26c%3dd,(x)~%0a&orvan=5.4.2f2&os=", 0), 0u) << form;
+}
+
+TEST(ConnectService, StoredSessionNumbersAreReadByTheirLeadingDigits)
+{
+    SessionWorld w;
+    SessionWorld::prefs["orvan.player_sessionid"] = "4242x";
+    SessionWorld::prefs["orvan.player_session_elapsed_time"] = "5000 ms";
+    SessionWorld::prefs["orvan.player_session_background_time"] = std::to_string(SessionWorld::nowMs - 60000);
+    OrvanConnectService s;
+    s.SetSessionState(1);
+    EXPECT_EQ(s.GetSessionId(), 4242u) << "the stored session continues";
+    EXPECT_EQ(s.GetElapsedMs(), 5000u);
+    s.SetSessionState(0);
+
+    // No leading digit reads as 0: a new session.
+    SessionWorld::prefs["orvan.player_sessionid"] = "x4242";
+    OrvanConnectService fresh;
+    fresh.SetSessionState(1);
+    EXPECT_NE(fresh.GetSessionId(), 4242u);
+    EXPECT_EQ(fresh.GetElapsedMs(), 0u);
+}
+
+TEST(ConnectSettings, AnOldValuesFileGivesItsUserIdentifier)
+{
+    const std::string base = NewTestFolder("legacyuser");
     struct Case
     {
-        const char* in;
-        const char* out;
+        const char* project;
+        const char* folder;   // under Orvan/<project>/, null for no file
+        const char* text;
+        const char* expected;
     };
-    const Case cases[] = {{"a b&c", "a+b%26c"}, {"line\n", "line%0a"}, {"\xe9", "%e9"}, {"+", "%2b"}, {"~-_.", "~-_."}, {"k=v", "k%3dv"}};
+    const Case cases[] = {
+        {"p1", "Analytics", R"({"sessionid":1,"userid":"abc","x":"y"})", "abc"},
+        {"p2", "Cloud/Analytics", R"({"userid":"def"})", "def"},
+        {"p3", "Analytics", R"({"userid":"open)", ""},
+        {"p4", "Analytics", R"({"user":"abc"})", ""},
+        {"p5", "Analytics", "", ""},
+        {"p6", nullptr, "", ""},
+    };
     for (const Case& c : cases)
-        EXPECT_EQ(OrvanEngine::Connect::EscapeConnectFormValue(c.in), c.out) << c.in;
+    {
+        if (c.folder)
+        {
+            const std::string folder = base + "/Orvan/" + c.project + "/" + c.folder;
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder + "/values", std::ios::binary) << c.text;
+        }
+        EXPECT_EQ(ReadLegacyCloudUserId(base, c.project), c.expected) << c.project;
+    }
 }

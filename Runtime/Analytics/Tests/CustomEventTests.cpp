@@ -7,6 +7,10 @@
 #include "Runtime/Analytics/AnalyticsClientPort.h"
 #include "Runtime/Analytics/OrvanAnalytics.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Loading/BuildSettings.h"
+#include "Runtime/Loading/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/GameManager.h"
 
 using OrvanEngine::Analytics::AnalyticsResult;
 using OrvanEngine::Analytics::BaseOrvanAnalytics;
@@ -165,5 +169,63 @@ TEST(OrvanAnalyticsService, RegistersItsSceneCallbackOnceAndGoesWithItsLastRefer
     analytics->Release();
     EXPECT_EQ(GetEngineCallbacks().sceneLoaded.GetNumRegistered(), before + 1);
     analytics->Release();
+    EXPECT_EQ(GetEngineCallbacks().sceneLoaded.GetNumRegistered(), before);
+}
+
+TEST(OrvanAnalyticsService, ALoadedSceneQueuesItsNameIndexAndTheBuildsSceneCount)
+{
+    LoggedAnalyticsClient client;
+    client.logEvents = false;
+    auto* build = static_cast<BuildSettings*>(CreateObjectFromCode(ClassID(BuildSettings)));
+    build->scenes = {"Start", "Town", "Cave", "Forest", "Keep"};
+    SetManager(kBuildSettings, build);
+    GetRuntimeSceneManager().CreateAndActivateEmptyScene();
+    RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
+    ASSERT_NE(scene, nullptr);
+    scene->name = "Forest";
+    scene->buildIndex = 3;
+
+    OrvanAnalytics analytics(&client);
+    analytics.OnSceneLoaded(scene->handle);
+    ASSERT_EQ(client.queued.size(), 1u);
+    rapidjson::Document d;
+    d.Parse(client.queued[0].c_str());
+    EXPECT_STREQ(d["type"].GetString(), "custom");
+    EXPECT_STREQ(d["name"].GetString(), "orvan.sceneLoad");
+    EXPECT_NE(client.queued[0].find(R"("custom_params":{"level_name":"Forest","level_num":3,"total_levels":5})"), std::string::npos)
+        << client.queued[0];
+
+    // Switched off remotely, or a scene without a name: nothing.
+    client.limits.analyticsEnabled = false;
+    analytics.OnSceneLoaded(scene->handle);
+    client.limits.analyticsEnabled = true;
+    scene->name.clear();
+    analytics.OnSceneLoaded(scene->handle);
+    EXPECT_EQ(client.queued.size(), 1u);
+    // Not counted against the custom events' hour.
+    uint64_t start = 0;
+    uint32_t count = 0;
+    client.GetCustomEventWindow(start, count);
+    EXPECT_EQ(count, 0u);
+
+    DestroyRuntimeSceneManager();
+    SetManager(kBuildSettings, nullptr);
+    DestroyObject(build);
+}
+
+TEST(OrvanAnalyticsService, TheManagerMakesOneServiceAndFreesItWithItself)
+{
+    const int before = GetEngineCallbacks().sceneLoaded.GetNumRegistered();
+    auto* manager = static_cast<OrvanAnalyticsManager*>(CreateObjectFromCode(ClassID(OrvanAnalyticsManager)));
+    EXPECT_EQ(manager->GetAnalyticsIfCreated(), nullptr) << "nothing until asked";
+    OrvanAnalytics* analytics = manager->GetOrCreateAnalytics();
+    ASSERT_NE(analytics, nullptr);
+    EXPECT_EQ(manager->GetOrCreateAnalytics(), analytics);
+    EXPECT_EQ(GetEngineCallbacks().sceneLoaded.GetNumRegistered(), before + 1);
+    // A script reference taken and dropped leaves the manager's own.
+    analytics->AddRef();
+    analytics->Release();
+    EXPECT_EQ(analytics->GetReferenceCount(), 1);
+    DestroyObject(manager);
     EXPECT_EQ(GetEngineCallbacks().sceneLoaded.GetNumRegistered(), before);
 }
