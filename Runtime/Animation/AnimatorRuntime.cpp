@@ -10,6 +10,8 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
+#include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/AvatarRoot.h"
 #include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Strings/StringUtility.h"
@@ -28,9 +30,9 @@ struct ControllerState
     const ra::ControllerConstant* constant = nullptr;
     rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
     ra::ControllerMemory* memory = nullptr;
-    std::vector<sm::StateMachineWorkspace> machines;
-    std::vector<sm::LayerGotoRequest> requests;
-    std::vector<uint8_t> consumed;
+    ra::ControllerBindings* bindings = nullptr;
+    ra::ControllerWorkspace* workspace = nullptr;
+    uint32_t consumedCount = 0;
     std::vector<uint8_t> machineDone;
     std::vector<InstanceID> clipIDs;
     std::vector<float> clipLengths;
@@ -39,7 +41,13 @@ struct ControllerState
     bool valid = false;
     int32_t firstEval = 1;
 
-    ~ControllerState() { ra::DestroyControllerMemory(memory, allocator); }
+    ~ControllerState()
+    {
+        ra::DestroyControllerWorkspace(workspace, allocator);
+        ra::DestroyControllerBindings(bindings, allocator);
+        ra::DestroyControllerMemory(memory, allocator);
+    }
+    sm::StateMachineWorkspace& Machine(uint32_t m) { return *workspace->m_StateMachineWorkspace[m]; }
 };
 
 enum : uint8_t
@@ -77,6 +85,7 @@ struct PendingEvent
 struct Binding
 {
     InstanceID controllerID = 0;
+    InstanceID avatarID = 0;
     std::vector<InstanceID> clipIDs;
     std::vector<InstanceID> targets;
     std::vector<uint8_t> channels;
@@ -129,12 +138,18 @@ ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
                           id);
         return nullptr;
     }
-    state->machines.resize(constant->m_StateMachineCount);
+    state->bindings = ra::CreateControllerBindings(*constant, state->allocator);
+    state->workspace = ra::CreateControllerWorkspace(*constant, state->allocator);
+    if (!state->bindings || !state->workspace || (constant->m_LayerCount && !state->bindings->m_LayerGotoRequests))
+        return nullptr;
     for (uint32_t i = 0; i < constant->m_StateMachineCount; ++i)
-        sm::CreateStateMachineWorkspace(*constant->m_StateMachineArray[i], state->machines[i]);
+        if (!state->workspace->m_StateMachineWorkspace[i] || !state->workspace->m_StateMachineOutput[i])
+            return nullptr;
+    // Trigger flags are indexed by a parameter's place among the bools.
+    state->consumedCount = ra::ConsumedTriggerCount(*constant);
+    if (state->consumedCount != (state->memory->m_Values ? state->memory->m_Values->m_BoolCount : 0))
+        return nullptr;
     state->machineDone.assign(constant->m_StateMachineCount, 0);
-    state->requests.resize(constant->m_LayerCount);
-    state->consumed.assign(state->memory->m_Values ? state->memory->m_Values->m_BoolCount : 0, 0);
     state->clipLengths.assign(state->clipIDs.size(), 0.0f);
     state->clips.assign(state->clipIDs.size(), nullptr);
     state->valid = true;
@@ -186,15 +201,23 @@ void BindCurves(Binding& b, Transform& root, AnimationClip& clip, std::vector<Bo
 Binding* EnsureBinding(Animator& animator, ControllerState& state)
 {
     Binding* b = BindingOf(animator);
-    if (b && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs)
+    Avatar* avatar = animator.GetAvatar();
+    const InstanceID avatarID = avatar ? avatar->GetInstanceID() : 0;
+    if (b && b->controllerID == state.controllerID && b->clipIDs == state.clipIDs && b->avatarID == avatarID)
         return b;
     Transform* root = animator.QueryComponent<Transform>();
     if (!root)
         return nullptr;
+    // Clips bind below the transform that best matches the avatar's skeleton.
+    if (const ra::AvatarConstant* constant = avatar ? avatar->GetAvatarConstant() : nullptr)
+        if (const rozezaz::skeleton::Skeleton* skeleton = constant->m_AvatarSkeleton.Get())
+            if (Transform* found = FindAvatarRoot(*skeleton, constant->m_SkeletonNameIDArray.Get(), constant->m_SkeletonNameIDCount, *root, true))
+                root = found;
     auto fresh = std::make_shared<Binding>();
     animator.EvaluationData() = fresh;
     b = fresh.get();
     b->controllerID = state.controllerID;
+    b->avatarID = avatarID;
     b->clipIDs = state.clipIDs;
     b->clipCurves.resize(state.clipIDs.size());
     for (size_t k = 0; k < state.clipIDs.size(); ++k)
@@ -203,7 +226,7 @@ Binding* EnsureBinding(Animator& animator, ControllerState& state)
     const size_t n = b->targets.size();
     b->pose = b->defaults;
     b->layerPose = b->defaults;
-    b->interruption.assign(state.machines.size(), b->defaults);
+    b->interruption.assign(state.constant->m_StateMachineCount, b->defaults);
     b->accP.assign(n, Vector3f::zero);
     b->accS.assign(n, Vector3f::zero);
     b->accQ.assign(n, Quaternionf(0, 0, 0, 0));
@@ -272,7 +295,9 @@ void EvaluateStateAndMotion(Animator& animator)
         return;
     const ra::ControllerConstant& c = *state->constant;
     ra::ControllerMemory& memory = *state->memory;
-    std::fill(state->consumed.begin(), state->consumed.end(), 0);
+    uint8_t* consumed = state->workspace->m_ConsumedTriggers;
+    std::fill(consumed, consumed + state->consumedCount, 0);
+    state->bindings->m_Speed = playable->GetSpeed();
     std::fill(state->machineDone.begin(), state->machineDone.end(), 0);
     for (uint32_t l = 0; l < c.m_LayerCount; ++l)
     {
@@ -282,24 +307,30 @@ void EvaluateStateAndMotion(Animator& animator)
         state->machineDone[m] = 1;
         sm::StateMachineInput input;
         input.deltaTime = animator.GetPassDelta();
-        input.speed = playable->GetSpeed();
+        input.speed = state->bindings->m_Speed;
         input.valueConstant = c.m_Values.Get();
         input.values = memory.m_Values.Get();
-        input.request = &state->requests[l];
+        input.request = &state->bindings->m_LayerGotoRequests[l];
         input.clipLengths = state->clipLengths.data();
         input.clipCount = static_cast<uint32_t>(state->clipLengths.size());
-        input.consumedTriggers = state->consumed.data();
+        input.consumedTriggers = consumed;
         input.firstEval = state->firstEval;
-        sm::UpdateStateMachine(*c.m_StateMachineArray[m], input, *memory.m_StateMachineMemory[m], state->machines[m]);
+        sm::StateMachineWorkspace& w = state->Machine(m);
+        sm::UpdateStateMachine(*c.m_StateMachineArray[m], input, *memory.m_StateMachineMemory[m], w);
+        sm::StateMachineOutput& out = *state->workspace->m_StateMachineOutput[m];
+        out.m_CurrentStateMessageMask = w.slots[1].messageMask;
+        out.m_NextStateMessageMask = w.slots[0].messageMask;
+        out.m_Interrupted = w.interrupted;
     }
     // Triggers a taken transition read are used up; the others stay set.
     if (ra::ValueArray* values = memory.m_Values.Get())
-        for (size_t i = 0; i < state->consumed.size(); ++i)
-            if (state->consumed[i])
+        for (uint32_t i = 0; i < state->consumedCount; ++i)
+            if (consumed[i])
                 values->m_BoolValues[static_cast<uint32_t>(i)] = false;
     state->firstEval = 0;
-    for (const sm::StateMachineWorkspace& w : state->machines)
+    for (uint32_t m = 0; m < c.m_StateMachineCount; ++m)
     {
+        const sm::StateMachineWorkspace& w = state->Machine(m);
         CollectEvents(*b, *state, w.slots[1]);
         if (w.destinationWeight > 0.0f)
             CollectEvents(*b, *state, w.slots[0]);
@@ -416,7 +447,7 @@ void EvaluatePose(Animator& animator)
     {
         const ra::LayerConstant& layer = *c.m_LayerArray[l];
         const uint32_t m = layer.m_StateMachineIndex;
-        sm::StateMachineWorkspace& w = state->machines[m];
+        sm::StateMachineWorkspace& w = state->Machine(m);
         const sm::StateMachineMemory& memory = *state->memory->m_StateMachineMemory[m];
         // The first layer always weighs 1.
         const float layerWeight = l == 0 ? 1.0f : std::clamp(state->memory->m_LayerWeights[l], 0.0f, 1.0f);
@@ -641,7 +672,7 @@ bool AnimatorCrossFade(Animator& animator, int32_t stateID, int32_t layer, float
     const uint32_t m = state->constant->m_LayerArray[l]->m_StateMachineIndex;
     if (rozezaz::statemachine::FindStateIndex(*state->constant->m_StateMachineArray[m], static_cast<uint32_t>(stateID)) < 0)
         return false;
-    rozezaz::statemachine::LayerGotoRequest& r = state->requests[l];
+    rozezaz::statemachine::LayerGotoRequest& r = state->bindings->m_LayerGotoRequests[l];
     r.m_StateID = static_cast<uint32_t>(stateID);
     r.m_NormalizedTime = std::isfinite(normalizedTime) ? normalizedTime : 0.0f;
     r.m_TransitionDuration = std::isfinite(duration) && duration > 0.0f ? duration : 0.0f;

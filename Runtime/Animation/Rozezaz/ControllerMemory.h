@@ -72,6 +72,11 @@ static_assert(kStateMachineMemoryFieldBytes == 95);
 
 StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constant, memory::Allocator& allocator);
 void DestroyStateMachineMemory(StateMachineMemory* memory, memory::Allocator& allocator);
+
+// Defined with the state machine update.
+struct LayerGotoRequest;
+struct StateMachineWorkspace;
+struct StateMachineOutput;
 } // namespace statemachine
 
 namespace animation
@@ -154,6 +159,31 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant& constant, mem
 // released as that block by its owner.
 void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& allocator);
 void DestroyControllerConstantRecord(ControllerConstant* constant, memory::Allocator& allocator);
+
+// What the animator writes into its controller's update: its playback speed and
+// one play or cross-fade request per layer.
+struct ControllerBindings
+{
+    float m_Speed = 1;
+    statemachine::LayerGotoRequest* m_LayerGotoRequests = nullptr;
+};
+ControllerBindings* CreateControllerBindings(const ControllerConstant& constant, memory::Allocator& allocator);
+void DestroyControllerBindings(ControllerBindings* bindings, memory::Allocator& allocator);
+
+// Scratch of one controller's update, made once when an animator binds it.
+struct ControllerWorkspace
+{
+    statemachine::StateMachineWorkspace** m_StateMachineWorkspace = nullptr;
+    statemachine::StateMachineOutput** m_StateMachineOutput = nullptr;
+    // One byte per bool or trigger parameter: a trigger a taken transition used up.
+    uint8_t* m_ConsumedTriggers = nullptr;
+    uint32_t m_StateMachineCount = 0;
+    // As long as the largest motion-set count of the controller's state machines.
+    float* m_TimingWeights = nullptr;
+};
+ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, memory::Allocator& allocator);
+void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& allocator);
+uint32_t ConsumedTriggerCount(const ControllerConstant& constant);
 void DeallocateIfSet(void* pointer, memory::Allocator& allocator);
 void RegisterControllerConstantRenames();
 

@@ -130,9 +130,28 @@ struct StateMachineWorkspace
     // State indices that were left and entered in the last update (for messages), -1 none.
     int32_t exitedState = -1;
     int32_t enteredState = -1;
+    // The leaves each slot holds: the node count of the machine's largest blend tree.
+    uint32_t leafCapacity = 0;
+};
+
+// What one state machine's update leaves for the controller playable and the
+// behaviour messages.
+struct StateMachineOutput
+{
+    uint8_t m_IKOnFeet = 0;
+    uint32_t m_CurrentStateMessageMask = kStateMessageUnset;
+    uint32_t m_NextStateMessageMask = kStateMessageUnset;
+    void** m_MotionSetPlayables = nullptr;
+    bool m_Interrupted = false;
 };
 
 void CreateStateMachineWorkspace(const StateMachineConstant& constant, StateMachineWorkspace& workspace);
+// The largest node count of the state machine's blend trees over all motion sets; 0 for none.
+uint32_t StateMachineLeafCapacity(const StateMachineConstant& constant);
+StateMachineWorkspace* CreateStateMachineWorkspace(const StateMachineConstant& constant, uint32_t leafCapacity, memory::Allocator& allocator);
+void DestroyStateMachineWorkspace(StateMachineWorkspace* workspace, memory::Allocator& allocator);
+StateMachineOutput* CreateStateMachineOutput(memory::Allocator& allocator);
+void DestroyStateMachineOutput(StateMachineOutput* output, memory::Allocator& allocator);
 int32_t FindStateIndex(const StateMachineConstant& constant, uint32_t id);
 const TransitionConstant* GetCurrentTransition(const StateMachineConstant& constant, const StateMachineMemory& memory);
 int32_t InterruptionPassOfSource(int32_t source, int32_t sourceKind);

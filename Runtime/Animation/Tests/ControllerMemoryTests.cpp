@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/Rozezaz/ControllerMemory.h"
+#include "Runtime/Animation/Rozezaz/StateMachineUpdate.h"
 #include "Runtime/Animation/Tests/RozezazTestSupport.h"
 
 namespace
@@ -126,6 +127,58 @@ TEST(RozezazControllerMemory, NoLayersLeavesTheRecordAndItsValues)
     dynamic_array<uint8_t> image(kMemTempAlloc);
     WriteControllerMemoryImage(*m, image);
     EXPECT_EQ(image.size(), 48u + 96u + 4u);
+}
+
+// Bindings and workspace come from the heap allocator, so a leak or a double release shows.
+TEST(RozezazControllerMemory, BindingsAndWorkspaceAreSizedByTheConstant)
+{
+    rozezaz::memory::RozezazAllocator heap(kMemAnimation);
+    Controller c(2, {3, 1}, {kTriggerType, kFloatType, kTriggerType, kBoolType});
+    ControllerBindings* b = CreateControllerBindings(*c.constant, heap);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_Speed, 1.0f);
+    ASSERT_NE(b->m_LayerGotoRequests, nullptr);
+    EXPECT_EQ(b->m_LayerGotoRequests[1].m_StateID, 0u);
+    EXPECT_EQ(b->m_LayerGotoRequests[1].m_NormalizedTime, 0.0f);
+
+    ControllerWorkspace* w = CreateControllerWorkspace(*c.constant, heap);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->m_StateMachineCount, 2u);
+    // Two triggers and one bool: three flags, all clear.
+    EXPECT_EQ(ConsumedTriggerCount(*c.constant), 3u);
+    ASSERT_NE(w->m_ConsumedTriggers, nullptr);
+    EXPECT_EQ(w->m_ConsumedTriggers[0] | w->m_ConsumedTriggers[1] | w->m_ConsumedTriggers[2], 0);
+    // Timing weights as long as the largest motion-set count (3).
+    ASSERT_NE(w->m_TimingWeights, nullptr);
+    EXPECT_EQ(w->m_TimingWeights[2], 0.0f);
+    for (uint32_t m = 0; m < 2; ++m)
+    {
+        ASSERT_NE(w->m_StateMachineWorkspace[m], nullptr);
+        ASSERT_NE(w->m_StateMachineOutput[m], nullptr);
+        // No blend trees: no leaves to hold.
+        EXPECT_EQ(w->m_StateMachineWorkspace[m]->leafCapacity, 0u);
+        EXPECT_EQ(w->m_StateMachineOutput[m]->m_CurrentStateMessageMask, 128u);
+        EXPECT_EQ(w->m_StateMachineOutput[m]->m_NextStateMessageMask, 128u);
+        EXPECT_FALSE(w->m_StateMachineOutput[m]->m_Interrupted);
+    }
+    DestroyControllerWorkspace(w, heap);
+    DestroyControllerBindings(b, heap);
+    DestroyControllerWorkspace(nullptr, heap);
+    DestroyControllerBindings(nullptr, heap);
+
+    // Nothing to hold: every array stays null.
+    Controller empty(0, {}, {kFloatType});
+    ControllerBindings* eb = CreateControllerBindings(*empty.constant, heap);
+    ControllerWorkspace* ew = CreateControllerWorkspace(*empty.constant, heap);
+    ASSERT_NE(eb, nullptr);
+    ASSERT_NE(ew, nullptr);
+    EXPECT_EQ(eb->m_LayerGotoRequests, nullptr);
+    EXPECT_EQ(ew->m_StateMachineWorkspace, nullptr);
+    EXPECT_EQ(ew->m_StateMachineOutput, nullptr);
+    EXPECT_EQ(ew->m_ConsumedTriggers, nullptr);
+    EXPECT_EQ(ew->m_TimingWeights, nullptr);
+    DestroyControllerWorkspace(ew, heap);
+    DestroyControllerBindings(eb, heap);
 }
 
 struct StoredCount
