@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Analytics/ConnectSettings.h"
 #include "Runtime/Loading/GlobalGameManagers.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
@@ -37,7 +38,7 @@ namespace
 {
 struct AnalyticsEnvironment : ::testing::Environment
 {
-    void SetUp() override { InitializeLoadingModuleClasses(); }
+    void SetUp() override { InitializeAnalyticsModuleClasses(); }
 };
 [[maybe_unused]] ::testing::Environment* const s_AnalyticsEnvironment = ::testing::AddGlobalTestEnvironment(new AnalyticsEnvironment);
 } // namespace

@@ -10,6 +10,8 @@
 #include "Runtime/Analytics/ConnectConfig.h"
 #include "Runtime/Analytics/ConnectService.h"
 #include "Runtime/Analytics/ConnectSettings.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/TestFolders.h"
 #include "Runtime/Analytics/PersistentValues.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
@@ -380,4 +382,55 @@ TEST(ConnectSettings, AnOldValuesFileGivesItsUserIdentifier)
         }
         EXPECT_EQ(ReadLegacyCloudUserId(base, c.project), c.expected) << c.project;
     }
+}
+
+TEST(ConnectSettings, StartAtTheirDefaultsResetTheirFlagsAndKeepEveryFieldThroughTheBinaryForm)
+{
+    auto* settings = static_cast<OrvanConnectSettings*>(CreateObjectFromCode(ClassID(OrvanConnectSettings)));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->m_Enabled);
+    EXPECT_FALSE(settings->m_TestMode);
+    EXPECT_TRUE(settings->m_TestEventUrl.empty() && settings->m_TestConfigUrl.empty());
+    EXPECT_TRUE(settings->m_Analytics.m_InitializeOnStartup);
+    ASSERT_EQ(settings->m_SettingsListeners.size(), 3u);
+    EXPECT_EQ(settings->m_SettingsListeners[0], &settings->m_CrashReporting);
+    EXPECT_EQ(settings->m_SettingsListeners[1], &settings->m_Purchasing);
+    EXPECT_EQ(settings->m_SettingsListeners[2], &settings->m_Analytics);
+
+    settings->m_Enabled = true;
+    settings->m_TestMode = true;
+    settings->m_TestEventUrl = "http://127.0.0.1:9/v1/events";
+    settings->m_TestConfigUrl = "http://127.0.0.1:9/config";
+    settings->m_CrashReporting.m_EventUrl = "http://127.0.0.1:9/crash";
+    settings->m_CrashReporting.m_Enabled = true;
+    settings->m_Purchasing.m_TestMode = true;
+    settings->m_Analytics.m_Enabled = true;
+    settings->m_Analytics.m_InitializeOnStartup = false;
+    settings->m_Analytics.m_TestConfigUrl = "c";
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(*settings, data);
+    auto* read = static_cast<OrvanConnectSettings*>(CreateObjectFromCode(ClassID(OrvanConnectSettings)));
+    ASSERT_TRUE(ReadObjectFromVector(*read, data));
+    EXPECT_TRUE(read->m_Enabled && read->m_TestMode);
+    EXPECT_EQ(read->m_TestEventUrl, "http://127.0.0.1:9/v1/events");
+    EXPECT_EQ(read->m_TestConfigUrl, "http://127.0.0.1:9/config");
+    EXPECT_EQ(read->m_CrashReporting.m_EventUrl, "http://127.0.0.1:9/crash");
+    EXPECT_TRUE(read->m_CrashReporting.m_Enabled);
+    EXPECT_FALSE(read->m_Purchasing.m_Enabled);
+    EXPECT_TRUE(read->m_Purchasing.m_TestMode);
+    EXPECT_TRUE(read->m_Analytics.m_Enabled);
+    EXPECT_FALSE(read->m_Analytics.m_InitializeOnStartup);
+    EXPECT_EQ(read->m_Analytics.m_TestConfigUrl, "c");
+
+    // Reset: the flags back, the addresses kept.
+    read->ResetToContextDefaults();
+    EXPECT_FALSE(read->m_Enabled || read->m_TestMode);
+    EXPECT_EQ(read->m_TestEventUrl, "http://127.0.0.1:9/v1/events");
+    EXPECT_FALSE(read->m_CrashReporting.m_Enabled);
+    EXPECT_FALSE(read->m_Purchasing.m_TestMode);
+    EXPECT_FALSE(read->m_Analytics.m_Enabled);
+    EXPECT_TRUE(read->m_Analytics.m_InitializeOnStartup);
+    EXPECT_EQ(read->m_Analytics.m_TestConfigUrl, "c");
+    DestroyObject(read);
+    DestroyObject(settings);
 }
