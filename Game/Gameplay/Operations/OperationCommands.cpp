@@ -28,6 +28,7 @@
 #include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Rewards/RewardCommands.h"
 #include "Game/Shop/ShopCommands.h"
+#include "Game/Hud/MainScreen/ResultNotice.h"
 
 namespace Game
 {
@@ -65,6 +66,7 @@ void OperationCommands::RegisterAll()
     TutorialAutoPlayer::RegisterConsoleWord();
     HeroCommands::RegisterAll();
     ShopCommands::RegisterAll();
+    ResultNotice::RegisterConsoleWord();
     SocialCommands::RegisterAll();
     PresentationCommands::RegisterAll();
     MissionOps::RegisterCommand();

@@ -6,6 +6,7 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Hud/Hud/DebugKeyShortcuts.h"
 #include "Game/Hud/Hud/HudPorts.h"
+#include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Generic/GameObjectUtil.h"
 
 #include <cmath>
@@ -113,6 +114,22 @@ void HudSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std:
         label->set_text(OrvanEngine::String::New(text));
 }
 } // namespace
+
+OrvanEngine::Ref<HudController> HudController::Current()
+{
+    return Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).As<HudController>();
+}
+
+OrvanEngine::Ref<BannerOverlay> HudController::get_Banner()
+{
+    if (!m_Banner)
+    {
+        // A canvas of its own beside the HUD's, so it shows whether the HUD's content does or not.
+        const OrvanEngine::Ref<OrvanEngine::Transform> parent = get_transform()->get_parent();
+        m_Banner = BannerOverlay::Create(parent ? parent : get_transform());
+    }
+    return m_Banner;
+}
 
 void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>&)
 {
@@ -469,11 +486,18 @@ void HudController::ShowCombatText(const std::string& text, OrvanEngine::Color c
     }
     if (!popup)
         return;
+    const OrvanEngine::Vector2 at(screen.x * scale, screen.y * scale);
     if (!m_TextShownThisFloor)
-        Log(std::string(kLogPrefix) + "combat texts over the fight, the first " + text);
+    {
+        char where[160];
+        std::snprintf(where, sizeof where, " at frame %d, canvas point %.1f %.1f, colour %.3f %.3f %.3f, size %d", OrvanEngine::Time::get_frameCount(),
+                      static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(colour.r), static_cast<double>(colour.g),
+                      static_cast<double>(colour.b), fontSize);
+        Log(std::string(kLogPrefix) + "combat texts over the fight, the first \"" + text + "\"" + where);
+    }
     m_TextShownThisFloor = true;
     m_LastTextTime = now;
-    popup->Play(text, colour, fontSize, OrvanEngine::Vector2(screen.x * scale, screen.y * scale), kCombatTextHold, kCombatTextFade, kCombatTextRise);
+    popup->Play(text, colour, fontSize, at, kCombatTextHold, kCombatTextFade, kCombatTextRise);
 }
 
 void HudController::OnHit(Character* attacker, Character* target, OrvanEngine::Vector3 position, double amount, bool critical, bool, bool, HitKind, SkillKind, HitSource)
@@ -531,8 +555,7 @@ void HudController::OnEnable()
     events->add_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
     events->add_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
     events->add_FloorExited(GameEvent004Handler::Bind<&HudController::OnGameFloorExited>(self));
-    // Hits (OnHit) are not shown yet: their texts cost a crowded floor's steady frames more heap
-    // allocations than the frame budget leaves the game.
+    events->add_DamageDealt(GameEvent016Handler::Bind<&HudController::OnHit>(self));
     events->add_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
     events->add_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
     m_Subscribed = true;
@@ -553,6 +576,7 @@ void HudController::OnDisable()
     events->remove_CharacterDied(GameEvent013Handler::Bind<&HudController::OnCharacterDied>(self));
     events->remove_FloorEntered(GameEvent001Handler::Bind<&HudController::OnGameFloorEntered>(self));
     events->remove_FloorExited(GameEvent004Handler::Bind<&HudController::OnGameFloorExited>(self));
+    events->remove_DamageDealt(GameEvent016Handler::Bind<&HudController::OnHit>(self));
     events->remove_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
     events->remove_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
     m_Subscribed = false;

@@ -20,6 +20,7 @@
 
 namespace Game
 {
+class BannerOverlay;
 class Character;
 class FloorState;
 class Player;
@@ -91,6 +92,11 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> ShopButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> MenuButton;
 
+    // The HUD of the run (none before the set-up made it).
+    static OrvanEngine::Ref<HudController> Current();
+    // The HUD's announcement banner, made from its prefab on first use (none without the prefab).
+    OrvanEngine::Ref<BannerOverlay> get_Banner();
+
     // Ui::IHudView
     void Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCamera) override;
     void OnFloorEntered(FloorState* floor) override;
@@ -150,6 +156,7 @@ private:
     OrvanEngine::Ref<HudAbilityButton> ButtonAt(int32_t index) const;
 
     std::vector<OrvanEngine::Ref<HudAbilityButton>> m_Buttons;
+    OrvanEngine::Ref<BannerOverlay> m_Banner;
     std::vector<OrvanEngine::Ref<WorldPopupText>> m_Popups;
     size_t m_NextPopup = 0;
     OrvanEngine::Ref<OrvanEngine::GameObject> m_PopupPrefab;

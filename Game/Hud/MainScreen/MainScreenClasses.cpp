@@ -83,7 +83,9 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("TitleText", &BannerOverlay::TitleText)
         .Field("TitleFader", &BannerOverlay::TitleFader)
         .Field("SubtitleText", &BannerOverlay::SubtitleText)
-        .Field("SubtitleFader", &BannerOverlay::SubtitleFader);
+        .Field("SubtitleFader", &BannerOverlay::SubtitleFader)
+        .Field("FirstStamp", &BannerOverlay::FirstStamp)
+        .Field("SecondStamp", &BannerOverlay::SecondStamp);
     img.Class<MainScreenController>("Game", "MainScreenController")
         .Base<MonoBehaviour>()
         .Field("OffersEntry", &MainScreenController::OffersEntry)

@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
@@ -137,10 +138,13 @@ bool MainScreenController::ShowBannerIfDue()
     m_BannerPending = false;
     const std::string title = ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kFloorTitleKey), "$number$", std::to_string(m_BannerFloor)));
     MainScreenLog("the floor banner shows \"" + title + "\" and \"" + m_BannerName + "\"");
+    // The HUD's banner; the main screen's own only where the HUD is not the game's.
+    if (const OrvanEngine::Ref<Hud::HudController> hud = Hud::HudController::Current())
+        m_Banner = hud->get_Banner();
     if (!m_Banner)
         m_Banner = BannerOverlay::Create(get_transform());
     if (m_Banner)
-        m_Banner->Play(title, m_BannerName, OrvanEngine::Color(1, 1, 1, 1), 0.0f, 1.0f);
+        m_Banner->Play(title, m_BannerName, BannerOverlay::kPlain, OrvanEngine::Color(1, 1, 1, 1), 0.0f, 1.0f);
     return true;
 }
 
