@@ -4,10 +4,10 @@
 #     log; a second run of the same seeded fight writes the frame a few frames
 #     later, and tesseract reads that number at that place (the pixels of the
 #     text's colour, as black on white);
-#   - a stamped notice ("notice stamp"): the fight pauses for it (phase Skip, then
-#     Fight again), its chime and the banner's two thuds (sound 80, pitches 0.9
-#     and 0.8) play, and in a frame of the banner's hold tesseract reads its title
-#     and subtitle, upper-cased, on the banner's panel over the play field.
+#   - a stamped notice ("notice stamp"): its chime (sound 10) and the banner's two
+#     thuds (sound 80, pitches 0.9 and 0.8) play in that order, and in a frame of
+#     the banner's hold tesseract reads its title and subtitle, upper-cased, on the
+#     banner's panel over the play field.
 #   player_hud_feedback_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -96,6 +96,17 @@ with open(work + "/banner.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+# Over the play field: at its left edge, where no text is, the panel's sprite colour (the sheet's
+# flat colour, opaque) times the image's tint.
+image = next(c for c in panel["components"] if c.get("script") == "OrvanEngine.UI.Image")
+sheet, name = image["m_Sprite"].split(":")[1].split("/")
+flat = next(s for s in json.load(open(assets + "/Resources/Sheets/" + sheet + ".sheet.json"))["sprites"] if s["name"] == name)["colour"]
+assert flat[3] == 1 and image["m_Color"]["a"] == 1, "the check wants an opaque panel"
+expect = [round(255 * flat[k] * image["m_Color"]["rgb"[k]]) for k in range(3)]
+got = list(rows[(y0 + y1) // 2][4 * bpp:4 * bpp + 3])
+if any(abs(g - e) > 2 for g, e in zip(got, expect)):
+    print("the banner's panel at its left edge: %s, worked out %s" % (got, expect))
+    sys.exit(1)
 PY
 tesseract "$work/banner.ppm" "$work/ocr-banner" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 for label in "BOSS" "BONE KING"; do
