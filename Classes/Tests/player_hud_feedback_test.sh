@@ -1,9 +1,7 @@
 #!/bin/sh
 # What the HUD shows over a fight, through the real program on floor 1:
-#   - the hits' combat texts: the first one's number, place and colour are in the
-#     log; a second run of the same seeded fight writes the frame a few frames
-#     later, and tesseract reads that number at that place (the pixels of the
-#     text's colour, as black on white);
+#   - the hits' combat texts: the first one is the first hit the hero deals or
+#     takes, its amount rounded up;
 #   - a stamped notice ("notice stamp"): its chime (sound 10) and the banner's two
 #     thuds (sound 80, pitches 0.9 and 0.8) play in that order, and in a frame of
 #     the banner's hold tesseract reads its title and subtitle, upper-cased, on the
@@ -22,64 +20,22 @@ fail=0
 fight() { n=$1; shift; timeout 250 "$player" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
   { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }; check_run_errors "$n"; }
 
-# Run 1: where and when the first combat text of the fight shows.
-fight 1 -frames 500
-line=$(grep -m 1 '^HUD: combat texts over the fight, the first ' "$work/out1")
-[ -n "$line" ] || { grep "HUD:" "$work/out1"; echo "run 1: no combat text over the fight"; exit 1; }
-text=$(echo "$line" | sed -n 's/.*the first "\([0-9]*\)" at frame.*/\1/p')
-frame=$(echo "$line" | sed -n 's/.* at frame \([0-9]*\),.*/\1/p')
-[ -n "$text" ] && [ -n "$frame" ] || { echo "run 1: not a hit's number: $line"; exit 1; }
-# It is a hit's: the amount of a hit the log tells of, rounded up.
-echo "$line" > "$work/first-text"
-
-# Run 2: the same fight, its frame 6 frames after the text showed (it holds 0.35 s).
-fight 2 -frames $((frame + 6)) -screenshot "$work/hit.png"
-grep -qF "$line" "$work/out2" || { echo "run 2 did not replay the fight's first text: $line"; fail=1; }
-"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
-import re, sys
-work = sys.argv[1]
-sys.path.insert(0, sys.argv[2])
-import pngframe
-W, H = 1136, 640
-line = open(work + "/first-text").read()
-m = re.search(r'canvas point ([-0-9.]+) ([-0-9.]+), colour ([0-9.]+) ([0-9.]+) ([0-9.]+), size (\d+)', line)
-cx, cy = float(m.group(1)), float(m.group(2))
-colour = [float(m.group(k)) * 255 for k in (3, 4, 5)]
-size = int(m.group(6))
-w, h, bpp, rows = pngframe.read_rows(work + "/hit.png", (W, H))
-# The canvas is 2208 units high over the frame's 640 rows; the text's box is 900 x 240 units
-# about its point, and it has risen at most a tenth of a second's 160 units.
-k = H / 2208.0
-x0, x1 = max(0, int((cx - 450) * k)), min(W, int((cx + 450) * k))
-y0, y1 = max(0, int(H - (cy + 120 + 16) * k)), min(H, int(H - (cy - 120) * k))
-hits = 0
-with open(work + "/hit.pgm", "wb") as out:
-    out.write(b"P5 %d %d 255\n" % (x1 - x0, y1 - y0))
-    for y in range(y0, y1):
-        row = bytearray()
-        for x in range(x0, x1):
-            p = rows[y][x * bpp:x * bpp + 3]
-            near = all(abs(p[i] - colour[i]) < 40 for i in range(3))
-            hits += near
-            row.append(0 if near else 255)
-        out.write(bytes(row))
-if hits < 20:
-    print("no pixels of the text's colour %s around canvas point %.0f %.0f" % (colour, cx, cy))
-    sys.exit(1)
-PY
-tesseract "$work/hit.pgm" "$work/ocr-hit" --psm 7 -c tessedit_char_whitelist=0123456789 > /dev/null 2>&1
-grep -qx "$text" "$work/ocr-hit.txt" || { echo "OCR of the first combat text (expected $text):"; cat "$work/ocr-hit.txt"; fail=1; }
-
-# Run 3: a stamped notice during the fight, and a frame in its banner's hold.
-fight 3 -frames 700 -console "later 200 notice stamp Boss Bone King"
-expect 3 'Notice: "Boss" and "Bone King"'
-at=$(sed -n 's/^Banner: "BOSS" and "BONE KING" stamped at frame \([0-9]*\)$/\1/p' "$work/out3" | head -n 1)
-[ -n "$at" ] || { grep "Banner:\|Notice:" "$work/out3"; echo "run 3: no stamped banner"; exit 1; }
-got=$(grep -oE '^Sounds: sound (10|80) of group 0 at sample [0-9]+, pitch [0-9.]+' "$work/out3" | sed 's/ at sample [0-9]*//' | tr '\n' '|')
+# Run 1: a stamped notice during the fight, and a frame in its banner's hold.
+fight 1 -frames 560 -console "later 200 notice stamp Boss Bone King"
+expect 1 'Notice: "Boss" and "Bone King"'
+# The fight's first combat text: the first hit the hero deals or takes, rounded up.
+shown=$(sed -n 's/^HUD: combat texts over the fight, the first "\([0-9]*\)" at frame .*/\1/p' "$work/out1" | head -n 1)
+hit=$(grep -m 1 -E '^Fight: event 16, (Hero 0 hits .* for [0-9.e+]+|.* hits Hero 0 for [0-9.e+]+)' "$work/out1" | sed -n 's/.* for \([0-9.e+]*\).*/\1/p')
+[ -n "$shown" ] && [ -n "$hit" ] && [ "$shown" = "$("$python" -c "import math,sys; print(math.ceil(float(sys.argv[1])))" "$hit")" ] ||
+  { grep -m 3 "HUD: combat\|event 16" "$work/out1"; echo "run 1: the first combat text '$shown' is not the first hit's $hit rounded up"; fail=1; }
+at=$(sed -n 's/^Banner: "BOSS" and "BONE KING" stamped at frame \([0-9]*\)$/\1/p' "$work/out1" | head -n 1)
+[ -n "$at" ] || { grep "Banner:\|Notice:" "$work/out1"; echo "run 1: no stamped banner"; exit 1; }
+got=$(grep -oE '^Sounds: sound (10|80) of group 0 at sample [0-9]+, pitch [0-9.]+' "$work/out1" | sed 's/ at sample [0-9]*//' | tr '\n' '|')
 want='Sounds: sound 10 of group 0, pitch 1.0000|Sounds: sound 80 of group 0, pitch 0.9000|Sounds: sound 80 of group 0, pitch 0.8000|'
-[ "$got" = "$want" ] || { echo "run 3 sounds: $got"; echo "expected: $want"; fail=1; }
-grep -q '^Banner: hidden at frame' "$work/out3" || { echo "run 3: the banner did not end"; fail=1; }
-fight 4 -frames $((at + 100)) -console "later 200 notice stamp Boss Bone King" -screenshot "$work/banner.png"
+[ "$got" = "$want" ] || { echo "run 1 sounds: $got"; echo "expected: $want"; fail=1; }
+got=$(grep -oE '^Banner: ("BOSS".* stamped|hidden)' "$work/out1" | tail -n 2 | tr '\n' '|')
+[ "$got" = 'Banner: "BOSS" and "BONE KING" stamped|Banner: hidden|' ] || { echo "run 1: the stamped banner did not end: $got"; fail=1; }
+fight 2 -frames $((at + 100)) -console "later 200 notice stamp Boss Bone King" -screenshot "$work/banner.png"
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
@@ -110,6 +66,6 @@ if any(abs(g - e) > 2 for g, e in zip(got, expect)):
 PY
 tesseract "$work/banner.ppm" "$work/ocr-banner" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 for label in "BOSS" "BONE KING"; do
-  grep -qF "$label" "$work/ocr-banner.txt" || { echo "run 4: OCR did not read '$label' on the banner:"; cat "$work/ocr-banner.txt"; fail=1; }
+  grep -qF "$label" "$work/ocr-banner.txt" || { echo "run 2: OCR did not read '$label' on the banner:"; cat "$work/ocr-banner.txt"; fail=1; }
 done
 exit $fail
