@@ -202,6 +202,7 @@ OrvanEngine::Enumerator BannerOverlay::Routine(std::string title, std::string su
         if (TitleFader)
             TitleFader->SetHidden(false);
         co_yield nullptr;
+        m_Clock += BannerStep(unit);
         ShakeCamera(0.1f, 0.01f);
         GAME_RUN_TO_END(Stamp(first, 0.1f * unit, generation));
         GAME_RUN_TO_END(Wait(0.3f * unit - 0.1f * unit, generation));
@@ -212,6 +213,7 @@ OrvanEngine::Enumerator BannerOverlay::Routine(std::string title, std::string su
         if (SubtitleFader)
             SubtitleFader->SetHidden(false);
         co_yield nullptr;
+        m_Clock += BannerStep(unit);
         GAME_RUN_TO_END(Stamp(second, 0.1f * unit, generation));
         for (const float strength : {0.03f, 0.02f, 0.01f})
         {
