@@ -14,8 +14,11 @@
 #include "Platform/URLConnection/Tests/LoopbackServer.h"
 #include "Runtime/Analytics/CloudServiceEvent.h"
 #include "Runtime/Analytics/CloudServiceHandler.h"
+#include "Runtime/Analytics/CloudWebServicesManager.h"
 #include "Runtime/Analytics/ConnectClient.h"
 #include "Runtime/Analytics/ConnectService.h"
+#include "Runtime/Objects/BaseObject.h"
+#include "Runtime/Objects/GameManager.h"
 #include "Runtime/Testing/TestFolders.h"
 
 using OrvanEngine::CloudWebService::CloudServiceEvent;
@@ -316,4 +319,34 @@ TEST(CloudServiceHandler, DownloadsRunOneAtATimeAndSmallFilesKeepTheirRules)
     ASSERT_TRUE(f.handler.Shutdown());
     EXPECT_FALSE(f.handler.WriteFile("late", "x", 1));
     EXPECT_FALSE(f.handler.DownloadFile("late", f.cloud.server.URL("/late"), nullptr));
+}
+
+TEST(CloudWebServicesManager, KeepsOneHandlerPerKnownTypeAndUpdatesTheInitializedOnes)
+{
+    const std::string folder = NewTestFolder("cloudmanager");
+    CloudServiceHandler::SetBaseFolderOverride(folder);
+    auto* manager = static_cast<CloudWebServicesManager*>(CreateObjectFromCode(ClassID(CloudWebServicesManager)));
+    ASSERT_NE(manager, nullptr);
+    SetManager(kCloudWebServicesManager, manager);
+    EXPECT_EQ(manager->GetOrCreateHandler(0), nullptr) << "no handler for the unknown type";
+    EXPECT_EQ(manager->GetOrCreateHandler(3), nullptr);
+    CloudServiceHandler* analytics = manager->GetOrCreateHandler(OrvanEngine::CloudWebService::kCloudServiceAnalytics);
+    ASSERT_NE(analytics, nullptr);
+    EXPECT_EQ(manager->GetOrCreateHandler(OrvanEngine::CloudWebService::kCloudServiceAnalytics), analytics);
+    CloudServiceHandler* editor = manager->GetOrCreateHandler(OrvanEngine::CloudWebService::kCloudServiceEditorAnalytics);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(editor, analytics);
+    EXPECT_EQ(manager->GetUpdateListSize(), 0u) << "not initialized yet";
+    ASSERT_TRUE(analytics->Initialize("proj"));
+    ASSERT_TRUE(editor->Initialize("proj"));
+    EXPECT_EQ(manager->GetUpdateListSize(), 2u);
+    EXPECT_EQ(analytics->GetServiceFolder(), folder + "/Orvan/proj/Analytics");
+    EXPECT_EQ(editor->GetServiceFolder(), folder + "/Orvan/proj/EditorAnalytics");
+    // The editor's handler leaves the list at its first update; the analytics one stays.
+    manager->UpdateHandlers();
+    EXPECT_EQ(manager->GetUpdateListSize(), 1u);
+    // Destroying the manager shuts both handlers down although nobody called Shutdown.
+    SetManager(kCloudWebServicesManager, nullptr);
+    DestroyObject(manager);
+    CloudServiceHandler::SetBaseFolderOverride(std::string());
 }
