@@ -11,8 +11,13 @@
 #   left = right = (0.5 * q440[n] + 0.25 * q660[n]) * sqrt(1/2),  q(f)[n] = round(f32(sin(2 pi f (n mod 48000) / 48000)) * 32767) / 32768
 # within 1e-5. The 3D source plays into the "Music" group of Audio/Main.mixer.json;
 # Game.AudioSample moves that mixer to its "Quiet" snapshot (Music at -20 dB) once a
-# second of audio has played, and logs the sample N it did so at: from frame N on the
-# 660 Hz part is a tenth, 0.025, and the 440 Hz part stays. The run with m_DisableAudio
+# second of audio has played, and logs the sample N it did so at: the Music group's
+# fader ramps from 1 to dBToGain(-20) over the block from frame N (the mixer's fast
+# power of two, about a tenth), and the 440 Hz part stays. The fourth run ("ducked")
+# adds a 2D source of the 440 Hz clip at volume 1 in the "SFX" group: its send feeds
+# the Duck Volume on Music, so the music follows a float32 transcription of the
+# ducking compressor over the side-chain one block late (Music mixes before SFX),
+# the send's level ramping up over the first block, and SFX's fader moves to -3 dB. The run with m_DisableAudio
 # set makes no kit, writes no mix and logs no error. A third run puts Game.MixGain
 # (an audio filter at gain 0.5) on the listener's game object and on the 3D source's:
 # the 3D part is a quarter, the 2D part a half of the plain mix's, within 1e-5.
@@ -23,7 +28,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
-for run in mixed disabled filtered; do
+for run in mixed disabled filtered ducked; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
   "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
@@ -41,6 +46,15 @@ if run == "filtered":
     for name in ("Camera", "Tone3D"):
         holder = [g for g in scene["gameObjects"] if g["m_Name"] == name][0]
         holder["components"].append({"class": "MonoBehaviour", "script": "Game.MixGain", "gain": 0.5})
+    json.dump(scene, open(scene_path, "w"), indent=1)
+if run == "ducked":
+    scene_path = root + "/Scenes/AudioSample.scene.json"
+    scene = json.load(open(scene_path))
+    scene["gameObjects"].append({"m_Name": "Effects", "components": [
+        {"class": "Transform", "m_LocalPosition": [0, 0, 0]},
+        {"class": "AudioSource", "m_audioClip": "Assets/Resources/Audio/Sine440.sound.json", "m_Volume": 1.0, "Loop": True,
+         "OutputAudioMixerGroup": "Assets/Resources/Audio/Main.mixer.json/SFX",
+         "panLevelCustomCurve": {"m_Curve": [{"time": 0, "value": 0, "inSlope": 0, "outSlope": 0}]}}]})
     json.dump(scene, open(scene_path, "w"), indent=1)
 PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
@@ -69,10 +83,31 @@ n = np.arange(len(mix)) % 48000
 def q(f):
     s = np.sin(2 * np.pi * f * n / 48000).astype(np.float32)
     return np.round(s * np.float32(32767)).astype(np.float64) / 32768
+f32 = np.float32
+def db_to_gain(v):
+    # The mixer's fast power of two, in float32 as the engine computes it.
+    v = f32(v)
+    if not v > f32(-80):
+        return f32(0)
+    y = max(f32(3.3229959) * (v * f32(0.05)), f32(-127))
+    i = np.floor(y)
+    f = f32(y - i)
+    return f32((f32(1) + f32(0.6822701) * f) + f32(0.31772992) * f * f) * f32(np.ldexp(f32(1), int(i)))
+def fader(frames, at, target):
+    # A group fader at 1 until frame `at`, ramping to the target over that 800-frame block.
+    g = np.ones(frames, dtype=np.float64)
+    step = f32((f32(target) - f32(1)) / f32(800))
+    ramp, x = [], f32(1)
+    for k in range(800):
+        ramp.append(x)
+        x = f32(x + step)
+    g[at:at + 800] = ramp
+    g[at + 800:] = target
+    return g
 quiet = int(sys.argv[2])
 if not 48000 <= quiet <= 48000 + 800:
     sys.exit("the switch to Quiet at sample %d, expected in the refresh after one second" % quiet)
-music = np.where(np.arange(len(mix)) < quiet, 0.25, 0.25 * 10 ** (-20 / 20))
+music = 0.25 * fader(len(mix), quiet, db_to_gain(-20))
 expected = (0.5 * q(440) + music * q(660)) * np.sqrt(0.5)
 for side, name in ((0, "left"), (1, "right")):
     error = np.abs(mix[:, side] - expected)
@@ -92,7 +127,28 @@ n = np.arange(len(mix)) % 48000
 def q(f):
     s = np.sin(2 * np.pi * f * n / 48000).astype(np.float32)
     return np.round(s * np.float32(32767)).astype(np.float64) / 32768
-music = np.where(np.arange(len(mix)) < int(sys.argv[2]), 0.25, 0.25 * 10 ** (-20 / 20))
+f32 = np.float32
+def db_to_gain(v):
+    # The mixer's fast power of two, in float32 as the engine computes it.
+    v = f32(v)
+    if not v > f32(-80):
+        return f32(0)
+    y = max(f32(3.3229959) * (v * f32(0.05)), f32(-127))
+    i = np.floor(y)
+    f = f32(y - i)
+    return f32((f32(1) + f32(0.6822701) * f) + f32(0.31772992) * f * f) * f32(np.ldexp(f32(1), int(i)))
+def fader(frames, at, target):
+    # A group fader at 1 until frame `at`, ramping to the target over that 800-frame block.
+    g = np.ones(frames, dtype=np.float64)
+    step = f32((f32(target) - f32(1)) / f32(800))
+    ramp, x = [], f32(1)
+    for k in range(800):
+        ramp.append(x)
+        x = f32(x + step)
+    g[at:at + 800] = ramp
+    g[at + 800:] = target
+    return g
+music = 0.25 * fader(len(mix), int(sys.argv[2]), db_to_gain(-20))
 # The 3D source's own filter halves it, the listener's halves the whole mix.
 expected = 0.5 * (0.5 * q(440) + 0.5 * music * q(660)) * np.sqrt(0.5)
 for side in (0, 1):
@@ -101,4 +157,86 @@ for side in (0, 1):
     if error[worst] > 1e-5:
         sys.exit("filtered side %d: frame %d is %.7f, expected %.7f" % (side, worst, mix[worst, side], expected[worst]))
 PY
-echo "audio: the two sources' mix sample for sample, the music a tenth from the snapshot on, halved by the listener's and the source's filters, nothing with audio disabled"
+ducked_quiet=$(sed -n 's/^Audio sample: Quiet at sample \([0-9]*\)$/\1/p' "$work/ducked/out")
+[ -n "$ducked_quiet" ] || { echo "the ducked run did not move its mixer to Quiet"; exit 1; }
+"$python" - "$work/ducked/mix.wav" "$ducked_quiet" <<'PY' || exit 1
+import sys
+import numpy as np
+mix = np.frombuffer(open(sys.argv[1], "rb").read()[44:], dtype="<f4").reshape(-1, 2).astype(np.float64)
+frames = 120 * 800
+if len(mix) != frames:
+    sys.exit("the ducked run wrote %d frames" % len(mix))
+quiet = int(sys.argv[2])
+n = np.arange(frames) % 48000
+def q(f):
+    s = np.sin(2 * np.pi * f * n / 48000).astype(np.float32)
+    return np.round(s * np.float32(32767)).astype(np.float64) / 32768
+f32 = np.float32
+def db_to_gain(v):
+    # The mixer's fast power of two, in float32 as the engine computes it.
+    v = f32(v)
+    if not v > f32(-80):
+        return f32(0)
+    y = max(f32(3.3229959) * (v * f32(0.05)), f32(-127))
+    i = np.floor(y)
+    f = f32(y - i)
+    return f32((f32(1) + f32(0.6822701) * f) + f32(0.31772992) * f * f) * f32(np.ldexp(f32(1), int(i)))
+def fader(frames, at, target):
+    # A group fader at 1 until frame `at`, ramping to the target over that 800-frame block.
+    g = np.ones(frames, dtype=np.float64)
+    step = f32((f32(target) - f32(1)) / f32(800))
+    ramp, x = [], f32(1)
+    for k in range(800):
+        ramp.append(x)
+        x = f32(x + step)
+    g[at:at + 800] = ramp
+    g[at + 800:] = target
+    return g
+c = np.sqrt(0.5)
+effects = q(440) * c                       # the SFX group's signal, each side
+music_in = 0.25 * q(660) * c               # the Music group's signal before its units
+# The send's level ramps from 0 to 1 over the first block's 1600 samples; the duck reads
+# what the send wrote in the block before its own.
+inter = np.repeat(effects, 2)
+level = np.ones_like(inter)
+level[:1600] = np.arange(1600, dtype=np.float64) / 1600
+side = np.zeros_like(inter)
+side[1600:] = (level * inter)[:-1600]
+x = np.repeat(music_in, 2)
+# Duck Volume: threshold -30, ratio 4, attack 0.01 s, release 0.25 s, knee 6 dB, no make-up.
+th, ratio, attack, release, knee = f32(-30), f32(4), f32(0.01), f32(0.25), f32(6)
+base = f32(0.0099999905)
+A = f32(1) - np.power(base, f32(1) / (f32(2) * attack * f32(48000)))
+R = f32(1) - np.power(base, f32(1) / (f32(2) * release * f32(48000)))
+T = np.power(f32(10), th * f32(-0.1))
+K = np.power(f32(10), knee * f32(-0.1))
+e = (f32(1) / ratio - f32(1)) * f32(0.5)
+cc = e * f32(0.025) / knee
+env = f32(0)
+gain = np.empty(len(x))
+xs, ss = x.astype(np.float32), side.astype(np.float32)
+for i in range(len(x)):
+    d = ss[i]
+    p = f32(d * d + f32(1e-11))
+    env = f32(env + (f32((p - env) * (A if p > env else R)) + f32(1e-16)))
+    qq = f32(T * env)
+    if qq < K:
+        g = f32(1)
+    elif qq < f32(1) / K:
+        L = f32(f32(10) * np.log10(qq) + knee)
+        g = np.power(f32(10), f32(cc * L * L))
+    else:
+        g = np.power(qq, e)
+    gain[i] = g
+music = (x * gain).reshape(-1, 2) * fader(frames, quiet, db_to_gain(-20))[:, None]
+expected = (0.5 * q(440) * c)[:, None] + effects[:, None] * fader(frames, quiet, db_to_gain(-3))[:, None] + music
+error = np.abs(mix - expected)
+worst = np.unravel_index(int(np.argmax(error)), error.shape)
+if error[worst] > 1e-5:
+    sys.exit("ducked: frame %d side %d is %.7f, expected %.7f" % (worst[0], worst[1], mix[worst], expected[worst]))
+# The music under the effects sits about 16 dB down before the snapshot.
+steady = gain[2 * 24000:2 * 47000]
+if not 0.10 < steady.mean() < 0.22:
+    sys.exit("the music's duck gain averages %.3f" % steady.mean())
+PY
+echo "audio: the two sources' mix sample for sample, the music a tenth from the snapshot on, halved by the listener's and the source's filters, ducked under the effects' send, nothing with audio disabled"

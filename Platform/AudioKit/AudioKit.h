@@ -258,12 +258,16 @@ public:
     int getNumGroups(int* count) const;
     int getGroup(int index, ChannelGroup** group) const;
     int getNumChannels(int* count) const;
+    int getChannel(int index, Channel** channel) const;
     int setVolume(float volume);
     int getVolume(float* volume) const;
     // A second factor, multiplied with the volume (the mixers' faders).
     int setVolume2(float volume);
     int setPitch(float pitch);
     int setMute(bool mute);
+    // An inactive group mixes nothing of its tree (a suspended mixer).
+    int setActive(bool active);
+    int getActive(bool* active) const;
     // At the head (index 0: the unit nearest the output) or at an index.
     int addDSP(DSP* dsp, int index = 0);
     int removeDSP(DSP* dsp);
@@ -285,6 +289,7 @@ private:
     std::vector<DSP*> m_DSPs;   // [0] is the head
     float m_Volume = 1, m_Volume2 = 1, m_Pitch = 1;
     bool m_Mute = false;
+    bool m_Active = true;
 };
 
 struct SystemCounters

@@ -432,6 +432,25 @@ int ChannelGroup::getGroup(int index, ChannelGroup** group) const
     *group = m_Groups[size_t(index)];
     return kOk;
 }
+int ChannelGroup::getChannel(int index, Channel** channel) const
+{
+    if (!channel || index < 0 || index >= static_cast<int>(m_Channels.size()))
+        return kErrInvalidParam;
+    *channel = m_Channels[size_t(index)];
+    return kOk;
+}
+int ChannelGroup::setActive(bool active)
+{
+    m_Active = active;
+    return kOk;
+}
+int ChannelGroup::getActive(bool* active) const
+{
+    if (!active)
+        return kErrInvalidParam;
+    *active = m_Active;
+    return kOk;
+}
 int ChannelGroup::getNumChannels(int* count) const
 {
     if (!count)
@@ -1165,6 +1184,8 @@ struct Mixer
 
     void Group(ChannelGroup& g, std::vector<float>& into, std::vector<Channel*>& ended)
     {
+        if (!g.m_Active)
+            return;
         std::vector<float>& buffer = Buffer();
         for (ChannelGroup* child : g.m_Groups)
             Group(*child, buffer, ended);

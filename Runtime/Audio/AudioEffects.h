@@ -1,7 +1,8 @@
 #pragma once
 // Audio effect definitions and their adapter onto kit units: a definition names
 // a process callback; the adapter makes a unit that calls it with the effect's
-// state (the host state, the definition, its own data).
+// state (the host state, the definition, its own data, its side-chain buffer).
+#include <cstddef>
 #include <string>
 
 #include "Platform/AudioKit/AudioKit.h"
@@ -10,11 +11,39 @@ struct AudioHostState;
 struct AudioEffectState;
 
 typedef int (*AudioEffectProcess)(AudioEffectState& state, const float* in, float* out, unsigned length, int inChannels, int outChannels);
+typedef int (*AudioEffectCallback)(AudioEffectState& state);
+typedef int (*AudioEffectSetFloat)(AudioEffectState& state, int index, float value);
+typedef int (*AudioEffectGetBuffer)(AudioEffectState& state, const char* name, float* buffer, int count);
+
+struct AudioEffectParameterDefinition
+{
+    const char* name = "";
+    const char* unit = "";
+    const char* description = "";
+    float min = 0, max = 0, defaultValue = 0, displayScale = 1, displayExponent = 1;
+};
+
+enum AudioEffectDefinitionFlags : unsigned
+{
+    kAudioEffectSideChainTarget = 1,
+};
+
+enum AudioEffectStateFlags : unsigned
+{
+    kAudioEffectStateMuted = 4,
+};
 
 struct AudioEffectDefinition
 {
     std::string name;
     AudioEffectProcess process = nullptr;
+    unsigned flags = 0;
+    AudioEffectCallback create = nullptr;
+    AudioEffectCallback release = nullptr;
+    AudioEffectSetFloat setFloatParameter = nullptr;
+    AudioEffectGetBuffer getFloatBuffer = nullptr;
+    int parameterCount = 0;
+    const AudioEffectParameterDefinition* parameters = nullptr;
 };
 
 struct AudioEffectState
@@ -22,10 +51,22 @@ struct AudioEffectState
     AudioHostState* host = nullptr;
     const AudioEffectDefinition* definition = nullptr;
     void* effectData = nullptr;
+    unsigned flags = 0;
+    int sampleRate = 48000;
+    // Sends add into it during a block; a side-chain target reads it and the host clears it.
+    float* sideChainBuffer = nullptr;
+    size_t sideChainLength = 0;   // floats
 };
 
 namespace AudioEffectDSPFactory
 {
 // A unit running the definition; its state lives until the unit is released.
 int CreateDSP(audiokit::System& system, const AudioEffectDefinition& definition, AudioHostState* host, audiokit::DSP** dsp);
+// The same with the effect's own data and side-chain buffer (length in floats, 0: none).
+int CreateDSP(audiokit::System& system, const AudioEffectDefinition& definition, void* effectData, float* sideChain, size_t sideChainLength,
+              audiokit::DSP** dsp);
+// The unit's state, or null for a unit not made here.
+AudioEffectState* GetState(audiokit::DSP* dsp);
+// A parameter through the definition's setter: 35 for a value that is not finite.
+int SetParameter(audiokit::DSP* dsp, int index, float value);
 } // namespace AudioEffectDSPFactory

@@ -260,8 +260,9 @@ void AudioManager::CloseAudioKit()
     for (AudioSource* source : std::vector<AudioSource*>(m_Sources))
         source->ReleaseChannels();
     m_Sources.clear();
+    // Mixers keep their description and build again on the next kit.
     for (AudioMixer* mixer : std::vector<AudioMixer*>(m_Mixers))
-        mixer->ReleaseRuntime();
+        mixer->DestroyRuntime();
     m_Mixers.clear();
     m_Scheduled.clear();
     ReleaseAllAudioCustomFilterDSPs();
@@ -394,6 +395,13 @@ void AudioManager::AddAudioMixer(AudioMixer& mixer)
 {
     if (std::find(m_Mixers.begin(), m_Mixers.end(), &mixer) == m_Mixers.end())
         m_Mixers.push_back(&mixer);
+}
+
+void AudioManager::ReattachSourcesOf(AudioMixer& mixer)
+{
+    for (AudioSource* source : m_Sources)
+        if (source->GetOutputMixer() == &mixer)
+            source->UpdateRouting();
 }
 
 void AudioManager::RemoveAudioMixer(AudioMixer& mixer)

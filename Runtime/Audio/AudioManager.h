@@ -98,6 +98,8 @@ public:
                                   const audiokit::Vector& forward);
     void AddAudioMixer(AudioMixer& mixer);
     void RemoveAudioMixer(AudioMixer& mixer);
+    // Every source playing into the mixer takes its group again (mute, solo, routing changed).
+    void ReattachSourcesOf(AudioMixer& mixer);
     void StopSources();
     int GetNumOutputDrivers() const;
     bool SelectOutputDriver(const uint8_t* guid);

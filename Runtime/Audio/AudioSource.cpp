@@ -209,6 +209,12 @@ bool AudioSource::InitializeGroups()
     return m_DryGroup && m_WetGroup;
 }
 
+AudioMixer* AudioSource::GetOutputMixer() const
+{
+    AudioMixerGroup* output = m_OutputAudioMixerGroup;
+    return output ? static_cast<AudioMixer*>(output->m_AudioMixer) : nullptr;
+}
+
 void AudioSource::UpdateRouting()
 {
     AudioManager* manager = GetAudioManagerOrNull();
@@ -338,6 +344,9 @@ void AudioSource::Play(double time)
     }
     if (!InitializeGroups())
         return;
+    // A suspended mixer (and every one down its output) wakes for what starts in it.
+    if (AudioMixer* mixer = GetOutputMixer())
+        mixer->WakeFromSuspend();
     AudioClip* clip = m_AudioClip;
     if (m_Main && m_Main->channel)
     {
@@ -407,6 +416,8 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     }
     if (!InitializeGroups())
         return;
+    if (AudioMixer* mixer = GetOutputMixer())
+        mixer->WakeFromSuspend();
     audiokit::Sound* sound = clip.GetSound();
     if (!sound)
         return;

@@ -121,6 +121,9 @@ public:
     void SetBypassListenerEffects(bool bypass) { m_BypassListenerEffects = bypass; }
     void SetOutputGroupOverride(audiokit::ChannelGroup* group) { m_OutputOverride = group; }
     void SetOutputAudioMixerGroup(AudioMixerGroup* group) { m_OutputAudioMixerGroup = group; }
+    AudioMixer* GetOutputMixer() const;
+    // Into the output group's kit group (the mute group for a silenced one), waking its mixer.
+    void UpdateRouting();
 
     // The gain of the distance to the active listener, by the rolloff mode.
     float CalculateRolloff(float distance) const;
@@ -138,7 +141,6 @@ protected:
 
 private:
     bool InitializeGroups();
-    void UpdateRouting();
     void ApplyAllSettings(SoundChannelInstance& instance);
     void UpdateChannel3D(SoundChannelInstance& instance);
     void ReleaseInstance(SoundChannelInstance* instance);

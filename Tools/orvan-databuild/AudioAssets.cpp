@@ -200,6 +200,30 @@ bool IsMixerDescription(const std::string& relativePath)
     return relativePath.size() > suffix.size() && relativePath.compare(relativePath.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+namespace
+{
+struct MixerEffectKind
+{
+    const char* name;
+    int32_t type;
+};
+const MixerEffectKind kMixerEffectKinds[] = {
+    {"Duck Volume", kMixerEffectDuckVolume}, {"Receive", kMixerEffectReceive}, {"Send", kMixerEffectSend}, {"EmbeddedFader", kMixerEffectEmbeddedFader}};
+const char* const kMixerTransitionNames[] = {"linear", "smoothstep", "squared", "squareroot", "jumpAtStart", "jumpAtEnd"};
+
+// The parameter index of an effect's setting: "level" is its wet or send level.
+int MixerEffectParameterIndex(const AudioMixerEffectRecord& effect, const std::string& parameter)
+{
+    if (parameter == "level")
+        return effect.m_WetIndex;
+    if (effect.m_Type == kMixerEffectDuckVolume)
+        for (int k = 0; k < kDuckParameterCount; ++k)
+            if (parameter == MixerEffects::DuckVolume().parameters[k].name)
+                return effect.m_ParameterIndices[size_t(k)];
+    return -1;
+}
+} // namespace
+
 AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t& localIdentifier, const std::string& name, const std::string& json,
                                            std::vector<AudioMixerGroup*>& groups, std::string& error)
 {
@@ -213,6 +237,15 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
     auto list = [&](const char* field) -> const rapidjson::Value* {
         auto it = doc.FindMember(field);
         return it != doc.MemberEnd() && it->value.IsArray() ? &it->value : nullptr;
+    };
+    auto flag = [](const rapidjson::Value& v, const char* field, bool& out) {
+        auto it = v.FindMember(field);
+        if (it == v.MemberEnd())
+            return true;
+        if (!it->value.IsBool())
+            return false;
+        out = it->value.GetBool();
+        return true;
     };
     const rapidjson::Value* groupList = list("groups");
     const rapidjson::Value* snapshotList = list("snapshots");
@@ -248,8 +281,122 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
                 return nullptr;
             }
         }
+        if (!flag(g, "mute", r.m_Mute) || !flag(g, "solo", r.m_Solo) || !flag(g, "bypassEffects", r.m_BypassEffects))
+        {
+            error = at + ": mute, solo and bypassEffects are true or false";
+            return nullptr;
+        }
         records.push_back(r);
     }
+    // Parameters: the groups' volumes, then their pitches, then each effect's level and settings.
+    std::vector<float> defaults;
+    for (size_t g = 0; g < records.size(); ++g)
+    {
+        records[g].m_VolumeIndex = int32_t(defaults.size());
+        defaults.push_back(0.0f);
+    }
+    for (size_t g = 0; g < records.size(); ++g)
+    {
+        records[g].m_PitchIndex = int32_t(defaults.size());
+        defaults.push_back(1.0f);
+    }
+    std::vector<AudioMixerEffectRecord> effects;
+    const rapidjson::Value* effectList = list("effects");
+    std::vector<std::string> sendTargets;
+    if (effectList)
+        for (rapidjson::SizeType i = 0; i < effectList->Size(); ++i)
+        {
+            const rapidjson::Value& v = (*effectList)[i];
+            const std::string at = "field effects[" + std::to_string(i) + "]";
+            if (!v.IsObject() || !v.HasMember("name") || !v["name"].IsString() || !v.HasMember("type") || !v["type"].IsString())
+            {
+                error = at + ": an effect needs a name and a type";
+                return nullptr;
+            }
+            AudioMixerEffectRecord e;
+            e.m_Name = v["name"].GetString();
+            for (const MixerEffectKind& kind : kMixerEffectKinds)
+                if (std::string(v["type"].GetString()) == kind.name)
+                    e.m_Type = kind.type;
+            if (e.m_Type == -1)
+            {
+                error = at + ".type: not Duck Volume, Receive, Send or EmbeddedFader";
+                return nullptr;
+            }
+            e.m_Group = v.HasMember("group") && v["group"].IsString() ? findGroup(v["group"].GetString()) : -1;
+            if (e.m_Group < 0)
+            {
+                error = at + ".group: names no group";
+                return nullptr;
+            }
+            for (size_t k = 0; k < effects.size(); ++k)
+                if (effects[k].m_Name == e.m_Name)
+                {
+                    error = at + ".name: another effect has it";
+                    return nullptr;
+                }
+            for (size_t k = effects.size(); k-- > 0;)
+                if (effects[k].m_Group == e.m_Group)
+                {
+                    e.m_PrevEffect = int32_t(k);
+                    break;
+                }
+            if (!flag(v, "bypass", e.m_Bypass))
+            {
+                error = at + ".bypass: true or false";
+                return nullptr;
+            }
+            if (e.m_Type == kMixerEffectSend)
+            {
+                if (!v.HasMember("target") || !v["target"].IsString())
+                {
+                    error = at + ".target: a send names the effect it feeds";
+                    return nullptr;
+                }
+                sendTargets.push_back(v["target"].GetString());
+                e.m_WetIndex = int32_t(defaults.size());
+                defaults.push_back(v.HasMember("level") && v["level"].IsNumber() ? float(v["level"].GetDouble()) : 0.0f);
+            }
+            else
+                sendTargets.push_back(std::string());
+            if (e.m_Type == kMixerEffectDuckVolume)
+                for (int k = 0; k < kDuckParameterCount; ++k)
+                {
+                    const AudioEffectParameterDefinition& d = MixerEffects::DuckVolume().parameters[k];
+                    float value = d.defaultValue;
+                    if (auto it = v.FindMember(d.name); it != v.MemberEnd())
+                    {
+                        if (!it->value.IsNumber() || it->value.GetDouble() < d.min || it->value.GetDouble() > d.max)
+                        {
+                            error = at + "." + d.name + ": a number from " + std::to_string(d.min) + " to " + std::to_string(d.max);
+                            return nullptr;
+                        }
+                        value = float(it->value.GetDouble());
+                    }
+                    e.m_ParameterIndices.push_back(int32_t(defaults.size()));
+                    defaults.push_back(value);
+                }
+            effects.push_back(e);
+        }
+    for (size_t i = 0; i < effects.size(); ++i)
+        if (effects[i].m_Type == kMixerEffectSend)
+        {
+            for (size_t k = 0; k < effects.size(); ++k)
+                if (effects[k].m_Name == sendTargets[i].c_str())
+                    effects[i].m_SendTarget = int32_t(k);
+            const int32_t t = effects[i].m_SendTarget;
+            if (t < 0 || (effects[size_t(t)].m_Type != kMixerEffectDuckVolume && effects[size_t(t)].m_Type != kMixerEffectReceive))
+            {
+                error = "field effects[" + std::to_string(i) + "].target: names no Duck Volume or Receive of the mixer";
+                return nullptr;
+            }
+        }
+    auto findEffect = [&effects](const std::string& n) {
+        for (size_t i = 0; i < effects.size(); ++i)
+            if (effects[i].m_Name == n.c_str())
+                return int(i);
+        return -1;
+    };
     std::vector<AudioMixerSnapshotRecord> snapshots;
     for (rapidjson::SizeType i = 0; i < snapshotList->Size(); ++i)
     {
@@ -262,23 +409,78 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
         }
         AudioMixerSnapshotRecord snapshot;
         snapshot.m_Name = v["name"].GetString();
-        snapshot.m_VolumesDB.assign(records.size(), 0.0f);
-        if (v.HasMember("volumes"))
+        snapshot.m_Values = defaults;
+        for (const char* field : {"volumes", "pitches"})
         {
-            if (!v["volumes"].IsObject())
+            auto it = v.FindMember(field);
+            if (it == v.MemberEnd())
+                continue;
+            if (!it->value.IsObject())
             {
-                error = at + ".volumes: an object of group names and dB";
+                error = at + "." + field + ": an object of group names and values";
                 return nullptr;
             }
-            for (auto m = v["volumes"].MemberBegin(); m != v["volumes"].MemberEnd(); ++m)
+            for (auto m = it->value.MemberBegin(); m != it->value.MemberEnd(); ++m)
             {
                 const int g = findGroup(m->name.GetString());
                 if (g < 0 || !m->value.IsNumber())
                 {
-                    error = at + ".volumes." + m->name.GetString() + (g < 0 ? ": names no group" : ": not a number");
+                    error = at + "." + field + "." + m->name.GetString() + (g < 0 ? ": names no group" : ": not a number");
                     return nullptr;
                 }
-                snapshot.m_VolumesDB[size_t(g)] = float(m->value.GetDouble());
+                const size_t index = size_t(field[0] == 'v' ? records[size_t(g)].m_VolumeIndex : records[size_t(g)].m_PitchIndex);
+                snapshot.m_Values[index] = float(m->value.GetDouble());
+            }
+        }
+        if (auto it = v.FindMember("effects"); it != v.MemberEnd())
+        {
+            if (!it->value.IsObject())
+            {
+                error = at + ".effects: an object of effect names and their settings";
+                return nullptr;
+            }
+            for (auto m = it->value.MemberBegin(); m != it->value.MemberEnd(); ++m)
+            {
+                const int e = findEffect(m->name.GetString());
+                if (e < 0 || !m->value.IsObject())
+                {
+                    error = at + ".effects." + m->name.GetString() + (e < 0 ? ": names no effect" : ": an object of settings");
+                    return nullptr;
+                }
+                for (auto p = m->value.MemberBegin(); p != m->value.MemberEnd(); ++p)
+                {
+                    const int index = MixerEffectParameterIndex(effects[size_t(e)], p->name.GetString());
+                    if (index < 0 || !p->value.IsNumber())
+                    {
+                        error = at + ".effects." + m->name.GetString() + "." + p->name.GetString() + (index < 0 ? ": the effect has no such setting" : ": not a number");
+                        return nullptr;
+                    }
+                    snapshot.m_Values[size_t(index)] = float(p->value.GetDouble());
+                }
+            }
+        }
+        if (auto it = v.FindMember("transitions"); it != v.MemberEnd())
+        {
+            if (!it->value.IsObject())
+            {
+                error = at + ".transitions: an object of group names and curves";
+                return nullptr;
+            }
+            for (auto m = it->value.MemberBegin(); m != it->value.MemberEnd(); ++m)
+            {
+                const int g = findGroup(m->name.GetString());
+                int type = -1;
+                for (int k = 0; k < 6 && m->value.IsString(); ++k)
+                    if (std::string(m->value.GetString()) == kMixerTransitionNames[k])
+                        type = k;
+                if (g < 0 || type < 0)
+                {
+                    error = at + ".transitions." + m->name.GetString() +
+                            (g < 0 ? ": names no group" : ": not linear, smoothstep, squared, squareroot, jumpAtStart or jumpAtEnd");
+                    return nullptr;
+                }
+                snapshot.m_TransitionTypes.push_back(type);
+                snapshot.m_TransitionIndices.push_back(records[size_t(g)].m_VolumeIndex);
             }
         }
         snapshots.push_back(snapshot);
@@ -302,17 +504,28 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
         {
             const rapidjson::Value& x = (*e)[i];
             const std::string at = "field exposed[" + std::to_string(i) + "]";
-            if (!x.IsObject() || !x.HasMember("name") || !x["name"].IsString() || !x.HasMember("group") || !x["group"].IsString())
+            if (!x.IsObject() || !x.HasMember("name") || !x["name"].IsString())
             {
-                error = at + ": a name and a group";
+                error = at + ": a name and a group or an effect";
                 return nullptr;
             }
             AudioMixerExposedRecord r;
             r.m_Name = x["name"].GetString();
-            r.m_Group = findGroup(x["group"].GetString());
-            if (r.m_Group < 0)
+            if (x.HasMember("group") && x["group"].IsString())
             {
-                error = at + ".group: names no group";
+                const int g = findGroup(x["group"].GetString());
+                r.m_Index = g < 0 ? -1 : records[size_t(g)].m_VolumeIndex;
+            }
+            else if (x.HasMember("effect") && x["effect"].IsString() && x.HasMember("parameter") && x["parameter"].IsString())
+            {
+                const int fx = findEffect(x["effect"].GetString());
+                r.m_Index = fx < 0 ? -1 : MixerEffectParameterIndex(effects[size_t(fx)], x["parameter"].GetString());
+            }
+            else
+                r.m_Index = -1;
+            if (r.m_Index < 0)
+            {
+                error = at + ": names no group volume or effect setting";
                 return nullptr;
             }
             exposed.push_back(r);
@@ -325,9 +538,33 @@ AudioMixer* BuildAudioMixerFromDescription(SerializedFileBuilder& file, int64_t&
     }
     mixer->SetName(name.c_str());
     mixer->m_Groups = records;
+    mixer->m_Effects = effects;
     mixer->m_Snapshots = snapshots;
     mixer->m_Exposed = exposed;
     mixer->m_StartSnapshot = start;
+    if (!flag(doc, "enableSuspend", mixer->m_EnableSuspend))
+    {
+        error = "field enableSuspend: true or false";
+        return nullptr;
+    }
+    if (auto it = doc.FindMember("suspendThreshold"); it != doc.MemberEnd())
+    {
+        if (!it->value.IsNumber() || !std::isfinite(it->value.GetDouble()) || it->value.GetDouble() > 0 || it->value.GetDouble() < -200)
+        {
+            error = "field suspendThreshold: a level in dB from -200 to 0";
+            return nullptr;
+        }
+        mixer->m_SuspendThreshold = float(it->value.GetDouble());
+    }
+    if (auto it = doc.FindMember("updateMode"); it != doc.MemberEnd())
+    {
+        if (!it->value.IsString() || (std::string(it->value.GetString()) != "scaled" && std::string(it->value.GetString()) != "unscaled"))
+        {
+            error = "field updateMode: scaled or unscaled";
+            return nullptr;
+        }
+        mixer->m_UpdateMode = std::string(it->value.GetString()) == "scaled" ? 0 : 1;
+    }
     const std::string broken = mixer->Validate();
     if (!broken.empty())
     {

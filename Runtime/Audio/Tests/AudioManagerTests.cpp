@@ -202,26 +202,41 @@ TEST_F(AudioManagerTest, ASourceWithoutAClipPlaysNothingAndSaysWhy)
 
 namespace
 {
+// Master and Music; parameters: the two volumes, then Music's pitch.
 AudioMixer* MusicMixer()
 {
     AudioMixer* mixer = CreateObjectFromCode<AudioMixer>();
     mixer->SetName("Main");
     AudioMixerGroupRecord master, music;
     master.m_Name = "Master";
+    master.m_VolumeIndex = 0;
     music.m_Name = "Music";
     music.m_Parent = 0;
+    music.m_VolumeIndex = 1;
+    music.m_PitchIndex = 2;
     mixer->m_Groups = {master, music};
     AudioMixerSnapshotRecord normal, quiet;
     normal.m_Name = "Normal";
-    normal.m_VolumesDB = {0, 0};
+    normal.m_Values = {0, 0, 1};
     quiet.m_Name = "Quiet";
-    quiet.m_VolumesDB = {0, -20};
+    quiet.m_Values = {0, -20, 1};
     mixer->m_Snapshots = {normal, quiet};
     AudioMixerExposedRecord exposed;
     exposed.m_Name = "MusicVolume";
-    exposed.m_Group = 1;
+    exposed.m_Index = 1;
     mixer->m_Exposed = {exposed};
+    mixer->m_EnableSuspend = false;
     return mixer;
+}
+
+audiokit::Sound* ConstantSound(audiokit::System& system, float value, int seconds)
+{
+    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(size_t(48000 * seconds), value), 1, 48000);
+    audiokit::CreateSoundInfo info;
+    info.length = wav.size();
+    audiokit::Sound* sound = nullptr;
+    EXPECT_EQ(system.createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory, &info, &sound), audiokit::kOk);
+    return sound;
 }
 } // namespace
 
@@ -235,38 +250,38 @@ TEST_F(AudioManagerTest, SnapshotsExposedVolumesAndTransitionsSetTheMixersGroups
     ASSERT_EQ(mixer->Validate(), "");
     audiokit::ChannelGroup* music = mixer->GetGroupChannelGroup(mixer->FindGroup("Music"));
     ASSERT_NE(music, nullptr);
-    const std::vector<uint8_t> wav = audiokit::EncodeWavFloat(std::vector<float>(48000 * 3, 1.0f), 1, 48000);
-    audiokit::CreateSoundInfo info;
-    info.length = wav.size();
-    audiokit::Sound* sound = nullptr;
-    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(wav.data()), audiokit::kOpenMemory, &info, &sound), audiokit::kOk);
     audiokit::Channel* channel = nullptr;
-    ASSERT_EQ(system->playSound(sound, music, false, &channel), audiokit::kOk);
+    ASSERT_EQ(system->playSound(ConstantSound(*system, 1.0f, 3), music, false, &channel), audiokit::kOk);
     channel->setUserData(this);
     const float centre = std::sqrt(0.5f);
-    // The level of the last frame after one more frame of audio.
+    // The fader ramps a change over one block: the level a whole frame later, within the ramp's rounding.
     auto level = [&]() {
+        Frame(1.0 / 60);
         Frame(1.0 / 60);
         return system->recorded()[system->recorded().size() - 2] / centre;
     };
     EXPECT_NEAR(level(), 1.0f, 1e-6f);
     ASSERT_TRUE(mixer->TransitionToSnapshot("Quiet", 0));
-    EXPECT_NEAR(level(), 0.1f, 1e-6f);
+    EXPECT_NEAR(level(), dBToGain(-20.0f), 1e-5f);
     // An exposed volume overrides the snapshot's until it is cleared.
     ASSERT_TRUE(mixer->SetFloat("MusicVolume", -6.0f));
     float dB = 0;
     ASSERT_TRUE(mixer->GetFloat("MusicVolume", dB));
     EXPECT_EQ(dB, -6.0f);
-    EXPECT_NEAR(level(), std::pow(10.0f, -6.0f / 20.0f), 1e-6f);
+    EXPECT_NEAR(level(), dBToGain(-6.0f), 1e-5f);
     ASSERT_TRUE(mixer->ClearFloat("MusicVolume"));
-    EXPECT_NEAR(level(), 0.1f, 1e-6f);
-    EXPECT_FALSE(mixer->SetFloat("NoSuchName", 0));
-    EXPECT_FALSE(mixer->TransitionToSnapshot("NoSuchSnapshot", 0));
+    EXPECT_NEAR(level(), dBToGain(-20.0f), 1e-5f);
+    {
+        LogCapture log;
+        EXPECT_FALSE(mixer->SetFloat("NoSuchName", 0));
+        EXPECT_FALSE(mixer->TransitionToSnapshot("NoSuchSnapshot", 0));
+        EXPECT_TRUE(log.ExpectMessages({"Exposed name does not exist: NoSuchName", "Snapshot name does not exist: NoSuchSnapshot"}));
+    }
     // Back to Normal over 0.5 s of audio: half way after 15 frames, -10 dB.
     ASSERT_TRUE(mixer->TransitionToSnapshot("Normal", 0.5f));
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 15; ++i)
         Frame(1.0 / 60);
-    EXPECT_NEAR(level(), std::pow(10.0f, -10.0f / 20.0f), 1e-4f);
+    EXPECT_NEAR(mixer->GetGroupVolumeDB(1), -10.0f, 1e-4f);
     for (int i = 0; i < 15; ++i)
         Frame(1.0 / 60);
     EXPECT_NEAR(level(), 1.0f, 1e-6f);
@@ -290,7 +305,7 @@ TEST_F(AudioManagerTest, AWeightedBlendTargetsTheNormalisedSumOfItsSnapshots)
         {{"Normal", "Quiet"}, {1, 3}, -15.0f},
         {{"Normal", "Quiet"}, {-2, 1}, -20.0f},   // a negative weight counts as none
         {{"Quiet", "Quiet"}, {0.5f, 0.5f}, -20.0f},
-        {{"Quiet"}, {0}, 0.0f},                   // no positive weight: toward 0 dB
+        {{"Quiet"}, {0}, 0.0f},                   // no positive weight: toward 0
         {{}, {}, 0.0f},
         {{"Normal", "Quiet"}, {std::numeric_limits<float>::quiet_NaN(), 1}, -20.0f},
     };
@@ -318,6 +333,40 @@ TEST_F(AudioManagerTest, AWeightedBlendTargetsTheNormalisedSumOfItsSnapshots)
     DestroyObject(mixer);
 }
 
+TEST_F(AudioManagerTest, SnapshotTransitionsFollowTheirCurvesAndARepeatedTargetKeepsItsProgress)
+{
+    Start();
+    AudioMixer* mixer = MusicMixer();
+    // Quiet's master volume jumps at the end, its pitch at the start, the music moves linearly.
+    mixer->m_Snapshots[1].m_Values = {-10, -20, 2};
+    mixer->m_Snapshots[1].m_TransitionTypes = {kMixerTransitionJumpAtEnd, kMixerTransitionJumpAtStart};
+    mixer->m_Snapshots[1].m_TransitionIndices = {0, 2};
+    ASSERT_NE(mixer->GetMasterChannelGroup(), nullptr);
+    ASSERT_TRUE(mixer->TransitionToSnapshot("Quiet", 1.0f));
+    mixer->Update(0.25f);
+    EXPECT_FLOAT_EQ(mixer->GetParameter(0), 0.0f);
+    EXPECT_FLOAT_EQ(mixer->GetParameter(1), -5.0f);
+    EXPECT_FLOAT_EQ(mixer->GetParameter(2), 2.0f);
+    ASSERT_TRUE(mixer->TransitionToSnapshot("Quiet", 1.0f));   // the same target: progress kept
+    mixer->Update(0.25f);
+    EXPECT_FLOAT_EQ(mixer->GetParameter(1), -10.0f);
+    mixer->Update(0.5f);
+    EXPECT_FLOAT_EQ(mixer->GetParameter(0), -10.0f);
+    EXPECT_FLOAT_EQ(mixer->GetParameter(1), -20.0f);
+    struct Curve
+    {
+        uint32_t type;
+        float t, value;
+    };
+    const Curve curves[] = {{kMixerTransitionLinear, 0.25f, 2.5f},   {kMixerTransitionSmoothStep, 0.25f, 1.5625f}, {kMixerTransitionSmoothStep, 2, 10},
+                            {kMixerTransitionSquared, 0.5f, 2.5f},   {kMixerTransitionSquareRoot, 0.25f, 5},       {kMixerTransitionJumpAtStart, 0, 0},
+                            {kMixerTransitionJumpAtStart, 1e-6f, 10}, {kMixerTransitionJumpAtEnd, 0.99f, 0},       {kMixerTransitionJumpAtEnd, 1, 10},
+                            {17, 0.5f, 0}};
+    for (const Curve& c : curves)
+        EXPECT_FLOAT_EQ(MixerTransitionValue(c.type, 0, 10, c.t), c.value) << c.type << " at " << c.t;
+    DestroyObject(mixer);
+}
+
 TEST_F(AudioManagerTest, AMixerBreakingItsRulesIsRefusedWithTheRuleAndRunsNothing)
 {
     Start();
@@ -327,13 +376,39 @@ TEST_F(AudioManagerTest, AMixerBreakingItsRulesIsRefusedWithTheRuleAndRunsNothin
         const char* rule;
     };
     const Case cases[] = {
-        {[](AudioMixer& m) { m.m_Groups[1].m_Parent = 1; }, "group Music: its parent is not a group before it"},
-        {[](AudioMixer& m) { m.m_Groups[0].m_Parent = 1; }, "group Master: its parent is not a group before it"},
+        {[](AudioMixer& m) { m.m_Groups[1].m_Parent = 1; }, "group Music: its parent is not another group of the mixer"},
+        {[](AudioMixer& m) { m.m_Groups[0].m_Parent = 1; }, "group Master: its parent is not another group of the mixer"},
+        {[](AudioMixer& m) {
+             m.m_Groups.push_back(m.m_Groups[1]);
+             m.m_Groups[2].m_Name = "Loop";
+             m.m_Groups[1].m_Parent = 2;
+             m.m_Groups[2].m_Parent = 1;
+         },
+         "group Music: its parents do not lead to the master"},
         {[](AudioMixer& m) { m.m_Groups[1].m_Name = "Master"; }, "group 1: a group needs a name of its own"},
-        {[](AudioMixer& m) { m.m_Snapshots[1].m_VolumesDB.pop_back(); }, "snapshot Quiet: not one volume per group"},
-        {[](AudioMixer& m) { m.m_Snapshots[0].m_VolumesDB[1] = std::numeric_limits<float>::quiet_NaN(); }, "snapshot Normal: a volume outside -80 to 20 dB"},
+        {[](AudioMixer& m) { m.m_Groups[1].m_VolumeIndex = 3; }, "group Music: a parameter index outside the snapshots' values"},
+        {[](AudioMixer& m) { m.m_Snapshots[1].m_Values.pop_back(); }, "snapshot Quiet: not one value per mixer parameter"},
+        {[](AudioMixer& m) { m.m_Snapshots[0].m_Values[1] = std::numeric_limits<float>::quiet_NaN(); }, "snapshot Normal: a value that is not finite"},
+        {[](AudioMixer& m) { m.m_Snapshots[0].m_Values[1] = 30; }, "snapshot Normal: a volume outside -80 to 20 dB"},
+        {[](AudioMixer& m) { m.m_Snapshots[0].m_TransitionIndices = {1}; }, "snapshot Normal: not one transition type per transition index"},
+        {[](AudioMixer& m) { m.m_Snapshots.clear(); }, "a mixer has at least one snapshot"},
         {[](AudioMixer& m) { m.m_StartSnapshot = 2; }, "the start snapshot is not one of the snapshots"},
-        {[](AudioMixer& m) { m.m_Exposed[0].m_Group = 5; }, "exposed MusicVolume: names no group"},
+        {[](AudioMixer& m) { m.m_Exposed[0].m_Index = 5; }, "exposed MusicVolume: names no parameter"},
+        {[](AudioMixer& m) {
+             AudioMixerEffectRecord e;
+             e.m_Type = 0;
+             e.m_Group = 1;
+             m.m_Effects = {e};
+         },
+         "effect 0: type 0 is no effect"},
+        {[](AudioMixer& m) {
+             AudioMixerEffectRecord e;
+             e.m_Type = kMixerEffectSend;
+             e.m_Group = 1;
+             e.m_SendTarget = 4;
+             m.m_Effects = {e};
+         },
+         "effect 0: names no effect"},
     };
     for (const Case& c : cases)
     {
@@ -342,10 +417,246 @@ TEST_F(AudioManagerTest, AMixerBreakingItsRulesIsRefusedWithTheRuleAndRunsNothin
         EXPECT_EQ(mixer->Validate(), c.rule);
         LogCapture log;
         EXPECT_EQ(mixer->GetGroupChannelGroup(0), nullptr) << c.rule;
+        EXPECT_EQ(mixer->GetGroupChannelGroup(0), nullptr) << "refused once, not built again";
         EXPECT_TRUE(log.ExpectMessages({std::string("Audio mixer Main cannot run: ") + c.rule}));
         DestroyObject(mixer);
     }
-    EXPECT_EQ(dBToGain(-80.0f), 0.0f);
-    EXPECT_EQ(dBToGain(0.0f), 1.0f);
-    EXPECT_NEAR(dBToGain(-20.0f), 0.1f, 1e-7f);
+}
+
+namespace
+{
+// Master, Music and SFX; a send on SFX feeds a unit on Music (Duck Volume or Receive).
+AudioMixer* SideChainMixer(int32_t targetType)
+{
+    AudioMixer* mixer = MusicMixer();
+    AudioMixerGroupRecord sfx;
+    sfx.m_Name = "SFX";
+    sfx.m_Parent = 0;
+    sfx.m_VolumeIndex = 3;
+    mixer->m_Groups.push_back(sfx);
+    AudioMixerEffectRecord target, send;
+    target.m_Name = "Target";
+    target.m_Type = targetType;
+    target.m_Group = 1;
+    send.m_Name = "Send";
+    send.m_Type = kMixerEffectSend;
+    send.m_Group = 2;
+    send.m_SendTarget = 0;
+    send.m_WetIndex = 4;
+    // Duck: threshold -30 dB, ratio 4, attack 1 ms, release 0.25 s, knee 6 dB.
+    const float duck[] = {-30, 4, 0.001f, 0.25f, 0, 6, 1};
+    std::vector<float> values = {0, 0, 1, 0, 0};
+    if (targetType == kMixerEffectDuckVolume)
+        for (int k = 0; k < kDuckParameterCount; ++k)
+        {
+            target.m_ParameterIndices.push_back(int32_t(values.size()));
+            values.push_back(duck[k]);
+        }
+    mixer->m_Effects = {target, send};
+    for (AudioMixerSnapshotRecord& s : mixer->m_Snapshots)
+    {
+        const float musicDB = s.m_Values[1];
+        s.m_Values = values;
+        s.m_Values[1] = musicDB;
+    }
+    return mixer;
+}
+} // namespace
+
+TEST_F(AudioManagerTest, ASendFeedsItsTargetAndDuckVolumeLowersTheMusicUnderTheEffects)
+{
+    Start();
+    audiokit::System* system = manager->GetAudioSystem();
+    system->setRecording(true);
+    const float centre = std::sqrt(0.5f);
+    auto last = [&]() { return system->recorded()[system->recorded().size() - 2] / centre; };
+    {
+        AudioMixer* mixer = SideChainMixer(kMixerEffectReceive);
+        ASSERT_EQ(mixer->Validate(), "");
+        audiokit::Channel *music = nullptr, *sfx = nullptr;
+        ASSERT_EQ(system->playSound(ConstantSound(*system, 0.25f, 2), mixer->GetGroupChannelGroup(1), false, &music), audiokit::kOk);
+        ASSERT_EQ(system->playSound(ConstantSound(*system, 0.5f, 2), mixer->GetGroupChannelGroup(2), false, &sfx), audiokit::kOk);
+        music->setUserData(this);
+        sfx->setUserData(this);
+        for (int i = 0; i < 4; ++i)
+            Frame(1.0 / 60);
+        // The receive adds what the send copied: the effects twice, the music once.
+        EXPECT_NEAR(last(), 0.25f + 2 * 0.5f, 1e-5f);
+        music->setUserData(nullptr);
+        sfx->setUserData(nullptr);
+        music->stop();
+        sfx->stop();
+        DestroyObject(mixer);
+    }
+    {
+        AudioMixer* mixer = SideChainMixer(kMixerEffectDuckVolume);
+        ASSERT_EQ(mixer->Validate(), "");
+        audiokit::Channel *music = nullptr, *sfx = nullptr;
+        ASSERT_EQ(system->playSound(ConstantSound(*system, 0.25f, 2), mixer->GetGroupChannelGroup(1), false, &music), audiokit::kOk);
+        music->setUserData(this);
+        for (int i = 0; i < 4; ++i)
+            Frame(1.0 / 60);
+        EXPECT_NEAR(last(), 0.25f, 1e-6f) << "nothing on the side-chain: the music plays as it is";
+        ASSERT_EQ(system->playSound(ConstantSound(*system, 0.5f, 2), mixer->GetGroupChannelGroup(2), false, &sfx), audiokit::kOk);
+        sfx->setUserData(this);
+        for (int i = 0; i < 4; ++i)
+            Frame(1.0 / 60);
+        // The effects reach the side-chain at the centre pan gain, 0.125 in power, 21 dB over the
+        // threshold: beyond the knee ratio 4 gives the music 125^-0.375.
+        const float ducked = (last() - 0.5f) / 0.25f;
+        EXPECT_NEAR(ducked, std::pow(125.0f, -0.375f), 1e-3f);
+        sfx->stop();
+        sfx->setUserData(nullptr);
+        for (int i = 0; i < 90; ++i)
+            Frame(1.0 / 60);
+        EXPECT_NEAR(last(), 0.25f, 1e-4f) << "released once the effects stop";
+        music->setUserData(nullptr);
+        DestroyObject(mixer);
+    }
+}
+
+TEST_F(AudioManagerTest, ASilentMixerSuspendsAndASourcePlayingIntoItWakesItsOutputChain)
+{
+    Start();
+    audiokit::System* system = manager->GetAudioSystem();
+    AudioMixer* outer = MusicMixer();
+    outer->m_EnableSuspend = true;
+    AudioMixer* inner = MusicMixer();
+    inner->SetName("Inner");
+    inner->m_EnableSuspend = true;
+    AudioMixerGroup* outerMusic = CreateObjectFromCode<AudioMixerGroup>();
+    outerMusic->m_AudioMixer = outer;
+    outerMusic->m_GroupIndex = 1;
+    inner->m_OutputGroup = outerMusic;
+    ASSERT_NE(inner->GetMasterChannelGroup(), nullptr);
+    EXPECT_TRUE(inner->IsSuspended()) << "built with nothing playing";
+    EXPECT_TRUE(outer->IsSuspended());
+    audiokit::ChannelGroup* parent = nullptr;
+    inner->GetMasterChannelGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, outer->GetGroupChannelGroup(1)) << "routed into the other mixer's group";
+    // A source starting in the inner mixer wakes both.
+    GameObject* go = CreateGameObjectWithComponents("Source", kTransformOnly);
+    AudioSource& source = *static_cast<AudioSource*>(AddComponent(*go, ClassID(AudioSource)));
+    AudioMixerGroup* innerMusic = CreateObjectFromCode<AudioMixerGroup>();
+    innerMusic->m_AudioMixer = inner;
+    innerMusic->m_GroupIndex = 1;
+    source.SetOutputAudioMixerGroup(innerMusic);
+    {
+        // Play routes the source before it finds it has nothing to play.
+        LogCapture log;
+        source.Play(0);
+        EXPECT_TRUE(log.ExpectMessages({"Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (Source)."}));
+    }
+    EXPECT_FALSE(inner->IsSuspended());
+    EXPECT_FALSE(outer->IsSuspended());
+    // Woken, they stay awake until something has played; a second after it ends both sleep again.
+    for (int i = 0; i < 80; ++i)
+        Frame(1.0 / 60);
+    EXPECT_FALSE(inner->IsSuspended());
+    audiokit::Channel* blip = nullptr;
+    ASSERT_EQ(system->playSound(ConstantSound(*system, 0.5f, 1), inner->GetGroupChannelGroup(1), false, &blip), audiokit::kOk);
+    for (int i = 0; i < 30; ++i)
+        Frame(1.0 / 60);
+    EXPECT_FALSE(inner->IsSuspended());
+    EXPECT_FALSE(outer->IsSuspended());
+    // The level falls to the -80 dB threshold about a second after the end, the countdown too.
+    for (int i = 0; i < 150; ++i)
+        Frame(1.0 / 60);
+    EXPECT_TRUE(inner->IsSuspended());
+    EXPECT_TRUE(outer->IsSuspended());
+    // Without suspension the master stays awake.
+    AudioMixer* awake = MusicMixer();
+    ASSERT_NE(awake->GetMasterChannelGroup(), nullptr);
+    for (int i = 0; i < 80; ++i)
+        Frame(1.0 / 60);
+    EXPECT_FALSE(awake->IsSuspended());
+    DestroyGameObjectHierarchy(*go);
+    DestroyObject(awake);
+    DestroyObject(innerMusic);
+    DestroyObject(inner);
+    DestroyObject(outerMusic);
+    DestroyObject(outer);
+}
+
+TEST_F(AudioManagerTest, MuteAndSoloHandSilencedGroupsTheMuteGroup)
+{
+    Start();
+    struct Case
+    {
+        bool masterMute, musicMute, musicSolo;
+        bool masterSilenced, musicSilenced;
+    };
+    const Case cases[] = {
+        {false, false, false, false, false},
+        {false, true, false, false, true},
+        {true, false, false, true, true},   // a muted parent silences its children
+        {false, false, true, true, false},  // a soloed child silences the rest, its parent among them
+        {true, true, true, true, false},    // solo wins over mute
+    };
+    for (const Case& c : cases)
+    {
+        AudioMixer* mixer = MusicMixer();
+        mixer->m_Groups[0].m_Mute = c.masterMute;
+        mixer->m_Groups[1].m_Mute = c.musicMute;
+        mixer->m_Groups[1].m_Solo = c.musicSolo;
+        audiokit::ChannelGroup* master = mixer->GetMasterChannelGroup();
+        ASSERT_NE(master, nullptr);
+        audiokit::ChannelGroup* music = nullptr;
+        master->getGroup(0, &music);
+        EXPECT_EQ(mixer->GetGroupChannelGroup(0) != master, c.masterSilenced);
+        EXPECT_EQ(mixer->GetGroupChannelGroup(1) != music, c.musicSilenced);
+        if (c.musicSilenced)
+            EXPECT_EQ(mixer->GetGroupChannelGroup(1)->getName(), "MuteGroup");
+        DestroyObject(mixer);
+    }
+}
+
+TEST_F(AudioManagerTest, ABrokenOrLoopingOutputRoutesToTheDeviceWithAMessage)
+{
+    Start();
+    AudioMixer* a = MusicMixer();
+    a->SetName("A");
+    AudioMixer* b = MusicMixer();
+    b->SetName("B");
+    AudioMixerGroup* intoA = CreateObjectFromCode<AudioMixerGroup>();
+    intoA->m_AudioMixer = a;
+    intoA->m_GroupIndex = 1;
+    AudioMixerGroup* intoB = CreateObjectFromCode<AudioMixerGroup>();
+    intoB->m_AudioMixer = b;
+    intoB->m_GroupIndex = 1;
+    AudioMixerGroup* nowhere = CreateObjectFromCode<AudioMixerGroup>();
+    nowhere->m_AudioMixer = b;
+    nowhere->m_GroupIndex = 7;
+    audiokit::ChannelGroup* device = manager->GetChannelGroup_FX_UseVolume();
+    auto parentOf = [](AudioMixer* m) {
+        audiokit::ChannelGroup* parent = nullptr;
+        m->GetMasterChannelGroup()->getParentGroup(&parent);
+        return parent;
+    };
+    {
+        a->m_OutputGroup = nowhere;
+        LogCapture log;
+        ASSERT_NE(a->GetMasterChannelGroup(), nullptr);
+        EXPECT_EQ(parentOf(a), device);
+        EXPECT_TRUE(log.ExpectMessages({"Invalid AudioMixerGroup output for mixer: A, routing directly to device output."}));
+    }
+    a->DestroyRuntime();
+    b->DestroyRuntime();
+    {
+        // A into B and B into A: B is routed first, so A closes the loop and plays to the device.
+        a->m_OutputGroup = intoB;
+        b->m_OutputGroup = intoA;
+        LogCapture log;
+        ASSERT_NE(a->GetMasterChannelGroup(), nullptr);
+        EXPECT_EQ(parentOf(b), a->GetGroupChannelGroup(1));
+        EXPECT_EQ(parentOf(a), device);
+        EXPECT_TRUE(log.ExpectMessages({"Invalid AudioMixerGroup output for mixer: A, routing directly to device output."}));
+        // The mix goes on: nothing loops in the kit.
+        Frame(1.0 / 60);
+    }
+    DestroyObject(nowhere);
+    DestroyObject(intoB);
+    DestroyObject(intoA);
+    DestroyObject(b);
+    DestroyObject(a);
 }

@@ -1,61 +1,126 @@
 #pragma once
-// A mixer: a tree of groups (the first, "Master", the root), snapshots giving
-// each group a volume in dB, and exposed names that override a group's volume
-// from scripts. Its runtime is one kit group per mixer group, made when a source
-// first plays into it, the mixer's master hanging under the kit's master. A
-// transition moves every group's volume from where it is to the snapshot's over
-// the given audio time, in steps of the frame.
+// A mixer: a tree of groups (the first, "Master", the root), effect units in the
+// groups' chains, and snapshots giving every mixer parameter (group volumes in dB,
+// pitches, effect levels and settings) a value. Groups and effects name their
+// parameters by index into a snapshot's values, exposed names override one from
+// scripts. The data builder compiles it and refuses a broken one; the runtime
+// graph (AudioMixerRuntime) is built on first need, the master routed into a
+// group of another mixer or into the sources' group, and suspended while silent.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Audio/mixer/AudioMixerEffects.h"
 #include "Runtime/Core/Strings/String.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Serialize/PPtr.h"
 
-// 10^(dB/20); at or below -80 dB silence.
-float dBToGain(float dB);
+struct AudioMixerRuntime;
+class AudioMixerGroup;
+
+// The standard CRC-32 of a name's bytes (snapshot and exposed-name hashes).
+uint32_t MixerNameHash(const char* name);
+
+enum AudioMixerEffectType : int32_t
+{
+    kMixerEffectDuckVolume = -5,
+    kMixerEffectReceive = -4,
+    kMixerEffectSend = -3,
+    kMixerEffectEmbeddedFader = -2,
+    kMixerEffectPluginBase = 1000,
+};
+
+enum AudioMixerTransitionType : uint32_t
+{
+    kMixerTransitionLinear,
+    kMixerTransitionSmoothStep,
+    kMixerTransitionSquared,
+    kMixerTransitionSquareRoot,
+    kMixerTransitionJumpAtStart,
+    kMixerTransitionJumpAtEnd,
+};
+// The transition curve between a and b at progress t.
+float MixerTransitionValue(uint32_t type, float a, float b, float t);
 
 struct AudioMixerGroupRecord
 {
     core::string m_Name;
     int32_t m_Parent = -1;
+    int32_t m_VolumeIndex = 0;
+    int32_t m_PitchIndex = -1;   // -1: the group keeps pitch 1
+    bool m_Mute = false, m_Solo = false, m_BypassEffects = false;
     static const char* GetTypeString() { return "AudioMixerGroupRecord"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Name, "m_Name");
-        transfer.Transfer(m_Parent, "m_Parent");
+        transfer.Transfer(m_Parent, "parentConstantIndex");
+        transfer.Transfer(m_VolumeIndex, "volumeIndex");
+        transfer.Transfer(m_PitchIndex, "pitchIndex");
+        transfer.Transfer(m_Mute, "mute");
+        transfer.Transfer(m_Solo, "solo");
+        transfer.Transfer(m_BypassEffects, "bypassEffects");
+    }
+};
+
+struct AudioMixerEffectRecord
+{
+    core::string m_Name;
+    int32_t m_Type = -1;
+    int32_t m_Group = -1;
+    int32_t m_SendTarget = -1;
+    int32_t m_WetIndex = -1;
+    int32_t m_PrevEffect = -1;
+    bool m_Bypass = false;
+    std::vector<int32_t> m_ParameterIndices;
+    core::string m_PluginName;   // type 1000 and up
+    static const char* GetTypeString() { return "AudioMixerEffectRecord"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Type, "type");
+        transfer.Transfer(m_Group, "groupConstantIndex");
+        transfer.Transfer(m_SendTarget, "sendTargetEffectIndex");
+        transfer.Transfer(m_WetIndex, "wetMixLevelIndex");
+        transfer.Transfer(m_PrevEffect, "prevEffectIndex");
+        transfer.Transfer(m_Bypass, "bypass");
+        transfer.Transfer(m_ParameterIndices, "parameterIndices");
+        transfer.Transfer(m_PluginName, "pluginName");
     }
 };
 
 struct AudioMixerSnapshotRecord
 {
     core::string m_Name;
-    std::vector<float> m_VolumesDB;   // one per group
+    std::vector<float> m_Values;   // every mixer parameter
+    std::vector<int32_t> m_TransitionTypes, m_TransitionIndices;
     static const char* GetTypeString() { return "AudioMixerSnapshotRecord"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Name, "m_Name");
-        transfer.Transfer(m_VolumesDB, "m_VolumesDB");
+        transfer.Transfer(m_Values, "values");
+        transfer.Transfer(m_TransitionTypes, "transitionTypes");
+        transfer.Transfer(m_TransitionIndices, "transitionIndices");
     }
 };
 
 struct AudioMixerExposedRecord
 {
     core::string m_Name;
-    int32_t m_Group = 0;
+    int32_t m_Index = 0;   // the parameter it overrides
     static const char* GetTypeString() { return "AudioMixerExposedRecord"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Name, "m_Name");
-        transfer.Transfer(m_Group, "m_Group");
+        transfer.Transfer(m_Index, "m_Index");
     }
 };
 
@@ -67,44 +132,66 @@ public:
     AudioMixer(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     void CleanupBeforeDestroy() override;
 
-    // The first broken rule of the tree, snapshots and exposed names, or empty.
+    // The first broken rule of the groups, effects, snapshots and exposed names, or empty.
     std::string Validate() const;
+    size_t GetParameterCount() const { return m_Snapshots.empty() ? 0 : m_Snapshots[0].m_Values.size(); }
+    int GetSideChainTargetCount() const;
 
-    bool EnsureRuntime();
+    // Builds the graph on first need; false (and nothing built) for a broken mixer or no kit.
+    bool EnsureInitialized();
+    // Back to uninitialised, the description kept (the kit closing).
+    void DestroyRuntime();
     void ReleaseRuntime();
+    bool IsInitialized() const { return m_Runtime != nullptr; }
+    // The kit group a source plays into: the mute group for a silenced group.
     audiokit::ChannelGroup* GetGroupChannelGroup(int index);
+    audiokit::ChannelGroup* GetMasterChannelGroup();
     int FindGroup(const char* name) const;
     int FindSnapshot(const char* name) const;
+    int FindExposed(const char* name) const;
+    int FindEffect(const char* name) const;
 
     bool TransitionToSnapshot(const char* name, float seconds);
     // Toward the snapshots' sum weighted by their positive weights, normalised
-    // (no positive weight: toward 0 dB). An unknown name is logged and changes nothing.
+    // (no positive weight: toward 0). An unknown name is logged and changes nothing.
     bool TransitionToSnapshots(const std::vector<std::string>& names, const std::vector<float>& weights, float seconds);
-    bool SetFloat(const char* exposedName, float dB);
-    bool GetFloat(const char* exposedName, float& dB) const;
+    bool SetFloat(const char* exposedName, float value);
+    bool GetFloat(const char* exposedName, float& value) const;
     bool ClearFloat(const char* exposedName);
-    // The audio time passed since the last call: transitions move on.
+    void ResetExposedParameters();
+    // The audio time passed since the last call: transitions move on, values reach the units.
     void Update(float seconds);
     float GetGroupVolumeDB(int index) const;
+    float GetParameter(int index) const;
+
+    void UpdateMuteSolo();
+    void UpdateRouting();
+    void RouteOutput();
+    // A source starts playing into the mixer: it and every mixer down its output wake.
+    void WakeFromSuspend();
+    bool IsSuspended() const;
+    // The power below which a silent mixer suspends.
+    float GetSuspendThresholdPower() const;
+    AudioMixer* GetOutputMixer() const;
+    int GetStartSnapshotIndex() const { return m_StartSnapshot; }
 
     std::vector<AudioMixerGroupRecord> m_Groups;
+    std::vector<AudioMixerEffectRecord> m_Effects;
     std::vector<AudioMixerSnapshotRecord> m_Snapshots;
     std::vector<AudioMixerExposedRecord> m_Exposed;
     int32_t m_StartSnapshot = 0;
+    PPtr<AudioMixerGroup> m_OutputGroup;
+    float m_SuspendThreshold = -80.0f;
+    bool m_EnableSuspend = true;
+    int32_t m_UpdateMode = 0;
 
 protected:
     ~AudioMixer() override;
 
 private:
-    void ApplyVolumes();
-    void StartTransition(const std::vector<float>& targetDB, float seconds);
-    int FindExposed(const char* name) const;
-
+    AudioMixerRuntime* m_Runtime = nullptr;
     audiokit::System* m_KitSystem = nullptr;
-    std::vector<audiokit::ChannelGroup*> m_KitGroups;
-    std::vector<float> m_FromDB, m_ToDB, m_CurrentDB;
-    std::vector<float> m_OverrideDB;   // per exposed name; NaN: none
-    float m_TransitionElapsed = 0, m_TransitionLength = 0;
+    bool m_Broken = false;   // refused once: not built again
 };
 
 // A group of a mixer, the object a source's output names.

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Audio/mixer/AudioMixerEffects.h"
+
+namespace
+{
+uint32_t BitsOf(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+AudioEffectState StateWith(void* data, float* sideChain, size_t length)
+{
+    AudioEffectState state;
+    state.effectData = data;
+    state.sideChainBuffer = sideChain;
+    state.sideChainLength = length;
+    return state;
+}
+} // namespace
+
+// Bits from a float32 transcription in numpy of the fast power of two.
+TEST(MixerEffects, DecibelsToGainMatchTheTranscriptionBitForBit)
+{
+    const struct
+    {
+        float dB;
+        uint32_t bits;
+    } cases[] = {{-80, 0x0},          {-79.9f, 0x38d4a33a}, {-60, 0x3a82bf59}, {-20, 0x3dcdc36c}, {-6, 0x3f00456f}, {-3, 0x3f3607fd},
+                 {-0.5f, 0x3f7244bb}, {0, 0x3f800000},      {0.5f, 0x3f878920}, {6, 0x3fff7a32},  {12, 0x407ef496}, {20, 0x41207347}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BitsOf(dBToGain(c.dB)), c.bits) << c.dB << " dB";
+    EXPECT_EQ(dBToGain(-200.0f), 0.0f);
+    EXPECT_EQ(OnePoleCoefficient(0.99f, 0), 1.0f);
+    EXPECT_NEAR(OnePoleCoefficient(0.99f, 1), 0.99f, 2e-3f);
+    EXPECT_NEAR(OnePoleCoefficient(0.99f, 14400), 1.0f - std::pow(0.01f, 1.0f / 14400), 1e-6f);
+    EXPECT_LT(OnePoleCoefficient(0.99f, 1e9f), 1e-7f);
+    EXPECT_EQ(dBToGain(std::nanf("")), 0.0f);
+}
+
+TEST(MixerEffects, AFaderRampsOverTheBlockAndPassesUnityUntouched)
+{
+    FaderRecord r;
+    r.flags = kFaderApplyGain;
+    r.currentGain = 0.5f;
+    r.targetGain = 0.25f;
+    const unsigned frames = 4;
+    std::vector<float> in(frames * 2, 1.0f), out(frames * 2, 0.0f);
+    AudioEffectState state = StateWith(&r, nullptr, 0);
+    MixerEffects::FaderProcess(state, in.data(), out.data(), frames, 2, 2);
+    const float expected[] = {0.5f, 0.4375f, 0.375f, 0.3125f};
+    for (unsigned f = 0; f < frames; ++f)
+    {
+        EXPECT_FLOAT_EQ(out[f * 2], expected[f]);
+        EXPECT_FLOAT_EQ(out[f * 2 + 1], expected[f]);
+    }
+    EXPECT_FLOAT_EQ(r.currentGain, 0.25f) << "the next block starts at the target";
+    r.targetGain = 1.0f;
+    std::vector<float> signal = {0.1f, -0.2f, 0.3f, -0.4f};
+    MixerEffects::FaderProcess(state, signal.data(), out.data(), 2, 2, 2);
+    EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 4), signal);
+    EXPECT_FLOAT_EQ(r.currentGain, 0.25f) << "a unity fader keeps where a later ramp starts";
+    // Level tracking counts the suspension countdown down by the frames.
+    r.flags = kFaderTrackLevel;
+    r.levelCoefficient = 0.5f;
+    r.suspendCountdown = 3;
+    MixerEffects::FaderProcess(state, signal.data(), out.data(), 2, 2, 2);
+    EXPECT_EQ(r.suspendCountdown, 1);
+    EXPECT_GT(r.level, 0.0f);
+    MixerEffects::FaderProcess(state, signal.data(), out.data(), 2, 2, 2);
+    EXPECT_EQ(r.suspendCountdown, 0);
+}
+
+TEST(MixerEffects, ASendRampsItsLevelIntoTheTargetBufferAndAReceiveAddsIt)
+{
+    EffectRecord send;
+    send.wetGain = 1.0f;
+    std::vector<float> buffer(8, 0.0f), in(8, 1.0f), out(8, 0.0f);
+    AudioEffectState state = StateWith(&send, buffer.data(), buffer.size());
+    MixerEffects::SendProcess(state, in.data(), out.data(), 4, 2, 2);
+    EXPECT_EQ(out, in) << "a send passes its input on";
+    for (size_t i = 0; i < buffer.size(); ++i)
+        EXPECT_FLOAT_EQ(buffer[i], float(i) / 8.0f) << i;
+    EXPECT_FLOAT_EQ(send.sendLevel, 1.0f);
+    AudioEffectState receive = StateWith(nullptr, buffer.data(), buffer.size());
+    std::vector<float> mixed(8, 0.0f);
+    MixerEffects::ReceiveProcess(receive, in.data(), mixed.data(), 4, 2, 2);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        EXPECT_FLOAT_EQ(mixed[i], 1.0f + float(i) / 8.0f);
+    std::vector<float> silent(8, 0.0f);
+    AudioEffectState empty = StateWith(nullptr, silent.data(), silent.size());
+    MixerEffects::ReceiveProcess(empty, in.data(), mixed.data(), 4, 2, 2);
+    EXPECT_EQ(mixed, in) << "with no send a receive passes its input on";
+}
+
+// Gains and outputs from a float32 transcription in numpy of the ducking
+// compressor: music at 0.25, a 0.8 square wave on the side-chain from sample 128.
+TEST(MixerEffects, DuckVolumeFollowsTheTranscriptionOverAGeneratedBlock)
+{
+    const unsigned frames = 256;
+    const int channels = 2;
+    std::vector<float> in(frames * channels), side(frames * channels), out(frames * channels);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const double t = double(i / 2) / 48000.0;
+        in[i] = 0.25f * float(std::sin(2 * M_PI * 150 * t));
+        const float s = float(std::sin(2 * M_PI * 880 * t));
+        side[i] = i >= 128 ? 0.8f * float((s > 0) - (s < 0)) : 0.0f;
+    }
+    AudioEffectState state = StateWith(nullptr, side.data(), side.size());
+    state.sampleRate = 48000;
+    MixerEffects::DuckVolumeCreate(state);
+    const float parameters[] = {-30, 4, 0.001f, 0.25f, 0, 6, 1};
+    for (int k = 0; k < kDuckParameterCount; ++k)
+        MixerEffects::DuckVolumeSetParameter(state, k, parameters[k]);
+    MixerEffects::DuckVolumeSetParameter(state, 7, 99.0f);   // past the parameters: ignored
+    MixerEffects::DuckVolumeProcess(state, in.data(), out.data(), frames, channels, channels);
+    const struct
+    {
+        size_t i;
+        float out;
+    } expected[] = {{0, 0.0f},
+                    {127, 0.23620150983333588f},
+                    {128, 0.06642844527959824f},
+                    {129, 0.051680564880371094f},
+                    {160, 0.024157783016562462f},
+                    {255, 0.013387246057391167f},
+                    {300, 0.004324129782617092f},
+                    {511, -0.021208379417657852f}};
+    for (const auto& e : expected)
+        EXPECT_NEAR(out[e.i], e.out, 2e-7f + std::fabs(e.out) * 4e-7f) << "sample " << e.i;
+    float meters[2] = {};
+    MixerEffects::DuckVolumeGetBuffer(state, "", meters, 2);
+    EXPECT_NEAR(meters[1], 20.0f * std::log10(0.08865079283714294f), 1e-4f);
+    MixerEffects::DuckVolumeRelease(state);
+    EXPECT_EQ(state.effectData, nullptr);
+}
+
+TEST(MixerEffects, DuckVolumeStartsFromItsDefaultsAndAZeroAttackFollowsAtOnce)
+{
+    // A second of a full-scale side-chain before the mixer set anything: ducked, never infinite.
+    std::vector<float> side(96000, 1.0f), in(96000, 0.5f), out(96000, 0.0f);
+    AudioEffectState state = StateWith(nullptr, side.data(), side.size());
+    MixerEffects::DuckVolumeCreate(state);
+    MixerEffects::DuckVolumeProcess(state, in.data(), out.data(), 48000, 2, 2);
+    EXPECT_TRUE(std::isfinite(out.back()));
+    EXPECT_NEAR(out.back(), 0.5f * std::pow(10.0f, -0.25f), 1e-3f) << "10 dB over the default threshold at ratio 2";
+    EXPECT_GT(out.back(), 0.0f);
+    MixerEffects::DuckVolumeSetParameter(state, kDuckAttack, 0.0f);
+    MixerEffects::DuckVolumeProcess(state, in.data(), out.data(), 2, 2, 2);
+    EXPECT_FLOAT_EQ(static_cast<DuckVolumeState*>(state.effectData)->envelope, 1.0f) << "attack 0: the envelope is the power";
+    MixerEffects::DuckVolumeRelease(state);
+}
