@@ -9,6 +9,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClasses.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/mixer/AudioMixer.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
@@ -98,4 +99,80 @@ TEST(AudioAssets, ASineBecomesAClipOfItsBankEntry)
     EXPECT_NEAR(samples[2 * 1002 + 1], full, 1e-6f);
     EXPECT_NEAR(samples[2 * 498], std::round(0.5f * 0.498f * 32767.0f) / 32768.0f, 2e-5f);
     file.DestroyObjects();
+}
+
+TEST(AudioAssets, MixerDescriptionsCompileToParametersAndBrokenOnesAreRefused)
+{
+    AudioAssetClasses();
+    const std::string groups = R"("groups": [{"name": "Master"}, {"name": "Music", "parent": "Master"}, {"name": "SFX", "parent": "Master"}])";
+    const std::string effects =
+        R"("effects": [{"name": "Duck", "type": "Duck Volume", "group": "Music", "Ratio": 4}, {"name": "Send", "type": "Send", "group": "SFX", "target": "Duck", "level": -6}])";
+    {
+        const std::string json = "{" + groups + ", " + effects + R"(, "snapshots": [{"name": "Normal"},
+            {"name": "Quiet", "volumes": {"Music": -20}, "pitches": {"SFX": 0.5}, "effects": {"Duck": {"Threshold": -40}, "Send": {"level": -80}},
+             "transitions": {"Music": "smoothstep"}}],
+            "exposed": [{"name": "MusicVolume", "group": "Music"}, {"name": "DuckThreshold", "effect": "Duck", "parameter": "Threshold"}],
+            "suspendThreshold": -60, "updateMode": "unscaled"})";
+        SerializedFileBuilder file("mixercases.assets");
+        int64_t local = 1;
+        std::vector<AudioMixerGroup*> made;
+        std::string error;
+        AudioMixer* mixer = BuildAudioMixerFromDescription(file, local, "Main", json, made, error);
+        ASSERT_NE(mixer, nullptr) << error;
+        ASSERT_EQ(made.size(), 3u);
+        // Volumes 0..2, pitches 3..5, the duck's seven settings 6..12, the send's level 13.
+        ASSERT_EQ(mixer->GetParameterCount(), 14u);
+        const AudioMixerSnapshotRecord& quiet = mixer->m_Snapshots[1];
+        EXPECT_EQ(quiet.m_Values[1], -20.0f);
+        EXPECT_EQ(quiet.m_Values[5], 0.5f);
+        EXPECT_EQ(mixer->m_Effects[0].m_ParameterIndices[kDuckThreshold], 6);
+        EXPECT_EQ(quiet.m_Values[6], -40.0f);
+        EXPECT_EQ(mixer->m_Snapshots[0].m_Values[6], -10.0f) << "an unset setting keeps its default";
+        EXPECT_EQ(mixer->m_Snapshots[0].m_Values[7], 4.0f);
+        EXPECT_EQ(mixer->m_Effects[1].m_SendTarget, 0);
+        EXPECT_EQ(mixer->m_Effects[1].m_WetIndex, 13);
+        EXPECT_EQ(mixer->m_Snapshots[0].m_Values[13], -6.0f);
+        EXPECT_EQ(quiet.m_Values[13], -80.0f);
+        EXPECT_EQ(quiet.m_TransitionTypes, std::vector<int32_t>{kMixerTransitionSmoothStep});
+        EXPECT_EQ(quiet.m_TransitionIndices, std::vector<int32_t>{1});
+        EXPECT_EQ(mixer->m_Exposed[1].m_Index, 6);
+        EXPECT_EQ(mixer->m_SuspendThreshold, -60.0f);
+        EXPECT_EQ(mixer->m_UpdateMode, 1);
+        file.DestroyObjects();
+    }
+    struct Case
+    {
+        std::string json;
+        const char* error;
+    };
+    const std::string snap = R"("snapshots": [{"name": "Normal"}])";
+    const Case table[] = {
+        {"{" + groups + R"(, "effects": [{"name": "X", "type": "Reverb", "group": "Music"}], )" + snap + "}",
+         "field effects[0].type: not Duck Volume, Receive, Send or EmbeddedFader"},
+        {"{" + groups + R"(, "effects": [{"name": "X", "type": "Send", "group": "Music", "target": "Nobody"}], )" + snap + "}",
+         "field effects[0].target: names no Duck Volume or Receive of the mixer"},
+        {"{" + groups + R"(, "effects": [{"name": "X", "type": "Duck Volume", "group": "Music", "Ratio": 50}], )" + snap + "}",
+         "field effects[0].Ratio: a number from 0.200000 to 10.000000"},
+        {"{" + groups + R"(, "effects": [{"name": "X", "type": "Send", "group": "Nowhere", "target": "X"}], )" + snap + "}",
+         "field effects[0].group: names no group"},
+        {"{" + groups + ", " + effects + R"(, "snapshots": [{"name": "N", "effects": {"Duck": {"Loudness": 1}}}]})",
+         "field snapshots[0].effects.Duck.Loudness: the effect has no such setting"},
+        {"{" + groups + R"(, "snapshots": [{"name": "N", "transitions": {"Music": "wobbly"}}]})",
+         "field snapshots[0].transitions.Music: not linear, smoothstep, squared, squareroot, jumpAtStart or jumpAtEnd"},
+        {"{" + groups + R"(, "snapshots": [{"name": "N", "volumes": {"Music": 40}}]})", "mixer Case: snapshot N: a volume outside -80 to 20 dB"},
+        {"{" + groups + ", " + snap + R"(, "exposed": [{"name": "E", "effect": "Duck", "parameter": "Threshold"}]})",
+         "field exposed[0]: names no group volume or effect setting"},
+        {"{" + groups + ", " + snap + R"(, "suspendThreshold": 3})", "field suspendThreshold: a level in dB from -200 to 0"},
+    };
+    for (const Case& c : table)
+    {
+        SerializedFileBuilder file("mixercases.assets");
+        int64_t local = 1;
+        std::vector<AudioMixerGroup*> made;
+        std::string error;
+        LogCapture quiet;
+        EXPECT_EQ(BuildAudioMixerFromDescription(file, local, "Case", c.json, made, error), nullptr) << c.json;
+        EXPECT_EQ(error, c.error) << c.json;
+        file.DestroyObjects();
+    }
 }
