@@ -1,7 +1,7 @@
 #!/bin/sh
 # What the HUD shows over a fight, through the real program on floor 1:
 #   - the hits' combat texts: the first one is the first hit the hero deals or
-#     takes, its amount rounded up;
+#     takes, its amount rounded up, and tesseract reads it where the log puts it;
 #   - a stamped notice ("notice stamp"): its chime (sound 10) and the banner's two
 #     thuds (sound 80, pitches 0.9 and 0.8) play in that order, and in a frame of
 #     the banner's hold tesseract reads its title and subtitle, upper-cased, on the
@@ -68,4 +68,48 @@ tesseract "$work/banner.ppm" "$work/ocr-banner" --psm 11 > /dev/null 2>&1 || { e
 for label in "BOSS" "BONE KING"; do
   grep -qF "$label" "$work/ocr-banner.txt" || { echo "run 2: OCR did not read '$label' on the banner:"; cat "$work/ocr-banner.txt"; fail=1; }
 done
+
+# Run 3: when the first combat text of a fight without a notice shows; run 4, the same fight,
+# writes its frame 6 frames later (a text holds 0.35 s), and tesseract reads the number that
+# run's log gives at the canvas point it gives (the pixels of the text's colour, black on white).
+fight 3 -frames 600
+frame=$(sed -n 's/^HUD: combat texts over the fight, the first "[0-9]*" at frame \([0-9]*\),.*/\1/p' "$work/out3" | head -n 1)
+[ -n "$frame" ] || { grep "HUD:" "$work/out3"; echo "run 3: no combat text over the fight"; exit 1; }
+fight 4 -frames $((frame + 6)) -screenshot "$work/hit.png"
+grep -m 1 '^HUD: combat texts over the fight, the first ' "$work/out4" > "$work/first-text"
+grep -q " at frame $frame," "$work/first-text" || { cat "$work/first-text"; echo "run 4: the first text came at another frame than run 3's $frame"; fail=1; }
+text=$(sed -n 's/.*the first "\([0-9]*\)" at frame.*/\1/p' "$work/first-text")
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import re, sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import pngframe
+W, H = 1136, 640
+line = open(work + "/first-text").read()
+m = re.search(r'canvas point ([-0-9.]+) ([-0-9.]+), colour ([0-9.]+) ([0-9.]+) ([0-9.]+), size (\d+)', line)
+cx, cy = float(m.group(1)), float(m.group(2))
+colour = [float(m.group(k)) * 255 for k in (3, 4, 5)]
+w, h, bpp, rows = pngframe.read_rows(work + "/hit.png", (W, H))
+# The canvas is 2208 units high over the frame's 640 rows; the text's box is 900 x 240 units
+# about its point, and it has risen at most a tenth of a second's 160 units.
+k = H / 2208.0
+x0, x1 = max(0, int((cx - 450) * k)), min(W, int((cx + 450) * k))
+y0, y1 = max(0, int(H - (cy + 120 + 16) * k)), min(H, int(H - (cy - 120) * k))
+hits = 0
+with open(work + "/hit.pgm", "wb") as out:
+    out.write(b"P5 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        row = bytearray()
+        for x in range(x0, x1):
+            p = rows[y][x * bpp:x * bpp + 3]
+            near = all(abs(p[i] - colour[i]) < 40 for i in range(3))
+            hits += near
+            row.append(0 if near else 255)
+        out.write(bytes(row))
+if hits < 20:
+    print("no pixels of the text's colour %s around canvas point %.0f %.0f" % (colour, cx, cy))
+    sys.exit(1)
+PY
+tesseract "$work/hit.pgm" "$work/ocr-hit" --psm 7 -c tessedit_char_whitelist=0123456789 > /dev/null 2>&1
+grep -qx "$text" "$work/ocr-hit.txt" || { echo "run 4: OCR of the first combat text (expected $text):"; cat "$work/ocr-hit.txt"; fail=1; }
 exit $fail
