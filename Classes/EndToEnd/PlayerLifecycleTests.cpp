@@ -1,6 +1,8 @@
 // The player started, run, paused and ended as the platform drives it: launch,
 // activation, frames, the device, touches, resigning, quitting, the first scene.
 #include "Classes/EndToEnd/PlayerEndToEnd.h"
+#include "Runtime/Player/AnimationModuleHooks.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 
 TEST_F(PlayerEndToEnd, LaunchBuildsTheShellAndTheFirstActivationStartsTheEngine)
 {
@@ -425,6 +427,21 @@ TEST_F(PlayerEndToEnd, TerminationRunsTheSameCleanup)
     EXPECT_NE(out.find("-> applicationWillTerminate()\n"), std::string::npos);
     EXPECT_EQ(Texts(), std::vector<std::string>({"OnApplicationQuit"}));
     EXPECT_FALSE(IsRuntimeInitialized());
+}
+
+// The animation module's objects are there from the start to the end, and gone after it.
+TEST_F(PlayerEndToEnd, TheAnimationModuleAndItsStateProviderLiveFromStartToCleanup)
+{
+    Start();
+    EXPECT_NE(dynamic_cast<RozezazAnimation*>(GetIAnimation()), nullptr);
+    EXPECT_EQ(GetAnimatorSkinningJob(), &ComputeSkinMatricesFromPose);
+    EXPECT_NE(dynamic_cast<AnimationStateNetworkProvider*>(GetIAnimationStateNetworkProvider()), nullptr);
+    ::testing::internal::CaptureStdout();
+    app().Terminate();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GetIAnimation(), nullptr);
+    EXPECT_EQ(GetAnimatorSkinningJob(), nullptr);
+    EXPECT_EQ(GetIAnimationStateNetworkProvider(), nullptr);
 }
 
 TEST_F(PlayerEndToEnd, LifeCycleListenersHearOnlyWhatTheyAnswer)

@@ -14,10 +14,23 @@
 
 namespace
 {
+AnimationClassHook s_AnimationClassStarted = nullptr;
+AnimationClassHook s_AnimationClassCleanedUp = nullptr;
+void AnimationClassStarted()
+{
+    if (s_AnimationClassStarted)
+        s_AnimationClassStarted();
+}
+void AnimationClassCleanedUp()
+{
+    if (s_AnimationClassCleanedUp)
+        s_AnimationClassCleanedUp();
+}
+
 const ClassImplementation kAnimationImplementations[] = {
     {ClassID(Motion), &RegisterClassDescriptor<Motion>, nullptr, nullptr, nullptr},
     {ClassID(AnimationClip), &RegisterClassDescriptor<AnimationClip>, nullptr, nullptr, nullptr},
-    {ClassID(Animation), &RegisterClassDescriptor<Animation>, nullptr, nullptr, nullptr},
+    {ClassID(Animation), &RegisterClassDescriptor<Animation>, nullptr, &AnimationClassStarted, &AnimationClassCleanedUp},
     {ClassID(Avatar), &RegisterClassDescriptor<Avatar>, nullptr, nullptr, nullptr},
     {ClassID(RuntimeAnimatorController), &RegisterClassDescriptor<RuntimeAnimatorController>, nullptr, nullptr, nullptr},
     {ClassID(AnimatorController), &RegisterClassDescriptor<AnimatorController>, nullptr, nullptr, nullptr},
@@ -48,6 +61,12 @@ void AddAnimationModuleClasses()
     added = true;
     AddDirectorClasses();
     AddClassImplementations(kAnimationImplementations, sizeof(kAnimationImplementations) / sizeof(kAnimationImplementations[0]));
+}
+
+void SetAnimationClassHooks(AnimationClassHook started, AnimationClassHook cleanedUp)
+{
+    s_AnimationClassStarted = started;
+    s_AnimationClassCleanedUp = cleanedUp;
 }
 
 void InitializeAnimationModuleClasses()

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorRuntime.h"
 #include "Runtime/Camera/AnimationModule.h"
+#include "Runtime/Player/AnimationModuleHooks.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
@@ -114,7 +115,11 @@ void InstallAnimationEngineServices()
 {
     AddAnimationModuleClasses();
     AddDirectorClasses();
+    SetAnimationClassHooks(&CreateAnimationStateNetworkProvider, &DestroyAnimationStateNetworkProvider);
     EngineCallbacks& callbacks = GetEngineCallbacks();
+    // The module objects first: the first module start-up and clean-up hooks.
+    callbacks.initializeModules.Register(&CreateAnimationModule);
+    callbacks.cleanupModules.Register(&DestroyAnimationModule);
     callbacks.initializeModules.Register(&InitializeAnimationModule);
     callbacks.cleanupModules.Register(&CleanupAnimationModule);
 }

@@ -1,0 +1,92 @@
+#include "Runtime/Player/AnimationModuleHooks.h"
+
+#include <new>
+
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Camera/LightAnimationBinding.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
+
+bool RozezazAnimation::GetSkeletonBoneIndices(Orvan::Component&, const uint32_t*, int, uint16_t*) { return false; }
+
+void RozezazAnimation::RegisterAnimationBinding(int32_t classID, int32_t bindingType, IAnimationBinding* binding)
+{
+    if (IAnimationBindingRegistry* registry = GetAnimationBindingRegistry())
+        registry->RegisterBinding(classID, bindingType, binding);
+}
+
+JobFence* RozezazAnimation::GetAnimationJobFence(Orvan::Component&) { return nullptr; }
+
+// The component plays one state: whether it plays, its time and its weight.
+int32_t AnimationStateNetworkProvider::GetNetworkStateCount(Animation& animation) { return animation.GetClip() ? 1 : 0; }
+
+void AnimationStateNetworkProvider::WriteNetworkStates(Animation& animation, float* out)
+{
+    if (!animation.GetClip())
+        return;
+    out[0] = animation.IsPlaying() ? 1.0f : 0.0f;
+    out[1] = static_cast<float>(animation.GetTime());
+    out[2] = 1.0f;
+}
+
+void AnimationStateNetworkProvider::ReadNetworkStates(Animation& animation, const float* in)
+{
+    if (!animation.GetClip())
+        return;
+    const bool play = in[0] != 0.0f;
+    if (play && !animation.IsPlaying())
+        animation.Play();
+    else if (!play && animation.IsPlaying())
+        animation.Stop();
+}
+
+void ComputeSkinMatricesFromPose(void* data)
+{
+    AnimatorSkinningJob* job = static_cast<AnimatorSkinningJob*>(data);
+    if (!job)
+        return;
+    // No animator keeps a skeleton pose apart from its transforms yet.
+    ErrorString("no animated pose. thread failure.");
+    for (int32_t i = 0; i < job->boneCount; ++i)
+        job->output[i] = Matrix4x4f::identity;
+    if (job->meshData)
+        job->meshData->Release(kMemVertexData);
+    ORVAN_DELETE(job, kMemTempJobAlloc);
+}
+
+void CreateAnimationModule()
+{
+    SetAnimatorSkinningJob(&ComputeSkinMatricesFromPose);
+    void* memory = AllocateMemoryLabelFirst(sizeof(RozezazAnimation), kMemAnimation, 16, __FILE__, __LINE__);
+    SetIAnimation(memory ? new (memory) RozezazAnimation() : nullptr);
+}
+
+void DestroyAnimationModule()
+{
+    SetAnimatorSkinningJob(nullptr);
+    IAnimation* module = GetIAnimation();
+    if (module)
+    {
+        module->~IAnimation();
+        FreeMemory(module, kMemAnimation);
+    }
+    SetIAnimation(nullptr);
+}
+
+void CreateAnimationStateNetworkProvider()
+{
+    if (GetIAnimationStateNetworkProvider())
+        return;
+    void* memory = AllocateMemoryLabelFirst(sizeof(AnimationStateNetworkProvider), kMemPhysics, 16, __FILE__, __LINE__);
+    SetIAnimationStateNetworkProvider(memory ? new (memory) AnimationStateNetworkProvider() : nullptr);
+}
+
+void DestroyAnimationStateNetworkProvider()
+{
+    // The provider has no destructor to run: only its memory goes back.
+    if (IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider())
+        FreeMemory(provider, kMemPhysics);
+    SetIAnimationStateNetworkProvider(nullptr);
+}
