@@ -100,6 +100,7 @@ public:
     void RemoveAudioMixer(AudioMixer& mixer);
     // Every source playing into the mixer takes its group again (mute, solo, routing changed).
     void ReattachSourcesOf(AudioMixer& mixer);
+    const std::vector<AudioMixer*>& GetAudioMixers() const { return m_Mixers; }
     void StopSources();
     int GetNumOutputDrivers() const;
     bool SelectOutputDriver(const uint8_t* guid);

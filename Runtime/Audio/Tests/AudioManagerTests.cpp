@@ -572,10 +572,17 @@ TEST_F(AudioManagerTest, ASilentMixerSuspendsAndASourcePlayingIntoItWakesItsOutp
     EXPECT_FALSE(awake->IsSuspended());
     DestroyGameObjectHierarchy(*go);
     DestroyObject(awake);
+    // The mixer the inner one plays into goes: the inner one stays uninitialised.
+    DestroyObject(outer);
+    EXPECT_FALSE(inner->IsInitialized());
+    {
+        LogCapture log;
+        EXPECT_FALSE(inner->TransitionToSnapshot("Quiet", 0));
+        EXPECT_TRUE(log.ExpectMessages({"Mixer is not initialized"}));
+    }
     DestroyObject(innerMusic);
     DestroyObject(inner);
     DestroyObject(outerMusic);
-    DestroyObject(outer);
 }
 
 TEST_F(AudioManagerTest, MuteAndSoloHandSilencedGroupsTheMuteGroup)

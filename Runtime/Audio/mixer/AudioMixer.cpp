@@ -523,7 +523,7 @@ bool AudioMixer::EnsureInitialized()
         return true;
     if (m_Runtime)
         DestroyRuntime();
-    if (m_Broken)
+    if (m_Broken || m_Released)
         return false;
     const std::string broken = Validate();
     if (!broken.empty())
@@ -555,7 +555,17 @@ void AudioMixer::DestroyRuntime()
 
 void AudioMixer::ReleaseRuntime()
 {
+    if (m_Released)
+        return;
     DestroyRuntime();
+    m_Released = true;
+    // A mixer playing into this one has nowhere to play: it stays uninitialised.
+    if (AudioManager* manager = GetAudioManagerOrNull())
+        for (AudioMixer* other : std::vector<AudioMixer*>(manager->GetAudioMixers()))
+            if (other != this)
+                if (AudioMixerGroup* output = other->m_OutputGroup)
+                    if (output->m_AudioMixer.GetInstanceID() == GetInstanceID())
+                        other->ReleaseRuntime();
 }
 
 audiokit::ChannelGroup* AudioMixer::GetGroupChannelGroup(int index)

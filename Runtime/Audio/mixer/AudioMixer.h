@@ -141,6 +141,7 @@ public:
     bool EnsureInitialized();
     // Back to uninitialised, the description kept (the kit closing).
     void DestroyRuntime();
+    // The mixer going: its graph, and that of every mixer routed into it, for good.
     void ReleaseRuntime();
     bool IsInitialized() const { return m_Runtime != nullptr; }
     // The kit group a source plays into: the mute group for a silenced group.
@@ -192,6 +193,7 @@ private:
     AudioMixerRuntime* m_Runtime = nullptr;
     audiokit::System* m_KitSystem = nullptr;
     bool m_Broken = false;   // refused once: not built again
+    bool m_Released = false;
 };
 
 // A group of a mixer, the object a source's output names.
