@@ -1,7 +1,7 @@
 // The HUD's banner: a plain one fades its texts in, a stamp slams them in with a
 // thud each; both hold two units from the opening's end, so they end together.
 // An empty title moves the subtitle up; only a coloured banner takes the tint
-// material. A notice tells its news on the HUD's banner.
+// material. A notice plays its sound, waits its steps and completes once.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,12 +11,14 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
+#include "Game/Hud/MainScreen/ResultNotice.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
 
@@ -170,6 +172,42 @@ TEST_F(BannerWorld, AnEmptyTitleLiftsTheSubtitleAndOnlyAColourTakesTheTintMateri
     Frame();
     EXPECT_EQ(banner->Panel->get_localScale().y, 0.0f);
     EXPECT_TRUE(banner->TitleFader->get_IsHidden());
+}
+class CountedNotice final : public ResultNotice
+{
+public:
+    using ResultNotice::ResultNotice;
+    int completed = 0;
+
+protected:
+    void OnCompleted() override { ++completed; }
+};
+
+TEST_F(BannerWorld, ANoticeWithoutAGameOrAHudPlaysItsSoundWaitsAndCompletesOnce)
+{
+    // Only a menu id (option 0): no follow-up window; no game: no pause, no heal; no HUD: no banner.
+    auto notice = std::make_shared<CountedNotice>("Won", "Floor 2", ResultNotice::kGeneralSound);
+    notice->set_MenuId(36);
+    notice->set_Heal(true);
+    notice->set_SkipCalmCheck(true);
+    // Paused: the waits count the real frame time the test world gives.
+    OrvanEngine::Time::set_timeScale(0.0f);
+    OrvanEngine::Enumerator routine = notice->Run();
+    int steps = 0;
+    while (steps < 200 && routine->MoveNext())
+        ++steps;
+    OrvanEngine::Time::set_timeScale(1.0f);
+    EXPECT_EQ(notice->completed, 1);
+    EXPECT_EQ(audio.calls, (std::vector<std::string>{"10 pitch 1.0 delay 0.00"}));
+    // 0.5 + 0.1 + 2 s of 0.05 s steps.
+    EXPECT_NEAR(steps, 52, 3);
+    // The factories: sound 10 and no calm check; the second also resumes and heals.
+    const auto general = ResultNotice::Create("a", "b");
+    const auto healing = ResultNotice::CreateResumingAndHealing("a", "b");
+    EXPECT_EQ(general->get_SoundId(), ResultNotice::kGeneralSound);
+    EXPECT_TRUE(general->get_SkipCalmCheck());
+    EXPECT_FALSE(general->get_Heal() || general->get_ResumeCombat() || general->get_Stamp());
+    EXPECT_TRUE(healing->get_Heal() && healing->get_ResumeCombat() && healing->get_SkipCalmCheck());
 }
 } // namespace
 } // namespace Game::test
