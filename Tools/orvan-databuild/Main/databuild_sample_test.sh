@@ -6,7 +6,8 @@
 # copies whose game data the game would refuse (a configuration member of the
 # wrong type or name, a free level, a language text that is no string or missing, a bad cell
 # of the character or companion table, a stage range the wrong way round or a stage with
-# nothing to defeat, a screen prefab naming a key, sprite or template that is not there).
+# nothing to defeat, a screen prefab naming a key, sprite or template that is not there, an avatar
+# mapping a bone to a transform its prefab lacks or with a limit above its maximum).
 # Arguments: BUILDER ASSETS
 set -u
 builder="$1"
@@ -134,4 +135,9 @@ refused "a sprite the sheet lacks" Menus/Window14.prefab.json 'd = json.loads(te
   "field children[1].components[2].m_Sprite: the sheet 'MainSheet' has no sprite 'knob'"
 refused "an unknown template" Menus/Window14.prefab.json 'text = text.replace("\"Window\"", "\"Windw\"")' \
   "field template: no template 'Windw' (Templates/Windw.prefab.json)"
+# An avatar whose bone map names a transform its prefab lacks, or whose limits run the wrong way.
+refused "an avatar bone the prefab lacks" Avatars/Mannequin.avatar.json 'text = text.replace("\"Pelvis/Spine/Chest/UpperArm.L\"", "\"Pelvis/Spine/Chest/Wing.L\"")' \
+  "field human.LeftUpperArm: the prefab has no transform 'Pelvis/Spine/Chest/Wing.L'"
+refused "an avatar limit above its maximum" Avatars/Mannequin.avatar.json 'd = json.loads(text); d["human"]["LeftUpperArm"]["min"] = [120, -60, -60]; text = json.dumps(d)' \
+  "field human.LeftUpperArm: the x minimum 120 lies above the maximum 100"
 echo ok
