@@ -1,4 +1,5 @@
 #include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Rewards/HudBadge.h"
 
 #include <memory>
 
@@ -287,6 +288,10 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             for (const PoolRow& row : kPools)
                 if (row.step == step)
                     MakePool(row.property, row.size, row.prewarm);
+            // The HUD's badges, one a style, on the HUD's layer: the board never waits for one to be made.
+            if (step == 17 && !HudBadgePool::Current())
+                HudBadgePool::Current() = std::make_shared<CellPool>(std::make_shared<CellPoolFactory>(HudBadgePool::kPrefabPath, Core::Layers::Layer00),
+                                                                     HudBadgePool::kSize, PoolGrowth::AddOne, true);
             co_yield nullptr;
         }
         m_Step = 18;

@@ -116,7 +116,8 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
     }
     if (wanted > used)
         LogError("Ceremony: a reward of " + std::to_string(wanted) + " cells shows the first " + std::to_string(used));
-    if (wanted == 0)
+    // An unlock shows its ability through the window's texts, not a cell.
+    if (wanted == 0 && m_Reward->presentedKind == 0)
         LogError(kNothingShownError + std::to_string(m_Reward->get_DisplayType()) + " has nothing a cell shows");
     if (Chest)
         Chest->SetActive(!m_SkipChest);

@@ -5,6 +5,7 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Rewards/ClaimAllStrategy.h"
+#include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Base/Text.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -54,5 +55,6 @@ void RewardCommands::RegisterAll()
                               [](const std::vector<std::string>& words) { return std::make_shared<ClaimRewardsCommand>(words); });
     ConsoleCommands::Register(ConsoleCommandAttribute("rewards"), "RewardStandingCommand",
                               [](const std::vector<std::string>& words) { return std::make_shared<RewardStandingCommand>(words); });
+    RegisterBadgeCommands();
 }
 } // namespace Game

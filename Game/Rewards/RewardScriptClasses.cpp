@@ -1,6 +1,8 @@
 #include "Game/Rewards/RewardScriptClasses.h"
 
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/HudBadge.h"
+#include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Rewards/RewardCell.h"
 #include "ScriptApi/System.h"
 
@@ -46,5 +48,25 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Presenter", &CeremonyMenu::Presenter)
         .Method("OnTap", &CeremonyMenu::OnTap)
         .Method("SkipAll", &CeremonyMenu::SkipAll);
+    img.Class<HudBadge>("Game", "HudBadge")
+        .Base<MonoBehaviour>()
+        .Field("VisualRoot", &HudBadge::VisualRoot)
+        .Field("CountBubble", &HudBadge::CountBubble)
+        .Field("CountLabel", &HudBadge::CountLabel)
+        .Field("Icon", &HudBadge::Icon)
+        .Field("Frame", &HudBadge::Frame)
+        .Field("Sparkle", &HudBadge::Sparkle)
+        .Field("Glow", &HudBadge::Glow)
+        .Field("TapButton", &HudBadge::TapButton)
+        .Method("Awake", &HudBadge::Awake)
+        .Method("OnClick", &HudBadge::OnClick);
+    img.Class<PendingRewardPresenter>("Game", "PendingRewardPresenter")
+        .Base<MonoBehaviour>()
+        .Field("BadgeContainer", &PendingRewardPresenter::BadgeContainer)
+        .Method("Awake", &PendingRewardPresenter::Awake)
+        .Method("OnEnable", &PendingRewardPresenter::OnEnable)
+        .Method("OnDisable", &PendingRewardPresenter::OnDisable)
+        .Method("OnDestroy", &PendingRewardPresenter::OnDestroy)
+        .Method("Update", &PendingRewardPresenter::Update);
 }
 } // namespace Game

@@ -26,6 +26,16 @@
 #include "Game/Rewards/ClaimAllStrategy.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Rewards/FloorRewards.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Rewards/HudBadge.h"
+#include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "ScriptApi/Random.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/RewardScriptClasses.h"
@@ -512,5 +522,364 @@ TEST_F(CeremonyWorld, ClaimAllGrantsEveryClaimableRewardBeforeItsCeremonyShowsTh
     player().rewards.clear();
     EXPECT_FALSE(PendingRewardClaims::All().Claim(player()));
     EXPECT_FALSE(PendingRewardClaims::All().get_IsRunning());
+}
+// ---- the badge board -------------------------------------------------------------
+
+namespace
+{
+// Badges as the prefab lays them out, made in code.
+class BadgeBoardFactory final : public IPoolFactory<Ref<OrvanEngine::GameObject>>
+{
+public:
+    int32_t made = 0;
+    Ref<OrvanEngine::GameObject> Create() override
+    {
+        ++made;
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Badge" + std::to_string(made));
+        const Ref<OrvanEngine::Transform> root(go->AddComponent<OrvanEngine::RectTransform>().Get());
+        Ref<OrvanEngine::RectTransform> visual = RewardScreenChild(root, "Visual");
+        Ref<OrvanEngine::RectTransform> frame = RewardScreenChild(Ref<OrvanEngine::Transform>(visual.Get()), "Frame");
+        Ref<OrvanEngine::RectTransform> bubble = RewardScreenChild(Ref<OrvanEngine::Transform>(frame.Get()), "Bubble");
+        Ref<OrvanEngine::RectTransform> glow = RewardScreenChild(Ref<OrvanEngine::Transform>(frame.Get()), "Glow");
+        go->SetActive(false);
+        Ref<HudBadge> badge = go->AddComponent<HudBadge>();
+        badge->VisualRoot = visual->get_gameObject();
+        badge->Frame = frame;
+        badge->CountBubble = bubble->get_gameObject();
+        badge->CountLabel = RewardScreenLabel(Ref<OrvanEngine::Transform>(bubble.Get()), "Count");
+        badge->Icon = RewardScreenChild(Ref<OrvanEngine::Transform>(frame.Get()), "Icon")->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+        badge->Glow = glow->get_gameObject();
+        return go;
+    }
+    void ReleaseResources() override {}
+    void Recycle(const Ref<OrvanEngine::GameObject>& item) override { item->SetActive(false); }
+    void Destroy(const Ref<OrvanEngine::GameObject>&) override {}
+};
+
+std::shared_ptr<Reward> BadgeBoardChest(int32_t type, double coins)
+{
+    std::shared_ptr<Reward> r = RewardScreenCoins(coins);
+    r->type = type;
+    return r;
+}
+
+struct BadgeBoardWorld : CeremonyWorld
+{
+    std::shared_ptr<BadgeBoardFactory> factory = std::make_shared<BadgeBoardFactory>();
+    Ref<PendingRewardPresenter> board;
+    int32_t keptTier = 0;
+
+    void SetUp() override
+    {
+        CeremonyWorld::SetUp();
+        keptTier = AppSettings::TierOverride;
+        AppSettings::TierOverride = 3;
+        HudBadgePool::Current() = std::make_shared<Ui::CellPool>(factory, 30, PoolGrowth::AddOne, true);
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Badges");
+        Ref<OrvanEngine::RectTransform> container = go->AddComponent<OrvanEngine::RectTransform>();
+        go->SetActive(false);
+        board = go->AddComponent<PendingRewardPresenter>();
+        board->BadgeContainer = container;
+        go->SetActive(true);
+    }
+    void TearDown() override
+    {
+        board = nullptr;
+        HudBadgePool::Current() = nullptr;
+        AppSettings::TierOverride = keptTier;
+        CeremonyWorld::TearDown();
+    }
+    std::vector<int32_t> Kinds() const
+    {
+        std::vector<int32_t> kinds;
+        for (const Ref<HudBadge>& b : board->get_Badges())
+            kinds.push_back(b->get_Kind());
+        return kinds;
+    }
+    void Tap(int32_t kind)
+    {
+        const Ref<HudBadge> badge = board->FindBadge(kind);
+        ASSERT_TRUE(badge) << "no badge " << kind;
+        badge->OnClick();
+    }
+    void UntilTop(int32_t menu)
+    {
+        for (int32_t i = 0; i < 400 && manager->GetTopMenuId() != menu; ++i)
+            Frame();
+    }
+};
+} // namespace
+
+TEST(BadgeStyles, ThirtyKindsWithTheirSizesPlacesAndColours)
+{
+    const auto& table = BadgeContents::Table();
+    ASSERT_EQ(table.size(), 30u);
+    struct Case
+    {
+        int32_t kind;
+        float size;
+        float y;
+        bool colourA;
+        const char* sheet;
+    };
+    for (const Case& c : std::vector<Case>{{1, 260, 0, true, BadgeContents::kFirstSheet},
+                                           {3, 260, 12, false, BadgeContents::kFirstSheet},  // the one raised kind
+                                           {4, 160, 0, true, BadgeContents::kSecondSheet},
+                                           {7, 220, 0, false, BadgeContents::kSecondSheet},
+                                           {2, 200, 0, true, BadgeContents::kFirstSheet},
+                                           {26, 220, 0, false, BadgeContents::kFirstSheet},  // a style without an entry
+                                           {25, 190, 0, true, BadgeContents::kFirstSheet},
+                                           {30, 200, 0, true, BadgeContents::kFirstSheet}})
+    {
+        const BadgeContent& b = BadgeContents::Get(c.kind);
+        EXPECT_EQ(b.Size.x, c.size) << c.kind;
+        EXPECT_EQ(b.Size.y, c.size) << c.kind;
+        EXPECT_EQ(b.Position.y, c.y) << c.kind;
+        EXPECT_EQ(b.IconSprite.sheet, c.sheet) << c.kind;
+        const OrvanEngine::Color want = ColorText::FromHex(c.colourA ? BadgeContents::kColourA : BadgeContents::kColourB, 1.0f);
+        EXPECT_EQ(b.Color.r, want.r) << c.kind;
+        EXPECT_EQ(b.Color.a, 1.0f) << c.kind;
+    }
+    EXPECT_THROW(BadgeContents::Get(31), std::exception);
+}
+
+// The badge itself: the bubble only above 1 (the label written anyway), an icon
+// kept when none is named, a tap that runs the claim and then the poll, and no
+// sparkle or glow on the weakest devices.
+TEST_F(BadgeBoardWorld, ABadgeShowsItsBubbleAboveOneAndATapRunsTheClaimThenThePoll)
+{
+    Ref<HudBadge> badge = board->SetBadge(5, 1);
+    ASSERT_TRUE(badge);
+    EXPECT_FALSE(badge->CountBubble->get_activeSelf());
+    EXPECT_EQ(RewardScreenText(badge->CountLabel), "1");
+    EXPECT_EQ(badge->get_IconRef(), BadgeContents::Get(5).IconSprite) << "the kind's own icon after Init";
+    EXPECT_EQ(badge->Frame->get_sizeDelta().x, 220.0f);
+    EXPECT_TRUE(badge->Glow->get_activeSelf()) << "tier 3";
+    std::vector<std::string> ran;
+    badge->Set([&] { ran.push_back("tap"); }, [&] { ran.push_back("poll"); }, 3, nullptr);
+    EXPECT_TRUE(badge->CountBubble->get_activeSelf());
+    EXPECT_EQ(RewardScreenText(badge->CountLabel), "3");
+    EXPECT_EQ(badge->get_IconRef(), BadgeContents::Get(5).IconSprite) << "no icon named: kept";
+    badge->OnClick();
+    EXPECT_EQ(ran, (std::vector<std::string>{"tap", "poll"}));
+    badge->Set(nullptr, [&] { ran.push_back("poll only"); }, 1, nullptr);
+    badge->OnClick();
+    badge->Set(nullptr, nullptr, 1, nullptr);
+    badge->OnClick();
+    EXPECT_EQ(ran.back(), "poll only");
+    EXPECT_EQ(ran.size(), 3u);
+    AppSettings::TierOverride = 1;
+    badge->Init(6, BadgeContents::Get(6));
+    EXPECT_FALSE(badge->Glow->get_activeSelf()) << "tier 1: no effects";
+}
+
+// The board's list: nothing for a 0 without a badge, four shown and the rest
+// waiting hidden, a count change keeping the place, a re-add going to the end.
+TEST_F(BadgeBoardWorld, TheFirstFourBadgesShowAndALaterOneWaitsUntilAPlaceFrees)
+{
+    EXPECT_FALSE(board->SetBadge(5, 0));
+    EXPECT_TRUE(board->get_Badges().empty());
+    for (int32_t kind : {5, 6, 12, 13, 15})
+        ASSERT_TRUE(board->SetBadge(kind, 1));
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{5, 6, 12, 13, 15}));
+    EXPECT_FALSE(board->FindBadge(15)->get_IsVisible()) << "the fifth waits";
+    EXPECT_TRUE(board->FindBadge(13)->get_IsVisible());
+    board->SetBadge(6, 4);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{5, 6, 12, 13, 15})) << "a count change keeps the place";
+    EXPECT_FALSE(board->SetBadge(6, 0));
+    EXPECT_TRUE(board->FindBadge(15)->get_IsVisible()) << "a place freed";
+    board->SetBadge(6, 1);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{5, 12, 13, 15, 6})) << "re-added at the end";
+    EXPECT_FALSE(board->FindBadge(6)->get_IsVisible());
+    EXPECT_EQ(factory->made, 30) << "every badge came from the prewarmed pool";
+    EXPECT_THROW(board->SetBadge(9, 1), std::exception) << "a style without an entry";
+    EXPECT_THROW(board->GetEntry(22), std::exception);
+}
+
+// Polls only while a floor runs; each kind's next poll is 2 to 4 seconds after its last.
+TEST_F(BadgeBoardWorld, PollsRunOnlyOnAFloorAndNeverFasterThanEveryTwoSeconds)
+{
+    std::vector<float> times;
+    float now = 0;
+    OrvanEngine::Random::InitState(7);
+    board->Awake();
+    for (auto& [kind, entry] : const_cast<std::map<int32_t, BadgeEntry>&>(board->get_Entries()))
+    {
+        EXPECT_GE(entry.Countdown, 0.0f) << kind;
+        EXPECT_LT(entry.Countdown, 2.0f) << kind;
+        EXPECT_EQ(entry.Interval, 2.0f) << kind;
+    }
+    board->GetEntry(5).PollAction = [&] { times.push_back(now); };
+    for (int32_t i = 0; i < 200; ++i)
+    {
+        board->Update();
+        now += 0.025f;
+    }
+    EXPECT_TRUE(times.empty()) << "no floor: no poll";
+    model->currentFloor = std::make_shared<FloorState>();
+    board->Update();
+    EXPECT_TRUE(times.empty()) << "a floor without its level object";
+    FloorState& floor = *model->currentFloor;
+    struct StubFloorDefinition final : IFloorDefinition
+    {
+        int32_t get_FloorKind() const override { return 0; }
+        bool HasEntries() const override { return false; }
+        bool get_HasContent() const override { return false; }
+        const std::vector<std::string>& get_SceneNames() const override { return names; }
+        int32_t get_EnvironmentKind() const override { return 0; }
+        std::vector<std::string> names;
+    };
+    floor.definition = std::make_shared<StubFloorDefinition>();
+    const float start = now;
+    for (int32_t i = 0; i < 1200; ++i)
+    {
+        now += 0.025f;
+        board->Update();
+    }
+    ASSERT_GE(times.size(), 7u) << "30 s at 2 to 4 s a poll";
+    EXPECT_LE(times.size(), 16u);
+    EXPECT_LT(times.front() - start, 2.0f + 0.05f) << "the first within its random start";
+    for (size_t i = 1; i < times.size(); ++i)
+    {
+        EXPECT_GE(times[i] - times[i - 1], 2.0f - 0.03f) << i;
+        EXPECT_LE(times[i] - times[i - 1], 4.0f + 0.03f) << i;
+    }
+    model->currentFloor = nullptr;
+}
+
+// Kind 2 first, then kind 1, counted in the current context only; nothing
+// claimable for kind 1 takes its badge away.
+TEST_F(BadgeBoardWorld, TheChestBadgesCountTheReadyChestsOfTheCurrentContext)
+{
+    const std::shared_ptr<Reward> runChest = BadgeBoardChest(9, 4);
+    runChest->origin = 2;
+    player().rewards = {BadgeBoardChest(9, 10), BadgeBoardChest(6, 1), runChest, BadgeBoardChest(7, 20), RewardScreenCoins(3)};
+    board->RefreshChestBadges();
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{2, 1})) << "kind 2 first";
+    EXPECT_EQ(board->FindBadge(1)->get_Count(), 2) << "types 7 and 9 outside the run";
+    EXPECT_EQ(board->FindBadge(2)->get_Count(), 1);
+    EXPECT_EQ(RewardScreenText(board->FindBadge(1)->CountLabel), "2");
+    EXPECT_EQ(board->FindBadge(1)->get_IconRef().sprite, RewardIcons::kNested);
+    player().rewards = {runChest, RewardScreenCoins(3)};
+    board->RefreshChestBadges();
+    EXPECT_TRUE(board->get_Badges().empty());
+}
+
+// The tap on badge 1: both chests are the player's (and saved) before window 26
+// opens with them as its queue; each leaves the pending list once; the badge goes.
+TEST_F(BadgeBoardWorld, ATapOnTheChestBadgeGrantsEveryReadyChestThenShowsThemInOneCeremony)
+{
+    const std::shared_ptr<Reward> a = BadgeBoardChest(9, 120), b = BadgeBoardChest(9, 80), plain = RewardScreenCoins(5);
+    player().rewards = {a, plain, b};
+    board->RefreshChestBadges();
+    ASSERT_TRUE(board->HasBadge(1));
+    size_t savesBefore = saves->written.size();
+    double coinsWhenOpened = -1;
+    size_t pendingWhenOpened = 0;
+    hub->add_MenuActivated(UiEvent003Handler::Lambda([&](MenuId id) {
+        if (int32_t(id) == CeremonyMenu::kMenuId)
+        {
+            coinsWhenOpened = Coins();
+            pendingWhenOpened = player().rewards.size();
+        }
+    }));
+    Tap(1);
+    EXPECT_EQ(Coins(), 200);
+    EXPECT_GT(saves->written.size(), savesBefore) << "saved before the window";
+    EXPECT_FALSE(board->HasBadge(1)) << "nothing left to claim";
+    UntilTop(CeremonyMenu::kMenuId);
+    ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    EXPECT_EQ(coinsWhenOpened, 200) << "granted the frame the window opens";
+    EXPECT_EQ(pendingWhenOpened, 1u);
+    ASSERT_TRUE(window->get_Parameters().RewardQueue);
+    EXPECT_EQ(window->get_Parameters().RewardQueue->size(), 2u);
+    EXPECT_FALSE(window->get_Parameters().GrantRewards);
+    ASSERT_EQ(player().rewards.size(), 1u);
+    EXPECT_EQ(player().rewards[0], plain);
+    // Each chest tapped open, then the window ends by itself and grants nothing more.
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        for (int32_t f = 0; f < 200 && (!window->Presenter->get_IsReady() || window->Presenter->get_IsRevealed()); ++f)
+            Frame();
+        window->OnTap();
+        Frames(5);
+    }
+    for (int32_t f = 0; f < 600 && manager->GetTopMenuId() != 0; ++f)
+        Frame();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_EQ(Coins(), 200) << "nothing granted twice";
+}
+
+// Kind 4 serves the ability unlocks, then the runestone keys, then the level-up
+// grants, one a tap, each the player's before its ceremony; a busy manager or a
+// running tutorial leaves the queue as it is.
+TEST_F(BadgeBoardWorld, ThreeTapsOnTheUnlockBadgeShowTheAbilityTheRunestoneAndTheLevelGrantInThatOrder)
+{
+    const double keptGrant = FloorOps::LevelGrantAmount();
+    FloorOps::LevelGrantAmount() = 15;
+    player().pendingLevelGrants = 1;
+    player().pendingKeys = {"rune_a"};
+    player().pendingUnlockIds = {2};
+    board->RefreshPendingUnlockBadge();
+    ASSERT_TRUE(board->HasBadge(4));
+    EXPECT_EQ(board->FindBadge(4)->get_Count(), 3);
+    std::vector<std::string> titles;
+    hub->add_MenuActivated(UiEvent003Handler::Lambda([&](MenuId id) {
+        if (int32_t(id) == CeremonyMenu::kMenuId)
+            titles.push_back(window->get_Parameters().Title);
+    }));
+    Tap(4);
+    EXPECT_TRUE(player().pendingUnlockIds.empty());
+    EXPECT_TRUE(player().HasUnlockId(2)) << "unlocked before the window";
+    EXPECT_EQ(board->FindBadge(4)->get_Count(), 2);
+    Tap(4);
+    EXPECT_EQ(player().pendingKeys.size(), 1u) << "the menus are busy opening the first: nothing";
+    UntilTop(CeremonyMenu::kMenuId);
+    for (int32_t f = 0; f < 100 && manager->get_IsBusy(); ++f)
+        Frame();
+    manager->CloseAllMenusAtOnce();
+    Frames(3);
+    Tap(4);
+    EXPECT_TRUE(player().pendingKeys.empty());
+    for (int32_t f = 0; f < 100 && manager->get_IsBusy(); ++f)
+        Frame();
+    manager->CloseAllMenusAtOnce();
+    Frames(3);
+    const double gems = player().GetCurrency(CurrencyKind::Gems);
+    Tap(4);
+    EXPECT_EQ(player().GetCurrency(CurrencyKind::Gems), gems + 15);
+    EXPECT_EQ(player().pendingLevelGrants, 0);
+    EXPECT_FALSE(board->HasBadge(4));
+    UntilTop(CeremonyMenu::kMenuId);
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[0], TextUtils::ToUpper(LocalizedText::Get(PendingRewardPresenter::kUnlockTitleKey)));
+    EXPECT_EQ(titles[1], TextUtils::ToUpper(LocalizedText::Get(PendingRewardPresenter::kRunestoneTitleKey)));
+    EXPECT_EQ(window->get_Parameters().SingleReward->GetKind2Total(), 15) << "the grant shown is the grant paid";
+    FloorOps::LevelGrantAmount() = keptGrant;
+}
+
+// Kind 2: a locked chest opens as a ready one and flies; it is granted once and leaves the list.
+TEST_F(BadgeBoardWorld, ATapOnTheSecondChestBadgeOpensALockedChestAndGrantsItOnce)
+{
+    const auto keptAmount = RewardOps::ConvertedAmount();
+    RewardOps::ConvertedAmount() = [](Player&, int32_t) { return 70.0; };
+    const std::shared_ptr<Reward> locked = BadgeBoardChest(7, 999);
+    player().rewards = {BadgeBoardChest(6, 30), locked};
+    board->RefreshChestBadges();
+    ASSERT_TRUE(board->HasBadge(2));
+    Tap(2);
+    EXPECT_TRUE(board->get_IsClaimRunning());
+    EXPECT_EQ(Coins(), 70) << "the locked chest's content cleared, the floor's amount paid";
+    Tap(2);
+    EXPECT_EQ(Coins(), 70) << "one flight at a time";
+    Frames(30);
+    EXPECT_FALSE(board->get_IsClaimRunning());
+    ASSERT_EQ(player().rewards.size(), 1u);
+    Tap(2);
+    Frames(30);
+    EXPECT_EQ(Coins(), 100);
+    EXPECT_TRUE(player().rewards.empty());
+    EXPECT_FALSE(board->HasBadge(2));
+    RewardOps::ConvertedAmount() = keptAmount;
 }
 } // namespace Game::test

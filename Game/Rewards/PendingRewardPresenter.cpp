@@ -1,0 +1,535 @@
+#include "Game/Rewards/PendingRewardPresenter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/CollectionOps.h"
+#include "Game/Gameplay/Operations/CurrencyOps.h"
+#include "Game/Gameplay/Operations/FloorOps.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerRewards.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Rewards/RewardIconList.h"
+#include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Random.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+namespace
+{
+PendingRewardPresenter*& BoardSlot()
+{
+    static PendingRewardPresenter* board = nullptr;
+    return board;
+}
+
+Player* BoardPlayer()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+
+MenuManager* BoardMenus() { return Ui::ServiceRegistry::get_MenuManager().Get(); }
+
+bool BoardMenusBusy()
+{
+    const MenuManager* menus = BoardMenus();
+    return menus && menus->get_IsBusy();
+}
+
+// A random countdown in [0, 2): the kinds drift apart.
+float BoardSpread() { return OrvanEngine::Random::Range(0.0f, BadgeEntry::kInterval); }
+
+std::string BoardAbilityName(int32_t ability)
+{
+    const std::shared_ptr<SkillTable>& table = TuningConfig::Definitions();
+    if (!table || !table->ContainsKey(static_cast<SkillKind>(ability)))
+        return std::to_string(ability);
+    return LocalizedText::Get(table->Get(static_cast<SkillKind>(ability)).Text1);
+}
+
+// The icon of a chest's display type: the chest sprite of the reward sheet for every type.
+RewardSpriteRef BoardChestIcon(const Reward&) { return {RewardIcons::kSheet, RewardIcons::kNested}; }
+} // namespace
+
+bool ListedChestClaims::CanClaim(Player& player, const Reward& reward) const
+{
+    return RewardQueue::IsListedType(reward.type) && PlayerRewards::IsRewardForCurrentContext(player, reward);
+}
+
+PendingRewardPresenter* PendingRewardPresenter::Current() { return BoardSlot(); }
+
+void PendingRewardPresenter::Awake()
+{
+    BuildEntries();
+    BoardSlot() = this;
+}
+
+void PendingRewardPresenter::OnDestroy()
+{
+    Subscribe(false);
+    if (BoardSlot() == this)
+        BoardSlot() = nullptr;
+}
+
+void PendingRewardPresenter::BuildEntries()
+{
+    m_Entries.clear();
+    const auto entry = [this](int32_t kind, std::function<void()> tap, std::function<void()> poll) {
+        BadgeEntry e;
+        e.TapAction = std::move(tap);
+        e.PollAction = std::move(poll);
+        e.Countdown = BoardSpread();
+        m_Entries.emplace(kind, std::move(e));
+    };
+    const auto unkept = [this](int32_t kind) { return [this, kind] { RefreshUnkeptBadge(kind); }; };
+    // In the order the board builds them; a poll is the kind's rule.
+    entry(5, nullptr, unkept(5));
+    entry(7, [this] { OpenBundleOffers(); }, unkept(7));
+    entry(6, nullptr, unkept(6));
+    entry(kSecondChestKind, [this] { ClaimChest(); }, nullptr);
+    entry(kChestKind, [this] { ClaimChests(); }, nullptr);
+    entry(kUnlockKind, [this] { ClaimPendingUnlock(); }, nullptr);
+    entry(3, nullptr, unkept(3));
+    entry(8, nullptr, nullptr);
+    entry(10, nullptr, nullptr);
+    entry(11, nullptr, nullptr);
+    entry(12, nullptr, unkept(12));
+    entry(13, nullptr, unkept(13));
+    entry(14, nullptr, unkept(14));
+    entry(15, nullptr, unkept(15));
+    entry(16, nullptr, unkept(16));
+    entry(17, nullptr, nullptr);
+    entry(18, nullptr, nullptr);
+    entry(19, nullptr, unkept(19));
+    entry(27, nullptr, nullptr);
+    entry(20, nullptr, unkept(20));
+    entry(21, nullptr, unkept(21));
+    entry(28, [this] { OpenModePanel(); }, nullptr);
+    entry(29, [this] { ClaimAllPending(); }, nullptr);
+    entry(30, nullptr, nullptr);
+}
+
+void PendingRewardPresenter::OnEnable()
+{
+    Subscribe(true);
+    RefreshAll();
+}
+
+void PendingRewardPresenter::OnDisable() { Subscribe(false); }
+
+void PendingRewardPresenter::Subscribe(bool on)
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || on == m_Subscribed)
+        return;
+    const OrvanEngine::Ref<PendingRewardPresenter> self = OrvanEngine::RefTo(this);
+    const auto dropped = GameEvent046Handler::Bind<&PendingRewardPresenter::OnRewardDropped>(self);
+    const auto granted = GameEvent047Handler::Bind<&PendingRewardPresenter::OnRewardGranted>(self);
+    if (on)
+    {
+        events->add_RewardDropped(dropped);
+        events->add_RewardGranted(granted);
+    }
+    else
+    {
+        events->remove_RewardDropped(dropped);
+        events->remove_RewardGranted(granted);
+    }
+    m_Subscribed = on;
+}
+
+void PendingRewardPresenter::OnRewardDropped(WeightedTable*, OrvanEngine::Vector3, Reward*) { RefreshChestBadges(); }
+
+void PendingRewardPresenter::OnRewardGranted(Player*, Reward*) { RefreshChestBadges(); }
+
+void PendingRewardPresenter::RefreshAll()
+{
+    RefreshPendingUnlockBadge();
+    RefreshModeRunRewardBadge();
+    RefreshFilteredRewardBadge();
+    RefreshChestBadges();
+}
+
+void PendingRewardPresenter::Update()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    // A floor entered: the HUD shows the board again, counted anew.
+    if (floor != m_SeenFloor)
+    {
+        m_SeenFloor = floor;
+        if (floor)
+            RefreshAll();
+    }
+    if (!floor || !floor->definition)
+        return;
+    const float step = OrvanEngine::Time::get_unscaledDeltaTime();
+    for (auto& [kind, entry] : m_Entries)
+    {
+        if (!entry.PollAction)
+            continue;
+        entry.Countdown -= step;
+        if (entry.Countdown > 0)
+            continue;
+        // Copied: a poll may rebuild the table's actions.
+        const std::function<void()> poll = entry.PollAction;
+        entry.Countdown = entry.Interval + BoardSpread();
+        poll();
+    }
+}
+
+BadgeEntry& PendingRewardPresenter::GetEntry(int32_t kind)
+{
+    const auto it = m_Entries.find(kind);
+    if (it == m_Entries.end())
+        ThrowKeyNotFound("The badge kind " + std::to_string(kind) + " has no entry.");
+    return it->second;
+}
+
+OrvanEngine::Ref<HudBadge> PendingRewardPresenter::FindBadge(int32_t kind) const
+{
+    for (const OrvanEngine::Ref<HudBadge>& badge : m_Badges)
+        if (badge && badge->get_Kind() == kind)
+            return badge;
+    return nullptr;
+}
+
+bool PendingRewardPresenter::HasBadge(int32_t kind) const { return bool(FindBadge(kind)); }
+
+OrvanEngine::Vector3 PendingRewardPresenter::GetBadgePosition(int32_t kind) const
+{
+    const OrvanEngine::Ref<HudBadge> badge = FindBadge(kind);
+    return badge ? badge->get_transform()->get_position() : OrvanEngine::Vector3(0, 0, 0);
+}
+
+OrvanEngine::Ref<HudBadge> PendingRewardPresenter::SetBadge(int32_t kind, int32_t count, const RewardSpriteRef* icon)
+{
+    OrvanEngine::Ref<HudBadge> badge = FindBadge(kind);
+    const std::shared_ptr<Ui::CellPool> pool = HudBadgePool::Current();
+    if (count <= 0)
+    {
+        if (!badge)
+            return nullptr;
+        m_Badges.erase(std::find(m_Badges.begin(), m_Badges.end(), badge));
+        if (pool)
+            pool->Release(badge->get_gameObject());
+        Layout();
+        return nullptr;
+    }
+    BadgeEntry& entry = GetEntry(kind);
+    if (!badge)
+    {
+        const BadgeContent& content = BadgeContents::Get(kind);
+        if (!pool)
+        {
+            LogError(kNoPoolError);
+            return nullptr;
+        }
+        const OrvanEngine::Ref<OrvanEngine::GameObject> go = pool->Get();
+        badge = go ? go->GetComponent<HudBadge>() : nullptr;
+        if (!badge)
+        {
+            LogError("Badges: the badge pool's object has no badge");
+            return nullptr;
+        }
+        badge->Init(kind, content);
+        if (BadgeContainer)
+            go->get_transform()->SetParent(OrvanEngine::Ref<OrvanEngine::Transform>(BadgeContainer.Get()), false);
+        go->SetActive(true);
+        go->get_transform()->SetAsLastSibling();
+        m_Badges.push_back(badge);
+        Layout();
+    }
+    badge->Set(entry.TapAction, entry.PollAction, count, icon);
+    return badge;
+}
+
+void PendingRewardPresenter::Layout()
+{
+    // A column from the container's top; later badges wait hidden in their place.
+    for (size_t i = 0; i < m_Badges.size(); ++i)
+    {
+        const OrvanEngine::Ref<HudBadge>& badge = m_Badges[i];
+        if (!badge)
+            continue;
+        badge->SetVisible(static_cast<int32_t>(i) < kMaxVisible);
+        if (const OrvanEngine::Ref<OrvanEngine::RectTransform>& rect = badge->get_RectTransform())
+        {
+            rect->set_anchorMin(OrvanEngine::Vector2(0.5f, 1));
+            rect->set_anchorMax(OrvanEngine::Vector2(0.5f, 1));
+            rect->set_pivot(OrvanEngine::Vector2(0.5f, 1));
+            rect->set_anchoredPosition(OrvanEngine::Vector2(0, -kSpacing * static_cast<float>(i)));
+        }
+    }
+}
+
+std::string PendingRewardPresenter::Describe() const
+{
+    std::string line = kLogPrefix;
+    if (m_Badges.empty())
+        return line + "none";
+    for (size_t i = 0; i < m_Badges.size(); ++i)
+    {
+        const HudBadge& b = *m_Badges[i];
+        line += (i ? ", " : "") + std::string("kind ") + std::to_string(b.get_Kind()) + " count " + std::to_string(b.get_Count()) +
+                (b.get_IsVisible() ? "" : " hidden");
+    }
+    return line;
+}
+
+// ---- the refresh rules -------------------------------------------------------------
+
+void PendingRewardPresenter::RefreshChestBadges()
+{
+    Player* player = BoardPlayer();
+    if (!player)
+        return;
+    SetBadge(kSecondChestKind, PlayerRewards::CountIntervalRewards(*player));
+    const Reward* newest = PlayerRewards::FindLastContextReward(*player);
+    const int32_t listed = PlayerRewards::CountListedRewards(*player);
+    if (listed <= 0)
+    {
+        SetBadge(kChestKind, 0);
+        return;
+    }
+    RewardSpriteRef icon = BoardChestIcon(*newest);
+    SetBadge(kChestKind, listed, &icon);
+}
+
+void PendingRewardPresenter::RefreshPendingUnlockBadge()
+{
+    if (const Player* player = BoardPlayer())
+        SetBadge(kUnlockKind, static_cast<int32_t>(player->pendingUnlockIds.size() + player->pendingKeys.size()) + player->pendingLevelGrants);
+}
+
+void PendingRewardPresenter::RefreshModeRunRewardBadge()
+{
+    const Player* player = BoardPlayer();
+    if (!player)
+        return;
+    SetBadge(28, player->modeState.get_IsRunActive() ? RewardQueue::CountRewardsOfType(player->rewards, 27) : 0);
+}
+
+void PendingRewardPresenter::RefreshFilteredRewardBadge()
+{
+    const Player* player = BoardPlayer();
+    if (!player)
+        return;
+    // The pending reward of the main game (type 2), outside a run.
+    const int32_t count = PlayerRewards::CanClaimPendingReward(*player) ? RewardQueue::CountRewardsOfType(player->rewards, Reward::kPendingType) : 0;
+    if (count <= 0)
+    {
+        SetBadge(29, 0);
+        return;
+    }
+    RewardSpriteRef icon{RewardIcons::kSheet, RewardIcons::kNested};
+    SetBadge(29, count, &icon);
+}
+
+void PendingRewardPresenter::RefreshUnkeptBadge(int32_t kind) { SetBadge(kind, 0); }
+
+// ---- the claims --------------------------------------------------------------------
+
+void PendingRewardPresenter::OpenCeremony(std::shared_ptr<CeremonyInputParameters> parameters)
+{
+    MenuManager* menus = BoardMenus();
+    if (!menus || !parameters)
+        return;
+    OrvanEngine::Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+    box->value = std::move(*parameters);
+    menus->OpenMenu(CeremonyMenu::kMenuId, 0, box, false, true, 0.0f);
+}
+
+void PendingRewardPresenter::ClaimChests()
+{
+    Player* player = BoardPlayer();
+    if (!player || BoardMenusBusy() || m_ClaimRoutine)
+        return;
+    m_ClaimAllFirst.Claim(*player);
+    RefreshChestBadges();
+}
+
+void PendingRewardPresenter::ClaimAllPending()
+{
+    Player* player = BoardPlayer();
+    if (!player || BoardMenusBusy() || m_ClaimRoutine)
+        return;
+    m_ClaimAllSecond.Claim(*player);
+    RefreshChestBadges();
+    RefreshFilteredRewardBadge();
+}
+
+void PendingRewardPresenter::ClaimChest()
+{
+    Player* player = BoardPlayer();
+    if (!player || BoardMenusBusy() || m_ClaimRoutine)
+        return;
+    const RewardContext context = PlayerRewards::ContextOf(*player);
+    Reward* chest = RewardQueue::FindReward(player->rewards, kLockedChestType, context.origin, context.runId);
+    if (chest)
+        // The locked chest opens as a ready one holding the floor's chest amount.
+        RewardOps::Convert(player, chest, kReadyChestType);
+    else
+        chest = RewardQueue::FindReward(player->rewards, kReadyChestType, context.origin, context.runId);
+    if (!chest)
+    {
+        LogWarning(kNoChestWarning);
+        return;
+    }
+    const auto it = std::find_if(player->rewards.begin(), player->rewards.end(), [chest](const RewardRef& r) { return r.get() == chest; });
+    m_ClaimRoutine = StartCoroutine(ChestFlightRoutine(*it));
+}
+
+OrvanEngine::Enumerator PendingRewardPresenter::ChestFlightRoutine(std::shared_ptr<Reward> chest)
+{
+    const int32_t target = RewardQueue::IsIntervalType(chest->type) ? kSecondChestKind : kChestKind;
+    const OrvanEngine::Vector3 at = GetBadgePosition(target);
+    if (Player* player = BoardPlayer())
+    {
+        RewardOps::Grant(player, chest.get(), true, kChestSource, nullptr);
+        SaveOps::Save(player);
+    }
+    co_yield nullptr;
+    RewardIconList list;
+    const std::vector<RewardIcon> icons = list.Build(*chest);
+    std::string shown;
+    for (const RewardIcon& icon : icons)
+        shown += (shown.empty() ? "" : ", ") + ToText(icon.Amount) + " to element " + std::to_string(icon.HudElement);
+    Log(std::string(kLogPrefix) + "the chest flies from badge " + std::to_string(target) + " as " + std::to_string(icons.size()) + " icons" +
+        (shown.empty() ? "" : ": " + shown));
+    if (const std::shared_ptr<ICeremonyHud> hud = CeremonyMenu::Hud())
+        GAME_RUN_TO_END(hud->FlyRewardsRoutine({chest}, false, true, at.x, at.y));
+    else
+        for (const RewardIcon& icon : icons)
+            if (icon.IsCurrency)
+                GAME_RUN_TO_END(WaitSeconds::Create(0.15f));
+    m_ClaimRoutine = nullptr;
+    RefreshChestBadges();
+}
+
+void PendingRewardPresenter::ClaimPendingUnlock()
+{
+    Player* player = BoardPlayer();
+    if (!player || BoardMenusBusy())
+        return;
+    if (const TutorialRunner* tutorial = TutorialRunner::Current(); tutorial && tutorial->get_IsRunning())
+        return;
+    auto shown = std::make_shared<Reward>();
+    auto p = std::make_shared<CeremonyInputParameters>();
+    p->SingleReward = shown;
+    p->SkipChest = true;
+    if (!player->pendingUnlockIds.empty())
+    {
+        const int32_t ability = player->pendingUnlockIds.front();
+        shown->presentedKind = ability;
+        AbilityOps::UnlockSlot(player, ability, false);
+        p->Title = TextUtils::ToUpper(LocalizedText::Get(kUnlockTitleKey));
+        p->Subtitle = LocalizedText::Get(kUnlockTextKey);
+        p->SubjectName = TextUtils::ToUpper(BoardAbilityName(ability));
+        Log(std::string(kLogPrefix) + "the ability " + std::to_string(ability) + " (" + BoardAbilityName(ability) + ") is unlocked");
+    }
+    else if (!player->pendingKeys.empty())
+    {
+        const std::string key = player->pendingKeys.front();
+        shown->runestoneIds.push_back(key);
+        RunestoneOps::Add(player, key, 0);
+        player->pendingKeys.erase(std::remove(player->pendingKeys.begin(), player->pendingKeys.end(), key), player->pendingKeys.end());
+        p->Title = TextUtils::ToUpper(LocalizedText::Get(kRunestoneTitleKey));
+        p->Subtitle = LocalizedText::Get(kRunestoneTextKey);
+        p->SubjectName = TextUtils::ToUpper(key);
+    }
+    else if (player->pendingLevelGrants >= 1)
+    {
+        const double amount = FloorOps::LevelGrantAmount();
+        CurrencyOps::Add(player, CurrencyKind::Gems, 1, std::string(), CurrencyContext{}, amount);
+        shown->kind2Shares.push_back(amount);
+        --player->pendingLevelGrants;
+        LevelOps::LevelUpWhileAffordable(*player);
+        p->Title = TextUtils::ToUpper(LocalizedText::Get(PlayerRules::IsAtLevelCap(*player) ? kMaxLevelTitleKey : kLevelUpTitleKey));
+        p->Subtitle = LocalizedText::Get(kLevelUpTextKey);
+    }
+    else
+        return;
+    SaveOps::Save(player);
+    RefreshPendingUnlockBadge();
+    OpenCeremony(p);
+}
+
+void PendingRewardPresenter::OpenBundleOffers()
+{
+    if (MenuManager* menus = BoardMenus(); menus && !menus->get_IsBusy())
+        menus->OpenMenu(kContentWindow, kBundleOffersContent, nullptr, false, true, 0.0f);
+}
+
+void PendingRewardPresenter::OpenModePanel()
+{
+    if (MenuManager* menus = BoardMenus(); menus && !menus->get_IsBusy())
+        menus->OpenMenu(kContentWindow, kModePanelContent, nullptr, false, true, 0.0f);
+}
+
+// ---- the console word ----------------------------------------------------------------
+
+namespace
+{
+class BadgeBoardCommand final : public IGameOperation
+{
+public:
+    explicit BadgeBoardCommand(const std::vector<std::string>& words) : m_Words(words) {}
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](std::vector<std::string> words) -> OrvanEngine::Enumerator {
+            PendingRewardPresenter* board = PendingRewardPresenter::Current();
+            if (!board)
+            {
+                LogWarning("Badges: no badge board");
+                co_return;
+            }
+            // "badges tap KIND": the badge's tap as a finger's would run it.
+            if (words.size() == 2 && words[0] == "tap")
+            {
+                const OrvanEngine::Ref<HudBadge> badge = board->FindBadge(ParseInt32(words[1]));
+                if (!badge)
+                {
+                    LogWarning("Badges: no badge of kind " + words[1]);
+                    co_return;
+                }
+                badge->OnClick();
+                co_return;
+            }
+            Log(board->Describe());
+        }(m_Words);
+    }
+
+private:
+    std::vector<std::string> m_Words;
+};
+} // namespace
+
+void RegisterBadgeCommands()
+{
+    ConsoleCommands::Register(ConsoleCommandAttribute("badges"), "BadgeBoardCommand",
+                              [](const std::vector<std::string>& words) { return std::make_shared<BadgeBoardCommand>(words); });
+}
+} // namespace Game

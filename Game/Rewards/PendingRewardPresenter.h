@@ -1,0 +1,136 @@
+#pragma once
+// The HUD's badge board: one badge for every kind of thing the player can
+// collect now (ready chests, queued unlocks and level-up grants, mode-run
+// rewards...). Each kind has a rule that counts it from the player's record, an
+// optional poll that re-runs the rule every 2 to 4 seconds while a floor runs,
+// and a tap that claims it: the claim grants and saves first, then opens the
+// ceremony window (26) that shows what was granted, so closing that window can
+// never lose a reward. At most four badges show; later ones wait hidden.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/ClaimAllStrategy.h"
+#include "Game/Rewards/HudBadge.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Vector3.h"
+
+namespace Game
+{
+class Player;
+class Reward;
+class WeightedTable;
+class FloorState;
+
+struct BadgeEntry
+{
+    static constexpr float kInterval = 2.0f;
+    std::function<void()> TapAction;
+    std::function<void()> PollAction;
+    float Interval = kInterval;
+    float Countdown = 0;
+};
+
+// Claim-all over the ready chests of a listed type in the current context (the badge of kind 1).
+class ListedChestClaims final : public ClaimAllStrategy
+{
+public:
+    bool CanClaim(Player& player, const Reward& reward) const override;
+};
+
+class PendingRewardPresenter : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr int32_t kMaxVisible = 4;
+    // Canvas units from one badge's top to the next one's.
+    static constexpr float kSpacing = 280.0f;
+    static constexpr int32_t kChestKind = 1, kSecondChestKind = 2, kUnlockKind = 4;
+    static constexpr int32_t kLockedChestType = 7, kReadyChestType = 6;
+    static constexpr const char* kChestSource = "Chest";
+    static constexpr const char* kLogPrefix = "Badges: ";
+    static constexpr const char* kNoChestWarning = "Badges: no chest to claim";
+    static constexpr const char* kNoPoolError = "Badges: the set-up made no badge pool; no badge is shown";
+    static constexpr const char* kUnlockTitleKey = "ceremony.unlock.title";
+    static constexpr const char* kUnlockTextKey = "ceremony.unlock.text";
+    static constexpr const char* kRunestoneTitleKey = "ceremony.runestone.title";
+    static constexpr const char* kRunestoneTextKey = "ceremony.runestone.text";
+    static constexpr const char* kLevelUpTitleKey = "ceremony.levelup.title";
+    static constexpr const char* kMaxLevelTitleKey = "ceremony.maxlevel.title";
+    static constexpr const char* kLevelUpTextKey = "ceremony.levelup.text";
+    static constexpr const char* kChestTitleKey = "ceremony.chest.title";
+    static constexpr const char* kChestTextKey = "ceremony.chest.text";
+    // Menus the taps of kinds 7 and 28 open (window 9's contents).
+    static constexpr int32_t kContentWindow = 9, kBundleOffersContent = 30, kModePanelContent = 65;
+
+    OrvanEngine::Ref<OrvanEngine::RectTransform> BadgeContainer;
+
+    // The board the HUD shows; none while no HUD board is awake.
+    static PendingRewardPresenter* Current();
+
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    void OnDestroy();
+    void Update();
+
+    // The one way a badge changes: none for a count of 0 (the badge goes back to the pool).
+    OrvanEngine::Ref<HudBadge> SetBadge(int32_t kind, int32_t count, const RewardSpriteRef* icon = nullptr);
+    bool HasBadge(int32_t kind) const;
+    OrvanEngine::Ref<HudBadge> FindBadge(int32_t kind) const;
+    // The world position of the kind's first badge; zero without one.
+    OrvanEngine::Vector3 GetBadgePosition(int32_t kind) const;
+    // A kind without an entry is the key-not-found error.
+    BadgeEntry& GetEntry(int32_t kind);
+    const std::map<int32_t, BadgeEntry>& get_Entries() const { return m_Entries; }
+    const std::vector<OrvanEngine::Ref<HudBadge>>& get_Badges() const { return m_Badges; }
+    // What the HUD refreshes when it is shown, in its order.
+    void RefreshAll();
+    // A line of the log: every badge in order, its count and whether it shows.
+    std::string Describe() const;
+
+    // The refresh rules.
+    void RefreshChestBadges();
+    void RefreshPendingUnlockBadge();
+    void RefreshModeRunRewardBadge();
+    void RefreshFilteredRewardBadge();
+    // Kinds whose part of the record this game does not keep: their count is 0.
+    void RefreshUnkeptBadge(int32_t kind);
+
+    // The claims (tap actions).
+    void ClaimChests();
+    void ClaimChest();
+    void ClaimPendingUnlock();
+    void ClaimAllPending();
+    void OpenBundleOffers();
+    void OpenModePanel();
+    bool get_IsClaimRunning() const { return bool(m_ClaimRoutine); }
+
+    // Events that change what the board counts.
+    void OnRewardDropped(WeightedTable*, OrvanEngine::Vector3, Reward*);
+    void OnRewardGranted(Player*, Reward*);
+
+private:
+    void BuildEntries();
+    void Layout();
+    void Subscribe(bool on);
+    OrvanEngine::Enumerator ChestFlightRoutine(std::shared_ptr<Reward> chest);
+    void OpenCeremony(std::shared_ptr<CeremonyInputParameters> parameters);
+
+    std::map<int32_t, BadgeEntry> m_Entries;
+    std::vector<OrvanEngine::Ref<HudBadge>> m_Badges;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_ClaimRoutine;
+    ListedChestClaims m_ClaimAllFirst;
+    ClaimAllStrategy m_ClaimAllSecond;
+    const FloorState* m_SeenFloor = nullptr;
+    bool m_Subscribed = false;
+};
+
+// The console word "badges": the board's line of the log.
+void RegisterBadgeCommands();
+} // namespace Game
