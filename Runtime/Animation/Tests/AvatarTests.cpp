@@ -1,9 +1,12 @@
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/AnimationClasses.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -214,5 +217,38 @@ TEST(AvatarAsset, AHumanWithoutARequiredBoneIsNotHumanoid)
     ASSERT_NE(b->GetAvatarConstant(), nullptr) << "still a generic avatar";
     EXPECT_FALSE(b->IsHuman());
     EXPECT_TRUE(log.ExpectMessages({"Avatar 'Handless' is not humanoid: the human bone 'LeftHand' is not mapped."}));
+}
+
+// An avatar's users hear "OnDidModifyAvatar" when it has loaded and when it goes,
+// the last user first; a clip stands in for an animator.
+std::vector<Object*> g_AvatarUsersTold;
+struct AvatarUserDeleter
+{
+    void operator()(Object* o) const { DestroyObject(o); }
+};
+
+TEST(AvatarAsset, ItsUsersHearOfItsLoadAndItsDestruction)
+{
+    RegisterMessageCallback(ClassID(AnimationClip), kMessageOnDidModifyAvatar, [](Object* r, int, MessageData&) { g_AvatarUsersTold.push_back(r); }, 0);
+    BuildMessageTables();
+    g_AvatarUsersTold.clear();
+    AvatarPtr a = NewAvatar("Told");
+    Fill(*a, false);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*a, bytes);
+
+    std::unique_ptr<AnimationClip, AvatarUserDeleter> first(CreateObjectFromCode<AnimationClip>()), second(CreateObjectFromCode<AnimationClip>());
+    UserListNode firstUse(first.get()), secondUse(second.get());
+    AvatarPtr b = NewAvatar("");
+    b->GetUserList().AddUser(firstUse);
+    b->GetUserList().AddUser(secondUse);
+    ASSERT_TRUE(ReadObjectFromVector(*b, bytes));
+    EXPECT_TRUE(g_AvatarUsersTold.empty()) << "told before the load ended";
+    b->AwakeAfterLoad(kDidLoadFromDisk);
+    EXPECT_EQ(g_AvatarUsersTold, (std::vector<Object*>{second.get(), first.get()}));
+    b.reset();
+    EXPECT_EQ(g_AvatarUsersTold, (std::vector<Object*>{second.get(), first.get(), second.get(), first.get()}));
+    EXPECT_FALSE(firstUse.IsInList());
+    g_AvatarUsersTold.clear();
 }
 } // namespace
