@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <glm/glm.hpp>
@@ -194,12 +195,15 @@ glm::mat4 M(const xform& x)
     return m;
 }
 
+// Within 1e-6 of the product, relative to entries above 1 (translations grow down the chain).
+double GlmTolerance(float reference) { return 1e-6 * std::max(1.0, std::fabs(static_cast<double>(reference))); }
+
 void ExpectNear(const xform& a, const glm::mat4& m, const char* what, uint32_t i)
 {
     const glm::mat4 b = M(a);
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r)
-            EXPECT_NEAR(b[c][r], m[c][r], 1e-5) << what << " node " << i << " column " << c;
+            EXPECT_NEAR(b[c][r], m[c][r], GlmTolerance(m[c][r])) << what << " node " << i << " column " << c;
 }
 
 // Whole and chain conversions against GLM products of the same transforms.
@@ -245,9 +249,9 @@ TEST(RozezazSkeleton, PoseConversionsMatchGlmProducts)
     for (uint32_t i = 0; i < n; ++i)
         for (int c = 0; c < 4; ++c)
         {
-            EXPECT_NEAR(mg->m_X[i].c[c].x, ref[i][c][0], 1e-5);
-            EXPECT_NEAR(mg->m_X[i].c[c].y, ref[i][c][1], 1e-5);
-            EXPECT_NEAR(mg->m_X[i].c[c].z, ref[i][c][2], 1e-5);
+            EXPECT_NEAR(mg->m_X[i].c[c].x, ref[i][c][0], GlmTolerance(ref[i][c][0]));
+            EXPECT_NEAR(mg->m_X[i].c[c].y, ref[i][c][1], GlmTolerance(ref[i][c][1]));
+            EXPECT_NEAR(mg->m_X[i].c[c].z, ref[i][c][2], GlmTolerance(ref[i][c][2]));
         }
 }
 
