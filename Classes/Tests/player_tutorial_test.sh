@@ -1,11 +1,8 @@
 #!/bin/sh
 # The tutorial's auto player in the real program on the sample bundle.
-#   - Run 1, a fresh home: floor 1 entered, the intro routine waits for the
-#     fight, switches the gameplay input off, waits 0.5 s of real time, switches
-#     it on and reports once; "tutorial state" shows its tasks in order; it starts
-#     and completes once (events 65 and 66) and the save lists it completed.
-#   - Run 2, the same home: the routine is played again on the standard floor,
-#     its waits not skipped, and neither event comes again.
+#   - Run 1, a fresh home: floor 1 entered by a console line; the intro routine
+#     belongs to the intro level, so it neither starts nor completes there
+#     (player_tutorial_intro_test.sh plays it on a first run).
 #   - Runs 3 and 4: the on-demand routine, prepared by a console word, starts in
 #     the fight and leads a tap to side button C: a tap beside it changes nothing,
 #     a tap on it opens window 33, the routine completes, and a tap on the button
@@ -33,21 +30,14 @@ lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
 state="Tutorial: intro [^,]*, on-demand [^,]*, step slot [0-9]* value [0-9]*"
 steps="$state|Tutorial: gameplay input (on|off)|Tutorial: reported [a-z._]*|Console: phase Fight"
 
-run 1 -frames 1400 -console "enter 1" -console "later 40 tutorial state" -console "later 80 phase Fight" -console "later 1300 tutorial state" -console "later 1320 save"
+# The intro belongs to the intro level: on floor 1 it is neither started nor completed.
+run 1 -frames 400 -console "enter 1" -console "later 40 tutorial state" -console "later 80 phase Fight" -console "later 300 tutorial state" -console "later 320 save"
 got=$(lines 1 "$steps" | sed "s/Console: phase Fight/fight/")
-want="Tutorial: intro intro.first_floor task 1 of 5, on-demand none, step slot 3 value 0|fight|Tutorial: gameplay input off|Tutorial: gameplay input on|Tutorial: reported tutorial.first_fight|Tutorial: intro none task 0 of 0, on-demand none, step slot 3 value 0|"
-[ "$got" = "$want" ] || { echo "run 1, the intro's steps: $got"; echo "expected: $want"; fail=1; }
-[ "$(count 1 "Tutorial: routine intro.first_floor starts")" -eq 1 ] || { echo "run 1: event 65 not raised once"; fail=1; }
-[ "$(count 1 "Tutorial: routine intro.first_floor completed")" -eq 1 ] || { echo "run 1: event 66 not raised once"; fail=1; }
-[ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":["intro.first_floor"]' ] || { echo "run 1 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
-[ "$(saved '"reportedIds":\[[^]]*\]')" = '"reportedIds":["tutorial.first_fight"]' ] || { echo "run 1 saved: $(saved '"reportedIds":[^]]*')"; fail=1; }
-
-run 2 -frames 1400 -console "enter 1" -console "later 40 tutorial state" -console "later 80 phase Fight" -console "later 1300 tutorial state"
-grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2 did not start on the first run's save"; fail=1; }
-got=$(lines 2 "$steps" | sed "s/Console: phase Fight/fight/")
-want="Tutorial: intro intro.first_floor task 1 of 5, on-demand none, step slot 3 value 0|fight|Tutorial: gameplay input off|Tutorial: gameplay input on|Tutorial: intro none task 0 of 0, on-demand none, step slot 3 value 0|"
-[ "$got" = "$want" ] || { echo "run 2, the replayed intro's steps: $got"; echo "expected: $want"; fail=1; }
-[ "$(count 2 "Tutorial: routine intro.first_floor starts")$(count 2 "Tutorial: routine intro.first_floor completed")" = "00" ] || { echo "run 2: event 65 or 66 again"; fail=1; }
+want="Tutorial: intro none task 0 of 0, on-demand none, step slot 3 value 0|fight|Tutorial: intro none task 0 of 0, on-demand none, step slot 3 value 0|"
+[ "$got" = "$want" ] || { echo "run 1, the intro on floor 1: $got"; echo "expected: $want"; fail=1; }
+expect 1 "Tutorial: routine intro.first_floor is not due on this floor"
+[ "$(count 1 "Tutorial: routine intro.first_floor starts")$(count 1 "Tutorial: routine intro.first_floor completed")" = "00" ] || { echo "run 1: event 65 or 66 on floor 1"; fail=1; }
+[ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":[]' ] || { echo "run 1 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
 
 # The on-demand routine: where side button C is, and when it is highlighted.
 new_home() { rm -rf "$work/home" && mkdir -p "$work/home" || exit 2; }

@@ -1,6 +1,8 @@
 #include "Game/Tutorials/FloorRoutines.h"
 
 #include <algorithm>
+#include <climits>
+#include <exception>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -25,6 +27,9 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Base/Json.h"
+#include "ScriptApi/Resources.h"
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Hud/Hud/HudController.h"
@@ -491,15 +496,95 @@ OrvanEngine::Enumerator FloorTransitionRoutine::Run()
     RoutineLog(now ? "floor " + std::to_string(now->floorNumber) + " is in play after the transition" : std::string("no floor is in play after the transition"));
 }
 
+StartSettings StartSettings::Read(const std::string& text)
+{
+    StartSettings settings;
+    json_detail::Parse(text, 0, false, [&](const JsonIn& in) {
+        JsonIn v(nullptr, false);
+        if (in.FindMember("startMode", v) && v.GetKind() == JsonIn::Kind::Number && v.IsInteger())
+            settings.startMode = static_cast<int32_t>(std::clamp<int64_t>(v.GetInt64(), INT32_MIN, INT32_MAX));
+        if (in.FindMember("introLevel", v) && v.GetKind() == JsonIn::Kind::String)
+            settings.introLevel = v.GetString();
+        if (in.FindMember("skipIntro", v) && v.GetKind() == JsonIn::Kind::Bool)
+            settings.skipIntro = v.GetBool();
+    });
+    return settings;
+}
+
+StartSettings& StartSettings::Current()
+{
+    static StartSettings* settings = [] {
+        auto* made = new StartSettings();
+        if (const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = OrvanEngine::Resources::Load<OrvanEngine::TextAsset>(kPath))
+        {
+            try
+            {
+                *made = Read(asset->get_text()->ToUTF8());
+            }
+            catch (const std::exception& e)
+            {
+                LogError(std::string(TutorialRunner::kLogPrefix) + kPath + " cannot be read: " + ErrorMessage(e));
+            }
+        }
+        return made;
+    }();
+    return *settings;
+}
+
+StartChoice ChooseStart(const StartSettings& settings, bool introFinished, int32_t floorIndex)
+{
+    StartChoice choice;
+    switch (settings.startMode)
+    {
+    case 0:
+        if (!settings.skipIntro && !introFinished)
+        {
+            choice.enters = true;
+            choice.intro = true;
+            choice.level = settings.introLevel;
+            return choice;
+        }
+        choice.enters = true;
+        // A hostile index (a broken save) never takes the floor below 1 or past the last number.
+        choice.floorNumber = floorIndex >= 0 && floorIndex < INT32_MAX ? floorIndex + 1 : 1;
+        return choice;
+    case 1:
+        choice.enters = true;
+        return choice;
+    default:
+        return choice;
+    }
+}
+
 OrvanEngine::Enumerator GameStartRoutine::Run()
 {
     using namespace tutorial_routine_detail;
     IGameModel* model = ServiceRegistry::get_Game();
     if (FloorCommands::EntriesUnderWay() > 0 || (model && model->get_CurrentFloor()))
+    {
         RoutineLog("the game start enters nothing: a floor is already being entered or played");
-    else
+        co_return;
+    }
+    const Player* player = model ? model->get_Player() : nullptr;
+    const StartChoice choice = ChooseStart(StartSettings::Current(), player && PlayerRules::HasFinishedIntro(*player), player ? player->GetFloorIndex(false) : 0);
+    if (!choice.enters)
+    {
         RoutineLog("the game start enters no floor: the main screen or the console lines choose it");
-    co_return;
+        co_return;
+    }
+    std::string key = choice.level;
+    if (!choice.intro)
+    {
+        const DungeonLevelRegistry& levels = Deref(ServiceRegistry::get_DungeonLevels());
+        const int32_t count = static_cast<int32_t>(levels.get_Floors().size());
+        const int32_t number = std::clamp(choice.floorNumber, 1, std::max(count, 1));
+        key = levels.KeyOfFloor(number);
+        RoutineLog("the game start enters floor " + std::to_string(number) + " (" + key + ")");
+        RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(key, number, false, nullptr), 0.0f);
+        co_return;
+    }
+    RoutineLog("the game start enters the intro level " + key);
+    RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(key, 1, false, nullptr), 0.0f);
 }
 
 OrvanEngine::Enumerator RunCompletionRoutine::Run()

@@ -138,6 +138,27 @@ struct FloorTransitionRoutine
     static int32_t DarkenSound(bool fast) { return fast ? kFloorSoundDarkenFast : kFloorSoundDarken; }
     static OrvanEngine::Enumerator Run();
 };
+// How the game opens: start mode 0 plays the intro level until the intro is finished, then the
+// player's floor; 1 always floor 1; any other mode enters nothing (the main screen chooses).
+struct StartSettings
+{
+    static constexpr const char* kPath = "Config/StartSettings";
+    int32_t startMode = 2;
+    std::string introLevel = "floor_intro";
+    bool skipIntro = false;
+    static StartSettings Read(const std::string& text);
+    // Read once from the bundle; the defaults without the file.
+    static StartSettings& Current();
+};
+struct StartChoice
+{
+    bool enters = false;
+    bool intro = false;
+    std::string level;
+    int32_t floorNumber = 1;
+};
+StartChoice ChooseStart(const StartSettings& settings, bool introFinished, int32_t floorIndex);
+
 struct GameStartRoutine
 {
     static OrvanEngine::Enumerator Run();

@@ -18,7 +18,10 @@
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Screens/Widgets/InputController.h"
+#include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/Highlight.h"
+#include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/RevivePopupContent.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
 #include "Game/Tutorials/UiQueries.h"
@@ -49,6 +52,7 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> TutorialRunner::Create(const OrvanE
     OrvanEngine::Ref<TutorialRunner> runner = GameObjectUtil::CreatePersistentChild<TutorialRunner>(parent);
     runner->AnswersFloorStart = !tutorial_runner_detail::ConsoleSetsPhases();
     TutorialScreenOverlay::Build(runner->get_transform());
+    TutorialHighlight::Create(runner->get_transform());
     return runner;
 }
 
@@ -261,11 +265,14 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CountdownGroup", &TutorialScreenOverlay::CountdownGroup)
         .Field("CountdownText", &TutorialScreenOverlay::CountdownText);
     img.Class<RevivePopupContent>("Game", "RevivePopupContent").Base<MenuBase>();
+    RegisterHighlightClasses(img);
 }
 
 void InstallTutorialFactories()
 {
     Ui::UiServiceFactories::Component(Ui::UiService::TutorialPlayer) = &TutorialRunner::Create;
     UiQueries::InstallFinder();
+    TutorialRoutineReader::Read() = &TutorialRoutine::Read;
+    MessageFactory::RegisterTutorialMessages();
 }
 } // namespace Game

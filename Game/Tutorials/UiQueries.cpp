@@ -1,6 +1,7 @@
 #include "Game/Tutorials/UiQueries.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "Game/Base/Errors.h"
@@ -16,9 +17,12 @@
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
+#include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 #include "Game/Menus/TutorialMessages/TutorialSeams.h"
+#include "Game/Tutorials/Highlight.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Time.h"
 
 namespace Game
 {
@@ -145,6 +149,44 @@ OrvanEngine::Ref<OrvanEngine::RectTransform> UiQueries::FindRect(UiElementId ele
     }
 }
 
+std::string UiQueries::RunningRoutineName()
+{
+    const TutorialAutoPlayer* player = TutorialAutoPlayer::Current();
+    if (!player)
+        return {};
+    return !player->get_SequenceRoutineName().empty() ? player->get_SequenceRoutineName() : player->get_OnDemandRoutineName();
+}
+
+void UiQueries::PointAt(const OrvanEngine::Ref<OrvanEngine::Transform>& target) const
+{
+    Highlighter* highlighter = TutorialHighlight::Current();
+    if (!highlighter || !target)
+        return;
+    if (IsPopupMenuOnTop())
+        highlighter->Hide();
+    else
+        highlighter->FadeIn(target);
+    const OrvanEngine::Vector3 at = target->get_position();
+    Log("Tutorial: pointer at " + std::to_string(static_cast<int32_t>(std::lround(at.x))) + " " + std::to_string(static_cast<int32_t>(std::lround(at.y))) +
+        " at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+    if (highlighter->Popup)
+        highlighter->Popup->Show(target, TutorialHighlight::Configurations().Find(target, RunningRoutineName()));
+}
+
+void UiQueries::ClearPointer(bool fade) const
+{
+    Highlighter* highlighter = TutorialHighlight::Current();
+    if (!highlighter)
+        return;
+    if (!fade || IsPopupMenuOnTop())
+        highlighter->Hide();
+    else if (highlighter->get_gameObject()->get_activeSelf())
+        highlighter->FadeOut();
+    if (highlighter->Popup)
+        highlighter->Popup->Hide();
+    Log("Tutorial: pointer cleared at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
 bool UiQueries::IsPopupMenuOnTop()
 {
     const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
@@ -230,6 +272,7 @@ public:
     void Highlight(const OrvanEngine::Ref<OrvanEngine::Transform>& target) override
     {
         m_Highlighted = target;
+        UiQueries().PointAt(target);
         Log("Tutorial: highlight " + (target ? target->get_gameObject()->get_name()->ToUTF8() : std::string("nothing")) +
             (UiQueries::IsPopupMenuOnTop() ? " (no spotlight under a popup)" : ""));
     }
@@ -242,7 +285,10 @@ public:
     void ClearHighlight() override
     {
         if (m_Highlighted)
+        {
             Log("Tutorial: highlight cleared");
+            UiQueries().ClearPointer(true);
+        }
         m_Highlighted = nullptr;
     }
 

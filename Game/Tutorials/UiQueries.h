@@ -5,8 +5,10 @@
 // number the tables do not list is an argument error unless the ask is quiet.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Game/Base/Enum.h"
+#include "Game/Menus/TutorialMessages/MessageTypeTable.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
 
@@ -15,14 +17,6 @@ namespace Game
 class Player;
 class ItemStack;
 
-#define GAME_UI_ELEMENT_ID(X)                                                                                                                  \
-    X(None, 0) X(ProgressPanel, 1) X(ShopTabFive, 2) X(SideButtonOne, 3) X(AbilityButtonZero, 4) X(AbilityButtonOne, 5) X(AbilityButtonThree, 6) \
-        X(SideButtonFour, 7) X(ShopCostRow, 8) X(EntryThirteenAction, 9) X(SideButtonThreeArea, 10) X(BaseScreenMenu65, 11)                  \
-        X(BaseScreenMenu23, 12) X(EntryTwentyThreeAction, 13) X(BaseScreenMenu29, 14) X(SideButtonTwo, 15) X(SkillCellFourteen, 16)         \
-        X(MenuNineAction, 17) X(OverviewTabOne, 18) X(OverviewTabFour, 19) X(ShopTabSix, 20) X(MenuEightAction, 21) X(SideButtonThree, 22) \
-        X(OfferSectionZero, 23) X(EntryFiftyOneFirst, 24) X(EntryFiftyOneSecond, 25) X(OverviewCellUnequipped, 26) X(ListEntryWeapon, 27)  \
-        X(OverviewAction, 28) X(OverviewCellWeapon, 29) X(OverviewCellArmour, 30) X(OverviewCellTrinket, 31) X(PopupPanel, 32)            \
-        X(RewardListFirst, 33) X(PendingRewardChest, 34) X(PendingRewardFirst, 35) X(ShopTabSeven, 36)
 GAME_ENUM(UiElementId, "Game.UiElementId", false, GAME_UI_ELEMENT_ID)
 
 class UiQueries
@@ -35,6 +29,13 @@ public:
     // Whether the buttons' and the rectangles' tables list the element at all.
     static bool ListsButton(UiElementId element);
     static bool ListsRect(UiElementId element);
+    // The pointer on a target: the spotlight round it (none while a popup window is on top) and,
+    // where the highlight configurations name the target in the running routine, the learning popup.
+    void PointAt(const OrvanEngine::Ref<OrvanEngine::Transform>& target) const;
+    // The spotlight faded out (at once without fade or under a popup), the learning popup hidden.
+    void ClearPointer(bool fade) const;
+    // The running routine's name: the intro's, else the on-demand one's; empty without either.
+    static std::string RunningRoutineName();
     // The top menu is one of the popup windows (9, 10, 12, 27, 28, 32, 35).
     static bool IsPopupMenuOnTop();
     static Player* GetPlayer();

@@ -932,5 +932,9 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckShopSettings(bytes, reason, resourcesRoot);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
         return CheckTutorialRoutines(bytes, reason);
+    if (relative == "Config/HighlightConfigurations.json")
+        return CheckHighlightConfigurations(bytes, resourcesRoot, reason);
+    if (relative == "Config/StartSettings.json")
+        return CheckStartSettings(bytes, resourcesRoot, reason);
     return true;
 }

@@ -1,6 +1,9 @@
 #include "Tools/orvan-databuild/TutorialDataChecks.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -16,7 +19,7 @@ const std::set<std::string>& TutorialTypeNames()
     static const std::set<std::string> s_Names = [] {
         std::set<std::string> names;
 #define ORVAN_TUTORIAL_TYPE_NAME(Class, Name) names.insert(Name);
-        GAME_TUTORIAL_MESSAGE_TYPES(ORVAN_TUTORIAL_TYPE_NAME)
+        GAME_ALL_TUTORIAL_MESSAGE_TYPES(ORVAN_TUTORIAL_TYPE_NAME)
 #undef ORVAN_TUTORIAL_TYPE_NAME
         return names;
     }();
@@ -40,6 +43,9 @@ const std::map<std::string, std::set<std::string>>& TutorialEnums()
     }();
     return s_Enums;
 }
+
+// Requirements, and only they, carry the word in their type name.
+bool IsRequirementTypeName(const std::string& type) { return type.find("Requirement") != std::string::npos; }
 
 bool TutorialRefuse(std::string& reason, const std::string& field, const std::string& problem)
 {
@@ -157,10 +163,119 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason)
             const rapidjson::Value& payloads = routines[r][list];
             if (!payloads.IsArray())
                 return TutorialRefuse(reason, at + "." + list, "a list is needed");
+            const bool requirements = std::strcmp(list, "requirements") == 0;
             for (rapidjson::SizeType i = 0; i < payloads.Size(); ++i)
-                if (!CheckTutorialPayload(payloads[i], at + "." + list + "[" + std::to_string(i) + "]", reason, 0))
+            {
+                const std::string field = at + "." + list + "[" + std::to_string(i) + "]";
+                if (!CheckTutorialPayload(payloads[i], field, reason, 0))
                     return false;
+                // A requirement among the tasks, or a task among the requirements, would be passed over.
+                const std::string type = payloads[i]["type"].GetString();
+                if (IsRequirementTypeName(type) != requirements)
+                    return TutorialRefuse(reason, field + ".type", type + (requirements ? " is no requirement" : " is a requirement, not a task"));
+            }
         }
     }
     return true;
+}
+
+namespace
+{
+std::string TutorialReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The routine names of the routine assets under Tutorial/.
+std::set<std::string> TutorialRoutineNames(const std::string& resourcesRoot)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(resourcesRoot + "/Tutorial", error))
+    {
+        if (file.path().extension() != ".json")
+            continue;
+        rapidjson::Document doc;
+        const std::string text = TutorialReadFile(file.path().string());
+        doc.Parse(text.c_str(), text.size());
+        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("routines") || !doc["routines"].IsArray())
+            continue;
+        for (const rapidjson::Value& r : doc["routines"].GetArray())
+            if (r.IsObject() && r.HasMember("name") && r["name"].IsString())
+                names.insert(r["name"].GetString());
+    }
+    return names;
+}
+
+bool TutorialTextKeyKnown(const std::string& resourcesRoot, const std::string& key)
+{
+    rapidjson::Document doc;
+    const std::string text = TutorialReadFile(resourcesRoot + "/Localization/en.json");
+    doc.Parse(text.c_str(), text.size());
+    return !doc.HasParseError() && doc.IsObject() && doc.HasMember(key.c_str());
+}
+} // namespace
+
+bool CheckHighlightConfigurations(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+        return true;   // the JSON check names that
+    if (!doc.IsObject() || !doc.HasMember("entries") || !doc["entries"].IsArray())
+        return TutorialRefuse(reason, "entries", "a list of entries is needed");
+    const std::set<std::string> routines = TutorialRoutineNames(resourcesRoot);
+    const rapidjson::Value& entries = doc["entries"];
+    for (rapidjson::SizeType i = 0; i < entries.Size(); ++i)
+    {
+        const std::string at = "entries[" + std::to_string(i) + "]";
+        const rapidjson::Value& e = entries[i];
+        std::string element, routine, key;
+        if (!TutorialString(e, "element", at, element, reason) || !TutorialString(e, "routine", at, routine, reason) ||
+            !TutorialString(e, "textKey", at, key, reason))
+            return false;
+        if (element == "None" || !TutorialEnums().at("Game.UiElementId").count(element))
+            return TutorialRefuse(reason, at + ".element", element + " is no screen element from 1 to 36 (Game.UiElementId)");
+        if (!routines.count(routine))
+            return TutorialRefuse(reason, at + ".routine", "no tutorial routine is named " + routine);
+        if (!TutorialTextKeyKnown(resourcesRoot, key))
+            return TutorialRefuse(reason, at + ".textKey", "the language table has no key " + key);
+        if (!e.HasMember("side") || !e["side"].IsInt() || (e["side"].GetInt() != 0 && e["side"].GetInt() != 1))
+            return TutorialRefuse(reason, at + ".side", "0 or 1 is needed");
+        if (!e.HasMember("height") || !e["height"].IsNumber())
+            return TutorialRefuse(reason, at + ".height", "a number is needed");
+    }
+    return true;
+}
+
+bool CheckStartSettings(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+        return true;
+    if (!doc.IsObject())
+        return TutorialRefuse(reason, "startMode", "an object is needed");
+    if (!doc.HasMember("startMode") || !doc["startMode"].IsInt())
+        return TutorialRefuse(reason, "startMode", "a 32-bit whole number is needed");
+    if (doc.HasMember("skipIntro") && !doc["skipIntro"].IsBool())
+        return TutorialRefuse(reason, "skipIntro", "true or false is needed");
+    std::string level;
+    if (!TutorialString(doc, "introLevel", "settings", level, reason))
+        return TutorialRefuse(reason, "introLevel", "a text is needed");
+    // The level must be a row of the floors table.
+    const std::string floors = TutorialReadFile(resourcesRoot + "/Config/Floors.tsv");
+    size_t start = 0;
+    while (start < floors.size())
+    {
+        const size_t end = floors.find('\n', start);
+        const std::string line = floors.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.substr(0, line.find('\t')) == level)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return TutorialRefuse(reason, "introLevel", "the floors table has no level " + level);
 }

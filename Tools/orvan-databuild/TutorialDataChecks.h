@@ -5,3 +5,8 @@
 #include <string>
 
 bool CheckTutorialRoutines(const std::string& bytes, std::string& reason);
+// The highlight configurations (Config/HighlightConfigurations.json): each entry's element one of
+// 1 to 36, its routine one of the routine assets', its text key in the language table, side 0 or 1.
+bool CheckHighlightConfigurations(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);
+// The start settings (Config/StartSettings.json): the start mode a whole number, the intro level a floor.
+bool CheckStartSettings(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);

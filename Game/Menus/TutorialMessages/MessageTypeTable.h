@@ -24,6 +24,18 @@
     X(PlayerLevelRequirement, "Game.PlayerLevelRequirement")    \
     X(WaitForGameEventTask, "Game.WaitForGameEventTask")
 
+// The routine classes of the tutorials folder (Game/Tutorials), registered by its set-up.
+#define GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)                      \
+    X(FloorLevelRequirement, "Game.FloorLevelRequirement")          \
+    X(UiElementStateRequirement, "Game.UiElementStateRequirement")  \
+    X(ButtonStepTask, "Game.ButtonStepTask")                        \
+    X(HudVisibilityTask, "Game.HudVisibilityTask")                  \
+    X(RefreshUnlocksTask, "Game.RefreshUnlocksTask")                \
+    X(SetPlayerFlagTask, "Game.SetPlayerFlagTask")
+
+// Every stored message class, both folders'.
+#define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)
+
 #define GAME_BALANCE_CONSTANT_KIND(X) X(Three, 0) X(SecondSetting, 1) X(ThirdSetting, 2) X(FirstSetting, 3)
 #define GAME_FLOOR_COMPARISON(X) X(Exactly, 0) X(AtLeast, 1)
 #define GAME_COMPARISON_MODE(X) X(Equal, 0) X(AtLeast, 1)
@@ -33,6 +45,15 @@
 // The screen elements a tutorial points at or guides a tap to.
 #define GAME_HUD_ELEMENT(X) X(None, 0) X(SideButtonC, 1) X(SideButtonE, 2) X(AbilityButton0, 3) X(AbilityButton1, 4) X(SpecialButton, 5) X(OverviewTab, 6)
 
+#define GAME_UI_ELEMENT_ID(X)                                                                                                                  \
+    X(None, 0) X(ProgressPanel, 1) X(ShopTabFive, 2) X(SideButtonOne, 3) X(AbilityButtonZero, 4) X(AbilityButtonOne, 5) X(AbilityButtonThree, 6) \
+        X(SideButtonFour, 7) X(ShopCostRow, 8) X(EntryThirteenAction, 9) X(SideButtonThreeArea, 10) X(BaseScreenMenu65, 11)                  \
+        X(BaseScreenMenu23, 12) X(EntryTwentyThreeAction, 13) X(BaseScreenMenu29, 14) X(SideButtonTwo, 15) X(SkillCellFourteen, 16)         \
+        X(MenuNineAction, 17) X(OverviewTabOne, 18) X(OverviewTabFour, 19) X(ShopTabSix, 20) X(MenuEightAction, 21) X(SideButtonThree, 22) \
+        X(OfferSectionZero, 23) X(EntryFiftyOneFirst, 24) X(EntryFiftyOneSecond, 25) X(OverviewCellUnequipped, 26) X(ListEntryWeapon, 27)  \
+        X(OverviewAction, 28) X(OverviewCellWeapon, 29) X(OverviewCellArmour, 30) X(OverviewCellTrinket, 31) X(PopupPanel, 32)            \
+        X(RewardListFirst, 33) X(PendingRewardChest, 34) X(PendingRewardFirst, 35) X(ShopTabSeven, 36)
+
 // (enumeration's full type name, member list): the enumerations payloads carry.
 #define GAME_TUTORIAL_PAYLOAD_ENUMS(X)                        \
     X("Game.BalanceConstantKind", GAME_BALANCE_CONSTANT_KIND) \
@@ -41,4 +62,5 @@
     X("Game.FloorPhase", GAME_FLOOR_PHASE)                    \
     X("Game.TutorialMenuId", GAME_TUTORIAL_MENU_ID)           \
     X("Game.MenuMode", GAME_MENU_MODE)                        \
-    X("Game.HudElement", GAME_HUD_ELEMENT)
+    X("Game.HudElement", GAME_HUD_ELEMENT)                    \
+    X("Game.UiElementId", GAME_UI_ELEMENT_ID)

@@ -298,6 +298,14 @@ OrvanEngine::Enumerator TutorialAutoPlayer::IntroSequence()
     {
         GAME_FORWARD_ROUTINE(self->WaitUntilFree());
         const std::string name = routine->get_Name();
+        // A routine for another level is neither started nor completed here.
+        if (routine->HasFailedRequirement())
+        {
+            Log("Tutorial: routine " + name + " is not due on this floor");
+            if (name == kLastIntroName)
+                break;
+            continue;
+        }
         Player& player = Deref(TutorialPlayerRecord());
         const bool completed = player.HasCompletedRoutine(name);
         if (!completed)

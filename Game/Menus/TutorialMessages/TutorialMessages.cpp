@@ -270,10 +270,14 @@ void OpenMenuGuidedTask::FromPayload(const MessagePayload& payload)
     CloseAllFirst = payload.GetBool(kCloseAllKey);
 }
 
+// The tutorials folder's classes (Game/Tutorials/TutorialTasks.cpp).
+void RegisterTutorialRoutineMessages();
+
 void MessageFactory::RegisterTutorialMessages()
 {
 #define GAME_TUTORIAL_REGISTER(Class, Name) MessageFactory::Register<Class>(Name);
     GAME_TUTORIAL_MESSAGE_TYPES(GAME_TUTORIAL_REGISTER)
 #undef GAME_TUTORIAL_REGISTER
+    RegisterTutorialRoutineMessages();
 }
 } // namespace Game

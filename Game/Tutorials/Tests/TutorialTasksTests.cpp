@@ -1,0 +1,427 @@
+// The routine data's classes: their payloads, the guided button step (clicks,
+// a button that goes, a replayed run waiting again), the routine's run (a
+// blocking requirement, entries of the wrong kind), the highlighter's fades,
+// the highlight configurations and the learning popup's side, and how the game
+// start chooses its floor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Errors.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Hud/Hud/HudAbilityButton.h"
+#include "Game/Hud/Hud/HudController.h"
+#include "Game/Menus/TutorialMessages/MessageFactory.h"
+#include "Game/Menus/TutorialMessages/TutorialPayloadJson.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/Highlight.h"
+#include "Game/Tutorials/TutorialRoutine.h"
+#include "Game/Tutorials/TutorialTasks.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+struct TutorialTasksWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<Hud::HudController> hud;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        MessageFactory::RegisterTutorialMessages();
+        model->player = std::make_shared<Player>();
+        model->player->characters.push_back(std::make_shared<Character>());
+        ServiceRegistry::set_Game(model);
+        hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+        hud->Initialize(nullptr);
+        for (const Ref<Hud::HudAbilityButton>& button : hud->get_Buttons())
+        {
+            Ref<OrvanEngine::GameObject> touch = OrvanEngine::New<OrvanEngine::GameObject>("Touch");
+            touch->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>());
+            touch->get_transform()->SetParent(button->get_transform(), false);
+            button->Touch = touch->AddComponent<OrvanEngine::UI::Button>();
+        }
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, hud);
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, nullptr);
+        ServiceRegistry::set_Game(nullptr);
+        hud = nullptr;
+        model.reset();
+        GameWorld::TearDown();
+    }
+    Ref<OrvanEngine::UI::Button> AbilityZero() { return hud->get_Buttons()[0]->Touch; }
+    void EnterLevel(const std::string& key, int32_t phase)
+    {
+        auto definition = std::make_shared<FloorDefinition>();
+        definition->levelKey = key;
+        model->currentFloor = std::make_shared<FloorState>();
+        model->currentFloor->definition = definition;
+        model->currentFloor->phase = phase;
+    }
+    // Steps a routine to its end; the number of steps that yielded.
+    static int32_t StepsOf(const OrvanEngine::Enumerator& e, const std::function<void(int32_t)>& between = nullptr)
+    {
+        int32_t steps = 0;
+        while (e->MoveNext())
+        {
+            if (between)
+                between(steps);
+            if (++steps > 1000)
+                break;
+        }
+        return steps;
+    }
+};
+
+TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValues)
+{
+    using OrvanEngine::New;
+    using Obj = Ref<OrvanEngine::ScriptObject>;
+    struct Case
+    {
+        Obj message;
+        std::function<bool(OrvanEngine::ScriptObject*)> same;
+    };
+    const Case cases[] = {
+        {Obj(New<FloorLevelRequirement>(std::string("floor_intro")).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<FloorLevelRequirement*>(o);
+             return m && m->Level == NullableText("floor_intro");
+         }},
+        {Obj(New<UiElementStateRequirement>(UiElementId::AbilityButtonZero, true).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<UiElementStateRequirement*>(o);
+             return m && m->Element == UiElementId::AbilityButtonZero && m->Interactable;
+         }},
+        {Obj(New<ButtonStepTask>(UiElementId::PopupPanel, 2).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ButtonStepTask*>(o);
+             return m && m->Element == UiElementId::PopupPanel && m->RequiredClicks == 2 && m->Clicks == 0;
+         }},
+        {Obj(New<HudVisibilityTask>(false, true).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<HudVisibilityTask*>(o);
+             return m && !m->Show && m->WithSideButtons;
+         }},
+        {Obj(New<RefreshUnlocksTask>().Get()), [](auto* o) { return dynamic_cast<RefreshUnlocksTask*>(o) != nullptr; }},
+        {Obj(New<SetPlayerFlagTask>().Get()), [](auto* o) { return dynamic_cast<SetPlayerFlagTask*>(o) != nullptr; }},
+    };
+    std::vector<std::string> covered;
+    for (const Case& c : cases)
+    {
+        const StoredMessage restored(StoredMessage(c.message).get_Payload());
+        const char* name = dynamic_cast<IPayloadMessage*>(c.message.Get())->get_TypeName();
+        covered.push_back(name);
+        ASSERT_TRUE(restored.get_Message()) << name;
+        EXPECT_NE(restored.get_Message().Get(), c.message.Get()) << name;
+        EXPECT_TRUE(c.same(restored.get_Message().Get())) << name;
+    }
+#define GAME_TUTORIAL_ROUTINE_COVERED(Class, Name) EXPECT_NE(std::find(covered.begin(), covered.end(), std::string(Name)), covered.end()) << Name;
+    GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_COVERED)
+#undef GAME_TUTORIAL_ROUTINE_COVERED
+}
+
+TEST_F(TutorialTasksWorld, AButtonStepWaitsForItsClicksAndAReplayedRunWaitsAgain)
+{
+    struct Case
+    {
+        int32_t required;
+        int32_t steps;
+    };
+    // 0 clicks: pointed at and cleared within the first step; 2: one step per click and one to see it.
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}})
+    {
+        const Ref<ButtonStepTask> task = OrvanEngine::New<ButtonStepTask>(UiElementId::AbilityButtonZero, c.required);
+        for (int32_t run = 0; run < 2; ++run)
+        {
+            const int32_t steps = StepsOf(task->Execute(), [&](int32_t) { AbilityZero()->get_onClick()->Invoke(); });
+            EXPECT_EQ(steps, c.steps) << c.required << " clicks, run " << run;
+            EXPECT_EQ(task->Clicks, c.required) << c.required << " clicks, run " << run;
+        }
+        // The step lets go of the button's click event when it ends.
+        const int32_t before = task->Clicks;
+        AbilityZero()->get_onClick()->Invoke();
+        EXPECT_EQ(task->Clicks, before);
+    }
+}
+
+TEST_F(TutorialTasksWorld, AButtonStepEndsWhenItsButtonGoesAndIsSkippedWithoutOne)
+{
+    ScriptLogCapture log;
+    const Ref<ButtonStepTask> task = OrvanEngine::New<ButtonStepTask>(UiElementId::AbilityButtonZero, 3);
+    const int32_t steps = StepsOf(task->Execute(), [&](int32_t step) {
+        if (step == 1)
+            AbilityZero()->set_interactable(false);
+    });
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(task->Clicks, 0);
+    // Not usable at the start: skipped without a step.
+    EXPECT_EQ(StepsOf(task->Execute()), 0);
+    // An element whose screen is not there: skipped, with a warning.
+    const Ref<ButtonStepTask> missing = OrvanEngine::New<ButtonStepTask>(UiElementId::PopupPanel, 1);
+    EXPECT_EQ(StepsOf(missing->Execute()), 0);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: no button for PopupPanel; the step is skipped").size(), 1u);
+}
+
+TEST_F(TutorialTasksWorld, TheElementStateRequirementBlocksWithoutItsButtonAndWaitsForItsState)
+{
+    UiElementStateRequirement usable(UiElementId::AbilityButtonZero, true), unusable(UiElementId::AbilityButtonZero, false);
+    EXPECT_FALSE(usable.IsFailed());
+    EXPECT_TRUE(usable.IsMet());
+    EXPECT_FALSE(unusable.IsMet());
+    AbilityZero()->set_interactable(false);
+    EXPECT_FALSE(usable.IsMet());
+    EXPECT_TRUE(unusable.IsMet());
+    UiElementStateRequirement absent(UiElementId::PopupPanel, true);
+    EXPECT_TRUE(absent.IsFailed());
+    EXPECT_FALSE(absent.IsMet());
+}
+
+TEST_F(TutorialTasksWorld, TheLevelRequirementHoldsOnItsLevelInPlayAndBlocksOnAnother)
+{
+    FloorLevelRequirement intro(std::string("floor_intro"));
+    EXPECT_FALSE(intro.IsFailed());
+    EXPECT_FALSE(intro.IsMet());
+    EnterLevel("floor_intro", 0);
+    EXPECT_FALSE(intro.IsMet());
+    model->currentFloor->phase = 1;
+    EXPECT_TRUE(intro.IsMet());
+    EnterLevel("floor_1", 1);
+    EXPECT_TRUE(intro.IsFailed());
+    EXPECT_FALSE(intro.IsMet());
+}
+
+TEST_F(TutorialTasksWorld, ARoutineRunsNoTaskWhileBlockedWaitsForItsRequirementsAndSkipsEntriesOfTheWrongKind)
+{
+    ScriptLogCapture log;
+    const std::string text = R"({"routines": [{"name": "r",
+        "requirements": [{"type": "Game.FloorLevelRequirement", "strings": [{"key": "level", "value": "floor_intro"}]},
+                         {"type": "Game.SetPlayerFlagTask"}],
+        "tasks": [{"type": "Game.FloorLevelRequirement"}, {"type": "Game.SetPlayerFlagTask"}]}]})";
+    const TutorialRoutineList routines = TutorialRoutine::Read(text, "Tutorial/Test");
+    ASSERT_EQ(routines.size(), 1u);
+    ITutorialRoutine& routine = *routines[0];
+    ASSERT_EQ(routine.GetRequirements().size(), 2u);
+    EXPECT_EQ(routine.GetRequirements()[1], nullptr);
+    ASSERT_EQ(routine.GetTasks().size(), 2u);
+    EXPECT_FALSE(routine.GetTasks()[0]);
+
+    EnterLevel("floor_1", 1);
+    EXPECT_EQ(StepsOf(routine.Play()), 0);
+    EXPECT_FALSE(PlayerRules::HasFinishedIntro(*model->player));
+    EXPECT_EQ(MessagesWith(log, "Tutorial: routine r is not due here; no task runs").size(), 1u);
+
+    // On its level but before phase 1: one frame per check, then the tasks in the same step.
+    EnterLevel("floor_intro", 0);
+    const int32_t steps = StepsOf(routine.Play(), [&](int32_t step) {
+        if (step == 2)
+            model->currentFloor->phase = 1;
+    });
+    EXPECT_EQ(steps, 3);
+    EXPECT_TRUE(PlayerRules::HasFinishedIntro(*model->player));
+    EXPECT_EQ(MessagesWith(log, "Tutorial: routine r: requirement 1 is no requirement; it is passed over").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Tutorial: routine r has no task at index 0; it is skipped").size(), 1u);
+}
+
+TEST(TutorialHighlighter, ANewFadeStartsWhereItsCurveMeetsTheCurrentAlpha)
+{
+    const FadeCurve in{{{0.0f, 0.0f}, {1.0f, 1.0f}}}, out{{{0.0f, 1.0f}, {1.0f, 0.0f}}};
+    struct Case
+    {
+        const FadeCurve* curve;
+        float alpha;
+        float start;
+    };
+    const Case cases[] = {
+        {&out, 0.55f, 0.5f},  // fading out from halfway in: the point whose alpha is just below
+        {&in, 0.05f, 0.0f},   // within 0.1 of the curve's start: from its beginning
+        {&in, 0.45f, 0.5f},   // further on: the first tenth past the alpha
+        {&in, 0.1f, 0.0f},    // exactly 0.1 away: still the start
+        {&out, 1.0f, 0.0f},   // fully shown, fading out
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Highlighter::ResyncPoint(*c.curve, c.alpha), c.start) << c.alpha;
+    // A curve that never passes the alpha: past its end.
+    EXPECT_FLOAT_EQ(Highlighter::ResyncPoint(FadeCurve{{{0.0f, 0.0f}, {1.0f, 0.5f}}}, 0.9f), 1.1f);
+}
+
+struct HighlighterWorld : GameWorld
+{
+    static inline float now = 0.0f;
+    static float Now() { return now; }
+    float (*saved)() = nullptr;
+    Ref<Highlighter> highlighter;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        saved = Highlighter::Clock();
+        Highlighter::Clock() = &Now;
+        now = 10.0f;
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Highlighter");
+        go->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>());
+        highlighter = go->AddComponent<Highlighter>();
+        highlighter->Overlay = go->AddComponent<OrvanEngine::CanvasGroup>();
+    }
+    void TearDown() override
+    {
+        Highlighter::Clock() = saved;
+        highlighter = nullptr;
+        GameWorld::TearDown();
+    }
+};
+
+TEST_F(HighlighterWorld, OnlyTheEndOfAFadeOutHidesTheHighlighterAndAFadeOutMidwayResynchronises)
+{
+    Highlighter& h = *highlighter;
+    h.FadeInDuration = 1.0f;
+    h.FadeOutDuration = 1.0f;
+    h.FadeIn(nullptr);
+    EXPECT_TRUE(h.get_gameObject()->get_activeSelf());
+    now = 11.5f;
+    h.Update();
+    EXPECT_FLOAT_EQ(h.Alpha, 1.0f);
+    EXPECT_EQ(h.CurrentCurve, nullptr);
+    EXPECT_TRUE(h.get_gameObject()->get_activeSelf());
+    EXPECT_FLOAT_EQ(h.Overlay->get_alpha(), 1.0f);
+
+    // Halfway into a new fade-in: alpha 0.5; the fade-out starts at its point 0.6 (alpha 0.4), not at 1.
+    h.Hide();
+    now = 20.0f;
+    h.FadeIn(nullptr);
+    now = 20.5f;
+    h.Update();
+    EXPECT_NEAR(h.Alpha, 0.5f, 1e-5f);
+    h.FadeOut();
+    EXPECT_NEAR(h.Alpha, 0.4f, 1e-5f);
+    EXPECT_NEAR(h.FadeStart, 19.9f, 1e-4f);
+    now = 20.85f;
+    h.Update();
+    EXPECT_TRUE(h.get_gameObject()->get_activeSelf());
+    now = 21.0f;
+    h.Update();
+    EXPECT_FLOAT_EQ(h.Alpha, 0.0f);
+    EXPECT_FALSE(h.get_gameObject()->get_activeSelf());
+}
+
+TEST_F(TutorialTasksWorld, HighlightEntriesAreFoundForTheirRoutineAndBrokenOnesNamedByField)
+{
+    const HighlightConfigurations configurations = HighlightConfigurations::Read(
+        R"({"entries": [{"element": "AbilityButtonZero", "routine": "other", "textKey": "k.other", "side": 1, "height": 5},
+                        {"element": "AbilityButtonZero", "routine": "intro", "textKey": "k.intro", "side": 0, "height": -420}]})",
+        "Config/HighlightConfigurations");
+    const Ref<OrvanEngine::Transform> target = AbilityZero()->get_transform();
+    const HighlightConfiguration* found = configurations.Find(target, "intro");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->TextKey, "k.intro");
+    EXPECT_FLOAT_EQ(found->Height, -420.0f);
+    EXPECT_EQ(configurations.Find(target, "other")->Side, 1);
+    EXPECT_EQ(configurations.Find(target, ""), nullptr);
+    EXPECT_EQ(configurations.Find(hud->get_Buttons()[1]->Touch->get_transform(), "intro"), nullptr);
+
+    struct Bad
+    {
+        const char* text;
+        const char* field;
+    };
+    for (const Bad& b : {Bad{R"({"entries": [{"element": "Nowhere", "routine": "r", "textKey": "k", "side": 0, "height": 0}]})", "entries[0].element"},
+                         Bad{R"({"entries": [{"element": "PopupPanel", "routine": "r", "textKey": "k", "side": 2, "height": 0}]})", "entries[0].side"},
+                         Bad{R"({"entries": [{"element": "PopupPanel", "routine": "r", "side": 0, "height": 0}]})", "entries[0].textKey"},
+                         Bad{R"({"rows": []})", "entries"}})
+    {
+        std::string message = "no error";
+        try
+        {
+            HighlightConfigurations::Read(b.text, "Config/HighlightConfigurations");
+        }
+        catch (const std::exception& e)
+        {
+            message = ErrorMessage(e);
+        }
+        EXPECT_NE(message.find(std::string("field ") + b.field), std::string::npos) << message;
+        EXPECT_NE(message.find("Config/HighlightConfigurations"), std::string::npos) << message;
+    }
+}
+
+TEST(TutorialLearningPopup, ASideOtherThanZeroOrOneShowsSideZeroWithAWarning)
+{
+    ScriptLogCapture log;
+    EXPECT_EQ(LearningPopup::CheckedSide(0), 0);
+    EXPECT_EQ(LearningPopup::CheckedSide(1), 1);
+    EXPECT_EQ(MessagesWith(log, "learning popup has no side").size(), 0u);
+    EXPECT_EQ(LearningPopup::CheckedSide(7), 0);
+    EXPECT_EQ(LearningPopup::CheckedSide(-1), 0);
+    EXPECT_EQ(MessagesWith(log, "learning popup has no side").size(), 2u);
+}
+
+TEST(TutorialGameStart, StartModesChooseTheIntroLevelThePlayersFloorFloorOneOrNothing)
+{
+    struct Case
+    {
+        int32_t mode;
+        bool skipIntro;
+        bool introFinished;
+        int32_t floorIndex;
+        bool enters;
+        bool intro;
+        int32_t floorNumber;
+    };
+    const Case cases[] = {
+        {0, false, false, 4, true, true, 1},       // the intro first
+        {0, true, false, 4, true, false, 5},       // the intro skipped: the player's floor
+        {0, false, true, 2, true, false, 3},       // finished: the player's floor
+        {0, false, true, -7, true, false, 1},      // a broken index never goes below floor 1
+        {0, false, true, INT32_MAX, true, false, 1},
+        {1, false, false, 9, true, false, 1},      // always floor 1
+        {2, false, false, 0, false, false, 1},     // the main screen chooses
+        {-1, false, false, 0, false, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        TutorialRoutines::StartSettings settings;
+        settings.startMode = c.mode;
+        settings.skipIntro = c.skipIntro;
+        const TutorialRoutines::StartChoice choice = TutorialRoutines::ChooseStart(settings, c.introFinished, c.floorIndex);
+        EXPECT_EQ(choice.enters, c.enters) << c.mode << " " << c.floorIndex;
+        EXPECT_EQ(choice.intro, c.intro) << c.mode << " " << c.floorIndex;
+        if (c.enters && !c.intro)
+            EXPECT_EQ(choice.floorNumber, c.floorNumber) << c.mode << " " << c.floorIndex;
+        if (c.intro)
+            EXPECT_EQ(choice.level, "floor_intro");
+    }
+    const TutorialRoutines::StartSettings read = TutorialRoutines::StartSettings::Read(R"({"startMode": 0, "introLevel": "lvl", "skipIntro": true})");
+    EXPECT_EQ(read.startMode, 0);
+    EXPECT_EQ(read.introLevel, "lvl");
+    EXPECT_TRUE(read.skipIntro);
+    // A start mode past 32 bits is no start mode of the game: it enters nothing.
+    EXPECT_FALSE(TutorialRoutines::ChooseStart(TutorialRoutines::StartSettings::Read(R"({"startMode": 4294967296})"), false, 0).enters);
+}
+
+TEST(TutorialHudVisibility, TheSideButtonsMoveWithAShownHudAndWithAHiddenOneOnlyWhenAsked)
+{
+    EXPECT_TRUE(HudVisibilityTask::MovesSideButtons(true, false));
+    EXPECT_TRUE(HudVisibilityTask::MovesSideButtons(true, true));
+    EXPECT_TRUE(HudVisibilityTask::MovesSideButtons(false, true));
+    EXPECT_FALSE(HudVisibilityTask::MovesSideButtons(false, false));
+}
+} // namespace
+} // namespace Game::test

@@ -1,0 +1,235 @@
+#include "Game/Tutorials/TutorialTasks.h"
+
+#include <algorithm>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Hud/Hud/HudController.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Menus/TutorialMessages/MessageFactory.h"
+#include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
+#include "Game/Tutorials/FloorRoutines.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game
+{
+namespace tutorial_tasks_detail
+{
+const FloorState* FloorInPlay()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_CurrentFloor() : nullptr;
+}
+
+std::string LevelOf(const FloorState& floor)
+{
+    const auto* definition = dynamic_cast<const FloorDefinition*>(floor.definition.get());
+    return definition ? definition->levelKey : std::string();
+}
+
+InputOverrideStep* ActiveStep()
+{
+    TutorialAutoPlayer* player = TutorialAutoPlayer::Current();
+    return player ? &player->GetActiveStep() : nullptr;
+}
+
+Hud::HudController* TaskHud() { return dynamic_cast<Hud::HudController*>(Ui::ServiceRegistry::GetObject(Ui::UiService::Hud).Get()); }
+
+bool IsUsable(const OrvanEngine::Ref<OrvanEngine::UI::Button>& button)
+{
+    return button && button->IsInteractable() && button->get_enabled() && button->get_gameObject()->get_activeInHierarchy();
+}
+} // namespace tutorial_tasks_detail
+
+// ---- Requirements ------------------------------------------------------------
+
+bool FloorLevelRequirement::IsFailed()
+{
+    const FloorState* floor = tutorial_tasks_detail::FloorInPlay();
+    return floor && Level && tutorial_tasks_detail::LevelOf(*floor) != *Level;
+}
+
+bool FloorLevelRequirement::IsMet()
+{
+    const FloorState* floor = tutorial_tasks_detail::FloorInPlay();
+    return floor && Level && tutorial_tasks_detail::LevelOf(*floor) == *Level && floor->phase >= 1 && floor->phase <= 6;
+}
+
+std::shared_ptr<MessagePayload> FloorLevelRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithString(kLevelKey, Level).Build(); }
+void FloorLevelRequirement::FromPayload(const MessagePayload& payload) { Level = payload.GetString(kLevelKey); }
+
+bool UiElementStateRequirement::IsFailed() { return !UiQueries().FindButton(Element, false); }
+
+bool UiElementStateRequirement::IsMet()
+{
+    const OrvanEngine::Ref<OrvanEngine::UI::Button> button = UiQueries().FindButton(Element, false);
+    if (!button)
+        return false;
+    const bool usable = button->IsInteractable() && button->get_gameObject()->get_activeInHierarchy();
+    return Interactable ? usable : !usable;
+}
+
+std::shared_ptr<MessagePayload> UiElementStateRequirement::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithEnum(kElementKey, Element).WithBool(kInteractableKey, Interactable).Build();
+}
+
+void UiElementStateRequirement::FromPayload(const MessagePayload& payload)
+{
+    Element = GetPayloadEnum<UiElementId>(payload, kElementKey);
+    Interactable = payload.GetBool(kInteractableKey);
+}
+
+// ---- Guided steps ------------------------------------------------------------
+
+OrvanEngine::Enumerator GuidedStepTask::Execute()
+{
+    using namespace tutorial_tasks_detail;
+    const OrvanEngine::Ref<GuidedStepTask> self = OrvanEngine::RefTo(this);
+    self->ResetRun();
+    GAME_FORWARD_ROUTINE(self->PreSteps());
+    if (self->ShouldSkip())
+        co_return;
+    GAME_FORWARD_ROUTINE(self->Setup());
+    if (InputOverrideStep* step = ActiveStep())
+        step->SetForced(true);
+    const OrvanEngine::Ref<OrvanEngine::Transform> target = self->GetTarget();
+    self->Queries.PointAt(target);
+    while (self->IsPending() && !self->ShouldAbort())
+    {
+        if (InputOverrideStep* step = ActiveStep(); step && step->get_Target() != target)
+            step->SetTarget(target);
+        co_yield nullptr;
+    }
+    self->Queries.ClearPointer(true);
+    if (InputOverrideStep* step = ActiveStep())
+        step->SetForced(false);
+    GAME_FORWARD_ROUTINE(self->PostSteps());
+}
+
+void GuidedStepTask::Abandon()
+{
+    Queries.ClearPointer(false);
+    if (InputOverrideStep* step = tutorial_tasks_detail::ActiveStep())
+        step->SetForced(false);
+}
+
+void ButtonStepTask::Abandon()
+{
+    GuidedStepTask::Abandon();
+    if (m_Listened)
+        m_Listened->get_onClick()->RemoveListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ButtonStepTask::OnClicked));
+    m_Listened = nullptr;
+}
+
+OrvanEngine::Ref<OrvanEngine::UI::Button> ButtonStepTask::GetButton()
+{
+    if (!Button)
+        Button = Queries.FindButton(Element, false);
+    return Button;
+}
+
+bool ButtonStepTask::IsUsable() { return tutorial_tasks_detail::IsUsable(GetButton()); }
+
+bool ButtonStepTask::ShouldSkip()
+{
+    if (!GetButton())
+    {
+        LogWarning("Tutorial: no button for " + EnumText(Element) + "; the step is skipped");
+        return true;
+    }
+    return !IsUsable();
+}
+
+OrvanEngine::Enumerator ButtonStepTask::Setup()
+{
+    m_Listened = GetButton();
+    m_Listened->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ButtonStepTask::OnClicked));
+    co_return;
+}
+
+OrvanEngine::Ref<OrvanEngine::Transform> ButtonStepTask::GetTarget()
+{
+    const OrvanEngine::Ref<OrvanEngine::UI::Button> button = GetButton();
+    return button ? button->get_transform() : nullptr;
+}
+
+OrvanEngine::Enumerator ButtonStepTask::PostSteps()
+{
+    if (m_Listened)
+        m_Listened->get_onClick()->RemoveListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ButtonStepTask::OnClicked));
+    m_Listened = nullptr;
+    co_return;
+}
+
+std::shared_ptr<MessagePayload> ButtonStepTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithEnum(kElementKey, Element).WithInt(kClicksKey, RequiredClicks).Build();
+}
+
+void ButtonStepTask::FromPayload(const MessagePayload& payload)
+{
+    Element = GetPayloadEnum<UiElementId>(payload, kElementKey);
+    RequiredClicks = payload.GetInt(kClicksKey);
+}
+
+// ---- HUD and player ----------------------------------------------------------
+
+OrvanEngine::Enumerator HudVisibilityTask::Execute()
+{
+    using namespace tutorial_tasks_detail;
+    const bool show = Show, sideButtons = WithSideButtons;
+    if (const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager())
+        if (const auto closing = manager->CloseAllMenus())
+            co_yield closing;
+    if (Hud::HudController* hud = TaskHud(); hud && MovesSideButtons(show, sideButtons))
+        hud->AnimateSideButtons(show);
+    Log(std::string("Tutorial: the HUD slides ") + (show ? "in" : "out"));
+    GAME_FORWARD_ROUTINE(TutorialRoutines::Wait()(kSlideSeconds));
+}
+
+std::shared_ptr<MessagePayload> HudVisibilityTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this).WithBool(kShowKey, Show).WithBool(kSideButtonsKey, WithSideButtons).Build();
+}
+
+void HudVisibilityTask::FromPayload(const MessagePayload& payload)
+{
+    Show = payload.GetBool(kShowKey);
+    WithSideButtons = payload.GetBool(kSideButtonsKey);
+}
+
+OrvanEngine::Enumerator RefreshUnlocksTask::Execute()
+{
+    if (Hud::HudController* hud = tutorial_tasks_detail::TaskHud())
+        hud->RefreshAbilityButtons();
+    Log("Tutorial: the HUD's unlocks are read again");
+    co_return;
+}
+std::shared_ptr<MessagePayload> RefreshUnlocksTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+OrvanEngine::Enumerator SetPlayerFlagTask::Execute()
+{
+    Player& player = Deref(TutorialPlayerRecord());
+    if (std::find(player.flags.begin(), player.flags.end(), PlayerRules::kIntroFinishedFlag) == player.flags.end())
+        player.flags.push_back(PlayerRules::kIntroFinishedFlag);
+    Log(std::string("Tutorial: the player's flag ") + PlayerRules::kIntroFinishedFlag + " is set");
+    co_return;
+}
+std::shared_ptr<MessagePayload> SetPlayerFlagTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+void RegisterTutorialRoutineMessages()
+{
+#define GAME_TUTORIAL_ROUTINE_REGISTER(Class, Name) MessageFactory::Register<Class>(Name);
+    GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(GAME_TUTORIAL_ROUTINE_REGISTER)
+#undef GAME_TUTORIAL_ROUTINE_REGISTER
+}
+} // namespace Game

@@ -1,0 +1,145 @@
+#pragma once
+// The routine data's own tasks and requirements: the guided step that points at
+// a button and waits for its clicks, the HUD's steps, the player's tutorial flag,
+// and the requirements on the level in play and on a screen element's state.
+#include <cstdint>
+#include <string>
+
+#include "Game/Menus/TutorialMessages/TutorialMessages.h"
+#include "Game/Tutorials/UiQueries.h"
+
+namespace Game
+{
+// Met while the named level is the floor in play (phases 1 to 6); blocking while another level is.
+class FloorLevelRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.FloorLevelRequirement")
+    static constexpr const char* kLevelKey = "level";
+    FloorLevelRequirement() = default;
+    explicit FloorLevelRequirement(NullableText level) : Level(std::move(level)) {}
+    NullableText Level;
+    bool IsFailed() override;
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Blocking while the element's button is not there; met when its state is the one asked for.
+class UiElementStateRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.UiElementStateRequirement")
+    static constexpr const char* kElementKey = "element";
+    static constexpr const char* kInteractableKey = "interactable";
+    UiElementStateRequirement() = default;
+    UiElementStateRequirement(UiElementId element, bool interactable) : Element(element), Interactable(interactable) {}
+    UiElementId Element = UiElementId::None;
+    bool Interactable = false;
+    bool IsFailed() override;
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// A step that makes the player touch one element: the pointer and the spotlight on it,
+// the rest of the menu input held off, until the step is no longer pending.
+class GuidedStepTask : public PayloadTask
+{
+public:
+    OrvanEngine::Enumerator Execute() override;
+    // A run stopped from outside: the pointer goes and the step lets go of its target.
+    virtual void Abandon();
+
+    UiQueries Queries;
+
+protected:
+    // A run starts: what the last run counted is forgotten, so a replayed routine waits again.
+    virtual void ResetRun() {}
+    virtual OrvanEngine::Enumerator PreSteps() { return nullptr; }
+    virtual bool ShouldSkip() = 0;
+    virtual OrvanEngine::Enumerator Setup() { return nullptr; }
+    virtual OrvanEngine::Ref<OrvanEngine::Transform> GetTarget() = 0;
+    virtual bool IsPending() = 0;
+    virtual bool ShouldAbort() { return false; }
+    virtual OrvanEngine::Enumerator PostSteps() { return nullptr; }
+};
+
+// Points at an element's button until it has been clicked the number of times asked for.
+class ButtonStepTask final : public GuidedStepTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ButtonStepTask")
+    static constexpr const char* kElementKey = "element";
+    static constexpr const char* kClicksKey = "clicks";
+    ButtonStepTask() = default;
+    ButtonStepTask(UiElementId element, int32_t requiredClicks) : Element(element), RequiredClicks(requiredClicks) {}
+    ButtonStepTask(OrvanEngine::Ref<OrvanEngine::UI::Button> button, int32_t requiredClicks) : RequiredClicks(requiredClicks), Button(std::move(button)) {}
+
+    UiElementId Element = UiElementId::None;
+    int32_t RequiredClicks = 0;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
+    int32_t Clicks = 0;
+
+    void OnClicked() { ++Clicks; }
+    void Abandon() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+
+protected:
+    void ResetRun() override { Clicks = 0; }
+    bool ShouldSkip() override;
+    OrvanEngine::Enumerator Setup() override;
+    OrvanEngine::Ref<OrvanEngine::Transform> GetTarget() override;
+    bool IsPending() override { return Clicks < RequiredClicks; }
+    bool ShouldAbort() override { return !IsUsable(); }
+    OrvanEngine::Enumerator PostSteps() override;
+
+private:
+    OrvanEngine::Ref<OrvanEngine::UI::Button> GetButton();
+    bool IsUsable();
+    OrvanEngine::Ref<OrvanEngine::UI::Button> m_Listened;
+};
+
+// The HUD in or out: the menus closed, the side buttons moved, 0.4 s for the slide.
+class HudVisibilityTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.HudVisibilityTask")
+    static constexpr const char* kShowKey = "show";
+    static constexpr const char* kSideButtonsKey = "withSideButtons";
+    static constexpr float kSlideSeconds = 0.4f;
+    HudVisibilityTask() = default;
+    HudVisibilityTask(bool show, bool withSideButtons) : Show(show), WithSideButtons(withSideButtons) {}
+    bool Show = false;
+    bool WithSideButtons = false;
+    // Whether the side buttons move, and which way: shown with the HUD, hidden only when asked.
+    static bool MovesSideButtons(bool show, bool withSideButtons) { return show || withSideButtons; }
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// The HUD reads what the player has unlocked again (the ability bar above all).
+class RefreshUnlocksTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.RefreshUnlocksTask")
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
+// The player has finished the intro (the record's tutorial flag).
+class SetPlayerFlagTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.SetPlayerFlagTask")
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
+// The factory learns this folder's classes.
+void RegisterTutorialRoutineMessages();
+} // namespace Game
