@@ -559,6 +559,16 @@ StartChoice ChooseStart(const StartSettings& settings, bool introFinished, int32
 OrvanEngine::Enumerator GameStartRoutine::Run()
 {
     using namespace tutorial_routine_detail;
+    // The menus may be up before the game side: its model, player and operations come first.
+    const StartSettings settings = StartSettings::Current();
+    const bool mayEnter = settings.startMode == 0 || settings.startMode == 1;
+    for (int32_t frame = 0; mayEnter && frame < kStartWaitFrames; ++frame)
+    {
+        IGameModel* ready = ServiceRegistry::get_Game();
+        if (ready && ready->get_Player() && ServiceRegistry::get_Coroutines() && ServiceRegistry::get_DungeonLevels() && ServiceRegistry::get_Events())
+            break;
+        co_yield nullptr;
+    }
     IGameModel* model = ServiceRegistry::get_Game();
     if (FloorCommands::EntriesUnderWay() > 0 || (model && model->get_CurrentFloor()))
     {
@@ -566,7 +576,7 @@ OrvanEngine::Enumerator GameStartRoutine::Run()
         co_return;
     }
     const Player* player = model ? model->get_Player() : nullptr;
-    const StartChoice choice = ChooseStart(StartSettings::Current(), player && PlayerRules::HasFinishedIntro(*player), player ? player->GetFloorIndex(false) : 0);
+    const StartChoice choice = ChooseStart(settings, player && PlayerRules::HasFinishedIntro(*player), player ? player->GetFloorIndex(false) : 0);
     if (!choice.enters)
     {
         RoutineLog("the game start enters no floor: the main screen or the console lines choose it");
@@ -584,7 +594,8 @@ OrvanEngine::Enumerator GameStartRoutine::Run()
         co_return;
     }
     RoutineLog("the game start enters the intro level " + key);
-    RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(key, 1, false, nullptr), 0.0f);
+    // Floor number 0: the floor after the intro is the player's first.
+    RoutineCoroutines().RunDelayed(std::make_shared<EnterFloorOperation>(key, 0, false, nullptr), 0.0f);
 }
 
 OrvanEngine::Enumerator RunCompletionRoutine::Run()

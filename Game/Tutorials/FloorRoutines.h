@@ -157,6 +157,8 @@ struct StartChoice
     std::string level;
     int32_t floorNumber = 1;
 };
+// How long the game start waits for the game side to be ready, in frames.
+inline constexpr int32_t kStartWaitFrames = 600;
 StartChoice ChooseStart(const StartSettings& settings, bool introFinished, int32_t floorIndex);
 
 struct GameStartRoutine

@@ -282,7 +282,8 @@ OrvanEngine::Enumerator TutorialAutoPlayer::WaitUntilFree()
     // The rewards ceremony comes up before the next floor's routines.
     while (MenuManager* menus = Ui::ServiceRegistry::get_MenuManager().Get())
     {
-        if (!menus->get_IsBusy() && menus->GetTopMenuId() == 26)
+        // Only a ceremony already open is waited for: a floor without one goes on at once.
+        if (!menus->get_IsBusy() && (menus->GetTopMenuId() == 26 || !menus->IsMenuOpen(26)))
             break;
         co_yield nullptr;
     }

@@ -1,0 +1,144 @@
+#!/bin/sh
+# A new player's first run through the real program, on the sample with start mode 0
+# (its only console lines "tutorial state" probes):
+#   - run 1, a fresh home: the game start enters the intro level; the runner's camera
+#     and HUD steps set phases 1, 2 and 4 in order; the intro routine points at
+#     ability button 0 and the learning popup's hint is read (tesseract) on the frame;
+#     the spotlight leaves the button as it was drawn before the highlight, and a HUD
+#     pixel far from it is the dim's black at its alpha over that pixel (numpy);
+#   - run 2, the same start on a fresh home with taps: one beside the button changes
+#     nothing (menu state top 0, no event 27), one on it makes the hero strike
+#     (event 27) and clears the pointer; the intro's group falls, and the cleared
+#     routine and the transition bring the hero to floor 1 in phase 1; the save
+#     holds the intro as completed and the tutorial flag;
+#   - run 3, the same home: the game starts on floor 1 and the intro does not play.
+#   player_tutorial_intro_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_tesseract
+fresh_home
+fail=0
+# The sample with start mode 0: the game start chooses the floor (the intro first).
+rm -rf "$work/assets" && cp -R "$assets" "$work/assets" || exit 2
+"$python" - "$work/assets/Resources/Config/StartSettings.json" <<'PY' || exit 2
+import json, sys
+data = json.load(open(sys.argv[1]))
+data["startMode"] = 0
+json.dump(data, open(sys.argv[1], "w"))
+PY
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/databuild.log" 2>&1 || { cat "$work/databuild.log"; echo "the data builder failed"; exit 1; }
+new_home() { rm -rf "$work/home" && mkdir -p "$work/home" || exit 2; }
+run() {
+  n=$1; shift
+  timeout 250 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
+  check_run_errors "$n"
+}
+lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
+
+# Window points (half the pixels, y from the top) of ability button 0, beside it, and a HUD
+# pixel far from it (the coin counter's panel), from the prefabs' anchors.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
+from prefabanchors import anchors, child, inside
+content = anchors(child(hud, "Content"))
+bar = inside(content, anchors(child(child(hud, "Content"), "AbilityBar")))
+slot0 = inside(bar, anchors(child(child(child(hud, "Content"), "AbilityBar"), "Slot0")))
+button0 = inside(slot0, anchors(button))
+centre = [(button0[0][k] + button0[1][k]) / 2 for k in range(2)]
+beside = [centre[0], centre[1] + 2.5 * (button0[1][1] - button0[0][1])]
+def point(f):
+    return "%.2f %.2f" % (f[0] * W / 2, (1 - f[1]) * H / 2)
+for name, f in (("button0", centre), ("beside", beside)):
+    open(work + "/" + name, "w").write(point(f) + "\n")
+json.dump({"button0": button0, "centre": centre}, open(work + "/rects.json", "w"))
+PY
+read bx by < "$work/button0"
+read sx sy < "$work/beside"
+
+# Run 1: where the pointer comes, then the frames around it.
+new_home
+run 1 -batchmode -frames 900 -console "later 5 tutorial state" -console "later 880 tutorial state"
+grep -qF "Tutorial runner: the game start enters the intro level floor_intro" "$work/out1" || { grep "Tutorial runner" "$work/out1"; echo "run 1: the game start did not enter the intro level"; fail=1; }
+pointed=$(sed -n 's/^Tutorial: pointer at [-0-9]* [-0-9]* at frame \([0-9]*\)$/\1/p' "$work/out1" | head -n 1)
+[ -n "$pointed" ] || { grep "Tutorial" "$work/out1" | tail -30; echo "run 1: the intro never pointed at a button"; exit 1; }
+got=$(lines 1 "Tutorial runner: floor (camera|HUD) step started|Tutorial: intro routine [a-z._]* plays|Tutorial: pointer at [-0-9]* [-0-9]*")
+echo "$got" | grep -qE "^(Tutorial: intro routine intro.first_floor plays\|)?Tutorial runner: floor camera step started\|(Tutorial: intro routine intro.first_floor plays\|)?Tutorial runner: floor HUD step started\|(Tutorial: intro routine intro.first_floor plays\|)?Tutorial: pointer at " ||
+  { echo "run 1, the floor's steps and the pointer in order: $got"; fail=1; }
+expect 1 "Tutorial: the learning popup reads \"$(sed -n 's/^  "tutorial.hint.ability": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")\""
+
+# The frames just before the pointer and 120 after (the fade in, 0.3 s of real time, is over), on fresh homes (the run replays exactly).
+new_home
+run 1b -frames $((pointed - 1)) -screenshot "$work/before.png"
+new_home
+run 1c -frames $((pointed + 120)) -screenshot "$work/pointed.png"
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys, subprocess
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import numpy, pngframe
+W, H = 1136, 640
+def frame(name):
+    w, h, bpp, rows = pngframe.read_rows(work + "/" + name, (W, H))
+    return numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
+before, pointed = frame("before.png"), frame("pointed.png")
+rects = json.load(open(work + "/rects.json"))
+cx, cy = int(rects["centre"][0] * W), int((1 - rects["centre"][1]) * H)
+ok = True
+# The spotlight: the button's centre as it was drawn before the highlight.
+if numpy.abs(pointed[cy, cx] - before[cy, cx]).max() > 3:
+    print("the spotlight's centre", pointed[cy, cx], "is not the button's", before[cy, cx]); ok = False
+# Far from it (the top left corner, the HUD's panel there): black at the dim's alpha 0.7 over the frame before.
+fx, fy = 40, 40
+# The alpha each bright channel shows, from the two frames; the dim's is 0.7 (it reads 0.67 here).
+lit = before[fy, fx] > 100
+seen = 1 - pointed[fy, fx][lit] / before[fy, fx][lit]
+if not lit.any() or numpy.abs(seen - 0.7).max() > 0.035:
+    print("the dimmed pixel", pointed[fy, fx], "is not black at 0.7 over", before[fy, fx], "alpha seen", seen); ok = False
+# The learning popup's hint, read from the bubble's band above the bar.
+band = 255 - pointed[int(H * 0.62):int(H * 0.76), int(W * 0.3):int(W * 0.7), :].astype("uint8")
+band = band.repeat(2, axis=0).repeat(2, axis=1)
+with open(work + "/hint.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (band.shape[1], band.shape[0]) + band.tobytes())
+text = subprocess.run(["tesseract", work + "/hint.ppm", "-", "--psm", "7"], capture_output=True, text=True).stdout
+if "strike" not in text.lower():
+    print("tesseract read no hint:", repr(text)); ok = False
+sys.exit(0 if ok else 1)
+PY
+
+# Run 2: a tap beside the button 30 frames after the pointer, one on it 30 frames later.
+tap() { # frame id x y
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$3" "$4" $(($1 + 2)) "$2" "$3" "$4"
+}
+beside=$((pointed + 28)) on=$((pointed + 58))
+printf '{ "events": [ %s, %s ] }\n' "$(tap $beside 1 "$sx" "$sy")" "$(tap $on 2 "$bx" "$by")" > "$work/taps.json"
+new_home
+run 2 -batchmode -frames 1300 -scenario "$work/taps.json" -console "later 1280 tutorial state"
+# One tap reached the button and struck; the one beside it reached nothing.
+[ "$(count 2 "Tutorial: the tap reaches HudAbilityButton")" -eq 1 ] || { grep "Tutorial:" "$work/out2"; echo "run 2: not one tap passed on to the button"; fail=1; }
+[ "$(count 2 "HUD: ability button tapped: WHIRL")" -eq 1 ] || { grep "HUD:" "$work/out2"; echo "run 2: the taps did not strike once"; fail=1; }
+cleared=$(sed -n 's/^Tutorial: pointer cleared at frame \([0-9]*\)$/\1/p' "$work/out2" | head -n 1)
+[ -n "$cleared" ] && [ "$cleared" -ge "$on" ] && [ "$cleared" -le $((on + 10)) ] || { echo "run 2: the pointer was not cleared by the tap (frame ${cleared:-none}, tap $on)"; fail=1; }
+expect 2 "Tutorial: the player's flag tutorial.completed is set"
+expect 2 "Tutorial runner: floor 0 goes on to floor 1 (floor_1) in the same area"
+expect 2 "Tutorial runner: floor 1 is in play after the transition"
+[ "$(count 2 "Tutorial: routine intro.first_floor completed")" -eq 1 ] || { echo "run 2: the intro did not complete once"; fail=1; }
+[ "$(saved '"completedRoutines":\[[^]]*\]')" = '"completedRoutines":["intro.first_floor"]' ] || { echo "run 2 saved: $(saved '"completedRoutines":[^]]*')"; fail=1; }
+saved '"flags":\[[^]]*\]' | grep -qF '"tutorial.completed"' || { echo "run 2 saved no tutorial flag: $(saved '"flags":[^]]*')"; fail=1; }
+
+# Run 3, the same home: floor 1 at once, no intro.
+run 3 -batchmode -frames 300
+grep -qF "Player save: the primary save is used" "$work/out3" || { echo "run 3 did not start on run 2's save"; fail=1; }
+expect 3 "Tutorial runner: the game start enters floor 1 (floor_1)"
+grep -qF "Tutorial: intro routine intro.first_floor plays" "$work/out3" && { echo "run 3 played the intro again"; fail=1; }
+exit $fail
