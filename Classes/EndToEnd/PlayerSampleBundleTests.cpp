@@ -62,14 +62,14 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table;
     // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue;
     // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards;
-    // the store catalogue; the shop settings; the audio table.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 38);
+    // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 40);
     // The text ones, the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
-    // and the two tutorial routine sets.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 44);
+    // the two tutorial routine sets, the highlight configurations and the start settings.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 46);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -100,7 +100,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // points draw from, the spot decorations' marker, the floor effects' two effects, the mannequin prefab the resources' load of everything
     // brought and the scenery prefab the altar's marker placed are roots of the scene;
     // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs, the shop's three cell prefabs and its
-    // edge strip, the side menu's edge strip, the floor banner, the rankings' row, and the HUD's four the same load brought.
+    // edge strip, the side menu's edge strip, the floor banner, the rankings' row, the tutorial's highlighter, and the HUD's four the same load brought.
     std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
     const auto isMenuPrefab = [](const std::string& name) {
         for (const char* prefix : {"Window", "Content"})
@@ -113,7 +113,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
                                         "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "AbilityCell", "InventoryItemCell", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "Banner", "CombatText",
-                                        "Hud", "HudAbilityButton", "HudBadge", "ShopEdge", "SideMenuEdge"}));
+                                        "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "ShopEdge", "SideMenuEdge"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));
@@ -383,7 +383,7 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
             presets.insert(oe::ToUTF8(preset->get_name()));
         EXPECT_EQ(presets, (std::set<std::string>{"arena", "crypt"})) << "the first floors' preset and the built-in floor's";
         const Game::TextTable floors("Config/Floors");
-        EXPECT_EQ(floors.GetRows().size(), 4u) << "three numbered floors and the survival mode's special one";
+        EXPECT_EQ(floors.GetRows().size(), 5u) << "three numbered floors, the survival mode's special one and the intro level";
         EXPECT_EQ(Game::ConfigValidation::CheckFloors(floors, prototypes, presets), std::vector<std::string>{});
         // Every floor's scene is one of the bundle's scenes.
         const BuildSettings* build = GetBuildSettingsIfExists();
