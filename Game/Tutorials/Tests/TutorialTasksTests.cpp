@@ -362,7 +362,11 @@ TEST_F(TutorialTasksWorld, HighlightEntriesAreFoundForTheirRoutineAndBrokenOnesN
     }
 }
 
-TEST(TutorialLearningPopup, ASideOtherThanZeroOrOneShowsSideZeroWithAWarning)
+struct LearningPopupWorld : GameWorld
+{
+};
+
+TEST_F(LearningPopupWorld, ASideOtherThanZeroOrOneShowsSideZeroWithAWarning)
 {
     ScriptLogCapture log;
     EXPECT_EQ(LearningPopup::CheckedSide(0), 0);

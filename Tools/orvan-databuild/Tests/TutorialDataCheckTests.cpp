@@ -28,11 +28,14 @@ TEST(TutorialDataChecks, RoutinesNamingWhatTheGameCannotDecodeAreRefusedWithTheF
          "field routines[0].tasks[0].strings[0].value: 4 is no member of Game.FloorPhase"},
         {R"({"type": "Game.WaitForMenuTask", "enums": [{"key": "menu", "enum": "Game.NoEnum", "value": "A"}]})",
          "field routines[0].tasks[0].enums[0].value: no enumeration of the tutorial messages is named Game.NoEnum"},
-        {R"({"type": "Game.FloorRequirement", "integers": [{"key": "floor", "value": 1, "constant": "Fourth"}]})",
+        {R"({"type": "Game.ButtonStepTask", "integers": [{"key": "clicks", "value": 1, "constant": "Fourth"}]})",
          "field routines[0].tasks[0].integers[0].constant: Fourth is no balance constant (Game.BalanceConstantKind)"},
-        {R"({"type": "Game.FloorRequirement", "integers": [{"key": "floor", "value": 1, "constant": "Three"}]})", ""},
-        {R"({"type": "Game.FloorRequirement", "integers": [{"key": "floor", "value": 1.5}]})",
+        {R"({"type": "Game.ButtonStepTask", "integers": [{"key": "clicks", "value": 1, "constant": "Three"}]})", ""},
+        {R"({"type": "Game.ButtonStepTask", "integers": [{"key": "clicks", "value": 1.5}]})",
          "field routines[0].tasks[0].integers[0].value: a 32-bit whole number is needed"},
+        // A requirement among the tasks would be passed over by the game.
+        {R"({"type": "Game.FloorRequirement", "integers": [{"key": "floor", "value": 1}]})",
+         "field routines[0].tasks[0].type: Game.FloorRequirement is a requirement, not a task"},
     };
     for (const Case& c : cases)
     {
