@@ -104,12 +104,14 @@ OrvanEngine::Enumerator MenuImageFader::FadeRoutine(int32_t curve, float duratio
         m_Timer.Restart(duration);
         while (!m_Timer.get_IsFinished())
         {
-            const float e = Easing::Evaluate(curve, m_Timer.get_Progress());
+            m_AppliedProgress = m_Timer.get_Progress();
+            const float e = Easing::Evaluate(curve, m_AppliedProgress);
             graphic->set_color(OrvanEngine::Color(start.r, start.g, start.b, start.a + e * (target - start.a)));
             m_Timer.Tick(OrvanEngine::Time::get_unscaledDeltaTime());
             co_yield nullptr;
         }
     }
+    m_AppliedProgress = 1.0f;
     graphic->set_color(OrvanEngine::Color(start.r, start.g, start.b, target));
     graphic->set_enabled(target > 0.0f);
     m_FadeRoutine = nullptr;

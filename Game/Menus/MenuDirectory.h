@@ -61,11 +61,14 @@ public:
     void FadeOut(int32_t curve, float duration) { FadeTo(curve, duration, 0.0f); }
     void FadeTo(int32_t curve, float duration, float alpha);
     bool get_IsFading() const { return !m_FadeRoutine.IsNullReference(); }
+    // The share of its fade the alpha last written stands for (1 once a fade ended).
+    float get_AppliedProgress() const { return m_AppliedProgress; }
     void SetHidden(bool hidden, bool unused = false);
 
 private:
     OrvanEngine::Enumerator FadeRoutine(int32_t curve, float duration, float target);
     CountdownTimer m_Timer;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_FadeRoutine;
+    float m_AppliedProgress = 1.0f;
 };
 } // namespace Game

@@ -5,6 +5,9 @@
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Screens/Widgets/PanelTweens.h"
 #include "Game/Screens/Widgets/ScalePunch.h"
+#include "Game/Screens/Widgets/UiSandboxBootstrap.h"
+#include "Game/Screens/Widgets/LocalizedLabel.h"
+#include "Game/Screens/PlayerStatusBar.h"
 #include "Game/Screens/Windows/ContentPanelHost.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/ContentWindows.h"
@@ -22,6 +25,46 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using OrvanEngine::MonoBehaviour;
     img.Class<CanvasFader>("Game", "CanvasFader").Base<MonoBehaviour>().Field("Group", &CanvasFader::Group).Method("Awake", &CanvasFader::Awake);
+    img.Class<UiSandboxBootstrap>("Game", "UiSandboxBootstrap")
+        .Base<MonoBehaviour>()
+        .Field("MenuId", &UiSandboxBootstrap::MenuId)
+        .Field("Option", &UiSandboxBootstrap::Option)
+        .Field("UiRootPrefab", &UiSandboxBootstrap::UiRootPrefab)
+        .Field("PlayerLevel", &UiSandboxBootstrap::PlayerLevel)
+        .Field("Currency0", &UiSandboxBootstrap::Currency0)
+        .Field("Currency1", &UiSandboxBootstrap::Currency1)
+        .Field("Currency2", &UiSandboxBootstrap::Currency2)
+        .Field("Currency3", &UiSandboxBootstrap::Currency3)
+        .Method("Awake", &UiSandboxBootstrap::Awake)
+        .Method("Start", &UiSandboxBootstrap::Start)
+        .Method("LateUpdate", &UiSandboxBootstrap::LateUpdate);
+    img.Class<LocalizedLabel>("Game", "LocalizedLabel")
+        .Base<MonoBehaviour>()
+        .Field("Label", &LocalizedLabel::Label)
+        .Field("Key", &LocalizedLabel::Key)
+        .Method("OnEnable", &LocalizedLabel::OnEnable)
+        .Method("OnDisable", &LocalizedLabel::OnDisable);
+    img.Class<FlyingIconTarget>("Game", "FlyingIconTarget").Base<MonoBehaviour>();
+    img.Class<PlayerStatusBar>("Game", "PlayerStatusBar")
+        .Base<MonoBehaviour>()
+        .Field("canvas", &PlayerStatusBar::canvas)
+        .Field("menuOpenObject", &PlayerStatusBar::menuOpenObject)
+        .Field("currencyText", &PlayerStatusBar::currencyText)
+        .Field("hintText", &PlayerStatusBar::hintText)
+        .Field("secondCurrencyText", &PlayerStatusBar::secondCurrencyText)
+        .Field("pulseTarget", &PlayerStatusBar::pulseTarget)
+        .Field("thirdCurrencyText", &PlayerStatusBar::thirdCurrencyText)
+        .Field("levelText", &PlayerStatusBar::levelText)
+        .Field("levelFill", &PlayerStatusBar::levelFill)
+        .Field("popupButton", &PlayerStatusBar::popupButton)
+        .Field("listOnButton", &PlayerStatusBar::listOnButton)
+        .Field("listOffButton", &PlayerStatusBar::listOffButton)
+        .Field("secondListButton", &PlayerStatusBar::secondListButton)
+        .Method("Awake", &PlayerStatusBar::Awake)
+        .Method("OnEnable", &PlayerStatusBar::OnEnable)
+        .Method("OnDisable", &PlayerStatusBar::OnDisable)
+        .Method("OnDestroy", &PlayerStatusBar::OnDestroy)
+        .Method("Update", &PlayerStatusBar::Update);
     img.Class<CameraFovAnimator>("Game", "CameraFovAnimator").Base<MonoBehaviour>().Method("Awake", &CameraFovAnimator::Awake);
     img.Class<ScalePunch>("Game", "ScalePunch")
         .Base<MonoBehaviour>()

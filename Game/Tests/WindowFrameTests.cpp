@@ -17,6 +17,15 @@
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Presentation/Tweens/Tween.h"
+#include "Game/Screens/PlayerStatusBar.h"
+#include "Game/Screens/Widgets/LocalizedLabel.h"
+#include "Game/CoreServices/CoreEvents.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
 #include "Game/Screens/Widgets/CameraFovAnimator.h"
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "Game/Screens/Widgets/UiSandboxBootstrap.h"
@@ -964,6 +973,203 @@ TEST_F(WindowWorld, APopInPopsHoldsFadesAndReportsOnceLeavingTheObjectToItsCalle
     EXPECT_GT(lastAlpha, 0.0f) << "the last alpha is the frame's before the end";
     EXPECT_FLOAT_EQ(go->get_transform()->get_localScale().x, 1.0f);
     EXPECT_TRUE(go->get_activeSelf());
+}
+
+// ---- the player's status bar ------------------------------------------------------------
+
+struct StatusBarWorld : WindowWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<OrvanEngine::GameObject> root;
+    Ref<PlayerStatusBar> bar;
+    Ref<OrvanEngine::GameObject> menuOpen;
+    Ref<OrvanEngine::UI::Button> listOn;
+
+    Ref<OrvanEngine::UI::Text> Label(const char* name)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->get_transform()->SetParent(root->get_transform(), false);
+        return go->AddComponent<OrvanEngine::UI::Text>();
+    }
+
+    void SetUp() override
+    {
+        WindowWorld::SetUp();
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+        Core::ServiceRegistry::get_Balance().ExponentialBase = 10;
+        Core::ServiceRegistry::get_Balance().ExponentialGrowth = 1.5f;
+        model->player = std::make_shared<Player>();
+        ServiceRegistry::set_Game(model);
+        // Made inactive so the references are there when it wakes.
+        root = OrvanEngine::New<OrvanEngine::GameObject>("StatusBar");
+        root->AddComponent<OrvanEngine::RectTransform>();
+        root->SetActive(false);
+        bar = root->AddComponent<PlayerStatusBar>();
+        bar->levelText = Label("Level");
+        bar->currencyText = Label("Currency");
+        bar->hintText = Label("Hint");
+        bar->secondCurrencyText = Label("Second");
+        bar->thirdCurrencyText = Label("Third");
+        bar->pulseTarget = bar->levelText;
+        Ref<OrvanEngine::GameObject> fill = OrvanEngine::New<OrvanEngine::GameObject>("Fill");
+        fill->AddComponent<OrvanEngine::RectTransform>();
+        fill->get_transform()->SetParent(root->get_transform(), false);
+        bar->levelFill = fill->AddComponent<OrvanEngine::UI::Image>();
+        menuOpen = OrvanEngine::New<OrvanEngine::GameObject>("MenuOpen");
+        menuOpen->AddComponent<OrvanEngine::RectTransform>();
+        menuOpen->get_transform()->SetParent(root->get_transform(), false);
+        menuOpen->SetActive(false);
+        bar->menuOpenObject = menuOpen->get_transform();
+        Ref<OrvanEngine::GameObject> button = OrvanEngine::New<OrvanEngine::GameObject>("ListOn");
+        button->AddComponent<OrvanEngine::RectTransform>();
+        button->get_transform()->SetParent(root->get_transform(), false);
+        listOn = button->AddComponent<OrvanEngine::UI::Button>();
+        bar->listOnButton = listOn;
+        root->SetActive(true);
+    }
+
+    void TearDown() override
+    {
+        ConfigProvider::Current().SetConfig(nullptr);
+        ServiceRegistry::set_Game(nullptr);
+        WindowWorld::TearDown();
+    }
+
+    static std::string Read(const Ref<OrvanEngine::UI::Text>& t) { return OrvanEngine::ToUTF8(t->get_text()); }
+};
+
+TEST_F(StatusBarWorld, TheRefreshWritesTheLevelItsProgressTheAmountsAndTheHintByTheLevelPrice)
+{
+    struct Case
+    {
+        int32_t level;
+        double first, second, third, experience;
+        const char* currency;
+        const char* hint;
+        float fill;
+    };
+    // Level 3 costs floor(10 x 1.5^3) = 33, level 1 floor(15) = 15.
+    const Case table[] = {
+        {3, 20, 45, 7, 11, "20 / 33", "Collect 0 more, 0 to go", 1.0f / 3.0f},
+        // At the price exactly the hint says the level is ready.
+        {3, 33, 0, 0, 40, "33 / 33", PlayerStatusBar::kHintReached, 1.0f},
+        // Amounts are shown whole.
+        {1, 14.9, 2.5, 0, 0, "14 / 15", "Collect 0 more, 0 to go", 0.0f},
+    };
+    for (const Case& c : table)
+    {
+        Player& p = *model->player;
+        p.level = c.level;
+        p.SetCurrency(static_cast<CurrencyKind>(0), c.first);
+        p.SetCurrency(static_cast<CurrencyKind>(1), c.second);
+        p.SetCurrency(static_cast<CurrencyKind>(2), c.third);
+        p.SetCurrency(static_cast<CurrencyKind>(3), c.experience);
+        Frame();
+        EXPECT_EQ(Read(bar->levelText), std::to_string(c.level)) << c.currency;
+        EXPECT_EQ(Read(bar->currencyText), c.currency);
+        EXPECT_EQ(Read(bar->hintText), c.hint) << c.currency;
+        EXPECT_EQ(Read(bar->secondCurrencyText), std::to_string(static_cast<int>(c.second))) << c.currency;
+        EXPECT_EQ(Read(bar->thirdCurrencyText), std::to_string(static_cast<int>(c.third))) << c.currency;
+        EXPECT_NEAR(bar->levelFill->get_fillAmount(), c.fill, 1e-5f) << c.currency;
+    }
+    // Icons flying to the bar hold the texts where they are.
+    bar->get_IconTarget()->IconsInFlight = 2;
+    model->player->SetCurrency(static_cast<CurrencyKind>(1), 99);
+    Frame();
+    EXPECT_EQ(Read(bar->secondCurrencyText), "2");
+    bar->get_IconTarget()->IconsInFlight = 0;
+    Frame();
+    EXPECT_EQ(Read(bar->secondCurrencyText), "99");
+    // Without a level price (no configuration) the fill is empty, not a number that is none.
+    Core::ServiceRegistry::get_Balance().ExponentialBase = 0;
+    Frame();
+    EXPECT_EQ(bar->levelFill->get_fillAmount(), 0.0f);
+    EXPECT_EQ(Read(bar->currencyText), "33 / 0");
+}
+
+TEST_F(StatusBarWorld, ItsButtonOpensTheListWithTheIntegerForItsContentAndItsPartFollowsTheFrontWindow)
+{
+    EXPECT_TRUE(menuOpen->get_activeSelf()) << "shown when the bar is enabled";
+    Ref<ScrollListMenu> list = Window<ScrollListMenu>(20);
+    Ref<FrameTestContent> content = Content(10);
+    listOn->get_onClick()->Invoke();
+    // A second press while the manager is busy does nothing of its own.
+    ASSERT_TRUE(manager->get_IsBusy());
+    listOn->get_onClick()->Invoke();
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 20);
+    EXPECT_EQ(content->opened, 1);
+    ASSERT_TRUE(content->lastParameters);
+    EXPECT_EQ(*static_cast<int32_t*>(OrvanEngine::Unbox(content->lastParameters.Get())), 1);
+    EXPECT_TRUE(menuOpen->get_activeSelf());
+    manager->CloseMenu(true);
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_FALSE(menuOpen->get_activeSelf()) << "no window in front";
+}
+
+TEST_F(StatusBarWorld, ASecondPulseWhileOneRunsIsIgnoredAndTheTargetEndsAtItsOwnSize)
+{
+    Ref<TweenSequencer> tweens = bar->pulseTarget->GetComponent<TweenSequencer>();
+    ASSERT_TRUE(tweens) << "given at awake";
+    const Ref<OrvanEngine::Transform> t = tweens->get_transform();
+    bar->Pulse(tweens);
+    EXPECT_TRUE(bar->get_IsPulsing());
+    float largest = 0.0f;
+    int frames = 0;
+    for (; frames < 40 && bar->get_IsPulsing(); ++frames)
+    {
+        if (frames == 2)
+            bar->Pulse(tweens);
+        Frame();
+        largest = std::max(largest, t->get_localScale().x);
+        EXPECT_LE(tweens->get_CurrentId(), 2) << "no third tween queued";
+    }
+    EXPECT_FALSE(bar->get_IsPulsing());
+    EXPECT_NEAR(largest, PlayerStatusBar::kPulseScale, 1e-3f);
+    EXPECT_FLOAT_EQ(t->get_localScale().x, 1.0f);
+    // 0.2 s at 0.025 s a frame, and the frame that sees the sequencer stop.
+    EXPECT_LE(frames, 10);
+    // Once it ended another pulse runs.
+    bar->Pulse(tweens);
+    EXPECT_TRUE(bar->get_IsPulsing());
+}
+
+TEST_F(WindowWorld, ALocalizedLabelWaitsForTheFirstLanguageAndAnEmptyKeyNeverWrites)
+{
+    auto events = std::make_shared<CoreEventHub>();
+    Core::ServiceRegistry::set_Events(events);
+    auto localizer = std::make_shared<TextLocalizer>();
+    Core::ServiceRegistry::set_Localizer(localizer);
+    localizer->set_Language(OrvanEngine::SystemLanguage::Unknown);
+    auto make = [](const char* key) {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Label");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->SetActive(false);
+        Ref<OrvanEngine::UI::Text> text = go->AddComponent<OrvanEngine::UI::Text>();
+        text->set_text(OrvanEngine::String::New("before"));
+        Ref<LocalizedLabel> label = go->AddComponent<LocalizedLabel>();
+        label->Label = text;
+        label->Key = OrvanEngine::String::New(key);
+        go->SetActive(true);
+        return text;
+    };
+    const Ref<OrvanEngine::UI::Text> keyed = make("statusbar.level");
+    const Ref<OrvanEngine::UI::Text> empty = make("");
+    // No table yet: both keep their text.
+    EXPECT_EQ(OrvanEngine::ToUTF8(keyed->get_text()), "before");
+    events->RaiseLanguageChanged(OrvanEngine::SystemLanguage::English);
+    EXPECT_EQ(OrvanEngine::ToUTF8(keyed->get_text()), LocalizedText::Get("statusbar.level"));
+    EXPECT_NE(OrvanEngine::ToUTF8(keyed->get_text()), "before");
+    EXPECT_EQ(OrvanEngine::ToUTF8(empty->get_text()), "before");
+    // Disabled, it hears no more.
+    keyed->get_gameObject()->SetActive(false);
+    keyed->set_text(OrvanEngine::String::New("off"));
+    events->RaiseLanguageChanged(OrvanEngine::SystemLanguage::Turkish);
+    EXPECT_EQ(OrvanEngine::ToUTF8(keyed->get_text()), "off");
+    Core::ServiceRegistry::set_Localizer(nullptr);
+    Core::ServiceRegistry::set_Events(nullptr);
 }
 } // namespace
 } // namespace Game::test

@@ -49,6 +49,7 @@
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/ResourceFiles.h"
 #include "Tools/ToolFiles.h"
+#include "Tools/orvan-databuild/PrefabTemplates.h"
 #include "Tools/orvan-databuild/SceneWriter.h"
 #include "Tools/orvan-databuild/GIDataAssets.h"
 #include "Runtime/GI/GIDataFiles.h"
@@ -382,7 +383,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
         }
         const std::string description = options.assetsFolder + "/" + scene.substr(prefix.size()) + ".json";
         rapidjson::Document doc;
-        if (!ReadJson(description, doc, error))
+        if (!ReadJson(description, doc, error) || !CheckSceneFieldKinds(description, options.assetsFolder, doc, error))
             return false;
         const std::string level = "level" + std::to_string(i);
         SceneWriter writer(description, level, SceneWriterContext{tags, &scriptComponents, &resourceFiles});

@@ -23,6 +23,7 @@ enum class FieldKind
 {
     LocalisationKey,
     ContentId,
+    PrefabPath,
 };
 
 // The fields of the game's classes that name something elsewhere in the data.
@@ -41,6 +42,9 @@ const DeclaredField kDeclaredFields[] = {
     {"Game.SideMenuScreen", "TitleKey", FieldKind::LocalisationKey},
     {"Game.SideMenuButton", "LabelKey", FieldKind::LocalisationKey},
     {"Game.SideMenuButton", "ContentId", FieldKind::ContentId},
+    {"Game.LocalizedLabel", "Key", FieldKind::LocalisationKey},
+    {"Game.PrefabPlaceholder", "PrefabPath", FieldKind::PrefabPath},
+    {"Game.UiSandboxBootstrap", "UiRootPrefab", FieldKind::PrefabPath},
 };
 const char* const kLanguageTables[] = {"en", "tr", "ar"};
 
@@ -342,6 +346,18 @@ private:
                 return Fail(path, "the content " + std::to_string(v.GetInt()) + " has no prefab " + prefab, error);
             return true;
         }
+        case FieldKind::PrefabPath:
+        {
+            // A path below Resources/ as the game loads it: no way out of the folder, no suffix.
+            if (!v.IsString() || v.GetStringLength() == 0)
+                return Fail(path, "expected a prefab path", error);
+            const std::string name(v.GetString(), v.GetStringLength());
+            if (name[0] == '/' || name.find("..") != std::string::npos || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+                return Fail(path, "'" + name + "' is not a prefab path below Resources/", error);
+            if (access((m_Assets + "/Resources/" + name + ".prefab.json").c_str(), F_OK) != 0)
+                return Fail(path, "no prefab '" + name + "' (Resources/" + name + ".prefab.json)", error);
+            return true;
+        }
         }
         return true;
     }
@@ -385,4 +401,16 @@ bool PreparePrefabDescription(const std::string& file, const std::string& assets
     auto name = doc.FindMember("m_Name");
     const std::string root = name != doc.MemberEnd() && name->value.IsString() ? name->value.GetString() : defaultName;
     return preparer.Resolve(doc, doc.GetAllocator(), root, "", 0, error) && preparer.CheckKinds(doc, "", 0, error);
+}
+
+bool CheckSceneFieldKinds(const std::string& file, const std::string& assetsFolder, const rapidjson::Value& scene, std::string& error)
+{
+    prefabtpl::Preparer preparer(file, assetsFolder);
+    auto list = scene.IsObject() ? scene.FindMember("gameObjects") : scene.MemberEnd();
+    if (list == scene.MemberEnd() || !list->value.IsArray())
+        return true;
+    for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i)
+        if (!preparer.CheckKinds(list->value[i], "gameObjects[" + std::to_string(i) + "]", 0, error))
+            return false;
+    return true;
 }

@@ -14,7 +14,7 @@
 //                                 which must list it.
 // Then every field whose kind the game declares is checked: a localisation key
 // must be in each language table (en, tr, ar), a content id must have its content
-// prefab (Menus/Content<id>).
+// prefab (Menus/Content<id>), a prefab path must name a prefab below Resources/.
 #include <string>
 
 #include <rapidjson/document.h>
@@ -28,3 +28,6 @@ constexpr int kMaxTemplateDepth = 8;
 // root's name when the description gives none (the file's base name).
 bool PreparePrefabDescription(const std::string& file, const std::string& assetsFolder, const std::string& defaultName, rapidjson::Document& doc,
                               std::string& error);
+
+// The same checks of declared fields over a scene description's game objects.
+bool CheckSceneFieldKinds(const std::string& file, const std::string& assetsFolder, const rapidjson::Value& scene, std::string& error);

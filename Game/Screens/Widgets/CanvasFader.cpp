@@ -66,11 +66,13 @@ OrvanEngine::Enumerator CanvasFader::FadeRoutine(float delay, float duration, fl
         m_Timer.Restart(duration);
         while (!m_Timer.get_IsFinished())
         {
-            group.set_alpha(start + (target - start) * m_Timer.get_Progress());
+            m_AppliedProgress = m_Timer.get_Progress();
+            group.set_alpha(start + (target - start) * m_AppliedProgress);
             m_Timer.Tick(ScreenFrameTime());
             co_yield nullptr;
         }
     }
+    m_AppliedProgress = 1.0f;
     group.set_alpha(target);
     if (m_Blocker && target == 0.0f)
         m_Blocker->set_enabled(false);

@@ -30,6 +30,8 @@ public:
     bool get_IsFading() const { return bool(m_FadeRoutine); }
     bool get_IsHidden() const;
     float get_PhaseTimeLeft() const { return m_Timer.get_Remaining(); }
+    // The share of its fade the alpha last written stands for (1 once a fade ended).
+    float get_AppliedProgress() const { return m_AppliedProgress; }
     const OrvanEngine::Ref<OrvanEngine::UI::Image>& get_Blocker() const { return m_Blocker; }
 
 private:
@@ -42,5 +44,6 @@ private:
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_FadeRoutine;
     // Tells a routine stopped mid-way from the one that owns the handle now.
     int32_t m_Generation = 0;
+    float m_AppliedProgress = 1.0f;
 };
 } // namespace Game

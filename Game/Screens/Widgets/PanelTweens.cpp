@@ -36,6 +36,7 @@ void PanelTweens::Advance(float seconds)
         const float e = Easing::Evaluate(tween.easing, t);
         if (tween.target)
             tween.target->set_localScale(m_From + (tween.to - m_From) * e);
+        m_Applied = t * tween.duration;
         if (!done)
             return;
         // The time left over goes to the next tween.

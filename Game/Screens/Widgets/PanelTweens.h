@@ -26,6 +26,8 @@ public:
     void EnqueueScale(const OrvanEngine::Ref<OrvanEngine::Transform>& target, OrvanEngine::Vector3 to, float duration, int32_t easing);
     bool get_IsPlaying() const { return !m_Queue.empty(); }
     size_t get_QueuedCount() const { return m_Queue.size(); }
+    // The time into its tween the last scale written stands for (0 before any).
+    float get_AppliedTime() const { return m_Applied; }
     // Drops every tween; the scales stay where they are.
     void Clear() { m_Queue.clear(); }
     // Engine message: one step of the front tween.
@@ -39,6 +41,7 @@ private:
     std::deque<ScaleTween> m_Queue;
     OrvanEngine::Vector3 m_From;
     float m_Elapsed = 0.0f;
+    float m_Applied = 0.0f;
     bool m_Begun = false;
 };
 } // namespace Game

@@ -81,6 +81,9 @@ TEST_F(PrefabTemplates, APrefabMergesIntoItsTemplatesByClassAndByChildNameAndNam
     // Declared kinds that hold: a key in every table, a content id with its prefab.
     EXPECT_EQ(Prepare(R"({"components": [{"class": "MonoBehaviour", "script": "Game.StubContent", "Id": 5, "TitleKey": "title.a"}]})"),
               R"({"components":[{"class":"MonoBehaviour","script":"Game.StubContent","Id":5,"TitleKey":"title.a"}]})");
+    // A prefab path naming a prefab below Resources/.
+    EXPECT_EQ(Prepare(R"({"components": [{"class": "MonoBehaviour", "script": "Game.PrefabPlaceholder", "PrefabPath": "Menus/Content5"}]})"),
+              R"({"components":[{"class":"MonoBehaviour","script":"Game.PrefabPlaceholder","PrefabPath":"Menus/Content5"}]})");
 }
 
 TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
@@ -127,6 +130,15 @@ TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
          "P.prefab.json: field components[0].TipKeys[1]: no text 'tip.9' in Localization/en.json"},
         {R"({"components": [{"class": "MonoBehaviour", "script": "Game.StubContent", "Id": 6}]})",
          "P.prefab.json: field components[0].Id: the content 6 has no prefab Menus/Content6"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.PrefabPlaceholder", "PrefabPath": "Menus/Content6"}]})",
+         "P.prefab.json: field components[0].PrefabPath: no prefab 'Menus/Content6' (Resources/Menus/Content6.prefab.json)"},
+        // A path climbing out of the resources is refused even when the file is there.
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.PrefabPlaceholder", "PrefabPath": "../Resources/Menus/Content5"}]})",
+         "P.prefab.json: field components[0].PrefabPath: '../Resources/Menus/Content5' is not a prefab path below Resources/"},
+        {R"({"components": [{"class": "MonoBehaviour", "script": "Game.PrefabPlaceholder", "PrefabPath": ""}]})",
+         "P.prefab.json: field components[0].PrefabPath: expected a prefab path"},
+        {R"({"children": [{"m_Name": "R", "components": [{"class": "MonoBehaviour", "script": "Game.UiSandboxBootstrap", "UiRootPrefab": 4}]}]})",
+         "P.prefab.json: field children[0].components[0].UiRootPrefab: expected a prefab path"},
         {deep, "P.prefab.json: field children[0].children[0]"},
     };
     for (const Case& c : table)
@@ -137,6 +149,22 @@ TEST_F(PrefabTemplates, BrokenTemplatesAndReferencesStopWithTheFileAndTheField)
         else
             EXPECT_EQ(got, c.error) << c.json;
     }
+}
+
+TEST_F(PrefabTemplates, ASceneChecksTheDeclaredFieldsOfItsObjectsAndTheirChildren)
+{
+    auto check = [&](const char* json) {
+        rapidjson::Document doc;
+        doc.Parse(json);
+        std::string error;
+        return CheckSceneFieldKinds("S.scene.json", assets, doc, error) ? std::string("ok") : error;
+    };
+    EXPECT_EQ(check(R"({"gameObjects": [{"m_Name": "A", "components": [{"class": "MonoBehaviour", "script": "Game.UiSandboxBootstrap",)"
+                    R"( "UiRootPrefab": "Menus/Content5"}]}]})"),
+              "ok");
+    EXPECT_EQ(check(R"({"gameObjects": [{"m_Name": "A"}, {"m_Name": "B", "children": [{"m_Name": "C", "components": [{"class": "MonoBehaviour",)"
+                    R"( "script": "Game.PrefabPlaceholder", "PrefabPath": "Ui/None"}]}]}]})"),
+              "S.scene.json: field gameObjects[1].children[0].components[0].PrefabPath: no prefab 'Ui/None' (Resources/Ui/None.prefab.json)");
 }
 
 class DrawnSheets : public ::testing::Test
