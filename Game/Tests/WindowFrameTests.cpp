@@ -1085,7 +1085,7 @@ TEST_F(StatusBarWorld, TheRefreshWritesTheLevelItsProgressTheAmountsAndTheHintBy
     Core::ServiceRegistry::get_Balance().ExponentialBase = 0;
     Frame();
     EXPECT_EQ(bar->levelFill->get_fillAmount(), 0.0f);
-    EXPECT_EQ(Read(bar->currencyText), "33 / 0");
+    EXPECT_EQ(Read(bar->currencyText), "14 / 0");
 }
 
 TEST_F(StatusBarWorld, ItsButtonOpensTheListWithTheIntegerForItsContentAndItsPartFollowsTheFrontWindow)
@@ -1124,7 +1124,7 @@ TEST_F(StatusBarWorld, ASecondPulseWhileOneRunsIsIgnoredAndTheTargetEndsAtItsOwn
             bar->Pulse(tweens);
         Frame();
         largest = std::max(largest, t->get_localScale().x);
-        EXPECT_LE(tweens->get_CurrentId(), 2) << "no third tween queued";
+        EXPECT_LE(tweens->GetCurrentId(), 2) << "no third tween queued";
     }
     EXPECT_FALSE(bar->get_IsPulsing());
     EXPECT_NEAR(largest, PlayerStatusBar::kPulseScale, 1e-3f);

@@ -110,8 +110,14 @@ void UiSandboxBootstrap::AttachUiRoot()
 void UiSandboxBootstrap::Start()
 {
     Log(std::string(kReadyLog) + std::to_string(MenuId) + " " + std::to_string(Option));
-    if (MenuId == 0)
-        return;
+    if (MenuId != 0)
+        StartCoroutine(OpenRoutine());
+}
+
+OrvanEngine::Enumerator UiSandboxBootstrap::OpenRoutine()
+{
+    // A frame later: the directory and the manager made at awake have started by then.
+    co_yield nullptr;
     Deref(Ui::ServiceRegistry::get_MenuManager().Get()).OpenMenu(MenuId, Option, nullptr, false, true, 0.0f);
 }
 
@@ -129,7 +135,8 @@ void UiSandboxBootstrap::LateUpdate()
         m_LastState = state;
         Log(frame + state);
     }
-    auto* window = dynamic_cast<WindowFrame*>(top.Get());
+    // The window being opened is not the front one until its transition ends.
+    auto* window = dynamic_cast<WindowFrame*>(manager->GetMenu(MenuId).Get());
     if (!manager->get_IsBusy() || !window)
         return;
     char line[128];

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
@@ -49,6 +50,7 @@ public:
     static std::pair<float, float> CenteredScrollPosition(float itemOffset, float contentHeight, float viewportHeight);
 
 private:
+    OrvanEngine::Enumerator OpenRoutine();
     OrvanEngine::Ref<OrvanEngine::GameObject> m_UiRoot;
     std::string m_LastState;
 };
