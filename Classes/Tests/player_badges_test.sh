@@ -1,0 +1,107 @@
+#!/bin/sh
+# The HUD's badge board through the real program, on a placed save holding two
+# ready chests of a listed type (120 and 80 coins) and a queued ability unlock.
+# When floor 1 is fought the HUD shows badge 4 (the unlock) and badge 1 (the
+# chests, its count 2). A tap on badge 1 (its window point from the
+# prefabs' anchors and the board's column) grants both chests and saves before
+# the ceremony window (26) opens with them as its queue; a tap opens each chest,
+# the window closes by itself after the last and badge 1 is gone. A tap on
+# badge 4 unlocks the ability and shows its ceremony; the save then holds it.
+# A run killed while window 26 is open restarts with each chest granted or still
+# pending, never lost.
+#   player_badges_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+fresh_home
+build_sample_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+fail=0
+make_save_folder
+place() {
+  "$python" - "$template" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+save["rewards"] = [{"type": 9, "kind1Shares": [120]}, {"type": 9, "kind1Shares": [80]}]
+save["pendingUnlockIds"] = [1]
+print(json.dumps(save))
+PY
+}
+coins0=$("$python" -c 'import json,sys; print(int(json.load(open(sys.argv[1]))["currencies"]["Coins"]))' "$template")
+# Window points (half the pixels, y from the top) of the board's first two badges.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+from prefabanchors import anchors, child, inside
+W, H = 1136, 640
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+badge = json.load(open(assets + "/Resources/Ui/HudBadge.prefab.json"))
+scaler = next(c for c in hud["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+assert scaler["m_MatchWidthOrHeight"] == 1 and scaler["m_ReferenceResolution"][1] == 2208
+unit = H / 2208.0
+board = inside(anchors(child(hud, "Content")), anchors(child(child(hud, "Content"), "Badges")))
+size = next(c for c in badge["components"] if c["class"] == "RectTransform")["m_SizeDelta"][1]
+# The board's column: a badge's top 280 units under the one before; the frame sits at its middle.
+x = (board[0][0] + board[1][0]) / 2 * W
+top = (1 - board[1][1]) * H
+with open(work + "/points", "w") as out:
+    for i in range(2):
+        y = top + (280 * i + size / 2) * unit
+        out.write("%.2f %.2f\n" % (x / 2, y / 2))
+PY
+{ read ux uy; read cx cy; } < "$work/points"
+tap() { printf '{ "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
+  "$1" "$2" "$3" "$4" "$(($1 + 2))" "$2" "$3" "$4"; }
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight"; }
+
+# Run 1: the board, the chests' claim and ceremony, then the unlock.
+place
+# Console lines count their frames from the start; the floor's own from its entry.
+printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap 260 1 "$cx" "$cy")" "$(tap 420 2 284 160)" "$(tap 580 3 284 160)" "$(tap 950 4 "$ux" "$uy")" > "$work/taps1.json"
+run 1 -batchmode -frames 1300 -scenario "$work/taps1.json" -console "later 200 badges" -console "later 200 rewards" -console "later 260 rewards" \
+  -console "later 360 menu state" -console "later 880 menu state" -console "later 880 badges" -console "later 1200 menu state" -console "later 1200 badges"
+grep -F -e "Badges: " -e "Claims: " -e "Ceremony: " -e "Menus: top" -e "Rewards: " "$work/out1"
+grep -F "Badges: kind" "$work/out1" | head -1 | grep -qE "^Badges: kind 4 count [0-9]+, kind 1 count 2$" || { echo "run 1: the board did not show badges 4 and 1 (2 chests)"; fail=1; }
+before=$(grep "^Rewards: the player holds " "$work/out1" | sed -n 1p)
+after=$(grep "^Rewards: the player holds " "$work/out1" | sed -n 2p)
+[ "$(echo "$after" | awk '{ print $5 + 0 }')" -ge "$(echo "$before" | awk '{ print $5 + 200 }')" ] || { echo "run 1: the tap did not pay the chests' 200 coins ($before; $after)"; fail=1; }
+case "$before" in *" and 2 pending") ;; *) echo "run 1: not the two chests pending before the tap: $before"; fail=1 ;; esac
+grep -qF "Claims: 2 pending rewards granted, " "$work/out1" || { echo "run 1: not the two chests claimed"; fail=1; }
+order=$(grep -E "^Claims: |^Ceremony: |^Menus: top" "$work/out1" | sed -E 's/granted, [0-9]+ left/granted/' | tr '\n' '|')
+case "$order" in
+  "Claims: 2 pending rewards granted|Ceremony: \"YOUR REWARDS\" shows 1 cells (+80), 1 queued|Menus: top 26 content 0 busy false|Ceremony: the next reward has 1 cells, 0 queued|Ceremony: the reward flies to the HUD as 1 icons: 120 to element 0|Ceremony: closed by itself|Menus: top 0 content 0 busy false|"*) ;;
+  *) echo "run 1: the claim and its ceremony: $order"; fail=1 ;;
+esac
+grep -F "Badges: " "$work/out1" | grep -qE "^Badges: (none|kind 4 count [0-9]+)$" || { echo "run 1: badge 1 did not go once the chests were claimed"; fail=1; }
+grep -F "Badges: kind 1 " "$work/out1" && { echo "run 1: badge 1 stands first after the claim"; fail=1; }
+grep -qF "Badges: the ability 1 (" "$work/out1" || { echo "run 1: the tap on badge 4 unlocked nothing"; fail=1; }
+grep -qF "Ceremony: \"NEW ABILITY\" shows 0 cells (), 0 queued" "$work/out1" || { echo "run 1: no unlock ceremony"; fail=1; }
+saved=$(decrypt)
+echo "$saved" | "$python" -c '
+import json, sys
+s = json.load(sys.stdin)
+hero = s["characters"][s["activeCharacterIndex"]]
+problems = []
+if 1 not in s.get("unlockIds", []): problems.append("unlockIds %s" % s.get("unlockIds"))
+if 1 in s.get("pendingUnlockIds", []): problems.append("still queued %s" % s["pendingUnlockIds"])
+if not any(a["slot"] == 1 for a in hero["abilities"]): problems.append("the hero has no ability in slot 1")
+if any(r.get("type") == 9 for r in s.get("rewards", [])): problems.append("a chest still pending")
+if problems: print("run 1 save: " + "; ".join(problems)); sys.exit(1)' || fail=1
+
+# Run 2: killed while window 26 is open; the restart finds each chest granted (its coins held) or pending.
+place
+printf '{ "events": [ %s, { "frame": 420, "do": "terminate" } ] }\n' "$(tap 260 1 "$cx" "$cy")" > "$work/taps2.json"
+run 2 -batchmode -frames 600 -scenario "$work/taps2.json" -console "later 360 menu state"
+grep -qF "Menus: top 26 content 0 busy false" "$work/out2" || { echo "run 2: window 26 was not open when the run was killed"; fail=1; }
+timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 -console "rewards" > "$work/out3" 2>&1 || { tail -20 "$work/out3"; echo "run 3 failed"; exit 1; }
+held=$(grep "^Rewards: the player holds " "$work/out3" | head -1)
+echo "run 3: $held"
+echo "$held" | awk -v c="$coins0" '{ coins = $5 + 0; pending = $(NF - 1) + 0;
+  # Both chests paid (their coins held), or both still pending (drops of the floor may wait beside them).
+  if (!(coins >= c + 200 || pending >= 2)) exit 1 }' || { echo "run 3: a chest was lost: $held"; fail=1; }
+
+exit $fail
