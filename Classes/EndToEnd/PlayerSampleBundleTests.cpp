@@ -113,7 +113,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     roots.erase(std::remove_if(roots.begin(), roots.end(), isMenuPrefab), roots.end());
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
-                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "AbilityCell", "InventoryItemCell", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "Banner", "CombatText",
+                                        "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "Banner", "CombatText",
                                         "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "ShopEdge", "SideMenuEdge", "StatusBar"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);

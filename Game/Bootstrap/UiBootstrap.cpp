@@ -202,6 +202,8 @@ const char* UiPoolCellPath(UiService property)
     switch (property)
     {
     case UiService::ItemCellPool: return "Menus/Heroes/InventoryItemCell";
+    case UiService::CharacterCellPool: return "Menus/Heroes/CharacterSelectCell";
+    case UiService::UpgradeCellPool: return "Menus/Heroes/IconCell";
     case UiService::RankingRowPool: return "Menus/Social/RankingRow";
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
     default: return UiBootstrap::kCellPath;

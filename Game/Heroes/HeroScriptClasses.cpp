@@ -17,10 +17,12 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
+#include "Game/Heroes/CharacterSelectMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/HoldRepeatButton.h"
 #include "Game/Heroes/ItemMenu.h"
+#include "Game/Heroes/RunestoneMenus.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuManager.h"
@@ -31,7 +33,7 @@ namespace Game
 namespace
 {
 constexpr int32_t kHeroWindow = 9;
-constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], slots and salvage ITEM, not ";
+constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], slots, roster and salvage ITEM, not ";
 
 class HeroCommand final : public IGameOperation
 {
@@ -47,6 +49,8 @@ public:
         }
         else if (verb == "slots")
             m_Slots = true;
+        else if (verb == "roster")
+            m_Roster = true;
         else if (verb == "salvage")
             m_Salvage = ConsoleWords::At(words, 1);
         else if (verb != "open")
@@ -62,6 +66,8 @@ public:
             SalvageFirstBagStack(m_Salvage);
         else if (m_Slots)
             manager->OpenMenu(AbilitySlotsMenu::kMenuId);
+        else if (m_Roster)
+            manager->OpenMenu(kHeroWindow, CharacterSelectMenu::kMenuId);
         else if (!m_Items)
             manager->OpenMenu(kHeroWindow, HeroDetailsMenu::kMenuId);
         else
@@ -96,6 +102,7 @@ private:
 
     bool m_Items = false;
     bool m_Slots = false;
+    bool m_Roster = false;
     std::string m_Salvage;
     std::optional<int32_t> m_Tab;
 };
@@ -194,6 +201,83 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SalvagePrice", &ItemMenu::SalvagePrice)
         .Method("OnEquipClicked", &ItemMenu::OnEquipClicked)
         .Method("OnSalvageClicked", &ItemMenu::OnSalvageClicked);
+    img.Class<CharacterPerkRow>("Game", "CharacterPerkRow")
+        .Base<MonoBehaviour>()
+        .Field("Icon", &CharacterPerkRow::Icon)
+        .Field("Description", &CharacterPerkRow::Description)
+        .Field("Connector", &CharacterPerkRow::Connector);
+    img.Class<CharacterSelectCell>("Game", "CharacterSelectCell")
+        .Base<MonoBehaviour>()
+        .Field("Button", &CharacterSelectCell::Button)
+        .Field("Icon", &CharacterSelectCell::Icon)
+        .Field("Frame", &CharacterSelectCell::Frame)
+        .Field("NameLabel", &CharacterSelectCell::NameLabel)
+        .Field("NewMarker", &CharacterSelectCell::NewMarker)
+        .Field("SelectedMarker", &CharacterSelectCell::SelectedMarker)
+        .Field("ProgressGroup", &CharacterSelectCell::ProgressGroup)
+        .Field("ProgressFill", &CharacterSelectCell::ProgressFill)
+        .Field("ProgressLabel", &CharacterSelectCell::ProgressLabel)
+        .Field("LevelBadge", &CharacterSelectCell::LevelBadge)
+        .Field("LevelLabel", &CharacterSelectCell::LevelLabel)
+        .Method("Awake", &CharacterSelectCell::Awake)
+        .Method("OnClicked", &CharacterSelectCell::OnClicked);
+    img.Class<CharacterSelectMenu>("Game", "CharacterSelectMenu")
+        .Base<MenuBase>()
+        .Field("HeaderLabel", &CharacterSelectMenu::HeaderLabel)
+        .Field("ClearButton", &CharacterSelectMenu::ClearButton)
+        .Field("ClearGraphic", &CharacterSelectMenu::ClearGraphic)
+        .Field("ClearLabel", &CharacterSelectMenu::ClearLabel)
+        .Field("CellParent", &CharacterSelectMenu::CellParent)
+        .Field("HintLabel", &CharacterSelectMenu::HintLabel)
+        .Field("DetailsPanel", &CharacterSelectMenu::DetailsPanel)
+        .Field("NameLabel", &CharacterSelectMenu::NameLabel)
+        .Field("SubtitleLabel", &CharacterSelectMenu::SubtitleLabel)
+        .Field("LevelLabel", &CharacterSelectMenu::LevelLabel)
+        .Field("StatLabel", &CharacterSelectMenu::StatLabel)
+        .Field("ProgressFill", &CharacterSelectMenu::ProgressFill)
+        .Field("ProgressLabel", &CharacterSelectMenu::ProgressLabel)
+        .Field("NotFullMarker", &CharacterSelectMenu::NotFullMarker)
+        .Field("FullMarker", &CharacterSelectMenu::FullMarker)
+        .Field("CloseDetailsButton", &CharacterSelectMenu::CloseDetailsButton)
+        .Field("PerkTemplate", &CharacterSelectMenu::PerkTemplate)
+        .Field("PerkParent", &CharacterSelectMenu::PerkParent)
+        .Method("OnEnable", &CharacterSelectMenu::OnEnable)
+        .Method("OnDisable", &CharacterSelectMenu::OnDisable)
+        .Method("OnClearSelectionClicked", &CharacterSelectMenu::OnClearSelectionClicked)
+        .Method("OnCloseDetailsClicked", &CharacterSelectMenu::OnCloseDetailsClicked);
+    img.Class<IconCell>("Game", "IconCell")
+        .Base<MonoBehaviour>()
+        .Field("Button", &IconCell::Button)
+        .Field("Icon", &IconCell::Icon)
+        .Field("Title", &IconCell::Title)
+        .Field("Number", &IconCell::Number)
+        .Method("Awake", &IconCell::Awake)
+        .Method("OnClicked", &IconCell::OnClicked);
+    img.Class<RunestoneGridRow>("Game", "RunestoneGridRow")
+        .Base<MonoBehaviour>()
+        .Field("Background", &RunestoneGridRow::Background)
+        .Field("CellContainer", &RunestoneGridRow::CellContainer);
+    img.Class<RunestoneSectionCell>("Game", "RunestoneSectionCell").Base<MonoBehaviour>().Field("Title", &RunestoneSectionCell::Title);
+    img.Class<UpgradeListMenu>("Game", "UpgradeListMenu")
+        .Base<MenuBase>()
+        .Field("GridContent", &UpgradeListMenu::GridContent)
+        .Method("OnEnable", &UpgradeListMenu::OnEnable)
+        .Method("OnDisable", &UpgradeListMenu::OnDisable);
+    img.Class<UpgradeMenu::InputParameters>("Game", "UpgradeMenuParameters");
+    img.Class<UpgradeMenu>("Game", "UpgradeMenu")
+        .Base<MenuBase>()
+        .Field("TitleLabel", &UpgradeMenu::TitleLabel)
+        .Field("LevelLabel", &UpgradeMenu::LevelLabel)
+        .Field("ActionButton", &UpgradeMenu::ActionButton)
+        .Field("ActionGraphic", &UpgradeMenu::ActionGraphic)
+        .Field("ActionLabel", &UpgradeMenu::ActionLabel)
+        .Field("ProgressGroup", &UpgradeMenu::ProgressGroup)
+        .Field("ProgressFill", &UpgradeMenu::ProgressFill)
+        .Field("ProgressLabel", &UpgradeMenu::ProgressLabel)
+        .Field("EffectText", &UpgradeMenu::EffectText)
+        .Method("OnEnable", &UpgradeMenu::OnEnable)
+        .Method("OnDisable", &UpgradeMenu::OnDisable)
+        .Method("OnActionClicked", &UpgradeMenu::OnActionClicked);
     img.Class<TabbedOverviewMenu::InputParameters>("Game", "TabbedOverviewMenuParameters");
     img.Class<TabbedOverviewMenu>("Game", "TabbedOverviewMenu")
         .Base<CanvasMenuBase>()

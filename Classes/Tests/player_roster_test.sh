@@ -1,0 +1,106 @@
+#!/bin/sh
+# The roster (content 64 in window 9) through the real program, on placed saves.
+# The balance lists the wolf (the wisp is not flagged); "heroes roster" opens the
+# screen. A wolf card at level 0 with 3 shards: its cell shows "3 / 5" (level 1
+# needs 5 shards by the balance's default table); a tap on the cell (its point
+# from the prefabs' anchors) shows it in detail without selecting it, and
+# tesseract reads "WOLF" in the details. A wolf recruited at level 1 and not yet
+# seen: the cell carries the new marker; a tap selects it (event 105) and marks it
+# seen, and the stored save then holds the selection and the seen flag; the clear
+# button takes the selection back (stored as -1) and leaves the wolf on screen.
+#   player_roster_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_tesseract
+fresh_home
+build_sample_bundle
+fail=0
+
+make_save_folder
+place_save() {
+printf '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50},
+"upgradeCards":{"cards":[{"key":"wolf","level":%s,"points":%s,"seen":false}],"selectedIndex":-1},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
+"equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' "$1" "$2" | put_save
+}
+
+# Window points (half the pixels, y from the top) of the first cell and the clear
+# button, and the pixel rectangle of the details' name label.
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, sys
+from prefabanchors import anchors, child, inside
+assets, work = sys.argv[1], sys.argv[2]
+W, H = 1136, 640
+def load(name):
+    return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+w9 = child(load("Window9"), "Panel")
+area = inside(anchors(w9), anchors(child(w9, "Content")))
+c64 = load("Content64")
+(cmin, cmax) = inside(area, anchors(child(c64, "Cells")))
+# Cells are 500 reference units wide from the strip's left edge, on a canvas scaled
+# by the frame's height over the reference height (2208).
+cell_px = 500 * H / 2208.0
+cx = cmin[0] * W + cell_px / 2
+cy = (1 - (cmin[1] + cmax[1]) / 2) * H
+(kmin, kmax) = inside(area, anchors(child(c64, "Clear")))
+details = inside(area, anchors(child(c64, "Details")))
+(nmin, nmax) = inside(details, anchors(child(child(c64, "Details"), "Name")))
+with open(work + "/points", "w") as out:
+    out.write("%.2f %.2f\n" % (cx / 2, cy / 2))
+    out.write("%.2f %.2f\n" % ((kmin[0] + kmax[0]) / 2 * W / 2, (1 - (kmin[1] + kmax[1]) / 2) * H / 2))
+    out.write("%d %d %d %d\n" % (nmin[0] * W, (1 - nmax[1]) * H, nmax[0] * W, (1 - nmin[1]) * H))
+PY
+{ read cx cy; read kx ky; read x0 y0 x1 y1; } < "$work/points"
+tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s }' "$1" "$2" "$3" $(($1 + 2)) "$2" "$3"; }
+
+# A wolf with shards only: shown by the tap, not selected.
+place_save 0 3
+printf '{ "events": [ %s ] }\n' "$(tap 300 "$cx" "$cy")" > "$work/show.json"
+run_on_placed_save 1 -bundle "$work/bundle" -batchmode -frames 420 -scenario "$work/show.json" -console "later 60 heroes roster" \
+  -console "later 200 menu state" -console "later 380 menu state" -screenshot "$work/shown.png"
+got=$(grep -o 'Menus: top .*\|Roster: .*\|Roster details: .*' "$work/out1" | tr '\n' '|')
+want="Roster: wolf [3 / 5]|Menus: top 9 content 64 busy false|Roster: shows wolf|Roster: wolf (shown) [3 / 5]|Roster details: WOLF level 0 progress 3 / 5|\
+Menus: top 9 content 64 busy false|"
+[ "$got" = "$want" ] || { echo "the shards run: $got"; echo "expected:       $want"; fail=1; }
+"$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" <<'PY' || fail=1
+import sys
+sys.path.insert(0, sys.argv[2])
+import pngframe
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/shown.png", (1136, 640))
+with open(sys.argv[1] + "/name.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/name.ppm" "$work/ocr" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "WOLF" "$work/ocr.txt" || { echo "OCR of the details' name:"; cat "$work/ocr.txt"; fail=1; }
+decrypt | grep -qF '"selectedIndex":-1' || { echo "a tap on a card with shards only changed the selection"; fail=1; }
+
+# A recruited wolf not yet seen: the tap selects it and marks it seen.
+place_save 1 0
+printf '{ "events": [ %s ] }\n' "$(tap 300 "$cx" "$cy")" > "$work/select.json"
+run_on_placed_save 2 -bundle "$work/bundle" -batchmode -frames 420 -scenario "$work/select.json" -console "later 60 heroes roster" -console "later 380 menu state"
+got=$(grep -o 'Menus: top .*\|Roster: .*' "$work/out2" | tr '\n' '|')
+want="Roster: wolf (new)|Roster: shows wolf|Roster: wolf (selected) (shown) (new)|Roster: wolf (selected) (shown)|Menus: top 9 content 64 busy false|"
+[ "$got" = "$want" ] || { echo "the select run: $got"; echo "expected:       $want"; fail=1; }
+stored=$(decrypt | grep -o '"upgradeCards":{[^}]*}[^}]*}')
+case "$stored" in
+  *'"seen":true'*'"selectedIndex":0'*) ;;
+  *) echo "the stored roster after the tap: $stored"; fail=1 ;;
+esac
+
+# Selected and seen: the clear button takes the selection back; the wolf stays shown.
+place_save 1 0
+printf '{ "events": [ %s, %s ] }\n' "$(tap 300 "$cx" "$cy")" "$(tap 360 "$kx" "$ky")" > "$work/clear.json"
+run_on_placed_save 3 -bundle "$work/bundle" -batchmode -frames 480 -scenario "$work/clear.json" -console "later 60 heroes roster"
+got=$(grep -o 'Roster: .*' "$work/out3" | tail -n 2 | tr '\n' '|')
+want="Roster: selection cleared|Roster: wolf (shown)|"
+[ "$got" = "$want" ] || { echo "the clear run: $got"; echo "expected:      $want"; fail=1; }
+decrypt | grep -qF '"selectedIndex":-1' || { echo "the stored selection after clearing:"; decrypt | grep -o '"selectedIndex":[-0-9]*'; fail=1; }
+exit $fail

@@ -1,0 +1,506 @@
+#include "Game/Heroes/CharacterSelectMenu.h"
+
+#include <algorithm>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiBootstrap.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/PlayerRecordOps.h"
+#include "Game/Gameplay/Operations/ProgressionOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Resources.h"
+#include "ScriptApi/System.h"
+
+namespace Game
+{
+namespace
+{
+void RosterSetText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+
+void RosterSetActive(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, bool on)
+{
+    if (object)
+        object->SetActive(on);
+}
+
+OrvanEngine::Color RosterColour(const float (&c)[4]) { return OrvanEngine::Color(c[0], c[1], c[2], c[3]); }
+
+// A fill bar: its right edge at the progress.
+void RosterSetFill(const OrvanEngine::Ref<OrvanEngine::RectTransform>& fill, float progress)
+{
+    if (!fill)
+        return;
+    const OrvanEngine::Vector2 max = fill->get_anchorMax();
+    fill->set_anchorMax(OrvanEngine::Vector2(std::clamp(progress, 0.0f, 1.0f), max.y));
+}
+
+Player& RosterPlayer() { return Deref(Deref(ServiceRegistry::get_Game()).get_Player()); }
+
+const CharacterPrototype* RosterPrototype(const std::string& key)
+{
+    const CharacterPrototypeRegistry* registry = ServiceRegistry::get_CharacterPrototypes();
+    const CharacterPrototypeRef* found = registry ? registry->Items().TryGet(key) : nullptr;
+    return found ? found->get() : nullptr;
+}
+
+std::string RosterName(const std::string& key)
+{
+    const CharacterPrototype* prototype = RosterPrototype(key);
+    return TextUtils::ToUpper(prototype ? LocalizedText::Get(prototype->DisplayName) : key);
+}
+
+// The perk's name and its value as a signed percentage.
+std::string RosterPerkText(const IdValuePair& perk)
+{
+    const PerkTable& table = PerkCatalog::Definitions();
+    const auto type = static_cast<PerkType>(perk.id);
+    const std::string name = table.ContainsKey(type) ? LocalizedText::Get(table.Get(type).Text1) : std::to_string(perk.id);
+    return name + " " + MenuHelper::FormatPercent(true, perk.value);
+}
+} // namespace
+
+// ---- The cell ------------------------------------------------------------------------
+
+void CharacterSelectCell::Awake()
+{
+    if (Button)
+        Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CharacterSelectCell::OnClicked));
+}
+
+void CharacterSelectCell::Setup(const Data& data, Callback callback)
+{
+    m_Data = data;
+    m_Callback = std::move(callback);
+    if (Button)
+        Button->set_interactable(data.Interactable);
+    const OrvanEngine::Ref<OrvanEngine::Material> disabled = data.LockedLook ? Ui::ServiceRegistry::get_DisabledMaterial() : nullptr;
+    if (Icon)
+        Icon->set_material(disabled);
+    if (Frame)
+        Frame->set_material(disabled);
+    RosterSetText(NameLabel, RosterName(data.Key));
+    RosterSetText(LevelLabel, MenuHelper::Replace(LocalizedText::Get(CharacterSelectMenu::kLevelKey), "$level$", std::to_string(data.Level)));
+    Show(false, data.Selected, data.NewMarker, data.ProgressText, data.Progress);
+}
+
+void CharacterSelectCell::Show(bool highlighted, bool selected, bool newMarker, const std::string& progressText, float progress)
+{
+    m_Data.Highlighted = highlighted;
+    m_Data.Selected = selected;
+    m_Data.NewMarker = newMarker;
+    m_Data.ProgressText = progressText;
+    m_Data.Progress = progress;
+    if (SelectedMarker)
+        SelectedMarker->set_enabled(selected);
+    RosterSetActive(NewMarker, newMarker);
+    const OrvanEngine::Color colour = RosterColour(highlighted ? kHighlighted : m_Data.LockedLook ? kLocked : kNormal);
+    if (Frame)
+        Frame->set_color(colour);
+    if (Icon)
+        Icon->set_color(colour);
+    const bool bar = progress > -1;
+    RosterSetActive(ProgressGroup, bar);
+    RosterSetActive(LevelBadge, !bar);
+    if (bar)
+    {
+        RosterSetFill(ProgressFill, progress);
+        RosterSetText(ProgressLabel, progressText);
+    }
+}
+
+void CharacterSelectCell::OnClicked()
+{
+    if (m_Callback)
+        m_Callback(*this);
+}
+
+void CharacterSelectCell::ResetLayout()
+{
+    if (auto rect = SoftCast<OrvanEngine::RectTransform>(get_transform()))
+    {
+        rect->set_anchorMin(OrvanEngine::Vector2(0, 0));
+        rect->set_anchorMax(OrvanEngine::Vector2(0, 0));
+        rect->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+    }
+    if (Button)
+        Button->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+    RosterSetActive(NewMarker, false);
+}
+
+// ---- The rules -------------------------------------------------------------------------
+
+int32_t CharacterSelectMenu::ShardsNeeded(const std::string& key, int32_t level) { return Core::ServiceRegistry::get_Balance().GetTableValue(key, level); }
+
+UpgradeCard* CharacterSelectMenu::RecruitedCard(const Player& player, const std::string& key)
+{
+    UpgradeCard* card = player.upgradeCards.Find(key);
+    return card && card->level > 0 ? card : nullptr;
+}
+
+std::vector<std::string> CharacterSelectMenu::ListedKeys(const Player& player)
+{
+    std::vector<std::string> keys;
+    const int32_t capped = PlayerRules::GetCappedLevel(player);
+    for (const BalanceNamedEntry& entry : Core::ServiceRegistry::get_Balance().NamedEntries)
+    {
+        if (!entry.flag)
+            continue;
+        const UpgradeCardSettings::Entry* opening = UpgradeCardSettings::Find(entry.name);
+        if (player.upgradeCards.Contains(entry.name) || (opening && capped >= opening->unlockLevel))
+            keys.push_back(entry.name);
+    }
+    return keys;
+}
+
+CharacterSelectMenu::CellState CharacterSelectMenu::StateFor(const Player& player, const std::string& key)
+{
+    CellState state;
+    const UpgradeCard* card = player.upgradeCards.Find(key);
+    if (card && card->level > 0)
+        state.NewMarker = !card->seen;
+    else if (card)
+    {
+        state.ProgressText = std::to_string(card->points) + kSeparator + std::to_string(ShardsNeeded(key, 1));
+        state.Progress = card->GetProgress();
+    }
+    else
+    {
+        state.ProgressText = MenuHelper::Replace(LocalizedText::Get(kRecruitKey), "$need$", std::to_string(ShardsNeeded(key, 1)));
+        state.Progress = 0;
+    }
+    return state;
+}
+
+CharacterSelectMenu::CellState CharacterSelectMenu::DetailsProgressFor(const Player& player, const std::string& key)
+{
+    CellState state;
+    if (const UpgradeCard* card = player.upgradeCards.Find(key))
+    {
+        state.ProgressText = card->IsMaxed(false) ? TextUtils::ToUpper(LocalizedText::Get(kMaxLevelKey))
+                                                  : std::to_string(card->points) + kSeparator + std::to_string(ShardsNeeded(key, card->level + 1));
+        state.Progress = card->GetProgress();
+    }
+    else
+    {
+        state.ProgressText = MenuHelper::Replace(LocalizedText::Get(kRecruitKey), "$need$", std::to_string(ShardsNeeded(key, 1)));
+        state.Progress = 0;
+    }
+    return state;
+}
+
+// ---- The screen ------------------------------------------------------------------------
+
+void CharacterSelectMenu::OnAwake()
+{
+    RosterSetText(HeaderLabel, TextUtils::ToUpper(LocalizedText::Get(kTitleKey)));
+    RosterSetText(ClearLabel, TextUtils::ToUpper(LocalizedText::Get(kClearKey)));
+    RosterSetText(HintLabel, LocalizedText::Get(kHintKey));
+    using OrvanEngine::ScriptAction;
+    const OrvanEngine::Ref<CharacterSelectMenu> self = OrvanEngine::RefTo(this);
+    if (ClearButton)
+        ClearButton->get_onClick()->AddListener(ScriptAction<>(self, &CharacterSelectMenu::OnClearSelectionClicked));
+    if (CloseDetailsButton)
+        CloseDetailsButton->get_onClick()->AddListener(ScriptAction<>(self, &CharacterSelectMenu::OnCloseDetailsClicked));
+    if (!PerkTemplate)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Transform> parent = PerkParent ? OrvanEngine::Ref<OrvanEngine::Transform>(PerkParent.Get()) : PerkTemplate->get_transform()->get_parent();
+    const std::string name = PerkTemplate->get_name()->ToUTF8();
+    for (int32_t i = 0; i < kPerkRows; ++i)
+    {
+        const OrvanEngine::Ref<OrvanEngine::GameObject> copy = OrvanEngine::Object::Instantiate(PerkTemplate).As<OrvanEngine::GameObject>();
+        copy->set_name(OrvanEngine::String::New(name + "-" + std::to_string(i)));
+        copy->get_transform()->SetParent(parent, false);
+        if (auto rect = SoftCast<OrvanEngine::RectTransform>(copy->get_transform()))
+        {
+            const float step = 1.0f / kPerkRows;
+            rect->set_anchorMin(OrvanEngine::Vector2(0, 1 - step * static_cast<float>(i + 1)));
+            rect->set_anchorMax(OrvanEngine::Vector2(1, 1 - step * static_cast<float>(i)));
+            rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+            rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+        }
+        const OrvanEngine::Ref<CharacterPerkRow> row = copy->GetComponent<CharacterPerkRow>();
+        if (!row)
+            ThrowNullReference("The roster's perk row template has no perk row");
+        m_PerkRows.push_back(row);
+        copy->SetActive(true);
+    }
+    PerkTemplate->SetActive(false);
+}
+
+void CharacterSelectMenu::OnEnable() { Subscribe(true); }
+void CharacterSelectMenu::OnDisable() { Subscribe(false); }
+
+void CharacterSelectMenu::Subscribe(bool on)
+{
+    IGameEvents* events = ServiceRegistry::get_Events();
+    if (!events || on == m_Subscribed)
+        return;
+    const OrvanEngine::Ref<CharacterSelectMenu> self = OrvanEngine::RefTo(this);
+    const auto shards = GameEvent104Handler::Bind<&CharacterSelectMenu::OnShardsAdded>(self);
+    const auto selected = GameEvent105Handler::Bind<&CharacterSelectMenu::OnSelectionChanged>(self);
+    const auto levelled = GameEvent106Handler::Bind<&CharacterSelectMenu::OnLevelledUp>(self);
+    if (on)
+    {
+        events->add_CompanionGranted(shards);
+        events->add_CompanionSelected(selected);
+        events->add_CompanionLevelled(levelled);
+    }
+    else
+    {
+        events->remove_CompanionGranted(shards);
+        events->remove_CompanionSelected(selected);
+        events->remove_CompanionLevelled(levelled);
+    }
+    m_Subscribed = on;
+}
+
+void CharacterSelectMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&)
+{
+    Subscribe(true);
+    RefreshClearButton();
+    const SelectionList& roster = RosterPlayer().upgradeCards;
+    if (const UpgradeCard* selected = roster.get_Current())
+        m_ShownKey = selected->key;
+    RebuildList();
+}
+
+void CharacterSelectMenu::OnClosed()
+{
+    ReleaseCells();
+    Subscribe(false);
+}
+
+void CharacterSelectMenu::RebuildList()
+{
+    ReleaseCells();
+    const Player& player = RosterPlayer();
+    for (const std::string& key : ListedKeys(player))
+        AddCell(key);
+    if (m_ShownKey.empty())
+        if (const UpgradeCard* selected = player.upgradeCards.get_Current())
+            m_ShownKey = selected->key;
+    RosterSetActive(DetailsPanel, !m_ShownKey.empty());
+    Refresh();
+}
+
+void CharacterSelectMenu::AddCell(const std::string& key)
+{
+    const Player& player = RosterPlayer();
+    CharacterSelectCell::Data data;
+    data.Prototype = RosterPrototype(key);
+    data.Key = key;
+    const UpgradeCard* card = player.upgradeCards.Find(key);
+    data.Level = card ? card->level : 0;
+    data.LockedLook = data.Level <= 0;
+    OrvanEngine::Ref<OrvanEngine::GameObject> go;
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::CharacterCellPool);
+    if (pool)
+    {
+        go = pool->Get();
+        // A bundle whose pool makes other cells: that cell goes back, the prefab serves.
+        if (go && !go->GetComponent<CharacterSelectCell>())
+        {
+            pool->Release(go);
+            go = nullptr;
+        }
+    }
+    if (!go)
+        if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(kCellPrefab))
+            go = OrvanEngine::Object::Instantiate(prefab).As<OrvanEngine::GameObject>();
+    if (!go)
+        ThrowNullReference("The roster's cell prefab " + std::string(kCellPrefab) + " is missing");
+    const OrvanEngine::Ref<CharacterSelectCell> cell = go->GetComponent<CharacterSelectCell>();
+    go->get_transform()->SetParent(CellParent ? OrvanEngine::Ref<OrvanEngine::Transform>(CellParent.Get()) : get_transform(), false);
+    if (auto rect = SoftCast<OrvanEngine::RectTransform>(go->get_transform()))
+    {
+        rect->set_anchorMin(OrvanEngine::Vector2(0, 0));
+        rect->set_anchorMax(OrvanEngine::Vector2(0, 1));
+        rect->set_pivot(OrvanEngine::Vector2(0, 0.5f));
+        rect->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        rect->set_sizeDelta(OrvanEngine::Vector2(kCellWidth, 0));
+        rect->set_anchoredPosition(OrvanEngine::Vector2(kCellWidth * static_cast<float>(m_Cells.size()), 0));
+    }
+    const OrvanEngine::Ref<CharacterSelectMenu> self = OrvanEngine::RefTo(this);
+    cell->Setup(data, [self](CharacterSelectCell& tapped) { self->OnCellClicked(tapped); });
+    m_Cells.push_back(cell);
+    go->SetActive(true);
+}
+
+void CharacterSelectMenu::ReleaseCells()
+{
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::CharacterCellPool);
+    while (!m_Cells.empty())
+    {
+        const OrvanEngine::Ref<CharacterSelectCell> cell = m_Cells.back();
+        m_Cells.pop_back();
+        cell->Setup(CharacterSelectCell::Data{}, nullptr);
+        cell->ResetLayout();
+        if (pool)
+            pool->Release(cell->get_gameObject());
+        else
+            cell->get_gameObject()->SetActive(false);
+    }
+}
+
+void CharacterSelectMenu::OnRefresh()
+{
+    const std::string title = TextUtils::ToUpper(LocalizedText::Get(kTitleKey));
+    if (auto* window = dynamic_cast<CanvasMenuBase*>(Opener.Get()))
+        window->SetTitle(title, std::string(), std::string());
+    if (HintLabel)
+        HintLabel->get_gameObject()->SetActive(m_ShownKey.empty());
+    const Player& player = RosterPlayer();
+    const SelectionList& roster = player.upgradeCards;
+    std::string line = "Roster:";
+    for (const OrvanEngine::Ref<CharacterSelectCell>& cell : m_Cells)
+    {
+        const std::string& key = cell->get_Data().Key;
+        const CellState state = StateFor(player, key);
+        const bool highlighted = key == m_ShownKey, selected = roster.IsSelectedKey(key);
+        cell->Show(highlighted, selected, state.NewMarker, state.ProgressText, state.Progress);
+        line += " " + key + (selected ? " (selected)" : "") + (highlighted ? " (shown)" : "") + (state.NewMarker ? " (new)" : "") +
+                (state.Progress > -1 ? " [" + state.ProgressText + "]" : "");
+    }
+    if (m_Cells.empty())
+        line += " nobody";
+    Log(line);
+    RefreshClearButton();
+    RefreshDetails();
+}
+
+void CharacterSelectMenu::RefreshClearButton()
+{
+    if (!ClearButton)
+        return;
+    const bool on = RosterPlayer().upgradeCards.HasSelection();
+    ClearButton->set_interactable(on);
+    if (ClearGraphic)
+        ClearGraphic->set_material(on ? nullptr : Ui::ServiceRegistry::get_DisabledMaterial());
+}
+
+CharacterSelectMenu::TapPlan CharacterSelectMenu::PlanTap(const Player& player, const std::string& shownKey, const std::string& tappedKey)
+{
+    TapPlan plan;
+    plan.Show = tappedKey != shownKey;
+    if (RecruitedCard(player, tappedKey))
+    {
+        plan.Select = !player.upgradeCards.IsSelectedKey(tappedKey);
+        plan.MarkSeen = true;
+    }
+    return plan;
+}
+
+void CharacterSelectMenu::OnCellClicked(CharacterSelectCell& cell)
+{
+    const std::string key = cell.get_Data().Key;
+    Player& player = RosterPlayer();
+    const TapPlan plan = PlanTap(player, m_ShownKey, key);
+    if (plan.Show)
+    {
+        m_ShownKey = key;
+        Log("Roster: shows " + key);
+    }
+    if (plan.Select)
+        HeroOps::Select(&player, key);
+    if (plan.MarkSeen)
+    {
+        RosterOps::MarkSeen(&player, key, 0);
+        SaveOps::Save(&player);
+    }
+    if (plan.Show)
+    {
+        RosterSetActive(DetailsPanel, true);
+        Refresh();
+    }
+}
+
+void CharacterSelectMenu::RefreshDetails()
+{
+    if (m_ShownKey.empty())
+        return;
+    const Player& player = RosterPlayer();
+    const CharacterPrototype* prototype = RosterPrototype(m_ShownKey);
+    const UpgradeCard* card = player.upgradeCards.Find(m_ShownKey);
+    const bool owned = card && card->level > 0;
+    RosterSetText(NameLabel, RosterName(m_ShownKey));
+    RosterSetText(SubtitleLabel, prototype ? LocalizedText::Get(prototype->Description) : std::string());
+    RosterSetText(LevelLabel, MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(owned ? card->level : 0)));
+    // The cards carry no character of their own, so there is no stat to show.
+    if (StatLabel)
+        StatLabel->get_gameObject()->SetActive(false);
+    const CellState progress = DetailsProgressFor(player, m_ShownKey);
+    RosterSetText(ProgressLabel, progress.ProgressText);
+    RosterSetFill(ProgressFill, progress.Progress);
+    RosterSetActive(NotFullMarker, progress.Progress < 1);
+    RosterSetActive(FullMarker, progress.Progress >= 1);
+    if (prototype)
+        RefreshPerkRows(*prototype, owned, owned ? card->level : 0);
+    Log("Roster details: " + RosterName(m_ShownKey) + " level " + std::to_string(owned ? card->level : 0) + " progress " + progress.ProgressText);
+}
+
+void CharacterSelectMenu::RefreshPerkRows(const CharacterPrototype& prototype, bool owned, int32_t level)
+{
+    const std::vector<LevelModifier>& perks = prototype.LevelModifiers.Entries;
+    const OrvanEngine::Color locked = RosterColour(kLockedColour), white(1, 1, 1, 1);
+    for (size_t i = 0; i < m_PerkRows.size(); ++i)
+    {
+        CharacterPerkRow& row = *m_PerkRows[i];
+        const bool shown = !perks.empty() && i <= perks.size();
+        row.get_gameObject()->SetActive(shown);
+        if (!shown)
+            continue;
+        bool reached = owned;
+        if (i == 0)
+            RosterSetText(row.Description, LocalizedText::Get(prototype.Description));
+        else
+        {
+            const LevelModifier& perk = perks[i - 1];
+            reached = owned && level >= perk.UnlockLevel;
+            RosterSetText(row.Description, RosterPerkText(perk.Perk));
+        }
+        const OrvanEngine::Color colour = reached ? white : locked;
+        if (row.Icon)
+            row.Icon->set_color(colour);
+        if (row.Description)
+            row.Description->set_color(colour);
+        RosterSetActive(row.Connector, i < perks.size());
+    }
+}
+
+void CharacterSelectMenu::OnClearSelectionClicked()
+{
+    Player& player = RosterPlayer();
+    if (!player.upgradeCards.HasSelection())
+        return;
+    Log("Roster: selection cleared");
+    HeroOps::Select(&player, std::string());
+    SaveOps::Save(&player);
+    RefreshClearButton();
+}
+
+void CharacterSelectMenu::OnCloseDetailsClicked()
+{
+    if (m_ShownKey.empty())
+        return;
+    RosterSetActive(DetailsPanel, false);
+    m_ShownKey.clear();
+    Refresh();
+}
+} // namespace Game
