@@ -61,7 +61,7 @@ tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, 
 # A wolf with shards only: shown by the tap, not selected.
 place_save 0 3
 printf '{ "events": [ %s ] }\n' "$(tap 300 "$cx" "$cy")" > "$work/show.json"
-run_on_placed_save 1 -bundle "$work/bundle" -batchmode -frames 420 -scenario "$work/show.json" -console "later 60 heroes roster" \
+run_on_placed_save 1 -bundle "$work/bundle" -frames 520 -scenario "$work/show.json" -console "later 60 heroes roster" \
   -console "later 200 menu state" -console "later 380 menu state" -screenshot "$work/shown.png"
 got=$(grep -o 'Menus: top .*\|Roster: .*\|Roster details: .*' "$work/out1" | tr '\n' '|')
 want="Roster: wolf [3 / 5]|Menus: top 9 content 64 busy false|Roster: shows wolf|Roster: wolf (shown) [3 / 5]|Roster details: WOLF level 0 progress 3 / 5|\
@@ -85,7 +85,7 @@ decrypt | grep -qF '"selectedIndex":-1' || { echo "a tap on a card with shards o
 # A recruited wolf not yet seen: the tap selects it and marks it seen.
 place_save 1 0
 printf '{ "events": [ %s ] }\n' "$(tap 300 "$cx" "$cy")" > "$work/select.json"
-run_on_placed_save 2 -bundle "$work/bundle" -batchmode -frames 420 -scenario "$work/select.json" -console "later 60 heroes roster" -console "later 380 menu state"
+run_on_placed_save 2 -bundle "$work/bundle" -batchmode -frames 520 -scenario "$work/select.json" -console "later 60 heroes roster" -console "later 380 menu state"
 got=$(grep -o 'Menus: top .*\|Roster: .*' "$work/out2" | tr '\n' '|')
 want="Roster: wolf (new)|Roster: shows wolf|Roster: wolf (selected) (shown) (new)|Roster: wolf (selected) (shown)|Menus: top 9 content 64 busy false|"
 [ "$got" = "$want" ] || { echo "the select run: $got"; echo "expected:       $want"; fail=1; }

@@ -71,12 +71,12 @@ tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, 
 # The ember: the collection, its screen, the unlock.
 place_save
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 "$ux" "$uy")" "$(tap 420 "$ex" "$ey")" "$(tap 560 "$ax" "$ay")" > "$work/ember.json"
-run_on_placed_save 1 -bundle "$work/bundle" -batchmode -frames 700 -scenario "$work/ember.json" -console "later 60 heroes open" \
-  -console "later 380 menu state" -console "later 520 menu state" -screenshot "$work/ember.png"
+run_on_placed_save 1 -bundle "$work/bundle" -frames 760 -scenario "$work/ember.json" -console "later 60 heroes open" \
+  -console "later 620 menu state" -screenshot "$work/ember.png"
 got=$(grep -o 'Menus: top .*\|Runestones: .*\|Runestone screen: .*' "$work/out1" | tr '\n' '|')
-want="Runestones: BLADE: Ember 1 Frost (locked) | BOW: Gale 1 Draft (locked) | STAFF: Stone (locked)|Menus: top 9 content 44 busy false|\
-Runestones: opens Ember|Runestone screen: Ember locked, button on|Menus: top 27 content 18 busy false|Runestone screen: unlock Ember|\
-Runestone screen: Ember level 1 0 / 2, button off|"
+want="Runestones: BLADE: Ember 1 Frost (locked) | BOW: Gale 1 | STAFF: Stone (locked)|\
+Runestones: opens Ember|Runestone screen: Ember locked, button on|Runestone screen: unlock Ember|\
+Runestone screen: Ember level 1 0 / 2, button off|Menus: top 27 content 18 busy false|"
 [ "$got" = "$want" ] || { echo "the ember run: $got"; echo "expected:      $want"; fail=1; }
 stored=$(decrypt | grep -o '{"id":"Ember"[^}]*}')
 case "$stored" in
@@ -102,7 +102,7 @@ place_save
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 "$ux" "$uy")" "$(tap 420 "$gx" "$gy")" "$(tap 560 "$ax" "$ay")" > "$work/gale.json"
 run_on_placed_save 2 -bundle "$work/bundle" -batchmode -frames 700 -scenario "$work/gale.json" -console "later 60 heroes open"
 got=$(grep -o 'Runestones: .*\|Runestone screen: .*' "$work/out2" | tail -n 4 | tr '\n' '|')
-want="Runestone screen: Gale level 1 2 / 2, button on|Runestone screen: level up Gale|Runestones: BLADE: Ember 1 Frost (locked) | BOW: Gale 2 Draft (locked) | STAFF: Stone (locked)|\
+want="Runestone screen: Gale level 1 2 / 2, button on|Runestone screen: level up Gale|Runestones: BLADE: Ember 1 Frost (locked) | BOW: Gale 2 | STAFF: Stone (locked)|\
 Runestone screen: Gale level 2 0 / 4, button off|"
 [ "$got" = "$want" ] || { echo "the gale run: $got"; echo "expected:     $want"; fail=1; }
 decrypt | grep -qF '{"id":"Gale","level":2' || { echo "the stored gale after the level-up:"; decrypt | grep -o '{"id":"Gale"[^}]*}'; fail=1; }

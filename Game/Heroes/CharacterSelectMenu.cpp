@@ -238,6 +238,14 @@ void CharacterSelectMenu::OnAwake()
         const OrvanEngine::Ref<CharacterPerkRow> row = copy->GetComponent<CharacterPerkRow>();
         if (!row)
             ThrowNullReference("The roster's perk row template has no perk row");
+        // The row's parts are the copy's own children, not the template's.
+        const OrvanEngine::Ref<OrvanEngine::Transform> t = copy->get_transform();
+        if (const auto icon = t->Find("Icon"))
+            row->Icon = icon->get_gameObject()->GetComponent<OrvanEngine::UI::Image>();
+        if (const auto text = t->Find("Text"))
+            row->Description = text->get_gameObject()->GetComponent<OrvanEngine::UI::Text>();
+        if (const auto connector = t->Find("Connector"))
+            row->Connector = connector->get_gameObject();
         m_PerkRows.push_back(row);
         copy->SetActive(true);
     }

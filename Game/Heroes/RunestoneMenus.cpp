@@ -94,7 +94,7 @@ void IconCell::Setup(const Data& data, Callback callback)
     if (Icon)
     {
         Icon->set_material(disabled);
-        Icon->set_color(data.LockedLook ? MenuHelper::DisabledIconColor : OrvanEngine::Color(1, 1, 1, 1));
+        Icon->set_color(data.LockedLook ? UiConstants::DisabledIconColor : OrvanEngine::Color(1, 1, 1, 1));
     }
 }
 
@@ -352,12 +352,19 @@ void UpgradeMenu::OnPieceAdded(Player*, Runestone* stone)
 
 void UpgradeMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
 {
-    auto* boxed = dynamic_cast<InputParameters*>(parameters.Get());
-    if (!boxed)
-        ThrowInvalidCast("Specified cast is not valid.");
-    m_ShownKey = boxed->Key;
+    // Opened without parameters it shows no runestone; parameters of another type are refused.
+    m_ShownKey.clear();
+    if (parameters)
+    {
+        auto* boxed = dynamic_cast<InputParameters*>(parameters.Get());
+        if (!boxed)
+            ThrowInvalidCast("Specified cast is not valid.");
+        m_ShownKey = boxed->Key;
+    }
     Subscribe(true);
-    if (!RunestoneCatalog::Contains(m_ShownKey))
+    if (m_ShownKey.empty())
+        ;
+    else if (!RunestoneCatalog::Contains(m_ShownKey))
         LogWarning("Runestone screen: the runestone " + m_ShownKey + " has no definition");
     else if (Runestone* owned = StonePlayer().runestones.FindOwned(m_ShownKey))
         UpgradeOps::MarkSeen(owned);
