@@ -1,6 +1,7 @@
 #include "Game/Rewards/PendingRewardPresenter.h"
 
 #include <algorithm>
+#include <random>
 #include <utility>
 
 #include "Game/Base/Errors.h"
@@ -30,7 +31,6 @@
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
-#include "ScriptApi/Random.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
@@ -58,8 +58,13 @@ bool BoardMenusBusy()
     return menus && menus->get_IsBusy();
 }
 
-// A random countdown in [0, 2): the kinds drift apart.
-float BoardSpread() { return OrvanEngine::Random::Range(0.0f, BadgeEntry::kInterval); }
+// A random countdown in [0, 2): the kinds drift apart. The board draws from a stream of its
+// own, so that its polls leave the fight's rolls (the engine's random state) untouched.
+float BoardSpread()
+{
+    static std::mt19937 stream{20u};
+    return static_cast<float>(stream() >> 8) * (BadgeEntry::kInterval / 16777216.0f);
+}
 
 std::string BoardAbilityName(int32_t ability)
 {

@@ -696,6 +696,19 @@ TEST_F(BadgeBoardWorld, TheFirstFourBadgesShowAndALaterOneWaitsUntilAPlaceFrees)
     EXPECT_THROW(board->GetEntry(22), std::exception);
 }
 
+// The board's random starts come from a stream of its own: the fight's rolls (the engine's
+// random state) are the same whether or not a board woke and polled.
+TEST_F(BadgeBoardWorld, ItsRandomStartsLeaveTheEnginesRandomStateAlone)
+{
+    OrvanEngine::Random::InitState(7);
+    const float expected = OrvanEngine::Random::get_value();
+    OrvanEngine::Random::InitState(7);
+    board->Awake();
+    for (int32_t i = 0; i < 200; ++i)
+        board->Update();
+    EXPECT_EQ(OrvanEngine::Random::get_value(), expected);
+}
+
 // Polls only while a floor runs; each kind's next poll is 2 to 4 seconds after its last.
 TEST_F(BadgeBoardWorld, PollsRunOnlyOnAFloorAndNeverFasterThanEveryTwoSeconds)
 {
