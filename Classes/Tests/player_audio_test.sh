@@ -26,6 +26,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the mix checks"; exit 77; }
 for run in mixed disabled filtered ducked; do
@@ -80,35 +81,9 @@ mix = np.frombuffer(data[44:], dtype="<f4").reshape(-1, 2).astype(np.float64)
 if len(mix) != 120 * 800:
     sys.exit("%d frames, expected %d" % (len(mix), 120 * 800))
 n = np.arange(len(mix)) % 48000
+from mixmodel import db_to_gain, f32, fader, ramp_block, tone
 def q(f):
-    s = np.sin(2 * np.pi * f * n / 48000).astype(np.float32)
-    return np.round(s * np.float32(32767)).astype(np.float64) / 32768
-f32 = np.float32
-def db_to_gain(v):
-    # The mixer's fast power of two, in float32 as the engine computes it.
-    v = f32(v)
-    if not v > f32(-80):
-        return f32(0)
-    y = max(f32(3.3229959) * (v * f32(0.05)), f32(-127))
-    i = np.floor(y)
-    f = f32(y - i)
-    return f32((f32(1) + f32(0.6822701) * f) + f32(0.31772992) * f * f) * f32(np.ldexp(f32(1), int(i)))
-def fader(frames, at, target, block=800):
-    # A group fader at 1 until frame `at`, ramping to the target over the kit's block from there.
-    g = np.ones(frames, dtype=np.float64)
-    step = f32((f32(target) - f32(1)) / f32(block))
-    ramp, x = [], f32(1)
-    for k in range(block):
-        ramp.append(x)
-        x = f32(x + step)
-    g[at:at + block] = ramp
-    g[at + block:] = target
-    return g
-def ramp_block(measured, at, model):
-    # The kit mixes a frame's audio in blocks of at most 1024 frames: the length whose ramp fits.
-    window = slice(at - 10, at + 1100)
-    errors = [(np.abs(measured[window] - model(L)[window]).max(), L) for L in range(800, 1025)]
-    return min(errors)[1]
+    return tone(f, n)
 quiet = int(sys.argv[2])
 if not 48000 <= quiet <= 48000 + 800:
     sys.exit("the switch to Quiet at sample %d, expected in the refresh after one second" % quiet)
@@ -129,35 +104,9 @@ mix = np.frombuffer(open(sys.argv[1], "rb").read()[44:], dtype="<f4").reshape(-1
 if len(mix) != 120 * 800:
     sys.exit("the filtered run wrote %d frames" % len(mix))
 n = np.arange(len(mix)) % 48000
+from mixmodel import db_to_gain, f32, fader, ramp_block, tone
 def q(f):
-    s = np.sin(2 * np.pi * f * n / 48000).astype(np.float32)
-    return np.round(s * np.float32(32767)).astype(np.float64) / 32768
-f32 = np.float32
-def db_to_gain(v):
-    # The mixer's fast power of two, in float32 as the engine computes it.
-    v = f32(v)
-    if not v > f32(-80):
-        return f32(0)
-    y = max(f32(3.3229959) * (v * f32(0.05)), f32(-127))
-    i = np.floor(y)
-    f = f32(y - i)
-    return f32((f32(1) + f32(0.6822701) * f) + f32(0.31772992) * f * f) * f32(np.ldexp(f32(1), int(i)))
-def fader(frames, at, target, block=800):
-    # A group fader at 1 until frame `at`, ramping to the target over the kit's block from there.
-    g = np.ones(frames, dtype=np.float64)
-    step = f32((f32(target) - f32(1)) / f32(block))
-    ramp, x = [], f32(1)
-    for k in range(block):
-        ramp.append(x)
-        x = f32(x + step)
-    g[at:at + block] = ramp
-    g[at + block:] = target
-    return g
-def ramp_block(measured, at, model):
-    # The kit mixes a frame's audio in blocks of at most 1024 frames: the length whose ramp fits.
-    window = slice(at - 10, at + 1100)
-    errors = [(np.abs(measured[window] - model(L)[window]).max(), L) for L in range(800, 1025)]
-    return min(errors)[1]
+    return tone(f, n)
 quiet = int(sys.argv[2])
 # The 3D source's own filter halves it, the listener's halves the whole mix.
 model = lambda L: 0.5 * (0.5 * q(440) + 0.5 * 0.25 * fader(len(mix), quiet, db_to_gain(-20), L) * q(660)) * np.sqrt(0.5)
@@ -179,35 +128,9 @@ if len(mix) != frames:
     sys.exit("the ducked run wrote %d frames" % len(mix))
 quiet = int(sys.argv[2])
 n = np.arange(frames) % 48000
+from mixmodel import db_to_gain, f32, fader, ramp_block, tone
 def q(f):
-    s = np.sin(2 * np.pi * f * n / 48000).astype(np.float32)
-    return np.round(s * np.float32(32767)).astype(np.float64) / 32768
-f32 = np.float32
-def db_to_gain(v):
-    # The mixer's fast power of two, in float32 as the engine computes it.
-    v = f32(v)
-    if not v > f32(-80):
-        return f32(0)
-    y = max(f32(3.3229959) * (v * f32(0.05)), f32(-127))
-    i = np.floor(y)
-    f = f32(y - i)
-    return f32((f32(1) + f32(0.6822701) * f) + f32(0.31772992) * f * f) * f32(np.ldexp(f32(1), int(i)))
-def fader(frames, at, target, block=800):
-    # A group fader at 1 until frame `at`, ramping to the target over the kit's block from there.
-    g = np.ones(frames, dtype=np.float64)
-    step = f32((f32(target) - f32(1)) / f32(block))
-    ramp, x = [], f32(1)
-    for k in range(block):
-        ramp.append(x)
-        x = f32(x + step)
-    g[at:at + block] = ramp
-    g[at + block:] = target
-    return g
-def ramp_block(measured, at, model):
-    # The kit mixes a frame's audio in blocks of at most 1024 frames: the length whose ramp fits.
-    window = slice(at - 10, at + 1100)
-    errors = [(np.abs(measured[window] - model(L)[window]).max(), L) for L in range(800, 1025)]
-    return min(errors)[1]
+    return tone(f, n)
 c = np.sqrt(0.5)
 effects = q(440) * c                       # the SFX group's signal, each side
 music_in = 0.25 * q(660) * c               # the Music group's signal before its units
