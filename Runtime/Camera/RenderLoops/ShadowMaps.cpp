@@ -707,8 +707,15 @@ void CalculateShadowMatrices(ShadowMapJobHeader& h)
         h.worldToShadow[k] = tile * h.cascades[k].worldToShadowUntiled;
     }
     const int fallback = firstUsed < 0 ? 3 : firstUsed;
+    // A cascade with no casters shadows nothing in its slice: its matrix takes every
+    // point to depth 0 at the map's corner, which always passes the comparison.
+    Matrix4x4f allLit;
+    allLit.SetZero();
+    allLit.Get(3, 3) = 1.0f;
     for (int k = 0; k < 4; ++k)
-        if (k >= h.cascadeCount || !h.cascades[k].used)
+        if (k < h.cascadeCount && h.cascadeCount > 1 && !h.cascades[k].used)
+            h.worldToShadow[k] = allLit;
+        else if (k >= h.cascadeCount || !h.cascades[k].used)
             h.worldToShadow[k] = h.worldToShadow[fallback];
 }
 
@@ -737,6 +744,8 @@ void SetCascadedShadowParams(GfxDevice& device, const Matrix4x4f worldToShadow[4
     {
         const Matrix4x4f& m = worldToShadow[k];
         s[k] = std::sqrt(m.Get(0, 0) * m.Get(0, 0) + m.Get(1, 0) * m.Get(1, 0) + m.Get(2, 0) * m.Get(2, 0)) + 1e-6f;
+        if (k > 0 && s[k] < 1e-5f)
+            s[k] = s[0];
     }
     if (kScales >= 0)
         values.GetVector(kScales) = Vector4f(1.0f, s[0] / s[1], s[0] / s[2], s[0] / s[3]);

@@ -22,6 +22,11 @@ uniform highp sampler2DShadow _ShadowMapTexture;
 uniform highp vec4 _ZBufferParams;
 uniform highp mat4 orvan_CameraToWorld;
 uniform highp mat4 orvan_WorldToShadow0;
+uniform highp mat4 orvan_WorldToShadow1;
+uniform highp mat4 orvan_WorldToShadow2;
+uniform highp mat4 orvan_WorldToShadow3;
+uniform highp vec4 _LightSplitsNear;
+uniform highp vec4 _LightSplitsFar;
 uniform highp vec4 _LightShadowData;
 uniform highp vec4 orvan_ShadowFadeCenterAndType;
 uniform highp vec4 _WorldSpaceCameraPos;
@@ -34,8 +39,13 @@ void main()
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     highp vec3 view = xlv_RAY * linear01;
     highp vec4 world = orvan_CameraToWorld * vec4(view, 1.0);
-    highp vec4 coord = orvan_WorldToShadow0 * world;
-    highp float lit = texture(_ShadowMapTexture, coord.xyz / coord.w);
+    // The cascade whose slice of the view holds the pixel, by its view depth; each
+    // cascade's matrix leads into its own tile of the map. Past the last slice the
+    // fade below has taken the shadow away.
+    highp vec4 weights = vec4(greaterThanEqual(vec4(view.z), _LightSplitsNear)) * vec4(lessThan(vec4(view.z), _LightSplitsFar));
+    highp vec4 coord = weights.x * (orvan_WorldToShadow0 * world) + weights.y * (orvan_WorldToShadow1 * world) +
+                       weights.z * (orvan_WorldToShadow2 * world) + weights.w * (orvan_WorldToShadow3 * world);
+    highp float lit = coord.w > 0.0 ? texture(_ShadowMapTexture, coord.xyz / coord.w) : 1.0;
     highp float shadow = mix(_LightShadowData.x, 1.0, lit);
     // Faded out towards the end of the shadow range.
     highp float distance = orvan_ShadowFadeCenterAndType.w > 0.0 ? length(world.xyz - orvan_ShadowFadeCenterAndType.xyz) : view.z;

@@ -24,6 +24,11 @@ layout(std140) uniform fbuffer_0 {
     vec4 _ZBufferParams;
     mat4 orvan_CameraToWorld;
     mat4 orvan_WorldToShadow0;
+    mat4 orvan_WorldToShadow1;
+    mat4 orvan_WorldToShadow2;
+    mat4 orvan_WorldToShadow3;
+    vec4 _LightSplitsNear;
+    vec4 _LightSplitsFar;
     vec4 _LightShadowData;
     vec4 orvan_ShadowFadeCenterAndType;
     vec4 _WorldSpaceCameraPos;
@@ -41,8 +46,13 @@ void main()
     highp float linear01 = 1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y);
     highp vec3 view = xlv_RAY * linear01;
     highp vec4 world = orvan_CameraToWorld * vec4(view, 1.0);
-    highp vec4 coord = orvan_WorldToShadow0 * world;
-    highp float lit = texture(_ShadowMapTexture, coord.xyz / coord.w);
+    // The cascade whose slice of the view holds the pixel, by its view depth; each
+    // cascade's matrix leads into its own tile of the map. Past the last slice the
+    // fade below has taken the shadow away.
+    highp vec4 weights = vec4(greaterThanEqual(vec4(view.z), _LightSplitsNear)) * vec4(lessThan(vec4(view.z), _LightSplitsFar));
+    highp vec4 coord = weights.x * (orvan_WorldToShadow0 * world) + weights.y * (orvan_WorldToShadow1 * world) +
+                       weights.z * (orvan_WorldToShadow2 * world) + weights.w * (orvan_WorldToShadow3 * world);
+    highp float lit = coord.w > 0.0 ? texture(_ShadowMapTexture, coord.xyz / coord.w) : 1.0;
     highp float shadow = mix(_LightShadowData.x, 1.0, lit);
     // Faded out towards the end of the shadow range.
     highp float distance = orvan_ShadowFadeCenterAndType.w > 0.0 ? length(world.xyz - orvan_ShadowFadeCenterAndType.xyz) : view.z;
