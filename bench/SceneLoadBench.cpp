@@ -4,7 +4,9 @@
 // asynchronously through the frame step, against reading the same file's bytes
 // into memory in the same run. The asynchronous run also reports the main
 // thread's longest frame under the default 4 ms integration budget while the
-// thread loads, and the frame that activates (awakes) the whole scene.
+// thread loads, and the frame that activates (awakes) the whole scene. The
+// growth case activates 10,000 and 100,000 objects in one run: a linear
+// activation grows about 10 times.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include "bench/BenchSmoke.h"
 
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -31,6 +34,23 @@ namespace
 {
 constexpr int kCount = 10000;
 
+// A level file of count game objects, each with a transform.
+void WriteLevel(const char* path, int count)
+{
+    SerializedFileBuilder b(path);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* go = static_cast<GameObject*>(b.Produce(ClassID(GameObject), 2 * i + 1));
+        auto* t = static_cast<Transform*>(b.Produce(ClassID(Transform), 2 * i + 2));
+        go->SetName(("Object" + std::to_string(i)).c_str());
+        go->AppendComponentNoAwake(t);
+    }
+    if (!b.WriteToFile(path, true))
+        std::abort();
+    b.DestroyObjects();
+    GetPersistentManager().ForgetFileInstanceIDs(path);
+}
+
 struct World
 {
     std::string folder;
@@ -42,18 +62,9 @@ struct World
         folder = mkdtemp(pattern);
         if (chdir(folder.c_str()) != 0)
             std::abort();
-        SerializedFileBuilder b("level0");
-        for (int i = 0; i < kCount; ++i)
-        {
-            auto* go = static_cast<GameObject*>(b.Produce(ClassID(GameObject), 2 * i + 1));
-            auto* t = static_cast<Transform*>(b.Produce(ClassID(Transform), 2 * i + 2));
-            go->SetName(("Object" + std::to_string(i)).c_str());
-            go->AppendComponentNoAwake(t);
-        }
-        if (!b.WriteToFile("level0", true))
-            std::abort();
-        b.DestroyObjects();
-        GetPersistentManager().ForgetFileInstanceIDs("level0");
+        WriteLevel("level0", kCount);
+        WriteLevel("level1", benchsmoke::SmokeOr(10000, 1000));
+        WriteLevel("level2", benchsmoke::SmokeOr(100000, 10000));
         GetRuntimeSceneManager().CreateAndActivateEmptyScene();
     }
 };
@@ -66,13 +77,31 @@ World& GetWorld()
 
 // Each run starts from a fresh single load of the same file, so the previous
 // copy is destroyed before the next is made (outside the timing).
-void ClearScenes()
+void ClearScenes(const char* path = "level0")
 {
     dynamic_array<Object*> all(kMemTempAlloc);
     FindLoadedObjectsOfClass(ClassID(GameObject), all);
     for (Object* o : all)
         DestroyObjectChecked(o);
-    GetPersistentManager().UnloadStream("level0", true);
+    GetPersistentManager().UnloadStream(path, true);
+}
+
+// Loads a level through frames; the time of the frame that activates it.
+double ActivationFrameMs(const char* path)
+{
+    LoadSceneOperation* op = GetRuntimeSceneManager().LoadSceneAsync("Assets/Scenes/Big.scene", path, "", 0, kLoadSceneAdditive, false, nullptr);
+    double activation = 0.0;
+    while (!op->IsDone())
+    {
+        const auto start = std::chrono::steady_clock::now();
+        GetPreloadManager().IntegrateOnMainThread();
+        if (op->IsDone())
+            activation = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        else
+            usleep(200);
+    }
+    op->Release();
+    return activation;
 }
 
 void BM_ReadLevelBytes(benchmark::State& state)
@@ -136,6 +165,30 @@ void BM_LoadSceneThroughFrames(benchmark::State& state)
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadSceneThroughFrames)->Unit(benchmark::kMillisecond);
+
+// The activation frame of ten times the objects against ten times the small one's.
+void Pair_ActivationOfTenTimesTheObjects(benchmark::State& state)
+{
+    GetWorld();
+    double small = 0.0, large = 0.0;
+    for (auto _ : state)
+    {
+        small += ActivationFrameMs("level1");
+        state.PauseTiming();
+        ClearScenes("level1");
+        state.ResumeTiming();
+        large += ActivationFrameMs("level2");
+        state.PauseTiming();
+        ClearScenes("level2");
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["orvan_ns"] = 1e6 * large / n;
+    state.counters["ref_ns"] = 1e7 * small / n;
+    state.counters["ratio"] = small > 0.0 ? large / (10.0 * small) : 0.0;
+    state.counters["growth"] = small > 0.0 ? large / small : 0.0;
+}
+BENCHMARK(Pair_ActivationOfTenTimesTheObjects)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv)

@@ -36,6 +36,7 @@ private:
         size_t size;
         tlsf_t tlsf;
         uint32_t allocationCount;
+        bool large;
     };
     struct PoolList
     {
@@ -46,7 +47,9 @@ private:
     static void Unlink(PoolList& list, PoolElement* e);
     static void PushFront(PoolList& list, PoolElement* e);
     PoolElement* FindPool(const void* p) const;
-    PoolElement* CreatePool(size_t minimumBlock);
+    bool IndexPool(PoolElement* e);
+    void UnindexPool(PoolElement* e);
+    PoolElement* CreatePool(size_t minimumBlock, bool large);
     void DestroyPool(PoolList& list, PoolElement* e);
     void* AllocateLarge(size_t size, size_t alignment);
     bool DeallocateLocked(void* p);
@@ -58,6 +61,11 @@ private:
     bool m_UseLocking;
     PoolList m_SmallPools;
     PoolList m_LargePools;
+    // Every pool by its start address, so a free finds its pool by a binary
+    // search, not a walk over the lists (the walk made frees grow with the heap).
+    PoolElement** m_PoolIndex = nullptr;
+    uint32_t m_PoolIndexCount = 0;
+    uint32_t m_PoolIndexCapacity = 0;
     // Large blocks carry the aligned header (size and gap); the bitmap records
     // which addresses are live large blocks, so finding one is constant time.
     AllocationBitmap m_LargeBlocks;

@@ -23,6 +23,8 @@ DynamicHeapAllocator<LLAlloc>::~DynamicHeapAllocator()
             DestroyPool(*list, list->head);
     }
     m_LargeBlocks.ForEach([](void* block) { LLAlloc::Free(alignedblock::Raw(block), alignedblock::Size(block)); });
+    if (m_PoolIndex)
+        LLAlloc::Free(m_PoolIndex, m_PoolIndexCapacity * sizeof(PoolElement*));
 }
 
 template <class LLAlloc>
@@ -50,21 +52,70 @@ void DynamicHeapAllocator<LLAlloc>::PushFront(PoolList& list, PoolElement* e)
 template <class LLAlloc>
 typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::FindPool(const void* p) const
 {
+    // The last pool starting at or before p, if p lies inside it.
     const char* c = static_cast<const char*>(p);
-    for (const PoolList* list : {&m_SmallPools, &m_LargePools})
+    uint32_t lo = 0, hi = m_PoolIndexCount;
+    while (lo < hi)
     {
-        for (PoolElement* e = list->head; e; e = e->next)
-        {
-            const char* start = static_cast<const char*>(e->memory);
-            if (c >= start && c < start + e->size)
-                return e;
-        }
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (static_cast<const char*>(m_PoolIndex[mid]->memory) <= c)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    return nullptr;
+    if (lo == 0)
+        return nullptr;
+    PoolElement* e = m_PoolIndex[lo - 1];
+    const char* start = static_cast<const char*>(e->memory);
+    return c < start + e->size ? e : nullptr;
 }
 
 template <class LLAlloc>
-typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::CreatePool(size_t minimumBlock)
+bool DynamicHeapAllocator<LLAlloc>::IndexPool(PoolElement* e)
+{
+    if (m_PoolIndexCount == m_PoolIndexCapacity)
+    {
+        const uint32_t capacity = m_PoolIndexCapacity ? m_PoolIndexCapacity * 2 : 16;
+        PoolElement** grown = static_cast<PoolElement**>(LLAlloc::Malloc(capacity * sizeof(PoolElement*)));
+        if (!grown)
+            return false;
+        if (m_PoolIndex)
+        {
+            std::memcpy(grown, m_PoolIndex, m_PoolIndexCount * sizeof(PoolElement*));
+            LLAlloc::Free(m_PoolIndex, m_PoolIndexCapacity * sizeof(PoolElement*));
+        }
+        Sub(m_BookKeepingMemoryUsage, m_PoolIndexCapacity * sizeof(PoolElement*));
+        Add(m_BookKeepingMemoryUsage, capacity * sizeof(PoolElement*));
+        m_PoolIndex = grown;
+        m_PoolIndexCapacity = capacity;
+    }
+    uint32_t at = m_PoolIndexCount;
+    while (at > 0 && m_PoolIndex[at - 1]->memory > e->memory)
+    {
+        m_PoolIndex[at] = m_PoolIndex[at - 1];
+        --at;
+    }
+    m_PoolIndex[at] = e;
+    ++m_PoolIndexCount;
+    return true;
+}
+
+template <class LLAlloc>
+void DynamicHeapAllocator<LLAlloc>::UnindexPool(PoolElement* e)
+{
+    for (uint32_t i = 0; i < m_PoolIndexCount; ++i)
+    {
+        if (m_PoolIndex[i] == e)
+        {
+            std::memmove(m_PoolIndex + i, m_PoolIndex + i + 1, (m_PoolIndexCount - i - 1) * sizeof(PoolElement*));
+            --m_PoolIndexCount;
+            return;
+        }
+    }
+}
+
+template <class LLAlloc>
+typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAlloc>::CreatePool(size_t minimumBlock, bool large)
 {
     size_t request = m_PoolSize;
     void* memory = LLAlloc::Malloc(request);
@@ -89,6 +140,14 @@ typename DynamicHeapAllocator<LLAlloc>::PoolElement* DynamicHeapAllocator<LLAllo
     e->size = request;
     e->tlsf = tlsf;
     e->allocationCount = 0;
+    e->large = large;
+    if (!IndexPool(e))
+    {
+        tlsf_teardown(tlsf);
+        LLAlloc::Free(e, sizeof(PoolElement));
+        LLAlloc::Free(memory, request);
+        return nullptr;
+    }
     Add(m_TotalReservedBytes, request);
     Add(m_BookKeepingMemoryUsage, sizeof(PoolElement));
     return e;
@@ -98,6 +157,7 @@ template <class LLAlloc>
 void DynamicHeapAllocator<LLAlloc>::DestroyPool(PoolList& list, PoolElement* e)
 {
     Unlink(list, e);
+    UnindexPool(e);
     tlsf_teardown(e->tlsf);
     Sub(m_TotalReservedBytes, e->size);
     Sub(m_BookKeepingMemoryUsage, sizeof(PoolElement));
@@ -190,7 +250,7 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, int alignment)
             }
             if (!p && 2 * size < m_PoolSize)
             {
-                PoolElement* e = CreatePool(size + align);
+                PoolElement* e = CreatePool(size + align, &list == &m_LargePools);
                 if (e)
                 {
                     PushFront(list, e);
@@ -222,13 +282,7 @@ bool DynamicHeapAllocator<LLAlloc>::DeallocateLocked(void* p)
         tlsf_release(e->tlsf, p);
         if (--e->allocationCount == 0)
         {
-            PoolList& list = [&]() -> PoolList& {
-                for (PoolElement* x = m_SmallPools.head; x; x = x->next)
-                    if (x == e)
-                        return m_SmallPools;
-                return m_LargePools;
-            }();
-            DestroyPool(list, e);
+            DestroyPool(e->large ? m_LargePools : m_SmallPools, e);
         }
         return true;
     }

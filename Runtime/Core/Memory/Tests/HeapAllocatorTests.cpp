@@ -81,6 +81,7 @@ namespace
 }
 
 template class OrvanDefaultAllocator<RegionHeap>;
+template class DynamicHeapAllocator<RegionHeap>;
 
 TEST(OrvanDefaultAllocator, AlignsAndRecordsBlocks)
 {
@@ -216,6 +217,44 @@ TEST(DynamicHeapAllocator, LargeRequestTriesOnlyTheFirstPool)
     for (void* p : second)
         heap.Deallocate(p);
     EXPECT_EQ(heap.GetPoolCount(), 0);
+}
+
+// Frees and ownership tests find their pool by address among many pools, made
+// and given back in an order unrelated to their addresses.
+template <class Heap>
+void CheckPoolLookupOverManyPools(const char* name)
+{
+    DynamicHeapAllocator<Heap> heap(64 * KB, 0, true, name);
+    std::vector<char*> blocks;
+    while (heap.GetPoolCount() < 40)
+        blocks.push_back(static_cast<char*>(heap.Allocate(10 * KB, 16)));
+    ASSERT_GE(blocks.size(), 150u);
+    for (char* b : blocks)
+    {
+        ASSERT_TRUE(heap.Contains(b));
+        EXPECT_TRUE(heap.Contains(b + 10 * KB - 1));
+        EXPECT_GE(heap.GetPtrSize(b), 10 * KB);
+    }
+    int outside;
+    EXPECT_FALSE(heap.Contains(&outside));
+    EXPECT_FALSE(heap.Contains(reinterpret_cast<void*>(uintptr_t(16))));
+    // Every third block, then the rest from the back: pools leave from the middle of the index.
+    for (size_t i = 0; i < blocks.size(); i += 3)
+        EXPECT_TRUE(heap.TryDeallocate(blocks[i]));
+    EXPECT_TRUE(heap.CheckIntegrity());
+    for (size_t i = blocks.size(); i-- > 0;)
+        if (i % 3 != 0)
+            EXPECT_TRUE(heap.TryDeallocate(blocks[i])) << i;
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
+    EXPECT_FALSE(heap.Contains(blocks[1]));
+}
+
+TEST(DynamicHeapAllocator, FindsEachBlocksPoolAmongManyPools)
+{
+    CheckPoolLookupOverManyPools<LowLevelAllocator>("TEST_DYNAMIC");
+    CheckPoolLookupOverManyPools<RegionHeap>("TEST_REGIONS");
 }
 
 TEST(DynamicHeapAllocator, ReallocateKeepsContents)
