@@ -409,7 +409,7 @@ bool BuildShaderSource(const std::string& text, const std::string& folder, const
                 if (body.rfind("file:", 0) == 0)
                 {
                     // "file:NAME?KEYWORD" is NAME with KEYWORD defined after its #version line:
-                    // one source serves the keyword's variant.
+                    // one source serves the keyword's variant ("?A+B" defines both).
                     std::string name = body.substr(5), define;
                     if (const size_t mark = name.find('?'); mark != std::string::npos)
                     {
@@ -427,7 +427,15 @@ bool BuildShaderSource(const std::string& text, const std::string& folder, const
                         const bool versioned = body.rfind("#version", 0) == 0;
                         const size_t at = versioned ? body.find('\n') : std::string::npos;
                         const size_t insert = versioned ? (at == std::string::npos ? body.size() : at + 1) : 0;
-                        body.insert(insert, "#define " + define + " 1\n");
+                        std::string defines;
+                        for (size_t from = 0; from <= define.size();)
+                        {
+                            const size_t plus = std::min(define.find('+', from), define.size());
+                            if (plus > from)
+                                defines += "#define " + define.substr(from, plus - from) + " 1\n";
+                            from = plus + 1;
+                        }
+                        body.insert(insert, defines);
                     }
                 }
                 d.code.assign(body.begin(), body.end());

@@ -8,6 +8,15 @@ layout(std140) uniform vbuffer_0 {
     mat4 orvan_WorldToObject;
     vec4 _MainTex_ST;
     vec4 _ProjectionParams;
+    mat4 orvan_ObjectToWorld;
+    vec4 orvan_4LightPosX0;
+    vec4 orvan_4LightPosY0;
+    vec4 orvan_4LightPosZ0;
+    vec4 orvan_4LightAtten0;
+    vec4 glstate_light0_diffuse;
+    vec4 glstate_light1_diffuse;
+    vec4 glstate_light2_diffuse;
+    vec4 glstate_light3_diffuse;
 };
 layout(location = 0) in vec4 in_POSITION;
 layout(location = 1) in vec3 in_NORMAL;
@@ -15,13 +24,34 @@ layout(location = 2) in vec4 in_TEXCOORD0;
 out highp vec2 xlv_TEXCOORD0;
 out highp vec3 xlv_NORMAL;
 out highp float xlv_FOGDEPTH;
+out highp vec3 xlv_VERTEXLIGHT;
 out highp vec4 xlv_SCREEN;
+#ifdef VERTEXLIGHT_ON
+// The four vertex lights at a world position and normal: each N . L towards the light
+// times 1 / (1 + d^2 k), k = 25 / range^2 (orvan_4LightAtten0), times its colour.
+vec3 Shade4Lights(vec3 pos, vec3 n)
+{
+    vec4 toX = orvan_4LightPosX0 - pos.x;
+    vec4 toY = orvan_4LightPosY0 - pos.y;
+    vec4 toZ = orvan_4LightPosZ0 - pos.z;
+    vec4 lengthSq = max(toX * toX + toY * toY + toZ * toZ, vec4(0.000001));
+    vec4 ndotl = max(vec4(0.0), (toX * n.x + toY * n.y + toZ * n.z) * inversesqrt(lengthSq));
+    vec4 diff = ndotl / (vec4(1.0) + lengthSq * orvan_4LightAtten0);
+    return glstate_light0_diffuse.rgb * diff.x + glstate_light1_diffuse.rgb * diff.y + glstate_light2_diffuse.rgb * diff.z +
+           glstate_light3_diffuse.rgb * diff.w;
+}
+#endif
 void main()
 {
     gl_Position = glstate_matrix_mvp * in_POSITION;
     xlv_TEXCOORD0 = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
     // Row vector times the inverse: the inverse transpose, right under non-uniform scale.
     xlv_NORMAL = (vec4(in_NORMAL, 0.0) * orvan_WorldToObject).xyz;
+#ifdef VERTEXLIGHT_ON
+    xlv_VERTEXLIGHT = Shade4Lights((orvan_ObjectToWorld * in_POSITION).xyz, normalize(xlv_NORMAL));
+#else
+    xlv_VERTEXLIGHT = vec3(0.0);
+#endif
     // Distance in front of the camera along its view axis.
     xlv_FOGDEPTH = -(glstate_matrix_modelview0 * in_POSITION).z;
     // Where the pixel falls in the camera's viewport, for the screen-space shadow mask.
@@ -56,6 +86,7 @@ uniform sampler2D ftexture_1;
 in highp vec2 xlv_TEXCOORD0;
 in highp vec3 xlv_NORMAL;
 in highp float xlv_FOGDEPTH;
+in highp vec3 xlv_VERTEXLIGHT;
 in highp vec4 xlv_SCREEN;
 out highp vec4 _glesFragData0;
 
@@ -92,6 +123,6 @@ void main()
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
     // The main light's shadow: the collected mask, 1 where lit.
     ndotl *= texture(_ShadowMapTexture, xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5).r;
-    vec3 lit = albedo.rgb * (ShadeSH9(n) + ndotl * _LightColor0.rgb);
+    vec3 lit = albedo.rgb * (ShadeSH9(n) + xlv_VERTEXLIGHT + ndotl * _LightColor0.rgb);
     _glesFragData0 = vec4(mix(orvan_FogColor.rgb, lit, fog), albedo.a);
 }

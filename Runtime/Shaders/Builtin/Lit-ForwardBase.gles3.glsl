@@ -7,15 +7,47 @@ uniform highp mat4 glstate_matrix_mvp;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp mat4 orvan_WorldToObject;
 uniform highp vec4 _MainTex_ST;
+#ifdef VERTEXLIGHT_ON
+uniform highp mat4 orvan_ObjectToWorld;
+uniform highp vec4 orvan_4LightPosX0;
+uniform highp vec4 orvan_4LightPosY0;
+uniform highp vec4 orvan_4LightPosZ0;
+uniform highp vec4 orvan_4LightAtten0;
+uniform highp vec4 glstate_light0_diffuse;
+uniform highp vec4 glstate_light1_diffuse;
+uniform highp vec4 glstate_light2_diffuse;
+uniform highp vec4 glstate_light3_diffuse;
+#endif
 out highp vec2 xlv_TEXCOORD0;
 out highp vec3 xlv_NORMAL;
 out highp float xlv_FOGDEPTH;
+out highp vec3 xlv_VERTEXLIGHT;
+#ifdef VERTEXLIGHT_ON
+// The four vertex lights at a world position and normal: each N . L towards the light
+// times 1 / (1 + d^2 k), k = 25 / range^2 (orvan_4LightAtten0), times its colour.
+vec3 Shade4Lights(vec3 pos, vec3 n)
+{
+    vec4 toX = orvan_4LightPosX0 - pos.x;
+    vec4 toY = orvan_4LightPosY0 - pos.y;
+    vec4 toZ = orvan_4LightPosZ0 - pos.z;
+    vec4 lengthSq = max(toX * toX + toY * toY + toZ * toZ, vec4(0.000001));
+    vec4 ndotl = max(vec4(0.0), (toX * n.x + toY * n.y + toZ * n.z) * inversesqrt(lengthSq));
+    vec4 diff = ndotl / (vec4(1.0) + lengthSq * orvan_4LightAtten0);
+    return glstate_light0_diffuse.rgb * diff.x + glstate_light1_diffuse.rgb * diff.y + glstate_light2_diffuse.rgb * diff.z +
+           glstate_light3_diffuse.rgb * diff.w;
+}
+#endif
 void main()
 {
     gl_Position = glstate_matrix_mvp * _glesVertex;
     xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
     // Row vector times the inverse: the inverse transpose, right under non-uniform scale.
     xlv_NORMAL = (vec4(_glesNormal, 0.0) * orvan_WorldToObject).xyz;
+#ifdef VERTEXLIGHT_ON
+    xlv_VERTEXLIGHT = Shade4Lights((orvan_ObjectToWorld * _glesVertex).xyz, normalize(xlv_NORMAL));
+#else
+    xlv_VERTEXLIGHT = vec3(0.0);
+#endif
     // Distance in front of the camera along its view axis.
     xlv_FOGDEPTH = -(glstate_matrix_modelview0 * _glesVertex).z;
 }
@@ -40,6 +72,7 @@ uniform highp vec4 orvan_FogParams;
 in highp vec2 xlv_TEXCOORD0;
 in highp vec3 xlv_NORMAL;
 in highp float xlv_FOGDEPTH;
+in highp vec3 xlv_VERTEXLIGHT;
 out highp vec4 _glesFragData0;
 
 // Fog by view depth: linear between orvan_FogStart and orvan_FogEnd (none when the range is
@@ -73,7 +106,7 @@ void main()
     vec3 n = normalize(xlv_NORMAL);
     float fog = FogFactor(xlv_FOGDEPTH);
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
-    vec3 lit = albedo.rgb * (ShadeSH9(n) + ndotl * _LightColor0.rgb);
+    vec3 lit = albedo.rgb * (ShadeSH9(n) + xlv_VERTEXLIGHT + ndotl * _LightColor0.rgb);
     _glesFragData0 = vec4(mix(orvan_FogColor.rgb, lit, fog), albedo.a);
 }
 #endif

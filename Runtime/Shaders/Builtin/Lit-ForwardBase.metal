@@ -7,6 +7,15 @@ layout(std140) uniform vbuffer_0 {
     mat4 glstate_matrix_modelview0;
     mat4 orvan_WorldToObject;
     vec4 _MainTex_ST;
+    mat4 orvan_ObjectToWorld;
+    vec4 orvan_4LightPosX0;
+    vec4 orvan_4LightPosY0;
+    vec4 orvan_4LightPosZ0;
+    vec4 orvan_4LightAtten0;
+    vec4 glstate_light0_diffuse;
+    vec4 glstate_light1_diffuse;
+    vec4 glstate_light2_diffuse;
+    vec4 glstate_light3_diffuse;
 };
 layout(location = 0) in vec4 in_POSITION;
 layout(location = 1) in vec3 in_NORMAL;
@@ -14,12 +23,33 @@ layout(location = 2) in vec4 in_TEXCOORD0;
 out vec2 xlv_TEXCOORD0;
 out vec3 xlv_NORMAL;
 out float xlv_FOGDEPTH;
+out highp vec3 xlv_VERTEXLIGHT;
+#ifdef VERTEXLIGHT_ON
+// The four vertex lights at a world position and normal: each N . L towards the light
+// times 1 / (1 + d^2 k), k = 25 / range^2 (orvan_4LightAtten0), times its colour.
+vec3 Shade4Lights(vec3 pos, vec3 n)
+{
+    vec4 toX = orvan_4LightPosX0 - pos.x;
+    vec4 toY = orvan_4LightPosY0 - pos.y;
+    vec4 toZ = orvan_4LightPosZ0 - pos.z;
+    vec4 lengthSq = max(toX * toX + toY * toY + toZ * toZ, vec4(0.000001));
+    vec4 ndotl = max(vec4(0.0), (toX * n.x + toY * n.y + toZ * n.z) * inversesqrt(lengthSq));
+    vec4 diff = ndotl / (vec4(1.0) + lengthSq * orvan_4LightAtten0);
+    return glstate_light0_diffuse.rgb * diff.x + glstate_light1_diffuse.rgb * diff.y + glstate_light2_diffuse.rgb * diff.z +
+           glstate_light3_diffuse.rgb * diff.w;
+}
+#endif
 void main()
 {
     gl_Position = glstate_matrix_mvp * in_POSITION;
     xlv_TEXCOORD0 = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
     // Row vector times the inverse: the inverse transpose, right under non-uniform scale.
     xlv_NORMAL = (vec4(in_NORMAL, 0.0) * orvan_WorldToObject).xyz;
+#ifdef VERTEXLIGHT_ON
+    xlv_VERTEXLIGHT = Shade4Lights((orvan_ObjectToWorld * in_POSITION).xyz, normalize(xlv_NORMAL));
+#else
+    xlv_VERTEXLIGHT = vec3(0.0);
+#endif
     xlv_FOGDEPTH = -(glstate_matrix_modelview0 * in_POSITION).z;
 }
 #pragma entry fragment xlatMtlMain
@@ -44,6 +74,7 @@ uniform sampler2D ftexture_0;
 in vec2 xlv_TEXCOORD0;
 in vec3 xlv_NORMAL;
 in float xlv_FOGDEPTH;
+in highp vec3 xlv_VERTEXLIGHT;
 out vec4 frag_data;
 // Fog by view depth: linear between orvan_FogStart and orvan_FogEnd (none when the range is
 // empty), or with FOG_EXP e^(-density d) and with FOG_EXP2 e^(-(density d)^2), the density
@@ -74,6 +105,6 @@ void main()
     vec3 n = normalize(xlv_NORMAL);
     float fog = FogFactor(xlv_FOGDEPTH);
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
-    vec3 lit = albedo.rgb * (ShadeSH9(n) + ndotl * _LightColor0.rgb);
+    vec3 lit = albedo.rgb * (ShadeSH9(n) + xlv_VERTEXLIGHT + ndotl * _LightColor0.rgb);
     frag_data = vec4(mix(orvan_FogColor.rgb, lit, fog), albedo.a);
 }

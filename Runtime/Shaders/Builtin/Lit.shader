@@ -10,7 +10,8 @@
 // deferred paths' passes write the world normal (light pre-pass) or the G-buffer,
 // and the pre-pass final pass adds albedo × the light buffer's light to the ambient.
 // The base pass fogs linearly, or exponentially under FOG_EXP and FOG_EXP2 (the same file with
-// the keyword defined: "file:NAME?KEYWORD").
+// the keyword defined: "file:NAME?KEYWORD", several joined by "+"), and under VERTEXLIGHT_ON adds
+// the four vertex lights, worked out at the vertices, to the ambient.
 Shader "Orvan/Lit" {
 Properties {
     _Color ("Color", Color) = (1,1,1,1)
@@ -38,6 +39,21 @@ SubShader {
             SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl?FOG_EXP2" Keywords { "FOG_EXP2" } }
             SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP2" Keywords { "FOG_EXP2" } }
             SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP2" Keywords { "SHADOWS_SCREEN" "FOG_EXP2" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl?VERTEXLIGHT_ON" Keywords { "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase-Shadows.gles3.glsl?VERTEXLIGHT_ON" Keywords { "SHADOWS_SCREEN" "VERTEXLIGHT_ON" } }
+            SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl?VERTEXLIGHT_ON" Keywords { "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?VERTEXLIGHT_ON" Keywords { "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?VERTEXLIGHT_ON" Keywords { "SHADOWS_SCREEN" "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl?FOG_EXP+VERTEXLIGHT_ON" Keywords { "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase-Shadows.gles3.glsl?FOG_EXP+VERTEXLIGHT_ON" Keywords { "SHADOWS_SCREEN" "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl?FOG_EXP+VERTEXLIGHT_ON" Keywords { "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP+VERTEXLIGHT_ON" Keywords { "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP+VERTEXLIGHT_ON" Keywords { "SHADOWS_SCREEN" "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase.gles3.glsl?FOG_EXP2+VERTEXLIGHT_ON" Keywords { "FOG_EXP2" "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { "file:Lit-ForwardBase-Shadows.gles3.glsl?FOG_EXP2+VERTEXLIGHT_ON" Keywords { "SHADOWS_SCREEN" "FOG_EXP2" "VERTEXLIGHT_ON" } }
+            SubProgram "gles " { "file:Lit-ForwardBase.gles.glsl?FOG_EXP2+VERTEXLIGHT_ON" Keywords { "FOG_EXP2" "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP2+VERTEXLIGHT_ON" Keywords { "FOG_EXP2" "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP2+VERTEXLIGHT_ON" Keywords { "SHADOWS_SCREEN" "FOG_EXP2" "VERTEXLIGHT_ON" } }
         }
         Program "fp" {
             SubProgram "gles3 " { }
@@ -55,6 +71,21 @@ SubShader {
             SubProgram "gles " { Keywords { "FOG_EXP2" } }
             SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP2" Keywords { "FOG_EXP2" } }
             SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP2" Keywords { "SHADOWS_SCREEN" "FOG_EXP2" } }
+            SubProgram "gles3 " { Keywords { "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "VERTEXLIGHT_ON" } }
+            SubProgram "gles " { Keywords { "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?VERTEXLIGHT_ON" Keywords { "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?VERTEXLIGHT_ON" Keywords { "SHADOWS_SCREEN" "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { Keywords { "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "gles " { Keywords { "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP+VERTEXLIGHT_ON" Keywords { "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP+VERTEXLIGHT_ON" Keywords { "SHADOWS_SCREEN" "FOG_EXP" "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { Keywords { "FOG_EXP2" "VERTEXLIGHT_ON" } }
+            SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" "FOG_EXP2" "VERTEXLIGHT_ON" } }
+            SubProgram "gles " { Keywords { "FOG_EXP2" "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase.metal?FOG_EXP2+VERTEXLIGHT_ON" Keywords { "FOG_EXP2" "VERTEXLIGHT_ON" } }
+            SubProgram "metal " { "file:Lit-ForwardBase-Shadows.metal?FOG_EXP2+VERTEXLIGHT_ON" Keywords { "SHADOWS_SCREEN" "FOG_EXP2" "VERTEXLIGHT_ON" } }
         }
     }
     Pass {

@@ -86,12 +86,13 @@ TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromThe
     const BuiltShaderSource& lit = Builtin("Lit.shader");
     auto vertex = MetalEntriesOf(lit, kShaderGpuProgramMetalVS);
     auto fragment = MetalEntriesOf(lit, kShaderGpuProgramMetalFS);
-    // The base (plain, screen-space shadows, each also with exponential and squared exponential fog), the added light (plain, spot and point shadows, spot
+    // The base (plain, screen-space shadows, each also with exponential and squared exponential fog, and all six
+    // again with the vertex lights), the added light (plain, spot and point shadows, spot
     // cookie with and without its map, a further directional light's screen-space mask, a directional
     // cookie with and without its mask), the caster (depth, distance cube), the light pre-pass's normals
     // and final pass (low and high range) and the G-buffer pass (low and high range).
-    ASSERT_EQ(vertex.size(), 21u);
-    ASSERT_EQ(fragment.size(), 21u);
+    ASSERT_EQ(vertex.size(), 27u);
+    ASSERT_EQ(fragment.size(), 27u);
     ASSERT_TRUE(vertex[0] && fragment[0]);
 
     // Each program holds the shared text and its own entry only (one library, one "xlatMtlMain").
@@ -103,13 +104,18 @@ TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromThe
     EXPECT_EQ(fs.find("#pragma entry vertex"), std::string::npos);
     EXPECT_NE(fs.find("precision highp float;"), std::string::npos) << "the shared text comes along";
 
-    // std140 offsets: three matrices, then a vector.
+    // std140 offsets: three matrices, a vector, then the vertex lights' matrix and vectors (matrices listed first).
     ASSERT_EQ(vertex[0]->constantBuffers.size(), 1u);
     const GpuProgramConstantBuffer& vb = vertex[0]->constantBuffers[0];
     EXPECT_EQ(vb.name, "vbuffer_0");
-    EXPECT_EQ(vb.size, 208);
+    EXPECT_EQ(vb.size, 400);
     EXPECT_EQ(Members(vb), (std::vector<Member>{{"glstate_matrix_mvp", 0, 16}, {"glstate_matrix_modelview0", 64, 16},
-                                                {"orvan_WorldToObject", 128, 16}, {"_MainTex_ST", 192, 4}}));
+                                                {"orvan_WorldToObject", 128, 16}, {"orvan_ObjectToWorld", 208, 16},
+                                                {"_MainTex_ST", 192, 4}, {"orvan_4LightPosX0", 272, 4},
+                                                {"orvan_4LightPosY0", 288, 4}, {"orvan_4LightPosZ0", 304, 4},
+                                                {"orvan_4LightAtten0", 320, 4}, {"glstate_light0_diffuse", 336, 4},
+                                                {"glstate_light1_diffuse", 352, 4}, {"glstate_light2_diffuse", 368, 4},
+                                                {"glstate_light3_diffuse", 384, 4}}));
     ASSERT_EQ(vertex[0]->constantBufferBindings.size(), 1u);
     EXPECT_EQ(vertex[0]->constantBufferBindings[0].bindIndex, 0);
     // Attribute n reads program input 12 + n.
@@ -136,7 +142,15 @@ TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromThe
         EXPECT_EQ(code.find("#define FOG_EXP"), code.find('\n') + 1) << "right after the #version line";
         EXPECT_EQ(fragment[i]->constantBuffers.at(0).size, 14 * 16) << i;
     }
-    auto dropFog = [](auto& entries) { entries.erase(entries.begin() + 2, entries.begin() + 6); };
+    // The vertex-light variants (entries 6 to 11) define VERTEXLIGHT_ON, after their fog keyword.
+    for (size_t i = 6; i < 12; ++i)
+    {
+        ASSERT_TRUE(vertex[i] && fragment[i]) << i;
+        const std::string code = Code(*vertex[i]);
+        EXPECT_NE(code.find("#define VERTEXLIGHT_ON 1\n"), std::string::npos) << i;
+        EXPECT_EQ(code.find("#define FOG_EXP") != std::string::npos, i >= 8) << i;
+    }
+    auto dropFog = [](auto& entries) { entries.erase(entries.begin() + 2, entries.begin() + 12); };
     dropFog(vertex);
     dropFog(fragment);
 
@@ -215,7 +229,7 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
                 EXPECT_EQ(f->GetFunctionType(), type == kShaderGpuProgramMetalVS ? mtl::FunctionType::Vertex : mtl::FunctionType::Fragment) << s.assetName;
                 ++checked;
             }
-    // Clear (8 passes), eight one-pass shaders, the lit shader's twenty-one variants, the shadow collector,
+    // Clear (8 passes), eight one-pass shaders, the lit shader's twenty-seven variants, the shadow collector,
     // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
     // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
     // flare (1), GUI texture (1), halo (1), motion vectors (3), real-time GI with its meta pass (2), the quarter
@@ -223,7 +237,7 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
     // effects (25: grey, sepia, vignette, separable blur, the fringes' 3, the tonemapping's 11, the look-up's 2,
     // the two curves shaders, the selective colour, the twirl and the vortex) and the terrain's first pass (1);
     // two stages each.
-    EXPECT_EQ(checked, 2 * (8 + 8 + 21 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 2 + 3 + 6 + 1 + 2 + 25 + 1));
+    EXPECT_EQ(checked, 2 * (8 + 8 + 27 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 2 + 3 + 6 + 1 + 2 + 25 + 1));
 }
 
 // Every built-in shader draws on Metal as on OpenGL ES 3: each GLES 3 program has a Metal
