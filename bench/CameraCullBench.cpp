@@ -3,8 +3,10 @@
 // half the nodes behind the camera) and the per-camera culling of 256 point and
 // spot lights, each against a naive loop over the same data in the same run: the
 // layer mask and the six planes for the nodes, a sphere against the six planes
-// for the lights.
+// for the lights (a pair: one run, its ratio a counter).
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchPair.h"
 
 #include <malloc.h>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
@@ -120,7 +123,7 @@ struct Lights
 {
     std::vector<SharedLightData*> lights;
     LightCullingParameters params;
-    Lights()
+    explicit Lights(int count)
     {
         Matrix4x4f projection, flip;
         projection.SetPerspective(60.0f, 16.0f / 9.0f, 0.3f, 200.0f);
@@ -129,7 +132,7 @@ struct Lights
         ExtractProjectionPlanes(params.worldToClip, params.planes);
         params.farClip = 200.0f;
         params.shadowDistance = 50.0f;
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < count; ++i)
         {
             SharedLightData* d = new SharedLightData();
             d->m_Type = i % 2 ? kLightPoint : kLightSpot;
@@ -143,52 +146,51 @@ struct Lights
     }
 };
 
-Lights& GetLights()
+Lights& GetLights(int count)
 {
-    static Lights* l = new Lights();
-    return *l;
+    static Lights* few = new Lights(256);
+    static Lights* many = new Lights(4096);
+    return count == 256 ? *few : *many;
 }
 
-void CameraLightCulling(benchmark::State& state)
+// The engine's light culling (ranges on the job workers when there are many, records on this thread)
+// against the reference: each light's bounding sphere against the six planes.
+// Wall time: the workers' part is the cost the frame waits for.
+void BM_Pair_LightCullingVsNaiveLoop(benchmark::State& state)
 {
-    Lights& l = GetLights();
-    size_t culled = 0;
-    for (auto _ : state)
-    {
-        LightCullingOutput out;
-        CullLights(l.params, l.lights.data(), l.lights.size(), out);
-        culled = out.lights.size();
-        benchmark::DoNotOptimize(culled);
-    }
+    Lights& l = GetLights(int(state.range(0)));
+    size_t culled = 0, naiveCulled = 0;
+    LightCullingOutput out;
+    std::vector<const SharedLightData*> naive;
+    benchpair::RunPair(
+        state, 64,
+        [&] {
+            CullLights(l.params, l.lights.data(), l.lights.size(), out);
+            culled = out.lights.size();
+            benchmark::DoNotOptimize(out.lights.data());
+        },
+        [&] {
+            naive.clear();
+            naive.reserve(l.lights.size());
+            for (const SharedLightData* d : l.lights)
+            {
+                const Vector3f c = d->GetWorldPosition();
+                const float r = d->m_Type == kLightSpot ? d->m_Range * d->m_SpotInvCosine : d->m_Range;
+                bool inside = true;
+                for (int p = 0; p < 6 && inside; ++p)
+                    inside = l.params.planes[p].GetDistanceToPoint(c) + r >= 0.0f;
+                if (inside)
+                    naive.push_back(d);
+            }
+            naiveCulled = naive.size();
+            benchmark::DoNotOptimize(naive.data());
+        },
+        benchpair::Timing::Wall);
     state.counters["culled"] = double(culled);
+    state.counters["naive_culled"] = double(naiveCulled);
 }
-BENCHMARK(CameraLightCulling)->Unit(benchmark::kMicrosecond);
-
-// The reference: each light's bounding sphere against the six planes.
-void NaiveLightLoop(benchmark::State& state)
-{
-    Lights& l = GetLights();
-    size_t culled = 0;
-    for (auto _ : state)
-    {
-        std::vector<const SharedLightData*> out;
-        out.reserve(l.lights.size());
-        for (const SharedLightData* d : l.lights)
-        {
-            const Vector3f c = d->GetWorldPosition();
-            const float r = d->m_Type == kLightSpot ? d->m_Range * d->m_SpotInvCosine : d->m_Range;
-            bool inside = true;
-            for (int p = 0; p < 6 && inside; ++p)
-                inside = l.params.planes[p].GetDistanceToPoint(c) + r >= 0.0f;
-            if (inside)
-                out.push_back(d);
-        }
-        culled = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["culled"] = double(culled);
-}
-BENCHMARK(NaiveLightLoop)->Unit(benchmark::kMicrosecond);
+// 256 lights are culled on this thread, 4,096 in ranges on the workers.
+BENCHMARK(BM_Pair_LightCullingVsNaiveLoop)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -200,6 +202,8 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     ExecuteStaticInitializers();
     InitializeCameraModuleClasses();
+    // The player's job workers: the light ranges run on them.
+    CreateJobSystem();
     GetCameraHooks().screenSize = [](int& w, int& h) {
         w = 1136;
         h = 640;
@@ -210,5 +214,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    DestroyJobSystem();
     return 0;
 }

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Core/Jobs/JobRanges.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Core/Log/Log.h"
 
 namespace
@@ -18,10 +21,9 @@ int LightmapModeOf(const SharedLightData& l)
     return l.m_Lightmapping == 1 ? 1 : 2;
 }
 
+// Every field the light decides but the reference, which the caller takes.
 void FillCommon(const SharedLightData& l, CulledLight& r)
 {
-    r.lightData = const_cast<SharedLightData*>(&l);
-    r.lightData->Retain();
     r.shadowCullIndex = -1;
     r.lightmapMode = LightmapModeOf(l);
     r.cullingMask = l.m_CullingMask;
@@ -34,6 +36,8 @@ void FillCommon(const SharedLightData& l, CulledLight& r)
 void FillDirectionalLightRecord(const SharedLightData& l, CulledLight& r)
 {
     FillCommon(l, r);
+    r.lightData = const_cast<SharedLightData*>(&l);
+    r.lightData->Retain();
     r.inShadowRange = true;
     r.onScreen = true;
     r.bounds = AABB(Vector3f(0, 0, 0), Vector3f::infinityVec);
@@ -304,23 +308,25 @@ void MakeLightCullingParameters(const Camera& camera, float qualityShadowDistanc
 
 namespace
 {
-struct VisibleLight
-{
-    uint32_t index;
-    bool hasRect;
-    LightRect rect;
-};
 struct SpotOutline
 {
     Vector3f points[5];
+};
+// What a range job works out for one local light: whether it is dropped, and
+// otherwise its whole record but the reference and the shadow-cull index.
+struct LocalLightResult
+{
+    bool hasRect = false;
+    CulledLight record;
 };
 // Kept between culls, so a cull allocates only its output.
 struct LightCullScratch
 {
     std::vector<const SharedLightData*> directional, local;
     std::vector<SpotOutline> outlines;
-    std::vector<VisibleLight> visible;
-    std::vector<std::pair<uint32_t, float>> offScreen;
+    std::vector<LocalLightResult> results;
+    // Each range writes its indices from its own start; the merge packs them.
+    std::vector<uint32_t> visible, offScreen, noRect;
 };
 
 inline float DistanceOutside(const Vector3f& c, const Plane* planes, int planeCount)
@@ -330,6 +336,85 @@ inline float DistanceOutside(const Vector3f& c, const Plane* planes, int planeCo
         worst = std::max(worst, -(planes[i].normal.x * c.x + planes[i].normal.y * c.y + planes[i].normal.z * c.z + planes[i].distance));
     return worst;
 }
+
+struct LightCullJobData
+{
+    const LightCullingParameters* params = nullptr;
+    const SharedLightData* const* local = nullptr;
+    const Vector4f* spheres = nullptr;
+    SpotOutline* outlines = nullptr;
+    LocalLightResult* results = nullptr;
+    uint32_t* visible = nullptr;
+    uint32_t* offScreen = nullptr;
+    JobRange ranges[kMaxJobRanges];
+    uint32_t visibleCounts[kMaxJobRanges] = {};
+    uint32_t offScreenCounts[kMaxJobRanges] = {};
+    int rangeCount = 0;
+    uint32_t visibleTotal = 0, offScreenTotal = 0;
+};
+
+// Local lights against the planes: inside, just outside (with a fade), or
+// dropped; the screen rectangle and the record of each one kept.
+void CullLightRange(void* data, unsigned r)
+{
+    LightCullJobData& job = *static_cast<LightCullJobData*>(data);
+    const LightCullingParameters& p = *job.params;
+    const JobRange& range = job.ranges[r];
+    uint32_t visibleCount = 0, offScreenCount = 0;
+    for (uint32_t i = range.startIndex; i < range.startIndex + range.itemCount; ++i)
+    {
+        const Vector4f& s = job.spheres[i];
+        const float d = DistanceOutside(Vector3f(s.x, s.y, s.z), p.planes, p.planeCount);
+        const float radius = s.w;
+        float fade = 1.0f;
+        const bool inside = radius > d;
+        if (inside)
+            job.visible[range.startIndex + visibleCount++] = i;
+        else if (2.0f * radius > d)
+        {
+            job.offScreen[range.startIndex + offScreenCount++] = i;
+            fade = 1.0f - (d - radius) / radius;
+        }
+        else
+            continue;
+        const SharedLightData& l = *job.local[i];
+        SpotOutline& outline = job.outlines[i];
+        if (l.m_Type == kLightSpot)
+            SpotPyramid(l, outline.points);
+        LocalLightResult& result = job.results[i];
+        LightRect rect;
+        result.hasRect = inside && ComputeLightScreenRect(p, l, outline.points, rect);
+        // A visible light without a rectangle joins the off-screen lights, unfaded.
+        FillLocalLightRecord(p, l, static_cast<int>(i), s, outline.points, result.hasRect, result.hasRect ? rect : LightRect(), fade, result.record);
+    }
+    job.visibleCounts[r] = visibleCount;
+    job.offScreenCounts[r] = offScreenCount;
+}
+
+void PackRanges(uint32_t* list, const JobRange* ranges, const uint32_t* counts, int rangeCount, uint32_t& total)
+{
+    total = rangeCount > 0 ? counts[0] : 0;
+    for (int r = 1; r < rangeCount; ++r)
+    {
+        if (total != ranges[r].startIndex && counts[r] != 0)
+            std::memmove(list + total, list + ranges[r].startIndex, counts[r] * sizeof(uint32_t));
+        total += counts[r];
+    }
+}
+
+void MergeLightCullRanges(void* data)
+{
+    LightCullJobData& job = *static_cast<LightCullJobData*>(data);
+    PackRanges(job.visible, job.ranges, job.visibleCounts, job.rangeCount, job.visibleTotal);
+    PackRanges(job.offScreen, job.ranges, job.offScreenCounts, job.rangeCount, job.offScreenTotal);
+}
+
+// Lights are culled in ranges of at least this many. Below the second figure the
+// ranges run in turn here: waking the workers and waiting for the last of them
+// costs more than the ranges do (256 lights: about 26 us here, 100 us and more
+// through the workers of a busy machine).
+constexpr uint32_t kMinLightsPerJob = 16;
+constexpr uint32_t kMinLightsForWorkers = 512;
 } // namespace
 
 void CullLights(const LightCullingParameters& params, const SharedLightData* const* lights, size_t count, LightCullingOutput& out)
@@ -343,12 +428,9 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
     thread_local LightCullScratch scratch;
     std::vector<const SharedLightData*>& directional = scratch.directional;
     std::vector<const SharedLightData*>& local = scratch.local;
-    std::vector<SpotOutline>& outlines = scratch.outlines;
     directional.clear();
     local.clear();
-    outlines.clear();
     local.reserve(count);
-    outlines.reserve(count);
     out.localSpheres.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
@@ -363,14 +445,37 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
             const float radius = l.m_Type == kLightSpot ? l.m_Range * l.m_SpotInvCosine : l.m_Range;
             out.localSpheres.push_back(Vector4f(c.x, c.y, c.z, radius));
             local.push_back(&l);
-            outlines.emplace_back();
-            if (l.m_Type == kLightSpot)
-                SpotPyramid(l, outlines.back().points);
         }
         else
             ErrorStringObject(kUnsupportedLightTypeMessage, l.m_OwnerInstanceID);
     }
     out.lights.reserve(directional.size() + local.size());
+
+    // The local lights go to the job workers while the directional ones are filled here.
+    const uint32_t localCount = static_cast<uint32_t>(local.size());
+    LightCullJobData job;
+    JobFence fence;
+    bool scheduled = false;
+    if (localCount > 0)
+    {
+        scratch.outlines.resize(localCount);
+        scratch.results.resize(localCount);
+        scratch.visible.resize(localCount);
+        scratch.offScreen.resize(localCount);
+        job.params = &p;
+        job.local = local.data();
+        job.spheres = out.localSpheres.data();
+        job.outlines = scratch.outlines.data();
+        job.results = scratch.results.data();
+        job.visible = scratch.visible.data();
+        job.offScreen = scratch.offScreen.data();
+        job.rangeCount = SplitIntoJobRanges(job.ranges, localCount, kMinLightsPerJob);
+        if (job.rangeCount > 1 && localCount >= kMinLightsForWorkers && JobSystemExists())
+        {
+            ScheduleJobForEach(fence, &CullLightRange, &job, static_cast<uint32_t>(job.rangeCount), &MergeLightCullRanges);
+            scheduled = true;
+        }
+    }
 
     // Directional lights: the main one first.
     const int main = ChooseMainLight(directional.data(), directional.size());
@@ -390,61 +495,59 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
         out.directionalShadows |= directional[i]->m_Shadows.m_Type != 0;
     }
     out.counts[kDirectionalGroup] = out.lights.size();
+    if (localCount == 0)
+        return;
 
-    // Local lights against the planes: inside, just outside (with a fade), or dropped.
-    std::vector<VisibleLight>& visible = scratch.visible;
-    std::vector<std::pair<uint32_t, float>>& offScreen = scratch.offScreen;
-    visible.clear();
-    offScreen.clear();
-    const Vector4f* spheres = out.localSpheres.data();
-    for (size_t i = 0; i < local.size(); ++i)
+    if (scheduled)
+        SyncFence(fence);
+    else
     {
-        const Vector4f& s = spheres[i];
-        const float d = DistanceOutside(Vector3f(s.x, s.y, s.z), p.planes, p.planeCount);
-        const float r = s.w;
-        if (r > d)
-        {
-            VisibleLight v{static_cast<uint32_t>(i), false, LightRect()};
-            v.hasRect = ComputeLightScreenRect(p, *local[i], outlines[i].points, v.rect);
-            visible.push_back(v);
-        }
-        else if (2.0f * r > d)
-            offScreen.emplace_back(static_cast<uint32_t>(i), 1.0f - (d - r) / r);
+        for (int r = 0; r < job.rangeCount; ++r)
+            CullLightRange(&job, static_cast<unsigned>(r));
+        MergeLightCullRanges(&job);
     }
 
-    // Spot lights before point lights, each in list order.
+    auto addLocal = [&](uint32_t index, bool shadowRecord) {
+        const SharedLightData& l = *local[index];
+        out.lights.push_back(scratch.results[index].record);
+        CulledLight& r = out.lights.back();
+        r.lightData = const_cast<SharedLightData*>(&l);
+        r.lightData->Retain();
+        if (shadowRecord && p.shadowsEnabled && p.cullLocalShadows && l.m_Shadows.m_Type != 0)
+            r.shadowCullIndex = out.shadowCullRecords++;
+    };
+    // Spot lights before point lights, each in list order; a visible light
+    // without a rectangle goes after the off-screen ones of its kind.
     const int32_t kTypeOrder[2] = {kLightSpot, kLightPoint};
+    std::vector<uint32_t>& noRect = scratch.noRect;
+    noRect.clear();
     for (int g = 0; g < 2; ++g)
     {
         const size_t before = out.lights.size();
-        for (const VisibleLight& v : visible)
+        for (uint32_t k = 0; k < job.visibleTotal; ++k)
         {
-            const SharedLightData& l = *local[v.index];
-            if (l.m_Type != kTypeOrder[g])
+            const uint32_t index = scratch.visible[k];
+            if (local[index]->m_Type != kTypeOrder[g])
                 continue;
-            if (!v.hasRect)
-            {
-                offScreen.emplace_back(v.index, 1.0f);
-                continue;
-            }
-            out.lights.emplace_back();
-            FillLocalLightRecord(p, l, static_cast<int>(v.index), spheres[v.index], outlines[v.index].points, true, v.rect, 1.0f, out.lights.back());
-            if (p.shadowsEnabled && p.cullLocalShadows && l.m_Shadows.m_Type != 0)
-                out.lights.back().shadowCullIndex = out.shadowCullRecords++;
+            if (!scratch.results[index].hasRect)
+                noRect.push_back(index);
+            else
+                addLocal(index, true);
         }
         out.counts[kOnScreenSpotGroup + g] = out.lights.size() - before;
     }
     for (int g = 0; g < 2; ++g)
     {
         const size_t before = out.lights.size();
-        for (const auto& [index, fade] : offScreen)
+        for (uint32_t k = 0; k < job.offScreenTotal; ++k)
         {
-            const SharedLightData& l = *local[index];
-            if (l.m_Type != kTypeOrder[g])
-                continue;
-            out.lights.emplace_back();
-            FillLocalLightRecord(p, l, static_cast<int>(index), spheres[index], outlines[index].points, false, LightRect(), fade, out.lights.back());
+            const uint32_t index = scratch.offScreen[k];
+            if (local[index]->m_Type == kTypeOrder[g])
+                addLocal(index, false);
         }
+        for (uint32_t index : noRect)
+            if (local[index]->m_Type == kTypeOrder[g])
+                addLocal(index, false);
         out.counts[kOffScreenSpotGroup + g] = out.lights.size() - before;
     }
 }

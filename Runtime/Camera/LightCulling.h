@@ -3,9 +3,9 @@
 // lights in the cull results, the directional lights first (the main light at
 // index 0 when there is one), then the on-screen spot and point lights, then
 // those just outside the view with a fade. Each record holds a reference to the
-// light's render record, so a light may change while the frame renders. This
-// engine culls the local lights on the calling thread; the job split comes
-// with the forward path.
+// light's render record, so a light may change while the frame renders. The
+// local lights are culled on the job workers in ranges (their rectangles and
+// records worked out there); the calling thread only orders and copies them.
 #include <cstdint>
 #include <vector>
 

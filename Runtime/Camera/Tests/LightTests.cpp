@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Core/Jobs/JobSystem.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -339,5 +340,79 @@ TEST(LightCulling, RecordsHoldTheirLightsUntilTheOutputIsCleared)
     out.Clear();
     EXPECT_EQ(lights[0]->refCount.load(), 1);
     lights[0]->Release();
+}
+// Enough local lights for the workers: ranges culled as jobs give the records,
+// in the same order, that the ranges culled in turn give.
+TEST(LightCulling, ManyLightsCulledOnTheWorkersGiveTheRecordsOfOneThread)
+{
+    std::vector<LightSpec> specs;
+    for (int i = 0; i < 900; ++i)
+    {
+        // A grid around and behind the camera: on screen, faded, dropped and behind the near plane.
+        const Vector3f position(float(i % 30 - 15) * 2.5f, float(i / 30 % 5 - 2) * 3.0f, float(i % 47 - 12) * 1.7f);
+        LightSpec spec{i % 3 == 0 ? kLightSpot : kLightPoint, position, 1.0f + float(i % 7), 1.0f, i % 4 == 0 ? 1 : 0};
+        spec.forward = Normalize(Vector3f(float(i % 5) - 2.0f, 0.5f, 1.0f));
+        specs.push_back(spec);
+    }
+    specs.push_back({kLightDirectional, Vector3f(0, 0, 0), 5.0f, 2.0f, 1});
+    LightCullingParameters p = CameraParameters();
+    p.shadowsEnabled = true;
+    p.cullLocalShadows = true;
+    const bool ownSystem = !JobSystemExists();
+    if (!ownSystem)
+        GTEST_SKIP() << "another test keeps a job system";
+    std::vector<SharedLightData*> lights = MakeLights(specs);
+    LightCullingOutput inTurn, asJobs;
+    CullLights(p, lights.data(), lights.size(), inTurn);
+    CreateJobSystem();
+    ASSERT_GT(GetJobQueueThreadCount(), 0);
+    CullLights(p, lights.data(), lights.size(), asJobs);
+    DestroyJobSystem();
+
+    ASSERT_EQ(asJobs.lights.size(), inTurn.lights.size());
+    for (int g = 0; g < kLightGroupCount; ++g)
+        EXPECT_EQ(asJobs.counts[g], inTurn.counts[g]) << "group " << g;
+    // Every group is used, so the comparison covers each path of the records.
+    for (int g = 0; g < kLightGroupCount; ++g)
+        EXPECT_GT(inTurn.counts[g], 0u) << "group " << g;
+    for (size_t i = 0; i < inTurn.lights.size(); ++i)
+    {
+        const CulledLight &a = asJobs.lights[i], &b = inTurn.lights[i];
+        ASSERT_EQ(a.lightData, b.lightData) << "record " << i;
+        EXPECT_EQ(a.lightData->refCount.load(), 3) << "record " << i;
+        EXPECT_EQ(a.shadowCullIndex, b.shadowCullIndex) << i;
+        EXPECT_EQ(a.onScreen, b.onScreen) << i;
+        EXPECT_EQ(a.offScreen, b.offScreen) << i;
+        EXPECT_EQ(a.fade, b.fade) << i;
+        EXPECT_EQ(a.lightIndex, b.lightIndex) << i;
+        EXPECT_EQ(a.inShadowRange, b.inShadowRange) << i;
+        EXPECT_EQ(a.crossesNearPlane, b.crossesNearPlane) << i;
+        EXPECT_EQ(a.screenRect[0].x, b.screenRect[0].x) << i;
+        EXPECT_EQ(a.screenRect[0].width, b.screenRect[0].width) << i;
+        EXPECT_EQ(a.bounds.m_Center.x, b.bounds.m_Center.x) << i;
+        EXPECT_EQ(a.bounds.m_Extent.z, b.bounds.m_Extent.z) << i;
+    }
+    // Within a group the lights keep their list order; faded records lie between 0 and 1.
+    size_t at = inTurn.counts[kDirectionalGroup];
+    for (int g = kOnScreenSpotGroup; g < kLightGroupCount; ++g)
+    {
+        for (size_t k = 1; k < inTurn.counts[g]; ++k)
+            if (g <= kOnScreenPointGroup)
+                EXPECT_LT(inTurn.lights[at + k - 1].lightIndex, inTurn.lights[at + k].lightIndex) << "group " << g;
+        for (size_t k = 0; k < inTurn.counts[g]; ++k)
+        {
+            EXPECT_EQ(inTurn.lights[at + k].type, g % 2 == 1 ? kLightSpot : kLightPoint) << "group " << g;
+            EXPECT_GE(inTurn.lights[at + k].fade, 0.0f);
+            EXPECT_LE(inTurn.lights[at + k].fade, 1.0f);
+        }
+        at += inTurn.counts[g];
+    }
+    inTurn.Clear();
+    asJobs.Clear();
+    for (SharedLightData* d : lights)
+    {
+        EXPECT_EQ(d->refCount.load(), 1);
+        d->Release();
+    }
 }
 } // namespace
