@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Game/Base/Enum.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
@@ -285,6 +289,42 @@ TEST_F(CharacterOpsWorld, StunsCountEveryTimeButAnnounceAndStopOnlyOnAChange)
     EXPECT_FALSE(hero->IsStunned);
     EXPECT_FALSE(hero->IsHeld);
     EXPECT_EQ(seen, std::vector<std::string>{"14"});
+}
+
+// An exclusive skill (flag 1 of its row) holds its user and may move it to another
+// layer; stopped midway it gives both back. Other skills leave them as they are.
+TEST_F(CharacterOpsWorld, StoppingAnExclusiveSkillMidwayGivesBackTheLayerAndTheBusyFlag)
+{
+    const std::shared_ptr<SkillTable> kept = TuningConfig::Definitions();
+    TuningConfig::Definitions() = std::make_shared<SkillTable>(TextTable::FromText(
+        "Whirl\t0\t6\t1\t1\t1\t0\ttrue\tfalse\tfalse\t1\ta\tb\tc\td\t(0;1;0)\n"
+        "Cleave\t0\t4\t1\t1\t1\t0\tfalse\tfalse\tfalse\t2\ta\tb\tc\td\t(0;1;0)\n",
+        "Config/Skills"));
+    hero->IsHero = true;
+    hero->Mover = OrvanEngine::New<OrvanEngine::GameObject>("body")->AddComponent<CharacterMover>();
+    const struct
+    {
+        const char* skill;
+        bool exclusive;
+    } cases[] = {{"Whirl", true}, {"Cleave", false}};
+    for (const auto& c : cases)
+    {
+        const int32_t id = static_cast<int32_t>(ParseEnumText<SkillKind>(c.skill));
+        hero->Mover->get_gameObject()->set_layer(13);
+        hero->IsAbilityBusy = true;
+        hero->SkillEffects.Set(id, nullptr);
+        CharacterOps::StopSkillEffect(hero.get(), id);
+        EXPECT_EQ(hero->SkillEffects.Count(), 0) << c.skill;
+        EXPECT_EQ(hero->Mover->get_gameObject()->get_layer(), c.exclusive ? Character::HeroLayer : 13) << c.skill;
+        EXPECT_EQ(hero->IsAbilityBusy, !c.exclusive) << c.skill;
+    }
+    // A stun in the middle of a whirl: the hero is back on its own layer.
+    const int32_t whirl = static_cast<int32_t>(ParseEnumText<SkillKind>("Whirl"));
+    hero->Mover->get_gameObject()->set_layer(13);
+    hero->SkillEffects.Set(whirl, nullptr);
+    CharacterOps::SetStunned(hero.get(), true);
+    EXPECT_EQ(hero->Mover->get_gameObject()->get_layer(), Character::HeroLayer);
+    TuningConfig::Definitions() = kept;
 }
 } // namespace
 } // namespace Game::test

@@ -123,6 +123,20 @@ TEST_F(CombatDefeatTest, TheRemovalsKillRunsTheDefeatAndAModeRunKeepsItsOwnKills
     EXPECT_EQ(player->killCount, 0) << "the record's own count waits for the run to end";
 }
 
+// The player's run option goes with the active hero that falls; another of the
+// player's characters falling leaves it.
+TEST_F(CombatDefeatTest, TheActiveHerosFallClearsThePlayersRunOption)
+{
+    auto companion = Make(OrvanEngine::Vector3(1, 0, 0));
+    companion->IsCompanion = true;
+    companion->Owner = player.get();
+    player->SetRunOption(1);
+    CombatOps::Defeat(companion.get(), nullptr, false, 0);
+    EXPECT_EQ(player->GetRunOption(), 1) << "not the active character";
+    CombatOps::Defeat(hero.get(), nullptr, false, 0);
+    EXPECT_EQ(player->GetRunOption(), 0);
+}
+
 TEST(PlayerKillCount, ASaveWithoutTheCountLoadsZeroAndAWrittenOneComesBack)
 {
     Player old;

@@ -32,6 +32,7 @@
 #include "Game/Gameplay/Operations/SpawnCommand.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Tests/FightTestWorld.h"
+#include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Tests/EffectSwitchRecorder.h"
@@ -967,6 +968,54 @@ TEST_F(FloorPhaseTest, TheAdvanceStartsOnceAndRunsEndOnlyWhatIsThere)
     ModeOps::SetActiveRun(&player, std::string("r2"));
     ModeOps::SetActiveRun(&player, std::string(""));
     EXPECT_EQ(events, (std::vector<std::string>{"126:r1<-", "126:r2<r1", "126:-<r2"}));
+}
+
+// The time spent in a mode run is the main game's away time, and the time spent
+// outside it the run's: each change credits the gap since the last one to the other
+// side, once, from a capped level of 7 and past the minimum gap.
+TEST_F(FloorPhaseTest, AModeRunChangeCreditsTheTimeSinceTheLastChangeToTheSideThatWasAway)
+{
+    struct RunClock final : IAppServices
+    {
+        int64_t now = 10000;
+        int64_t GetUnixTime() override { return now; }
+        bool HasConfig() override { return true; }
+    };
+    auto clock = std::make_shared<RunClock>();
+    const std::shared_ptr<IAppServices> savedClock = GameplaySeams::AppServices();
+    GameplaySeams::AppServices() = clock;
+    const int64_t savedGap = AwayTimeCounter::MinimumGap();
+    AwayTimeCounter::MinimumGap() = 300;
+    Player& player = *model->player;
+    if (player.characters.empty())
+        player.characters.push_back(std::make_shared<Character>());
+    player.levelRecord.HighestFloor = 7;
+    player.progressBudget = 0;
+    auto run = std::make_shared<ModeRunRecord>();
+    player.modeState.runs.Set("r1", run);
+
+    ModeOps::SetActiveRun(&player, std::string("r1"));
+    EXPECT_EQ(run->budget, 0) << "no earlier change to measure from";
+    EXPECT_EQ(player.awayMarkB, 10000);
+    clock->now += 3600;
+    ModeOps::SetActiveRun(&player, std::nullopt);
+    EXPECT_EQ(player.progressBudget, 3600) << "an hour in the run: the main game's";
+    EXPECT_EQ(run->budget, 0);
+    clock->now += 1800;
+    ModeOps::SetActiveRun(&player, std::string("r1"));
+    EXPECT_EQ(run->budget, 1800) << "half an hour outside: the run's";
+    EXPECT_EQ(player.progressBudget, 3600);
+    clock->now += 300;
+    ModeOps::SetActiveRun(&player, std::nullopt);
+    EXPECT_EQ(player.progressBudget, 3600) << "the minimum gap credits nothing";
+    clock->now += 5000;
+    player.levelRecord.HighestFloor = 6;
+    ModeOps::SetActiveRun(&player, std::string("r1"));
+    EXPECT_EQ(run->budget, 1800) << "below capped level 7 nothing counts";
+    EXPECT_EQ(player.awayMarkB, clock->now) << "the mark still moves";
+
+    AwayTimeCounter::MinimumGap() = savedGap;
+    GameplaySeams::AppServices() = savedClock;
 }
 
 } // namespace

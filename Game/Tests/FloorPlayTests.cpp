@@ -261,10 +261,15 @@ struct PlayWorld : GameWorld
         hero = CharacterSpawner::Spawn(data);
         model->player->characters = {hero};
         model->player->activeCharacterIndex = 0;
+        // The sample's character limits: loot that fills a counter waits below them.
+        keptBalance = ProgressBalance::Current();
+        ProgressBalance::Current().characterLimits = {3, 5, 2, 1};
         Listen();
     }
+    ProgressBalance keptBalance;
     void TearDown() override
     {
+        ProgressBalance::Current() = keptBalance;
         IFloorPlayFacts::Current() = nullptr;
         IFloorEndOperations::Current() = nullptr;
         IKillRewardFacts::Current() = nullptr;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -481,8 +482,57 @@ TEST_F(PlayerLootFactsTest, ADropGrantsTheItemItNamesQueuesTheRewardOfItsKindAnd
 
     PlayerLootFacts facts;
     EXPECT_EQ(facts.PassesFeatureCheck(record(), 5), PlayerRules::HasLevelProgress(record()));
-    EXPECT_TRUE(facts.PassesFeatureCheck(record(), 11));
     EXPECT_FALSE(facts.IsInLoadout(record(), "Ember"));
+}
+
+// Loot whose type fills something already full is not drawn: the daily limit for
+// type 11, the character's counter limits for types 9, 8 and 13, the level cap for 12.
+TEST_F(PlayerLootFactsTest, EachFeatureCheckRefusesLootOfItsTypeOnceWhatItFillsIsFull)
+{
+    ProgressBalance& balance = ProgressBalance::Current();
+    const ProgressBalance kept = balance;
+    balance.dailyLimit = 100;
+    balance.characterLimits = {3, 5, 2, 1};
+    balance.levelRecordFeature = true;
+    balance.levelCap = 20;
+    Character& hero = *record().characters[0];
+    const struct
+    {
+        int32_t type;
+        std::function<void()> fill;
+        const char* what;
+    } cases[] = {
+        {11, [&] { record().dailyTotal = 100; }, "the day's total at its limit"},
+        {9, [&] { hero.Items.Values[1] = 3; }, "counter 1 at its limit"},
+        {8, [&] { hero.Items.Values[2] = 5; }, "counter 2 at its limit"},
+        {13, [&] { hero.Items.Values[3] = 2; }, "counter 3 at its limit"},
+        {12, [&] { record().level = 20; }, "the level cap"},
+    };
+    PlayerLootFacts facts;
+    for (const auto& c : cases)
+    {
+        record().dailyTotal = 99;
+        record().level = 19;
+        record().levelRecord.CompletedCount = 1;
+        std::fill(std::begin(hero.Items.Values), std::end(hero.Items.Values), 0);
+        EXPECT_TRUE(facts.PassesFeatureCheck(record(), c.type)) << c.what;
+        c.fill();
+        EXPECT_FALSE(facts.PassesFeatureCheck(record(), c.type)) << c.what;
+        EXPECT_TRUE(facts.PassesFeatureCheck(record(), 4)) << "a type without a check: " << c.what;
+    }
+    // Counter 1 also waits for the first level progress, as the rules say.
+    std::fill(std::begin(hero.Items.Values), std::end(hero.Items.Values), 0);
+    record().levelRecord.CompletedCount = 0;
+    EXPECT_FALSE(facts.PassesFeatureCheck(record(), 9));
+
+    // In a table fitted to the player: past the day's limit the gems entry weighs 0, the chest keeps its weight.
+    record().levelRecord.CompletedCount = 1;
+    record().dailyTotal = 100;
+    TableRef table = MakeTable({{"gems.offer1", 1000}, {"chest.wood", 1}});
+    FloorOps::AdjustForPopulate(*table, kKind, record(), false, nullptr);
+    EXPECT_EQ(table->Entries[0].Weight, 0);
+    EXPECT_EQ(table->Entries[1].Weight, 1);
+    balance = kept;
 }
 
 struct PlayerLootFactsTestClock final : IAppServices

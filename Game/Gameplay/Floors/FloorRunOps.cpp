@@ -26,6 +26,7 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Player/AwayTimeTracker.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Transform.h"
@@ -267,6 +268,19 @@ void ModeOps::SetActiveRun(Player* player, const NullableText& key)
         }
         mode.SetActiveRun(key);
         Deref(mode.get_ActiveRun()).resumeTime = runNow;
+    }
+    // The time since the last change was spent on the other side: leaving a run, the main
+    // game's budget gets it; entering one, the run's. The second away mark then moves here.
+    if (app)
+    {
+        struct RecordCounter final : AwayTimeCounter
+        {
+            Player* record = nullptr;
+            Player* GetPlayer() override { return record; }
+        } counter;
+        counter.record = &p;
+        counter.CreditLoginGapB(mode.get_ActiveRun() != nullptr);
+        p.awayMarkB = runNow;
     }
     Deref(ServiceRegistry::get_Events()).RaiseModeRunChanged(&p, mode.get_ActiveRun(), previous.get());
     p.modeChangeTime = now;

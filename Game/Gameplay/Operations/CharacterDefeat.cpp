@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/FloorOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Generic/ObjectPool.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Physics.h"
@@ -34,6 +35,9 @@ FloorState* DefeatFloor()
 void CombatOps::Defeat(Character* victim, Character* killer, bool flag, int32_t value)
 {
     Character& v = Deref(victim);
+    // The run option the player chose belongs to the hero that fell with it.
+    if (v.Owner)
+        PlayerRules::ClearOptionFor(*v.Owner, victim);
     v.IsDead = true;
     if (v.Mover)
         if (OrvanEngine::Ref<OrvanEngine::CharacterController> controller = v.Mover->get_gameObject()->GetComponent<OrvanEngine::CharacterController>())

@@ -13,6 +13,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Base/Enum.h"
 #include "Game/Config/ConfigEnums.h"
+#include "Game/Config/SkillsConfig.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -407,6 +408,15 @@ void CharacterOps::StopSkillEffect(Character* character, int32_t skillId)
         if (ICoroutineService* coroutines = ServiceRegistry::get_Coroutines(); coroutines && host)
             coroutines->StopAndClear(host, *handle);
         c.SkillEffects.Remove(skillId);
+    }
+    // An exclusive skill holds its user (the busy flag) and may move it to another
+    // layer while it runs; stopped midway, it gives both back as its own end would.
+    const std::shared_ptr<SkillTable>& skills = TuningConfig::Definitions();
+    if (skills && skills->ContainsKey(static_cast<SkillKind>(skillId)) && skills->Get(static_cast<SkillKind>(skillId)).Flag1)
+    {
+        if (c.Mover)
+            c.ApplyLayer();
+        c.IsAbilityBusy = false;
     }
     CharacterEvents().RaiseStatusEffectRemoved(character, static_cast<SkillKind>(skillId));
 }

@@ -52,8 +52,18 @@ bool PlayerLootFacts::IsInLoadout(Player& player, const std::string& id) { retur
 
 bool PlayerLootFacts::PassesFeatureCheck(Player& player, int32_t definitionType)
 {
-    // Only the level-progress check has a rule in this game; the other types always pass.
-    return definitionType != 5 || PlayerRules::HasLevelProgress(player);
+    // Loot that would fill what is already full is not drawn: type 11's coins past the
+    // daily limit, types 9, 8 and 13 past the character's limits, type 12's experience at the level cap.
+    switch (definitionType)
+    {
+    case 5: return PlayerRules::HasLevelProgress(player);
+    case 11: return PlayerRules::IsUnderDailyLimit(player);
+    case 9: return PlayerRules::IsUnderCharacterLimit(player, 1);
+    case 8: return PlayerRules::IsUnderCharacterLimit(player, 2);
+    case 13: return PlayerRules::IsUnderCharacterLimit(player, 3);
+    case 12: return PlayerRules::IsBelowLevelCap(player);
+    default: return true;
+    }
 }
 
 bool PlayerLootFacts::IsHeroAvailable(Player& player, const std::string& key) { return player.upgradeCards.IsUnlocked(key); }
