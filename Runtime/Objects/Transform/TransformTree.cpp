@@ -346,6 +346,19 @@ void DropBadChildLinks(TransformNode& top)
 
 void BuildTree(TransformNode& node)
 {
+    // A transform on its own (every object made from code starts so): nothing to
+    // check or walk, a tree of one slot.
+    if (!node.m_Father && node.m_Children.empty())
+    {
+        TransformTree* tree = TransformTree::Create(1);
+        TakeFreeSlots(*tree, 0);
+        std::vector<TransformTree*> oldTrees;
+        AssignSlot(*tree, node, 0, -1, oldTrees);
+        tree->subtreeSize[0] = 1;
+        for (TransformTree* old : oldTrees)
+            TransformTree::Destroy(old);
+        return;
+    }
     CutFatherLoop(node);
     {
         TransformNode* top = &node;
