@@ -40,6 +40,13 @@ void RegisterDebugToolClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Method("OnEnable", &QuarterBlurEffect::OnEnable)
         .Method("OnRenderImage", &QuarterBlurEffect::OnRenderImage);
+    img.Class<TextureCameraView>("Game", "TextureCameraView")
+        .Base<MonoBehaviour>()
+        .Field("display", &TextureCameraView::display)
+        .Field("size", &TextureCameraView::size)
+        .Method("Start", &TextureCameraView::Start)
+        .Method("OnDestroy", &TextureCameraView::OnDestroy);
+    img.Class<UpdateClear>("Game", "UpdateClear").Base<MonoBehaviour>().Field("colour", &UpdateClear::colour).Method("Update", &UpdateClear::Update);
     img.Class<BoxArea>("Game", "BoxArea")
         .Base<MonoBehaviour>()
         .Field("angle", &BoxArea::angle)

@@ -6,6 +6,7 @@
 #include "Game/Base/Text.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/GUI.h"
+#include "ScriptApi/GL.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/Mathf.h"
@@ -174,4 +175,29 @@ void QuarterBlurEffect::OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Re
     OrvanEngine::Graphics::Blit(source, destination, material, 2);
     OrvanEngine::RenderTexture::ReleaseTemporary(second);
 }
+void TextureCameraView::Start()
+{
+    Ref<OrvanEngine::Camera> camera = GetComponent<OrvanEngine::Camera>();
+    if (!camera || size <= 0 || size > 4096)
+    {
+        OrvanEngine::Debug::LogWarning("TextureCameraView: needs a camera and a size from 1 to 4096");
+        return;
+    }
+    texture = OrvanEngine::New<OrvanEngine::RenderTexture>(size, size, 16);
+    camera->set_targetTexture(texture);
+    if (display)
+        if (Ref<OrvanEngine::Material> material = display->get_material())
+            material->set_mainTexture(texture);
+}
+
+void TextureCameraView::OnDestroy()
+{
+    if (Ref<OrvanEngine::Camera> camera = GetComponent<OrvanEngine::Camera>())
+        camera->set_targetTexture(nullptr);
+    if (texture)
+        texture->ReleaseTexture();
+    texture = nullptr;
+}
+
+void UpdateClear::Update() { OrvanEngine::GL::Clear(false, true, colour); }
 } // namespace Game

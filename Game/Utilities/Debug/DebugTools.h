@@ -1,12 +1,16 @@
 #pragma once
 // Small debug components: a receiver of native text messages, an orbit camera
 // driven by the mouse, an overlay of the errors and warnings logged while it is
-// enabled, and a camera effect that blurs through a quarter-size image.
+// enabled, a camera effect that blurs through a quarter-size image, a camera that
+// draws into a texture another renderer shows, and a clear through GL from Update.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/Color.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/Renderer.h"
 #include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/Input.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -107,5 +111,26 @@ public:
         w = width / 4;
         h = height / 4;
     }
+};
+// On a camera: from its start it draws into a texture of its own (size × size, 16-bit depth),
+// which the display renderer's material shows as its main texture.
+class TextureCameraView : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Ref<OrvanEngine::Renderer> display;
+    int32_t size = 64;
+    OrvanEngine::Ref<OrvanEngine::RenderTexture> texture;
+
+    void Start();
+    void OnDestroy();
+};
+
+// Clears the current target through GL in each Update, outside any camera's render.
+class UpdateClear : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Color colour{1, 0, 0, 1};
+
+    void Update();
 };
 } // namespace Game

@@ -367,6 +367,15 @@ void GfxDeviceGLES::BindActiveFramebuffer()
 
 void GfxDeviceGLES::BindPending()
 {
+    // Outside a frame (script code's GL calls from Update) the back buffer may be one the shell
+    // made after the targets were last set: they follow it, as a null target does inside a frame.
+    if (!m_InsideFrame)
+    {
+        const uint32_t before = m_BackBufferFramebuffer;
+        SyncBackBuffer();
+        if (m_PendingFramebuffer == before && m_BackBufferFramebuffer != before)
+            SetRenderTargetsPreset(0, false);
+    }
     if (!m_TargetsDirty)
         return;
     m_TargetsDirty = false;

@@ -469,6 +469,9 @@ void GfxDeviceGLES::SkinOnGPU(const void* skinJob, VertexBuffer* destination, GP
     }
     if (!job->flush)
         return;
+    // Transform feedback draws too: GL refuses it against an incomplete framebuffer (as the one
+    // left bound before any target is, or one of a target not yet bound), so the active one goes first.
+    BindActiveFramebuffer();
     m_Skinning->Flush(m_GL.GetInteger(GL_MAX_UNIFORM_BUFFER_BINDINGS));
     // The draws set vertex input and programs of their own.
     m_CurrentProgram = nullptr;
