@@ -11,6 +11,8 @@
 #               and saved repaired; "fame" then runs without an error;
 #   away        an hour away is credited once and collected by the offline collection:
 #               the second start credits nothing;
+#   modegap     a mode run the record entered an hour ago, ended by the floor entry: the
+#               hour is credited once to the main game's budget;
 #   quit        a run that ends without a save word leaves its save (saved on quit),
 #               and the start-up logs no DontDestroyOnLoad warning;
 #   damaged     a damaged primary and a good backup: the next save keeps the backup as
@@ -119,6 +121,21 @@ away)
   run -console "later 15 save"
   refuse "Away time: "
   [ "$(field 'r["progressBudget"]')" = 0 ] || { echo "the same hour was credited again: $(field 'r["progressBudget"]')"; fail=1; }
+  ;;
+modegap)
+  # The record left a mode run an hour ago that the floor entry now ends: the hour
+  # spent in it is the main game's, credited once.
+  run
+  find_folder
+  mark=$(( $(date +%s) - 3600 ))
+  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","awayMarkB":'"$mark"',"progressBudget":0,"levelRecord":{"highestFloor":7},"modeState":{"runs":{"r1":{"id":"r1"}},"activeRunId":"r1"},'"$hero"'}'
+  frames=400 run -console "later 5 enter 1" -console "later 120 save"
+  grep -qE "^Away time: 3[67][0-9][0-9] s since the last mode change credited to the main game$" "$work/out$n" \
+    || { echo "the hour in the run was not credited to the main game"; fail=1; }
+  count=$(grep -c "since the last mode change credited" "$work/out$n")
+  [ "$count" -eq 1 ] || { echo "credited $count times"; fail=1; }
+  [ "$(field 'r["awayMarkB"] > '"$mark")" = True ] || { echo "the mode change did not move the mark"; fail=1; }
+  [ "$(field '3600 <= r["progressBudget"] < 3800')" = True ] || { echo "the budget does not hold the hour: $(field 'r["progressBudget"]')"; fail=1; }
   ;;
 quit)
   # A floor in play, as for the save on a pause; no save word.

@@ -545,6 +545,15 @@ TEST_F(FloorEntryTest, AModeRunStaysOnlyWhenTheCatalogueKnowsItAndItsLookIsACopy
     EXPECT_FALSE(player.modeState.get_IsRunActive());
     EXPECT_EQ(MessagesWith(log, "no entry for the mode run cave").size(), 1u);
     EXPECT_EQ(model->currentFloor->environment, definition.environment) << "a plain floor has its definition's own look";
+
+    // A program without a content catalogue (the game's own facts): the run of kind 0 is
+    // ended and the floor entered, no null reference on the way.
+    player.modeState.SetActiveRun(std::string("cave"));
+    facts->catalog = nullptr;
+    Enter(false);
+    EXPECT_FALSE(player.modeState.get_IsRunActive());
+    EXPECT_EQ(model->currentFloor->floorNumber, 7);
+    EXPECT_EQ(model->currentFloor->modeRun, nullptr);
 }
 
 TEST_F(FloorEntryTest, BossKeysComeFromTheFirstFloorKeyBeforeAnyProgressAndFromTheSeededPickAfter)

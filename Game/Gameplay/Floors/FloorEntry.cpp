@@ -160,7 +160,8 @@ OrvanEngine::Enumerator FloorOps::EnterFloorRoutine(std::string levelKey, int32_
         const std::string runKey = record.modeState.activeRunId.value_or(std::string());
         const std::shared_ptr<ModeRunRecord> run = record.modeState.runs.Get(runKey);
         const int32_t kind = facts->RunKind(*run);
-        if (kind == 0 || kind == 4)
+        // Without a content catalogue in the program no run can attach: it ends below.
+        if ((kind == 0 || kind == 4) && facts->Catalog())
         {
             if (!reuse)
             {

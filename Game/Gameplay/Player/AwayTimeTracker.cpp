@@ -111,8 +111,10 @@ void AwayTimeCounter::CreditLoginGapB(bool toRun)
         return;
     if (GetElapsedSince(player.awayMarkB).first <= GetMinimumGap())
         return;
-    Credit(player, GetElapsedSince(player.awayMarkB).first, !toRun, toRun);
+    const int64_t seconds = GetElapsedSince(player.awayMarkB).first;
+    Credit(player, seconds, !toRun, toRun);
     player.awayMarkB = GetNow();
+    Log("Away time: " + std::to_string(seconds) + " s since the last mode change credited to " + (toRun ? "the mode run" : "the main game"));
 }
 
 void AwayTimeTracker::CreditLoginGap()
