@@ -271,6 +271,16 @@ void CanvasRenderer::SetMesh(const Ref<Mesh>& mesh)
     static InternalCall<void(const ScriptObject*, const ScriptObject*)> ic{CANVAS_RENDERER_CALL("SetMesh(OrvanEngine.Mesh)")};
     ic(this, mesh.Get());
 }
+void CanvasRenderer::SetMeshFromStreams(const Ref<Mesh>& mesh, const Ref<List<Vector3>>& positions, const Ref<List<Color32>>& colors,
+                                        const Ref<List<Vector2>>& uv0, const Ref<List<Vector2>>& uv1, const Ref<List<Vector3>>& normals,
+                                        const Ref<List<Vector4>>& tangents, const Ref<List<int32_t>>& indices)
+{
+    static InternalCall<void(const ScriptObject*, const ScriptObject*, ScriptObject*, ScriptObject*, ScriptObject*, ScriptObject*, ScriptObject*, ScriptObject*,
+                             ScriptObject*)>
+        ic{CANVAS_RENDERER_CALL("SetMeshFromStreamsInternal(OrvanEngine.Mesh,System.Object,System.Object,System.Object,System.Object,System.Object,"
+                                "System.Object,System.Object)")};
+    ic(this, mesh.Get(), positions.Get(), colors.Get(), uv0.Get(), uv1.Get(), normals.Get(), tangents.Get(), indices.Get());
+}
 void CanvasRenderer::Clear()
 {
     static InternalCall<void(const ScriptObject*)> ic{CANVAS_RENDERER_CALL("Clear()")};

@@ -110,6 +110,12 @@ public:
     void SetAlphaTexture(const Ref<Texture>& texture);
     // The mesh's vertex data and submeshes as the element's geometry; null clears it.
     void SetMesh(const Ref<Mesh>& mesh);
+    // The per-vertex streams and triangle indices written into the mesh (as its channel and
+    // triangle setters write them, bounds recalculated) and the mesh given to this renderer,
+    // in one call. Lists of another element type are refused.
+    void SetMeshFromStreams(const Ref<Mesh>& mesh, const Ref<List<Vector3>>& positions, const Ref<List<Color32>>& colors, const Ref<List<Vector2>>& uv0,
+                            const Ref<List<Vector2>>& uv1, const Ref<List<Vector3>>& normals, const Ref<List<Vector4>>& tangents,
+                            const Ref<List<int32_t>>& indices);
     void Clear();
     bool get_cull() const;
     void set_cull(bool value);

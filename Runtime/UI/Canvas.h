@@ -277,6 +277,8 @@ public:
     void SetTexture(Texture* texture);
     void SetAlphaTexture(Texture* texture);
     void SetMesh(Mesh* mesh);
+    // The geometry block the renderer holds (shared with the mesh it was given); null without one.
+    const SharedMeshData* GetMeshData() const { return m_Mesh; }
     void Clear();
     bool GetHasMoved() const { return (m_Dirty & (kDirtyWhileInactive | kDirtyLocalBounds | kDirtyMatrix | kDirtyBounds)) != 0; }
     int32_t GetAbsoluteDepth() const { return m_Main.renderData ? m_Main.absoluteDepth : -1; }

@@ -19,6 +19,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Strings/StringUtility.h"
 #include "Runtime/UI/RectUtility.h"
 #include "ScriptApi/Canvas.h"
 
@@ -222,6 +224,47 @@ void CanvasRenderer_CreateUIVertexStreamInternal(ScriptObject* verts, ScriptObje
         std::memcpy(static_cast<void*>(out), records.data(), records.size() * sizeof(ScriptUIVertex));
 }
 
+// The vertex helper's streams written into the mesh as its channel and triangle setters
+// write them (same checks and messages), bounds recalculated, and the mesh given to the
+// renderer: one call where the script side made nine and copied the indices into an array.
+void CanvasRenderer_SetMeshFromStreamsInternal(const ScriptObject* self, const ScriptObject* meshObject, ScriptObject* positions, ScriptObject* colors,
+                                               ScriptObject* uv0, ScriptObject* uv1, ScriptObject* normals, ScriptObject* tangents, ScriptObject* indices)
+{
+    using namespace OrvanEngine;
+    ::CanvasRenderer& renderer = binding::NativeOf<::CanvasRenderer>(self);
+    ::Mesh* mesh = CanvasArgumentOrNull<::Mesh>(meshObject);
+    if (!mesh)
+        RaiseArgumentException("mesh must be a live mesh");
+    const List<Vector3>& p = StreamList<Vector3>(positions, "positions");
+    const List<Color32>& c = StreamList<Color32>(colors, "colors");
+    const List<Vector2>& t0 = StreamList<Vector2>(uv0, "uv0S");
+    const List<Vector2>& t1 = StreamList<Vector2>(uv1, "uv1S");
+    const List<Vector3>& nm = StreamList<Vector3>(normals, "normals");
+    const List<Vector4>& tg = StreamList<Vector4>(tangents, "tangents");
+    const List<int32_t>& index = StreamList<int32_t>(indices, "indices");
+    if (!mesh->IsReadable())
+    {
+        ErrorStringObject(FormatString("Not allowed to fill mesh '%s' from vertex streams: it is not readable", mesh->GetName()).c_str(), mesh->GetInstanceID());
+        return;
+    }
+    auto data = [](const auto& list) { return list.Count() > 0 ? list._items->Data() : nullptr; };
+    const int32_t n = p.Count();
+    mesh->ClearForRefill();
+    // Every channel at once when the streams agree, so the setters below only copy.
+    if (n > 0 && c.Count() == n && t0.Count() == n && t1.Count() == n && nm.Count() == n && tg.Count() == n && n < 65536)
+        mesh->ResizeVertices(uint32_t(n), (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) |
+                                              (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent));
+    mesh->SetVertices(static_cast<const Vector3f*>(data(p)), size_t(n));
+    mesh->SetColors32(static_cast<const ColorRGBA32*>(data(c)), size_t(c.Count()));
+    mesh->SetUVs(0, static_cast<const float*>(data(t0)), 2, size_t(t0.Count()));
+    mesh->SetUVs(1, static_cast<const float*>(data(t1)), 2, size_t(t1.Count()));
+    mesh->SetNormals(static_cast<const Vector3f*>(data(nm)), size_t(nm.Count()));
+    mesh->SetTangents(static_cast<const Vector4f*>(data(tg)), size_t(tg.Count()));
+    mesh->SetIndices(data(index), uint32_t(index.Count()), 0, kPrimitiveTriangles, ::Mesh::kMarkCollisionStale | ::Mesh::kKeepBounds);
+    mesh->RecalculateBoundsAndNotify();
+    renderer.SetMesh(mesh);
+}
+
 // ---- RectTransformUtility
 
 bool RectTransformUtility_RectangleContainsScreenPoint(const ScriptObject* rect, const ScriptVector2* point, const ScriptObject* camera)
@@ -340,6 +383,7 @@ void RegisterCanvasBindings()
     RegisterInternalCall("OrvanEngine.CanvasRenderer::SetTexture", &CanvasRenderer_SetTexture);
     RegisterInternalCall("OrvanEngine.CanvasRenderer::SetAlphaTexture", &CanvasRenderer_SetAlphaTexture);
     RegisterInternalCall("OrvanEngine.CanvasRenderer::SetMesh", &CanvasRenderer_SetMesh);
+    RegisterInternalCall("OrvanEngine.CanvasRenderer::SetMeshFromStreamsInternal", &CanvasRenderer_SetMeshFromStreamsInternal);
     RegisterInternalCall("OrvanEngine.CanvasRenderer::Clear", &CanvasRenderer_Clear);
     RegisterInternalCall("OrvanEngine.CanvasRenderer::get_cull", &CanvasRenderer_get_cull);
     RegisterInternalCall("OrvanEngine.CanvasRenderer::set_cull", &CanvasRenderer_set_cull);

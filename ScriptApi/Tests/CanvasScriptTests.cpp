@@ -2,11 +2,15 @@
 // from script code: every internal call the script side names resolves, the
 // stored forms of the setters, the vertex-stream helpers, the null-safe
 // utilities, the frame's willRenderCanvases callback and a dead component.
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -20,6 +24,7 @@
 #include "Runtime/UI/UIClasses.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Canvas.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
@@ -44,6 +49,7 @@ struct ScriptCanvases : ScriptWorld
             RegisterTextBindings();
             RegisterTransformBindings();
             RegisterRectBindings();
+            RegisterMeshBindings();
         }
         root = NewCanvas("Root");
     }
@@ -135,6 +141,8 @@ TEST_F(ScriptCanvases, EveryInternalCallOfTheCanvasClassesResolves)
         "OrvanEngine.CanvasRenderer::SetTexture(OrvanEngine.Texture)",
         "OrvanEngine.CanvasRenderer::SetAlphaTexture(OrvanEngine.Texture)",
         "OrvanEngine.CanvasRenderer::SetMesh(OrvanEngine.Mesh)",
+        "OrvanEngine.CanvasRenderer::SetMeshFromStreamsInternal(OrvanEngine.Mesh,System.Object,System.Object,System.Object,System.Object,System.Object,"
+        "System.Object,System.Object)",
         "OrvanEngine.CanvasRenderer::Clear()",
         "OrvanEngine.CanvasRenderer::get_cull()",
         "OrvanEngine.CanvasRenderer::set_cull(System.Boolean)",
@@ -152,7 +160,7 @@ TEST_F(ScriptCanvases, EveryInternalCallOfTheCanvasClassesResolves)
         "Vector2&)",
         "OrvanEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustRect(OrvanEngine.RectTransform,OrvanEngine.Canvas,OrvanEngine.Rect&)",
     };
-    EXPECT_EQ(std::size(signatures), 54u);
+    EXPECT_EQ(std::size(signatures), 55u);
     for (const char* s : signatures)
         EXPECT_NE(ResolveInternalCall(s), nullptr) << s;
     // And nothing registered under these classes that the script side does not call.
@@ -289,6 +297,79 @@ TEST_F(ScriptCanvases, VertexStreamsSplitAndJoin)
                   [&] { CanvasRenderer::CreateUIVertexStream(joined, positions, colors, uv0, uv1, normals, tangents, indices); }),
               "");
     EXPECT_EQ(joined->Count(), 3);
+}
+
+// The one-call fill against the mesh's own setters on the same streams, and the block a
+// renderer was given staying as it was when the mesh is filled again for another.
+TEST_F(ScriptCanvases, StreamsFillTheMeshAsItsSettersDoAndTheRendererKeepsItsBlock)
+{
+    Ref<List<Vector3>> positions = New<List<Vector3>>(), normals = New<List<Vector3>>();
+    Ref<List<Color32>> colors = New<List<Color32>>();
+    Ref<List<Vector2>> uv0 = New<List<Vector2>>(), uv1 = New<List<Vector2>>();
+    Ref<List<Vector4>> tangents = New<List<Vector4>>();
+    Ref<List<int32_t>> indices = New<List<int32_t>>();
+    for (int i = 0; i < 4; ++i)
+    {
+        positions->Add(Vector3(float(i % 2) * 10.0f - 3.0f, float(i / 2) * 4.0f + 1.0f, 0.5f * float(i)));
+        colors->Add(Color32(uint8_t(10 * i), 20, 30, 255));
+        uv0->Add(Vector2(float(i % 2), float(i / 2)));
+        uv1->Add(Vector2(0.25f * float(i), 0.0f));
+        normals->Add(Vector3(0.0f, 0.0f, -1.0f));
+        tangents->Add(Vector4(1.0f, 0.0f, 0.0f, -1.0f));
+    }
+    for (int32_t k : {0, 1, 3, 3, 2, 0})
+        indices->Add(k);
+    const Ref<Mesh> filled = New<Mesh>(), reference = New<Mesh>();
+    const Ref<CanvasRenderer> first = NewRenderer("First", root->get_gameObject());
+    first->SetMeshFromStreams(filled, positions, colors, uv0, uv1, normals, tangents, indices);
+    reference->Clear();
+    reference->SetVertices(positions);
+    reference->SetColors(colors);
+    reference->SetUVs(0, uv0);
+    reference->SetUVs(1, uv1);
+    reference->SetNormals(normals);
+    reference->SetTangents(tangents);
+    reference->SetTriangles(indices, 0);
+    reference->RecalculateBounds();
+    auto same = [](const auto& a, const auto& b) {
+        ASSERT_EQ(a->Length(), b->Length());
+        EXPECT_EQ(std::memcmp(a->Data(), b->Data(), sizeof((*a)[0]) * size_t(a->Length())), 0);
+    };
+    same(filled->get_vertices(), reference->get_vertices());
+    same(filled->get_colors32(), reference->get_colors32());
+    same(filled->get_uv(), reference->get_uv());
+    same(filled->get_uv2(), reference->get_uv2());
+    same(filled->get_normals(), reference->get_normals());
+    same(filled->get_tangents(), reference->get_tangents());
+    same(filled->GetIndices(0), reference->GetIndices(0));
+    EXPECT_EQ(filled->get_bounds().get_center(), reference->get_bounds().get_center());
+    EXPECT_EQ(filled->get_bounds().get_extents(), reference->get_bounds().get_extents());
+
+    const ::CanvasRenderer& native = binding::NativeOf<::CanvasRenderer>(first.Get());
+    const SharedMeshData* block = native.GetMeshData();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->m_VertexData.GetVertexCount(), 4u);
+    EXPECT_EQ(block->GetIndexCount(), 6u);
+    // Filled again for another renderer: the first keeps its own geometry.
+    (*positions)[0] = Vector3(100.0f, 100.0f, 100.0f);
+    const Ref<CanvasRenderer> second = NewRenderer("Second", root->get_gameObject());
+    second->SetMeshFromStreams(filled, positions, colors, uv0, uv1, normals, tangents, indices);
+    EXPECT_EQ(native.GetMeshData(), block);
+    Vector3f kept;
+    std::memcpy(&kept, block->m_VertexData.GetChannelPointer(kShaderChannelVertex), sizeof(kept));
+    EXPECT_EQ(kept.x, -3.0f);
+    EXPECT_EQ((*filled->get_vertices())[0].x, 100.0f);
+
+    // Streams that disagree are refused channel by channel with the setters' messages.
+    uv1->RemoveAt(3);
+    LogCapture log;
+    second->SetMeshFromStreams(filled, positions, colors, uv0, uv1, normals, tangents, indices);
+    EXPECT_EQ(Messages(log),
+              (std::vector<std::string>{"Mesh.uv2 is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."}));
+    EXPECT_EQ(filled->get_uv2()->Length(), 0);
+    EXPECT_EQ(filled->get_vertices()->Length(), 4);
+    EXPECT_EQ(filled->GetIndices(0)->Length(), 6);
+    EXPECT_NE(RaisedMessage<ArgumentException>([&] { second->SetMeshFromStreams(nullptr, positions, colors, uv0, uv1, normals, tangents, indices); }), "");
 }
 
 TEST_F(ScriptCanvases, GroupsClampAlphaAndAnswerRaycastsWithTheirFlag)

@@ -8,6 +8,7 @@
 #include "UILibrary/Graphics/GraphicInterfaces.h"
 #include "UILibrary/Graphics/GraphicRegistry.h"
 #include "UILibrary/Graphics/ObjectPool.h"
+#include "UILibrary/Layout/LayoutComponentCache.h"
 #include "UILibrary/Graphics/SetPropertyUtility.h"
 #include "UILibrary/Layout/LayoutRebuilder.h"
 
@@ -219,16 +220,12 @@ void Graphic::DoMeshGeneration()
         OnPopulateMesh(vh);
     else
         vh.Clear();
-    {
-        PooledList<Ref<MonoBehaviour>> components;
-        GetComponents<MonoBehaviour>(components.get());
-        for (const Ref<MonoBehaviour>& c : *components)
-            if (auto* modifier = dynamic_cast<IMeshModifier*>(c.Get()))
-                modifier->ModifyMesh(vh);
-    }
-    const Ref<Mesh> mesh = workerMesh();
-    vh.FillMesh(mesh);
-    get_canvasRenderer()->SetMesh(mesh);
+    // The object's component list is listed again only when it has changed.
+    const LayoutComponents held = LayoutComponentCache::Of(rt ? Ref<Component>(rt) : Ref<Component>(RefTo(this)));
+    for (const LayoutComponent& c : *held)
+        if (c.meshModifier && c.component)
+            c.meshModifier->ModifyMesh(vh);
+    vh.FillMesh(workerMesh(), get_canvasRenderer());
 }
 
 void Graphic::DoLegacyMeshGeneration()

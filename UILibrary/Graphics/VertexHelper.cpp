@@ -139,6 +139,17 @@ void VertexHelper::FillMesh(const Ref<Mesh>& mesh)
     mesh->RecalculateBounds();
 }
 
+void VertexHelper::FillMesh(const Ref<Mesh>& mesh, const Ref<CanvasRenderer>& renderer)
+{
+    CheckLive();
+    if (m_Positions->Count() >= kMaxVertices)
+    {
+        mesh->Clear();
+        RaiseArgumentException("Mesh can not have more than 65000 vertices");
+    }
+    renderer->SetMeshFromStreams(mesh, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Normals, m_Tangents, m_Indices);
+}
+
 void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent)
 {
     CheckLive();

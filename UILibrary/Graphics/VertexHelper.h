@@ -14,6 +14,7 @@
 namespace OrvanEngine
 {
 class Mesh;
+class CanvasRenderer;
 }
 
 namespace OrvanEngine::UI
@@ -37,6 +38,8 @@ public:
     void SetUIVertex(const UIVertex& vertex, int32_t i);
     // Raises an argument error at 65000 vertices or more, leaving the mesh cleared.
     void FillMesh(const Ref<Mesh>& mesh);
+    // FillMesh, then the mesh given to the renderer, in one engine call; the same error.
+    void FillMesh(const Ref<Mesh>& mesh, const Ref<CanvasRenderer>& renderer);
     // Gives the lists back to their pools; the builder holds none afterwards.
     void Dispose();
 

@@ -51,6 +51,7 @@ LayoutComponents LookUp(const Ref<Component>& owner)
         e.selfController = dynamic_cast<ILayoutSelfController*>(p);
         e.group = dynamic_cast<ILayoutGroup*>(p);
         e.ignorer = dynamic_cast<ILayoutIgnorer*>(p);
+        e.meshModifier = dynamic_cast<IMeshModifier*>(p);
         list->push_back(std::move(e));
     }
     return list;

@@ -11,6 +11,7 @@
 
 #include "ScriptApi/Component.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "UILibrary/Graphics/GraphicInterfaces.h"
 #include "UILibrary/Layout/LayoutInterfaces.h"
 
 namespace OrvanEngine::UI
@@ -23,6 +24,8 @@ struct LayoutComponent
     ILayoutSelfController* selfController = nullptr;
     ILayoutGroup* group = nullptr;
     ILayoutIgnorer* ignorer = nullptr;
+    // Not a layout interface: the graphics' mesh rebuild reads the same lists.
+    IMeshModifier* meshModifier = nullptr;
 };
 using LayoutComponents = std::shared_ptr<const std::vector<LayoutComponent>>;
 

@@ -766,6 +766,26 @@ void Mesh::Clear(bool keepVertexLayout)
     SetChannelsDirty(channels, true);
 }
 
+void Mesh::ClearForRefill()
+{
+    if (m_SharedData->GetRefCount() != 1)
+    {
+        SharedMeshData* fresh = ORVAN_NEW(SharedMeshData, kMemVertexData)();
+        fresh->m_BindPose = m_SharedData->m_BindPose;
+        const uint32_t channels = GetChannelMask();
+        const bool hadVertices = GetVertexCount() > 0;
+        m_SharedData->Release(kMemVertexData);
+        m_SharedData = fresh;
+        ClearBlendShapes(m_Shapes);
+        if (hadVertices)
+            m_DirtyFlags |= kVertexDirty;
+        ClearSkinCaches();
+        SetChannelsDirty(channels, true);
+        return;
+    }
+    Clear(true);
+}
+
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
 {
     UnshareMeshData();

@@ -210,6 +210,9 @@ public:
     void SetBounds(const AABB& aabb);
     void RecalculateNormals();
     void Clear(bool keepVertexLayout);
+    // Clear(true) for a mesh about to be filled whole: a block shared with a renderer is
+    // left to it and a new empty one taken, rather than copied only to be cleared.
+    void ClearForRefill();
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
 
     // ---- skinning data
