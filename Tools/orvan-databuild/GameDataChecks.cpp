@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -150,7 +152,7 @@ bool CheckGameConfig(const std::string& bytes, std::string& reason)
     return true;
 }
 
-bool CheckLanguageTable(const std::string& bytes, std::string& reason)
+bool CheckLanguageTable(const std::string& bytes, const std::string& relative, const std::string& resourcesRoot, std::string& reason)
 {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
@@ -187,6 +189,31 @@ bool CheckLanguageTable(const std::string& bytes, std::string& reason)
             reason = "the text of \"" + key + "\", which a ceremony or popup preset names, is missing";
             return false;
         }
+    // A key one shipped language has and another lacks shows as the raw key in the other.
+    if (resourcesRoot.empty())
+        return true;
+    std::error_code error;
+    std::vector<std::string> others;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(resourcesRoot + "/Localization", error))
+        if (e.path().extension() == ".json" && "Localization/" + e.path().filename().string() != relative)
+            others.push_back(e.path().filename().string());
+    std::sort(others.begin(), others.end());
+    for (const std::string& name : others)
+    {
+        std::ifstream in(resourcesRoot + "/Localization/" + name, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        rapidjson::Document other;
+        other.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+        if (other.HasParseError() || !other.IsObject())
+            continue;
+        for (auto m = other.MemberBegin(); m != other.MemberEnd(); ++m)
+            if (!doc.HasMember(m->name))
+            {
+                reason = "the text of \"" + std::string(m->name.GetString(), m->name.GetStringLength()) + "\", which Localization/" + name +
+                         " has, is missing";
+                return false;
+            }
+    }
     return true;
 }
 
@@ -915,7 +942,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (StartsWith(relative, "Config/GameConfig") && EndsWith(relative, ".json"))
         return CheckGameConfig(bytes, reason);
     if (StartsWith(relative, "Localization/") && EndsWith(relative, ".json"))
-        return CheckLanguageTable(bytes, reason);
+        return CheckLanguageTable(bytes, relative, resourcesRoot, reason);
     if (relative == "Config/Characters.tsv")
         return CheckCharacterTable(bytes, reason);
     if (relative == "Config/Companions.tsv")

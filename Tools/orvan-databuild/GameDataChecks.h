@@ -6,8 +6,9 @@
 //                               value of its type; the level-up price
 //                               (ExponentialBase) is above 0 and does not fall
 //                               (ExponentialGrowth at least 1)
-//   Localization/<lang>.json    every text is a string, and every key of the
-//                               code's text catalogue has one
+//   Localization/<lang>.json    every text is a string, every key of the
+//                               code's text catalogue has one, and so has every
+//                               key of the other language tables
 //   Config/Characters.tsv,      the number columns hold numbers, the enum cells
 //   Config/Companions.tsv       name members (a perk's name before a modifier's '=')
 //   Config/ModeStages.tsv       each stage's enemy count range is ordered, and a

@@ -80,6 +80,8 @@ refused "a text that is no string" Localization/en.json 'd = json.loads(text); d
   "the text of \"$first\" is {\"a\":1}, not a string"
 refused "a catalogue text missing" Localization/ar.json 'd = json.loads(text); del d["Game.Loading"]; text = json.dumps(d)' \
   "the text of \"Game.Loading\", which the game names, is missing"
+refused "a notification text only some languages have" Localization/tr.json 'd = json.loads(text); del d["notify.title"]; text = json.dumps(d)' \
+  "the text of \"notify.title\", which Localization/ar.json has, is missing"
 refused "a bad character cell" Config/Characters.tsv "$(row2 'cells[13] = "many"')" "line 2, cell 14 (hero_knight): 'many' is not a number"
 # An enum cell names a member, a number or members joined by commas, as the game reads it:
 # each (cell, value, enum) below is refused with its place.

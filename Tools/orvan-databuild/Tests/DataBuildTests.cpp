@@ -733,6 +733,19 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
         EXPECT_EQ(CheckGameData("Localization/en.json", table(c.without), reason), *c.reason == 0) << c.without;
         EXPECT_EQ(reason, c.reason) << c.without;
     }
+
+    // Beside other tables: each carries the keys the others have, or the other language shows them raw.
+    const std::string base = "/tmp/orvan-databuild-languages-" + std::to_string(static_cast<long>(getpid()));
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + base + "/Localization").c_str()), 0);
+    std::string en = table("");
+    en.insert(en.size() - 1, ", \"notify.title\": \"The tower awaits\"");
+    { std::ofstream(base + "/Localization/en.json") << en; }
+    { std::ofstream(base + "/Localization/tr.json") << table(""); }
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Localization/en.json", en, reason, base)) << reason;
+    EXPECT_FALSE(CheckGameData("Localization/tr.json", table(""), reason, base));
+    EXPECT_EQ(reason, "the text of \"notify.title\", which Localization/en.json has, is missing");
+    EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
 
 // The sound table names only clips that are there and groups of its own sounds; a
