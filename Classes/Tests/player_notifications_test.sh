@@ -7,7 +7,8 @@
 #   fixed pair (one day, one week) and the progress notice are scheduled, each
 #   identified by the hash of its id text, and the platform holds them all;
 #   coming back within the background limit restarts nothing; the save keeps each
-#   pending notification's stored text under its key.
+#   pending notification's stored text under its key, its title and body in the
+#   device's language (English, then Turkish), never a text key.
 #   player_notifications_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 # Nothing here reads a frame, so the player runs without drawing (-batchmode), a tenth of
 # the CPU under the sanitizers; the drawn floor and fight have player cases of their own.
@@ -47,7 +48,7 @@ cat > "$work/scenario.json" <<'EOF'
 EOF
 fail=0
 run() {
-  timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 1500 -console "enter 1" -console "later 300 save" -scenario "$work/scenario.json" > "$work/out$1" 2>&1
+  timeout 150 "$player" -batchmode -bundle "${bundle:-$work/bundle}" -frames 1500 -console "enter 1" -console "later 300 save" -scenario "$work/scenario.json" > "$work/out$1" 2>&1
   status=$?
   cat "$work/out$1"
   [ "$status" -eq 0 ] || { echo "run $1: exit status $status"; fail=1; }
@@ -102,4 +103,15 @@ for id in notify.day notify.week notify.energy; do
   grep -qF "\"$id\":\"{\\\"key\\\":\\\"$id\\\"" "$work/saved.json" || { echo "run 2: the save holds no stored text for $id"; fail=1; }
 done
 grep -qF '"notificationTexts":{' "$work/saved.json" || { echo "run 2: the save holds no notification texts"; fail=1; }
+# Each carries the language's own title and body, never a key.
+texts() { python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); [print(json.loads(t)["title"] + " | " + json.loads(t)["body"]) for t in r["notificationTexts"].values()]' "$1"; }
+texts "$work/saved.json" | grep -qxF "The tower awaits | Your daily reward is waiting" || { echo "run 2: the day's notice reads: $(texts "$work/saved.json")"; fail=1; }
+if texts "$work/saved.json" | grep -q "notify\."; then echo "run 2: a notice shows a key"; fail=1; fi
+# A Turkish device: the same notices in Turkish (a bundle of its own, which the device file goes into).
+cp -rL "$work/bundle" "$work/trbundle" || exit 2
+printf '{ "languages": ["tr-TR"] }\n' > "$work/trbundle/Device.json"
+bundle="$work/trbundle" run 3
+openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" -out "$work/saved3.json" || { echo "run 3: the save does not decrypt"; fail=1; }
+texts "$work/saved3.json" | grep -qxF "Kule seni bekliyor | Günlük ödülün seni bekliyor" || { echo "run 3: the day's notice reads: $(texts "$work/saved3.json")"; fail=1; }
+if texts "$work/saved3.json" | grep -q "notify\."; then echo "run 3: a notice shows a key"; fail=1; fi
 exit $fail
