@@ -1091,6 +1091,7 @@ TEST_F(PhysicsWorld, BadInputsLeaveFinitePosesAndAnswerNothing)
     Ref<GameObject> hero = Make("Hero", Vector3(0, 1.5f, 0));
     Ref<CharacterController> cc = Add<CharacterController>(hero);
     EXPECT_FLOAT_EQ(NativeOf<::CharacterController>(cc).m_Radius, 0.3f);
+    EXPECT_FLOAT_EQ(NativeOf<::CharacterController>(cc).m_MinMoveDistance, 0.001f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     {
         LogCapture log;
@@ -1103,6 +1104,12 @@ TEST_F(PhysicsWorld, BadInputsLeaveFinitePosesAndAnswerNothing)
     EXPECT_FLOAT_EQ(hero->get_transform()->get_position().x, 0.0f);
     cc->Move(Vector3(0.1f, -0.1f, 0));
     EXPECT_NEAR(hero->get_transform()->get_position().x, 0.1f, 1e-4f);
+    // A side move shorter than the minimum move is not taken; one just over it is.
+    const float before = hero->get_transform()->get_position().x;
+    cc->Move(Vector3(0.0008f, 0, 0));
+    EXPECT_FLOAT_EQ(hero->get_transform()->get_position().x, before);
+    cc->Move(Vector3(0.0015f, 0, 0));
+    EXPECT_NEAR(hero->get_transform()->get_position().x, before + 0.0015f, 1e-5f);
 
     Ref<GameObject> crate = Make("Crate", Vector3(3, 3, 0));
     Add<BoxCollider>(crate);
