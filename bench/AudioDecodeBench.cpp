@@ -13,6 +13,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -120,55 +121,50 @@ long Tell(void* source)
     return long(static_cast<Memory*>(source)->at);
 }
 
-void KitVorbisDecode(benchmark::State& state)
+void KitVorbisDecodeAgainstDirectOvReadFloat(benchmark::State& state)
 {
     const std::vector<uint8_t>& bytes = Encoded();
-    for (auto _ : state)
+    auto ours = [&]
     {
         std::vector<float> samples;
         int channels = 0, rate = 0;
         if (audiokit::DecodeVorbis(bytes.data(), bytes.size(), samples, channels, rate) != audiokit::kOk)
             state.SkipWithError("the kit refused the stream");
         benchmark::DoNotOptimize(samples.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-}
-
-void DirectOvReadFloat(benchmark::State& state)
-{
-    const std::vector<uint8_t>& bytes = Encoded();
-    for (auto _ : state)
+    };
     {
-        Memory m{bytes.data(), bytes.size(), 0};
-        OggVorbis_File vf;
-        const ov_callbacks callbacks{&Read, &Seek, nullptr, &Tell};
-        if (ov_open_callbacks(&m, &vf, nullptr, 0, callbacks) != 0)
+        auto reference = [&]
         {
-            state.SkipWithError("libvorbisfile refused the stream");
-            break;
-        }
-        const int channels = ov_info(&vf, -1)->channels;
-        std::vector<float> samples;
-        for (;;)
-        {
-            float** pcm = nullptr;
-            int section = 0;
-            const long n = ov_read_float(&vf, &pcm, 4096, &section);
-            if (n <= 0)
-                break;
-            const size_t at = samples.size();
-            samples.resize(at + size_t(n) * size_t(channels));
-            for (long i = 0; i < n; ++i)
-                for (int k = 0; k < channels; ++k)
-                    samples[at + size_t(i) * size_t(channels) + size_t(k)] = pcm[k][i];
-        }
-        ov_clear(&vf);
-        benchmark::DoNotOptimize(samples.data());
+            Memory m{bytes.data(), bytes.size(), 0};
+            OggVorbis_File vf;
+            const ov_callbacks callbacks{&Read, &Seek, nullptr, &Tell};
+            if (ov_open_callbacks(&m, &vf, nullptr, 0, callbacks) != 0)
+            {
+                state.SkipWithError("libvorbisfile refused the stream");
+                return;
+            }
+            const int channels = ov_info(&vf, -1)->channels;
+            std::vector<float> samples;
+            for (;;)
+            {
+                float** pcm = nullptr;
+                int section = 0;
+                const long n = ov_read_float(&vf, &pcm, 4096, &section);
+                if (n <= 0)
+                    break;
+                const size_t at = samples.size();
+                samples.resize(at + size_t(n) * size_t(channels));
+                for (long i = 0; i < n; ++i)
+                    for (int k = 0; k < channels; ++k)
+                        samples[at + size_t(i) * size_t(channels) + size_t(k)] = pcm[k][i];
+            }
+            ov_clear(&vf);
+            benchmark::DoNotOptimize(samples.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 } // namespace
 
-BENCHMARK(KitVorbisDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(DirectOvReadFloat)->Unit(benchmark::kMillisecond);
+BENCHMARK(KitVorbisDecodeAgainstDirectOvReadFloat)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -33,14 +34,18 @@ int HalfGain(audiokit::DSP*, const float* in, float* out, unsigned frames, int c
     return 0;
 }
 
-void KitMix(benchmark::State& state)
+std::vector<std::vector<float>> Tones()
 {
     std::vector<std::vector<float>> tones;
     for (int i = 0; i < kReal; ++i)
         tones.push_back(Tone(i));
-    for (auto _ : state)
+    return tones;
+}
+
+// One kit mix: the system and its voices made and released off the clock.
+void KitMix(const std::vector<std::vector<float>>& tones, benchpair::Stopwatch& watch)
+{
     {
-        state.PauseTiming();
         audiokit::System* system = nullptr;
         audiokit::System::Create(&system);
         system->setSoftwareChannels(kReal);
@@ -82,21 +87,16 @@ void KitMix(benchmark::State& state)
             c->set3DAttributes(audiokit::Vector{4 * std::sin(angle), 0, 4 * std::cos(angle)}, audiokit::Vector{});
             c->setPaused(false);
         }
-        state.ResumeTiming();
+        watch.Start();
         system->mixTo(kFrames);
         benchmark::DoNotOptimize(system->dspClock());
-        state.PauseTiming();
+        watch.Stop();
         system->release();
-        state.ResumeTiming();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kFrames));
 }
 
-void PlainLoopMix(benchmark::State& state)
+void PlainLoopMix(const std::vector<std::vector<float>>& tones, benchpair::Stopwatch& watch)
 {
-    std::vector<std::vector<float>> tones;
-    for (int i = 0; i < kReal; ++i)
-        tones.push_back(Tone(i));
     std::vector<float> gl(kReal), gr(kReal);
     for (int i = 0; i < kReal; ++i)
     {
@@ -105,7 +105,7 @@ void PlainLoopMix(benchmark::State& state)
         gr[size_t(i)] = 0.25f * 0.5f * std::sin((pan + 1) * 0.785398f);
     }
     std::vector<float> out(1024 * 2);
-    for (auto _ : state)
+    watch.Start();
     {
         std::vector<double> position(kReal, 0.0);
         for (uint64_t done = 0; done < kFrames; done += 1024)
@@ -133,10 +133,16 @@ void PlainLoopMix(benchmark::State& state)
             benchmark::DoNotOptimize(out.data());
         }
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kFrames));
+    watch.Stop();
+}
+
+void KitMixAgainstPlainLoop(benchmark::State& state)
+{
+    const std::vector<std::vector<float>> tones = Tones();
+    benchpair::RunTimedPair(
+        state, 1, [&](benchpair::Stopwatch& w) { KitMix(tones, w); }, [&](benchpair::Stopwatch& w) { PlainLoopMix(tones, w); });
 }
 } // namespace
 
-BENCHMARK(KitMix)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainLoopMix)->Unit(benchmark::kMillisecond);
+BENCHMARK(KitMixAgainstPlainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

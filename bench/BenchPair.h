@@ -95,4 +95,48 @@ void RunPair(benchmark::State& state, int64_t calls, Ours&& ours, Reference&& re
     ReportPair(state, oursNs, referenceNs, total);
     state.SetItemsProcessed(total * 2);
 }
+
+// A side that needs untimed set-up or tear-down for each call times itself: it gets a
+// stopwatch and starts and stops it around the measured part (more than once if it likes).
+class Stopwatch
+{
+public:
+    explicit Stopwatch(Timing timing) : m_Timing(timing) {}
+    void Start() { m_Start = NowNs(m_Timing); }
+    void Stop() { m_Ns += NowNs(m_Timing) - m_Start; }
+    double Ns() const { return m_Ns; }
+
+private:
+    Timing m_Timing;
+    double m_Start = 0.0, m_Ns = 0.0;
+};
+
+// As RunPair, with sides of the form void(Stopwatch&) that time their own part.
+template <class Ours, class Reference>
+void RunTimedPair(benchmark::State& state, int64_t calls, Ours&& ours, Reference&& reference, Timing timing = Timing::ThreadCpu)
+{
+    Stopwatch oursWatch(timing), referenceWatch(timing);
+    bool oursFirst = true;
+    auto timeSide = [&](auto& side, Stopwatch& watch) {
+        for (int64_t i = 0; i < calls; ++i)
+            side(watch);
+    };
+    for (auto _ : state)
+    {
+        if (oursFirst)
+        {
+            timeSide(ours, oursWatch);
+            timeSide(reference, referenceWatch);
+        }
+        else
+        {
+            timeSide(reference, referenceWatch);
+            timeSide(ours, oursWatch);
+        }
+        oursFirst = !oursFirst;
+    }
+    int64_t total = int64_t(state.iterations()) * calls;
+    ReportPair(state, oursWatch.Ns(), referenceWatch.Ns(), total);
+    state.SetItemsProcessed(total * 2);
+}
 } // namespace benchpair

@@ -66,58 +66,53 @@ Scene& GetScene()
     return *s;
 }
 
-void CameraCull(benchmark::State& state)
+void CameraCullAgainstANaiveNodeLoop(benchmark::State& state)
 {
     Scene& scene = GetScene();
     size_t visible = 0;
-    for (auto _ : state)
+    auto ours = [&]
     {
         CullResults results;
         scene.camera->Cull(results);
+        benchmark::DoNotOptimize(results.visibleNodes.data());
         visible = results.visibleNodes.size();
-        benchmark::DoNotOptimize(visible);
-    }
-    state.counters["visible"] = double(visible);
-    state.SetItemsProcessed(state.iterations() * 10000);
-}
-BENCHMARK(CameraCull)->Unit(benchmark::kMicrosecond);
-
-// The reference: a plain loop over the same packed bounds and layers.
-void NaiveNodeLoop(benchmark::State& state)
-{
-    Scene& scene = GetScene();
-    Plane planes[6];
-    ExtractProjectionPlanes(scene.camera->GetWorldToClipMatrix(), planes);
-    const RendererScene& rs = GetRendererScene();
-    const uint32_t mask = scene.camera->GetCullingMask();
-    size_t visible = 0;
-    for (auto _ : state)
+    };
     {
-        std::vector<uint32_t> out;
-        out.reserve(rs.GetNodeCount());
-        const SceneNode* nodes = rs.GetNodes();
-        const AABB* bounds = rs.GetBounds();
-        for (size_t i = 0; i < rs.GetNodeCount(); ++i)
+        // The reference: a plain loop over the same packed bounds and layers.
+        Plane planes[6];
+        ExtractProjectionPlanes(scene.camera->GetWorldToClipMatrix(), planes);
+        const RendererScene& rs = GetRendererScene();
+        const uint32_t mask = scene.camera->GetCullingMask();
+        size_t visible = 0;
+        auto reference = [&]
         {
-            if (!(mask & (1u << nodes[i].layer)))
-                continue;
-            bool inside = true;
-            for (int p = 0; p < 6 && inside; ++p)
+            std::vector<uint32_t> out;
+            out.reserve(rs.GetNodeCount());
+            const SceneNode* nodes = rs.GetNodes();
+            const AABB* bounds = rs.GetBounds();
+            for (size_t i = 0; i < rs.GetNodeCount(); ++i)
             {
-                const Vector3f& n = planes[p].normal;
-                const Vector3f& e = bounds[i].m_Extent;
-                inside = Dot(n, bounds[i].m_Center) + planes[p].distance + std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z >= 0.0f;
+                if (!(mask & (1u << nodes[i].layer)))
+                    continue;
+                bool inside = true;
+                for (int p = 0; p < 6 && inside; ++p)
+                {
+                    const Vector3f& n = planes[p].normal;
+                    const Vector3f& e = bounds[i].m_Extent;
+                    inside = Dot(n, bounds[i].m_Center) + planes[p].distance + std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z >= 0.0f;
+                }
+                if (inside)
+                    out.push_back(uint32_t(i));
             }
-            if (inside)
-                out.push_back(uint32_t(i));
-        }
-        visible = out.size();
-        benchmark::DoNotOptimize(out.data());
+            visible = out.size();
+            benchmark::DoNotOptimize(out.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        state.counters["ref_visible"] = double(visible);
     }
     state.counters["visible"] = double(visible);
-    state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(NaiveNodeLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CameraCullAgainstANaiveNodeLoop)->Unit(benchmark::kMicrosecond);
 
 struct Lights
 {

@@ -19,6 +19,7 @@
 #include "Runtime/Objects/BaseObject.h"
 #include "Runtime/UI/CanvasBatch.h"
 #include "Runtime/UI/UIClasses.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -84,70 +85,65 @@ Scene& GetScene()
     return scene;
 }
 
-void CanvasBatchGeneration(benchmark::State& state)
+void CanvasBatchGenerationAgainstPlainSortAndCopy(benchmark::State& state)
 {
     Scene& s = GetScene();
     CanvasBatchOutput out;
     CanvasBatchInfo info;
     info.minimumCellSize = 120;
-    for (auto _ : state)
+    auto ours = [&]
     {
         GenerateCanvasBatches(s.entries.data(), int(s.entries.size()), s.vertices, s.indices, info, 1.0f, false, out, &AnyMaterial);
         benchmark::DoNotOptimize(out.vertices.data());
+    };
+    {
+        // The reference: sort by material, then copy every vertex (transformed, coloured) and rebased index.
+        std::vector<UIVertex> vertices;
+        std::vector<uint16_t> indices;
+        std::vector<int> order(s.entries.size());
+        auto reference = [&]
+        {
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return s.entries[size_t(a)].materials[0] < s.entries[size_t(b)].materials[0]; });
+            vertices.resize(size_t(s.vertices));
+            indices.resize(size_t(s.indices));
+            size_t P = 0, Q = 0;
+            for (int i : order)
+            {
+                const CanvasEntry& e = s.entries[size_t(i)];
+                const VertexData& vd = e.mesh->m_VertexData;
+                const uint8_t* pos = vd.GetChannelPointer(kShaderChannelVertex);
+                const uint8_t* col = vd.GetChannelPointer(kShaderChannelColor);
+                const uint8_t* uv = vd.GetChannelPointer(kShaderChannelTexCoord0);
+                const uint32_t sp = vd.GetChannelStride(kShaderChannelVertex), sc = vd.GetChannelStride(kShaderChannelColor),
+                               su = vd.GetChannelStride(kShaderChannelTexCoord0);
+                const uint32_t n = e.subMeshes[0].vertexCount;
+                for (uint32_t v = 0; v < n; ++v)
+                {
+                    UIVertex& o = vertices[P + v];
+                    Vector3f p;
+                    std::memcpy(&p, pos + v * sp, 12);
+                    o.position = e.matrix.MultiplyPoint3(p);
+                    o.normal = Vector3f(0, 0, -1);
+                    std::memcpy(&o.color, col + v * sc, 4);
+                    std::memcpy(&o.uv0, uv + v * su, 8);
+                    o.uv1 = Vector2f(0, 0);
+                    o.tangent = Vector4f(1, 0, 0, -1);
+                }
+                const uint16_t* src = e.mesh->GetIndices();
+                for (uint32_t j = 0; j < e.subMeshes[0].indexCount; ++j)
+                    indices[Q + j] = uint16_t(src[j] + P);
+                P += n;
+                Q += e.subMeshes[0].indexCount;
+            }
+            benchmark::DoNotOptimize(vertices.data());
+            benchmark::DoNotOptimize(indices.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
     state.counters["drawCalls"] = double(out.drawCalls.size());
-    state.SetItemsProcessed(int64_t(state.iterations()) * kEntries);
 }
-BENCHMARK(CanvasBatchGeneration)->Unit(benchmark::kMicrosecond);
-
-// The reference: sort by material, then copy every vertex (transformed, coloured) and rebased index.
-void PlainSortAndCopy(benchmark::State& state)
-{
-    Scene& s = GetScene();
-    std::vector<UIVertex> vertices;
-    std::vector<uint16_t> indices;
-    std::vector<int> order(s.entries.size());
-    for (auto _ : state)
-    {
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return s.entries[size_t(a)].materials[0] < s.entries[size_t(b)].materials[0]; });
-        vertices.resize(size_t(s.vertices));
-        indices.resize(size_t(s.indices));
-        size_t P = 0, Q = 0;
-        for (int i : order)
-        {
-            const CanvasEntry& e = s.entries[size_t(i)];
-            const VertexData& vd = e.mesh->m_VertexData;
-            const uint8_t* pos = vd.GetChannelPointer(kShaderChannelVertex);
-            const uint8_t* col = vd.GetChannelPointer(kShaderChannelColor);
-            const uint8_t* uv = vd.GetChannelPointer(kShaderChannelTexCoord0);
-            const uint32_t sp = vd.GetChannelStride(kShaderChannelVertex), sc = vd.GetChannelStride(kShaderChannelColor),
-                           su = vd.GetChannelStride(kShaderChannelTexCoord0);
-            const uint32_t n = e.subMeshes[0].vertexCount;
-            for (uint32_t v = 0; v < n; ++v)
-            {
-                UIVertex& o = vertices[P + v];
-                Vector3f p;
-                std::memcpy(&p, pos + v * sp, 12);
-                o.position = e.matrix.MultiplyPoint3(p);
-                o.normal = Vector3f(0, 0, -1);
-                std::memcpy(&o.color, col + v * sc, 4);
-                std::memcpy(&o.uv0, uv + v * su, 8);
-                o.uv1 = Vector2f(0, 0);
-                o.tangent = Vector4f(1, 0, 0, -1);
-            }
-            const uint16_t* src = e.mesh->GetIndices();
-            for (uint32_t j = 0; j < e.subMeshes[0].indexCount; ++j)
-                indices[Q + j] = uint16_t(src[j] + P);
-            P += n;
-            Q += e.subMeshes[0].indexCount;
-        }
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(indices.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kEntries);
-}
-BENCHMARK(PlainSortAndCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CanvasBatchGenerationAgainstPlainSortAndCopy)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/GameModel.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -99,23 +100,6 @@ struct StatWorld
     }
 };
 
-void BM_TwelveStatsThroughTheFormula(benchmark::State& state)
-{
-    StatWorld world;
-    for (auto _ : state)
-    {
-        double sum = 0;
-        for (const CharacterRef& c : world.characters)
-        {
-            sum += c->GetMaxHealth(true) + c->ComputeStat(true) + c->GetEquipmentStatTotal(true);
-            sum += c->GetAttackRate(true) + c->GetAttackRange(true) + c->GetCritChance(true) + c->GetCritMultiplier(true);
-            sum += c->GetSplashFraction(true) + c->GetSplashRadius(true) + c->GetScaledFloatStat(true) + c->GetThreat(true) + c->GetStat11(true);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 12000);
-}
-
 // The same arithmetic over flat structs: each stat's base, the character's
 // modifier sums by stat and id (found by the same scans of a small list), the caps.
 struct FlatModifier
@@ -158,89 +142,98 @@ float FlatApplyFloat(const FlatCharacter& c, int32_t stat, float base)
     return stat == 5 ? bonus + base : base == 0 ? bonus : bonus * base + base;
 }
 
-void BM_TwelveStatsFlatLoop(benchmark::State& state)
+void BM_TwelveStatsThroughTheFormulaAgainstAFlatLoop(benchmark::State& state)
 {
     StatWorld world;
-    std::vector<FlatCharacter> flat;
-    for (const CharacterRef& c : world.characters)
-    {
-        FlatCharacter f{};
-        f.health = c->Prototype->GetStat(StatKind::MaxHealth);
-        f.attack = c->Prototype->GetStat(StatKind::Attack);
-        f.skill = c->Prototype->GetStat(StatKind::SkillPower);
-        for (int32_t s = 2; s <= 11; ++s)
-            if (s != 4)
-                f.floats[s] = c->Prototype->GetFloatStat(static_cast<StatKind>(s));
-        for (int i = 0; i < 3; ++i)
-        {
-            const IdValuePair& e = c->OwnModifiers.Entries[static_cast<size_t>(i)];
-            const ModifierDefinition* d = ModifierDefinitions::Find(e.id);
-            f.modifiers[i] = {e.id, d ? d->TargetStat : 0, e.value};
-        }
-        flat.push_back(f);
-    }
-    for (auto _ : state)
+    auto ours = [&]
     {
         double sum = 0;
-        for (const FlatCharacter& c : flat)
+        for (const CharacterRef& c : world.characters)
         {
-            sum += FlatApply(c, 1, c.health + 25.0, 123) + FlatApply(c, 4, c.attack + 3.0, 122) + FlatApply(c, 12, FlatApply(c, 4, c.attack + 3.0, 122), 124);
-            sum += std::clamp(FlatApplyFloat(c, 2, c.floats[2]), 0.0f, 6.0f) + FlatApplyFloat(c, 3, c.floats[3]) +
-                   std::clamp(FlatApplyFloat(c, 5, c.floats[5]), 0.0f, 0.5f) + FlatApplyFloat(c, 6, c.floats[6]);
-            sum += FlatApplyFloat(c, 7, c.floats[7]) + FlatApplyFloat(c, 8, c.floats[8]) + FlatApplyFloat(c, 9, c.floats[9]) + FlatApplyFloat(c, 10, c.floats[10]) +
-                   FlatApplyFloat(c, 11, c.floats[11]);
+            sum += c->GetMaxHealth(true) + c->ComputeStat(true) + c->GetEquipmentStatTotal(true);
+            sum += c->GetAttackRate(true) + c->GetAttackRange(true) + c->GetCritChance(true) + c->GetCritMultiplier(true);
+            sum += c->GetSplashFraction(true) + c->GetSplashRadius(true) + c->GetScaledFloatStat(true) + c->GetThreat(true) + c->GetStat11(true);
         }
         benchmark::DoNotOptimize(sum);
+    };
+    {
+        StatWorld world;
+        std::vector<FlatCharacter> flat;
+        for (const CharacterRef& c : world.characters)
+        {
+            FlatCharacter f{};
+            f.health = c->Prototype->GetStat(StatKind::MaxHealth);
+            f.attack = c->Prototype->GetStat(StatKind::Attack);
+            f.skill = c->Prototype->GetStat(StatKind::SkillPower);
+            for (int32_t s = 2; s <= 11; ++s)
+                if (s != 4)
+                    f.floats[s] = c->Prototype->GetFloatStat(static_cast<StatKind>(s));
+            for (int i = 0; i < 3; ++i)
+            {
+                const IdValuePair& e = c->OwnModifiers.Entries[static_cast<size_t>(i)];
+                const ModifierDefinition* d = ModifierDefinitions::Find(e.id);
+                f.modifiers[i] = {e.id, d ? d->TargetStat : 0, e.value};
+            }
+            flat.push_back(f);
+        }
+        auto reference = [&]
+        {
+            double sum = 0;
+            for (const FlatCharacter& c : flat)
+            {
+                sum += FlatApply(c, 1, c.health + 25.0, 123) + FlatApply(c, 4, c.attack + 3.0, 122) + FlatApply(c, 12, FlatApply(c, 4, c.attack + 3.0, 122), 124);
+                sum += std::clamp(FlatApplyFloat(c, 2, c.floats[2]), 0.0f, 6.0f) + FlatApplyFloat(c, 3, c.floats[3]) +
+                       std::clamp(FlatApplyFloat(c, 5, c.floats[5]), 0.0f, 0.5f) + FlatApplyFloat(c, 6, c.floats[6]);
+                sum += FlatApplyFloat(c, 7, c.floats[7]) + FlatApplyFloat(c, 8, c.floats[8]) + FlatApplyFloat(c, 9, c.floats[9]) + FlatApplyFloat(c, 10, c.floats[10]) +
+                       FlatApplyFloat(c, 11, c.floats[11]);
+            }
+            benchmark::DoNotOptimize(sum);
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * 12000);
 }
 
-void BM_CharacterTableIntoTheRegistry(benchmark::State& state)
+void BM_CharacterTableIntoTheRegistryAgainstAPlainSplit(benchmark::State& state)
 {
     const std::string text = TableText(1000);
-    for (auto _ : state)
+    auto ours = [&]
     {
         CharacterPrototypeRegistry registry{CharacterPrototypeRegistry::Empty{}};
         registry.LoadCharacterTable(text, "bench");
         benchmark::DoNotOptimize(registry.Count());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-
-void BM_CharacterTablePlainSplit(benchmark::State& state)
-{
-    const std::string text = TableText(1000);
-    for (auto _ : state)
+    };
     {
-        std::unordered_map<std::string, std::vector<std::string>> lines;
-        std::string_view rest = text;
-        while (!rest.empty())
+        const std::string text = TableText(1000);
+        auto reference = [&]
         {
-            const size_t end = rest.find('\n');
-            std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            std::vector<std::string> cells;
-            size_t start = 0;
-            while (true)
+            std::unordered_map<std::string, std::vector<std::string>> lines;
+            std::string_view rest = text;
+            while (!rest.empty())
             {
-                const size_t tab = line.find('\t', start);
-                cells.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-                if (tab == std::string_view::npos)
-                    break;
-                start = tab + 1;
+                const size_t end = rest.find('\n');
+                std::string_view line = rest.substr(0, end);
+                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+                std::vector<std::string> cells;
+                size_t start = 0;
+                while (true)
+                {
+                    const size_t tab = line.find('\t', start);
+                    cells.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+                    if (tab == std::string_view::npos)
+                        break;
+                    start = tab + 1;
+                }
+                std::string key = cells.front();
+                lines.emplace(std::move(key), std::move(cells));
             }
-            std::string key = cells.front();
-            lines.emplace(std::move(key), std::move(cells));
-        }
-        benchmark::DoNotOptimize(lines.size());
+            benchmark::DoNotOptimize(lines.size());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-BENCHMARK(BM_TwelveStatsThroughTheFormula)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TwelveStatsFlatLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CharacterTableIntoTheRegistry)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CharacterTablePlainSplit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwelveStatsThroughTheFormulaAgainstAFlatLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CharacterTableIntoTheRegistryAgainstAPlainSplit)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -19,6 +19,7 @@
 #include "Game/Config/GameConfig.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Generic/JsonHelper.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -40,66 +41,64 @@ std::string TableText(int lines)
     return t;
 }
 
-void BM_GameConfigRead(benchmark::State& state)
+void BM_GameConfigReadAgainstRapidJsonDomParse(benchmark::State& state)
 {
     const std::string text = SampleConfigText();
     if (text.empty())
         state.SkipWithError("no sample configuration");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Game::JsonHelper::Deserialize<Game::GameConfig>(text, true));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-void BM_RapidJsonDomParse(benchmark::State& state)
-{
-    const std::string text = SampleConfigText();
-    for (auto _ : state)
+    auto ours = [&]
     {
-        rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
-        benchmark::DoNotOptimize(doc.HasParseError());
+        benchmark::DoNotOptimize(Game::JsonHelper::Deserialize<Game::GameConfig>(text, true));
+    };
+    {
+        const std::string text = SampleConfigText();
+        auto reference = [&]
+        {
+            rapidjson::Document doc;
+            doc.Parse(text.c_str(), text.size());
+            benchmark::DoNotOptimize(doc.HasParseError());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-void BM_TextTableParse(benchmark::State& state)
+void BM_TextTableParseAgainstPlainSplit(benchmark::State& state)
 {
     const std::string text = TableText(5000);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Game::TextTable::FromText(text, "Bench/Table"));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-// The baseline: every cell a string of its own, lines a vector of them.
-void BM_PlainSplit(benchmark::State& state)
-{
-    const std::string text = TableText(5000);
-    for (auto _ : state)
+    auto ours = [&]
     {
-        std::vector<std::vector<std::string>> rows;
-        std::string_view rest(text);
-        while (!rest.empty())
+        benchmark::DoNotOptimize(Game::TextTable::FromText(text, "Bench/Table"));
+    };
+    {
+        // The baseline: every cell a string of its own, lines a vector of them.
+        const std::string text = TableText(5000);
+        auto reference = [&]
         {
-            const size_t end = rest.find('\n');
-            std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            std::vector<std::string>& cells = rows.emplace_back();
-            size_t at = 0;
-            while (true)
+            std::vector<std::vector<std::string>> rows;
+            std::string_view rest(text);
+            while (!rest.empty())
             {
-                const size_t tab = line.find('\t', at);
-                cells.emplace_back(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at));
-                if (tab == std::string_view::npos)
-                    break;
-                at = tab + 1;
+                const size_t end = rest.find('\n');
+                std::string_view line = rest.substr(0, end);
+                rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+                std::vector<std::string>& cells = rows.emplace_back();
+                size_t at = 0;
+                while (true)
+                {
+                    const size_t tab = line.find('\t', at);
+                    cells.emplace_back(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at));
+                    if (tab == std::string_view::npos)
+                        break;
+                    at = tab + 1;
+                }
             }
-        }
-        benchmark::DoNotOptimize(rows);
+            benchmark::DoNotOptimize(rows);
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_GameConfigRead);
-BENCHMARK(BM_RapidJsonDomParse);
-BENCHMARK(BM_TextTableParse);
-BENCHMARK(BM_PlainSplit);
+BENCHMARK(BM_GameConfigReadAgainstRapidJsonDomParse);
+BENCHMARK(BM_TextTableParseAgainstPlainSplit);
 } // namespace
 
 int main(int argc, char** argv)

@@ -21,6 +21,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TextClasses.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -44,15 +45,16 @@ std::vector<uint16_t> PrintableAscii()
     return chars;
 }
 
-void EngineDynamicFont(benchmark::State& state)
+void EngineDynamicFontAgainstFreeTypeDirect(benchmark::State& state)
 {
     const std::vector<uint16_t> chars = PrintableAscii();
     const std::vector<char>& bytes = FontBytes();
-    for (auto _ : state)
+    auto ours = [&](benchpair::Stopwatch& watch)
     {
+        watch.Start();
         // Making the font asset (its file's bytes copied in) is not timed: the reference
         // reads the same bytes in place. Opening the face from them is, on both sides.
-        state.PauseTiming();
+        watch.Stop();
         auto* texture = static_cast<Texture2D*>(CreateObjectFromCode(ClassID(Texture2D)));
         texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1);
         auto* font = static_cast<TextRenderingPrivate::Font*>(CreateObjectFromCode(ClassID(Font)));
@@ -61,44 +63,42 @@ void EngineDynamicFont(benchmark::State& state)
         font->m_FontNames.push_back(core::string("Liberation Sans"));
         font->m_FontData.assign(bytes.begin(), bytes.end());
         font->m_Texture = texture;
-        state.ResumeTiming();
+        watch.Start();
         font->AwakeAfterLoad(4);
         for (int size : kSizes)
             benchmark::DoNotOptimize(font->CacheFontForText(chars.data(), static_cast<int>(chars.size()), size, 0, nullptr, 1.0f));
         benchmark::DoNotOptimize(font->m_CharacterRects.size());
         DestroyObject(font);
         DestroyObject(texture);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 95 * 3);
-}
-BENCHMARK(EngineDynamicFont)->Unit(benchmark::kMillisecond);
-
-void FreeTypeDirect(benchmark::State& state)
-{
-    const std::vector<char>& bytes = FontBytes();
-    FT_Library library = nullptr;
-    FT_Init_FreeType(&library);
-    for (auto _ : state)
+        watch.Stop();
+    };
     {
-        FT_Face face = nullptr;
-        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0, &face);
-        for (int size : kSizes)
+        FT_Library library = nullptr;
+        FT_Init_FreeType(&library);
+        auto reference = [&](benchpair::Stopwatch& watch)
         {
-            FT_Set_Char_Size(face, 0, size * 64, 72, 72);
-            for (FT_ULong c = 32; c < 127; ++c)
+            watch.Start();
+            FT_Face face = nullptr;
+            FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0, &face);
+            for (int size : kSizes)
             {
-                const FT_UInt glyph = FT_Get_Char_Index(face, c);
-                if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING) == 0 && face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
-                    FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-                benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+                FT_Set_Char_Size(face, 0, size * 64, 72, 72);
+                for (FT_ULong c = 32; c < 127; ++c)
+                {
+                    const FT_UInt glyph = FT_Get_Char_Index(face, c);
+                    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING) == 0 && face->glyph->format != FT_GLYPH_FORMAT_BITMAP)
+                        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+                    benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+                }
             }
-        }
-        FT_Done_Face(face);
+            FT_Done_Face(face);
+            watch.Stop();
+        };
+        benchpair::RunTimedPair(state, 1, ours, reference);
+        FT_Done_FreeType(library);
     }
-    FT_Done_FreeType(library);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 95 * 3);
 }
-BENCHMARK(FreeTypeDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineDynamicFontAgainstFreeTypeDirect)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

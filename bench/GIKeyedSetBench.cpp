@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/GI/GIKeyedSet.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ const Keys& TheKeys()
     return k;
 }
 
-void BM_GIKeyedSetDiff(benchmark::State& state)
+void BM_GIKeyedSetDiffAgainstStdSetDifference(benchmark::State& state)
 {
     const Keys& k = TheKeys();
     GIHashSet current, wanted;
@@ -50,34 +51,31 @@ void BM_GIKeyedSetDiff(benchmark::State& state)
     std::vector<GIHashRecord> added, removed;
     added.reserve(kKeys);
     removed.reserve(kKeys);
-    for (auto _ : state)
+    auto ours = [&]
     {
         added.clear();
         removed.clear();
         benchmark::DoNotOptimize(GIDiff(current, wanted, added, removed));
-    }
-    state.counters["changes"] = double(added.size() + removed.size());
-}
-BENCHMARK(BM_GIKeyedSetDiff);
-
-void BM_StdSetDifferenceBothWays(benchmark::State& state)
-{
-    const Keys& k = TheKeys();
-    std::vector<GIKey> added, removed;
-    added.reserve(kKeys);
-    removed.reserve(kKeys);
-    for (auto _ : state)
+    };
     {
-        added.clear();
-        removed.clear();
-        std::set_difference(k.wanted.begin(), k.wanted.end(), k.current.begin(), k.current.end(), std::back_inserter(added));
-        std::set_difference(k.current.begin(), k.current.end(), k.wanted.begin(), k.wanted.end(), std::back_inserter(removed));
-        benchmark::DoNotOptimize(added.data());
-        benchmark::DoNotOptimize(removed.data());
+        std::vector<GIKey> added, removed;
+        added.reserve(kKeys);
+        removed.reserve(kKeys);
+        auto reference = [&]
+        {
+            added.clear();
+            removed.clear();
+            std::set_difference(k.wanted.begin(), k.wanted.end(), k.current.begin(), k.current.end(), std::back_inserter(added));
+            std::set_difference(k.current.begin(), k.current.end(), k.wanted.begin(), k.wanted.end(), std::back_inserter(removed));
+            benchmark::DoNotOptimize(added.data());
+            benchmark::DoNotOptimize(removed.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        state.counters["ref_changes"] = double(added.size() + removed.size());
     }
     state.counters["changes"] = double(added.size() + removed.size());
 }
-BENCHMARK(BM_StdSetDifferenceBothWays);
+BENCHMARK(BM_GIKeyedSetDiffAgainstStdSetDifference);
 } // namespace
 
 BENCHMARK_MAIN();

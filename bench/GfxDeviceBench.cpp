@@ -12,6 +12,7 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/LoggingGfxDevice.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -67,53 +68,49 @@ struct ParamsFixture
     }
 };
 
-void BM_ParameterValueBuffer(benchmark::State& state)
+void BM_ParameterValueBufferAgainstAVectorFill(benchmark::State& state)
 {
     ParamsFixture f;
     std::vector<uint8_t> buffer;
-    for (auto _ : state)
+    auto ours = [&]
     {
         buffer.clear();
         for (int d = 0; d < kDraws; ++d)
             f.params.PrepareValues(f.sheet, buffer);
         benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kDraws * 16);
-}
-BENCHMARK(BM_ParameterValueBuffer);
-
-// The same bytes appended to a std::vector with the values at hand (no look-up, no layout).
-void BM_ParameterValueBufferReferenceVectorFill(benchmark::State& state)
-{
-    ParamsFixture f;
-    std::vector<uint8_t> buffer;
-    auto word = [&](uint32_t w) {
-        const size_t at = buffer.size();
-        buffer.resize(at + 4);
-        std::memcpy(&buffer[at], &w, 4);
     };
-    for (auto _ : state)
     {
-        buffer.clear();
-        for (int d = 0; d < kDraws; ++d)
+        // The same bytes appended to a std::vector with the values at hand (no look-up, no layout).
+        ParamsFixture f;
+        std::vector<uint8_t> buffer;
+        auto word = [&](uint32_t w) {
+            const size_t at = buffer.size();
+            buffer.resize(at + 4);
+            std::memcpy(&buffer[at], &w, 4);
+        };
+        auto reference = [&]
         {
-            for (int i = 0; i < 16; ++i)
+            buffer.clear();
+            for (int d = 0; d < kDraws; ++d)
             {
-                const size_t bytes = i < 4 ? 4 : i < 12 ? 16 : 64;
-                word((1u << 16) | static_cast<uint32_t>(i));
-                const size_t at = buffer.size();
-                buffer.resize(at + bytes);
-                std::memcpy(&buffer[at], f.sheet.values + 16 * (i % 4), bytes);
+                for (int i = 0; i < 16; ++i)
+                {
+                    const size_t bytes = i < 4 ? 4 : i < 12 ? 16 : 64;
+                    word((1u << 16) | static_cast<uint32_t>(i));
+                    const size_t at = buffer.size();
+                    buffer.resize(at + bytes);
+                    std::memcpy(&buffer[at], f.sheet.values + 16 * (i % 4), bytes);
+                }
+                word(0xFFFF);
+                word(0);
+                word(0xFFFFFFFFu);
             }
-            word(0xFFFF);
-            word(0);
-            word(0xFFFFFFFFu);
-        }
-        benchmark::DoNotOptimize(buffer.data());
+            benchmark::DoNotOptimize(buffer.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kDraws * 16);
 }
-BENCHMARK(BM_ParameterValueBufferReferenceVectorFill);
+BENCHMARK(BM_ParameterValueBufferAgainstAVectorFill);
 
 std::vector<ChannelLayout> Layouts()
 {
@@ -130,22 +127,6 @@ std::vector<ChannelLayout> Layouts()
     return layouts;
 }
 
-void BM_VertexDeclarationHits(benchmark::State& state)
-{
-    LoggingVertexDeclarationCache cache;
-    const std::vector<ChannelLayout> layouts = Layouts();
-    for (const ChannelLayout& l : layouts)
-        cache.GetVertexDeclaration(l);
-    cache.CommitPending();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kLookups; ++i)
-            benchmark::DoNotOptimize(cache.GetVertexDeclaration(layouts[(i * 7) % kLayouts]));
-    }
-    state.SetItemsProcessed(state.iterations() * kLookups);
-}
-BENCHMARK(BM_VertexDeclarationHits);
-
 struct LayoutHash
 {
     size_t operator()(const ChannelLayout& l) const
@@ -154,25 +135,37 @@ struct LayoutHash
     }
 };
 
-void BM_VertexDeclarationReferenceUnorderedMap(benchmark::State& state)
+void BM_VertexDeclarationHitsAgainstAnUnorderedMap(benchmark::State& state)
 {
+    LoggingVertexDeclarationCache cache;
     const std::vector<ChannelLayout> layouts = Layouts();
-    std::unordered_map<ChannelLayout, VertexDeclaration*, LayoutHash> map;
-    std::vector<LoggingVertexDeclaration> declarations;
-    declarations.reserve(kLayouts);
     for (const ChannelLayout& l : layouts)
-    {
-        declarations.emplace_back(l);
-        map.emplace(l, &declarations.back());
-    }
-    for (auto _ : state)
+        cache.GetVertexDeclaration(l);
+    cache.CommitPending();
+    auto ours = [&]
     {
         for (int i = 0; i < kLookups; ++i)
-            benchmark::DoNotOptimize(map.find(layouts[(i * 7) % kLayouts])->second);
+            benchmark::DoNotOptimize(cache.GetVertexDeclaration(layouts[(i * 7) % kLayouts]));
+    };
+    {
+        const std::vector<ChannelLayout> layouts = Layouts();
+        std::unordered_map<ChannelLayout, VertexDeclaration*, LayoutHash> map;
+        std::vector<LoggingVertexDeclaration> declarations;
+        declarations.reserve(kLayouts);
+        for (const ChannelLayout& l : layouts)
+        {
+            declarations.emplace_back(l);
+            map.emplace(l, &declarations.back());
+        }
+        auto reference = [&]
+        {
+            for (int i = 0; i < kLookups; ++i)
+                benchmark::DoNotOptimize(map.find(layouts[(i * 7) % kLayouts])->second);
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kLookups);
 }
-BENCHMARK(BM_VertexDeclarationReferenceUnorderedMap);
+BENCHMARK(BM_VertexDeclarationHitsAgainstAnUnorderedMap);
 }
 
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -87,13 +88,13 @@ World& GetWorld()
     return *w;
 }
 
-void MetalConstantBlocks(benchmark::State& state)
+void MetalConstantBlocksAgainstMemcpy(benchmark::State& state)
 {
     World& w = GetWorld();
     GpuProgram* programs[kShaderStageCount] = {w.program};
     const GpuProgramParameters* params[kShaderStageCount] = {w.params};
     const uint8_t* buffers[kShaderStageCount] = {w.valueBuffer.data()};
-    for (auto _ : state)
+    auto ours = [&]
     {
         for (int i = 0; i < kDraws; ++i)
         {
@@ -103,26 +104,22 @@ void MetalConstantBlocks(benchmark::State& state)
         // One frame's work: committed, and the ring moves on.
         w.metal->PresentBackBuffer();
         w.metal->SetRenderTargets(w.setup);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kDraws * int64_t(kBlockBytes));
-}
-BENCHMARK(MetalConstantBlocks)->Unit(benchmark::kMicrosecond);
-
-// The reference: the same bytes copied block after block into one buffer.
-void MemcpyConstantBlocks(benchmark::State& state)
-{
-    std::vector<uint8_t> buffer(kDraws * kBlockBytes);
-    std::vector<uint8_t> block(kBlockBytes, 7);
-    for (auto _ : state)
+    };
     {
-        for (int i = 0; i < kDraws; ++i)
-            std::memcpy(buffer.data() + size_t(i) * kBlockBytes, block.data(), kBlockBytes);
-        benchmark::DoNotOptimize(buffer.data());
-        benchmark::ClobberMemory();
+        // The reference: the same bytes copied block after block into one buffer.
+        std::vector<uint8_t> buffer(kDraws * kBlockBytes);
+        std::vector<uint8_t> block(kBlockBytes, 7);
+        auto reference = [&]
+        {
+            for (int i = 0; i < kDraws; ++i)
+                std::memcpy(buffer.data() + size_t(i) * kBlockBytes, block.data(), kBlockBytes);
+            benchmark::DoNotOptimize(buffer.data());
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kDraws * int64_t(kBlockBytes));
 }
-BENCHMARK(MemcpyConstantBlocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MetalConstantBlocksAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK_MAIN();

@@ -22,6 +22,7 @@
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/Physics/PhysicsManager.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -116,48 +117,33 @@ BulletWorld& GetBulletWorld(bool optimized)
     return optimized ? *rebuilt : *plain;
 }
 
-void ManagerRaycast(benchmark::State& state)
+void ManagerRaycastAgainstBulletRayTest(benchmark::State& state)
 {
     EngineWorld& w = GetEngineWorld();
     size_t i = 0, hits = 0;
-    for (auto _ : state)
+    auto ours = [&]
     {
         const QueryPoint& p = w.points[i++ % kPoints];
         RaycastHit hit;
         hits += w.manager->Raycast(Vector3f(p.x, 10, p.z), Vector3f(0, -1, 0), hit, 100, 0xffffffffu, kQueryTriggerUseGlobal);
+    };
+    {
+        BulletWorld& w = GetBulletWorld(state.range(0) != 0);
+        size_t i = 0, hits = 0;
+        auto reference = [&]
+        {
+            const QueryPoint& p = w.points[i++ % kPoints];
+            const btVector3 from(p.x, 10, p.z), to(p.x, -90, p.z);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            w.world.rayTest(from, to, cb);
+            hits += cb.hasHit();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        state.counters["ref_hit rate"] = double(hits) / double(state.iterations());
     }
     state.counters["hit rate"] = double(hits) / double(state.iterations());
 }
-BENCHMARK(ManagerRaycast);
-
-void BulletRayTest(benchmark::State& state)
-{
-    BulletWorld& w = GetBulletWorld(state.range(0) != 0);
-    size_t i = 0, hits = 0;
-    for (auto _ : state)
-    {
-        const QueryPoint& p = w.points[i++ % kPoints];
-        const btVector3 from(p.x, 10, p.z), to(p.x, -90, p.z);
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        w.world.rayTest(from, to, cb);
-        hits += cb.hasHit();
-    }
-    state.counters["hit rate"] = double(hits) / double(state.iterations());
-}
-BENCHMARK(BulletRayTest)->ArgName("rebuilt")->Arg(0)->Arg(1);
-
-void ManagerOverlapSphere(benchmark::State& state)
-{
-    EngineWorld& w = GetEngineWorld();
-    size_t i = 0, found = 0;
-    for (auto _ : state)
-    {
-        const QueryPoint& p = w.points[i++ % kPoints];
-        found += w.manager->OverlapSphere(Vector3f(p.x, 0, p.z), 2.0f, 0xffffffffu, kQueryTriggerUseGlobal).size();
-    }
-    state.counters["colliders"] = double(found) / double(state.iterations());
-}
-BENCHMARK(ManagerOverlapSphere);
+BENCHMARK(ManagerRaycastAgainstBulletRayTest)->ArgName("rebuilt")->Arg(0)->Arg(1);
 
 // Every object touched, once each, as the manager's overlap gives them.
 struct BulletOverlapCollector : btCollisionWorld::ContactResultCallback
@@ -176,25 +162,36 @@ struct BulletOverlapCollector : btCollisionWorld::ContactResultCallback
     }
 };
 
-void BulletContactTest(benchmark::State& state)
+void ManagerOverlapSphereAgainstBulletContactTest(benchmark::State& state)
 {
-    BulletWorld& w = GetBulletWorld(state.range(0) != 0);
+    EngineWorld& w = GetEngineWorld();
     size_t i = 0, found = 0;
-    for (auto _ : state)
+    auto ours = [&]
     {
         const QueryPoint& p = w.points[i++ % kPoints];
-        btSphereShape sphere(2.0f);
-        btCollisionObject probe;
-        probe.setCollisionShape(&sphere);
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, 0, p.z)));
-        BulletOverlapCollector cb;
-        cb.self = &probe;
-        w.world.contactTest(&probe, cb);
-        found += cb.found.size();
+        found += w.manager->OverlapSphere(Vector3f(p.x, 0, p.z), 2.0f, 0xffffffffu, kQueryTriggerUseGlobal).size();
+    };
+    {
+        BulletWorld& w = GetBulletWorld(state.range(0) != 0);
+        size_t i = 0, found = 0;
+        auto reference = [&]
+        {
+            const QueryPoint& p = w.points[i++ % kPoints];
+            btSphereShape sphere(2.0f);
+            btCollisionObject probe;
+            probe.setCollisionShape(&sphere);
+            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, 0, p.z)));
+            BulletOverlapCollector cb;
+            cb.self = &probe;
+            w.world.contactTest(&probe, cb);
+            found += cb.found.size();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        state.counters["ref_colliders"] = double(found) / double(state.iterations());
     }
     state.counters["colliders"] = double(found) / double(state.iterations());
 }
-BENCHMARK(BulletContactTest)->ArgName("rebuilt")->Arg(0)->Arg(1);
+BENCHMARK(ManagerOverlapSphereAgainstBulletContactTest)->ArgName("rebuilt")->Arg(0)->Arg(1);
 } // namespace
 
 int main(int argc, char** argv)

@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/EngineScriptLibrary.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/System.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -106,28 +107,6 @@ const Game::PlayerRef& Record()
     return record;
 }
 
-void BM_PlayerSaveAndLoad(benchmark::State& state)
-{
-    SetUpOnce();
-    const Game::PlayerRef& record = Record();
-    const std::string path = Game::FileStore::GetPath(Game::PlayerSaveSettings::kPrimaryFileName);
-    size_t bytes = 0;
-    for (auto _ : state)
-    {
-        const std::string json = Game::PlayerJson::Write(*record);
-        bytes = json.size();
-        Game::FileStore::WriteText(json, Game::PlayerSaveSettings::kPrimaryFileName, true, true);
-        Game::PlayerParseStatus status = Game::PlayerParseStatus::NotSet;
-        Game::PlayerRef loaded = Game::PlayerSaveLoader::Parse(Game::FileStore::ReadTextAtPath(path, true), status);
-        if (!loaded || loaded->characters.size() != kCharacters)
-            state.SkipWithError("the record did not come back");
-        benchmark::DoNotOptimize(loaded);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
-    state.counters["json_bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_PlayerSaveAndLoad)->Unit(benchmark::kMillisecond);
-
 std::vector<uint8_t> Evp(EVP_CIPHER_CTX* ctx, bool encrypt, const uint8_t* data, size_t size)
 {
     const auto& key = Game::DataCipherSettings::Key();
@@ -141,44 +120,61 @@ std::vector<uint8_t> Evp(EVP_CIPHER_CTX* ctx, bool encrypt, const uint8_t* data,
     return out;
 }
 
-// The same document: the library's DOM written, encrypted, written to a file in
-// one call; read in one call, decrypted and parsed into a DOM.
-void BM_Reference_RapidJsonEvpOneFile(benchmark::State& state)
+void BM_PlayerSaveAndLoadAgainstRapidJsonAndOneFile(benchmark::State& state)
 {
     SetUpOnce();
-    rapidjson::Document document;
-    const std::string text = Game::PlayerJson::Write(*Record());
-    document.Parse(text.data(), text.size());
-    const std::string path = Folder() + "/reference.json";
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    for (auto _ : state)
+    const Game::PlayerRef& record = Record();
+    const std::string path = Game::FileStore::GetPath(Game::PlayerSaveSettings::kPrimaryFileName);
+    size_t bytes = 0;
+    auto ours = [&]
     {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        document.Accept(writer);
-        const std::vector<uint8_t> cipher = Evp(ctx, true, reinterpret_cast<const uint8_t*>(buffer.GetString()), buffer.GetSize());
-        if (FILE* f = std::fopen(path.c_str(), "wb"))
+        const std::string json = Game::PlayerJson::Write(*record);
+        bytes = json.size();
+        Game::FileStore::WriteText(json, Game::PlayerSaveSettings::kPrimaryFileName, true, true);
+        Game::PlayerParseStatus status = Game::PlayerParseStatus::NotSet;
+        Game::PlayerRef loaded = Game::PlayerSaveLoader::Parse(Game::FileStore::ReadTextAtPath(path, true), status);
+        if (!loaded || loaded->characters.size() != kCharacters)
+            state.SkipWithError("the record did not come back");
+        benchmark::DoNotOptimize(loaded);
+    };
+    {
+        // The same document: the library's DOM written, encrypted, written to a file in
+        // one call; read in one call, decrypted and parsed into a DOM.
+        rapidjson::Document document;
+        const std::string text = Game::PlayerJson::Write(*Record());
+        document.Parse(text.data(), text.size());
+        const std::string path = Folder() + "/reference.json";
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        auto reference = [&]
         {
-            std::fwrite(cipher.data(), 1, cipher.size(), f);
-            std::fclose(f);
-        }
-        std::vector<uint8_t> read(cipher.size());
-        if (FILE* f = std::fopen(path.c_str(), "rb"))
-        {
-            read.resize(std::fread(read.data(), 1, read.size(), f));
-            std::fclose(f);
-        }
-        const std::vector<uint8_t> plain = Evp(ctx, false, read.data(), read.size());
-        rapidjson::Document back;
-        back.Parse(reinterpret_cast<const char*>(plain.data()), plain.size());
-        if (back.HasParseError() || !back.IsObject())
-            state.SkipWithError("the reference document did not come back");
-        benchmark::DoNotOptimize(back);
+            rapidjson::StringBuffer buffer;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+            document.Accept(writer);
+            const std::vector<uint8_t> cipher = Evp(ctx, true, reinterpret_cast<const uint8_t*>(buffer.GetString()), buffer.GetSize());
+            if (FILE* f = std::fopen(path.c_str(), "wb"))
+            {
+                std::fwrite(cipher.data(), 1, cipher.size(), f);
+                std::fclose(f);
+            }
+            std::vector<uint8_t> read(cipher.size());
+            if (FILE* f = std::fopen(path.c_str(), "rb"))
+            {
+                read.resize(std::fread(read.data(), 1, read.size(), f));
+                std::fclose(f);
+            }
+            const std::vector<uint8_t> plain = Evp(ctx, false, read.data(), read.size());
+            rapidjson::Document back;
+            back.Parse(reinterpret_cast<const char*>(plain.data()), plain.size());
+            if (back.HasParseError() || !back.IsObject())
+                state.SkipWithError("the reference document did not come back");
+            benchmark::DoNotOptimize(back);
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        EVP_CIPHER_CTX_free(ctx);
     }
-    EVP_CIPHER_CTX_free(ctx);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["json_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_Reference_RapidJsonEvpOneFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerSaveAndLoadAgainstRapidJsonAndOneFile)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

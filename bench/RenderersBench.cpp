@@ -10,6 +10,7 @@
 
 #include "Runtime/Camera/LineRenderer.h"
 #include "Runtime/Camera/Sprites/SpriteRenderer.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -29,62 +30,58 @@ std::vector<Vector3f> Points(int n)
     return p;
 }
 
-void BM_LineStrip_Engine(benchmark::State& state)
+void BM_LineStripAgainstAPlainLoop(benchmark::State& state)
 {
     const std::vector<Vector3f> p = Points(1000);
     std::vector<LineVertex> out(2 * p.size());
     const Matrix4x4f V = View();
     Matrix4x4f C;
     V.InvertAffine(C);
-    for (auto _ : state)
+    auto ours = [&]
     {
         BuildLineStrip(p.data(), int(p.size()), V, C, 1.0f, 0.5f, ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255), out.data());
         benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(p.size()));
-}
-BENCHMARK(BM_LineStrip_Engine);
-
-// The reference: the same strip written straight out, without packing helpers.
-void BM_LineStrip_PlainLoop(benchmark::State& state)
-{
-    const std::vector<Vector3f> p = Points(1000);
-    std::vector<LineVertex> out(2 * p.size());
-    const Matrix4x4f V = View();
-    Matrix4x4f C;
-    V.InvertAffine(C);
-    const int n = int(p.size());
-    for (auto _ : state)
+    };
     {
-        Vector3f d(0, 0, 0);
-        for (int i = 0; i < n; ++i)
+        // The reference: the same strip written straight out, without packing helpers.
+        const std::vector<Vector3f> p = Points(1000);
+        std::vector<LineVertex> out(2 * p.size());
+        const Matrix4x4f V = View();
+        Matrix4x4f C;
+        V.InvertAffine(C);
+        const int n = int(p.size());
+        auto reference = [&]
         {
-            const float t = float(i) / float(n - 1);
-            const float h = ((1 - t) * 1.0f + t * 0.5f) * 0.5f;
-            const Vector3f P = V.MultiplyPoint3(p[size_t(i)]);
-            if (i < n - 1)
-                d = P - V.MultiplyPoint3(p[size_t(i + 1)]);
-            float sx = P.y * d.z - P.z * d.y, sy = P.z * d.x - P.x * d.z;
-            const float l = sx * sx + sy * sy;
-            if (l != 0)
+            Vector3f d(0, 0, 0);
+            for (int i = 0; i < n; ++i)
             {
-                const float r = 1.0f / std::sqrt(l);
-                sx *= r, sy *= r;
+                const float t = float(i) / float(n - 1);
+                const float h = ((1 - t) * 1.0f + t * 0.5f) * 0.5f;
+                const Vector3f P = V.MultiplyPoint3(p[size_t(i)]);
+                if (i < n - 1)
+                    d = P - V.MultiplyPoint3(p[size_t(i + 1)]);
+                float sx = P.y * d.z - P.z * d.y, sy = P.z * d.x - P.x * d.z;
+                const float l = sx * sx + sy * sy;
+                if (l != 0)
+                {
+                    const float r = 1.0f / std::sqrt(l);
+                    sx *= r, sy *= r;
+                }
+                const uint8_t r8 = uint8_t((1 - t) * 255 + 0.5f), b8 = uint8_t(t * 255 + 0.5f);
+                LineVertex& a = out[size_t(2 * i)];
+                LineVertex& b = out[size_t(2 * i + 1)];
+                a.position = C.MultiplyPoint3(Vector3f(P.x - h * sx, P.y - h * sy, P.z));
+                b.position = C.MultiplyPoint3(Vector3f(P.x + h * sx, P.y + h * sy, P.z));
+                a.color = b.color = ColorRGBA32(r8, 0, b8, 255);
+                a.u = b.u = t;
+                a.v = 1, b.v = 0;
             }
-            const uint8_t r8 = uint8_t((1 - t) * 255 + 0.5f), b8 = uint8_t(t * 255 + 0.5f);
-            LineVertex& a = out[size_t(2 * i)];
-            LineVertex& b = out[size_t(2 * i + 1)];
-            a.position = C.MultiplyPoint3(Vector3f(P.x - h * sx, P.y - h * sy, P.z));
-            b.position = C.MultiplyPoint3(Vector3f(P.x + h * sx, P.y + h * sy, P.z));
-            a.color = b.color = ColorRGBA32(r8, 0, b8, 255);
-            a.u = b.u = t;
-            a.v = 1, b.v = 0;
-        }
-        benchmark::DoNotOptimize(out.data());
+            benchmark::DoNotOptimize(out.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(n));
 }
-BENCHMARK(BM_LineStrip_PlainLoop);
+BENCHMARK(BM_LineStripAgainstAPlainLoop);
 
 constexpr int kSprites = 10000;
 const SpriteVertex kQuad[4] = {{Vector3f(-0.5f, 0.5f, 0), Vector2f(0, 1)}, {Vector3f(0.5f, 0.5f, 0), Vector2f(1, 1)},
@@ -102,12 +99,12 @@ std::vector<Matrix4x4f> SpriteMatrices()
     return m;
 }
 
-void BM_SpriteBatch_Engine(benchmark::State& state)
+void BM_SpriteBatchAgainstAPlainLoop(benchmark::State& state)
 {
     const std::vector<Matrix4x4f> m = SpriteMatrices();
     std::vector<uint8_t> vertices(size_t(kSprites) * 4 * 24);
     std::vector<uint16_t> indices(size_t(kSprites) * 6);
-    for (auto _ : state)
+    auto ours = [&]
     {
         uint8_t* vp = vertices.data();
         uint16_t* ip = indices.data();
@@ -120,43 +117,39 @@ void BM_SpriteBatch_Engine(benchmark::State& state)
         }
         benchmark::DoNotOptimize(vertices.data());
         benchmark::DoNotOptimize(indices.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kSprites);
-}
-BENCHMARK(BM_SpriteBatch_Engine);
-
-// The reference: the same 24-byte vertices written by a loop that knows their layout.
-void BM_SpriteBatch_PlainLoop(benchmark::State& state)
-{
-    const std::vector<Matrix4x4f> m = SpriteMatrices();
-    std::vector<uint8_t> vertices(size_t(kSprites) * 4 * 24);
-    std::vector<uint16_t> indices(size_t(kSprites) * 6);
-    const ColorRGBA32 white(255, 255, 255, 255);
-    for (auto _ : state)
+    };
     {
-        uint8_t* vp = vertices.data();
-        uint16_t* ip = indices.data();
-        uint32_t base = 0;
-        for (int i = 0; i < kSprites; ++i)
+        // The reference: the same 24-byte vertices written by a loop that knows their layout.
+        const std::vector<Matrix4x4f> m = SpriteMatrices();
+        std::vector<uint8_t> vertices(size_t(kSprites) * 4 * 24);
+        std::vector<uint16_t> indices(size_t(kSprites) * 6);
+        const ColorRGBA32 white(255, 255, 255, 255);
+        auto reference = [&]
         {
-            for (const SpriteVertex& v : kQuad)
+            uint8_t* vp = vertices.data();
+            uint16_t* ip = indices.data();
+            uint32_t base = 0;
+            for (int i = 0; i < kSprites; ++i)
             {
-                const Vector3f p = m[size_t(i)].MultiplyPoint3(v.pos);
-                std::memcpy(vp, &p, 12);
-                std::memcpy(vp + 12, &white, 4);
-                std::memcpy(vp + 16, &v.uv, 8);
-                vp += 24;
+                for (const SpriteVertex& v : kQuad)
+                {
+                    const Vector3f p = m[size_t(i)].MultiplyPoint3(v.pos);
+                    std::memcpy(vp, &p, 12);
+                    std::memcpy(vp + 12, &white, 4);
+                    std::memcpy(vp + 16, &v.uv, 8);
+                    vp += 24;
+                }
+                for (uint16_t k : kQuadIndices)
+                    *ip++ = uint16_t(k + base);
+                base = (base + 4) & 0x7FFF;
             }
-            for (uint16_t k : kQuadIndices)
-                *ip++ = uint16_t(k + base);
-            base = (base + 4) & 0x7FFF;
-        }
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::DoNotOptimize(indices.data());
+            benchmark::DoNotOptimize(vertices.data());
+            benchmark::DoNotOptimize(indices.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kSprites);
 }
-BENCHMARK(BM_SpriteBatch_PlainLoop);
+BENCHMARK(BM_SpriteBatchAgainstAPlainLoop);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -28,6 +28,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/ScriptApiClasses.h"
+#include "bench/BenchPair.h"
 
 using namespace OrvanEngine;
 
@@ -87,57 +88,51 @@ World& GetWorld()
     return *w;
 }
 
-void NativeWorldToScreenPoint(benchmark::State& state)
-{
-    World& w = GetWorld();
-    const ::Camera& native = w.Native();
-    std::vector<Vector3f> points;
-    for (const Vector3& p : w.points)
-        points.emplace_back(p.x, p.y, p.z);
-    for (auto _ : state)
-        for (const Vector3f& p : points)
-            benchmark::DoNotOptimize(native.WorldToScreenPoint(p));
-    state.SetItemsProcessed(state.iterations() * kPoints);
-}
-BENCHMARK(NativeWorldToScreenPoint);
-
-void ScriptWorldToScreenPoint(benchmark::State& state)
+void ScriptWorldToScreenPointAgainstNative(benchmark::State& state)
 {
     World& w = GetWorld();
     const Ref<OrvanEngine::Camera>& camera = w.camera;
-    for (auto _ : state)
+    auto ours = [&]
+    {
         for (const Vector3& p : w.points)
             benchmark::DoNotOptimize(camera->WorldToScreenPoint(p));
-    state.SetItemsProcessed(state.iterations() * kPoints);
-}
-BENCHMARK(ScriptWorldToScreenPoint);
-
-void MemcpyVertices(benchmark::State& state)
-{
-    World& w = GetWorld();
-    std::vector<Vector3> target(kVertices), back(kVertices);
-    for (auto _ : state)
+    };
     {
-        std::memcpy(target.data(), w.vertices->begin(), sizeof(Vector3) * kVertices);   // in
-        std::memcpy(back.data(), target.data(), sizeof(Vector3) * kVertices);           // and out
-        benchmark::ClobberMemory();
+        const ::Camera& native = w.Native();
+        std::vector<Vector3f> points;
+        for (const Vector3& p : w.points)
+            points.emplace_back(p.x, p.y, p.z);
+        auto reference = [&]
+        {
+            for (const Vector3f& p : points)
+                benchmark::DoNotOptimize(native.WorldToScreenPoint(p));
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(sizeof(Vector3)) * kVertices * 2);
 }
-BENCHMARK(MemcpyVertices);
+BENCHMARK(ScriptWorldToScreenPointAgainstNative);
 
-void ScriptSetAndGetVertices(benchmark::State& state)
+void ScriptSetAndGetVerticesAgainstMemcpy(benchmark::State& state)
 {
     World& w = GetWorld();
-    for (auto _ : state)
+    auto ours = [&]
     {
         w.mesh->SetVertices(w.vertices);
         Ref<Array<Vector3>> back = w.mesh->get_vertices();
         benchmark::DoNotOptimize(back.Get());
+    };
+    {
+        std::vector<Vector3> target(kVertices), back(kVertices);
+        auto reference = [&]
+        {
+            std::memcpy(target.data(), w.vertices->begin(), sizeof(Vector3) * kVertices);   // in
+            std::memcpy(back.data(), target.data(), sizeof(Vector3) * kVertices);           // and out
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(sizeof(Vector3)) * kVertices * 2);
 }
-BENCHMARK(ScriptSetAndGetVertices);
+BENCHMARK(ScriptSetAndGetVerticesAgainstMemcpy);
 } // namespace
 
 BENCHMARK_MAIN();

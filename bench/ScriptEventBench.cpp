@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ScriptApi/Events/ScriptEvent.h"
+#include "bench/BenchPair.h"
 
 using namespace OrvanEngine;
 
@@ -15,35 +16,35 @@ namespace
 {
 constexpr int kListeners = 100;
 
-void EventNoArguments(benchmark::State& state)
+void EventNoArgumentsAgainstAFunctionLoop(benchmark::State& state)
 {
     Ref<ScriptEvent<>> e = New<ScriptEvent<>>();
     int64_t counter = 0;
     for (int i = 0; i < kListeners; ++i)
         e->AddListener(ScriptAction<>([&counter] { ++counter; }));
     e->Invoke();   // the first raise builds the snapshot
-    for (auto _ : state)
+    auto ours = [&]
+    {
         e->Invoke();
+    };
+    {
+        std::vector<std::function<void()>> listeners;
+        int64_t counter = 0;
+        for (int i = 0; i < kListeners; ++i)
+            listeners.emplace_back([&counter] { ++counter; });
+        auto reference = [&]
+        {
+            for (const auto& f : listeners)
+                f();
+        };
+        benchpair::RunPair(state, 64, ours, reference);
+        benchmark::DoNotOptimize(counter);
+    }
     benchmark::DoNotOptimize(counter);
-    state.SetItemsProcessed(state.iterations() * kListeners);
 }
-BENCHMARK(EventNoArguments);
+BENCHMARK(EventNoArgumentsAgainstAFunctionLoop);
 
-void FunctionLoopNoArguments(benchmark::State& state)
-{
-    std::vector<std::function<void()>> listeners;
-    int64_t counter = 0;
-    for (int i = 0; i < kListeners; ++i)
-        listeners.emplace_back([&counter] { ++counter; });
-    for (auto _ : state)
-        for (const auto& f : listeners)
-            f();
-    benchmark::DoNotOptimize(counter);
-    state.SetItemsProcessed(state.iterations() * kListeners);
-}
-BENCHMARK(FunctionLoopNoArguments);
-
-void EventOneArgument(benchmark::State& state)
+void EventOneArgumentAgainstAFunctionLoop(benchmark::State& state)
 {
     Ref<ScriptEvent<int32_t>> e = New<ScriptEvent<int32_t>>();
     int64_t sum = 0;
@@ -51,30 +52,28 @@ void EventOneArgument(benchmark::State& state)
         e->AddListener(ScriptAction<int32_t>([&sum](int32_t v) { sum += v; }));
     int32_t value = 1;
     e->Invoke(value);
-    for (auto _ : state)
-        e->Invoke(value++);
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations() * kListeners);
-}
-BENCHMARK(EventOneArgument);
-
-void FunctionLoopOneArgument(benchmark::State& state)
-{
-    std::vector<std::function<void(int32_t)>> listeners;
-    int64_t sum = 0;
-    for (int i = 0; i < kListeners; ++i)
-        listeners.emplace_back([&sum](int32_t v) { sum += v; });
-    int32_t value = 1;
-    for (auto _ : state)
+    auto ours = [&]
     {
-        const int32_t v = value++;
-        for (const auto& f : listeners)
-            f(v);
+        e->Invoke(value++);
+    };
+    {
+        std::vector<std::function<void(int32_t)>> listeners;
+        int64_t sum = 0;
+        for (int i = 0; i < kListeners; ++i)
+            listeners.emplace_back([&sum](int32_t v) { sum += v; });
+        int32_t value = 1;
+        auto reference = [&]
+        {
+            const int32_t v = value++;
+            for (const auto& f : listeners)
+                f(v);
+        };
+        benchpair::RunPair(state, 64, ours, reference);
+        benchmark::DoNotOptimize(sum);
     }
     benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations() * kListeners);
 }
-BENCHMARK(FunctionLoopOneArgument);
+BENCHMARK(EventOneArgumentAgainstAFunctionLoop);
 
 struct Counter : ScriptObject
 {
@@ -82,7 +81,7 @@ struct Counter : ScriptObject
     void Add() { ++count; }
 };
 
-void EventMethodListeners(benchmark::State& state)
+void EventMethodListenersAgainstAFunctionLoop(benchmark::State& state)
 {
     Ref<ScriptEvent<>> e = New<ScriptEvent<>>();
     std::vector<Ref<Counter>> targets;
@@ -92,30 +91,30 @@ void EventMethodListeners(benchmark::State& state)
         e->AddListener(ScriptAction<>(targets.back(), &Counter::Add));
     }
     e->Invoke();
-    for (auto _ : state)
-        e->Invoke();
-    benchmark::DoNotOptimize(targets.front()->count);
-    state.SetItemsProcessed(state.iterations() * kListeners);
-}
-BENCHMARK(EventMethodListeners);
-
-void FunctionLoopMethodListeners(benchmark::State& state)
-{
-    std::vector<Ref<Counter>> targets;
-    std::vector<std::function<void()>> listeners;
-    for (int i = 0; i < kListeners; ++i)
+    auto ours = [&]
     {
-        targets.push_back(New<Counter>());
-        Counter* c = targets.back().Get();
-        listeners.emplace_back([c] { c->Add(); });
+        e->Invoke();
+    };
+    {
+        std::vector<Ref<Counter>> targets;
+        std::vector<std::function<void()>> listeners;
+        for (int i = 0; i < kListeners; ++i)
+        {
+            targets.push_back(New<Counter>());
+            Counter* c = targets.back().Get();
+            listeners.emplace_back([c] { c->Add(); });
+        }
+        auto reference = [&]
+        {
+            for (const auto& f : listeners)
+                f();
+        };
+        benchpair::RunPair(state, 64, ours, reference);
+        benchmark::DoNotOptimize(targets.front()->count);
     }
-    for (auto _ : state)
-        for (const auto& f : listeners)
-            f();
     benchmark::DoNotOptimize(targets.front()->count);
-    state.SetItemsProcessed(state.iterations() * kListeners);
 }
-BENCHMARK(FunctionLoopMethodListeners);
+BENCHMARK(EventMethodListenersAgainstAFunctionLoop);
 } // namespace
 
 BENCHMARK_MAIN();

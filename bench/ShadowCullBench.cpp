@@ -18,6 +18,7 @@
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -76,14 +77,14 @@ int CasterPlanes(CasterScene& s, Plane planes[kMaxShadowCullPlanes])
                                            planes, noSkip, 1.0f, s.cull.shadowDistanceFraction);
 }
 
-void DirectionalCasterCulling(benchmark::State& state)
+void DirectionalCasterCullingAgainstANaiveLoop(benchmark::State& state)
 {
     CasterScene& s = GetCasterScene();
     const RendererScene& scene = GetRendererScene();
     dynamic_array<uint32_t> casters(kMemTempJobAlloc);
     // A camera with no per-layer distances: every filter of the chain runs, none narrows by layer.
     SceneCullingParameters params;
-    for (auto _ : state)
+    auto ours = [&]
     {
         Plane planes[kMaxShadowCullPlanes];
         const int count = CasterPlanes(s, planes);
@@ -93,43 +94,37 @@ void DirectionalCasterCulling(benchmark::State& state)
         setup.camera = &params;
         CullShadowCasters(setup, scene.GetNodes(), scene.GetBounds(), scene.GetNodeCount(), casters, 0);
         benchmark::DoNotOptimize(casters.data());
+    };
+    {
+        // The reference: every node's bounds against the same planes, nothing else.
+        Plane planes[kMaxShadowCullPlanes];
+        const int count = CasterPlanes(s, planes);
+        std::vector<uint32_t> out;
+        auto reference = [&]
+        {
+            out.clear();
+            out.reserve(scene.GetNodeCount());
+            const AABB* bounds = scene.GetBounds();
+            for (size_t i = 0; i < scene.GetNodeCount(); ++i)
+            {
+                bool inside = true;
+                for (int p = 0; p < count && inside; ++p)
+                {
+                    const Vector3f& n = planes[p].normal;
+                    const Vector3f& e = bounds[i].m_Extent;
+                    inside = planes[p].GetDistanceToPoint(bounds[i].m_Center) + std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z >= 0.0f;
+                }
+                if (inside)
+                    out.push_back(uint32_t(i));
+            }
+            benchmark::DoNotOptimize(out.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        state.counters["ref_casters"] = double(out.size());
     }
     state.counters["casters"] = double(casters.size());
-    state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(DirectionalCasterCulling)->Unit(benchmark::kMicrosecond);
-
-// The reference: every node's bounds against the same planes, nothing else.
-void NaiveCasterLoop(benchmark::State& state)
-{
-    CasterScene& s = GetCasterScene();
-    const RendererScene& scene = GetRendererScene();
-    Plane planes[kMaxShadowCullPlanes];
-    const int count = CasterPlanes(s, planes);
-    std::vector<uint32_t> out;
-    for (auto _ : state)
-    {
-        out.clear();
-        out.reserve(scene.GetNodeCount());
-        const AABB* bounds = scene.GetBounds();
-        for (size_t i = 0; i < scene.GetNodeCount(); ++i)
-        {
-            bool inside = true;
-            for (int p = 0; p < count && inside; ++p)
-            {
-                const Vector3f& n = planes[p].normal;
-                const Vector3f& e = bounds[i].m_Extent;
-                inside = planes[p].GetDistanceToPoint(bounds[i].m_Center) + std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z >= 0.0f;
-            }
-            if (inside)
-                out.push_back(uint32_t(i));
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["casters"] = double(out.size());
-    state.SetItemsProcessed(state.iterations() * 10000);
-}
-BENCHMARK(NaiveCasterLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirectionalCasterCullingAgainstANaiveLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

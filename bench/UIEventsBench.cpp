@@ -46,6 +46,7 @@
 #include "UILibrary/EventSystem/StandaloneInputModule.h"
 #include "UILibrary/Graphics/GraphicRaycaster.h"
 #include "UILibrary/Graphics/Image.h"
+#include "bench/BenchPair.h"
 
 using namespace OrvanEngine;
 
@@ -208,11 +209,11 @@ struct World
     }
 };
 
-void UIEventSystem1000PointerEvents(benchmark::State& state)
+void UIEventSystem1000PointerEventsAgainstANaiveLoop(benchmark::State& state)
 {
     World& w = World::Get();
     w.clicks = 0;
-    for (auto _ : state)
+    auto ours = [&]
     {
         for (int e = 0; e < kEvents; ++e)
         {
@@ -226,57 +227,53 @@ void UIEventSystem1000PointerEvents(benchmark::State& state)
             w.eventSystem->Update();
         }
         g_TouchCount = 0;
+    };
+    {
+        // Every button's rectangle tested for each event; the last one hit (drawn on top)
+        // gets its handlers called directly with one payload.
+        World& w = World::Get();
+        w.clicks = 0;
+        const Ref<UI::PointerEventData> payload = New<UI::PointerEventData>(w.eventSystem);
+        auto reference = [&]
+        {
+            Ref<UI::Button> pressed;
+            for (int e = 0; e < kEvents; ++e)
+            {
+                TouchPhase phase;
+                const Vector2 p = w.PointOf(e, &phase);
+                int hit = -1;
+                for (int i = 0; i < kControls; ++i)
+                {
+                    const Rect& r = w.rects[static_cast<size_t>(i)];
+                    if (p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height)
+                        hit = i;
+                }
+                payload->position = p;
+                if (hit < 0)
+                    continue;
+                const Ref<UI::Button>& b = w.buttons[static_cast<size_t>(hit)];
+                if (phase == TouchPhase::Began)
+                {
+                    b->OnPointerEnter(payload);
+                    b->OnPointerDown(payload);
+                    pressed = b;
+                }
+                else if (phase == TouchPhase::Ended)
+                {
+                    b->OnPointerUp(payload);
+                    if (pressed == b)
+                        b->OnPointerClick(payload);
+                    b->OnPointerExit(payload);
+                }
+            }
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        state.counters["ref_clicks"] = static_cast<double>(w.clicks);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
     state.counters["clicks"] = static_cast<double>(w.clicks);
     state.counters["hitControls"] = static_cast<double>(w.hitControls);
 }
-BENCHMARK(UIEventSystem1000PointerEvents)->Unit(benchmark::kMicrosecond);
-
-// Every button's rectangle tested for each event; the last one hit (drawn on top)
-// gets its handlers called directly with one payload.
-void NaiveLoop1000PointerEvents(benchmark::State& state)
-{
-    World& w = World::Get();
-    w.clicks = 0;
-    const Ref<UI::PointerEventData> payload = New<UI::PointerEventData>(w.eventSystem);
-    for (auto _ : state)
-    {
-        Ref<UI::Button> pressed;
-        for (int e = 0; e < kEvents; ++e)
-        {
-            TouchPhase phase;
-            const Vector2 p = w.PointOf(e, &phase);
-            int hit = -1;
-            for (int i = 0; i < kControls; ++i)
-            {
-                const Rect& r = w.rects[static_cast<size_t>(i)];
-                if (p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height)
-                    hit = i;
-            }
-            payload->position = p;
-            if (hit < 0)
-                continue;
-            const Ref<UI::Button>& b = w.buttons[static_cast<size_t>(hit)];
-            if (phase == TouchPhase::Began)
-            {
-                b->OnPointerEnter(payload);
-                b->OnPointerDown(payload);
-                pressed = b;
-            }
-            else if (phase == TouchPhase::Ended)
-            {
-                b->OnPointerUp(payload);
-                if (pressed == b)
-                    b->OnPointerClick(payload);
-                b->OnPointerExit(payload);
-            }
-        }
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
-    state.counters["clicks"] = static_cast<double>(w.clicks);
-}
-BENCHMARK(NaiveLoop1000PointerEvents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UIEventSystem1000PointerEventsAgainstANaiveLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -49,6 +49,7 @@
 #include "UILibrary/Layout/LayoutGroup.h"
 #include "UILibrary/Layout/LayoutRebuilder.h"
 #include "UILibrary/Layout/LayoutUtility.h"
+#include "bench/BenchPair.h"
 
 using namespace OrvanEngine;
 
@@ -174,119 +175,113 @@ struct World
     }
 };
 
-void UIRebuild1000Graphics(benchmark::State& state)
+void UIRebuild1000GraphicsAgainstPlainQuadsIntoOneArray(benchmark::State& state)
 {
     World& w = World::Get();
-    for (auto _ : state)
+    auto ours = [&]
     {
         for (const Ref<UI::Graphic>& g : w.graphics)
             g->SetVerticesDirty();
         OrvanEngine::Canvas::ForceUpdateCanvases();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (kImages + kTexts));
-}
-BENCHMARK(UIRebuild1000Graphics)->Unit(benchmark::kMicrosecond);
-
-// The same quads (the images' rectangles, the texts' glyph quads from their
-// generators) written straight into one vertex array.
-void PlainQuadsIntoOneArray(benchmark::State& state)
-{
-    World& w = World::Get();
-    std::vector<Rect> rects;
-    std::vector<UIVertex> glyphs;
-    for (int i = 0; i < kImages; ++i)
-        rects.push_back(w.graphics[static_cast<size_t>(i)]->get_rectTransform()->get_rect());
-    for (int i = kImages; i < kImages + kTexts; ++i)
+    };
     {
-        const Ref<List<UIVertex>> v = w.graphics[static_cast<size_t>(i)].As<UI::Text>()->cachedTextGenerator()->get_verts();
-        for (int32_t k = 0; k + 4 < v->Count(); ++k)
-            glyphs.push_back((*v)[k]);
-    }
-    std::vector<UIVertex> out;
-    std::vector<int32_t> indices;
-    for (auto _ : state)
-    {
-        out.clear();
-        indices.clear();
-        const Color32 white(255, 255, 255, 255);
-        for (const Rect& r : rects)
+        // The same quads (the images' rectangles, the texts' glyph quads from their
+        // generators) written straight into one vertex array.
+        World& w = World::Get();
+        std::vector<Rect> rects;
+        std::vector<UIVertex> glyphs;
+        for (int i = 0; i < kImages; ++i)
+            rects.push_back(w.graphics[static_cast<size_t>(i)]->get_rectTransform()->get_rect());
+        for (int i = kImages; i < kImages + kTexts; ++i)
         {
-            const int32_t s = static_cast<int32_t>(out.size());
-            UIVertex v = UIVertex::simpleVert;
-            v.color = white;
-            v.position = Vector3(r.x, r.y, 0);
-            out.push_back(v);
-            v.position = Vector3(r.x, r.y + r.height, 0);
-            out.push_back(v);
-            v.position = Vector3(r.x + r.width, r.y + r.height, 0);
-            out.push_back(v);
-            v.position = Vector3(r.x + r.width, r.y, 0);
-            out.push_back(v);
-            for (int32_t k : {0, 1, 2, 2, 3, 0})
-                indices.push_back(s + k);
+            const Ref<List<UIVertex>> v = w.graphics[static_cast<size_t>(i)].As<UI::Text>()->cachedTextGenerator()->get_verts();
+            for (int32_t k = 0; k + 4 < v->Count(); ++k)
+                glyphs.push_back((*v)[k]);
         }
-        for (size_t k = 0; k < glyphs.size(); k += 4)
+        std::vector<UIVertex> out;
+        std::vector<int32_t> indices;
+        auto reference = [&]
         {
-            const int32_t s = static_cast<int32_t>(out.size());
-            for (size_t q = 0; q < 4; ++q)
-                out.push_back(glyphs[k + q]);
-            for (int32_t t : {0, 1, 2, 2, 3, 0})
-                indices.push_back(s + t);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::DoNotOptimize(indices.data());
+            out.clear();
+            indices.clear();
+            const Color32 white(255, 255, 255, 255);
+            for (const Rect& r : rects)
+            {
+                const int32_t s = static_cast<int32_t>(out.size());
+                UIVertex v = UIVertex::simpleVert;
+                v.color = white;
+                v.position = Vector3(r.x, r.y, 0);
+                out.push_back(v);
+                v.position = Vector3(r.x, r.y + r.height, 0);
+                out.push_back(v);
+                v.position = Vector3(r.x + r.width, r.y + r.height, 0);
+                out.push_back(v);
+                v.position = Vector3(r.x + r.width, r.y, 0);
+                out.push_back(v);
+                for (int32_t k : {0, 1, 2, 2, 3, 0})
+                    indices.push_back(s + k);
+            }
+            for (size_t k = 0; k < glyphs.size(); k += 4)
+            {
+                const int32_t s = static_cast<int32_t>(out.size());
+                for (size_t q = 0; q < 4; ++q)
+                    out.push_back(glyphs[k + q]);
+                for (int32_t t : {0, 1, 2, 2, 3, 0})
+                    indices.push_back(s + t);
+            }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::DoNotOptimize(indices.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        state.counters["ref_vertices"] = static_cast<double>(out.size());
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (kImages + kTexts));
-    state.counters["vertices"] = static_cast<double>(out.size());
 }
-BENCHMARK(PlainQuadsIntoOneArray)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UIRebuild1000GraphicsAgainstPlainQuadsIntoOneArray)->Unit(benchmark::kMicrosecond);
 
-void UILayoutVerticalGroup1000(benchmark::State& state)
+void UILayoutVerticalGroup1000AgainstAPlainColumnLoop(benchmark::State& state)
 {
     World& w = World::Get();
     const Ref<RectTransform> rt = RectOf(w.column);
-    for (auto _ : state)
-        UI::LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kChildren);
-}
-BENCHMARK(UILayoutVerticalGroup1000)->Unit(benchmark::kMicrosecond);
-
-// The same positions and sizes from the same inputs: the heights summed with the
-// spacing, each row's top the running total.
-void PlainColumnLoop(benchmark::State& state)
-{
-    std::vector<float> minimum(kChildren, 10.0f), preferred(kChildren);
-    for (int i = 0; i < kChildren; ++i)
-        preferred[static_cast<size_t>(i)] = float(20 + i % 7);
-    std::vector<float> top(kChildren), height(kChildren), width(kChildren);
-    const float spacing = 2.0f, columnWidth = 200.0f, columnHeight = 30000.0f;
-    for (auto _ : state)
+    auto ours = [&]
     {
-        float totalMin = 0, totalPreferred = 0;
+        UI::LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
+    };
+    {
+        // The same positions and sizes from the same inputs: the heights summed with the
+        // spacing, each row's top the running total.
+        std::vector<float> minimum(kChildren, 10.0f), preferred(kChildren);
         for (int i = 0; i < kChildren; ++i)
+            preferred[static_cast<size_t>(i)] = float(20 + i % 7);
+        std::vector<float> top(kChildren), height(kChildren), width(kChildren);
+        const float spacing = 2.0f, columnWidth = 200.0f, columnHeight = 30000.0f;
+        auto reference = [&]
         {
-            totalMin += minimum[static_cast<size_t>(i)] + spacing;
-            totalPreferred += preferred[static_cast<size_t>(i)] + spacing;
-        }
-        totalMin -= spacing;
-        totalPreferred -= spacing;
-        const float t = totalPreferred == totalMin ? 0.0f : std::min(1.0f, std::max(0.0f, (columnHeight - totalMin) / (totalPreferred - totalMin)));
-        float pos = 0;
-        for (int i = 0; i < kChildren; ++i)
-        {
-            const size_t k = static_cast<size_t>(i);
-            height[k] = minimum[k] + (preferred[k] - minimum[k]) * t;
-            width[k] = columnWidth;
-            top[k] = pos;
-            pos += height[k] + spacing;
-        }
-        benchmark::DoNotOptimize(top.data());
-        benchmark::DoNotOptimize(height.data());
-        benchmark::DoNotOptimize(width.data());
+            float totalMin = 0, totalPreferred = 0;
+            for (int i = 0; i < kChildren; ++i)
+            {
+                totalMin += minimum[static_cast<size_t>(i)] + spacing;
+                totalPreferred += preferred[static_cast<size_t>(i)] + spacing;
+            }
+            totalMin -= spacing;
+            totalPreferred -= spacing;
+            const float t = totalPreferred == totalMin ? 0.0f : std::min(1.0f, std::max(0.0f, (columnHeight - totalMin) / (totalPreferred - totalMin)));
+            float pos = 0;
+            for (int i = 0; i < kChildren; ++i)
+            {
+                const size_t k = static_cast<size_t>(i);
+                height[k] = minimum[k] + (preferred[k] - minimum[k]) * t;
+                width[k] = columnWidth;
+                top[k] = pos;
+                pos += height[k] + spacing;
+            }
+            benchmark::DoNotOptimize(top.data());
+            benchmark::DoNotOptimize(height.data());
+            benchmark::DoNotOptimize(width.data());
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kChildren);
 }
-BENCHMARK(PlainColumnLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UILayoutVerticalGroup1000AgainstAPlainColumnLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -19,6 +19,7 @@
 #include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -53,45 +54,42 @@ void MakeUnused()
         CreateObjectFromCode<TextAsset>();
 }
 
-void BM_UnloadUnusedAssets(benchmark::State& state)
+void BM_UnloadUnusedAssetsAgainstAPassOverTheObjectTable(benchmark::State& state)
 {
     GetWorld();
     // The engine prints its phase times on every collection; keep them off the report.
     if (!std::getenv("ORVAN_BENCH_PHASES"))
         SetConsoleCallback([](int, const char*, va_list) { return true; });
-    for (auto _ : state)
+    auto ours = [&](benchpair::Stopwatch& watch)
     {
-        state.PauseTiming();
         MakeUnused();
-        state.ResumeTiming();
+        watch.Start();
         const UnloadUnusedAssetsResult r = GarbageCollectSharedAssets();
         benchmark::DoNotOptimize(r.removed);
-        state.PauseTiming();
+        watch.Stop();
         WaitForBatchDeletes();
-        state.ResumeTiming();
+    };
+    {
+        // The reference walks the same table (the engine side's unused objects are gone by then).
+        auto reference = [&](benchpair::Stopwatch& watch)
+        {
+            watch.Start();
+            dynamic_array<Object*> all(kMemTempAlloc);
+            FindLoadedObjectsOfClass(ClassID(Object), all);
+            uint32_t sum = 0;
+            for (Object* o : all)
+                sum += o->GetHeaderWord();
+            benchmark::DoNotOptimize(sum);
+            watch.Stop();
+        };
+        benchpair::RunTimedPair(state, 1, ours, reference);
     }
     SetConsoleCallback(nullptr);
     state.counters["objects"] = kAssets;
-    state.counters["ns_per_object"] = benchmark::Counter(double(kAssets), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (state.counters.count("orvan_ns"))
+        state.counters["ns_per_object"] = state.counters["orvan_ns"] / double(kAssets);
 }
-BENCHMARK(BM_UnloadUnusedAssets)->Unit(benchmark::kMillisecond);
-
-void BM_PassOverTheObjectTable(benchmark::State& state)
-{
-    GetWorld();
-    MakeUnused();
-    for (auto _ : state)
-    {
-        dynamic_array<Object*> all(kMemTempAlloc);
-        FindLoadedObjectsOfClass(ClassID(Object), all);
-        uint32_t sum = 0;
-        for (Object* o : all)
-            sum += o->GetHeaderWord();
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["ns_per_object"] = benchmark::Counter(double(kAssets), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_PassOverTheObjectTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadUnusedAssetsAgainstAPassOverTheObjectTable)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
