@@ -28,6 +28,11 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
   add_compile_options(-mcx16)
 endif()
 set(ORVAN_WARNINGS -Wall -Wextra)
+# CI's build keeps the tree warning-free. Only the tree's own targets take it: the
+# third-party sources compiled here keep their warnings (or none, -w).
+if(ORVAN_WERROR)
+  list(APPEND ORVAN_WARNINGS -Werror)
+endif()
 
 if(ORVAN_LINE_TABLES_ONLY)
   foreach(_lang C CXX)

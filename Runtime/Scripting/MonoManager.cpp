@@ -65,7 +65,7 @@ struct SerializeTraits<ScriptReferenceSet>
     static constexpr SerializeKind kKind = SerializeKind::Array;
     static const char* GetTypeString() { return "set"; }
     static constexpr bool kMightContainPPtr = true;
-    static constexpr size_t kMinBinarySize = 4;
+    [[maybe_unused]] static constexpr size_t kMinBinarySize = 4;
     static void ResizeForRead(ScriptReferenceSet& s, size_t n, MemoryLabel) { s.items.resize(n); }
 };
 

@@ -231,7 +231,6 @@ JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int processorHint,
     , m_Workers(nullptr)
     , m_ShutDown(false)
     , m_QueueName(queueName)
-    , m_ThreadName(threadName)
 {
     AcquirePools();
     m_ReadyJobs = CreateLockFreeStack();

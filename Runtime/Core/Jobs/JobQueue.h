@@ -123,5 +123,4 @@ private:
     std::atomic<int32_t> m_QuitMode{kQuitRun};
     bool m_ShutDown;
     const char* m_QueueName;
-    const char* m_ThreadName;
 };

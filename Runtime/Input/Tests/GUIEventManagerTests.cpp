@@ -62,7 +62,8 @@ TEST(GUIEventQueue, EventsOwnTheirCommandNames)
     InputEvent b(a);
     ASSERT_NE(b.GetCommandString(), a.GetCommandString());
     EXPECT_STREQ(b.GetCommandString(), "Copy");
-    a = a;
+    const InputEvent& self = a; // assigned to itself, through a name the compiler does not flag
+    a = self;
     EXPECT_STREQ(a.GetCommandString(), "Copy");
     b.SetCommandString("Paste");
     a = b;

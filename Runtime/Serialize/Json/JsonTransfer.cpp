@@ -29,7 +29,7 @@ namespace
 // The document's memory: the engine's temporary allocator of the calling thread.
 struct EngineTempAllocator
 {
-    static const bool kNeedFree = true;
+    [[maybe_unused]] static const bool kNeedFree = true; // read by the document's templates
     void* Malloc(size_t size) { return size ? ::AllocateMemory(size, 16, kMemTempAlloc, 0, "", __LINE__) : nullptr; }
     void* Realloc(void* original, size_t, size_t newSize)
     {
