@@ -22,11 +22,13 @@ inline double NanosecondsBetween(Clock::time_point a, Clock::time_point b)
 // What each side is timed by. ThreadCpu (the calling thread's CPU time) leaves
 // out the time the thread was not running, so a pair on a shared core compares
 // the work, not the scheduler; Wall is for pairs whose work runs on other
-// threads (job systems), where waiting is part of the cost.
+// threads (job systems), where waiting is part of the cost; ProcessCpu counts every
+// thread of the process, for work a driver spreads over its own threads (llvmpipe).
 enum class Timing
 {
     ThreadCpu,
-    Wall
+    Wall,
+    ProcessCpu
 };
 
 inline double NowNs(Timing timing)
@@ -34,7 +36,7 @@ inline double NowNs(Timing timing)
     if (timing == Timing::Wall)
         return std::chrono::duration<double, std::nano>(Clock::now().time_since_epoch()).count();
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(timing == Timing::ProcessCpu ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 

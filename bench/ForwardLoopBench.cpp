@@ -31,6 +31,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -167,54 +168,50 @@ Scene& GetScene()
     return s;
 }
 
-void BM_ForwardLoop(benchmark::State& state)
+// The forward loop (without dynamic batching, and with it) against the same draws by hand (the
+// program the loop bound, the same buffers, one matrix and one draw each), alternately in one
+// run, each timed by the process's CPU: the driver rasterises on threads of its own.
+void BM_ForwardLoopAgainstDirectGLDraws(benchmark::State& state)
 {
     Scene& s = GetScene();
-    for (auto _ : state)
-        s.Frame(false);
-    state.SetItemsProcessed(state.iterations() * kObjects);
-    state.counters["draws"] = s.device->GetFrameStats().drawCalls;
-}
-BENCHMARK(BM_ForwardLoop)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-
-void BM_ForwardLoopDynamicBatching(benchmark::State& state)
-{
-    Scene& s = GetScene();
-    for (auto _ : state)
-        s.Frame(true);
-    state.SetItemsProcessed(state.iterations() * kObjects);
-    state.counters["draws"] = s.device->GetFrameStats().drawCalls;
-    state.counters["batches"] = s.device->GetFrameStats().dynamicBatches;
-}
-BENCHMARK(BM_ForwardLoopDynamicBatching)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-
-// The same draws by hand: the program the loop bound, the same buffers, one matrix and one draw each.
-void BM_DirectGLDraws(benchmark::State& state)
-{
-    Scene& s = GetScene();
+    const bool batching = state.range(0) != 0;
     s.Frame(false);
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    s.device->InvalidateState();
-    glUseProgram(static_cast<GLuint>(program));
     const GLint mvp = glGetUniformLocation(static_cast<GLuint>(program), "glstate_matrix_mvp");
-    glBindBuffer(GL_ARRAY_BUFFER, s.device->GetBufferName(s.mesh.vertexBuffer));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.device->GetBufferName(s.mesh.indexBuffer));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-    for (auto _ : state)
+    GfxDeviceStats stats{};
+    auto ours = [&](benchpair::Stopwatch& watch)
     {
+        watch.Start();
+        s.Frame(batching);
+        watch.Stop();
+        stats = s.device->GetFrameStats();
+    };
+    auto reference = [&](benchpair::Stopwatch& watch)
+    {
+        // The reference's GL state is its own: set before, and the device told after.
+        s.device->InvalidateState();
+        glUseProgram(static_cast<GLuint>(program));
+        glBindBuffer(GL_ARRAY_BUFFER, s.device->GetBufferName(s.mesh.vertexBuffer));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.device->GetBufferName(s.mesh.indexBuffer));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        watch.Start();
         for (int i = 0; i < kObjects; ++i)
         {
             glUniformMatrix4fv(mvp, 1, GL_FALSE, s.queue.GetNode(static_cast<size_t>(i)).worldMatrix.GetPtr());
             glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
         }
         glFinish();
-    }
-    s.device->InvalidateState();
-    state.SetItemsProcessed(state.iterations() * kObjects);
+        watch.Stop();
+        s.device->InvalidateState();
+    };
+    benchpair::RunTimedPair(state, 1, ours, reference, benchpair::Timing::ProcessCpu);
+    state.counters["draws"] = stats.drawCalls;
+    if (batching)
+        state.counters["batches"] = stats.dynamicBatches;
 }
-BENCHMARK(BM_DirectGLDraws)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ForwardLoopAgainstDirectGLDraws)->ArgName("batching")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 }
 
 int main(int argc, char** argv)

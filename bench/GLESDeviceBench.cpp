@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -145,7 +146,10 @@ Scene& GetScene()
     return s;
 }
 
-void BM_DeviceDraws(benchmark::State& state)
+// Both sides alternately in one run, each timed by the process's CPU (the driver
+// rasterises on threads of its own). The reference's GL state is its own: set before its
+// timed part, and the device told afterwards.
+void BM_DeviceDrawsAgainstDirectGLDraws(benchmark::State& state)
 {
     Scene& s = GetScene();
     GfxDeviceGLES& d = *s.device;
@@ -155,8 +159,9 @@ void BM_DeviceDraws(benchmark::State& state)
     DrawBuffersRange range;
     range.indexCount = 3;
     range.vertexCount = 3;
-    for (auto _ : state)
+    auto ours = [&](benchpair::Stopwatch& watch)
     {
+        watch.Start();
         for (int i = 0; i < kDraws; ++i)
         {
             const int k = i & 1;
@@ -167,27 +172,22 @@ void BM_DeviceDraws(benchmark::State& state)
             d.DrawBuffers(s.ib, &stream, 1, &range, 1, s.declaration, s.channels);
         }
         glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * kDraws);
-}
-BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-
-// The same GL calls, written by hand: what the device reduces each draw to.
-void BM_DirectGLDraws(benchmark::State& state)
-{
-    Scene& s = GetScene();
-    s.device->InvalidateState();
+        watch.Stop();
+    };
+    // The same GL calls, written by hand: what the device reduces each draw to.
     const GLuint program = s.program->Program();
-    glUseProgram(program);
     const GLint mvp = glGetUniformLocation(program, "glstate_matrix_mvp");
     const GLint color = glGetUniformLocation(program, "_Color");
-    glBindBuffer(GL_ARRAY_BUFFER, s.device->GetBufferName(s.vb));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.device->GetBufferName(s.ib));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
     const float colors[2][4] = {{1, 0, 0, 1}, {1, 1, 0, 1}};
-    for (auto _ : state)
+    auto reference = [&](benchpair::Stopwatch& watch)
     {
+        s.device->InvalidateState();
+        glUseProgram(program);
+        glBindBuffer(GL_ARRAY_BUFFER, s.device->GetBufferName(s.vb));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.device->GetBufferName(s.ib));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        watch.Start();
         for (int i = 0; i < kDraws; ++i)
         {
             const int k = i & 1;
@@ -203,39 +203,36 @@ void BM_DirectGLDraws(benchmark::State& state)
             glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
         }
         glFinish();
-    }
-    s.device->InvalidateState();
-    state.SetItemsProcessed(state.iterations() * kDraws);
+        watch.Stop();
+        s.device->InvalidateState();
+    };
+    benchpair::RunTimedPair(state, 1, ours, reference, benchpair::Timing::ProcessCpu);
 }
-BENCHMARK(BM_DirectGLDraws)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DeviceDrawsAgainstDirectGLDraws)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-void BM_DeviceReadback(benchmark::State& state)
+void BM_DeviceReadbackAgainstBareReadPixels(benchmark::State& state)
 {
     Scene& s = GetScene();
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    for (auto _ : state)
+    auto ours = [&](benchpair::Stopwatch& watch)
     {
+        watch.Start();
         s.device->CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data());
         benchmark::DoNotOptimize(pixels.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
-}
-BENCHMARK(BM_DeviceReadback)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-
-void BM_BareReadPixels(benchmark::State& state)
-{
-    Scene& s = GetScene();
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fb);
-    for (auto _ : state)
+        watch.Stop();
+    };
+    auto reference = [&](benchpair::Stopwatch& watch)
     {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fb);
+        watch.Start();
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         benchmark::DoNotOptimize(pixels.data());
-    }
-    s.device->InvalidateState();
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
+        watch.Stop();
+        s.device->InvalidateState();
+    };
+    benchpair::RunTimedPair(state, 1, ours, reference, benchpair::Timing::ProcessCpu);
 }
-BENCHMARK(BM_BareReadPixels)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DeviceReadbackAgainstBareReadPixels)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 }
 
 BENCHMARK_MAIN();

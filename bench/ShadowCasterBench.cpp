@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -224,36 +225,36 @@ CasterBench& GetCasterBench()
     return s;
 }
 
-void BM_ShadowCasterPass(benchmark::State& state)
-{
-    CasterBench& s = GetCasterBench();
-    for (auto _ : state)
-        s.Map();
-    state.SetItemsProcessed(state.iterations() * kCasters);
-    state.counters["draws"] = s.device->GetFrameStats().drawCalls;
-}
-BENCHMARK(BM_ShadowCasterPass)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-
-// The same casters by hand: the caster program, the same buffers, one matrix and one draw each.
-void BM_DirectGLDepthDraws(benchmark::State& state)
+// The device's caster pass against the same casters by hand (the caster program, the same
+// buffers, one matrix and one draw each), alternately, each timed by the process's CPU: the
+// driver rasterises on threads of its own.
+void BM_ShadowCasterPassAgainstDirectGLDepthDraws(benchmark::State& state)
 {
     CasterBench& s = GetCasterBench();
     s.Map();
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    s.device->InvalidateState();
-    glUseProgram(static_cast<GLuint>(program));
     const GLint world = glGetUniformLocation(static_cast<GLuint>(program), "orvan_ObjectToWorld");
     const GLint vp = glGetUniformLocation(static_cast<GLuint>(program), "orvan_MatrixVP");
     const Matrix4x4f viewProjection = s.header->cascades[0].worldToClip;
-    glBindBuffer(GL_ARRAY_BUFFER, s.device->GetBufferName(s.mesh.vertexBuffer));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.device->GetBufferName(s.mesh.indexBuffer));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    for (auto _ : state)
+    auto ours = [&](benchpair::Stopwatch& watch)
     {
+        watch.Start();
+        s.Map();
+        watch.Stop();
+    };
+    auto reference = [&](benchpair::Stopwatch& watch)
+    {
+        // The reference's GL state is its own: set before, and the device told after.
+        s.device->InvalidateState();
+        glUseProgram(static_cast<GLuint>(program));
+        glBindBuffer(GL_ARRAY_BUFFER, s.device->GetBufferName(s.mesh.vertexBuffer));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.device->GetBufferName(s.mesh.indexBuffer));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        watch.Start();
         glBindFramebuffer(GL_FRAMEBUFFER, s.depthFb);
         glViewport(0, 0, kMapSize, kMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -264,12 +265,14 @@ void BM_DirectGLDepthDraws(benchmark::State& state)
             glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
         }
         glFinish();
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, s.fb);
-    s.device->InvalidateState();
-    state.SetItemsProcessed(state.iterations() * kCasters);
+        watch.Stop();
+        glBindFramebuffer(GL_FRAMEBUFFER, s.fb);
+        s.device->InvalidateState();
+    };
+    benchpair::RunTimedPair(state, 1, ours, reference, benchpair::Timing::ProcessCpu);
+    state.counters["draws"] = s.device->GetFrameStats().drawCalls;
 }
-BENCHMARK(BM_DirectGLDepthDraws)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ShadowCasterPassAgainstDirectGLDepthDraws)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 } // namespace
 
 int main(int argc, char** argv)
