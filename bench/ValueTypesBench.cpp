@@ -20,6 +20,7 @@
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/Vector3.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -93,96 +94,70 @@ void Run(benchmark::State& state, size_t count, Body body)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
 }
 
-void BM_Vector3_AddScaled_Orvan(benchmark::State& s)
+// Ours and the reference over the same count, alternately in one run.
+template <class Ours, class Reference>
+void Pair(benchmark::State& state, size_t count, Ours ours, Reference reference)
 {
-    Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.out[i] = d.a[i] + d.b[i] * 0.5f; });
+    benchpair::RunPair(
+        state, 1,
+        [&] {
+            for (size_t i = 0; i < count; ++i)
+                ours(i);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (size_t i = 0; i < count; ++i)
+                reference(i);
+            benchmark::ClobberMemory();
+        });
+    state.counters["elements"] = static_cast<double>(count);
 }
-void BM_Vector3_AddScaled_Glm(benchmark::State& s)
+
+void BM_Vector3_AddScaled_OrvanAgainstGlm(benchmark::State& s)
 {
     Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.gout[i] = d.ga[i] + d.gb[i] * 0.5f; });
+    Pair(s, kCount, [&](size_t i) { d.out[i] = d.a[i] + d.b[i] * 0.5f; }, [&](size_t i) { d.gout[i] = d.ga[i] + d.gb[i] * 0.5f; });
 }
-void BM_Vector3_Cross_Orvan(benchmark::State& s)
+void BM_Vector3_Cross_OrvanAgainstGlm(benchmark::State& s)
 {
     Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.out[i] = Vector3::Cross(d.a[i], d.b[i]); });
+    Pair(s, kCount, [&](size_t i) { d.out[i] = Vector3::Cross(d.a[i], d.b[i]); }, [&](size_t i) { d.gout[i] = glm::cross(d.ga[i], d.gb[i]); });
 }
-void BM_Vector3_Cross_Glm(benchmark::State& s)
+void BM_Vector3_Dot_OrvanAgainstGlm(benchmark::State& s)
 {
     Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.gout[i] = glm::cross(d.ga[i], d.gb[i]); });
-}
-void BM_Vector3_Dot_Orvan(benchmark::State& s)
-{
-    Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.fout[i] = Vector3::Dot(d.a[i], d.b[i]); });
-}
-void BM_Vector3_Dot_Glm(benchmark::State& s)
-{
-    Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.fout[i] = glm::dot(d.ga[i], d.gb[i]); });
+    Pair(s, kCount, [&](size_t i) { d.fout[i] = Vector3::Dot(d.a[i], d.b[i]); }, [&](size_t i) { d.fout[i] = glm::dot(d.ga[i], d.gb[i]); });
 }
 // Ours divides by the length (with the 1e-5 test); GLM multiplies by an inverse square root.
-void BM_Vector3_Normalize_Orvan(benchmark::State& s)
+void BM_Vector3_Normalize_OrvanAgainstGlm(benchmark::State& s)
 {
     Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.out[i] = Vector3::Normalize(d.a[i]); });
+    Pair(s, kCount, [&](size_t i) { d.out[i] = Vector3::Normalize(d.a[i]); }, [&](size_t i) { d.gout[i] = glm::normalize(d.ga[i]); });
 }
-void BM_Vector3_Normalize_Glm(benchmark::State& s)
+void BM_Vector3_Lerp_OrvanAgainstGlm(benchmark::State& s)
 {
     Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.gout[i] = glm::normalize(d.ga[i]); });
+    Pair(s, kCount, [&](size_t i) { d.out[i] = Vector3::Lerp(d.a[i], d.b[i], 0.3f); }, [&](size_t i) { d.gout[i] = glm::mix(d.ga[i], d.gb[i], 0.3f); });
 }
-void BM_Vector3_Lerp_Orvan(benchmark::State& s)
+void BM_Quaternion_Multiply_OrvanAgainstGlm(benchmark::State& s)
 {
     Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.out[i] = Vector3::Lerp(d.a[i], d.b[i], 0.3f); });
+    Pair(s, kCount, [&](size_t i) { d.qout[i] = d.q[i] * d.r[i]; }, [&](size_t i) { d.gqout[i] = d.gq[i] * d.gr[i]; });
 }
-void BM_Vector3_Lerp_Glm(benchmark::State& s)
+void BM_Quaternion_RotateVector_OrvanAgainstGlm(benchmark::State& s)
 {
     Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.gout[i] = glm::mix(d.ga[i], d.gb[i], 0.3f); });
+    Pair(s, kCount, [&](size_t i) { d.out[i] = d.q[i] * d.a[i]; }, [&](size_t i) { d.gout[i] = d.gq[i] * d.ga[i]; });
 }
-void BM_Quaternion_Multiply_Orvan(benchmark::State& s)
+void BM_Quaternion_Dot_OrvanAgainstGlm(benchmark::State& s)
 {
     Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.qout[i] = d.q[i] * d.r[i]; });
+    Pair(s, kCount, [&](size_t i) { d.fout[i] = Quaternion::Dot(d.q[i], d.r[i]); }, [&](size_t i) { d.fout[i] = glm::dot(d.gq[i], d.gr[i]); });
 }
-void BM_Quaternion_Multiply_Glm(benchmark::State& s)
+void BM_Matrix4x4_Multiply_OrvanAgainstGlm(benchmark::State& s)
 {
     Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.gqout[i] = d.gq[i] * d.gr[i]; });
-}
-void BM_Quaternion_RotateVector_Orvan(benchmark::State& s)
-{
-    Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.out[i] = d.q[i] * d.a[i]; });
-}
-void BM_Quaternion_RotateVector_Glm(benchmark::State& s)
-{
-    Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.gout[i] = d.gq[i] * d.ga[i]; });
-}
-void BM_Quaternion_Dot_Orvan(benchmark::State& s)
-{
-    Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.fout[i] = Quaternion::Dot(d.q[i], d.r[i]); });
-}
-void BM_Quaternion_Dot_Glm(benchmark::State& s)
-{
-    Data& d = Get();
-    Run(s, kCount, [&](size_t i) { d.fout[i] = glm::dot(d.gq[i], d.gr[i]); });
-}
-void BM_Matrix4x4_Multiply_Orvan(benchmark::State& s)
-{
-    Data& d = Get();
-    Run(s, kMatrixCount, [&](size_t i) { d.mout[i] = d.ma[i] * d.mb[i]; });
-}
-void BM_Matrix4x4_Multiply_Glm(benchmark::State& s)
-{
-    Data& d = Get();
-    Run(s, kMatrixCount, [&](size_t i) { d.gmout[i] = d.gma[i] * d.gmb[i]; });
+    Pair(s, kMatrixCount, [&](size_t i) { d.mout[i] = d.ma[i] * d.mb[i]; }, [&](size_t i) { d.gmout[i] = d.gma[i] * d.gmb[i]; });
 }
 // No GLM counterpart: the figure is the cost per call.
 void BM_Mathf_SmoothDamp(benchmark::State& s)
@@ -191,48 +166,38 @@ void BM_Mathf_SmoothDamp(benchmark::State& s)
     Run(s, kCount, [&](size_t i) { d.fout[i] = Mathf::SmoothDamp(d.current[i], 1.0f, d.velocity[i], 0.3f, 100.0f, 0.016f); });
 }
 
-void BM_Random_Value_ThroughInternalCall(benchmark::State& s)
+// A random draw through the internal call, against the generator step inlined and against
+// std::mt19937.
+void BM_Random_Value_ThroughInternalCallAgainstInlineStep(benchmark::State& s)
 {
     Data& d = Get();
     RegisterRandomBindings();
     OrvanEngine::Random::InitState(7);
-    Run(s, kCount, [&](size_t i) { d.fout[i] = OrvanEngine::Random::get_value(); });
-}
-void BM_Random_Value_InlineStep(benchmark::State& s)
-{
-    Data& d = Get();
     Rand rand(7);
-    Run(s, kCount, [&](size_t i) { d.fout[i] = rand.GetFloat(); });
+    Pair(s, kCount, [&](size_t i) { d.fout[i] = OrvanEngine::Random::get_value(); }, [&](size_t i) { d.fout[i] = rand.GetFloat(); });
 }
-void BM_Random_Value_Mt19937(benchmark::State& s)
+void BM_Random_Value_ThroughInternalCallAgainstMt19937(benchmark::State& s)
 {
     Data& d = Get();
+    RegisterRandomBindings();
+    OrvanEngine::Random::InitState(7);
     std::mt19937 mt(7);
-    Run(s, kCount, [&](size_t i) { d.fout[i] = static_cast<float>(mt() & 0x007FFFFFu) * 1.1920930e-7f; });
+    Pair(s, kCount, [&](size_t i) { d.fout[i] = OrvanEngine::Random::get_value(); },
+         [&](size_t i) { d.fout[i] = static_cast<float>(mt() & 0x007FFFFFu) * 1.1920930e-7f; });
 }
 }
 
-BENCHMARK(BM_Vector3_AddScaled_Orvan);
-BENCHMARK(BM_Vector3_AddScaled_Glm);
-BENCHMARK(BM_Vector3_Cross_Orvan);
-BENCHMARK(BM_Vector3_Cross_Glm);
-BENCHMARK(BM_Vector3_Dot_Orvan);
-BENCHMARK(BM_Vector3_Dot_Glm);
-BENCHMARK(BM_Vector3_Normalize_Orvan);
-BENCHMARK(BM_Vector3_Normalize_Glm);
-BENCHMARK(BM_Vector3_Lerp_Orvan);
-BENCHMARK(BM_Vector3_Lerp_Glm);
-BENCHMARK(BM_Quaternion_Multiply_Orvan);
-BENCHMARK(BM_Quaternion_Multiply_Glm);
-BENCHMARK(BM_Quaternion_RotateVector_Orvan);
-BENCHMARK(BM_Quaternion_RotateVector_Glm);
-BENCHMARK(BM_Quaternion_Dot_Orvan);
-BENCHMARK(BM_Quaternion_Dot_Glm);
-BENCHMARK(BM_Matrix4x4_Multiply_Orvan);
-BENCHMARK(BM_Matrix4x4_Multiply_Glm);
+BENCHMARK(BM_Vector3_AddScaled_OrvanAgainstGlm);
+BENCHMARK(BM_Vector3_Cross_OrvanAgainstGlm);
+BENCHMARK(BM_Vector3_Dot_OrvanAgainstGlm);
+BENCHMARK(BM_Vector3_Normalize_OrvanAgainstGlm);
+BENCHMARK(BM_Vector3_Lerp_OrvanAgainstGlm);
+BENCHMARK(BM_Quaternion_Multiply_OrvanAgainstGlm);
+BENCHMARK(BM_Quaternion_RotateVector_OrvanAgainstGlm);
+BENCHMARK(BM_Quaternion_Dot_OrvanAgainstGlm);
+BENCHMARK(BM_Matrix4x4_Multiply_OrvanAgainstGlm);
 BENCHMARK(BM_Mathf_SmoothDamp);
-BENCHMARK(BM_Random_Value_ThroughInternalCall);
-BENCHMARK(BM_Random_Value_InlineStep);
-BENCHMARK(BM_Random_Value_Mt19937);
+BENCHMARK(BM_Random_Value_ThroughInternalCallAgainstInlineStep);
+BENCHMARK(BM_Random_Value_ThroughInternalCallAgainstMt19937);
 
 BENCHMARK_MAIN();
