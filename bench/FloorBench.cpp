@@ -50,6 +50,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/Transform.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -196,11 +197,11 @@ World& GetWorld()
     return *w;
 }
 
-void FillFiveHundredBlockSlots(benchmark::State& state)
+void FillFiveHundredBlockSlotsAgainstInstantiatingThemDirectly(benchmark::State& state)
 {
     World& w = GetWorld();
     double fillSeconds = 0, endSeconds = 0;
-    for (auto _ : state)
+    auto ours = [&]
     {
         const auto t0 = std::chrono::steady_clock::now();
         for (const Ref<DungeonBlockSlot>& slot : w.slots)
@@ -213,6 +214,30 @@ void FillFiveHundredBlockSlots(benchmark::State& state)
         const auto t2 = std::chrono::steady_clock::now();
         fillSeconds += std::chrono::duration<double>(t1 - t0).count();
         endSeconds += std::chrono::duration<double>(t2 - t1).count();
+    };
+    {
+        // The same copies at the same places, made directly.
+        std::vector<Ref<EngineObject>> placed(kSlots);
+        const Ref<EngineObject> prefab = w.block->get_gameObject();
+        auto reference = [&]
+        {
+            for (int i = 0; i < kSlots; ++i)
+            {
+                if (placed[i])
+                    OrvanEngine::Object::DestroyImmediate(placed[i]);
+                Ref<EngineObject> copy = OrvanEngine::Object::Instantiate<EngineObject>(prefab);
+                Ref<OrvanEngine::Transform> t = copy->get_transform();
+                t->SetParent(w.slots[i]->get_transform(), false);
+                t->set_localPosition(OrvanEngine::Vector3(0, 0, 0));
+                t->set_localRotation(OrvanEngine::Quaternion::get_identity());
+                placed[i] = copy;
+            }
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        for (const Ref<EngineObject>& o : placed)
+            if (o)
+                OrvanEngine::Object::DestroyImmediate(o);
     }
     // The fills and the frame end's deferred destroys apart.
     state.counters["fill_ms"] = benchmark::Counter(fillSeconds * 1e3 / static_cast<double>(state.iterations()));
@@ -220,39 +245,10 @@ void FillFiveHundredBlockSlots(benchmark::State& state)
     for (const Ref<DungeonBlockSlot>& slot : w.slots)
         slot->RemovePlacedBlocks();
     GetDelayedCallManager().Update(kRunDelayedDestroy);
-    state.SetItemsProcessed(state.iterations() * kSlots);
 }
-BENCHMARK(FillFiveHundredBlockSlots)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillFiveHundredBlockSlotsAgainstInstantiatingThemDirectly)->Unit(benchmark::kMillisecond);
 
-// The same copies at the same places, made directly.
-void InstantiateFiveHundredBlocksDirectly(benchmark::State& state)
-{
-    World& w = GetWorld();
-    std::vector<Ref<EngineObject>> placed(kSlots);
-    const Ref<EngineObject> prefab = w.block->get_gameObject();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kSlots; ++i)
-        {
-            if (placed[i])
-                OrvanEngine::Object::DestroyImmediate(placed[i]);
-            Ref<EngineObject> copy = OrvanEngine::Object::Instantiate<EngineObject>(prefab);
-            Ref<OrvanEngine::Transform> t = copy->get_transform();
-            t->SetParent(w.slots[i]->get_transform(), false);
-            t->set_localPosition(OrvanEngine::Vector3(0, 0, 0));
-            t->set_localRotation(OrvanEngine::Quaternion::get_identity());
-            placed[i] = copy;
-        }
-        benchmark::ClobberMemory();
-    }
-    for (const Ref<EngineObject>& o : placed)
-        if (o)
-            OrvanEngine::Object::DestroyImmediate(o);
-    state.SetItemsProcessed(state.iterations() * kSlots);
-}
-BENCHMARK(InstantiateFiveHundredBlocksDirectly)->Unit(benchmark::kMillisecond);
-
-void SpawnAGroupOfEightThroughThePool(benchmark::State& state)
+void SpawnAGroupOfEightThroughThePoolAgainstInstantiatingEight(benchmark::State& state)
 {
     World& w = GetWorld();
     CharacterPool& pool = *ServiceRegistry::get_CharacterPool();
@@ -260,7 +256,7 @@ void SpawnAGroupOfEightThroughThePool(benchmark::State& state)
     SpawningData data;
     data.Prototype = w.prototypes->Get("rat");
     data.Enemy = 1;
-    for (auto _ : state)
+    auto ours = [&]
     {
         for (int i = 0; i < kGroup; ++i)
         {
@@ -270,33 +266,29 @@ void SpawnAGroupOfEightThroughThePool(benchmark::State& state)
         for (const CharacterRef& c : field.characters)
             pool.Release(c);
         field.characters.clear();
-    }
-    state.SetItemsProcessed(state.iterations() * kGroup);
-}
-BENCHMARK(SpawnAGroupOfEightThroughThePool)->Unit(benchmark::kMicrosecond);
-
-// Eight objects with the pooled characters' components, made and destroyed directly.
-void InstantiateEightCharacterObjects(benchmark::State& state)
-{
-    World& w = GetWorld();
-    std::vector<Ref<EngineObject>> made;
-    made.reserve(kGroup);
-    for (auto _ : state)
+    };
     {
-        for (int i = 0; i < kGroup; ++i)
+        // Eight objects with the pooled characters' components, made and destroyed directly.
+        std::vector<Ref<EngineObject>> made;
+        made.reserve(kGroup);
+        auto reference = [&]
         {
-            Ref<EngineObject> o = OrvanEngine::Object::Instantiate<EngineObject>(w.characterPrefab);
-            o->get_transform()->set_position(OrvanEngine::Vector3(static_cast<float>(i), 0, 0));
-            o->SetActive(true);
-            made.push_back(o);
-        }
-        for (const Ref<EngineObject>& o : made)
-            OrvanEngine::Object::DestroyImmediate(o);
-        made.clear();
+            for (int i = 0; i < kGroup; ++i)
+            {
+                Ref<EngineObject> o = OrvanEngine::Object::Instantiate<EngineObject>(w.characterPrefab);
+                o->get_transform()->set_position(OrvanEngine::Vector3(static_cast<float>(i), 0, 0));
+                o->SetActive(true);
+                made.push_back(o);
+            }
+            for (const Ref<EngineObject>& o : made)
+                OrvanEngine::Object::DestroyImmediate(o);
+            made.clear();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kGroup);
 }
-BENCHMARK(InstantiateEightCharacterObjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SpawnAGroupOfEightThroughThePoolAgainstInstantiatingEight)->Unit(benchmark::kMicrosecond);
+
 // One hero and the enemies in rows in front of it, spawned through the pool.
 Battlefield& FieldOfOneHeroAnd(int enemies)
 {
@@ -323,21 +315,50 @@ Battlefield& FieldOfOneHeroAnd(int enemies)
     return field;
 }
 
-void EveryFightersNearestEnemyBySide(benchmark::State& state)
+// The search as a scan of everyone: a copy of the list, and the ally test for each candidate.
+
+void EveryFightersNearestEnemyBySideAgainstPlainPositions(benchmark::State& state)
 {
     Battlefield& field = FieldOfOneHeroAnd(static_cast<int>(state.range(0)));
-    for (auto _ : state)
+    auto ours = [&]
+    {
         for (const CharacterRef& c : field.characters)
             benchmark::DoNotOptimize(AiWorld::FindNearestEnemy(*c, false));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.characters.size()));
+    };
+    {
+        // The floor of the same work: each fighter's loop over the other side's positions.
+        Battlefield& field = FieldOfOneHeroAnd(static_cast<int>(state.range(0)));
+        std::vector<OrvanEngine::Vector3> sides[2];
+        for (const CharacterRef& c : field.characters)
+            sides[c->IsHero ? 1 : 0].push_back(AiWorld::PositionOf(*c));
+        auto reference = [&]
+        {
+            for (int side = 0; side < 2; ++side)
+                for (const OrvanEngine::Vector3& at : sides[side])
+                {
+                    size_t best = 0;
+                    float bestDistance = std::numeric_limits<float>::max();
+                    const std::vector<OrvanEngine::Vector3>& others = sides[1 - side];
+                    for (size_t i = 0; i < others.size(); ++i)
+                    {
+                        const float d = OrvanEngine::Vector3::Distance(at, others[i]);
+                        if (d < bestDistance)
+                        {
+                            bestDistance = d;
+                            best = i;
+                        }
+                    }
+                    benchmark::DoNotOptimize(best);
+                }
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+    }
 }
-BENCHMARK(EveryFightersNearestEnemyBySide)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
-// The search as a scan of everyone: a copy of the list, and the ally test for each candidate.
-void EveryFightersNearestEnemyByAScanOfEveryone(benchmark::State& state)
+void EveryFightersNearestEnemyByAScanAgainstPlainPositions(benchmark::State& state)
 {
     Battlefield& field = FieldOfOneHeroAnd(static_cast<int>(state.range(0)));
-    for (auto _ : state)
+    auto ours = [&]
+    {
         for (const CharacterRef& c : field.characters)
         {
             Character* best = nullptr;
@@ -355,38 +376,39 @@ void EveryFightersNearestEnemyByAScanOfEveryone(benchmark::State& state)
                 }
             benchmark::DoNotOptimize(best);
         }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.characters.size()));
-}
-BENCHMARK(EveryFightersNearestEnemyByAScanOfEveryone)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-
-// The floor of the same work: each fighter's loop over the other side's positions.
-void EveryFightersNearestEnemyOverPlainPositions(benchmark::State& state)
-{
-    Battlefield& field = FieldOfOneHeroAnd(static_cast<int>(state.range(0)));
-    std::vector<OrvanEngine::Vector3> sides[2];
-    for (const CharacterRef& c : field.characters)
-        sides[c->IsHero ? 1 : 0].push_back(AiWorld::PositionOf(*c));
-    for (auto _ : state)
-        for (int side = 0; side < 2; ++side)
-            for (const OrvanEngine::Vector3& at : sides[side])
-            {
-                size_t best = 0;
-                float bestDistance = std::numeric_limits<float>::max();
-                const std::vector<OrvanEngine::Vector3>& others = sides[1 - side];
-                for (size_t i = 0; i < others.size(); ++i)
+    };
+    {
+        // The floor of the same work: each fighter's loop over the other side's positions.
+        Battlefield& field = FieldOfOneHeroAnd(static_cast<int>(state.range(0)));
+        std::vector<OrvanEngine::Vector3> sides[2];
+        for (const CharacterRef& c : field.characters)
+            sides[c->IsHero ? 1 : 0].push_back(AiWorld::PositionOf(*c));
+        auto reference = [&]
+        {
+            for (int side = 0; side < 2; ++side)
+                for (const OrvanEngine::Vector3& at : sides[side])
                 {
-                    const float d = OrvanEngine::Vector3::Distance(at, others[i]);
-                    if (d < bestDistance)
+                    size_t best = 0;
+                    float bestDistance = std::numeric_limits<float>::max();
+                    const std::vector<OrvanEngine::Vector3>& others = sides[1 - side];
+                    for (size_t i = 0; i < others.size(); ++i)
                     {
-                        bestDistance = d;
-                        best = i;
+                        const float d = OrvanEngine::Vector3::Distance(at, others[i]);
+                        if (d < bestDistance)
+                        {
+                            bestDistance = d;
+                            best = i;
+                        }
                     }
+                    benchmark::DoNotOptimize(best);
                 }
-                benchmark::DoNotOptimize(best);
-            }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(field.characters.size()));
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+    }
 }
-BENCHMARK(EveryFightersNearestEnemyOverPlainPositions)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EveryFightersNearestEnemyByAScanAgainstPlainPositions)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(EveryFightersNearestEnemyBySideAgainstPlainPositions)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

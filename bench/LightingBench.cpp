@@ -20,6 +20,7 @@
 #include "Runtime/Camera/LightSelection.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Graphics/Lighting/LightProbes.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -65,28 +66,10 @@ SelectionData& Selection()
 }
 
 // As the render loop calls it: the lists arrive ranked; four pixel lights, the rest vertex lights.
-void BM_SelectObjectLights(benchmark::State& state)
-{
-    SelectionData& d = Selection();
-    LightSelectionParameters params;
-    float ambient[27] = {};
-    params.ambientSH = ambient;
-    params.pixelLightLimit = 4;
-    ObjectLightBlock block;
-    for (auto _ : state)
-        for (int o = 0; o < kObjects; ++o)
-        {
-            LightSelectionObject object;
-            object.bounds = &d.bounds[static_cast<size_t>(o)];
-            SelectObjectLights(block, d.ranked.data() + o * kLightsPerObject, kLightsPerObject, d.culled, object, false, params);
-            benchmark::DoNotOptimize(block.pixelLightCount);
-        }
-    state.SetItemsProcessed(state.iterations() * kObjects);
-}
-BENCHMARK(BM_SelectObjectLights);
 
 // The same with the ranking in the timed loop (a copy of each object's lights sorted first).
-void BM_SelectObjectLightsWithRanking(benchmark::State& state)
+
+void BM_SelectObjectLightsWithRankingAgainstANaiveSortAndTake(benchmark::State& state)
 {
     SelectionData& d = Selection();
     LightSelectionParameters params;
@@ -95,7 +78,8 @@ void BM_SelectObjectLightsWithRanking(benchmark::State& state)
     params.pixelLightLimit = 4;
     ObjectLightBlock block;
     std::array<ForwardLightPair, kLightsPerObject> scratch;
-    for (auto _ : state)
+    auto ours = [&]
+    {
         for (int o = 0; o < kObjects; ++o)
         {
             std::copy_n(d.unsorted.begin() + o * kLightsPerObject, kLightsPerObject, scratch.begin());
@@ -105,28 +89,64 @@ void BM_SelectObjectLightsWithRanking(benchmark::State& state)
             SelectObjectLights(block, scratch.data(), kLightsPerObject, d.culled, object, false, params);
             benchmark::DoNotOptimize(block.pixelLightCount);
         }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    };
+    {
+        // Reference: sort each object's lights by importance and take the first four as pixel lights, the next four as vertex lights.
+        std::array<ForwardLightPair, kLightsPerObject> scratch;
+        const SharedLightData* taken[kLightsPerObject];
+        auto reference = [&]
+        {
+            for (int o = 0; o < kObjects; ++o)
+            {
+                std::copy_n(d.unsorted.begin() + o * kLightsPerObject, kLightsPerObject, scratch.begin());
+                std::sort(scratch.begin(), scratch.end(), [](const ForwardLightPair& a, const ForwardLightPair& b) { return a.importance > b.importance; });
+                for (int k = 0; k < kLightsPerObject; ++k)
+                    taken[k] = d.culled.lights[static_cast<size_t>(scratch[static_cast<size_t>(k)].lightIndex)].lightData;
+                benchmark::DoNotOptimize(taken);
+            }
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+    }
 }
-BENCHMARK(BM_SelectObjectLightsWithRanking);
-
-// Reference: sort each object's lights by importance and take the first four as pixel lights, the next four as vertex lights.
-void BM_NaiveSortAndTake(benchmark::State& state)
+void BM_SelectObjectLightsAgainstANaiveSortAndTake(benchmark::State& state)
 {
     SelectionData& d = Selection();
-    std::array<ForwardLightPair, kLightsPerObject> scratch;
-    const SharedLightData* taken[kLightsPerObject];
-    for (auto _ : state)
+    LightSelectionParameters params;
+    float ambient[27] = {};
+    params.ambientSH = ambient;
+    params.pixelLightLimit = 4;
+    ObjectLightBlock block;
+    auto ours = [&]
+    {
         for (int o = 0; o < kObjects; ++o)
         {
-            std::copy_n(d.unsorted.begin() + o * kLightsPerObject, kLightsPerObject, scratch.begin());
-            std::sort(scratch.begin(), scratch.end(), [](const ForwardLightPair& a, const ForwardLightPair& b) { return a.importance > b.importance; });
-            for (int k = 0; k < kLightsPerObject; ++k)
-                taken[k] = d.culled.lights[static_cast<size_t>(scratch[static_cast<size_t>(k)].lightIndex)].lightData;
-            benchmark::DoNotOptimize(taken);
+            LightSelectionObject object;
+            object.bounds = &d.bounds[static_cast<size_t>(o)];
+            SelectObjectLights(block, d.ranked.data() + o * kLightsPerObject, kLightsPerObject, d.culled, object, false, params);
+            benchmark::DoNotOptimize(block.pixelLightCount);
         }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    };
+    {
+        // Reference: sort each object's lights by importance and take the first four as pixel lights, the next four as vertex lights.
+        std::array<ForwardLightPair, kLightsPerObject> scratch;
+        const SharedLightData* taken[kLightsPerObject];
+        auto reference = [&]
+        {
+            for (int o = 0; o < kObjects; ++o)
+            {
+                std::copy_n(d.unsorted.begin() + o * kLightsPerObject, kLightsPerObject, scratch.begin());
+                std::sort(scratch.begin(), scratch.end(), [](const ForwardLightPair& a, const ForwardLightPair& b) { return a.importance > b.importance; });
+                for (int k = 0; k < kLightsPerObject; ++k)
+                    taken[k] = d.culled.lights[static_cast<size_t>(scratch[static_cast<size_t>(k)].lightIndex)].lightData;
+                benchmark::DoNotOptimize(taken);
+            }
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+    }
 }
-BENCHMARK(BM_NaiveSortAndTake);
+BENCHMARK(BM_SelectObjectLightsAgainstANaiveSortAndTake);
+
+BENCHMARK(BM_SelectObjectLightsWithRankingAgainstANaiveSortAndTake);
 
 // ---------------------------------------------------------------- probes
 

@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Objects/BaseObject.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ SkinInputs& Inputs()
     return inputs;
 }
 
-void BM_CpuSkinning4Bones_SkinningJob(benchmark::State& state)
+void BM_CpuSkinning4Bones_SkinningJobAgainstAScalarLoop(benchmark::State& state)
 {
     SkinInputs& s = Inputs();
     SkinMeshInfo* job = CreateSkinningJob(kBones, 0, 0);
@@ -68,62 +69,84 @@ void BM_CpuSkinning4Bones_SkinningJob(benchmark::State& state)
     job->tangentOffset = 24;
     job->vertexCount = kSkinVertices;
     job->inStride = job->outStride = 40;
-    for (auto _ : state)
+    auto ours = [&]
     {
         RunSkinningJob(job);
         benchmark::DoNotOptimize(s.out.data());
         benchmark::ClobberMemory();
+    };
+    {
+        auto reference = [&]
+        {
+            for (int v = 0; v < kSkinVertices; ++v)
+            {
+                const BoneInfluence4& b = s.influences[v];
+                float m[16] = {};
+                for (int k = 0; k < 4; ++k)
+                {
+                    const float* bone = s.bones[b.boneIndex[k]].GetPtr();
+                    for (int e = 0; e < 16; ++e)
+                        m[e] += b.weight[k] * bone[e];
+                }
+                const float* in = &s.in[v * 10];
+                float* out = &s.out[v * 10];
+                for (int r = 0; r < 3; ++r)
+                {
+                    out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r];
+                    out[3 + r] = m[r] * in[3] + m[4 + r] * in[4] + m[8 + r] * in[5];
+                    out[6 + r] = m[r] * in[6] + m[4 + r] * in[7] + m[8 + r] * in[8];
+                }
+                out[9] = in[9];
+            }
+            benchmark::DoNotOptimize(s.out.data());
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
     FreeSkinningJob(job);
-    state.SetItemsProcessed(state.iterations() * kSkinVertices);
 }
-BENCHMARK(BM_CpuSkinning4Bones_SkinningJob);
-
-void BM_Reference_CpuSkinning4Bones_VectorKernel(benchmark::State& state)
+void BM_CpuSkinning4Bones_VectorKernelAgainstAScalarLoop(benchmark::State& state)
 {
     SkinInputs& s = Inputs();
     SkinVerticesFunc kernel = GetSkinVerticesFunc(4, kSkinPositionNormalTangent);
-    for (auto _ : state)
+    auto ours = [&]
     {
         kernel(s.bones.data(), s.in.data(), s.in.data() + s.in.size(), s.influences.data(), s.out.data());
         benchmark::DoNotOptimize(s.out.data());
         benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kSkinVertices);
-}
-BENCHMARK(BM_Reference_CpuSkinning4Bones_VectorKernel);
-
-void BM_Reference_CpuSkinning4Bones_ScalarLoop(benchmark::State& state)
-{
-    SkinInputs& s = Inputs();
-    for (auto _ : state)
+    };
     {
-        for (int v = 0; v < kSkinVertices; ++v)
+        auto reference = [&]
         {
-            const BoneInfluence4& b = s.influences[v];
-            float m[16] = {};
-            for (int k = 0; k < 4; ++k)
+            for (int v = 0; v < kSkinVertices; ++v)
             {
-                const float* bone = s.bones[b.boneIndex[k]].GetPtr();
-                for (int e = 0; e < 16; ++e)
-                    m[e] += b.weight[k] * bone[e];
+                const BoneInfluence4& b = s.influences[v];
+                float m[16] = {};
+                for (int k = 0; k < 4; ++k)
+                {
+                    const float* bone = s.bones[b.boneIndex[k]].GetPtr();
+                    for (int e = 0; e < 16; ++e)
+                        m[e] += b.weight[k] * bone[e];
+                }
+                const float* in = &s.in[v * 10];
+                float* out = &s.out[v * 10];
+                for (int r = 0; r < 3; ++r)
+                {
+                    out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r];
+                    out[3 + r] = m[r] * in[3] + m[4 + r] * in[4] + m[8 + r] * in[5];
+                    out[6 + r] = m[r] * in[6] + m[4 + r] * in[7] + m[8 + r] * in[8];
+                }
+                out[9] = in[9];
             }
-            const float* in = &s.in[v * 10];
-            float* out = &s.out[v * 10];
-            for (int r = 0; r < 3; ++r)
-            {
-                out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r];
-                out[3 + r] = m[r] * in[3] + m[4 + r] * in[4] + m[8 + r] * in[5];
-                out[6 + r] = m[r] * in[6] + m[4 + r] * in[7] + m[8 + r] * in[8];
-            }
-            out[9] = in[9];
-        }
-        benchmark::DoNotOptimize(s.out.data());
-        benchmark::ClobberMemory();
+            benchmark::DoNotOptimize(s.out.data());
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kSkinVertices);
 }
-BENCHMARK(BM_Reference_CpuSkinning4Bones_ScalarLoop);
+BENCHMARK(BM_CpuSkinning4Bones_VectorKernelAgainstAScalarLoop);
+
+BENCHMARK(BM_CpuSkinning4Bones_SkinningJobAgainstAScalarLoop);
 
 // ---------------------------------------------------------------- upload
 
@@ -189,7 +212,7 @@ struct GLSetup
     }
 };
 
-void BM_MeshUpload100kVertices(benchmark::State& state)
+void BM_MeshUpload100kVerticesAgainstGLBufferData(benchmark::State& state)
 {
     GLSetup gl;
     if (!gl.context)
@@ -210,40 +233,31 @@ void BM_MeshUpload100kVertices(benchmark::State& state)
     // Positions, normals and one texture coordinate: 32 bytes a vertex, in one stream.
     mesh->ResizeVertices(kUploadVertices, 0x0B);
     std::memset(mesh->GetSharedMeshData()->m_VertexData.GetData(), 0x3F, mesh->GetVertexData().GetDataSize());
-    for (auto _ : state)
+    auto ours = [&]
     {
         mesh->SetChannelsDirty(1u, false);
         mesh->UploadMeshData(false);
         glFlush();
+    };
+    {
+        // The same bytes straight into a GL buffer of its own.
+        std::vector<uint8_t> bytes((size_t)kUploadVertices * 32, 0x3F);
+        GLuint id = 0;
+        glGenBuffers(1, &id);
+        auto reference = [&]
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, id);
+            glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)bytes.size(), bytes.data(), GL_STATIC_DRAW);
+            glFlush();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+        glDeleteBuffers(1, &id);
     }
-    state.SetBytesProcessed(state.iterations() * (int64_t)mesh->GetVertexData().GetDataSize());
     DestroyObject(mesh);
     GetMeshVertexFormatManager().Clear();
     SetGfxDevice(nullptr);
 }
-BENCHMARK(BM_MeshUpload100kVertices)->Unit(benchmark::kMicrosecond);
-
-void BM_Reference_GLBufferData100kVertices(benchmark::State& state)
-{
-    GLSetup gl;
-    if (!gl.context)
-    {
-        state.SkipWithError("no OpenGL ES driver");
-        return;
-    }
-    std::vector<uint8_t> bytes((size_t)kUploadVertices * 32, 0x3F);
-    GLuint id = 0;
-    glGenBuffers(1, &id);
-    for (auto _ : state)
-    {
-        glBindBuffer(GL_ARRAY_BUFFER, id);
-        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)bytes.size(), bytes.data(), GL_STATIC_DRAW);
-        glFlush();
-    }
-    glDeleteBuffers(1, &id);
-    state.SetBytesProcessed(state.iterations() * (int64_t)bytes.size());
-}
-BENCHMARK(BM_Reference_GLBufferData100kVertices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshUpload100kVerticesAgainstGLBufferData)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
