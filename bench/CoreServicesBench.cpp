@@ -33,6 +33,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/TypedLookups.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -94,98 +95,69 @@ World& GetWorld()
     return *w;
 }
 
-// The pool's cycle: every object recycled to rest and taken out again.
-void FactoryRecycleTenThousand(benchmark::State& state)
+// The pool's cycle (every object recycled to rest and taken out again) against
+// Instantiate and Destroy of the same prefab, each clone activated or not. Activated as
+// the pool's hand-out activates it is the like-for-like: the prefab is inactive, so
+// clones not activated are never activated (nor deactivated when destroyed), where the
+// pool's cycle pays both.
+void FactoryRecycleTenThousandAgainstInstantiateAndDestroy(benchmark::State& state)
 {
     World& w = GetWorld();
+    const bool activate = state.range(0) != 0;
     Game::Core::GameObjectFactory factory(w.prefab, w.pool->get_transform(), -1);
-    std::vector<Ref<EngineObject>> made;
+    std::vector<Ref<EngineObject>> pooled;
     for (int i = 0; i < kObjects; ++i)
-        made.push_back(factory.Create());
-    for (auto _ : state)
+        pooled.push_back(factory.Create());
+    auto ours = [&]
     {
-        for (const Ref<EngineObject>& o : made)
+        for (const Ref<EngineObject>& o : pooled)
             factory.Recycle(o);
-        for (const Ref<EngineObject>& o : made)
+        for (const Ref<EngineObject>& o : pooled)
             o->SetActive(true);
         benchmark::ClobberMemory();
-    }
-    for (const Ref<EngineObject>& o : made)
+    };
+    std::vector<Ref<EngineObject>> made;
+    made.reserve(kObjects);
+    auto reference = [&]
+    {
+        for (int i = 0; i < kObjects; ++i)
+        {
+            Ref<EngineObject> o = OrvanEngine::Object::Instantiate<EngineObject>(w.prefab);
+            o->get_transform()->SetParent(w.pool->get_transform());
+            if (activate)
+                o->SetActive(true);
+            made.push_back(o);
+        }
+        for (const Ref<EngineObject>& o : made)
+            OrvanEngine::Object::DestroyImmediate(o);
+        made.clear();
+    };
+    benchpair::RunPair(state, 1, ours, reference);
+    for (const Ref<EngineObject>& o : pooled)
         OrvanEngine::Object::DestroyImmediate(o);
-    state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(FactoryRecycleTenThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(FactoryRecycleTenThousandAgainstInstantiateAndDestroy)->ArgName("activated")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-void InstantiateAndDestroyTenThousand(benchmark::State& state)
+void AssetLoaderInstantiateByNameAgainstResourcesLoadThenInstantiate(benchmark::State& state)
 {
     World& w = GetWorld();
-    std::vector<Ref<EngineObject>> made;
-    made.reserve(kObjects);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kObjects; ++i)
-        {
-            Ref<EngineObject> o = OrvanEngine::Object::Instantiate<EngineObject>(w.prefab);
-            o->get_transform()->SetParent(w.pool->get_transform());
-            made.push_back(o);
-        }
-        for (const Ref<EngineObject>& o : made)
-            OrvanEngine::Object::DestroyImmediate(o);
-        made.clear();
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
-}
-BENCHMARK(InstantiateAndDestroyTenThousand)->Unit(benchmark::kMillisecond);
-
-// The same, with each clone activated as the pool's hand-out activates it: the
-// prefab is inactive, so the clones above are never activated (nor deactivated
-// when destroyed), where the pool's cycle pays both.
-void InstantiateActivateAndDestroyTenThousand(benchmark::State& state)
-{
-    World& w = GetWorld();
-    std::vector<Ref<EngineObject>> made;
-    made.reserve(kObjects);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kObjects; ++i)
-        {
-            Ref<EngineObject> o = OrvanEngine::Object::Instantiate<EngineObject>(w.prefab);
-            o->get_transform()->SetParent(w.pool->get_transform());
-            o->SetActive(true);
-            made.push_back(o);
-        }
-        for (const Ref<EngineObject>& o : made)
-            OrvanEngine::Object::DestroyImmediate(o);
-        made.clear();
-    }
-    state.SetItemsProcessed(state.iterations() * kObjects);
-}
-BENCHMARK(InstantiateActivateAndDestroyTenThousand)->Unit(benchmark::kMillisecond);
-
-void AssetLoaderInstantiateByName(benchmark::State& state)
-{
-    World& w = GetWorld();
-    for (auto _ : state)
+    auto ours = [&]
     {
         Ref<EngineObject> o = w.loader->Instantiate(kPrefabPath);
         OrvanEngine::Object::DestroyImmediate(o);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(AssetLoaderInstantiateByName);
-
-void ResourcesLoadThenInstantiate(benchmark::State& state)
-{
-    GetWorld();
-    for (auto _ : state)
+    };
     {
-        Ref<EngineObject> prefab = OrvanEngine::Resources::Load<EngineObject>(kPrefabPath);
-        Ref<EngineObject> o = OrvanEngine::Object::Instantiate<EngineObject>(prefab);
-        OrvanEngine::Object::DestroyImmediate(o);
+        GetWorld();
+        auto reference = [&]
+        {
+            Ref<EngineObject> prefab = OrvanEngine::Resources::Load<EngineObject>(kPrefabPath);
+            Ref<EngineObject> o = OrvanEngine::Object::Instantiate<EngineObject>(prefab);
+            OrvanEngine::Object::DestroyImmediate(o);
+        };
+        benchpair::RunPair(state, 16, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(ResourcesLoadThenInstantiate);
+BENCHMARK(AssetLoaderInstantiateByNameAgainstResourcesLoadThenInstantiate);
 } // namespace
 
 BENCHMARK_MAIN();
