@@ -29,6 +29,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/SerializedFile/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -104,45 +105,44 @@ double ActivationFrameMs(const char* path)
     return activation;
 }
 
-void BM_ReadLevelBytes(benchmark::State& state)
+void BM_LoadSceneSynchronouslyAgainstReadingItsBytes(benchmark::State& state)
 {
     GetWorld();
-    std::vector<char> bytes;
-    for (auto _ : state)
+    auto ours = [&](benchpair::Stopwatch& watch)
     {
-        FILE* f = std::fopen("level0", "rb");
-        std::fseek(f, 0, SEEK_END);
-        bytes.resize(size_t(std::ftell(f)));
-        std::fseek(f, 0, SEEK_SET);
-        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
-        std::fclose(f);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-}
-BENCHMARK(BM_ReadLevelBytes)->Unit(benchmark::kMillisecond);
-
-void BM_LoadSceneSynchronously(benchmark::State& state)
-{
-    GetWorld();
-    for (auto _ : state)
-    {
+        watch.Start();
         GetRuntimeSceneManager().LoadScene("Assets/Scenes/Big.scene", "level0", "", 0, kLoadSceneAdditive);
-        state.PauseTiming();
+        watch.Stop();
         ClearScenes();
-        state.ResumeTiming();
+    };
+    {
+        std::vector<char> bytes;
+        auto reference = [&](benchpair::Stopwatch& watch)
+        {
+            watch.Start();
+            FILE* f = std::fopen("level0", "rb");
+            std::fseek(f, 0, SEEK_END);
+            bytes.resize(size_t(std::ftell(f)));
+            std::fseek(f, 0, SEEK_SET);
+            benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+            std::fclose(f);
+            watch.Stop();
+        };
+        benchpair::RunTimedPair(state, 1, ours, reference, benchpair::Timing::Wall);
     }
     state.counters["objects"] = 2 * kCount;
 }
-BENCHMARK(BM_LoadSceneSynchronously)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSceneSynchronouslyAgainstReadingItsBytes)->Unit(benchmark::kMillisecond);
 
-void BM_LoadSceneThroughFrames(benchmark::State& state)
+void BM_LoadSceneThroughFramesAgainstReadingItsBytes(benchmark::State& state)
 {
     GetWorld();
     double longest = 0.0;    // frames while the thread loads
     double activation = 0.0; // the frame that activates the scene
     double frames = 0.0;
-    for (auto _ : state)
+    auto ours = [&](benchpair::Stopwatch& watch)
     {
+        watch.Start();
         LoadSceneOperation* op = GetRuntimeSceneManager().LoadSceneAsync("Assets/Scenes/Big.scene", "level0", "", 0, kLoadSceneAdditive, false, nullptr);
         while (!op->IsDone())
         {
@@ -156,15 +156,29 @@ void BM_LoadSceneThroughFrames(benchmark::State& state)
             frames += 1.0;
         }
         op->Release();
-        state.PauseTiming();
+        watch.Stop();
         ClearScenes();
-        state.ResumeTiming();
+    };
+    {
+        std::vector<char> bytes;
+        auto reference = [&](benchpair::Stopwatch& watch)
+        {
+            watch.Start();
+            FILE* f = std::fopen("level0", "rb");
+            std::fseek(f, 0, SEEK_END);
+            bytes.resize(size_t(std::ftell(f)));
+            std::fseek(f, 0, SEEK_SET);
+            benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+            std::fclose(f);
+            watch.Stop();
+        };
+        benchpair::RunTimedPair(state, 1, ours, reference, benchpair::Timing::Wall);
     }
     state.counters["longest_loading_frame_ms"] = longest;
     state.counters["activation_frame_ms"] = activation;
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LoadSceneThroughFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSceneThroughFramesAgainstReadingItsBytes)->Unit(benchmark::kMillisecond);
 
 // The activation frame of ten times the objects against ten times the small one's.
 void Pair_ActivationOfTenTimesTheObjects(benchmark::State& state)
