@@ -16,6 +16,7 @@
 #include <recastnavigation/Recast.h>
 
 #include "ScriptApi/Pathfinding.h"
+#include "bench/BenchPair.h"
 
 using namespace OrvanEngine;
 
@@ -92,29 +93,6 @@ struct KitFloor
             graph->Scan(probe);
     }
 };
-
-// The argument is the node size in tenths of a unit: 5 is the 80 x 80 grid, 10
-// the coarser 40 x 40 one a floor with no gap narrower than a unit allows.
-void KitGridPath(benchmark::State& state)
-{
-    KitFloor floor(static_cast<float>(state.range(0)) / 10.0f);
-    const auto ends = EndPoints();
-    size_t i = 0, nodes = 0, searched = 0;
-    for (auto _ : state)
-    {
-        const auto& e = ends[i++ % ends.size()];
-        Ref<Pathfinding::Path> p = New<Pathfinding::Path>();
-        p->m_Start = e.first;
-        p->m_End = e.second;
-        floor.system->SearchNow(*p);
-        nodes += p->get_path().size();
-        searched += static_cast<size_t>(p->m_Searched);
-        benchmark::DoNotOptimize(p->get_cost());
-    }
-    state.counters["nodes/path"] = static_cast<double>(nodes) / static_cast<double>(state.iterations());
-    state.counters["searched/path"] = static_cast<double>(searched) / static_cast<double>(state.iterations());
-}
-BENCHMARK(KitGridPath)->Arg(5)->Arg(10);
 
 // ---- the Detour reference ----
 
@@ -256,31 +234,53 @@ void DetourFindPath(benchmark::State& state)
 }
 BENCHMARK(DetourFindPath);
 
-// Detour's corridor followed by its straight path, which a walker needs as points.
-void DetourFindPathAndStraightPath(benchmark::State& state)
+// The kit's search against Detour's corridor and straight path (a walker needs points).
+// The argument is the node size in tenths of a unit: 5 is the 80 x 80 grid, 10
+// the coarser 40 x 40 one a floor with no gap narrower than a unit allows.
+void KitGridPathAgainstDetourFindPathAndStraightPath(benchmark::State& state)
 {
-    DetourFloor floor;
+    KitFloor floor(static_cast<float>(state.range(0)) / 10.0f);
     const auto ends = EndPoints();
-    dtQueryFilter filter;
-    const float extents[3] = {2, 4, 2};
-    dtPolyRef path[512];
-    float points[512 * 3];
-    size_t i = 0;
-    for (auto _ : state)
+    size_t i = 0, nodes = 0, searched = 0;
+    auto ours = [&]
     {
         const auto& e = ends[i++ % ends.size()];
-        const float a[3] = {e.first.x, e.first.y, e.first.z}, b[3] = {e.second.x, e.second.y, e.second.z};
-        dtPolyRef from = 0, to = 0;
-        float pa[3], pb[3];
-        floor.query->findNearestPoly(a, extents, &filter, &from, pa);
-        floor.query->findNearestPoly(b, extents, &filter, &to, pb);
-        int count = 0, straight = 0;
-        floor.query->findPath(from, to, pa, pb, &filter, path, &count, 512);
-        floor.query->findStraightPath(pa, pb, path, count, points, nullptr, nullptr, &straight, 512);
-        benchmark::DoNotOptimize(points[0]);
+        Ref<Pathfinding::Path> p = New<Pathfinding::Path>();
+        p->m_Start = e.first;
+        p->m_End = e.second;
+        floor.system->SearchNow(*p);
+        nodes += p->get_path().size();
+        searched += static_cast<size_t>(p->m_Searched);
+        benchmark::DoNotOptimize(p->get_cost());
+    };
+    {
+        // Detour's corridor followed by its straight path, which a walker needs as points.
+        DetourFloor floor;
+        const auto ends = EndPoints();
+        dtQueryFilter filter;
+        const float extents[3] = {2, 4, 2};
+        dtPolyRef path[512];
+        float points[512 * 3];
+        size_t i = 0;
+        auto reference = [&]
+        {
+            const auto& e = ends[i++ % ends.size()];
+            const float a[3] = {e.first.x, e.first.y, e.first.z}, b[3] = {e.second.x, e.second.y, e.second.z};
+            dtPolyRef from = 0, to = 0;
+            float pa[3], pb[3];
+            floor.query->findNearestPoly(a, extents, &filter, &from, pa);
+            floor.query->findNearestPoly(b, extents, &filter, &to, pb);
+            int count = 0, straight = 0;
+            floor.query->findPath(from, to, pa, pb, &filter, path, &count, 512);
+            floor.query->findStraightPath(pa, pb, path, count, points, nullptr, nullptr, &straight, 512);
+            benchmark::DoNotOptimize(points[0]);
+        };
+        benchpair::RunPair(state, 1, ours, reference);
     }
+    state.counters["nodes/path"] = static_cast<double>(nodes) / static_cast<double>(state.iterations());
+    state.counters["searched/path"] = static_cast<double>(searched) / static_cast<double>(state.iterations());
 }
-BENCHMARK(DetourFindPathAndStraightPath);
+BENCHMARK(KitGridPathAgainstDetourFindPathAndStraightPath)->Arg(5)->Arg(10);
 } // namespace
 
 BENCHMARK_MAIN();
