@@ -296,9 +296,10 @@ void RunAgainstGLES(benchmark::State& state, int device)
         }
         state.SetIterationTime(metal);
     }
-    state.counters["gles_us"] = gles * 1e6;
-    state.counters["metal_us"] = metal * 1e6;
-    state.counters["metal_over_gles"] = metal / gles;
+    // Metal is ours, OpenGL ES the reference: the pair's counters.
+    state.counters["orvan_ms"] = metal * 1e3;
+    state.counters["ref_ms"] = gles * 1e3;
+    state.counters["ratio"] = metal / gles;
 }
 
 void BM_ForwardFrameMetalAgainstGLES(benchmark::State& state) { RunAgainstGLES(state, 1); }

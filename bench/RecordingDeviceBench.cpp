@@ -38,6 +38,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tools/orvan-shaderblob/ShaderBlobBuilder.h"
+#include "bench/BenchPair.h"
 
 namespace
 {
@@ -103,22 +104,12 @@ struct CallMix
     }
 };
 
-void BM_CallsDirectOnLoggingDevice(benchmark::State& state)
-{
-    LoggingGfxDevice d;
-    d.recording = false;
-    CallMix mix;
-    mix.Init(d);
-    for (auto _ : state)
-        mix.Run(d);
-    state.SetItemsProcessed(state.iterations() * kCalls);
-    d.DeleteBuffer(mix.vb);
-}
-BENCHMARK(BM_CallsDirectOnLoggingDevice)->Unit(benchmark::kMicrosecond);
-
 GfxDeviceClient* MakeThreadedClientOver(GfxDevice* real) { return static_cast<GfxDeviceClient*>(CreateRecordingGfxDeviceOver(real, true)); }
 
-void BM_CallsThroughThreadedRecordingDevice(benchmark::State& state)
+// The calls through the threaded recording device (the main thread's time: the worker's
+// replay is waited for off the clock) against the same calls made directly on the device
+// it records for, alternately in one run.
+void BM_CallsThroughThreadedRecordingDeviceAgainstDirect(benchmark::State& state)
 {
     auto* real = new LoggingGfxDevice;
     real->recording = false;
@@ -133,22 +124,33 @@ void BM_CallsThroughThreadedRecordingDevice(benchmark::State& state)
     client->EndRecording(nullptr, nullptr);
     client->FinishCommands();
     double replaySeconds = 0;
-    for (auto _ : state)
+    auto ours = [&](benchpair::Stopwatch& watch)
     {
         const auto t0 = std::chrono::steady_clock::now();
+        watch.Start();
         mix.Run(*client);
-        state.PauseTiming();
-        client->FinishCommands();   // the worker's share, outside the main thread's figure
+        watch.Stop();
+        client->FinishCommands(); // the worker's share, outside the main thread's figure
         replaySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
-    state.counters["replay_MBps"] = passBytes * state.iterations() / replaySeconds / 1e6;
+    };
+    LoggingGfxDevice direct;
+    direct.recording = false;
+    CallMix directMix;
+    directMix.Init(direct);
+    auto reference = [&](benchpair::Stopwatch& watch)
+    {
+        watch.Start();
+        directMix.Run(direct);
+        watch.Stop();
+    };
+    benchpair::RunTimedPair(state, 1, ours, reference);
+    state.counters["replay_MBps"] = passBytes * double(state.iterations()) / replaySeconds / 1e6;
     state.counters["bytes_per_call"] = passBytes / kCalls;
+    direct.DeleteBuffer(directMix.vb);
     client->DeleteBuffer(mix.vb);
     delete client;
 }
-BENCHMARK(BM_CallsThroughThreadedRecordingDevice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallsThroughThreadedRecordingDeviceAgainstDirect)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- the forward frame over OpenGL ES
 
