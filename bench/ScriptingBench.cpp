@@ -14,6 +14,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "bench/BenchPair.h"
 
 using namespace OrvanEngine;
 
@@ -78,86 +79,102 @@ World& GetWorld()
     return *w;
 }
 
-void DirectVirtualUpdate(benchmark::State& state)
+void CachedMethodThroughInvokeAgainstADirectVirtualCall(benchmark::State& state)
 {
     World& w = GetWorld();
-    for (auto _ : state)
-        for (const Ref<MonoBehaviour>& o : w.objects)
-            o.Get()->Update();
-    state.SetItemsProcessed(state.iterations() * kObjects);
-}
-BENCHMARK(DirectVirtualUpdate);
-
-void CachedMethodThroughInvoke(benchmark::State& state)
-{
-    World& w = GetWorld();
-    for (auto _ : state)
+    auto ours = [&]
+    {
         for (size_t i = 0; i < w.objects.size(); ++i)
         {
             Ref<ExceptionObject> exception;
             InvokeScriptMethod(w.updates[i], w.objects[i].Get(), nullptr, &exception);
         }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    };
+    {
+        auto reference = [&]
+        {
+            for (const Ref<MonoBehaviour>& o : w.objects)
+                o.Get()->Update();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+    }
 }
-BENCHMARK(CachedMethodThroughInvoke);
+BENCHMARK(CachedMethodThroughInvokeAgainstADirectVirtualCall);
 
-void CachedMethodThroughScriptingInvocation(benchmark::State& state)
+void CachedMethodThroughScriptingInvocationAgainstADirectVirtualCall(benchmark::State& state)
 {
     World& w = GetWorld();
-    for (auto _ : state)
+    auto ours = [&]
+    {
         for (size_t i = 0; i < w.objects.size(); ++i)
         {
             ScriptingInvocation invocation(w.objects[i].Get(), w.updates[i]);
             invocation.logContext = static_cast<int32_t>(i);
             invocation.Invoke();
         }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    };
+    {
+        auto reference = [&]
+        {
+            for (const Ref<MonoBehaviour>& o : w.objects)
+                o.Get()->Update();
+        };
+        benchpair::RunPair(state, 1, ours, reference);
+    }
 }
-BENCHMARK(CachedMethodThroughScriptingInvocation);
+BENCHMARK(CachedMethodThroughScriptingInvocationAgainstADirectVirtualCall);
 
 int32_t Twice(int32_t v)
 {
     return v * 2;
 }
 
-void InternalCallFirstCall(benchmark::State& state)
+void InternalCallFirstCallAgainstADirectCall(benchmark::State& state)
 {
     RegisterInternalCall("OrvanEngine.BenchCalls::INTERNAL_CALL_Twice", &Twice);
     int32_t sum = 0;
-    for (auto _ : state)
+    auto ours = [&]
     {
         // A new call site each time: the call resolves its name first.
         InternalCall<int32_t(int32_t)> site{"OrvanEngine.BenchCalls::INTERNAL_CALL_Twice(System.Int32)"};
         sum += site(3);
         benchmark::DoNotOptimize(sum);
+    };
+    {
+        int32_t (*volatile fn)(int32_t) = &Twice;
+        int32_t v = 1;
+        auto reference = [&]
+        {
+            v = fn(v) & 0xFFFF;
+            benchmark::DoNotOptimize(v);
+        };
+        benchpair::RunPair(state, 100, ours, reference);
     }
 }
-BENCHMARK(InternalCallFirstCall);
-
-void InternalCallLaterCalls(benchmark::State& state)
+void InternalCallLaterCallsAgainstADirectCall(benchmark::State& state)
 {
     RegisterInternalCall("OrvanEngine.BenchCalls::INTERNAL_CALL_Twice", &Twice);
     static InternalCall<int32_t(int32_t)> site{"OrvanEngine.BenchCalls::INTERNAL_CALL_Twice(System.Int32)"};
     int32_t v = 1;
-    for (auto _ : state)
+    auto ours = [&]
     {
         v = site(v) & 0xFFFF;
         benchmark::DoNotOptimize(v);
-    }
-}
-BENCHMARK(InternalCallLaterCalls);
-
-void DirectCallReference(benchmark::State& state)
-{
-    int32_t (*volatile fn)(int32_t) = &Twice;
-    int32_t v = 1;
-    for (auto _ : state)
+    };
     {
-        v = fn(v) & 0xFFFF;
-        benchmark::DoNotOptimize(v);
+        int32_t (*volatile fn)(int32_t) = &Twice;
+        int32_t v = 1;
+        auto reference = [&]
+        {
+            v = fn(v) & 0xFFFF;
+            benchmark::DoNotOptimize(v);
+        };
+        benchpair::RunPair(state, 1000, ours, reference);
     }
 }
-BENCHMARK(DirectCallReference);
+BENCHMARK(InternalCallLaterCallsAgainstADirectCall);
+
+BENCHMARK(InternalCallFirstCallAgainstADirectCall);
 } // namespace
 
 BENCHMARK_MAIN();
