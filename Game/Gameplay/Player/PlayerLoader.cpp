@@ -301,7 +301,7 @@ std::string PlayerSaveLoader::MigrateText(int32_t storedVersion, const std::stri
     return text;
 }
 
-bool PlayerSaveLoader::MigrateRecord(Player& record, const std::string& text)
+bool PlayerSaveLoader::MigrateRecord(Player& record, [[maybe_unused]] const std::string& text)
 {
     const int32_t from = record.version;
     if (LoaderIsPlaying())
