@@ -279,6 +279,11 @@ public:
     void SetMesh(Mesh* mesh);
     // The geometry block the renderer holds (shared with the mesh it was given); null without one.
     const SharedMeshData* GetMeshData() const { return m_Mesh; }
+    // SetMesh for a renderer refilled often: the block it held is kept as a spare rather than
+    // freed, and TakeSpareMeshData hands it back (for the next fill to reuse its storage) once
+    // nothing else holds it; null otherwise. SetMesh and Clear drop the spare.
+    void SetMeshKeepingSpare(Mesh* mesh);
+    SharedMeshData* TakeSpareMeshData();
     void Clear();
     bool GetHasMoved() const { return (m_Dirty & (kDirtyWhileInactive | kDirtyLocalBounds | kDirtyMatrix | kDirtyBounds)) != 0; }
     int32_t GetAbsoluteDepth() const { return m_Main.renderData ? m_Main.absoluteDepth : -1; }
@@ -306,6 +311,7 @@ private:
 
     ColorRGBAf m_Color = ColorRGBAf(1, 1, 1, 1);
     SharedMeshData* m_Mesh = nullptr;
+    SharedMeshData* m_SpareMesh = nullptr;
     MinMaxAABB m_LocalBounds;
     std::vector<SubMesh> m_SubMeshes;
     std::vector<int32_t> m_Materials;

@@ -249,6 +249,17 @@ void CanvasRenderer_SetMeshFromStreamsInternal(const ScriptObject* self, const S
     }
     auto data = [](const auto& list) { return list.Count() > 0 ? list._items->Data() : nullptr; };
     const int32_t n = p.Count();
+    // The renderer's previous geometry, when nothing reads it any more, is refilled in place.
+    mesh->AdoptSharedMeshData(renderer.TakeSpareMeshData());
+    if (c.Count() == n && t0.Count() == n && t1.Count() == n && nm.Count() == n && tg.Count() == n &&
+        mesh->SetTriangleStreams(uint32_t(n), static_cast<const Vector3f*>(data(p)), static_cast<const ColorRGBA32*>(data(c)), static_cast<const Vector2f*>(data(t0)),
+                                 static_cast<const Vector2f*>(data(t1)), static_cast<const Vector3f*>(data(nm)), static_cast<const Vector4f*>(data(tg)),
+                                 static_cast<const int32_t*>(data(index)), uint32_t(index.Count())))
+    {
+        renderer.SetMeshKeepingSpare(mesh);
+        return;
+    }
+    // What the streams fill cannot take whole goes through the setters, with their messages.
     mesh->ClearForRefill();
     // Every channel at once when the streams agree, so the setters below only copy.
     if (n > 0 && c.Count() == n && t0.Count() == n && t1.Count() == n && nm.Count() == n && tg.Count() == n && n < 65536)
@@ -262,7 +273,7 @@ void CanvasRenderer_SetMeshFromStreamsInternal(const ScriptObject* self, const S
     mesh->SetTangents(static_cast<const Vector4f*>(data(tg)), size_t(tg.Count()));
     mesh->SetIndices(data(index), uint32_t(index.Count()), 0, kPrimitiveTriangles, ::Mesh::kMarkCollisionStale | ::Mesh::kKeepBounds);
     mesh->RecalculateBoundsAndNotify();
-    renderer.SetMesh(mesh);
+    renderer.SetMeshKeepingSpare(mesh);
 }
 
 // ---- RectTransformUtility

@@ -18,6 +18,8 @@ CanvasRenderer::~CanvasRenderer()
 {
     if (m_Mesh)
         m_Mesh->Release();
+    if (m_SpareMesh)
+        m_SpareMesh->Release();
 }
 
 void CanvasRenderer::InitializeClass()
@@ -178,8 +180,31 @@ void CanvasRenderer::SetAlphaTexture(Texture* texture)
     MarkDirty(kDirtyRebuild | kDirtyMaterials);
 }
 
+void CanvasRenderer::SetMeshKeepingSpare(Mesh* mesh)
+{
+    SharedMeshData* previous = m_Mesh;
+    m_Mesh = nullptr;
+    SetMesh(mesh);
+    if (previous && previous != m_Mesh)
+        m_SpareMesh = previous;
+    else if (previous)
+        previous->Release();
+}
+
+SharedMeshData* CanvasRenderer::TakeSpareMeshData()
+{
+    if (!m_SpareMesh || m_SpareMesh->GetRefCount() != 1)
+        return nullptr;
+    SharedMeshData* spare = m_SpareMesh;
+    m_SpareMesh = nullptr;
+    return spare;
+}
+
 void CanvasRenderer::SetMesh(Mesh* mesh)
 {
+    if (m_SpareMesh)
+        m_SpareMesh->Release();
+    m_SpareMesh = nullptr;
     if (m_Mesh)
         m_Mesh->Release();
     m_Mesh = nullptr;
@@ -436,6 +461,9 @@ void CanvasRenderer::CleanupBeforeDestroy()
     if (m_Mesh)
         m_Mesh->Release();
     m_Mesh = nullptr;
+    if (m_SpareMesh)
+        m_SpareMesh->Release();
+    m_SpareMesh = nullptr;
     m_SubMeshes.clear();
     m_Materials.clear();
     m_PopMaterials.clear();

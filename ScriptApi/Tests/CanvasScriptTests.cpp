@@ -360,6 +360,23 @@ TEST_F(ScriptCanvases, StreamsFillTheMeshAsItsSettersDoAndTheRendererKeepsItsBlo
     EXPECT_EQ(kept.x, -3.0f);
     EXPECT_EQ((*filled->get_vertices())[0].x, 100.0f);
 
+    // Refilled, the first renderer's earlier block is its spare; the fill after that reuses it
+    // once nothing else holds it, and leaves it alone while something does.
+    const SharedMeshData* secondBlock = binding::NativeOf<::CanvasRenderer>(second.Get()).GetMeshData();
+    first->SetMeshFromStreams(filled, positions, colors, uv0, uv1, normals, tangents, indices);
+    const SharedMeshData* newer = native.GetMeshData();
+    EXPECT_NE(newer, block);
+    first->SetMeshFromStreams(filled, positions, colors, uv0, uv1, normals, tangents, indices);
+    EXPECT_EQ(native.GetMeshData(), block) << "the spare's storage is filled again";
+    std::memcpy(&kept, block->m_VertexData.GetChannelPointer(kShaderChannelVertex), sizeof(kept));
+    EXPECT_EQ(kept.x, 100.0f);
+    SharedMeshData* held = const_cast<SharedMeshData*>(newer);
+    held->AddRef();
+    first->SetMeshFromStreams(filled, positions, colors, uv0, uv1, normals, tangents, indices);
+    EXPECT_NE(native.GetMeshData(), newer) << "a spare someone still reads is not written";
+    held->Release();
+    EXPECT_EQ(binding::NativeOf<::CanvasRenderer>(second.Get()).GetMeshData(), secondBlock);
+
     // Streams that disagree are refused channel by channel with the setters' messages.
     uv1->RemoveAt(3);
     LogCapture log;

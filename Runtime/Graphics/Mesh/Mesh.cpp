@@ -166,6 +166,14 @@ void Mesh::UnshareMeshData()
     m_SharedData = copy;
 }
 
+void Mesh::AdoptSharedMeshData(SharedMeshData* data)
+{
+    if (!data || data == m_SharedData)
+        return;
+    m_SharedData->Release(kMemVertexData);
+    m_SharedData = data;
+}
+
 int Mesh::GetPrimitiveCount() const
 {
     int total = 0;
@@ -784,6 +792,77 @@ void Mesh::ClearForRefill()
         return;
     }
     Clear(true);
+}
+
+bool Mesh::SetTriangleStreams(uint32_t n, const Vector3f* positions, const ColorRGBA32* colors, const Vector2f* uv0, const Vector2f* uv1,
+                              const Vector3f* normals, const Vector4f* tangents, const int32_t* indices, uint32_t indexCount)
+{
+    if (n == 0 || n >= 65536 || indexCount % 3 != 0 || !positions || !colors || !uv0 || !uv1 || !normals || !tangents || (indexCount && !indices))
+        return false;
+    int32_t lo = INT32_MAX, hi = -1;
+    for (uint32_t i = 0; i < indexCount; ++i)
+    {
+        const int32_t k = indices[i];
+        if (k < 0 || uint32_t(k) >= n)
+            return false;
+        lo = std::min(lo, k);
+        hi = std::max(hi, k);
+    }
+    if (m_SharedData->GetRefCount() != 1)
+        ClearForRefill();
+    else
+    {
+        // Clear(true) but for the vertex block, which the resize below keeps when its count
+        // and channels are unchanged; every channel is written whole.
+        const uint32_t before = GetChannelMask();
+        m_SharedData->m_SubMeshes.assign(1, SubMesh());
+        ClearBlendShapes(m_Shapes);
+        m_SharedData->m_IndexBuffer.clear();
+        m_SharedData->m_Skin.clear();
+        ClearSkinCaches();
+        m_DirtyFlags |= kVertexDirty;
+        SetChannelsDirty(before, true);
+    }
+    const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0) |
+                              (1u << kShaderChannelTexCoord1) | (1u << kShaderChannelTangent);
+    ResizeVertices(n, channels);
+    VertexData& vd = m_SharedData->m_VertexData;
+    // Written channel by channel through each one's stride, whatever the layout.
+    auto write = [&vd, n](int channel, const auto* from) {
+        uint8_t* dst = vd.GetChannelPointer(channel);
+        const uint32_t stride = vd.GetChannelStride(channel);
+        for (uint32_t i = 0; i < n; ++i)
+            std::memcpy(dst + size_t(i) * stride, &from[i], sizeof(from[i]));
+    };
+    write(kShaderChannelVertex, positions);
+    write(kShaderChannelColor, colors);
+    write(kShaderChannelTexCoord0, uv0);
+    write(kShaderChannelTexCoord1, uv1);
+    write(kShaderChannelNormal, normals);
+    write(kShaderChannelTangent, tangents);
+    std::vector<uint8_t>& ib = m_SharedData->m_IndexBuffer;
+    ib.resize(size_t(indexCount) * 2);
+    uint16_t* out = reinterpret_cast<uint16_t*>(ib.data());
+    MinMaxAABB used;
+    for (uint32_t i = 0; i < indexCount; ++i)
+    {
+        out[i] = uint16_t(indices[i]);
+        used.Encapsulate(positions[indices[i]]);
+    }
+    MinMaxAABB all;
+    for (uint32_t i = 0; i < n; ++i)
+        all.Encapsulate(positions[i]);
+    m_LocalAABB = ToAABB(all);
+    SubMesh& sm = m_SharedData->m_SubMeshes[0];
+    sm.firstByte = 0;
+    sm.indexCount = indexCount;
+    sm.topology = kPrimitiveTriangles;
+    sm.firstVertex = indexCount ? uint32_t(lo) : 0;
+    sm.vertexCount = indexCount ? uint32_t(hi - lo + 1) : 0;
+    sm.localAABB = indexCount && used.IsValid() ? ToAABB(used) : AABB::zero;
+    SetChannelsDirty(channels, true);
+    NotifyBoundsChanged();
+    return true;
 }
 
 void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)

@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Utilities/ThreadSharedObject.h"
@@ -147,6 +148,9 @@ public:
     SharedMeshRenderingData* AcquireRenderingData() const { m_RenderingData->AddRef(); return m_RenderingData; }
     SharedMeshRenderingData* GetRenderingData() const { return m_RenderingData; }
     void UnshareMeshData();
+    // Takes over a block nobody else holds (its reference passes to the mesh), giving up the
+    // current one: for a refill that reuses a renderer's spare storage.
+    void AdoptSharedMeshData(SharedMeshData* data);
     const VertexData& GetVertexData() const { return m_SharedData->m_VertexData; }
     int GetSubMeshCount() const { return (int)m_SharedData->m_SubMeshes.size(); }
     const SubMesh& GetSubMesh(int i) const { return m_SharedData->m_SubMeshes[i]; }
@@ -213,6 +217,13 @@ public:
     // Clear(true) for a mesh about to be filled whole: a block shared with a renderer is
     // left to it and a new empty one taken, rather than copied only to be cleared.
     void ClearForRefill();
+    // The whole mesh from per-vertex streams of one length (float positions, byte colours, two
+    // float2 uv sets, normals, tangents) and 32-bit triangle indices into one sub-mesh, left as
+    // ClearForRefill, the channel setters, the triangle setter and RecalculateBounds leave it.
+    // False, with nothing changed, for what those would refuse or report (too many vertices,
+    // an index count not a multiple of three, an index out of range): the caller takes the setters.
+    bool SetTriangleStreams(uint32_t vertexCount, const Vector3f* positions, const ColorRGBA32* colors, const Vector2f* uv0, const Vector2f* uv1,
+                            const Vector3f* normals, const Vector4f* tangents, const int32_t* indices, uint32_t indexCount);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
 
     // ---- skinning data
