@@ -6,16 +6,28 @@
 # settings, where every renderer is its own draw (the path the floor's own frame
 # checks against hand-worked colours). Both runs take the case's fixed seed, so the
 # same rats stand in the same places; a machine so loaded that the fight's frames slip
-# moves them, so the pair of runs is tried up to three times for equal frames.
-#   player_batching_test.sh PLAYER WORKDIR DATABUILD ASSETS
+# moves them, so the pair of runs is tried up to three times for equal frames. With
+# "metal" both bundles list Metal first and both runs draw through the Metal stand-in.
+#   player_batching_test.sh PLAYER WORKDIR DATABUILD ASSETS [metal]
 set -u
-player=$1 work=$2 databuild=$3 assets=$4
+player=$1 work=$2 databuild=$3 assets=$4 device=${5:-gles}
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 fresh_home
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed to compare the frames"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "$device" = metal ]; then
+  cp -r "$assets" "$work/assets-metal" || exit 2
+  "$python" - "$work/assets-metal/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
+import json, sys
+managers = json.load(open(sys.argv[1]))
+managers["BuildSettings"]["m_GraphicsAPIs"] = [16, 11]
+json.dump(managers, open(sys.argv[1], "w"), indent=1)
+PY
+  assets="$work/assets-metal"
+  export ORVAN_METAL_STAND_IN=gles
+fi
 build_sample_bundle
 cp -r "$assets" "$work/assets-unbatched" || exit 2
 "$python" - "$work/assets-unbatched/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
@@ -38,6 +50,10 @@ run() {
   # 5 of the 60 places have no ground under them; those rats move on to places that have.
   grep -q "^Spawn: 60 rat on floor 1" "$work/out-$how" || { echo "$how: the rats were not spawned"; return 1; }
   grep -F "OpenGLES error" "$work/out-$how" && { echo "$how: a GL error"; return 1; }
+  if [ "$device" = metal ]; then
+    grep -qF 'Initializing Metal device caps' "$work/out-$how" || { echo "$how: the run did not draw through Metal"; return 1; }
+    grep -F 'Metal rule broken' "$work/out-$how" && { echo "$how: the stand-in reported broken Metal rules"; return 1; }
+  fi
   figures=$(sed -n 's/^orvan-player: last frame drew \([0-9]*\) draw calls, \([0-9]*\) batches, [0-9]* set-pass calls, \([0-9]*\) triangles$/\1 \2 \3/p' "$work/out-$how")
   [ -n "$figures" ] || { echo "$how: no frame figures"; return 1; }
   set -- $figures
@@ -48,7 +64,7 @@ same=0
 for try in 1 2 3; do
   run batched "$work/bundle" || exit 1
   run unbatched "$work/bundle-unbatched" || exit 1
-  if "$python" - "$here" "$work/unbatched.png" "$work/batched.png" <<'PY'
+  if "$python" - "$here" "$work/unbatched.png" "$work/batched.png" "$device" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
@@ -56,8 +72,9 @@ d = pngframe.rgb_differences(sys.argv[2], sys.argv[3])
 beyond, worst = int((d > 1).sum()), int(d.max())
 print("batched against unbatched: %d pixels beyond 1/255, largest difference %d" % (beyond, worst))
 # A batch's vertices are moved on the processor, a single draw's by the shader: their
-# rounding may flip a pixel on an edge, never a surface.
-sys.exit(0 if beyond <= 4 else 1)
+# rounding may flip a pixel on an edge, never a surface (the Metal stand-in resolves its
+# anti-aliased edges apart from OpenGL ES's, a few more of them).
+sys.exit(0 if beyond <= (12 if sys.argv[4] == "metal" else 4) else 1)
 PY
   then same=1; break; fi
 done

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TempBufferManager.h"
 #include "Runtime/Objects/GameManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -102,6 +103,22 @@ void Graphics::Blit(Texture* source, RenderTexture* destination)
         if (CameraManager* manager = GetCameraManagerPtr())
             if (Camera* camera = manager->GetCurrentCamera())
                 rect = camera->GetPixelRect();
+        // A top-down device's back buffer holds its rows the other way up from a render
+        // texture's: the grab goes through a temporary read as flipped.
+        GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        const GfxRenderSurface* active = device ? device->GetActiveRenderColorSurface(0) : nullptr;
+        if (device && !RenderTexture::KeepsBackBufferRowOrder() && (!active || active->backBuffer))
+            if (RenderTexture* grab = GetTempBufferManager().GetTempBuffer(destination->GetGLWidth(), destination->GetGLHeight(), 0,
+                                                                           destination->GetColorFormat(), 0, 0, 0, 1))
+            {
+                grab->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+                RenderTexture::SetTexelSizeSign(*grab, false);
+                if (Material* material = GetBlitCopyMaterial())
+                    BlitMaterial(grab, destination, *material, -1, true);
+                RenderTexture::SetTexelSizeSign(*grab, true);
+                GetTempBufferManager().ReleaseTempBuffer(grab);
+                return;
+            }
         destination->GrabPixels(rect.x, rect.y, rect.width, rect.height);
         return;
     }

@@ -71,6 +71,26 @@ namespace
         }
     }
 
+    // The batch's inputs for the channels in mask: the pass's own where it gave them.
+    ChannelAssignments BatchAssignments(const MeshBatchPass& pass, uint32_t mask)
+    {
+        ChannelAssignments a;
+        if (pass.channels)
+        {
+            for (int input = 0; input < kVertexInputCount; ++input)
+            {
+                const int c = pass.channels->channelForInput[input];
+                if ((pass.channels->inputMask & (1u << input)) && c >= 0 && c < kShaderChannelCount && (mask & (1u << c)))
+                    AssignChannel(a, c, input);
+            }
+            return a;
+        }
+        for (int c = 0; c < kShaderChannelCount; ++c)
+            if (mask & (1u << c))
+                AssignChannel(a, c, DefaultInputFor(c));
+        return a;
+    }
+
     void DrawSingle(GfxDevice& device, const MeshRenderNode* nodes, const MeshBatchItem& item, const MeshBatchPass& pass)
     {
         const MeshRenderNode& node = nodes[item.nodeIndex];
@@ -136,11 +156,12 @@ void RenderMeshNodes(GfxDevice& device, const MeshRenderNode* nodes, const MeshB
                 ranges.push_back(r);
             }
             device.SetWorldMatrixAndType(node.transform, node.transformType);
-            ChannelAssignments assignments;
             ChannelLayout layout = mesh->layout;
+            uint32_t present = 0;
             for (int c = 0; c < kShaderChannelCount; ++c)
                 if (layout.Has(c) && (pass.channelMask & (1u << c)))
-                    AssignChannel(assignments, c, DefaultInputFor(c));
+                    present |= 1u << c;
+            const ChannelAssignments assignments = BatchAssignments(pass, present);
             VertexStreamSource stream{mesh->vertexBuffer, mesh->stride};
             device.DrawBuffers(mesh->indexBuffer, &stream, 1, ranges.data(), static_cast<int>(ranges.size()), device.GetVertexDeclaration(layout),
                                assignments);
@@ -180,14 +201,11 @@ void RenderMeshNodes(GfxDevice& device, const MeshRenderNode* nodes, const MeshB
             ++i;
             continue;
         }
-        ChannelAssignments assignments;
+        const ChannelAssignments assignments = BatchAssignments(pass, meshChannels);
         ChannelLayout layout;
         for (int c = 0; c < kShaderChannelCount; ++c)
             if (meshChannels & (1u << c))
-            {
-                AssignChannel(assignments, c, DefaultInputFor(c));
                 layout.channels[c] = mesh->layout.channels[c];
-            }
         device.BeginDynamicBatch(assignments, meshChannels, mesh->stride, device.GetVertexDeclaration(layout), vertices, indices, sm->topology);
         for (int k = i; k < j; ++k)
         {

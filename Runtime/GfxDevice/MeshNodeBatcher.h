@@ -41,6 +41,9 @@ struct MeshBatchPass
 {
     uint32_t channelMask = 0;
     uint32_t drawFlags = 0;
+    // The pass's own inputs for the channels; without them the batches take the default slots
+    // (vertex 0, colour 1, normal 2, tangent 3, coordinates from 4), which only some devices read.
+    const ChannelAssignments* channels = nullptr;
 };
 
 struct MeshRenderNode;

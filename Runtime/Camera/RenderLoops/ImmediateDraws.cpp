@@ -309,6 +309,7 @@ void MeshBatchNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& bat
     t_BatchDeclaration = &declaration;
     MeshBatchPass pass;
     pass.channelMask = channels.channelMask;
+    pass.channels = &channels;
     RenderMeshNodes(GetGfxDevice(), t_Nodes.data(), t_Items.data(), static_cast<int>(t_Items.size()), batch.allowDynamicBatching, pass);
     t_BatchChannels = savedChannels;
     t_BatchDeclaration = savedDeclaration;
@@ -381,9 +382,7 @@ void MeshNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, c
     items.clear();
     size_t meshCount = 0;
     GfxDevice& device = GetGfxDevice();
-    // The Metal back end still draws these batches wrong (shadow casters, stale stream
-    // bindings): its renderers are drawn one by one there.
-    bool describable = batch.count > 0 && device.GetRenderer() != kGfxRendererMetal;
+    bool describable = batch.count > 0;
     // The descriptions of one batch: a batch holds few distinct meshes. The nodes point into
     // this table, so it is sized before the first one is described and never grows under them.
     if (meshes.size() < batch.count)
@@ -435,6 +434,7 @@ void MeshNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, c
     t_BatchDeclaration = &declaration;
     MeshBatchPass pass;
     pass.channelMask = channels.channelMask;
+    pass.channels = &channels;
     RenderMeshNodes(device, nodes.data(), items.data(), static_cast<int>(items.size()), batch.allowDynamicBatching, pass);
     t_BatchChannels = savedChannels;
     t_BatchDeclaration = savedDeclaration;

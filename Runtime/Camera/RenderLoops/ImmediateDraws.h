@@ -48,8 +48,7 @@ void DynamicGeometryBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& b
 void MeshNodeRender(RenderNodeQueue& queue, uint32_t nodeIndex, const ChannelAssignments& channels, int subMesh);
 // A batch of such nodes through the device's mesh batcher (dynamic batching of small meshes);
 // nodes it cannot describe (several streams, skinned or extra vertices, quads, channels
-// the mesh lacks) are drawn one by one as MeshNodeRender draws them, and so is every batch on
-// the Metal back end.
+// the mesh lacks) are drawn one by one as MeshNodeRender draws them.
 void MeshNodeBatchRender(RenderNodeQueue& queue, const RenderNodeBatch& batch, const ChannelAssignments& channels);
 
 // Nodes whose customData is a MeshRenderNode of the device's mesh batcher: single

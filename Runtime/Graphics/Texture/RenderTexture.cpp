@@ -746,6 +746,8 @@ void RenderTexture::ReleaseAll()
         t->Release();
 }
 
+bool RenderTexture::KeepsBackBufferRowOrder() { return UsesBottomUpCoordinates(); }
+
 void RenderTexture::SetTexelSizeSign(RenderTexture& texture, bool positive)
 {
     if (UsesBottomUpCoordinates())

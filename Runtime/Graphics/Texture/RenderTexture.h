@@ -111,6 +111,9 @@ public:
     static RenderTexture* GetActive(int index = 0);
     static void ReleaseAll();
     static void SetTexelSizeSign(RenderTexture& texture, bool positive);
+    // Whether the device keeps a render texture's rows in the back buffer's order (OpenGL ES,
+    // no device); a top-down device draws render textures through the flipped projection.
+    static bool KeepsBackBufferRowOrder();
     static size_t GetRegisteredMemory();
     static int GetGrabCount();
 
