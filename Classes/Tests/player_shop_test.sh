@@ -40,6 +40,10 @@ place
 run 1 -batchmode -frames 400
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
+# The set-up reads both catalogues, the products' and the bundles', each a column per entry.
+columns() { awk -F '\t' 'NR == 1 { n = 0; for (i = 1; i <= NF; i++) if ($i != "") n++; print n }' "$assets/Resources/Config/$1.tsv"; }
+grep -qxF "Products: $(columns Products) products and $(columns Bundles) bundles in the catalogues" "$work/out1" \
+  || { grep "^Products: " "$work/out1"; echo "the set-up did not read both catalogues"; fail=1; }
 
 # Window points (half the pixels, y from the top) from the prefabs' anchors.
 "$python" - "$assets" "$work" <<'PY' || exit 1

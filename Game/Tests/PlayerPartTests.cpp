@@ -472,6 +472,33 @@ TEST_F(ProductCatalogue, TableColumnsBecomeProducts)
     EXPECT_THROW(Products(TextTable::FromText("p\n1\nNoSuchKind\n1\n", "Products")), OrvanEngine::ArgumentException);
 }
 
+// The bundle catalogue reads its table as the products do, into entries of its own;
+// the set-up's product catalogue carries the one it read beside it.
+TEST_F(ProductCatalogue, TheBundleCatalogueReadsItsOwnTableAsTheProductsDo)
+{
+    const BundleRegistry bundles(TextTable::FromText("b1\t\tb2\tb1\n"
+                                                     "300\t1\t\t900\n"
+                                                     "Damage\tHealth\t0\tHealth\n"
+                                                     "0.15\t1\t\t0.25\n",
+                                                     "Bundles"));
+    ASSERT_EQ(bundles.get_All().size(), 3u) << "the column without an id is skipped";
+    EXPECT_EQ(bundles.Get("b1")->price, 900) << "a later column of the same id replaces the earlier";
+    EXPECT_EQ(*bundles.Get("b1")->bonus, (IdValuePair{kHealth, 0.25f}));
+    EXPECT_EQ(bundles.Get("b2")->price, 0) << "an empty price reads as 0";
+    EXPECT_FALSE(bundles.Get("b2")->bonus);
+    EXPECT_EQ(bundles.get_BonusKinds(), (std::vector<int32_t>{kDamage, kHealth}));
+    EXPECT_FALSE(bundles.ContainsKey("p1")) << "the products' ids are not bundles";
+    EXPECT_THROW(BundleRegistry(TextTable::FromText("b\n1\nNoSuchKind\n1\n", "Bundles")), OrvanEngine::ArgumentException);
+    EXPECT_FALSE(products->get_Bundles()) << "a catalogue made from a table has none";
+
+    ScriptLogCapture log;
+    const std::shared_ptr<ProductRegistry> made = Products::Create();
+    const std::shared_ptr<BundleRegistry>& read = std::static_pointer_cast<Products>(made)->get_Bundles();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->get_All().empty()) << "no table in the tests' resources";
+    EXPECT_EQ(MessagesWith(log, std::string(BundleRegistry::kMissingCatalogueError) + BundleRegistry::kResourcePath).size(), 1u);
+}
+
 // A product shows its bonus kind's own display, else one made from the kind;
 // a product without a bonus shows none.
 TEST_F(ProductCatalogue, AProductShowsItsBonusKindsDisplay)

@@ -951,7 +951,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckStageTable(bytes, reason);
     if (relative == "Config/Floors.tsv")
         return CheckFloorTable(bytes, reason);
-    if (relative == "Config/Products.tsv")
+    if (relative == "Config/Products.tsv" || relative == "Config/Bundles.tsv")
         return CheckProductTable(bytes, resourcesRoot, reason);
     if (relative == "Config/FloorRewards.tsv")
         return CheckFloorRewardTable(bytes, reason);

@@ -50,20 +50,19 @@ double ProductNumber(const NullableText& text)
         return 0;
     return ParseDouble(Trim(*text));
 }
-} // namespace
 
-// ---- The catalogue -----------------------------------------------------------------
-
-Products::Products(std::string_view resourcePath) { Fill(TextTable(resourcePath)); }
-
-void Products::Fill(const TextTable& table)
+// Both catalogues: one column per entry, rows id, price, bonus kind and bonus value;
+// a column without an id is skipped, a later column with an id replaces the earlier.
+template <class Entry>
+void FillCatalogue(const TextTable& table, KeyedRegistry<std::string, std::shared_ptr<Entry>>& registry, std::vector<std::shared_ptr<Entry>>& all,
+                   std::vector<int32_t>& bonusKinds)
 {
     for (int32_t column = 0; column < table.get_FieldCount(); ++column)
     {
         const NullableText id = ProductCell(table, column, 0);
         if (!id || id->empty())
             continue;
-        auto entry = std::make_shared<ProductEntry>();
+        auto entry = std::make_shared<Entry>();
         entry->id = *id;
         entry->price = ProductNumber(ProductCell(table, column, 1));
         const NullableText kindText = ProductCell(table, column, 2);
@@ -71,22 +70,49 @@ void Products::Fill(const TextTable& table)
         if (kind != 0)
         {
             entry->bonus = IdValuePair{kind, static_cast<float>(ProductNumber(ProductCell(table, column, 3)))};
-            if (std::find(m_BonusKinds.begin(), m_BonusKinds.end(), kind) == m_BonusKinds.end())
-                m_BonusKinds.push_back(kind);
+            if (std::find(bonusKinds.begin(), bonusKinds.end(), kind) == bonusKinds.end())
+                bonusKinds.push_back(kind);
         }
-        m_Registry.Set(entry->id, entry);
-        m_All.push_back(std::move(entry));
+        registry.Set(entry->id, entry);
+        all.push_back(std::move(entry));
     }
 }
+} // namespace
+
+// ---- The catalogues -----------------------------------------------------------------
+
+Products::Products(std::string_view resourcePath) { Fill(TextTable(resourcePath)); }
+
+void Products::Fill(const TextTable& table) { FillCatalogue(table, m_Registry, m_All, m_BonusKinds); }
 
 std::shared_ptr<ProductRegistry> Products::Create()
+{
+    std::shared_ptr<Products> products;
+    if (!ResourceUtil::Exists(kResourcePath))
+    {
+        LogError(std::string(kMissingCatalogueError) + kResourcePath);
+        products = std::make_shared<Products>(TextTable::FromText("", kResourcePath));
+    }
+    else
+        products = std::make_shared<Products>();
+    products->m_Bundles = BundleRegistry::Create();
+    Log("Products: " + std::to_string(products->m_All.size()) + " products and " + std::to_string(products->m_Bundles->get_All().size()) +
+        " bundles in the catalogues");
+    return products;
+}
+
+BundleRegistry::BundleRegistry(std::string_view resourcePath) { Fill(TextTable(resourcePath)); }
+
+void BundleRegistry::Fill(const TextTable& table) { FillCatalogue(table, m_Registry, m_All, m_BonusKinds); }
+
+std::shared_ptr<BundleRegistry> BundleRegistry::Create()
 {
     if (!ResourceUtil::Exists(kResourcePath))
     {
         LogError(std::string(kMissingCatalogueError) + kResourcePath);
-        return std::make_shared<Products>(TextTable::FromText("", kResourcePath));
+        return std::make_shared<BundleRegistry>(TextTable::FromText("", kResourcePath));
     }
-    return std::make_shared<Products>();
+    return std::make_shared<BundleRegistry>();
 }
 
 std::vector<std::string> ConfigValidation::CheckProducts(const Products& products, const PerkTable& perks)

@@ -46,7 +46,42 @@ struct ProductEntry
 };
 using ProductEntryRef = std::shared_ptr<ProductEntry>;
 
-// The registry the gameplay set-up publishes as its products.
+// The second catalogue: product bundles, read as the products are (the same four
+// rows, one column per bundle) from a table of their own.
+struct BundleEntry
+{
+    std::string id;
+    double price = 0;
+    std::optional<IdValuePair> bonus;
+};
+using BundleEntryRef = std::shared_ptr<BundleEntry>;
+
+class BundleRegistry
+{
+public:
+    static constexpr const char* kResourcePath = "Config/Bundles";
+
+    BundleRegistry() : BundleRegistry(kResourcePath) {}
+    explicit BundleRegistry(std::string_view resourcePath);
+    explicit BundleRegistry(const TextTable& table) { Fill(table); }
+
+    const std::vector<BundleEntryRef>& get_All() const { return m_All; }
+    const std::vector<int32_t>& get_BonusKinds() const { return m_BonusKinds; }
+    const BundleEntryRef& Get(const std::string& id) const { return m_Registry.Get(id); }
+    bool ContainsKey(const std::string& id) const { return m_Registry.ContainsKey(id); }
+
+    // The set-up's; without the resource an empty one, with an error logged.
+    static std::shared_ptr<BundleRegistry> Create();
+    static constexpr const char* kMissingCatalogueError = "The bundle catalogue is missing: ";
+
+private:
+    void Fill(const TextTable& table);
+    KeyedRegistry<std::string, BundleEntryRef> m_Registry;
+    std::vector<BundleEntryRef> m_All;
+    std::vector<int32_t> m_BonusKinds;
+};
+
+// The registry the gameplay set-up publishes as its products; the bundles come with it.
 class Products final : public ProductRegistry
 {
 public:
@@ -62,6 +97,8 @@ public:
     const ProductEntryRef& Get(const std::string& id) const { return m_Registry.Get(id); }
     bool ContainsKey(const std::string& id) const { return m_Registry.ContainsKey(id); }
     const KeyedRegistry<std::string, ProductEntryRef>& Registry() const { return m_Registry; }
+    // The bundle catalogue the set-up read beside this one; none for a catalogue made from a table.
+    const std::shared_ptr<BundleRegistry>& get_Bundles() const { return m_Bundles; }
 
     // The gameplay registry's products; none before the set-up made them.
     static Products* Current();
@@ -74,6 +111,7 @@ private:
     KeyedRegistry<std::string, ProductEntryRef> m_Registry;
     std::vector<ProductEntryRef> m_All;
     std::vector<int32_t> m_BonusKinds;
+    std::shared_ptr<BundleRegistry> m_Bundles;
 };
 
 class BonusAggregate : public ModifierSource
