@@ -3,6 +3,7 @@
 // small stand-ins for the parts whose owners come later (the shake, the background
 // camera and the shader globals). The stand-ins keep the
 // values they are given and draw on no random stream.
+#include <cmath>
 #include <cstdint>
 
 #include "ScriptApi/Camera.h"
@@ -27,7 +28,9 @@ public:
     virtual Character* get_Target() const = 0;
 };
 
-// Counts the shakes it was asked for; the picture does not move yet.
+// Counts the shakes it was asked for and lets each die away: the amplitude falls by
+// 60 times the decay a second, and at 0 the shake is over, so a later request counts.
+// The picture does not move yet.
 class CameraShake : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -39,8 +42,26 @@ public:
         m_Amplitude = amplitude;
         m_Decay = decay;
         ++m_Count;
+        // A shake that cannot fall (no decay, or not a number) would hold every later one back.
+        m_Rate = std::isfinite(decay) && decay > 0.0f ? decay * 60.0f : 0.0f;
+        if (!(m_Amplitude > 0.0f) || !std::isfinite(m_Amplitude) || m_Rate <= 0.0f)
+            Stop();
     }
-    void Stop() { m_Shaking = false; }
+    // Advances the shake by a frame's time.
+    void Step(float delta)
+    {
+        if (!m_Shaking || !(delta > 0.0f))
+            return;
+        m_Amplitude -= m_Rate * delta;
+        if (m_Amplitude <= 0.0f)
+            Stop();
+    }
+    void Update();
+    void Stop()
+    {
+        m_Shaking = false;
+        m_Amplitude = 0;
+    }
     bool get_IsShaking() const { return m_Shaking; }
     int32_t get_Count() const { return m_Count; }
     float get_Amplitude() const { return m_Amplitude; }
@@ -49,7 +70,7 @@ public:
 private:
     bool m_Shaking = false;
     int32_t m_Count = 0;
-    float m_Amplitude = 0, m_Decay = 0;
+    float m_Amplitude = 0, m_Decay = 0, m_Rate = 0;
 };
 
 // The background layer's camera on a child of the scene camera; the prefab must carry it.

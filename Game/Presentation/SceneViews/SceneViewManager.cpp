@@ -334,10 +334,12 @@ void SceneViewManager::LogViews() const
         }
 }
 
+void CameraShake::Update() { Step(OrvanEngine::Time::get_deltaTime()); }
+
 void RegisterSceneViewClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     img.Class<CharacterView>("Game", "CharacterView").Base<OrvanEngine::MonoBehaviour>();
-    img.Class<CameraShake>("Game", "CameraShake").Base<OrvanEngine::MonoBehaviour>();
+    img.Class<CameraShake>("Game", "CameraShake").Base<OrvanEngine::MonoBehaviour>().Method("Update", &CameraShake::Update);
     img.Class<BackgroundCamera>("Game", "BackgroundCamera").Base<OrvanEngine::MonoBehaviour>();
     img.Class<SceneShaderGlobals>("Game", "SceneShaderGlobals").Base<OrvanEngine::MonoBehaviour>();
     img.Class<FollowCameraController>("Game", "FollowCameraController")

@@ -3,6 +3,8 @@
 // bare movers, views made without a model.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -179,6 +181,44 @@ TEST_F(SceneViewWorld, TheCameraFreezesItsRigInTheReturnPhaseKeepsItsBoundsAndSt
     EXPECT_TRUE(camera->get_Shake()->get_IsShaking());
     camera->OnTimeScaleChanged(0.001f);
     EXPECT_FALSE(camera->get_Shake()->get_IsShaking());
+}
+
+TEST_F(SceneViewWorld, ACameraShakeDiesAwayByItsDecaySoALaterShakeCounts)
+{
+    const Ref<CameraShake> shake = OrvanEngine::New<OrvanEngine::GameObject>("Shake")->AddComponent<CameraShake>();
+    // 0.1 falling by 0.6 a second: over after about 1/6 s.
+    shake->Shake(0.1f, 0.01f);
+    shake->Shake(0.5f, 0.01f);
+    EXPECT_EQ(shake->get_Count(), 1) << "a request while one runs is ignored";
+    for (int frame = 0; frame < 4; ++frame)
+        shake->Step(1.0f / 30.0f);
+    EXPECT_TRUE(shake->get_IsShaking());
+    EXPECT_NEAR(shake->get_Amplitude(), 0.1f - 0.6f * 4.0f / 30.0f, 1e-6f);
+    shake->Step(1.0f / 30.0f);
+    shake->Step(1.0f / 30.0f);
+    EXPECT_FALSE(shake->get_IsShaking());
+    EXPECT_EQ(shake->get_Amplitude(), 0.0f);
+    // The banner's second thud: taken now that the first has ended.
+    shake->Shake(0.2f, 0.01f);
+    EXPECT_EQ(shake->get_Count(), 2);
+    EXPECT_FLOAT_EQ(shake->get_Amplitude(), 0.2f);
+    // A request that could never end is not kept running; a zero frame time changes nothing.
+    shake->Stop();
+    struct Case
+    {
+        const char* name;
+        float amplitude, decay;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{"no decay", 0.1f, 0.0f}, Case{"a NaN decay", 0.1f, nan}, Case{"an infinite amplitude", inf, 0.01f}, Case{"no amplitude", 0.0f, 0.01f}})
+    {
+        shake->Shake(c.amplitude, c.decay);
+        EXPECT_FALSE(shake->get_IsShaking()) << c.name;
+    }
+    shake->Shake(0.1f, 0.01f);
+    shake->Step(0.0f);
+    shake->Step(nan);
+    EXPECT_FLOAT_EQ(shake->get_Amplitude(), 0.1f);
 }
 
 TEST_F(SceneViewWorld, EachCharacterHasOneViewOnItsMoverThatGoesBackToItsPoolAndAMissingViewOnlyWarns)
