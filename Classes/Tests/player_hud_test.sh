@@ -9,8 +9,8 @@
 #     shows the ability's upper-case name and the countdown the skill table's
 #     cool-down leaves, a point of the fill's covered sector is the fill's tint
 #     over the icon's colour (source-alpha blending, from the sheet's flat
-#     colours), and the coin counter reads the coins the run's event-37 lines
-#     add to the save's;
+#     colours), and the coin counter reads what the HUD last wrote of it, whose
+#     model is the save's coins and the run's event-37 lines;
 #   - the shop button (locked at level 4) opens nothing, the base-screen button
 #     opens window 33, which draws over the HUD and closes by its own button;
 #   - F1 taps ability button 0 only while the developer switch is on.
@@ -103,7 +103,11 @@ grep -q "^Fight: event 27, Hero 0 uses" "$work/out1" && { echo "the hero used an
 countdown=$(awk -F '\t' '$1 == "Whirl" { print $3 }' "$assets/Resources/Config/Skills.tsv")
 grep -q "^floor_1	.*	Armour=" "$assets/Resources/Config/Floors.tsv" || { echo "floor 1 no longer has its Armour modifier: work the countdown out again"; exit 1; }
 expect_digit=$("$python" -c "import math,sys; print(math.ceil(float(sys.argv[1]) * (1 - 0.33) - 1.5))" "$countdown")
-coins=$(sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' "$work/out2" | "$python" -c "import sys, math; print(int(math.floor(100 + sum(float(l) for l in sys.stdin))))")
+# Coins still in the air when the frame was written are not on the counter yet: its last line says what it read.
+coins=$(sed -n 's/^HUD: coin counter reads \([0-9]*\), .*/\1/p' "$work/out2" | tail -n 1)
+total=$(sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' "$work/out2" | "$python" -c "import sys; print('%.4f' % (100 + sum(float(l) for l in sys.stdin)))")
+grep '^HUD: coin counter reads ' "$work/out2" | tail -n 1 | grep -qF " in the air, $total in all, " ||
+  { grep '^HUD: coin counter reads ' "$work/out2" | tail -n 1; echo "the counter's model is not the save's 100 and the run's coins ($total)"; fail=1; }
 
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
 import json, sys

@@ -206,6 +206,7 @@ const char* UiPoolCellPath(UiService property)
     case UiService::UpgradeCellPool: return "Menus/Heroes/IconCell";
     case UiService::RankingRowPool: return "Menus/Social/RankingRow";
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
+    case UiService::FlyingIconPool: return "Ui/FlyingIcon";
     default: return UiBootstrap::kCellPath;
     }
 }
@@ -273,7 +274,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             {5, UiService::HudMarkerPool, 1, false},         {6, UiService::HudWorldIconPool, 1, false},
             {7, UiService::HudProgressPool, 12, true},       {8, UiService::HudItemButtonPool, 4, true},
             {8, UiService::ItemCellPool, 32, true},          {9, UiService::ParticlePool, 1, false},
-            {10, UiService::FlyingIconPool, 1, false},       {11, UiService::IndicatorPool, 1, false},
+            {10, UiService::FlyingIconPool, 48, true},       {11, UiService::IndicatorPool, 1, false},
             {12, UiService::SkillCellPool, 3, false},        {13, UiService::ContentCellPool, 1, false},
             {14, UiService::AbilityCellPool, 1, false},      {15, UiService::SoundPool, 1, false},
             {16, UiService::HudButtonPool, 8, false},        {16, UiService::RankingRowPool, 100, false},

@@ -11,11 +11,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/DeviceTier.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
@@ -34,6 +36,7 @@
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/System.h"
@@ -131,10 +134,51 @@ OrvanEngine::Ref<BannerOverlay> HudController::get_Banner()
     return m_Banner;
 }
 
-void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>&)
+void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCamera)
 {
     if (m_Buttons.empty())
         CreateAbilityButtons();
+    // An overlay canvas places its elements at screen points: its layers take no camera.
+    const OrvanEngine::Ref<OrvanEngine::Canvas> canvas = GetComponent<OrvanEngine::Canvas>();
+    const OrvanEngine::Ref<OrvanEngine::Camera> canvasCamera =
+        canvas && canvas->get_renderMode() != OrvanEngine::RenderMode::ScreenSpaceOverlay ? uiCamera : OrvanEngine::Ref<OrvanEngine::Camera>();
+    Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
+    if (!IconLayer && loader && ResourceUtil::Exists(kIconsPrefabPath))
+        if (const OrvanEngine::Ref<OrvanEngine::GameObject> icons = loader->Instantiate(kIconsPrefabPath))
+        {
+            const OrvanEngine::Ref<OrvanEngine::Transform> parent = get_transform()->get_parent();
+            icons->get_transform()->SetParent(parent ? parent : get_transform(), false);
+            const OrvanEngine::ObjectArray<FlyingIconLayer> layers = icons->GetComponentsInChildren<FlyingIconLayer>(true);
+            if (layers && layers.Length() > 0)
+                IconLayer = layers[0];
+            if (layers && layers.Length() > 1)
+                SecondIconLayer = layers[1];
+        }
+    for (const OrvanEngine::Ref<FlyingIconLayer>& layer : {IconLayer, SecondIconLayer})
+        if (layer)
+            layer->Initialize(canvasCamera);
+    const OrvanEngine::WeakRef<HudController> weakSelf(OrvanEngine::RefTo(this));
+    if (Counters)
+    {
+        Counters->Collect();
+        Counters->EnableUnlimitedDisplay(static_cast<int32_t>(CurrencyKind::Coins), std::numeric_limits<double>::max());
+        if (const OrvanEngine::Ref<CurrencyCounter> coins = Counters->Find(static_cast<int32_t>(CurrencyKind::Coins)))
+            coins->InFlight = [weakSelf] {
+                const OrvanEngine::Ref<HudController> self = weakSelf.Lock();
+                return self ? self->get_CoinsInFlight() : 0.0;
+            };
+        FlyingIconPreset& coins = m_Presets.At(FlyingIconPresets::KeyForCurrency(static_cast<int32_t>(CurrencyKind::Coins)));
+        coins.target = Counters->GetTarget(static_cast<int32_t>(CurrencyKind::Coins));
+        coins.targetCamera = canvasCamera;
+        coins.sprites.clear();
+        if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+            if (const OrvanEngine::Ref<OrvanEngine::Sprite> sprite = cache->GetLoadedSprite(HudAbilityButton::kSheet, kCoinSprite))
+                coins.sprites.push_back(sprite);
+        m_Presets.SetCallback(0, [weakSelf](int32_t now, int32_t count, bool alternate, double amount) {
+            if (const OrvanEngine::Ref<HudController> self = weakSelf.Lock())
+                self->OnCoinsArrived(now, count, alternate, amount);
+        });
+    }
     if (ShopButton)
         ShopButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnShopButtonTapped));
     if (MenuButton)
@@ -370,11 +414,48 @@ void HudController::RefreshProgress()
     }
 }
 
+double HudController::get_CoinsInFlight() const
+{
+    double pending = m_CoinsToLaunch;
+    for (const OrvanEngine::Ref<FlyingIconLayer>& layer : {IconLayer, SecondIconLayer})
+        if (layer)
+            pending += layer->get_PendingAmount();
+    return pending;
+}
+
+void HudController::LogCoinCounter()
+{
+    Player* player = HudPlayer();
+    // Amounts a save can make huge are written short.
+    const auto amount = [](double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, std::fabs(value) < 1.0e15 ? "%.4f" : "%g", value);
+        return std::string(text);
+    };
+    char line[240];
+    std::snprintf(line, sizeof line, "coin counter reads %s, %s in the air, %s in all, at frame %d", m_CoinText.c_str(), amount(get_CoinsInFlight()).c_str(),
+                  amount(player ? player->GetCurrency(CurrencyKind::Coins) : 0.0).c_str(), OrvanEngine::Time::get_frameCount());
+    Log(std::string(kLogPrefix) + line);
+}
+
 void HudController::RefreshCoins()
 {
     Player* player = HudPlayer();
     if (!player)
         return;
+    if (const OrvanEngine::Ref<CurrencyCounter> counter = Counters ? Counters->Find(static_cast<int32_t>(CurrencyKind::Coins)) : nullptr)
+    {
+        counter->Refresh();
+        // Written when the counter or what it counts changes (a gain in the air changes only the second).
+        const double model = player->GetCurrency(CurrencyKind::Coins);
+        if (counter->get_Text() != m_CoinText || !(model == m_LoggedCoins))
+        {
+            m_CoinText = counter->get_Text();
+            m_LoggedCoins = model;
+            LogCoinCounter();
+        }
+        return;
+    }
     const std::string text = FormatCounter(player->GetCurrency(CurrencyKind::Coins));
     if (text == m_CoinText)
         return;
@@ -433,10 +514,108 @@ void HudController::Update()
     }
 }
 
-void HudController::OnCurrencyChanged(Player*, CurrencyKind kind, double, bool, const std::string&, CurrencyContext, double)
+void HudController::OnCurrencyChanged(Player*, CurrencyKind kind, double, bool flies, const std::string&, CurrencyContext, double applied)
 {
-    if (kind == CurrencyKind::Coins)
+    if (kind != CurrencyKind::Coins)
+        return;
+    // A gain meant to fly waits for the kill's position; the counter shows it once it lands.
+    if (flies && applied > 0.0 && std::isfinite(applied) && m_Shown && IconLayer && m_Presets.At(0).target)
+        m_CoinsToLaunch += applied;
+    RefreshCoins();
+}
+
+void HudController::LaunchKillCoins()
+{
+    const double amount = m_CoinsToLaunch;
+    m_CoinsToLaunch = 0;
+    const bool known = m_HasKill;
+    m_HasKill = false;
+    if (!(amount > 0.0))
+        return;
+    const OrvanEngine::Ref<OrvanEngine::Camera> camera = OrvanEngine::Camera::get_main();
+    OrvanEngine::Vector3 screen = known && camera ? camera->WorldToScreenPoint(m_LastKill) : OrvanEngine::Vector3(0, 0, -1);
+    // No kill seen, or one behind the camera: the coins leave from the screen's centre.
+    if (!(screen.z > 0.0f) || !std::isfinite(screen.x) || !std::isfinite(screen.y))
+        screen = OrvanEngine::Vector3(OrvanEngine::Screen::get_width() * 0.5f, OrvanEngine::Screen::get_height() * 0.5f, 1.0f);
+    FlyGain(static_cast<int32_t>(CurrencyKind::Coins), amount, OrvanEngine::Vector2(screen.x, screen.y));
+}
+
+void HudController::FlyGain(int32_t currencyKind, double amount, OrvanEngine::Vector2 start)
+{
+    const int32_t key = FlyingIconPresets::KeyForCurrency(currencyKind);
+    const std::unique_ptr<FlyingIconPreset> preset = m_Presets.Create(key, false, nullptr, amount, start.x, start.y, -1.0f);
+    const OrvanEngine::Ref<FlyingIconLayer> layer = preset && preset->alternateLayer && SecondIconLayer ? SecondIconLayer : IconLayer;
+    if (!preset || !layer)
+    {
         RefreshCoins();
+        return;
+    }
+    IconCountRules rules;
+    rules.deviceTier = DeviceTier::Get();
+    const int32_t count = FlightIconCount(*preset, rules, m_FlightRandom);
+    const OrvanEngine::Vector2 durations = FlightDurations(preset->duration, count);
+    const float spread = FlightSpread(preset->spread, count, m_FlightRandom);
+    const OrvanEngine::Ref<OrvanEngine::RectTransform>& container = layer->get_Container();
+    const int32_t sibling = container ? std::max(0, container->get_childCount() - 2) : -1;
+    const OrvanEngine::Vector2 target(preset->targetX, preset->targetY);
+    layer->Launch(preset->sprites, preset->overlaySprite, preset->grey, count, preset->alternateLayer, preset->onArrived, sibling, preset->colour, start, target,
+                  amount, durations, OrvanEngine::Vector2(preset->scaleMin, preset->scaleMax), spread);
+    if (!m_FlewThisFloor && !layer->get_Flights().empty())
+    {
+        m_FlewThisFloor = true;
+        m_Watched = layer->get_Flights().back();
+        char line[200];
+        std::snprintf(line, sizeof line, "coins fly from screen point %.1f %.1f to %.1f %.1f, %d icons carrying %.4f, at frame %d", static_cast<double>(start.x),
+                      static_cast<double>(start.y), static_cast<double>(target.x), static_cast<double>(target.y), count, amount, OrvanEngine::Time::get_frameCount());
+        Log(std::string(kLogPrefix) + line);
+    }
+    if (auto* ui = Ui::ServiceRegistry::get_Events())
+        ui->RaiseFloatingLabelShown(start);
+}
+
+void HudController::OnCoinsArrived(int32_t, int32_t, bool, double amount)
+{
+    if (!Counters)
+        return;
+    Counters->Punch(static_cast<int32_t>(CurrencyKind::Coins));
+    Counters->AddAmount(static_cast<int32_t>(CurrencyKind::Coins), amount);
+    RefreshCoins();
+}
+
+void HudController::LateUpdate()
+{
+    if (m_CoinsToLaunch > 0.0)
+        LaunchKillCoins();
+    // Where the floor's first coin flight is, frame by frame (what a frame's picture shows).
+    const std::shared_ptr<FlyingIconFlight> watched = m_Watched.lock();
+    if (!watched)
+        return;
+    // Every icon in order, "landed" once it has left the picture; the watch ends with the flight.
+    std::string points;
+    bool flying = false;
+    float scale = 0;
+    for (int32_t i = 0; i < watched->iconCount; ++i)
+    {
+        const FlyingIconEntry& entry = watched->entries[static_cast<size_t>(i)];
+        char point[48] = "landed";
+        if (!entry.arrived && entry.transform)
+        {
+            const OrvanEngine::Vector2 at = FlyingIconLayer::PointAt(entry, watched->easing);
+            std::snprintf(point, sizeof point, "%.1f %.1f", static_cast<double>(at.x), static_cast<double>(at.y));
+            scale = entry.transform->get_localScale().x;
+            flying = true;
+        }
+        points += (i == 0 ? "" : ", ") + std::string(point);
+    }
+    if (!flying)
+    {
+        m_Watched.reset();
+        return;
+    }
+    char line[96];
+    std::snprintf(line, sizeof line, "the first coin flight at frame %d, scale %.3f, icons at screen points ", OrvanEngine::Time::get_frameCount(),
+                  static_cast<double>(scale));
+    Log(std::string(kLogPrefix) + line + points);
 }
 
 void HudController::ShowCombatText(const std::string& text, OrvanEngine::Color colour, int32_t fontSize, OrvanEngine::Vector3 world)
@@ -529,7 +708,17 @@ void HudController::OnAbilitiesChanged(Character* character)
         AssignAbilities(character);
 }
 
-void HudController::OnCharacterDied(Character*, Character*, bool, SkillKind) { RefreshProgress(); }
+void HudController::OnCharacterDied(Character* victim, Character*, bool, SkillKind)
+{
+    // Its coins fly from where it fell.
+    if (victim && !victim->IsHero)
+        if (const OrvanEngine::Ref<OrvanEngine::Transform> at = victim->get_Transform())
+        {
+            m_LastKill = at->get_position();
+            m_HasKill = true;
+        }
+    RefreshProgress();
+}
 
 void HudController::OnGameFloorEntered(FloorState*) { RefreshProgress(); }
 
@@ -537,6 +726,15 @@ void HudController::OnGameFloorExited(FloorState*)
 {
     m_Pending = 0;
     m_TextShownThisFloor = false;
+    // The counters go back to the model: what is still in the air brings nothing.
+    for (const OrvanEngine::Ref<FlyingIconLayer>& layer : {IconLayer, SecondIconLayer})
+        if (layer)
+            layer->ClearPendingAmounts();
+    m_CoinsToLaunch = 0;
+    m_HasKill = false;
+    m_FlewThisFloor = false;
+    m_Watched.reset();
+    RefreshCoins();
     SetShown(false);
 }
 
@@ -628,6 +826,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CooldownFill", &HudAbilityButton::CooldownFill)
         .Method("OnDisable", &HudAbilityButton::OnDisable)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
+    RegisterFlyingIconClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()
@@ -643,10 +842,14 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SideButtons", &HudController::SideButtons)
         .Field("ShopButton", &HudController::ShopButton)
         .Field("MenuButton", &HudController::MenuButton)
+        .Field("IconLayer", &HudController::IconLayer)
+        .Field("SecondIconLayer", &HudController::SecondIconLayer)
+        .Field("Counters", &HudController::Counters)
         .Method("OnEnable", &HudController::OnEnable)
         .Method("OnDisable", &HudController::OnDisable)
         .Method("OnDestroy", &HudController::OnDestroy)
         .Method("Update", &HudController::Update)
+        .Method("LateUpdate", &HudController::LateUpdate)
         .Method("OnShopButtonTapped", &HudController::OnShopButtonTapped)
         .Method("OnMenuButtonTapped", &HudController::OnMenuButtonTapped);
 }

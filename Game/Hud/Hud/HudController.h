@@ -10,6 +10,7 @@
 
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Hud/Hud/FlyingIcons.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudPopupText.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -91,6 +92,15 @@ public:
     OrvanEngine::Ref<OrvanEngine::RectTransform> SideButtons;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ShopButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> MenuButton;
+    // The gains' icons fly on these (the second: the rewards' layer) to the directory's counters.
+    // Unless set, they are the two layers of the icons' prefab, on a canvas of their own beside the
+    // HUD's: icons move every frame, and only their small canvas is batched again for it. It is
+    // drawn below the HUD's, so the kill's combat text stays readable over the coins leaving it.
+    OrvanEngine::Ref<FlyingIconLayer> IconLayer;
+    OrvanEngine::Ref<FlyingIconLayer> SecondIconLayer;
+    static constexpr const char* kIconsPrefabPath = "Ui/HudIcons";
+    OrvanEngine::Ref<HudElementDirectory> Counters;
+    static constexpr const char* kCoinSprite = "coin";
 
     // The HUD of the run (none before the set-up made it).
     static OrvanEngine::Ref<HudController> Current();
@@ -106,6 +116,7 @@ public:
     void OnDisable();
     void OnDestroy();
     void Update();
+    void LateUpdate();
     // The side buttons and the ability bar in or out (a floor's intro takes them out).
     void AnimateSideButtons(bool shown);
     bool get_SideButtonsShown() const { return m_SideButtonsShown; }
@@ -136,9 +147,16 @@ public:
     const std::string& get_CoinText() const { return m_CoinText; }
     const std::string& get_FloorText() const { return m_FloorText; }
 
+    // A gain flown from a screen point to its counter (added at once when it cannot fly).
+    void FlyGain(int32_t currencyKind, double amount, OrvanEngine::Vector2 screenStart);
+    void OnCoinsArrived(int32_t arrivedNow, int32_t iconCount, bool alternateLayer, double amount);
+    FlyingIconPresets& get_Presets() { return m_Presets; }
+    // Coins still flying or waiting for their flight.
+    double get_CoinsInFlight() const;
+
     // Handlers of the game's events.
-    void OnCurrencyChanged(Player* player, CurrencyKind kind, double requested, bool, const std::string&, CurrencyContext, double applied);
-    void OnCharacterDied(Character*, Character*, bool, SkillKind);
+    void OnCurrencyChanged(Player* player, CurrencyKind kind, double requested, bool flies, const std::string&, CurrencyContext, double applied);
+    void OnCharacterDied(Character* victim, Character*, bool, SkillKind);
     void OnGameFloorEntered(FloorState* floor);
     void OnGameFloorExited(FloorState* floor);
     void OnHit(Character* attacker, Character* target, OrvanEngine::Vector3 position, double amount, bool critical, bool, bool, HitKind, SkillKind,
@@ -151,6 +169,8 @@ public:
 private:
     void SetShown(bool shown);
     void RefreshCoins();
+    void LaunchKillCoins();
+    void LogCoinCounter();
     void UseAbility(int32_t kind);
     bool ShopUnlocked() const;
     OrvanEngine::Ref<HudAbilityButton> ButtonAt(int32_t index) const;
@@ -171,6 +191,16 @@ private:
     float m_LastTextTime = 0;
     Character* m_AssignedHero = nullptr;
     std::string m_CoinText, m_FloorText;
+    FlyingIconPresets m_Presets;
+    IconRandom m_FlightRandom{28u};
+    // Kill coins wait for the frame's end: the kill's position may come after its coins.
+    double m_CoinsToLaunch = 0;
+    double m_LoggedCoins = 0;
+    OrvanEngine::Vector3 m_LastKill{};
+    bool m_HasKill = false;
+    // The floor's first coin flight, watched until it lands.
+    std::weak_ptr<FlyingIconFlight> m_Watched;
+    bool m_FlewThisFloor = false;
     ServiceAbilityQueries m_Queries;
 };
 

@@ -1,0 +1,359 @@
+// Flying icons: a flight's shares and arrivals, its arc and rotation, the presets'
+// copies and currency keys, the HUD's icon count, and the coin counter that shows
+// what has landed while the model already holds the whole gain.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Hud/Hud/FlyingIcons.h"
+#include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/Hud/HudPorts.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Quaternion.h"
+#include "ScriptApi/Random.h"
+#include "ScriptApi/Screen.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game::test
+{
+namespace
+{
+using Hud::FlyingIconLayer;
+using OrvanEngine::Ref;
+using OrvanEngine::Vector2;
+
+struct Arrival
+{
+    int32_t now, count;
+    bool alternate;
+    double amount;
+};
+
+struct FlyingIconWorld : GameWorld
+{
+    Ref<FlyingIconLayer> layer;
+    std::vector<Arrival> arrivals;
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        layer = OrvanEngine::New<OrvanEngine::GameObject>("Icons")->AddComponent<FlyingIconLayer>();
+        layer->Initialize(nullptr);
+    }
+    Hud::FlyingIconArrived Record()
+    {
+        return [this](int32_t now, int32_t count, bool alternate, double amount) { arrivals.push_back({now, count, alternate, amount}); };
+    }
+    void Launch(int32_t count, double amount, Vector2 start, Vector2 target, float spread, Vector2 durations = Vector2(0.5f, 0.5f))
+    {
+        layer->Launch({}, nullptr, false, count, true, Record(), -1, OrvanEngine::Color(1, 1, 1, 1), start, target, amount, durations, Vector2(0.5f, 0.5f),
+                      spread);
+    }
+    std::vector<double> Landed() const
+    {
+        std::vector<double> amounts;
+        for (const Arrival& a : arrivals)
+            amounts.push_back(a.amount);
+        return amounts;
+    }
+};
+
+TEST_F(FlyingIconWorld, AFlightsSharesCarryTheWholeAmountAndArriveOncePerFrame)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        double amount;
+        int32_t icons;
+        std::vector<double> shares;
+    };
+    const Case cases[] = {
+        {"10 over 3 icons", 3, 10, 3, {3, 3, 4}},
+        {"a part coin goes with the last icon", 2, 5.5, 2, {2, 3.5}},
+        {"above 48 icons: 48 carry it all", 60, 96, 48, std::vector<double>(48, 2)},
+        {"a negative count flies none", -3, 10, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        arrivals.clear();
+        Launch(c.count, c.amount, Vector2(0, 0), Vector2(100, 0), 0);
+        ASSERT_EQ(layer->get_ActiveCount(), 1) << c.name;
+        const std::shared_ptr<Hud::FlyingIconFlight> flight = layer->get_Flights().back();
+        EXPECT_EQ(flight->iconCount, c.icons) << c.name;
+        EXPECT_EQ(flight->shares, c.shares) << c.name;
+        EXPECT_DOUBLE_EQ(layer->get_PendingAmount(), c.icons > 0 ? c.amount : 0.0) << c.name;
+        layer->Advance(0.25f);
+        EXPECT_TRUE(arrivals.empty()) << c.name << ": nothing lands half way";
+        layer->Advance(0.3f);
+        EXPECT_FALSE(layer->IsBusy()) << c.name;
+        if (c.icons == 0)
+            EXPECT_TRUE(arrivals.empty()) << c.name << ": a flight without icons ends without telling";
+        else
+        {
+            // Every icon landed in the same frame: one call with all of them.
+            ASSERT_EQ(arrivals.size(), 1u) << c.name;
+            EXPECT_EQ(arrivals[0].now, c.icons);
+            EXPECT_EQ(arrivals[0].count, c.icons);
+            EXPECT_TRUE(arrivals[0].alternate);
+            EXPECT_DOUBLE_EQ(arrivals[0].amount, c.amount) << c.name;
+        }
+    }
+}
+
+TEST_F(FlyingIconWorld, IconsLandInTheOrderOfTheirTimesAndClearedAmountsStillLandAsNothing)
+{
+    Launch(3, 10, Vector2(0, 0), Vector2(100, 0), 0, Vector2(0.2f, 1.0f));
+    const std::shared_ptr<Hud::FlyingIconFlight> flight = layer->get_Flights().back();
+    float first = 2, last = 0;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        first = std::min(first, flight->entries[static_cast<size_t>(i)].duration);
+        last = std::max(last, flight->entries[static_cast<size_t>(i)].duration);
+    }
+    ASSERT_LT(first, last);
+    layer->Advance(first + 0.001f);
+    ASSERT_FALSE(arrivals.empty());
+    EXPECT_EQ(arrivals[0].amount, 3.0) << "the first share, whichever icon lands";
+    layer->ClearPendingAmounts();
+    EXPECT_EQ(layer->get_PendingAmount(), 0.0);
+    layer->Advance(1.0f);
+    EXPECT_FALSE(layer->IsBusy());
+    int32_t landed = 0;
+    for (const Arrival& a : arrivals)
+        landed += a.now;
+    EXPECT_EQ(landed, 3) << "the cleared icons still fly and land";
+    EXPECT_EQ(arrivals.back().amount, 0.0);
+}
+
+TEST_F(FlyingIconWorld, TheArcBendsByTheSpreadAndALoneIconIsNotTurned)
+{
+    // Spread 0, or start equal to target: a straight line, the middle point half way by the easing.
+    Launch(4, 4, Vector2(0, 0), Vector2(100, 50), 0);
+    Launch(4, 4, Vector2(30, 30), Vector2(30, 30), 300);
+    for (const auto& flight : layer->get_Flights())
+        for (int32_t i = 0; i < flight->iconCount; ++i)
+        {
+            EXPECT_EQ(flight->entries[static_cast<size_t>(i)].arc.x, 0.0f);
+            EXPECT_EQ(flight->entries[static_cast<size_t>(i)].arc.y, 0.0f);
+        }
+    // A wide spread bends off the line, at most by the spread scaled to the screen's width.
+    Launch(6, 6, Vector2(0, 0), Vector2(0, 100), 300);
+    const float most = 300.0f * OrvanEngine::Screen::get_width() / FlyingIconLayer::kReferenceWidth;
+    const auto& bent = layer->get_Flights().back();
+    bool off = false;
+    for (int32_t i = 0; i < bent->iconCount; ++i)
+    {
+        const Vector2 arc = bent->entries[static_cast<size_t>(i)].arc;
+        // Across an upward line the bend is sideways, within the spread; its second part within the first's size.
+        EXPECT_LE(std::fabs(arc.x), most + 1e-3f);
+        EXPECT_LE(std::fabs(arc.y), std::fabs(arc.x) + 1e-3f);
+        off = off || std::fabs(arc.x) > 1.0f;
+    }
+    EXPECT_TRUE(off);
+    layer->ClearPendingAmounts();
+    layer->Advance(2.0f);
+    Launch(1, 1, Vector2(0, 0), Vector2(100, 0), 300);
+    const auto& lone = layer->get_Flights().back();
+    EXPECT_EQ(lone->entries[0].transform->get_localRotation(), OrvanEngine::Quaternion::get_identity());
+    // Half way in time, the icon is at the eased point plus the whole bend.
+    lone->entries[0].elapsed = lone->entries[0].duration * 0.5f;
+    const Vector2 at = FlyingIconLayer::PointAt(lone->entries[0], lone->easing);
+    EXPECT_NEAR(at.x, 100.0f * 0.5f * 0.5f * 0.5f + lone->entries[0].arc.x, 1e-3f);
+    EXPECT_NEAR(at.y, lone->entries[0].arc.y, 1e-3f);
+}
+
+TEST_F(FlyingIconWorld, FlightsDrawNothingFromTheEnginesRandomState)
+{
+    OrvanEngine::Random::InitState(2);
+    const float expected = [] {
+        OrvanEngine::Random::InitState(2);
+        return OrvanEngine::Random::get_value();
+    }();
+    OrvanEngine::Random::InitState(2);
+    Launch(48, 480, Vector2(0, 0), Vector2(500, 500), 300, Vector2(0.4f, 0.9f));
+    layer->Advance(1.0f);
+    EXPECT_EQ(OrvanEngine::Random::get_value(), expected);
+}
+
+TEST_F(FlyingIconWorld, PresetKeysFollowTheCurrencyAndAnyOtherKindIsRefusedByName)
+{
+    struct Case
+    {
+        int32_t kind, key;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 2}, Case{3, 1}, Case{4, 3}})
+        EXPECT_EQ(Hud::FlyingIconPresets::KeyForCurrency(c.kind), c.key) << c.kind;
+    for (int32_t kind : {0, 5, -1})
+    {
+        try
+        {
+            Hud::FlyingIconPresets::KeyForCurrency(kind);
+            ADD_FAILURE() << kind << " has no preset";
+        }
+        catch (const OrvanEngine::ArgumentException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(Hud::FlyingIconPresets::kUnknownCurrencyPrefix), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(FlyingIconWorld, APresetWithoutATargetFliesNothingAndACopyTakesTheLaunchsValues)
+{
+    Hud::FlyingIconPresets presets;
+    EXPECT_EQ(presets.Create(0, false, nullptr, 5, 1, 2, -1), nullptr);
+    EXPECT_EQ(presets.Create(13, false, nullptr, 5, 1, 2, -1), nullptr);
+    const Ref<OrvanEngine::Transform> target = OrvanEngine::New<OrvanEngine::GameObject>("Target")->get_transform();
+    target->set_position(OrvanEngine::Vector3(40, 60, 0));
+    presets.At(0).target = target;
+    const std::unique_ptr<Hud::FlyingIconPreset> copy = presets.Create(0, true, nullptr, 7, 10, 20, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->amount, 7);
+    EXPECT_EQ(copy->startX, 10);
+    EXPECT_EQ(copy->startY, 20);
+    EXPECT_TRUE(copy->alternateLayer);
+    EXPECT_EQ(copy->spread, 0.0f);
+    EXPECT_EQ(copy->targetX, 40);
+    EXPECT_EQ(copy->targetY, 60);
+    EXPECT_EQ(copy->minCount, 3);
+    EXPECT_FLOAT_EQ(copy->duration, 0.6f);
+    // The copy is taken when it is made: a target that moves later does not move it.
+    target->set_position(OrvanEngine::Vector3(1, 1, 0));
+    EXPECT_EQ(copy->targetX, 40);
+    EXPECT_EQ(presets.Create(0, false, nullptr, 7, 10, 20, -1)->targetX, 1);
+}
+
+TEST(FlyingIconCount, FollowsTheAmountTheCapTheMinimumAndTheDevice)
+{
+    struct Case
+    {
+        const char* name;
+        double amount;
+        bool exact;
+        int32_t minCount;
+        bool blocking;
+        int32_t tier;
+        int32_t low, high;   // the count is in [low, high]
+    };
+    const double huge = std::numeric_limits<double>::max(), nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"the amount itself up to the cap", 7, false, 0, false, 3, 7, 7},
+        {"above the cap: the cap give or take the jitter", 500, false, 0, false, 3, 6, 13},
+        {"exact: the amount, even above the cap", 30, true, 0, false, 3, 30, 30},
+        {"raised to the minimum", 1.7, false, 3, false, 3, 3, 3},
+        {"blocking and tier 2: three quarters twice, halves to even", 8, false, 0, true, 2, 4, 4},
+        {"tier 1: half, at least one", 1, false, 0, false, 1, 1, 1},
+        {"the largest amount a save can hold", huge, false, 0, false, 3, 6, 13},
+        {"not a number", nan, false, 0, false, 3, 6, 13},
+    };
+    Hud::IconRandom random(5);
+    for (const Case& c : cases)
+        for (int round = 0; round < 20; ++round)
+        {
+            Hud::FlyingIconPreset preset;
+            preset.amount = c.amount;
+            preset.exactCount = c.exact;
+            preset.minCount = c.minCount;
+            Hud::IconCountRules rules;
+            rules.blocking = c.blocking;
+            rules.deviceTier = c.tier;
+            const int32_t n = Hud::FlightIconCount(preset, rules, random);
+            EXPECT_GE(n, c.low) << c.name;
+            EXPECT_LE(n, c.high) << c.name;
+        }
+    EXPECT_EQ(Hud::FlightDurations(0.6f, 1), Vector2(0.6f, 0.6f));
+    EXPECT_EQ(Hud::FlightDurations(1.0f, 2), Vector2(0.8f, 1.4f));
+    EXPECT_EQ(Hud::FlightSpread(25.0f, 4, random), 25.0f);
+    const float one = Hud::FlightSpread(0, 1, random), many = Hud::FlightSpread(0, 10, random);
+    EXPECT_TRUE(one >= 32.0f && one <= 52.0f) << one;
+    EXPECT_TRUE(many >= 140.0f && many <= 640.0f) << many;
+}
+
+struct HudCoinWorld : FlyingIconWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    Ref<Hud::HudController> hud;
+    Ref<Hud::CurrencyCounter> counter;
+    ModePorts keptPorts;
+    void SetUp() override
+    {
+        FlyingIconWorld::SetUp();
+        keptPorts = ModePorts::Current();
+        // The test world has no device generation to read a tier from.
+        AppSettings::TierOverride = 3;
+        ServiceRegistry::set_Game(model);
+        model->player = std::make_shared<Player>();
+        model->player->SetCurrency(CurrencyKind::Coins, 100);
+        const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
+        const Ref<OrvanEngine::GameObject> coins = OrvanEngine::New<OrvanEngine::GameObject>("Coins");
+        coins->get_transform()->SetParent(go->get_transform(), false);
+        counter = coins->AddComponent<Hud::CurrencyCounter>();
+        counter->Target = coins->get_transform();
+        coins->get_transform()->set_position(OrvanEngine::Vector3(50, 600, 0));
+        hud = go->AddComponent<Hud::HudController>();
+        hud->Counters = go->AddComponent<Hud::HudElementDirectory>();
+        hud->IconLayer = layer;
+        hud->Initialize(nullptr);
+    }
+    void TearDown() override
+    {
+        ServiceRegistry::set_Game(nullptr);
+        ModePorts::Current() = keptPorts;
+        AppSettings::TierOverride = 0;
+        HudAbilityReset::Hud() = nullptr;
+        FlyingIconWorld::TearDown();
+    }
+};
+
+TEST_F(HudCoinWorld, TheCoinCounterCountsWhatHasLandedAndTheModelOnceAllHave)
+{
+    hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 0, false, "", {}, 0);
+    EXPECT_EQ(counter->get_Text(), "100");
+    model->player->SetCurrency(CurrencyKind::Coins, 112);
+    hud->FlyGain(1, 12, Vector2(300, 200));
+    ASSERT_TRUE(layer->IsBusy());
+    const auto flight = layer->get_Flights().back();
+    EXPECT_GE(flight->iconCount, 3);
+    EXPECT_NEAR(flight->entries[0].target.x, 50.0f, 1e-3f);
+    EXPECT_NEAR(flight->entries[0].target.y, 600.0f, 1e-3f);
+    hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 12, true, "kill", {}, 12);
+    EXPECT_EQ(counter->get_Text(), "100") << "the coins in the air are not counted yet";
+    float first = 10, last = 0;
+    for (int32_t i = 0; i < flight->iconCount; ++i)
+    {
+        first = std::min(first, flight->entries[static_cast<size_t>(i)].duration);
+        last = std::max(last, flight->entries[static_cast<size_t>(i)].duration);
+    }
+    ASSERT_LT(first, last);
+    layer->Advance(first + 0.001f);
+    ASSERT_GT(flight->arrivedCount, 0);
+    ASSERT_LT(flight->arrivedCount, flight->iconCount);
+    EXPECT_GT(counter->get_Punches(), 0);
+    const double shown = std::stod(counter->get_Text());
+    EXPECT_TRUE(shown > 100.0 && shown < 112.0) << shown;
+    layer->Advance(1.0f);
+    EXPECT_FALSE(layer->IsBusy());
+    EXPECT_EQ(counter->get_Text(), "112");
+    // The counter resets to the model: what is still flying adds nothing when it lands.
+    model->player->SetCurrency(CurrencyKind::Coins, 130);
+    hud->FlyGain(1, 18, Vector2(300, 200));
+    hud->OnGameFloorExited(nullptr);
+    EXPECT_EQ(counter->get_Text(), "130");
+    layer->Advance(2.0f);
+    EXPECT_EQ(counter->get_Text(), "130");
+    // A save's largest amount reads as the unlimited text.
+    model->player->SetCurrency(CurrencyKind::Coins, std::numeric_limits<double>::max());
+    hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 0, false, "", {}, 0);
+    EXPECT_EQ(counter->get_Text(), Hud::FormatCounter(std::numeric_limits<double>::infinity()));
+}
+} // namespace
+} // namespace Game::test
