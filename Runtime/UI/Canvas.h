@@ -77,6 +77,7 @@ struct CanvasBatchData
     ShaderPropertySheet* drawSheet = nullptr;
     size_t vertexCapacity = 0;
     size_t indexCapacity = 0;
+    std::vector<uint8_t> uploadVertices, uploadIndices;
     VertexDeclaration* declaration = nullptr;
     int32_t stride = int32_t(sizeof(UIVertex));
     // Rebuilds since creation (for tests: a rebuild is what moving a canvas must not cause).

@@ -114,15 +114,26 @@ int CanvasManager::GetRenderOrder(Canvas& canvas) const
 
 void CanvasManager::AddDirty(Canvas* canvas, CanvasRenderer& renderer)
 {
-    if (canvas && canvas->IsActive())
-        m_Dirty[canvas].insert(&renderer);
+    if (!canvas || !canvas->IsActive())
+        return;
+    std::vector<CanvasRenderer*>& list = m_Dirty[canvas];
+    const auto at = std::lower_bound(list.begin(), list.end(), &renderer);
+    if (at == list.end() || *at != &renderer)
+        list.insert(at, &renderer);
 }
 
 void CanvasManager::RemoveDirty(Canvas* canvas, CanvasRenderer& renderer)
 {
     auto it = m_Dirty.find(canvas);
-    if (it != m_Dirty.end())
-        it->second.erase(&renderer);
+    if (it == m_Dirty.end())
+        return;
+    std::vector<CanvasRenderer*>& list = it->second;
+    const auto at = std::lower_bound(list.begin(), list.end(), &renderer);
+    if (at != list.end() && *at == &renderer)
+        list.erase(at);
+    // A renderer leaving during a sync is not synchronised after it has gone.
+    if (m_InSync)
+        std::replace(m_Syncing.begin(), m_Syncing.end(), &renderer, static_cast<CanvasRenderer*>(nullptr));
 }
 
 size_t CanvasManager::DirtyCount(Canvas& canvas) const
@@ -134,12 +145,26 @@ size_t CanvasManager::DirtyCount(Canvas& canvas) const
 void CanvasManager::SyncDirty(Canvas& canvas)
 {
     auto it = m_Dirty.find(&canvas);
-    if (it == m_Dirty.end())
+    if (it == m_Dirty.end() || it->second.empty())
         return;
-    const std::set<CanvasRenderer*> renderers = std::move(it->second);
-    m_Dirty.erase(it);
-    for (CanvasRenderer* r : renderers)
-        r->Sync();
+    if (m_InSync)
+    {
+        // A sync inside a sync (not expected): its own copy, as before.
+        const std::vector<CanvasRenderer*> renderers = std::move(it->second);
+        it->second.clear();
+        for (CanvasRenderer* r : renderers)
+            r->Sync();
+        return;
+    }
+    // The list is handed over whole; renderers marked during the sync go into the emptied one.
+    m_Syncing.swap(it->second);
+    it->second.clear();
+    m_InSync = true;
+    for (size_t i = 0; i < m_Syncing.size(); ++i)
+        if (CanvasRenderer* r = m_Syncing[i])
+            r->Sync();
+    m_InSync = false;
+    m_Syncing.clear();
 }
 
 // ---- entries
@@ -323,7 +348,12 @@ void UploadBatchesToDevice(CanvasBatchData& b)
     // Sized only upward; the data always goes in from the start.
     b.vertexCapacity = std::max(b.vertexCapacity, vbytes);
     b.indexCapacity = std::max(b.indexCapacity, ibytes);
-    std::vector<uint8_t> vb(b.vertexCapacity, 0), ib(b.indexCapacity, 0);
+    // The upload's staging copies are kept with the batch: a canvas rebuilt every frame (icons in
+    // flight) allocates nothing once they have reached its buffers' sizes.
+    std::vector<uint8_t>& vb = b.uploadVertices;
+    std::vector<uint8_t>& ib = b.uploadIndices;
+    vb.assign(b.vertexCapacity, 0);
+    ib.assign(b.indexCapacity, 0);
     std::memcpy(vb.data(), b.output.vertices.data(), vbytes);
     std::memcpy(ib.data(), b.output.indices.data(), ibytes);
     device.UpdateBuffer(b.vertexBuffer, GfxBuffer::kDynamic, 0, vb.size(), vb.data(), 0);

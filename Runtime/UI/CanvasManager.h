@@ -46,7 +46,11 @@ public:
 private:
     void ForEachRoot(void (*fn)(Canvas&));
     std::vector<Canvas*> m_Roots;
-    std::map<Canvas*, std::set<CanvasRenderer*>> m_Dirty;
+    // Each canvas's dirty renderers, sorted by address and without repeats. A canvas keeps its
+    // entry and the list its capacity from frame to frame: marking a moved graphic allocates nothing.
+    std::map<Canvas*, std::vector<CanvasRenderer*>> m_Dirty;
+    std::vector<CanvasRenderer*> m_Syncing;
+    bool m_InSync = false;
 };
 
 CanvasManager& GetCanvasManager();
