@@ -107,7 +107,8 @@ public:
 class SpawnGroupBuilder
 {
 public:
-    SpawnGroupBuilder(Player* player, FloorState* floor, int32_t spawnLevel) : m_Player(player), m_Floor(floor), m_Level(spawnLevel) {}
+    // The player and floor are the callers' context; an entry needs only the spawn level.
+    SpawnGroupBuilder(Player*, FloorState*, int32_t spawnLevel) : m_Level(spawnLevel) {}
     // An enemy of the prototype at the point (an unknown id: the missing-key error).
     void Add(const std::string& prototypeId, const BattlefieldAnchor& point);
     // The floor's boss or special character.
@@ -116,8 +117,6 @@ public:
 
 private:
     SpawningData Make(const std::string& prototypeId, const BattlefieldAnchor& point) const;
-    Player* m_Player;
-    FloorState* m_Floor;
     int32_t m_Level;
     std::vector<SpawningData> m_Entries;
 };
