@@ -52,83 +52,50 @@ Inputs& GetInputs()
     return inputs;
 }
 
-void BM_Multiply4x4_Orvan(benchmark::State& state)
-{
-    Inputs& in = GetInputs();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            in.out[i] = in.a[i] * in.b[i];
-        benchmark::DoNotOptimize(in.out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
-
 // The kernel itself, writing straight into the destination.
-void BM_MultiplyMatrices4x4_Orvan(benchmark::State& state)
+
+void BM_Pair_MultiplyMatrices4x4VsGlm(benchmark::State& state)
 {
     Inputs& in = GetInputs();
-    for (auto _ : state)
+    auto ours = [&]
     {
         for (int i = 0; i < kCount; ++i)
             MultiplyMatrices4x4(in.a[i].m_Data, in.b[i].m_Data, in.out[i].m_Data);
         benchmark::DoNotOptimize(in.out.data());
         benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
-
-void BM_Multiply4x4_Glm(benchmark::State& state)
-{
-    Inputs& in = GetInputs();
-    for (auto _ : state)
+    };
     {
-        for (int i = 0; i < kCount; ++i)
-            in.gout[i] = in.ga[i] * in.gb[i];
-        benchmark::DoNotOptimize(in.gout.data());
-        benchmark::ClobberMemory();
+        auto reference = [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                in.gout[i] = in.ga[i] * in.gb[i];
+            benchmark::DoNotOptimize(in.gout.data());
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 64, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void BM_InvertFull_Orvan(benchmark::State& state)
+void BM_Pair_InvertAffineVsGlm(benchmark::State& state)
 {
     Inputs& in = GetInputs();
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            in.a[i].InvertFull(in.out[i]);
-        benchmark::DoNotOptimize(in.out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
-
-void BM_InvertAffine_Orvan(benchmark::State& state)
-{
-    Inputs& in = GetInputs();
-    for (auto _ : state)
+    auto ours = [&]
     {
         for (int i = 0; i < kCount; ++i)
             in.a[i].InvertAffine(in.out[i]);
         benchmark::DoNotOptimize(in.out.data());
         benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
-
-void BM_Invert_Glm(benchmark::State& state)
-{
-    Inputs& in = GetInputs();
-    for (auto _ : state)
+    };
     {
-        for (int i = 0; i < kCount; ++i)
-            in.gout[i] = glm::inverse(in.ga[i]);
-        benchmark::DoNotOptimize(in.gout.data());
-        benchmark::ClobberMemory();
+        auto reference = [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                in.gout[i] = glm::inverse(in.ga[i]);
+            benchmark::DoNotOptimize(in.gout.data());
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 64, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
 }
 
 struct QuatInputs
@@ -155,30 +122,26 @@ QuatInputs& GetQuatInputs()
     return inputs;
 }
 
-void BM_Slerp_Orvan(benchmark::State& state)
+void BM_Pair_SlerpVsGlm(benchmark::State& state)
 {
     QuatInputs& in = GetQuatInputs();
-    for (auto _ : state)
+    auto ours = [&]
     {
         for (int i = 0; i < kCount; ++i)
             in.out[i] = Slerp(in.a[i], in.b[i], in.t[i]);
         benchmark::DoNotOptimize(in.out.data());
         benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
-
-void BM_Slerp_Glm(benchmark::State& state)
-{
-    QuatInputs& in = GetQuatInputs();
-    for (auto _ : state)
+    };
     {
-        for (int i = 0; i < kCount; ++i)
-            in.gout[i] = glm::slerp(in.ga[i], in.gb[i], in.t[i]);
-        benchmark::DoNotOptimize(in.gout.data());
-        benchmark::ClobberMemory();
+        auto reference = [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                in.gout[i] = glm::slerp(in.ga[i], in.gb[i], in.t[i]);
+            benchmark::DoNotOptimize(in.gout.data());
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 64, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
 }
 
 AnimationCurve MakeCurve()
@@ -190,62 +153,85 @@ AnimationCurve MakeCurve()
 }
 
 // Many evaluations at nearby times: the cached segment serves them.
-void BM_CurveEvaluateCached_Orvan(benchmark::State& state)
-{
-    const AnimationCurve curve = MakeCurve();
-    std::vector<float> out(kCount);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = curve.Evaluate(5.0f + static_cast<float>(i) * (0.9f / kCount));
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
 
 // Times spread over the whole curve: the segment search runs every time.
-void BM_CurveEvaluateSpread_Orvan(benchmark::State& state)
-{
-    const AnimationCurve curve = MakeCurve();
-    std::vector<float> out(kCount);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < kCount; ++i)
-            out[i] = curve.Evaluate(static_cast<float>((i * 7) % 15) + 0.5f);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kCount);
-}
 
-void BM_CurveEvaluateWithoutCache_Orvan(benchmark::State& state)
+void BM_Pair_CurveEvaluateWithoutCacheVsGlmHermite(benchmark::State& state)
 {
     const AnimationCurve curve = MakeCurve();
     std::vector<float> out(kCount);
-    for (auto _ : state)
+    auto ours = [&]
     {
         for (int i = 0; i < kCount; ++i)
             out[i] = curve.EvaluateWithoutCache(5.0f + static_cast<float>(i) * (0.9f / kCount));
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
+    };
+    {
+        // GLM's Hermite on the same known segment (no search at all): the reference cost of a segment.
+        std::vector<float> out(kCount);
+        const glm::vec1 v1(2.0f), t1(-0.25f), v2(0.0f), t2(0.5f);
+        auto reference = [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = glm::hermite(v1, t1, v2, t2, static_cast<float>(i) * (0.9f / kCount)).x;
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 64, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-// GLM's Hermite on the same known segment (no search at all): the reference cost of a segment.
-void BM_CurveHermite_Glm(benchmark::State& state)
+void BM_Pair_CurveEvaluateSpreadVsGlmHermite(benchmark::State& state)
 {
+    const AnimationCurve curve = MakeCurve();
     std::vector<float> out(kCount);
-    const glm::vec1 v1(2.0f), t1(-0.25f), v2(0.0f), t2(0.5f);
-    for (auto _ : state)
+    auto ours = [&]
     {
         for (int i = 0; i < kCount; ++i)
-            out[i] = glm::hermite(v1, t1, v2, t2, static_cast<float>(i) * (0.9f / kCount)).x;
+            out[i] = curve.Evaluate(static_cast<float>((i * 7) % 15) + 0.5f);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
+    };
+    {
+        // GLM's Hermite on the same known segment (no search at all): the reference cost of a segment.
+        std::vector<float> out(kCount);
+        const glm::vec1 v1(2.0f), t1(-0.25f), v2(0.0f), t2(0.5f);
+        auto reference = [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = glm::hermite(v1, t1, v2, t2, static_cast<float>(i) * (0.9f / kCount)).x;
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 64, ours, reference);
     }
-    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_Pair_CurveEvaluateCachedVsGlmHermite(benchmark::State& state)
+{
+    const AnimationCurve curve = MakeCurve();
+    std::vector<float> out(kCount);
+    auto ours = [&]
+    {
+        for (int i = 0; i < kCount; ++i)
+            out[i] = curve.Evaluate(5.0f + static_cast<float>(i) * (0.9f / kCount));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    };
+    {
+        // GLM's Hermite on the same known segment (no search at all): the reference cost of a segment.
+        std::vector<float> out(kCount);
+        const glm::vec1 v1(2.0f), t1(-0.25f), v2(0.0f), t2(0.5f);
+        auto reference = [&]
+        {
+            for (int i = 0; i < kCount; ++i)
+                out[i] = glm::hermite(v1, t1, v2, t2, static_cast<float>(i) * (0.9f / kCount)).x;
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        };
+        benchpair::RunPair(state, 64, ours, reference);
+    }
 }
 
 void BM_FloatToHalfArray_Orvan(benchmark::State& state)
@@ -332,18 +318,12 @@ void BM_Pair_QuaternionTimesVectorVsGlm(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_Multiply4x4_Orvan);
-BENCHMARK(BM_MultiplyMatrices4x4_Orvan);
-BENCHMARK(BM_Multiply4x4_Glm);
-BENCHMARK(BM_InvertFull_Orvan);
-BENCHMARK(BM_InvertAffine_Orvan);
-BENCHMARK(BM_Invert_Glm);
-BENCHMARK(BM_Slerp_Orvan);
-BENCHMARK(BM_Slerp_Glm);
-BENCHMARK(BM_CurveEvaluateCached_Orvan);
-BENCHMARK(BM_CurveEvaluateSpread_Orvan);
-BENCHMARK(BM_CurveEvaluateWithoutCache_Orvan);
-BENCHMARK(BM_CurveHermite_Glm);
+BENCHMARK(BM_Pair_MultiplyMatrices4x4VsGlm);
+BENCHMARK(BM_Pair_InvertAffineVsGlm);
+BENCHMARK(BM_Pair_SlerpVsGlm);
+BENCHMARK(BM_Pair_CurveEvaluateCachedVsGlmHermite);
+BENCHMARK(BM_Pair_CurveEvaluateSpreadVsGlmHermite);
+BENCHMARK(BM_Pair_CurveEvaluateWithoutCacheVsGlmHermite);
 BENCHMARK(BM_FloatToHalfArray_Orvan);
 BENCHMARK(BM_Pair_Multiply4x4VsGlm);
 BENCHMARK(BM_Pair_InvertFullVsGlm);
