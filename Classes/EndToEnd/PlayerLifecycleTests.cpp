@@ -177,7 +177,9 @@ TEST_F(PlayerEndToEnd, AReleasedVideoFrameTextureLeavesNoUnitBelievingItBound)
         const intptr_t native = SampleVideoFrame(&sampling, frame, nullptr, nullptr);
         ASSERT_NE(native, 0) << "frame " << i;
         if (previous != 0 && previous != native)
+        {
             EXPECT_NE(static_cast<intptr_t>(device->State().BoundTexture(0)), previous) << "frame " << i;
+        }
         const TextureID id = CreateNewTextureID();
         device->RegisterNativeTexture(id, native, kTexDim2D);
         const GfxTextureParam onUnit0{0, id, -1};

@@ -429,7 +429,9 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
         const Game::PlayerRef first = Game::PlayerSaveLoader::LoadTemplate();
         EXPECT_TRUE(first) << "the template record ships";
         if (first)
+        {
             EXPECT_EQ(Game::PlayerSaveLoader::CheckRecord(*first, items, prototypes), std::vector<std::string>{});
+        }
         // A fresh record takes the default name from the language table, and the
         // save keeps it: every shipped language has that text.
         std::vector<std::string> shipped;

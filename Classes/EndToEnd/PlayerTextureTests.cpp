@@ -626,7 +626,7 @@ TEST_F(BuiltinShaderStartup, ScriptTexturesGuardTheirMemoryAndRenderTexturesTake
 
     // Depth bits become the pool's depth formats (none, 16 bits, 24 with stencil); a texture
     // made with bits between 16 and 24 reads 24.
-    for (const auto [bits, format] : {std::pair{24, 2}, std::pair{17, 2}, std::pair{16, 1}, std::pair{0, 0}})
+    for (const auto& [bits, format] : {std::pair{24, 2}, std::pair{17, 2}, std::pair{16, 1}, std::pair{0, 0}})
     {
         oe::Ref<oe::RenderTexture> temp = oe::RenderTexture::GetTemporary(8, 8, bits);
         ASSERT_TRUE(temp) << bits;

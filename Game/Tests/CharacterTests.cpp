@@ -554,8 +554,8 @@ TEST_F(CharacterTest, TheMovementLockOnATableOfCases)
         const char* prototype;
         Role role;
         bool forced = false;
-        std::vector<int32_t> effects;     // active effects, by ability kind
-        std::vector<int32_t> buffs;       // effects the buff service reports
+        std::vector<int32_t> effects{};   // active effects, by ability kind
+        std::vector<int32_t> buffs{};     // effects the buff service reports
         bool flagModifier = false;
         bool locked = false;
     };

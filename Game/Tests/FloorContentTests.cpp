@@ -686,7 +686,9 @@ TEST_F(WeightedContentTreeTest, DrawsFollowTheWeightsTheModeAndTheSnapshotOfATre
             const std::shared_ptr<WeightedContentEntry> e = tree.Pick();
             EXPECT_EQ(e ? e->Name : std::string(), k.drawn[i]) << "draw " << i;
             if (!e)
+            {
                 EXPECT_EQ(random.Draws(), 0) << "nothing to draw from rolls nothing";
+            }
         }
         const std::vector<int32_t> weights = {tree.Entries[0]->Weight, tree.Entries[1]->Weight, tree.Entries[2]->Weight,
                                               child.Entries[0]->Weight, child.Entries[1]->Weight};

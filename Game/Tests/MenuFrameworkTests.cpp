@@ -529,7 +529,9 @@ TEST_F(MenuWorld, FadesSetTheAlphaKeepTheColourAndRunOnUnscaledTime)
         Frame();
         ++frames;
         if (fader->get_IsFading())
+        {
             EXPECT_NEAR(image->get_color().a, 0.2f * frames, 1e-4f) << frames;
+        }
     }
     OrvanEngine::Time::set_timeScale(1.0f);
     EXPECT_EQ(frames, 5);
@@ -738,7 +740,9 @@ TEST_F(MenuWorld, IconRowsCentreOnTheMiddleAnchor)
             const bool shown = i < c.xs.size();
             EXPECT_EQ(icons[i]->get_enabled(), shown) << c.count << " icon " << i;
             if (shown)
+            {
                 EXPECT_FLOAT_EQ(icons[i]->get_transform()->get_localPosition().x, c.xs[i]) << c.count << " icon " << i;
+            }
         }
     }
     Ref<OrvanEngine::UI::Image> arrow = icons[0];

@@ -387,7 +387,9 @@ TEST_F(WindowWorld, ThePopupTableSharesOneLabelAndSpriteBetweenEntriesFourAndFiv
         EXPECT_EQ(d.ButtonLabelKey.empty(), i == 0 || i == 2) << i;
         for (const std::string& k : {d.TitleKey, d.BodyKey})
             if (!k.empty())
+            {
                 EXPECT_TRUE(keys.insert(k).second) << k;
+            }
     }
     EXPECT_EQ(PopupContents::At(4).ButtonLabelKey, PopupContents::At(5).ButtonLabelKey);
     EXPECT_EQ(PopupContents::At(4).ButtonIcon, PopupContents::At(5).ButtonIcon);

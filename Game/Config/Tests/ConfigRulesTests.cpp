@@ -197,7 +197,7 @@ TEST_F(ConfigRules, CatalogueOverridesGoOnAFreshlyReadKindTable)
     file.AddPath("config/kinds", 1); // resource paths are stored lower-case
     ASSERT_TRUE(file.Open("kinds"));
     // Whatever an earlier override run left in the catalogue is gone after the next one.
-    BalanceConfig::Catalog()->Set(ContentKind::Gems, KindEntry{KindCategory::Collectible});
+    BalanceConfig::Catalog()->Set(ContentKind::Gems, KindEntry{KindCategory::Collectible, {}});
     EXPECT_TRUE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Rune)));
     EXPECT_FALSE(BalanceConfig::IsListedType(static_cast<int32_t>(ContentKind::Coins)));
     BalanceConfig b;

@@ -149,7 +149,9 @@ TEST_F(RewardedVideoWorld, RewardTextsAreANameAndAWholeAmount)
         const auto reward = Online::AdMediationReceiver::ParseReward(c.text);
         EXPECT_EQ(reward.has_value(), c.ok) << c.text;
         if (reward)
+        {
             EXPECT_EQ(reward->second, c.amount) << c.text;
+        }
     }
 }
 } // namespace

@@ -408,9 +408,13 @@ TEST(TutorialGameStart, StartModesChooseTheIntroLevelThePlayersFloorFloorOneOrNo
         EXPECT_EQ(choice.enters, c.enters) << c.mode << " " << c.floorIndex;
         EXPECT_EQ(choice.intro, c.intro) << c.mode << " " << c.floorIndex;
         if (c.enters && !c.intro)
+        {
             EXPECT_EQ(choice.floorNumber, c.floorNumber) << c.mode << " " << c.floorIndex;
+        }
         if (c.intro)
+        {
             EXPECT_EQ(choice.level, "floor_intro");
+        }
     }
     const TutorialRoutines::StartSettings read = TutorialRoutines::StartSettings::Read(R"({"startMode": 0, "introLevel": "lvl", "skipIntro": true})");
     EXPECT_EQ(read.startMode, 0);

@@ -613,7 +613,9 @@ TEST_F(AudioManagerTest, MuteAndSoloHandSilencedGroupsTheMuteGroup)
         EXPECT_EQ(mixer->GetGroupChannelGroup(0) != master, c.masterSilenced);
         EXPECT_EQ(mixer->GetGroupChannelGroup(1) != music, c.musicSilenced);
         if (c.musicSilenced)
+        {
             EXPECT_EQ(mixer->GetGroupChannelGroup(1)->getName(), "MuteGroup");
+        }
         DestroyObject(mixer);
     }
 }

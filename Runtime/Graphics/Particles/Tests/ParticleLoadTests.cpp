@@ -47,7 +47,9 @@ TEST(ParticleLoad, StoredAndDamagedRecordsLoadCleanlyAndRunOneUpdateAndOneGeomet
         const size_t left = particle_bytes_check::ReadAndRun(systemBytes, rendererBytes, reader);
         // Reading the stored bytes swapped or by their own tree gives a copy that still emits.
         if (reader != 1)
+        {
             EXPECT_GT(left, 0u) << "reader " << reader;
+        }
     }
     // Damage: a few bytes flipped at places a fixed generator picks, many rounds.
     ParticleRandomState damage;
