@@ -129,29 +129,6 @@ namespace
 
 // --- one job: schedule, then wait for it ---
 
-static void BM_OrvanOneJob(benchmark::State& state)
-{
-    uint32_t flags = uint32_t(state.range(0));
-    for (auto _ : state)
-    {
-        JobFence fence;
-        ScheduleJob(fence, &EmptyJob, nullptr, flags);
-        SyncFence(fence);
-    }
-}
-BENCHMARK(BM_OrvanOneJob)->Arg(0)->Arg(kJobScheduleReleaseAtOnce)->ArgName("releaseAtOnce")->UseRealTime();
-
-static void BM_TbbOneJob(benchmark::State& state)
-{
-    tbb::task_group group;
-    for (auto _ : state)
-    {
-        group.run([] { benchmark::ClobberMemory(); });
-        group.wait();
-    }
-}
-BENCHMARK(BM_TbbOneJob)->UseRealTime();
-
 static void BM_StdPoolOneJob(benchmark::State& state)
 {
     SimplePool& pool = Pool();
@@ -190,48 +167,6 @@ namespace
         Trivial(job->out, job->in, begin, std::min(kItems, begin + job->perJob));
     }
 }
-
-// jobs 0: the engine's own split (SplitIntoJobRanges, at most 16 ranges); else that many equal jobs.
-static void BM_OrvanForEach1M(benchmark::State& state)
-{
-    Arrays& d = Data();
-    ForEachJob job;
-    job.out = d.out.data();
-    job.in = d.in.data();
-    uint32_t jobs = uint32_t(state.range(0));
-    job.perJob = jobs ? (kItems + jobs - 1) / jobs : 0;
-    for (auto _ : state)
-    {
-        JobFence fence;
-        if (jobs == 0)
-        {
-            int n = SplitIntoJobRanges(job.ranges, kItems, 1024);
-            ScheduleJobForEach(fence, &RunRange, &job, uint32_t(n), nullptr, kJobScheduleReleaseAtOnce);
-        }
-        else
-            ScheduleJobForEach(fence, &RunSlice, &job, jobs, nullptr, kJobScheduleReleaseAtOnce);
-        SyncFence(fence);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
-}
-BENCHMARK(BM_OrvanForEach1M)->Arg(0)->Arg(64)->Arg(256)->ArgName("jobs")->UseRealTime();
-
-static void BM_TbbParallelFor1M(benchmark::State& state)
-{
-    Arrays& d = Data();
-    float* out = d.out.data();
-    const float* in = d.in.data();
-    for (auto _ : state)
-    {
-        tbb::parallel_for(tbb::blocked_range<uint32_t>(0, kItems), [=](const tbb::blocked_range<uint32_t>& r) {
-            Trivial(out, in, r.begin(), r.end());
-        });
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kItems);
-}
-BENCHMARK(BM_TbbParallelFor1M)->UseRealTime();
 
 static void BM_StdPoolForEach1M(benchmark::State& state)
 {
