@@ -1,9 +1,10 @@
 #!/bin/sh
 # GL calls from Update, outside any camera's render, through the data builder and the real
 # player: the sample scene (Assets/Scenes/Sample.scene.json) with Game.UpdateClear on its camera,
-# which clears the current target through GL.Clear in every Update, from the first frame on. The
-# clear goes into the back buffer (as a null target does inside a frame) without a GL error, and
-# the camera's own clear then covers it: the frame equals the scene's frame without the component.
+# which clears the current target through GL.Clear and draws a line through GL.Begin/End in every
+# Update, from the first frame on. Both go into the back buffer (as a null target does inside a
+# frame) without a GL error, and the frame's first clear then covers them: the frame equals the
+# scene's frame without the component.
 #   player_gl_outside_render_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -25,7 +26,8 @@ if run == "clearing":
     path = root + "/Scenes/Sample.scene.json"
     scene = json.load(open(path))
     camera = [o for o in scene["gameObjects"] if any(c["class"] == "Camera" for c in o["components"])][0]
-    camera["components"].append({"class": "MonoBehaviour", "script": "Game.UpdateClear", "colour": {"r": 1, "g": 0, "b": 1, "a": 1}})
+    camera["components"].append({"class": "MonoBehaviour", "script": "Game.UpdateClear", "colour": {"r": 1, "g": 0, "b": 1, "a": 1},
+                                 "lineMaterial": "Assets/Resources/Materials/SampleUnlit.material"})
     json.dump(scene, open(path, "w"), indent=1)
 PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||

@@ -46,7 +46,11 @@ void RegisterDebugToolClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("size", &TextureCameraView::size)
         .Method("Start", &TextureCameraView::Start)
         .Method("OnDestroy", &TextureCameraView::OnDestroy);
-    img.Class<UpdateClear>("Game", "UpdateClear").Base<MonoBehaviour>().Field("colour", &UpdateClear::colour).Method("Update", &UpdateClear::Update);
+    img.Class<UpdateClear>("Game", "UpdateClear")
+        .Base<MonoBehaviour>()
+        .Field("colour", &UpdateClear::colour)
+        .Field("lineMaterial", &UpdateClear::lineMaterial)
+        .Method("Update", &UpdateClear::Update);
     img.Class<BoxArea>("Game", "BoxArea")
         .Base<MonoBehaviour>()
         .Field("angle", &BoxArea::angle)

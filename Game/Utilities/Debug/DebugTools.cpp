@@ -195,9 +195,21 @@ void TextureCameraView::OnDestroy()
     if (Ref<OrvanEngine::Camera> camera = GetComponent<OrvanEngine::Camera>())
         camera->set_targetTexture(nullptr);
     if (texture)
-        texture->ReleaseTexture();
+        OrvanEngine::Object::Destroy(texture);
     texture = nullptr;
 }
 
-void UpdateClear::Update() { OrvanEngine::GL::Clear(false, true, colour); }
+void UpdateClear::Update()
+{
+    OrvanEngine::GL::Clear(false, true, colour);
+    if (!lineMaterial || !lineMaterial->SetPass(0))
+        return;
+    OrvanEngine::GL::PushMatrix();
+    OrvanEngine::GL::LoadOrtho();
+    OrvanEngine::GL::Begin(OrvanEngine::GL::LINES);
+    OrvanEngine::GL::Vertex3(0, 0, 0);
+    OrvanEngine::GL::Vertex3(1, 1, 0);
+    OrvanEngine::GL::End();
+    OrvanEngine::GL::PopMatrix();
+}
 } // namespace Game

@@ -125,11 +125,13 @@ public:
     void OnDestroy();
 };
 
-// Clears the current target through GL in each Update, outside any camera's render.
+// Clears the current target through GL in each Update, outside any camera's render, and
+// draws a diagonal line across it with the line material's first pass when it has one.
 class UpdateClear : public OrvanEngine::MonoBehaviour
 {
 public:
     OrvanEngine::Color colour{1, 0, 0, 1};
+    OrvanEngine::Ref<OrvanEngine::Material> lineMaterial;
 
     void Update();
 };
