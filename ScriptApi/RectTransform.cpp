@@ -79,22 +79,9 @@ void RectTransform::set_offsetMax(Vector2 value)
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
 {
-    const int32_t axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
-    const bool farEnd = edge == Edge::Top || edge == Edge::Right;
-    const float anchorValue = farEnd ? 1.0f : 0.0f;
-    Vector2 anchor = get_anchorMin();
-    anchor.set_Item(axis, anchorValue);
-    set_anchorMin(anchor);
-    anchor = get_anchorMax();
-    anchor.set_Item(axis, anchorValue);
-    set_anchorMax(anchor);
-    Vector2 sizeDelta = get_sizeDelta();
-    sizeDelta.set_Item(axis, size);
-    set_sizeDelta(sizeDelta);
-    Vector2 position = get_anchoredPosition();
-    const Vector2 pivot = get_pivot();
-    position.set_Item(axis, farEnd ? -inset - (1.0f - pivot.get_Item(axis)) * size : inset + pivot.get_Item(axis) * size);
-    set_anchoredPosition(position);
+    static InternalCall<void(const ScriptObject*, int32_t, float, float)> ic{
+        "OrvanEngine.RectTransform::SetInsetAndSizeFromParentEdge(OrvanEngine.RectTransform/Edge,System.Single,System.Single)"};
+    ic(this, static_cast<int32_t>(edge), inset, size);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)

@@ -1,5 +1,7 @@
 #include "UILibrary/Graphics/VertexHelper.h"
 
+#include <cstring>
+
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/Mesh.h"
@@ -19,6 +21,34 @@ VertexHelper::VertexHelper()
 
 namespace
 {
+// n more elements at the end of the list, grown as Add grows it; the caller writes them.
+template <class T>
+T* AppendStreamSlots(List<T>& list, int32_t n)
+{
+    const int32_t size = list.Count();
+    if (list.Capacity() < size + n)
+    {
+        int32_t capacity = list.Capacity() == 0 ? 4 : list.Capacity() * 2;
+        while (capacity < size + n)
+            capacity *= 2;
+        Ref<Array<T>> bigger = New<Array<T>>(capacity);
+        if (size > 0)
+            std::memcpy(static_cast<void*>(bigger->Data()), list._items->Data(), sizeof(T) * size_t(size));
+        list._items = bigger;
+    }
+    list._size = size + n;
+    ++list._version;
+    return static_cast<T*>(list._items->Data()) + size;
+}
+
+// Emptied without rewriting the elements: nothing reads past the count.
+template <class T>
+void EmptyStream(List<T>& list)
+{
+    list._size = 0;
+    ++list._version;
+}
+
 // The array is held for the walk: the mesh hands out a new one per call.
 template <class T>
 void AppendMeshChannel(List<T>& to, const Ref<Array<T>>& from)
@@ -75,13 +105,13 @@ void VertexHelper::Dispose()
 void VertexHelper::Clear()
 {
     CheckLive();
-    m_Positions->Clear();
-    m_Colors->Clear();
-    m_Uv0S->Clear();
-    m_Uv1S->Clear();
-    m_Normals->Clear();
-    m_Tangents->Clear();
-    m_Indices->Clear();
+    EmptyStream(*m_Positions);
+    EmptyStream(*m_Colors);
+    EmptyStream(*m_Uv0S);
+    EmptyStream(*m_Uv1S);
+    EmptyStream(*m_Normals);
+    EmptyStream(*m_Tangents);
+    EmptyStream(*m_Indices);
 }
 
 int32_t VertexHelper::currentVertCount() const
@@ -179,14 +209,32 @@ void VertexHelper::AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2)
 void VertexHelper::AddUIVertexQuad(const UIVertex* verts, int32_t count)
 {
     const int32_t startIndex = currentVertCount();
+    if (count < 4)
+    {
+        // What there is goes in before the error, as one vertex at a time would.
+        for (int32_t i = 0; i < count; ++i)
+            AddVert(verts[i]);
+        RaiseOutOfRangeException("Index was outside the bounds of the array.");
+    }
+    Vector3* positions = AppendStreamSlots(*m_Positions, 4);
+    Color32* colors = AppendStreamSlots(*m_Colors, 4);
+    Vector2* uv0 = AppendStreamSlots(*m_Uv0S, 4);
+    Vector2* uv1 = AppendStreamSlots(*m_Uv1S, 4);
+    Vector3* normals = AppendStreamSlots(*m_Normals, 4);
+    Vector4* tangents = AppendStreamSlots(*m_Tangents, 4);
     for (int32_t i = 0; i < 4; ++i)
     {
-        if (i >= count)
-            RaiseOutOfRangeException("Index was outside the bounds of the array.");
-        AddVert(verts[i]);
+        positions[i] = verts[i].position;
+        colors[i] = verts[i].color;
+        uv0[i] = verts[i].uv0;
+        uv1[i] = verts[i].uv1;
+        normals[i] = verts[i].normal;
+        tangents[i] = verts[i].tangent;
     }
-    AddTriangle(startIndex, startIndex + 1, startIndex + 2);
-    AddTriangle(startIndex + 2, startIndex + 3, startIndex);
+    int32_t* indices = AppendStreamSlots(*m_Indices, 6);
+    const int32_t quad[6] = {0, 1, 2, 2, 3, 0};
+    for (int32_t k = 0; k < 6; ++k)
+        indices[k] = startIndex + quad[k];
 }
 
 void VertexHelper::AddUIVertexStream(const Ref<List<UIVertex>>& verts, const Ref<List<int32_t>>& indices)

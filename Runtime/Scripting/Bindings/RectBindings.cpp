@@ -97,6 +97,29 @@ ORVAN_RECT_TRANSFORM_BINDING(AnchoredPosition)
 ORVAN_RECT_TRANSFORM_BINDING(SizeDelta)
 ORVAN_RECT_TRANSFORM_BINDING(Pivot)
 #undef ORVAN_RECT_TRANSFORM_BINDING
+
+// The script side's steps in one call: each setter reads what the one before it may have
+// left (a setter tells the object's components at once), and skips a value that is unchanged.
+void RectTransform_SetInsetAndSizeFromParentEdge(const ScriptObject* self, int32_t edge, float inset, float size)
+{
+    RectTransform& rt = binding::NativeOf<RectTransform>(self);
+    const int axis = (edge == 2 || edge == 3) ? 1 : 0;
+    const bool farEnd = edge == 2 || edge == 1;
+    const float anchorValue = farEnd ? 1.0f : 0.0f;
+    Vector2f anchor = rt.GetAnchorMin();
+    anchor[axis] = anchorValue;
+    rt.SetAnchorMin(anchor);
+    anchor = rt.GetAnchorMax();
+    anchor[axis] = anchorValue;
+    rt.SetAnchorMax(anchor);
+    Vector2f sizeDelta = rt.GetSizeDelta();
+    sizeDelta[axis] = size;
+    rt.SetSizeDelta(sizeDelta);
+    Vector2f position = rt.GetAnchoredPosition();
+    const Vector2f pivot = rt.GetPivot();
+    position[axis] = farEnd ? -inset - (1.0f - pivot[axis]) * size : inset + pivot[axis] * size;
+    rt.SetAnchoredPosition(position);
+}
 }
 
 void RegisterRectBindings()
@@ -127,4 +150,5 @@ void RegisterRectBindings()
     RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_set_sizeDelta", &RectTransform_SetSizeDelta);
     RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_get_pivot", &RectTransform_GetPivot);
     RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_set_pivot", &RectTransform_SetPivot);
+    RegisterInternalCall("OrvanEngine.RectTransform::SetInsetAndSizeFromParentEdge", &RectTransform_SetInsetAndSizeFromParentEdge);
 }
