@@ -144,6 +144,10 @@ bool CanvasRenderer_get_hasMoved(const ScriptObject* self) { return binding::Nat
 template <class T>
 OrvanEngine::List<T>& StreamList(ScriptObject* object, const char* name)
 {
+    // The list class of the element type is the common case, told without a cast.
+    static const OrvanEngine::ScriptClass* const s_ListClass = OrvanEngine::GetListClassFor(OrvanEngine::ScriptTypeOf<T>());
+    if (object && object->GetScriptClass() == s_ListClass)
+        return *static_cast<OrvanEngine::List<T>*>(object);
     auto* list = dynamic_cast<OrvanEngine::List<T>*>(object);
     if (!list)
         OrvanEngine::RaiseArgumentException("%s must be a list of the stream's element type", name);

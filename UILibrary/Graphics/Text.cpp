@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Mathf.h"
@@ -267,20 +268,26 @@ void Text::OnPopulateMesh(VertexHelper& toFill)
         m_WarnedCut = false;
     const bool offset = roundingOffset != Vector2(0.0f, 0.0f);
     toFill.Clear();
-    for (int32_t i = 0; i < vertCount; ++i)
+    // The whole quads, scaled and offset, go into the helper in one call; a last partial
+    // quad is left out.
+    static std::vector<UIVertex>* const s_Quads = new std::vector<UIVertex>();
+    const int32_t whole = vertCount > 0 ? vertCount / 4 * 4 : 0;
+    s_Quads->resize(static_cast<size_t>(whole));
+    const UIVertex* source = whole > 0 ? verts->begin() : nullptr;
+    for (int32_t i = 0; i < whole; ++i)
     {
-        const int32_t tempVertsIndex = i & 3;
-        m_TempVerts[tempVertsIndex] = (*verts)[i];
-        UIVertex& v = m_TempVerts[tempVertsIndex];
+        UIVertex v = source[i];
         v.position = Vector3(v.position.x * unitsPerPixel, v.position.y * unitsPerPixel, v.position.z * unitsPerPixel);
         if (offset)
         {
             v.position.x += roundingOffset.x;
             v.position.y += roundingOffset.y;
         }
-        if (tempVertsIndex == 3)
-            toFill.AddUIVertexQuad(m_TempVerts, 4);
+        (*s_Quads)[static_cast<size_t>(i)] = v;
     }
+    if (whole > 0)
+        std::copy(s_Quads->end() - 4, s_Quads->end(), m_TempVerts);
+    toFill.AddUIVertexQuads(s_Quads->data(), whole);
     m_DisableFontTextureRebuiltCallback = false;
 }
 

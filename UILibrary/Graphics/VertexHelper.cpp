@@ -237,6 +237,43 @@ void VertexHelper::AddUIVertexQuad(const UIVertex* verts, int32_t count)
         indices[k] = startIndex + quad[k];
 }
 
+void VertexHelper::AddUIVertexQuads(const UIVertex* verts, int32_t count)
+{
+    CheckLive();
+    if (count < 0 || count % 4 != 0)
+        RaiseArgumentException("The quads' vertex count must be a multiple of four.");
+    if (count == 0)
+        return;
+    const int32_t startIndex = m_Positions->Count();
+    Vector3* positions = AppendStreamSlots(*m_Positions, count);
+    Color32* colors = AppendStreamSlots(*m_Colors, count);
+    Vector2* uv0 = AppendStreamSlots(*m_Uv0S, count);
+    Vector2* uv1 = AppendStreamSlots(*m_Uv1S, count);
+    Vector3* normals = AppendStreamSlots(*m_Normals, count);
+    Vector4* tangents = AppendStreamSlots(*m_Tangents, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        positions[i] = verts[i].position;
+        colors[i] = verts[i].color;
+        uv0[i] = verts[i].uv0;
+        uv1[i] = verts[i].uv1;
+        normals[i] = verts[i].normal;
+        tangents[i] = verts[i].tangent;
+    }
+    int32_t* indices = AppendStreamSlots(*m_Indices, count / 4 * 6);
+    for (int32_t q = 0; q < count / 4; ++q)
+    {
+        const int32_t s0 = startIndex + 4 * q;
+        int32_t* out = indices + 6 * q;
+        out[0] = s0;
+        out[1] = s0 + 1;
+        out[2] = s0 + 2;
+        out[3] = s0 + 2;
+        out[4] = s0 + 3;
+        out[5] = s0;
+    }
+}
+
 void VertexHelper::AddUIVertexStream(const Ref<List<UIVertex>>& verts, const Ref<List<int32_t>>& indices)
 {
     CheckLive();

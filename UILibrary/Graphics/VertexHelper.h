@@ -48,6 +48,8 @@ public:
     void AddVert(const UIVertex& v);
     void AddTriangle(int32_t idx0, int32_t idx1, int32_t idx2);
     void AddUIVertexQuad(const UIVertex* verts, int32_t count);
+    // Consecutive quads (count a multiple of four), each added as AddUIVertexQuad adds one.
+    void AddUIVertexQuads(const UIVertex* verts, int32_t count);
     // The vertex channels become the stream's; the indices are appended.
     void AddUIVertexStream(const Ref<List<UIVertex>>& verts, const Ref<List<int32_t>>& indices);
     // The stream read as a plain triangle list replaces everything.

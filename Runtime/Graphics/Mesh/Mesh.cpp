@@ -834,7 +834,16 @@ bool Mesh::SetTriangleStreams(uint32_t n, const Vector3f* positions, const Color
         for (uint32_t i = 0; i < n; ++i)
             std::memcpy(dst + size_t(i) * stride, &from[i], sizeof(from[i]));
     };
-    write(kShaderChannelVertex, positions);
+    MinMaxAABB all;
+    {
+        uint8_t* dst = vd.GetChannelPointer(kShaderChannelVertex);
+        const uint32_t stride = vd.GetChannelStride(kShaderChannelVertex);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            std::memcpy(dst + size_t(i) * stride, &positions[i], sizeof(Vector3f));
+            all.Encapsulate(positions[i]);
+        }
+    }
     write(kShaderChannelColor, colors);
     write(kShaderChannelTexCoord0, uv0);
     write(kShaderChannelTexCoord1, uv1);
@@ -843,15 +852,18 @@ bool Mesh::SetTriangleStreams(uint32_t n, const Vector3f* positions, const Color
     std::vector<uint8_t>& ib = m_SharedData->m_IndexBuffer;
     ib.resize(size_t(indexCount) * 2);
     uint16_t* out = reinterpret_cast<uint16_t*>(ib.data());
-    MinMaxAABB used;
+    // The sub-mesh bounds hold the vertices the triangles use, each taken once.
+    static thread_local std::vector<uint8_t> s_Used;
+    s_Used.assign(n, 0);
     for (uint32_t i = 0; i < indexCount; ++i)
     {
         out[i] = uint16_t(indices[i]);
-        used.Encapsulate(positions[indices[i]]);
+        s_Used[size_t(indices[i])] = 1;
     }
-    MinMaxAABB all;
+    MinMaxAABB used;
     for (uint32_t i = 0; i < n; ++i)
-        all.Encapsulate(positions[i]);
+        if (s_Used[i])
+            used.Encapsulate(positions[i]);
     m_LocalAABB = ToAABB(all);
     SubMesh& sm = m_SharedData->m_SubMeshes[0];
     sm.firstByte = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -165,6 +166,54 @@ TEST_F(UICollections, TheVertexHelperFillsMeshesUpToTheLimit)
     EXPECT_THROW(vh.FillMesh(mesh), ArgumentException);
     EXPECT_EQ(mesh->get_vertexCount(), 0);
     EXPECT_EQ(vh.currentVertCount(), 65000);
+}
+
+// Quads added together, across the streams' growth, land as the same quads added one by one;
+// a short quad adds what it has before its error, and an emptied helper starts again from 0.
+TEST_F(UICollections, QuadsAddedTogetherMatchQuadsAddedOneByOne)
+{
+    std::vector<UIVertex> quads(12, UIVertex::simpleVert);
+    for (size_t i = 0; i < quads.size(); ++i)
+    {
+        quads[i].position = Vector3(float(i), float(2 * i), 0.5f);
+        quads[i].color = Color32(uint8_t(i), 7, 8, 9);
+        quads[i].uv0 = Vector2(float(i), 0.25f);
+        quads[i].uv1 = Vector2(0.75f, float(i));
+    }
+    VertexHelper together, oneByOne;
+    together.AddVert(UIVertex::simpleVert);
+    oneByOne.AddVert(UIVertex::simpleVert);
+    together.AddUIVertexQuads(quads.data(), 12);
+    for (size_t q = 0; q < 3; ++q)
+        oneByOne.AddUIVertexQuad(quads.data() + 4 * q, 4);
+    ASSERT_EQ(together.currentVertCount(), 13);
+    ASSERT_EQ(together.currentIndexCount(), oneByOne.currentIndexCount());
+    const Ref<List<UIVertex>> a = New<List<UIVertex>>(), b = New<List<UIVertex>>();
+    together.GetUIVertexStream(a);
+    oneByOne.GetUIVertexStream(b);
+    ASSERT_EQ(a->Count(), 18);
+    ASSERT_EQ(b->Count(), 18);
+    EXPECT_EQ(std::memcmp(static_cast<const void*>(&(*a)[0]), static_cast<const void*>(&(*b)[0]), sizeof(UIVertex) * 18), 0);
+    EXPECT_EQ((*a)[0].position, quads[0].position) << "the first quad is indexed from the vertex before it";
+
+    EXPECT_THROW(together.AddUIVertexQuads(quads.data(), 6), ArgumentException);
+    EXPECT_EQ(together.currentVertCount(), 13);
+    EXPECT_THROW(oneByOne.AddUIVertexQuad(quads.data(), 3), IndexOutOfRangeException);
+    EXPECT_EQ(oneByOne.currentVertCount(), 16);
+    EXPECT_EQ(oneByOne.currentIndexCount(), 18);
+
+    together.Clear();
+    EXPECT_EQ(together.currentVertCount(), 0);
+    EXPECT_EQ(together.currentIndexCount(), 0);
+    together.AddUIVertexQuads(quads.data() + 4, 4);
+    UIVertex v;
+    together.PopulateUIVertex(v, 0);
+    EXPECT_EQ(v.position, quads[4].position);
+    EXPECT_THROW(together.PopulateUIVertex(v, 4), IndexOutOfRangeException);
+    const Ref<List<UIVertex>> c = New<List<UIVertex>>();
+    together.GetUIVertexStream(c);
+    ASSERT_EQ(c->Count(), 6);
+    EXPECT_EQ((*c)[4].position, quads[7].position);
 }
 
 TEST_F(UICollections, ABuilderMadeFromAMeshHoldsItsChannelsAndIndices)
