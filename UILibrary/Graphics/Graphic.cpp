@@ -216,7 +216,8 @@ void Graphic::DoMeshGeneration()
 {
     VertexHelper& vh = sharedVertexHelper();
     const Ref<RectTransform> rt = get_rectTransform();
-    if (rt && rt->get_rect().width >= 0.0f && rt->get_rect().height >= 0.0f)
+    const Rect r = rt ? rt->get_rect() : Rect();
+    if (rt && r.width >= 0.0f && r.height >= 0.0f)
         OnPopulateMesh(vh);
     else
         vh.Clear();
@@ -259,12 +260,12 @@ void Graphic::OnPopulateMesh(VertexHelper& vh)
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
     const Color32 c = Color32::FromColor(get_color());
     vh.Clear();
-    vh.AddVert(Vector3(x0, y0, 0.0f), c, Vector2(0.0f, 0.0f));
-    vh.AddVert(Vector3(x0, y1, 0.0f), c, Vector2(0.0f, 1.0f));
-    vh.AddVert(Vector3(x1, y1, 0.0f), c, Vector2(1.0f, 1.0f));
-    vh.AddVert(Vector3(x1, y0, 0.0f), c, Vector2(1.0f, 0.0f));
-    vh.AddTriangle(0, 1, 2);
-    vh.AddTriangle(2, 3, 0);
+    // One quad: the four corners with the helper's default normal and tangent, triangles 0 1 2 and 2 3 0.
+    auto corner = [&](float x, float y, float u, float v) {
+        return UIVertex{Vector3(x, y, 0.0f), VertexHelper::s_DefaultNormal, c, Vector2(u, v), Vector2(0.0f, 0.0f), VertexHelper::s_DefaultTangent};
+    };
+    const UIVertex quad[4] = {corner(x0, y0, 0.0f, 0.0f), corner(x0, y1, 0.0f, 1.0f), corner(x1, y1, 1.0f, 1.0f), corner(x1, y0, 1.0f, 0.0f)};
+    vh.AddUIVertexQuad(quad, 4);
 }
 
 Vector2 Graphic::PixelAdjustPoint(Vector2 point) const
