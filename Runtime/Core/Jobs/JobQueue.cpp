@@ -466,7 +466,10 @@ void JobQueue::EnqueueGroupChain(JobGroup* first, JobGroup* last, uint32_t group
 void JobQueue::PushReady(JobRecord* first, JobRecord* last, uint32_t count)
 {
     PushRange(m_ReadyJobs, first, last);
-    WakeWorkers(count);
+    // One worker now; a worker that takes a job while more wait wakes the next, so the
+    // awake workers grow with the work, and a small batch its caller finishes itself
+    // does not wake (and set spinning) a worker for every job.
+    WakeWorkers(count > 0 ? 1 : 0);
 }
 
 void JobQueue::ReleaseTakenJobs(JobGroup* group, JobRecord* first)
@@ -700,6 +703,8 @@ bool JobQueue::ExecuteOneJob()
 {
     if (JobRecord* record = static_cast<JobRecord*>(Pop(m_ReadyJobs)))
     {
+        if (!IsEmpty(m_ReadyJobs))
+            WakeWorkers(1);
         ExecuteReadyJob(record);
         return true;
     }

@@ -89,7 +89,7 @@ private:
     // An idle worker spins this long before it sleeps (work often follows work, and a
     // wake-up costs more than a short spin), and only this many spin at once: the rest
     // sleep at once, so a pool of idle workers does not burn the cores between frames.
-    static constexpr int kWorkerSpinMicroseconds = 20;
+    static constexpr int kWorkerSpinMicroseconds = 5;
     static constexpr int kMaxSpinningWorkers = 1;
     static constexpr int kWaitSpinCount = 2000;
 
