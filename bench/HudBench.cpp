@@ -3,7 +3,9 @@
 // buttons refreshed from the ability service's answers (each recharging, its
 // countdown and fill moving) and 20 combat texts rising and fading, against a flat
 // loop making the same component writes from values worked out beforehand, in
-// the same run.
+// the same run. And the flying icons' update: 10 flights of 48 icons stepped by
+// their layer, against a plain loop over the same eased arcs and rectangle
+// conversions.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,9 +17,13 @@
 
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
+#include "Game/Hud/Hud/FlyingIcons.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudPopupText.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Easing.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/Transform.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "ScriptApi/GameObject.h"
@@ -175,6 +181,52 @@ void HudFrameAgainstAFlatLoop(benchmark::State& state)
         state.SkipWithError("the HUD frame did not show the recharge and the texts");
 }
 BENCHMARK(HudFrameAgainstAFlatLoop)->Unit(benchmark::kMicrosecond);
+
+void FlyingIconsAgainstAPlainLoop(benchmark::State& state)
+{
+    HudBenchScene s;
+    constexpr int kFlights = 10, kIcons = 48;
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Icons");
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> container = go->AddComponent<OrvanEngine::RectTransform>();
+    const OrvanEngine::Ref<Game::Hud::FlyingIconLayer> layer = go->AddComponent<Game::Hud::FlyingIconLayer>();
+    layer->Initialize(nullptr);
+    // Flights far longer than the run: every call steps all 480 icons and none lands.
+    for (int f = 0; f < kFlights; ++f)
+        layer->Launch({}, nullptr, false, kIcons, false, nullptr, -1, OrvanEngine::Color(1, 1, 1, 1), OrvanEngine::Vector2(500.0f + 10.0f * f, 300),
+                      OrvanEngine::Vector2(60, 600), 100, OrvanEngine::Vector2(1.0e6f, 2.0e6f), OrvanEngine::Vector2(0.5f, 0.5f), 300);
+    struct Plain
+    {
+        OrvanEngine::Ref<OrvanEngine::Transform> transform;
+        OrvanEngine::Vector2 start, target, arc;
+        float duration, elapsed;
+    };
+    std::vector<Plain> plain;
+    for (const auto& flight : layer->get_Flights())
+        for (int i = 0; i < flight->iconCount; ++i)
+        {
+            const Game::Hud::FlyingIconEntry& e = flight->entries[static_cast<size_t>(i)];
+            plain.push_back({e.transform, e.start, e.target, e.arc, e.duration, e.elapsed});
+        }
+    bool ok = plain.size() == static_cast<size_t>(kFlights * kIcons);
+    benchpair::RunPair(
+        state, 1, [&] { layer->Advance(kFrameTime); },
+        [&] {
+            for (Plain& p : plain)
+            {
+                p.elapsed += kFrameTime;
+                const float t = std::fmin(std::fmax(p.elapsed / p.duration, 0.0f), 1.0f);
+                const float e = Game::Easing::Evaluate(4, t);
+                const OrvanEngine::Vector2 at = OrvanEngine::Vector2::Lerp(p.start, p.target, e) + p.arc * std::sin(t * 3.14159265f);
+                OrvanEngine::Vector3 world;
+                if (OrvanEngine::RectTransformUtility::ScreenPointToWorldPointInRectangle(container, at, nullptr, world))
+                    p.transform->set_position(world);
+            }
+        });
+    ok = ok && layer->get_ActiveCount() == kFlights;
+    if (!ok)
+        state.SkipWithError("the flights did not stay in the air");
+}
+BENCHMARK(FlyingIconsAgainstAPlainLoop)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

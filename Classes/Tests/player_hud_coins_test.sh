@@ -10,7 +10,8 @@
 #     and tesseract reads on the counter the coins landed so far, fewer than the
 #     model's while some are in the air;
 #   - at the end the counter reads what has landed of the run's coins (100 on the
-#     save plus its event-37 lines).
+#     save plus its event-37 lines);
+#   - the same fight in a window under Xvfb (-window) logs the same flight and counter.
 #   player_hud_coins_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -147,4 +148,23 @@ echo "$end" | grep -qF " in the air, $total in all, " || { echo "run 1: the coun
 import math, re, sys
 m = re.match(r'HUD: coin counter reads (\d+), ([0-9.]+) in the air, ([0-9.]+) in all', sys.argv[1])
 sys.exit(int(m.group(1)) != math.floor(float(m.group(3)) - float(m.group(2))))" "$end" || { echo "run 1: the counter is not the model less what is in the air: $end"; fail=1; }
+
+# Run 3: the same fight in a window under Xvfb: its first flight leaves on a kill with that kill's
+# coins and lands on the counter's icon, and its counter holds what landed of the run's coins.
+if command -v xvfb-run > /dev/null 2>&1; then
+  place
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" -window -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
+    { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
+  check_run_errors 3
+  w=$(grep -m 1 '^HUD: coins fly from screen point' "$work/out3")
+  [ -n "$w" ] || { echo "run 3: no coins flew in the window"; fail=1; }
+  wpaid=$(sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' "$work/out3" | head -n 1)
+  echo "$w" | grep -qF "to $(echo "$flight" | sed -n 's/.* to \([-0-9.]* [-0-9.]*\), .*/\1/p'), " || { echo "run 3: the coins land elsewhere: $w"; fail=1; }
+  "$python" -c "import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.argv[2])) > 1e-3)" "$(echo "$w" | sed -n 's/.* icons carrying \([0-9.]*\), .*/\1/p')" "$wpaid" ||
+    { echo "run 3: the first flight does not carry the first coins paid ($wpaid): $w"; fail=1; }
+  wtotal=$(sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' "$work/out3" | "$python" -c "import sys; print('%.4f' % (100 + sum(float(l) for l in sys.stdin)))")
+  grep '^HUD: coin counter reads ' "$work/out3" | tail -n 1 | grep -qF " in the air, $wtotal in all, " || { echo "run 3: the counter's model is not the run's coins ($wtotal)"; fail=1; }
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
 exit $fail
