@@ -207,6 +207,7 @@ void FlyingIconLayer::Launch(const std::vector<OrvanEngine::Ref<OrvanEngine::Spr
     else if (n > 0)
         flight->shares.back() = amount;
     flight->arrivedCount = 0;
+    flight->serial = ++m_Launches;
     m_Flights.push_back(std::move(flight));
 }
 

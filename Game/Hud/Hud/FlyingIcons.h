@@ -94,6 +94,8 @@ struct FlyingIconFlight
     int32_t easing = 4;
     bool alternateLayer = false;
     FlyingIconArrived onArrived;
+    // Which launch the pooled record holds now (a record is used again once its flight ends).
+    uint32_t serial = 0;
 };
 
 class FlyingIconLayer : public OrvanEngine::MonoBehaviour
@@ -136,6 +138,7 @@ private:
     // Icons come from the menu side's icon pool; without it (a bare HUD) from one of the layer's own.
     std::shared_ptr<ObjectPool<OrvanEngine::Ref<OrvanEngine::GameObject>>> m_OwnIconPool;
     IconRandom m_Random{97u};
+    uint32_t m_Launches = 0;
 };
 
 // One counter of the HUD: the amount of a currency kind, and the object its icons land on.

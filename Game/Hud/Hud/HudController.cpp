@@ -564,6 +564,7 @@ void HudController::FlyGain(int32_t currencyKind, double amount, OrvanEngine::Ve
     {
         m_FlewThisFloor = true;
         m_Watched = layer->get_Flights().back();
+        m_WatchedSerial = layer->get_Flights().back()->serial;
         char line[200];
         std::snprintf(line, sizeof line, "coins fly from screen point %.1f %.1f to %.1f %.1f, %d icons carrying %.4f, at frame %d", static_cast<double>(start.x),
                       static_cast<double>(start.y), static_cast<double>(target.x), static_cast<double>(target.y), count, amount, OrvanEngine::Time::get_frameCount());
@@ -584,12 +585,21 @@ void HudController::OnCoinsArrived(int32_t, int32_t, bool, double amount)
 
 void HudController::LateUpdate()
 {
+    WatchFirstFlight();
     if (m_CoinsToLaunch > 0.0)
         LaunchKillCoins();
-    // Where the floor's first coin flight is, frame by frame (what a frame's picture shows).
+}
+
+void HudController::WatchFirstFlight()
+{
+    // Where the floor's first coin flight is, frame by frame (what a frame's picture shows). Its
+    // record goes back to the pool when it ends and may carry a later flight: that one is not it.
     const std::shared_ptr<FlyingIconFlight> watched = m_Watched.lock();
-    if (!watched)
+    if (!watched || watched->serial != m_WatchedSerial)
+    {
+        m_Watched.reset();
         return;
+    }
     // Every icon in order, "landed" once it has left the picture; the watch ends with the flight.
     std::string points;
     bool flying = false;

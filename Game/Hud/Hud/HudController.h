@@ -170,6 +170,7 @@ private:
     void SetShown(bool shown);
     void RefreshCoins();
     void LaunchKillCoins();
+    void WatchFirstFlight();
     void LogCoinCounter();
     void UseAbility(int32_t kind);
     bool ShopUnlocked() const;
@@ -200,6 +201,7 @@ private:
     bool m_HasKill = false;
     // The floor's first coin flight, watched until it lands.
     std::weak_ptr<FlyingIconFlight> m_Watched;
+    uint32_t m_WatchedSerial = 0;
     bool m_FlewThisFloor = false;
     ServiceAbilityQueries m_Queries;
 };

@@ -343,6 +343,15 @@ TEST_F(HudCoinWorld, TheCoinCounterCountsWhatHasLandedAndTheModelOnceAllHave)
     layer->Advance(1.0f);
     EXPECT_FALSE(layer->IsBusy());
     EXPECT_EQ(counter->get_Text(), "112");
+    // The first flight's record, landed and used again by the next flight, is not watched as the first.
+    {
+        ScriptLogCapture log;
+        hud->FlyGain(1, 3, Vector2(300, 200));
+        EXPECT_EQ(layer->get_Flights().back(), flight) << "the pool hands the record out again";
+        hud->LateUpdate();
+        EXPECT_TRUE(MessagesWith(log, "the first coin flight").empty());
+        layer->Advance(2.0f);
+    }
     // The counter resets to the model: what is still flying adds nothing when it lands.
     model->player->SetCurrency(CurrencyKind::Coins, 130);
     hud->FlyGain(1, 18, Vector2(300, 200));
