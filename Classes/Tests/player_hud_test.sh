@@ -13,7 +13,8 @@
 #     model is the save's coins and the run's event-37 lines;
 #   - the shop button (locked at level 4) opens nothing, the base-screen button
 #     opens window 33, which draws over the HUD and closes by its own button;
-#   - F1 taps ability button 0 only while the developer switch is on.
+#   - F1 taps ability button 0 only while the developer switch is on;
+#   - the ability taps in a window under Xvfb log the same uses.
 #   player_hud_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -150,6 +151,20 @@ tesseract "$work/coins.ppm" "$work/coins" --psm 7 -c tessedit_char_whitelist=012
 grep -qx "WHIRL" "$work/label.txt" || { echo "OCR of the button's name:"; cat "$work/label.txt"; fail=1; }
 grep -qx "$expect_digit" "$work/icon.txt" || { echo "OCR of the countdown (expected $expect_digit):"; cat "$work/icon.txt"; fail=1; }
 grep -qx "$coins" "$work/coins.txt" || { echo "OCR of the coin counter (expected $coins):"; cat "$work/coins.txt"; fail=1; }
+
+# The same ability taps in a window under Xvfb (-window) log the same: two uses of Whirl through the
+# HUD, no warning for the refused taps.
+if command -v xvfb-run > /dev/null 2>&1; then
+  place
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" -window -frames $((second + 2 + 90)) -scenario "$work/abilities.json" \
+    -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out6" 2>&1 || { tail -40 "$work/out6"; echo "run 6 failed"; exit 1; }
+  check_run_errors 6
+  [ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out6")" -eq 2 ] && [ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out6")" -eq 2 ] ||
+    { grep "event 27\|HUD:" "$work/out6" | head; echo "run 6 (in a window): the taps did not make two uses of Whirl through the HUD"; fail=1; }
+  grep -qF "HUD: an ability is still waiting" "$work/out6" && { echo "run 6: a refused tap warned"; fail=1; }
+else
+  echo "no xvfb-run: the windowed run is left out"
+fi
 
 # The side buttons: the locked shop, then the base screen opened by its button and closed by its own.
 e=$((shown + 20))
