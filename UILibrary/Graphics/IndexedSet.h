@@ -24,7 +24,17 @@ public:
     void Add(const T& item)
     {
         m_List.push_back(item);
-        m_Dictionary[item] = Count() - 1;
+        if (m_SpareNodes.empty())
+        {
+            m_Dictionary[item] = Count() - 1;
+            return;
+        }
+        // A node given up by an earlier removal carries the new entry: no allocation.
+        auto node = std::move(m_SpareNodes.back());
+        m_SpareNodes.pop_back();
+        node.key() = item;
+        node.mapped() = Count() - 1;
+        m_Dictionary.insert(std::move(node));
     }
     bool AddUnique(const T& item)
     {
@@ -44,7 +54,7 @@ public:
     void RemoveAt(int32_t index)
     {
         CheckIndex(index);
-        m_Dictionary.erase(m_List[static_cast<size_t>(index)]);
+        Release(m_List[static_cast<size_t>(index)]);
         if (index == Count() - 1)
             m_List.pop_back();
         else
@@ -62,7 +72,7 @@ public:
     void Set(int32_t index, const T& item)
     {
         CheckIndex(index);
-        m_Dictionary.erase(m_List[static_cast<size_t>(index)]);
+        Release(m_List[static_cast<size_t>(index)]);
         m_List[static_cast<size_t>(index)] = item;
         m_Dictionary[item] = index;
     }
@@ -75,6 +85,8 @@ public:
     void Clear()
     {
         m_List.clear();
+        while (!m_Dictionary.empty() && m_SpareNodes.size() < kMostSpareNodes)
+            Keep(m_Dictionary.extract(m_Dictionary.begin()));
         m_Dictionary.clear();
     }
     template <class Out>
@@ -117,6 +129,22 @@ public:
     }
 
 private:
+    using Dictionary = std::unordered_map<T, int32_t, Hash, Eq>;
+    // Sets emptied and filled again every frame keep their nodes, up to this many.
+    static constexpr size_t kMostSpareNodes = 4096;
+
+    // A spare node holds no item: what the item refers to is let go at once.
+    void Keep(typename Dictionary::node_type node)
+    {
+        node.key() = T();
+        m_SpareNodes.push_back(std::move(node));
+    }
+    void Release(const T& item)
+    {
+        auto node = m_Dictionary.extract(item);
+        if (!node.empty() && m_SpareNodes.size() < kMostSpareNodes)
+            Keep(std::move(node));
+    }
     void CheckIndex(int32_t index) const
     {
         if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(Count()))
@@ -124,6 +152,7 @@ private:
     }
 
     std::vector<T> m_List;
-    std::unordered_map<T, int32_t, Hash, Eq> m_Dictionary;
+    Dictionary m_Dictionary;
+    std::vector<typename Dictionary::node_type> m_SpareNodes;
 };
 } // namespace OrvanEngine::UI

@@ -81,6 +81,48 @@ TEST(UIIndexedSet, RemoveAllSortIndexerAndRefusals)
     EXPECT_THROW(t[3], IndexOutOfRangeException);
 }
 
+// A set emptied and filled again (as the update queues are every frame) answers as a new
+// one would, and what it let go of is not held on its behalf.
+TEST_F(UICollections, ASetFilledAgainAfterClearAnswersAsNewAndHoldsNothingItLetGo)
+{
+    struct Held
+    {
+        Ref<Pooled> object;
+        bool operator==(const Held& other) const noexcept { return object.Get() == other.object.Get(); }
+    };
+    struct HeldHash
+    {
+        size_t operator()(const Held& h) const noexcept { return std::hash<const void*>()(h.object.Get()); }
+    };
+    const Ref<Pooled> a = New<Pooled>(), b = New<Pooled>(), c = New<Pooled>();
+    const int32_t alone = a->GetRefCount();
+    IndexedSet<Held, HeldHash> set;
+    for (int round = 0; round < 3; ++round)
+    {
+        set.Add(Held{a});
+        set.Add(Held{b});
+        EXPECT_TRUE(set.AddUnique(Held{c}));
+        EXPECT_FALSE(set.AddUnique(Held{a}));
+        EXPECT_EQ(set.Count(), 3);
+        EXPECT_EQ(set.IndexOf(Held{c}), 2);
+        EXPECT_TRUE(set.Remove(Held{a}));
+        EXPECT_EQ(set.IndexOf(Held{c}), 0) << "the last moved into the hole";
+        EXPECT_EQ(a->GetRefCount(), alone) << "a removed item is let go";
+        set.Set(1, Held{a});
+        EXPECT_FALSE(set.Contains(Held{b}));
+        EXPECT_EQ(b->GetRefCount(), alone);
+        set.Clear();
+        EXPECT_EQ(set.Count(), 0);
+        EXPECT_FALSE(set.Contains(Held{a}));
+        EXPECT_EQ(a->GetRefCount(), alone) << "round " << round;
+        EXPECT_EQ(c->GetRefCount(), alone) << "round " << round;
+    }
+    Ref<Pooled> d = New<Pooled>();
+    set.Add(Held{d});
+    EXPECT_EQ(set.IndexOf(Held{d}), 0);
+    EXPECT_EQ(set.IndexOf(Held{a}), -1);
+}
+
 TEST_F(UICollections, PoolsCountTheirElementsAndComplainOnceAboutADoubleRelease)
 {
     UiObjectPool<Pooled> pool;
