@@ -6,7 +6,8 @@
 # on a later object of the scene, and that object's reference back), a
 # batch marker and a network configuration naming a loopback receiver. The
 # receiver here decodes every report with its own reading of the wire format
-# (struct, big-endian) and the player must quit by itself after the run.
+# (struct, big-endian) and the player must quit by itself after the run. Then
+# a scene without tests: its run ends with 0 tests and the player quits too.
 #   player_scene_tests_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -16,8 +17,11 @@ command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the receive
 fresh_home
 cp -r "$assets" "$work/assets" || exit 2
 
-# The receiver listens first, so the bundle can name its port.
-python3 - "$work/reports.json" "$work/port" <<'PY' &
+# A receiver of the reports into $work/$1.json, listening first on the port it writes
+# to $work/$1.port, so the bundle can name that port; its process in $receiver.
+receive() {
+rm -f "$work/$1.json" "$work/$1.port"
+python3 - "$work/$1.json" "$work/$1.port" <<'PY' &
 import json, socket, struct, sys
 out, portfile = sys.argv[1], sys.argv[2]
 server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -65,8 +69,10 @@ except socket.timeout:
     pass
 PY
 receiver=$!
-for i in $(seq 1 300); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(cat "$work/port") || { echo "the receiver did not start"; kill $receiver; exit 1; }
+for i in $(seq 1 300); do [ -s "$work/$1.port" ] && break; sleep 0.1; done
+port=$(cat "$work/$1.port") || { echo "the receiver did not start"; kill $receiver; exit 1; }
+}
+receive reports
 
 mkdir -p "$work/assets/Resources/Testing"
 printf '127.0.0.1:%s\n' "$port" > "$work/assets/Resources/Testing/TestNetwork.txt"
@@ -161,4 +167,20 @@ if sorted((t, limit) for t, limit, _ in pairs) != [("Fails by a check", 5.0), ("
     sys.exit("test starts %s" % pairs)
 print("the receiver decoded %d reports" % len(reports))
 PY
+
+# A scene without tests: its run begins and ends with 0 tests, the list ends, and the player quits by itself.
+receive empty
+printf '127.0.0.1:%s\n' "$port" > "$work/assets/Resources/Testing/TestNetwork.txt"
+cat > "$work/assets/Scenes/SceneTests.scene.json" <<'JSON'
+{ "gameObjects": [ { "m_Name": "Runner", "components": [ { "class": "Transform" }, { "class": "MonoBehaviour", "script": "Game.SceneTestRunner" } ] } ] }
+JSON
+"$databuild" --assets "$work/assets" --out "$work/bundle-empty" > "$work/build-empty.log" 2>&1 || { cat "$work/build-empty.log"; echo "the data builder failed"; kill $receiver; exit 1; }
+timeout 100 "$player" -bundle "$work/bundle-empty" -frames 0 > "$work/out-empty" 2>&1
+status=$?
+wait $receiver
+[ "$status" -eq 0 ] || { tail -20 "$work/out-empty"; echo "the scene without tests: exit status $status, expected 0 (the run quits by itself)"; fail=1; }
+for line in "Scene tests: 0 tests" "Test report sent: RunEnd" "Test report sent: SceneListDone"; do
+  grep -qF -- "$line" "$work/out-empty" || { echo "the scene without tests: missing line: $line"; fail=1; }
+done
+python3 -c 'import json, sys; k = [r["kind"] for r in json.load(open(sys.argv[1]))]; sys.exit(0 if k == [0, 1, 2, 6] else "the scene without tests sent reports %s, expected [0, 1, 2, 6]" % k)' "$work/empty.json" || fail=1
 exit $fail
