@@ -2,7 +2,8 @@
 # A long run on the fighting floor: 20,000 frames (about 5 1/2 minutes of game
 # time) with floor 1 entered and fought. It ends with status 0; once the floor
 # is finished and saved, the frames that follow (most of the run) add nothing
-# to the log but the last dead leaving the floor, the tutorial runner's floor
+# to the log but the last dead leaving the floor, the HUD's coin counter counting
+# the last kills' coins as they land, the tutorial runner's floor
 # cleared routine starting (it waits for the ceremony) and the floor's reward
 # ceremony opening (once; it waits for a tap); and a second run starts on
 # the save, holding what the first one held.
@@ -27,7 +28,14 @@ if [ -z "$saved" ] || [ -z "$ended" ]; then
 else
   # Between the save and the end: only the dead leaving, each with its stack line, the cleared routine and the reward's ceremony.
   [ "$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -c '^Ceremony: ')" -eq 1 ] || { echo "run 1: the reward's ceremony did not open once"; fail=1; }
-  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
+  # The HUD's counter may still be counting the last kills' coins as they land: those lines end
+  # with every coin landed, early in the run, so the rest of it adds nothing.
+  coins=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -E "^HUD: coin counter reads " | tail -1)
+  if [ -n "$coins" ]; then
+    echo "$coins" | grep -qE " 0\.0000 in the air, .* at frame [0-9]+$" || { echo "run 1: the coins did not all land: $coins"; fail=1; }
+    [ "${coins##* }" -lt 4000 ] || { echo "run 1: the coin counter still counted at frame ${coins##* }"; fail=1; }
+  fi
+  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
   [ -z "$others" ] || { echo "run 1: the log grew after the floor was finished:"; echo "$others" | head -20; fail=1; }
 fi
 standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)
