@@ -659,7 +659,7 @@ void RotationBySpeedModule::Update(ParticleArrays& ps, size_t first, size_t end,
 void VelocityModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first,
                             size_t end) const
 {
-    Matrix4x4f m;
+    Matrix4x4f m = Matrix4x4f::identity; // set by SpaceMatrix when it converts
     const bool convert = particle_modules_detail::SpaceMatrix(settings, state, inWorldSpace, m);
     if (x.minMaxState == kMMConstant && y.minMaxState == kMMConstant && z.minMaxState == kMMConstant)
     {
@@ -691,7 +691,7 @@ void VelocityModule::Update(const ParticleSystemSettings& settings, const Partic
 void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end,
                          float dt)
 {
-    Matrix4x4f m;
+    Matrix4x4f m = Matrix4x4f::identity; // set by SpaceMatrix when it converts
     const bool convert = particle_modules_detail::SpaceMatrix(settings, state, inWorldSpace, m);
     for (size_t i = first; i < end; ++i)
     {
