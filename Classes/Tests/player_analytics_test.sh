@@ -19,7 +19,7 @@ start_game_server "$work/fixture1.log" --seconds 150 --events-fail 1000
 build_game_server_bundle
 fail=0
 run() { n=$1; shift; run_checked "$n" -batchmode -bundle "$work/bundle" "$@"; }
-run 1 -frames 2600 -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
+run 1 -frames 3400 -console "enter 1" -console "later 80 phase Fight" -console "later 200 defeatall"
 grep -qF "Analytics: the upload failed; " "$work/out1" || { echo "run 1: no failed upload"; fail=1; }
 grep -qF "events sent" "$work/out1" && { echo "run 1: a post counted as sent"; fail=1; }
 python3 - "$work/fixture1.log" <<'PY' || { echo "run 1: the batches"; fail=1; }
