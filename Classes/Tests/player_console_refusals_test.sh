@@ -3,7 +3,8 @@
 # the real program with their usage, and change nothing: "enter 0", "timescale
 # pause" without on or off, "timescale custom -2" (a scale the engine cannot
 # hold is never announced), a product, item or character the catalogues lack,
-# and the bundle-offer words without a usable slot. Ids typed in another case
+# the bundle-offer words without a usable slot, and an absence ("afk") of fewer
+# than 0 minutes or of no number. Ids typed in another case
 # find the catalogue's spelling: "vendor bonus.might" twice owns it once, "pet
 # WOLF" adds to the template's wolf card, "item sword_iron 3" grants the item.
 # "spawn rat 200" moves the places past the floor's edge onto ground.
@@ -18,7 +19,7 @@ fail=0
 timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 60 -console "fight" -console "enter 0" -console "timescale pause" \
   -console "timescale custom -2" -console "vendor nosuchproduct" -console "vendor bonus.might" -console "vendor bonus.might" \
   -console "item nosuch" -console "pet nosuch" -console "consumebundleoffer" -console "endbundleoffer" \
-  -console "pet WOLF" -console "item sword_iron 3" > "$work/out" 2>&1
+  -console "pet WOLF" -console "item sword_iron 3" -console "afk -100000000" -console "afk nan" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 expect() { grep -qxF -- "$1" "$work/out" || { echo "missing line: $1"; fail=1; }; }
@@ -32,7 +33,9 @@ expect "Console: item nosuch was refused: no id 'nosuch'; usage: item ITEM [LEVE
 expect "Console: pet nosuch was refused: no id 'nosuch'; usage: pet CHARACTER, a character prototype"
 expect "Console: consumebundleoffer was refused: consumebundleoffer: the player has no usable slot"
 expect "Console: endbundleoffer was refused: endbundleoffer: the player has no usable slot"
-[ "$(grep -c "^Console: .* was refused" "$work/out")" -eq 8 ] || { echo "not exactly the eight bad words refused"; fail=1; }
+expect "Console: afk -100000000 was refused: usage: afk MINUTES, a whole number of minutes from 0"
+expect "Console: afk nan was refused: usage: afk MINUTES, a whole number of minutes from 0"
+[ "$(grep -c "^Console: .* was refused" "$work/out")" -eq 10 ] || { echo "not exactly the ten bad words refused"; fail=1; }
 if grep -qE "Exception|Index was outside|Fight: event 71" "$work/out"; then grep -E "Exception|Index was outside|Fight: event 71" "$work/out" | head; echo "a bare error or an announced scale"; fail=1; fi
 [ "$fail" -eq 0 ] || grep "^Console: " "$work/out"
 # "spawn rat 200" on floor 1 in play: the places past the floor's edge move on to the

@@ -92,16 +92,18 @@ print(level)" "$1"; }
 repair)
   run
   find_folder
-  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","level":2147483647,"floorIndex":2147483647,'"$hero"',"currencies":{"Coins":NaN,"Gems":-500,"Keys":Infinity,"Energy":5}}'
+  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local","level":2147483647,"floorIndex":2147483647,'"$hero"',"currencies":{"Coins":NaN,"Gems":-500,"Keys":Infinity,"Energy":5},"progressBudget":-6000000000}'
   run -console fame -console save
-  count "Player save: repaired on load: " 5
+  count "Player save: repaired on load: " 6
   expect "Player save: repaired on load: the amount of Coins was NaN; it is now 0"
   expect "Player save: repaired on load: the amount of Gems was -500; it is now 0"
   expect "Player save: repaired on load: the amount of Keys was Infinity; it is now 1.7976931348623157E+308"
   expect "Player save: repaired on load: the level was 2147483647; it is now 50"
   expect "Player save: repaired on load: the floor index was 2147483647; it is now 1000000"
+  expect "Player save: repaired on load: the progress budget was -6000000000 s; it is now 0 s"
   refuse "Player save: repaired on load: the amount of Energy"
   [ "$(field 'r["level"]')" = 50 ] || { echo "the saved level is $(field 'r["level"]')"; fail=1; }
+  [ "$(field 'r["progressBudget"]')" = 0 ] || { echo "the saved progress budget is $(field 'r["progressBudget"]')"; fail=1; }
   field '[r["currencies"][k] for k in ("Coins","Gems","Keys")]' | grep -qE '^\[0(\.0)?, 0(\.0)?, 1\.79769313486231[0-9]*e\+308\]$' \
     || { echo "the saved amounts are $(field '[r["currencies"][k] for k in ("Coins","Gems","Keys")]')"; fail=1; }
   # Saved repaired: the next start repairs nothing.

@@ -110,6 +110,10 @@ TEST_F(GameplayCommandTest, CommandsReadTheirWordsByPositionAsTheirOperationsNam
     EXPECT_EQ(Build<SetLanguageCommand>("language french")->Language, OrvanEngine::SystemLanguage::French);
     EXPECT_EQ(static_cast<int32_t>(Build<SetLanguageCommand>("language klingon")->Language), 42);
     EXPECT_EQ(Build<SimulateAbsenceCommand>("afk 90")->Minutes, 90);
+    EXPECT_EQ(Build<SimulateAbsenceCommand>("afk 0")->Minutes, 0);
+    // Fewer than 0 minutes would leave a negative budget of away time: refused, as a missing or bad number is.
+    for (const char* line : {"afk -1", "afk -100000000", "afk nan", "afk", "afk 9999999999"})
+        EXPECT_THROW(Build<SimulateAbsenceCommand>(line), OrvanEngine::ArgumentException) << line;
     EXPECT_EQ(Build<JumpToFloorCommand>("floor 7")->FloorIndex, 7);
     EXPECT_EQ(Build<RenamePlayerCommand>("rename ann lee")->Name, "ann") << "as typed, one word";
     // A card as the player's cards spell it; one the player lacks is refused.

@@ -592,6 +592,15 @@ void RepairIndex(int32_t& value, int32_t lowest, int32_t highest, const std::str
     LogWarning(std::string(PlayerSaveLoader::kRepairLead) + what + " was " + std::to_string(value) + "; it is now " + std::to_string(repaired));
     value = repaired;
 }
+
+// A budget of away time counts seconds spent away: none is fewer than 0.
+void RepairBudget(int64_t& seconds, const std::string& what)
+{
+    if (seconds >= 0)
+        return;
+    LogWarning(std::string(PlayerSaveLoader::kRepairLead) + what + " was " + std::to_string(seconds) + " s; it is now 0 s");
+    seconds = 0;
+}
 } // namespace
 
 void Player::RepairValues()
@@ -605,6 +614,8 @@ void Player::RepairValues()
         }
     RepairIndex(level, 1, std::max(ProgressBalance::Current().levelCap, 1), "the level");
     RepairIndex(floorIndex, -1, PlayerSaveSettings::kLargestFloorIndex, "the floor index");
+    RepairBudget(progressBudget, "the progress budget");
+    RepairBudget(modeState.runIdleSeconds, "the mode run's budget");
 }
 
 void Player::InitializeAfterLoad()

@@ -124,7 +124,13 @@ ApplyHitCommand::ApplyHitCommand(const CommandWords& w)
 }
 void ApplyHitCommand::Execute() { RunSlot(ConsoleOperations::Get().ApplyHit, "hit", Attacker.get(), Target, Amount); }
 
-SimulateAbsenceCommand::SimulateAbsenceCommand(const CommandWords& w) : Minutes(ConsoleWords::Int(w, 0)) {}
+// An absence is some time away, or none: fewer than 0 minutes would leave a negative
+// budget of away time and move the timers into the future.
+SimulateAbsenceCommand::SimulateAbsenceCommand(const CommandWords& w)
+{
+    if (w.size() != 1 || !TryParseInt32(w[0], Minutes) || Minutes < 0)
+        ThrowArgument("usage: afk MINUTES, a whole number of minutes from 0");
+}
 void SimulateAbsenceCommand::Execute() { RunSlot(ConsoleOperations::Get().SimulateAbsence, "absence", Minutes); }
 
 AddRunProgressCommand::AddRunProgressCommand(const CommandWords& w) : Amount(ConsoleWords::Int(w, 0)) {}
