@@ -37,7 +37,13 @@ namespace
                     return static_cast<char*>(p) + 16;
                 }
             }
-            return nullptr;
+            // Every hinted region taken (a sanitizer's layout keeps them): let the
+            // kernel place the block, so the heap still gets its pools.
+            void* p = mmap(nullptr, size + 16, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                return nullptr;
+            std::memcpy(p, &size, sizeof(size));
+            return static_cast<char*>(p) + 16;
         }
         static void Free(void* p, size_t)
         {
@@ -227,7 +233,11 @@ void CheckPoolLookupOverManyPools(const char* name)
     DynamicHeapAllocator<Heap> heap(64 * KB, 0, true, name);
     std::vector<char*> blocks;
     while (heap.GetPoolCount() < 40)
-        blocks.push_back(static_cast<char*>(heap.Allocate(10 * KB, 16)));
+    {
+        char* b = static_cast<char*>(heap.Allocate(10 * KB, 16));
+        ASSERT_NE(b, nullptr) << "pool " << heap.GetPoolCount();
+        blocks.push_back(b);
+    }
     ASSERT_GE(blocks.size(), 150u);
     for (char* b : blocks)
     {
