@@ -172,7 +172,7 @@ LightCullingParameters CameraParameters()
     return p;
 }
 
-struct LightSpec
+struct LightDesc
 {
     int32_t type;
     Vector3f position;
@@ -183,10 +183,10 @@ struct LightSpec
     Vector3f forward = Vector3f(0, 0, 1);
 };
 
-std::vector<SharedLightData*> MakeLights(const std::vector<LightSpec>& specs)
+std::vector<SharedLightData*> MakeLights(const std::vector<LightDesc>& descs)
 {
     std::vector<SharedLightData*> out;
-    for (const LightSpec& s : specs)
+    for (const LightDesc& s : descs)
     {
         SharedLightData* d = new SharedLightData();
         d->m_Type = s.type;
@@ -210,7 +210,7 @@ struct Culled
 {
     std::vector<SharedLightData*> lights;
     LightCullingOutput out;
-    Culled(const std::vector<LightSpec>& specs, const LightCullingParameters& p = CameraParameters()) : lights(MakeLights(specs))
+    Culled(const std::vector<LightDesc>& descs, const LightCullingParameters& p = CameraParameters()) : lights(MakeLights(descs))
     {
         CullLights(p, lights.data(), lights.size(), out);
     }
@@ -234,7 +234,7 @@ TEST(LightCulling, TheMainLightIsTheBrightestWithShadowsCountingSixteenTimes)
 {
     struct Case
     {
-        std::vector<LightSpec> lights;
+        std::vector<LightDesc> lights;
         int main;   // the light that is record 0, -1 for no main light
         const char* why;
     };
@@ -264,7 +264,7 @@ TEST(LightCulling, LocalLightsAreOnScreenFadedOrDroppedByTheirDistanceOutsideThe
 {
     struct Case
     {
-        LightSpec light;
+        LightDesc light;
         bool culled;
         bool onScreen;
         float fade;
@@ -299,7 +299,7 @@ TEST(LightCulling, LocalLightsAreOnScreenFadedOrDroppedByTheirDistanceOutsideThe
 
 TEST(LightCulling, SpotsComeBeforePointsAndShadowRecordsOnlyWithShadowsOn)
 {
-    const std::vector<LightSpec> specs = {
+    const std::vector<LightDesc> descs = {
         {kLightPoint, Vector3f(0, 0, 20), 5.0f, 1.0f, 1},
         {kLightDirectional, Vector3f(0, 0, 0)},
         {kLightSpot, Vector3f(0, 0, 10), 5.0f, 1.0f, 1},
@@ -310,7 +310,7 @@ TEST(LightCulling, SpotsComeBeforePointsAndShadowRecordsOnlyWithShadowsOn)
     {
         p.shadowsEnabled = shadows;
         p.cullLocalShadows = true;
-        Culled culled(specs, p);
+        Culled culled(descs, p);
         ASSERT_EQ(culled.out.lights.size(), 4u);
         EXPECT_EQ(culled.RecordOf(1), 0);   // the directional group first
         EXPECT_EQ(culled.RecordOf(2), 1);   // then the spot
@@ -345,23 +345,23 @@ TEST(LightCulling, RecordsHoldTheirLightsUntilTheOutputIsCleared)
 // in the same order, that the ranges culled in turn give.
 TEST(LightCulling, ManyLightsCulledOnTheWorkersGiveTheRecordsOfOneThread)
 {
-    std::vector<LightSpec> specs;
+    std::vector<LightDesc> descs;
     for (int i = 0; i < 900; ++i)
     {
         // A grid around and behind the camera: on screen, faded, dropped and behind the near plane.
         const Vector3f position(float(i % 30 - 15) * 2.5f, float(i / 30 % 5 - 2) * 3.0f, float(i % 47 - 12) * 1.7f);
-        LightSpec spec{i % 3 == 0 ? kLightSpot : kLightPoint, position, 1.0f + float(i % 7), 1.0f, i % 4 == 0 ? 1 : 0};
-        spec.forward = Normalize(Vector3f(float(i % 5) - 2.0f, 0.5f, 1.0f));
-        specs.push_back(spec);
+        LightDesc desc{i % 3 == 0 ? kLightSpot : kLightPoint, position, 1.0f + float(i % 7), 1.0f, i % 4 == 0 ? 1 : 0};
+        desc.forward = Normalize(Vector3f(float(i % 5) - 2.0f, 0.5f, 1.0f));
+        descs.push_back(desc);
     }
-    specs.push_back({kLightDirectional, Vector3f(0, 0, 0), 5.0f, 2.0f, 1});
+    descs.push_back({kLightDirectional, Vector3f(0, 0, 0), 5.0f, 2.0f, 1});
     LightCullingParameters p = CameraParameters();
     p.shadowsEnabled = true;
     p.cullLocalShadows = true;
     const bool ownSystem = !JobSystemExists();
     if (!ownSystem)
         GTEST_SKIP() << "another test keeps a job system";
-    std::vector<SharedLightData*> lights = MakeLights(specs);
+    std::vector<SharedLightData*> lights = MakeLights(descs);
     LightCullingOutput inTurn, asJobs;
     CullLights(p, lights.data(), lights.size(), inTurn);
     CreateJobSystem();
