@@ -426,23 +426,6 @@ void Light::SetLightmapping(int32_t mode, int32_t bakedIndex)
     RefreshRenderState();
 }
 
-bool Light::IsUsable(const SharedLightData& l, uint32_t cameraMask)
-{
-    if (l.m_Type == kLightArea)
-        return false;
-    if (l.m_BakedIndex >= 0 && l.m_Lightmapping != 1)
-        return false;
-    if ((l.m_CullingMask & cameraMask) == 0)
-        return false;
-    if (l.m_Intensity < 0.001f)
-        return false;
-    if (l.m_Type == kLightPoint && l.m_Range < 1e-8f)
-        return false;
-    if (l.m_Type == kLightSpot && (l.m_Range < 0.001f || l.m_SpotAngle < 0.001f))
-        return false;
-    return true;
-}
-
 template <class TransferFunction>
 void Light::Transfer(TransferFunction& transfer)
 {

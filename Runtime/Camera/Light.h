@@ -177,7 +177,7 @@ public:
     void EditLightDataForAnimation(void (*edit)(SharedLightData& data, float value), float value, bool refresh);
 
     // Usable by a camera with the given culling mask.
-    static bool IsUsable(const SharedLightData& light, uint32_t cameraMask);
+    static inline bool IsUsable(const SharedLightData& light, uint32_t cameraMask);
 
 protected:
     ~Light() override;
@@ -215,3 +215,21 @@ LightList& GetLightList();
 
 // The main light rule over candidate records: index of the chosen one, -1 when none.
 int ChooseMainLight(const SharedLightData* const* lights, size_t count);
+
+// Inline: light culling asks it of every light each cull.
+inline bool Light::IsUsable(const SharedLightData& l, uint32_t cameraMask)
+{
+    if (l.m_Type == kLightArea)
+        return false;
+    if (l.m_BakedIndex >= 0 && l.m_Lightmapping != 1)
+        return false;
+    if ((l.m_CullingMask & cameraMask) == 0)
+        return false;
+    if (l.m_Intensity < 0.001f)
+        return false;
+    if (l.m_Type == kLightPoint && l.m_Range < 1e-8f)
+        return false;
+    if (l.m_Type == kLightSpot && (l.m_Range < 0.001f || l.m_SpotAngle < 0.001f))
+        return false;
+    return true;
+}

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -78,12 +81,67 @@ int ClipFace(const Vector3f* in, int count, const Vector3f& normal, float d, Vec
 }
 
 // Projects points into the viewport and grows the bounds of their x and y.
+// With SSE2 four points go at a time and the bounds are kept per lane until the end.
 struct RectBuilder
 {
     Vector4f r0, r1, r3;
+#if defined(__SSE2__)
+    __m128 minX = _mm_set1_ps(HUGE_VALF), minY = _mm_set1_ps(HUGE_VALF), maxX = _mm_set1_ps(-HUGE_VALF), maxY = _mm_set1_ps(-HUGE_VALF);
+#else
     float minX = HUGE_VALF, minY = HUGE_VALF, maxX = -HUGE_VALF, maxY = -HUGE_VALF;
+#endif
 
     explicit RectBuilder(const Matrix4x4f& m) : r0(m.GetRow(0)), r1(m.GetRow(1)), r3(m.GetRow(3)) {}
+#if defined(__SSE2__)
+    // Four clip-space points divided by w (the origin where |w| is about 0).
+    void AddClipFour(__m128 cx, __m128 cy, __m128 w)
+    {
+        const __m128 absW = _mm_andnot_ps(_mm_set1_ps(-0.0f), w);
+        const __m128 ok = _mm_cmpgt_ps(absW, _mm_set1_ps(1e-7f));
+        const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), _mm_or_ps(_mm_and_ps(ok, w), _mm_andnot_ps(ok, _mm_set1_ps(1.0f))));
+        const __m128 x = _mm_and_ps(ok, _mm_mul_ps(cx, inv)), y = _mm_and_ps(ok, _mm_mul_ps(cy, inv));
+        minX = _mm_min_ps(x, minX);
+        minY = _mm_min_ps(y, minY);
+        maxX = _mm_max_ps(x, maxX);
+        maxY = _mm_max_ps(y, maxY);
+    }
+    // Up to four points through rows 0, 1 and 3 of the matrix; a short group repeats its last point.
+    void AddFour(const Vector3f* q, int count)
+    {
+        const Vector3f& a = q[0];
+        const Vector3f& b = q[count > 1 ? 1 : 0];
+        const Vector3f& c = q[count > 2 ? 2 : count - 1];
+        const Vector3f& d = q[count > 3 ? 3 : count - 1];
+        const __m128 x = _mm_setr_ps(a.x, b.x, c.x, d.x), y = _mm_setr_ps(a.y, b.y, c.y, d.y), z = _mm_setr_ps(a.z, b.z, c.z, d.z);
+        auto row = [&](const Vector4f& r) {
+            return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(r.x), x), _mm_mul_ps(_mm_set1_ps(r.y), y)), _mm_mul_ps(_mm_set1_ps(r.z), z)),
+                              _mm_set1_ps(r.w));
+        };
+        AddClipFour(row(r0), row(r1), row(r3));
+    }
+    void AddPoints(const Vector3f* q, int count)
+    {
+        for (int i = 0; i < count; i += 4)
+            AddFour(q + i, std::min(4, count - i));
+    }
+    static float Lowest(__m128 v)
+    {
+        v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtss_f32(_mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    static float Highest(__m128 v)
+    {
+        v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_cvtss_f32(_mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1))));
+    }
+    void Bounds(float& x0, float& y0, float& x1, float& y1) const
+    {
+        x0 = Lowest(minX);
+        y0 = Lowest(minY);
+        x1 = Highest(maxX);
+        y1 = Highest(maxY);
+    }
+#else
     void Add(const Vector3f& q)
     {
         AddClip(r0.x * q.x + r0.y * q.y + r0.z * q.z + r0.w, r1.x * q.x + r1.y * q.y + r1.z * q.z + r1.w, r3.x * q.x + r3.y * q.y + r3.z * q.z + r3.w);
@@ -103,19 +161,58 @@ struct RectBuilder
         maxX = std::max(maxX, x);
         maxY = std::max(maxY, y);
     }
+    void AddPoints(const Vector3f* q, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Add(q[i]);
+    }
+    void Bounds(float& x0, float& y0, float& x1, float& y1) const
+    {
+        x0 = minX;
+        y0 = minY;
+        x1 = maxX;
+        y1 = maxY;
+    }
+#endif
 };
 
 // The viewport rectangle of x and y from the bounds of the projected outline.
 bool FinishRect(const RectBuilder& b, LightRect& rect)
 {
-    const float minX = std::max(b.minX, -1.0f), minY = std::max(b.minY, -1.0f);
-    const float maxX = std::min(b.maxX, 1.0f), maxY = std::min(b.maxY, 1.0f);
+    float x0, y0, x1, y1;
+    b.Bounds(x0, y0, x1, y1);
+    const float minX = std::max(x0, -1.0f), minY = std::max(y0, -1.0f);
+    const float maxX = std::min(x1, 1.0f), maxY = std::min(y1, 1.0f);
     if (!(maxX > minX && maxY > minY))
         return false;
     rect = LightRect{(minX + 1.0f) * 0.5f, (minY + 1.0f) * 0.5f, (maxX - minX) * 0.5f, (maxY - minY) * 0.5f};
     return true;
 }
 
+#if defined(__SSE2__)
+// The same corners and divisions as the scalar form, four corners in a register.
+bool PointRectInFront(const Matrix4x4f& m, const Vector3f& c, float r, LightRect& rect)
+{
+    const Vector4f r0 = m.GetRow(0), r1 = m.GetRow(1), r3 = m.GetRow(3);
+    const float cx = r0.x * c.x + r0.y * c.y + r0.z * c.z + r0.w;
+    const float cy = r1.x * c.x + r1.y * c.y + r1.z * c.z + r1.w;
+    const float cw = r3.x * c.x + r3.y * c.y + r3.z * c.z + r3.w;
+    RectBuilder b(m);
+    // Corner i takes +r on x, y and z where bits 0, 1 and 2 are set.
+    const __m128 sx = _mm_setr_ps(-1, 1, -1, 1), sy = _mm_setr_ps(-1, -1, 1, 1);
+    auto corners = [&](float cc, float a0, float a1, float a2, float sz) {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_set1_ps(cc), _mm_mul_ps(sx, _mm_set1_ps(a0))), _mm_mul_ps(sy, _mm_set1_ps(a1))),
+                          _mm_mul_ps(_mm_set1_ps(sz), _mm_set1_ps(a2)));
+    };
+    for (int half = 0; half < 2; ++half)
+    {
+        const float sz = half ? 1.0f : -1.0f;
+        b.AddClipFour(corners(cx, r0.x * r, r0.y * r, r0.z * r, sz), corners(cy, r1.x * r, r1.y * r, r1.z * r, sz),
+                    corners(cw, r3.x * r, r3.y * r, r3.z * r, sz));
+    }
+    return FinishRect(b, rect);
+}
+#else
 // The cube's corners are its centre's projection plus or minus the three scaled
 // matrix columns, so the eight corners cost adds instead of matrix products.
 bool PointRectInFront(const Matrix4x4f& m, const Vector3f& c, float r, LightRect& rect)
@@ -136,6 +233,8 @@ bool PointRectInFront(const Matrix4x4f& m, const Vector3f& c, float r, LightRect
     }
     return FinishRect(b, rect);
 }
+
+#endif
 
 // The outline: a point light's cube (eight corners, six faces) or a spot light's
 // pyramid (apex and four far corners, given), clipped by the near plane only when
@@ -182,8 +281,7 @@ bool ComputeLightScreenRect(const LightCullingParameters& p, const SharedLightDa
     if (inFront == cornerCount)
     {
         // Nothing to clip: the faces' points are the corners.
-        for (int i = 0; i < cornerCount; ++i)
-            b.Add(corner[i]);
+        b.AddPoints(corner, cornerCount);
     }
     else
     {
@@ -203,8 +301,7 @@ bool ComputeLightScreenRect(const LightCullingParameters& p, const SharedLightDa
             const int kept = ClipFace(face, n, p.forward, d, clipped);
             if (kept < 3)
                 continue;
-            for (int k = 0; k < kept; ++k)
-                b.Add(clipped[k]);
+            b.AddPoints(clipped, kept);
         }
     }
     return FinishRect(b, rect);
@@ -325,6 +422,7 @@ struct LightCullScratch
     std::vector<const SharedLightData*> directional, local;
     std::vector<SpotOutline> outlines;
     std::vector<LocalLightResult> results;
+    std::vector<float> columns[4];
     // Each range writes its indices from its own start; the merge packs them.
     std::vector<uint32_t> visible, offScreen, noRect;
 };
@@ -342,6 +440,8 @@ struct LightCullJobData
     const LightCullingParameters* params = nullptr;
     const SharedLightData* const* local = nullptr;
     const Vector4f* spheres = nullptr;
+    // The spheres' x, y, z and radius as four columns.
+    const float* columns[4] = {};
     SpotOutline* outlines = nullptr;
     LocalLightResult* results = nullptr;
     uint32_t* visible = nullptr;
@@ -353,40 +453,81 @@ struct LightCullJobData
     uint32_t visibleTotal = 0, offScreenTotal = 0;
 };
 
+// What the plane test leaves of one light: its distance outside the planes,
+// then its rectangle and record when it is kept.
+inline void CullOneLight(LightCullJobData& job, const LightCullingParameters& p, uint32_t i, float d, uint32_t start, uint32_t& visibleCount,
+                         uint32_t& offScreenCount)
+{
+    const Vector4f& s = job.spheres[i];
+    const float radius = s.w;
+    float fade = 1.0f;
+    const bool inside = radius > d;
+    if (inside)
+        job.visible[start + visibleCount++] = i;
+    else if (2.0f * radius > d)
+    {
+        job.offScreen[start + offScreenCount++] = i;
+        fade = 1.0f - (d - radius) / radius;
+    }
+    else
+        return;
+    const SharedLightData& l = *job.local[i];
+    SpotOutline& outline = job.outlines[i];
+    if (l.m_Type == kLightSpot)
+        SpotPyramid(l, outline.points);
+    LocalLightResult& result = job.results[i];
+    LightRect rect;
+    result.hasRect = inside && ComputeLightScreenRect(p, l, outline.points, rect);
+    // A visible light without a rectangle joins the off-screen lights, unfaded.
+    FillLocalLightRecord(p, l, static_cast<int>(i), s, outline.points, result.hasRect, result.hasRect ? rect : LightRect(), fade, result.record);
+}
+
 // Local lights against the planes: inside, just outside (with a fade), or
-// dropped; the screen rectangle and the record of each one kept.
+// dropped; the screen rectangle and the record of each one kept. With SSE2 the
+// planes test four lights at a time from the spheres' columns, and only the
+// lights kept go on.
 void CullLightRange(void* data, unsigned r)
 {
     LightCullJobData& job = *static_cast<LightCullJobData*>(data);
     const LightCullingParameters& p = *job.params;
     const JobRange& range = job.ranges[r];
+    const uint32_t start = range.startIndex, end = range.startIndex + range.itemCount;
     uint32_t visibleCount = 0, offScreenCount = 0;
-    for (uint32_t i = range.startIndex; i < range.startIndex + range.itemCount; ++i)
+#if defined(__SSE2__)
+    // The columns are padded to a multiple of four with empty spheres, which no plane test keeps.
+    for (uint32_t block = start; block < end; block += 4)
+    {
+        const __m128 x = _mm_loadu_ps(job.columns[0] + block), y = _mm_loadu_ps(job.columns[1] + block);
+        const __m128 z = _mm_loadu_ps(job.columns[2] + block), radius = _mm_loadu_ps(job.columns[3] + block);
+        __m128 worst = _mm_setzero_ps();
+        for (int k = 0; k < p.planeCount; ++k)
+        {
+            const Plane& plane = p.planes[k];
+            const __m128 e = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(plane.normal.x), x), _mm_mul_ps(_mm_set1_ps(plane.normal.y), y)),
+                                                   _mm_mul_ps(_mm_set1_ps(plane.normal.z), z)),
+                                        _mm_set1_ps(plane.distance));
+            worst = _mm_max_ps(_mm_xor_ps(e, _mm_set1_ps(-0.0f)), worst);
+        }
+        int kept = _mm_movemask_ps(_mm_cmpgt_ps(_mm_add_ps(radius, radius), worst));
+        if (end - block < 4)
+            kept &= (1 << (end - block)) - 1;
+        if (!kept)
+            continue;
+        alignas(16) float distances[4];
+        _mm_store_ps(distances, worst);
+        for (; kept; kept &= kept - 1)
+        {
+            const int lane = __builtin_ctz(static_cast<unsigned>(kept));
+            CullOneLight(job, p, block + static_cast<uint32_t>(lane), distances[lane], start, visibleCount, offScreenCount);
+        }
+    }
+#else
+    for (uint32_t i = start; i < end; ++i)
     {
         const Vector4f& s = job.spheres[i];
-        const float d = DistanceOutside(Vector3f(s.x, s.y, s.z), p.planes, p.planeCount);
-        const float radius = s.w;
-        float fade = 1.0f;
-        const bool inside = radius > d;
-        if (inside)
-            job.visible[range.startIndex + visibleCount++] = i;
-        else if (2.0f * radius > d)
-        {
-            job.offScreen[range.startIndex + offScreenCount++] = i;
-            fade = 1.0f - (d - radius) / radius;
-        }
-        else
-            continue;
-        const SharedLightData& l = *job.local[i];
-        SpotOutline& outline = job.outlines[i];
-        if (l.m_Type == kLightSpot)
-            SpotPyramid(l, outline.points);
-        LocalLightResult& result = job.results[i];
-        LightRect rect;
-        result.hasRect = inside && ComputeLightScreenRect(p, l, outline.points, rect);
-        // A visible light without a rectangle joins the off-screen lights, unfaded.
-        FillLocalLightRecord(p, l, static_cast<int>(i), s, outline.points, result.hasRect, result.hasRect ? rect : LightRect(), fade, result.record);
+        CullOneLight(job, p, i, DistanceOutside(Vector3f(s.x, s.y, s.z), p.planes, p.planeCount), start, visibleCount, offScreenCount);
     }
+#endif
     job.visibleCounts[r] = visibleCount;
     job.offScreenCounts[r] = offScreenCount;
 }
@@ -432,6 +573,10 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
     local.clear();
     local.reserve(count);
     out.localSpheres.reserve(count);
+    // The spheres also go into columns for the plane test, padded to four.
+    for (std::vector<float>& column : scratch.columns)
+        column.resize(count + 4);
+    float* const columns[4] = {scratch.columns[0].data(), scratch.columns[1].data(), scratch.columns[2].data(), scratch.columns[3].data()};
     for (size_t i = 0; i < count; ++i)
     {
         const SharedLightData& l = *lights[i];
@@ -443,6 +588,11 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
         {
             const Vector3f c = l.GetWorldPosition();
             const float radius = l.m_Type == kLightSpot ? l.m_Range * l.m_SpotInvCosine : l.m_Range;
+            const size_t n = local.size();
+            columns[0][n] = c.x;
+            columns[1][n] = c.y;
+            columns[2][n] = c.z;
+            columns[3][n] = radius;
             out.localSpheres.push_back(Vector4f(c.x, c.y, c.z, radius));
             local.push_back(&l);
         }
@@ -462,6 +612,12 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
         scratch.results.resize(localCount);
         scratch.visible.resize(localCount);
         scratch.offScreen.resize(localCount);
+        // Empty spheres after the last light: no plane test keeps them.
+        for (int c = 0; c < 4; ++c)
+        {
+            std::fill(columns[c] + localCount, columns[c] + localCount + 4, 0.0f);
+            job.columns[c] = columns[c];
+        }
         job.params = &p;
         job.local = local.data();
         job.spheres = out.localSpheres.data();

@@ -2,6 +2,7 @@
 // the per-camera light culling on a table of placements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -343,6 +344,95 @@ TEST(LightCulling, RecordsHoldTheirLightsUntilTheOutputIsCleared)
 }
 // Enough local lights for the workers: ranges culled as jobs give the records,
 // in the same order, that the ranges culled in turn give.
+// Each record against an independent plane test and projection: 301 lights (a
+// tail short of four), on screen, faded, dropped and crossing the near plane.
+TEST(LightCulling, RecordsAgreeWithAPlainPlaneTestAndTheProjectedOutline)
+{
+    std::vector<LightDesc> descs;
+    for (int i = 0; i < 301; ++i)
+    {
+        const Vector3f position(float(i % 23 - 11) * 3.1f, float(i / 23 % 5 - 2) * 2.3f, float(i % 37 - 6) * 2.9f);
+        LightDesc desc{i % 2 == 0 ? kLightSpot : kLightPoint, position, 0.5f + float(i % 9)};
+        desc.forward = Normalize(Vector3f(float(i % 7) - 3.0f, float(i % 3) - 1.0f, 2.0f));
+        descs.push_back(desc);
+    }
+    const LightCullingParameters p = CameraParameters();
+    Culled culled(descs, p);
+    int onScreen = 0, faded = 0, dropped = 0, rects = 0;
+    for (size_t i = 0; i < descs.size(); ++i)
+    {
+        const SharedLightData& l = *culled.lights[i];
+        const Vector3f c = l.GetWorldPosition();
+        const float radius = l.m_Type == kLightSpot ? l.m_Range * l.m_SpotInvCosine : l.m_Range;
+        float outside = 0.0f;
+        for (const Plane& plane : p.planes)
+            outside = std::max(outside, -plane.GetDistanceToPoint(c));
+        const int record = culled.RecordOf(i);
+        ASSERT_EQ(record >= 0, 2.0f * radius > outside) << "light " << i;
+        if (record < 0)
+        {
+            ++dropped;
+            continue;
+        }
+        const CulledLight& r = culled.out.lights[static_cast<size_t>(record)];
+        EXPECT_EQ(r.lightIndex, static_cast<int>(i));
+        if (radius <= outside)
+        {
+            ++faded;
+            EXPECT_FALSE(r.onScreen) << "light " << i;
+            EXPECT_NEAR(r.fade, 1.0f - (outside - radius) / radius, 1e-6f) << "light " << i;
+            continue;
+        }
+        // The outline: the cube around a point light, the apex and far corners of a spot's cone.
+        std::vector<Vector3f> outline;
+        if (l.m_Type == kLightPoint)
+        {
+            for (int k = 0; k < 8; ++k)
+                outline.push_back(c + Vector3f(k & 1 ? l.m_Range : -l.m_Range, k & 2 ? l.m_Range : -l.m_Range, k & 4 ? l.m_Range : -l.m_Range));
+        }
+        else
+        {
+            const Vector3f right = l.m_LightToWorld.GetAxisX(), up = l.m_LightToWorld.GetAxisY(), ahead = c + l.m_LightToWorld.GetAxisZ() * l.m_Range;
+            const float half = l.m_Range / l.m_SpotCotangent;
+            outline = {c, ahead - right * half - up * half, ahead + right * half - up * half, ahead + right * half + up * half, ahead - right * half + up * half};
+        }
+        bool inFront = true;
+        float minX = 1.0f, minY = 1.0f, maxX = -1.0f, maxY = -1.0f;
+        for (const Vector3f& q : outline)
+        {
+            inFront = inFront && q.z > p.nearClip * 1.01f;
+            const Vector4f r0 = p.worldToClip.GetRow(0), r1 = p.worldToClip.GetRow(1), r3 = p.worldToClip.GetRow(3);
+            const float w = r3.x * q.x + r3.y * q.y + r3.z * q.z + r3.w;
+            const float x = (r0.x * q.x + r0.y * q.y + r0.z * q.z + r0.w) / w, y = (r1.x * q.x + r1.y * q.y + r1.z * q.z + r1.w) / w;
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+        }
+        if (!inFront)
+            continue;
+        minX = std::max(minX, -1.0f);
+        minY = std::max(minY, -1.0f);
+        maxX = std::min(maxX, 1.0f);
+        maxY = std::min(maxY, 1.0f);
+        if (!(maxX > minX && maxY > minY))
+            continue;
+        ++rects;
+        ASSERT_TRUE(r.onScreen) << "light " << i;
+        ++onScreen;
+        const LightRect& rect = r.screenRect[0];
+        EXPECT_NEAR(rect.x, (minX + 1.0f) * 0.5f, 1e-5f) << "light " << i;
+        EXPECT_NEAR(rect.y, (minY + 1.0f) * 0.5f, 1e-5f) << "light " << i;
+        EXPECT_NEAR(rect.width, (maxX - minX) * 0.5f, 1e-5f) << "light " << i;
+        EXPECT_NEAR(rect.height, (maxY - minY) * 0.5f, 1e-5f) << "light " << i;
+    }
+    // Every kind of answer is met.
+    EXPECT_GT(onScreen, 20);
+    EXPECT_GT(faded, 5);
+    EXPECT_GT(dropped, 5);
+    EXPECT_GT(rects, 20);
+}
+
 TEST(LightCulling, ManyLightsCulledOnTheWorkersGiveTheRecordsOfOneThread)
 {
     std::vector<LightDesc> descs;
