@@ -12,6 +12,8 @@
 #include "Platform/Helpers/DeviceInfo.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/RunLoop.h"
+#include "Classes/PlayerMain.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/ShellInterface.h"
 #include "Runtime/Player/TouchScreenKeyboard.h"
 
@@ -172,10 +174,11 @@ void PerformFrame()
     ScopedContextGLES scope(surface);
     if (!PlayerIsPaused())
         PlayerUpdateInputBeforeFrame();
+    pal::Application& shared = pal::Application::Shared();
+    SetPlayerLoopDraws(PlayerRefreshDraws(shared.RefreshesRun(), static_cast<unsigned long long>(shared.Options().frames), shared.IsHeadless()));
     PlayerRunLoop();
     if (!s_HaveDrainDate)
         s_HaveDrainDate = true;   // the date of the first frame; later drains run before it, so they never wait
-    pal::Application& shared = pal::Application::Shared();
     if (s_InputDrain && !shared.IsIgnoringInteractionEvents())
         shared.PumpMainQueue();
 }

@@ -67,13 +67,18 @@ namespace
     }
 
     std::string s_ScreenshotPath;
+    int s_DrawLast = 0;
+    unsigned long long s_DrawnRefreshes = 0;
 
     const char kUsage[] =
-        "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE] [-scenario FILE] [-launch FILE] [-console LINE]... [-audio-out FILE] [engine options]\n"
+        "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE] [-draw-last N] [-scenario FILE] [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
+        "       [engine options]\n"
         "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
         "  -frames N          display refreshes to run (60 a second headless; default 300; 0: until the game quits)\n"
         "  -window            show the frames in a window (needs a display)\n"
         "  -screenshot FILE   when the player stops, write the last presented frame to FILE as a PNG\n"
+        "  -draw-last N       headless with -frames: draw only the last N refreshes; the ones before run the whole loop but\n"
+        "                     the cameras, the overlays and the present (a screenshot at the end needs only its own frames)\n"
         "  -scenario FILE     drive the player with the scripted steps in FILE\n"
         "  -launch FILE       launch as for the notification or URL in FILE (JSON: localNotification, remoteNotification, url)\n"
         "  -console LINE      once the game is ready, run LINE in the debug console (repeatable; in order)\n"
@@ -90,7 +95,7 @@ namespace
         "  gles (draws through OpenGL ES) or validating (checks the Metal rules, draws nothing); other values are refused\n";
 
     // The options the shell reads, each with one value.
-    const char* const kValueOptions[] = {"bundle", "frames", "screenshot", "scenario", "launch", "console", "audio-out"};
+    const char* const kValueOptions[] = {"bundle", "frames", "draw-last", "screenshot", "scenario", "launch", "console", "audio-out"};
     // The engine's and the player's switches; as the engine reads them, names ignore ASCII case and
     // the arguments after one, up to the next that begins with '-', are its values.
     const char* const kEngineOptions[] = {"window", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
@@ -146,6 +151,27 @@ namespace
             if (std::string(argv[i]) == "-screenshot")
                 return argv[i + 1];
         return std::string();
+    }
+
+    // A whole number from low to 1000000000, or -1.
+    long long WholeNumber(const std::string& value, long long low)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const long long n = std::strtoll(value.c_str(), &end, 10);
+        if (value.empty() || !end || *end != 0 || errno != 0 || n < low || n > 1000000000LL)
+            return -1;
+        return n;
+    }
+
+    // The last -draw-last value (checked before), 0 where there is none.
+    int DrawLast(int argc, const char* const* argv)
+    {
+        int n = 0;
+        for (int i = 1; i + 1 < argc; ++i)
+            if (SameName(std::string(argv[i]).substr(1), "draw-last"))
+                n = static_cast<int>(WholeNumber(argv[++i], 1));
+        return n < 0 ? 0 : n;
     }
 
     void WriteToFile(void* file, const void* bytes, size_t size) { std::fwrite(bytes, 1, size, static_cast<std::FILE*>(file)); }
@@ -224,6 +250,8 @@ namespace
         std::printf("orvan-player: a frame is a pass of the player loop: %llu display refreshes ran, at the game's %d frames a second, "
                     "and the launch ran passes of its own\n",
                     static_cast<unsigned long long>(pal::Application::Shared().RefreshesRun()), PlayerGetTargetFrameRate());
+        if (s_DrawLast > 0)
+            std::printf("orvan-player: -draw-last %d: %llu of the display refreshes drew\n", s_DrawLast, s_DrawnRefreshes);
         if (!s_ScreenshotPath.empty())
         {
             if (WriteLastFrame(s_ScreenshotPath))
@@ -250,14 +278,10 @@ std::string CheckPlayerCommandLine(int argc, const char* const* argv)
             if (i + 1 >= argc)
                 return a + " needs a value";
             const std::string value = argv[++i];
-            if (SameName(name, "frames"))
-            {
-                char* end = nullptr;
-                errno = 0;
-                const long long n = std::strtoll(value.c_str(), &end, 10);
-                if (value.empty() || !end || *end != 0 || errno != 0 || n < 0 || n > 1000000000LL)
-                    return "-frames takes a whole number from 0 to 1000000000, not \"" + value + "\"";
-            }
+            if (SameName(name, "frames") && WholeNumber(value, 0) < 0)
+                return "-frames takes a whole number from 0 to 1000000000, not \"" + value + "\"";
+            if (SameName(name, "draw-last") && WholeNumber(value, 1) < 0)
+                return "-draw-last takes a whole number from 1 to 1000000000, not \"" + value + "\"";
             else if (value.empty())
                 return a + " needs a value";
             continue;
@@ -294,9 +318,24 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
     s_ScreenshotPath = ScreenshotPath(argc, argv);
     if (!s_ScreenshotPath.empty())
         pal::SetPresentCapture(true);
+    s_DrawLast = DrawLast(argc, argv);
+    s_DrawnRefreshes = 0;
 
     RegisterOrvanAppControllerClass();
     RegisterGameNativeEntryPoints();
+}
+
+bool RefreshDraws(int drawLast, unsigned long long refresh, unsigned long long refreshes, bool headless)
+{
+    return drawLast <= 0 || !headless || refreshes == 0 || refresh + static_cast<unsigned long long>(drawLast) >= refreshes;
+}
+
+bool PlayerRefreshDraws(unsigned long long refresh, unsigned long long refreshes, bool headless)
+{
+    const bool draws = RefreshDraws(s_DrawLast, refresh, refreshes, headless);
+    if (draws)
+        ++s_DrawnRefreshes;
+    return draws;
 }
 
 int PlayerMain(int argc, const char* const* argv)

@@ -10,3 +10,8 @@ void PlayerProgramSetUp(int argc, const char* const* argv);
 // argument is an option the player or the engine reads with the values it takes,
 // else the one-line reason (an unknown option, a missing or bad value).
 std::string CheckPlayerCommandLine(int argc, const char* const* argv);
+// Whether display refresh REFRESH (from 0) of REFRESHES (0: until the game quits) draws:
+// with -draw-last N (0: none) a headless run draws only its last N refreshes.
+bool RefreshDraws(int drawLast, unsigned long long refresh, unsigned long long refreshes, bool headless);
+// The same for this run's -draw-last, counted for the run's summary.
+bool PlayerRefreshDraws(unsigned long long refresh, unsigned long long refreshes, bool headless);

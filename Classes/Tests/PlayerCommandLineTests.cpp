@@ -19,6 +19,7 @@ TEST(PlayerCommandLine, TakesTheOptionsThePlayerAndTheEngineRead)
     const std::vector<std::vector<const char*>> accepted = {
         {},
         {"-bundle", "b", "-frames", "0", "-frames", "1000000000", "-window", "-screenshot", "f.png"},
+        {"-frames", "4200", "-draw-last", "1", "-draw-last", "1000000000"},
         {"-console", "enter 1", "-console", "-5", "-scenario", "s.json", "-launch", "l.json", "-verbose"},
         // Engine switches ignore case and take the values up to the next option.
         {"-BatchMode", "-stackTraceLogType", "None", "-vrmode", "None", "stereo", "-no-extensions", "-debugallocator"},
@@ -47,7 +48,34 @@ TEST(PlayerCommandLine, RefusesAnUnknownOptionAMissingValueAndABadFrameCount)
         {{"-frames", "99999999999999999999"}, "-frames takes a whole number from 0 to 1000000000, not \"99999999999999999999\""},
         {{"-frames", ""}, "-frames takes a whole number from 0 to 1000000000, not \"\""},
         {{"-frames"}, "-frames needs a value"},
+        {{"-draw-last", "0"}, "-draw-last takes a whole number from 1 to 1000000000, not \"0\""},
+        {{"-draw-last", "ten"}, "-draw-last takes a whole number from 1 to 1000000000, not \"ten\""},
+        {{"-draw-last", "1000000001"}, "-draw-last takes a whole number from 1 to 1000000000, not \"1000000001\""},
+        {{"-draw-last"}, "-draw-last needs a value"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Check(c.args), c.reason) << c.args[0];
+}
+
+TEST(PlayerCommandLine, DrawLastDrawsOnlyTheLastRefreshesOfAHeadlessRunOfKnownLength)
+{
+    struct Case
+    {
+        int drawLast;
+        unsigned long long refresh, refreshes;
+        bool headless, draws;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 4200, true, true},            // no -draw-last: every refresh draws
+        {10, 0, 4200, true, false},
+        {10, 4189, 4200, true, false},
+        {10, 4190, 4200, true, true},        // the first of the last 10
+        {10, 4199, 4200, true, true},
+        {10, 0, 6, true, true},              // a run shorter than the window draws throughout
+        {10, 5, 0, true, true},              // until the game quits: the end is not known
+        {10, 0, 4200, false, true},          // a window shows every frame
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RefreshDraws(c.drawLast, c.refresh, c.refreshes, c.headless), c.draws)
+            << c.drawLast << " " << c.refresh << " of " << c.refreshes << (c.headless ? " headless" : " in a window");
 }

@@ -76,13 +76,15 @@ case "$end" in *" and 0 pending") ;; *) echo "run 4: $end"; fail=1 ;; esac
 timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 120 -console "rewards" > "$work/out5" 2>&1 || { tail -20 "$work/out5"; echo "run 5 failed"; exit 1; }
 [ "$(grep "^Rewards: the player holds " "$work/out5" | head -1)" = "$end" ] || { echo "run 5 reads another save: $(grep "^Rewards: " "$work/out5")"; fail=1; }
 
-# Run 3, drawn: the window over the finished floor, its labels read by OCR.
+# Run 3, drawn: the window over the finished floor, its labels read by OCR. Only the last
+# 10 refreshes are drawn (the frame read is the last one); the fight before runs undrawn.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 ORVAN_HOME="$work/home3"
 mkdir -p "$ORVAN_HOME" || exit 2
-timeout 280 "$player" -bundle "$work/bundle" -frames 4200 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+timeout 280 "$player" -bundle "$work/bundle" -frames 4200 -draw-last 10 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
   -screenshot "$work/frame.png" > "$work/out3" 2>&1 || { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
 grep -qF "Ceremony: \"FLOOR CLEARED\" shows 2 cells" "$work/out3" || { echo "run 3: the window did not open"; exit 1; }
+grep -qxF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/out3" || { echo "run 3 did not draw its last 10 refreshes only"; fail=1; }
 grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out3" || { echo "no frame written"; exit 1; }
 # The cells' row, cut out of the frame from the prefab's anchors, as a PPM tesseract reads.
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1

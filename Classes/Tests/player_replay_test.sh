@@ -4,6 +4,11 @@
 # frames later) for 4,000 frames, twice at once with seed 7, prints the same log and
 # writes the same last frame, byte for byte. Only what the wall clock stamps
 # differs: durations in milliseconds, the date's seconds, addresses and handles.
+# Run a draws every frame, as `./orvan run` does; run b draws only its last 10
+# (-draw-last), so drawing must not move the game either. What drawing makes for
+# itself shows in one figure only: the loaded objects an unload of unused assets
+# counts (drawing makes a few of its own), which the comparison leaves out; the
+# unloads themselves stay in their places in the logs.
 #   player_replay_test.sh PLAYER WORKDIR DATABUILD ASSETS ORVAN_SCRIPT
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 orvan=$5
@@ -14,11 +19,11 @@ build_sample_bundle
 fail=0
 # The words below are the ones `./orvan run` passes.
 grep -qF -- '-console "enter 1" -console "later 80 phase Fight"' "$orvan" || { echo "./orvan run no longer passes the words this case replays"; exit 1; }
-# $2: what the player runs under.
+# $2: what the player runs under, $3 its further options.
 replay() {
   mkdir -p "$work/$1/home"
   (cd "$work/$1" && ORVAN_HOME="$work/$1/home" ORVAN_RANDOM_SEED=7 $2 timeout 1200 "$player" -bundle "$work/bundle" -screenshot last-frame.png \
-    -console "enter 1" -console "later 80 phase Fight" -frames 4000 > out 2> err; echo $? > status)
+    -console "enter 1" -console "later 80 phase Fight" -frames 4000 ${3-} > out 2> err; echo $? > status)
 }
 # Run b shares one processor with a busy loop, so its loading thread gets far
 # less done per frame than run a's: on the virtual clock that must not matter.
@@ -27,10 +32,10 @@ a=$!
 if command -v taskset >/dev/null && taskset -c 0 true 2>/dev/null; then
   taskset -c 0 sh -c 'while :; do :; done' &
   busy=$!
-  replay b "taskset -c 0"
+  replay b "taskset -c 0" "-draw-last 10"
   kill "$busy"
 else
-  replay b ""
+  replay b "" "-draw-last 10"
 fi
 wait "$a"
 for r in a b; do
@@ -39,7 +44,9 @@ for r in a b; do
   # (Each stream apart: how the two interleave in one file is the pipes' business.)
   for stream in out err; do
     sed -E -e "s#$work/$r#WORK#g" -e 's/[0-9]+(\.[0-9]+)? ms/N ms/g' -e 's/0x[0-9a-f]+/ADDRESS/g' -e 's/handle -?[0-9]+/handle N/g' \
-      -e 's/(^|[^0-9.])1[0-9]{9}([^0-9]|$)/\1SECONDS\2/g' "$work/$r/$stream" > "$work/$r/$stream.log"
+      -e 's/(^|[^0-9.])1[0-9]{9}([^0-9]|$)/\1SECONDS\2/g' \
+      -e 's/^Unloading [0-9]+ unused Assets to reduce memory usage. Loaded Objects now: [0-9]+\.$/Unloading N unused Assets (counted apart)/' \
+      -e '/^orvan-player: -draw-last 10: /d' "$work/$r/$stream" > "$work/$r/$stream.log"
   done
   cat "$work/$r/out.log" "$work/$r/err.log" > "$work/$r/log"
 done
@@ -52,6 +59,7 @@ grep -q "Character removal: Unit [0-9]* fell" "$work/a/log" || { echo "run a: no
 grep -q "Kill rewards: the kill table drops" "$work/a/log" || { echo "run a: no kill dropped a reward"; fail=1; }
 grep -q "^Floor finish: outcome " "$work/a/log" || { echo "run a: the floor did not finish"; fail=1; }
 grep -q "^orvan-player: 4003 frames run" "$work/a/log" || { echo "run a did not run its 4,000 frames"; fail=1; }
+grep -qxF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/b/out" || { echo "run b did not draw its last 10 refreshes only"; fail=1; }
 if ! cmp -s "$work/a/log" "$work/b/log"; then
   echo "the two logs differ:"; diff "$work/a/log" "$work/b/log" | head -40; fail=1
 fi

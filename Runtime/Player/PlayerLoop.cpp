@@ -15,6 +15,7 @@ namespace
     {
         bool inside = false;
         bool performRendering = false;
+        bool draws = true;
         PlayerLoopFrameObserver* observer = nullptr;
         bool frameBegun = false;
         bool presentedOnce = false;
@@ -42,6 +43,8 @@ namespace
 
 PlayerLoopServices& GetPlayerLoopServices() { return s_Services; }
 
+void SetPlayerLoopDraws(bool draws) { s_Loop.draws = draws; }
+bool PlayerLoopDraws() { return s_Loop.draws; }
 bool PlayerLoopIsInside() { return s_Loop.inside; }
 unsigned long long PlayerLoopPassCount() { return s_Loop.passes; }
 bool PlayerLoopFrameBegun() { return s_Loop.frameBegun; }
@@ -279,7 +282,9 @@ void PlayerLoop(bool performRendering, PlayerLoopFrameObserver* frameObserver)
     Run(s.executeOneMainThreadJob);
     hooks.Call(41); hooks.Call(42);
     // 35
-    if (performRendering)
+    if (performRendering && !batch && !s_Loop.draws)
+        PlayerEndOfFrameCalls(true);
+    else if (performRendering)
     {
         if (batch)
             Run(s.renderOffscreenCameras);

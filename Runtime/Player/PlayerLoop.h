@@ -123,6 +123,12 @@ void PlayerLoopCallDisplayHook44(int displayIndex);
 void PlayerLoopCallHooks39And40();
 void PlayerLoopCallHooks41And42();
 
+// Drawing off (a headless run that needs only its last frames drawn, -draw-last): a frame
+// still runs every step but the cameras, the overlays and the present; its end-of-frame
+// calls run as a drawn frame's do. On by default and after ResetPlayerLoopState.
+void SetPlayerLoopDraws(bool draws);
+bool PlayerLoopDraws();
+
 bool PlayerLoopIsInside();
 // Passes run since start (or the last reset).
 unsigned long long PlayerLoopPassCount();

@@ -133,6 +133,50 @@ TEST_F(PlayerLoopTest, WithoutRenderingNothingRendersOrPresents)
     EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "h35"), 1);
 }
 
+TEST_F(PlayerLoopTest, AFrameWithDrawingOffRunsEveryStepButTheCamerasTheOverlaysAndThePresent)
+{
+    SetPlainHooks(std::make_integer_sequence<int, kPlayerLoopHookCount>());
+    GetPlayerLoopHooks().SetDisplayHook(43, &DisplayHook43);
+    GetPlayerLoopHooks().SetDisplayHook(44, &DisplayHook44);
+    PlayerLoopServices& s = GetPlayerLoopServices();
+    s.advanceRendererSceneState = [] { g_Log.push_back("scene"); };
+    s.prepareSkinnedMeshes = [] { g_Log.push_back("skin"); };
+    s.audioStartPendingSources = [] { g_Log.push_back("audio"); };
+    s.delayedCalls = [](int mode) { g_Log.push_back("delayed" + std::to_string(mode)); };
+    s.gfxBeginFrame = [] { g_Log.push_back("begin"); };
+    s.gfxEndFrame = [] { g_Log.push_back("end"); };
+    s.renderDisplayCameras = [](int i) { g_Log.push_back("cameras" + std::to_string(i)); };
+    s.gfxPresentFrame = [] { g_Log.push_back("present"); };
+
+    PlayerLoop(true, nullptr);
+    std::vector<std::string> drawn = g_Log;
+    g_Log.clear();
+    ResetPlayerLoopState();
+    EXPECT_TRUE(PlayerLoopDraws());
+    SetPlayerLoopDraws(false);
+    PlayerLoop(true, nullptr);
+
+    std::vector<std::string> expected;
+    for (const std::string& step : drawn)
+        if (step != "begin" && step != "cameras0" && step != "h43:0" && step != "h44:0" && step != "end" && step != "present")
+            expected.push_back(step);
+    ASSERT_EQ(drawn.size(), expected.size() + 6);
+    // The rest keeps its order, the end-of-frame calls (32, hook 46) included.
+    EXPECT_EQ(g_Log, expected);
+    EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "delayed32"), 1);
+    EXPECT_FALSE(PlayerLoopPresentedOnce());
+
+    // Drawing comes back for the next frame that asks for it.
+    g_Log.clear();
+    SetPlayerLoopDraws(true);
+    PlayerLoop(true, nullptr);
+    EXPECT_EQ(std::count(g_Log.begin(), g_Log.end(), "present"), 1);
+    ResetPlayerLoopState();
+    SetPlayerLoopDraws(false);
+    ResetPlayerLoopState();
+    EXPECT_TRUE(PlayerLoopDraws());
+}
+
 TEST_F(PlayerLoopTest, ReentryIsRefusedWithTheMessageAndTheOuterFrameGoesOn)
 {
     GetPlayerLoopServices().behaviourUpdate = [] {
