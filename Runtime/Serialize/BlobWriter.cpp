@@ -52,19 +52,10 @@ bool BlobWriter::WriteOffsetPointer(bool present, BlobPlacement* placement, int6
     m_NewStructure = present;
     const int64_t target = AlignUp(static_cast<int64_t>(m_Output->size()), alignment);
     const int64_t place = current.start + current.writePosition;
-    const int64_t value = present ? target - place : 0;
-    uint8_t* at = m_Output->data() + place;
-    if (width == 8)
-    {
-        const int64_t v = m_Swap ? SwapBytes(value) : value;
-        std::memcpy(at, &v, 8);
-    }
+    if (present)
+        StoreOffset(place, target);
     else
-    {
-        const int32_t v32 = static_cast<int32_t>(value);
-        const int32_t v = m_Swap ? SwapBytes(v32) : v32;
-        std::memcpy(at, &v, 4);
-    }
+        std::memset(m_Output->data() + place, 0, static_cast<size_t>(width));
     if (placement)
     {
         if (present)
@@ -80,4 +71,59 @@ void BlobWriter::PopAllocation()
 {
     if (!m_Stack.empty())
         m_Stack.pop_back();
+}
+
+void BlobWriter::AlignWritePosition(int64_t alignment)
+{
+    if (!m_Stack.empty())
+        m_Stack.back().writePosition = AlignUp(m_Stack.back().writePosition, alignment);
+}
+
+void BlobWriter::SetWritePosition(int64_t position)
+{
+    if (!m_Stack.empty())
+        m_Stack.back().writePosition = position;
+}
+
+bool BlobWriter::WriteData(const void* bytes, int64_t size, int64_t alignment)
+{
+    if (m_Stack.empty())
+    {
+        AssertString("BlobWriter: field written outside of a structure");
+        return false;
+    }
+    BlobAllocation& current = m_Stack.back();
+    const int64_t at = AlignUp(current.writePosition, alignment);
+    if (at < 0 || size < 0 || at + size > current.size)
+    {
+        AssertString("BlobWriter: field written past the end of its structure");
+        return false;
+    }
+    if (size)
+        std::memcpy(m_Output->data() + current.start + at, bytes, static_cast<size_t>(size));
+    current.writePosition = at + size;
+    return true;
+}
+
+void BlobWriter::StoreOffset(int64_t place, int64_t target)
+{
+    const int64_t value = target - place;
+    uint8_t* at = m_Output->data() + place;
+    if (m_Use64BitOffsets)
+    {
+        const int64_t v = m_Swap ? SwapBytes(value) : value;
+        std::memcpy(at, &v, 8);
+    }
+    else
+    {
+        const int32_t v32 = static_cast<int32_t>(value);
+        const int32_t v = m_Swap ? SwapBytes(v32) : v32;
+        std::memcpy(at, &v, 4);
+    }
+}
+
+void BlobWriter::Truncate(int64_t length)
+{
+    if (length >= 0 && static_cast<size_t>(length) < m_Output->size())
+        m_Output->resize(static_cast<size_t>(length));
 }

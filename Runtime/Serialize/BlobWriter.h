@@ -38,6 +38,21 @@ public:
     bool WriteOffsetPointer(bool present, BlobPlacement* placement, int64_t alignment);
     void PopAllocation();
 
+    // Field writing for the structure being written (the image transfers use these).
+    // Moves the write position up to a multiple of the alignment.
+    void AlignWritePosition(int64_t alignment);
+    void SetWritePosition(int64_t position);
+    // Copies the bytes at the write position (aligned first) and advances; answers
+    // false, writing nothing, when they do not fit in the structure.
+    bool WriteData(const void* bytes, int64_t size, int64_t alignment);
+    // Stores into an offset pointer already written at `place` a new target.
+    void StoreOffset(int64_t place, int64_t target);
+    // Cuts the block back to `length` bytes (a structure found earlier in it).
+    void Truncate(int64_t length);
+    // The structures still being written, outermost first.
+    const std::deque<BlobAllocation>& OpenStructures() const { return m_Stack; }
+    bool Swaps() const { return m_Swap; }
+
     bool Uses64BitOffsets() const { return m_Use64BitOffsets; }
     bool NextStructureIsNew() const { return m_NewStructure; }
     const BlobAllocation& Current() const { return m_Stack.back(); }

@@ -54,6 +54,8 @@ public:
 
     static const char* GetTypeString() { return "OffsetPtr"; }
     static constexpr bool kMightContainPPtr = false;
+    // The image writers place the target themselves (BlobWriteTransfer.h).
+    static constexpr bool kIsBlobOffsetPtr = true;
 
     // A null target is given a default instance from the transfer's allocator
     // first; without one (or when it is exhausted) a scratch instance takes the
@@ -103,6 +105,11 @@ public:
     typedef T value_type;
 
     BlobArrayRef(Count& count, OffsetPtr<T>& data, memory::Allocator* allocator) : m_Count(count), m_Data(data), m_Allocator(allocator), m_Size(data.IsNull() ? 0 : static_cast<size_t>(count)) {}
+
+    // The image writers lay the owner's two members out themselves.
+    static constexpr bool kIsBlobArray = true;
+    Count& CountField() { return m_Count; }
+    OffsetPtr<T>& DataField() { return m_Data; }
 
     size_t size() const { return m_Size; }
     T& operator[](size_t i) { return m_Data.IsNull() ? m_Scratch : m_Data.Get()[i]; }

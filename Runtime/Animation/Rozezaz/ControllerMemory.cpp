@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Serialize/BlobWriteTransfer.h"
 #include "Runtime/Serialize/TransferRegistries.h"
 
 namespace rozezaz
@@ -104,109 +105,9 @@ void RegisterControllerConstantRenames()
     RegisterAllowedFieldRename("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
 }
 
-namespace
+size_t ControllerMemory::BlobSize(uint32_t options) const
 {
-// Lays the image out with offsets (the buffer may move while it grows); with no
-// buffer it only counts.
-class Image
-{
-public:
-    explicit Image(dynamic_array<uint8_t>* out) : m_Out(out) {}
-
-    size_t Reserve(const void* source, size_t size, size_t alignment)
-    {
-        const size_t at = (m_Size + alignment - 1) / alignment * alignment;
-        m_Size = at + size;
-        if (m_Out)
-        {
-            m_Out->resize(m_Size, 0);
-            if (source && size)
-                std::memcpy(m_Out->data() + at, source, size);
-        }
-        return at;
-    }
-    // The offset pointer at `field` (an image position) now reaches `target`.
-    void Point(size_t field, size_t target)
-    {
-        if (!m_Out)
-            return;
-        const int64_t offset = static_cast<int64_t>(target) - static_cast<int64_t>(field);
-        std::memcpy(m_Out->data() + field, &offset, 8);
-    }
-    void Clear(size_t field)
-    {
-        if (m_Out)
-            std::memset(m_Out->data() + field, 0, 8);
-    }
-    size_t Size() const { return m_Size; }
-
-private:
-    dynamic_array<uint8_t>* m_Out;
-    size_t m_Size = 0;
-};
-
-template <class T>
-void Array(Image& image, size_t field, const T* items, uint32_t count, size_t alignment)
-{
-    if (!items || count == 0)
-    {
-        image.Clear(field);
-        return;
-    }
-    image.Point(field, image.Reserve(items, sizeof(T) * count, alignment));
-}
-
-void Lay(const ControllerMemory& m, Image& image)
-{
-    const size_t base = image.Reserve(&m, sizeof(ControllerMemory), 8);
-    const size_t arrayField = base + offsetof(ControllerMemory, m_StateMachineMemory);
-    if (m.m_StateMachineCount && m.m_StateMachineMemory)
-    {
-        const size_t array = image.Reserve(nullptr, 8 * m.m_StateMachineCount, 8);
-        image.Point(arrayField, array);
-        for (uint32_t i = 0; i < m.m_StateMachineCount; ++i)
-        {
-            const statemachine::StateMachineMemory* sm = m.m_StateMachineMemory[i].Get();
-            if (!sm)
-                continue;
-            const size_t record = image.Reserve(sm, statemachine::kStateMachineMemoryFieldBytes, 8);
-            image.Point(array + 8 * i, record);
-            Array(image, record + offsetof(statemachine::StateMachineMemory, m_MotionSetAutoWeightArray), sm->m_MotionSetAutoWeightArray.Get(),
-                  sm->m_MotionSetCount, 4);
-        }
-    }
-    else
-        image.Clear(arrayField);
-    Array(image, base + offsetof(ControllerMemory, m_LayerWeights), m.m_LayerWeights.Get(), m.m_LayerCount, 4);
-    const size_t valuesField = base + offsetof(ControllerMemory, m_Values);
-    if (const ValueArray* v = m.m_Values.Get())
-    {
-        const size_t record = image.Reserve(v, sizeof(ValueArray), 8);
-        image.Point(valuesField, record);
-        Array(image, record + offsetof(ValueArray, m_BoolValues), v->m_BoolValues.Get(), v->m_BoolCount, 1);
-        Array(image, record + offsetof(ValueArray, m_IntValues), v->m_IntValues.Get(), v->m_IntCount, 4);
-        Array(image, record + offsetof(ValueArray, m_FloatValues), v->m_FloatValues.Get(), v->m_FloatCount, 4);
-        Array(image, record + offsetof(ValueArray, m_PositionValues), v->m_PositionValues.Get(), v->m_PositionCount, 16);
-        Array(image, record + offsetof(ValueArray, m_QuaternionValues), v->m_QuaternionValues.Get(), v->m_QuaternionCount, 16);
-        Array(image, record + offsetof(ValueArray, m_ScaleValues), v->m_ScaleValues.Get(), v->m_ScaleCount, 16);
-    }
-    else
-        image.Clear(valuesField);
-}
-} // namespace
-
-void WriteControllerMemoryImage(const ControllerMemory& memory, dynamic_array<uint8_t>& out)
-{
-    out.clear();
-    Image image(&out);
-    Lay(memory, image);
-}
-
-size_t ControllerMemoryBlobSize(const ControllerMemory& memory)
-{
-    Image image(nullptr);
-    Lay(memory, image);
-    return image.Size();
+    return BlobImageSize(*this, options);
 }
 } // namespace animation
 } // namespace rozezaz

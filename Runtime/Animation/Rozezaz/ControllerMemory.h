@@ -65,6 +65,40 @@ struct StateMachineMemory
     bool m_FixedTransition = false;
     bool m_CleanAfterTransition = false;
     bool m_ResetPlayableGraph = false;
+
+    static const char* GetTypeString() { return "StateMachineMemory"; }
+    static constexpr bool kMightContainPPtr = false;
+    // The memory image's walk (BlobWriteTransfer, BlobSizeTransfer).
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_MotionSetCount, m_MotionSetAutoWeightArray, "m_MotionSetAutoWeightArray");
+        transfer.Transfer(m_CurrentStateIndex, "m_CurrentStateIndex");
+        transfer.Transfer(m_NextStateIndex, "m_NextStateIndex");
+        transfer.Transfer(m_ExitStateIndex, "m_ExitStateIndex");
+        transfer.Transfer(m_TransitionIndex, "m_TransitionIndex");
+        transfer.Transfer(m_TransitionSourceStateIndex, "m_TransitionSourceStateIndex");
+        transfer.Transfer(m_TransitionType, "m_TransitionType");
+        transfer.Transfer(m_CurrentStatePreviousTime, "m_CurrentStatePreviousTime");
+        transfer.Transfer(m_NextStatePreviousTime, "m_NextStatePreviousTime");
+        transfer.Transfer(m_CurrentStateDuration, "m_CurrentStateDuration");
+        transfer.Transfer(m_NextStateDuration, "m_NextStateDuration");
+        transfer.Transfer(m_ExitStateDuration, "m_ExitStateDuration");
+        transfer.Transfer(m_CurrentStateSpeedModifier, "m_CurrentStateSpeedModifier");
+        transfer.Transfer(m_NextStateSpeedModifier, "m_NextStateSpeedModifier");
+        transfer.Transfer(m_ExitStateSpeedModifier, "m_ExitStateSpeedModifier");
+        transfer.Transfer(m_TransitionStartTime, "m_TransitionStartTime");
+        transfer.Transfer(m_TransitionTime, "m_TransitionTime");
+        transfer.Transfer(m_TransitionDuration, "m_TransitionDuration");
+        transfer.Transfer(m_TransitionOffset, "m_TransitionOffset");
+        transfer.Transfer(m_InInterruptedTransition, "m_InInterruptedTransition");
+        transfer.Transfer(m_InTransition, "m_InTransition");
+        transfer.Transfer(m_InDynamicTransition, "m_InDynamicTransition");
+        transfer.Transfer(m_ActiveGotoState, "m_ActiveGotoState");
+        transfer.Transfer(m_FixedTransition, "m_FixedTransition");
+        transfer.Transfer(m_CleanAfterTransition, "m_CleanAfterTransition");
+        transfer.Transfer(m_ResetPlayableGraph, "m_ResetPlayableGraph");
+    }
 };
 // The image counts the fields, 95 bytes, not the record's padded size.
 constexpr size_t kStateMachineMemoryFieldBytes = offsetof(StateMachineMemory, m_ResetPlayableGraph) + 1;
@@ -151,6 +185,21 @@ struct ControllerMemory
     OffsetPtr<ValueArray> m_Values;
     int32_t m_FirstEval = 0;
     bool m_InPlayback = false;
+
+    static const char* GetTypeString() { return "ControllerMemory"; }
+    static constexpr bool kMightContainPPtr = false;
+    // The relocatable image in which a memory is kept as one block, recorded and
+    // restored: written by BlobWriteTransfer, measured by BlobSize (same options).
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBlobArray(transfer, m_StateMachineCount, m_StateMachineMemory, "m_StateMachineMemory");
+        TransferBlobArray(transfer, m_LayerCount, m_LayerWeights, "m_LayerWeights");
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Transfer(m_FirstEval, "m_FirstEval");
+        transfer.Transfer(m_InPlayback, "m_InPlayback");
+    }
+    size_t BlobSize(uint32_t options = 0) const;
 };
 static_assert(sizeof(ControllerMemory) == 48);
 
@@ -186,11 +235,5 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
 uint32_t ConsumedTriggerCount(const ControllerConstant& constant);
 void DeallocateIfSet(void* pointer, memory::Allocator& allocator);
 void RegisterControllerConstantRenames();
-
-// The relocatable image: every record whole at its alignment, depth first, each
-// offset pointer the distance to its copy in the image. The size pass gives the
-// same length without writing.
-void WriteControllerMemoryImage(const ControllerMemory& memory, dynamic_array<uint8_t>& image);
-size_t ControllerMemoryBlobSize(const ControllerMemory& memory);
 } // namespace animation
 } // namespace rozezaz

@@ -96,13 +96,26 @@ struct ValueArray : ValueArrayOf<bool, int32_t, float, math::float4>
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferBlobArray(transfer, m_BoolCount, m_BoolValues, "m_BoolValues");
-        transfer.Align();
-        TransferBlobArray(transfer, m_IntCount, m_IntValues, "m_IntValues");
-        TransferBlobArray(transfer, m_FloatCount, m_FloatValues, "m_FloatValues");
-        TransferBlobArray(transfer, m_PositionCount, AsThreeLanes(m_PositionValues), "m_PositionValues");
-        TransferBlobArray(transfer, m_QuaternionCount, m_QuaternionValues, "m_QuaternionValues");
-        TransferBlobArray(transfer, m_ScaleCount, AsThreeLanes(m_ScaleValues), "m_ScaleValues");
+        if constexpr (requires { TransferFunction::kIsBlobImage; })
+        {
+            // A memory image keeps all four lanes, as the memory holds them.
+            TransferBlobArray(transfer, m_BoolCount, m_BoolValues, "m_BoolValues");
+            TransferBlobArray(transfer, m_IntCount, m_IntValues, "m_IntValues");
+            TransferBlobArray(transfer, m_FloatCount, m_FloatValues, "m_FloatValues");
+            TransferBlobArray(transfer, m_PositionCount, m_PositionValues, "m_PositionValues");
+            TransferBlobArray(transfer, m_QuaternionCount, m_QuaternionValues, "m_QuaternionValues");
+            TransferBlobArray(transfer, m_ScaleCount, m_ScaleValues, "m_ScaleValues");
+        }
+        else
+        {
+            TransferBlobArray(transfer, m_BoolCount, m_BoolValues, "m_BoolValues");
+            transfer.Align();
+            TransferBlobArray(transfer, m_IntCount, m_IntValues, "m_IntValues");
+            TransferBlobArray(transfer, m_FloatCount, m_FloatValues, "m_FloatValues");
+            TransferBlobArray(transfer, m_PositionCount, AsThreeLanes(m_PositionValues), "m_PositionValues");
+            TransferBlobArray(transfer, m_QuaternionCount, m_QuaternionValues, "m_QuaternionValues");
+            TransferBlobArray(transfer, m_ScaleCount, AsThreeLanes(m_ScaleValues), "m_ScaleValues");
+        }
     }
 
 private:
