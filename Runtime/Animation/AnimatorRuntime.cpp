@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Objects/Transform/TransformTree.h"
+#include "Runtime/Serialize/BlobWriteTransfer.h"
 
 namespace animruntime
 {
@@ -30,6 +32,8 @@ struct ControllerState
     const ra::ControllerConstant* constant = nullptr;
     rozezaz::memory::RozezazAllocator allocator{kMemAnimation};
     ra::ControllerMemory* memory = nullptr;
+    // Not 0 once the memory is one block holding its image (of this many bytes).
+    size_t imageSize = 0;
     ra::ControllerBindings* bindings = nullptr;
     ra::ControllerWorkspace* workspace = nullptr;
     uint32_t consumedCount = 0;
@@ -45,7 +49,16 @@ struct ControllerState
     {
         ra::DestroyControllerWorkspace(workspace, allocator);
         ra::DestroyControllerBindings(bindings, allocator);
-        ra::DestroyControllerMemory(memory, allocator);
+        ReleaseMemory();
+    }
+    void ReleaseMemory()
+    {
+        if (imageSize)
+            allocator.Deallocate(memory);
+        else
+            ra::DestroyControllerMemory(memory, allocator);
+        memory = nullptr;
+        imageSize = 0;
     }
     sm::StateMachineWorkspace& Machine(uint32_t m) { return *workspace->m_StateMachineWorkspace[m]; }
 };
@@ -109,6 +122,75 @@ AnimatorControllerPlayable* ControllerPlayableOf(Animator& animator)
 }
 
 ControllerState* StateOf(AnimatorControllerPlayable& playable) { return static_cast<ControllerState*>(playable.EvaluationData().get()); }
+
+size_t ImageBlockSize(size_t imageSize) { return (imageSize + 15) & ~size_t(15); }
+
+// The memory becomes one block holding its image: every part in one allocation,
+// read in place as before, and released at once.
+void CompactControllerMemory(ControllerState& state)
+{
+    if (!state.memory || state.imageSize)
+        return;
+    dynamic_array<uint8_t> image(kMemDynamicArray);
+    image.reserve(state.memory->BlobSize());
+    WriteBlobImage(*state.memory, image, 0);
+    void* block = state.allocator.Allocate(ImageBlockSize(image.size()), 16);
+    if (!block)
+        return;   // the separate parts serve as well
+    std::memcpy(block, image.data(), image.size());
+    ra::DestroyControllerMemory(state.memory, state.allocator);
+    state.memory = static_cast<ra::ControllerMemory*>(block);
+    state.imageSize = image.size();
+}
+
+// A recorded memory fits only a controller of the same shape: every count it
+// holds is one the constant's evaluation indexes by.
+bool SameShape(const ra::ControllerMemory& a, const ra::ControllerMemory& b)
+{
+    if (a.m_StateMachineCount != b.m_StateMachineCount || a.m_LayerCount != b.m_LayerCount || a.m_Values.IsNull() != b.m_Values.IsNull() ||
+        a.m_StateMachineMemory.IsNull() != b.m_StateMachineMemory.IsNull() || a.m_LayerWeights.IsNull() != b.m_LayerWeights.IsNull())
+        return false;
+    for (uint32_t i = 0; i < a.m_StateMachineCount; ++i)
+    {
+        const sm::StateMachineMemory* x = a.m_StateMachineMemory[i].Get();
+        const sm::StateMachineMemory* y = b.m_StateMachineMemory[i].Get();
+        if (!x || !y || x->m_MotionSetCount != y->m_MotionSetCount || x->m_MotionSetAutoWeightArray.IsNull() != y->m_MotionSetAutoWeightArray.IsNull())
+            return false;
+    }
+    if (const ra::ValueArray* x = a.m_Values.Get())
+    {
+        const ra::ValueArray& y = *b.m_Values;
+        if (x->m_BoolCount != y.m_BoolCount || x->m_IntCount != y.m_IntCount || x->m_FloatCount != y.m_FloatCount ||
+            x->m_PositionCount != y.m_PositionCount || x->m_QuaternionCount != y.m_QuaternionCount || x->m_ScaleCount != y.m_ScaleCount)
+            return false;
+    }
+    return true;
+}
+
+// The memory becomes a copy of a recorded one and plays back: the state machines
+// are left as recorded.
+bool LoadControllerMemory(ControllerState& state, const ra::ControllerMemory& recorded)
+{
+    if (!state.valid || !state.memory || !SameShape(*state.memory, recorded))
+        return false;
+    dynamic_array<uint8_t> image(kMemDynamicArray);
+    WriteBlobImage(recorded, image, 0);
+    if (!state.imageSize || ImageBlockSize(state.imageSize) < image.size())
+    {
+        state.ReleaseMemory();
+        void* block = state.allocator.Allocate(ImageBlockSize(image.size()), 16);
+        if (!block)
+        {
+            state.valid = false;
+            return false;
+        }
+        state.memory = static_cast<ra::ControllerMemory*>(block);
+    }
+    std::memcpy(static_cast<void*>(state.memory), image.data(), image.size());
+    state.imageSize = image.size();
+    state.memory->m_InPlayback = true;
+    return true;
+}
 Binding* BindingOf(Animator& animator) { return static_cast<Binding*>(animator.EvaluationData().get()); }
 
 // Makes (or remakes, for another controller) the playable's records; null when it cannot play.
@@ -152,6 +234,7 @@ ControllerState* EnsureControllerState(AnimatorControllerPlayable& playable)
     state->machineDone.assign(constant->m_StateMachineCount, 0);
     state->clipLengths.assign(state->clipIDs.size(), 0.0f);
     state->clips.assign(state->clipIDs.size(), nullptr);
+    CompactControllerMemory(*state);
     state->valid = true;
     return state;
 }
@@ -295,9 +378,12 @@ void EvaluateStateAndMotion(Animator& animator)
         return;
     const ra::ControllerConstant& c = *state->constant;
     ra::ControllerMemory& memory = *state->memory;
+    state->bindings->m_Speed = playable->GetSpeed();
+    // A memory played back from a recording keeps its states as recorded.
+    if (memory.m_InPlayback)
+        return;
     uint8_t* consumed = state->workspace->m_ConsumedTriggers;
     std::fill(consumed, consumed + state->consumedCount, 0);
-    state->bindings->m_Speed = playable->GetSpeed();
     std::fill(state->machineDone.begin(), state->machineDone.end(), 0);
     for (uint32_t l = 0; l < c.m_LayerCount; ++l)
     {
@@ -658,6 +744,24 @@ bool GetAnimatorStateQuery(Animator& animator, int32_t layer, AnimatorStateQuery
                                ? c.m_StateConstantArray[memory.m_NextStateIndex]->m_FullPathID
                                : 0;
     return true;
+}
+
+const rozezaz::animation::ControllerMemory* GetControllerMemory(AnimatorControllerPlayable& playable)
+{
+    animruntime::ControllerState* state = animruntime::EnsureControllerState(playable);
+    return state ? state->memory : nullptr;
+}
+
+size_t GetControllerMemoryImageSize(AnimatorControllerPlayable& playable)
+{
+    animruntime::ControllerState* state = animruntime::EnsureControllerState(playable);
+    return state ? state->imageSize : 0;
+}
+
+bool LoadControllerMemory(AnimatorControllerPlayable& playable, const rozezaz::animation::ControllerMemory& recorded)
+{
+    animruntime::ControllerState* state = animruntime::EnsureControllerState(playable);
+    return state && animruntime::LoadControllerMemory(*state, recorded);
 }
 
 bool AnimatorCrossFade(Animator& animator, int32_t stateID, int32_t layer, float normalizedTime, float duration, bool fixedDuration)

@@ -5,11 +5,14 @@
 // buffers. The state pass updates the state machines on job workers; the pose
 // pass samples the weighted clips there too; the writes to the transforms and
 // the clip events run on the main thread.
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Animation/AnimatorEvaluation.h"
 
 class Animator;
+class AnimatorControllerPlayable;
+namespace rozezaz { namespace animation { struct ControllerMemory; } }
 
 const AnimatorEvaluation& GetAnimatorRuntimeEvaluation();
 
@@ -28,3 +31,12 @@ struct AnimatorStateQuery
 bool GetAnimatorStateQuery(Animator& animator, int32_t layer, AnimatorStateQuery& out);
 // A cross-fade (duration 0: a play) to the state with this id on the layer (-1: the first layer).
 bool AnimatorCrossFade(Animator& animator, int32_t stateID, int32_t layer, float normalizedTime, float duration, bool fixedDuration);
+
+// A bound controller playable keeps its controller memory as one block holding
+// the memory's relocatable image; null and 0 before it can play.
+const rozezaz::animation::ControllerMemory* GetControllerMemory(AnimatorControllerPlayable& playable);
+size_t GetControllerMemoryImageSize(AnimatorControllerPlayable& playable);
+// Replaces the memory by a copy of a recorded memory of the same controller and
+// plays it back: the state machines stay as recorded. False, changing nothing,
+// for a memory shaped for another controller.
+bool LoadControllerMemory(AnimatorControllerPlayable& playable, const rozezaz::animation::ControllerMemory& recorded);

@@ -13,6 +13,7 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/BlobWriteTransfer.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace animruntimetest
@@ -212,5 +213,52 @@ TEST_F(AnimatorRuntimeFixture, AControllerWithAClipIdPastItsClipListIsNotPlayed)
     EXPECT_NEAR(ZDegrees(Arm().GetLocalRotation()), 0.0f, 1e-4f) << "nothing is evaluated";
     AnimatorStateQuery q;
     EXPECT_FALSE(GetAnimatorStateQuery(*animator, 0, q));
+}
+TEST_F(AnimatorRuntimeFixture, TheControllerMemoryIsOneBlockAndARecordedOnePlaysBack)
+{
+    BuildTwoStates(*controller, 1);
+    Animator& a = MakeAnimator();
+    Frame(0.25);
+    ASSERT_EQ(a.GetControllerPlayables().size(), 1u);
+    AnimatorControllerPlayable& playable = *a.GetControllerPlayables()[0];
+    const ra::ControllerMemory* memory = GetControllerMemory(playable);
+    ASSERT_NE(memory, nullptr);
+    const size_t size = GetControllerMemoryImageSize(playable);
+    EXPECT_EQ(size, memory->BlobSize());
+    const auto* block = reinterpret_cast<const uint8_t*>(memory);
+    const auto* trigger = reinterpret_cast<const uint8_t*>(memory->m_Values->m_BoolValues.Get());
+    EXPECT_TRUE(trigger > block && trigger < block + size) << "the parameters live in the one block";
+
+    // Recorded at 0.25 s into the first state, as a copy of the image elsewhere.
+    dynamic_array<uint8_t> image(kMemTempAlloc);
+    WriteBlobImage(*memory, image, 0);
+    std::unique_ptr<rozezaz::math::float4[]> recording(new rozezaz::math::float4[image.size() / 16 + 1]);
+    std::memcpy(recording.get(), image.data(), image.size());
+    const auto& recorded = *reinterpret_cast<const ra::ControllerMemory*>(recording.get());
+
+    bool on = true;
+    a.SetParameter(kAnimatorParameterTrigger, 7, &on);
+    Frame(0.25);
+    AnimatorStateQuery q;
+    ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+    ASSERT_EQ(q.nameHash, 101u);
+
+    ASSERT_TRUE(LoadControllerMemory(playable, recorded));
+    EXPECT_TRUE(GetControllerMemory(playable)->m_InPlayback);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        ASSERT_TRUE(GetAnimatorStateQuery(a, 0, q));
+        EXPECT_EQ(q.nameHash, 100u) << frame;
+        EXPECT_NEAR(q.normalizedTime, 0.25f, 1e-6f) << "the state machines stay as recorded";
+        Frame(0.25);
+    }
+
+    // A memory of another controller's shape is refused and changes nothing.
+    rozezaz::memory::RozezazAllocator heap(kMemAnimation);
+    ra::ControllerConstant other;
+    ra::ControllerMemory* foreign = ra::CreateControllerMemory(other, heap);
+    EXPECT_FALSE(LoadControllerMemory(playable, *foreign));
+    EXPECT_EQ(GetControllerMemory(playable)->m_StateMachineCount, 1u);
+    ra::DestroyControllerMemory(foreign, heap);
 }
 } // namespace animruntimetest
