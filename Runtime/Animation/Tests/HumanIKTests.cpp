@@ -34,6 +34,10 @@ TEST(RozezazHumanIK, AReachableHandGoalIsReached)
     Bend(m);
     const int32_t top = m.Node(kLeftUpperArm), hand = m.Node(kLeftHand);
     const float3 shoulder = m.global->m_X[top].t;
+    // The elbow angle comes from the polynomial arc cosine, which is off by up to about
+    // 1e-3 rad near its ends; on the mannequin's 0.28 + 0.25 m arm that moves the hand by
+    // up to 1.4e-4, so a reached goal is one within that (these goals: 0.6 to 1.3e-4).
+    constexpr float kPolynomialReach = 1.4e-4f;
     for (const float3& offset : {float3(-0.3f, -0.25f, 0.15f), float3(-0.2f, 0.1f, 0.3f), float3(-0.4f, -0.1f, -0.05f), float3(0.1f, -0.3f, 0.2f)})
     {
         Mannequin m2;
@@ -43,9 +47,7 @@ TEST(RozezazHumanIK, AReachableHandGoalIsReached)
         pose.m_GoalArray[2].m_WeightT = 1;
         HumanSolveIK(*m2.human, pose, *m2.local, *m2.global, *m2.work);
         rozezaz::skeleton::SkeletonPoseLocalToGlobal(m2.Skeleton(), *m2.local, *m2.global);
-        // The elbow angle comes from the polynomial arc cosine: on this 0.53 m arm the hand
-        // lands within 1.4e-4 of the goal (0.6 to 1.3e-4 for these goals).
-        EXPECT_LT(Distance(m2.global->m_X[hand].t, pose.m_GoalArray[2].m_X.t), 1.4e-4f) << offset.x << " " << offset.y << " " << offset.z;
+        EXPECT_LT(Distance(m2.global->m_X[hand].t, pose.m_GoalArray[2].m_X.t), kPolynomialReach) << offset.x << " " << offset.y << " " << offset.z;
     }
 }
 
