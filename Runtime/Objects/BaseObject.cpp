@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Core/Containers/FixedBlockPool.h"
@@ -17,10 +19,62 @@ namespace
 // The table record lives under "BaseObject", its buckets under "STL".
 StaticObjectHolder<InstanceIDToObjectMap> s_ObjectTable(kMemBaseObject, 16, "InstanceIDToObjectMap", nullptr,
                                                         kStaticObjectCreateOnInit, 0);
-Mutex s_ObjectTableMutex;
+// The table's lock, taken for every lookup, insert and erase: one exchange to
+// take it and a plain store to give it back, and the holder's own nested takes
+// only compare the owner. A waiter spins briefly, then yields, then sleeps: the
+// table is mostly held for one lookup at a time, but start-up and unloading hold
+// it for whole passes.
+class ObjectTableMutex
+{
+public:
+    void Lock()
+    {
+        const void* me = &t_Token;
+        // Only this thread writes itself as the owner, so a relaxed read that sees it is exact.
+        if (m_Owner.load(std::memory_order_relaxed) == me)
+        {
+            ++m_Depth;
+            return;
+        }
+        for (unsigned attempt = 0;; ++attempt)
+        {
+            const void* expected = nullptr;
+            if (m_Owner.load(std::memory_order_relaxed) == nullptr &&
+                m_Owner.compare_exchange_weak(expected, me, std::memory_order_acquire, std::memory_order_relaxed))
+                break;
+            if (attempt < 64)
+                CpuRelax();
+            else if (attempt < 1024)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        m_Depth = 1;
+    }
+    void Unlock()
+    {
+        if (--m_Depth == 0)
+            m_Owner.store(nullptr, std::memory_order_release);
+    }
+
+private:
+    static void CpuRelax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    static thread_local char t_Token;
+    std::atomic<const void*> m_Owner{nullptr};
+    // Touched only by the owner.
+    int m_Depth = 0;
+};
+thread_local char ObjectTableMutex::t_Token = 0;
+ObjectTableMutex s_ObjectTableMutex;
 // Shared by the main thread, the loading thread and the scene manager: atomic.
 std::atomic<int32_t> s_LowestRuntimeInstanceID{-10};
 std::atomic<int> s_ImmediateDestructionDisabled{0};
+std::atomic<uint64_t> s_ObjectDestructions{0};
 PersistentObjectProvider* s_PersistentProvider = nullptr;
 ScriptingObjectHooks s_ScriptingHooks;
 std::atomic<ObjectLeftTableCallback> s_LeftTableCallback{nullptr};
@@ -102,6 +156,12 @@ Object::Object(MemoryLabel label, ObjectCreationMode)
 
 Object::~Object()
 {
+    s_ObjectDestructions.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GetObjectDestructionCount()
+{
+    return s_ObjectDestructions.load(std::memory_order_relaxed);
 }
 
 const char* Object::GetClassName() const
@@ -209,6 +269,8 @@ void Object::InvokeObjectEvent(int eventKind)
 
 void Object::CleanupBeforeDelete()
 {
+    // Counted from the start: the callbacks below already see this object as going.
+    s_ObjectDestructions.fetch_add(1, std::memory_order_relaxed);
     if (m_EventIndex)
     {
         InvokeObjectEvent(kObjectEventWillDestroy);

@@ -272,6 +272,11 @@ T* CreateObjectFromCode(MemoryLabel label = kMemBaseObject)
 
 // Lookup. Every lookup of the table takes its lock.
 Object* FindObjectByInstanceID(InstanceID id);   // never loads
+// Grows whenever an object begins its destruction or is destroyed. Unchanged
+// across a call into receivers or script code, it shows no object was destroyed
+// meanwhile, so object pointers read before the call still hold: a cheaper check
+// than finding each object again by its identifier.
+uint64_t GetObjectDestructionCount();
 Object* FindObjectOrLoad(InstanceID id);
 Object* LoadPersistentObject(InstanceID id);
 Object* ResolveInstanceID(InstanceID id, bool loadingThread = false);

@@ -121,7 +121,8 @@ void Transform::NotifyChanged(uint32_t bits)
 {
     // Receivers and activation callbacks may destroy this transform.
     const InstanceID selfID = GetInstanceID();
-    auto alive = [&] { return FindObjectByInstanceID(selfID) == this; };
+    const uint64_t destructions = GetObjectDestructionCount();
+    auto alive = [&] { return GetObjectDestructionCount() == destructions || FindObjectByInstanceID(selfID) == this; };
     if (m_Tree)
         DispatchTransformChange(*m_Tree, m_Slot, bits);
     if (!alive())
@@ -153,15 +154,33 @@ void Transform::BroadcastToSubtree(const MessageIdentifier& message, MessageData
             go->SendMessageAny(message, data);
         return;
     }
-    // The receivers are collected first: a receiver may change the tree.
-    dynamic_array<InstanceID> receivers(kMemTempAlloc);
+    // The receivers are collected first: a receiver may change the tree. Their
+    // pointers hold while no object is destroyed; after that each is found again.
+    struct Receiver
+    {
+        InstanceID id;
+        GameObject* go;
+    };
+    dynamic_array<Receiver> receivers(kMemTempAlloc);
     TransformTree& tree = *m_Tree;
     int32_t s = int32_t(m_Slot);
     for (uint32_t i = 0, n = tree.subtreeSize[m_Slot]; i < n; ++i, s = tree.next[s])
-        receivers.push_back(FromNode(tree.transform[s])->GetGameObjectInstanceID());
-    for (InstanceID id : receivers)
     {
-        Object* o = id ? FindObjectByInstanceID(id) : nullptr;
+        Transform* t = FromNode(tree.transform[s]);
+        receivers.push_back(Receiver{t->GetGameObjectInstanceID(), t->GetGameObjectPtr()});
+    }
+    const uint64_t destructions = GetObjectDestructionCount();
+    for (const Receiver& r : receivers)
+    {
+        if (!r.id)
+            continue;
+        if (GetObjectDestructionCount() == destructions)
+        {
+            if (r.go)
+                r.go->SendMessageAny(message, data);
+            continue;
+        }
+        Object* o = FindObjectByInstanceID(r.id);
         if (o && o->IsDerivedFrom(ClassID(GameObject)))
             static_cast<GameObject*>(o)->SendMessageAny(message, data);
     }
@@ -185,9 +204,18 @@ void SendToGameObject(Transform* t, const MessageIdentifier& message)
         t->GetGameObjectPtr()->SendMessageAny(message, data);
     }
 }
-void SendToTransformByID(InstanceID id, const MessageIdentifier& message)
+// t was read with its identifier id when the destruction count read destructions:
+// taken as it is while no object has been destroyed since, found again otherwise.
+void SendToTransform(Transform* t, InstanceID id, uint64_t destructions, const MessageIdentifier& message)
 {
-    Object* o = id ? FindObjectByInstanceID(id) : nullptr;
+    if (!id)
+        return;
+    if (GetObjectDestructionCount() == destructions)
+    {
+        SendToGameObject(t, message);
+        return;
+    }
+    Object* o = FindObjectByInstanceID(id);
     if (o && o->IsDerivedFrom(ClassID(Transform)))
         SendToGameObject(static_cast<Transform*>(o), message);
 }
@@ -214,11 +242,12 @@ bool Transform::SetParent(Transform* P, bool worldPositionStays)
     const InstanceID selfID = GetInstanceID();
     const InstanceID fatherID = P ? P->GetInstanceID() : 0;
     MessageData empty = MakeEmptyMessageData();
+    uint64_t destructions = GetObjectDestructionCount();
     BroadcastToSubtree(kBeforeTransformParentChanged, empty);
     // A receiver of the message above may have destroyed either transform, begun
     // destroying or activating one, or changed the hierarchy: nothing read before
-    // it is trusted.
-    if (FindObjectByInstanceID(selfID) != this || (P && FindObjectByInstanceID(fatherID) != P))
+    // it is trusted (but the two transforms themselves while nothing was destroyed).
+    if (GetObjectDestructionCount() != destructions && (FindObjectByInstanceID(selfID) != this || (P && FindObjectByInstanceID(fatherID) != P)))
         return false;
     if (GameObjectDestroying(this) || GameObjectDestroying(P))
         return false;
@@ -248,10 +277,11 @@ bool Transform::SetParent(Transform* P, bool worldPositionStays)
         SetWorldPoseAfterMove(worldPosition, worldRotation, worldScale);
     RestoreAfterReparent(worldPositionStays);
     const InstanceID oldFatherID = O ? O->GetInstanceID() : 0;
+    destructions = GetObjectDestructionCount();
     NotifyChanged(kTransformChangedReparent);
     // Receivers of the messages above may destroy either father.
-    SendToTransformByID(oldFatherID, kTransformChildrenChanged);
-    SendToTransformByID(fatherID, kTransformChildrenChanged);
+    SendToTransform(O, oldFatherID, destructions, kTransformChildrenChanged);
+    SendToTransform(P, fatherID, destructions, kTransformChildrenChanged);
     return true;
 }
 

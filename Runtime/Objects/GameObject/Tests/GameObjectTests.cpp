@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +159,41 @@ TEST_F(SceneFixture, ReparentingStopsWhenTheNewFatherIsDestroyedBeforeTheMove)
     EXPECT_EQ(SceneEvents(), (Events{"before-parent T", "changed 0x4B T", "deactivate2 T", "children-changed Q", "cleanup component T",
                                      "children-changed Q"}));
     EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*q).GetTree()), "");
+}
+
+namespace
+{
+InstanceID gDoomedChild = 0;
+}
+
+// The subtree's receivers are collected before the first hears the message: one
+// that destroys a later receiver must leave that receiver unsent, not sent to freed memory.
+TEST_F(SceneFixture, AReceiverThatDestroysALaterReceiverLeavesItUnsent)
+{
+    GameObject* a = Make("A");
+    GameObject* b = Make("B");
+    GameObject* t = Make("T", {"MeshFilter"});
+    GameObject* d = Make("D", {"MeshFilter"});
+    GameObject* e = Make("E", {"MeshFilter"});
+    Parent(*t, *a);
+    Parent(*d, *t);
+    Parent(*e, *t);
+    gDoomedChild = d->GetInstanceID();
+    static_cast<RecordingComponent&>(t->GetComponentAtIndex(1)).onBeforeParentChange = [](RecordingComponent&) {
+        DestroyObjectChecked(FindObjectByInstanceID(gDoomedChild));
+    };
+    SceneEvents().clear();
+    EXPECT_TRUE(TransformOf(*t).SetParent(&TransformOf(*b), true));
+    EXPECT_EQ(FindObjectByInstanceID(gDoomedChild), nullptr);
+    const Events& events = SceneEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0], "before-parent T");
+    EXPECT_NE(std::find(events.begin(), events.end(), "before-parent E"), events.end());
+    for (const char* unsent : {"before-parent D", "parent-changed D"})
+        EXPECT_EQ(std::find(events.begin(), events.end(), unsent), events.end()) << unsent;
+    EXPECT_EQ(TransformOf(*e).GetParent(), &TransformOf(*t));
+    EXPECT_EQ(TransformOf(*t).GetParent(), &TransformOf(*b));
+    EXPECT_STREQ(CheckTransformTreeInvariants(*TransformOf(*b).GetTree()), "");
 }
 
 TEST_F(SceneFixture, SiblingOrderChangeNotifiesSubtreeAndFather)
