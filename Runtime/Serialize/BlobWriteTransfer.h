@@ -205,8 +205,7 @@ void BlobWriteInt32Array(BlobWriteTransfer& transfer, const int32_t* values, uin
 template <class T>
 void BlobWriteTransfer::Transfer(T& data, const char*, uint32_t)
 {
-    using namespace blobimage_detail;
-    if constexpr (OffsetPointer<T>)
+    if constexpr (blobimage_detail::OffsetPointer<T>)
     {
         typedef typename T::value_type Target;
         m_Writer.AlignWritePosition(OffsetWidth());
@@ -217,21 +216,21 @@ void BlobWriteTransfer::Transfer(T& data, const char*, uint32_t)
             m_Writer.WriteOffsetPointer(false, nullptr, 1);
             return;
         }
-        const Layout layout = Measure(*target, OffsetWidth());
+        const blobimage_detail::Layout layout = blobimage_detail::Measure(*target, OffsetWidth());
         if (m_Writer.WriteOffsetPointer(true, nullptr, layout.alignment))
             WriteRecord(*target, layout);
     }
-    else if constexpr (ArrayProxy<T>)
+    else if constexpr (blobimage_detail::ArrayProxy<T>)
     {
         Transfer(data.CountField());
         WriteArray(data.CountField(), data.DataField());
     }
-    else if constexpr (kIsBasic<T>)
+    else if constexpr (blobimage_detail::kIsBasic<T>)
         WriteScalar(data);
     else
     {
         // A record held in place: its fields, then up to its whole size.
-        const Layout layout = Measure(data, OffsetWidth());
+        const blobimage_detail::Layout layout = blobimage_detail::Measure(data, OffsetWidth());
         m_Writer.AlignWritePosition(layout.alignment);
         CheckPlace(&data);
         const int64_t start = m_Writer.Current().writePosition;
@@ -243,7 +242,6 @@ void BlobWriteTransfer::Transfer(T& data, const char*, uint32_t)
 template <class Count, class Slot>
 void BlobWriteTransfer::WriteArray(Count count, Slot& slot)
 {
-    using namespace blobimage_detail;
     typedef typename Slot::value_type E;
     m_Writer.AlignWritePosition(OffsetWidth());
     CheckPlace(&slot);
@@ -253,7 +251,7 @@ void BlobWriteTransfer::WriteArray(Count count, Slot& slot)
         m_Writer.WriteOffsetPointer(false, nullptr, 1);
         return;
     }
-    const Layout element = Measure(items[0], OffsetWidth());
+    const blobimage_detail::Layout element = blobimage_detail::Measure(items[0], OffsetWidth());
     BlobPlacement placement;
     if (!m_Writer.WriteOffsetPointer(true, &placement, element.alignment))
         return;
@@ -294,29 +292,28 @@ public:
     template <class T>
     void Transfer(T& data, const char* = nullptr, uint32_t = 0)
     {
-        using namespace blobimage_detail;
-        if constexpr (OffsetPointer<T>)
+            if constexpr (blobimage_detail::OffsetPointer<T>)
         {
             if (auto* target = data.Get())
             {
-                Reserve(Measure(*target, m_Width));
+                Reserve(blobimage_detail::Measure(*target, m_Width));
                 Walk(*target);
             }
         }
-        else if constexpr (ArrayProxy<T>)
+        else if constexpr (blobimage_detail::ArrayProxy<T>)
         {
             auto* items = data.DataField().Get();
             typedef std::remove_cvref_t<decltype(data.CountField())> Count;
             const Count count = data.CountField();
             if (!items || count == 0)
                 return;
-            const Layout element = Measure(items[0], m_Width);
-            m_Size = AlignUp(m_Size, element.alignment) + element.size * static_cast<int64_t>(count);
+            const blobimage_detail::Layout element = blobimage_detail::Measure(items[0], m_Width);
+            m_Size = blobimage_detail::AlignUp(m_Size, element.alignment) + element.size * static_cast<int64_t>(count);
             if (element.holdsOffsets)
                 for (Count i = 0; i < count; ++i)
                     Transfer(items[i]);
         }
-        else if constexpr (!kIsBasic<T>)
+        else if constexpr (!blobimage_detail::kIsBasic<T>)
             data.Transfer(*this);
     }
     void Align() {}
