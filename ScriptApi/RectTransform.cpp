@@ -84,6 +84,26 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     ic(this, static_cast<int32_t>(edge), inset, size);
 }
 
+void RectTransform::SetInsetsAndSizesFromParentEdge(Edge edge, const Ref<RectTransform>* rects, const Vector2* insetAndSize, int32_t count)
+{
+    static InternalCall<void(int32_t, const Ref<RectTransform>*, const Vector2*, int32_t)> ic{
+        "OrvanEngine.RectTransform::SetInsetsAndSizesFromParentEdge(OrvanEngine.RectTransform/Edge,OrvanEngine.RectTransform[],OrvanEngine.Vector2[],System.Int32)"};
+    ic(static_cast<int32_t>(edge), rects, insetAndSize, count);
+}
+
+void RectTransform::GetLayoutChildren(std::vector<LayoutChildFacts>& children) const
+{
+    static InternalCall<void(const ScriptObject*, std::vector<LayoutChildFacts>*)> ic{
+        "OrvanEngine.RectTransform::GetLayoutChildren(System.Collections.Generic.List`1<OrvanEngine.LayoutChildFacts>)"};
+    ic(this, &children);
+}
+
+uint64_t RectTransform::GetHierarchyStateSerial()
+{
+    static InternalCall<uint64_t()> ic{"OrvanEngine.RectTransform::GetHierarchyStateSerial()"};
+    return ic();
+}
+
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
 {
     const int32_t i = static_cast<int32_t>(axis);

@@ -1,6 +1,9 @@
 #pragma once
 // OrvanEngine.RectTransform: the transform of a user-interface object, placed in its father's
 // rectangle by anchors, anchored position, size delta and pivot.
+#include <cstdint>
+#include <vector>
+
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "ScriptApi/Events/ScriptAction.h"
 #include "ScriptApi/Rect.h"
@@ -9,6 +12,8 @@
 
 namespace OrvanEngine
 {
+struct LayoutChildFacts;
+
 class RectTransform : public Transform
 {
 public:
@@ -39,6 +44,16 @@ public:
     void set_offsetMax(Vector2 value);
     // Both anchors on the parent's edge, the size on that axis, the near side inset from the edge.
     void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+    // SetInsetAndSizeFromParentEdge for each rectangle in turn with its (inset, size);
+    // null and destroyed rectangles are passed over.
+    static void SetInsetsAndSizesFromParentEdge(Edge edge, const Ref<RectTransform>* rects, const Vector2* insetAndSize, int32_t count);
+    // What layout reads of every child, in child order, in one call: an entry that
+    // already holds the child's rect transform keeps it.
+    void GetLayoutChildren(std::vector<LayoutChildFacts>& children) const;
+    // Moves on whenever a behaviour starts or stops being active and enabled, an object's
+    // activation may change or any transform's children change: facts read by
+    // GetLayoutChildren hold, but for the component lists, while it stays.
+    static uint64_t GetHierarchyStateSerial();
     // The size along the axis, whatever the anchors.
     void SetSizeWithCurrentAnchors(Axis axis, float size);
     // The rectangle's corners in local space, clockwise from the bottom left, into the first four elements.
@@ -58,5 +73,19 @@ public:
 private:
     // The parent rectangle's size; (0, 0) without a live rectangle-transform parent.
     Vector2 GetParentSize() const;
+};
+
+struct LayoutChildFacts
+{
+    // Null when the child is not a rect transform.
+    Ref<RectTransform> rect;
+    // As Component::GetComponentListSignature.
+    int64_t componentListSignature = 0;
+    // Bit k: the k-th script component (those GetComponents<MonoBehaviour> lists, in its order)
+    // is active and enabled; bits past 64 are not kept.
+    uint64_t enabledScripts = 0;
+    int32_t scriptComponents = 0;
+    int32_t childCount = 0;
+    bool activeInHierarchy = false;
 };
 } // namespace OrvanEngine

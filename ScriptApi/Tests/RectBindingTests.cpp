@@ -199,6 +199,50 @@ TEST_F(RectLayout, InsetAndSizeFromEachParentEdge)
     }
 }
 
+TEST_F(RectLayout, PlacementsInOneCallLeaveWhatOneCallEachLeaves)
+{
+    Ref<OrvanEngine::GameObject> secondObject = New<OrvanEngine::GameObject>("Second");
+    const Ref<RectTransform> second = secondObject->AddComponent(TypeOf<RectTransform>()).As<RectTransform>();
+    second->SetParent(parent, false);
+    Ref<OrvanEngine::GameObject> goneObject = New<OrvanEngine::GameObject>("Gone");
+    const Ref<RectTransform> gone = goneObject->AddComponent(TypeOf<RectTransform>()).As<RectTransform>();
+    OrvanEngine::Object::DestroyImmediate(goneObject);
+    ASSERT_FALSE(gone);
+    const Ref<RectTransform> rects[] = {rt, Ref<RectTransform>(), gone, second};
+    const Vector2 placements[] = {Vector2(10, 40), Vector2(1, 1), Vector2(2, 2), Vector2(-5, 25)};
+    auto reset = [](const Ref<RectTransform>& r) {
+        r->set_anchorMin(Vector2(0.5f, 0.5f));
+        r->set_anchorMax(Vector2(0.5f, 0.5f));
+        r->set_sizeDelta(Vector2(7, 9));
+        r->set_anchoredPosition(Vector2(3, 4));
+        r->set_pivot(Vector2(0.25f, 0.75f));
+    };
+    for (RectTransform::Edge edge : {RectTransform::Edge::Left, RectTransform::Edge::Right, RectTransform::Edge::Top, RectTransform::Edge::Bottom})
+    {
+        reset(rt);
+        reset(second);
+        rt->SetInsetAndSizeFromParentEdge(edge, 10, 40);
+        second->SetInsetAndSizeFromParentEdge(edge, -5, 25);
+        const Vector2 expected[2][4] = {{rt->get_anchorMin(), rt->get_anchorMax(), rt->get_sizeDelta(), rt->get_anchoredPosition()},
+                                        {second->get_anchorMin(), second->get_anchorMax(), second->get_sizeDelta(), second->get_anchoredPosition()}};
+        reset(rt);
+        reset(second);
+        RectTransform::SetInsetsAndSizesFromParentEdge(edge, rects, placements, 4);
+        int k = 0;
+        for (const Ref<RectTransform>& r : {rt, second})
+        {
+            const Vector2 got[4] = {r->get_anchorMin(), r->get_anchorMax(), r->get_sizeDelta(), r->get_anchoredPosition()};
+            for (int v = 0; v < 4; ++v)
+                EXPECT_TRUE(Same(got[v], expected[k][v])) << int(edge) << " " << k << " " << v << " " << got[v].ToString();
+            ++k;
+        }
+        // Placing again what is placed keeps every value.
+        RectTransform::SetInsetsAndSizesFromParentEdge(edge, rects, placements, 4);
+        EXPECT_TRUE(Same(rt->get_anchoredPosition(), expected[0][3]));
+        EXPECT_TRUE(Same(second->get_sizeDelta(), expected[1][2]));
+    }
+}
+
 TEST_F(RectLayout, SizeWithCurrentAnchorsTakesTheParentsSpan)
 {
     rt->set_anchorMin(Vector2(0.25f, 0));

@@ -19,6 +19,13 @@ struct LayoutCacheEntry
     LayoutComponents list;
 };
 
+struct ChildrenCacheEntry
+{
+    uint64_t checkedInScope = 0;
+    uint64_t hierarchySerial = 0;
+    std::shared_ptr<LayoutChildren> children;
+};
+
 struct LayoutCacheState
 {
     int32_t scopes = 0;
@@ -26,8 +33,11 @@ struct LayoutCacheState
     // By instance ID. Entries of objects gone are never asked for again; the whole map is
     // dropped once it grows past this many.
     std::unordered_map<int32_t, LayoutCacheEntry> byObject;
+    // By the parent's instance ID, dropped likewise.
+    std::unordered_map<int32_t, ChildrenCacheEntry> childrenByParent;
 };
 constexpr size_t kMaxKeptObjects = 16384;
+constexpr size_t kMaxKeptParents = 4096;
 
 LayoutCacheState& CacheState()
 {
@@ -80,7 +90,15 @@ LayoutComponents LayoutComponentCache::Of(const Ref<Component>& owner)
     auto it = state.byObject.find(id);
     if (it != state.byObject.end() && scope != 0 && it->second.checkedInScope == scope)
         return it->second.list;
-    const int64_t signature = owner->GetComponentListSignature();
+    return OfWithSignature(owner, owner->GetComponentListSignature());
+}
+
+LayoutComponents LayoutComponentCache::OfWithSignature(const Ref<Component>& owner, int64_t signature)
+{
+    LayoutCacheState& state = CacheState();
+    const uint64_t scope = state.scopes > 0 ? state.scopeSerial : 0;
+    const int32_t id = owner->GetInstanceID();
+    auto it = state.byObject.find(id);
     if (it != state.byObject.end() && it->second.signature == signature)
     {
         it->second.checkedInScope = scope;
@@ -96,5 +114,60 @@ LayoutComponents LayoutComponentCache::Of(const Ref<Component>& owner)
     it->second.checkedInScope = scope;
     it->second.list = LookUp(owner);
     return it->second.list;
+}
+
+LayoutChildrenRef LayoutComponentCache::ChildrenOf(const Ref<RectTransform>& parent)
+{
+    if (!parent)
+    {
+        static const LayoutChildrenRef s_None = std::make_shared<const LayoutChildren>();
+        return s_None;
+    }
+    LayoutCacheState& state = CacheState();
+    const uint64_t scope = state.scopes > 0 ? state.scopeSerial : 0;
+    const uint64_t serial = RectTransform::GetHierarchyStateSerial();
+    const int32_t id = parent->GetInstanceID();
+    auto it = state.childrenByParent.find(id);
+    if (it != state.childrenByParent.end() && scope != 0 && it->second.checkedInScope == scope && it->second.hierarchySerial == serial)
+        return it->second.children;
+    if (it == state.childrenByParent.end())
+    {
+        if (state.childrenByParent.size() >= kMaxKeptParents)
+            state.childrenByParent.clear();
+        it = state.childrenByParent.emplace(id, ChildrenCacheEntry{}).first;
+    }
+    std::shared_ptr<LayoutChildren>& held = it->second.children;
+    // Read into the kept entries (the engine keeps the wrappers it finds there) unless
+    // someone still walks them.
+    if (!held)
+        held = std::make_shared<LayoutChildren>();
+    else if (held.use_count() > 1)
+        held = std::make_shared<LayoutChildren>(*held);
+    LayoutChildren& c = *held;
+    parent->GetLayoutChildren(c.facts);
+    const size_t n = c.facts.size();
+    c.components.resize(n);
+    c.listedFor.resize(n, nullptr);
+    c.listedSignature.resize(n, 0);
+    static const LayoutComponents s_NoComponents = std::make_shared<const std::vector<LayoutComponent>>();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const LayoutChildFacts& f = c.facts[i];
+        const ScriptObject* const rect = f.rect.Get();
+        if (!rect)
+        {
+            c.components[i] = s_NoComponents;
+            c.listedFor[i] = nullptr;
+            continue;
+        }
+        if (c.listedFor[i] == rect && c.listedSignature[i] == f.componentListSignature && c.components[i])
+            continue;
+        c.components[i] = OfWithSignature(f.rect, f.componentListSignature);
+        c.listedFor[i] = rect;
+        c.listedSignature[i] = f.componentListSignature;
+    }
+    it->second.checkedInScope = scope;
+    it->second.hierarchySerial = serial;
+    return held;
 }
 } // namespace OrvanEngine::UI

@@ -6,11 +6,18 @@
 // rebuild. Whether a component is active and enabled, and whether it is still alive, is
 // asked at each use; a component added by a layout component's own work during a rebuild
 // is seen from the next rebuild on.
+//
+// A parent's children are read in one engine call (LayoutChildFacts: each child's rect
+// transform, activation, component-list signature and which script components are active
+// and enabled), once per rebuild and again whenever the engine's hierarchy state serial
+// moves (a behaviour enabled or disabled, an activation, a child added, moved or removed).
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "ScriptApi/Component.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/RectTransform.h"
 #include "UILibrary/Graphics/GraphicInterfaces.h"
 #include "UILibrary/Layout/LayoutInterfaces.h"
 
@@ -29,6 +36,30 @@ struct LayoutComponent
 };
 using LayoutComponents = std::shared_ptr<const std::vector<LayoutComponent>>;
 
+// A parent's children, in child order, each with its kept component list (empty for a
+// child that is not a rect transform).
+struct LayoutChildren
+{
+    std::vector<LayoutChildFacts> facts;
+    std::vector<LayoutComponents> components;
+    // What each list was taken for: the child's wrapper and its signature then.
+    std::vector<const ScriptObject*> listedFor;
+    std::vector<int64_t> listedSignature;
+};
+using LayoutChildrenRef = std::shared_ptr<const LayoutChildren>;
+
+// Whether the k-th entry of a child's list is active and enabled: from the facts read
+// with the children when they cover the list, else asked of the component.
+inline bool IsActiveAndEnabled(const LayoutChildFacts& facts, const std::vector<LayoutComponent>& list, size_t k)
+{
+    const LayoutComponent& e = list[k];
+    if (!e.component)
+        return false;
+    if (k < 64 && static_cast<size_t>(facts.scriptComponents) == list.size())
+        return ((facts.enabledScripts >> k) & 1u) != 0;
+    return e.component->get_isActiveAndEnabled();
+}
+
 class LayoutComponentCache
 {
 public:
@@ -45,5 +76,12 @@ public:
     // The object's script components in component order (its signature asked at every call
     // outside a scope). A missing object has none.
     static LayoutComponents Of(const Ref<Component>& owner);
+    // The parent's children as above; read again at every call outside a scope. A missing
+    // parent has none. What is returned stays as it is: a later read makes a new one while
+    // this one is held.
+    static LayoutChildrenRef ChildrenOf(const Ref<RectTransform>& parent);
+
+private:
+    static LayoutComponents OfWithSignature(const Ref<Component>& owner, int64_t signature);
 };
 } // namespace OrvanEngine::UI

@@ -60,18 +60,16 @@ Ref<RectTransform> LayoutGroup::get_rectTransform() const
 
 void LayoutGroup::CalculateLayoutInputHorizontal()
 {
-    m_RectChildren.clear();
-    const Ref<RectTransform> rt = get_rectTransform();
-    const int32_t count = rt->get_childCount();
-    for (int32_t i = 0; i < count; ++i)
+    const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(get_rectTransform());
+    size_t kept = 0;
+    for (size_t i = 0; i < children->facts.size(); ++i)
     {
-        const Ref<RectTransform> rect = rt->GetChild(i).As<RectTransform>();
-        if (!rect || !rect->get_gameObject()->get_activeInHierarchy())
+        const LayoutChildFacts& child = children->facts[i];
+        if (!child.rect || !child.activeInHierarchy)
             continue;
         bool anyIgnorer = false;
         bool takesPart = false;
-        const LayoutComponents held = LayoutComponentCache::Of(rect);
-        for (const LayoutComponent& c : *held)
+        for (const LayoutComponent& c : *children->components[i])
             if (ILayoutIgnorer* const ignorer = c.component ? c.ignorer : nullptr)
             {
                 anyIgnorer = true;
@@ -81,9 +79,39 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
                     break;
                 }
             }
-        if (!anyIgnorer || takesPart)
-            m_RectChildren.push_back(rect);
+        if (anyIgnorer && !takesPart)
+            continue;
+        // The list is kept as it was where it did not change.
+        if (kept < m_RectChildren.size())
+        {
+            if (m_RectChildren[kept].Get() != child.rect.Get())
+                m_RectChildren[kept] = child.rect;
+        }
+        else
+            m_RectChildren.push_back(child.rect);
+        if (kept < m_ChildIndex.size())
+            m_ChildIndex[kept] = static_cast<uint32_t>(i);
+        else
+            m_ChildIndex.push_back(static_cast<uint32_t>(i));
+        ++kept;
     }
+    m_RectChildren.erase(m_RectChildren.begin() + static_cast<std::ptrdiff_t>(kept), m_RectChildren.end());
+    m_ChildIndex.resize(kept);
+}
+
+void LayoutGroup::GetChildSizes(const LayoutChildren& children, size_t k, int32_t axis, float& min, float& preferred, float& flexible) const
+{
+    const size_t i = k < m_ChildIndex.size() ? m_ChildIndex[k] : SIZE_MAX;
+    if (i < children.facts.size() && children.facts[i].rect.Get() == m_RectChildren[k].Get())
+        LayoutUtility::GetSizes(children.facts[i], *children.components[i], axis, min, preferred, flexible);
+    else
+        LayoutUtility::GetSizes(m_RectChildren[k], axis, min, preferred, flexible);
+}
+
+void LayoutGroup::PlaceChildren(int32_t axis)
+{
+    RectTransform::SetInsetsAndSizesFromParentEdge(axis == 0 ? RectTransform::Edge::Left : RectTransform::Edge::Top, m_RectChildren.data(),
+                                                   m_Placements.data(), static_cast<int32_t>(std::min(m_RectChildren.size(), m_Placements.size())));
 }
 
 float LayoutGroup::GetTotalMinSize(int32_t axis) const { return AxisOf(m_TotalMinSize, axis); }
@@ -152,10 +180,11 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
     float totalFlexible = 0.0f;
     const bool alongOtherAxis = (axis == 1) != isVertical;
     const bool forceExpand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
-    for (const Ref<RectTransform>& child : m_RectChildren)
+    const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(get_rectTransform());
+    for (size_t k = 0; k < m_RectChildren.size(); ++k)
     {
         float min, preferred, flexible;
-        LayoutUtility::GetSizes(child, axis, min, preferred, flexible);
+        GetChildSizes(*children, k, axis, min, preferred, flexible);
         if (forceExpand)
             flexible = Mathf::Max(flexible, 1.0f);
         if (alongOtherAxis)
@@ -186,19 +215,27 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     const bool alongOtherAxis = (axis == 1) != isVertical;
     const bool forceExpand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
     const float paddingSum = static_cast<float>(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+    const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(get_rectTransform());
+    const size_t n = m_RectChildren.size();
+    m_Placements.resize(n);
     if (alongOtherAxis)
     {
         const float innerSize = size - paddingSum;
-        for (const Ref<RectTransform>& child : m_RectChildren)
+        // GetStartOffset's terms, read once: placing the children leaves the group's rectangle as it is.
+        const float edgePadding = static_cast<float>(axis == 0 ? m_Padding->get_left() : m_Padding->get_top());
+        const int32_t alignment = static_cast<int32_t>(m_ChildAlignment);
+        const float alignmentOnAxis = axis == 0 ? static_cast<float>(alignment % 3) * 0.5f : static_cast<float>(alignment / 3) * 0.5f;
+        for (size_t k = 0; k < n; ++k)
         {
             float min, preferred, flexible;
-            LayoutUtility::GetSizes(child, axis, min, preferred, flexible);
+            GetChildSizes(*children, k, axis, min, preferred, flexible);
             if (forceExpand)
                 flexible = Mathf::Max(flexible, 1.0f);
             const float requiredSpace = Mathf::Clamp(innerSize, min, flexible > 0.0f ? size : preferred);
-            const float startOffset = GetStartOffset(axis, requiredSpace);
-            SetChildAlongAxis(child, axis, startOffset, requiredSpace);
+            const float surplusSpace = size - (requiredSpace + paddingSum);
+            m_Placements[k] = Vector2(edgePadding + surplusSpace * alignmentOnAxis, requiredSpace);
         }
+        PlaceChildren(axis);
         return;
     }
     float pos = static_cast<float>(axis == 0 ? m_Padding->get_left() : m_Padding->get_top());
@@ -210,16 +247,17 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     float itemFlexibleMultiplier = 0.0f;
     if (size > GetTotalPreferredSize(axis) && GetTotalFlexibleSize(axis) > 0.0f)
         itemFlexibleMultiplier = (size - GetTotalPreferredSize(axis)) / GetTotalFlexibleSize(axis);
-    for (const Ref<RectTransform>& child : m_RectChildren)
+    for (size_t k = 0; k < n; ++k)
     {
         float min, preferred, flexible;
-        LayoutUtility::GetSizes(child, axis, min, preferred, flexible);
+        GetChildSizes(*children, k, axis, min, preferred, flexible);
         if (forceExpand)
             flexible = Mathf::Max(flexible, 1.0f);
         const float childSize = Mathf::Lerp(min, preferred, minMaxLerp) + flexible * itemFlexibleMultiplier;
-        SetChildAlongAxis(child, axis, pos, childSize);
+        m_Placements[k] = Vector2(pos, childSize);
         pos += childSize + m_Spacing;
     }
+    PlaceChildren(axis);
 }
 
 void HorizontalLayoutGroup::CalculateLayoutInputHorizontal()

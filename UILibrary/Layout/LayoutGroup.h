@@ -9,6 +9,7 @@
 #include "ScriptApi/Vector2.h"
 #include "UILibrary/Core/GraphicSeams.h"
 #include "UILibrary/EventSystem/UIBehaviour.h"
+#include "UILibrary/Layout/LayoutComponentCache.h"
 #include "UILibrary/Layout/LayoutInterfaces.h"
 
 namespace OrvanEngine::UI
@@ -64,7 +65,17 @@ protected:
 
     std::vector<Ref<RectTransform>> m_RectChildren;
 
+    // The child's sizes on the axis, from the facts the children were read with when
+    // rectChildren[k] is still the child it was taken from.
+    void GetChildSizes(const LayoutChildren& children, size_t k, int32_t axis, float& min, float& preferred, float& flexible) const;
+    // Where each of rectChildren goes (inset, size), placed in one call.
+    void PlaceChildren(int32_t axis);
+
+    std::vector<Vector2> m_Placements;
+
 private:
+    // Where each of rectChildren was in the children last read.
+    std::vector<uint32_t> m_ChildIndex;
     mutable Ref<RectTransform> m_Rect;
     Vector2 m_TotalMinSize{0.0f, 0.0f};
     Vector2 m_TotalPreferredSize{0.0f, 0.0f};

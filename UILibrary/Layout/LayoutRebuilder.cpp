@@ -17,17 +17,6 @@ UiObjectPool<LayoutRebuilder>& Rebuilders()
     return *s_Rebuilders;
 }
 
-// The script components of the object that implement I and are active and enabled.
-template <class I>
-void EnabledOfType(const Ref<Component>& owner, I* LayoutComponent::*which, List<Ref<MonoBehaviour>>& out)
-{
-    out.Clear();
-    const LayoutComponents held = LayoutComponentCache::Of(owner);
-    for (const LayoutComponent& e : *held)
-        if (e.*which && e.component && e.component->get_isActiveAndEnabled())
-            out.Add(e.component);
-}
-
 template <class I>
 bool HasEnabled(const Ref<RectTransform>& rect, I* LayoutComponent::*which)
 {
@@ -44,6 +33,174 @@ Ref<RectTransform> ParentRect(const Ref<RectTransform>& rect)
 {
     const Ref<Transform> parent = rect->get_parent();
     return parent.As<RectTransform>();
+}
+
+// One object in a pass: its rect transform, its kept components and, for a child read
+// with its siblings, what was read with it (null for the root: each component is asked).
+struct LayoutNodeView
+{
+    const Ref<RectTransform>& rect;
+    const std::vector<LayoutComponent>& components;
+    const LayoutChildFacts* facts;
+};
+
+bool NodeComponentEnabled(const LayoutNodeView& node, size_t k)
+{
+    if (node.facts)
+        return IsActiveAndEnabled(*node.facts, node.components, k);
+    const LayoutComponent& e = node.components[k];
+    return e.component && e.component->get_isActiveAndEnabled();
+}
+
+// The entries of a node's list taking part in a pass, by index; taken before the pass's
+// work, which may start another rebuild.
+class LayoutEntryIndices
+{
+public:
+    void Add(uint32_t k)
+    {
+        if (m_Count < kInline)
+            m_Inline[m_Count] = k;
+        else
+            m_More.push_back(k);
+        ++m_Count;
+    }
+    size_t Size() const { return m_Count; }
+    uint32_t operator[](size_t j) const { return j < kInline ? m_Inline[j] : m_More[j - kInline]; }
+
+private:
+    static constexpr size_t kInline = 16;
+    uint32_t m_Inline[kInline];
+    std::vector<uint32_t> m_More;
+    size_t m_Count = 0;
+};
+
+template <class I>
+void EnabledEntries(const LayoutNodeView& node, I* LayoutComponent::*which, LayoutEntryIndices& out)
+{
+    for (size_t k = 0; k < node.components.size(); ++k)
+        if (node.components[k].*which && NodeComponentEnabled(node, k))
+            out.Add(static_cast<uint32_t>(k));
+}
+
+bool NodeMayHaveChildren(const LayoutNodeView& node) { return !node.facts || node.facts->childCount > 0; }
+
+// Whether the enabled states come from what was read with the node: then they stay as read
+// for the whole pass, and the node's list can be walked as it is.
+bool NodeStatesWereRead(const LayoutNodeView& node)
+{
+    return node.facts && static_cast<size_t>(node.facts->scriptComponents) == node.components.size() && node.components.size() <= 64;
+}
+
+bool EntryReadEnabled(const LayoutNodeView& node, size_t k) { return ((node.facts->enabledScripts >> k) & 1u) != 0; }
+
+void CalculateNode(const LayoutNodeView& node, bool horizontal);
+
+void RunElements(const LayoutNodeView& node, const LayoutEntryIndices& entries, bool horizontal)
+{
+    for (size_t j = 0; j < entries.Size(); ++j)
+    {
+        const LayoutComponent& e = node.components[entries[j]];
+        if (!e.component)
+            continue;
+        if (horizontal)
+            e.element->CalculateLayoutInputHorizontal();
+        else
+            e.element->CalculateLayoutInputVertical();
+    }
+}
+
+void CalculateChildren(const LayoutNodeView& node, bool horizontal)
+{
+    if (!NodeMayHaveChildren(node))
+        return;
+    // Held for the walk: a child's work may read the children again.
+    const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(node.rect);
+    const size_t n = children->facts.size();
+    for (size_t i = 0; i < n; ++i)
+        CalculateNode(LayoutNodeView{children->facts[i].rect, *children->components[i], &children->facts[i]}, horizontal);
+}
+
+void CalculateNode(const LayoutNodeView& node, bool horizontal)
+{
+    if (!node.rect)
+        return;
+    if (NodeStatesWereRead(node))
+    {
+        bool any = false;
+        for (size_t k = 0; k < node.components.size() && !any; ++k)
+            any = node.components[k].element && node.components[k].component && EntryReadEnabled(node, k);
+        if (!any)
+            return;
+        CalculateChildren(node, horizontal);
+        for (size_t k = 0; k < node.components.size(); ++k)
+        {
+            const LayoutComponent& e = node.components[k];
+            if (!e.element || !EntryReadEnabled(node, k) || !e.component)
+                continue;
+            if (horizontal)
+                e.element->CalculateLayoutInputHorizontal();
+            else
+                e.element->CalculateLayoutInputVertical();
+        }
+        return;
+    }
+    LayoutEntryIndices entries;
+    EnabledEntries(node, &LayoutComponent::element, entries);
+    if (entries.Size() == 0)
+        return;
+    CalculateChildren(node, horizontal);
+    RunElements(node, entries, horizontal);
+}
+
+void RunController(ILayoutController* controller, bool horizontal)
+{
+    if (horizontal)
+        controller->SetLayoutHorizontal();
+    else
+        controller->SetLayoutVertical();
+}
+
+void ControlNode(const LayoutNodeView& node, bool horizontal)
+{
+    if (!node.rect)
+        return;
+    if (NodeStatesWereRead(node))
+    {
+        bool any = false;
+        for (size_t k = 0; k < node.components.size() && !any; ++k)
+            any = node.components[k].controller && node.components[k].component && EntryReadEnabled(node, k);
+        if (!any)
+            return;
+        // Self controllers size the rectangle before a group places children inside it.
+        // A controller destroyed by an earlier one's work is skipped.
+        for (size_t k = 0; k < node.components.size(); ++k)
+            if (const LayoutComponent& e = node.components[k]; e.controller && e.selfController && EntryReadEnabled(node, k) && e.component)
+                RunController(e.selfController, horizontal);
+        for (size_t k = 0; k < node.components.size(); ++k)
+            if (const LayoutComponent& e = node.components[k]; e.controller && !e.selfController && EntryReadEnabled(node, k) && e.component)
+                RunController(e.controller, horizontal);
+    }
+    else
+    {
+        LayoutEntryIndices entries;
+        EnabledEntries(node, &LayoutComponent::controller, entries);
+        if (entries.Size() == 0)
+            return;
+        for (size_t j = 0; j < entries.Size(); ++j)
+            if (const LayoutComponent& e = node.components[entries[j]]; e.selfController && e.component)
+                RunController(e.selfController, horizontal);
+        for (size_t j = 0; j < entries.Size(); ++j)
+            if (const LayoutComponent& e = node.components[entries[j]]; !e.selfController && e.component)
+                RunController(e.controller, horizontal);
+    }
+    if (NodeMayHaveChildren(node))
+    {
+        const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(node.rect);
+        const size_t n = children->facts.size();
+        for (size_t i = 0; i < n; ++i)
+            ControlNode(LayoutNodeView{children->facts[i].rect, *children->components[i], &children->facts[i]}, horizontal);
+    }
 }
 } // namespace
 
@@ -122,54 +279,22 @@ void LayoutRebuilder::Rebuild(CanvasUpdate executing)
     PerformLayoutControl(root, false);
 }
 
+// Children are read once per rebuild with their siblings, and again when the engine
+// reports an activation, an enabled state or a list of children changed.
 void LayoutRebuilder::PerformLayoutCalculation(const Ref<RectTransform>& rect, bool horizontal)
 {
     if (!rect)
         return;
-    PooledList<Ref<MonoBehaviour>> components;
-    EnabledOfType(rect, &LayoutComponent::element, *components);
-    if (components->Count() == 0)
-        return;
-    // The count is read at every step: a component's work may destroy children.
-    for (int32_t i = 0; i < rect->get_childCount(); ++i)
-        PerformLayoutCalculation(rect->GetChild(i).As<RectTransform>(), horizontal);
-    for (const Ref<MonoBehaviour>& c : *components)
-    {
-        if (!c)
-            continue;
-        auto* element = dynamic_cast<ILayoutElement*>(c.Get());
-        if (horizontal)
-            element->CalculateLayoutInputHorizontal();
-        else
-            element->CalculateLayoutInputVertical();
-    }
+    const LayoutComponents held = LayoutComponentCache::Of(rect);
+    CalculateNode(LayoutNodeView{rect, *held, nullptr}, horizontal);
 }
 
 void LayoutRebuilder::PerformLayoutControl(const Ref<RectTransform>& rect, bool horizontal)
 {
     if (!rect)
         return;
-    PooledList<Ref<MonoBehaviour>> components;
-    EnabledOfType(rect, &LayoutComponent::controller, *components);
-    if (components->Count() == 0)
-        return;
-    auto run = [horizontal](ILayoutController* controller) {
-        if (horizontal)
-            controller->SetLayoutHorizontal();
-        else
-            controller->SetLayoutVertical();
-    };
-    // Self controllers size the rectangle before a group places children inside it.
-    // A controller destroyed by an earlier one's work is skipped.
-    for (const Ref<MonoBehaviour>& c : *components)
-        if (auto* self = dynamic_cast<ILayoutSelfController*>(c.Get()); self && c)
-            run(self);
-    for (const Ref<MonoBehaviour>& c : *components)
-        if (!dynamic_cast<ILayoutSelfController*>(c.Get()) && c)
-            run(dynamic_cast<ILayoutController*>(c.Get()));
-    // The count is read at every step: a controller's work may destroy children.
-    for (int32_t i = 0; i < rect->get_childCount(); ++i)
-        PerformLayoutControl(rect->GetChild(i).As<RectTransform>(), horizontal);
+    const LayoutComponents held = LayoutComponentCache::Of(rect);
+    ControlNode(LayoutNodeView{rect, *held, nullptr}, horizontal);
 }
 
 void LayoutRebuilder::EnsureSubscribed()

@@ -74,32 +74,25 @@ float LayoutUtility::GetLayoutProperty(const Ref<RectTransform>& rect, Property 
     return min;
 }
 
-void LayoutUtility::GetSizes(const Ref<RectTransform>& rect, int32_t axis, float& min, float& preferred, float& flexible)
+namespace
 {
-    min = preferred = flexible = 0.0f;
-    if (!rect)
-        return;
-    const Property properties[3] = {axis == 0 ? &ILayoutElement::get_minWidth : &ILayoutElement::get_minHeight,
-                                    axis == 0 ? &ILayoutElement::get_preferredWidth : &ILayoutElement::get_preferredHeight,
-                                    axis == 0 ? &ILayoutElement::get_flexibleWidth : &ILayoutElement::get_flexibleHeight};
+// Each size resolved on its own, as GetLayoutProperty does.
+template <class Enabled>
+void ResolveLayoutSizes(const std::vector<LayoutComponent>& components, int32_t axis, Enabled&& enabled, float& min, float& preferred, float& flexible)
+{
     float best[3] = {0.0f, 0.0f, 0.0f};
     int32_t bestPriority[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
-    const LayoutComponents components = LayoutComponentCache::Of(rect);
-    for (const LayoutComponent& entry : *components)
+    const size_t n = components.size();
+    for (size_t i = 0; i < n; ++i)
     {
-        ILayoutElement* const layoutComp = entry.element;
-        const Ref<MonoBehaviour>& c = entry.component;
-        if (!layoutComp || !c || !c->get_isActiveAndEnabled())
+        ILayoutElement* const layoutComp = components[i].element;
+        if (!layoutComp || !components[i].component || !enabled(i))
             continue;
         const int32_t priority = layoutComp->get_layoutPriority();
-        // Each size resolved on its own, as GetLayoutProperty does.
-        for (int32_t k = 0; k < 3; ++k)
-        {
-            if (priority < bestPriority[k])
-                continue;
-            const float prop = (layoutComp->*properties[k])();
+        // Read only where the priority can still win, as one read each would.
+        auto take = [&](int32_t k, float prop) {
             if (prop < 0.0f)
-                continue;
+                return;
             if (priority > bestPriority[k])
             {
                 best[k] = prop;
@@ -107,11 +100,51 @@ void LayoutUtility::GetSizes(const Ref<RectTransform>& rect, int32_t axis, float
             }
             else if (prop > best[k])
                 best[k] = prop;
+        };
+        if (axis == 0)
+        {
+            if (priority >= bestPriority[0])
+                take(0, layoutComp->get_minWidth());
+            if (priority >= bestPriority[1])
+                take(1, layoutComp->get_preferredWidth());
+            if (priority >= bestPriority[2])
+                take(2, layoutComp->get_flexibleWidth());
+        }
+        else
+        {
+            if (priority >= bestPriority[0])
+                take(0, layoutComp->get_minHeight());
+            if (priority >= bestPriority[1])
+                take(1, layoutComp->get_preferredHeight());
+            if (priority >= bestPriority[2])
+                take(2, layoutComp->get_flexibleHeight());
         }
     }
     min = best[0];
     preferred = Mathf::Max(best[0], best[1]);
     flexible = best[2];
+}
+} // namespace
+
+void LayoutUtility::GetSizes(const Ref<RectTransform>& rect, int32_t axis, float& min, float& preferred, float& flexible)
+{
+    min = preferred = flexible = 0.0f;
+    if (!rect)
+        return;
+    const LayoutComponents components = LayoutComponentCache::Of(rect);
+    ResolveLayoutSizes(*components, axis, [&](size_t i) { return (*components)[i].component->get_isActiveAndEnabled(); }, min, preferred, flexible);
+}
+
+void LayoutUtility::GetSizes(const LayoutChildFacts& child, const std::vector<LayoutComponent>& components, int32_t axis, float& min, float& preferred,
+                             float& flexible)
+{
+    min = preferred = flexible = 0.0f;
+    if (!child.rect)
+        return;
+    if (components.size() <= 64 && static_cast<size_t>(child.scriptComponents) == components.size())
+        ResolveLayoutSizes(components, axis, [&](size_t i) { return ((child.enabledScripts >> i) & 1u) != 0; }, min, preferred, flexible);
+    else
+        ResolveLayoutSizes(components, axis, [&](size_t i) { return IsActiveAndEnabled(child, components, i); }, min, preferred, flexible);
 }
 
 void LayoutElement::set_ignoreLayout(bool value)

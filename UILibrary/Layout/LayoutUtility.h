@@ -6,6 +6,7 @@
 
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/EventSystem/UIBehaviour.h"
+#include "UILibrary/Layout/LayoutComponentCache.h"
 #include "UILibrary/Layout/LayoutInterfaces.h"
 
 namespace OrvanEngine::UI
@@ -26,6 +27,9 @@ struct LayoutUtility
     // Minimum, preferred (never below the minimum) and flexible size on the axis from
     // one look at the object's components: the same answers as the three getters.
     static void GetSizes(const Ref<RectTransform>& rect, int32_t axis, float& min, float& preferred, float& flexible);
+    // The same from a child read with its siblings (LayoutComponentCache::ChildrenOf).
+    static void GetSizes(const LayoutChildFacts& child, const std::vector<LayoutComponent>& components, int32_t axis, float& min, float& preferred,
+                         float& flexible);
     static float GetLayoutProperty(const Ref<RectTransform>& rect, Property property, float defaultValue);
     // source: the element whose value was taken, or null.
     static float GetLayoutProperty(const Ref<RectTransform>& rect, Property property, float defaultValue, Ref<Component>& source);

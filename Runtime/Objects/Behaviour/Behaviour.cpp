@@ -1,4 +1,5 @@
 #include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/GameObject/HierarchyStateSerial.h"
 
 #include <type_traits>
 #include <typeinfo>
@@ -32,11 +33,13 @@ void Behaviour::UpdateEnabledState(bool active)
     if (active && m_Enabled && !m_Added)
     {
         m_Added = 1;
+        AdvanceHierarchyStateSerial();
         AddToManager();
     }
     else if (m_Added && (!active || !m_Enabled))
     {
         m_Added = 0;
+        AdvanceHierarchyStateSerial();
         RemoveFromManager();
     }
 }
@@ -54,6 +57,7 @@ void Behaviour::Deactivate(int deactivateOperation)
     if (m_Added)
     {
         m_Added = 0;
+        AdvanceHierarchyStateSerial();
         RemoveFromManager();
     }
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/HierarchyStateSerial.h"
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Memory/Memory.h"
@@ -30,6 +31,7 @@ void GameObjectListNode::InsertAfter(GameObjectListNode& head)
 }
 
 std::atomic<uint64_t> gActivationEpoch{1};
+std::atomic<uint64_t> gHierarchyStateSerial{1};
 
 namespace
 {
@@ -331,6 +333,7 @@ void ActivateGameObjectPass(GameObject& root, int operation, AwakeOrderBuckets& 
                 uint8_t old = go.m_ActiveCache;
                 go.m_ActiveCache = 255;
                 AdvanceActivationEpoch();
+    AdvanceHierarchyStateSerial();
                 go.IsActiveInHierarchy();
                 changed = old != go.m_ActiveCache;
             }
@@ -414,6 +417,7 @@ void GameObject::CopyBasicState(const GameObject& source, GameObject& target)
     target.m_Name = source.m_Name;
     target.m_ActiveCache = 255;
     AdvanceActivationEpoch();
+    AdvanceHierarchyStateSerial();
 }
 
 void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/HierarchyStateSerial.h"
 #include "Runtime/Objects/GameObject/ObjectReferenceTransfer.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -85,7 +86,10 @@ void Component::Transfer(TransferFunction& transfer)
         GameObject* before = m_GameObject;
         TransferObjectPointer(transfer, m_GameObject, "m_GameObject", kOwnerReferenceMeta);
         if (m_GameObject != before)
+        {
             AdvanceActivationEpoch();
+            AdvanceHierarchyStateSerial();
+        }
     }
 }
 }

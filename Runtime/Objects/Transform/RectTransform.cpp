@@ -163,7 +163,8 @@ void RectTransform::OnTransformChanged(uint32_t bits)
 #define ORVAN_RECT_SETTER(Name, field)               \
     void RectTransform::Name(const Vector2f& v)      \
     {                                                \
-        if (!RectValueDiffers(field, v))             \
+        if ((field.x == v.x && field.y == v.y) ||    \
+            !RectValueDiffers(field, v))             \
             return;                                  \
         field = v;                                   \
         UpdateRectAndNotify(1);                      \

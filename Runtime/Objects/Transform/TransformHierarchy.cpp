@@ -1,6 +1,8 @@
 // The father and children links of transforms and the moves of their slots.
 #include "Runtime/Objects/Transform/TransformTree.h"
 
+#include "Runtime/Objects/GameObject/HierarchyStateSerial.h"
+
 TransformNode::TransformNode()
     : m_Tree(nullptr),
       m_Slot(0xFFFFFFFFu),
@@ -29,6 +31,7 @@ void RemoveFirst(dynamic_array<TransformNode*>& children, TransformNode* node)
     {
         if (children[i] == node)
         {
+            AdvanceHierarchyStateSerial();
             children.erase(children.begin() + i);
             return;
         }
@@ -50,6 +53,7 @@ void TransformNode::MoveToFather(TransformNode* P)
         if (P->m_Tree)
             L = GetLastDescendantSlot(*P);
         P->m_Children.push_back(this);
+        AdvanceHierarchyStateSerial();
     }
     m_Father = P;
     if (!oldTree)

@@ -39,6 +39,8 @@ GameObject& OwnerOf(const OrvanEngine::ScriptObject* component);
 // A tag name's number: null raises "Tag: tag name is null.", an undefined name
 // "Tag: <name> is not defined.".
 uint32_t TagFromName(const OrvanEngine::String* tag);
+// Changes whenever a component is added to, removed from or moved within the object's list.
+int64_t ComponentListSignature(const GameObject& go);
 } // namespace binding
 
 // The registrations, one per script class, in the internal-call list's order.

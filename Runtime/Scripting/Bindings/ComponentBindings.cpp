@@ -31,6 +31,18 @@ uint32_t TagFromName(const String* tag)
         RaiseOrvanException("Tag: %s is not defined.", name.c_str());
     return static_cast<uint32_t>(number);
 }
+int64_t ComponentListSignature(const GameObject& go)
+{
+    uint64_t h = 1469598103934665603ull;
+    const int n = go.GetComponentCount();
+    for (int i = 0; i < n; ++i)
+    {
+        h = (h ^ uint64_t(uint32_t(go.GetComponentAtIndex(i).GetInstanceID()))) * 1099511628211ull;
+        h = (h ^ uint64_t(uint32_t(i))) * 1099511628211ull;
+    }
+    h = (h ^ uint64_t(uint32_t(n))) * 1099511628211ull;
+    return int64_t(h);
+}
 } // namespace binding
 
 namespace
@@ -71,21 +83,8 @@ void GetComponentsForListInternal(const ScriptObject* self, const ScriptObject* 
     RunComponentQuery(q);
 }
 
-// Changes whenever a component is added to, removed from or moved within the object's list:
-// a caller that keeps what it learnt of the list asks this instead of listing it again.
-int64_t GetComponentListSignature(const ScriptObject* self)
-{
-    const GameObject& go = binding::OwnerOf(self);
-    uint64_t h = 1469598103934665603ull;
-    const int n = go.GetComponentCount();
-    for (int i = 0; i < n; ++i)
-    {
-        h = (h ^ uint64_t(uint32_t(go.GetComponentAtIndex(i).GetInstanceID()))) * 1099511628211ull;
-        h = (h ^ uint64_t(uint32_t(i))) * 1099511628211ull;
-    }
-    h = (h ^ uint64_t(uint32_t(n))) * 1099511628211ull;
-    return int64_t(h);
-}
+// A caller that keeps what it learnt of the list asks this instead of listing it again.
+int64_t GetComponentListSignature(const ScriptObject* self) { return binding::ComponentListSignature(binding::OwnerOf(self)); }
 
 bool CompareTag(const ScriptObject* self, const String* tag)
 {

@@ -4,11 +4,17 @@
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Core/Memory/Memory.h"
+#include "Runtime/Objects/Behaviour/Behaviour.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/HierarchyStateSerial.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
 #include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/RectOffset.h"
+#include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Vector2.h"
 
 namespace
@@ -100,12 +106,19 @@ ORVAN_RECT_TRANSFORM_BINDING(Pivot)
 
 // The script side's steps in one call: each setter reads what the one before it may have
 // left (a setter tells the object's components at once), and skips a value that is unchanged.
-void RectTransform_SetInsetAndSizeFromParentEdge(const ScriptObject* self, int32_t edge, float inset, float size)
+void SetInsetAndSize(RectTransform& rt, int32_t edge, float inset, float size)
 {
-    RectTransform& rt = binding::NativeOf<RectTransform>(self);
     const int axis = (edge == 2 || edge == 3) ? 1 : 0;
     const bool farEnd = edge == 2 || edge == 1;
     const float anchorValue = farEnd ? 1.0f : 0.0f;
+    // Already placed so (a layout run again over what it placed): no setter would store anything.
+    {
+        const float pivotOnAxis = rt.GetPivot()[axis];
+        const float target = farEnd ? -inset - (1.0f - pivotOnAxis) * size : inset + pivotOnAxis * size;
+        if (rt.GetAnchorMin()[axis] == anchorValue && rt.GetAnchorMax()[axis] == anchorValue && rt.GetSizeDelta()[axis] == size &&
+            rt.GetAnchoredPosition()[axis] == target)
+            return;
+    }
     Vector2f anchor = rt.GetAnchorMin();
     anchor[axis] = anchorValue;
     rt.SetAnchorMin(anchor);
@@ -120,6 +133,64 @@ void RectTransform_SetInsetAndSizeFromParentEdge(const ScriptObject* self, int32
     position[axis] = farEnd ? -inset - (1.0f - pivot[axis]) * size : inset + pivot[axis] * size;
     rt.SetAnchoredPosition(position);
 }
+
+void RectTransform_SetInsetAndSizeFromParentEdge(const ScriptObject* self, int32_t edge, float inset, float size)
+{
+    SetInsetAndSize(binding::NativeOf<RectTransform>(self), edge, inset, size);
+}
+
+// A layout group's placements in one call, in order: each rectangle hears of its change
+// before the next is placed, as with one call each.
+void RectTransform_SetInsetsAndSizesFromParentEdge(int32_t edge, const OrvanEngine::Ref<OrvanEngine::RectTransform>* rects, const Vector2* insetAndSize,
+                                                   int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (rects[i])
+            SetInsetAndSize(binding::NativeOf<RectTransform>(rects[i].Get()), edge, insetAndSize[i].x, insetAndSize[i].y);
+}
+
+void RectTransform_GetLayoutChildren(const ScriptObject* self, std::vector<OrvanEngine::LayoutChildFacts>* out)
+{
+    const Transform& t = binding::NativeOf<Transform>(self);
+    const size_t n = t.GetChildCount();
+    out->resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        OrvanEngine::LayoutChildFacts& facts = (*out)[i];
+        Transform* child = t.GetChild(int(i));
+        if (!child || !child->IsDerivedFrom(ClassID(RectTransform)))
+        {
+            facts = OrvanEngine::LayoutChildFacts{};
+            continue;
+        }
+        if (facts.rect.IsNullReference() || facts.rect->GetCachedNative() != child)
+        {
+            const OrvanEngine::Ref<ScriptObject> wrapper = GetScriptingObjectFor(child);
+            facts.rect = OrvanEngine::Ref<OrvanEngine::RectTransform>(dynamic_cast<OrvanEngine::RectTransform*>(wrapper.Get()));
+        }
+        facts.childCount = int32_t(child->GetChildCount());
+        const GameObject* go = child->GetGameObjectPtr();
+        facts.activeInHierarchy = go && go->IsActiveInHierarchy();
+        facts.componentListSignature = go ? binding::ComponentListSignature(*go) : 0;
+        // The script components a component listing returns: those with a script instance.
+        uint64_t enabled = 0;
+        int32_t scripts = 0;
+        const int components = go ? go->GetComponentCount() : 0;
+        for (int k = 0; k < components; ++k)
+        {
+            Orvan::Component& c = go->GetComponentAtIndex(k);
+            if (!c.IsDerivedFrom(ClassID(MonoBehaviour)) || !c.GetCachedScriptingObject())
+                continue;
+            if (scripts < 64 && static_cast<Behaviour&>(c).IsAddedToManager())
+                enabled |= uint64_t(1) << scripts;
+            ++scripts;
+        }
+        facts.enabledScripts = enabled;
+        facts.scriptComponents = scripts;
+    }
+}
+
+uint64_t RectTransform_GetHierarchyStateSerial() { return GetHierarchyStateSerial(); }
 }
 
 void RegisterRectBindings()
@@ -151,4 +222,7 @@ void RegisterRectBindings()
     RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_get_pivot", &RectTransform_GetPivot);
     RegisterInternalCall("OrvanEngine.RectTransform::INTERNAL_set_pivot", &RectTransform_SetPivot);
     RegisterInternalCall("OrvanEngine.RectTransform::SetInsetAndSizeFromParentEdge", &RectTransform_SetInsetAndSizeFromParentEdge);
+    RegisterInternalCall("OrvanEngine.RectTransform::SetInsetsAndSizesFromParentEdge", &RectTransform_SetInsetsAndSizesFromParentEdge);
+    RegisterInternalCall("OrvanEngine.RectTransform::GetLayoutChildren", &RectTransform_GetLayoutChildren);
+    RegisterInternalCall("OrvanEngine.RectTransform::GetHierarchyStateSerial", &RectTransform_GetHierarchyStateSerial);
 }

@@ -25,6 +25,14 @@ void SiblingBreaker::CalculateLayoutInputHorizontal()
         Object::DestroyImmediate(parent->GetChild(i)->get_gameObject());
 }
 
+void SiblingSwitch::CalculateLayoutInputHorizontal()
+{
+    if (disable)
+        disable->set_enabled(false);
+    if (deactivate)
+        deactivate->SetActive(false);
+}
+
 void RegisterGraphicsTestClasses()
 {
     ScriptImageBuilder img = RegisterScriptImage("OrvanUIGraphicsTests.dll");
@@ -32,5 +40,6 @@ void RegisterGraphicsTestClasses()
     img.Class<DepthImage>("UIGraphicsTest", "DepthImage").Base<Image>();
     img.Class<LayoutProbe>("UIGraphicsTest", "LayoutProbe").Base<MonoBehaviour>();
     img.Class<SiblingBreaker>("UIGraphicsTest", "SiblingBreaker").Base<MonoBehaviour>();
+    img.Class<SiblingSwitch>("UIGraphicsTest", "SiblingSwitch").Base<MonoBehaviour>();
 }
 } // namespace OrvanEngine::UI::test

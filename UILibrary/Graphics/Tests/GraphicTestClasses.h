@@ -64,4 +64,22 @@ public:
     float get_flexibleHeight() const override { return -1; }
     int32_t get_layoutPriority() const override { return 1; }
 };
+
+// A layout element that, asked for its horizontal input, switches off what it is given:
+// a behaviour, and an object.
+class SiblingSwitch : public MonoBehaviour, public ILayoutElement
+{
+public:
+    Ref<Behaviour> disable;
+    Ref<GameObject> deactivate;
+    void CalculateLayoutInputHorizontal() override;
+    void CalculateLayoutInputVertical() override {}
+    float get_minWidth() const override { return 10; }
+    float get_preferredWidth() const override { return 10; }
+    float get_flexibleWidth() const override { return -1; }
+    float get_minHeight() const override { return 10; }
+    float get_preferredHeight() const override { return 10; }
+    float get_flexibleHeight() const override { return -1; }
+    int32_t get_layoutPriority() const override { return 1; }
+};
 } // namespace OrvanEngine::UI::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,102 @@ TEST_F(UILayout, ARebuildWhoseElementDestroysItsSiblingsWalksOnlyTheChildrenLeft
     // The row laid out what was left: the breaker's 10 wide cell at the left.
     EXPECT_EQ(W(breaker), 10.0f);
     EXPECT_EQ(X(breaker), 0.0f);
+}
+
+TEST_F(UILayout, ChildrenReadInOneCallAnswerAsEachChildDoesAlone)
+{
+    const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
+    const Ref<LayoutElement> a = Sized("A", row, 0, 10, 0);
+    Child("Grandchild", a->get_gameObject());
+    const Ref<LayoutElement> b = Sized("B", row, 0, 20, 0);
+    ASSERT_TRUE(b->get_gameObject()->AddComponent<LayoutElement>());
+    b->set_enabled(false);
+    Sized("C", row, 0, 30, 0)->get_gameObject()->SetActive(false);
+    const Ref<GameObject> plain = New<GameObject>("Plain");
+    plain->get_transform()->SetParent(row->get_transform(), false);
+    const Ref<RectTransform> rowRect = RectOf(row);
+    std::vector<LayoutChildFacts> facts;
+    rowRect->GetLayoutChildren(facts);
+    ASSERT_EQ(facts.size(), 4u);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const Ref<Transform> child = rowRect->GetChild(i);
+        const LayoutChildFacts& f = facts[static_cast<size_t>(i)];
+        EXPECT_TRUE(f.rect.Get() == child.As<RectTransform>().Get()) << i;
+        if (!f.rect)
+            continue;
+        EXPECT_EQ(f.activeInHierarchy, child->get_gameObject()->get_activeInHierarchy()) << i;
+        EXPECT_EQ(f.componentListSignature, child->GetComponentListSignature()) << i;
+        EXPECT_EQ(f.childCount, child->get_childCount()) << i;
+        const ObjectArray<MonoBehaviour> scripts = child->GetComponents<MonoBehaviour>();
+        ASSERT_EQ(f.scriptComponents, scripts.Length()) << i;
+        for (int32_t k = 0; k < scripts.Length(); ++k)
+            EXPECT_EQ(((f.enabledScripts >> k) & 1u) != 0, scripts[k]->get_isActiveAndEnabled()) << i << " " << k;
+    }
+    EXPECT_FALSE(facts[3].rect);
+    EXPECT_EQ(facts[0].childCount, 1);
+    EXPECT_FALSE(facts[2].activeInHierarchy);
+    EXPECT_EQ(facts[1].enabledScripts, 2u);
+    // Read again into the same entries: the wrappers are kept.
+    const ScriptObject* const first = facts[0].rect.Get();
+    rowRect->GetLayoutChildren(facts);
+    EXPECT_EQ(facts[0].rect.Get(), first);
+}
+
+TEST_F(UILayout, TheHierarchySerialMovesWithWhatAReadOfTheChildrenKeeps)
+{
+    const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
+    const Ref<GameObject> other = Child("Other", canvas->get_gameObject());
+    const Ref<LayoutElement> a = Sized("A", row, 0, 10, 0);
+    const Ref<GameObject> go = a->get_gameObject();
+    const Ref<GameObject> b = Child("B", row);
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    } steps[] = {
+        {"disabling an element", [&] { a->set_enabled(false); }, true},
+        {"disabling it again", [&] { a->set_enabled(false); }, false},
+        {"enabling it", [&] { a->set_enabled(true); }, true},
+        {"deactivating its object", [&] { go->SetActive(false); }, true},
+        {"activating it", [&] { go->SetActive(true); }, true},
+        {"moving it to another parent", [&] { go->get_transform()->SetParent(other->get_transform(), false); }, true},
+        {"moving it back", [&] { go->get_transform()->SetParent(row->get_transform(), false); }, true},
+        {"moving it first among its siblings", [&] { go->get_transform()->SetAsFirstSibling(); }, true},
+        {"resizing it", [&] { RectOf(go)->set_sizeDelta(Vector2(33, 44)); }, false},
+        {"destroying a sibling", [&] { Object::DestroyImmediate(b); }, true},
+    };
+    for (const auto& step : steps)
+    {
+        const uint64_t before = RectTransform::GetHierarchyStateSerial();
+        step.act();
+        EXPECT_EQ(RectTransform::GetHierarchyStateSerial() != before, step.moves) << step.what;
+    }
+}
+
+TEST_F(UILayout, AnElementOrObjectSwitchedOffByAnEarlierChildsWorkIsLeftOutOfTheSameRebuild)
+{
+    const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
+    Place(row, 0, 0, 300, 50);
+    const Ref<HorizontalLayoutGroup> group = row->AddComponent<HorizontalLayoutGroup>();
+    group->set_childForceExpandWidth(false);
+    const Ref<SiblingSwitch> sw = Child("Switch", row)->AddComponent<SiblingSwitch>();
+    ASSERT_TRUE(sw);
+    const Ref<LayoutElement> b = Sized("B", row, 0, 100, 0);
+    const Ref<LayoutElement> c = Sized("C", row, 0, 50, 0);
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+    ASSERT_EQ(group->get_rectChildren().size(), 3u);
+    ASSERT_FLOAT_EQ(W(b), 100.0f);
+    // In the next rebuild the switch turns B's element off and C's object off before the row is sized.
+    sw->disable = b;
+    sw->deactivate = c->get_gameObject();
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+    EXPECT_EQ(group->get_rectChildren().size(), 2u);
+    EXPECT_FLOAT_EQ(W(sw), 10.0f);
+    EXPECT_FLOAT_EQ(X(b), 10.0f);
+    EXPECT_FLOAT_EQ(W(b), 0.0f);
+    EXPECT_FLOAT_EQ(group->get_preferredWidth(), 10.0f);
 }
 
 TEST_F(UILayout, TheSizesOfOneLookAreThoseOfTheThreeGetters)
