@@ -376,17 +376,41 @@ function(_orvan_linked_libraries out)
 endfunction()
 
 # Called once every target exists: the libraries the fuzzers link get
-# ORVAN_FUZZED_OPTIONS and the precompiled header made with them.
+# ORVAN_FUZZED_OPTIONS and the precompiled header made with them. A fuzzer that
+# drives a few files of a big library names them instead (orvan_fuzzed_sources):
+# only those files get the options, so its library and what it links keep the
+# sanitized build's -O0 (the game's fuzzers made the whole game, the UI library
+# and the script API -O2 with coverage counters, about a third of CI's compile).
 function(orvan_finish_build)
   if(NOT ORVAN_FUZZED_OPTIONS)
     return()
   endif()
   _orvan_directory_targets(_all ${PROJECT_SOURCE_DIR})
   set(_fuzzers)
+  set(_all_fuzzers)
   foreach(_t IN LISTS _all)
     get_target_property(_link ${_t} LINK_OPTIONS)
     if(_link AND "-fsanitize=fuzzer" IN_LIST _link)
-      list(APPEND _fuzzers ${_t})
+      list(APPEND _all_fuzzers ${_t})
+      get_target_property(_library ${_t} ORVAN_FUZZED_LIBRARY)
+      get_target_property(_sources ${_t} ORVAN_FUZZED_SOURCES)
+      if(_library AND _sources)
+        # Compiled alone (a source with options of its own leaves the unity blobs), without
+        # the library's precompiled header, which was made with the library's options.
+        set_source_files_properties(${_sources} TARGET_DIRECTORY ${_library} PROPERTIES
+          COMPILE_OPTIONS "${ORVAN_FUZZED_OPTIONS}" SKIP_PRECOMPILE_HEADERS ON)
+      else()
+        list(APPEND _fuzzers ${_t})
+      endif()
+    endif()
+  endforeach()
+  if(NOT _all_fuzzers)
+    return()
+  endif()
+  # The fuzzers' own sources are optimised like the code they drive.
+  foreach(_t IN LISTS _all_fuzzers)
+    if(ORVAN_OPTIMIZE_FUZZED_ONLY)
+      target_compile_options(${_t} PRIVATE -O2)
     endif()
   endforeach()
   if(NOT _fuzzers)
@@ -404,10 +428,10 @@ function(orvan_finish_build)
       orvan_precompiled_headers(${_t} fuzzed)
     endif()
   endforeach()
-  # The fuzzers' own sources are optimised like the code they drive.
-  foreach(_t IN LISTS _fuzzers)
-    if(ORVAN_OPTIMIZE_FUZZED_ONLY)
-      target_compile_options(${_t} PRIVATE -O2)
-    endif()
-  endforeach()
+endfunction()
+
+# orvan_fuzzed_sources(FUZZER LIBRARY SOURCE...): FUZZER drives SOURCEs of LIBRARY
+# (absolute paths), which alone take the fuzzed options (orvan_finish_build).
+function(orvan_fuzzed_sources fuzzer library)
+  set_target_properties(${fuzzer} PROPERTIES ORVAN_FUZZED_LIBRARY ${library} ORVAN_FUZZED_SOURCES "${ARGN}")
 endfunction()

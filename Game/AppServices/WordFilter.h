@@ -25,7 +25,6 @@ public:
 
 private:
     std::vector<std::string> m_Words;
-    bool m_Subscribed = false;
 };
 
 WordFilter& Words();
