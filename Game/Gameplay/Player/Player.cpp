@@ -9,7 +9,9 @@
 #include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Player/PlayerLoader.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -102,6 +104,30 @@ int32_t Player::GetAmountSteps(bool main) const { return RunOr(modeState, main, 
 void Player::SetAmountSteps(int32_t value, bool main) { SetRunOr(modeState, main, amountSteps, &ModeRunRecord::amountSteps, value); }
 int32_t Player::GetKillCount(bool main) const { return RunOr(modeState, main, killCount, &ModeRunRecord::killCount); }
 void Player::SetKillCount(int32_t value, bool main) { SetRunOr(modeState, main, killCount, &ModeRunRecord::killCount, value); }
+
+int32_t Player::GetRequiredKills(int32_t floorKind, bool fixedAllowance, bool runFlag)
+{
+    // The allowance reads the hero's bonus: a player without one has nothing to fight for.
+    if (characters.empty() || !get_ActiveCharacter())
+        return 0;
+    return PlayerRules::GetAllowance(*this, floorKind, fixedAllowance, runFlag);
+}
+
+int32_t Player::GetRemainingKills(int32_t floorKind, bool fixedAllowance, bool runFlag)
+{
+    if (characters.empty() || !get_ActiveCharacter())
+        return 0;
+    return PlayerRules::GetRemainingAllowance(*this, floorKind, fixedAllowance, runFlag);
+}
+
+bool Player::IsBossReady(const FloorState& floor)
+{
+    if (!floor.get_HasName() || !floor.definition)
+        return false;
+    if (PlayerRules::FloorDebug())
+        return true;
+    return GetRemainingKills(floor.definition->get_FloorKind(), false, GetRunFlag(false)) <= 0;
+}
 
 NullableText Player::GetRunId() const
 {

@@ -41,6 +41,7 @@ namespace Game
 {
 class PlayerBadges;
 class Player;
+class FloorState;
 
 // Where the stat queries find the player's bonus totals: the purchases outside a
 // mode run, the run's own totals inside one.
@@ -386,6 +387,12 @@ public:
     void SetAmountSteps(int32_t value, bool main);
     int32_t GetKillCount(bool main) const;
     void SetKillCount(int32_t value, bool main);
+    // The kills a floor of the kind asks before its named character comes (the kind's allowance
+    // with the active hero's bonus), and those still to make on the current floor; 0 without a hero.
+    int32_t GetRequiredKills(int32_t floorKind, bool fixedAllowance, bool runFlag);
+    int32_t GetRemainingKills(int32_t floorKind, bool fixedAllowance, bool runFlag);
+    // The floor has a named character and it may come: no kills remain or the floor switch is on.
+    bool IsBossReady(const FloorState& floor);
     int32_t GetRunKind() const { return modeState.get_IsRunActive() ? 2 : 0; }
     NullableText GetRunId() const;
 

@@ -402,6 +402,8 @@ void HudController::OnFloorEntered(FloorState* floor)
     {
         m_FloorText = HudFloorLine(*floor);
         HudSetText(FloorCounter, m_FloorText);
+        if (Progress)
+            Progress->SetFloor(floor->floorNumber);
     }
 }
 
@@ -837,6 +839,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &HudAbilityButton::OnDisable)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
     RegisterFlyingIconClasses(img);
+    RegisterProgressPanelClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()
@@ -855,6 +858,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("IconLayer", &HudController::IconLayer)
         .Field("SecondIconLayer", &HudController::SecondIconLayer)
         .Field("Counters", &HudController::Counters)
+        .Field("Progress", &HudController::Progress)
         .Method("OnEnable", &HudController::OnEnable)
         .Method("OnDisable", &HudController::OnDisable)
         .Method("OnDestroy", &HudController::OnDestroy)

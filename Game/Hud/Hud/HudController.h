@@ -13,6 +13,7 @@
 #include "Game/Hud/Hud/FlyingIcons.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudPopupText.h"
+#include "Game/Hud/Hud/HudProgressPanel.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -100,6 +101,8 @@ public:
     OrvanEngine::Ref<FlyingIconLayer> SecondIconLayer;
     static constexpr const char* kIconsPrefabPath = "Ui/HudIcons";
     OrvanEngine::Ref<HudElementDirectory> Counters;
+    // Where the player stands on the floor: the kills left before its named character.
+    OrvanEngine::Ref<HudProgressPanel> Progress;
     static constexpr const char* kCoinSprite = "coin";
 
     // The HUD of the run (none before the set-up made it).

@@ -1,0 +1,312 @@
+// The HUD's progress panel: the bar of kills made, the enemies' bar, the markers'
+// icons, which view shows, and the panel over a floor of the game model (its
+// text, its bar and its views as kills are made and the floor's boss may come).
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Hud/Hud/HudProgressPanel.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "UILibrary/Controls/Slider.h"
+
+namespace Game::test
+{
+namespace
+{
+using Hud::FloorMarkerIcon;
+using Hud::KillBar;
+using Hud::ProgressPanelView;
+using OrvanEngine::Ref;
+
+TEST(HudKillBar, ShowsTheKillsMadeWithATenthOnceStartedAndIsFullWhenNoneRemain)
+{
+    const struct
+    {
+        const char* name;
+        int32_t remaining, required;
+        KillBar bar;
+    } cases[] = {
+        {"nothing killed yet", 25, 25, {0.0f, false}},
+        {"one kill of 50 shows a tenth, not 0.02", 49, 50, {0.1f, false}},
+        {"one kill of 25 shows a tenth", 24, 25, {0.1f, false}},
+        {"a fifth made", 20, 25, {0.2f, false}},
+        {"none left: full and ready", 0, 25, {1.0f, true}},
+        {"a floor asking no kills is done", 0, 0, {1.0f, true}},
+        {"a floor asking no kills is done whatever is left", 3, 0, {1.0f, true}},
+        {"more left than asked: nothing made", 30, 25, {0.0f, false}},
+        {"a negative count is none left", -3, 25, {1.0f, true}},
+        {"the largest counts", std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(), {0.0f, false}},
+    };
+    for (const auto& c : cases)
+    {
+        const KillBar bar = Hud::KillBarFor(c.remaining, c.required);
+        EXPECT_FLOAT_EQ(bar.value, c.bar.value) << c.name;
+        EXPECT_EQ(bar.ready, c.bar.ready) << c.name;
+    }
+}
+
+TEST(HudEnemyBar, IsEmptyWithoutEnemiesAndNeverBelowItsLeastWhileOneStands)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        int32_t count;
+        double current, maximum;
+        float value;
+    } cases[] = {
+        {"no active enemy", 0, 10, 10, 0.0f},
+        {"half their health", 2, 5, 10, 0.5f},
+        {"a tiny ratio shows the least", 1, 0.01, 100, 0.075f},
+        {"more than their maximum is full", 1, 200, 100, 1.0f},
+        {"no maximum", 1, 5, 0, 0.075f},
+        {"not a number", 1, nan, 100, 0.075f},
+        {"an infinite sum is full", 1, std::numeric_limits<double>::infinity(), 100, 1.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Hud::EnemyBarValue(c.count, c.current, c.maximum), c.value) << c.name;
+}
+
+TEST(HudFloorMarker, ChoosesItsIconByTheFloorsDefinitionAndTheModeRun)
+{
+    const struct
+    {
+        const char* name;
+        int32_t floor;
+        bool known, special, entries, run;
+        FloorMarkerIcon icon;
+    } cases[] = {
+        {"a special floor", 3, true, true, false, false, FloorMarkerIcon::Special},
+        {"a floor with entries", 2, true, false, true, false, FloorMarkerIcon::Alternative},
+        {"a floor with entries in a mode run", 2, true, false, true, true, FloorMarkerIcon::Special},
+        {"a floor without entries shows its number", 2, true, false, false, false, FloorMarkerIcon::None},
+        {"a floor beyond the table shows its number", 9, false, false, false, true, FloorMarkerIcon::None},
+        {"floor 0 always has an icon", 0, false, false, false, false, FloorMarkerIcon::Alternative},
+        {"floor 0 in a run", 0, false, false, false, true, FloorMarkerIcon::Special},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Hud::ChooseMarkerIcon(c.floor, c.known, c.special, c.entries, c.run), c.icon) << c.name;
+}
+
+TEST(HudProgressView, HidesWhenBlockedOrFinishedAndShowsTheDifficultyOnlyInTheFight)
+{
+    const struct
+    {
+        const char* name;
+        Hud::ProgressFacts facts;
+        ProgressPanelView view;
+    } cases[] = {
+        {"kills remain", {false, false, false, false, 4, 0}, ProgressPanelView::Progress},
+        {"blocked", {true, false, false, false, 4, 0}, ProgressPanelView::Hidden},
+        {"input forced off", {false, true, false, true, 4, 0}, ProgressPanelView::Hidden},
+        {"finished, the boss ready", {false, false, true, true, 4, 0}, ProgressPanelView::Hidden},
+        {"the boss ready in the fight", {false, false, false, true, 4, 0}, ProgressPanelView::Difficulty},
+        {"the boss ready in phase 3", {false, false, false, true, 3, 0}, ProgressPanelView::Difficulty},
+        {"the boss ready while menu 9 is on top", {false, false, false, true, 4, 9}, ProgressPanelView::DifficultyHidden},
+        {"the boss ready before the fight", {false, false, false, true, 2, 0}, ProgressPanelView::DifficultyHidden},
+        {"the boss ready after it", {false, false, false, true, 5, 0}, ProgressPanelView::DifficultyHidden},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Hud::DecideProgressView(c.facts), c.view) << c.name;
+}
+
+struct ProgressHub : GameSignalHub
+{
+    GameEventChains& Chains() { return EventChains(); }
+};
+
+struct ProgressWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::shared_ptr<FloorDefinition> definition = std::make_shared<FloorDefinition>();
+    ProgressBalance savedBalance;
+    Ref<Hud::HudProgressPanel> panel;
+    Ref<OrvanEngine::GameObject> progressView, difficultyView;
+    Ref<OrvanEngine::UI::Text> remaining;
+    Ref<AnimatedSlider> bar;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        savedBalance = ProgressBalance::Current();
+        ProgressBalance::Current().allowances = {25, 0, 0, 0, 0, 3};
+        for (const auto& [key, text] : {std::pair{Hud::HudProgressPanel::kNoneLeftKey, "No kills left"}, {Hud::HudProgressPanel::kOneLeftKey, "1 kill left"},
+                                        {Hud::HudProgressPanel::kSeveralLeftKey, "$count$ kills left"}})
+            if (!LocalizedText::ActiveTable().ContainsKey(key))   // the table outlives a test
+                LocalizedText::ActiveTable().Add(key, text);
+        ServiceRegistry::set_Game(model);
+        model->player = std::make_shared<Player>();
+        model->player->characters.push_back(std::make_shared<Character>());
+        definition->Kind = FloorKind::Numbered;
+        model->currentFloor = std::make_shared<FloorState>();
+        model->currentFloor->definition = definition;
+        model->currentFloor->battlefield = std::make_shared<Battlefield>();
+        model->currentFloor->floorNumber = 1;
+        model->currentFloor->phase = 4;
+        const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Progress");
+        panel = go->AddComponent<Hud::HudProgressPanel>();
+        progressView = Child(go, "ProgressView");
+        difficultyView = Child(go, "DifficultyView");
+        remaining = Child(progressView, "Remaining")->AddComponent<OrvanEngine::UI::Text>();
+        const Ref<OrvanEngine::GameObject> barObject = Child(progressView, "Bar");
+        barObject->AddComponent<OrvanEngine::UI::Slider>();
+        bar = barObject->AddComponent<AnimatedSlider>();
+        panel->ProgressView = progressView;
+        panel->DifficultyView = difficultyView;
+        panel->RemainingText = remaining;
+        panel->ProgressBar = bar;
+        panel->Awake();
+    }
+    void TearDown() override
+    {
+        ProgressBalance::Current() = savedBalance;
+        PlayerRules::FloorDebug() = false;
+        ServiceRegistry::set_Game(nullptr);
+        ServiceRegistry::ClearEvents();
+        GameWorld::TearDown();
+    }
+    static Ref<OrvanEngine::GameObject> Child(const Ref<OrvanEngine::GameObject>& parent, const char* name)
+    {
+        const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->get_transform()->SetParent(parent->get_transform(), false);
+        return go;
+    }
+    // A kill of an enemy by the hero, as the floor counts it.
+    void Kill()
+    {
+        Player& player = *model->player;
+        player.SetUseCount(player.GetUseCount(false) + 1, false);
+        Character enemy;
+        enemy.IsEnemy = true;
+        panel->OnCharacterDied(&enemy, player.characters[0].get(), false, {});
+    }
+    std::string Text() const { return remaining->get_text() ? remaining->get_text()->ToUTF8() : std::string(); }
+};
+
+TEST_F(ProgressWorld, ThePlayerCountsTheFloorKindsKillsAndTheBossComesOnceNoneRemain)
+{
+    Player& player = *model->player;
+    FloorState& floor = *model->currentFloor;
+    EXPECT_EQ(player.GetRequiredKills(1, false, false), 25);
+    EXPECT_EQ(player.GetRemainingKills(1, false, false), 25);
+    EXPECT_EQ(player.GetRequiredKills(7, false, false), 3) << "an unknown kind asks the default";
+    EXPECT_EQ(player.GetRequiredKills(1, false, true), 0) << "the run flag asks none";
+    player.SetUseCount(30, false);
+    EXPECT_EQ(player.GetRemainingKills(1, false, false), 0) << "never below 0";
+    EXPECT_FALSE(player.IsBossReady(floor)) << "an unnamed floor has no boss";
+    floor.name = "golem";
+    EXPECT_TRUE(player.IsBossReady(floor));
+    player.SetUseCount(3, false);
+    EXPECT_FALSE(player.IsBossReady(floor));
+    PlayerRules::FloorDebug() = true;
+    EXPECT_TRUE(player.IsBossReady(floor)) << "the floor switch brings it";
+    PlayerRules::FloorDebug() = false;
+
+    Player heroless;
+    EXPECT_EQ(heroless.GetRequiredKills(1, false, false), 0) << "no hero, nothing asked, no error";
+    EXPECT_EQ(heroless.GetRemainingKills(1, false, false), 0);
+}
+
+TEST_F(ProgressWorld, TheTextAndTheBarFollowTheKillsOnceAFrameAndTheDifficultyReplacesThemWhenTheBossMayCome)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    EXPECT_FALSE(progressView->get_activeSelf()) << "hidden until the first refresh";
+    panel->Update();
+    EXPECT_TRUE(progressView->get_activeSelf());
+    EXPECT_FALSE(difficultyView->get_activeSelf());
+    EXPECT_EQ(Text(), "25 kills left");
+    EXPECT_FLOAT_EQ(bar->get_TargetValue(), 0.0f);
+
+    Kill();
+    Kill();
+    EXPECT_TRUE(panel->get_ProgressDirty());
+    EXPECT_EQ(Text(), "25 kills left") << "a handler only marks the panel";
+    panel->Update();
+    EXPECT_FALSE(panel->get_ProgressDirty());
+    EXPECT_EQ(Text(), "23 kills left");
+    EXPECT_FLOAT_EQ(bar->get_TargetValue(), 0.1f) << "two of 25 show a tenth";
+    panel->Update();
+    EXPECT_EQ(MessagesWith(log, "progress panel reads").size(), 2u) << "one line a change, not one a frame";
+
+    model->player->SetUseCount(24, false);
+    Kill();
+    panel->Update();
+    EXPECT_EQ(Text(), "No kills left");
+    EXPECT_FLOAT_EQ(bar->get_TargetValue(), 1.0f);
+    EXPECT_TRUE(progressView->get_activeSelf()) << "an unnamed floor has no boss to rate";
+
+    // A named floor with none left: the difficulty view in the fight, nothing before it.
+    model->currentFloor->name = "golem";
+    model->currentFloor->phase = 2;
+    panel->Update();
+    EXPECT_FALSE(progressView->get_activeSelf());
+    EXPECT_FALSE(difficultyView->get_activeSelf());
+    model->currentFloor->phase = 4;
+    panel->Update();
+    EXPECT_TRUE(difficultyView->get_activeSelf());
+    EXPECT_FALSE(progressView->get_activeSelf());
+
+    // The fight's end hides both.
+    model->currentFloor->battlefield->finished = 2;
+    panel->Update();
+    EXPECT_FALSE(difficultyView->get_activeSelf());
+    EXPECT_FALSE(progressView->get_activeSelf());
+}
+
+TEST_F(ProgressWorld, OnlyKillsByAnyoneOfNonHeroesMarkTheBarAndAHerolessPlayerShowsNothing)
+{
+    panel->Update();
+    Character hero;
+    hero.IsHero = true;
+    Character enemy;
+    enemy.IsEnemy = true;
+    panel->OnCharacterDied(&hero, &enemy, false, {});
+    EXPECT_FALSE(panel->get_ProgressDirty()) << "a fallen hero";
+    EXPECT_TRUE(panel->get_EnemyBarDirty() == false);
+    panel->OnCharacterDied(&enemy, nullptr, false, {});
+    EXPECT_FALSE(panel->get_ProgressDirty()) << "no killer";
+    EXPECT_TRUE(panel->get_EnemyBarDirty()) << "an enemy less on the floor";
+    panel->OnFloorsAdvanced(model->player.get(), 1, 2, 0);
+    EXPECT_TRUE(panel->get_ProgressDirty());
+
+    model->player->characters.clear();
+    panel->UpdateProgress(true);
+    EXPECT_EQ(Text(), "25 kills left") << "no count without a hero, rather than \"none left\"";
+}
+
+TEST_F(ProgressWorld, SubscriptionsComeAndGoWithEnableAndDisable)
+{
+    auto hub = std::make_shared<ProgressHub>();
+    ServiceRegistry::set_Events(hub);
+    const auto counts = [&] {
+        GameEventChains& c = hub->Chains();
+        return std::vector<int32_t>{c.FloorEntered.Count(), c.FloorPhaseChanged.Count(), c.DamageDealt.Count(),
+                                    c.CharacterDied.Count(), c.FloorsAdvanced.Count(), c.AugmentAdded.Count()};
+    };
+    const std::vector<int32_t> none(6, 0), one(6, 1);
+    panel->OnDisable();
+    EXPECT_EQ(counts(), none);
+    panel->OnEnable();
+    EXPECT_EQ(counts(), one);
+    panel->OnDisable();
+    EXPECT_EQ(counts(), none);
+    panel->OnEnable();
+    panel->OnEnable();
+    EXPECT_EQ(counts(), one);
+    panel->OnDisable();
+}
+} // namespace
+} // namespace Game::test
