@@ -260,9 +260,14 @@ void HudProgressPanel::UpdateProgress(bool instant)
         return;
     FloorState* floor = ProgressFloor();
     Player* player = ProgressPlayer();
-    // Before the hero stands on the floor there is no count to show (not "none left").
-    if (!floor || !player || !floor->definition || player->characters.empty() || !player->get_ActiveCharacter())
+    // Before the floor's entry has set its allowance and the hero stands on it there is no count to
+    // show (not "none left"): the first count is shown at once when there is.
+    if (!floor || !player || !floor->definition || floor->phase == 0 || player->characters.empty() || !player->get_ActiveCharacter())
+    {
+        m_CountPending = true;
         return;
+    }
+    m_CountPending = false;
     // The floor's own count: the spawner and the floor's end ask the same.
     const int32_t kind = floor->definition->get_FloorKind();
     const bool runFlag = player->GetRunFlag(false);
@@ -333,7 +338,9 @@ void HudProgressPanel::Update()
     Refresh();
     if (m_EnemyBarDirty)
         UpdateEnemyBar();
-    if (m_ProgressDirty)
+    if (m_CountPending)
+        UpdateProgress(true);
+    else if (m_ProgressDirty)
         UpdateProgress(false);
 }
 

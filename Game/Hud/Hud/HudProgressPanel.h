@@ -154,6 +154,7 @@ private:
     int32_t m_Floor = 0;
     bool m_LateRefreshDone = false;
     bool m_EnemyBarDirty = false, m_ProgressDirty = false;
+    bool m_CountPending = false;
     bool m_Subscribed = false;
     bool m_HasOverride = false;
     std::string m_DifficultyOverride, m_DifficultyKey, m_ShownDifficultyKey;

@@ -224,8 +224,13 @@ TEST_F(ProgressWorld, TheTextAndTheBarFollowTheKillsOnceAFrameAndTheDifficultyRe
 {
     OrvanEngine::scripttest::ScriptLogCapture log;
     EXPECT_FALSE(progressView->get_activeSelf()) << "hidden until the first refresh";
+    // Before the floor's entry is done its allowance is not set: no count, not "none left".
+    model->currentFloor->phase = 0;
     panel->Update();
     EXPECT_TRUE(progressView->get_activeSelf());
+    EXPECT_EQ(Text(), "");
+    model->currentFloor->phase = 4;
+    panel->Update();
     EXPECT_FALSE(difficultyView->get_activeSelf());
     EXPECT_EQ(Text(), "25 kills left");
     EXPECT_FLOAT_EQ(bar->get_TargetValue(), 0.0f);
