@@ -28,7 +28,9 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardIconList.h"
+#include "Game/Rewards/RewardPopup.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Time.h"
@@ -393,6 +395,12 @@ void PendingRewardPresenter::ClaimChest()
         return;
     const RewardContext context = PlayerRewards::ContextOf(*player);
     Reward* chest = RewardQueue::FindReward(player->rewards, kLockedChestType, context.origin, context.runId);
+    if (chest && RewardPopup::GateReady())
+    {
+        // A video could open it with a bonus: the claim popup offers it; declining opens it plain.
+        OpenChestClaimPopup(FindShared(*player, chest));
+        return;
+    }
     if (chest)
         // The locked chest opens as a ready one holding the floor's chest amount.
         RewardOps::Convert(player, chest, kReadyChestType);
@@ -403,8 +411,37 @@ void PendingRewardPresenter::ClaimChest()
         LogWarning(kNoChestWarning);
         return;
     }
-    const auto it = std::find_if(player->rewards.begin(), player->rewards.end(), [chest](const RewardRef& r) { return r.get() == chest; });
-    m_ClaimRoutine = StartCoroutine(ChestFlightRoutine(*it));
+    m_ClaimRoutine = StartCoroutine(ChestFlightRoutine(FindShared(*player, chest)));
+}
+
+std::shared_ptr<Reward> PendingRewardPresenter::FindShared(Player& player, const Reward* reward)
+{
+    const auto it = std::find_if(player.rewards.begin(), player.rewards.end(), [reward](const RewardRef& r) { return r.get() == reward; });
+    return it == player.rewards.end() ? nullptr : *it;
+}
+
+void PendingRewardPresenter::OpenChestClaimPopup(std::shared_ptr<Reward> chest)
+{
+    MenuManager* menus = BoardMenus();
+    if (!menus || !chest)
+        return;
+    OrvanEngine::Ref<RewardClaimPopup::InputParams> box = OrvanEngine::New<RewardClaimPopup::InputParams>();
+    box->OfferedReward = chest;
+    const OrvanEngine::Ref<PendingRewardPresenter> self = OrvanEngine::RefTo(this);
+    box->OnDeclined = [self, chest] {
+        if (!self)
+            return;
+        if (MenuManager* m = BoardMenus())
+            m->CloseMenu(true);
+        Player* player = BoardPlayer();
+        // Still pending and still locked: a bonus taken meanwhile has paid it already.
+        if (!player || !FindShared(*player, chest.get()) || chest->type != kLockedChestType || self->m_ClaimRoutine)
+            return;
+        RewardOps::Convert(player, chest.get(), kReadyChestType);
+        self->m_ClaimRoutine = self->StartCoroutine(self->ChestFlightRoutine(chest));
+    };
+    Log(std::string(kLogPrefix) + "the locked chest is offered with a bonus");
+    menus->OpenMenu(RewardClaimPopup::kWindowId, RewardClaimPopup::kMenuId, box, false, true, 0.0f);
 }
 
 OrvanEngine::Enumerator PendingRewardPresenter::ChestFlightRoutine(std::shared_ptr<Reward> chest)

@@ -120,6 +120,8 @@ private:
     void Layout();
     void Subscribe(bool on);
     OrvanEngine::Enumerator ChestFlightRoutine(std::shared_ptr<Reward> chest);
+    void OpenChestClaimPopup(std::shared_ptr<Reward> chest);
+    static std::shared_ptr<Reward> FindShared(Player& player, const Reward* reward);
     void OpenCeremony(std::shared_ptr<CeremonyInputParameters> parameters);
 
     std::map<int32_t, BadgeEntry> m_Entries;

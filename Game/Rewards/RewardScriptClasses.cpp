@@ -3,6 +3,8 @@
 #include "Game/Rewards/CeremonyMenu.h"
 #include "Game/Rewards/HudBadge.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Rewards/RewardClaimPopup.h"
+#include "Game/Rewards/RewardPopup.h"
 #include "Game/Rewards/RewardCell.h"
 #include "ScriptApi/System.h"
 
@@ -48,6 +50,21 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Presenter", &CeremonyMenu::Presenter)
         .Method("OnTap", &CeremonyMenu::OnTap)
         .Method("SkipAll", &CeremonyMenu::SkipAll);
+    img.Class<RewardPopup::Input>("Game", "RewardPopupInput");
+    img.Class<RewardOperationRequest>("Game", "RewardOperationRequest").Base<AdViewRequest>();
+    img.Class<RewardPopup>("Game", "RewardPopup")
+        .Base<CanvasMenuBase>()
+        .Field("PanelA", &RewardPopup::PanelA)
+        .Field("PanelB", &RewardPopup::PanelB)
+        .Field("Fader", &RewardPopup::Fader)
+        .Field("StatusLabel", &RewardPopup::StatusLabel)
+        .Field("CountdownLabel", &RewardPopup::CountdownLabel)
+        .Field("ContinueControl", &RewardPopup::ContinueControl)
+        .Field("CloseControl", &RewardPopup::CloseControl)
+        .Method("OnContinueClicked", &RewardPopup::OnContinueClicked)
+        .Method("HideAtOnce", &RewardPopup::HideAtOnce);
+    img.Class<RewardClaimPopup::InputParams>("Game", "RewardClaimPopupInput");
+    img.Class<RewardClaimPopup>("Game", "RewardClaimPopup").Base<MenuBase>();
     img.Class<HudBadge>("Game", "HudBadge")
         .Base<MonoBehaviour>()
         .Field("VisualRoot", &HudBadge::VisualRoot)

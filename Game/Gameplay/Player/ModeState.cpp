@@ -36,7 +36,7 @@ void ModeRunRecord::Describe(JsonFields<ModeRunRecord>& f)
         "useCount", &ModeRunRecord::useCount)("runFlag", &ModeRunRecord::runFlag)("option", &ModeRunRecord::option)(
         "offerCount", &ModeRunRecord::offerCount)("amountSteps", &ModeRunRecord::amountSteps)("budget", &ModeRunRecord::budget)(
         "state", &ModeRunRecord::state)("progressCounter", &ModeRunRecord::progressCounter)("total", &ModeRunRecord::total)("slots", &ModeRunRecord::slots)(
-        "adViewsKind3", &ModeRunRecord::adViewsKind3)("adViewsKind4", &ModeRunRecord::adViewsKind4)("points", &ModeRunRecord::points)(
+        "adViewsKind3", &ModeRunRecord::adViewsKind3)("adViewsKind4", &ModeRunRecord::adViewsKind4)("bonusPopups", &ModeRunRecord::bonusPopups)("points", &ModeRunRecord::points)(
         "resumeTime", &ModeRunRecord::resumeTime)("playSeconds", &ModeRunRecord::playSeconds)("record", &ModeRunRecord::record)("equipment", &ModeRunRecord::equipment)(
         "loot", &ModeRunRecord::loot)("killCount", &ModeRunRecord::killCount)
         .Via("firstModifiers", +[](ModeRunRecord& r) -> AugmentTable& { return r.augments.OwnFirstKind; })

@@ -41,6 +41,8 @@ public:
     // Rewarded advertisements of kinds 3 and 4 watched in this run.
     int32_t adViewsKind3 = 0;
     int32_t adViewsKind4 = 0;
+    // Bonus popups completed for a reward holding coins in this run.
+    int32_t bonusPopups = 0;
     // The run's own count of characters its heroes defeated.
     int32_t killCount = 0;
     // The run's own bonus totals, in place of the player's purchases: the

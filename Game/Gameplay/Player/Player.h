@@ -318,6 +318,8 @@ public:
     int64_t adDayStart = 0;
     int32_t adViewsKind1 = 0;
     int32_t adViewsKind2 = 0;
+    // Bonus popups completed for a reward holding coins, outside a mode run (earned or not).
+    int32_t bonusPopups = 0;
     // Characters the player's heroes defeated outside a mode run (a run counts its own).
     int32_t killCount = 0;
     // The last ascension: the floor it started again from, the floor number it

@@ -169,7 +169,7 @@ const StoredFields<Player>& PlayerFields()
             "snapshotAbilities", &P::snapshotAbilities)("snapshotAbilityIds", &P::snapshotAbilityIds)(
             "snapshotRunestones", &P::snapshotRunestones)("bestSurvivalResult", &P::bestSurvivalResult)("extraInt107", &P::extraInt107)(
             "name", &P::name)("goalProgress", &P::goalProgress)("goals", &P::goals)("goalFlag", &P::goalFlag)(
-            "adDayStart", &P::adDayStart)("adViewsKind1", &P::adViewsKind1)("adViewsKind2", &P::adViewsKind2)("killCount", &P::killCount)(
+            "adDayStart", &P::adDayStart)("adViewsKind1", &P::adViewsKind1)("adViewsKind2", &P::adViewsKind2)("bonusPopups", &P::bonusPopups)("killCount", &P::killCount)(
             "ascensionStartFloor", &P::ascensionStartFloor)("ascensionFloorReached", &P::ascensionFloorReached)("targetedAscension", &P::targetedAscension)(
             "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries)(
             "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("promotionStates", &P::promotionStates)("missions", &P::missions)(

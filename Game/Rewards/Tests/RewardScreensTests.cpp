@@ -37,6 +37,11 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "ScriptApi/Random.h"
 #include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/RewardClaimPopup.h"
+#include "Game/Rewards/RewardPopup.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Screens/Windows/WindowBuilder.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/RewardScriptClasses.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -893,6 +898,306 @@ TEST_F(BadgeBoardWorld, ATapOnTheSecondChestBadgeOpensALockedChestAndGrantsItOnc
     EXPECT_EQ(Coins(), 100);
     EXPECT_TRUE(player().rewards.empty());
     EXPECT_FALSE(board->HasBadge(2));
+    RewardOps::ConvertedAmount() = keptAmount;
+}
+
+// ---- the bonus popup (24) and the claim popup (19 in window 10) --------------------
+
+namespace
+{
+// Window 24 as its prefab lays it out: two panels, a fader, the labels and the controls.
+Ref<RewardPopup> BuildRewardPopup()
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window24");
+    const Ref<OrvanEngine::Transform> top(go->AddComponent<OrvanEngine::RectTransform>().Get());
+    go->AddComponent<OrvanEngine::Canvas>();
+    go->AddComponent<OrvanEngine::CanvasGroup>();
+    Ref<OrvanEngine::RectTransform> content = RewardScreenChild(top, "Content");
+    content->get_gameObject()->AddComponent<OrvanEngine::CanvasGroup>();
+    Ref<CanvasFader> fader = content->get_gameObject()->AddComponent<CanvasFader>();
+    Ref<OrvanEngine::RectTransform> a = RewardScreenChild(Ref<OrvanEngine::Transform>(content.Get()), "PanelA");
+    Ref<OrvanEngine::RectTransform> b = RewardScreenChild(Ref<OrvanEngine::Transform>(content.Get()), "PanelB");
+    go->SetActive(false);
+    Ref<RewardPopup> popup = go->AddComponent<RewardPopup>();
+    popup->PanelA = a->get_gameObject();
+    popup->PanelB = b->get_gameObject();
+    popup->Fader = fader;
+    popup->StatusLabel = RewardScreenLabel(Ref<OrvanEngine::Transform>(a.Get()), "Status");
+    popup->CountdownLabel = RewardScreenLabel(Ref<OrvanEngine::Transform>(a.Get()), "Countdown");
+    popup->ContinueControl = RewardScreenChild(Ref<OrvanEngine::Transform>(b.Get()), "Continue")->get_gameObject()->AddComponent<OrvanEngine::UI::Button>();
+    go->SetActive(true);
+    return popup;
+}
+
+struct Finished
+{
+    int32_t calls = 0;
+    std::vector<std::shared_ptr<Reward>> rewards;
+    bool success = false;
+};
+
+struct RewardPopupWorld : BadgeBoardWorld
+{
+    Ref<RewardPopup> popup;
+    Ref<MenuDirectory> directory;
+    Ref<GameplayInput> input;
+    Ref<RewardClaimPopup> claim;
+    int32_t keptPlatform = -1;
+    bool keptTimeoutGrant = false;
+    int32_t keptRequests = 0;
+
+    void SetUp() override
+    {
+        BadgeBoardWorld::SetUp();
+        keptPlatform = RewardPopup::TestPlatform();
+        keptTimeoutGrant = RewardPopup::GrantOnTimeout();
+        keptRequests = NetworkReachability::RequestCount();
+        NetworkReachability::RequestCount() = 0;
+        popup = BuildRewardPopup();
+        manager->AddMenu(popup);
+        directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+        Ui::ServiceRegistry::set_MenuDirectory(directory);
+        manager->AddMenu(WindowBuilder::Build(ContentPopupMenu().Id));
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content19");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        claim = go->AddComponent<RewardClaimPopup>();
+        directory->AddContent(RewardClaimPopup::kMenuId, go);
+        input = OrvanEngine::New<OrvanEngine::GameObject>("Gameplay")->AddComponent<GameplayInput>();
+        ServiceRegistry::SetComponent(GameService::Input, input);
+    }
+    void TearDown() override
+    {
+        RewardPopup::TestPlatform() = keptPlatform;
+        RewardPopup::GrantOnTimeout() = keptTimeoutGrant;
+        RewardPopup::TestGate() = nullptr;
+        NetworkReachability::TestRunner() = nullptr;
+        NetworkReachability::RequestCount() = keptRequests;
+        ServiceRegistry::SetComponent(GameService::Input, nullptr);
+        Ui::ServiceRegistry::set_MenuDirectory(nullptr);
+        popup = nullptr;
+        claim = nullptr;
+        directory = nullptr;
+        BadgeBoardWorld::TearDown();
+    }
+    // The popup opened as the shop and the take-all open it, its answer kept.
+    void OpenPopup(std::shared_ptr<Reward> reward, int32_t kind, Finished& finished)
+    {
+        Ref<RewardPopup::Input> box = OrvanEngine::New<RewardPopup::Input>();
+        box->value.ContextId = "test";
+        box->value.Kind = kind;
+        box->value.OfferedReward = std::move(reward);
+        box->value.OnFinished = [&finished](const std::vector<std::shared_ptr<Reward>>& rewards, bool success, bool) {
+            ++finished.calls;
+            finished.rewards = rewards;
+            finished.success = success;
+        };
+        manager->OpenMenu(RewardPopup::kMenuId, 0, box, false, true, 0.0f);
+        UntilTop(RewardPopup::kMenuId);
+    }
+    // Answers the operation as a finished video would: started, then its result.
+    static void AnswerWith(int32_t status, bool success)
+    {
+        NetworkReachability::TestRunner() = [status, success](const NetworkReachability::ResultHandler& onResult, const std::function<void()>& onStarted,
+                                                              Ref<OrvanEngine::ScriptObject> data) {
+            if (status == 0 && onStarted)
+                onStarted();
+            OperationResult r = status == 0 ? OperationResult(success, 1, std::string("video"), data) : OperationResult(false, status);
+            onResult(r);
+        };
+    }
+};
+} // namespace
+
+// The engine reports a phone (8) or another platform; each path ends in one
+// answer to the caller, after the one-second completion, every window closed.
+TEST_F(RewardPopupWorld, ThePhoneAndTheSimulatedPathsEachTellTheCallerOnceWhatWasEarned)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t platform;
+        bool gate;
+        int32_t status; // -1: the stand-in's own answer
+        bool videoSuccess;
+        bool timeoutGrants;
+        int32_t calls;
+        bool success;
+        size_t rewards;
+        int32_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"phone, video watched", 8, true, 0, true, false, 1, true, 1, 1},
+        {"phone, video cut short", 8, true, 0, false, false, 1, false, 1, 1},
+        {"android, video watched", 11, true, 0, true, false, 1, true, 1, 1},
+        {"phone, online operations not enabled", 8, true, -1, false, false, 1, false, 0, 1},
+        {"phone, offline", 8, true, 2, false, false, 1, false, 0, 1},
+        {"phone, no video within 10 s", 8, false, 0, true, false, 1, false, 1, 0},
+        {"phone, no video within 10 s, the switch grants", 8, false, 0, true, true, 1, true, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RewardPopup::TestPlatform() = c.platform;
+        RewardPopup::GrantOnTimeout() = c.timeoutGrants;
+        RewardPopup::TestGate() = [gate = c.gate] { return gate; };
+        NetworkReachability::TestRunner() = nullptr;
+        if (c.status >= 0)
+            AnswerWith(c.status, c.videoSuccess);
+        NetworkReachability::RequestCount() = 0;
+        int32_t completedResults = 0;
+        const UiEvent015Handler counter = UiEvent015Handler::Lambda([&](OperationResult*) { ++completedResults; });
+        hub->add_OperationCompleted(counter);
+        Finished finished;
+        const std::shared_ptr<Reward> reward = RewardScreenCoins(40);
+        OpenPopup(reward, 2, finished);
+        EXPECT_FALSE(input->get_Enabled()) << c.what << ": the game pauses under the popup";
+        Frames(560);
+        EXPECT_FALSE(popup->get_Simulated()) << c.what;
+        EXPECT_EQ(finished.calls, c.calls) << c.what;
+        EXPECT_EQ(finished.success, c.success) << c.what;
+        ASSERT_EQ(finished.rewards.size(), c.rewards) << c.what;
+        if (c.rewards == 1)
+        {
+            EXPECT_EQ(finished.rewards[0], reward) << c.what << ": exactly the reward offered";
+        }
+        EXPECT_EQ(NetworkReachability::RequestCount(), c.requests) << c.what;
+        EXPECT_GE(completedResults, 1) << c.what;
+        const bool toldAtOnce = c.gate && (c.status == -1 || c.status == 1 || c.status == 2);
+        if (!toldAtOnce)
+        {
+            EXPECT_EQ(manager->GetTopMenuId(), 0) << c.what << ": the completion closes every window";
+            EXPECT_TRUE(input->get_Enabled()) << c.what;
+        }
+        else
+        {
+            // Told at once; the caller decides. Closed here, nothing completes later.
+            EXPECT_EQ(manager->GetTopMenuId(), RewardPopup::kMenuId) << c.what;
+            manager->CloseMenu(true);
+            Frames(80);
+            EXPECT_EQ(finished.calls, 1) << c.what;
+            EXPECT_FALSE(popup->get_CompletionStarted()) << c.what;
+        }
+        EXPECT_EQ(player().rewards.size(), 0u) << c.what << ": the popup grants nothing itself";
+        EXPECT_EQ(Coins(), 0) << c.what;
+        hub->remove_OperationCompleted(counter);
+    }
+}
+
+TEST_F(RewardPopupWorld, OffThePhonesACountdownStandsInAndTheContinueControlEarnsTheReward)
+{
+    RewardPopup::TestPlatform() = 0;
+    Finished finished;
+    int32_t bonusBefore = player().bonusPopups;
+    OpenPopup(RewardScreenCoins(40), 1, finished);
+    Frames(20);
+    ASSERT_TRUE(popup->get_Simulated());
+    EXPECT_TRUE(popup->CountdownLabel->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(popup->ContinueControl->get_gameObject()->get_activeSelf()) << "hidden while counting down";
+    EXPECT_NE(RewardScreenText(popup->CountdownLabel).find(RewardPopup::kCountdownPrefix), std::string::npos);
+    Frames(60);
+    EXPECT_TRUE(popup->ContinueControl->get_gameObject()->get_activeSelf()) << "shown once the second is over";
+    Frames(100);
+    EXPECT_EQ(finished.calls, 0) << "only the player's tap completes it";
+    EXPECT_EQ(NetworkReachability::RequestCount(), 0) << "no operation off the phones";
+    popup->OnContinueClicked();
+    popup->OnContinueClicked();
+    Frames(60);
+    EXPECT_EQ(finished.calls, 1) << "one completion however often it is tapped";
+    EXPECT_TRUE(finished.success);
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_EQ(player().bonusPopups, bonusBefore + 1) << "a reward with coins counts its popup";
+    // A reward without coins counts nothing; a lost bonus with coins counts all the same.
+    auto gems = std::make_shared<Reward>();
+    gems->kind2Shares = {3};
+    Finished second;
+    OpenPopup(gems, 1, second);
+    Frames(80);
+    popup->OnContinueClicked();
+    Frames(60);
+    EXPECT_EQ(player().bonusPopups, bonusBefore + 1);
+    RewardPopup::TestPlatform() = 8;
+    RewardPopup::TestGate() = [] { return false; };
+    Finished lost;
+    OpenPopup(RewardScreenCoins(5), 2, lost);
+    Frames(520);
+    EXPECT_FALSE(lost.success);
+    EXPECT_EQ(player().bonusPopups, bonusBefore + 2) << "counted whether or not it was earned";
+}
+
+// A locked chest with a video ready is offered in the claim popup. The bonus
+// pays the chest the frame the ceremony opens, once; declining opens it plain;
+// a bonus that fails pays nothing and leaves the chest pending.
+TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlainWhenDeclined)
+{
+    const auto keptAmount = RewardOps::ConvertedAmount();
+    RewardOps::ConvertedAmount() = [](Player&, int32_t) { return 70.0; };
+    RewardPopup::TestPlatform() = 8;
+    RewardPopup::TestGate() = [] { return true; };
+    AnswerWith(0, true);
+    double coinsWhenOpened = -1;
+    size_t pendingWhenOpened = 9;
+    int32_t ceremonies = 0;
+    hub->add_MenuActivated(UiEvent003Handler::Lambda([&](MenuId id) {
+        if (int32_t(id) == CeremonyMenu::kMenuId)
+        {
+            ++ceremonies;
+            coinsWhenOpened = Coins();
+            pendingWhenOpened = player().rewards.size();
+        }
+    }));
+    const std::shared_ptr<Reward> locked = BadgeBoardChest(7, 250);
+    player().rewards = {locked};
+    board->RefreshChestBadges();
+    Tap(2);
+    UntilTop(RewardClaimPopup::kWindowId);
+    ASSERT_EQ(manager->GetTopMenuId(), RewardClaimPopup::kWindowId);
+    EXPECT_EQ(manager->GetTopMenu()->ShownContentId(), RewardClaimPopup::kMenuId);
+    EXPECT_EQ(claim->get_OfferedReward(), locked);
+    EXPECT_EQ(Coins(), 0) << "nothing paid while it is offered";
+    EXPECT_EQ(player().rewards.size(), 1u);
+    claim->OnClaimClicked();
+    UntilTop(RewardPopup::kMenuId);
+    EXPECT_EQ(popup->get_Parameters().Kind, 2) << "a main-game floor";
+    UntilTop(CeremonyMenu::kMenuId);
+    ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
+    EXPECT_EQ(ceremonies, 1);
+    EXPECT_EQ(coinsWhenOpened, 250) << "the chest's content paid the frame the ceremony opens";
+    EXPECT_EQ(pendingWhenOpened, 0u) << "and off the pending list";
+    EXPECT_EQ(window->get_Parameters().SingleReward, locked);
+    EXPECT_FALSE(window->get_Parameters().GrantRewards) << "the ceremony grants nothing again";
+    for (int32_t f = 0; f < 600 && manager->GetTopMenuId() != 0; ++f)
+        Frame();
+    EXPECT_EQ(Coins(), 250) << "paid once";
+    EXPECT_FALSE(saves->written.empty());
+
+    // Declined: the window closes, the chest opens as a ready one and flies in.
+    const std::shared_ptr<Reward> second = BadgeBoardChest(7, 999);
+    player().rewards = {second};
+    board->RefreshChestBadges();
+    Tap(2);
+    UntilTop(RewardClaimPopup::kWindowId);
+    ASSERT_EQ(manager->GetTopMenuId(), RewardClaimPopup::kWindowId);
+    EXPECT_TRUE(claim->OnDeclineClicked());
+    Frames(60);
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_EQ(Coins(), 320) << "the floor's amount, not the bonus";
+    EXPECT_TRUE(player().rewards.empty());
+    EXPECT_EQ(ceremonies, 1);
+
+    // The bonus not earned (the online operations not enabled): nothing paid, the chest still there.
+    NetworkReachability::TestRunner() = nullptr;
+    const std::shared_ptr<Reward> third = BadgeBoardChest(7, 40);
+    player().rewards = {third};
+    board->RefreshChestBadges();
+    Tap(2);
+    UntilTop(RewardClaimPopup::kWindowId);
+    claim->OnClaimClicked();
+    Frames(80);
+    EXPECT_EQ(manager->GetTopMenuId(), 0) << "the claim popup's answer closes the bonus popup";
+    EXPECT_EQ(Coins(), 320);
+    ASSERT_EQ(player().rewards.size(), 1u);
+    EXPECT_EQ(player().rewards[0], third);
+    EXPECT_EQ(third->type, 7) << "still locked";
+    EXPECT_EQ(ceremonies, 1);
     RewardOps::ConvertedAmount() = keptAmount;
 }
 } // namespace Game::test

@@ -1,0 +1,98 @@
+#!/bin/sh
+# A locked chest's bonus offer through the real program, on a placed save
+# holding one locked chest, against the stand-in game server (the session must
+# be synchronised for a video to count as ready). The scenario stands in for
+# the ad mediation's native side and reports a video available; the HUD then
+# shows badge 2, and a tap on it opens the claim popup (window 10, content 19)
+# instead of opening the chest at once.
+# Run 1: the popup's button asks for the bonus: window 24 opens, waits for the
+# video and asks the online operations, which are not enabled in this build
+# (status 1): the bonus is not earned, every window closes and the chest stays
+# locked and pending in the save, nothing paid.
+# Run 2: the popup's close control declines: the chest opens as a ready one and
+# its coins are paid and saved; no chest is left pending.
+#   player_chest_bonus_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_python3
+fresh_home
+start_game_server "$work/fixture.log" --seconds 250
+build_game_server_bundle
+template="$assets/Resources/Config/PlayerTemplate.json"
+fail=0
+make_save_folder
+place() {
+  "$python" - "$template" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+save["rewards"] = [{"type": 7, "kind1Shares": [999]}]
+print(json.dumps(save))
+PY
+}
+# Window points (half the pixels, y from the top): the board's first badge, and window 10's button and close control.
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+from prefabanchors import anchors, child, inside
+W, H = 1136, 640
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+badge = json.load(open(assets + "/Resources/Ui/HudBadge.prefab.json"))
+unit = H / 2208.0
+board = inside(anchors(child(hud, "Content")), anchors(child(child(hud, "Content"), "Badges")))
+size = next(c for c in badge["components"] if c["class"] == "RectTransform")["m_SizeDelta"][1]
+popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
+panel = anchors(child(popup, "Panel"))
+def middle(box):
+    (x0, y0), (x1, y1) = box
+    return ((x0 + x1) / 2 * W / 2, (1 - (y0 + y1) / 2) * H / 2)
+with open(work + "/points", "w") as out:
+    out.write("%.2f %.2f\n" % ((board[0][0] + board[1][0]) / 2 * W / 2, ((1 - board[1][1]) * H + size / 2 * unit) / 2))
+    for name in ("Button", "Close"):
+        out.write("%.2f %.2f\n" % middle(inside(panel, anchors(child(child(popup, "Panel"), name)))))
+PY
+{ read bx by; read px py; read qx qy; } < "$work/points"
+tap() { printf '{ "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
+  "$1" "$2" "$3" "$4" "$(($1 + 2))" "$2" "$3" "$4"; }
+video='{ "frame": 150, "do": "pluginMessage", "object": "AdMediationEvents", "method": "OnAvailabilityChanged", "text": "true" }'
+coins() { decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); print(int(s["currencies"]["Coins"]), " ".join(str(r.get("type")) for r in s.get("rewards", [])))'; }
+
+for n in 1 2; do
+  place
+  before=$(coins)
+  if [ $n = 1 ]; then second="$(tap 420 2 "$px" "$py")"; else second="$(tap 420 2 "$qx" "$qy")"; fi
+  printf '{ "events": [ %s, %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" "$second" > "$work/taps$n.json"
+  run_on_placed_save "$n" -batchmode -bundle "$work/bundle" -frames 900 -scenario "$work/taps$n.json" -console "enter 1" -console "later 80 phase Fight" \
+    -console "later 200 badges" -console "later 200 rewards" -console "later 320 menu state" -console "later 470 menu state" -console "later 800 menu state" \
+    -console "later 800 rewards"
+  grep -E "^(Badges|Reward claim|Reward popup|Online operations|Menus: top|Rewards): " "$work/out$n"
+  after=$(coins)
+  echo "run $n: before $before, after $after"
+  grep -F "Badges: kind" "$work/out$n" | head -1 | grep -qE "^Badges: kind 2 count 1" || { echo "run $n: no badge 2 for the locked chest"; fail=1; }
+  grep -qF "Badges: the locked chest is offered with a bonus" "$work/out$n" || { echo "run $n: the chest was not offered with a bonus"; fail=1; }
+  grep -qF "Reward claim: offered a reward of type 7" "$work/out$n" || { echo "run $n: no claim popup"; fail=1; }
+  grep -qF "Menus: top 10 content 19 busy false" "$work/out$n" || { echo "run $n: window 10 did not show content 19"; fail=1; }
+  if [ $n = 1 ]; then
+    order=$(grep -E "^Reward claim: |^Reward popup: (the video|the operation|completed)|^Online operations: |^Menus: top" "$work/out$n" | tr '\n' '|')
+    case "$order" in
+      *"Reward claim: the bonus is asked for (kind 2)|"*"Reward popup: the video is ready; the operation is requested (kind 2)|Online operations: not enabled; the request is answered with status 1|Reward popup: the operation did not run (status 1)|Reward claim: no bonus; nothing is granted|"*"Menus: top 0 content 0 busy false|") ;;
+      *) echo "run 1: the bonus path: $order"; fail=1 ;;
+    esac
+    grep -qF "Reward claim: the bonus is granted" "$work/out1" && { echo "run 1: a bonus granted that was not earned"; fail=1; }
+    grep -qF "Badges: the chest flies" "$work/out1" && { echo "run 1: a chest flew"; fail=1; }
+    # The fight's kills may pay coins and drop rewards beside it; the chest stays locked and pending.
+    echo "$after" | awk '{ n = 0; for (i = 2; i <= NF; ++i) if ($i == 7) ++n; if (n != 1) exit 1 }' || { echo "run 1: the locked chest is not pending once ($after)"; fail=1; }
+  else
+    grep -qF "Reward claim: declined" "$work/out2" || { echo "run 2: not declined"; fail=1; }
+    grep -qF "Badges: the chest flies from badge 2" "$work/out2" || { echo "run 2: the plain chest did not fly in"; fail=1; }
+    grep -qF "Reward popup: " "$work/out2" && { echo "run 2: the bonus popup opened on a decline"; fail=1; }
+    paid=$(grep -F "Badges: the chest flies from badge 2" "$work/out2" | head -1 | sed -E 's/.*icons: ([0-9.]+) to element 0.*/\1/')
+    echo "$before|$after|$paid" | awk -F'|' '{ split($1, b, " "); n = split($2, a, " "); if (a[1] + 0 < b[1] + $3 || $3 + 0 <= 0) exit 1;
+      for (i = 2; i <= n; ++i) if (a[i] == 7 || a[i] == 6) exit 1 }' || { echo "run 2: the chest was not paid ($paid) and taken off ($before; $after)"; fail=1; }
+  fi
+done
+exit $fail
