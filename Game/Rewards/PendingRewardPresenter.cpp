@@ -31,6 +31,7 @@
 #include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/RewardPopup.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Time.h"
@@ -441,7 +442,10 @@ void PendingRewardPresenter::OpenChestClaimPopup(std::shared_ptr<Reward> chest)
         self->m_ClaimRoutine = self->StartCoroutine(self->ChestFlightRoutine(chest));
     };
     Log(std::string(kLogPrefix) + "the locked chest is offered with a bonus");
-    menus->OpenMenu(RewardClaimPopup::kWindowId, RewardClaimPopup::kMenuId, box, false, true, 0.0f);
+    // The window takes its own parameters and hands the content's on.
+    OrvanEngine::Ref<ContentPopupMenu::InputParameters> window = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+    window->MenuContentParams = box;
+    menus->OpenMenu(RewardClaimPopup::kWindowId, RewardClaimPopup::kMenuId, window, false, true, 0.0f);
 }
 
 OrvanEngine::Enumerator PendingRewardPresenter::ChestFlightRoutine(std::shared_ptr<Reward> chest)

@@ -40,11 +40,17 @@ ContentPopupMenu* RewardClaimPopup::Host() const { return dynamic_cast<ContentPo
 
 void RewardClaimPopup::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
 {
-    auto* given = dynamic_cast<InputParams*>(parameters.Get());
-    if (!given)
-        ThrowInvalidCast("Specified cast is not valid.");
-    m_Reward = given->OfferedReward;
-    m_OnDeclined = given->OnDeclined;
+    m_Reward = nullptr;
+    m_OnDeclined = nullptr;
+    // Opened bare (the menu check does): the offer shows with nothing at stake, and its button does nothing.
+    if (parameters)
+    {
+        auto* given = dynamic_cast<InputParams*>(parameters.Get());
+        if (!given)
+            ThrowInvalidCast("Specified cast is not valid.");
+        m_Reward = given->OfferedReward;
+        m_OnDeclined = given->OnDeclined;
+    }
     ContentPopupMenu* host = Host();
     if (!host)
         ThrowInvalidCast("Specified cast is not valid.");
@@ -78,7 +84,7 @@ void RewardClaimPopup::Bind(bool on)
 void RewardClaimPopup::OnClaimClicked()
 {
     const OrvanEngine::Ref<MenuManager>& menus = Ui::ServiceRegistry::get_MenuManager();
-    if (!menus || menus->get_IsBusy())
+    if (!menus || menus->get_IsBusy() || !m_Reward)
         return;
     if (IUiEvents* events = Ui::ServiceRegistry::get_Events())
         events->RaiseRewardClaimRedirected(m_Reward.get());

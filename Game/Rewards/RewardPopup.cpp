@@ -121,13 +121,20 @@ OrvanEngine::Ref<OrvanEngine::ScriptObject> RewardPopup::NewRequest() const
 
 OrvanEngine::Enumerator RewardPopup::OpenRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
 {
+    m_LastResult.reset();
+    m_Done = m_ResultReceived = m_CompletionStarted = false;
+    ++m_Session;
+    if (!parameters)
+    {
+        // Opened bare (the menu check does): nothing at stake, no operation, nobody to tell.
+        m_Parameters = InputParameters();
+        Log(std::string(kLogPrefix) + "opened without parameters; nothing is asked for");
+        co_return;
+    }
     auto* box = dynamic_cast<Input*>(parameters.Get());
     if (!box)
         ThrowInvalidCast("Specified cast is not valid.");
     m_Parameters = box->value;
-    m_LastResult.reset();
-    m_Done = m_ResultReceived = m_CompletionStarted = false;
-    ++m_Session;
     reward_popup_detail::ShowObject(OrvanEngine::Ref<OrvanEngine::Component>(PanelA ? PanelA->get_transform() : nullptr), true);
     reward_popup_detail::ShowObject(OrvanEngine::Ref<OrvanEngine::Component>(PanelB ? PanelB->get_transform() : nullptr), true);
     // The wait for the video runs beside the framework, which is free again at once.

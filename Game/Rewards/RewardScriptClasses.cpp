@@ -51,7 +51,7 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnTap", &CeremonyMenu::OnTap)
         .Method("SkipAll", &CeremonyMenu::SkipAll);
     img.Class<RewardPopup::Input>("Game", "RewardPopupInput");
-    img.Class<RewardOperationRequest>("Game", "RewardOperationRequest").Base<AdViewRequest>();
+    img.Class<RewardOperationRequest>("Game", "RewardOperationRequest");
     img.Class<RewardPopup>("Game", "RewardPopup")
         .Base<CanvasMenuBase>()
         .Field("PanelA", &RewardPopup::PanelA)

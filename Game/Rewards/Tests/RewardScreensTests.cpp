@@ -586,9 +586,12 @@ struct BadgeBoardWorld : CeremonyWorld
         board = go->AddComponent<PendingRewardPresenter>();
         board->BadgeContainer = container;
         go->SetActive(true);
+        // No video is ready unless a case says so: a locked chest opens at once.
+        RewardPopup::TestGate() = [] { return false; };
     }
     void TearDown() override
     {
+        RewardPopup::TestGate() = nullptr;
         board = nullptr;
         HudBadgePool::Current() = nullptr;
         AppSettings::TierOverride = keptTier;
@@ -911,6 +914,7 @@ Ref<RewardPopup> BuildRewardPopup()
     Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window24");
     const Ref<OrvanEngine::Transform> top(go->AddComponent<OrvanEngine::RectTransform>().Get());
     go->AddComponent<OrvanEngine::Canvas>();
+    go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
     go->AddComponent<OrvanEngine::CanvasGroup>();
     Ref<OrvanEngine::RectTransform> content = RewardScreenChild(top, "Content");
     content->get_gameObject()->AddComponent<OrvanEngine::CanvasGroup>();
@@ -1144,8 +1148,9 @@ TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlai
             pendingWhenOpened = player().rewards.size();
         }
     }));
-    const std::shared_ptr<Reward> locked = BadgeBoardChest(7, 250);
-    player().rewards = {locked};
+    // Badge 2 counts the ready chests; its tap takes the locked one first.
+    const std::shared_ptr<Reward> ready = BadgeBoardChest(6, 30), locked = BadgeBoardChest(7, 250);
+    player().rewards = {ready, locked};
     board->RefreshChestBadges();
     Tap(2);
     UntilTop(RewardClaimPopup::kWindowId);
@@ -1153,7 +1158,7 @@ TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlai
     EXPECT_EQ(manager->GetTopMenu()->ShownContentId(), RewardClaimPopup::kMenuId);
     EXPECT_EQ(claim->get_OfferedReward(), locked);
     EXPECT_EQ(Coins(), 0) << "nothing paid while it is offered";
-    EXPECT_EQ(player().rewards.size(), 1u);
+    EXPECT_EQ(player().rewards.size(), 2u);
     claim->OnClaimClicked();
     UntilTop(RewardPopup::kMenuId);
     EXPECT_EQ(popup->get_Parameters().Kind, 2) << "a main-game floor";
@@ -1161,18 +1166,20 @@ TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlai
     ASSERT_EQ(manager->GetTopMenuId(), CeremonyMenu::kMenuId);
     EXPECT_EQ(ceremonies, 1);
     EXPECT_EQ(coinsWhenOpened, 250) << "the chest's content paid the frame the ceremony opens";
-    EXPECT_EQ(pendingWhenOpened, 0u) << "and off the pending list";
+    EXPECT_EQ(pendingWhenOpened, 1u) << "and off the pending list";
     EXPECT_EQ(window->get_Parameters().SingleReward, locked);
     EXPECT_FALSE(window->get_Parameters().GrantRewards) << "the ceremony grants nothing again";
     for (int32_t f = 0; f < 600 && manager->GetTopMenuId() != 0; ++f)
         Frame();
     EXPECT_EQ(Coins(), 250) << "paid once";
     EXPECT_FALSE(saves->written.empty());
+    ASSERT_EQ(player().rewards.size(), 1u);
+    EXPECT_EQ(player().rewards[0], ready);
 
     // Declined: the window closes, the chest opens as a ready one and flies in.
     const std::shared_ptr<Reward> second = BadgeBoardChest(7, 999);
-    player().rewards = {second};
-    board->RefreshChestBadges();
+    player().rewards = {ready, second};
+    Frames(30);
     Tap(2);
     UntilTop(RewardClaimPopup::kWindowId);
     ASSERT_EQ(manager->GetTopMenuId(), RewardClaimPopup::kWindowId);
@@ -1180,22 +1187,22 @@ TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlai
     Frames(60);
     EXPECT_EQ(manager->GetTopMenuId(), 0);
     EXPECT_EQ(Coins(), 320) << "the floor's amount, not the bonus";
-    EXPECT_TRUE(player().rewards.empty());
+    ASSERT_EQ(player().rewards.size(), 1u);
+    EXPECT_EQ(player().rewards[0], ready);
     EXPECT_EQ(ceremonies, 1);
 
     // The bonus not earned (the online operations not enabled): nothing paid, the chest still there.
     NetworkReachability::TestRunner() = nullptr;
     const std::shared_ptr<Reward> third = BadgeBoardChest(7, 40);
-    player().rewards = {third};
-    board->RefreshChestBadges();
+    player().rewards = {ready, third};
     Tap(2);
     UntilTop(RewardClaimPopup::kWindowId);
     claim->OnClaimClicked();
     Frames(80);
     EXPECT_EQ(manager->GetTopMenuId(), 0) << "the claim popup's answer closes the bonus popup";
     EXPECT_EQ(Coins(), 320);
-    ASSERT_EQ(player().rewards.size(), 1u);
-    EXPECT_EQ(player().rewards[0], third);
+    ASSERT_EQ(player().rewards.size(), 2u);
+    EXPECT_EQ(player().rewards[1], third);
     EXPECT_EQ(third->type, 7) << "still locked";
     EXPECT_EQ(ceremonies, 1);
     RewardOps::ConvertedAmount() = keptAmount;
