@@ -1,10 +1,11 @@
 #!/bin/sh
 # A locked chest's bonus offer through the real program, on a placed save
-# holding one locked chest, against the stand-in game server (the session must
+# holding a ready chest and a locked one, against the stand-in game server (the session must
 # be synchronised for a video to count as ready). The scenario stands in for
 # the ad mediation's native side and reports a video available; the HUD then
-# shows badge 2, and a tap on it opens the claim popup (window 10, content 19)
-# instead of opening the chest at once.
+# shows badge 2 (it counts the ready chest), and a tap on it takes the locked
+# chest first: the claim popup (window 10, content 19) offers it instead of
+# opening it at once.
 # Run 1: the popup's button asks for the bonus: window 24 opens, waits for the
 # video and asks the online operations, which are not enabled in this build
 # (status 1): the bonus is not earned, every window closes and the chest stays
@@ -30,7 +31,7 @@ place() {
   "$python" - "$template" <<'PY' | put_save
 import json, sys
 save = json.load(open(sys.argv[1]))
-save["rewards"] = [{"type": 7, "kind1Shares": [999]}]
+save["rewards"] = [{"type": 6, "kind1Shares": [50]}, {"type": 7, "kind1Shares": [999]}]
 print(json.dumps(save))
 PY
 }
@@ -92,7 +93,7 @@ for n in 1 2; do
     grep -qF "Reward popup: " "$work/out2" && { echo "run 2: the bonus popup opened on a decline"; fail=1; }
     paid=$(grep -F "Badges: the chest flies from badge 2" "$work/out2" | head -1 | sed -E 's/.*icons: ([0-9.]+) to element 0.*/\1/')
     echo "$before|$after|$paid" | awk -F'|' '{ split($1, b, " "); n = split($2, a, " "); if (a[1] + 0 < b[1] + $3 || $3 + 0 <= 0) exit 1;
-      for (i = 2; i <= n; ++i) if (a[i] == 7 || a[i] == 6) exit 1 }' || { echo "run 2: the chest was not paid ($paid) and taken off ($before; $after)"; fail=1; }
+      for (i = 2; i <= n; ++i) if (a[i] == 7) exit 1 }' || { echo "run 2: the chest was not paid ($paid) and taken off ($before; $after)"; fail=1; }
   fi
 done
 exit $fail
