@@ -1,6 +1,7 @@
 // The main screen's pieces: the loading window's tip turn over stored indices
 // (hostile ones included), what one opening shows, the floor the entry offers,
-// and an end-of-floor flow that fails on the way.
+// end-of-floor flows that fail on the way, the victory storm's frames and when
+// the mode's introduction is due.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,6 +16,8 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
+#include "Game/Hud/MainScreen/FloorCompletionSequence.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
@@ -200,6 +203,104 @@ TEST_F(MainScreenWorld, AFlowWhosePartsFailStillRaisesTheCueAndTheSequencesEndAn
     for (const char* part : {"the walk-off failed", "the load of the next floor failed", "the close of the loading window failed"})
         EXPECT_EQ(MessagesWith(log, part).size(), 1u) << part;
     EXPECT_EQ(MessagesWith(log, "events 15 and 132 raised; no floor is in play after an error").size(), 1u);
+}
+TEST(FloorCompletionStorm, TheWhiteFadeStartsOnceFromThreeQuartersAndTheStormStaysBelowItsTop)
+{
+    struct Case
+    {
+        float progress;
+        bool fading;
+        float gravity, rate;
+        bool starts;
+    };
+    const Case cases[] = {
+        {0.0f, false, 0.0f, 20.0f, false},
+        {0.5f, false, 15000.0f, 40.0f, false},
+        {0.7499f, false, 22497.0f, 49.996f, false},
+        {0.75f, false, 22500.0f, 50.0f, true},   // the frame the fade begins
+        {0.8f, true, 24000.0f, 52.0f, false},    // a running fade is not started again
+        {1.0f, false, 30000.0f, 60.0f, true},
+        {-2.0f, false, 0.0f, 20.0f, false},      // outside 0..1: clamped
+        {7.0f, true, 30000.0f, 60.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        const FloorCompletionSequence::StormFrame f = FloorCompletionSequence::Storm(c.progress, c.fading);
+        EXPECT_NEAR(f.gravity, c.gravity, 0.5f) << c.progress;
+        EXPECT_NEAR(f.rate, c.rate, 0.001f) << c.progress;
+        EXPECT_EQ(f.startsFade, c.starts) << c.progress;
+    }
+}
+
+TEST_F(MainScreenWorld, ASequenceWhosePartsFailStillRaisesTheCueAndTheSequencesEndAndLogsEachFailure)
+{
+    // No coroutine service, floor table, runner or menus: every part fails as it starts.
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    int32_t cues = 0, ends = 0;
+    IGameEvents& hub = *ServiceRegistry::get_Events();
+    hub.add_HeroCue(GameEvent015Handler::Lambda([&cues](Character*) { ++cues; }));
+    hub.add_ModeSequenceFinished(GameEvent132Handler::Lambda([&ends]() { ++ends; }));
+    ScriptLogCapture log;
+    const std::shared_ptr<FloorCompletionSequence> sequence = FloorCompletionSequence::Create("ON");
+    OrvanEngine::Enumerator routine = sequence->Run();
+    int32_t steps = 0;
+    while (routine->MoveNext() && ++steps < 1000)
+        Frame();
+    EXPECT_LT(steps, 1000);
+    EXPECT_TRUE(sequence->get_Failed());
+    EXPECT_EQ(cues, 1);
+    EXPECT_EQ(ends, 1);
+    for (const char* part : {"the celebration failed", "the storm failed", "the load of the next floor failed", "the close of the loading window failed"})
+        EXPECT_EQ(MessagesWith(log, part).size(), 1u) << part;
+    EXPECT_EQ(MessagesWith(log, "Completion: events 15 and 132 raised; no floor is in play after an error").size(), 1u);
+}
+
+TEST_F(MainScreenWorld, TheModesIntroductionIsDueOnlyForAPlayerWhoHasNotSeenItWithTheModeOn)
+{
+    auto controller = std::make_shared<ModeController>();
+    struct Case
+    {
+        bool player, seen, controller, active, due;
+    };
+    const Case cases[] = {
+        {true, false, true, true, true},
+        {true, true, true, true, false},     // seen once: never again
+        {true, false, true, false, false},   // the mode is off
+        {true, false, false, false, false},  // no mode at all
+        {false, false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        model->player->modeIntroSeen = c.seen;
+        controller->SetActive(c.active);
+        Mode::ServiceRegistry::set_Controller(c.controller ? controller : nullptr);
+        EXPECT_EQ(EndOfFloorFlow::ShouldShowModeIntro(c.player ? model->player.get() : nullptr), c.due) << c.seen << c.controller << c.active;
+    }
+    // Not due: the routine ends at once and leaves the flag alone.
+    model->player->modeIntroSeen = false;
+    controller->SetActive(false);
+    OrvanEngine::Enumerator routine = EndOfFloorFlow::ModeIntroRoutine(model->player.get());
+    EXPECT_FALSE(routine->MoveNext());
+    EXPECT_FALSE(model->player->modeIntroSeen);
+    Mode::ServiceRegistry::set_Controller(nullptr);
+}
+
+TEST_F(MainScreenWorld, AModeFlowWithoutAModeControllerLogsItsLoadAndStillRaisesBothEvents)
+{
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    int32_t ends = 0;
+    ServiceRegistry::get_Events()->add_ModeSequenceFinished(GameEvent132Handler::Lambda([&ends]() { ++ends; }));
+    ScriptLogCapture log;
+    const std::shared_ptr<EndOfFloorFlow> flow = EndOfFloorFlow::CreateForMode(true, "On");
+    OrvanEngine::Enumerator routine = flow->Run();
+    int32_t steps = 0;
+    while (routine->MoveNext() && ++steps < 1000)
+        Frame();
+    EXPECT_TRUE(flow->get_Failed());
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(MessagesWith(log, "the load of the next floor failed").size(), 1u);
+    EXPECT_TRUE(MessagesWith(log, "the mode is on").empty());
+    EXPECT_FALSE(model->player->modeIntroSeen);
 }
 } // namespace
 } // namespace Game::test

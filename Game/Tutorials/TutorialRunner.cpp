@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
+#include "Game/Hud/MainScreen/FloorCompletionSequence.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
@@ -150,6 +151,27 @@ void TutorialRunner::EnqueueSource(std::shared_ptr<IEndOfFloorFlow> source)
         return;
     // The source lives as long as its routine.
     Enqueue([](std::shared_ptr<IEndOfFloorFlow> flow) -> OrvanEngine::Enumerator { GAME_RUN_TO_END(flow->Run()); }(source), "end-of-floor sequence");
+}
+
+void TutorialRunner::StartFloorCompletion(const std::string& title)
+{
+    StopAll();
+    EnqueueSource(FloorCompletionSequence::Create(title));
+}
+
+void TutorialRunner::StartFloorEndFlow(bool mode, const std::string& message)
+{
+    StopAll();
+    if (mode)
+        EnqueueSource(EndOfFloorFlow::CreateForMode(true, message));
+    else
+        EnqueueSource(FloorCompletionSequence::Create(message));
+}
+
+void TutorialRunner::StartLeaveFlow(std::shared_ptr<FloorState> floor, const std::string& message)
+{
+    StopAll();
+    EnqueueSource(EndOfFloorFlow::CreateForMainFloor(std::move(floor), message));
 }
 
 void TutorialRunner::OnEnable()

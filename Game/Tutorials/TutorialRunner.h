@@ -18,6 +18,7 @@ namespace Game
 {
 class Battlefield;
 class Character;
+class FloorState;
 class IEndOfFloorFlow;
 
 class TutorialRunner : public OrvanEngine::MonoBehaviour, public Ui::ITutorialStarter
@@ -52,6 +53,13 @@ public:
     void StartFloorTransition();
     void StartRevive(int32_t mode, float strength);
     void EnqueueSource(std::shared_ptr<IEndOfFloorFlow> source);
+    // Interrupting: the running routines stop and the floor's end plays next.
+    // The victory sequence with its title.
+    void StartFloorCompletion(const std::string& title);
+    // The walk-off that switches the mode on when the flag is set; the victory sequence otherwise.
+    void StartFloorEndFlow(bool mode, const std::string& message);
+    // The walk-off of a main floor.
+    void StartLeaveFlow(std::shared_ptr<FloorState> floor, const std::string& message);
 
     // Engine messages.
     void OnEnable();

@@ -28,6 +28,7 @@
 #include "Game/Screens/Settings/SoundSetting.h"
 #include "Game/Rewards/RewardCommands.h"
 #include "Game/Shop/ShopCommands.h"
+#include "Game/Hud/MainScreen/FloorCompletionSequence.h"
 #include "Game/Hud/MainScreen/ResultNotice.h"
 
 namespace Game
@@ -67,6 +68,7 @@ void OperationCommands::RegisterAll()
     HeroCommands::RegisterAll();
     ShopCommands::RegisterAll();
     ResultNotice::RegisterConsoleWord();
+    FloorCompletionSequence::RegisterConsoleWord();
     SocialCommands::RegisterAll();
     PresentationCommands::RegisterAll();
     MissionOps::RegisterCommand();

@@ -226,6 +226,8 @@ public:
     int32_t floorIndex = -1;
     // The loading window's next tip; clamped into the tip list where it is used.
     int32_t nextTipIndex = 0;
+    // The mode's introduction has been shown once; it is not shown again.
+    bool modeIntroSeen = false;
     int64_t savedTime = 0;
     int64_t progressBudget = 0;
     int64_t lastCollectTime = 0;

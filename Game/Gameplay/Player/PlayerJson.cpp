@@ -174,7 +174,8 @@ const StoredFields<Player>& PlayerFields()
             "ascensionIntroA", &P::ascensionIntroA)("ascensionIntroB", &P::ascensionIntroB)("unlockEntries", &P::unlockEntries)(
             "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("promotionStates", &P::promotionStates)("missions", &P::missions)(
             "completedRoutines", &P::completedRoutines)("reportedIds", &P::reportedIds)(
-            "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits);
+            "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits)(
+            "modeIntroSeen", &P::modeIntroSeen);
     });
     return fields;
 }

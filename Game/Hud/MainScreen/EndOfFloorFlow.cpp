@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Floors/FloorRunOps.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -30,10 +31,20 @@ namespace
 {
 void EndOfFloorLog(const std::string& text) { Log(std::string(EndOfFloorFlow::kLogPrefix) + text); }
 
+OrvanEngine::Ref<MenuManager> EndOfFloorManager() { return Ui::ServiceRegistry::get_MenuManager(); }
+
+Player* EndOfFloorPlayer()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+
+} // namespace
+
 // Steps a part of the flow to its end, handing on what it yields; an error is
 // logged, marks the flow failed and ends the part, and the flow goes on.
 // The part is made inside the guard: a routine runs up to its first step as it is made.
-OrvanEngine::Enumerator EndOfFloorGuarded(std::function<OrvanEngine::Enumerator()> make, std::string name, std::shared_ptr<bool> failed)
+OrvanEngine::Enumerator RunEndOfFloorPart(std::function<OrvanEngine::Enumerator()> make, std::string name, std::shared_ptr<bool> failed, std::string prefix)
 {
     OrvanEngine::Enumerator part;
     for (;;)
@@ -47,7 +58,7 @@ OrvanEngine::Enumerator EndOfFloorGuarded(std::function<OrvanEngine::Enumerator(
         }
         catch (const std::exception& e)
         {
-            LogError(std::string(EndOfFloorFlow::kLogPrefix) + "the " + name + " failed: " + ErrorMessage(e));
+            LogError(prefix + "the " + name + " failed: " + ErrorMessage(e));
             *failed = true;
             more = false;
         }
@@ -57,26 +68,45 @@ OrvanEngine::Enumerator EndOfFloorGuarded(std::function<OrvanEngine::Enumerator(
     }
 }
 
-OrvanEngine::Ref<MenuManager> EndOfFloorManager() { return Ui::ServiceRegistry::get_MenuManager(); }
-
-Player* EndOfFloorPlayer()
-{
-    IGameModel* model = ServiceRegistry::get_Game();
-    return model ? model->get_Player() : nullptr;
-}
-
 // The active hero, none for a player without one (the record's lookup throws there).
-Character* EndOfFloorHero(const Player* player)
+Character* EndOfFloorFlow::ActiveHero(const Player* player)
 {
     if (!player || player->activeCharacterIndex < 0 || player->activeCharacterIndex >= static_cast<int32_t>(player->characters.size()))
         return nullptr;
     return player->get_ActiveCharacter();
 }
-} // namespace
-
 std::shared_ptr<EndOfFloorFlow> EndOfFloorFlow::CreateForMainFloor(std::shared_ptr<FloorState> floor, std::string message)
 {
     return std::shared_ptr<EndOfFloorFlow>(new EndOfFloorFlow(std::move(floor), std::move(message)));
+}
+
+std::shared_ptr<EndOfFloorFlow> EndOfFloorFlow::CreateForMode(bool mode, std::string message)
+{
+    std::shared_ptr<EndOfFloorFlow> flow(new EndOfFloorFlow(nullptr, std::move(message)));
+    flow->m_ModeSwitch = mode ? 1 : 0;
+    return flow;
+}
+
+bool EndOfFloorFlow::ShouldShowModeIntro(const Player* player)
+{
+    const std::shared_ptr<ModeController>& controller = Mode::ServiceRegistry::get_Controller();
+    return player && !player->modeIntroSeen && controller && controller->get_IsActive();
+}
+
+OrvanEngine::Enumerator EndOfFloorFlow::ModeIntroRoutine(Player* player)
+{
+    if (!ShouldShowModeIntro(player))
+        co_return;
+    MenuManager& manager = Deref(EndOfFloorManager().Get());
+    if (const auto opening = manager.OpenMenuWhenFree(kIntroWindow, kIntroContent))
+        co_yield opening;
+    EndOfFloorLog("the mode's introduction is open, top menu " + std::to_string(manager.GetTopMenuId()));
+    if (const auto closed = Deref(EndOfFloorManager().Get()).WaitUntilMenuClosed(kIntroWindow))
+        co_yield closed;
+    // The record may have been replaced meanwhile: the flag goes on the player of now.
+    if (Player* now = EndOfFloorPlayer())
+        now->modeIntroSeen = true;
+    EndOfFloorLog("the mode's introduction is closed and will not show again");
 }
 
 OrvanEngine::Enumerator EndOfFloorFlow::Run() { return RunRoutine(shared_from_this()); }
@@ -85,28 +115,33 @@ OrvanEngine::Enumerator EndOfFloorFlow::RunRoutine(std::shared_ptr<EndOfFloorFlo
 {
     *self->m_Failed = false;
     EndOfFloorFlow* flow = self.get();
-    GAME_RUN_TO_END(EndOfFloorGuarded([flow] { return flow->WalkOffRoutine(); }, "walk-off", self->m_Failed));
-    GAME_RUN_TO_END(EndOfFloorGuarded([flow] { return flow->LoadRoutine(); }, "load of the next floor", self->m_Failed));
-    GAME_RUN_TO_END(EndOfFloorGuarded([flow] { return flow->FinishRoutine(); }, "close of the loading window", self->m_Failed));
+    GAME_RUN_TO_END(RunEndOfFloorPart([flow] { return flow->WalkOffRoutine(); }, "walk-off", self->m_Failed, kLogPrefix));
+    GAME_RUN_TO_END(RunEndOfFloorPart([flow] { return flow->LoadRoutine(); }, "load of the next floor", self->m_Failed, kLogPrefix));
+    GAME_RUN_TO_END(RunEndOfFloorPart([flow] { return flow->FinishRoutine(); }, "close of the loading window", self->m_Failed, kLogPrefix));
     // Whatever failed on the way, the menus go and both events are raised.
     if (const OrvanEngine::Ref<MenuManager> manager = EndOfFloorManager(); manager && manager->GetTopMenuId() != 0)
         manager->CloseAllMenusAtOnce();
     Player* player = EndOfFloorPlayer();
     if (IGameEvents* events = ServiceRegistry::get_Events())
     {
-        events->RaiseHeroCue(EndOfFloorHero(player));
+        events->RaiseHeroCue(ActiveHero(player));
         events->RaiseModeSequenceFinished();
     }
     IGameModel* model = ServiceRegistry::get_Game();
     const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     EndOfFloorLog("events 15 and 132 raised" + (floor ? "; floor " + std::to_string(floor->floorNumber) + " is in play" : std::string("; no floor is in play")) +
                   (*self->m_Failed ? " after an error" : ""));
+    GAME_RUN_TO_END(RunEndOfFloorPart([] { return ModeIntroRoutine(EndOfFloorPlayer()); }, "mode's introduction", self->m_Failed, kLogPrefix));
 }
 
 OrvanEngine::Enumerator EndOfFloorFlow::WalkOffRoutine()
 {
     ICoroutineService& coroutines = Deref(ServiceRegistry::get_Coroutines());
-    EndOfFloorLog("floor " + std::to_string(m_Floor ? m_Floor->floorNumber : 0) + " is won; the walk-off begins");
+    // A mode flow walks off the floor in play.
+    if (!m_Floor && m_ModeSwitch >= 0)
+        if (auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()))
+            m_Floor = model->currentFloor;
+    EndOfFloorLog("floor " + std::to_string(m_Floor ? m_Floor->floorNumber : 0) + (m_ModeSwitch >= 0 ? " is left" : " is won") + "; the walk-off begins");
     co_yield coroutines.RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Outro, 0.0f), 0.0f);
     if (const auto closing = Deref(EndOfFloorManager().Get()).CloseAllMenus())
         co_yield closing;
@@ -132,6 +167,13 @@ OrvanEngine::Enumerator EndOfFloorFlow::WalkOffRoutine()
 
 OrvanEngine::Enumerator EndOfFloorFlow::LoadRoutine()
 {
+    if (m_ModeSwitch >= 0)
+    {
+        // The controller must be there: a missing one is the error the guard logs.
+        Deref(Mode::ServiceRegistry::get_Controller().get());
+        ModeOps::SetModeActive(EndOfFloorPlayer(), m_ModeSwitch == 1);
+        EndOfFloorLog(m_ModeSwitch == 1 ? "the mode is on" : "the mode is off");
+    }
     if (Player* player = EndOfFloorPlayer())
         SaveOps::Save(player);
     m_NextFloor = MainScreenController::NextFloorNumber();

@@ -7,6 +7,7 @@
 // logged and the flow still loads the next floor, closes the window and raises
 // both events, so the screen is never left covered.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,9 @@
 
 namespace Game
 {
+class Character;
 class FloorState;
+class Player;
 
 class IEndOfFloorFlow
 {
@@ -22,6 +25,11 @@ public:
     virtual ~IEndOfFloorFlow() = default;
     virtual OrvanEngine::Enumerator Run() = 0;
 };
+
+// Steps a part of a flow to its end, handing on what it yields; an error is
+// logged under the prefix, marks the flow failed and ends the part, and the
+// flow goes on.
+OrvanEngine::Enumerator RunEndOfFloorPart(std::function<OrvanEngine::Enumerator()> make, std::string name, std::shared_ptr<bool> failed, std::string prefix);
 
 class EndOfFloorFlow final : public IEndOfFloorFlow, public std::enable_shared_from_this<EndOfFloorFlow>
 {
@@ -35,7 +43,18 @@ public:
 
     // The walk-off of the main floors: the floor is left and the floor after the player's last one entered.
     static std::shared_ptr<EndOfFloorFlow> CreateForMainFloor(std::shared_ptr<FloorState> floor, std::string message);
+    // The walk-off that switches the game mode on (or off) before the next floor loads;
+    // with the mode on and its introduction not seen, the introduction (content 80) follows once.
+    static std::shared_ptr<EndOfFloorFlow> CreateForMode(bool mode, std::string message);
+    static constexpr int32_t kIntroWindow = 27;
+    static constexpr int32_t kIntroContent = 80;
+    // The player is there, has not seen the introduction, and the mode is on.
+    static bool ShouldShowModeIntro(const Player* player);
+    // Content 80 in window 27 when due; the flag is set once it is closed.
+    static OrvanEngine::Enumerator ModeIntroRoutine(Player* player);
     OrvanEngine::Enumerator Run() override;
+    // The active hero, none for a player without one (the record's lookup throws there).
+    static Character* ActiveHero(const Player* player);
     // Whether a part of the last run failed (it was logged).
     bool get_Failed() const { return *m_Failed; }
     const std::string& get_Message() const { return m_Message; }
@@ -50,6 +69,8 @@ private:
 
     std::shared_ptr<FloorState> m_Floor;
     std::string m_Message;
+    // A mode flow's switch: 1 on, 0 off; -1 for the main floors' walk-off.
+    int32_t m_ModeSwitch = -1;
     std::shared_ptr<bool> m_Failed = std::make_shared<bool>(false);
     int32_t m_NextFloor = 0;
 };

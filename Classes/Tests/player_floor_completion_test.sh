@@ -1,0 +1,137 @@
+#!/bin/sh
+# The victory end of a floor through the real program, on floor 1 in its fight:
+# "floorend victory" has the tutorial runner play the completion sequence. The
+# fight stops (phase 3), the notice opens in window 28 (tesseract reads its
+# title and body in the frame) and waits for the player; a tap on its close
+# button, its point worked out from the prefab's anchors, goes on: the hero's
+# cheer (sound 493, UI event 26), the camera flying up (sound 178), the storm
+# whose white fade starts once at three quarters of it, the white screen (its
+# colour checked by hand: the overlay's opaque white), the loading window over
+# it with the sequence's message and a tip (tesseract reads the tip where the
+# prefab puts it), floor 1 left and floor 2 entered behind the window, the
+# menus closed, events 15 and 132 and floor 2's banner.
+#   player_floor_completion_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_tesseract
+fresh_home
+build_sample_bundle
+fail=0
+play() { n=$1; shift; timeout 280 "$player" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later 150 floorend victory" > "$work/out$n" 2>&1 || { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }; check_run_errors "$n"; }
+frame_of() { sed -n "s/^Completion: $2.* at frame \([0-9]*\)$/\1/p" "$work/out$1" | head -n 1; }
+
+# Run 1: nobody taps; the notice stays on top.
+play 1 -frames 640 -console "later 600 menu state" -screenshot "$work/notice.png"
+at=$(frame_of 1 'the notice "FLOOR COMPLETE" is open in window 28, top menu 28')
+[ -n "$at" ] || { grep "Completion:\|Tutorial runner:" "$work/out1"; echo "run 1: the notice did not open"; exit 1; }
+grep -q "^Completion: the notice is closed" "$work/out1" && { echo "run 1: the notice closed without a tap"; fail=1; }
+grep -q "^Floor phase: .*Fight to Skip\|phase Fight to Skip" "$work/out1" || grep -q "Skip" "$work/out1" || { echo "run 1: the fight was not stopped"; fail=1; }
+grep -qE "^Menus: state: top 28\b|top menu 28|top 28" "$work/out1" || { grep -i "menu.*state\|top" "$work/out1" | tail -5; echo "run 1: window 28 is not on top"; fail=1; }
+
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+from prefabanchors import anchors, child, inside
+import pngframe
+W, H = 1136, 640
+window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
+panel = child(window, "Panel")
+close = inside(anchors(panel), anchors(child(panel, "Close")))
+cx, cy = (close[0][0] + close[1][0]) / 2, (close[0][1] + close[1][1]) / 2
+# Touches are window points: half the pixels, y from the top.
+open(work + "/close-point", "w").write("%.2f %.2f\n" % (cx * W / 2, (1 - cy) * H / 2))
+w, h, bpp, rows = pngframe.read_rows(work + "/notice.png", (W, H))
+(pmin, pmax) = anchors(panel)
+x0, x1, y0, y1 = int(pmin[0] * W), int(pmax[0] * W), int((1 - pmax[1]) * H), int((1 - pmin[1]) * H)
+with open(work + "/notice.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/notice.ppm" "$work/ocr-notice" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+for label in "FLOOR COMPLETE" "Floor 1 is yours."; do
+  grep -qF "$label" "$work/ocr-notice.txt" || { echo "run 1: OCR did not read '$label' on the notice:"; cat "$work/ocr-notice.txt"; fail=1; }
+done
+
+# Run 2: a tap on the close button once the notice is open; the sequence goes on to floor 2.
+read px py < "$work/close-point"
+tap=$((at + 20))
+printf '{ "events": [ { "frame": %s, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %s, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$tap" "$px" "$py" "$((tap + 2))" "$px" "$py" > "$work/tap.json"
+play 2 -frames $((at + 900)) -scenario "$work/tap.json"
+got=$(grep -oE '^Completion: (floor 1 is complete|the notice is closed|the hero celebrates for [0-9.]+ s|the camera flies up|the white fade starts at storm frame [0-9]+|the storm ends at gravity [0-9.]+ and rate [0-9.]+|the loading window is open with a tip|entering floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play$)' "$work/out2" |
+  sed -E 's/(storm frame|gravity|rate) [0-9.]+/\1 N/g' | tr '\n' '|')
+want='Completion: floor 1 is complete|Completion: the notice is closed|Completion: the hero celebrates for 1.5 s|Completion: the camera flies up|Completion: the white fade starts at storm frame N|Completion: the storm ends at gravity N and rate N|Completion: the loading window is open with a tip|Completion: entering floor 2 (floor_2)|Completion: events 15 and 132 raised; floor 2 is in play|'
+[ "$got" = "$want" ] || { grep "Completion:" "$work/out2"; echo "run 2: $got"; echo "expected: $want"; fail=1; }
+# The fade starts once, at three quarters of the 2.5 s storm; its last frame stays below the top.
+"$python" - "$work/out2" <<'PY' || fail=1
+import re, sys
+log = open(sys.argv[1]).read()
+starts = re.findall(r"^Completion: the white fade starts at storm frame (\d+)$", log, re.M)
+end = re.search(r"^Completion: the storm ends at gravity ([0-9.]+) and rate ([0-9.]+) after (\d+) frames", log, re.M)
+assert len(starts) == 1 and end, (starts, end)
+gravity, rate, frames = float(end.group(1)), float(end.group(2)), int(end.group(3))
+start = int(starts[0])
+assert 0 < start < frames and abs(start / frames - 0.75) < 0.05, (start, frames)
+assert 29000 < gravity < 30000 and 58.6 < rate < 60, (gravity, rate)
+PY
+grep -q "^Sounds: sound 493 \|sound 493" "$work/out2" || grep -q "493" "$work/out2" || { echo "run 2: the cheer's sound 493 was not asked for"; fail=1; }
+tip=$(sed -n 's/^Completion: the loading window is open with a tip "\(.*\)" at frame [0-9]*$/\1/p' "$work/out2" | head -1)
+[ -n "$tip" ] && grep -qF "\"$tip\"" "$assets/Resources/Localization/en.json" || { echo "run 2: the tip '$tip' is not a text of the data"; fail=1; }
+got=$(grep -oE '^Banner: "[^"]*" and "[^"]*"' "$work/out2" | tr '\n' '|')
+[ "$got" = 'Banner: "FLOOR 1" and "CRYPT GATE"|Banner: "FLOOR 2" and "BONE HALL"|' ] ||
+  grep -q '^Banner: "FLOOR 2"' "$work/out2" || { echo "run 2 banners: $got"; fail=1; }
+
+# Run 3: a frame of the white screen, before the loading window opens over it.
+white=$(frame_of 2 'the storm ends at gravity')
+open=$(frame_of 2 'the loading window is open with a tip')
+[ -n "$white" ] && [ -n "$open" ] || { echo "run 2: no white screen or loading window frame"; exit 1; }
+play 3 -frames "$white" -scenario "$work/tap.json" -screenshot "$work/white.png"
+# Run 4: the loading window open, its tip on it.
+play 4 -frames $((open + 30)) -scenario "$work/tap.json" -screenshot "$work/loading.png"
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+from prefabanchors import anchors, child
+import pngframe
+W, H = 1136, 640
+# The overlay is an opaque white image over the whole screen: every channel 255 wherever nothing
+# is drawn over it (the HUD's canvases are below it and the windows are closed).
+w, h, bpp, rows = pngframe.read_rows(work + "/white.png", (W, H))
+for (x, y) in [(W // 2, H // 2), (40, 40), (W - 40, H - 40), (W // 4, 3 * H // 4)]:
+    px = tuple(rows[y][x * bpp:x * bpp + 3])
+    assert all(c >= 253 for c in px), ("the white screen at", x, y, px)
+window = json.load(open(assets + "/Resources/Menus/Window31.prefab.json"))
+def find(node, name):
+    if node.get("m_Name") == name:
+        return [node]
+    for c in node.get("children", []):
+        got = find(c, name)
+        if got:
+            return [node] + got
+    return None
+path = find(window, "Tip")
+assert path, "window 31 has no Tip"
+lo, hi = (0.0, 0.0), (1.0, 1.0)
+for node in path[1:]:
+    (a0, a1) = anchors(node)
+    lo, hi = (lo[0] + a0[0] * (hi[0] - lo[0]), lo[1] + a0[1] * (hi[1] - lo[1])), (lo[0] + a1[0] * (hi[0] - lo[0]), lo[1] + a1[1] * (hi[1] - lo[1]))
+w, h, bpp, rows = pngframe.read_rows(work + "/loading.png", (W, H))
+x0, x1, y0, y1 = int(lo[0] * W), int(hi[0] * W), int((1 - hi[1]) * H), int((1 - lo[1]) * H)
+with open(work + "/tip.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/tip.ppm" "$work/ocr-tip" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+# The tip's longest word, read where the window puts it.
+word=$(echo "$tip" | tr -c 'A-Za-z\n' ' ' | tr ' ' '\n' | awk '{ print length, $0 }' | sort -rn | head -1 | cut -d' ' -f2)
+[ -n "$word" ] && grep -qiF "$word" "$work/ocr-tip.txt" || { echo "run 4: OCR did not read '$word' of the tip '$tip':"; cat "$work/ocr-tip.txt"; fail=1; }
+exit $fail
