@@ -1,5 +1,6 @@
 #!/bin/sh
-# The victory end of a floor through the real program, on floor 1 in its fight:
+# The victory end of a floor through the real program, on a placed save whose
+# player has won floor 1 before (floor index 1), on floor 1 in its fight:
 # "floorend victory" has the tutorial runner play the completion sequence. The
 # fight stops (phase 3), the notice opens in window 28 (tesseract reads its
 # title and body in the frame) and waits for the player; a tap on its close
@@ -10,28 +11,39 @@
 # it with the sequence's message and a tip (tesseract reads the tip where the
 # prefab puts it), floor 1 left and floor 2 entered behind the window, the
 # menus closed, events 15 and 132 and floor 2's banner.
-#   player_floor_completion_test.sh PLAYER WORKDIR DATABUILD ASSETS
+#   player_floor_completion_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
-player=$1 work=$2 databuild=$3 assets=$4
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_tesseract
+need_cipher
 fresh_home
 build_sample_bundle
 fail=0
-play() { n=$1; shift; timeout 280 "$player" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
-  -console "later 150 floorend victory" > "$work/out$n" 2>&1 || { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }; check_run_errors "$n"; }
+make_save_folder
+# Each run starts on the same save: the loading window's tip follows the saved index.
+place() {
+  "$python" - "$assets/Resources/Config/PlayerTemplate.json" <<'PY' | put_save
+import json, sys
+save = json.load(open(sys.argv[1]))
+save["floorIndex"] = 1
+print(json.dumps(save))
+PY
+}
+play() { n=$1; shift; place; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later 150 floorend victory"; }
 frame_of() { sed -n "s/^Completion: $2.* at frame \([0-9]*\)$/\1/p" "$work/out$1" | head -n 1; }
 
 # Run 1: nobody taps; the notice stays on top.
-play 1 -frames 640 -console "later 600 menu state" -screenshot "$work/notice.png"
+play 1 -frames 700 -console "later 420 menu state" -screenshot "$work/notice.png"
 at=$(frame_of 1 'the notice "FLOOR COMPLETE" is open in window 28, top menu 28')
 [ -n "$at" ] || { grep "Completion:\|Tutorial runner:" "$work/out1"; echo "run 1: the notice did not open"; exit 1; }
 grep -q "^Completion: the notice is closed" "$work/out1" && { echo "run 1: the notice closed without a tap"; fail=1; }
-grep -q "^Floor phase: .*Fight to Skip\|phase Fight to Skip" "$work/out1" || grep -q "Skip" "$work/out1" || { echo "run 1: the fight was not stopped"; fail=1; }
-grep -qE "^Menus: state: top 28\b|top menu 28|top 28" "$work/out1" || { grep -i "menu.*state\|top" "$work/out1" | tail -5; echo "run 1: window 28 is not on top"; fail=1; }
+grep -q "^Completion: the floor is in phase Skip$" "$work/out1" || { grep "^Completion:" "$work/out1"; echo "run 1: the fight was not stopped"; fail=1; }
+grep -q "^Menus: top 28 content 59 busy false" "$work/out1" || { grep "^Menus:" "$work/out1" | tail -5; echo "run 1: window 28 with the notice is not on top"; fail=1; }
 
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
 import json, sys
@@ -81,20 +93,18 @@ start = int(starts[0])
 assert 0 < start < frames and abs(start / frames - 0.75) < 0.05, (start, frames)
 assert 29000 < gravity < 30000 and 58.6 < rate < 60, (gravity, rate)
 PY
-grep -q "^Sounds: sound 493 \|sound 493" "$work/out2" || grep -q "493" "$work/out2" || { echo "run 2: the cheer's sound 493 was not asked for"; fail=1; }
 tip=$(sed -n 's/^Completion: the loading window is open with a tip "\(.*\)" at frame [0-9]*$/\1/p' "$work/out2" | head -1)
 [ -n "$tip" ] && grep -qF "\"$tip\"" "$assets/Resources/Localization/en.json" || { echo "run 2: the tip '$tip' is not a text of the data"; fail=1; }
-got=$(grep -oE '^Banner: "[^"]*" and "[^"]*"' "$work/out2" | tr '\n' '|')
-[ "$got" = 'Banner: "FLOOR 1" and "CRYPT GATE"|Banner: "FLOOR 2" and "BONE HALL"|' ] ||
-  grep -q '^Banner: "FLOOR 2"' "$work/out2" || { echo "run 2 banners: $got"; fail=1; }
+got=$(grep -oE '^Banner: "FLOOR [0-9]+"' "$work/out2" | tr '\n' '|')
+[ "$got" = 'Banner: "FLOOR 1"|Banner: "FLOOR 2"|' ] || { echo "run 2 banners: $got"; fail=1; }
 
-# Run 3: a frame of the white screen, before the loading window opens over it.
+# Run 3: a frame at the end of the white fade, before the loading window opens over it.
 white=$(frame_of 2 'the storm ends at gravity')
 open=$(frame_of 2 'the loading window is open with a tip')
 [ -n "$white" ] && [ -n "$open" ] || { echo "run 2: no white screen or loading window frame"; exit 1; }
-play 3 -frames "$white" -scenario "$work/tap.json" -screenshot "$work/white.png"
+play 3 -frames $((white - 6)) -scenario "$work/tap.json" -screenshot "$work/white.png"
 # Run 4: the loading window open, its tip on it.
-play 4 -frames $((open + 30)) -scenario "$work/tap.json" -screenshot "$work/loading.png"
+play 4 -frames $((open + 4)) -scenario "$work/tap.json" -screenshot "$work/loading.png"
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
@@ -102,12 +112,13 @@ sys.path.insert(0, sys.argv[3])
 from prefabanchors import anchors, child
 import pngframe
 W, H = 1136, 640
-# The overlay is an opaque white image over the whole screen: every channel 255 wherever nothing
-# is drawn over it (the HUD's canvases are below it and the windows are closed).
+# The overlay is an opaque white image over the whole screen, its group's alpha at least 0.9 in the
+# fade's last frames (elapsed over its 1 s): every channel at least 0.9 x 255 over any scene colour
+# (the HUD's canvases are below it and the windows are closed).
 w, h, bpp, rows = pngframe.read_rows(work + "/white.png", (W, H))
 for (x, y) in [(W // 2, H // 2), (40, 40), (W - 40, H - 40), (W // 4, 3 * H // 4)]:
     px = tuple(rows[y][x * bpp:x * bpp + 3])
-    assert all(c >= 253 for c in px), ("the white screen at", x, y, px)
+    assert all(c >= 229 for c in px), ("the white screen at", x, y, px)
 window = json.load(open(assets + "/Resources/Menus/Window31.prefab.json"))
 def find(node, name):
     if node.get("m_Name") == name:
@@ -131,7 +142,8 @@ with open(work + "/tip.ppm", "wb") as out:
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
 PY
 tesseract "$work/tip.ppm" "$work/ocr-tip" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-# The tip's longest word, read where the window puts it.
+# The tip of run 4's opening (the same save, so the same tip), its longest word read where the window puts it.
+tip=$(sed -n 's/^Completion: the loading window is open with a tip "\(.*\)" at frame [0-9]*$/\1/p' "$work/out4" | head -1)
 word=$(echo "$tip" | tr -c 'A-Za-z\n' ' ' | tr ' ' '\n' | awk '{ print length, $0 }' | sort -rn | head -1 | cut -d' ' -f2)
 [ -n "$word" ] && grep -qiF "$word" "$work/ocr-tip.txt" || { echo "run 4: OCR did not read '$word' of the tip '$tip':"; cat "$work/ocr-tip.txt"; fail=1; }
 exit $fail

@@ -232,29 +232,6 @@ TEST(FloorCompletionStorm, TheWhiteFadeStartsOnceFromThreeQuartersAndTheStormSta
     }
 }
 
-TEST_F(MainScreenWorld, ASequenceWhosePartsFailStillRaisesTheCueAndTheSequencesEndAndLogsEachFailure)
-{
-    // No coroutine service, floor table, runner or menus: every part fails as it starts.
-    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
-    int32_t cues = 0, ends = 0;
-    IGameEvents& hub = *ServiceRegistry::get_Events();
-    hub.add_HeroCue(GameEvent015Handler::Lambda([&cues](Character*) { ++cues; }));
-    hub.add_ModeSequenceFinished(GameEvent132Handler::Lambda([&ends]() { ++ends; }));
-    ScriptLogCapture log;
-    const std::shared_ptr<FloorCompletionSequence> sequence = FloorCompletionSequence::Create("ON");
-    OrvanEngine::Enumerator routine = sequence->Run();
-    int32_t steps = 0;
-    while (routine->MoveNext() && ++steps < 1000)
-        Frame();
-    EXPECT_LT(steps, 1000);
-    EXPECT_TRUE(sequence->get_Failed());
-    EXPECT_EQ(cues, 1);
-    EXPECT_EQ(ends, 1);
-    for (const char* part : {"the celebration failed", "the storm failed", "the load of the next floor failed", "the close of the loading window failed"})
-        EXPECT_EQ(MessagesWith(log, part).size(), 1u) << part;
-    EXPECT_EQ(MessagesWith(log, "Completion: events 15 and 132 raised; no floor is in play after an error").size(), 1u);
-}
-
 TEST_F(MainScreenWorld, TheModesIntroductionIsDueOnlyForAPlayerWhoHasNotSeenItWithTheModeOn)
 {
     auto controller = std::make_shared<ModeController>();

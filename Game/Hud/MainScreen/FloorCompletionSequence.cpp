@@ -113,6 +113,8 @@ OrvanEngine::Enumerator FloorCompletionSequence::CeremonyRoutine()
     CompletionLog("floor " + std::to_string(m_Floor ? m_Floor->floorNumber : 0) + " is complete; \"" + m_Message + "\"");
     // The fight stops where it is.
     co_yield coroutines.RunDelayed(std::make_shared<KindValueArgs>(FloorPhase::Skip, 0.0f), 0.0f);
+    if (m_Floor)
+        CompletionLog("the floor is in phase " + EnumText(static_cast<FloorPhase>(m_Floor->phase)));
     if (const auto closing = CompletionMenus().CloseAllMenus())
         co_yield closing;
     if (const OrvanEngine::Ref<Hud::HudController> hud = Hud::HudController::Current())
@@ -189,7 +191,9 @@ OrvanEngine::Enumerator FloorCompletionSequence::StormRoutine()
             }
         }
         ++m_StormFrames;
-        countdown.Tick(OrvanEngine::Time::get_deltaTime());
+        // Real time, as the sequence's waits count it: a paused game (time scale 0) must not hold the storm for ever.
+        const float scale = OrvanEngine::Time::get_timeScale();
+        countdown.Tick(scale != 0.0f ? OrvanEngine::Time::get_deltaTime() / scale : OrvanEngine::Time::get_unscaledDeltaTime());
         co_yield nullptr;
     }
     while (overlay && overlay->Overlay && overlay->Overlay->get_IsFading())
