@@ -9,6 +9,7 @@
 #include "Platform/Shell/PluginMessages.h"
 #include "Runtime/Core/Log/ConsoleForm.h"
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Core/Utilities/EngineCallbacks.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Graphics/Image/ImageCodecs.h"
 #include "Runtime/Objects/NativeMessages/NativeMessages.h"
@@ -294,6 +295,17 @@ std::string CheckPlayerCommandLine(int argc, const char* const* argv)
     return std::string();
 }
 
+namespace
+{
+    // A scenario's steps may wait for a line the game logs (a screen shown after a load
+    // whose length in frames is the machine's business).
+    void NoteLoggedLine(const char* message, const char*, int, bool isMainThread)
+    {
+        if (isMainThread && message)
+            pal::Application::Shared().NoteLogLine(message);
+    }
+}
+
 void PlayerProgramSetUp(int argc, const char* const* argv)
 {
     s_PreviousTerminate = std::set_terminate(&UncaughtExceptionHandler);
@@ -311,6 +323,7 @@ void PlayerProgramSetUp(int argc, const char* const* argv)
         SetConsoleTerseBelowErrors(true);
     pal::PlatformLog("-> registered mono modules %p\n", static_cast<const void*>(s_ScriptModules));
     std::signal(SIGPIPE, SIG_IGN);
+    GetEngineCallbacks().logMessage.Register(&NoteLoggedLine);
 
     InstallGfxDevice();
     // The plugins' named messages wait in the engine's queue for the next frame.

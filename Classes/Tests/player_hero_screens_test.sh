@@ -278,15 +278,22 @@ hud_run() {
 hud_run 6 -batchmode -frames 400
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out6" | head -n 1)
 if [ -z "$shown" ]; then echo "the HUD was not shown when the floor was fought"; fail=1; else
-  e=$((shown + 20))
   read sx sy <<POINT
 $("$python" "$(dirname "$0")/hero_special_point.py" "$assets" 3)
 POINT
-  printf '{ "events": [ { "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
-    "$e" "$sx" "$sy" $((e + 2)) "$sx" "$sy" > "$work/special.json"
+  # The tap counts its frames from the refresh that logged the HUD's showing: how many
+  # frames the floor's scene takes to load is the machine's business (a run under load
+  # took more, and a tap at a fixed frame met the main screen). The run ends once
+  # window 23 is reported on top, its last frame the one read below.
+  printf '{ "events": [ { "after": "HUD: shown at frame", "frame": 20, "do": "touchBegan", "id": 1, "x": %s, "y": %s },
+  { "after": "HUD: shown at frame", "frame": 22, "do": "touchEnded", "id": 1, "x": %s, "y": %s },
+  { "after": "Menus: top 23 content 0", "frame": 4, "do": "terminate" } ] }\n' "$sx" "$sy" "$sx" "$sy" > "$work/special.json"
   place_save
-  # The console's "later" counts from the console's start, 80 frames before the fight's.
-  hud_run 7 -frames $((e + 120)) -scenario "$work/special.json" -console "later $((e + 100 - shown + 80)) menu state" -screenshot "$work/special.png"
+  # The console's "later" counts from the console's start, 80 frames before the fight's, and
+  # leaves out the frames of a floor entry; 100 frames after the tap then.
+  hud_run 7 -frames 3000 -scenario "$work/special.json" -console "later $((20 + 100 + 80)) menu state" -screenshot "$work/special.png"
+  shown7=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out7" | head -n 1)
+  echo "the HUD was shown at frame $shown in run 6 and $shown7 in run 7"
   grep -qF "Menus: top 23 content 0 busy false" "$work/out7" || { grep "Menus:" "$work/out7"; echo "the special button did not open window 23"; fail=1; }
   read x0 y0 x1 y1 <<RECT
 $("$python" "$(dirname "$0")/hero_row_point.py" "$assets" "$work" 0 name)

@@ -930,6 +930,11 @@ TEST_F(RewardGrantWorld, AnItemSeenIsAnnouncedWithTheActiveCharacterAndARuneston
     EXPECT_FALSE(LevelUpRunestoneOp(holder.Get(), stone).Run()->MoveNext());
     EXPECT_EQ(stone->level, 2);
     EXPECT_EQ(levelled, 1);
+    // Refused, short of the next level's experience: a warning, and no event announces a level it did not gain.
+    EXPECT_FALSE(LevelUpRunestoneOp(holder.Get(), stone).Run()->MoveNext());
+    EXPECT_EQ(stone->level, 2);
+    EXPECT_EQ(levelled, 1);
+    EXPECT_EQ(MessagesWith(log, "lacks the experience for its next level: ember").size(), 1u);
     OrvanEngine::Object::DestroyImmediate(holder);
 }
 TEST_F(RewardGrantWorld, AnUnlockEntryIsMarkedOnceAndAPassedEntryIsStoredAndListedEveryTime)

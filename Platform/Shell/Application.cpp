@@ -124,6 +124,11 @@ namespace pal
         struct Step { uint64_t frame; PropertyValue action; };
         std::vector<Step> steps;
         size_t next = 0;
+        // Steps counted from the refresh that logged a line holding their "after" text:
+        // what a run takes to get there (a scene load) then moves them along.
+        struct Waiting { std::string after; uint64_t frames; PropertyValue action; bool done = false; };
+        std::vector<Waiting> waiting;
+        std::map<std::string, uint64_t> marks;
     };
 
     // The delegate, destroyed with the application at exit, still drops its display
@@ -173,6 +178,14 @@ namespace pal
                     const PropertyValue* f = e.Find("frame");
                     if (!f || f->AsInteger() < 0)
                         continue;
+                    if (const PropertyValue* after = e.Find("after"))
+                    {
+                        if (after->GetKind() == PropertyValue::kString && !after->AsString().empty())
+                            m_Scenario->waiting.push_back({after->AsString(), static_cast<uint64_t>(f->AsInteger()), e});
+                        else
+                            std::fprintf(stderr, "orvan: a scenario step's \"after\" must be a text; the step is left out\n");
+                        continue;
+                    }
                     m_Scenario->steps.push_back({static_cast<uint64_t>(f->AsInteger()), e});
                 }
             std::stable_sort(m_Scenario->steps.begin(), m_Scenario->steps.end(),
@@ -565,16 +578,40 @@ namespace pal
         }
     }
 
+    void Application::NoteLogLine(const std::string& line)
+    {
+        if (!m_Scenario)
+            return;
+        for (const Scenario::Waiting& w : m_Scenario->waiting)
+            if (!m_Scenario->marks.count(w.after) && line.find(w.after) != std::string::npos)
+                m_Scenario->marks.emplace(w.after, m_RefreshesRun);
+    }
+
     void Application::RunScenarioFrame(uint64_t frame)
     {
         if (!m_Scenario)
             return;
         while (m_Scenario->next < m_Scenario->steps.size() && m_Scenario->steps[m_Scenario->next].frame <= frame)
+            RunScenarioStep(m_Scenario->steps[m_Scenario->next++].action);
+        // In file order among themselves; a step may end the run.
+        for (size_t i = 0; i < m_Scenario->waiting.size() && !m_Stopping; ++i)
         {
-            const PropertyValue& e = m_Scenario->steps[m_Scenario->next++].action;
+            Scenario::Waiting& w = m_Scenario->waiting[i];
+            const auto mark = m_Scenario->marks.find(w.after);
+            if (w.done || mark == m_Scenario->marks.end() || mark->second + w.frames > frame)
+                continue;
+            w.done = true;
+            const PropertyValue action = w.action;
+            RunScenarioStep(action);
+        }
+    }
+
+    void Application::RunScenarioStep(const PropertyValue& e)
+    {
+        {
             const PropertyValue* d = e.Find("do");
             if (!d || d->GetKind() != PropertyValue::kString)
-                continue;
+                return;
             const std::string& a = d->AsString();
             auto num = [&](const char* k) { const PropertyValue* p = e.Find(k); return p ? p->AsReal() : 0.0; };
             int id = static_cast<int>(num("id"));

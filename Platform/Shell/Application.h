@@ -17,6 +17,7 @@ namespace pal
 {
     class Window;
     class InfoValue;
+    class PropertyValue;
     struct LocalNotification;
 
     // Posted on the default notification centre after the delegate has handled the event.
@@ -107,6 +108,9 @@ namespace pal
         int ExitStatus() const { return m_ExitStatus; }
         // The display refreshes the last Run fired.
         uint64_t RefreshesRun() const { return m_RefreshesRun; }
+        // A line the program logged on the main thread: the scenario's steps that wait
+        // for a line holding their "after" text count their frames from this refresh.
+        void NoteLogLine(const std::string& line);
 
         ApplicationDelegate* Delegate() const { return m_Delegate.get(); }
         ApplicationState State() const { return m_State; }
@@ -185,6 +189,7 @@ namespace pal
         ~Application();
         void DeliverTouch(int id, int phase, double x, double y);
         void RunScenarioFrame(uint64_t frame);
+        void RunScenarioStep(const PropertyValue& step);
 
         std::unique_ptr<ApplicationDelegate> m_Delegate;
         std::unique_ptr<Backend> m_Backend;

@@ -228,6 +228,38 @@ TEST_F(ApplicationTest, ScenarioFileDrivesLifecycleAndTouches)
     EXPECT_EQ(events, (std::vector<std::string>{"launch", "launch", "active", "began 3,4 all=1 phase=0", "ended 3,4 all=1 phase=3", "resign", "terminate"}));
 }
 
+// A step with "after" counts its frames from the refresh that logged a line holding that
+// text; one whose line never comes never runs, and an "after" that is not a text drops the step.
+TEST_F(ApplicationTest, ScenarioStepsWaitingForALoggedLineCountFromItsRefresh)
+{
+    Application& app = Application::Shared();
+    app.Reset();
+    WriteText(home / "s.json", R"({"events": [{"after": "HUD: shown", "frame": 2, "do": "touchBegan", "id": 5, "x": 3, "y": 4},
+        {"after": "HUD: shown", "frame": 3, "do": "touchEnded", "id": 5, "x": 3, "y": 4},
+        {"after": "never logged", "frame": 0, "do": "resignActive"}, {"after": 7, "frame": 0, "do": "resignActive"},
+        {"after": "window on top", "frame": 1, "do": "terminate"}]})");
+    ShellOptions o;
+    o.bundle = home.Path();
+    o.scenario = home / "s.json";
+    o.frames = 100;
+    ASSERT_TRUE(app.Launch("RecordingDelegate", o));
+    int ticks = 0;
+    DisplayLink link([&] {
+        ++ticks;
+        events.push_back("tick " + std::to_string(ticks));
+        // The line comes late and twice: the first one marks.
+        if (ticks == 6 || ticks == 8)
+            app.NoteLogLine("HUD: shown at frame " + std::to_string(ticks));
+        if (ticks == 10)
+            app.NoteLogLine("Menus: window on top");
+    });
+    link.AddToRunLoop(RunLoop::Main());
+    EXPECT_EQ(app.Run(), 0);
+    // Tick N runs in the loop's refresh N - 1: the line of tick 6 marks refresh 5.
+    EXPECT_EQ(events, (std::vector<std::string>{"launch", "launch", "active", "tick 1", "tick 2", "tick 3", "tick 4", "tick 5", "tick 6", "tick 7",
+                                                "began 3,4 all=1 phase=0", "tick 8", "ended 3,4 all=1 phase=3", "tick 9", "tick 10", "terminate"}));
+}
+
 TEST_F(ApplicationTest, RotatingTheDeviceTransitionsASupportingController)
 {
     struct Rotating : ViewController

@@ -88,10 +88,13 @@ void RunestoneOps::LevelUp(OrvanEngine::ScriptObject* owner, Runestone* runeston
         LogWarning("The runestone is at its highest level: " + id);
         return;
     }
+    // A refused level-up changes nothing, so nothing is announced.
     if (r.get_ExperienceIntoLevel() < r.get_ExperienceForNextLevel())
+    {
         LogWarning("The runestone lacks the experience for its next level: " + id);
-    else
-        ++r.level;
+        return;
+    }
+    ++r.level;
     CollectionEvents().RaiseRunestoneLevelledUp(owner, runestone);
 }
 
