@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
 #include "Game/Heroes/CharacterSelectMenu.h"
+#include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/HoldRepeatButton.h"
@@ -33,7 +34,7 @@ namespace Game
 namespace
 {
 constexpr int32_t kHeroWindow = 9;
-constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], slots, roster and salvage ITEM, not ";
+constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], list T [upgrade], slots, roster and salvage ITEM, not ";
 
 class HeroCommand final : public IGameOperation
 {
@@ -46,6 +47,11 @@ public:
             m_Items = true;
             if (words.size() > 1)
                 m_Tab = ConsoleWords::Int(words, 1);
+        }
+        else if (verb == "list")
+        {
+            m_List = ConsoleWords::Int(words, 1);
+            m_UpgradeList = words.size() > 2 && ConsoleWords::At(words, 2) == "upgrade";
         }
         else if (verb == "slots")
             m_Slots = true;
@@ -64,6 +70,8 @@ public:
             ThrowInvalidOperation("Heroes: there is no menu manager yet");
         if (!m_Salvage.empty())
             SalvageFirstBagStack(m_Salvage);
+        else if (m_List)
+            EquipmentListMenu::OpenFor(*m_List, m_UpgradeList);
         else if (m_Slots)
             manager->OpenMenu(AbilitySlotsMenu::kMenuId);
         else if (m_Roster)
@@ -105,6 +113,8 @@ private:
     bool m_Roster = false;
     std::string m_Salvage;
     std::optional<int32_t> m_Tab;
+    std::optional<int32_t> m_List;
+    bool m_UpgradeList = false;
 };
 } // namespace
 
@@ -186,6 +196,13 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<SkillListMenu>("Game", "SkillListMenu")
         .Base<MenuBase>()
         .Field("RowContainer", &SkillListMenu::RowContainer);
+    img.Class<EquipmentListMenu::InputParameters>("Game", "EquipmentListMenuParameters");
+    img.Class<EquipmentUpgradeListMenu::InputParameters>("Game", "EquipmentUpgradeListMenuParameters");
+    img.Class<EquipmentListMenu>("Game", "EquipmentListMenu")
+        .Base<MenuBase>()
+        .Field("ListContent", &EquipmentListMenu::ListContent)
+        .Field("CurrencyText", &EquipmentListMenu::CurrencyText);
+    img.Class<EquipmentUpgradeListMenu>("Game", "EquipmentUpgradeListMenu").Base<EquipmentListMenu>();
     img.Class<ItemMenu::InputParameters>("Game", "ItemMenuParameters");
     img.Class<ItemMenu>("Game", "ItemMenu")
         .Base<MenuBase>()

@@ -13,6 +13,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
+#include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
@@ -71,6 +72,29 @@ TEST_F(HeroScreenWorld, ATabListsTheWornStackFirstThenTheBagOfItsTypeOnly)
     // A worn stack that a save also left in the bag is listed once, as worn.
     hero.Items.Stacks.push_back(hero.EquipmentSlots[0]->Stack);
     EXPECT_EQ(HeroStackIds(TabbedOverviewMenu::CollectStacks(hero, 1)), (std::vector<std::string>{"sword", "bow", "axe"}));
+}
+
+TEST_F(HeroScreenWorld, AnEquipmentListTakesTheBagThenTheSlotsOfItsTypeInAscendingLevel)
+{
+    auto stack = [](const std::string& id, ItemType type, int32_t level) {
+        ItemStackRef s = HeroStack(id, type);
+        s->Count = level;
+        return s;
+    };
+    hero.EquipmentSlots[0]->Stack = stack("worn_sword", ItemType::Weapon, 2);
+    hero.EquipmentSlots[2]->Stack = stack("worn_ring", ItemType::Charm, 1);
+    hero.Items.Stacks = {stack("axe", ItemType::Weapon, 5), stack("ring", ItemType::Charm, 3), stack("bow", ItemType::Weapon, 1),
+                         stack("ore", ItemType::Material, 1)};
+    // A worn stack a save also left in the bag is one row.
+    hero.Items.Stacks.push_back(hero.EquipmentSlots[0]->Stack);
+    struct Case
+    {
+        int32_t type;
+        std::vector<std::string> ids;
+    };
+    // Levels ascend wherever the stack lies; types outside 1-3 (none, a material, a hostile 7) list nothing.
+    for (const Case& c : {Case{1, {"bow", "worn_sword", "axe"}}, Case{2, {}}, Case{3, {"worn_ring", "ring"}}, Case{0, {}}, Case{4, {}}, Case{7, {}}})
+        EXPECT_EQ(HeroStackIds(EquipmentListMenu::CollectStacks(hero, c.type)), c.ids) << "type " << c.type;
 }
 
 TEST_F(HeroScreenWorld, TheTwoRowOrdersPutTheWornStackFirstAndDifferOnSeenStacks)

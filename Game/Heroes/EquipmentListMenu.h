@@ -1,0 +1,99 @@
+#pragma once
+// Contents 36 and 37 (in window 27): every stack of one item type the active hero
+// owns, the bag's then the worn ones, in the stacks' own order, one pooled item row
+// each, and the hero's keys. Content 37 also reports an upgrade badge. The lists
+// change nothing: the rows call the item operations, and the events those raise
+// refresh the rows (a salvage or an equip rebuilds them).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Game/Events/GameEventList.h"
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Menus/MenuBase.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class Character;
+class Player;
+
+class EquipmentListMenu : public MenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 36;
+    static constexpr int32_t kWindow = 27;
+    static constexpr const char* kTitleSuffixKey = "equipment.list.suffix";
+    // A row's height in the list, in the canvas's reference units.
+    static constexpr float kRowHeight = 150.0f;
+
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        int32_t ItemType = 0;
+    };
+
+    OrvanEngine::Ref<OrvanEngine::RectTransform> ListContent;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> CurrencyText;
+
+    int32_t MenuId() const override { return kMenuId; }
+    void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    void OnRefresh() override;
+    void OnClosed() override;
+
+    // Keeps the parameters' item type; a parameter object of another type is refused.
+    void SetParameters(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters);
+    bool HasNewBadge() const;
+    virtual bool HasUpgradeBadge() const { return false; }
+    void Rebuild();
+
+    // The bag's stacks of the type (not the worn ones), then each slot's, sorted in the stacks' own order.
+    static std::vector<ItemStackRef> CollectStacks(Character& hero, int32_t itemType);
+    int32_t get_ItemType() const { return m_ItemType; }
+    const std::vector<OrvanEngine::Ref<InventoryItemCell>>& get_Cells() const { return m_Cells; }
+    // Opens window 27 on content 36 (or 37) for an item type.
+    static void OpenFor(int32_t itemType, bool upgradeList);
+
+protected:
+    // The item type of this content's own parameter type; nothing for a missing object.
+    virtual std::optional<int32_t> UnboxItemType(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) const;
+    virtual const char* LogName() const { return "Equipment list"; }
+
+private:
+    void ReleaseCells();
+    void Subscribe(bool on);
+    void OnViewed(Character*, ItemStack*) { RefreshNow(); }
+    void OnStackMarked(ItemStack*) { RefreshNow(); }
+    void OnEquipped(Character*, ItemStack* stack, ItemStack* previous);
+    void OnSold(Character*, ItemStack* stack, double paid, OrvanEngine::ScriptObject*);
+    void OnUpgraded(Character*, ItemStack*, int32_t, bool) { RefreshNow(); }
+    void OnCurrency(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double) { RefreshNow(); }
+    void RefreshNow();
+
+    std::vector<OrvanEngine::Ref<InventoryItemCell>> m_Cells;
+    int32_t m_ItemType = 0;
+    bool m_Subscribed = false;
+};
+
+class EquipmentUpgradeListMenu final : public EquipmentListMenu
+{
+public:
+    static constexpr int32_t kMenuId = 37;
+
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        int32_t ItemType = 0;
+    };
+
+    int32_t MenuId() const override { return kMenuId; }
+    bool HasUpgradeBadge() const override;
+
+protected:
+    std::optional<int32_t> UnboxItemType(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) const override;
+    const char* LogName() const override { return "Equipment upgrade list"; }
+};
+} // namespace Game
