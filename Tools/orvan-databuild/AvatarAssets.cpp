@@ -137,6 +137,13 @@ bool ReadBone(const rapidjson::Value& v, const std::string& field, const std::ve
             error = field + ": \"" + l.key + "\" takes " + std::to_string(l.n) + " finite numbers";
             return false;
         }
+    // A zero quaternion names no rotation; the avatar would silently rest unrotated.
+    for (const Numbers& l : lists)
+        if (l.n == 4 && l.out[0] * l.out[0] + l.out[1] * l.out[1] + l.out[2] * l.out[2] + l.out[3] * l.out[3] < 1e-12f)
+        {
+            error = field + ": \"" + l.key + "\" is a zero quaternion, not a rotation";
+            return false;
+        }
     static const char* const kAxis = "xyz";
     for (int a = 0; a < 3; ++a)
         if (bone.min[a] > bone.max[a])

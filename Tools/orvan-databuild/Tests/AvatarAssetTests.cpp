@@ -54,6 +54,8 @@ TEST(AvatarAssets, BrokenDescriptionsNameTheFileAndTheField)
         {"{" + prefab + R"(, "human": {"Hips": {"path": "A"}}})", "field human.LeftUpperLeg: a humanoid needs this bone"},
         {"{" + prefab + R"(, "human": {"LeftUpperArm": {"path": "A", "preQ": [0, 0, 1]}}})",
          "field human.LeftUpperArm: \"preQ\" takes 4 finite numbers"},
+        {"{" + prefab + R"(, "human": {"LeftUpperArm": {"path": "A", "postQ": [0, 0, 0, 0]}}})",
+         "field human.LeftUpperArm: \"postQ\" is a zero quaternion, not a rotation"},
         {"{" + prefab + R"(, "human": {"Tail": {"path": "A"}}})", "field human.Tail: not a human bone"},
         {"{" + prefab + R"(, "rootMotionBone": "A/Nope"})", "field rootMotionBone: the prefab has no transform 'A/Nope'"},
         {R"({"prefab": "Assets/../Secrets.prefab.json"})", "field prefab: 'Assets/../Secrets.prefab.json' is not a prefab file under Assets/"},
