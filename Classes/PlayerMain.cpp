@@ -17,6 +17,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Player/ShellInterface.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -165,14 +166,21 @@ namespace
         return n;
     }
 
-    // The last -draw-last value (checked before), 0 where there is none.
+    // The last good -draw-last value, 0 where there is none; other options' values are skipped
+    // (a console line may begin with '-').
     int DrawLast(int argc, const char* const* argv)
     {
         int n = 0;
         for (int i = 1; i + 1 < argc; ++i)
-            if (SameName(std::string(argv[i]).substr(1), "draw-last"))
-                n = static_cast<int>(WholeNumber(argv[++i], 1));
-        return n < 0 ? 0 : n;
+        {
+            const std::string a = argv[i] ? argv[i] : "";
+            if (a.size() < 2 || a[0] != '-' || !IsOneOf(a.substr(1), kValueOptions))
+                continue;
+            const char* value = argv[++i] ? argv[i] : "";
+            if (SameName(a.substr(1), "draw-last"))
+                n = static_cast<int>(std::max(WholeNumber(value, 1), 0LL));
+        }
+        return n;
     }
 
     void WriteToFile(void* file, const void* bytes, size_t size) { std::fwrite(bytes, 1, size, static_cast<std::FILE*>(file)); }
