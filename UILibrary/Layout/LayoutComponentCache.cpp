@@ -1,9 +1,11 @@
 #include "UILibrary/Layout/LayoutComponentCache.h"
 
+#include <typeinfo>
 #include <unordered_map>
 
 #include "ScriptApi/GameObject.h"
 #include "UILibrary/Graphics/ObjectPool.h"
+#include "UILibrary/Layout/LayoutUtility.h"
 
 namespace OrvanEngine::UI
 {
@@ -62,6 +64,8 @@ LayoutComponents LookUp(const Ref<Component>& owner)
         e.group = dynamic_cast<ILayoutGroup*>(p);
         e.ignorer = dynamic_cast<ILayoutIgnorer*>(p);
         e.meshModifier = dynamic_cast<IMeshModifier*>(p);
+        if (p && typeid(*p) == typeid(LayoutElement))
+            e.plainElement = static_cast<const LayoutElement*>(p);
         list->push_back(std::move(e));
     }
     return list;

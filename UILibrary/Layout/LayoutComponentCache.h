@@ -23,6 +23,8 @@
 
 namespace OrvanEngine::UI
 {
+class LayoutElement;
+
 struct LayoutComponent
 {
     Ref<MonoBehaviour> component;
@@ -33,6 +35,9 @@ struct LayoutComponent
     ILayoutIgnorer* ignorer = nullptr;
     // Not a layout interface: the graphics' mesh rebuild reads the same lists.
     IMeshModifier* meshModifier = nullptr;
+    // A layout element of that class itself (no subclass): its sizes are its fields, and
+    // it computes nothing when asked for its layout input.
+    const LayoutElement* plainElement = nullptr;
 };
 using LayoutComponents = std::shared_ptr<const std::vector<LayoutComponent>>;
 

@@ -127,16 +127,21 @@ void CalculateNode(const LayoutNodeView& node, bool horizontal)
         return;
     if (NodeStatesWereRead(node))
     {
-        bool any = false;
-        for (size_t k = 0; k < node.components.size() && !any; ++k)
-            any = node.components[k].element && node.components[k].component && EntryReadEnabled(node, k);
-        if (!any)
+        // Plain layout elements compute nothing: a leaf with only those has nothing to do.
+        bool any = false, work = false;
+        for (size_t k = 0; k < node.components.size(); ++k)
+            if (node.components[k].element && node.components[k].component && EntryReadEnabled(node, k))
+            {
+                any = true;
+                work = work || !node.components[k].plainElement;
+            }
+        if (!any || (!work && !NodeMayHaveChildren(node)))
             return;
         CalculateChildren(node, horizontal);
         for (size_t k = 0; k < node.components.size(); ++k)
         {
             const LayoutComponent& e = node.components[k];
-            if (!e.element || !EntryReadEnabled(node, k) || !e.component)
+            if (!e.element || e.plainElement || !EntryReadEnabled(node, k) || !e.component)
                 continue;
             if (horizontal)
                 e.element->CalculateLayoutInputHorizontal();

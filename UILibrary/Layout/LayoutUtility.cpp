@@ -88,6 +88,26 @@ void ResolveLayoutSizes(const std::vector<LayoutComponent>& components, int32_t 
         ILayoutElement* const layoutComp = components[i].element;
         if (!layoutComp || !components[i].component || !enabled(i))
             continue;
+        if (const LayoutElement* const plain = components[i].plainElement)
+        {
+            // What its getters return, read where they read it.
+            const int32_t priority = 1;
+            const float values[3] = {axis == 0 ? plain->m_MinWidth : plain->m_MinHeight, axis == 0 ? plain->m_PreferredWidth : plain->m_PreferredHeight,
+                                     axis == 0 ? plain->m_FlexibleWidth : plain->m_FlexibleHeight};
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                if (priority < bestPriority[k] || values[k] < 0.0f)
+                    continue;
+                if (priority > bestPriority[k])
+                {
+                    best[k] = values[k];
+                    bestPriority[k] = priority;
+                }
+                else if (values[k] > best[k])
+                    best[k] = values[k];
+            }
+            continue;
+        }
         const int32_t priority = layoutComp->get_layoutPriority();
         // Read only where the priority can still win, as one read each would.
         auto take = [&](int32_t k, float prop) {

@@ -8,6 +8,7 @@
 #include "UILibrary/Graphics/GraphicInterfaces.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Layout/LayoutInterfaces.h"
+#include "UILibrary/Layout/LayoutUtility.h"
 
 namespace OrvanEngine::UI::test
 {
@@ -81,5 +82,12 @@ public:
     float get_preferredHeight() const override { return 10; }
     float get_flexibleHeight() const override { return -1; }
     int32_t get_layoutPriority() const override { return 1; }
+};
+
+// A layout element whose preferred width is its own, whatever its field says.
+class WideLayoutElement : public LayoutElement
+{
+public:
+    float get_preferredWidth() const override { return 77; }
 };
 } // namespace OrvanEngine::UI::test

@@ -258,6 +258,25 @@ TEST_F(UILayout, AnElementOrObjectSwitchedOffByAnEarlierChildsWorkIsLeftOutOfThe
     EXPECT_FLOAT_EQ(group->get_preferredWidth(), 10.0f);
 }
 
+TEST_F(UILayout, AnElementDerivedFromTheLayoutElementIsAskedThroughItsGetters)
+{
+    const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
+    Place(row, 0, 0, 300, 50);
+    row->AddComponent<HorizontalLayoutGroup>()->set_childForceExpandWidth(false);
+    const Ref<WideLayoutElement> wide = Child("Wide", row)->AddComponent<WideLayoutElement>();
+    ASSERT_TRUE(wide);
+    wide->set_preferredWidth(10);
+    const Ref<LayoutElement> plain = Sized("Plain", row, 0, 10, 0);
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+    EXPECT_FLOAT_EQ(W(wide), 77.0f);
+    EXPECT_FLOAT_EQ(X(plain), 77.0f);
+    EXPECT_FLOAT_EQ(W(plain), 10.0f);
+    // A field written directly is what the plain element reports.
+    plain->m_PreferredWidth = 30;
+    LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+    EXPECT_FLOAT_EQ(W(plain), 30.0f);
+}
+
 TEST_F(UILayout, TheSizesOfOneLookAreThoseOfTheThreeGetters)
 {
     const Ref<GameObject> go = Child("Item", canvas->get_gameObject());
