@@ -183,6 +183,8 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
         ShopButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnShopButtonTapped));
     if (MenuButton)
         MenuButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnMenuButtonTapped));
+    // Hidden until the first fight, also when the prefab's wake has already subscribed (SetShown would skip it).
+    m_Shown = true;
     SetShown(false);
     PublishHudPorts(OrvanEngine::RefTo(this), ModePorts::Current());
     if (AppSettings::DebugConsoleEnabled)

@@ -201,6 +201,25 @@ TEST_F(HudWorld, WithoutAGameTheHudStaysHiddenAndATapDoesNothing)
     EXPECT_TRUE(MessagesWith(log, "HUD: ability button tapped").empty());
     EXPECT_TRUE(MessagesWith(log, "Exception").empty());
 }
+TEST_F(HudWorld, TheHudStartsHiddenAlsoWhenItHasSubscribedBeforeItsSetUp)
+{
+    ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
+    const OrvanEngine::Ref<OrvanEngine::GameObject> content = OrvanEngine::New<OrvanEngine::GameObject>("Content");
+    content->AddComponent<OrvanEngine::RectTransform>();
+    content->get_transform()->SetParent(go->get_transform(), false);
+    OrvanEngine::Ref<Hud::HudController> hud = go->AddComponent<Hud::HudController>();
+    hud->Content = content->get_transform().As<OrvanEngine::RectTransform>();
+    // An instantiated prefab wakes and subscribes before the bootstrap sets it up.
+    hud->OnEnable();
+    hud->Initialize(nullptr);
+    EXPECT_FALSE(hud->get_IsShown());
+    EXPECT_FALSE(content->get_activeSelf());
+    hud->Update();
+    EXPECT_FALSE(content->get_activeSelf());
+    hud->OnDisable();
+    ServiceRegistry::ClearEvents();
+}
 TEST_F(HudWorld, TheEndOfARewardPopupBuildsTheBarAgainRightAfterEmptyingIt)
 {
     Ui::ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
