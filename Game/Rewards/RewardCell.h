@@ -49,6 +49,13 @@ struct ItemCellData
     std::string BadgeText;
 };
 
+// One item cell's data handed through script-object parameters (the popup's item cell).
+class ItemCellDataBox : public OrvanEngine::ScriptObject
+{
+public:
+    ItemCellData value;
+};
+
 // The sheet and sprite names of reward icons (Sheets/Rewards.sheet.json).
 struct RewardIcons
 {

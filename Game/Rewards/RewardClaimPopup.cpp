@@ -26,13 +26,6 @@ namespace Game
 {
 namespace reward_claim_detail
 {
-// The reward's cell record, boxed for the popup's item cell.
-class CellDataBox : public OrvanEngine::ScriptObject
-{
-public:
-    ItemCellData value;
-};
-
 std::string AmountOf(const Reward& reward) { return RewardCell::BuildData(reward, true, nullptr).AmountText; }
 } // namespace reward_claim_detail
 
@@ -54,7 +47,7 @@ void RewardClaimPopup::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject
     ContentPopupMenu* host = Host();
     if (!host)
         ThrowInvalidCast("Specified cast is not valid.");
-    OrvanEngine::Ref<reward_claim_detail::CellDataBox> cell = OrvanEngine::New<reward_claim_detail::CellDataBox>();
+    OrvanEngine::Ref<ItemCellDataBox> cell = OrvanEngine::New<ItemCellDataBox>();
     if (m_Reward)
         cell->value = RewardCell::BuildData(*m_Reward, true, nullptr);
     host->SetContent(PopupContents::At(kPopupPreset), true, cell, std::string(), nullptr, std::string());

@@ -1207,4 +1207,71 @@ TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlai
     EXPECT_EQ(ceremonies, 1);
     RewardOps::ConvertedAmount() = keptAmount;
 }
+
+// Item cells as the pool hands them out: a reward cell with its amount label, or
+// (plain) a row that cannot show a cell's data.
+struct PopupItemCellFactory final : IPoolFactory<Ref<OrvanEngine::GameObject>>
+{
+    bool plain = false;
+    std::vector<Ref<OrvanEngine::GameObject>> made;
+    Ref<OrvanEngine::GameObject> Create() override
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("ItemCell" + std::to_string(made.size()));
+        made.push_back(go);
+        const Ref<OrvanEngine::Transform> root(go->AddComponent<OrvanEngine::RectTransform>().Get());
+        go->SetActive(false);
+        if (!plain)
+            go->AddComponent<RewardCell>()->AmountLabel = RewardScreenLabel(root, "Amount");
+        return go;
+    }
+    void ReleaseResources() override {}
+    void Recycle(const Ref<OrvanEngine::GameObject>& item) override { item->SetActive(false); }
+    void Destroy(const Ref<OrvanEngine::GameObject>&) override {}
+};
+
+TEST_F(RewardPopupWorld, TheClaimPopupsItemCellShowsTheOfferedChestAndNeverAnEmptyCell)
+{
+    RewardPopup::TestPlatform() = 8;
+    RewardPopup::TestGate() = [] { return true; };
+    for (const bool plain : {false, true})
+    {
+        SCOPED_TRACE(plain ? "a pool of rows that cannot show the data" : "a pool of reward cells");
+        const auto factory = std::make_shared<PopupItemCellFactory>();
+        factory->plain = plain;
+        const auto pool = std::make_shared<Ui::CellPool>(factory, 2, PoolGrowth::AddOne, true);
+        Ui::ServiceRegistry::SetShared(Ui::UiService::ItemCellPool, pool);
+        const std::shared_ptr<Reward> ready = BadgeBoardChest(6, 30), locked = BadgeBoardChest(7, 250);
+        player().rewards = {ready, locked};
+        board->RefreshChestBadges();
+        Frames(30);
+        Tap(2);
+        UntilTop(RewardClaimPopup::kWindowId);
+        ASSERT_EQ(manager->GetTopMenuId(), RewardClaimPopup::kWindowId);
+        auto* window = dynamic_cast<ContentPopupMenu*>(manager->GetTopMenu().Get());
+        ASSERT_NE(window, nullptr);
+        if (plain)
+            EXPECT_EQ(window->get_ItemCellCount(), 0u) << "a row that cannot show the chest goes back to the pool";
+        else
+        {
+            ASSERT_EQ(window->get_ItemCellCount(), 1u);
+            const std::string amount = RewardCell::BuildData(*locked, true, nullptr).AmountText;
+            ASSERT_FALSE(amount.empty());
+            int32_t shown = 0;
+            for (const Ref<OrvanEngine::GameObject>& cell : factory->made)
+                if (cell->get_activeSelf())
+                {
+                    ++shown;
+                    EXPECT_EQ(OrvanEngine::ToUTF8(cell->GetComponent<RewardCell>()->AmountLabel->get_text()), amount);
+                }
+            EXPECT_EQ(shown, 1);
+        }
+        EXPECT_TRUE(claim->OnDeclineClicked());
+        Frames(60);
+        EXPECT_EQ(manager->GetTopMenuId(), 0);
+        EXPECT_EQ(window->get_ItemCellCount(), 0u) << "the close gives the cell back";
+        for (const Ref<OrvanEngine::GameObject>& cell : factory->made)
+            EXPECT_FALSE(cell->get_activeSelf());
+    }
+    Ui::ServiceRegistry::SetShared(Ui::UiService::ItemCellPool, nullptr);
+}
 } // namespace Game::test

@@ -7,6 +7,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Rewards/RewardCell.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
@@ -91,6 +92,32 @@ void ContentPopupMenu::ClearItemCells()
     }
 }
 
+// The cell shows what the caller passed: a pooled cell that cannot show it goes
+// straight back, so the popup never shows an empty cell.
+void ContentPopupMenu::AddItem(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& itemData)
+{
+    auto* box = dynamic_cast<ItemCellDataBox*>(itemData.Get());
+    if (!box)
+        ThrowInvalidCast("Specified cast is not valid.");
+    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::ItemCellPool);
+    if (!pool)
+        return;
+    const OrvanEngine::Ref<OrvanEngine::GameObject> cell = pool->Get();
+    if (!cell)
+        return;
+    const OrvanEngine::Ref<RewardCell> view = cell->GetComponentInChildren<RewardCell>(true);
+    if (!view)
+    {
+        pool->Release(cell);
+        return;
+    }
+    if (ItemParent)
+        cell->get_transform()->SetParent(ItemParent, false);
+    view->SetData(box->value, nullptr);
+    m_ItemCells.push_back(cell);
+    cell->SetActive(true);
+}
+
 void ContentPopupMenu::SetContent(const PopupContentDefinition& definition, bool buttonInteractable, const OrvanEngine::Ref<OrvanEngine::ScriptObject>& itemData,
                                   const std::string& labelOverride, const OrvanEngine::Ref<OrvanEngine::Sprite>& buttonIconOverride, const std::string& bodyOverride)
 {
@@ -113,17 +140,7 @@ void ContentPopupMenu::SetContent(const PopupContentDefinition& definition, bool
             IconImage->set_sprite(PopupSpriteOf(*definition.Icon));
     }
     if (itemData)
-        if (const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::ItemCellPool))
-        {
-            OrvanEngine::Ref<OrvanEngine::GameObject> cell = pool->Get();
-            if (cell)
-            {
-                if (ItemParent)
-                    cell->get_transform()->SetParent(ItemParent, false);
-                m_ItemCells.push_back(cell);
-                cell->SetActive(true);
-            }
-        }
+        AddItem(itemData);
     // An empty override counts as none.
     std::string label;
     if (!labelOverride.empty())

@@ -86,6 +86,7 @@ protected:
 
 private:
     void ClearItemCells();
+    void AddItem(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& itemData);
     InputParameters m_Parameters;
     OrvanEngine::Ref<OrvanEngine::Sprite> m_DefaultButtonSprite;
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> m_ItemCells;
