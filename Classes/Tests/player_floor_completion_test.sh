@@ -73,10 +73,17 @@ done
 
 # Run 2: a tap on the close button once the notice is open; the sequence goes on to floor 2.
 read px py < "$work/close-point"
-tap=$((at + 20))
-printf '{ "events": [ { "frame": %s, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %s, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
-  "$tap" "$px" "$py" "$((tap + 2))" "$px" "$py" > "$work/tap.json"
-play 2 -frames $((at + 900)) -scenario "$work/tap.json"
+# Steps count their frames from the notice's line: how many frames the floor's load before it
+# takes is the machine's business, so a tap at a fixed frame could meet the fight instead.
+notice='is open in window 28, top menu 28'
+steps() { # [TERMINATE-OFFSET]
+  printf '{ "events": [ { "after": "%s", "frame": 20, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "%s", "frame": 22, "do": "touchEnded", "id": 1, "x": %s, "y": %s }' \
+    "$notice" "$px" "$py" "$notice" "$px" "$py"
+  [ $# -gt 0 ] && printf ', { "after": "%s", "frame": %s, "do": "terminate" }' "$notice" "$1"
+  printf ' ] }\n'
+}
+steps > "$work/tap.json"
+play 2 -frames $((at + 2000)) -scenario "$work/tap.json"
 got=$(grep -oE '^Completion: (floor 1 is complete|the notice is closed|the hero celebrates for [0-9.]+ s|the camera flies up|the white fade starts at storm frame [0-9]+|the storm ends at gravity [0-9.]+ and rate [0-9.]+|the loading window is open with a tip|entering floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play$)' "$work/out2" |
   sed -E 's/(storm frame|gravity|rate) [0-9.]+/\1 N/g' | tr '\n' '|')
 want='Completion: floor 1 is complete|Completion: the notice is closed|Completion: the hero celebrates for 1.5 s|Completion: the camera flies up|Completion: the white fade starts at storm frame N|Completion: the storm ends at gravity N and rate N|Completion: the loading window is open with a tip|Completion: entering floor 2 (floor_2)|Completion: events 15 and 132 raised; floor 2 is in play|'
@@ -101,10 +108,13 @@ got=$(grep -oE '^Banner: "FLOOR [0-9]+"' "$work/out2" | tr '\n' '|')
 # Run 3: a frame at the end of the white fade, before the loading window opens over it.
 white=$(frame_of 2 'the storm ends at gravity')
 open=$(frame_of 2 'the loading window is open with a tip')
-[ -n "$white" ] && [ -n "$open" ] || { echo "run 2: no white screen or loading window frame"; exit 1; }
-play 3 -frames $((white - 6)) -scenario "$work/tap.json" -screenshot "$work/white.png"
+at2=$(frame_of 2 "the notice \"FLOOR COMPLETE\" $notice")
+[ -n "$white" ] && [ -n "$open" ] && [ -n "$at2" ] || { echo "run 2: no notice, white screen or loading window frame"; exit 1; }
+steps $((white - 6 - at2)) > "$work/white.json"
+play 3 -frames $((at + 2000)) -scenario "$work/white.json" -screenshot "$work/white.png"
 # Run 4: the loading window open, its tip on it.
-play 4 -frames $((open + 4)) -scenario "$work/tap.json" -screenshot "$work/loading.png"
+steps $((open + 4 - at2)) > "$work/loading.json"
+play 4 -frames $((at + 2000)) -scenario "$work/loading.json" -screenshot "$work/loading.png"
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
