@@ -196,6 +196,7 @@ TEST_F(SampleBundle, ScriptCodeReadsTheBuiltMeshesAndMakesMaterialsOfLoadedShade
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
+#include "Game/Menus/MenuHelper.h"
 
 #include <set>
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
@@ -451,6 +452,13 @@ TEST_F(SampleBundle, TheGameDataReadsBackAndItsCrossReferencesHold)
             const std::string name = texts.Resolve(Game::Player::kDefaultNameKey, nullptr, true);
             EXPECT_NE(name, Game::Player::kDefaultNameKey) << code;
             EXPECT_FALSE(name.empty()) << code;
+            // The unit words of the menus' duration texts: a missing one would show its key.
+            for (const char* unit : {Game::MenuHelper::kDaysKey, Game::MenuHelper::kHoursKey, Game::MenuHelper::kMinutesKey, Game::MenuHelper::kSecondsKey})
+            {
+                const std::string word = texts.Resolve(unit, nullptr, true);
+                EXPECT_NE(word, unit) << code;
+                EXPECT_FALSE(word.empty()) << code << " " << unit;
+            }
         }
         EXPECT_GE(shipped.size(), 2u);
     }
@@ -526,4 +534,55 @@ TEST_F(SampleBundle, AnItemLineRewardAddsPointsToTheCardItsTableEntryNames)
     const Game::UpgradeCard* card = player.upgradeCards.Find("wolf");
     ASSERT_TRUE(card);
     EXPECT_EQ(card->points, had + count);
+}
+
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/MenuIds.h"
+#include "Game/Menus/MenuManager.h"
+
+// The menus as the started game holds them: every window id of the table is a loaded
+// window answering that id and its stacking, and the directory holds one instance of
+// every content, the registered ids first and then the further ones, each named by its
+// id, inactive under the directory, answering that id.
+TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnId)
+{
+    namespace oe = OrvanEngine;
+    Start();
+    for (int frame = 0; frame < 60; ++frame)
+        app().AdvanceDisplayFrames(1);
+    const oe::Ref<Game::MenuManager>& manager = Game::Ui::ServiceRegistry::get_MenuManager();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->get_Menus().size(), Game::MenuIds::Windows().size());
+    for (const Game::WindowInfo& info : Game::MenuIds::Windows())
+    {
+        const oe::Ref<Game::CanvasMenuBase> window = manager->GetMenu(info.id);
+        ASSERT_TRUE(window) << "window " << info.id;
+        EXPECT_EQ(window->MenuId(), info.id);
+        EXPECT_EQ(window->StacksOnTop(), info.stacksOnTop) << "window " << info.id;
+    }
+    const oe::Ref<Game::MenuDirectory>& directory = Game::Ui::ServiceRegistry::get_MenuDirectory();
+    ASSERT_TRUE(directory);
+    std::vector<int32_t> expected(Game::MenuIds::DirectoryContents().begin(), Game::MenuIds::DirectoryContents().end());
+    expected.insert(expected.end(), Game::MenuIds::FurtherDirectoryContents().begin(), Game::MenuIds::FurtherDirectoryContents().end());
+    std::vector<int32_t> held;
+    for (const auto& entry : directory->get_Contents())
+        held.push_back(entry.first);
+    EXPECT_EQ(held, expected);
+    // A content a window in front shows is under that window and active.
+    const oe::Ref<Game::CanvasMenuBase> top = manager->GetTopMenu();
+    const oe::Ref<Game::MenuBase> shown = top ? top->CurrentContent() : nullptr;
+    for (int32_t id : expected)
+    {
+        const oe::Ref<oe::GameObject> content = directory->GetPrefab(id);
+        ASSERT_TRUE(content) << "content " << id;
+        EXPECT_EQ(oe::ToUTF8(content->get_name()), std::to_string(id));
+        const oe::Ref<Game::MenuBase> menu = content->GetComponent<Game::MenuBase>();
+        ASSERT_TRUE(menu) << "content " << id << " has no content class";
+        EXPECT_EQ(menu->MenuId(), id) << "the content held under " << id;
+        if (menu == shown)
+            continue;
+        EXPECT_FALSE(content->get_activeSelf()) << "content " << id;
+        EXPECT_EQ(content->get_transform()->get_parent(), directory->get_transform()) << "content " << id;
+    }
 }
