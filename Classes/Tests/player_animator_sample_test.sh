@@ -16,7 +16,8 @@
 #     swing's rotation channel goes back to the arm's own pose).
 # -frames 90 runs 47 passes: in the last frame Lift has played 17/30 s, so the unit cube "Arm"
 # is centred at (0, 0.5667); the orthographic camera (size 3.2 at (0, 0, -10)) puts world (x, y)
-# on pixel (568 + 100 x, 320 + 100 y) from the bottom left. The cube's colour is checked where
+# on pixel (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 6.4 (177.5 on the portrait
+# 640 x 1136 screen, which shows x within +-1.8). The cube's colour is checked where
 # the clip puts it and the clear colour where the unanimated cube would be.
 #   player_animator_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -25,6 +26,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/AnimatorSample.scene
 timeout 100 "$player" -bundle "$work/bundle" -frames 90 -screenshot "$work/frame.png" > "$work/out" 2>&1
@@ -64,12 +66,11 @@ for frame, want in expected.items():
                 failures.append("frame %d: state %s, expected %s" % (frame, g, w))
         elif abs(g - w) > tol:
             failures.append("frame %d: %s %.4f, expected %.4f" % (frame, name, g, w))
-width, height, bpp, rows = pngframe.read_rows(sys.argv[3], (1136, 640))
+width, height, bpp, rows = pngframe.read_rows(sys.argv[3], pngframe.screen())
 def at(x, y):
     row = rows[height - 1 - y]
     return tuple(row[x * bpp:x * bpp + 3])
-def pixel(x, y):
-    return int(568 + 100 * x), int(320 + 100 * y)
+pixel = pngframe.ortho_pixel(width, height, 3.2)
 clear = (51, 102, 153)
 centre = 17 / 30.0
 checks = [((0.0, centre), "cube"), ((0.0, centre + 0.4), "cube"), ((0.0, centre - 0.4), "cube"),

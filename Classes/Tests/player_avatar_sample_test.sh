@@ -7,8 +7,9 @@
 # skeleton ids (CRC-32 of the bone paths) against the hierarchy: without the avatar nothing moves.
 # Headless, -frames 90 runs 47 passes: the state has played 0.04 + 45/30 = 1.54 s (the animator
 # sample's hand count), the pelvis at x 2.31. The mannequin is a blob of unit cubes from
-# x -1.23 to 1.23 about its pelvis; the orthographic camera (size 3.2 at (0, 0, -10)) puts
-# world (x, y) on pixel (568 + 100 x, 320 + 100 y) from the bottom left, the holder at y -1.
+# x -1.23 to 1.23 about its pelvis; the orthographic camera (size 5.68 at (1.5, 0, -10), framing
+# the whole slide on the portrait screen) puts world (x, y) on pixel (W / 2 + s (x - 1.5), H / 2 + s y)
+# from the bottom left, s = H / 11.36 (100 on 640 x 1136: x from -1.7 to 4.7), the holder at y -1.
 #   player_avatar_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -16,6 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/AvatarSample.scene
 timeout 100 "$player" -bundle "$work/bundle" -frames 90 -screenshot "$work/frame.png" > "$work/out" 2>&1
@@ -30,12 +32,11 @@ done
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-width, height, bpp, rows = pngframe.read_rows(sys.argv[2], (1136, 640))
+width, height, bpp, rows = pngframe.read_rows(sys.argv[2], pngframe.screen())
 def at(x, y):
     row = rows[height - 1 - y]
     return tuple(row[x * bpp:x * bpp + 3])
-def pixel(x, y):
-    return int(568 + 100 * x), int(320 + 100 * y)
+pixel = pngframe.ortho_pixel(width, height, 5.68, (1.5, 0.0))
 clear = (51, 102, 153)
 pelvis = 3 * 1.54 / 2
 holder = -1.0

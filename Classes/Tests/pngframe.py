@@ -140,3 +140,17 @@ def golden_crops(rows, height, bpp, crops, prefix, goldens, record):
             print("%s: %d pixels differ from the golden crop by more than 3 (at most %d)" % (name, count, worst))
             ok = False
     return ok
+
+
+def screen():
+    """The (width, height) the case runs the player at (screen_size.sh exports it)."""
+    import os
+    return int(os.environ["screen_w"]), int(os.environ["screen_h"])
+
+
+def ortho_pixel(width, height, size, centre=(0.0, 0.0)):
+    """For an orthographic camera of `size` (half the view's height in units) looking along +z
+    at `centre`: a function from world (x, y) to its pixel (x, y) from the bottom left,
+    height / (2 size) pixels a unit about the screen's middle."""
+    scale = height / (2.0 * size)
+    return lambda x, y: (int(width / 2 + scale * (x - centre[0])), int(height / 2 + scale * (y - centre[1])))
