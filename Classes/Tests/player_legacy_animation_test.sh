@@ -3,8 +3,8 @@
 # (Assets/Scenes/LegacyAnimationSample.scene.json): the cube "Bob" plays
 # Animations/Samples/Bob.anim.json automatically, looping: its position goes linearly
 # (-2, 0) -> (0, 1) -> (2, 0) over 2 s, its z angle 0 -> 90 degrees. The orthographic camera
-# at (0, 0, -10), size 3.2, puts world (x, y) on pixel (568 + 100 x, 320 + 100 y) from the
-# bottom left. Time by hand: headless, a pass runs every second display refresh; the time
+# at (0, 0, -10), size 5.68 so the tall screen's width holds the whole swing, puts world (x, y)
+# on pixel (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 11.36 (100 on 640 x 1136). Time by hand: headless, a pass runs every second display refresh; the time
 # manager's first pass stays at 0 (the scene loads and the clip starts there), its second
 # steps 0.02 s (first frame after a pause), each later one 1/30 s. The clip time is the game
 # time since the start, so after pass n (n >= 2) it is 0.02 + (n - 2) / 30, and -frames F
@@ -23,6 +23,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/LegacyAnimationSample.scene
 for frames in 30 90; do
@@ -31,7 +32,7 @@ for frames in 30 90; do
   cat "$work/out$frames"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
   grep -qF "orvan-player: $((2 + frames / 2)) frames run" "$work/out$frames" || { echo "not $((2 + frames / 2)) passes for $frames refreshes"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/frame$frames.png" "$work/out$frames" || { echo "no frame written"; exit 1; }
+  grep -qF "$(frame_line "$work/frame$frames.png")" "$work/out$frames" || { echo "no frame written"; exit 1; }
 done
 beat1="LegacyAnimationSample: beat 1 at time 0.520, at (-0.960, 0.520)"
 beat2="LegacyAnimationSample: beat 2 at time 1.520, at (1.040, 0.480)"
@@ -48,7 +49,8 @@ clear = (51, 102, 153)
 white = (255, 255, 255)
 failures = []
 for path, (cx, cy), degrees in expected:
-    width, height, bpp, rows = pngframe.read_rows(path, (1136, 640))
+    width, height, bpp, rows = pngframe.read_rows(path, pngframe.screen())
+    scale = height / (2 * 5.68)
     def at(x, y):
         row = rows[height - 1 - y]
         return tuple(row[x * bpp:x * bpp + 3])
@@ -57,7 +59,7 @@ for path, (cx, cy), degrees in expected:
         # A turn about +z takes x towards y: anticlockwise on the screen.
         x = cx + u * math.cos(a) - v * math.sin(a)
         y = cy + u * math.sin(a) + v * math.cos(a)
-        return int(math.floor(568 + 100 * x)), int(math.floor(320 + 100 * y))
+        return int(math.floor(width / 2 + scale * x)), int(math.floor(height / 2 + scale * y))
     steps = [i / 10.0 - 0.5 for i in range(11)]
     for u in steps:
         for v in steps:
