@@ -1,8 +1,9 @@
 #!/bin/sh
 # Real-time GI through the data builder and the real player (Assets/Scenes/GISample.scene.json
-# and its GI description GISample.gi.json). An orthographic camera at (0, 0, -10), size 3.2,
-# 100 pixels a unit on 1136 x 640, so world (x, y) shows at pixel (568 + 100 x, 320 + 100 y)
-# from the bottom left. Its surfaces show their real-time lightmap alone (Orvan/RealtimeGI).
+# and its GI description GISample.gi.json). An orthographic camera at (1, 0, -10), size 5.68,
+# 100 pixels a unit on the W x H screen (640 x 1136: x from -2.2 to 4.2 holds the floor and
+# the cube), so world (x, y) shows at pixel (W / 2 + 100 (x - 1), H / 2 + 100 y) from the
+# bottom left. Its surfaces show their real-time lightmap alone (Orvan/RealtimeGI).
 # - The floor: a quad 4 units wide at z = 0 facing the camera, one GI system of 4 x 4 texels
 #   at atlas (0, 0), albedo 0.8 from its meta pass, one input point per texel centre.
 # - The glowing cube at (3.5, 0, 0): a system of 2 x 2 texels at atlas (4, 0), albedo 0,
@@ -14,8 +15,8 @@
 # the falloff 1 / (1 + 25 s) faded out above s = 0.64, the ambient's linear value, times the
 # albedo, plus emission, stored as RGBM of range 5 and shown decoded).
 # Run "debug" (frame 20, ORVAN_TEST_GI_DEBUG=3) also shows the floor system's output as the
-# GI debug view: a 4 x 4 texture on 1136 x 640 is 630 x 630 pixels at (5, 5) (the height
-# 640 - 10 bounds it) in a white frame one pixel wide, texel row 0 at the top, each texel
+# GI debug view: a 4 x 4 texture on W x H is a square at (5, 5) from the bottom left whose side
+# the shorter side less 10 bounds (630 on 640 x 1136, the width bounding it) in a white frame one pixel wide, texel row 0 at the top, each texel
 # decoded from RGBM and, in gamma space, raised to the power 2.2.
 #   player_gi_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -24,6 +25,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/GISample.scene
 ls "$work/bundle/Data/Assets/Scenes/GI/GISample" > /dev/null 2>&1 || { echo "the data builder wrote no GI folder"; exit 1; }
@@ -34,7 +36,7 @@ for run in before after debug; do
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
+  grep -qF "$(frame_line "$work/$run.png")" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
   grep -q "Setting up [0-9]* worker threads for Enlighten." "$work/$run.out" || { echo "the GI workers did not start ($run)"; exit 1; }
   if grep -q "Failed\|requires a graphics device\|does not have Meta pass" "$work/$run.out"; then echo "GI reported an error ($run)"; exit 1; fi
 done
@@ -46,7 +48,7 @@ sys.path.insert(0, sys.argv[1])
 import pngframe
 
 def reader(path):
-    width, height, bpp, rows = pngframe.read_rows(path, (1136, 640))
+    width, height, bpp, rows = pngframe.read_rows(path, pngframe.screen())
     return lambda x, y: tuple(rows[height - 1 - y][x * bpp:x * bpp + 3])
 
 def to_linear(x):
@@ -89,18 +91,21 @@ def floor_rgbm(tx, ty, light):
     mb = math.ceil(min(v / 5.0, 1.0) * 255.0 - 1e-6)
     return byte(v / (5.0 * mb / 255.0)) / 255.0 * mb / 255.0 * 5.0
 
+W, H = pngframe.screen()
+pixel = lambda x, y: (int(W / 2 + 100 * (x - 1)), int(H / 2 + 100 * y))
+side = min(W, H) - 10
 frames = {"before": reader(sys.argv[2]), "after": reader(sys.argv[3])}
 debug = reader(sys.argv[4])
 lights = {"before": (-1.0, -1.0, -1.5), "after": (1.0, 1.0, -1.5)}
 glow = shown([1.0, 128 / 255.0, 64 / 255.0])   # the emission through its 8-bit meta pass
 failed, changed = False, 0
 for run, at in frames.items():
-    checks = [("outside", (300, 320), (51, 102, 153))]
-    for dx, dy in ((0, 0), (-25, -25), (25, 25)):
-        checks.append(("glowing cube", (918 + dx, 320 + dy), glow))
+    checks = [("outside", pixel(-1.0, 3.0), (51, 102, 153))]
+    for dx, dy in ((0, 0), (-0.25, -0.25), (0.25, 0.25)):
+        checks.append(("glowing cube", pixel(3.5 + dx, dy), glow))
     for tx in range(4):
         for ty in range(4):
-            checks.append(("floor texel %d, %d" % (tx, ty), (418 + 100 * tx, 170 + 100 * ty), floor_texel(tx, ty, lights[run])))
+            checks.append(("floor texel %d, %d" % (tx, ty), pixel(-1.5 + tx, -1.5 + ty), floor_texel(tx, ty, lights[run])))
     for name, (x, y), want in checks:
         got = at(x, y)
         if any(abs(g - w) > 2 for g, w in zip(got, want)):
@@ -110,12 +115,12 @@ for run, at in frames.items():
 # layout colour (125, 176, 250) at alpha 95 / 255 or less.
 white = (255, 255, 255)
 frame = "frame"
-view = [("frame left", (4, 300), frame), ("frame right", (635, 300), frame), ("frame bottom", (300, 4), frame),
-        ("frame top", (300, 635), frame), ("outside the frame", (3, 300), (51, 102, 153)), ("past the frame", (637, 300), None)]
+view = [("frame left", (4, 300), frame), ("frame right", (5 + side, 300), frame), ("frame bottom", (300, 4), frame),
+        ("frame top", (300, 5 + side), frame), ("outside the frame", (3, 300), (51, 102, 153)), ("past the frame", (7 + side, 300), None)]
 for tx in range(4):
     for ty in range(4):
         want = byte(min(floor_rgbm(tx, ty, lights["before"]), 1.0) ** 2.2)
-        view.append(("debug texel %d, %d" % (tx, ty), (5 + int((tx + 0.5) * 157.5) + 30, 635 - int((ty + 0.5) * 157.5)), (want,) * 3))
+        view.append(("debug texel %d, %d" % (tx, ty), (5 + int((tx + 0.5) * side / 4) + 30, 5 + side - int((ty + 0.5) * side / 4)), (want,) * 3))
 layout = (125, 176, 250)
 for name, (x, y), want in view:
     got = debug(x, y)
