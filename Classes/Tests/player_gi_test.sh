@@ -92,7 +92,7 @@ def floor_rgbm(tx, ty, light):
     return byte(v / (5.0 * mb / 255.0)) / 255.0 * mb / 255.0 * 5.0
 
 W, H = pngframe.screen()
-pixel = lambda x, y: (int(W / 2 + 100 * (x - 1)), int(H / 2 + 100 * y))
+pixel = pngframe.ortho_pixel(W, H, 5.68, (1.0, 0.0))
 side = min(W, H) - 10
 frames = {"before": reader(sys.argv[2]), "after": reader(sys.argv[3])}
 debug = reader(sys.argv[4])

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The particles sample through the data builder and the real player
-# (Assets/Scenes/ParticlesSample.scene.json), under the renderers sample's orthographic
-# camera: world (x, y) lands on pixel (568 + 100 x, 320 + 100 y) from the bottom left.
+# (Assets/Scenes/ParticlesSample.scene.json), under an orthographic camera at (0, 0, -10),
+# size 5.68 (100 pixels a unit on the portrait 640 x 1136 screen, x from -3.2 to 3.2): world
+# (x, y) lands on pixel (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 11.36.
 # At frame 60 each system logs its particles as the script interface hands them out.
 # The stream rises at 1 unit a second from its emitter, so each particle's local z is its
 # age (start minus remaining life). The burst's ten particles never move: their places are
@@ -15,12 +16,13 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the checks"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/ParticlesSample.scene
 timeout 100 "$player" -bundle "$work/bundle" -frames 130 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
 for name in Stream Burst Sheet; do
   grep -q "^ParticlesSample: $name has [0-9]* particles at frame 60$" "$work/out" || { cat "$work/out"; echo "no particles logged for $name"; exit 1; }
 done
@@ -80,19 +82,20 @@ if len(burst) != 10:
 for i, (got, want) in enumerate(zip(burst, expected)):
     if any(abs(g - w) > 1e-4 for g, w in zip(got[:3], want)):
         fail("burst particle %d at %s, expected %s" % (i, got[:3], want))
-width, height, bpp, rows = pngframe.read_rows(sys.argv[2], (1136, 640))
+width, height, bpp, rows = pngframe.read_rows(sys.argv[2], pngframe.screen())
+scale = height / (2 * 5.68)
 def at(x, y):
     row = rows[height - 1 - y]
     return tuple(row[x * bpp:x * bpp + 3])
 clear = (51, 102, 153)
-centres = [(568 + 100 * (2 + x), 320 + 100 * y) for x, y, _ in expected]
+centres = [(width / 2 + scale * (2 + x), height / 2 + scale * y) for x, y, _ in expected]
 for i, (cx, cy) in enumerate(centres):
     got = at(int(round(cx)), int(round(cy)))
     if any(abs(g - w) > 3 for g, w in zip(got, (0, 255, 0))):
         fail("burst particle %d: %s at its centre (%d, %d), expected green" % (i, got, cx, cy))
-    # Beside it, 15 pixels right, unless another particle (20 pixels square) covers that place.
-    bx, by = cx + 15, cy
-    if all(abs(bx - ox) > 12 or abs(by - oy) > 12 for ox, oy in centres):
+    # Beside it, 0.15 units right, unless another particle (0.2 units square) covers that place.
+    bx, by = cx + 0.15 * scale, cy
+    if all(abs(bx - ox) > 0.12 * scale or abs(by - oy) > 0.12 * scale for ox, oy in centres):
         got = at(int(round(bx)), int(round(by)))
         if any(abs(g - w) > 3 for g, w in zip(got, clear)):
             fail("beside burst particle %d: %s at (%d, %d), expected the background" % (i, got, bx, by))

@@ -1,14 +1,15 @@
 #!/bin/sh
 # A procedural material through the data builder and the real player
 # (Assets/Scenes/ProceduralSample.scene.json): a quad 4 units wide at the origin under an
-# orthographic camera at (0, 0, -10), size 3.2, 100 pixels a unit, so the quad covers
-# pixels 368..767 x 120..519 from the bottom left. Its texture is the "tiles" output of
+# orthographic camera at (1.5, 0, -10), size 7.1, 80 pixels a unit on the portrait 640 x 1136
+# screen (x from -2.5 to 5.5 holds both quads), so world (x, y) is pixel
+# (W / 2 + 80 (x - 1.5), H / 2 + 80 y) from the bottom left: the quad covers 40..359 x 408..727. Its texture is the "tiles" output of
 # Assets/Resources/Procedural/Tiles.sbsasm, baked as 2 x 2 green pixels.
 # Run 1, the player as it ships (no generation service): the baked green everywhere.
 # Run 2, ORVAN_TEST_SUBSTANCE_SYSTEM=1: the kit's 8 x 8 checker of 4 x 4 cells, colourA
 # (1, 0.5, 0) where column + row is even (row 0 at the quad's bottom), colourB (0, 0, 1)
-# elsewhere; each cell is 100 pixels, so a cell's centre shows its colour exactly.
-# A second quad, 2 units wide at (4, 0) (pixels 868..1067 x 220..419), shows the "picture"
+# elsewhere; each cell is 80 pixels, so a cell's centre shows its colour exactly.
+# A second quad, 2 units wide at (4, 0) (pixels 440..599 x 488..647), shows the "picture"
 # output, baked as grey; generated, it is the kit's image node over the image input's texture
 # Assets/Resources/Procedural/Quadrants.png (4 x 4, in 2 x 2 blocks), read through the
 # service's texture-input request:
@@ -24,6 +25,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/ProceduralSample.scene
 for run in baked generated cached; do
@@ -47,7 +49,7 @@ PY
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
+  grep -qF "$(frame_line "$work/$run.png")" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
   if grep -q "Failed to\|Error Code" "$work/$run.out"; then echo "the procedural material reported an error ($run)"; exit 1; fi
 done
 "$python" - "$(dirname "$0")" "$work/baked.png" "$work/generated.png" "$work/cached.png" <<'PY' || exit 1
@@ -55,18 +57,20 @@ import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 def reader(path):
-    width, height, bpp, rows = pngframe.read_rows(path, (1136, 640))
+    width, height, bpp, rows = pngframe.read_rows(path, pngframe.screen())
     return lambda x, y: tuple(rows[height - 1 - y][x * bpp:x * bpp + 3])
 baked, generated, cached = reader(sys.argv[2]), reader(sys.argv[3]), reader(sys.argv[4])
 clear, green, a, b, magenta = (51, 102, 153), (0, 255, 0), (255, 128, 0), (0, 0, 255), (255, 0, 255)
-checks = [("outside the quad", (340, 320), clear, clear, clear), ("above the quad", (568, 540), clear, clear, clear)]
+W, H = pngframe.screen()
+pixel = pngframe.ortho_pixel(W, H, 7.1, (1.5, 0.0))
+checks = [("outside the quad", pixel(-2.3, 0), clear, clear, clear), ("above the quad", pixel(0, 2.2), clear, clear, clear)]
 for column in range(4):
     for row in range(4):
-        centre = (418 + 100 * column, 170 + 100 * row)
+        centre = pixel(-1.5 + column, -1.5 + row)
         checks.append(("cell %d, %d" % (column, row), centre, green, a if (column + row) % 2 == 0 else b, magenta))
 grey, quadrants = (128, 128, 128), {(0, 1): (255, 0, 0), (1, 1): (0, 255, 0), (0, 0): (0, 0, 255), (1, 0): (255, 255, 255)}
 for (column, row), colour in quadrants.items():
-    checks.append(("picture quadrant %d, %d" % (column, row), (918 + 100 * column, 270 + 100 * row), grey, colour, colour))
+    checks.append(("picture quadrant %d, %d" % (column, row), pixel(3.5 + column, -0.5 + row), grey, colour, colour))
 failed = False
 for name, (x, y), want_baked, want_generated, want_cached in checks:
     for run, at, want in (("baked", baked, want_baked), ("generated", generated, want_generated), ("cached", cached, want_cached)):
