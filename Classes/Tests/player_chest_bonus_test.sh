@@ -12,8 +12,13 @@
 # locked and pending in the save, nothing paid.
 # Run 2: the popup's close control declines: the chest opens as a ready one and
 # its coins are paid and saved; no chest is left pending.
+# Run 3, drawn: the offer on screen; the popup's item cell (a reward cell of the
+# rewards' own pool) shows the locked chest's coins, read by tesseract off the
+# frame where the prefabs put the cell, as is the window's title.
 #   player_chest_bonus_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
+# The screen the player runs at; every point and cut below is derived from it and the prefabs.
+W=1136 H=640
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
@@ -36,11 +41,11 @@ print(json.dumps(save))
 PY
 }
 # Window points (half the pixels, y from the top): the board's first badge, and window 10's button and close control.
-"$python" - "$assets" "$work" <<'PY' || exit 1
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 from prefabanchors import anchors, child, inside
-W, H = 1136, 640
+W, H = int(sys.argv[3]), int(sys.argv[4])
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 badge = json.load(open(assets + "/Resources/Ui/HudBadge.prefab.json"))
 unit = H / 2208.0
@@ -96,4 +101,55 @@ for n in 1 2; do
       for (i = 2; i <= n; ++i) if (a[i] == 7) exit 1 }' || { echo "run 2: the chest was not paid ($paid) and taken off ($before; $after)"; fail=1; }
   fi
 done
+
+# Run 3, drawn: the last refreshes draw the offer, tapped open as in run 1 and left open.
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
+place
+printf '{ "events": [ %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" > "$work/taps3.json"
+run_on_placed_save 3 -bundle "$work/bundle" -frames 560 -draw-last 10 -scenario "$work/taps3.json" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later 420 menu state" -screenshot "$work/frame.png"
+grep -qF "Menus: top 10 content 19 busy false" "$work/out3" || { echo "run 3: the offer is not on top at the end"; grep -E "^(Badges|Reward claim|Menus): " "$work/out3"; exit 1; }
+grep -qF "Reward claim: offered a reward of type 7 (+999)" "$work/out3" || { echo "run 3: not the locked chest's +999 offered"; fail=1; }
+grep -qF "orvan-player: last frame (${W}x${H}) written to $work/frame.png" "$work/out3" || { echo "run 3: no ${W}x${H} frame written"; exit 1; }
+# The cell: the reward cell prefab's size (canvas units, the window's scaler matching the
+# height) around the middle of window 10's item place; the title: the panel's header.
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(sys.argv[3]), int(sys.argv[4])
+import pngframe
+from prefabanchors import anchors, child, inside
+popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
+cell = json.load(open(assets + "/Resources/Ui/Rewards/RewardCell.prefab.json"))
+scaler = next(c for c in popup["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
+unit = H / float(scaler["m_ReferenceResolution"][1])
+size = next(c for c in cell["components"] if c["class"] == "RectTransform")["m_SizeDelta"]
+panel = anchors(child(popup, "Panel"))
+(i0, i1) = inside(panel, anchors(child(child(popup, "Panel"), "Item")))
+cx, cy = (i0[0] + i1[0]) / 2 * W, (1 - (i0[1] + i1[1]) / 2) * H
+w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
+def cut(x0, y0, x1, y1, name):
+    x0, y0, x1, y1 = max(0, int(x0)), max(0, int(y0)), min(W, int(x1)), min(H, int(y1))
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+cut(cx - size[0] * unit / 2, cy - size[1] * unit / 2, cx + size[0] * unit / 2, cy + size[1] * unit / 2, "cell")
+(t0, t1) = inside(panel, anchors(child(child(popup, "Panel"), "Header")))
+cut(t0[0] * W, (1 - t1[1]) * H, t1[0] * W, (1 - t0[1]) * H, "title")
+# The cell's icon is the chest's coin line: the middle of the icon's place is the coin sprite's
+# colour from its sheet, drawn white-tinted and undimmed on the popup above the floor's dim.
+(a0, a1) = anchors(child(cell, "Icon"))
+ix = cx + ((a0[0] + a1[0]) / 2 - 0.5) * size[0] * unit
+iy = cy - ((a0[1] + a1[1]) / 2 - 0.5) * size[1] * unit
+sheet = json.load(open(assets + "/Resources/Sheets/Rewards.sheet.json"))
+coin = [round(255 * v) for v in next(s for s in sheet["sprites"] if s["name"] == "coin")["colour"][:3]]
+got = list(rows[int(iy)][int(ix) * bpp:int(ix) * bpp + 3])
+if max(abs(g - c) for g, c in zip(got, coin)) > 6:
+    sys.exit("run 3: the cell's icon at (%d, %d) is %s, not the coin's %s" % (ix, iy, got, coin))
+PY
+tesseract "$work/cell.ppm" "$work/cell" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF -- "+999" "$work/cell.txt" || { echo "run 3: OCR did not read '+999' on the offered chest's cell:"; cat "$work/cell.txt"; fail=1; }
+grep -qF "LOCKED CHEST" "$work/title.txt" || { echo "run 3: OCR did not read the title:"; cat "$work/title.txt"; fail=1; }
 exit $fail

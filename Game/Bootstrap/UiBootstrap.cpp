@@ -1,5 +1,6 @@
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Rewards/HudBadge.h"
+#include "Game/Rewards/RewardCellPool.h"
 
 #include <memory>
 
@@ -88,6 +89,17 @@ public:
 
 private:
     std::shared_ptr<CellPool> m_Pool;
+};
+
+// The reward cells' pool: every cell destroyed on a restart, the pool kept.
+class RewardCellPoolRegistration final : public Core::IRegistration
+{
+public:
+    explicit RewardCellPoolRegistration(std::shared_ptr<RewardCellPool> pool) : m_Pool(std::move(pool)) {}
+    void Dispose() override { Deref(m_Pool.get()).Dispose(); }
+
+private:
+    std::shared_ptr<RewardCellPool> m_Pool;
 };
 
 struct Factories
@@ -278,7 +290,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
             {12, UiService::SkillCellPool, 3, false},        {13, UiService::ContentCellPool, 1, false},
             {14, UiService::AbilityCellPool, 1, false},      {15, UiService::SoundPool, 1, false},
             {16, UiService::HudButtonPool, 8, false},        {16, UiService::RankingRowPool, 100, false},
-            {17, UiService::RewardCellPool, 1, false},       {17, UiService::CeremonyCellPool, 1, false},
+            {17, UiService::CeremonyCellPool, 1, false},
             {17, UiService::UpgradeCellPool, 1, false},      {17, UiService::OfferCellPool, 1, false},
             {17, UiService::OfferSectionPool, 1, false},     {17, UiService::PriceTagPool, 1, false},
             {17, UiService::DebugOptionPool, 1, false},      {17, UiService::PendingRewardCellPool, 1, true},
@@ -292,6 +304,13 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
                 if (row.step == step)
                     MakePool(row.property, row.size, row.prewarm);
             // The HUD's badges, one a style, on the HUD's layer: the board never waits for one to be made.
+            // The reward cells, keyed by cell kind, on the screens' layer.
+            if (step == 17)
+            {
+                std::shared_ptr<RewardCellPool> cells = RewardCells::MakePool(Core::Layers::Layer12);
+                ServiceRegistry::SetShared(UiService::RewardCellPool, cells);
+                Registrations.push_back(std::make_shared<RewardCellPoolRegistration>(std::move(cells)));
+            }
             if (step == 17 && !HudBadgePool::Current())
                 HudBadgePool::Current() = std::make_shared<CellPool>(std::make_shared<CellPoolFactory>(HudBadgePool::kPrefabPath, Core::Layers::Layer00),
                                                                      HudBadgePool::kSize, PoolGrowth::AddOne, true);

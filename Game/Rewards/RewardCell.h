@@ -102,8 +102,12 @@ public:
     void ResetForReuse();
     void OnPointerClick();
     const ItemCellData& get_Data() const { return m_Data; }
+    // The pool variant the cell was made as (its pool key).
+    int32_t get_Kind() const { return m_Kind; }
+    void set_Kind(int32_t kind) { m_Kind = kind; }
 
 private:
+    int32_t m_Kind = 0;
     ItemCellData m_Data;
     std::function<void(RewardCell&)> m_OnClick;
 };

@@ -17,6 +17,7 @@
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Rewards/RewardCellPool.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
@@ -144,8 +145,10 @@ TEST_F(UiSetup, TheFirstSetUpTakesThirtyStepsAndFillsEveryProperty)
                         UiService::SecondSlidePanel, UiService::PriceFormatter, UiService::WorldLabelCanvas, UiService::Pointer, UiService::HighlightOverlay,
                         UiService::HighlightConfigs, UiService::ViewPresets})
         EXPECT_TRUE(UiRegistry::IsSet(s)) << Ui::UiServiceName(s);
+    // Every pool is a plain cell pool but the reward cells', which is keyed by cell kind.
     for (UiService s : kPools)
-        EXPECT_TRUE(UiRegistry::Get<Ui::CellPool>(s)) << Ui::UiServiceName(s);
+        EXPECT_TRUE(UiRegistry::IsSet(s)) << Ui::UiServiceName(s);
+    EXPECT_TRUE(RewardCells::Pool());
     EXPECT_EQ(bootstrap->Registrations.size(), std::size(kPools));
     // The manager at (0, 200, 0) under the bootstrap, the HUD at (0, 1000, 0) bound to its camera.
     const Ref<MenuManager>& manager = UiRegistry::get_MenuManager();

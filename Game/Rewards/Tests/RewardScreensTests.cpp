@@ -37,6 +37,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "ScriptApi/Random.h"
 #include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/RewardCellPool.h"
 #include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardPopup.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
@@ -1208,39 +1209,45 @@ TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlai
     RewardOps::ConvertedAmount() = keptAmount;
 }
 
-// Item cells as the pool hands them out: a reward cell with its amount label, or
-// (plain) a row that cannot show a cell's data.
-struct PopupItemCellFactory final : IPoolFactory<Ref<OrvanEngine::GameObject>>
+// Reward cells as the keyed pool makes them: a cell with its amount label, its kind set.
+struct PopupRewardCellFactory final : IKeyedObjectFactory<Ref<RewardCell>, int32_t>
 {
-    bool plain = false;
-    std::vector<Ref<OrvanEngine::GameObject>> made;
-    Ref<OrvanEngine::GameObject> Create() override
+    std::vector<Ref<RewardCell>> made;
+    Ref<RewardCell> Create(const int32_t& kind) override
     {
-        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("ItemCell" + std::to_string(made.size()));
-        made.push_back(go);
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("RewardCell" + std::to_string(made.size()));
         const Ref<OrvanEngine::Transform> root(go->AddComponent<OrvanEngine::RectTransform>().Get());
         go->SetActive(false);
-        if (!plain)
-            go->AddComponent<RewardCell>()->AmountLabel = RewardScreenLabel(root, "Amount");
-        return go;
+        Ref<RewardCell> cell = go->AddComponent<RewardCell>();
+        cell->AmountLabel = RewardScreenLabel(root, "Amount");
+        cell->set_Kind(kind);
+        made.push_back(cell);
+        return cell;
     }
     void ReleaseResources() override {}
-    void Recycle(const Ref<OrvanEngine::GameObject>& item) override { item->SetActive(false); }
-    void Destroy(const Ref<OrvanEngine::GameObject>&) override {}
+    void Recycle(const Ref<RewardCell>& cell) override { cell->get_gameObject()->SetActive(false); }
+    void Destroy(const Ref<RewardCell>&) override {}
+    int32_t Shown(int32_t kind) const
+    {
+        return static_cast<int32_t>(std::count_if(made.begin(), made.end(), [kind](const Ref<RewardCell>& c) { return c->get_Kind() == kind && c->get_gameObject()->get_activeSelf(); }));
+    }
 };
 
-TEST_F(RewardPopupWorld, TheClaimPopupsItemCellShowsTheOfferedChestAndNeverAnEmptyCell)
+TEST_F(RewardPopupWorld, TheClaimPopupsItemCellIsARewardCellOfTheDatasKindShowingTheOfferedChest)
 {
     RewardPopup::TestPlatform() = 8;
     RewardPopup::TestGate() = [] { return true; };
-    for (const bool plain : {false, true})
+    const auto factory = std::make_shared<PopupRewardCellFactory>();
+    using Pool = KeyedObjectPool<Ref<RewardCell>, int32_t>;
+    const auto pool = std::make_shared<Pool>(factory, 1, nullptr, PoolGrowth::AddOne, false);
+    Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, pool);
+    // Offered twice (a decline opens the chest, so each offer a new one): the second reuses the cell the first gave back.
+    for (int32_t round = 0; round < 2; ++round)
     {
-        SCOPED_TRACE(plain ? "a pool of rows that cannot show the data" : "a pool of reward cells");
-        const auto factory = std::make_shared<PopupItemCellFactory>();
-        factory->plain = plain;
-        const auto pool = std::make_shared<Ui::CellPool>(factory, 2, PoolGrowth::AddOne, true);
-        Ui::ServiceRegistry::SetShared(Ui::UiService::ItemCellPool, pool);
-        const std::shared_ptr<Reward> ready = BadgeBoardChest(6, 30), locked = BadgeBoardChest(7, 250);
+        SCOPED_TRACE("offer " + std::to_string(round + 1));
+        const std::shared_ptr<Reward> ready = BadgeBoardChest(6, 30), locked = BadgeBoardChest(7, 250 + round);
+        const std::string amount = RewardCell::BuildData(*locked, true, nullptr).AmountText;
+        ASSERT_EQ(amount, "+" + std::to_string(250 + round));
         player().rewards = {ready, locked};
         board->RefreshChestBadges();
         Frames(30);
@@ -1249,29 +1256,41 @@ TEST_F(RewardPopupWorld, TheClaimPopupsItemCellShowsTheOfferedChestAndNeverAnEmp
         ASSERT_EQ(manager->GetTopMenuId(), RewardClaimPopup::kWindowId);
         auto* window = dynamic_cast<ContentPopupMenu*>(manager->GetTopMenu().Get());
         ASSERT_NE(window, nullptr);
-        if (plain)
-            EXPECT_EQ(window->get_ItemCellCount(), 0u) << "a row that cannot show the chest goes back to the pool";
-        else
-        {
-            ASSERT_EQ(window->get_ItemCellCount(), 1u);
-            const std::string amount = RewardCell::BuildData(*locked, true, nullptr).AmountText;
-            ASSERT_FALSE(amount.empty());
-            int32_t shown = 0;
-            for (const Ref<OrvanEngine::GameObject>& cell : factory->made)
-                if (cell->get_activeSelf())
-                {
-                    ++shown;
-                    EXPECT_EQ(OrvanEngine::ToUTF8(cell->GetComponent<RewardCell>()->AmountLabel->get_text()), amount);
-                }
-            EXPECT_EQ(shown, 1);
-        }
+        ASSERT_EQ(window->get_ItemCellCount(), 1u);
+        ASSERT_EQ(pool->CountCreated(0), 1) << "one standard cell made, then reused";
+        EXPECT_EQ(factory->Shown(0), 1);
+        EXPECT_EQ(factory->made[0]->get_Kind(), 0);
+        EXPECT_EQ(RewardScreenText(factory->made[0]->AmountLabel), amount);
+        EXPECT_EQ(factory->made[0]->get_transform()->get_parent(), window->ItemParent) << "under the window's item place";
+        // A card cell's data takes a cell of its own kind; the chest's goes back first.
+        ItemCellData card;
+        card.Kind = 1;
+        card.AmountText = "+3";
+        Ref<ItemCellDataBox> box = OrvanEngine::New<ItemCellDataBox>();
+        box->value = card;
+        window->SetContent(PopupContents::At(3), true, box, std::string(), nullptr, std::string());
+        EXPECT_EQ(pool->CountFree(0), 1) << "the chest's cell is back under kind 0";
+        EXPECT_EQ(factory->Shown(1), 1);
+        EXPECT_EQ(window->get_ItemCellCount(), 1u);
         EXPECT_TRUE(claim->OnDeclineClicked());
         Frames(60);
         EXPECT_EQ(manager->GetTopMenuId(), 0);
         EXPECT_EQ(window->get_ItemCellCount(), 0u) << "the close gives the cell back";
-        for (const Ref<OrvanEngine::GameObject>& cell : factory->made)
-            EXPECT_FALSE(cell->get_activeSelf());
+        EXPECT_EQ(pool->CountFree(0), pool->CountCreated(0));
+        EXPECT_EQ(pool->CountFree(1), pool->CountCreated(1));
+        EXPECT_EQ(factory->Shown(0) + factory->Shown(1), 0);
     }
-    Ui::ServiceRegistry::SetShared(Ui::UiService::ItemCellPool, nullptr);
+    EXPECT_EQ(factory->made.size(), 2u) << "one cell a kind, reused by the second offer";
+    // Without a pool the popup shows no cell, and a data box of another type is refused.
+    Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, nullptr);
+    player().rewards = {BadgeBoardChest(6, 30), BadgeBoardChest(7, 250)};
+    board->RefreshChestBadges();
+    Frames(30);
+    Tap(2);
+    UntilTop(RewardClaimPopup::kWindowId);
+    auto* window = dynamic_cast<ContentPopupMenu*>(manager->GetTopMenu().Get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->get_ItemCellCount(), 0u);
+    EXPECT_THROW(window->SetContent(PopupContents::At(3), true, OrvanEngine::New<RewardPopup::Input>(), std::string(), nullptr, std::string()), std::exception);
 }
 } // namespace Game::test

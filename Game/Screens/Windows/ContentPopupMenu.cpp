@@ -7,7 +7,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
-#include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/RewardCellPool.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
@@ -80,42 +80,31 @@ bool ContentPopupMenu::HandleBackOutsideContent()
 
 void ContentPopupMenu::ClearItemCells()
 {
-    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::ItemCellPool);
     while (!m_ItemCells.empty())
     {
-        const OrvanEngine::Ref<OrvanEngine::GameObject> cell = m_ItemCells.back();
+        const OrvanEngine::Ref<RewardCell> cell = m_ItemCells.back();
         m_ItemCells.pop_back();
-        if (pool)
-            pool->Release(cell);
-        else if (cell)
-            cell->SetActive(false);
+        RewardCells::Give(cell);
     }
 }
 
-// The cell shows what the caller passed: a pooled cell that cannot show it goes
-// straight back, so the popup never shows an empty cell.
+// The item cell is a reward cell of the data's kind from the reward cells' pool;
+// with no pool (or a kind it cannot make) the popup shows no cell, never an empty one.
 void ContentPopupMenu::AddItem(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& itemData)
 {
     auto* box = dynamic_cast<ItemCellDataBox*>(itemData.Get());
     if (!box)
         ThrowInvalidCast("Specified cast is not valid.");
-    const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::ItemCellPool);
-    if (!pool)
+    if (!RewardCells::Pool())
         return;
-    const OrvanEngine::Ref<OrvanEngine::GameObject> cell = pool->Get();
-    if (!cell)
+    const OrvanEngine::Ref<RewardCell> cell = RewardCells::Take(box->value.Kind);
+    if (!cell || !cell->get_gameObject())
         return;
-    const OrvanEngine::Ref<RewardCell> view = cell->GetComponentInChildren<RewardCell>(true);
-    if (!view)
-    {
-        pool->Release(cell);
-        return;
-    }
     if (ItemParent)
         cell->get_transform()->SetParent(ItemParent, false);
-    view->SetData(box->value, nullptr);
+    cell->SetData(box->value, nullptr);
     m_ItemCells.push_back(cell);
-    cell->SetActive(true);
+    cell->get_gameObject()->SetActive(true);
 }
 
 void ContentPopupMenu::SetContent(const PopupContentDefinition& definition, bool buttonInteractable, const OrvanEngine::Ref<OrvanEngine::ScriptObject>& itemData,

@@ -11,6 +11,7 @@
 #include "Game/Menus/MenuIds.h"
 #include "Game/Config/SpriteRef.h"
 #include "Game/Screens/SpriteCache.h"
+#include "Game/Rewards/RewardCell.h"
 #include "Game/Screens/Windows/WindowFrame.h"
 #include "UILibrary/Graphics/Image.h"
 
@@ -89,6 +90,6 @@ private:
     void AddItem(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& itemData);
     InputParameters m_Parameters;
     OrvanEngine::Ref<OrvanEngine::Sprite> m_DefaultButtonSprite;
-    std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> m_ItemCells;
+    std::vector<OrvanEngine::Ref<RewardCell>> m_ItemCells;
 };
 } // namespace Game
