@@ -184,12 +184,14 @@ bool MenuManager::IsMenuOpen(int32_t menuId) const
 
 void MenuManager::RaiseChanging(int32_t from, int32_t to)
 {
+    m_ChangePending = true;
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
         ui->RaiseMenuChanging(MenuId(from), MenuId(to));
 }
 
 void MenuManager::RaiseChanged(const OrvanEngine::Ref<CanvasMenuBase>& before, const OrvanEngine::Ref<CanvasMenuBase>& after)
 {
+    m_ChangePending = false;
     if (IUiEvents* ui = Ui::ServiceRegistry::get_Events())
         ui->RaiseMenuChanged(before.Get(), after.Get());
 }
@@ -269,10 +271,12 @@ OrvanEngine::Enumerator MenuManager::Guarded(OrvanEngine::Enumerator transition)
                 SetRaycaster(m_Handling, false);
                 SetCanvas(m_Handling, false);
             }
-            const bool wasBusy = m_IsBusy;
+            // A transition that announced a change, or held the manager busy, ends with
+            // event 1 from the front window it began with to the one in front now.
+            const bool finish = m_IsBusy || m_ChangePending;
             m_IsBusy = false;
             m_Handling = nullptr;
-            if (wasBusy)
+            if (finish)
                 RaiseChanged(m_TransitionFrom, GetTopMenu());
             co_return;
         }
@@ -305,6 +309,7 @@ OrvanEngine::Enumerator MenuManager::PopAllRoutine()
 OrvanEngine::Enumerator MenuManager::OpenRoutine(int32_t menuId, int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters, bool closeCurrent,
                                                  bool replaceOverlay, float delay)
 {
+    m_TransitionFrom = GetTopMenu();
     if (!m_OpenMenus.empty())
     {
         if (closeCurrent)
@@ -365,6 +370,7 @@ OrvanEngine::Enumerator MenuManager::OpenRoutine(int32_t menuId, int32_t option,
 OrvanEngine::Enumerator MenuManager::CloseRoutine(bool closeOverlayFirst)
 {
     m_IsBusy = true;
+    m_TransitionFrom = GetTopMenu();
     if (closeOverlayFirst && !m_OpenMenus.empty() && GetTopMenuId() == MenuIds::Overlay)
         GAME_RUN_TO_END(PopRoutine(false));
     const OrvanEngine::Ref<CanvasMenuBase> closing = GetTopMenu();
@@ -412,6 +418,7 @@ OrvanEngine::Enumerator MenuManager::CloseAllAtOnceRoutine()
     while (m_IsBusy)
         co_yield nullptr;
     const OrvanEngine::Ref<CanvasMenuBase> front = GetTopMenu();
+    m_TransitionFrom = front;
     RaiseChanging(front ? front->MenuId() : 0, 0);
     GAME_RUN_TO_END(PopAllRoutine());
     RaiseChanged(front, nullptr);

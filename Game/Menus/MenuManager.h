@@ -118,6 +118,8 @@ private:
     // The front window when the running transition began, and the window it handles.
     OrvanEngine::Ref<CanvasMenuBase> m_TransitionFrom;
     OrvanEngine::Ref<CanvasMenuBase> m_Handling;
+    // Event 0 raised and its event 1 not yet.
+    bool m_ChangePending = false;
     bool m_Initialized = false;
 };
 } // namespace Game

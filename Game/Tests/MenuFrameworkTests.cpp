@@ -66,6 +66,7 @@ public:
     int32_t openFrames = 0;
     int32_t closeFrames = 0;
     bool failOpen = false;
+    bool failClose = false;
     int32_t resumed = 0;
 
     int32_t MenuId() const override { return id; }
@@ -82,6 +83,8 @@ public:
     {
         for (int32_t i = 0; i < closeFrames; ++i)
             co_yield nullptr;
+        if (failClose)
+            ThrowInvalidOperation("window failed to close");
     }
 };
 
@@ -405,6 +408,48 @@ TEST_F(MenuWorld, AFailingWindowRoutineLeavesTheManagerIdleAndFinishesTheTransit
     // The next request is served.
     EXPECT_FALSE(manager->OpenMenu(10)) << "instant routines end within the request";
     EXPECT_EQ(manager->GetTopMenuId(), 10);
+}
+
+TEST_F(MenuWorld, AFailingCloseRoutineStillEndsWithEventOneFromTheWindowInFrontBefore)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(MenuManager&)> request;
+        std::vector<std::string> expectedEvents;
+    };
+    // Window 23 at the bottom, then 20 (whose close fails) over it.
+    const std::vector<Case> cases = {
+        // Not a busy transition: its event 0 is still answered.
+        {"closing all at once", [](MenuManager& m) { m.CloseAllMenusAtOnce(); }, {"0:20>0", "1:20>23"}},
+        // Fails before its event 0: event 1 names the overlay it began with, not an earlier transition's window.
+        {"closing the overlay first", [](MenuManager& m) { m.CloseMenu(true); }, {"1:20>23"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        manager->get_gameObject()->SetActive(false);
+        manager = OrvanEngine::New<OrvanEngine::GameObject>("Menus")->AddComponent<MenuManager>();
+        AddWindow(23, false);
+        Ref<TestWindow> overlay = AddWindow(20);
+        overlay->closeFrames = 1;
+        manager->OpenMenu(23);
+        manager->OpenMenu(20);
+        RunUntilIdle();
+        ASSERT_EQ(Stack(), (std::vector<int32_t>{23, 20}));
+        overlay->failClose = true;
+        events.clear();
+        ScriptLogCapture log;
+        c.request(*manager);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_EQ(events, c.expectedEvents);
+        EXPECT_FALSE(manager->get_IsBusy());
+        EXPECT_EQ(Stack(), std::vector<int32_t>{23});
+        EXPECT_FALSE(overlay->get_Canvas()->get_enabled());
+        EXPECT_FALSE(MessagesWith(log, "window failed to close").empty());
+        overlay->failClose = false;
+    }
 }
 
 TEST_F(MenuWorld, TheMenuInputLockIsOffOnlyForNoWindowAndTheSlideScreens)
