@@ -4,6 +4,7 @@
 #include "Classes/Orvan/GfxDeviceInstall.h"
 #include "Classes/OrvanAppController.h"
 #include "Platform/Foundation/Assert.h"
+#include "Platform/Foundation/Device.h"
 #include "Platform/GL/GLContext.h"
 #include "Platform/Shell/Application.h"
 #include "Platform/Shell/PluginMessages.h"
@@ -73,11 +74,15 @@ namespace
     unsigned long long s_DrawnRefreshes = 0;
 
     const char kUsage[] =
-        "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE] [-draw-last N] [-scenario FILE] [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
+        "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screen-width N] [-screen-height N] [-screenshot FILE] [-draw-last N] [-scenario FILE]\n"
+        "                    [-launch FILE] [-console LINE]... [-audio-out FILE]\n"
         "       [engine options]\n"
         "  -bundle DIR        the built game data (DIR/Data); default: the current folder\n"
         "  -frames N          display refreshes to run (60 a second headless; default 300; 0: until the game quits)\n"
         "  -window            show the frames in a window (needs a display)\n"
+        "  -screen-width N    the screen's width in pixels, 1 to 8192, headless and in the window (default: the device's,\n"
+        "                     else the project's default screen)\n"
+        "  -screen-height N   the screen's height in pixels, 1 to 8192 (as -screen-width)\n"
         "  -screenshot FILE   when the player stops, write the last presented frame to FILE as a PNG\n"
         "  -draw-last N       headless with -frames: draw only the last N refreshes; the ones before run the whole loop but\n"
         "                     the cameras, the overlays and the present (a screenshot at the end needs only its own frames)\n"
@@ -97,7 +102,7 @@ namespace
         "  gles (draws through OpenGL ES) or validating (checks the Metal rules, draws nothing); other values are refused\n";
 
     // The options the shell reads, each with one value.
-    const char* const kValueOptions[] = {"bundle", "frames", "draw-last", "screenshot", "scenario", "launch", "console", "audio-out"};
+    const char* const kValueOptions[] = {"bundle", "frames", "draw-last", "screen-width", "screen-height", "screenshot", "scenario", "launch", "console", "audio-out"};
     // The engine's and the player's switches; as the engine reads them, names ignore ASCII case and
     // the arguments after one, up to the next that begins with '-', are its values.
     const char* const kEngineOptions[] = {"window", "verbose", "batchmode", "automated", "force-clamped", "no-extensions", "force-gfx-mt",
@@ -155,13 +160,13 @@ namespace
         return std::string();
     }
 
-    // A whole number from low to 1000000000, or -1.
-    long long WholeNumber(const std::string& value, long long low)
+    // A whole number from low to high, or -1.
+    long long WholeNumber(const std::string& value, long long low, long long high = 1000000000LL)
     {
         char* end = nullptr;
         errno = 0;
         const long long n = std::strtoll(value.c_str(), &end, 10);
-        if (value.empty() || !end || *end != 0 || errno != 0 || n < low || n > 1000000000LL)
+        if (value.empty() || !end || *end != 0 || errno != 0 || n < low || n > high)
             return -1;
         return n;
     }
@@ -291,6 +296,8 @@ std::string CheckPlayerCommandLine(int argc, const char* const* argv)
                 return "-frames takes a whole number from 0 to 1000000000, not \"" + value + "\"";
             if (SameName(name, "draw-last") && WholeNumber(value, 1) < 0)
                 return "-draw-last takes a whole number from 1 to 1000000000, not \"" + value + "\"";
+            if ((SameName(name, "screen-width") || SameName(name, "screen-height")) && WholeNumber(value, 1, pal::kMaxScreenPixels) < 0)
+                return a + " takes a number of pixels from 1 to " + std::to_string(pal::kMaxScreenPixels) + ", not \"" + value + "\"";
             else if (value.empty())
                 return a + " needs a value";
             continue;

@@ -20,6 +20,7 @@ TEST(PlayerCommandLine, TakesTheOptionsThePlayerAndTheEngineRead)
         {},
         {"-bundle", "b", "-frames", "0", "-frames", "1000000000", "-window", "-screenshot", "f.png"},
         {"-frames", "4200", "-draw-last", "1", "-draw-last", "1000000000"},
+        {"-screen-width", "640", "-screen-height", "1136", "-Screen-Width", "1", "-screen-height", "8192"},
         {"-console", "enter 1", "-console", "-5", "-scenario", "s.json", "-launch", "l.json", "-verbose"},
         // Engine switches ignore case and take the values up to the next option.
         {"-BatchMode", "-stackTraceLogType", "None", "-vrmode", "None", "stereo", "-no-extensions", "-debugallocator"},
@@ -52,6 +53,17 @@ TEST(PlayerCommandLine, RefusesAnUnknownOptionAMissingValueAndABadFrameCount)
         {{"-draw-last", "ten"}, "-draw-last takes a whole number from 1 to 1000000000, not \"ten\""},
         {{"-draw-last", "1000000001"}, "-draw-last takes a whole number from 1 to 1000000000, not \"1000000001\""},
         {{"-draw-last"}, "-draw-last needs a value"},
+        // A screen side is a whole, positive number of pixels the surface can have.
+        {{"-screen-width", "0"}, "-screen-width takes a number of pixels from 1 to 8192, not \"0\""},
+        {{"-screen-width", "-640"}, "-screen-width takes a number of pixels from 1 to 8192, not \"-640\""},
+        {{"-screen-height", "8193"}, "-screen-height takes a number of pixels from 1 to 8192, not \"8193\""},
+        {{"-screen-height", "nan"}, "-screen-height takes a number of pixels from 1 to 8192, not \"nan\""},
+        {{"-screen-height", "inf"}, "-screen-height takes a number of pixels from 1 to 8192, not \"inf\""},
+        {{"-screen-width", "640.5"}, "-screen-width takes a number of pixels from 1 to 8192, not \"640.5\""},
+        {{"-screen-width", "1e3"}, "-screen-width takes a number of pixels from 1 to 8192, not \"1e3\""},
+        {{"-screen-width", "18446744073709551617"}, "-screen-width takes a number of pixels from 1 to 8192, not \"18446744073709551617\""},
+        {{"-screen-height", ""}, "-screen-height takes a number of pixels from 1 to 8192, not \"\""},
+        {{"-screen-width"}, "-screen-width needs a value"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Check(c.args), c.reason) << c.args[0];

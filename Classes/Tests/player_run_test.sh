@@ -92,6 +92,13 @@ case "$mode" in
     expect "orvan-player: unknown option \"-bogus\""
     expect "usage: orvan-player"
     refuse "applicationDidFinishLaunching"
+    # A screen side the surface cannot have.
+    for value in 0 8193 nan; do
+      run -frames 5 -screen-width 640 -screen-height $value
+      expect_status 2
+      expect "orvan-player: -screen-height takes a number of pixels from 1 to 8192, not \"$value\""
+      refuse "applicationDidFinishLaunching"
+    done
     ;;
   missing-managers)
     rm -f "$work/bundle/Data/globalgamemanagers"
@@ -313,7 +320,7 @@ JSON
     check_pixels() {
       command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read $1"; return 1; }
       python3 - "$@" <<'PY'
-import json, sys
+import json, os, sys
 import pngframe
 path, want = sys.argv[1], [int(v) for v in sys.argv[2:6]]
 cameras = []
@@ -349,6 +356,9 @@ bad = checked = 0
 for gy in range(9):
     for gx in range(9):
         x, y = gx * (width - 1) // 8, gy * (height - 1) // 8
+        # Rows from ABOVE_Y down (pixels from the top) hold the boot canvas's content in a tall frame.
+        if y >= int(os.environ.get("ABOVE_Y", height)):
+            continue
         target = expected(x, y)
         if target is None:
             continue
@@ -376,6 +386,18 @@ PY
     first=$(sed -n 's/.*first scene "level0" loaded (\(.*\))$/\1/p' "$work/out" | head -n 1)
     if [ "$scene" -eq 1 ] && [ -n "$first" ] && [ -f "$(dirname "$6")/$first.json" ]; then
       check_pixels "$work/frame.png" 48 77 120 255 "$(dirname "$6")/$first.json" || fail=1
+    else
+      check_pixels "$work/frame.png" 48 77 120 255 || fail=1
+    fi
+    # The screen the command line asks for, portrait: the same frame at that size.
+    run -frames 12 -screen-width 640 -screen-height 1136 -screenshot "$work/frame.png"
+    expect_status 0
+    expect "orvan-player: last frame (640x1136) written to $work/frame.png"
+    head=$(od -An -tx1 -N24 "$work/frame.png" 2>/dev/null | tr -d ' \n')
+    [ "$head" = "89504e470d0a1a0a0000000d494844520000028000000470" ] || { echo "not a 640x1136 PNG: $head"; fail=1; }
+    # The boot scene's canvas keeps its content 530 pixels up from the bottom: the rows above it.
+    if [ "$scene" -eq 1 ] && [ -n "$first" ] && [ -f "$(dirname "$6")/$first.json" ]; then
+      ABOVE_Y=$((1136 - 560)) check_pixels "$work/frame.png" 48 77 120 255 "$(dirname "$6")/$first.json" || fail=1
     else
       check_pixels "$work/frame.png" 48 77 120 255 || fail=1
     fi
@@ -714,7 +736,8 @@ PY
     status=$?
     cat "$work/out"
     expect_status 0
-    expect "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screenshot FILE]"
+    expect "usage: orvan-player [-bundle DIR] [-frames N] [-window] [-screen-width N] [-screen-height N] [-screenshot FILE]"
+    expect "-screen-width N    the screen's width in pixels, 1 to 8192, headless and in the window"
     expect "-screenshot FILE   when the player stops, write the last presented frame to FILE as a PNG"
     refuse "-> applicationDidFinishLaunching()"
     expect "ORVAN_METAL_STAND_IN selects the stand-in device"

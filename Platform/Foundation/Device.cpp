@@ -99,6 +99,7 @@ namespace pal
         }
         if (auto* s = v.Find("screen"); s && s->GetKind() == PropertyValue::kDictionary)
         {
+            out.screenFromFile = true;
             num(*s, "width", out.screenWidth);
             num(*s, "height", out.screenHeight);
             num(*s, "scale", out.screenScale);
@@ -110,6 +111,14 @@ namespace pal
         if (!(out.screenScale > 0)) out.screenScale = 1;
         if (!(out.screenNativeScale > 0)) out.screenNativeScale = out.screenScale;
         return true;
+    }
+
+    void SetScreenPixels(DeviceProfile& d, long long width, long long height)
+    {
+        if (width >= 1 && width <= kMaxScreenPixels)
+            d.screenWidth = static_cast<double>(width) / d.screenScale;
+        if (height >= 1 && height <= kMaxScreenPixels)
+            d.screenHeight = static_cast<double>(height) / d.screenScale;
     }
 
     // With s_Mutex held: the profile, the default one until one was set.

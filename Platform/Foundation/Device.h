@@ -24,6 +24,7 @@ namespace pal
         double screenHeight = 320;
         double screenScale = 2;
         double screenNativeScale = 2;
+        bool screenFromFile = false;  // Device.json named the screen: it outranks a project's default size
         int processorCount = 0;       // 0: ask the machine
         bool forceTouch = false;
         std::string vendorIdentifier; // empty: made once and kept in the preferences folder
@@ -37,6 +38,16 @@ namespace pal
     DeviceProfile DefaultDeviceProfile();
     // Reads <bundleDir>/Device.json over the defaults; missing file = defaults.
     bool LoadDeviceProfile(const std::string& bundleDir, DeviceProfile& out, std::string* error = nullptr);
+
+    // The project's default screen in pixels, as the data builder writes it into Info.json (integers);
+    // taken where Device.json names no screen.
+    constexpr const char* kInfoDefaultScreenWidth = "OrvanDefaultScreenWidth";
+    constexpr const char* kInfoDefaultScreenHeight = "OrvanDefaultScreenHeight";
+    // The largest screen side, in pixels, a size from outside the profile may ask for.
+    constexpr int kMaxScreenPixels = 8192;
+    // The screen set to WIDTH x HEIGHT pixels at the profile's scale; a side of 0 (or one out of
+    // 1..kMaxScreenPixels) keeps the profile's.
+    void SetScreenPixels(DeviceProfile& d, long long width, long long height);
 
     const DeviceProfile& CurrentDevice();
     void SetCurrentDevice(const DeviceProfile& profile);

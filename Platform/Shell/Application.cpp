@@ -19,11 +19,13 @@
 #include "Platform/Shell/View.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <map>
 #include <thread>
 
@@ -101,6 +103,14 @@ namespace pal
                 o.scenario = argv[++i];
             else if (a == "-launch" && i + 1 < argc)
                 o.launch = argv[++i];
+            else if ((strcasecmp(a.c_str(), "-screen-width") == 0 || strcasecmp(a.c_str(), "-screen-height") == 0) && i + 1 < argc)
+            {
+                char* end = nullptr;
+                errno = 0;
+                const long n = std::strtol(argv[++i], &end, 10);
+                if (end && *end == 0 && errno == 0 && n >= 1 && n <= kMaxScreenPixels)
+                    (strcasecmp(a.c_str(), "-screen-width") == 0 ? o.screenWidth : o.screenHeight) = static_cast<int>(n);
+            }
             else if (a == "-frames" && i + 1 < argc)
             {
                 char* end = nullptr;
@@ -157,6 +167,14 @@ namespace pal
         std::string error;
         if (!LoadDeviceProfile(bundle, profile, &error))
             std::fprintf(stderr, "orvan: %s; using the default device\n", error.c_str());
+        // The project's default screen (pixels, written into Info.json by the data builder) where the
+        // device names none; the command line's size over both.
+        long long defaultWidth = 0, defaultHeight = 0;
+        if (!profile.screenFromFile && MainBundle().InfoInteger(kInfoDefaultScreenWidth, defaultWidth) &&
+            MainBundle().InfoInteger(kInfoDefaultScreenHeight, defaultHeight) && defaultWidth >= 1 && defaultWidth <= kMaxScreenPixels &&
+            defaultHeight >= 1 && defaultHeight <= kMaxScreenPixels)
+            SetScreenPixels(profile, defaultWidth, defaultHeight);
+        SetScreenPixels(profile, options.screenWidth, options.screenHeight);
         SetCurrentDevice(profile);
         Screen::ResetScreens();
         UserDefaults::ResetStandard();

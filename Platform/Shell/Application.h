@@ -84,6 +84,10 @@ namespace pal
         bool window = false;     // -window or ORVAN_WINDOW=1
         std::string scenario;    // -scenario FILE (headless)
         std::string launch;      // -launch FILE: launch options (LoadLaunchOptions)
+        // -screen-width N / -screen-height N: the main screen in pixels over the device profile's
+        // and the project's default (0: not given; values outside 1..kMaxScreenPixels are not taken).
+        int screenWidth = 0;
+        int screenHeight = 0;
     };
     ShellOptions ParseShellOptions(int argc, const char* const* argv);
 

@@ -212,6 +212,55 @@ TEST_F(ApplicationTest, RunStopsAfterTheFrameLimitAndTerminates)
     EXPECT_EQ(events.back(), "terminate");
 }
 
+// The main screen's pixels: the command line's over the device's, the device's over the project's
+// default (Info.json), that over the built-in profile; a side out of range is not taken.
+TEST_F(ApplicationTest, TheScreenSizeComesFromTheCommandLineTheDeviceOrTheProjectDefault)
+{
+    struct Case
+    {
+        const char* name;
+        const char* info;     // Info.json, or nullptr
+        const char* device;   // Device.json, or nullptr
+        int optionWidth, optionHeight;
+        double width, height; // pixels
+    };
+    const std::vector<Case> cases = {
+        {"built-in", nullptr, nullptr, 0, 0, 1136, 640},
+        {"project default", R"({"OrvanDefaultScreenWidth": 640, "OrvanDefaultScreenHeight": 1136})", nullptr, 0, 0, 640, 1136},
+        {"project default, one side", R"({"OrvanDefaultScreenWidth": 640})", nullptr, 0, 0, 1136, 640},
+        {"project default out of range", R"({"OrvanDefaultScreenWidth": 0, "OrvanDefaultScreenHeight": 9000})", nullptr, 0, 0, 1136, 640},
+        {"device over the default", R"({"OrvanDefaultScreenWidth": 640, "OrvanDefaultScreenHeight": 1136})",
+         R"({"screen": {"width": 1104, "height": 621, "scale": 2}})", 0, 0, 2208, 1242},
+        {"options over both", R"({"OrvanDefaultScreenWidth": 640, "OrvanDefaultScreenHeight": 1136})",
+         R"({"screen": {"width": 1104, "height": 621, "scale": 2}})", 750, 1334, 750, 1334},
+        {"one option", nullptr, nullptr, 0, 1136, 1136, 1136},
+        {"options at scale 1", nullptr, R"({"screen": {"scale": 1}})", 641, 1137, 641, 1137},
+    };
+    for (const Case& c : cases)
+    {
+        Application::Shared().Reset();
+        std::remove((home / "Info.json").c_str());
+        std::remove((home / "Device.json").c_str());
+        if (c.info)
+            WriteText(home / "Info.json", c.info);
+        if (c.device)
+            WriteText(home / "Device.json", c.device);
+        ShellOptions o;
+        o.bundle = home.Path();
+        o.screenWidth = c.optionWidth;
+        o.screenHeight = c.optionHeight;
+        ASSERT_TRUE(Application::Shared().Launch("RecordingDelegate", o)) << c.name;
+        const std::shared_ptr<Screen> s = Screen::Main();
+        EXPECT_DOUBLE_EQ(s->Bounds().size.width * s->Scale(), c.width) << c.name;
+        EXPECT_DOUBLE_EQ(s->Bounds().size.height * s->Scale(), c.height) << c.name;
+    }
+    std::remove((home / "Info.json").c_str());
+    std::remove((home / "Device.json").c_str());
+    Application::Shared().Reset();
+    SetCurrentDevice(DefaultDeviceProfile());
+    Screen::ResetScreens();
+}
+
 TEST_F(ApplicationTest, ScenarioFileDrivesLifecycleAndTouches)
 {
     Application& app = Application::Shared();
@@ -290,11 +339,14 @@ TEST_F(ApplicationTest, RotatingTheDeviceTransitionsASupportingController)
 
 TEST(ShellOptions, ParsesTheShellsOwnOptionsAndLeavesTheRest)
 {
-    const char* argv[] = {"orvan-player", "-bundle", "/b", "-frames", "12", "-batchmode", "-window", "-frames", "x"};
-    ShellOptions o = ParseShellOptions(9, argv);
+    const char* argv[] = {"orvan-player", "-bundle", "/b", "-frames", "12", "-batchmode", "-window", "-frames", "x",
+                          "-screen-width", "640", "-Screen-Height", "1136", "-screen-width", "0", "-screen-height", "99999999999999999999"};
+    ShellOptions o = ParseShellOptions(17, argv);
     EXPECT_EQ(o.bundle, "/b");
     EXPECT_EQ(o.frames, 12);
     EXPECT_TRUE(o.window);
+    EXPECT_EQ(o.screenWidth, 640);     // the bad values after them are not taken
+    EXPECT_EQ(o.screenHeight, 1136);
 }
 
 TEST(ViewTree, HitTestFindsTheFrontmostDeepestVisibleView)

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <utility>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -31,6 +32,7 @@
 #include "Runtime/Loading/BuildSettings.h"
 #include "Runtime/Loading/LoadingClasses.h"
 #include "Runtime/Loading/Settings/PlayerSettings.h"
+#include "Platform/Foundation/Device.h"
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Objects/Behaviour/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -138,7 +140,31 @@ bool PackArchive(const std::string& dataFolder, const std::vector<std::string>& 
     return true;
 }
 
-bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, const databuild::InfoEntries& extra, std::string& error)
+// A project that describes its default screen names both sides, each 1 to the player's largest
+// (a size the player would not take would leave it at the device's without a word); one that does
+// not leaves the screen to the device.
+bool ReadDefaultScreen(const std::string& file, const rapidjson::Value& fields, const PlayerSettings& settings, bool& described, std::string& error)
+{
+    const bool width = fields.IsObject() && fields.HasMember("defaultScreenWidth");
+    const bool height = fields.IsObject() && fields.HasMember("defaultScreenHeight");
+    described = width || height;
+    if (!described)
+        return true;
+    if (!width || !height)
+    {
+        error = file + ": field PlayerSettings." + (width ? "defaultScreenHeight" : "defaultScreenWidth") + ": the default screen needs both sides";
+        return false;
+    }
+    for (const auto& [name, value] : {std::pair{"defaultScreenWidth", settings.defaultScreenWidth}, std::pair{"defaultScreenHeight", settings.defaultScreenHeight}})
+        if (value < 1 || value > pal::kMaxScreenPixels)
+        {
+            error = file + ": field PlayerSettings." + name + ": " + std::to_string(value) + " pixels is not from 1 to " + std::to_string(pal::kMaxScreenPixels);
+            return false;
+        }
+    return true;
+}
+
+bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, bool defaultScreen, const databuild::InfoEntries& extra, std::string& error)
 {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
@@ -151,6 +177,14 @@ bool WriteInfo(const std::string& bundle, const PlayerSettings& settings, const 
     w.String(settings.bundleVersion.c_str());
     w.Key("CFBundleVersion");
     w.String(settings.bundleVersion.c_str());
+    // The player's screen where the device names none.
+    if (defaultScreen)
+    {
+        w.Key(pal::kInfoDefaultScreenWidth);
+        w.Int(settings.defaultScreenWidth);
+        w.Key(pal::kInfoDefaultScreenHeight);
+        w.Int(settings.defaultScreenHeight);
+    }
     for (const auto& entry : extra)
     {
         w.Key(entry.first.c_str());
@@ -305,6 +339,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     const GameManagerTable& table = GetGameManagerTable();
     const ReferenceResolver instanceIDs = [](const std::string& ref, InstanceID& id) { return ParseInstanceIDReference(ref, id); };
     PlayerSettings* settings = nullptr;
+    bool defaultScreen = false;
     BuildSettings* build = nullptr;
     TagManager* tags = nullptr;
     Object* monoManager = nullptr;
@@ -341,7 +376,11 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
             return false;
         }
         if (classID == ClassID(PlayerSettings))
+        {
             settings = static_cast<PlayerSettings*>(manager);
+            if (!ReadDefaultScreen(managersFile, m->value, *settings, defaultScreen, error))
+                return false;
+        }
         else if (classID == ClassID(BuildSettings))
             build = static_cast<BuildSettings*>(manager);
         else if (classID == ClassID(TagManager))
@@ -413,7 +452,7 @@ bool BuildPlayerData(const DataBuildOptions& options, std::string& error, std::v
     databuild::InfoEntries cloudInfo;
     if (!databuild::ReadCloudServiceSettings(options.assetsFolder, cloudInfo, error))
         return false;
-    if (!WriteInfo(options.bundleFolder, *settings, cloudInfo, error))
+    if (!WriteInfo(options.bundleFolder, *settings, defaultScreen, cloudInfo, error))
         return false;
     globals.DestroyObjects();
     if (options.archive)

@@ -149,8 +149,8 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     const PlayerSettings& settings = GetPlayerSettings();
     EXPECT_EQ(settings.productName, "Tower of Floors");
     EXPECT_EQ(settings.bundleIdentifier, "org.orvan.towerfloors");
-    EXPECT_EQ(settings.defaultScreenOrientation, 3);
-    EXPECT_FALSE(settings.allowedAutorotateToPortrait);
+    EXPECT_EQ(settings.defaultScreenOrientation, 4);   // auto-rotation: the screen's own shape
+    EXPECT_TRUE(settings.allowedAutorotateToPortrait);
     EXPECT_EQ(settings.defaultScreenWidth, 1136);
     EXPECT_EQ(settings.defaultScreenWidthWeb, 960);   // not described: the default
     EXPECT_EQ(GetBuildSettings().GetLevelName(0), "level0");
@@ -187,6 +187,9 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     std::ifstream info(bundle + "/Info.json");
     std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"CFBundleIdentifier\": \"org.orvan.towerfloors\""), std::string::npos);
+    // The project's default screen, for the player where the device names none.
+    EXPECT_NE(text.find("\"OrvanDefaultScreenWidth\": 1136,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"OrvanDefaultScreenHeight\": 640,"), std::string::npos) << text;
 
     // The independent reader agrees on both files.
     for (const char* name : {"globalgamemanagers", "level0"})
@@ -257,6 +260,12 @@ TEST(DataBuild, BadDescriptionsNameTheFileAndTheField)
          "field PlayerSettings.productName: expected a string", false},
         {"integer out of range", replace(good, R"("productName": "Mini")", R"("defaultScreenWidth": 3000000000)"), root,
          "field PlayerSettings.defaultScreenWidth: number out of range", false},
+        {"default screen of one side", replace(good, R"("productName": "Mini")", R"("defaultScreenWidth": 640)"), root,
+         "field PlayerSettings.defaultScreenHeight: the default screen needs both sides", false},
+        {"default screen of no pixels", replace(good, R"("productName": "Mini")", R"("defaultScreenWidth": 0, "defaultScreenHeight": 1136)"), root,
+         "field PlayerSettings.defaultScreenWidth: 0 pixels is not from 1 to 8192", false},
+        {"default screen past the player's largest", replace(good, R"("productName": "Mini")", R"("defaultScreenWidth": 640, "defaultScreenHeight": 8193)"),
+         root, "field PlayerSettings.defaultScreenHeight: 8193 pixels is not from 1 to 8192", false},
         {"float out of range", replace(good, R"("productName": "Mini")", R"("productName": "Mini"}, "TimeManager": {"m_TimeScale": 1e40)"), root,
          "field TimeManager.m_TimeScale: number out of range", false},
         {"too many layers", replace(good, R"("tags": ["Enemy"])", R"("tags": ["Enemy"], "layers": )" + layers33), root,
