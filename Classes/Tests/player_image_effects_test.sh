@@ -1,6 +1,7 @@
 #!/bin/sh
 # The camera image effects through the real player (Assets/Scenes/ImageEffectsSample.scene.json):
-# an orthographic HDR camera at 100 pixels a unit on the 1136 x 640 screen over unlit quads
+# an orthographic HDR camera (size 8.875: 64 pixels a unit on the portrait 640 x 1136 screen,
+# x from -5 to 5) over unlit quads
 # of known colours (the primaries, a grey ramp of eight steps, a white quad on black and a
 # quad of colour 4.0). The scene is drawn once per run with the camera's effects replaced:
 # "plain" has none; every other run's frame is compared at every pixel with a reference
@@ -13,6 +14,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/checker_python.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "NumPy is needed for the pixel checks"; exit 77; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic"
 for run in $runs; do
@@ -64,7 +66,9 @@ sys.path.insert(0, sys.argv[1])
 import numpy as np
 import pngframe
 work, runs = sys.argv[2], sys.argv[3:]
-W, H = 1136, 640
+W, H = pngframe.screen()
+size = 8.875
+scale = H / (2 * size)
 def frame(run):
     return pngframe.read_array("%s/%s/frame.png" % (work, run), (W, H))[:, :, :3].astype(np.float64) / 255.0
 plain = frame("plain")
@@ -72,7 +76,7 @@ failed = False
 # The scene's layout as the plain frame must show it (rows from the top): the bright quad
 # spans x 1.5..2.5, y 1.5..2.5; the red one x -4..-3; the grey steps k/7 over y 0..1.
 def rect(x0, x1, y0, y1):
-    return (slice(int(round((3.2 - y1) * 100)), int(round((3.2 - y0) * 100))), slice(int(round((x0 + 5.68) * 100)), int(round((x1 + 5.68) * 100))))
+    return (slice(int(round((size - y1) * scale)), int(round((size - y0) * scale))), slice(int(round(W / 2 + x0 * scale)), int(round(W / 2 + x1 * scale))))
 layout = [("red", rect(-4, -3, 1.5, 2.5), (1, 0, 0)), ("bright", rect(1.5, 2.5, 1.5, 2.5), (1, 1, 1)),
           ("white", rect(-1, 1, -2.5, -1.5), (1, 1, 1)), ("background", rect(4, 5, -3, -2.8), (0, 0, 0))]
 layout += [("grey %d" % k, rect(-4 + k, -3 + k, 0, 1), (k / 7.0,) * 3) for k in range(8)]
