@@ -4,10 +4,11 @@
 # with a second camera ("TexCamera", depth -1, the main camera's pose, culling layer 8 out) whose
 # Game.TextureCameraView gives it a 256 x 256 texture, shown by a quad on layer 8 ("Screen") that
 # the main camera sees. The very first frame is taken: the texture must already hold the skinned
-# strip (its bent upper half), and no GL error may be raised. The texture's view is square (6.4
-# units a side, 40 texels a unit) and the screen shows it texel for texel at 100 pixels a unit
-# with its corner at world (-1.28, 0.62): texel (u, v) is world (-3.2 + u / 40, -3.2 + v / 40) and
-# pixel (440 + u, 382 + v) from the bottom left. Worked out by hand from the scene's numbers.
+# strip (its bent upper half), and no GL error may be raised. The main camera is set here to
+# (0, 0, -10), size H / 200 (100 pixels a unit; 5.68 on the portrait 640 x 1136 screen). The
+# texture's view is square (6.4 units a side, 40 texels a unit) and the screen shows it texel for
+# texel with its corner at world (-1.28, 0.62): texel (u, v) is world (-3.2 + u / 40, -3.2 + v / 40)
+# and pixel (W / 2 - 128 + u, H / 2 + 62 + v) from the bottom left. Worked out by hand from the scene's numbers.
 # The same with CPU skinning must give the same pixels.
 #   player_skin_into_texture_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -15,12 +16,13 @@ player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
 . "$here/checker_python.sh"
+. "$here/screen_size.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in gpu cpu; do
   mkdir -p "$work/$run/home"
   cp -r "$assets" "$work/$run/assets" || exit 2
   "$python" - "$work/$run/assets" "$run" <<'PY' || exit 2
-import json, sys
+import json, os, sys
 root, run = sys.argv[1:3]
 path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(path))
@@ -30,6 +32,13 @@ json.dump(managers, open(path, "w"), indent=1)
 json.dump({"shader": "Unlit/Texture", "properties": {"_Color": [1, 1, 1, 1]}}, open(root + "/Resources/Materials/TextureScreen.material", "w"))
 path = root + "/Scenes/RenderersSample.scene.json"
 scene = json.load(open(path))
+for go in scene["gameObjects"]:
+    if go["m_Name"] == "Camera":
+        for c in go["components"]:
+            if c["class"] == "Transform":
+                c["m_LocalPosition"] = [0, 0, -10]
+            elif c["class"] == "Camera":
+                c["orthographic size"] = int(os.environ["screen_h"]) / 200.0
 scene["gameObjects"] += [
     {"m_Name": "TexCamera", "components": [
         {"class": "Transform", "m_LocalPosition": [0, 0, -10]},
@@ -43,13 +52,15 @@ scene["gameObjects"] += [
         {"class": "MeshRenderer", "m_Materials": ["Assets/Resources/Materials/TextureScreen.material"]}]}]
 json.dump(scene, open(path, "w"), indent=1)
 PY
+  portrait_assets "$work/$run/assets"
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
     { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
+  portrait_bundle "$work/$run/bundle"
   ORVAN_HOME="$work/$run/home" MESA_DEBUG=1 timeout 100 "$player" -bundle "$work/$run/bundle" -frames 1 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
   status=$?
   cat "$work/$run/out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run/frame.png" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
+  grep -qF "$(frame_line "$work/$run/frame.png")" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
   if grep -n "GL_INVALID\|OpenGLES error" "$work/$run/out"; then echo "GL errors ($run)"; exit 1; fi
 done
 
@@ -57,12 +68,12 @@ done
 import sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-W, H = 1136, 640
+W, H = pngframe.screen()
 frames = {run: pngframe.read_rows("%s/%s/frame.png" % (sys.argv[2], run), (W, H)) for run in ("gpu", "cpu")}
 def at(rows, x, y):
     row = rows[3][H - 1 - y]
     return tuple(row[x * rows[2]:x * rows[2] + 3])
-texel = lambda u, v: (440 + u, 382 + v)
+texel = lambda u, v: (W // 2 - 128 + u, H // 2 + 62 + v)
 world = lambda x, y: texel(round((x + 3.2) * 40), round((y + 3.2) * 40))
 green, black = (0, 255, 0), (0, 0, 0)
 checks = [

@@ -11,8 +11,11 @@ player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
+. "$(dirname "$0")/screen_size.sh"
 
-# The boot scene as the game ships it, and a copy of the assets whose only scene is the sample.
+# The boot scene as the game ships it, and a copy of the assets whose only scene is the sample;
+# each at the portrait screen.
+cp -r "$assets" "$work/assets-boot" || exit 2
 cp -r "$assets" "$work/assets-sample" || exit 2
 python3 - "$work/assets-sample/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
 import json, sys
@@ -32,8 +35,10 @@ PY
 
 run_case() { # NAME ASSETS
   name=$1
+  portrait_assets "$2"
   "$databuild" --assets "$2" --out "$work/$name/bundle" > "$work/$name.build.log" 2>&1 ||
     { cat "$work/$name.build.log"; echo "$name: the data builder failed"; exit 1; }
+  portrait_bundle "$work/$name/bundle"
   for how in direct threaded; do
     out="$work/$name/$how.out" png="$work/$name/$how.png"
     mkdir -p "$work/$name/home-$how"
@@ -42,7 +47,7 @@ run_case() { # NAME ASSETS
     status=$?
     cat "$out"
     [ "$status" -eq 0 ] || { echo "$name/$how: exit status $status, expected 0"; fail=1; }
-    grep -qF "orvan-player: last frame (1136x640) written to $png" "$out" || { echo "$name/$how: no frame written"; fail=1; }
+    grep -qF "$(frame_line "$png")" "$out" || { echo "$name/$how: no frame written"; fail=1; }
   done
   t="$work/$name/threaded.out" d="$work/$name/direct.out"
   grep -qF 'GfxDevice: test hook: threaded recording device over the OpenGL ES device' "$t" || { echo "$name: the threaded device was not put in"; fail=1; }
@@ -57,7 +62,7 @@ run_case() { # NAME ASSETS
     { echo "$name: the threaded frame differs from the direct one ($work/$name/threaded.png, $work/$name/direct.png)"; fail=1; }
 }
 
-run_case text-canvas "$assets"
+run_case text-canvas "$work/assets-boot"
 run_case forward-path "$work/assets-sample"
 run_case renderers "$work/assets-renderers"
 # Two scenes, two frames: neither run drew only a clear.
