@@ -17,6 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the height checks"; exit 77; }
 build_scene_bundle Assets/Scenes/TerrainSample.scene
@@ -25,7 +26,7 @@ status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 if grep -q "Exception\|TerrainSample: no terrain data" "$work/out"; then echo "an error in the log"; exit 1; fi
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 "$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/frame.png" "$(dirname "$0")" <<'PY' || exit 1
 import json, math, re, sys
 import numpy as np
@@ -63,7 +64,7 @@ print("terrain heights: %d rows match the description (worst %.2g)" % (len(rows)
 # The frame, against the grid projected through the scene's camera.
 sys.path.insert(0, sys.argv[5])
 import pngframe
-frame = pngframe.read_array(sys.argv[4], (1136, 640))[:, :, :3].astype(int)
+frame = pngframe.read_array(sys.argv[4], pngframe.screen())[:, :, :3].astype(int)
 H, W = frame.shape[:2]
 scene = json.load(open(sys.argv[3]))
 cam = next(g for g in scene["gameObjects"] if g["m_Name"] == "Camera")
@@ -94,14 +95,24 @@ drawn = np.array([lit[max(0, y - reach):y + reach + 1, max(0, x - reach):x + rea
                   for x, y in zip(px[interior].astype(int), py[interior].astype(int))])
 if not drawn.all():
     sys.exit("%d of %d projected samples have no drawn pixel within %d" % ((~drawn).sum(), drawn.size, reach))
+# Near the terrain: within half the widest grid cell's diagonal on screen (and the pixel error)
+# of any sample in front of the camera, those just off the frame too (the tall screen cuts the
+# hills at its sides, and its focal length spreads the samples further apart).
+gx, gy = px.reshape(n, n), py.reshape(n, n)
+diagonal = np.hypot(gx[1:, 1:] - gx[:-1, :-1], gy[1:, 1:] - gy[:-1, :-1]).max()
+margin = int(math.ceil(diagonal / 2)) + reach
 near = np.zeros((H, W), dtype=bool)
-for x, y in zip(px[inside].astype(int), py[inside].astype(int)):
-    near[max(0, y - 12):y + 13, max(0, x - 12):x + 13] = True
+ahead = (local[:, 2] > 0) & (px > -margin) & (px < W + margin) & (py > -margin) & (py < H + margin)
+for x, y in zip(np.floor(px[ahead]).astype(int), np.floor(py[ahead]).astype(int)):
+    near[max(0, y - margin):max(0, y + margin + 1), max(0, x - margin):max(0, x + margin + 1)] = True
 away = ~near
 stray = np.abs(frame[away] - background).sum(axis=1) > 0
 if stray.any():
-    sys.exit("%d pixels away from the terrain are not the background" % stray.sum())
-print("terrain frame: %d projected samples drawn, %d pixels away from it all background" % (drawn.size, away.sum()))
+    ys, xs = np.nonzero(away)
+    ys, xs = ys[stray], xs[stray]
+    sys.exit("%d pixels away from the terrain are not the background, within x %d..%d, y %d..%d from the top" % (
+        stray.sum(), xs.min(), xs.max(), ys.min(), ys.max()))
+print("terrain frame: %d projected samples drawn, %d pixels more than %d away from it all background" % (drawn.size, away.sum(), margin))
 
 # The surface layers: the weights worked out here from the description's height bands (each
 # alpha texel takes the layer whose band holds the height under it, bilinear between the

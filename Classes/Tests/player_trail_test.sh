@@ -7,7 +7,7 @@
 # The game runs 30 frames a second, one sample a frame: the ribbon runs from the blade back
 # along 11 sample intervals (the spline's length ends at its second-last point), 33 degrees,
 # its last row at 59/60 of that: about 32.5 degrees of the circle of radius 2, which is
-# 2 x 320 / tan 30 / 10 = 110.9 pixels on the frame. Checked on that circle, one sample a
+# 2 x (H / 2) / tan 30 / 10 pixels on the frame (196.8 on the portrait 640 x 1136 screen). Checked on that circle, one sample a
 # degree: run "swinging" shows one lit arc of that length and nothing else (so nothing 60
 # degrees behind the blade); run "faded" taps the panel's "Fade B" button (0.3 s) and its
 # last frame, 0.4 s after the tap, shows no ribbon pixel on the circle.
@@ -18,6 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/TrailSample.scene
 # Window points are half the pixels, y from the top: the button at GUI rows 60 .. 90 and
@@ -35,14 +36,14 @@ for run in swinging faded; do
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
+  grep -qF "$(frame_line "$work/$run.png")" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
   if grep -q "Exception" "$work/$run.out"; then echo "an error in the log ($run)"; exit 1; fi
 done
 "$python" - "$(dirname "$0")" "$work/swinging.png" "$work/faded.png" <<'PY' || exit 1
 import math, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-W, H = 1136, 640
+W, H = pngframe.screen()
 f = (H / 2) / math.tan(math.radians(30))
 radius = 2 * f / 10
 def lit_degrees(path):
