@@ -24,13 +24,14 @@ for f in /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf /usr/s
 done
 [ -n "$font" ] || { echo "Liberation Sans (fonts-liberation2) is needed for the reference glyphs"; exit 1; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/ScriptApiSample.scene
 timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 if grep -q "ScriptApiSample: no" "$work/out"; then echo "the sample could not build its objects"; exit 1; fi
 report=$(sed -n 's/.*ScriptApiSample: cube at \(.*\)$/\1/p' "$work/out" | head -n 1)
 [ -n "$report" ] || { echo "the sample did not report its layout"; exit 1; }
@@ -38,17 +39,17 @@ report=$(sed -n 's/.*ScriptApiSample: cube at \(.*\)$/\1/p' "$work/out" | head -
 point=${report%%, line top*} rest=${report#*, line top }
 top=${rest%%, pens*} pens=${rest#*, pens }
 # The camera sits at the origin looking along +z with a 60-degree vertical field
-# of view on the 1136 x 640 screen; the cube's centre is (0.5, 0.25, 4):
-# x = 568 + 568 * (0.5 / 4) / (tan 30 * 1136 / 640), y = 320 + 320 * (0.25 / 4) / tan 30,
-# that is (637.28, 354.64) from the bottom left.
+# of view on the W x H screen; the cube's centre is (0.5, 0.25, 4):
+# x = W/2 + W/2 * (0.5 / 4) / (tan 30 * W / H), y = H/2 + H/2 * (0.25 / 4) / tan 30,
+# on the portrait 640 x 1136 screen (442.97, 629.49) from the bottom left.
 "$python" - "$work/assets/Scenes/ScriptApiSample.scene.json" "$point" "$top" "$pens" <<'PY' || exit 1
-import json, math, sys
+import json, math, os, sys
 scene = json.load(open(sys.argv[1]))
 camera = next(c for o in scene["gameObjects"] for c in o["components"] if c["class"] == "Camera")
 sample = next(c for o in scene["gameObjects"] for c in o["components"] if c.get("script") == "Game.ScriptApiSample")
 cx, cy, cz = sample["cubeCentre"]
 t = math.tan(math.radians(camera["field of view"]) / 2)
-w, h = 1136, 640
+w, h = int(os.environ["screen_w"]), int(os.environ["screen_h"])
 x = w / 2 + (w / 2) * (cx / cz) / (t * w / h)
 y = h / 2 + (h / 2) * (cy / cz) / t
 got = [float(v) for v in sys.argv[2].split()]
@@ -61,21 +62,24 @@ print("projected centre %.3f %.3f matches" % (x, y))
 PY
 # The texels: the image's bottom-left corner is (40, 40) from the bottom left and
 # it is 64 pixels square, so it covers columns 40..103 and, counted from the top
-# of the 640-row frame, rows 536..599. The bottom texel row (red, green) is rows
-# 568..599, the top one (blue, yellow) rows 536..567; columns 40..71 and 72..103.
-# Centres and pixels one in from each cell's corners:
+# of the H-row frame, rows H-104..H-41 (1032..1095 on 640 x 1136). The bottom texel row
+# (red, green) is its lower 32 rows, the top one (blue, yellow) its upper 32; columns
+# 40..71 and 72..103. Centres and pixels one in from each cell's corners:
+t=$((screen_h - 104))
 red=255,0,0 green=0,255,0 blue=0,0,255 yellow=255,255,0
-expects="--expect 56,584=$red --expect 41,598=$red --expect 70,569=$red"
-expects="$expects --expect 88,584=$green --expect 73,598=$green --expect 102,569=$green"
-expects="$expects --expect 56,552=$blue --expect 41,537=$blue --expect 70,566=$blue"
-expects="$expects --expect 88,552=$yellow --expect 73,537=$yellow --expect 102,566=$yellow"
+expects="--expect 56,$((t + 48))=$red --expect 41,$((t + 62))=$red --expect 70,$((t + 33))=$red"
+expects="$expects --expect 88,$((t + 48))=$green --expect 73,$((t + 62))=$green --expect 102,$((t + 33))=$green"
+expects="$expects --expect 56,$((t + 16))=$blue --expect 41,$((t + 1))=$blue --expect 70,$((t + 30))=$blue"
+expects="$expects --expect 88,$((t + 16))=$yellow --expect 73,$((t + 1))=$yellow --expect 102,$((t + 30))=$yellow"
 # Around the image and away from the cube: the clear colour (0.2, 0.4, 0.6) = (51, 102, 153).
-expects="$expects --expect 39,570=51,102,153 --expect 104,570=51,102,153 --expect 70,535=51,102,153 --expect 70,600=51,102,153"
+expects="$expects --expect 39,$((t + 34))=51,102,153 --expect 104,$((t + 34))=51,102,153 --expect 70,$((t - 1))=51,102,153 --expect 70,$((t + 64))=51,102,153"
 # The cube's front face (z = 3, x -0.5..1.5, y -0.75..1.25) spans columns
-# 568 + 568 * (x / 3) / (tan 30 * 1.775): 475.6..845.1, and rows from the top
-# 320 - 320 * (y / 3) / tan 30: 89.1..458.6; unlit (0.2, 0.8, 0.4) = (51, 204, 102).
-expects="$expects --expect 480,95=51,204,102 --expect 840,95=51,204,102 --expect 480,452=51,204,102 --expect 840,452=51,204,102"
-expects="$expects --expect 470,200=51,102,153 --expect 850,200=51,102,153 --expect 600,84=51,102,153 --expect 600,464=51,102,153"
+# W/2 + W/2 * (x / 3) / (tan 30 * W / H) and rows from the top H/2 - H/2 * (y / 3) / tan 30;
+# on 640 x 1136 columns 156.0..811.9 (the screen's right edge cuts it at 640) and rows
+# 158.1..813.9; unlit (0.2, 0.8, 0.4) = (51, 204, 102). Inside its corners, and the clear
+# colour left of, above and below it:
+expects="$expects --expect 160,165=51,204,102 --expect 635,165=51,204,102 --expect 160,806=51,204,102 --expect 635,806=51,204,102"
+expects="$expects --expect 151,300=51,102,153 --expect 400,153=51,102,153 --expect 400,819=51,102,153"
 # shellcheck disable=SC2086
 "$checker" --frame "$work/frame.png" $expects \
   --font "$font" --size 24 --text "Cube" --line-top "$top" --pens "$pens" --background 51,204,102 \
