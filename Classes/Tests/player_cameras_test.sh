@@ -12,29 +12,33 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to read the frame"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 check_run() {
 rm -rf "$work/bundle" "$work/frame.png"
+portrait_assets "$1"
 "$databuild" --assets "$1" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+portrait_bundle "$work/bundle"
 timeout 100 "$player" -bundle "$work/bundle" -frames 12 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 # The colours are those of Assets/Scenes/Boot.scene.json: (0.8, 0.2, 0.4, 1) and
 # (0.2, 0.6, 1, 1) are 204/255, 51/255, 102/255 and 51/255, 153/255, 255/255
-# exactly, so 8-bit channels hold those values with nothing to round. The
-# screen is 1136 wide: the viewports (0, 0, 0.5, 1) and (0.5, 0, 0.5, 1) are the
-# pixel columns 0..567 and 568..1135, whole rows each.
+# exactly, so 8-bit channels hold those values with nothing to round. On a screen
+# W wide (640, portrait) the viewports (0, 0, 0.5, 1) and (0.5, 0, 0.5, 1) are the
+# pixel columns 0..W/2-1 and W/2..W-1, whole rows each.
 python3 - "$work/frame.png" <<'PY'
 import sys
 import pngframe
-width, height, bpp, rows = pngframe.read_rows(sys.argv[1], (1136, 640))
+width, height, bpp, rows = pngframe.read_rows(sys.argv[1], pngframe.screen())
 left, right = [204, 51, 102], [51, 153, 255]
+seam, bottom, middle = width // 2, height - 1, height // 2
 points = [
-    (0, 0, left), (0, 639, left), (283, 320, left),
-    (567, 0, left), (567, 639, left),          # the last column of the left camera
-    (568, 0, right), (568, 639, right),        # the first column of the right camera
-    (852, 320, right), (1135, 0, right), (1135, 639, right),
+    (0, 0, left), (0, bottom, left), (seam // 2, middle, left),
+    (seam - 1, 0, left), (seam - 1, bottom, left),     # the last column of the left camera
+    (seam, 0, right), (seam, bottom, right),           # the first column of the right camera
+    (seam + seam // 2, middle, right), (width - 1, 0, right), (width - 1, bottom, right),
 ]
 bad = 0
 for x, y, want in points:
@@ -45,10 +49,11 @@ for x, y, want in points:
 sys.exit(1 if bad else 0)
 PY
 }
-check_run "$assets" || exit 1
+cp -r "$assets" "$work/shipped" || exit 2
+check_run "$work/shipped" || exit 1
 # A camera whose stored far plane is not beyond its near plane is repaired on
 # load (far raised to near + 0.01), not refused: the right half is still drawn.
-cp -r "$assets" "$work/assets" || exit 2
+rm -rf "$work/assets" && cp -r "$assets" "$work/assets" || exit 2
 python3 - "$work/assets/Scenes/Boot.scene.json" <<'PY' || exit 2
 import json, sys
 path = sys.argv[1]

@@ -3,7 +3,8 @@
 # Game.OverlayBanner (the "Overlay" object of Assets/Scenes/Boot.scene.json)
 # builds, at start, a screen-space overlay canvas with the 4 x 4 checker texture
 # of Assets/Resources/Textures sampled nearest on a 64-pixel square, and one line
-# of text in the built-in font at 32 pixels. The written frame is checked by
+# of text in the built-in font at 22 pixels (it fits the left camera's half of the
+# portrait 640 x 1136 screen). The written frame is checked by
 # orvan-overlaycheck, which uses nothing of the engine:
 #   - the 16 texels at the centres of their 16 x 16 pixel cells, exactly;
 #   - the text against glyphs FreeType rasterises itself from the same
@@ -11,7 +12,8 @@
 #     over the left camera's clear colour: within 4/255 a channel, at most 1 % of
 #     the line's box beyond;
 #   - a stored golden crop of the overlay (Classes/Tests/golden/overlay-banner.png,
-#     recorded from a frame that passed the two checks above; never rewritten here).
+#     272 x 158 at (32, 84) from the top left, recorded from a portrait frame that passed
+#     the two checks above; never rewritten here).
 #   player_overlay_test.sh PLAYER WORKDIR DATABUILD ASSETS CHECKER GOLDEN
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 checker=$5 golden=$6
@@ -23,19 +25,24 @@ for f in /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf /usr/s
 done
 [ -n "$font" ] || { echo "Liberation Sans (fonts-liberation2) is needed for the reference glyphs"; exit 1; }
 fresh_home
-"$databuild" --assets "$assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+. "$(dirname "$0")/screen_size.sh"
+cp -r "$assets" "$work/assets" || exit 2
+portrait_assets "$work/assets"
+"$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+portrait_bundle "$work/bundle"
 timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 if grep -q "OverlayBanner: no" "$work/out"; then echo "the sample could not build its canvas"; exit 1; fi
 line=$(sed -n 's/.*OverlayBanner: line top \(-\{0,1\}[0-9]*\), pens \(.*\)$/\1|\2/p' "$work/out" | head -n 1)
 [ -n "$line" ] || { echo "the sample did not report its layout"; exit 1; }
 top=${line%%|*} pens=${line#*|}
-# The square's bottom-left corner is (40, 406) from the bottom left, so its
-# columns are 40..103 and its rows, counted from the top of the 640-row frame,
-# 170..233. Texel (column c, row r of the PNG, row 0 at the top) covers columns
+# The square's bottom-left corner is (40, 902) from the bottom left, so its
+# columns are 40..103 and its rows, counted from the top of the 1136-row frame,
+# 170..233 (as they were under the landscape screen: the scene keeps the banner's
+# distance from the top). Texel (column c, row r of the PNG, row 0 at the top) covers columns
 # 40 + 16c .. 55 + 16c and rows 170 + 16r .. 185 + 16r; the checker alternates
 # (220, 60, 40) and (240, 235, 200), red at the top left. White vertex colours and
 # alpha 255 leave the texel as it is.
@@ -53,7 +60,7 @@ done
 expects="$expects --expect 39,200=204,51,102 --expect 104,200=204,51,102 --expect 70,169=204,51,102 --expect 70,234=204,51,102"
 # shellcheck disable=SC2086
 "$checker" --frame "$work/frame.png" $expects \
-  --font "$font" --size 32 --text "Orvan canvas: 41 glyphs" --line-top "$top" --pens "$pens" --background 204,51,102 \
+  --font "$font" --size 22 --text "Orvan canvas: 41 glyphs" --line-top "$top" --pens "$pens" --background 204,51,102 \
   --tolerance 4 --fraction 0.01 --reference "$work/text-reference.png" \
   --golden "$golden" --golden-at 32,84 --golden-tolerance 2 ||
   { echo "the overlay differs (frame: $work/frame.png, reference text: $work/text-reference.png)"; exit 1; }
