@@ -4,7 +4,8 @@
 # $m) and the last frames in DIR/gles.png and DIR/metal.png. The case fails where a run does not
 # exit 0 or write its frame, where the stand-in's run did not draw through Metal behind the
 # recording device's worker, broke a Metal rule or built a pipeline that OpenGL ES refused, and
-# where the other run selected Metal. The label in the messages is DIR's last part.
+# where the other run selected Metal. The label in the messages is DIR's last part. The frames are
+# of the screen screen_size.sh names where the case sourced it.
 draw_on_gles_and_metal() {
   pair_dir=$1 pair_frames=$2 pair_name=$(basename "$1")
   for how in gles metal; do
@@ -18,7 +19,7 @@ draw_on_gles_and_metal() {
     status=$?
     cat "$out"
     [ "$status" -eq 0 ] || { echo "$pair_name/$how: exit status $status, expected 0"; fail=1; }
-    grep -qF "orvan-player: last frame (1136x640) written to $png" "$out" || { echo "$pair_name/$how: no frame written"; fail=1; }
+    grep -qF "orvan-player: last frame (${screen_w:-1136}x${screen_h:-640}) written to $png" "$out" || { echo "$pair_name/$how: no frame written"; fail=1; }
   done
   m="$pair_dir/metal.out" g="$pair_dir/gles.out"
   grep -qF 'Initializing Metal device caps' "$m" || { echo "$pair_name: the stand-in's run did not select Metal"; fail=1; }

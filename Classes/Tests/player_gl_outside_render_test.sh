@@ -11,6 +11,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
 . "$here/checker_python.sh"
+. "$here/screen_size.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in plain clearing; do
   mkdir -p "$work/$run/home"
@@ -30,13 +31,15 @@ if run == "clearing":
                                  "lineMaterial": "Assets/Resources/Materials/SampleUnlit.material"})
     json.dump(scene, open(path, "w"), indent=1)
 PY
+  portrait_assets "$work/$run/assets"
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
     { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
+  portrait_bundle "$work/$run/bundle"
   ORVAN_HOME="$work/$run/home" MESA_DEBUG=1 timeout 100 "$player" -bundle "$work/$run/bundle" -frames 6 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
   status=$?
   cat "$work/$run/out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run/frame.png" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
+  grep -qF "$(frame_line "$work/$run/frame.png")" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
   if grep -n "GL_INVALID\|OpenGLES error\|incomplete framebuffer" "$work/$run/out"; then echo "GL errors ($run)"; exit 1; fi
 done
 "$python" - "$here" "$work/plain/frame.png" "$work/clearing/frame.png" <<'PY'

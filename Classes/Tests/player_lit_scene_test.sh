@@ -8,7 +8,9 @@
 # frame is compared with an independent reference drawn by
 # Tools/reference-raster/rasterise.py from the same Assets/ files, at pixels with
 # values worked out by hand below, and the frame's draw and set-pass counts are
-# checked.
+# checked. The camera's 100-degree vertical field of view holds the cube and the quad
+# across the portrait 640 x 1136 screen; the view depths, and so every colour below, are
+# those of the camera's place alone.
 #   player_lit_scene_test.sh PLAYER WORKDIR DATABUILD ASSETS RASTERISER
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 rasteriser=$5
@@ -22,6 +24,7 @@ for p in python3 /usr/bin/python3; do
 done
 [ -n "$python" ] || { echo "python3 with NumPy (python3-numpy) is needed for the reference image"; exit 1; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 # The game's own first scene stays as it is: a copy of the assets whose only scene is the sample.
 cp -r "$assets" "$work/assets" || exit 2
 "$python" - "$work/assets/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
@@ -31,12 +34,14 @@ managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Sample.scene"]
 json.dump(managers, open(path, "w"), indent=1)
 PY
+portrait_assets "$work/assets"
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
+portrait_bundle "$work/bundle"
 timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 # Two objects of two materials, each drawn by its forward-base pass (the main
 # directional light) and one forward-add pass per point light reaching it (both
 # reach both): six draws and six set-pass calls, no sky. The projector's frustum
@@ -45,37 +50,38 @@ grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work
 # seven draws, eight set-pass calls.
 grep -qF "orvan-player: last frame drew 7 draw calls, 7 batches, 8 set-pass calls," "$work/out" ||
   { echo "expected 7 draw calls, 7 batches and 8 set-pass calls in the last frame"; exit 1; }
-# Hand-derived values (docs/rendering.md), gamma space, 8-bit rounding:
+# Hand-derived values (docs/rendering.md), gamma space, 8-bit rounding, at pixel centres of the
+# 640 x 1136 frame (rows from the top), each surface point where that pixel's ray meets it:
 #   ambient(N) = equator + Y(N, +Y)(sky - equator) + Y(N, -Y)(ground - equator), the colours linear:
 #     sky (0.6, 0.65, 0.7) -> (0.31855, 0.38006, 0.44799), equator 0.35 -> 0.10048,
 #     ground (0.2, 0.16, 0.12) -> (0.03310, 0.02198, 0.01341);
 #     Y(+Y, +Y) = 1, Y(+Y, -Y) = 0.058822, Y(-Z, +-Y) = 0.088235.
 #   fog f = (18 - depth) / (18 - 4); colour = mix((0.2, 0.4, 0.6), base, f), then each point light adds
-#     albedo x N.L x atten(d^2/r^2) x colour x f, atten(q) = 1/(25q + 1), times (q - 0.64)/-0.36 + 1 above 0.64.
+#     albedo x N.L x atten(d^2/r^2) x colour x intensity x f, atten(q) = 1/(25q + 1), times (q - 0.64)/-0.36 + 1 above 0.64.
 #   Sun (1, 0.9, 0.8) along (-0.48, -0.8, 0.36): N.L = 0.8 on top faces, 0.36 on faces towards -Z.
-#   clear colour (0.2, 0.4, 0.6)                                     -> (51, 102, 153) at (20, 600)
-#   cube top (0.93, 0.55, 0.3) at (-1.2627, 1, -0.0564), depth 4.3471, f = 0.97521:
-#     ambient (0.31448, 0.37661, 0.44220); base (1.03647, 0.60314, 0.32466);
-#     fogged (1, 0.59811, 0.33148); warm lamp q = 0.2743, atten 0.12727, N.L 0.22912:
-#     + (0.03174, 0.01126, 0.00307)                                  -> (255, 155, 85) at (330, 258)
-#   quad red texel (220, 60, 40)/255 at (0.7448, 1.8456, 0.6), depth 4.5846, f = 0.95824:
-#     ambient (0.11378, 0.11822, 0.12346); fogged (0.40003, 0.11641, 0.08690);
-#     warm lamp q = 0.9000 (fading), atten 0.011818, N.L 0.75894; cool lamp (0.6, 1.2, 2)
-#     q = 0.5020, atten 0.073807, N.L 0.70573                         -> (111, 34, 26) at (585, 135)
+#   clear colour (0.2, 0.4, 0.6)                                     -> (51, 102, 153) at (20, 100)
+#   cube top (0.93, 0.55, 0.3) at (-1.2610, 1, -0.0672), depth 4.3372, f = 0.97591:
+#     ambient (0.31448, 0.37661, 0.44220); base (1.03656, 0.60249, 0.32486);
+#     fogged (1, 0.59761, 0.33149); warm lamp q = 0.2701, atten 0.12900, N.L 0.23091:
+#     + (0.03244, 0.01151, 0.00314)                                  -> (255, 155, 85) at (115, 515)
+#   quad red texel (220, 60, 40)/255 at (0.7491, 1.8442, 0.6), depth 4.5852, f = 0.95820:
+#     ambient (0.11378, 0.11822, 0.12346); fogged (0.40002, 0.11642, 0.08692);
+#     warm lamp q = 0.9018 (fading), atten 0.011589, N.L 0.75820; cool lamp (0.6, 1.2, 2)
+#     q = 0.5007, atten 0.073976, N.L 0.70660                         -> (111, 34, 26) at (335, 409)
 #   blob: the projector at (1.75, 1.35, -0.4) looks along +Z, orthographic size 0.35, so
 #     uv = 0.5 + 0.5 (x - 1.75, y - 1.35) / 0.35; its 8 x 8 texture (Blob.png, bilinear,
 #     clamped) is grey 128 within three texels of the middle, white outside, and the
 #     target's stored bytes are multiplied by texel x _Color (1) (Blend DstColor Zero).
-#   quad cream texel (240, 235, 200)/255 at (1.7435, 1.3758, 0.6), depth 4.7831, f = 0.94406:
+#   quad cream texel (240, 235, 200)/255 at (1.7392, 1.3744, 0.6), depth 4.7837, f = 0.94402:
 #     ambient (0.11378, 0.11822, 0.12346), sun N.L 0.36: base (0.44591, 0.40754, 0.32271);
-#     fogged (0.43215, 0.40712, 0.33823); warm lamp q = 1.4746, none; cool lamp
-#     q = 0.40404, atten 0.090083, N.L 0.78661: + (0.03778, 0.07398, 0.10494)
-#     -> stored (120, 123, 113); blob uv (0.4906, 0.5368), texels 2-3 by 3-4 all 128:
-#     x 128/255 = (60.24, 61.74, 56.72)                              -> (60, 62, 57) at (700, 192)
+#     fogged (0.43214, 0.40712, 0.33824); warm lamp q = 1.4712, none; cool lamp
+#     q = 0.40258, atten 0.090379, N.L 0.78803: + (0.03797, 0.07435, 0.10547)
+#     -> stored (120, 123, 113); blob uv (0.4846, 0.5348), texels 3-4 by 3-4 all 128:
+#     x 128/255 = (60.24, 61.74, 56.72)                              -> (60, 62, 57) at (433, 458)
 # The quad draws although its lightmap index points past the list.
-"$python" "$rasteriser" --assets "$work/assets" --scene Scenes/Sample.scene.json --size 1136x640 --out "$work/reference.png" \
+"$python" "$rasteriser" --assets "$work/assets" --scene Scenes/Sample.scene.json --size "${screen_w}x${screen_h}" --out "$work/reference.png" \
   --compare "$work/frame.png" --tolerance 3 --fraction 0.005 \
-  --expect 20,600=51,102,153 --expect 330,258=255,155,85 --expect 585,135=111,34,26 \
-  --expect 700,192=60,62,57 ||
+  --expect 20,100=51,102,153 --expect 115,515=255,155,85 --expect 335,409=111,34,26 \
+  --expect 433,458=60,62,57 ||
   { echo "the frame differs from the reference (reference image: $work/reference.png)"; exit 1; }
 exit 0

@@ -8,7 +8,7 @@
 #     text); the Metal frame also passes the overlay checker's own checks
 #     (texels, FreeType's glyphs, the golden crop beside them);
 #   - forward-path: the lit sample scene; the Metal frame also passes the
-#     independent NumPy reference and its hand-derived pixels;
+#     independent NumPy reference and its hand-derived pixels (player_lit_scene_test.sh's);
 #   - forward-single: the same scene at a quality level like the default
 #     one (antiAliasing 2, so forward-path draws into 2-sample targets and
 #     resolves) but with antiAliasing 0; the multisampled Metal frame differs
@@ -22,6 +22,7 @@ player=$1 work=$2 databuild=$3 assets=$4 rasteriser=$5 checker=$6 golden=$7
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 . "$(dirname "$0")/checker_python.sh"
 . "$(dirname "$0")/metal_pair.sh"
+. "$(dirname "$0")/screen_size.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed for the reference image"; exit 1; }
 font=""
 for f in /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf /usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf; do
@@ -54,6 +55,7 @@ if samples:
         "asyncUploadTimeSlice": 2, "asyncUploadBufferSize": 4}]}
 json.dump(managers, open(path, "w"), indent=1)
 PY
+  portrait_assets "$1"
 }
 
 # NAME ASSETS: build once, run on OpenGL ES and on Metal, compare the frames.
@@ -62,6 +64,7 @@ run_case() {
   mkdir -p "$work/$name"
   "$databuild" --assets "$2" --out "$work/$name/bundle" > "$work/$name/build.log" 2>&1 ||
     { cat "$work/$name/build.log"; echo "$name: the data builder failed"; exit 1; }
+  portrait_bundle "$work/$name/bundle"
   draw_on_gles_and_metal "$work/$name" 6
   "$python" - "$here" "$work/$name/gles.png" "$work/$name/metal.png" <<'PY' || { echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; }
 import sys
@@ -98,14 +101,14 @@ else
   done
   # shellcheck disable=SC2086
   "$checker" --frame "$work/text-canvas/metal.png" $expects --expect 39,200=204,51,102 \
-    --font "$font" --size 32 --text "Orvan canvas: 41 glyphs" --line-top "$top" --pens "$pens" --background 204,51,102 \
+    --font "$font" --size 22 --text "Orvan canvas: 41 glyphs" --line-top "$top" --pens "$pens" --background 204,51,102 \
     --tolerance 4 --fraction 0.01 --reference "$work/text-canvas/text-reference.png" \
     --golden "$golden" --golden-at 32,84 --golden-tolerance 2 ||
     { echo "text-canvas: the Metal frame fails the overlay checks"; fail=1; }
 fi
-"$python" "$rasteriser" --assets "$work/assets-sample" --scene Scenes/Sample.scene.json --size 1136x640 --out "$work/forward-path/reference.png" \
+"$python" "$rasteriser" --assets "$work/assets-sample" --scene Scenes/Sample.scene.json --size "${screen_w}x${screen_h}" --out "$work/forward-path/reference.png" \
   --compare "$work/forward-path/metal.png" --tolerance 3 --fraction 0.005 \
-  --expect 20,600=51,102,153 --expect 330,258=255,155,85 --expect 585,135=111,34,26 --expect 700,192=60,62,57 ||
+  --expect 20,100=51,102,153 --expect 115,515=255,155,85 --expect 335,409=111,34,26 --expect 433,458=60,62,57 ||
   { echo "forward-path: the Metal frame differs from the reference"; fail=1; }
 # Multisampling shows at the edges only, on both back ends alike.
 "$python" - "$here" "$work/forward-single" "$work/forward-path" <<'PY' || { echo "forward-path: the frames do not show multisampled edges"; fail=1; }
