@@ -7,10 +7,12 @@
 #   - in a late frame of that flight, the icon the log places is drawn over the play
 #     field in the coin sprite's colour (the sheet's flat colour times the icon's
 #     white tint; the icons' canvas is below the HUD's, nothing of the HUD is there),
-#     and tesseract reads on the counter the coins landed so far, fewer than the
-#     model's while some are in the air;
-#   - at the end the counter reads what has landed of the run's coins (100 on the
-#     save plus its event-37 lines);
+#     and tesseract reads on the counter the coins landed so far (the flight's watch
+#     line says so), fewer than the model's while some are in the air;
+#   - the counter's own line comes once a batch of coins has landed, never while
+#     they land; stopped in the frame of the run's last such line, the counter
+#     reads what has landed of the run's coins (100 on the save plus its event-37
+#     lines before it);
 #   - the same fight in a window under Xvfb (-window) logs the same flight and counter.
 #   player_hud_coins_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -51,9 +53,9 @@ colour = [round(255 * sheet["coin"]["colour"][k] * image["m_Color"]["rgb"[k]]) f
 json.dump({"target": target, "count": count, "colour": colour, "panelBottom": coins[0][1] * H}, open(work + "/derived.json", "w"))
 PY
 
-# Run 1: the whole fight, its last frame.
+# Run 1: the fight's first 900 frames.
 place
-run 1 -frames 900 -screenshot "$work/end.png"
+run 1 -frames 900
 flight=$(grep -m 1 '^HUD: coins fly from screen point' "$work/out1")
 [ -n "$flight" ] || { grep "HUD:\|event 13\|event 37, Coins" "$work/out1" | head -20; echo "run 1: no coins flew"; exit 1; }
 from=$(echo "$flight" | sed -n 's/.* at frame \([0-9]*\)$/\1/p')
@@ -116,8 +118,8 @@ for yy in range(py - 1, py + 2):
         if any(abs(g - e) > 3 for g, e in zip(got, d["colour"])):
             print("run 2: at %d %d (the icon's logged point %.1f %.1f) %s, the coin is %s" % (xx, yy, x, y, got, d["colour"]))
             ok = False
-# Crops of the counter's digits in both frames, for tesseract.
-for name, png in (("flight", "flight.png"), ("end", "end.png")):
+# The crop of the counter's digits in the frame, for tesseract.
+for name, png in (("flight", "flight.png"),):
     w, h, bpp, rows = pngframe.read_rows(work + "/" + png, (W, H))
     (mn, mx) = d["count"]
     x0, x1, y0, y1 = int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)
@@ -128,12 +130,35 @@ for name, png in (("flight", "flight.png"), ("end", "end.png")):
 sys.exit(0 if ok else 1)
 PY
 
-# What the counter read in each frame: the last line the HUD wrote about it up to that frame.
-counter_at() { # run frame
-  awk -v f="$2" '/^HUD: coin counter reads / { n = $NF + 0; if (n <= f) line = $0 } END { print line }' "$work/out$1"
-}
-mid=$(counter_at 2 "$last")
-end=$(counter_at 1 "$(sed -n 's/^orvan-player: \([0-9]*\) frames run;.*/\1/p' "$work/out1")")
+# The counter's own line waits until a batch has landed: none comes while coins land, and the
+# first flight's landings (its watch line counting up) wrote none.
+[ "$(grep -c '^HUD: the first coin flight at frame .*; coin counter reads [0-9]*, [1-9]' "$work/out1")" -gt 1 ] ||
+  { echo "run 1: the first flight's watch does not follow the counter while its coins land"; fail=1; }
+grep '^HUD: coin counter reads ' "$work/out1" | grep -vE ", 0\.0000 in the air, " && { echo "run 1: a counter line with coins in the air"; fail=1; }
+# Mid-flight the counter's reading is on the flight's watch line of that frame.
+mid=$(sed -n "s/^HUD: the first coin flight at frame $last, .*; \(coin counter reads .*\)$/HUD: \1/p" "$work/out2")
+# Run 4 stops in the frame of run 1's last counter line, every coin of its batch landed.
+settled=$(grep '^HUD: coin counter reads ' "$work/out1" | tail -n 1 | sed -n 's/.* at frame \([0-9]*\)$/\1/p')
+[ -n "$settled" ] && [ "$settled" -gt "$last" ] || { echo "run 1: no counter line after the first flight"; exit 1; }
+place
+run 4 -frames $((settled - 3)) -draw-last 2 -screenshot "$work/end.png"
+end=$(grep "^HUD: coin counter reads .* at frame $settled$" "$work/out4" | tail -n 1)
+"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import sys
+work = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import pngframe
+W, H = 1136, 640
+import json
+d = json.load(open(work + "/derived.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/end.png", (W, H))
+(mn, mx) = d["count"]
+x0, x1, y0, y1 = int(mn[0] * W), int(mx[0] * W), int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+with open(work + "/end-count.ppm", "wb") as f:
+    f.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for yy in range(y0, y1):
+        f.write(bytes(b for xx in range(x0, x1) for b in rows[yy][xx * bpp:xx * bpp + 3]))
+PY
 for pair in "flight|$mid" "end|$end"; do
   name=${pair%%|*} line=${pair#*|}
   reads=$(echo "$line" | sed -n 's/^HUD: coin counter reads \([0-9]*\), .*/\1/p')
@@ -142,12 +167,17 @@ for pair in "flight|$mid" "end|$end"; do
 done
 # Mid-flight the counter is short of the model by what is in the air; at the end it holds the run's coins.
 echo "$mid" | grep -qE ', [1-9][0-9.]* in the air, ' || { echo "run 2: no coins in the air when the frame was written: $mid"; fail=1; }
-total=$(sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' "$work/out1" | "$python" -c "import sys; print('%.4f' % (100 + sum(float(l) for l in sys.stdin)))")
-echo "$end" | grep -qF " in the air, $total in all, " || { echo "run 1: the counter's model is not the save's 100 and the run's coins ($total): $end"; fail=1; }
+# The save's 100 and the coins paid before the counter's last line (later ones are still to land).
+paid_before_last() { # run
+  awk '/^HUD: coin counter reads / { upto = NR } { line[NR] = $0 } END { for (i = 1; i < upto; i++) print line[i] }' "$work/out$1" |
+    sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' | "$python" -c "import sys; print('%.4f' % (100 + sum(float(l) for l in sys.stdin)))"
+}
+total=$(paid_before_last 4)
+echo "$end" | grep -qF " 0.0000 in the air, $total in all, " || { echo "run 4: the counter's model is not the save's 100 and the run's coins ($total): $end"; fail=1; }
 "$python" -c "
 import math, re, sys
 m = re.match(r'HUD: coin counter reads (\d+), ([0-9.]+) in the air, ([0-9.]+) in all', sys.argv[1])
-sys.exit(int(m.group(1)) != math.floor(float(m.group(3)) - float(m.group(2))))" "$end" || { echo "run 1: the counter is not the model less what is in the air: $end"; fail=1; }
+sys.exit(int(m.group(1)) != math.floor(float(m.group(3)) - float(m.group(2))))" "$end" || { echo "run 4: the counter is not the model less what is in the air: $end"; fail=1; }
 
 # Run 3: the same fight in a window under Xvfb: its first flight leaves on a kill with that kill's
 # coins and lands on the counter's icon, and its counter holds what landed of the run's coins.
@@ -162,7 +192,7 @@ if command -v xvfb-run > /dev/null 2>&1; then
   echo "$w" | grep -qF "to $(echo "$flight" | sed -n 's/.* to \([-0-9.]* [-0-9.]*\), .*/\1/p'), " || { echo "run 3: the coins land elsewhere: $w"; fail=1; }
   "$python" -c "import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.argv[2])) > 1e-3)" "$(echo "$w" | sed -n 's/.* icons carrying \([0-9.]*\), .*/\1/p')" "$wpaid" ||
     { echo "run 3: the first flight does not carry the first coins paid ($wpaid): $w"; fail=1; }
-  wtotal=$(sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' "$work/out3" | "$python" -c "import sys; print('%.4f' % (100 + sum(float(l) for l in sys.stdin)))")
+  wtotal=$(paid_before_last 3)
   grep '^HUD: coin counter reads ' "$work/out3" | tail -n 1 | grep -qF " in the air, $wtotal in all, " || { echo "run 3: the counter's model is not the run's coins ($wtotal)"; fail=1; }
 else
   echo "no xvfb-run: the windowed run is left out"

@@ -104,7 +104,8 @@ grep -q "^Fight: event 27, Hero 0 uses" "$work/out1" && { echo "the hero used an
 countdown=$(awk -F '\t' '$1 == "Whirl" { print $3 }' "$assets/Resources/Config/Skills.tsv")
 grep -q "^floor_1	.*	Armour=" "$assets/Resources/Config/Floors.tsv" || { echo "floor 1 no longer has its Armour modifier: work the countdown out again"; exit 1; }
 expect_digit=$("$python" -c "import math,sys; print(math.ceil(float(sys.argv[1]) * (1 - 0.33) - 1.5))" "$countdown")
-# Coins still in the air when the frame was written are not on the counter yet: its last line says what it read.
+# The counter writes its reading once a batch of coins has landed; the frame comes after the run's last
+# batch (else the run's coins below are more than its last line counted).
 coins=$(sed -n 's/^HUD: coin counter reads \([0-9]*\), .*/\1/p' "$work/out2" | tail -n 1)
 total=$(sed -n 's/^Fight: event 37, Coins [-0-9.e+]* asked, \([-0-9.e+]*\) applied$/\1/p' "$work/out2" | "$python" -c "import sys; print('%.4f' % (100 + sum(float(l) for l in sys.stdin)))")
 grep '^HUD: coin counter reads ' "$work/out2" | tail -n 1 | grep -qF " in the air, $total in all, " ||

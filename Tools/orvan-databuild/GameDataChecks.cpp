@@ -925,12 +925,60 @@ bool CheckScenePrefab(const std::string& bytes, std::string& reason)
     return true;
 }
 
+// A HUD counter shows one of the player's currencies (kinds 1 to 6) and needs its text and the
+// target its icons land on; a second counter of a kind in one prefab would never be found.
+bool CheckCurrencyCounters(const rapidjson::Value& object, const std::string& path, std::vector<int>& kinds, std::string& reason)
+{
+    const std::string name = object.HasMember("m_Name") && object["m_Name"].IsString() ? object["m_Name"].GetString() : std::string("(unnamed)");
+    const std::string here = path.empty() ? name : path + "/" + name;
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+        {
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::strcmp(c["script"].GetString(), "Game.CurrencyCounter") != 0)
+                continue;
+            const std::string field = here + ": Game.CurrencyCounter ";
+            if (!c.HasMember("Kind") || !c["Kind"].IsInt() || c["Kind"].GetInt() < 1 || c["Kind"].GetInt() > 6)
+            {
+                reason = field + "Kind: not a currency kind (a whole number from 1 to 6)";
+                return false;
+            }
+            for (const char* reference : {"Label", "Target"})
+                if (!c.HasMember(reference) || !c[reference].IsString() || c[reference].GetStringLength() == 0)
+                {
+                    reason = field + reference + ": missing (the counter's " + (std::strcmp(reference, "Label") == 0 ? "text" : "icons' landing point") + ")";
+                    return false;
+                }
+            const int kind = c["Kind"].GetInt();
+            if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+            {
+                reason = field + "Kind: a second counter of kind " + std::to_string(kind);
+                return false;
+            }
+            kinds.push_back(kind);
+        }
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject() && !CheckCurrencyCounters(child, here, kinds, reason))
+                return false;
+    return true;
+}
+
+bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;
+    std::vector<int> kinds;
+    return CheckCurrencyCounters(doc, std::string(), kinds, reason);
+}
+
 } // namespace
 
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ServiceSettings.json")

@@ -1,6 +1,7 @@
 #include "Game/Hud/Hud/HudController.h"
 
 #include "Game/Config/AppSettings.h"
+#include "Game/Config/ConfigEnums.h"
 #include "Game/Screens/Debug/DebugConsole.h"
 
 #include "Game/Events/UiEvents.h"
@@ -9,6 +10,7 @@
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Generic/GameObjectUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -161,7 +163,10 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
     if (Counters)
     {
         Counters->Collect();
-        Counters->EnableUnlimitedDisplay(static_cast<int32_t>(CurrencyKind::Coins), std::numeric_limits<double>::max());
+        // A save's largest amount reads as the unlimited text on every counter of the panel.
+        for (const OrvanEngine::Ref<CurrencyCounter>& counter : Counters->Counters)
+            if (counter)
+                counter->EnableUnlimitedDisplay(std::numeric_limits<double>::max());
         if (const OrvanEngine::Ref<CurrencyCounter> coins = Counters->Find(static_cast<int32_t>(CurrencyKind::Coins)))
             coins->InFlight = [weakSelf] {
                 const OrvanEngine::Ref<HudController> self = weakSelf.Lock();
@@ -427,7 +432,7 @@ double HudController::get_CoinsInFlight() const
     return pending;
 }
 
-void HudController::LogCoinCounter()
+std::string HudController::CoinCounterReading() const
 {
     Player* player = HudPlayer();
     // Amounts a save can make huge are written short.
@@ -436,10 +441,8 @@ void HudController::LogCoinCounter()
         std::snprintf(text, sizeof text, std::fabs(value) < 1.0e15 ? "%.4f" : "%g", value);
         return std::string(text);
     };
-    char line[240];
-    std::snprintf(line, sizeof line, "coin counter reads %s, %s in the air, %s in all, at frame %d", m_CoinText.c_str(), amount(get_CoinsInFlight()).c_str(),
-                  amount(player ? player->GetCurrency(CurrencyKind::Coins) : 0.0).c_str(), OrvanEngine::Time::get_frameCount());
-    Log(std::string(kLogPrefix) + line);
+    return "coin counter reads " + m_CoinText + ", " + amount(get_CoinsInFlight()) + " in the air, " +
+           amount(player ? player->GetCurrency(CurrencyKind::Coins) : 0.0) + " in all";
 }
 
 void HudController::RefreshCoins()
@@ -450,13 +453,15 @@ void HudController::RefreshCoins()
     if (const OrvanEngine::Ref<CurrencyCounter> counter = Counters ? Counters->Find(static_cast<int32_t>(CurrencyKind::Coins)) : nullptr)
     {
         counter->Refresh();
-        // Written when the counter or what it counts changes (a gain in the air changes only the second).
+        m_CoinText = counter->get_Text();
+        // Written once a batch of coins has landed (nothing left in the air), not at each icon's landing;
+        // a change with nothing flying is written at once.
         const double model = player->GetCurrency(CurrencyKind::Coins);
-        if (counter->get_Text() != m_CoinText || !(model == m_LoggedCoins))
+        if ((m_CoinText != m_LoggedCoinText || !(model == m_LoggedCoins)) && !(get_CoinsInFlight() > 0.0))
         {
-            m_CoinText = counter->get_Text();
+            m_LoggedCoinText = m_CoinText;
             m_LoggedCoins = model;
-            LogCoinCounter();
+            Log(std::string(kLogPrefix) + CoinCounterReading() + ", at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
         }
         return;
     }
@@ -465,6 +470,27 @@ void HudController::RefreshCoins()
         return;
     m_CoinText = text;
     HudSetText(CoinCounter, text);
+}
+
+void HudController::RefreshPanel(int32_t onlyKind, bool punch)
+{
+    if (!Counters || !HudPlayer())
+        return;
+    for (const OrvanEngine::Ref<CurrencyCounter>& counter : Counters->Counters)
+    {
+        // The coins have their own path: what is in the air is not on the counter yet.
+        if (!counter || counter->Kind == static_cast<int32_t>(CurrencyKind::Coins) || (onlyKind != 0 && counter->Kind != onlyKind))
+            continue;
+        counter->Refresh();
+        if (punch)
+            counter->Punch();
+        const size_t slot = static_cast<size_t>(std::clamp(counter->Kind, 0, static_cast<int32_t>(m_PanelLogged.size()) - 1));
+        if (counter->get_Text() == m_PanelLogged[slot])
+            continue;
+        m_PanelLogged[slot] = counter->get_Text();
+        Log(std::string(kLogPrefix) + "currency panel: " + EnumText(static_cast<CurrencyKind>(counter->Kind)) + " reads " + counter->get_Text() + ", at frame " +
+            std::to_string(OrvanEngine::Time::get_frameCount()));
+    }
 }
 
 void HudController::SetShown(bool shown)
@@ -487,6 +513,7 @@ void HudController::Update()
         if (HudActiveHero() != m_AssignedHero)
             AssignAbilities(HudActiveHero());
         RefreshCoins();
+        RefreshPanel(0, false);
         RefreshProgress();
         SetShown(true);
     }
@@ -521,7 +548,11 @@ void HudController::Update()
 void HudController::OnCurrencyChanged(Player*, CurrencyKind kind, double, bool flies, const std::string&, CurrencyContext, double applied)
 {
     if (kind != CurrencyKind::Coins)
+    {
+        // The panel's other counters show the new amount at once, with a punch for a gain.
+        RefreshPanel(static_cast<int32_t>(kind), applied > 0.0 && std::isfinite(applied));
         return;
+    }
     // A gain meant to fly waits for the kill's position; the counter shows it once it lands.
     if (flies && applied > 0.0 && std::isfinite(applied) && m_Shown && IconLayer && m_Presets.At(0).target)
         m_CoinsToLaunch += applied;
@@ -629,7 +660,8 @@ void HudController::WatchFirstFlight()
     char line[96];
     std::snprintf(line, sizeof line, "the first coin flight at frame %d, scale %.3f, icons at screen points ", OrvanEngine::Time::get_frameCount(),
                   static_cast<double>(scale));
-    Log(std::string(kLogPrefix) + line + points);
+    // The counter while coins land: its own line waits until the batch is down.
+    Log(std::string(kLogPrefix) + line + points + "; " + CoinCounterReading());
 }
 
 void HudController::ShowCombatText(const std::string& text, OrvanEngine::Color colour, int32_t fontSize, OrvanEngine::Vector3 world)
@@ -749,6 +781,7 @@ void HudController::OnGameFloorExited(FloorState*)
     m_FlewThisFloor = false;
     m_Watched.reset();
     RefreshCoins();
+    RefreshPanel(0, false);
     SetShown(false);
 }
 

@@ -3,6 +3,7 @@
 // buttons for the active hero's abilities and the special button), the coin
 // counter and the floor's progress, and the side buttons. A tap on an ability
 // button makes the hero use that ability through the ability service.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -172,9 +173,11 @@ public:
 private:
     void SetShown(bool shown);
     void RefreshCoins();
+    // The currency panel's counters other than the coins' (one kind, or 0: all), each logged when it changes.
+    void RefreshPanel(int32_t onlyKind, bool punch);
     void LaunchKillCoins();
     void WatchFirstFlight();
-    void LogCoinCounter();
+    std::string CoinCounterReading() const;
     void UseAbility(int32_t kind);
     bool ShopUnlocked() const;
     OrvanEngine::Ref<HudAbilityButton> ButtonAt(int32_t index) const;
@@ -200,6 +203,8 @@ private:
     // Kill coins wait for the frame's end: the kill's position may come after its coins.
     double m_CoinsToLaunch = 0;
     double m_LoggedCoins = 0;
+    std::string m_LoggedCoinText;
+    std::array<std::string, 8> m_PanelLogged;
     OrvanEngine::Vector3 m_LastKill{};
     bool m_HasKill = false;
     // The floor's first coin flight, watched until it lands.

@@ -364,5 +364,45 @@ TEST_F(HudCoinWorld, TheCoinCounterCountsWhatHasLandedAndTheModelOnceAllHave)
     hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 0, false, "", {}, 0);
     EXPECT_EQ(counter->get_Text(), Hud::FormatCounter(std::numeric_limits<double>::infinity()));
 }
+
+TEST_F(HudCoinWorld, TheCounterIsWrittenOnceABatchHasLandedAndTheFirstFlightsWatchCarriesItMeanwhile)
+{
+    hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 0, false, "", {}, 0);
+    ScriptLogCapture log;
+    // Two kills' coins in the air at once land over several frames: one batch.
+    model->player->SetCurrency(CurrencyKind::Coins, 124);
+    hud->FlyGain(1, 12, Vector2(300, 200));
+    hud->FlyGain(1, 12, Vector2(400, 200));
+    hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 24, true, "kill", {}, 24);
+    EXPECT_TRUE(MessagesWith(log, "HUD: coin counter reads").empty()) << "nothing has landed";
+    std::vector<std::string> shownWhileLanding;
+    for (int32_t frame = 0; frame < 200 && layer->IsBusy(); ++frame)
+    {
+        layer->Advance(0.02f);
+        hud->LateUpdate();
+        if (layer->IsBusy())
+        {
+            shownWhileLanding.push_back(counter->get_Text());
+            EXPECT_TRUE(MessagesWith(log, "HUD: coin counter reads").empty()) << "written while coins land, at step " << frame;
+        }
+    }
+    ASSERT_FALSE(layer->IsBusy());
+    ASSERT_FALSE(shownWhileLanding.empty());
+    EXPECT_NE(shownWhileLanding.front(), shownWhileLanding.back()) << "the counter counts while the coins land";
+    std::vector<std::string> lines = MessagesWith(log, "HUD: coin counter reads");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("coin counter reads 124, 0.0000 in the air, 124.0000 in all, at frame "), std::string::npos) << lines[0];
+    // Meanwhile the first flight's watch says what the counter read, with the coins still in the air.
+    const std::vector<std::string> watch = MessagesWith(log, "HUD: the first coin flight at frame ");
+    ASSERT_FALSE(watch.empty());
+    EXPECT_NE(watch.front().find("; coin counter reads 100, 24.0000 in the air, 124.0000 in all"), std::string::npos) << watch.front();
+    // A change with nothing in the air is written at once, and the same reading again is not.
+    model->player->SetCurrency(CurrencyKind::Coins, 104);
+    hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, -20, false, "", {}, -20);
+    hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 0, false, "", {}, 0);
+    lines = MessagesWith(log, "HUD: coin counter reads");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("coin counter reads 104, 0.0000 in the air, 104.0000 in all"), std::string::npos) << lines[1];
+}
 } // namespace
 } // namespace Game::test

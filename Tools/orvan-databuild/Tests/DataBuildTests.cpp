@@ -686,6 +686,43 @@ TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
     }
 }
 
+// A HUD counter is refused, naming the object and the field, unless it shows a currency kind
+// with its text and its icons' target, once per kind in a prefab.
+TEST(DataBuild, AHudCounterShowsOneCurrencyKindWithItsTextAndTarget)
+{
+    const auto counter = [](const std::string& fields) {
+        return R"({"m_Name": "Gems", "components": [{"class": "MonoBehaviour", "script": "Game.CurrencyCounter")" + fields + "}]}";
+    };
+    const std::string good = R"(, "Kind": 2, "Label": "~/C/Gems/Count:OrvanEngine.UI.Text", "Target": "~/C/Gems/Icon:RectTransform")";
+    struct Case
+    {
+        std::string prefab;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {R"({"m_Name": "Hud", "children": [)" + counter(good) + "]}", ""},
+        {R"({"m_Name": "Hud", "children": [)" + counter(R"(, "Kind": 0, "Label": "a", "Target": "b")") + "]}",
+         "Hud/Gems: Game.CurrencyCounter Kind: not a currency kind (a whole number from 1 to 6)"},
+        {R"({"m_Name": "Hud", "children": [)" + counter(R"(, "Kind": 7, "Label": "a", "Target": "b")") + "]}",
+         "Hud/Gems: Game.CurrencyCounter Kind: not a currency kind (a whole number from 1 to 6)"},
+        {R"({"m_Name": "Hud", "children": [)" + counter(R"(, "Kind": "2", "Label": "a", "Target": "b")") + "]}",
+         "Hud/Gems: Game.CurrencyCounter Kind: not a currency kind (a whole number from 1 to 6)"},
+        {R"({"m_Name": "Hud", "children": [)" + counter(R"(, "Label": "a", "Target": "b")") + "]}",
+         "Hud/Gems: Game.CurrencyCounter Kind: not a currency kind (a whole number from 1 to 6)"},
+        {R"({"m_Name": "Hud", "children": [)" + counter(R"(, "Kind": 2, "Target": "b")") + "]}", "Hud/Gems: Game.CurrencyCounter Label: missing (the counter's text)"},
+        {R"({"m_Name": "Hud", "children": [)" + counter(R"(, "Kind": 2, "Label": "a", "Target": "")") + "]}",
+         "Hud/Gems: Game.CurrencyCounter Target: missing (the counter's icons' landing point)"},
+        {R"({"m_Name": "Hud", "children": [{"m_Name": "Panel", "children": [)" + counter(good) + "]}, " + counter(good) + "]}",
+         "Hud/Gems: Game.CurrencyCounter Kind: a second counter of kind 2"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Ui/Hud.prefab.json", c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // The floor table's price column is refused unless it holds whole coins from 0, naming the line and the cell.
 TEST(DataBuild, AFloorsPriceIsAWholeNumberOfCoinsFromZero)
 {
