@@ -283,6 +283,7 @@ struct HudCoinWorld : FlyingIconWorld
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
     Ref<Hud::HudController> hud;
     Ref<Hud::CurrencyCounter> counter;
+    Ref<Hud::CurrencyCounter> gems;
     ModePorts keptPorts;
     void SetUp() override
     {
@@ -299,6 +300,12 @@ struct HudCoinWorld : FlyingIconWorld
         counter = coins->AddComponent<Hud::CurrencyCounter>();
         counter->Target = coins->get_transform();
         coins->get_transform()->set_position(OrvanEngine::Vector3(50, 600, 0));
+        const Ref<OrvanEngine::GameObject> gemObject = OrvanEngine::New<OrvanEngine::GameObject>("Gems");
+        gemObject->get_transform()->SetParent(go->get_transform(), false);
+        gems = gemObject->AddComponent<Hud::CurrencyCounter>();
+        gems->Kind = static_cast<int32_t>(CurrencyKind::Gems);
+        gems->Target = gemObject->get_transform();
+        model->player->SetCurrency(CurrencyKind::Gems, 10);
         hud = go->AddComponent<Hud::HudController>();
         hud->Counters = go->AddComponent<Hud::HudElementDirectory>();
         hud->IconLayer = layer;
@@ -403,6 +410,41 @@ TEST_F(HudCoinWorld, TheCounterIsWrittenOnceABatchHasLandedAndTheFirstFlightsWat
     lines = MessagesWith(log, "HUD: coin counter reads");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("coin counter reads 104, 0.0000 in the air, 104.0000 in all"), std::string::npos) << lines[1];
+}
+
+TEST_F(HudCoinWorld, ThePanelsOtherCountersShowTheModelAtOncePunchedOnAGainAndLoggedOnceAChange)
+{
+    ScriptLogCapture log;
+    hud->OnGameFloorExited(nullptr);
+    EXPECT_EQ(gems->get_Text(), "10");
+    EXPECT_EQ(gems->get_Punches(), 0);
+    struct Case
+    {
+        double model, applied;
+        const char* shown;
+        int32_t punches;   // after the change
+    };
+    const Case cases[] = {
+        {35, 25, "35", 1},   // a gain: shown at once (gems do not fly), punched
+        {35, 0, "35", 1},    // the same again: no punch, no line
+        {30, -5, "30", 1},   // a spend: no punch
+        {std::numeric_limits<double>::max(), 1, nullptr, 2},   // a save's largest amount: the unlimited text
+        {40, std::numeric_limits<double>::quiet_NaN(), "40", 2},   // a NaN change: no punch
+    };
+    for (const Case& c : cases)
+    {
+        model->player->SetCurrency(CurrencyKind::Gems, c.model);
+        hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Gems, c.applied, false, "", {}, c.applied);
+        EXPECT_EQ(gems->get_Text(), c.shown ? std::string(c.shown) : Hud::FormatCounter(std::numeric_limits<double>::infinity())) << c.model;
+        EXPECT_EQ(gems->get_Punches(), c.punches) << c.model;
+    }
+    EXPECT_EQ(counter->get_Text(), "100") << "the coins' counter is not touched by the gems";
+    const std::vector<std::string> lines = MessagesWith(log, "HUD: currency panel: ");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("HUD: currency panel: Gems reads 10, at frame "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("HUD: currency panel: Gems reads 35, at frame "), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("Gems reads 30, "), std::string::npos) << lines[2];
+    EXPECT_NE(lines[4].find("Gems reads 40, "), std::string::npos) << lines[4];
 }
 } // namespace
 } // namespace Game::test
