@@ -98,7 +98,7 @@ k = H / 2208.0
 out = open(work + "/out4").read()
 last = int(re.search(r"^orvan-player: (\d+) frames run;", out, re.M).group(1))
 icons = []
-m = re.search(r"^HUD: the first coin flight at frame %d, scale [0-9.]+, icons at screen points (.*)$" % last, out, re.M)
+m = re.search(r"^HUD: the first coin flight at frame %d, scale [0-9.]+, icons at screen points ([^;]*)(;.*)?$" % last, out, re.M)
 if m:
     for p in m.group(1).split(", "):
         if p != "landed":
