@@ -33,6 +33,7 @@
 #include "Game/Gameplay/Services/CoroutineService.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Hud/Hud/HudController.h"
+#include "Game/Hud/MainScreen/FloorCompletionSequence.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Menus/MenuBase.h"
@@ -133,6 +134,14 @@ TransitionTarget ChooseTransitionTarget(const FloorState& current, int32_t nextF
         target.areaChange = next && next->BlockSetId != here->BlockSetId;
     }
     return target;
+}
+
+FloorEnd ChooseFloorEnd(const FloorState& floor, int32_t floorIndexAtStart)
+{
+    const FloorDefinition* definition = tutorial_routine_detail::DefinitionOf(floor);
+    if (!definition || definition->Kind != FloorKind::Numbered || floor.modeRun)
+        return FloorEnd::Transition;
+    return floor.floorNumber >= 1 && floor.floorNumber > floorIndexAtStart ? FloorEnd::Completion : FloorEnd::Transition;
 }
 
 OrvanEngine::Enumerator FloorCameraStep::Run()
@@ -414,7 +423,15 @@ OrvanEngine::Enumerator FloorClearedRoutine::Run()
         quiet = !manager || (!manager->get_IsBusy() && !manager->IsMenuOpen(kCeremonyWindow)) ? quiet + 1 : 0;
         co_yield nullptr;
     }
-    Deref(TutorialRunner::Current()).StartFloorTransition();
+    TutorialRunner& runner = Deref(TutorialRunner::Current());
+    if (floor && ChooseFloorEnd(*floor, runner.get_FloorIndexAtStart()) == FloorEnd::Completion)
+    {
+        RoutineLog("floor " + std::to_string(floor->floorNumber) + " is won for the first time: the completion sequence follows");
+        // Queued behind this routine, which ends here: the sequence's own start would stop it mid-step.
+        runner.EnqueueSource(FloorCompletionSequence::Create(ToUpperInvariant(LocalizedText::Get(MainScreenController::kFlowMessageKey))));
+    }
+    else
+        runner.StartFloorTransition();
 }
 
 OrvanEngine::Enumerator FloorTransitionRoutine::Run()

@@ -36,6 +36,16 @@ struct TransitionTarget
 // (within the table). The area is the floors' block set.
 TransitionTarget ChooseTransitionTarget(const FloorState& current, int32_t nextFloorNumber);
 
+// How a won floor goes on once its rewards are shown: a numbered floor won for the first time
+// (its number above the player's floor index when it began) plays the completion sequence; a
+// floor played again, the intro and the special and standard floors walk on through the transition.
+enum class FloorEnd
+{
+    Transition,
+    Completion,
+};
+FloorEnd ChooseFloorEnd(const FloorState& floor, int32_t floorIndexAtStart);
+
 // The countdown's numbers, highest first (3, 2, 1).
 inline constexpr int32_t kCountdownFrom = 3;
 inline constexpr int32_t kCountdownSoundGroup = 80;

@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -200,10 +201,14 @@ void TutorialRunner::OnDisable()
 
 void TutorialRunner::OnPhaseChanged(FloorPhase, FloorPhase phase)
 {
-    // A floor entered (anew) starts without a boss fight or revives.
+    // A floor entered (anew) starts without a boss fight or revives, and its win is judged against the reach it began with.
     if (phase == FloorPhase::Start)
         if (auto* game = dynamic_cast<GameModel*>(ServiceRegistry::get_Game()); game && game->currentFloor)
+        {
             TutorialRoutines::ReviveLedgerFor(game->currentFloor) = TutorialRoutines::ReviveLedger();
+            const Player* player = game->get_Player();
+            m_FloorIndexAtStart = player ? player->GetFloorIndex(false) : INT32_MAX;
+        }
     if (!AnswersFloorStart || (phase != FloorPhase::Start && phase != FloorPhase::Intro))
         return;
     IGameModel* model = ServiceRegistry::get_Game();

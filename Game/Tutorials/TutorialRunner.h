@@ -4,6 +4,7 @@
 // one short camera routine at a time. Gameplay events (the floor's phases and
 // results above all), other routines, menus and operations start them; menus,
 // the HUD and operations read IsRunning to hold back their own work meanwhile.
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -36,6 +37,8 @@ public:
     bool get_AfterDefeat() const { return m_AfterDefeat; }
     void set_AfterDefeat(bool value) { m_AfterDefeat = value; }
     size_t get_QueueLength() const { return m_Queue.size(); }
+    // The player's floor index when the floor in play began (its phase Start); the largest value before any.
+    int32_t get_FloorIndexAtStart() const { return m_FloorIndexAtStart; }
     // Whether the floor's phases 1 and 2 are answered (a run whose console lines
     // set the phase steers the floor itself).
     bool AnswersFloorStart = true;
@@ -89,6 +92,7 @@ private:
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Direct;
     std::deque<Pending> m_Queue;
     bool m_AfterDefeat = false;
+    int32_t m_FloorIndexAtStart = INT32_MAX;
     // A wrapper clears the handle of its own start only; one that ends within its
     // start (its first step) leaves no handle behind.
     int32_t m_QueuedGeneration = 0, m_DirectGeneration = 0;

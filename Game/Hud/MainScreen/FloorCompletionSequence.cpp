@@ -94,6 +94,9 @@ OrvanEngine::Enumerator FloorCompletionSequence::RunRoutine(std::shared_ptr<Floo
     }
     if (const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager(); manager && manager->GetTopMenuId() != 0)
         manager->CloseAllMenusAtOnce();
+    // The HUD's buttons went away with the celebration; the next floor's HUD has them back.
+    if (const OrvanEngine::Ref<Hud::HudController> hud = Hud::HudController::Current())
+        hud->AnimateSideButtons(true);
     if (IGameEvents* events = ServiceRegistry::get_Events())
     {
         events->RaiseHeroCue(EndOfFloorFlow::ActiveHero(CompletionPlayer()));

@@ -2,6 +2,7 @@
 // time, interrupting starts, a raising routine that must not block the queue),
 // what the floor's phases and results start, and the defeat countdown and the
 // transition's target.
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -298,6 +299,42 @@ TEST_F(TutorialRunnerWorld, TheTransitionTargetsFloorOneAfterAStandardFloorAndNo
     }
     ServiceRegistry::set_DungeonLevels(nullptr);
 }
+TEST_F(TutorialRunnerWorld, AFloorWonForTheFirstTimeEndsInTheCompletionSequenceAndAFloorPlayedAgainInTheTransition)
+{
+    using TutorialRoutines::FloorEnd;
+    struct Case
+    {
+        const char* name;
+        FloorKind kind;
+        int32_t floor, indexAtStart;
+        FloorEnd expected;
+    };
+    const Case cases[] = {
+        {"a new player's first floor", FloorKind::Numbered, 1, -1, FloorEnd::Completion},
+        {"the floor after the reach", FloorKind::Numbered, 2, 1, FloorEnd::Completion},
+        {"a floor past a gap in the reach", FloorKind::Numbered, 3, 1, FloorEnd::Completion},
+        {"the reached floor played again", FloorKind::Numbered, 2, 2, FloorEnd::Transition},
+        {"an earlier floor played again", FloorKind::Numbered, 1, 3, FloorEnd::Transition},
+        {"the intro level (floor 0)", FloorKind::Numbered, 0, -1, FloorEnd::Transition},
+        {"a built-in floor", FloorKind::BuiltIn, 1, -1, FloorEnd::Transition},
+        {"a special floor", FloorKind::Special, 1, -1, FloorEnd::Transition},
+        {"a standard floor", FloorKind::Standard, 1, -1, FloorEnd::Transition},
+        {"no start seen", FloorKind::Numbered, 1, INT32_MAX, FloorEnd::Transition},
+        {"a hostile floor index", FloorKind::Numbered, 1, INT32_MIN, FloorEnd::Completion},
+    };
+    for (const Case& c : cases)
+    {
+        FloorState state;
+        auto definition = std::make_shared<FloorDefinition>();
+        definition->Kind = c.kind;
+        state.definition = definition;
+        state.floorNumber = c.floor;
+        EXPECT_EQ(TutorialRoutines::ChooseFloorEnd(state, c.indexAtStart), c.expected) << c.name;
+    }
+    FloorState none;
+    EXPECT_EQ(TutorialRoutines::ChooseFloorEnd(none, -1), FloorEnd::Transition) << "a floor without its definition";
+}
+
 TEST_F(TutorialRunnerWorld, ALostFloorGoesOnByTheReviveBonusOnceThePopupInABossFightOrTheCountdown)
 {
     using TutorialRoutines::DefeatOutcome;
