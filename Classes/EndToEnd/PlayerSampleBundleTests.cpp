@@ -540,6 +540,7 @@ TEST_F(SampleBundle, AnItemLineRewardAddsPointsToTheCardItsTableEntryNames)
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Menus/StubMenus.h"
 
 // The menus as the started game holds them: every window id of the table is a loaded
 // window answering that id and its stacking, and the directory holds one instance of
@@ -580,6 +581,10 @@ TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnId)
         const oe::Ref<Game::MenuBase> menu = content->GetComponent<Game::MenuBase>();
         ASSERT_TRUE(menu) << "content " << id << " has no content class";
         EXPECT_EQ(menu->MenuId(), id) << "the content held under " << id;
+        if (id == Game::LinksMenu::kId)
+        {
+            EXPECT_TRUE(content->GetComponent<Game::LinksMenu>()) << "content 60 is the links content";
+        }
         if (menu == shown)
             continue;
         EXPECT_FALSE(content->get_activeSelf()) << "content " << id;

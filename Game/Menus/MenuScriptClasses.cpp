@@ -51,6 +51,7 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Header", &StubWindow::Header)
         .Method("OnClosePressed", &StubWindow::OnClosePressed);
     img.Class<StubContent>("Game", "StubContent").Base<MenuBase>().Field("Id", &StubContent::Id).Field("TitleKey", &StubContent::TitleKey).Field("Title", &StubContent::Title);
+    img.Class<LinksMenu>("Game", "LinksMenu").Base<StubContent>();
     img.Class<MenuCheckProbe>("Game", "MenuCheckProbe")
         .Base<MonoBehaviour>()
         .Method("OnEnable", &MenuCheckProbe::OnEnable)

@@ -48,6 +48,14 @@ OrvanEngine::Ref<OrvanEngine::UI::Text> StubLabel(const OrvanEngine::Ref<OrvanEn
 
 void StubContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&) { StubShowKey(Title, TitleKey); }
 
+OrvanEngine::Enumerator LinksMenu::OnCloseRoutine()
+{
+    Refresh();
+    co_return;
+}
+
+void LinksMenu::OnRefresh() { StubShowKey(Title, TitleKey); }
+
 void StubWindow::OnAwake()
 {
     if (CloseButton)

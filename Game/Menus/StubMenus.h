@@ -28,6 +28,18 @@ public:
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
 };
 
+// Content 60, the links content: closing it refreshes it, at the close's first step.
+class LinksMenu : public StubContent
+{
+public:
+    static constexpr int32_t kId = 60;
+    int32_t MenuId() const override { return kId; }
+    // Refreshes once and ends there, yielding nothing.
+    OrvanEngine::Enumerator OnCloseRoutine() override;
+    // Shows its title key's text again.
+    void OnRefresh() override;
+};
+
 class StubWindow : public CanvasMenuBase
 {
 public:

@@ -68,6 +68,14 @@ public:
     bool failOpen = false;
     bool failClose = false;
     int32_t resumed = 0;
+    int32_t updates = 0;
+    float lastDelta = -1.0f;
+
+    void OnUpdate(float deltaTime) override
+    {
+        ++updates;
+        lastDelta = deltaTime;
+    }
 
     int32_t MenuId() const override { return id; }
     bool StacksOnTop() const override { return stacks; }
@@ -105,6 +113,18 @@ public:
     }
 };
 
+// Content 60 counting its refreshes.
+class CountingLinks : public LinksMenu
+{
+public:
+    int32_t refreshes = 0;
+    void OnRefresh() override
+    {
+        ++refreshes;
+        LinksMenu::OnRefresh();
+    }
+};
+
 void RegisterMenuTestClasses()
 {
     static bool done = false;
@@ -114,6 +134,7 @@ void RegisterMenuTestClasses()
     OrvanEngine::ScriptImageBuilder img = OrvanEngine::RegisterScriptImage("GameMenuTest.dll");
     img.Class<TestWindow>("Game.Test", "TestWindow").Base<CanvasMenuBase>();
     img.Class<TestContent>("Game.Test", "TestContent").Base<MenuBase>();
+    img.Class<CountingLinks>("Game.Test", "CountingLinks").Base<LinksMenu>();
 }
 
 std::string Name(OrvanEngine::ScriptObject* o)
@@ -493,6 +514,49 @@ TEST_F(MenuWorld, ContentRoutinesAreMadeOnTheirFirstAdvanceAndOpenCountsBalance)
     ASSERT_EQ(shown.size(), 1u) << "no opener, no event";
     EXPECT_EQ(shown[0], host->get_gameObject().Get());
     EXPECT_EQ(content->Opener, nullptr);
+}
+
+TEST_F(MenuWorld, AWindowUpdatesOnlyWhileItsCanvasIsOn)
+{
+    Ref<TestWindow> window = AddWindow(9);
+    window->Update();
+    EXPECT_EQ(window->updates, 0) << "a loaded window's canvas is off";
+    window->get_Canvas()->set_enabled(true);
+    window->Update();
+    window->Update();
+    EXPECT_EQ(window->updates, 2);
+    EXPECT_FLOAT_EQ(window->lastDelta, OrvanEngine::Time::get_deltaTime());
+}
+
+TEST_F(MenuWorld, ClosingTheLinksContentRefreshesItOnceAtTheCloseFirstStep)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Links");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    Ref<CountingLinks> links = go->AddComponent<CountingLinks>();
+    EXPECT_EQ(links->MenuId(), 60);
+    OrvanEngine::Enumerator close = links->CloseRoutine();
+    EXPECT_EQ(links->refreshes, 0) << "nothing before the first advance";
+    EXPECT_FALSE(close->MoveNext()) << "ends on its first advance";
+    EXPECT_EQ(close->get_Current(), nullptr);
+    EXPECT_EQ(links->refreshes, 1);
+    EXPECT_FALSE(close->MoveNext());
+    EXPECT_EQ(links->refreshes, 1) << "later advances do nothing";
+    // Shown by a host: every close refreshes it once more.
+    Ref<MenuDirectory> directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+    Ui::ServiceRegistry::set_MenuDirectory(directory);
+    directory->AddContent(60, go);
+    Ref<StubWindow> host = StubWindow::Build(10, true, true);
+    manager->AddMenu(host);
+    for (int32_t round = 1; round <= 2; ++round)
+    {
+        manager->OpenMenu(10, 60);
+        RunUntilIdle();
+        EXPECT_EQ(host->ShownContentId(), 60);
+        manager->CloseMenu(false);
+        RunUntilIdle();
+        EXPECT_EQ(links->refreshes, 1 + round);
+    }
+    Ui::ServiceRegistry::set_MenuDirectory(nullptr);
 }
 
 TEST_F(MenuWorld, AStubHostShowsTheContentOfItsOptionAndOpensWithoutOneForAnIdWithout)

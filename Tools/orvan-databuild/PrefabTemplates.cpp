@@ -37,6 +37,8 @@ const DeclaredField kDeclaredFields[] = {
     {"Game.StubWindow", "TitleKey", FieldKind::LocalisationKey},
     {"Game.StubContent", "TitleKey", FieldKind::LocalisationKey},
     {"Game.StubContent", "Id", FieldKind::ContentId},
+    {"Game.LinksMenu", "TitleKey", FieldKind::LocalisationKey},
+    {"Game.LinksMenu", "Id", FieldKind::ContentId},
     {"Core.LoadingView", "TipKeys", FieldKind::LocalisationKey},
     {"Game.FloorMapMenu", "TitleKey", FieldKind::LocalisationKey},
     {"Game.SideMenuScreen", "TitleKey", FieldKind::LocalisationKey},
