@@ -3,8 +3,9 @@
 # screen's map button opens window 19, where OCR reads the floors' names and the
 # price of the one for sale; with enough coins a tap on floor 3 buys it for
 # exactly its price (the save holds the rest and the floor's key), a second tap
-# opens its entry and play enters it; with too few coins the coin offers (window
-# 10 with content 4) come up and the save keeps every coin; the level button
+# opens its entry and play enters it; with too few coins the missing-resources
+# popup (window 10 with content 4) names the coins missing and the save keeps
+# every coin, and its button fills them and the floor is bought; the level button
 # shows the player's level and experience (content 11 in window 20).
 #   player_floor_map_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -76,6 +77,15 @@ def pixels(r):
 rects = {"Level%d" % n: pixels(inside(anchors(mpanel), anchors(child(mpanel, "Level%d" % n)))) for n in (1, 2, 3)}
 for name in ("Level", "Coins"):
     rects[name] = pixels(inside(anchors(mpanel), anchors(child(mpanel, name))))
+# The missing-resources popup (content 4 in window 10): its button, the first line's icon and amount.
+popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
+ppanel = child(popup, "Panel")
+open(work + "/Fill", "w").write(point(centre(inside(anchors(ppanel), anchors(child(ppanel, "Button"))))) + "\n")
+missing = json.load(open(assets + "/Resources/Menus/Content4.prefab.json"))
+line0 = inside(inside(anchors(ppanel), anchors(child(ppanel, "Content"))), anchors(child(missing, "Line0")))
+for name in ("Icon", "Amount"):
+    rects["Missing" + name] = pixels(inside(line0, anchors(child(child(missing, "Line0"), name))))
+rects["MissingTotal"] = pixels(inside(inside(anchors(ppanel), anchors(child(ppanel, "Content"))), anchors(child(missing, "Total"))))
 json.dump(rects, open(work + "/map-rects.json", "w"))
 PY
 holds() { # save coins bought: the save's coins and whether floor 3 is bought
@@ -174,14 +184,60 @@ for label in "LEVEL 1" "XP -$threshold / $span"; do
   grep -qF -- "$label" "$work/ocr-level.txt" || { echo "run 2b: OCR did not read '$label' in window 20:"; cat "$work/ocr-level.txt"; fail=1; }
 done
 
-# Run 3: 100 coins; floor 3 is too dear: the coin offers, nothing paid.
+# Run 3: 100 coins; floor 3 is too dear: the missing-resources popup names the 150
+# coins missing at a cost of 0 gems, and nothing is paid.
 place 100
 printf '{ "events": [ %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level3)" > "$work/dear.json"
 run 3 500 "$work/dear.json" -screenshot "$work/offers.png"
 grep -qF "Floor map: floor 3 costs 250 coins, 100 held: the coin offers" "$work/out3" || { grep "Floor map:" "$work/out3"; echo "run 3: the dear floor did not bring the coin offers"; fail=1; }
+grep -qF "Missing resources: currency kind 1 150; price 0" "$work/out3" || { grep "Missing resources" "$work/out3"; echo "run 3: the popup does not list the 150 coins missing"; fail=1; }
 grep -q "bought for" "$work/out3" && { echo "run 3: a floor was bought with too few coins"; fail=1; }
 tesseract "$work/offers.png" "$work/ocr-offers" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-grep -qF "Content 4" "$work/ocr-offers.txt" || { echo "run 3: the coin offers are not on top:"; cat "$work/ocr-offers.txt"; fail=1; }
+title=$(grep -o '"shop.missing.title": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
+grep -qF "$title" "$work/ocr-offers.txt" || { echo "run 3: OCR did not read the popup's title $title:"; cat "$work/ocr-offers.txt"; fail=1; }
+"$python" - "$assets" "$work" <<'PY' || fail=1
+import json, subprocess, sys
+assets, work = sys.argv[1], sys.argv[2]
+import pngframe
+W, H = 1136, 640
+rects = json.load(open(work + "/map-rects.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/offers.png", (W, H))
+def crop(name):
+    x0, x1, y0, y1 = rects[name]
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+    subprocess.run(["tesseract", work + "/" + name + ".ppm", work + "/" + name, "--psm", "7"], capture_output=True)
+    return open(work + "/" + name + ".txt").read().strip()
+bad = 0
+got = crop("MissingAmount")
+if got != "150":
+    print("the first line's amount reads %r, not 150" % got); bad = 1
+got = crop("MissingTotal")
+if "0" not in got:
+    print("the total reads %r, not the cost 0" % got); bad = 1
+# The coin icon: the Shop sheet's currency_1 colour, drawn untinted.
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+x0, x1, y0, y1 = rects["MissingIcon"]
+x, y = (x0 + x1) // 2, (y0 + y1) // 2
+got = list(rows[y][x * bpp:x * bpp + 3])
+expect = [round(255 * c) for c in sheet["currency_1"][:3]]
+if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+    print("the coin icon: %s, worked out %s" % (got, expect)); bad = 1
+sys.exit(bad)
+PY
 saved "run 3"
 holds "$work/save.json" 100 False || { echo "run 3: the save does not keep every coin with floor 3 locked"; fail=1; }
+
+# Run 3b: the popup's button fills the 150 coins for nothing and the floor is bought
+# with them at once; the popup closes and the map shows floor 3 open; the save holds it.
+place 100
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level3)" "$(tap 430 3 Fill)" > "$work/fill.json"
+run 3b 520 "$work/fill.json" -screenshot "$work/filled.png"
+got=$(grep -oE "^Floor map: floor 3 .*|^Missing resources: filled.*|^Floor map: .*; coins [0-9]+" "$work/out3b" | tr '\n' '|')
+want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 100|Floor map: floor 3 costs 250 coins, 100 held: the coin offers|Missing resources: filled for 0 of currency kind 2|Floor map: floor 3 (floor_3) bought for 250 coins, 0 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 0|"
+[ "$got" = "$want" ] || { echo "run 3b: $got"; echo "expected: $want"; fail=1; }
+saved "run 3b"
+holds "$work/save.json" 0 True || { echo "run 3b: the save does not hold floor 3 bought with the filled coins"; fail=1; }
 exit $fail

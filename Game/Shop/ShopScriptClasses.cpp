@@ -7,6 +7,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Shop/AugmentTabMenu.h"
 #include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Shop/MissingResourcesPopup.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopEdgeDrag.h"
@@ -156,6 +157,20 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Processing", &PurchaseConfirmMenu::Processing);
     img.Class<TopUpSuggestionMenu::InputParameters>("Game", "TopUpSuggestionParameters");
     img.Class<TopUpSuggestionMenu>("Game", "TopUpSuggestionMenu").Base<MenuBase>();
+    img.Class<MissingResourceLine>("Game", "MissingResourceLine")
+        .Base<MonoBehaviour>()
+        .Field("Badge", &MissingResourceLine::Badge)
+        .Field("Frame", &MissingResourceLine::Frame)
+        .Field("Icon", &MissingResourceLine::Icon)
+        .Field("Amount", &MissingResourceLine::Amount);
+    img.Class<MissingResourcesPopup::InputParams>("Game", "MissingResourcesParameters");
+    img.Class<MissingResourcesPopup>("Game", "MissingResourcesPopup")
+        .Base<MenuBase>()
+        .Field("Line0", &MissingResourcesPopup::Line0)
+        .Field("Line1", &MissingResourcesPopup::Line1)
+        .Field("Line2", &MissingResourcesPopup::Line2)
+        .Field("Line3", &MissingResourcesPopup::Line3)
+        .Field("Total", &MissingResourcesPopup::Total);
     img.Class<ShopEdgeDrag>("Game", "ShopEdgeDrag").Base<MonoBehaviour>();
 }
 } // namespace Game

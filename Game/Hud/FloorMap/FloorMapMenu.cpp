@@ -16,6 +16,8 @@
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+#include "Game/Shop/MissingResourcesPopup.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -177,13 +179,45 @@ void FloorMapMenu::OnFloorTapped(int32_t floorNumber)
         }
         else if (bought == FloorMapPurchase::TooFewCoins)
         {
-            FloorMapLog("floor " + std::to_string(floorNumber) + " costs " + std::to_string(level.price) + " coins, " +
-                        FloorMapCoinText(FloorMapRules::Coins(*player)) + " held: the coin offers");
-            manager->OpenMenu(kOffersWindow, kOffersContent, nullptr, true);
+            const double coins = FloorMapRules::Coins(*player);
+            FloorMapLog("floor " + std::to_string(floorNumber) + " costs " + std::to_string(level.price) + " coins, " + FloorMapCoinText(coins) +
+                        " held: the coin offers");
+            // The missing coins; once they are filled the purchase is tried again and the popup closes.
+            auto missing = OrvanEngine::New<MissingResourcesPopup::InputParams>();
+            const double held = std::isfinite(coins) ? std::max(coins, 0.0) : 0.0;
+            missing->MissingResources = {{static_cast<int32_t>(CurrencyKind::Coins), std::max(0.0, level.price - held)}};
+            const std::string levelKey = level.levelKey;
+            missing->OnCompleted = [levelKey, floorNumber] { BuyAfterFill(levelKey, floorNumber); };
+            auto window = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+            window->MenuContentParams = missing;
+            manager->OpenMenu(kOffersWindow, kOffersContent, window, true);
         }
         return;
     }
     case FloorMapLevelState::Locked: FloorMapLog("floor " + std::to_string(floorNumber) + " is locked"); return;
     }
+}
+
+void FloorMapMenu::BuyAfterFill(const std::string& levelKey, int32_t floorNumber)
+{
+    Player* player = FloorMapPlayer();
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!player || !levels)
+        return;
+    const FloorMapPurchase bought = FloorMapRules::Buy(*player, *levels, levelKey);
+    if (bought == FloorMapPurchase::Bought)
+    {
+        const std::vector<FloorMapLevel> now = FloorMapRules::Levels(player, *levels);
+        const auto it = std::find_if(now.begin(), now.end(), [&](const FloorMapLevel& l) { return l.levelKey == levelKey; });
+        FloorMapLog("floor " + std::to_string(floorNumber) + " (" + levelKey + ") bought for " + std::to_string(it != now.end() ? it->price : 0) +
+                    " coins, " + FloorMapCoinText(FloorMapRules::Coins(*player)) + " left");
+        SaveOps::Save(player);
+    }
+    else
+        FloorMapLog("floor " + std::to_string(floorNumber) + " was not bought after the fill");
+    // Back to the map, which shows the floor as it now stands.
+    if (manager)
+        manager->OpenMenu(kMenuId, 0, nullptr, true);
 }
 } // namespace Game

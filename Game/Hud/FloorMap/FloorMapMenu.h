@@ -72,6 +72,8 @@ public:
     void Refresh();
     // A row's tap; nothing while the manager is busy.
     void OnFloorTapped(int32_t floorNumber);
+    // The missing-resources popup filled the coins: the floor is bought now and the map shown again.
+    static void BuyAfterFill(const std::string& levelKey, int32_t floorNumber);
     const std::vector<FloorMapLevel>& get_Levels() const { return m_Levels; }
     // The state line of a floor.
     static std::string StateText(const FloorMapLevel& level);
