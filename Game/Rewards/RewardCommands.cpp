@@ -4,7 +4,11 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/ClaimAllStrategy.h"
+#include "Game/Rewards/CurrencyGrantContents.h"
+#include "ScriptApi/System.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Base/Text.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
@@ -30,6 +34,11 @@ OrvanEngine::Enumerator RewardStandingCommand::Run()
 
 ClaimRewardsCommand::ClaimRewardsCommand(const std::vector<std::string>& words)
 {
+    if (words.size() == 2 && words[0] == "gift" && !words[1].empty())
+    {
+        m_Gift = words[1];
+        return;
+    }
     if (words.size() != 1 || (words[0] != "all" && words[0] != "chests"))
         ThrowArgument(kUsage);
     m_Chests = words[0] == "chests";
@@ -37,6 +46,16 @@ ClaimRewardsCommand::ClaimRewardsCommand(const std::vector<std::string>& words)
 
 OrvanEngine::Enumerator ClaimRewardsCommand::Run()
 {
+    if (!m_Gift.empty())
+        return [](std::string gift) -> OrvanEngine::Enumerator {
+            const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+            if (!manager)
+            {
+                LogWarning("Claims: no menus");
+                co_return;
+            }
+            manager->OpenMenu(kGiftHost, IdRewardContent::kMenuId, OrvanEngine::String::New(gift));
+        }(m_Gift);
     return [](bool chests) -> OrvanEngine::Enumerator {
         const std::shared_ptr<Player> player = OperationModelPlayer();
         if (!player)

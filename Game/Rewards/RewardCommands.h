@@ -3,6 +3,7 @@
 // reward pays and how many rewards wait to be claimed, as a line of the log
 // ("Rewards: the player holds C coins, G gems, K keys, S souls and P pending").
 // "claim all|chests": the claim-all of every pending reward or of the chests.
+// "claim gift ID": the gift of an identifier offered in window 9 (content 7).
 #include <vector>
 #include <string>
 
@@ -21,12 +22,14 @@ public:
 class ClaimRewardsCommand final : public IGameOperation
 {
 public:
-    static constexpr const char* kUsage = "usage: claim all|chests";
+    static constexpr const char* kUsage = "usage: claim all|chests|gift ID";
+    static constexpr int32_t kGiftHost = 9;
     explicit ClaimRewardsCommand(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 
 private:
     bool m_Chests = false;
+    std::string m_Gift;
 };
 
 struct RewardCommands

@@ -1,6 +1,8 @@
 #include "Game/Rewards/RewardScriptClasses.h"
 
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Rewards/CurrencyGrantContents.h"
+#include "Game/Rewards/CurrencyGrantMenu.h"
 #include "Game/Rewards/HudBadge.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Rewards/RewardClaimPopup.h"
@@ -65,6 +67,34 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("HideAtOnce", &RewardPopup::HideAtOnce);
     img.Class<RewardClaimPopup::InputParams>("Game", "RewardClaimPopupInput");
     img.Class<RewardClaimPopup>("Game", "RewardClaimPopup").Base<MenuBase>();
+    img.Class<CurrencyGrantMenu>("Game", "CurrencyGrantMenu")
+        .Base<CanvasMenuBase>()
+        .Field("Backdrop", &CurrencyGrantMenu::Backdrop)
+        .Field("HeaderPart", &CurrencyGrantMenu::HeaderPart)
+        .Field("FooterPart", &CurrencyGrantMenu::FooterPart)
+        .Field("FifthPart", &CurrencyGrantMenu::FifthPart)
+        .Field("SixthPart", &CurrencyGrantMenu::SixthPart)
+        .Field("LevelLabel", &CurrencyGrantMenu::LevelLabel)
+        .Field("LevelDetail", &CurrencyGrantMenu::LevelDetail)
+        .Field("AmountBadge", &CurrencyGrantMenu::AmountBadge)
+        .Field("AmountLabel", &CurrencyGrantMenu::AmountLabel)
+        .Field("GainBadge", &CurrencyGrantMenu::GainBadge)
+        .Field("GainLabel", &CurrencyGrantMenu::GainLabel)
+        .Field("ClaimControl", &CurrencyGrantMenu::ClaimControl)
+        .Field("CloseControl", &CurrencyGrantMenu::CloseControl)
+        .Method("OnClaimPressed", &CurrencyGrantMenu::OnClaimPressed)
+        .Method("OnCloseClicked", &CurrencyGrantMenu::OnCloseClicked);
+    img.Class<LevelRewardContent::InputParameters>("Game", "LevelRewardContentInput");
+    img.Class<LevelRewardContent>("Game", "LevelRewardContent")
+        .Base<MenuBase>()
+        .Field("AmountLabel", &LevelRewardContent::AmountLabel)
+        .Field("ClaimControl", &LevelRewardContent::ClaimControl)
+        .Method("OnClaimPressed", &LevelRewardContent::OnClaimPressed);
+    img.Class<IdRewardContent>("Game", "IdRewardContent")
+        .Base<MenuBase>()
+        .Field("AmountLabel", &IdRewardContent::AmountLabel)
+        .Field("ClaimControl", &IdRewardContent::ClaimControl)
+        .Method("OnClaimPressed", &IdRewardContent::OnClaimPressed);
     img.Class<HudBadge>("Game", "HudBadge")
         .Base<MonoBehaviour>()
         .Field("VisualRoot", &HudBadge::VisualRoot)

@@ -23,6 +23,12 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Menus/StubMenus.h"
+#include "Game/Gameplay/Progress/LevelTables.h"
+#include "Game/Rewards/RewardCommands.h"
+#include "Game/Rewards/CurrencyGrantMenu.h"
+#include "Game/Rewards/CurrencyGrantContents.h"
 #include "Game/Rewards/ClaimAllStrategy.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Rewards/FloorRewards.h"
@@ -1292,5 +1298,192 @@ TEST_F(RewardPopupWorld, TheClaimPopupsItemCellIsARewardCellOfTheDatasKindShowin
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->get_ItemCellCount(), 0u);
     EXPECT_THROW(window->SetContent(PopupContents::At(3), true, OrvanEngine::New<RewardPopup::Input>(), std::string(), nullptr, std::string()), std::exception);
+}
+namespace
+{
+// Window 13 and contents 3 and 7 over a level table whose levels 2 and 3 count the same.
+struct CurrencyGrantWorld : CeremonyWorld
+{
+    Ref<CurrencyGrantMenu> grant;
+    Ref<MenuDirectory> directory;
+    Ref<LevelRewardContent> levelReward;
+    Ref<IdRewardContent> gift;
+
+    void SetUp() override
+    {
+        CeremonyWorld::SetUp();
+        ServiceRegistry::SetObject(GameService::LevelData, std::make_shared<LevelThresholdTable>("1\t100\t1\n2\t250\t4\n3\t500\t4\n"));
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window13");
+        const Ref<OrvanEngine::Transform> top(go->AddComponent<OrvanEngine::RectTransform>().Get());
+        go->AddComponent<OrvanEngine::Canvas>();
+        go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+        go->AddComponent<OrvanEngine::CanvasGroup>();
+        go->SetActive(false);
+        grant = go->AddComponent<CurrencyGrantMenu>();
+        grant->LevelLabel = RewardScreenLabel(top, "Level");
+        grant->AmountBadge = RewardScreenChild(top, "AmountBadge");
+        grant->AmountLabel = RewardScreenLabel(Ref<OrvanEngine::Transform>(grant->AmountBadge.Get()), "Amount");
+        grant->GainBadge = RewardScreenChild(top, "GainBadge");
+        grant->GainLabel = RewardScreenLabel(Ref<OrvanEngine::Transform>(grant->GainBadge.Get()), "Gain");
+        go->SetActive(true);
+        manager->AddMenu(grant);
+        directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+        Ui::ServiceRegistry::set_MenuDirectory(directory);
+        manager->AddMenu(StubWindow::Build(ClaimRewardsCommand::kGiftHost, true, true));
+        levelReward = Content<LevelRewardContent>(LevelRewardContent::kMenuId);
+        gift = Content<IdRewardContent>(IdRewardContent::kMenuId);
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::set_MenuDirectory(nullptr);
+        grant = nullptr;
+        levelReward = nullptr;
+        gift = nullptr;
+        directory = nullptr;
+        CeremonyWorld::TearDown();
+    }
+    template <class T>
+    Ref<T> Content(int32_t id)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content" + std::to_string(id));
+        const Ref<OrvanEngine::Transform> top(go->AddComponent<OrvanEngine::RectTransform>().Get());
+        go->SetActive(false);
+        Ref<T> content = go->AddComponent<T>();
+        content->AmountLabel = RewardScreenLabel(top, "Amount");
+        directory->AddContent(id, go);
+        return content;
+    }
+    double Gems() { return player().GetCurrency(CurrencyKind::Gems); }
+    void UntilTop(int32_t menu)
+    {
+        for (int32_t i = 0; i < 400 && (manager->GetTopMenuId() != menu || manager->get_IsBusy()); ++i)
+            Frame();
+    }
+    void OpenGift(const char* id)
+    {
+        manager->OpenMenu(ClaimRewardsCommand::kGiftHost, IdRewardContent::kMenuId, id ? OrvanEngine::String::New(id) : nullptr);
+        UntilTop(ClaimRewardsCommand::kGiftHost);
+    }
+};
+} // namespace
+
+TEST_F(CurrencyGrantWorld, TheGainIsTheLevelsCountOverTheLevelBefore)
+{
+    const LevelThresholdTable table("1\t100\t1\n2\t250\t4\n3\t500\t4\n4\t900\t3\n");
+    struct Case
+    {
+        int32_t level;
+        int32_t gain;
+        size_t errors;
+    };
+    for (const Case& c : std::vector<Case>{{1, 1, 0},   // no level 0: it counts 0
+                                           {2, 3, 0},
+                                           {3, 0, 0},   // the same count: no gain
+                                           {4, -1, 0},  // fewer: no gain badge either
+                                           {9, 0, 1}})  // a level the table lacks: no gain, one error
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        EXPECT_EQ(CurrencyGrantMenu::GainOf(table, c.level), c.gain) << c.level;
+        size_t errors = 0;
+        for (const auto& r : log.Records())
+            errors += r.type == OrvanEngine::LogType::Error ? 1 : 0;
+        EXPECT_EQ(errors, c.errors) << c.level;
+    }
+}
+
+// The window pays 5 gems once an opening however often its claim is tapped, and
+// saves with it; opened again it pays again. The gain badge shows only for a gain.
+TEST_F(CurrencyGrantWorld, WindowThirteenPaysFiveGemsOnceAnOpeningAndShowsOnlyAPositiveGain)
+{
+    struct Case
+    {
+        int32_t level;
+        bool gainShown;
+        float amountX;
+    };
+    double expected = 0;
+    for (const Case& c : std::vector<Case>{{2, true, -CurrencyGrantMenu::kBadgeOffset}, {3, false, 0.0f}})
+    {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        player().level = c.level;
+        manager->OpenMenu(CurrencyGrantMenu::kMenuId);
+        UntilTop(CurrencyGrantMenu::kMenuId);
+        Frames(400);
+        EXPECT_EQ(RewardScreenText(grant->LevelLabel), "LEVEL " + std::to_string(c.level));
+        EXPECT_EQ(RewardScreenText(grant->AmountLabel), "5");
+        EXPECT_EQ(grant->GainBadge->get_gameObject()->get_activeSelf(), c.gainShown);
+        EXPECT_EQ(grant->AmountBadge->get_anchoredPosition().x, c.amountX);
+        if (c.gainShown)
+            EXPECT_EQ(RewardScreenText(grant->GainLabel), "+3");
+        const size_t savesBefore = saves->written.size();
+        EXPECT_TRUE(grant->OnClaimClicked());
+        EXPECT_FALSE(grant->OnClaimClicked()) << "a second tap pays nothing";
+        EXPECT_FALSE(grant->OnClaimClicked());
+        expected += CurrencyGrantMenu::kAmount;
+        EXPECT_EQ(Gems(), expected);
+        EXPECT_EQ(saves->written.size(), savesBefore + 1) << "saved once, with the payment";
+        EXPECT_EQ(manager->GetTopMenuId(), CurrencyGrantMenu::kMenuId) << "the claim leaves the window open";
+        grant->OnCloseClicked();
+        UntilTop(0);
+        EXPECT_EQ(manager->GetTopMenuId(), 0);
+    }
+}
+
+// Content 7 pays 5 gems for an identifier once: reopened with it, it pays nothing;
+// with none it pays nothing. Either way its claim closes it. Content 3 pays the
+// level's count and calls its caller's handler (staying open), or closes without one.
+TEST_F(CurrencyGrantWorld, AGiftPaysOncePerIdentifierAndTheLevelRewardPaysTheLevelsCount)
+{
+    struct Case
+    {
+        const char* id;
+        bool pays;
+    };
+    double expected = 0;
+    for (const Case& c : std::vector<Case>{{"welcome", true}, {"welcome", false}, {"spring", true}, {nullptr, false}})
+    {
+        SCOPED_TRACE(c.id ? c.id : "(none)");
+        OpenGift(c.id);
+        ASSERT_EQ(manager->GetTopMenuId(), ClaimRewardsCommand::kGiftHost);
+        EXPECT_EQ(gift->get_Identifier(), c.id ? c.id : "");
+        EXPECT_EQ(RewardScreenText(gift->AmountLabel), "+5");
+        EXPECT_EQ(gift->OnClaimClicked(), c.pays);
+        EXPECT_FALSE(gift->OnClaimClicked()) << "one claim an opening";
+        expected += c.pays ? IdRewardContent::kAmount : 0;
+        EXPECT_EQ(Gems(), expected);
+        UntilTop(0);
+        EXPECT_EQ(manager->GetTopMenuId(), 0) << "the claim closes it";
+    }
+    EXPECT_EQ(player().claimedKeys, (std::vector<std::string>{"welcome", "spring"}));
+
+    const CurrencyKind kindZero = LevelRewardContent::kKind;
+    player().level = 2;
+    int32_t handled = 0;
+    Ref<LevelRewardContent::InputParameters> withHandler = OrvanEngine::New<LevelRewardContent::InputParameters>();
+    withHandler->OnClaimed = [&handled] { ++handled; };
+    manager->OpenMenu(ClaimRewardsCommand::kGiftHost, LevelRewardContent::kMenuId, withHandler);
+    UntilTop(ClaimRewardsCommand::kGiftHost);
+    EXPECT_EQ(RewardScreenText(levelReward->AmountLabel), "+4");
+    EXPECT_TRUE(levelReward->OnClaimClicked());
+    EXPECT_FALSE(levelReward->OnClaimClicked());
+    EXPECT_EQ(player().GetCurrency(kindZero), 4);
+    EXPECT_EQ(handled, 1);
+    Frames(30);
+    EXPECT_EQ(manager->GetTopMenuId(), ClaimRewardsCommand::kGiftHost) << "the handler decides";
+    manager->CloseMenu(true);
+    UntilTop(0);
+    // Without a handler it closes; at a level the table lacks it pays nothing.
+    for (const int32_t level : {1, 7})
+    {
+        player().level = level;
+        manager->OpenMenu(ClaimRewardsCommand::kGiftHost, LevelRewardContent::kMenuId);
+        UntilTop(ClaimRewardsCommand::kGiftHost);
+        EXPECT_EQ(levelReward->OnClaimClicked(), level == 1);
+        if (level != 1)
+            manager->CloseMenu(true);
+        UntilTop(0);
+        EXPECT_EQ(manager->GetTopMenuId(), 0);
+    }
+    EXPECT_EQ(player().GetCurrency(kindZero), 5);
 }
 } // namespace Game::test
