@@ -22,6 +22,7 @@
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/HoldRepeatButton.h"
+#include "Game/Heroes/ItemInfoMenu.h"
 #include "Game/Heroes/ItemMenu.h"
 #include "Game/Heroes/RunestoneMenus.h"
 #include "Game/Heroes/SkillListMenu.h"
@@ -216,8 +217,23 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SalvageButton", &ItemMenu::SalvageButton)
         .Field("SalvageLabel", &ItemMenu::SalvageLabel)
         .Field("SalvagePrice", &ItemMenu::SalvagePrice)
+        .Field("InfoButton", &ItemMenu::InfoButton)
+        .Field("InfoLabel", &ItemMenu::InfoLabel)
         .Method("OnEquipClicked", &ItemMenu::OnEquipClicked)
-        .Method("OnSalvageClicked", &ItemMenu::OnSalvageClicked);
+        .Method("OnSalvageClicked", &ItemMenu::OnSalvageClicked)
+        .Method("OnInfoClicked", &ItemMenu::OnInfoClicked);
+    img.Class<ItemInfoMenu::InputParameters>("Game", "ItemInfoMenuParameters");
+    img.Class<ItemInfoMenu>("Game", "ItemInfoMenu")
+        .Base<MenuBase>()
+        .Field("Icon", &ItemInfoMenu::Icon)
+        .Field("NameText", &ItemInfoMenu::NameText)
+        .Field("CopiesText", &ItemInfoMenu::CopiesText)
+        .Field("PerkCaption", &ItemInfoMenu::PerkCaption)
+        .Field("PerkMarker", &ItemInfoMenu::PerkMarker)
+        .Field("OpenItemButton", &ItemInfoMenu::OpenItemButton)
+        .Field("OpenItemLabel", &ItemInfoMenu::OpenItemLabel)
+        .Method("OnOpenItemClicked", &ItemInfoMenu::OnOpenItemClicked)
+        .Method("OnCloseClicked", &ItemInfoMenu::OnCloseClicked);
     img.Class<CharacterPerkRow>("Game", "CharacterPerkRow")
         .Base<MonoBehaviour>()
         .Field("Icon", &CharacterPerkRow::Icon)

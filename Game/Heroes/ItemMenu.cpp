@@ -11,6 +11,7 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Heroes/ItemInfoMenu.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
@@ -96,7 +97,10 @@ void ItemMenu::OnAwake()
         EquipButton->get_onClick()->AddListener(ScriptAction<>(self, &ItemMenu::OnEquipClicked));
     if (SalvageButton)
         SalvageButton->get_onClick()->AddListener(ScriptAction<>(self, &ItemMenu::OnSalvageClicked));
+    if (InfoButton)
+        InfoButton->get_onClick()->AddListener(ScriptAction<>(self, &ItemMenu::OnInfoClicked));
     ItemScreenText(SalvageLabel, TextUtils::ToUpper(LocalizedText::Get(kSalvageKey)));
+    ItemScreenText(InfoLabel, TextUtils::ToUpper(LocalizedText::Get(kInfoKey)));
 }
 
 void ItemMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
@@ -113,6 +117,8 @@ void ItemMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& param
         SalvageButton->get_gameObject()->SetActive(m_Stack != nullptr);
     if (EquipButton)
         EquipButton->get_gameObject()->SetActive(m_Stack != nullptr);
+    if (InfoButton)
+        InfoButton->get_gameObject()->SetActive(m_Stack != nullptr);
     if (!shown)
     {
         ItemScreenText(TypeCaption, kPlaceholder);
@@ -208,5 +214,13 @@ void ItemMenu::OnSalvageClicked()
     Log("Item screen: salvaged " + kept->ItemId + " for " + MenuHelper::FormatNumber(paid) + " coins");
     SaveOps::Save(&ItemScreenPlayer());
     Ui::ServiceRegistry::get_MenuManager()->CloseMenu(true);
+}
+
+void ItemMenu::OnInfoClicked()
+{
+    if (ManagerBusy() || !m_Stack)
+        return;
+    Log("Item screen: info for " + m_Stack->ItemId);
+    ItemInfoMenu::OpenFor(m_Stack);
 }
 } // namespace Game

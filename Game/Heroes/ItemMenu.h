@@ -2,7 +2,7 @@
 // The item screen (content 17, in window 27): one stack of the active hero with
 // its name, type, level and power, and the two things done with it here: wear it
 // (the stack that was in its slot goes back to the bag) and salvage it for coins.
-// A worn stack is not salvaged. The screen changes nothing itself: it calls the
+// A worn stack is not salvaged. Its info button shows the item info popup. The screen changes nothing itself: it calls the
 // item operations, saves what they changed, closes, and the lists redraw on the
 // events those raise.
 #include <cstdint>
@@ -28,6 +28,7 @@ public:
     static constexpr const char* kEquippedKey = "item.screen.equipped";
     static constexpr const char* kLockedKey = "item.screen.locked";
     static constexpr const char* kSalvageKey = "item.screen.salvage";
+    static constexpr const char* kInfoKey = "item.screen.info";
     static constexpr const char* kLevelKey = "item.row.level";
     static constexpr const char* kPlaceholder = "-";
 
@@ -66,6 +67,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> SalvageButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> SalvageLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> SalvagePrice;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> InfoButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> InfoLabel;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -75,6 +78,8 @@ public:
 
     void OnEquipClicked();
     void OnSalvageClicked();
+    // The info popup over the screen (window 10, content 38), the screen kept under it.
+    void OnInfoClicked();
 
     // Opens the screen for a stack of the active hero, over whatever is open.
     static void OpenFor(const ItemStackRef& stack);

@@ -73,7 +73,7 @@ constexpr MenuContentInfo kContents[] = {
     {35, true, "Content35"},
     {36, false, "EquipmentListMenu"},
     {37, false, "EquipmentUpgradeListMenu"},
-    {38, false, "Content38"},
+    {38, false, "ItemInfoMenu"},
     {39, false, "Content39"},
     {44, false, "UpgradeListMenu"},
     {45, true, "DebugOptionMenu"},

@@ -297,6 +297,30 @@ OrvanEngine::Enumerator MenuManager::PopRoutine(bool immediate)
     GAME_RUN_TO_END(window->CloseRoutine(immediate));
     m_Handling = nullptr;
     SetCanvas(window, false);
+    RestoreOrder(window);
+}
+
+void MenuManager::LiftOver(const OrvanEngine::Ref<CanvasMenuBase>& window, const OrvanEngine::Ref<CanvasMenuBase>& below)
+{
+    const OrvanEngine::Ref<OrvanEngine::Canvas> canvas = window ? window->get_Canvas() : nullptr;
+    const OrvanEngine::Ref<OrvanEngine::Canvas> under = below && below != window ? below->get_Canvas() : nullptr;
+    if (!canvas || !under || canvas->get_sortingOrder() > under->get_sortingOrder())
+        return;
+    RestoreOrder(window);
+    m_LiftedOrders.emplace_back(window, canvas->get_sortingOrder());
+    canvas->set_sortingOrder(under->get_sortingOrder() + 1);
+}
+
+void MenuManager::RestoreOrder(const OrvanEngine::Ref<CanvasMenuBase>& window)
+{
+    for (auto it = m_LiftedOrders.begin(); it != m_LiftedOrders.end(); ++it)
+        if (it->first == window)
+        {
+            if (const OrvanEngine::Ref<OrvanEngine::Canvas> canvas = window->get_Canvas())
+                canvas->set_sortingOrder(it->second);
+            m_LiftedOrders.erase(it);
+            return;
+        }
 }
 
 OrvanEngine::Enumerator MenuManager::PopAllRoutine()
@@ -350,6 +374,7 @@ OrvanEngine::Enumerator MenuManager::OpenRoutine(int32_t menuId, int32_t option,
     {
         m_Handling = window;
         SetCanvas(window, true);
+        LiftOver(window, GetTopMenu());
         if (const auto& rect = window->get_RectTransform())
             rect->set_localScale(OrvanEngine::Vector3(1, 1, 1));
         SetRaycaster(window, true);

@@ -6,6 +6,7 @@
 // announced on the menu-side hub (events 0, 1 and 3; contents raise 2).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Generic/MenuSeams.h"
@@ -106,8 +107,13 @@ private:
     void RaiseChanging(int32_t from, int32_t to);
     void RaiseChanged(const OrvanEngine::Ref<CanvasMenuBase>& before, const OrvanEngine::Ref<CanvasMenuBase>& after);
     static bool ScreenFaderIsFading();
+    // A window opened over another is drawn and touched over it, whatever order its
+    // prefab gives its canvas; the order it had comes back when it closes.
+    void LiftOver(const OrvanEngine::Ref<CanvasMenuBase>& window, const OrvanEngine::Ref<CanvasMenuBase>& below);
+    void RestoreOrder(const OrvanEngine::Ref<CanvasMenuBase>& window);
 
     std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_Menus;
+    std::vector<std::pair<OrvanEngine::Ref<CanvasMenuBase>, int32_t>> m_LiftedOrders;
     std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_OpenMenus;
     OrvanEngine::Ref<OrvanEngine::Camera> m_UiCamera;
     OrvanEngine::Ref<PreviewSubject> m_CharacterPreviewSubject;

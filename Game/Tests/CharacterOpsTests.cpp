@@ -147,15 +147,18 @@ TEST_F(CharacterOpsWorld, HealingIsClampedToTheMaximumAndReportsTheRequestedAmou
     EXPECT_EQ(hero->Health, 15);
 }
 
-TEST_F(CharacterOpsWorld, ANewWeaponMovesTheOldOneBackAndKeepsHalfHealthAtHalf)
+TEST_F(CharacterOpsWorld, ANewWeaponMovesTheOldOneBackUnlockedAndKeepsHalfHealthAtHalf)
 {
     const ItemStackRef old = Weapon(1), fresh = Weapon(2);
     hero->EquipmentSlots[1]->Stack = old;
+    old->Equipped = true;
     hero->Items.Stacks = {fresh};
     hero->Health = 50;
     CharacterOps::Equip(hero.get(), fresh);
     EXPECT_EQ(hero->EquipmentSlots[1]->Stack, fresh);
     EXPECT_EQ(hero->Items.Stacks, std::vector<ItemStackRef>{old}) << "the old weapon carried again";
+    EXPECT_TRUE(old->Equipped) << "taken off, the old weapon is still unlocked and can be worn again";
+    EXPECT_TRUE(fresh->Equipped);
     EXPECT_EQ(hero->Health, 100) << "half of the new maximum of 200";
     EXPECT_EQ(equippedPrevious, old.get());
 

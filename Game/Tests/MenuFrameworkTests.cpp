@@ -402,6 +402,34 @@ TEST_F(MenuWorld, ClosingAnIdOpenTwiceKeepsTheOthersInOrder)
     EXPECT_EQ(manager->GetMenu(12), nullptr);
 }
 
+TEST_F(MenuWorld, AWindowOpenedOverAnotherIsDrawnOverItAndGetsItsOwnOrderBackOnClosing)
+{
+    const int32_t orders[][2] = {{32, 132}, {27, 127}, {10, 110}, {35, 140}};
+    for (const auto& [id, order] : orders)
+        AddWindow(id)->get_Canvas()->set_sortingOrder(order);
+    auto order = [this](int32_t id) { return manager->GetMenu(id)->get_Canvas()->get_sortingOrder(); };
+    for (int32_t id : {32, 27, 10})
+        manager->OpenMenu(id);
+    ASSERT_EQ(Stack(), (std::vector<int32_t>{32, 27, 10}));
+    EXPECT_EQ(order(27), 133) << "the item screen over the tabbed lists";
+    EXPECT_EQ(order(10), 134) << "the popup over the item screen";
+    // A window already drawn over the front one keeps its order.
+    manager->OpenMenu(35);
+    EXPECT_EQ(order(35), 140);
+    for (int32_t id : {35, 10, 27})
+    {
+        manager->CloseMenu(false);
+        EXPECT_FALSE(manager->IsMenuOpen(id));
+    }
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{32}));
+    EXPECT_EQ(order(10), 110);
+    EXPECT_EQ(order(27), 127);
+    // Opened alone it keeps its prefab's order.
+    manager->CloseMenu(false);
+    manager->OpenMenu(10);
+    EXPECT_EQ(order(10), 110);
+}
+
 TEST_F(MenuWorld, WaitsFinishOnceTheManagerIsIdleAndTheWindowLeft)
 {
     AddWindow(26);

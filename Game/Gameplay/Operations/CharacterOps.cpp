@@ -127,11 +127,9 @@ void CharacterOps::Equip(Character* character, const ItemStackRef& stack)
         if (static_cast<int32_t>(slot.Slot) + 1 != static_cast<int32_t>(type))
             continue;
         previous = slot.Stack;
+        // The flag is the stack's unlocked mark: taken off, a stack stays unlocked.
         if (previous)
-        {
-            previous->Equipped = false;
             c.get_SecondaryList().push_back(previous);
-        }
         slot.Stack = stack;
         stack->Equipped = true;
         break;

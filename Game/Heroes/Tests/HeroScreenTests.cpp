@@ -17,6 +17,7 @@
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
+#include "Game/Heroes/ItemInfoMenu.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "Game/Tests/GameTestWorld.h"
 
@@ -95,6 +96,21 @@ TEST_F(HeroScreenWorld, AnEquipmentListTakesTheBagThenTheSlotsOfItsTypeInAscendi
     // Levels ascend wherever the stack lies; types outside 1-3 (none, a material, a hostile 7) list nothing.
     for (const Case& c : {Case{1, {"bow", "worn_sword", "axe"}}, Case{2, {}}, Case{3, {"worn_ring", "ring"}}, Case{0, {}}, Case{4, {}}, Case{7, {}}})
         EXPECT_EQ(HeroStackIds(EquipmentListMenu::CollectStacks(hero, c.type)), c.ids) << "type " << c.type;
+}
+
+TEST_F(HeroScreenWorld, TheInfoPopupCountsTheHerosStacksOfTheItemOnceEach)
+{
+    hero.EquipmentSlots[0]->Stack = HeroStack("sword", ItemType::Weapon);
+    hero.Items.Stacks = {HeroStack("sword", ItemType::Weapon), HeroStack("axe", ItemType::Weapon), HeroStack("sword", ItemType::Weapon)};
+    // The worn sword that a save also left in the bag is one copy, not two.
+    hero.Items.Stacks.push_back(hero.EquipmentSlots[0]->Stack);
+    struct Case
+    {
+        std::string id;
+        int32_t copies;
+    };
+    for (const Case& c : {Case{"sword", 3}, Case{"axe", 1}, Case{"ring", 0}, Case{"", 0}})
+        EXPECT_EQ(ItemInfoMenu::CountCopies(hero, c.id), c.copies) << c.id;
 }
 
 TEST_F(HeroScreenWorld, TheTwoRowOrdersPutTheWornStackFirstAndDifferOnSeenStacks)

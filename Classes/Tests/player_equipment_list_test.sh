@@ -1,0 +1,154 @@
+#!/bin/sh
+# The equipment list (content 36 in window 27) through the real program, by taps at
+# points taken from the prefabs' anchors and the screen size, on a placed save: a
+# knight wearing an iron sword of item level 1, with an ash bow of level 2 and an
+# ember axe of level 5 in the bag, both unlocked.
+# A tap on the axe row opens the item screen (window 27, content 17); its info
+# button opens the item info popup over it (window 10, content 38), drawn on top,
+# which says how many axes the hero owns (tesseract reads the name and the count). The popup's open button goes back to
+# the item screen, whose equip button wears the axe (event 41): the stored save has
+# the axe in the weapon slot and the sword back in the bag, still unlocked.
+# On that save the sword's item screen offers to wear it again (a stack taken off
+# stays unlocked), and the list then shows the worn marker on the sword's row, in
+# the marker's colour from the sheet, and on no other row.
+#   player_equipment_list_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+# The headless screen in pixels; every point and rectangle below is derived from it.
+W=1136 H=640
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_tesseract
+fresh_home
+build_sample_bundle
+fail=0
+# A player that takes the screen size is given it; an older one has the default, which W and H are.
+size=
+"$player" --help 2>&1 | grep -q -- "-screen-width" && size="-screen-width $W -screen-height $H"
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $size "$@"; }
+point() { "$python" "$(dirname "$0")/equipment_list_point.py" "$assets" "$W" "$H" "$@"; }
+# Taps into the scenario file $1: each further argument "TEXT|frames|x y", a tap that
+# many frames after the program first logged a line holding TEXT.
+taps() {
+  "$python" - "$@" <<'PY'
+import json, sys
+events = []
+for step in sys.argv[2:]:
+    after, frames, xy = step.split("|")
+    x, y = (float(v) for v in xy.split())
+    events += [{"frame": int(frames), "after": after, "do": "touchBegan", "id": 1, "x": x, "y": y},
+               {"frame": int(frames) + 2, "after": after, "do": "touchEnded", "id": 1, "x": x, "y": y}]
+json.dump({"events": events}, open(sys.argv[1], "w"))
+PY
+}
+# The text tesseract reads in the rectangle x0 y0 x1 y1 of the frame $1.
+read_label() {
+  "$python" - "$1" "$work/label.ppm" "$W" "$H" $2 <<'PY' || return
+import sys
+import pngframe
+x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (int(sys.argv[3]), int(sys.argv[4])))
+with open(sys.argv[2], "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+  tesseract "$work/label.ppm" "$work/label" --psm 7 > /dev/null 2>&1
+  cat "$work/label.txt"
+}
+# The stored save wears $1 in the weapon slot and carries $2 in the bag, still unlocked.
+stored_slots() {
+  f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+  decrypt "$f" | "$python" -c '
+import json, sys
+hero = json.load(sys.stdin)["characters"][0]
+worn = hero["equipment"][0]["stack"]
+bag = [s for s in hero["items"]["stacks"] if s["itemId"] == sys.argv[2]]
+if not worn or worn["itemId"] != sys.argv[1] or len(bag) != 1 or not bag[0]["equipped"]:
+    sys.exit("the stored weapon slot %s and bag %s" % (worn, hero["items"]["stacks"]))
+' "$1" "$2"
+}
+lines() { grep -o 'Menus: top .*\|Equipment list: .*\|Item screen: .*\|Item info: .*' "$work/out$1" | tr '\n' '|'; }
+
+run 1 -batchmode -frames 30
+find_save_folder
+place_save() {
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+"items":{"stacks":[{"itemId":"axe_ember","count":1,"itemLevel":5,"equipped":true},{"itemId":"bow_ash","count":1,"itemLevel":2,"equipped":true}]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+  put_save
+}
+
+# The list, the axe row's item screen and its info popup.
+place_save
+taps "$work/info.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item screen: axe_ember|60|$(point item Info)"
+run 2 -frames 600 -scenario "$work/info.json" -console "later 60 heroes list 1" -console "later 520 menu state" -screenshot "$work/info.png"
+got=$(lines 2 | sed 's/salvage [0-9]*/salvage N/')
+want="Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember|Item screen: axe_ember level 5 power 67, in the bag, salvage N|\
+Item screen: info for axe_ember|Item info: axe_ember, 1 copy, a perk of its own|Menus: top 10 content 38 busy false|"
+[ "$got" = "$want" ] || { echo "the info run: $got"; echo "expected:     $want"; fail=1; }
+label=$(read_label "$work/info.png" "$(point info Name rect)")
+case "$label" in *"EMBER AXE"*) ;; *) echo "OCR of the popup's name: $label"; fail=1 ;; esac
+label=$(read_label "$work/info.png" "$(point info Copies rect)")
+case "$label" in *"Owned: 1"*) ;; *) echo "OCR of the popup's count: $label"; fail=1 ;; esac
+# On top: the popup's open button is drawn where its prefab puts it, in the sheet's button colour.
+"$python" - "$work/info.png" "$W" "$H" "$assets" $(point info Open rect) <<'PY' || fail=1
+import json, sys
+import pngframe
+W, H = int(sys.argv[2]), int(sys.argv[3])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
+sheet = json.load(open(sys.argv[4] + "/Resources/Sheets/MainSheet.sheet.json"))
+want = tuple(round(c * 255) for c in next(s for s in sheet["sprites"] if s["name"] == "button")["colour"][:3])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+# Off the label's letters: an eighth in from the button's left.
+x, y = x0 + (x1 - x0) // 8, (y0 + y1) // 2
+got = tuple(rows[y][x * bpp:x * bpp + 3])
+if max(abs(a - b) for a, b in zip(got, want)) > 3:
+    sys.exit("the popup's open button at %d,%d: %s, the sheet's button %s" % (x, y, got, want))
+PY
+
+# Back from the popup to the item screen, and the axe worn from there.
+place_save
+taps "$work/equip.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item screen: axe_ember|60|$(point item Info)" \
+  "Item info: axe_ember|60|$(point info Open)" "Item info: back to the item screen|60|$(point item Buttons/Equip)"
+run 4 -batchmode -frames 900 -scenario "$work/equip.json" -console "later 60 heroes list 1" -console "later 820 menu state"
+got=$(lines 4 | sed 's/salvage [0-9]*/salvage N/g')
+want="Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember|Item screen: axe_ember level 5 power 67, in the bag, salvage N|\
+Item screen: info for axe_ember|Item info: axe_ember, 1 copy, a perk of its own|Item info: back to the item screen for axe_ember|\
+Item screen: axe_ember level 5 power 67, in the bag, salvage N|Item screen: equip axe_ember|Menus: top 0 content 0 busy false|"
+[ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }
+stored_slots axe_ember sword_iron || fail=1
+
+# On that save: the sword's screen offers to wear it again, and does.
+taps "$work/again.json" "Equipment list: content 36|60|$(point row 0 Open)" "Item screen: sword_iron|60|$(point item Buttons/Equip)"
+run 5 -batchmode -frames 600 -scenario "$work/again.json" -console "later 60 heroes list 1" -console "later 520 menu state"
+got=$(lines 5 | sed 's/salvage [0-9]*/salvage N/g')
+want="Equipment list: content 36 type 1, sword_iron bow_ash axe_ember (worn)|Item screen: sword_iron level 1 power 10, in the bag, salvage N|\
+Item screen: sword_iron level 1 power 10, in the bag, salvage N|Item screen: equip sword_iron|Menus: top 0 content 0 busy false|"
+[ "$got" = "$want" ] || { echo "the second equip: $got"; echo "expected:         $want"; fail=1; }
+stored_slots sword_iron axe_ember || fail=1
+
+# The list on the stored save: the worn marker is drawn on the sword's row only, in
+# the sheet's tab colour (0.35, 0.4, 0.5) times the marker's tint (1, 0.85, 0.3).
+run 6 -frames 300 -console "later 60 heroes list 1" -screenshot "$work/worn.png"
+expect 6 "Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember"
+"$python" - "$work/worn.png" "$W" "$H" "$(point row 0 Worn rect)" "$(point row 1 Worn rect)" "$(point row 2 Worn rect)" <<'PY' || fail=1
+import sys
+import pngframe
+W, H = int(sys.argv[2]), int(sys.argv[3])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+want = tuple(round(a * b * 255) for a, b in zip((0.35, 0.4, 0.5), (1, 0.85, 0.3)))
+def centre(rect):
+    x0, y0, x1, y1 = (int(v) for v in rect.split())
+    x, y = (x0 + x1) // 2, (y0 + y1) // 2
+    return tuple(rows[y][x * bpp:x * bpp + 3])
+got = [centre(r) for r in sys.argv[4:7]]
+near = [max(abs(a - b) for a, b in zip(g, want)) <= 3 for g in got]
+if near != [True, False, False]:
+    sys.exit("the worn markers: %s, the marker's colour %s" % (got, want))
+PY
+exit $fail
