@@ -1,7 +1,8 @@
-# Window points (and pixel rectangles) of the equipment list's rows, the item screen
-# and the item info popup, from their prefabs' anchors and the screen size, for the
+# Window points (and pixel rectangles) of the equipment lists' window (window 32: its
+# header, tabs and list rows), the item screen and the item info popup, from their prefabs' anchors and the screen size, for the
 # equipment list case. Touches are window points: half the pixels, y from the top.
 #   equipment_list_point.py ASSETS W H row N CHILD [rect]   a child of list row N (0 the top row)
+#   equipment_list_point.py ASSETS W H window PATH [rect]   a part of window 32's panel, e.g. Header or Tabs/TabB/Icon
 #   equipment_list_point.py ASSETS W H item PATH [rect]     a control of the item screen (content 17)
 #   equipment_list_point.py ASSETS W H info PATH [rect]     a control of the info popup (content 38)
 import json, sys
@@ -25,11 +26,14 @@ def window_content(window):
 if what == "row":
     n = int(path)
     path = args.pop(0)
-    (rmin, rmax) = inside(window_content("Window27"), anchors(child(load("Content36"), "Rows")))
+    (rmin, rmax) = inside(window_content("Window32"), anchors(child(load("Content36"), "Rows")))
     row = ROW_UNITS / REFERENCE_HEIGHT  # a row's height as a fraction of the screen's
     top = rmax[1] - n * row
     area = ([rmin[0], top - row], [rmax[0], top])
     node = load("Heroes/InventoryItemCell")
+elif what == "window":
+    node = child(load("Window32"), "Panel")
+    area = anchors(node)
 else:
     area = window_content("Window27" if what == "item" else "Window10")
     node = load("Content17" if what == "item" else "Content38")

@@ -1,16 +1,19 @@
 #!/bin/sh
-# The equipment list (content 36 in window 27) through the real program, by taps at
-# points taken from the prefabs' anchors and the screen size, on a placed save: a
-# knight wearing an iron sword of item level 1, with an ash bow of level 2 and an
-# ember axe of level 5 in the bag, both unlocked.
-# A tap on the axe row opens the item screen (window 27, content 17); its info
-# button opens the item info popup over it (window 10, content 38), drawn on top,
-# which says how many axes the hero owns (tesseract reads the name and the count). The popup's open button goes back to
-# the item screen, whose equip button wears the axe (event 41): the stored save has
-# the axe in the weapon slot and the sword back in the bag, still unlocked.
-# On that save the sword's item screen offers to wear it again (a stack taken off
-# stays unlocked), and the list then shows the worn marker on the sword's row, in
-# the marker's colour from the sheet, and on no other row.
+# The equipment lists (contents 36 and 37, the two tabs of window 32) through the
+# real program, by taps at points taken from the prefabs' anchors and the screen
+# size, on a placed save: a knight wearing an iron sword of item level 1, with an
+# ash bow of level 2 and an ember axe of level 5 in the bag, both unlocked.
+# The window's title names the weapons (tesseract), both tabs show the weapons'
+# icon in its colour from the sheet, and a tap on the second tab shows the upgrade
+# list. A tap on the axe row opens the item screen over the lists (window 27,
+# content 17); its info button opens the item info popup over it (window 10,
+# content 38), drawn on top, which says how many axes the hero owns (tesseract reads
+# the name and the count). The popup's open button goes back to the item screen,
+# whose equip button wears the axe (event 41) and closes: the lists are on top again
+# with the worn marker on the axe's row only, in the marker's colour from the sheet,
+# and the stored save has the axe in the weapon slot and the sword back in the bag,
+# still unlocked. On that save the sword's item screen offers to wear it again (a
+# stack taken off stays unlocked), and does.
 #   player_equipment_list_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -71,7 +74,7 @@ if not worn or worn["itemId"] != sys.argv[1] or len(bag) != 1 or not bag[0]["equ
     sys.exit("the stored weapon slot %s and bag %s" % (worn, hero["items"]["stacks"]))
 ' "$1" "$2"
 }
-lines() { grep -o 'Menus: top .*\|Equipment list: .*\|Item screen: .*\|Item info: .*' "$work/out$1" | tr '\n' '|'; }
+lines() { grep -o 'Menus: top .*\|Equipment list: .*\|Equipment upgrade list: .*\|Item screen: .*\|Item info: .*' "$work/out$1" | tr '\n' '|'; }
 
 run 1 -batchmode -frames 30
 find_save_folder
@@ -111,31 +114,45 @@ if max(abs(a - b) for a, b in zip(got, want)) > 3:
     sys.exit("the popup's open button at %d,%d: %s, the sheet's button %s" % (x, y, got, want))
 PY
 
+# The window's title and tabs: the weapons' icon on both, the upgrade list on the second.
+place_save
+taps "$work/tabs.json" "Equipment list: content 36|120|$(point window Tabs/TabB)"
+run 3 -frames 400 -scenario "$work/tabs.json" -console "later 60 heroes list 1" -console "later 150 menu state" -console "later 330 menu state" \
+  -screenshot "$work/tabs.png"
+got=$(lines 3)
+want="Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember|Menus: top 32 content 36 busy false|\
+Equipment upgrade list: content 37 type 1, sword_iron (worn) bow_ash axe_ember|Menus: top 32 content 37 busy false|"
+[ "$got" = "$want" ] || { echo "the tabs run: $got"; echo "expected:     $want"; fail=1; }
+label=$(read_label "$work/tabs.png" "$(point window Header rect)")
+case "$label" in *"WEAPONS LIST"*) ;; *) echo "OCR of the lists' title: $label"; fail=1 ;; esac
+"$python" - "$work/tabs.png" "$W" "$H" "$assets" $(point window Tabs/TabA/Icon rect) $(point window Tabs/TabB/Icon rect) <<'PY' || fail=1
+import json, sys
+import pngframe
+W, H = int(sys.argv[2]), int(sys.argv[3])
+sheet = json.load(open(sys.argv[4] + "/Resources/Sheets/MainSheet.sheet.json"))
+want = tuple(round(c * 255) for c in next(s for s in sheet["sprites"] if s["name"] == "tab_weapons")["colour"][:3])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+# Both tabs list weapons: each draws the weapons' icon at its centre.
+for tab, (x, y) in zip("AB", [(int(sys.argv[5]), int(sys.argv[6])), (int(sys.argv[9]), int(sys.argv[10]))]):
+    got = tuple(rows[y][x * bpp:x * bpp + 3])
+    if max(abs(a - b) for a, b in zip(got, want)) > 3:
+        sys.exit("tab %s's icon at %d,%d: %s, the sheet's weapons icon %s" % (tab, x, y, got, want))
+PY
+
 # Back from the popup to the item screen, and the axe worn from there.
 place_save
 taps "$work/equip.json" "Equipment list: content 36|60|$(point row 2 Open)" "Item screen: axe_ember|60|$(point item Info)" \
   "Item info: axe_ember|60|$(point info Open)" "Item info: back to the item screen|60|$(point item Buttons/Equip)"
-run 4 -batchmode -frames 900 -scenario "$work/equip.json" -console "later 60 heroes list 1" -console "later 820 menu state"
+run 4 -frames 900 -scenario "$work/equip.json" -console "later 60 heroes list 1" -console "later 820 menu state" -screenshot "$work/worn.png"
 got=$(lines 4 | sed 's/salvage [0-9]*/salvage N/g')
 want="Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember|Item screen: axe_ember level 5 power 67, in the bag, salvage N|\
 Item screen: info for axe_ember|Item info: axe_ember, 1 copy, a perk of its own|Item info: back to the item screen for axe_ember|\
-Item screen: axe_ember level 5 power 67, in the bag, salvage N|Item screen: equip axe_ember|Menus: top 0 content 0 busy false|"
+Item screen: axe_ember level 5 power 67, in the bag, salvage N|Item screen: equip axe_ember|\
+Equipment list: event 41, axe_ember worn in place of sword_iron|Menus: top 32 content 36 busy false|"
 [ "$got" = "$want" ] || { echo "the equip run: $got"; echo "expected:      $want"; fail=1; }
 stored_slots axe_ember sword_iron || fail=1
-
-# On that save: the sword's screen offers to wear it again, and does.
-taps "$work/again.json" "Equipment list: content 36|60|$(point row 0 Open)" "Item screen: sword_iron|60|$(point item Buttons/Equip)"
-run 5 -batchmode -frames 600 -scenario "$work/again.json" -console "later 60 heroes list 1" -console "later 520 menu state"
-got=$(lines 5 | sed 's/salvage [0-9]*/salvage N/g')
-want="Equipment list: content 36 type 1, sword_iron bow_ash axe_ember (worn)|Item screen: sword_iron level 1 power 10, in the bag, salvage N|\
-Item screen: sword_iron level 1 power 10, in the bag, salvage N|Item screen: equip sword_iron|Menus: top 0 content 0 busy false|"
-[ "$got" = "$want" ] || { echo "the second equip: $got"; echo "expected:         $want"; fail=1; }
-stored_slots sword_iron axe_ember || fail=1
-
-# The list on the stored save: the worn marker is drawn on the sword's row only, in
-# the sheet's tab colour (0.35, 0.4, 0.5) times the marker's tint (1, 0.85, 0.3).
-run 6 -frames 300 -console "later 60 heroes list 1" -screenshot "$work/worn.png"
-expect 6 "Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember"
+# After the first equip the lists showed the worn marker on the axe's row (the third) only,
+# in the sheet's tab colour (0.35, 0.4, 0.5) times the marker's tint (1, 0.85, 0.3).
 "$python" - "$work/worn.png" "$W" "$H" "$(point row 0 Worn rect)" "$(point row 1 Worn rect)" "$(point row 2 Worn rect)" <<'PY' || fail=1
 import sys
 import pngframe
@@ -148,7 +165,18 @@ def centre(rect):
     return tuple(rows[y][x * bpp:x * bpp + 3])
 got = [centre(r) for r in sys.argv[4:7]]
 near = [max(abs(a - b) for a, b in zip(g, want)) <= 3 for g in got]
-if near != [True, False, False]:
+if near != [False, False, True]:
     sys.exit("the worn markers: %s, the marker's colour %s" % (got, want))
 PY
+
+# On that save: the sword's screen offers to wear it again, and does.
+taps "$work/again.json" "Equipment list: content 36|60|$(point row 0 Open)" "Item screen: sword_iron|60|$(point item Buttons/Equip)"
+run 5 -batchmode -frames 600 -scenario "$work/again.json" -console "later 60 heroes list 1" -console "later 520 menu state"
+got=$(lines 5 | sed 's/salvage [0-9]*/salvage N/g')
+want="Equipment list: content 36 type 1, sword_iron bow_ash axe_ember (worn)|Item screen: sword_iron level 1 power 10, in the bag, salvage N|\
+Item screen: sword_iron level 1 power 10, in the bag, salvage N|Item screen: equip sword_iron|\
+Equipment list: event 41, sword_iron worn in place of axe_ember|Menus: top 32 content 36 busy false|"
+[ "$got" = "$want" ] || { echo "the second equip: $got"; echo "expected:         $want"; fail=1; }
+stored_slots sword_iron axe_ember || fail=1
+
 exit $fail

@@ -20,7 +20,7 @@
 # On the fighting floor the HUD's special button (its point from the HUD's
 # prefabs) opens window 23, and tesseract reads the first row's item name.
 # Window 23 asked for tab 5 warns, naming the tab, and stays on the last one.
-# Content 36 in window 27 lists the weapons by level and a sale rebuilds it; content 37 too.
+# Content 36 in window 32 lists the weapons by level and a sale rebuilds it; content 37 (its second tab) too.
 #   player_hero_screens_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -321,7 +321,7 @@ got=$(grep -o 'Menus: top .*\|Equipment overview: .*' "$work/out8" | tr '\n' '|'
 want="Equipment overview: tab 1, no rows|Equipment overview: there is no tab 5; the last tab stays|Equipment overview: tab 1, no rows|Menus: top 23 content 0 busy false|"
 [ "$got" = "$want" ] || { echo "the tab 5 run: $got"; echo "expected:      $want"; fail=1; }
 
-# Content 36 in window 27: the hero's weapons, the bag's and the worn one in ascending
+# Content 36, the first tab of window 32: the hero's weapons, the bag's and the worn one in ascending
 # level, one pooled row each; tesseract reads the first row's name where the prefabs
 # put it (rows of 150 reference units from the list's top, on a canvas scaled by the
 # frame's height over 2208). Selling the axe while the list is open rebuilds it
@@ -331,8 +331,8 @@ place_save
 run 13 -frames 420 -console "later 60 heroes list 1" -console "later 200 menu state" -console "later 240 heroes salvage axe_ember" \
   -console "later 340 menu state" -screenshot "$work/list.png"
 got=$(grep -o 'Menus: top .*\|Equipment list: .*' "$work/out13" | tr '\n' '|')
-want="Equipment list: content 36 type 1, sword_iron (worn) axe_ember|Menus: top 27 content 36 busy false|\
-Equipment list: event 39, axe_ember leaves|Equipment list: content 36 type 1, sword_iron (worn)|Menus: top 27 content 36 busy false|"
+want="Equipment list: content 36 type 1, sword_iron (worn) axe_ember|Menus: top 32 content 36 busy false|\
+Equipment list: event 39, axe_ember leaves|Equipment list: content 36 type 1, sword_iron (worn)|Menus: top 32 content 36 busy false|"
 [ "$got" = "$want" ] || { echo "the list run: $got"; echo "expected:     $want"; fail=1; }
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
 import json, sys
@@ -342,7 +342,7 @@ from prefabanchors import anchors, child, inside
 W, H = 1136, 640
 def load(name):
     return json.load(open(sys.argv[1] + "/Resources/Menus/" + name + ".prefab.json"))
-panel = child(load("Window27"), "Panel")
+panel = child(load("Window32"), "Panel")
 area = inside(anchors(panel), anchors(child(panel, "Content")))
 (rmin, rmax) = inside(area, anchors(child(load("Content36"), "Rows")))
 (nmin, nmax) = anchors(child(load("Heroes/InventoryItemCell"), "Name"))
@@ -361,6 +361,6 @@ grep -qF "IRON SWORD" "$work/listrow.txt" || { echo "OCR of the list's first row
 place_save
 run 14 -batchmode -frames 200 -console "later 60 heroes list 3 upgrade" -console "later 150 menu state"
 got=$(grep -o 'Menus: top .*\|Equipment upgrade list: .*' "$work/out14" | tr '\n' '|')
-want="Equipment upgrade list: content 37 type 3, no rows|Menus: top 27 content 37 busy false|"
+want="Equipment upgrade list: content 37 type 3, no rows|Menus: top 32 content 37 busy false|"
 [ "$got" = "$want" ] || { echo "the upgrade list run: $got"; echo "expected:             $want"; fail=1; }
 exit $fail

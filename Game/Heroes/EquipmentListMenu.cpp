@@ -1,6 +1,7 @@
 #include "Game/Heroes/EquipmentListMenu.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -15,9 +16,12 @@
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
+#include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Screens/SpriteCache.h"
+#include "Game/Screens/Windows/TabbedContentMenu.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/System.h"
@@ -54,18 +58,29 @@ void EquipmentListMenu::OpenFor(int32_t itemType, bool upgradeList)
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (!manager)
         ThrowInvalidOperation("Equipment list: there is no menu manager yet");
-    if (upgradeList)
-    {
-        auto parameters = OrvanEngine::New<EquipmentUpgradeListMenu::InputParameters>();
-        parameters->ItemType = itemType;
-        manager->OpenMenu(kWindow, EquipmentUpgradeListMenu::kMenuId, parameters);
-    }
-    else
-    {
-        auto parameters = OrvanEngine::New<InputParameters>();
-        parameters->ItemType = itemType;
-        manager->OpenMenu(kWindow, kMenuId, parameters);
-    }
+    auto list = OrvanEngine::New<InputParameters>();
+    list->ItemType = itemType;
+    auto upgrades = OrvanEngine::New<EquipmentUpgradeListMenu::InputParameters>();
+    upgrades->ItemType = itemType;
+    auto tabs = OrvanEngine::New<TabbedContentMenu::InputParameters>();
+    tabs->TabbedMenuContentTypes = {kMenuId, EquipmentUpgradeListMenu::kMenuId};
+    tabs->TabParams = {list, upgrades};
+    tabs->InitialTab = upgradeList ? 1 : 0;
+    // Both tabs draw their type's icon from the start, the one not shown too.
+    if (const OrvanEngine::Ref<MenuDirectory>& directory = Ui::ServiceRegistry::get_MenuDirectory())
+        for (const auto& [id, parameters] : {std::pair<int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject>>{kMenuId, list},
+                                             std::pair<int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject>>{EquipmentUpgradeListMenu::kMenuId, upgrades}})
+            if (const OrvanEngine::Ref<OrvanEngine::GameObject> go = directory->GetPrefab(id))
+                if (const OrvanEngine::Ref<EquipmentListMenu> content = go->GetComponent<EquipmentListMenu>())
+                    content->SetParameters(parameters);
+    manager->OpenMenu(kWindow, 0, tabs);
+}
+
+MenuBase::TabSpriteParameters EquipmentListMenu::TabSprite() const
+{
+    if (m_ItemType < 1 || m_ItemType > 3)
+        return {};
+    return {SpriteCache::IconSheetName, kTabIcons[m_ItemType - 1], OrvanEngine::Vector2(kTabIconSize, kTabIconSize)};
 }
 
 std::optional<int32_t> EquipmentListMenu::UnboxItemType(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) const

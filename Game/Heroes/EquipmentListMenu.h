@@ -1,5 +1,5 @@
 #pragma once
-// Contents 36 and 37 (in window 27): every stack of one item type the active hero
+// Contents 36 and 37, the two tabs of window 32: every stack of one item type the active hero
 // owns, the bag's then the worn ones, in the stacks' own order, one pooled item row
 // each, and the hero's keys. Content 37 also reports an upgrade badge. The lists
 // change nothing: the rows call the item operations, and the events those raise
@@ -25,7 +25,10 @@ class EquipmentListMenu : public MenuBase
 {
 public:
     static constexpr int32_t kMenuId = 36;
-    static constexpr int32_t kWindow = 27;
+    static constexpr int32_t kWindow = 32;
+    // Each item type's tab icon, in the icon sheet (types 1 to 3).
+    static constexpr const char* kTabIcons[3] = {"tab_weapons", "tab_armour", "tab_charms"};
+    static constexpr float kTabIconSize = 85.0f;
     static constexpr const char* kTitleSuffixKey = "equipment.list.suffix";
     // A row's height in the list, in the canvas's reference units.
     static constexpr float kRowHeight = 150.0f;
@@ -40,6 +43,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> CurrencyText;
 
     int32_t MenuId() const override { return kMenuId; }
+    // The tab: the item type's icon, the unlock badge and (content 37) the upgrade marker.
+    TabSpriteParameters TabSprite() const override;
+    bool ShowsTabBadge() const override { return HasNewBadge(); }
+    bool ShowsTabMarker() const override { return HasUpgradeBadge(); }
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
     void OnRefresh() override;
     void OnClosed() override;
@@ -54,7 +61,7 @@ public:
     static std::vector<ItemStackRef> CollectStacks(Character& hero, int32_t itemType);
     int32_t get_ItemType() const { return m_ItemType; }
     const std::vector<OrvanEngine::Ref<InventoryItemCell>>& get_Cells() const { return m_Cells; }
-    // Opens window 27 on content 36 (or 37) for an item type.
+    // Opens window 32 with both lists of an item type as its tabs, on content 36 (or 37).
     static void OpenFor(int32_t itemType, bool upgradeList);
 
 protected:

@@ -225,7 +225,6 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<ItemInfoMenu::InputParameters>("Game", "ItemInfoMenuParameters");
     img.Class<ItemInfoMenu>("Game", "ItemInfoMenu")
         .Base<MenuBase>()
-        .Field("Icon", &ItemInfoMenu::Icon)
         .Field("NameText", &ItemInfoMenu::NameText)
         .Field("CopiesText", &ItemInfoMenu::CopiesText)
         .Field("PerkCaption", &ItemInfoMenu::PerkCaption)

@@ -8,7 +8,6 @@
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Menus/MenuBase.h"
 #include "UILibrary/Controls/Button.h"
-#include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
 namespace Game
@@ -33,7 +32,6 @@ public:
         ItemStackRef Stack;
     };
 
-    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> CopiesText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> PerkCaption;

@@ -143,12 +143,19 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("Background", &TabButtonView::Background)
         .Field("Icon", &TabButtonView::Icon)
-        .Field("Label", &TabButtonView::Label);
+        .Field("Label", &TabButtonView::Label)
+        .Field("Button", &TabButtonView::Button)
+        .Field("Badge", &TabButtonView::Badge)
+        .Field("Marker", &TabButtonView::Marker);
     img.Class<TabbedContentMenu::InputParameters>("Game", "TabbedContentMenuParameters");
     img.Class<TabbedContentMenu>("Game", "TabbedContentMenu")
         .Base<WindowFrame>()
         .Field("SubtitleText", &TabbedContentMenu::SubtitleText)
         .Field("CaptionText", &TabbedContentMenu::CaptionText)
+        .Field("TabA", &TabbedContentMenu::TabA)
+        .Field("TabB", &TabbedContentMenu::TabB)
+        .Field("TabC", &TabbedContentMenu::TabC)
+        .Field("TabD", &TabbedContentMenu::TabD)
         .Method("OnTabClicked", &TabbedContentMenu::OnTabClicked);
     img.Class<TabbedMenu::InputParameters>("Game", "TabbedMenuParameters");
     img.Class<TabbedMenu>("Game", "TabbedMenu")

@@ -98,6 +98,48 @@ TEST_F(HeroScreenWorld, AnEquipmentListTakesTheBagThenTheSlotsOfItsTypeInAscendi
         EXPECT_EQ(HeroStackIds(EquipmentListMenu::CollectStacks(hero, c.type)), c.ids) << "type " << c.type;
 }
 
+TEST_F(HeroScreenWorld, EachListTabShowsItsTypesIconAndTakesOnlyItsOwnParameters)
+{
+    auto go = OrvanEngine::New<OrvanEngine::GameObject>("Lists");
+    const OrvanEngine::Ref<EquipmentListMenu> list = go->AddComponent<EquipmentListMenu>();
+    const OrvanEngine::Ref<EquipmentUpgradeListMenu> upgrades = go->AddComponent<EquipmentUpgradeListMenu>();
+    struct Case
+    {
+        int32_t type;
+        std::string sprite;
+    };
+    // No icon for a type outside the three (its tab shows its label instead).
+    for (const Case& c : {Case{1, "tab_weapons"}, Case{2, "tab_armour"}, Case{3, "tab_charms"}, Case{0, ""}, Case{7, ""}, Case{-1, ""}})
+    {
+        auto own = OrvanEngine::New<EquipmentListMenu::InputParameters>();
+        own->ItemType = c.type;
+        list->SetParameters(own);
+        auto upgradeOwn = OrvanEngine::New<EquipmentUpgradeListMenu::InputParameters>();
+        upgradeOwn->ItemType = c.type;
+        upgrades->SetParameters(upgradeOwn);
+        for (const MenuBase* tab : {static_cast<MenuBase*>(list.Get()), static_cast<MenuBase*>(upgrades.Get())})
+        {
+            const MenuBase::TabSpriteParameters icon = tab->TabSprite();
+            EXPECT_EQ(icon.SpriteName, c.sprite) << "type " << c.type << " content " << tab->MenuId();
+            if (!c.sprite.empty())
+            {
+                EXPECT_EQ(icon.SheetName, "MainSheet");
+                ASSERT_TRUE(icon.SpriteSize);
+                EXPECT_EQ(icon.SpriteSize->x, 85.0f);
+            }
+        }
+    }
+    // Each list takes its own parameter type only; the other's is refused and the type kept.
+    auto other = OrvanEngine::New<EquipmentUpgradeListMenu::InputParameters>();
+    other->ItemType = 2;
+    EXPECT_ANY_THROW(list->SetParameters(other));
+    EXPECT_EQ(list->get_ItemType(), -1);
+    auto mine = OrvanEngine::New<EquipmentListMenu::InputParameters>();
+    EXPECT_ANY_THROW(upgrades->SetParameters(mine));
+    list->SetParameters(nullptr);
+    EXPECT_EQ(list->get_ItemType(), 0) << "opened bare: an empty list";
+}
+
 TEST_F(HeroScreenWorld, TheInfoPopupCountsTheHerosStacksOfTheItemOnceEach)
 {
     hero.EquipmentSlots[0]->Stack = HeroStack("sword", ItemType::Weapon);

@@ -19,6 +19,17 @@ OrvanEngine::Ref<OrvanEngine::Sprite> TabSheetSprite(const std::string& sheet, c
 
 void TabbedContentMenu::OnFrameAwake()
 {
+    for (const OrvanEngine::Ref<TabButtonView>& view : {TabA, TabB, TabC, TabD})
+    {
+        if (!view)
+            continue;
+        const int32_t index = static_cast<int32_t>(TabButtons.size());
+        TabButtons.push_back(view);
+        TabBadges.push_back(view->Badge);
+        TabMarkers.push_back(view->Marker);
+        if (view->Button)
+            view->Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>([this, index] { OnTabClicked(index); }));
+    }
     for (const auto& badge : TabBadges)
         if (badge)
             badge->SetActive(false);

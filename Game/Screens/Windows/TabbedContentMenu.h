@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Game/Screens/Windows/WindowFrame.h"
+#include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
 
 namespace Game
@@ -17,6 +18,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
     OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
     OrvanEngine::Ref<OrvanEngine::UI::Text> Label;
+    // Set in a prefab: the touch target, and the tab's two markers.
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
+    OrvanEngine::Ref<OrvanEngine::GameObject> Badge;
+    OrvanEngine::Ref<OrvanEngine::GameObject> Marker;
 };
 
 class TabbedContentMenu : public WindowFrame
@@ -39,6 +44,11 @@ public:
     std::vector<OrvanEngine::Ref<TabButtonView>> TabButtons;
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> TabBadges;
     std::vector<OrvanEngine::Ref<OrvanEngine::GameObject>> TabMarkers;
+    // A prefab's tab buttons, in order; they join TabButtons (with their markers) on waking.
+    OrvanEngine::Ref<TabButtonView> TabA;
+    OrvanEngine::Ref<TabButtonView> TabB;
+    OrvanEngine::Ref<TabButtonView> TabC;
+    OrvanEngine::Ref<TabButtonView> TabD;
 
     TabbedContentMenu() { Id = 32; }
     OrvanEngine::Ref<MenuBase> CurrentContent() const override;
