@@ -12,14 +12,14 @@ draw_on_gles_and_metal() {
     out="$pair_dir/$how.out" png="$pair_dir/$how.png"
     mkdir -p "$pair_dir/home-$how"
     if [ "$how" = metal ]; then
-      ORVAN_HOME="$pair_dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$pair_dir/bundle" -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
+      ORVAN_HOME="$pair_dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$pair_dir/bundle" ${screen_args:-} -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
     else
-      ORVAN_HOME="$pair_dir/home-$how" timeout 100 "$player" -bundle "$pair_dir/bundle" -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
+      ORVAN_HOME="$pair_dir/home-$how" timeout 100 "$player" -bundle "$pair_dir/bundle" ${screen_args:-} -frames "$pair_frames" -screenshot "$png" > "$out" 2>&1
     fi
     status=$?
     cat "$out"
     [ "$status" -eq 0 ] || { echo "$pair_name/$how: exit status $status, expected 0"; fail=1; }
-    grep -qF "orvan-player: last frame (${screen_w:-1136}x${screen_h:-640}) written to $png" "$out" || { echo "$pair_name/$how: no frame written"; fail=1; }
+    grep -qF "orvan-player: last frame (${SCREEN_W:-1136}x${SCREEN_H:-640}) written to $png" "$out" || { echo "$pair_name/$how: no frame written"; fail=1; }
   done
   m="$pair_dir/metal.out" g="$pair_dir/gles.out"
   grep -qF 'Initializing Metal device caps' "$m" || { echo "$pair_name: the stand-in's run did not select Metal"; fail=1; }

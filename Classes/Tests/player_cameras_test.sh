@@ -15,10 +15,8 @@ fresh_home
 . "$(dirname "$0")/screen_size.sh"
 check_run() {
 rm -rf "$work/bundle" "$work/frame.png"
-portrait_assets "$1"
 "$databuild" --assets "$1" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
-portrait_bundle "$work/bundle"
-timeout 100 "$player" -bundle "$work/bundle" -frames 12 -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 12 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
@@ -49,8 +47,7 @@ for x, y, want in points:
 sys.exit(1 if bad else 0)
 PY
 }
-cp -r "$assets" "$work/shipped" || exit 2
-check_run "$work/shipped" || exit 1
+check_run "$assets" || exit 1
 # A camera whose stored far plane is not beyond its near plane is repaired on
 # load (far raised to near + 0.01), not refused: the right half is still drawn.
 rm -rf "$work/assets" && cp -r "$assets" "$work/assets" || exit 2

@@ -1,12 +1,8 @@
 # The set-up the player end-to-end scripts share. Sourced once a script has
 # named its arguments (player, work, databuild, assets, keyfile as it takes them).
 
-# The screen the cases run at, in pixels, and the player options that ask for it: a case derives
-# its tap points and pixel positions from these and the prefabs' anchors, never from a fixed size
-# (pass $screen_args, unquoted, to every player run whose frames or taps it reads).
-SCREEN_W=640
-SCREEN_H=1136
-screen_args="-screen-width $SCREEN_W -screen-height $SCREEN_H"
+# The screen the cases run at (SCREEN_W, SCREEN_H, $screen_args): screen_size.sh.
+. "$(dirname "$0")/screen_size.sh"
 
 # Skips the case (77) where this build has no data builder.
 need_data_builder() {

@@ -32,7 +32,7 @@ ls "$work/bundle/Data/Assets/Scenes/GI/GISample" > /dev/null 2>&1 || { echo "the
 for run in before after debug; do
   if [ "$run" = after ]; then frames=100; else frames=20; fi
   if [ "$run" = debug ]; then hook=3; else hook=; fi
-  ORVAN_TEST_GI_DEBUG=$hook timeout 100 "$player" -bundle "$work/bundle" -frames $frames -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
+  ORVAN_TEST_GI_DEBUG=$hook timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames $frames -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }

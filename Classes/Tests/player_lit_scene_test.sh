@@ -34,10 +34,8 @@ managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/Sample.scene"]
 json.dump(managers, open(path, "w"), indent=1)
 PY
-portrait_assets "$work/assets"
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
-portrait_bundle "$work/bundle"
-timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }

@@ -55,7 +55,6 @@ if samples:
         "asyncUploadTimeSlice": 2, "asyncUploadBufferSize": 4}]}
 json.dump(managers, open(path, "w"), indent=1)
 PY
-  portrait_assets "$1"
 }
 
 # NAME ASSETS: build once, run on OpenGL ES and on Metal, compare the frames.
@@ -64,7 +63,6 @@ run_case() {
   mkdir -p "$work/$name"
   "$databuild" --assets "$2" --out "$work/$name/bundle" > "$work/$name/build.log" 2>&1 ||
     { cat "$work/$name/build.log"; echo "$name: the data builder failed"; exit 1; }
-  portrait_bundle "$work/$name/bundle"
   draw_on_gles_and_metal "$work/$name" 6
   "$python" - "$here" "$work/$name/gles.png" "$work/$name/metal.png" <<'PY' || { echo "$name: the Metal frame differs from the OpenGL ES frame"; fail=1; }
 import sys

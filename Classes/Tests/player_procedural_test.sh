@@ -45,7 +45,7 @@ block = bytes([0xF0, len(pixels) - 15]) + pixels
 open(files[0], "wb").write(data[:12] + struct.pack("<II", len(block), size) + block)
 PY
   fi
-  ORVAN_TEST_SUBSTANCE_SYSTEM=$hook timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
+  ORVAN_TEST_SUBSTANCE_SYSTEM=$hook timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 6 -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }

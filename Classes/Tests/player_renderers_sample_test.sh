@@ -26,7 +26,7 @@ json.dump(scene, open(sys.argv[1], "w"), indent=1)
 PY
 assets="$work/source"
 build_scene_bundle Assets/Scenes/RenderersSample.scene
-timeout 100 "$player" -bundle "$work/bundle" -frames 30 -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 30 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }

@@ -52,11 +52,9 @@ scene["gameObjects"] += [
         {"class": "MeshRenderer", "m_Materials": ["Assets/Resources/Materials/TextureScreen.material"]}]}]
 json.dump(scene, open(path, "w"), indent=1)
 PY
-  portrait_assets "$work/$run/assets"
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
     { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
-  portrait_bundle "$work/$run/bundle"
-  ORVAN_HOME="$work/$run/home" MESA_DEBUG=1 timeout 100 "$player" -bundle "$work/$run/bundle" -frames 1 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
+  ORVAN_HOME="$work/$run/home" MESA_DEBUG=1 timeout 100 "$player" -bundle "$work/$run/bundle" $screen_args -frames 1 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
   status=$?
   cat "$work/$run/out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }

@@ -21,7 +21,7 @@ fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "numpy is needed for the height checks"; exit 77; }
 build_scene_bundle Assets/Scenes/TerrainSample.scene
-ORVAN_HOME="$work/home" timeout 150 "$player" -bundle "$work/bundle" -frames 4 -screenshot "$work/frame.png" > "$work/out" 2>&1
+ORVAN_HOME="$work/home" timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 4 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }

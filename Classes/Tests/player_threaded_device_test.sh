@@ -13,9 +13,7 @@ rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
 . "$(dirname "$0")/screen_size.sh"
 
-# The boot scene as the game ships it, and a copy of the assets whose only scene is the sample;
-# each at the portrait screen.
-cp -r "$assets" "$work/assets-boot" || exit 2
+# The boot scene as the game ships it, and a copy of the assets whose only scene is the sample.
 cp -r "$assets" "$work/assets-sample" || exit 2
 python3 - "$work/assets-sample/ProjectSettings/GlobalGameManagers.json" <<'PY' || exit 2
 import json, sys
@@ -35,15 +33,13 @@ PY
 
 run_case() { # NAME ASSETS
   name=$1
-  portrait_assets "$2"
   "$databuild" --assets "$2" --out "$work/$name/bundle" > "$work/$name.build.log" 2>&1 ||
     { cat "$work/$name.build.log"; echo "$name: the data builder failed"; exit 1; }
-  portrait_bundle "$work/$name/bundle"
   for how in direct threaded; do
     out="$work/$name/$how.out" png="$work/$name/$how.png"
     mkdir -p "$work/$name/home-$how"
     if [ "$how" = threaded ]; then t=1; else t=0; fi
-    ORVAN_HOME="$work/$name/home-$how" ORVAN_TEST_THREADED_GFX=$t timeout 100 "$player" -bundle "$work/$name/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
+    ORVAN_HOME="$work/$name/home-$how" ORVAN_TEST_THREADED_GFX=$t timeout 100 "$player" -bundle "$work/$name/bundle" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
     status=$?
     cat "$out"
     [ "$status" -eq 0 ] || { echo "$name/$how: exit status $status, expected 0"; fail=1; }
@@ -62,7 +58,7 @@ run_case() { # NAME ASSETS
     { echo "$name: the threaded frame differs from the direct one ($work/$name/threaded.png, $work/$name/direct.png)"; fail=1; }
 }
 
-run_case text-canvas "$work/assets-boot"
+run_case text-canvas "$assets"
 run_case forward-path "$work/assets-sample"
 run_case renderers "$work/assets-renderers"
 # Two scenes, two frames: neither run drew only a clear.

@@ -1,6 +1,6 @@
 . "$(dirname "$0")/checker_python.sh"
 
-# Sourced by the player scene tests; a test that has sourced screen_size.sh first gets its bundles
+# Sourced by the player scene tests; a test that has sourced screen_size.sh first draws its runs
 # at that screen. build_scene_bundle builds "$work/bundle" from a copy of "$assets"
 # whose only scene is the one given, so the game's own first scene stays as it is.
 # Uses $work, $assets and $databuild; leaves the builder's output in "$work/build.log".
@@ -14,9 +14,7 @@ managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = [scene]
 json.dump(managers, open(path, "w"), indent=1)
 PY
-  [ -z "${screen_w:-}" ] || portrait_assets "$work/assets"
   "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
-  [ -z "${screen_w:-}" ] || portrait_bundle "$work/bundle"
 }
 
 # Builds "$work/RUN/bundle" from the prepared "$work/RUN/assets" and has the player
@@ -24,13 +22,11 @@ PY
 # Uses $work, $databuild and $player.
 #   draw_scene_run RUN
 draw_scene_run() {
-  [ -z "${screen_w:-}" ] || portrait_assets "$work/$1/assets"
   "$databuild" --assets "$work/$1/assets" --out "$work/$1/bundle" > "$work/$1/build.log" 2>&1 ||
     { cat "$work/$1/build.log"; echo "the data builder failed ($1)"; exit 1; }
-  [ -z "${screen_w:-}" ] || portrait_bundle "$work/$1/bundle"
-  ORVAN_HOME="$work/$1/home" timeout 100 "$player" -bundle "$work/$1/bundle" -frames 4 -screenshot "$work/$1/frame.png" > "$work/$1/out" 2>&1
+  ORVAN_HOME="$work/$1/home" timeout 100 "$player" -bundle "$work/$1/bundle" ${screen_args:-} -frames 4 -screenshot "$work/$1/frame.png" > "$work/$1/out" 2>&1
   status=$?
   cat "$work/$1/out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($1)"; exit 1; }
-  grep -qF "orvan-player: last frame (${screen_w:-1136}x${screen_h:-640}) written to $work/$1/frame.png" "$work/$1/out" || { echo "no frame written ($1)"; exit 1; }
+  grep -qF "orvan-player: last frame (${SCREEN_W:-1136}x${SCREEN_H:-640}) written to $work/$1/frame.png" "$work/$1/out" || { echo "no frame written ($1)"; exit 1; }
 }
