@@ -88,31 +88,33 @@ managers["BuildSettings"]["scenes"] = ["Assets/Scenes/%s.scene" % sys.argv[2]]
 json.dump(managers, open(path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
-timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
+# The frame's middle, and its corners 20 in.
+cx=$((SCREEN_W / 2)) cy=$((SCREEN_H / 2)) far_x=$((SCREEN_W - 21)) far_y=$((SCREEN_H - 20))
 if [ "$mode" = halo ]; then
   grep -qF "orvan-player: last frame drew 1 draw calls," "$work/out" || { echo "expected the halo as the last frame's one draw call"; exit 1; }
-  expect="568,320=187,94,47 20,20=0,0,0 1115,620=0,0,0"
+  expect="$cx,$cy=187,94,47 20,20=0,0,0 $far_x,$far_y=0,0,0"
 elif [ "$mode" = halo-settings ]; then
   # Strength 1 from the scene's render settings: linear-to-gamma(1) = 1, so the light's
   # colour (1, 0.5, 0.25) becomes bytes (255, 128, 64); size 1 x range 4 = 4, still more
   # than twice its size from the camera at 10, so unfaded. The centre falloff texel 254/255
   # gives (254, 127.5, 63.7).
   grep -qF "orvan-player: last frame drew 1 draw calls," "$work/out" || { echo "expected the halo as the last frame's one draw call"; exit 1; }
-  expect="568,320=254,127,64 20,20=0,0,0"
+  expect="$cx,$cy=254,127,64 20,20=0,0,0"
 else
   # The floor, then the projector's node drawing the floor again: two draws.
   grep -qF "orvan-player: last frame drew 2 draw calls," "$work/out" || { echo "expected the floor and its projected blob as two draw calls"; exit 1; }
   # Unlit floor (0.8, 0.6, 0.4) -> (204, 153, 102). The projector's square spans
-  # world x and z from -1 to 1, 111 pixels either side of the centre at the floor's
-  # distance 5 (half the view 5 x tan 30 = 2.887 over 320 pixels); there the floor is
-  # multiplied by the blob's texel 128/255 (Blend DstColor Zero):
-  # 0.8 x 0.50196 x 255 = 102.4, 0.6 -> 76.8, 0.4 -> 51.2. At 200 pixels (world 1.8)
-  # the floor is untouched.
-  expect="568,320=102,77,51 768,320=204,153,102 568,120=204,153,102"
+  # world x and z from -1 to 1, H/2 / 2.887 pixels either side of the centre at the floor's
+  # distance 5 (half the view's height 5 x tan 30 = 2.887 over H/2 pixels; 196.8 on the
+  # 1136-row portrait frame); there the floor is multiplied by the blob's texel 128/255
+  # (Blend DstColor Zero): 0.8 x 0.50196 x 255 = 102.4, 0.6 -> 76.8, 0.4 -> 51.2. At world
+  # 1.5 to the side and 1.8 up (H/2 x 0.52 and H/2 x 0.62 pixels) the floor is untouched.
+  expect="$cx,$cy=102,77,51 $((cx + SCREEN_H * 26 / 100)),$cy=204,153,102 $cx,$((cy - SCREEN_H * 31 / 100))=204,153,102"
 fi
 # Hand-derived (docs/rendering.md, halos): the halo's strength is the render
 # settings' default 0.5, whose linear-to-gamma value is 1.055 x 0.5^(1/2.4) - 0.055
@@ -125,7 +127,7 @@ fi
 python3 - "$work/frame.png" $expect <<'PY'
 import sys
 import pngframe
-width, height, bpp, rows = pngframe.read_rows(sys.argv[1], (1136, 640))
+width, height, bpp, rows = pngframe.read_rows(sys.argv[1], pngframe.screen())
 bad = 0
 points = []
 for arg in sys.argv[2:]:

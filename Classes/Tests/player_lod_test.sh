@@ -5,11 +5,14 @@
 # and 0.3), seen by a 60-degree camera on the -z axis over black.
 # Run "near" puts the camera 2.5 away, run "far" 20 away (the scene rewritten). The level each
 # run must show is worked out here from the switcher's rule: the bounds' diagonal (2 sqrt 3)
-# times the pixels per unit at depth 1 (320 / tan 30 on 640 rows), over the distance and the
-# 1136-pixel width, in 40ths; level = how many thresholds that is below.
+# times the pixels per unit at depth 1 (H/2 / tan 30 on the frame's H rows), over the distance
+# and the frame's width W, in 40ths; level = how many thresholds that is below.
 # Checked: each run's log names that level and size; the triangles the last frame drew differ
 # between the runs by the difference of the two levels' logged counts; the near frame's
-# silhouette is the analytic disc (radius 320 / tan 30 x tan asin(1 / 2.5)) within a pixel.
+# silhouette is the analytic disc (radius H/2 / tan 30 x tan asin(1 / 2.5)) within a pixel for
+# each 240 of its radius (1.8 on the portrait frame), on
+# rows where both its edges are on the frame (on the 640-wide portrait frame the disc is wider
+# than the screen about its middle).
 #   player_lod_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -36,18 +39,18 @@ PY
   "$databuild" --assets "$work/$run/assets" --out "$work/$run/bundle" > "$work/$run/build.log" 2>&1 ||
     { cat "$work/$run/build.log"; echo "the data builder failed ($run)"; exit 1; }
   # The levels are built on a worker while frames run: enough frames for a slow build.
-  ORVAN_HOME="$work/$run/home" timeout 150 "$player" -bundle "$work/$run/bundle" -frames 900 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
+  ORVAN_HOME="$work/$run/home" timeout 150 "$player" -bundle "$work/$run/bundle" $screen_args -frames 900 -screenshot "$work/$run/frame.png" > "$work/$run/out" 2>&1
   status=$?
   cat "$work/$run/out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run/frame.png" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
+  grep -qF "$(frame_line "$work/$run/frame.png")" "$work/$run/out" || { echo "no frame written ($run)"; exit 1; }
   if grep -q "Exception\|Coroutine couldn't be started" "$work/$run/out"; then echo "an error in the log ($run)"; exit 1; fi
 done
 "$python" - "$(dirname "$0")" "$work/near/out" "$work/far/out" "$work/near/frame.png" <<'PY' || exit 1
 import math, re, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-W, H = 1136, 640
+W, H = pngframe.screen()
 f = (H / 2) / math.tan(math.radians(30))
 thresholds = (0.6, 0.3)
 def expected(distance):
@@ -79,7 +82,13 @@ if dn - df != cn[ln] - cn[lf]:
 width, height, bpp, rows = pngframe.read_rows(sys.argv[4], (W, H))
 radius = f * math.tan(math.asin(1 / 2.5))
 failed = False
-for dy in (0, 60, 120, 180, 230):
+# Five rows either side from where the disc's chord first fits 4 pixels inside the frame's
+# width to 0.85 of the radius. The 32 rings' facets stand off the disc in proportion to its
+# size: a pixel for each 240 of radius (the disc of the landscape screen), at least one.
+low = math.sqrt(max(radius ** 2 - (W / 2 - 4) ** 2, 0))
+high = 0.85 * radius
+slack = max(1.0, radius / 240)
+for dy in [int(low + (high - low) * k / 4) for k in range(5)]:
     for sign in (1, -1):
         y = H // 2 + sign * dy
         row = rows[height - 1 - y]
@@ -88,7 +97,7 @@ for dy in (0, 60, 120, 180, 230):
         half = math.sqrt(max(radius ** 2 - (y + 0.5 - H / 2) ** 2, 0))
         want = (W / 2 - half, W / 2 + half)
         got = (lit[0], lit[-1] + 1) if lit else None
-        if got is None or abs(got[0] - want[0]) > 1 or abs(got[1] - want[1]) > 1:
+        if got is None or abs(got[0] - want[0]) > slack or abs(got[1] - want[1]) > slack:
             print("row %d: lit %s, the disc spans %.2f to %.2f" % (y, got, want[0], want[1]))
             failed = True
 sys.exit(1 if failed else 0)

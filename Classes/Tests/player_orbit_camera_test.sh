@@ -14,7 +14,7 @@
 # camera ends at pitch 70, looking down at the cube, the ground filling the frame;
 # the marker's rows tell 70 from 65 and less.
 # Expected rows come from a ray model of that pose (vertical field of view 60 on
-# 640 rows, looking at the target with world up), not from the player.
+# the frame's H rows, looking at the target with world up), not from the player.
 #   player_orbit_camera_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -39,17 +39,17 @@ for run in still dragged; do
   scenario=""
   [ "$run" = dragged ] && scenario="-scenario $work/drag.json"
   # shellcheck disable=SC2086
-  timeout 100 "$player" -bundle "$work/bundle" -frames 240 $scenario -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 240 $scenario -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; exit 1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
+  grep -qF "$(frame_line "$work/$run.png")" "$work/$run.out" || { echo "no frame written ($run)"; exit 1; }
 done
 "$python" - "$(dirname "$0")" "$work/still.png" "$work/dragged.png" <<'PY' || exit 1
 import math, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-W, H = 1136, 640
+W, H = pngframe.screen()
 f = (H / 2) / math.tan(math.radians(30))
 def reader(path):
     width, height, bpp, rows = pngframe.read_rows(path, (W, H))
@@ -106,12 +106,12 @@ for run, path, pitch in (("still", sys.argv[2], 15), ("dragged", sys.argv[3], 70
     # edge only) at the sides; and the frame's corners.
     checks = []
     for y, below, above in changes:
-        checks += [(568, y - 3, below), (568, y + 3, above)]
+        checks += [(W // 2, y - 3, below), (W // 2, y + 3, above)]
         if WHITE not in (below, above):
-            checks += [(60, y - 3, below), (60, y + 3, above), (1076, y - 3, below), (1076, y + 3, above)]
-    checks += [(568, 320, WHITE), (5, 5, GROUND), (1130, 5, GROUND)]
+            checks += [(60, y - 3, below), (60, y + 3, above), (W - 60, y - 3, below), (W - 60, y + 3, above)]
+    checks += [(W // 2, H // 2, WHITE), (5, 5, GROUND), (W - 6, 5, GROUND)]
     top = SKY if run == "still" else GROUND
-    checks += [(5, 634, top), (1130, 634, top)]
+    checks += [(5, H - 6, top), (W - 6, H - 6, top)]
     for x, y, want in checks:
         got = at(x, y)
         if any(abs(g - w) > 3 for g, w in zip(got, want)):
