@@ -15,6 +15,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 runs=${5:-four-stable four-close two four-deferred}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in one $runs; do
@@ -59,7 +60,7 @@ import json, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe, shadowscene
 work, assets, runs = sys.argv[2], sys.argv[3], sys.argv[4:]
-W, H = 1136, 640
+W, H = pngframe.screen()
 scene = json.load(open(work + "/one/assets/Scenes/Shadows.scene.json"))
 albedo = json.load(open(assets + "/Resources/Materials/ShadowFloor.material"))["properties"]["_Color"][0]
 find = lambda name, cls: shadowscene.find(scene, name, cls)

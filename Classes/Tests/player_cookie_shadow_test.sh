@@ -14,6 +14,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in forward deferred; do
@@ -41,7 +42,7 @@ import json, sys
 sys.path.insert(0, sys.argv[1])
 import cookiescene, pngframe, shadowscene
 root = sys.argv[2]
-W, H = 1136, 640
+W, H = pngframe.screen()
 frames = {"forward": pngframe.read_rows(sys.argv[3], (W, H)), "deferred": pngframe.read_rows(sys.argv[4], (W, H))}
 scene = json.load(open(root + "/Scenes/Shadows.scene.json"))
 albedo = json.load(open(root + "/Resources/Materials/ShadowFloor.material"))["properties"]["_Color"][0]

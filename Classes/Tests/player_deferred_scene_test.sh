@@ -16,6 +16,7 @@ player=$1 work=$2 databuild=$3 assets=$4 golden=$5
 deferred_runs=${6:-deferred deferred-hdr}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in forward $deferred_runs; do
@@ -58,7 +59,7 @@ sys.path.insert(0, sys.argv[1])
 import pngframe
 scene = json.load(open(sys.argv[2]))
 floor_colour = json.load(open(sys.argv[3]))["properties"]["_Color"]
-W, H = 1136, 640
+W, H = pngframe.screen()
 deferred = pngframe.read_rows(sys.argv[4], (W, H))
 forward = pngframe.read_rows(sys.argv[5], (W, H))
 
@@ -119,7 +120,7 @@ if compared < (W // 2) * (H // 2) * 9 // 10:
 
 # The forward path's golden crop of the shadow, within 3 except along the edges (2 % of the crop).
 gw, gh, gb, grows = pngframe.read_rows(sys.argv[6])
-gx0, gy0 = 480, 250
+gx0, gy0 = shadowscene.shadow_crop(scene, to_pixel, gw)
 off = 0
 for j in range(gh):
     for i in range(gw):

@@ -2,14 +2,16 @@
 # The first floor's own frame under exponential fog: the scene's fog turned to mode 2
 # (e^(-density d)) and mode 3 (e^(-(density d)^2)) at density 0.05. Every sampled ground
 # and background pixel is within 2/255 of floorscene.py's hand-worked colour for that
-# mode (a ray per pixel, the lit shader's model, the fog of the view depth), and pixel
-# (568, 300), 17.86 in front of the camera, is checked by its own sum; the two modes and
+# mode (a ray per pixel, the lit shader's model, the fog of the view depth), and the centre
+# column's pixel 15/32 of the way down (320, 532 on the portrait 640 x 1136 frame), about 17.9
+# in front of the camera, is checked by its own sum; the two modes and
 # linear fog give three different frames.
 #   player_fog_modes_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0
@@ -38,7 +40,7 @@ import math, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 from floorscene import Floor
-W, H = 1136, 640
+W, H = pngframe.screen()
 floor = Floor(sys.argv[2], W, H)
 mode = int(sys.argv[4])
 w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
@@ -54,11 +56,12 @@ for y in range(2, H - 2, 4):
         if any(abs(a - b) > 2 for a, b in zip(got, want)):
             failures.append("(%d, %d): %s, expected %s" % (x, y, got, want))
 # The hand pixel: the ground's top at view depth d; its fog factor worked out here by its formula.
-d = floor.ground_face(floor.ray(568, 300), 0.0)[1]
+hx, hy = W // 2, H * 15 // 32
+d = floor.ground_face(floor.ray(hx, hy), 0.0)[1]
 factor = {1: (floor.fog_end - d) / (floor.fog_end - floor.fog_start), 2: math.exp(-0.05 * d), 3: math.exp(-(0.05 * d) ** 2)}[mode]
 factor = min(1.0, max(0.0, factor))
-print("mode %d: pixel (568, 300) at view depth %.2f, fog factor %.4f, %s; expected %s; %d pixels checked" % (
-    mode, d, factor, pixel(568, 300), floor.expected(568, 300)[0], checked))
+print("mode %d: pixel (%d, %d) at view depth %.2f, fog factor %.4f, %s; expected %s; %d pixels checked" % (
+    mode, hx, hy, d, factor, pixel(hx, hy), floor.expected(hx, hy)[0], checked))
 if abs(floor.fog_factor(d) - factor) > 1e-9:
     failures.append("the model's fog factor is not the formula's")
 if checked < 10000:

@@ -17,6 +17,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in forward-on forward-off deferred-on; do
@@ -44,7 +45,7 @@ import json, math, sys
 sys.path.insert(0, sys.argv[1])
 import furthershadowscene, pngframe, shadowscene
 root = sys.argv[2]
-W, H = 1136, 640
+W, H = pngframe.screen()
 shadowed = pngframe.read_rows(sys.argv[3], (W, H))
 plain = pngframe.read_rows(sys.argv[4], (W, H))
 deferred = pngframe.read_rows(sys.argv[5], (W, H))

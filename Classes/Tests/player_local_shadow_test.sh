@@ -22,6 +22,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 paths=${5:-forward deferred}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for light in spot point; do
@@ -58,7 +59,7 @@ import json, math, sys
 sys.path.insert(0, sys.argv[1])
 import localshadowscene, pngframe
 root, light_kind, path = sys.argv[2:5]
-W, H = 1136, 640
+W, H = pngframe.screen()
 shadowed = pngframe.read_rows(sys.argv[5], (W, H))
 plain = pngframe.read_rows(sys.argv[6], (W, H))
 forward = pngframe.read_rows(sys.argv[7], (W, H))

@@ -12,6 +12,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in level0 level1 fade near far; do
@@ -41,7 +42,7 @@ import json, sys
 sys.path.insert(0, sys.argv[1])
 import lodscene, pngframe, shadowscene
 work, assets = sys.argv[2:4]
-W, H = 1136, 640
+W, H = pngframe.screen()
 frames = {run: pngframe.read_array("%s/%s/frame.png" % (work, run), (W, H))[:, :, :3].astype(int)
           for run in ("level0", "level1", "fade", "near", "far")}
 failures = []

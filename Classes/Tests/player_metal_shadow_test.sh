@@ -25,6 +25,7 @@ runs=${5:-shadowed deferred deferred-hdr spot point spot-deferred point-deferred
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/checker_python.sh"
 . "$here/metal_pair.sh"
+. "$here/screen_size.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed for the frame checks"; exit 1; }
 rm -rf "$work" && mkdir -p "$work" || exit 2
 fail=0

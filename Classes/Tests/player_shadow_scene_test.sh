@@ -12,6 +12,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 golden=$5
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in shadowed unshadowed; do
@@ -48,7 +49,7 @@ sys.path.insert(0, sys.argv[1])
 import pngframe
 scene = json.load(open(sys.argv[2]))
 floor_colour = json.load(open(sys.argv[3]))["properties"]["_Color"]
-W, H = 1136, 640
+W, H = pngframe.screen()
 shadowed = pngframe.read_rows(sys.argv[4], (W, H))
 plain = pngframe.read_rows(sys.argv[5], (W, H))
 
@@ -102,10 +103,17 @@ print("checked %d shadowed and %d lit floor points" % (inside, away))
 if inside < 10 or away < 100:
     failures.append("too few floor points checked")
 
-# The golden: a crop around the shadow, within 2 per channel except along the edges, which the
-# two rasterisers place up to a texel apart (at most 2 % of the crop).
+# The golden: a crop around the shadow (centred where the camera sees the shadow's middle),
+# within 2 per channel except along the edges, which the two rasterisers place up to a texel
+# apart (at most 2 % of the crop). ORVAN_RECORD_SHADOW_GOLDEN=1 writes it from a frame that
+# passed the hand checks above.
+import os
+gx0, gy0 = shadowscene.shadow_crop(scene, to_pixel, 180)
+if os.environ.get("ORVAN_RECORD_SHADOW_GOLDEN") == "1" and not failures:
+    pngframe.write_png(sys.argv[6], 180, 180, [bytes(b for i in range(gx0, gx0 + 180) for b in shadowed[3][y][i * shadowed[2]:i * shadowed[2] + 3])
+                                              for y in range(gy0, gy0 + 180)])
+    print("recorded the golden %s at (%d, %d)" % (sys.argv[6], gx0, gy0))
 gw, gh, gb, grows = pngframe.read_rows(sys.argv[6])
-gx0, gy0 = 480, 250
 off = 0
 for j in range(gh):
     for i in range(gw):

@@ -14,6 +14,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work" || exit 2
 for run in plain lamp four five; do
@@ -33,7 +34,7 @@ import json, math, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe, shadowscene, vertexlightscene
 work = sys.argv[2]
-W, H = 1136, 640
+W, H = pngframe.screen()
 frames = {run: pngframe.read_rows("%s/%s/frame.png" % (work, run), (W, H)) for run in ("plain", "lamp", "four", "five")}
 px = lambda rows, x, y: tuple(rows[3][y][x * rows[2]:x * rows[2] + 3])
 root = work + "/lamp/assets"

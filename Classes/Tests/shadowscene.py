@@ -66,3 +66,14 @@ def cube_hit_test(scene):
 
 def linear(c):
     return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+
+def shadow_crop(scene, to_pixel, size):
+    """The top-left pixel (x, y from the top) of a size x size crop centred where the camera
+    sees the middle of the cube's shadow on the floor (y 0): the cube's centre carried along
+    the sun's rays down to the floor."""
+    cube = find(scene, "Cube", "Transform")["m_LocalPosition"]
+    light_fwd = rotate(find(scene, "Sun", "Transform")["m_LocalRotation"], (0, 0, 1))
+    t = -cube[1] / light_fwd[1]
+    x, y = to_pixel([cube[i] + t * light_fwd[i] for i in range(3)])
+    return int(round(x - size / 2)), int(round(y - size / 2))
