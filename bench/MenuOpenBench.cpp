@@ -2,7 +2,7 @@
 // Window 10 opened with a content and closed again through the menu manager until it
 // is idle (its transitions, the window's open and close routines, the content's), against
 // the same steps by hand: the canvas enabled, the content parented under the window's
-// content root and activated, the events the manager raises, and back. One run, in the
+// content root and activated, the four kinds of event the open and close raise, and back. One run, in the
 // game's headless test world (frames driven by its frame driver).
 #include <benchmark/benchmark.h>
 
@@ -106,6 +106,7 @@ void WindowOpenCloseAgainstTheStepsByHand(benchmark::State& state)
             m.hub->RaiseMenuActivated(Game::MenuId(kBenchWindow));
             m.content->get_transform()->SetParent(root, false);
             m.content->SetActive(true);
+            m.hub->RaiseMenuShown(m.window->get_gameObject().Get());
             m.hub->RaiseMenuChanged(nullptr, m.window.Get());
             m.hub->RaiseMenuChanging(Game::MenuId(kBenchWindow), Game::MenuId(0));
             m.content->SetActive(false);
