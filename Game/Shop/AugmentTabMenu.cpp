@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -135,6 +136,9 @@ void AugmentTabMenu::OnAwake()
         Backdrop->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBackdropTapped));
     if (HeaderAction)
         HeaderAction->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnRestartOptionsClicked));
+    if (QuickStart)
+        QuickStart->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnQuickStartClicked));
+    ShopSetText(QuickStartLabel, TextUtils::ToUpper(LocalizedText::Get("shop.quickstart")));
     void (AugmentTabMenu::*mainHandlers[])() = {&AugmentTabMenu::OnMainTab0, &AugmentTabMenu::OnMainTab1, &AugmentTabMenu::OnMainTab2};
     void (AugmentTabMenu::*subHandlers[])() = {&AugmentTabMenu::OnSubTab0, &AugmentTabMenu::OnSubTab1, &AugmentTabMenu::OnSubTab2};
     const auto mains = MainTabs();
@@ -663,6 +667,42 @@ void AugmentTabMenu::OnRestartOptionsClicked()
         return;
     Log("Shop: the restart options open");
     manager->OpenMenu(kRestartWindow, kRestartContent);
+}
+
+OrvanEngine::Ref<CharacterValuePack> AugmentTabMenu::MakeQuickStartPack()
+{
+    const QuickStartPack& values = ShopSettings::Current().quickStart;
+    auto pack = OrvanEngine::New<CharacterValuePack>();
+    pack->CurrencyKind = 2;
+    pack->ValueKind = 4;
+    pack->PriceOne = values.priceOne;
+    pack->PriceAll = values.priceAll;
+    pack->Units = values.units;
+    return pack;
+}
+
+void AugmentTabMenu::OnQuickStartClicked()
+{
+    MenuManager* manager = ShopManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    // The run a unit would start has no routine in the tutorial runner yet: the unit is kept and the pack offered.
+    Player* player = ShopPlayer();
+    const Character* hero = player && player->activeCharacterIndex >= 0 && static_cast<size_t>(player->activeCharacterIndex) < player->characters.size()
+                                ? player->get_ActiveCharacter()
+                                : nullptr;
+    Log("Shop: quick start: " + std::to_string(hero ? CharacterOps::GetValue(*hero, 4) : 0) + " of character value kind 4 held, no run started");
+    OpenQuickStartOffer();
+}
+
+void AugmentTabMenu::OpenQuickStartOffer()
+{
+    MenuManager* manager = ShopManager();
+    if (!manager)
+        return;
+    auto parameters = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+    parameters->MenuContentParams = MakeQuickStartPack();
+    manager->OpenMenu(kPurchaseWindow, kPurchaseContent, parameters, false, true);
 }
 
 OrvanEngine::Ref<OrvanEngine::Component> AugmentTabMenu::GetTutorialElement(int32_t id) const

@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Player/ProductRegistry.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Shop/FloorMilestones.h"
+#include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ShopCell.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -104,6 +105,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> Counter0, Counter1, Counter2, Counter3;
     OrvanEngine::Ref<OrvanEngine::UI::Button> HeaderAction;
     OrvanEngine::Ref<OrvanEngine::UI::Text> HeaderActionLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> QuickStart;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> QuickStartLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventTitle;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventCountdown;
     OrvanEngine::Ref<ModeVisibilityToggle> ModeToggle;
@@ -134,6 +137,12 @@ public:
     void OnBackdropTapped();
     // The header action: the restart options (window 27 with content 13).
     void OnRestartOptionsClicked();
+    // The quick-start button: a run needs a unit of character value kind 4 and the
+    // run routine; without them it offers the quick-start pack (window 10, content 66).
+    void OnQuickStartClicked();
+    void OpenQuickStartOffer();
+    // The pack the quick-start button offers, from the shop settings.
+    static OrvanEngine::Ref<CharacterValuePack> MakeQuickStartPack();
     void OnMainTab0() { OnMainTabClicked(0); }
     void OnMainTab1() { OnMainTabClicked(1); }
     void OnMainTab2() { OnMainTabClicked(2); }

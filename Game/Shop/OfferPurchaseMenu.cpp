@@ -1,5 +1,7 @@
 #include "Game/Shop/OfferPurchaseMenu.h"
 
+#include <cmath>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -7,6 +9,7 @@
 #include "Game/Config/BalanceConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CurrencyOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -17,6 +20,7 @@
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Shop/AugmentTabMenu.h"
 #include "Game/Shop/ShopRules.h"
+#include "Game/Shop/TopUpSuggestionMenu.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -27,7 +31,17 @@ void OfferPurchaseMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObjec
 {
     m_Product = nullptr;
     m_Offer = nullptr;
+    m_Pack = nullptr;
     m_Argument = argument;
+    ShowRows(false);
+    if (auto* pack = dynamic_cast<CharacterValuePack*>(argument.Get()))
+    {
+        m_Pack = OrvanEngine::Ref<CharacterValuePack>(pack);
+        if (ContentPopupMenu* host = Host())
+            ShowPack(*host, *pack);
+        Refresh();
+        return;
+    }
     if (auto* product = dynamic_cast<ShopProductPayload*>(argument.Get()))
         m_Product = product->Entry;
     else if (auto* shown = dynamic_cast<ShopOffer*>(argument.Get()))
@@ -126,7 +140,141 @@ void OfferPurchaseMenu::BuyOfferUnit(ShopOffer& offer)
     Log("Purchase dialog: the purchase counter of " + entry->Id + " is " + std::to_string(counter));
 }
 
-void OfferPurchaseMenu::OnClosed() { Bind(false); }
+void OfferPurchaseMenu::OnAwake()
+{
+    const OrvanEngine::Ref<OfferPurchaseMenu> self = OrvanEngine::RefTo(this);
+    if (RowOne && RowOne->Button)
+        RowOne->Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &OfferPurchaseMenu::BuyOne));
+    if (RowAll && RowAll->Button)
+        RowAll->Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(self, &OfferPurchaseMenu::BuyAll));
+    ShowRows(false);
+}
+
+void OfferPurchaseMenu::OnClosed()
+{
+    Bind(false);
+    ShowRows(false);
+}
+
+void OfferPurchaseMenu::ShowRows(bool shown)
+{
+    for (const OrvanEngine::Ref<OfferPriceRowView>& row : {RowOne, RowAll})
+        if (row)
+            row->get_gameObject()->SetActive(shown);
+    // The rows take the place of the window's own button, which the window's other contents use.
+    ContentPopupMenu* host = Host();
+    if (host && host->ActionButton && (shown || m_HostButtonHidden))
+        host->ActionButton->get_gameObject()->SetActive(!shown);
+    m_HostButtonHidden = shown;
+}
+
+void OfferPurchaseMenu::SetPriceRow(OfferPriceRowView& row, int32_t currencyKind, int32_t count, double price)
+{
+    if (row.Count)
+        row.Count->set_text(OrvanEngine::String::New(LocalizedText::Get(kPackCountKey, TextContext().Set("count", std::to_string(count)))));
+    if (row.Price)
+        row.Price->set_text(OrvanEngine::String::New(MenuHelper::FormatNumber(price)));
+    if (row.Currency)
+    {
+        OrvanEngine::Ref<OrvanEngine::Sprite> sprite;
+        if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+            sprite = cache->GetLoadedSprite(AugmentTabMenu::kSheet, "currency_" + std::to_string(currencyKind));
+        row.Currency->set_sprite(sprite);
+        row.Currency->set_enabled(sprite != nullptr);
+    }
+}
+
+void OfferPurchaseMenu::ShowPack(ContentPopupMenu& host, const CharacterValuePack& pack)
+{
+    PopupContentDefinition definition;
+    definition.TitleKey = kPackTitleKey;
+    definition.Icon = SpriteRef{AugmentTabMenu::kSheet, "pack_" + std::to_string(pack.ValueKind)};
+    host.SetContent(definition, false, nullptr, std::string(), nullptr, LocalizedText::Get(kPackBodyKey));
+    if (RowOne)
+        SetPriceRow(*RowOne, pack.CurrencyKind, 1, pack.PriceOne);
+    if (RowAll)
+        SetPriceRow(*RowAll, pack.CurrencyKind, pack.Units, pack.PriceAll);
+    ShowRows(true);
+    Log("Purchase dialog: the pack of character value kind " + std::to_string(pack.ValueKind) + ", 1 for " + MenuHelper::FormatNumber(pack.PriceOne) + ", " +
+        std::to_string(pack.Units) + " for " + MenuHelper::FormatNumber(pack.PriceAll) + " of currency kind " + std::to_string(pack.CurrencyKind));
+}
+
+OfferPurchaseMenu::BuyResult OfferPurchaseMenu::BuyPackNow(Player& player, const CharacterValuePack& pack, int32_t units, double price, double& missing)
+{
+    missing = 0;
+    const bool hasHero = player.activeCharacterIndex >= 0 && static_cast<size_t>(player.activeCharacterIndex) < player.characters.size();
+    Character* hero = hasHero ? player.get_ActiveCharacter() : nullptr;
+    if (!hero || units < 1 || !std::isfinite(price) || price < 0)
+        return BuyResult::NoProduct;
+    // Tested against the currency it is paid in: paying another would stop at 0 and grant for less.
+    const CurrencyKind kind = static_cast<CurrencyKind>(pack.CurrencyKind);
+    const double held = player.GetCurrency(kind);
+    if (!(held >= price))
+    {
+        missing = std::ceil(price - (std::isfinite(held) ? std::max(held, 0.0) : 0.0));
+        return BuyResult::NotAffordable;
+    }
+    CharacterOps::AddValue(hero, pack.ValueKind, units);
+    CurrencyOps::Add(&player, kind, 0, "pack", CurrencyContext{}, -price);
+    SaveOps::Save(&player);
+    return BuyResult::Bought;
+}
+
+void OfferPurchaseMenu::BuyOne()
+{
+    if (m_Pack)
+        BuyPack(1, m_Pack->PriceOne);
+}
+
+void OfferPurchaseMenu::BuyAll()
+{
+    if (m_Pack)
+        BuyPack(m_Pack->Units, m_Pack->PriceAll);
+}
+
+void OfferPurchaseMenu::BuyPack(int32_t units, double price)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    if (!manager || manager->get_IsBusy() || !player || !m_Pack)
+        return;
+    const OrvanEngine::Ref<CharacterValuePack> pack = m_Pack;
+    double missing = 0;
+    const BuyResult result = BuyPackNow(*player, *pack, units, price, missing);
+    if (result == BuyResult::NotAffordable)
+    {
+        Log("Purchase dialog: the pack of " + std::to_string(units) + " needs " + MenuHelper::FormatNumber(missing) + " more of currency kind " +
+            std::to_string(pack->CurrencyKind) + "; the top-up opens and nothing is paid");
+        ShowMissingCurrency(missing);
+        return;
+    }
+    if (result != BuyResult::Bought)
+        return;
+    ScreenSounds::PlayById(kBuySound);
+    Log("Purchase dialog: the pack of " + std::to_string(units) + " bought for " + MenuHelper::FormatNumber(price) + "; " +
+        MenuHelper::FormatNumber(player->GetCurrency(static_cast<CurrencyKind>(pack->CurrencyKind))) + " of currency kind " +
+        std::to_string(pack->CurrencyKind) + " left, character value kind " + std::to_string(pack->ValueKind) + " " +
+        std::to_string(CharacterOps::GetValue(*player->get_ActiveCharacter(), pack->ValueKind)));
+    if (pack->OnPurchased)
+        pack->OnPurchased();
+    manager->CloseMenu(true);
+}
+
+void OfferPurchaseMenu::ShowMissingCurrency(double missing)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        return;
+    auto content = OrvanEngine::New<TopUpSuggestionMenu::InputParameters>();
+    content->RequiredAmount = missing;
+    auto window = OrvanEngine::New<ContentPopupMenu::InputParameters>();
+    window->Kind = kTopUpPlacement;
+    const OrvanEngine::Ref<OfferPurchaseMenu> self = OrvanEngine::RefTo(this);
+    window->OnBack = [self] { self->Reopen(); };
+    window->MenuContentParams = content;
+    manager->OpenMenu(10, TopUpSuggestionMenu::kMenuId, window, true, true);
+}
 
 void OfferPurchaseMenu::Bind(bool on)
 {

@@ -123,10 +123,22 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Counter3", &AugmentTabMenu::Counter3)
         .Field("HeaderAction", &AugmentTabMenu::HeaderAction)
         .Field("HeaderActionLabel", &AugmentTabMenu::HeaderActionLabel)
+        .Field("QuickStart", &AugmentTabMenu::QuickStart)
+        .Field("QuickStartLabel", &AugmentTabMenu::QuickStartLabel)
         .Field("EventTitle", &AugmentTabMenu::EventTitle)
         .Field("EventCountdown", &AugmentTabMenu::EventCountdown)
         .Field("ModeToggle", &AugmentTabMenu::ModeToggle);
-    img.Class<OfferPurchaseMenu>("Game", "OfferPurchaseMenu").Base<MenuBase>();
+    img.Class<CharacterValuePack>("Game", "CharacterValuePack");
+    img.Class<OfferPriceRowView>("Game", "OfferPriceRowView")
+        .Base<MonoBehaviour>()
+        .Field("Button", &OfferPriceRowView::Button)
+        .Field("Currency", &OfferPriceRowView::Currency)
+        .Field("Price", &OfferPriceRowView::Price)
+        .Field("Count", &OfferPriceRowView::Count);
+    img.Class<OfferPurchaseMenu>("Game", "OfferPurchaseMenu")
+        .Base<MenuBase>()
+        .Field("RowOne", &OfferPurchaseMenu::RowOne)
+        .Field("RowAll", &OfferPurchaseMenu::RowAll);
     img.Class<ShopOffer>("Game", "ShopOffer");
     img.Class<BundleOfferMenu::InputParameters>("Game", "BundleOfferParameters");
     img.Class<BundleOfferMenu>("Game", "BundleOfferMenu")

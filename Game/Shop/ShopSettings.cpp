@@ -36,7 +36,10 @@ std::string ShopSettings::Problem() const
     for (const OfferPriceRow& row : offers.priceTable)
         values.priceTable.push_back({row.key, row.price, row.maximum, row.base});
     // The keys are checked where the data is built, against the balance's deal pool.
-    return ShopSettingsRules::OfferProblem(values, nullptr);
+    const std::string offerProblem = ShopSettingsRules::OfferProblem(values, nullptr);
+    if (!offerProblem.empty())
+        return offerProblem;
+    return ShopSettingsRules::QuickStartProblem(quickStart.priceOne, quickStart.priceAll, quickStart.units);
 }
 
 ShopSettings ShopSettings::FromText(std::string_view text, const std::string& source)

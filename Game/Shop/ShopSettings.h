@@ -69,6 +69,19 @@ struct OfferBalance
     }
 };
 
+// The quick-start pack the augment tab screen offers: units of character value
+// kind 4 for gems (currency kind 2), one at a time or several at once.
+struct QuickStartPack
+{
+    double priceOne = 20;
+    double priceAll = 90;
+    int32_t units = 5;
+    static void Describe(JsonFields<QuickStartPack>& f)
+    {
+        f("priceOne", &QuickStartPack::priceOne)("priceAll", &QuickStartPack::priceAll)("units", &QuickStartPack::units);
+    }
+};
+
 struct ShopSettings
 {
     static constexpr const char* kResourcePath = "Config/ShopSettings";
@@ -79,11 +92,13 @@ struct ShopSettings
     std::vector<int32_t> milestoneStarts;     // kinds 1, 2 and 3
     std::vector<int32_t> milestoneIntervals;  // kinds 1, 2 and 3
     OfferBalance offers;
+    QuickStartPack quickStart;
 
     static void Describe(JsonFields<ShopSettings>& f)
     {
         f("shopEnabled", &ShopSettings::shopEnabled)("restartUnlockFloor", &ShopSettings::restartUnlockFloor)("milestoneTable", &ShopSettings::milestoneTable)(
-            "milestoneStarts", &ShopSettings::milestoneStarts)("milestoneIntervals", &ShopSettings::milestoneIntervals)("offers", &ShopSettings::offers);
+            "milestoneStarts", &ShopSettings::milestoneStarts)("milestoneIntervals", &ShopSettings::milestoneIntervals)("offers", &ShopSettings::offers)(
+            "quickStart", &ShopSettings::quickStart);
     }
 
     // The first problem, naming the field; empty when the settings are usable.

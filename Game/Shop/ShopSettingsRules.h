@@ -96,4 +96,15 @@ inline std::string OfferProblem(const OfferValues& v, const std::function<bool(c
     }
     return {};
 }
+// The quick-start pack: finite prices from 0 to 1000000000 and 1 to 1000 units in the all-units offer.
+inline std::string QuickStartProblem(double priceOne, double priceAll, int64_t units)
+{
+    if (!std::isfinite(priceOne) || priceOne < 0 || priceOne > 1e9)
+        return "quickStart.priceOne: a finite price from 0 to 1000000000";
+    if (!std::isfinite(priceAll) || priceAll < 0 || priceAll > 1e9)
+        return "quickStart.priceAll: a finite price from 0 to 1000000000";
+    if (units < 1 || units > 1000)
+        return "quickStart.units: from 1 to 1000, not " + std::to_string(units);
+    return {};
+}
 } // namespace Game::ShopSettingsRules

@@ -716,6 +716,32 @@ bool CheckShopSettings(const std::string& bytes, std::string& reason, const std:
     reason = Game::ShopSettingsRules::Problem(table, starts, intervals, unlock);
     if (!reason.empty())
         return false;
+    if (const auto q = doc.FindMember("quickStart"); q != doc.MemberEnd())
+    {
+        if (!q->value.IsObject())
+        {
+            reason = "quickStart is " + ValueText(q->value) + ", not an object";
+            return false;
+        }
+        double prices[2] = {20, 90};
+        const char* priceFields[2] = {"priceOne", "priceAll"};
+        for (size_t j = 0; j < 2; ++j)
+            if (const auto m = q->value.FindMember(priceFields[j]); m != q->value.MemberEnd())
+            {
+                if (!m->value.IsNumber())
+                {
+                    reason = std::string("quickStart.") + priceFields[j] + " is " + ValueText(m->value) + ", not a number";
+                    return false;
+                }
+                prices[j] = m->value.GetDouble();
+            }
+        int64_t units = 5;
+        if (const auto m = q->value.FindMember("units"); m != q->value.MemberEnd() && !integer(m->value, "quickStart.units", units))
+            return false;
+        reason = Game::ShopSettingsRules::QuickStartProblem(prices[0], prices[1], units);
+        if (!reason.empty())
+            return false;
+    }
     return CheckShopOffers(doc, resourcesRoot, reason);
 }
 } // namespace

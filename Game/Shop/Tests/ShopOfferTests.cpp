@@ -15,7 +15,9 @@
 #include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Rewards/Reward.h"
@@ -273,6 +275,58 @@ TEST_F(ShopOfferWorld, TheDialogCountsOnlyACompletedPurchaseOfTheLastUnit)
     OfferPurchaseMenu::BuyOfferUnit(*offer);
     EXPECT_EQ(*player().offerPurchaseCounts.TryGet("gems.offer1"), 2);
     EXPECT_EQ(player().GetCurrency(kOfferGems), 10);
+}
+
+TEST_F(ShopOfferWorld, APackPaysItsOwnCurrencyForItsUnitsOrNamesWhatIsMissing)
+{
+    CharacterValuePack pack;
+    pack.CurrencyKind = 2;
+    pack.ValueKind = 4;
+    double missing = -1;
+    // No active hero: nothing to add to.
+    player().SetCurrency(kOfferGems, 100);
+    EXPECT_EQ(OfferPurchaseMenu::BuyPackNow(player(), pack, 1, 20, missing), OfferPurchaseMenu::BuyResult::NoProduct);
+    player().characters.push_back(std::make_shared<Character>());
+    player().activeCharacterIndex = 0;
+    Character& hero = *player().get_ActiveCharacter();
+    struct Case
+    {
+        const char* name;
+        double gems;
+        int32_t units;
+        double price;
+        OfferPurchaseMenu::BuyResult result;
+        double missing, gemsAfter;
+        int32_t valueAfter;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"short: 60 missing, nothing paid", 30, 5, 90, OfferPurchaseMenu::BuyResult::NotAffordable, 60, 30, 0},
+        {"2.5 short rounds up to 3", 17.5, 1, 20, OfferPurchaseMenu::BuyResult::NotAffordable, 3, 17.5, 0},
+        {"gems that are not a number never pay", nan, 1, 20, OfferPurchaseMenu::BuyResult::NotAffordable, 20, nan, 0},
+        {"a price that is not a number buys nothing", 100, 1, nan, OfferPurchaseMenu::BuyResult::NoProduct, 0, 100, 0},
+        {"no units buy nothing", 100, 0, 20, OfferPurchaseMenu::BuyResult::NoProduct, 0, 100, 0},
+        {"exactly the price: one unit", 20, 1, 20, OfferPurchaseMenu::BuyResult::Bought, 0, 0, 1},
+        {"five units for 90 of 95", 95, 5, 90, OfferPurchaseMenu::BuyResult::Bought, 0, 5, 6},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t writes = files->writes;
+        player().SetCurrency(kOfferGems, c.gems);
+        EXPECT_EQ(OfferPurchaseMenu::BuyPackNow(player(), pack, c.units, c.price, missing), c.result) << c.name;
+        EXPECT_EQ(missing, c.missing) << c.name;
+        const double gems = player().GetCurrency(kOfferGems);
+        EXPECT_TRUE(gems == c.gemsAfter || (std::isnan(gems) && std::isnan(c.gemsAfter))) << c.name << ": " << gems;
+        EXPECT_EQ(CharacterOps::GetValue(hero, 4), c.valueAfter) << c.name;
+        EXPECT_EQ(files->writes - writes, c.result == OfferPurchaseMenu::BuyResult::Bought ? 1 : 0) << c.name << ": saved once, and only when bought";
+    }
+    // Paid in another currency: tested against that one, not gems.
+    pack.CurrencyKind = 4;
+    player().SetCurrency(kOfferGems, 500);
+    player().SetCurrency(static_cast<CurrencyKind>(4), 10);
+    EXPECT_EQ(OfferPurchaseMenu::BuyPackNow(player(), pack, 1, 20, missing), OfferPurchaseMenu::BuyResult::NotAffordable);
+    EXPECT_EQ(missing, 10);
+    EXPECT_EQ(player().GetCurrency(static_cast<CurrencyKind>(4)), 10);
 }
 
 TEST_F(ShopOfferWorld, TheNewRecordFieldsReadAsEmptyFromAnOlderSaveAndRoundTrip)

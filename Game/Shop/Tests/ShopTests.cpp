@@ -281,7 +281,11 @@ TEST_F(ShopSettingsWorld, TheSettingsRefuseWhatTheShopCannotUseNamingTheField)
                           Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2], "milestoneIntervals": [1, 1, 1]})", "milestoneStarts:"},
                           Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, -2, 3], "milestoneIntervals": [1, 1, 1]})", "milestoneStarts[1]"},
                           Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "restartUnlockFloor": 0})",
-                               "restartUnlockFloor"}})
+                               "restartUnlockFloor"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "quickStart": {"priceOne": -1}})",
+                               "quickStart.priceOne"},
+                          Case{R"({"milestoneTable": [{"floor": 2, "value": 1}], "milestoneStarts": [1, 2, 3], "milestoneIntervals": [1, 1, 1], "quickStart": {"units": 0}})",
+                               "quickStart.units"}})
     {
         ShopSettings s = JsonRead<ShopSettings>(c.text);
         EXPECT_EQ(s.Problem().rfind(c.field, 0), 0u) << c.text << " -> " << s.Problem();

@@ -126,6 +126,8 @@ refused "an offer price for a key no slot offers" Config/ShopSettings.json 'd = 
   "offers.priceTable[0].key: \"chest.wood\" is no slot offer's key"
 refused "a slot that sells nothing" Config/ShopSettings.json 'd = json.loads(text); d["offers"]["secondSlotLimit"] = 0; text = json.dumps(d)' \
   "offers.secondSlotLimit: from 1 to 1000, not 0"
+refused "a quick-start pack of no units" Config/ShopSettings.json 'd = json.loads(text); d["quickStart"]["units"] = 0; text = json.dumps(d)' \
+  "quickStart.units: from 1 to 1000, not 0"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
 refused "a title key in no table" Menus/Content48.prefab.json 'text = text.replace("menu.content.48", "menu.content.480")' \
