@@ -53,6 +53,9 @@ void DebugKeyShortcuts::Step(IDebugKeys& keys, float unscaledDeltaTime)
         {
             m_LastCount = value;
             Log(std::string(kLogPrefix) + "count " + std::to_string(value));
+            // The banner shows what the count would pay here; nothing is paid.
+            if (const OrvanEngine::Ref<HudController> hud = DebugKeysHud())
+                hud->ShowCountBanner(value, hud->CountReward(value), false);
             break;
         }
     if (keys.Pressed('z'))

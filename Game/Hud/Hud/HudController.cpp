@@ -29,6 +29,7 @@
 #include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Floors/KillRewards.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -144,6 +145,7 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
     const OrvanEngine::Ref<OrvanEngine::Canvas> canvas = GetComponent<OrvanEngine::Canvas>();
     const OrvanEngine::Ref<OrvanEngine::Camera> canvasCamera =
         canvas && canvas->get_renderMode() != OrvanEngine::RenderMode::ScreenSpaceOverlay ? uiCamera : OrvanEngine::Ref<OrvanEngine::Camera>();
+    m_CanvasCamera = canvasCamera;
     Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
     if (!IconLayer && loader && ResourceUtil::Exists(kIconsPrefabPath))
         if (const OrvanEngine::Ref<OrvanEngine::GameObject> icons = loader->Instantiate(kIconsPrefabPath))
@@ -748,6 +750,32 @@ void HudController::OnCharacterHealed(Character* character, double amount, bool 
         ShowCombatText("+" + FormatCounter(std::ceil(amount)), OrvanEngine::Color(0.35f, 0.9f, 0.4f, 1.0f), kCriticalTextSize, at->get_position() + kCombatTextOffset);
 }
 
+void HudController::OnCountRewarded(Player*, int32_t count, double amount) { ShowCountBanner(count, amount, true); }
+
+double HudController::CountReward(int32_t count) const
+{
+    Player* player = HudPlayer();
+    const FloorState* floor = HudCurrentFloor();
+    const std::shared_ptr<IKillRewardFacts>& facts = IKillRewardFacts::Current();
+    if (!player || !floor || !facts)
+        return 0.0;
+    const double amount = facts->GetPayment(*player, count, floor->floorNumber);
+    return std::isfinite(amount) ? amount : 0.0;
+}
+
+void HudController::ShowCountBanner(int32_t count, double amount, bool payFromBanner)
+{
+    if (!Counts || !m_Shown)
+        return;
+    Counts->ShowCount(count, amount);
+    if (!payFromBanner || !(amount > 0.0) || !std::isfinite(amount) || !(m_CoinsToLaunch > 0.0))
+        return;
+    const double taken = std::min(amount, m_CoinsToLaunch);
+    m_CoinsToLaunch -= taken;
+    const OrvanEngine::Vector2 from = OrvanEngine::RectTransformUtility::WorldToScreenPoint(m_CanvasCamera, Counts->get_transform()->get_position());
+    FlyGain(static_cast<int32_t>(CurrencyKind::Coins), taken, from);
+}
+
 void HudController::OnAbilitiesChanged(Character* character)
 {
     if (character && character == HudActiveHero())
@@ -803,6 +831,7 @@ void HudController::OnEnable()
     events->add_DamageDealt(GameEvent016Handler::Bind<&HudController::OnHit>(self));
     events->add_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
     events->add_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
+    events->add_MultiHitBonusGranted(GameEvent058Handler::Bind<&HudController::OnCountRewarded>(self));
     m_Subscribed = true;
 }
 
@@ -824,6 +853,7 @@ void HudController::OnDisable()
     events->remove_DamageDealt(GameEvent016Handler::Bind<&HudController::OnHit>(self));
     events->remove_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
     events->remove_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
+    events->remove_MultiHitBonusGranted(GameEvent058Handler::Bind<&HudController::OnCountRewarded>(self));
     m_Subscribed = false;
 }
 
@@ -875,6 +905,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
     RegisterFlyingIconClasses(img);
     RegisterProgressPanelClasses(img);
+    RegisterCountBannerClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()
@@ -894,6 +925,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SecondIconLayer", &HudController::SecondIconLayer)
         .Field("Counters", &HudController::Counters)
         .Field("Progress", &HudController::Progress)
+        .Field("CountBanner", &HudController::Counts)
         .Method("OnEnable", &HudController::OnEnable)
         .Method("OnDisable", &HudController::OnDisable)
         .Method("OnDestroy", &HudController::OnDestroy)

@@ -11,6 +11,7 @@
 
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Hud/Hud/CountBanner.h"
 #include "Game/Hud/Hud/FlyingIcons.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudPopupText.h"
@@ -104,6 +105,8 @@ public:
     OrvanEngine::Ref<HudElementDirectory> Counters;
     // Where the player stands on the floor: the kills left before its named character.
     OrvanEngine::Ref<HudProgressPanel> Progress;
+    // The banner of a count reached in the fight (the prefab's "CountBanner").
+    OrvanEngine::Ref<CountBanner> Counts;
     static constexpr const char* kCoinSprite = "coin";
 
     // The HUD of the run (none before the set-up made it).
@@ -167,6 +170,13 @@ public:
                HitSource);
     void OnCharacterHealed(Character* character, double amount, bool quiet);
     void OnAbilitiesChanged(Character* character);
+    // A count's reward was paid: the banner shows the count and the reward's coins leave from it.
+    void OnCountRewarded(Player* player, int32_t count, double amount);
+    // The banner shows a count with its amount (nothing while the HUD is hidden). `payFromBanner`: the
+    // amount's coins, paid just before and waiting for their flight, leave from the banner, not the kill.
+    void ShowCountBanner(int32_t count, double amount, bool payFromBanner);
+    // What a count pays on the current floor (0 without a player or a floor).
+    double CountReward(int32_t count) const;
     // A reward popup closed: the bar is emptied and built again for the active hero.
     void OnRewardPopupFinished();
 
@@ -212,6 +222,7 @@ private:
     uint32_t m_WatchedSerial = 0;
     bool m_FlewThisFloor = false;
     ServiceAbilityQueries m_Queries;
+    OrvanEngine::Ref<OrvanEngine::Camera> m_CanvasCamera;
 };
 
 // The set-up's HUD entry: the HUD prefab, or a bare HUD where the data has none.

@@ -10,6 +10,7 @@
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
@@ -445,6 +446,57 @@ TEST_F(HudCoinWorld, ThePanelsOtherCountersShowTheModelAtOncePunchedOnAGainAndLo
     EXPECT_NE(lines[1].find("HUD: currency panel: Gems reads 35, at frame "), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("Gems reads 30, "), std::string::npos) << lines[2];
     EXPECT_NE(lines[4].find("Gems reads 40, "), std::string::npos) << lines[4];
+}
+
+TEST_F(HudCoinWorld, ACountsRewardShowsOnTheBannerAndItsCoinsLeaveFromTheBannerNotFromTheKill)
+{
+    model->currentFloor = std::make_shared<FloorState>();
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+    model->currentFloor->floorNumber = 1;
+    model->player->characters.push_back(std::make_shared<Character>());
+    hud->Update();
+    ASSERT_TRUE(hud->get_IsShown());
+    const Ref<OrvanEngine::GameObject> bannerObject = OrvanEngine::New<OrvanEngine::GameObject>("CountBanner");
+    bannerObject->get_transform()->SetParent(hud->get_transform(), false);
+    bannerObject->get_transform()->set_position(OrvanEngine::Vector3(640, 400, 0));
+    const Ref<Hud::CountBanner> banner = bannerObject->AddComponent<Hud::CountBanner>();
+    const Ref<OrvanEngine::GameObject> amountObject = OrvanEngine::New<OrvanEngine::GameObject>("Amount");
+    amountObject->get_transform()->SetParent(bannerObject->get_transform(), false);
+    banner->Amount = amountObject->AddComponent<OrvanEngine::UI::Text>();
+    banner->Awake();
+    hud->Counts = banner;
+    // The count's payment (event 37, meant to fly), then the count's event.
+    model->player->SetCurrency(CurrencyKind::Coins, 130);
+    hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 30, true, "payment", {}, 30);
+    hud->OnCountRewarded(model->player.get(), 4, 30);
+    EXPECT_EQ(banner->get_Count(), 4);
+    EXPECT_EQ(banner->Amount->get_text()->ToUTF8(), "30");
+    ASSERT_EQ(layer->get_Flights().size(), 1u);
+    const auto flight = layer->get_Flights().back();
+    EXPECT_NEAR(flight->entries[0].start.x, 640.0f, 1e-3f);
+    EXPECT_NEAR(flight->entries[0].start.y, 400.0f, 1e-3f);
+    EXPECT_NEAR(layer->get_PendingAmount(), 30.0, 1e-9);
+    hud->LateUpdate();
+    EXPECT_EQ(layer->get_Flights().size(), 1u) << "the payment flies once";
+    // A show by the developer keys pays nothing and leaves a kill's coins to leave from the kill.
+    model->player->SetCurrency(CurrencyKind::Coins, 142);
+    hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 12, true, "kill", {}, 12);
+    hud->ShowCountBanner(5, 99, false);
+    EXPECT_EQ(banner->get_Count(), 5);
+    EXPECT_EQ(layer->get_Flights().size(), 1u);
+    hud->LateUpdate();
+    ASSERT_EQ(layer->get_Flights().size(), 2u);
+    EXPECT_NEAR(layer->get_PendingAmount(), 42.0, 1e-9);
+    layer->Advance(5.0f);
+    EXPECT_EQ(counter->get_Text(), "142");
+    // A hidden HUD shows no banner.
+    hud->OnGameFloorExited(nullptr);
+    banner->Step(5.0f, 5.0f);
+    banner->Step(5.0f, 5.0f);
+    banner->Step(5.0f, 5.0f);
+    ASSERT_FALSE(banner->get_IsAnimating());
+    hud->OnCountRewarded(model->player.get(), 6, 10);
+    EXPECT_FALSE(banner->get_IsAnimating());
 }
 } // namespace
 } // namespace Game::test

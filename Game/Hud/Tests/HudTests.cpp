@@ -171,9 +171,9 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
     const auto counts = [&] {
         GameEventChains& c = hub->Chains();
         return std::vector<int32_t>{c.CurrencyChanged.Count(), c.CharacterDied.Count(), c.FloorEntered.Count(), c.FloorExited.Count(),
-                                    c.CharacterHealed.Count(), c.CharacterAbilitiesChanged.Count(), c.DamageDealt.Count()};
+                                    c.CharacterHealed.Count(), c.CharacterAbilitiesChanged.Count(), c.DamageDealt.Count(), c.MultiHitBonusGranted.Count()};
     };
-    const std::vector<int32_t> none(7, 0), one(7, 1);
+    const std::vector<int32_t> none(8, 0), one(8, 1);
     hud->OnEnable();
     EXPECT_EQ(counts(), one);
     hud->OnDisable();
