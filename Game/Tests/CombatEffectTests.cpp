@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/KeyedObjectPool.h"
 #include "Game/Tests/CombatTestWorld.h"
+#include "ScriptApi/Resources.h"
 
 namespace Game::test
 {
@@ -231,6 +232,36 @@ struct AreaEffectTest : CombatWorld
         return e;
     }
 };
+
+TEST_F(AreaEffectTest, TheFactoryMakesKindsOneToFourAndRefusesAnyOtherWithoutLeavingItsObject)
+{
+    AreaEffectFactory factory(12);
+    ScriptLogCapture log;
+    const int32_t before = OrvanEngine::Resources::FindObjectsOfTypeAll(OrvanEngine::TypeOf<OrvanEngine::GameObject>()).Length();
+    const struct
+    {
+        int32_t kind;
+        bool made;
+    } cases[] = {{1, true}, {2, true}, {5, false}, {4, true}, {0, false}, {-3, false}};
+    std::vector<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>> made;
+    for (const auto& c : cases)
+    {
+        const OrvanEngine::Ref<OrvanEngine::MonoBehaviour> item = factory.Create(c.kind);
+        EXPECT_EQ(static_cast<bool>(item), c.made) << c.kind;
+        if (item)
+        {
+            EXPECT_FALSE(item->get_gameObject()->get_activeSelf()) << c.kind;
+            made.push_back(item);
+        }
+    }
+    EXPECT_EQ(factory.get_Made(), 6) << "a refused kind is counted";
+    EXPECT_EQ(made[2]->get_gameObject()->get_name()->ToUTF8(), "AreaEffect 4 3");
+    EXPECT_EQ(MessagesWith(log, AreaEffectFactory::kNoKindError).size(), 3u);
+    EXPECT_EQ(MessagesWith(log, std::string(AreaEffectFactory::kNoKindError) + "5").size(), 1u);
+    EXPECT_EQ(OrvanEngine::Resources::FindObjectsOfTypeAll(OrvanEngine::TypeOf<OrvanEngine::GameObject>()).Length(), before + 3) << "no object is left of a refused kind";
+    for (const auto& item : made)
+        factory.Destroy(item);
+}
 
 TEST_F(AreaEffectTest, AnEffectCountsDownWithTheTimeScaleAndGoesBackToItsPoolOnceWithBothEvents)
 {

@@ -528,7 +528,7 @@ namespace Game::test
 {
 namespace
 {
-using OrvanEngine::Color;
+using EngineColor = OrvanEngine::Color;
 
 TEST(TextureRescale, RowsAreSlicedOnePerProcessorAndTheLastTakesTheRemainder)
 {
@@ -551,18 +551,18 @@ TEST(TextureRescale, RowsAreSlicedOnePerProcessorAndTheLastTakesTheRemainder)
 
 TEST(TextureRescale, PointSamplingOf100To35TakesTheTruncatedColumnAndRowOnAnyNumberOfThreads)
 {
-    std::vector<Color> source(100 * 100);
+    std::vector<EngineColor> source(100 * 100);
     for (int32_t y = 0; y < 100; ++y)
         for (int32_t x = 0; x < 100; ++x)
-            source[static_cast<size_t>(y * 100 + x)] = Color(static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f);
+            source[static_cast<size_t>(y * 100 + x)] = EngineColor(static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f);
     for (int32_t processors : {1, 4})
     {
-        const std::vector<Color> target = TextureRescaler::Scale(source, 100, 100, 35, 35, false, processors);
+        const std::vector<EngineColor> target = TextureRescaler::Scale(source, 100, 100, 35, 35, false, processors);
         ASSERT_EQ(target.size(), 35u * 35u);
         for (int32_t y = 0; y < 35; ++y)
             for (int32_t x = 0; x < 35; ++x)
             {
-                const Color& c = target[static_cast<size_t>(y * 35 + x)];
+                const EngineColor& c = target[static_cast<size_t>(y * 35 + x)];
                 ASSERT_EQ(c.r, std::trunc(x * (100.0f / 35.0f))) << x << "," << y << " on " << processors;
                 ASSERT_EQ(c.g, std::trunc(y * (100.0f / 35.0f))) << x << "," << y << " on " << processors;
             }
@@ -572,8 +572,8 @@ TEST(TextureRescale, PointSamplingOf100To35TakesTheTruncatedColumnAndRowOnAnyNum
 TEST(TextureRescale, BilinearSamplingBlendsItsNeighboursAndAOnePixelSourceReadsNothingPastItsEnd)
 {
     // Two pixels in one row widened to four: x ratio 1 / (4 / 1), the row below is the row itself.
-    const std::vector<Color> row = {Color(0, 0, 0, 1), Color(1, 0.5f, 0, 1)};
-    const std::vector<Color> wide = TextureRescaler::Scale(row, 2, 1, 4, 2, true, 2);
+    const std::vector<EngineColor> row = {EngineColor(0, 0, 0, 1), EngineColor(1, 0.5f, 0, 1)};
+    const std::vector<EngineColor> wide = TextureRescaler::Scale(row, 2, 1, 4, 2, true, 2);
     const float expected[] = {0.0f, 0.25f, 0.5f, 0.75f};
     for (int32_t y = 0; y < 2; ++y)
         for (int32_t x = 0; x < 4; ++x)
@@ -582,8 +582,8 @@ TEST(TextureRescale, BilinearSamplingBlendsItsNeighboursAndAOnePixelSourceReadsN
             EXPECT_FLOAT_EQ(wide[static_cast<size_t>(y * 4 + x)].g, expected[x] / 2) << x << "," << y;
         }
     // One column: its own pixel stands in for the missing right neighbour.
-    const std::vector<Color> column = {Color(0.2f, 0, 0, 1), Color(0.6f, 0, 0, 1)};
-    const std::vector<Color> tall = TextureRescaler::Scale(column, 1, 2, 3, 2, true, 1);
+    const std::vector<EngineColor> column = {EngineColor(0.2f, 0, 0, 1), EngineColor(0.6f, 0, 0, 1)};
+    const std::vector<EngineColor> tall = TextureRescaler::Scale(column, 1, 2, 3, 2, true, 1);
     EXPECT_FLOAT_EQ(tall[0].r, 0.2f);
     EXPECT_FLOAT_EQ(tall[2].r, 0.2f);
     EXPECT_FLOAT_EQ(tall[3].r, 0.4f);   // half way down: y ratio 1 / (2 / 1)
@@ -591,7 +591,7 @@ TEST(TextureRescale, BilinearSamplingBlendsItsNeighboursAndAOnePixelSourceReadsN
 
 TEST(TextureRescale, ASizeNotAboveZeroIsRefusedBeforeAnythingIsRead)
 {
-    const std::vector<Color> source(4, Color(1, 1, 1, 1));
+    const std::vector<EngineColor> source(4, EngineColor(1, 1, 1, 1));
     const int32_t sizes[][4] = {{2, 2, 0, 2}, {2, 2, 2, 0}, {0, 2, 2, 2}, {2, 0, 2, 2}, {2, 2, -3, 2}};
     for (const auto& s : sizes)
         for (bool bilinear : {false, true})

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Combat/CombatOps.h"
@@ -97,6 +98,13 @@ void PulseAreaEffect::OnTick(float effectTime)
 OrvanEngine::Ref<OrvanEngine::MonoBehaviour> AreaEffectFactory::Create(const int32_t& kind)
 {
     auto go = OrvanEngine::New<OrvanEngine::GameObject>("AreaEffect " + std::to_string(kind) + " " + std::to_string(m_Made++));
+    if (kind < 1 || kind > 4)
+    {
+        LogError(std::string(kNoKindError) + std::to_string(kind));
+        // Counted, but not kept: an object no pool holds would stay in the scene for the whole run.
+        OrvanEngine::Object::DestroyImmediate(go);
+        return nullptr;
+    }
     OrvanEngine::Object::DontDestroyOnLoad(go);
     go->set_layer(m_Layer);
     go->SetActive(false);

@@ -100,7 +100,9 @@ public:
 class AreaEffectFactory final : public IKeyedObjectFactory<OrvanEngine::Ref<OrvanEngine::MonoBehaviour>, int32_t>
 {
 public:
+    static constexpr const char* kNoKindError = "Area effects: no effect of kind ";
     explicit AreaEffectFactory(int32_t layer) : m_Layer(layer) {}
+    // Kinds 1 to 4; any other is refused (an error, none returned) and still counted.
     OrvanEngine::Ref<OrvanEngine::MonoBehaviour> Create(const int32_t& kind) override;
     void ReleaseResources() override {}
     void Recycle(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>& item) override;
@@ -109,6 +111,9 @@ public:
 private:
     int32_t m_Layer;
     int32_t m_Made = 0;
+
+public:
+    int32_t get_Made() const { return m_Made; }
 };
 
 // ---- A behaviour hosting one state object ---------------------------------------------
