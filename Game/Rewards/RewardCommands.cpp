@@ -8,6 +8,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/ClaimAllStrategy.h"
 #include "Game/Rewards/CurrencyGrantContents.h"
+#include "Game/Rewards/RewardOpeningMenu.h"
 #include "ScriptApi/System.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Base/Text.h"
@@ -39,6 +40,11 @@ ClaimRewardsCommand::ClaimRewardsCommand(const std::vector<std::string>& words)
         m_Gift = words[1];
         return;
     }
+    if (words.size() == 1 && words[0] == "reel")
+    {
+        m_Reel = true;
+        return;
+    }
     if (words.size() != 1 || (words[0] != "all" && words[0] != "chests"))
         ThrowArgument(kUsage);
     m_Chests = words[0] == "chests";
@@ -56,6 +62,19 @@ OrvanEngine::Enumerator ClaimRewardsCommand::Run()
             }
             manager->OpenMenu(kGiftHost, IdRewardContent::kMenuId, OrvanEngine::String::New(gift));
         }(m_Gift);
+    if (m_Reel)
+        return []() -> OrvanEngine::Enumerator {
+            const std::shared_ptr<Player> player = OperationModelPlayer();
+            const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+            if (!player || !manager || player->rewards.empty())
+            {
+                LogWarning(std::string("Claims: ") + (player && manager ? "nothing pending to open" : "no player or no menus"));
+                co_return;
+            }
+            OrvanEngine::Ref<RewardOpeningMenu::Input> box = OrvanEngine::New<RewardOpeningMenu::Input>();
+            box->OfferedReward = player->rewards.back();
+            manager->OpenMenu(RewardOpeningMenu::kMenuId, 0, box);
+        }();
     return [](bool chests) -> OrvanEngine::Enumerator {
         const std::shared_ptr<Player> player = OperationModelPlayer();
         if (!player)

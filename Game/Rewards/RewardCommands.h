@@ -4,6 +4,7 @@
 // ("Rewards: the player holds C coins, G gems, K keys, S souls and P pending").
 // "claim all|chests": the claim-all of every pending reward or of the chests.
 // "claim gift ID": the gift of an identifier offered in window 9 (content 7).
+// "claim reel": the newest pending reward opened on window 18's reel.
 #include <vector>
 #include <string>
 
@@ -22,13 +23,14 @@ public:
 class ClaimRewardsCommand final : public IGameOperation
 {
 public:
-    static constexpr const char* kUsage = "usage: claim all|chests|gift ID";
+    static constexpr const char* kUsage = "usage: claim all|chests|reel|gift ID";
     static constexpr int32_t kGiftHost = 9;
     explicit ClaimRewardsCommand(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
 
 private:
     bool m_Chests = false;
+    bool m_Reel = false;
     std::string m_Gift;
 };
 

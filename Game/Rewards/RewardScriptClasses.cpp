@@ -6,6 +6,7 @@
 #include "Game/Rewards/HudBadge.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Rewards/RewardClaimPopup.h"
+#include "Game/Rewards/RewardOpeningMenu.h"
 #include "Game/Rewards/RewardPopup.h"
 #include "Game/Rewards/RewardCell.h"
 #include "ScriptApi/System.h"
@@ -95,6 +96,25 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("AmountLabel", &IdRewardContent::AmountLabel)
         .Field("ClaimControl", &IdRewardContent::ClaimControl)
         .Method("OnClaimPressed", &IdRewardContent::OnClaimPressed);
+    img.Class<RewardOpeningMenu::Input>("Game", "RewardOpeningInput");
+    img.Class<RewardOpeningMenu>("Game", "RewardOpeningMenu")
+        .Base<CanvasMenuBase>()
+        .Field("Backdrop", &RewardOpeningMenu::Backdrop)
+        .Field("TitlePart", &RewardOpeningMenu::TitlePart)
+        .Field("SecondPart", &RewardOpeningMenu::SecondPart)
+        .Field("Hint", &RewardOpeningMenu::Hint)
+        .Field("Presenter", &RewardOpeningMenu::Presenter)
+        .Field("PresenterControl", &RewardOpeningMenu::PresenterControl)
+        .Field("ThirdPart", &RewardOpeningMenu::ThirdPart)
+        .Field("FourthPart", &RewardOpeningMenu::FourthPart)
+        .Field("Stinger", &RewardOpeningMenu::Stinger)
+        .Field("ReelViewport", &RewardOpeningMenu::ReelViewport)
+        .Field("ReelParent", &RewardOpeningMenu::ReelParent)
+        .Field("SpinControl", &RewardOpeningMenu::SpinControl)
+        .Field("StopControl", &RewardOpeningMenu::StopControl)
+        .Method("OnSpinClicked", &RewardOpeningMenu::OnSpinClicked)
+        .Method("OnStopClicked", &RewardOpeningMenu::OnStopClicked)
+        .Method("OnPresenterPressed", &RewardOpeningMenu::OnPresenterPressed);
     img.Class<HudBadge>("Game", "HudBadge")
         .Base<MonoBehaviour>()
         .Field("VisualRoot", &HudBadge::VisualRoot)

@@ -45,6 +45,7 @@
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardCellPool.h"
 #include "Game/Rewards/RewardClaimPopup.h"
+#include "Game/Rewards/RewardOpeningMenu.h"
 #include "Game/Rewards/RewardPopup.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/WindowBuilder.h"
@@ -1485,5 +1486,137 @@ TEST_F(CurrencyGrantWorld, AGiftPaysOncePerIdentifierAndTheLevelRewardPaysTheLev
         EXPECT_EQ(manager->GetTopMenuId(), 0);
     }
     EXPECT_EQ(player().GetCurrency(kindZero), 5);
+}
+namespace
+{
+// Window 18 in code: a reel 1000 units wide around the middle, its cells from the bare
+// cell stand-in (280 wide), and a presenter with one cell and a chest.
+struct RewardOpeningWorld : CeremonyWorld
+{
+    Ref<RewardOpeningMenu> reel;
+
+    void SetUp() override
+    {
+        CeremonyWorld::SetUp();
+        TestDevice::UnscaledDeltaTime() = 1.0f / 240.0f;
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window18");
+        const Ref<OrvanEngine::Transform> top(go->AddComponent<OrvanEngine::RectTransform>().Get());
+        go->AddComponent<OrvanEngine::Canvas>();
+        go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+        go->AddComponent<OrvanEngine::CanvasGroup>();
+        go->SetActive(false);
+        reel = go->AddComponent<RewardOpeningMenu>();
+        Ref<OrvanEngine::RectTransform> viewport = RewardScreenChild(top, "Reel");
+        viewport->set_anchorMin(OrvanEngine::Vector2(0.5f, 0.5f));
+        viewport->set_anchorMax(OrvanEngine::Vector2(0.5f, 0.5f));
+        viewport->set_sizeDelta(OrvanEngine::Vector2(1000, 300));
+        Ref<OrvanEngine::RectTransform> cells = RewardScreenChild(Ref<OrvanEngine::Transform>(viewport.Get()), "Cells");
+        cells->set_anchorMin(OrvanEngine::Vector2(0.5f, 0.5f));
+        cells->set_anchorMax(OrvanEngine::Vector2(0.5f, 0.5f));
+        reel->ReelViewport = viewport;
+        reel->ReelParent = Ref<OrvanEngine::Transform>(cells.Get());
+        Ref<OrvanEngine::RectTransform> presenterRoot = RewardScreenChild(top, "Presenter");
+        Ref<CeremonyPresenter> presenter = presenterRoot->get_gameObject()->AddComponent<CeremonyPresenter>();
+        presenter->CellRow = RewardScreenChild(Ref<OrvanEngine::Transform>(presenterRoot.Get()), "Cells");
+        RewardScreenChild(Ref<OrvanEngine::Transform>(presenter->CellRow.Get()), "Cell0")->get_gameObject()->AddComponent<RewardCell>()->AmountLabel =
+            RewardScreenLabel(Ref<OrvanEngine::Transform>(presenter->CellRow.Get()), "Amount");
+        presenter->Chest = RewardScreenChild(Ref<OrvanEngine::Transform>(presenterRoot.Get()), "Chest")->get_gameObject();
+        reel->Presenter = presenter;
+        go->SetActive(true);
+        manager->AddMenu(reel);
+    }
+    void TearDown() override
+    {
+        reel = nullptr;
+        CeremonyWorld::TearDown();
+    }
+    void OpenWith(std::shared_ptr<Reward> reward)
+    {
+        Ref<RewardOpeningMenu::Input> box = OrvanEngine::New<RewardOpeningMenu::Input>();
+        box->OfferedReward = std::move(reward);
+        manager->OpenMenu(RewardOpeningMenu::kMenuId, 0, box);
+        for (int32_t i = 0; i < 400 && (manager->GetTopMenuId() != RewardOpeningMenu::kMenuId || manager->get_IsBusy()); ++i)
+            Frame();
+    }
+    void UntilClosed()
+    {
+        for (int32_t i = 0; i < 2000 && manager->GetTopMenuId() != 0; ++i)
+            Frame();
+    }
+};
+} // namespace
+
+// The reel turns until stopped, then the next cell from the right comes to rest in the
+// middle; the window's reward, which every cell shows, is granted once, off the pending
+// list and saved, and the window closes. A second stop keeps the first target.
+TEST_F(RewardOpeningWorld, TheReelStopsItsTargetInTheMiddleAndGrantsTheRewardItsCellsShowOnce)
+{
+    const std::shared_ptr<Reward> chest = BadgeBoardChest(6, 120);
+    player().rewards = {chest};
+    OpenWith(chest);
+    ASSERT_EQ(manager->GetTopMenuId(), RewardOpeningMenu::kMenuId);
+    ASSERT_EQ(reel->get_Cells().size(), 8u);
+    for (const Ref<RewardCell>& cell : reel->get_Cells())
+        EXPECT_EQ(cell->get_Data().AmountText, "+120") << "every cell shows the reward the stop claims";
+    reel->OnSpinClicked();
+    Frames(60);
+    EXPECT_TRUE(reel->get_IsSpinning());
+    EXPECT_EQ(Coins(), 0) << "nothing is paid while it turns";
+    reel->OnStopClicked();
+    Frames(2);
+    const Ref<RewardCell> target = reel->get_Target();
+    ASSERT_TRUE(target);
+    reel->OnStopClicked();
+    const size_t savesBefore = saves->written.size();
+    for (int32_t i = 0; i < 2000 && reel->get_IsSpinning(); ++i)
+    {
+        Frame();
+        EXPECT_EQ(reel->get_Target(), target) << "the second stop keeps the first target";
+    }
+    EXPECT_FALSE(reel->get_IsSpinning());
+    EXPECT_EQ(target->get_transform().As<OrvanEngine::RectTransform>()->get_anchoredPosition().x, 0.0f) << "at rest in the middle";
+    EXPECT_LT(std::abs(reel->get_Settle()), 6.0f) << "the slowing itself brought it there, within a frame's travel";
+    EXPECT_EQ(Coins(), 120);
+    EXPECT_TRUE(player().rewards.empty()) << "off the pending list";
+    EXPECT_EQ(saves->written.size(), savesBefore + 1);
+    UntilClosed();
+    EXPECT_EQ(manager->GetTopMenuId(), 0) << "it closes itself";
+    EXPECT_EQ(Coins(), 120) << "granted once";
+}
+
+// A tap on the presenter claims only once it is opened, and a tap while claiming does
+// nothing; opened bare, the window grants nothing and still closes after its stop, even
+// with a viewport no cell comes into from beyond its right edge.
+TEST_F(RewardOpeningWorld, APresenterTapClaimsOnlyOnceOpenedAndABareOpeningGrantsNothing)
+{
+    const std::shared_ptr<Reward> chest = BadgeBoardChest(6, 80);
+    player().rewards = {chest};
+    OpenWith(chest);
+    reel->OnPresenterTapped(reel->Presenter);
+    Frames(10);
+    EXPECT_FALSE(reel->get_IsClaiming()) << "the chest is still closed";
+    reel->Presenter->Open();
+    reel->OnPresenterTapped(reel->Presenter);
+    EXPECT_TRUE(reel->get_IsClaiming());
+    reel->OnPresenterTapped(reel->Presenter);
+    reel->OnSpinClicked();
+    EXPECT_FALSE(reel->get_IsSpinning()) << "no spin once claiming";
+    UntilClosed();
+    EXPECT_EQ(Coins(), 80);
+    EXPECT_TRUE(player().rewards.empty());
+
+    // A viewport wider than the eight cells still stops (on the rightmost cell right of the middle).
+    reel->ReelViewport->set_sizeDelta(OrvanEngine::Vector2(3000, 300));
+    manager->OpenMenu(RewardOpeningMenu::kMenuId);
+    for (int32_t i = 0; i < 400 && manager->GetTopMenuId() != RewardOpeningMenu::kMenuId; ++i)
+        Frame();
+    reel->OnSpinClicked();
+    reel->OnStopClicked();
+    UntilClosed();
+    ASSERT_TRUE(reel->get_Target());
+    EXPECT_EQ(reel->get_Target()->get_transform().As<OrvanEngine::RectTransform>()->get_anchoredPosition().x, 0.0f);
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+    EXPECT_FALSE(reel->get_Claimed());
+    EXPECT_EQ(Coins(), 80);
 }
 } // namespace Game::test
