@@ -21,8 +21,9 @@
 # Pixel checks, worked out by hand from the tools' rectangles:
 #   - the six buttons are the default skin's button (docs/gui.md): the opaque face
 #     (64, 64, 64) away from their labels, inside a one-pixel border (24, 24, 24);
-#   - the overlay's scroll view starts at row 640 * 0.19 = 121.6 with a font of
-#     640 * 0.025 = 16 pixels, so its line k covers rows 121.6 + 16k .. 137.6 + 16k;
+#   - the overlay's scroll view starts at row H * 0.19 with a font of H * 0.025 pixels
+#     (on the portrait 640 x 1136 screen row 215.84, 28.4 pixels), so its line k covers
+#     rows H * (0.19 + 0.025 k) .. H * (0.215 + 0.025 k);
 #     right of the buttons the middle rows of each line are red (255, 26, 26) or yellow
 #     (255, 255, 0) glyphs, the red ones first, with no gap; the second run has one
 #     red line more and the same yellow ones.
@@ -93,12 +94,12 @@ printf '{ "events": [%s,\n  { "frame": 240, "do": "touchBegan", "id": 4, "x": 45
 fail=0
 for run in before after; do
   rm -rf "$work/home" && mkdir -p "$work/home"
-  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" -frames 310 -scenario "$work/$run.json" \
+  ORVAN_WEB_ACTION_ENDPOINT="http://127.0.0.1:$port/act" timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 310 -scenario "$work/$run.json" \
     -console "menu state" -screenshot "$work/$run.png" > "$work/$run.out" 2>&1
   status=$?
   cat "$work/$run.out"
   [ "$status" -eq 0 ] || { echo "exit status $status, expected 0 ($run)"; fail=1; }
-  grep -qF "orvan-player: last frame (1136x640) written to $work/$run.png" "$work/$run.out" || { echo "no frame written ($run)"; kill $receiver; exit 1; }
+  grep -qF "$(frame_line "$work/$run.png")" "$work/$run.out" || { echo "no frame written ($run)"; kill $receiver; exit 1; }
 done
 kill $receiver
 for line in "Debug GUI: web action panel for http://127.0.0.1:$port/act" "Fetching the subject" \
@@ -124,7 +125,7 @@ ping = ("/act", [["action", "Ping"]] + client)
 want = [fetch, store, listed] + [fetch, store, listed, ping]
 if got != [(path, form) for path, form in want]:
     sys.exit("the receiver got %s,\nexpected %s" % (json.dumps(got), json.dumps(want)))
-W, H = 1136, 640
+W, H = pngframe.screen()
 def frame(path):
     width, height, bpp, rows = pngframe.read_rows(path, (W, H))
     return lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])   # y from the top
@@ -133,11 +134,14 @@ def red(p):
 def yellow(p):
     return p[0] >= 200 and p[1] >= 200 and p[2] <= 70
 def bands(at):
-    # Line k of the scroll view covers rows 121.6 + 16k .. 137.6 + 16k; right of the buttons only.
+    # Line k of the scroll view covers rows H (0.19 + 0.025 k) .. H (0.215 + 0.025 k); right of
+    # the buttons only.
     out = []
-    for k in range(25):
-        # The middle rows only: ascenders and descenders reach into the lines beside.
-        rows = range(int(121.6 + 16 * k) + 5, int(121.6 + 16 * k) + 12)
+    top, line = H * 0.19, H * 0.025
+    for k in range(int((H - top) / line) - 1):
+        # The middle rows only (5/16 to 12/16 of the line): ascenders and descenders reach
+        # into the lines beside.
+        rows = range(int(top + line * k + line * 5 / 16), int(top + line * k + line * 12 / 16))
         r = sum(1 for y in rows for x in range(170, W) if red(at(x, y)))
         yl = sum(1 for y in rows for x in range(170, W) if yellow(at(x, y)))
         out.append("R" if r >= 20 and yl <= r // 20 else "Y" if yl >= 20 and r <= yl // 20 else "-" if r + yl < 5 else "?")

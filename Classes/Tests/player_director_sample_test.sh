@@ -19,7 +19,7 @@ need_data_builder
 fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/DirectorSample.scene
-timeout 100 "$player" -bundle "$work/bundle" -frames 8 > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 8 > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }

@@ -4,7 +4,8 @@
 # pixels with the default skin. The scenario taps the button twice and the toggle
 # once, drags the slider's thumb 100 points (200 pixels) to the right, taps the text
 # field and types "abc" on the on-screen keyboard, then drags the window by its title
-# 30 points right and 20 down. Window points are half the pixels.
+# 30 points right and 20 down. Window points are half the pixels; the window's places are
+# from the screen's top left, so the portrait screen (640 wide) holds it as the wide one did.
 # Values worked out by hand:
 #   - the slider (312 pixels wide, no padding, a 12-pixel thumb) has 300 pixels of free
 #     trough for 0 .. 100: 200 pixels make 200 / 300 * 100 = 66.6667;
@@ -23,6 +24,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 need_data_builder
 command -v tesseract > /dev/null 2>&1 || { echo "tesseract is needed to read the label"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/GUISample.scene
 cat > "$work/scenario.json" <<'JSON'
@@ -46,11 +48,11 @@ cat > "$work/scenario.json" <<'JSON'
   { "frame": 110, "do": "touchMoved", "id": 6, "x": 180, "y": 75 },
   { "frame": 112, "do": "touchEnded", "id": 6, "x": 180, "y": 75 } ] }
 JSON
-timeout 100 "$player" -bundle "$work/bundle" -frames 130 -scenario "$work/scenario.json" -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -scenario "$work/scenario.json" -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 grep "^GUISample: " "$work/out" > "$work/changes"
 cat > "$work/expected" <<'TXT'
 GUISample: button pressed 1
@@ -61,12 +63,14 @@ grep -E "^GUISample: (button|toggle)" "$work/changes" | cmp -s - "$work/expected
 tail_of() { grep -E "^GUISample: $1" "$work/changes" | tail -1; }
 [ "$(tail_of slider)" = "GUISample: slider 66.6667" ] || { echo "the slider ends at '$(tail_of slider)', expected 66.6667"; exit 1; }
 [ "$(tail_of text)" = "GUISample: text abc" ] || { echo "the field ends at '$(tail_of text)', expected abc"; exit 1; }
-[ "$(tail_of window)" = "GUISample: window at 160.0000,140.0000" ] || { echo "the window ends at '$(tail_of window)'"; exit 1; }
+# Within a ten-thousandth: the drag's points go through the screen's flipped rows and back.
+echo "$(tail_of window)" | awk -F'[ ,]' '{ dx = $4 - 160; dy = $5 - 140; exit !($3 == "at" && dx * dx < 1e-6 && dy * dy < 1e-6) }' ||
+  { echo "the window ends at '$(tail_of window)', expected 160,140"; exit 1; }
 "$python" - "$work/frame.png" "$(dirname "$0")" "$work" <<'PY' || exit 1
 import subprocess, sys, zlib, struct
 sys.path.insert(0, sys.argv[2])
 import pngframe
-W, H = 1136, 640
+W, H = pngframe.screen()
 width, height, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
 at = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])   # y from the top
 wx, wy = 160, 140

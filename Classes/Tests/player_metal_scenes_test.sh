@@ -4,12 +4,14 @@
 # (where the stand-in is off, Metal is not found and [11] is taken): each Metal frame is
 # within 3/255 a channel of the OpenGL ES frame, at most 0.5 % of the pixels beyond (the
 # anti-aliased edges of the two resolves), and the stand-in reports no broken Metal rule.
-# The scenes are every Assets/Scenes/*.scene.json but those named in SKIP (space-separated).
+# The scenes are every Assets/Scenes/*.scene.json but those named in SKIP (space-separated), drawn
+# at the portrait screen (screen_size.sh).
 #   player_metal_scenes_test.sh PLAYER WORKDIR DATABUILD ASSETS [SKIP]
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 skip=${5:-}
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 . "$(dirname "$0")/checker_python.sh"
+. "$(dirname "$0")/screen_size.sh"
 "$python" -c "import numpy" > /dev/null 2>&1 || { echo "python3 with NumPy (python3-numpy) is needed to compare the frames"; exit 1; }
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" || exit 2
@@ -39,13 +41,13 @@ PY
       out="$dir/$how.out" png="$dir/$how.png"
       rm -rf "$dir/home-$how" && mkdir -p "$dir/home-$how"
       if [ "$how" = metal ]; then
-        ORVAN_HOME="$dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$dir/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
+        ORVAN_HOME="$dir/home-$how" ORVAN_METAL_STAND_IN=gles timeout 150 "$player" -bundle "$dir/bundle" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
       else
-        ORVAN_HOME="$dir/home-$how" timeout 100 "$player" -bundle "$dir/bundle" -frames 6 -screenshot "$png" > "$out" 2>&1
+        ORVAN_HOME="$dir/home-$how" timeout 100 "$player" -bundle "$dir/bundle" $screen_args -frames 6 -screenshot "$png" > "$out" 2>&1
       fi
       status=$?
       [ "$status" -eq 0 ] || { cat "$out"; echo "$name/$how: exit status $status, expected 0"; fail=1; ok=0; }
-      grep -qF "written to $png" "$out" || { echo "$name/$how: no frame written"; fail=1; ok=0; }
+      grep -qF "$(frame_line "$png")" "$out" || { echo "$name/$how: no frame written"; fail=1; ok=0; }
       grep -F "OpenGLES error" "$out" && { echo "$name/$how: a GL error"; fail=1; ok=0; }
     done
     [ "$ok" -eq 1 ] || break

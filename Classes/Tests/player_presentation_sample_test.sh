@@ -1,15 +1,16 @@
 #!/bin/sh
 # The presentation sample (Assets/Scenes/PresentationSample.scene.json) as the
 # only scene, driven by Classes/Tests/presentation_gestures_scenario.json
-# (window points: half the pixels of the 1136 x 640 frame, y from the top):
-#   a swipe from (200, 250) to (200, 200) over two frames: pixels (400, 140) to
-#     (400, 240), 100 pixels up; at 0 dpi (326 assumed) that is 100 / 128.34647 cm
+# (window points: half the pixels of the W x H frame, y from the top; every point lies
+# on the portrait 320 x 568 points):
+#   a swipe from (200, 250) to (200, 200) over two frames: pixels (400, H - 500) to
+#     (400, H - 400) from the bottom, 100 pixels up; at 0 dpi (326 assumed) that is 100 / 128.34647 cm
 #     in 2 / 60 s, 23.37 cm/s, direction Up; the pan follows the same finger;
 #   a tap of three frames, one tap;
 #   a 36-frame hold (0.6 s > 0.5 s), recognized then released;
 #   a pinch whose second finger goes from 100 to 200 points away: scale 2,
 #     after which the sample saves what the screen shows as a PNG beside its
-#     data: 1136 x 640, the camera's clear colour (0.1, 0.1, 0.15) = (26, 26, 38);
+#     data: W x H, the camera's clear colour (0.1, 0.1, 0.15) = (26, 26, 38);
 # and the sample's title, upper-cased for the device's language, English then
 # Turkish (a bundle of its own with the device file).
 #   player_presentation_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
@@ -18,21 +19,22 @@ player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/PresentationSample.scene
 fail=0
-timeout 100 "$player" -bundle "$work/bundle" -frames 400 -scenario "$(dirname "$0")/presentation_gestures_scenario.json" > "$work/out1" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 400 -scenario "$(dirname "$0")/presentation_gestures_scenario.json" > "$work/out1" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out1"; echo "run 1: exit status $status"; fail=1; }
 check_run_errors 1
-ppc=$(sed -n 's/^PresentationSample: \([0-9.]*\) pixels per cm, screen 1136 x 640$/\1/p' "$work/out1")
+ppc=$(sed -n "s/^PresentationSample: \\([0-9.]*\\) pixels per cm, screen $SCREEN_W x $SCREEN_H\$/\\1/p" "$work/out1")
 [ "$ppc" = "128.34647" ] || { echo "run 1: pixels per cm '$ppc', expected 128.34647 (0 dpi)"; fail=1; }
 velocity=$("$python" -c "print('%.2f' % ((100 / 128.34647) / (2 / 60)))")
 got=$(grep -o 'PresentationSample: [a-z].*' "$work/out1" | tr '\n' '|')
-want="PresentationSample: title PRESENTATION SAMPLE|PresentationSample: swipe Up from 400.0 140.0 to 400.0 240.0 velocity $velocity cm/s|\
+want="PresentationSample: title PRESENTATION SAMPLE|PresentationSample: swipe Up from 400.0 $((SCREEN_H - 500)).0 to 400.0 $((SCREEN_H - 400)).0 velocity $velocity cm/s|\
 PresentationSample: pan ended after 0.0 100.0 pixels|PresentationSample: tap count 1|PresentationSample: long press recognized|\
 PresentationSample: long press released|PresentationSample: tap count 1|PresentationSample: pan ended after 200.0 0.0 pixels|\
-PresentationSample: pinch scale 2.000|PresentationSample: screenshot PresentationSample.png 1136 x 640|"
+PresentationSample: pinch scale 2.000|PresentationSample: screenshot PresentationSample.png $SCREEN_W x $SCREEN_H|"
 [ "$got" = "$want" ] || { echo "run 1 lines: $got"; echo "expected:    $want"; fail=1; }
 shot="$work/bundle/Data/PresentationSample.png"
 if [ ! -f "$shot" ]; then echo "run 1: no screenshot at $shot"; fail=1
@@ -41,8 +43,8 @@ elif "$python" -c "import PIL" 2>/dev/null; then
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert('RGB')
-print(im.size[0], im.size[1], *im.getpixel((568, 320)))" "$shot")
-  [ "$pixels" = "1136 640 26 26 38" ] || { echo "run 1: screenshot reads '$pixels', expected '1136 640 26 26 38'"; fail=1; }
+print(im.size[0], im.size[1], *im.getpixel((im.size[0] // 2, im.size[1] // 2)))" "$shot")
+  [ "$pixels" = "$SCREEN_W $SCREEN_H 26 26 38" ] || { echo "run 1: screenshot reads '$pixels', expected '$SCREEN_W $SCREEN_H 26 26 38'"; fail=1; }
 fi
 rm -f "$shot"
 cp -RL "$work/bundle" "$work/bundle-tr" || exit 2

@@ -1,10 +1,12 @@
 #!/bin/sh
 # The UI library's events and controls through the data builder and the real player:
 # OrvanEngine.UI.UIControlsSample (Assets/Scenes/UIControlsSample.scene.json) builds an
-# overlay canvas (scaler reference 1136 x 640: one canvas unit is one pixel) of default
+# overlay canvas (scaler reference 1136 x 640 matched on width: one canvas unit is W / 1136
+# pixels, 0.5634 on the portrait 640 x 1136 screen, from the screen's bottom left) of default
 # controls with an event system, and logs each value they report. The scenario
-# (ui_controls_scenario.json) touches in window points: half the pixels, y from the
-# top, so a pixel (px, py) from the bottom left is the point (px / 2, (640 - py) / 2).
+# (ui_controls_scenario.json) gives its touches in canvas units from the bottom left; the
+# player takes window points, half the pixels with y from the top, so a canvas point (cx, cy)
+# is the window point (cx s / 2, (H - cy s) / 2), s = W / 1136.
 #   player_ui_controls_test.sh PLAYER WORKDIR DATABUILD ASSETS SCENARIO
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 scenario=$5
@@ -12,9 +14,20 @@ player=$1 work=$2 databuild=$3 assets=$4 scenario=$5
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to pick the scene"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/UIControlsSample.scene
-timeout 100 "$player" -bundle "$work/bundle" -frames 60 -scenario "$scenario" > "$work/out" 2>&1
+python3 - "$scenario" "$work/scenario.json" <<'PY' || exit 2
+import json, os, sys
+w, h = int(os.environ["screen_w"]), int(os.environ["screen_h"])
+s = w / 1136.0
+scenario = json.load(open(sys.argv[1]))
+for e in scenario["events"]:
+    if "x" in e:
+        e["x"], e["y"] = e["x"] * s / 2, (h - e["y"] * s) / 2
+json.dump({"events": scenario["events"]}, open(sys.argv[2], "w"), indent=1)
+PY
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 60 -scenario "$work/scenario.json" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
@@ -24,7 +37,7 @@ cat "$work/out"
 # - the slider (100, 300, 200 x 20; its handle slides over 110 .. 290) pressed at x 200:
 #   (200 - 110) / 180 = 0.5, then dragged to x 245: (245 - 110) / 180 = 0.75;
 # - the scroll view (600, 100, 200 x 200, content 300 high, its top at the view's top:
-#   normalized 1) dragged up 50 pixels once the drag began 10 up: the content's bottom
+#   normalized 1) dragged up 50 units once the drag began 10 up: the content's bottom
 #   from 0 to 50, (100 - 50) / (300 - 200) = 0.5;
 # - a tap at (1000, 600), outside every control: nothing;
 # - the whole-number input field (100, 200, 160 x 30) tapped at its centre (180, 215): the

@@ -1,11 +1,13 @@
 #!/bin/sh
 # The UI library's graphics through the data builder and the real player:
 # OrvanEngine.UI.UIGraphicsSample (Assets/Scenes/UIGraphicsSample.scene.json)
-# builds an overlay canvas (its scaler's reference 1136 x 640, so one canvas unit
-# is one pixel) of Image, RawImage, RectMask2D, Mask and Text components and of the
+# builds an overlay canvas (its scaler's reference 1136 x 640, matched on width: one
+# canvas unit is W / 1136 pixels, 0.5634 on the portrait 640 x 1136 screen, the canvas's
+# bottom left at the screen's) of Image, RawImage, RectMask2D, Mask and Text components and of the
 # default controls, which the library's per-frame rebuild meshes and hands to the
-# canvas renderers. The frame is checked without the engine, at pixels worked out by
-# hand below; then each region is compared with its golden crop in GOLDENS, within
+# canvas renderers. The frame is checked without the engine, at canvas points worked out by
+# hand below, each at the pixel whose centre lies on it or just above and right of it
+# (never a pixel further from it than 1 / scale units); then each region is compared with its golden crop in GOLDENS, within
 # 3/255 a channel. The crops were recorded from a frame that passed every hand check
 # (ORVAN_RECORD_UI_GOLDENS=DIR writes them there, only after those checks pass).
 #   player_ui_graphics_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDENS
@@ -15,13 +17,14 @@ player=$1 work=$2 databuild=$3 assets=$4 goldens=$5
 need_data_builder
 command -v python3 > /dev/null 2>&1 || { echo "python3 is needed for the pixel checks"; exit 77; }
 fresh_home
+. "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/UIGraphicsSample.scene
-timeout 100 "$player" -bundle "$work/bundle" -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 6 -screenshot "$work/frame.png" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out" || { echo "no frame written"; exit 1; }
+grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
 grep -qF "UIGraphicsSample: built" "$work/out" || { echo "the sample did not build its canvas"; exit 1; }
 # The stencil masks' material must carry every stencil property; only the ETC1 canvas
 # material, whose shader declares none, warns (once, for the first it lacks).
@@ -34,12 +37,18 @@ grep -qF "UIGraphicsSample: built, font found" "$work/out" || { echo "the sample
 import os, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
-width, height, bpp, rows = pngframe.read_rows(sys.argv[2], (1136, 640))
+import math
+width, height, bpp, rows = pngframe.read_rows(sys.argv[2], pngframe.screen())
 goldens, record = sys.argv[3], sys.argv[4]
+scale = width / 1136.0
+def pixel(c):
+    # The pixel whose centre is the first at or beyond canvas coordinate c.
+    return int(math.ceil(c * scale - 0.5))
 def at(x, y):
-    # x, y from the bottom left, as the sample places its rectangles.
-    row = rows[height - 1 - y]
-    return tuple(row[x * bpp:x * bpp + 3])
+    # x, y canvas units from the bottom left, as the sample places its rectangles.
+    row = rows[height - 1 - pixel(y)]
+    px = pixel(x)
+    return tuple(row[px * bpp:px * bpp + 3])
 clear = (51, 102, 153)                       # the camera's (0.2, 0.4, 0.6)
 # The panel (0.8, 0.2, 0.2) at alpha 0.5 over the clear colour:
 # 0.5 * (204, 51, 51) + 0.5 * (51, 102, 153) = (127.5, 76.5, 102).
@@ -163,8 +172,13 @@ for name, (x, y), want in checks:
     if any(abs(g - w) > 3 for g, w in zip(got, want)):
         print("%s at (%d, %d): %s, expected %s within 3" % (name, x, y, got, want))
         failed = True
+# The glyphs are drawn at the canvas's scale (a 14-unit label is under 8 pixels on the portrait
+# screen), so few of their pixels are fully inked: the text checks ask for outline pixels
+# darker than 80, glyph pixels lighter than 220 and, for the controls' dark labels, a pixel
+# more than 40 darker than the background in some channel (their ink is 50).
 def region(x0, x1, y0, y1):
-    return [at(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+    # The pixels whose centres lie in the canvas rectangle x0..x1 x y0..y1.
+    return [tuple(rows[height - 1 - y][x * bpp:x * bpp + 3]) for y in range(pixel(y0), pixel(y1)) for x in range(pixel(x0), pixel(x1))]
 # The label: ink (white glyphs, black outline) somewhere in 40..439 x 400..459,
 # black outline pixels among it, and white glyph pixels.
 ink = sum(1 for p in region(40, 440, 400, 460) if p != clear)
@@ -172,10 +186,10 @@ if ink < 50:
     print("no ink inside the label's rectangle (%d pixels differ from the clear colour)" % ink)
     failed = True
 pixels = region(40, 300, 400, 460)
-if not any(max(p) < 20 for p in pixels):
+if not any(max(p) < 80 for p in pixels):
     print("no black outline pixels in the label")
     failed = True
-if not any(min(p) > 235 for p in pixels):
+if not any(min(p) > 220 for p in pixels):
     print("no white glyph pixels in the label")
     failed = True
 # Nothing drawn right of the label's short word.
@@ -188,7 +202,7 @@ pixels = region(40, 300, 480, 540)
 if not any(p[0] > 200 and p[1] < 60 and p[2] < 60 for p in pixels):
     print("no red shadow pixels in the shaded label")
     failed = True
-if not any(min(p) > 235 for p in pixels):
+if not any(min(p) > 220 for p in pixels):
     print("no white glyph pixels in the shaded label")
     failed = True
 stray = sum(1 for p in region(300, 440, 480, 540) if p != clear)
@@ -207,14 +221,15 @@ for name, inked, blank, background in [
         ("dropdown first item", (920, 960, 89, 107), (1000, 1058, 89, 107), (245, 245, 245)),
         ("dropdown second item", (920, 960, 69, 87), (1000, 1058, 69, 87), (245, 245, 245)),
         ("dropdown third item", (920, 960, 49, 67), (1000, 1058, 49, 67), (245, 245, 245))]:
-    if not any(max(p) < 110 for p in region(*inked)):
+    if not any(max(b - c for c, b in zip(p, background)) > 40 for p in region(*inked)):
         print("no text ink in the %s" % name)
         failed = True
     off = [p for p in region(*blank) if any(abs(c - b) > 3 for c, b in zip(p, background))]
     if off:
         print("%d pixels of the %s differ from its background beyond its text" % (len(off), name))
         failed = True
-# Golden crops, (x, y, w, h) from the bottom left, one a region.
+# Golden crops, (x, y, w, h) canvas units from the bottom left, one a region, each the
+# pixels whose centres lie in it.
 crops = {
     "panel": (36, 36, 208, 128), "filled-image": (446, 36, 208, 108), "raw-image": (696, 36, 72, 72),
     "rect-mask": (796, 146, 208, 208), "stencil-masks": (496, 146, 208, 408),
@@ -226,6 +241,7 @@ crops = {
     "mask-without-stencil": (452, 546, 112, 88), "dropdown": (896, 40, 168, 104),
     "nested-masks": (576, 556, 128, 84),
 }
+crops = {name: (pixel(x), pixel(y), pixel(x + w) - pixel(x), pixel(y + h) - pixel(y)) for name, (x, y, w, h) in crops.items()}
 if failed:
     sys.exit(1)
 sys.exit(0 if pngframe.golden_crops(rows, height, bpp, crops, "ui-graphics", goldens, record) else 1)
