@@ -13,7 +13,9 @@
 # with the worn marker on the axe's row only, in the marker's colour from the sheet,
 # and the stored save has the axe in the weapon slot and the sword back in the bag,
 # still unlocked. On that save the sword's item screen offers to wear it again (a
-# stack taken off stays unlocked), and does.
+# stack taken off stays unlocked), and does. For gems the item screen catches a
+# lagging stack up and rerolls a rolled one, and too few gems open the missing-
+# currency content; each stored.
 #   player_equipment_list_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -179,4 +181,50 @@ Equipment list: event 41, sword_iron worn in place of axe_ember|Menus: top 32 co
 [ "$got" = "$want" ] || { echo "the second equip: $got"; echo "expected:         $want"; fail=1; }
 stored_slots sword_iron axe_ember || fail=1
 
+# Catch-up and reroll for gems, on a save where the axe is far ahead (count 8) and
+# carries a rolled perk. The sword lags 7 levels: its screen offers the catch-up,
+# which takes it to the axe's level for the balance's 3 gems (event 40 redraws the
+# screen), stored in the save.
+place_gems_save() {
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50,"Souls":100},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],
+"items":{"stacks":[{"itemId":"axe_ember","count":8,"itemLevel":5,"equipped":true,"modifiers":[{"id":1,"value":0.5}]}]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+  put_save
+}
+place_gems_save
+taps "$work/catchup.json" "Equipment list: content 36|60|$(point row 0 Open)" "Item screen: sword_iron|60|$(point item CatchUp/Button)"
+run 6 -batchmode -frames 600 -scenario "$work/catchup.json" -console "later 60 heroes list 1" -console "later 520 menu state"
+got=$(grep -o 'Menus: top .*\|Item offers: .*\|Item screen: catch up .*\|Item screen: sword_iron level [0-9]*' "$work/out6" | tr '\n' '|')
+want="Item screen: sword_iron level 1|Item offers: sword_iron catch-up 7 offered, reroll none|Item screen: catch up sword_iron by 7 levels for 3 gems|\
+Item screen: sword_iron level 8|Item offers: sword_iron catch-up 0, reroll none|Menus: top 27 content 17 busy false|"
+[ "$got" = "$want" ] || { echo "the catch-up run: $got"; echo "expected:          $want"; fail=1; }
+f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+decrypt "$f" | "$python" -c '
+import json, sys
+save = json.load(sys.stdin)
+sword = save["characters"][0]["equipment"][0]["stack"]
+if save["currencies"]["Gems"] != 47 or sword["count"] + sword["bonusCount"] != 8:
+    sys.exit("the stored catch-up: gems %s, sword %s" % (save["currencies"]["Gems"], sword))
+' || fail=1
+
+# The axe's reroll: the balance's price for its level (40 gems at level 5, then 8
+# more for each reroll done), paid and counted (event 45); the next one costs more
+# than the 10 gems left, and its tap opens the missing-currency content instead.
+place_gems_save
+taps "$work/reroll.json" "Equipment list: content 36|60|$(point row 1 Open)" "Item screen: axe_ember|60|$(point item Reroll)" \
+  "Item screen: reroll axe_ember|60|$(point item Reroll)"
+run 7 -batchmode -frames 700 -scenario "$work/reroll.json" -console "later 60 heroes list 1" -console "later 620 menu state"
+got=$(grep -o 'Menus: top .*\|Item offers: .*\|Item screen: reroll .*\|Item screen: a reroll .*' "$work/out7" | tr '\n' '|')
+want="Item offers: axe_ember catch-up 0, reroll 40|Item screen: reroll axe_ember for 40 gems|Item offers: axe_ember catch-up 0, reroll 48|\
+Item screen: a reroll costs 48 gems, there are 10|Menus: top 10 content 4 busy false|"
+[ "$got" = "$want" ] || { echo "the reroll run: $got"; echo "expected:        $want"; fail=1; }
+f=$(find "$work/home" -name PlayerSave.json | head -n 1)
+decrypt "$f" | "$python" -c '
+import json, sys
+save = json.load(sys.stdin)
+axe = [s for s in save["characters"][0]["items"]["stacks"] if s["itemId"] == "axe_ember"][0]
+if save["currencies"]["Gems"] != 10 or axe["upgradeLevel"] != 1:
+    sys.exit("the stored reroll: gems %s, axe %s" % (save["currencies"]["Gems"], axe))
+' || fail=1
 exit $fail

@@ -1,7 +1,11 @@
 #include "Game/Heroes/ItemMenu.h"
 
+#include <algorithm>
+
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -73,6 +77,24 @@ double ItemMenu::SalvageValue(Character& hero, const ItemStack& stack)
     return value.first > 0 ? value.first : value.second;
 }
 
+int32_t ItemMenu::CatchUpSteps(Character& hero, const ItemStack& stack)
+{
+    bool tie = false;
+    return std::max(hero.GetBestCountOfKind(Deref(stack.get_Item().get()).Type, tie) - stack.get_TotalCount(), 0);
+}
+
+std::optional<double> ItemMenu::RerollCost(const ItemStack& stack)
+{
+    if (stack.RolledModifiers.Count() == 0)
+        return std::nullopt;
+    // Priced as the reroll operation charges it: by the stack's level and its rerolls so far.
+    const BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    if (!balance.RerollBaseCost || !balance.RerollStepCost || !balance.RerollBaseCost->ContainsKey(stack.ItemLevel) ||
+        !balance.RerollStepCost->ContainsKey(stack.ItemLevel))
+        return std::nullopt;
+    return balance.GetRerollCost(stack.ItemLevel, stack.UpgradeLevel);
+}
+
 bool ItemMenu::ManagerBusy()
 {
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
@@ -99,6 +121,12 @@ void ItemMenu::OnAwake()
         SalvageButton->get_onClick()->AddListener(ScriptAction<>(self, &ItemMenu::OnSalvageClicked));
     if (InfoButton)
         InfoButton->get_onClick()->AddListener(ScriptAction<>(self, &ItemMenu::OnInfoClicked));
+    if (CatchUpButton)
+        CatchUpButton->get_onClick()->AddListener(ScriptAction<>(self, &ItemMenu::OnCatchUpClicked));
+    if (RerollButton)
+        RerollButton->get_onClick()->AddListener(ScriptAction<>(self, &ItemMenu::OnRerollClicked));
+    ItemScreenText(CatchUpLabel, TextUtils::ToUpper(LocalizedText::Get(kCatchUpKey)));
+    ItemScreenText(RerollLabel, TextUtils::ToUpper(LocalizedText::Get(kRerollKey)));
     ItemScreenText(SalvageLabel, TextUtils::ToUpper(LocalizedText::Get(kSalvageKey)));
     ItemScreenText(InfoLabel, TextUtils::ToUpper(LocalizedText::Get(kInfoKey)));
 }
@@ -143,12 +171,23 @@ void ItemMenu::OnRefresh()
     m_EquipState = EquipStateFor(m_Stack != nullptr, equipped, m_Stack && m_Stack->Equipped);
     if (EquippedMarker)
         EquippedMarker->set_enabled(equipped);
+    const std::optional<double> reroll = m_Stack ? RerollCost(*m_Stack) : std::nullopt;
+    if (RerollButton)
+        RerollButton->set_interactable(reroll.has_value());
+    ItemScreenText(RerollPrice, reroll ? std::to_string(static_cast<long long>(*reroll)) : std::string(kPlaceholder));
+    const int32_t steps = m_Stack && hero ? CatchUpSteps(*hero, *m_Stack) : 0;
+    if (CatchUpOffer)
+        CatchUpOffer->SetActive(ShowsCatchUpOffer(steps));
+    if (CatchUpButton)
+        CatchUpButton->set_interactable(steps > 0);
     if (!m_Stack || !hero)
     {
         ItemScreenText(PowerText, kPlaceholder);
         ItemScreenText(LevelText, kPlaceholder);
         return;
     }
+    if (ShowsCatchUpOffer(steps))
+        ItemScreenText(CatchUpText, MenuHelper::Replace(LocalizedText::Get(kCatchUpOfferKey), "$level$", std::to_string(m_Stack->get_TotalCount() + steps)));
     const double power = InventoryItemCell::ItemValue(*m_Stack);
     const double salvage = SalvageValue(*hero, *m_Stack);
     ItemScreenText(PowerText, MenuHelper::FormatNumber(power));
@@ -160,6 +199,8 @@ void ItemMenu::OnRefresh()
         EquipButton->set_interactable(m_EquipState == EquipState::Equip);
     Log("Item screen: " + m_Stack->ItemId + " level " + std::to_string(m_Stack->ItemLevel + m_Stack->BonusCount) + " power " + MenuHelper::FormatNumber(power) +
         ", " + ItemScreenStateName(m_EquipState) + ", salvage " + MenuHelper::FormatNumber(salvage));
+    Log("Item offers: " + m_Stack->ItemId + " catch-up " + std::to_string(steps) + (ShowsCatchUpOffer(steps) ? " offered" : "") + ", reroll " +
+        (reroll ? std::to_string(static_cast<long long>(*reroll)) : std::string("none")));
 }
 
 void ItemMenu::OnClosed()
@@ -222,5 +263,53 @@ void ItemMenu::OnInfoClicked()
         return;
     Log("Item screen: info for " + m_Stack->ItemId);
     ItemInfoMenu::OpenFor(m_Stack);
+}
+
+void ItemMenu::OpenMissingCurrency(const std::string& what, double cost, double gems)
+{
+    Log("Item screen: " + what + " costs " + MenuHelper::FormatNumber(cost) + " gems, there are " + MenuHelper::FormatNumber(gems));
+    Ui::ServiceRegistry::get_MenuManager()->OpenMenu(kMissingCurrencyWindow, kMissingCurrencyContent, nullptr, true);
+}
+
+void ItemMenu::OnCatchUpClicked()
+{
+    if (ManagerBusy() || !m_Stack)
+        return;
+    Player& player = ItemScreenPlayer();
+    Character* hero = player.get_ActiveCharacter();
+    const int32_t steps = CatchUpSteps(Deref(hero), *m_Stack);
+    if (steps <= 0)
+        return;
+    const double cost = Core::ServiceRegistry::get_Balance().CatchUpCost;
+    const double gems = player.GetCurrency(CurrencyKind::Gems);
+    if (!Affords(cost, gems))
+    {
+        OpenMissingCurrency("a catch-up", cost, gems);
+        return;
+    }
+    Log("Item screen: catch up " + m_Stack->ItemId + " by " + std::to_string(steps) + " levels for " + MenuHelper::FormatNumber(cost) + " gems");
+    // The upgrade it makes (event 40) redraws the screen.
+    ItemOps::ApplyAvailableLevels(m_Stack.get(), hero);
+    SaveOps::Save(&player);
+}
+
+void ItemMenu::OnRerollClicked()
+{
+    if (ManagerBusy() || !m_Stack)
+        return;
+    const std::optional<double> cost = RerollCost(*m_Stack);
+    if (!cost)
+        return;
+    Player& player = ItemScreenPlayer();
+    const double gems = player.GetCurrency(CurrencyKind::Gems);
+    if (!Affords(*cost, gems))
+    {
+        OpenMissingCurrency("a reroll", *cost, gems);
+        return;
+    }
+    Log("Item screen: reroll " + m_Stack->ItemId + " for " + MenuHelper::FormatNumber(*cost) + " gems");
+    ItemOps::Upgrade(player.get_ActiveCharacter(), m_Stack.get());
+    SaveOps::Save(&player);
+    Refresh();
 }
 } // namespace Game

@@ -1,11 +1,13 @@
 #pragma once
 // The item screen (content 17, in window 27): one stack of the active hero with
 // its name, type, level and power, and the two things done with it here: wear it
-// (the stack that was in its slot goes back to the bag) and salvage it for coins.
+// (the stack that was in its slot goes back to the bag) and salvage it for coins;
+// for gems, catch its level up with the hero's best of its type, or roll its perks again.
 // A worn stack is not salvaged. Its info button shows the item info popup. The screen changes nothing itself: it calls the
 // item operations, saves what they changed, closes, and the lists redraw on the
 // events those raise.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Game/Gameplay/Items/Inventory.h"
@@ -29,6 +31,14 @@ public:
     static constexpr const char* kLockedKey = "item.screen.locked";
     static constexpr const char* kSalvageKey = "item.screen.salvage";
     static constexpr const char* kInfoKey = "item.screen.info";
+    static constexpr const char* kCatchUpKey = "item.screen.catchup";
+    static constexpr const char* kCatchUpOfferKey = "item.screen.catchup.offer";
+    static constexpr const char* kRerollKey = "item.screen.reroll";
+    // The offer shows when the stack lags more levels than this behind the best of its type.
+    static constexpr int32_t kCatchUpThreshold = 5;
+    // Too few gems: the missing-currency content of the content popup.
+    static constexpr int32_t kMissingCurrencyWindow = 10;
+    static constexpr int32_t kMissingCurrencyContent = 4;
     static constexpr const char* kLevelKey = "item.row.level";
     static constexpr const char* kPlaceholder = "-";
 
@@ -69,6 +79,13 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> SalvagePrice;
     OrvanEngine::Ref<OrvanEngine::UI::Button> InfoButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> InfoLabel;
+    OrvanEngine::Ref<OrvanEngine::GameObject> CatchUpOffer;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> CatchUpText;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> CatchUpButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> CatchUpLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> RerollButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> RerollLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> RerollPrice;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -80,6 +97,9 @@ public:
     void OnSalvageClicked();
     // The info popup over the screen (window 10, content 38), the screen kept under it.
     void OnInfoClicked();
+    // Catch-up and reroll for gems; too few gems open the missing-currency content instead.
+    void OnCatchUpClicked();
+    void OnRerollClicked();
 
     // Opens the screen for a stack of the active hero, over whatever is open.
     static void OpenFor(const ItemStackRef& stack);
@@ -87,6 +107,12 @@ public:
     static SalvageRefusal SalvageRefusalFor(bool hasStack, bool equipped);
     // What a sale of the stack pays: the balance's first amount when above 0, else the second.
     static double SalvageValue(Character& hero, const ItemStack& stack);
+    // The levels the hero's best stack of the type holds beyond this one (never below 0).
+    static int32_t CatchUpSteps(Character& hero, const ItemStack& stack);
+    static bool ShowsCatchUpOffer(int32_t steps) { return steps > kCatchUpThreshold; }
+    // What a reroll of the stack costs in gems: none without a rolled perk, or for a rarity the balance does not price.
+    static std::optional<double> RerollCost(const ItemStack& stack);
+    static bool Affords(double cost, double gems) { return cost <= gems; }
 
     const ItemStackRef& get_Stack() const { return m_Stack; }
     EquipState get_EquipState() const { return m_EquipState; }
@@ -95,6 +121,7 @@ private:
     void Subscribe(bool on);
     void OnItemUpgraded(Character*, ItemStack*, int32_t, bool) { Refresh(); }
     static bool ManagerBusy();
+    void OpenMissingCurrency(const std::string& what, double cost, double gems);
 
     ItemRef m_Item;
     ItemStackRef m_Stack;

@@ -18,6 +18,10 @@
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Heroes/ItemInfoMenu.h"
+#include "Game/Heroes/ItemMenu.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "Game/Tests/GameTestWorld.h"
 
@@ -138,6 +142,51 @@ TEST_F(HeroScreenWorld, EachListTabShowsItsTypesIconAndTakesOnlyItsOwnParameters
     EXPECT_ANY_THROW(upgrades->SetParameters(mine));
     list->SetParameters(nullptr);
     EXPECT_EQ(list->get_ItemType(), 0) << "opened bare: an empty list";
+}
+
+TEST_F(HeroScreenWorld, TheItemScreenPricesACatchUpFromTheBestOfItsTypeAndARerollByTheBalance)
+{
+    auto stack = [](const std::string& id, ItemType type, int32_t count, int32_t bonus) {
+        ItemStackRef s = HeroStack(id, type);
+        s->Count = count;
+        s->BonusCount = bonus;
+        return s;
+    };
+    hero.EquipmentSlots[0]->Stack = stack("sword", ItemType::Weapon, 9, 2);
+    hero.Items.Stacks = {stack("bow", ItemType::Weapon, 3, 1), stack("axe", ItemType::Weapon, 11, 3), stack("ring", ItemType::Charm, 30, 0)};
+    struct Case
+    {
+        size_t bag;
+        int32_t steps;
+    };
+    // The best weapon (the axe, 14) over each; the charm is its own best; nobody lags below 0.
+    for (const Case& c : {Case{0, 10}, Case{1, 0}, Case{2, 0}})
+        EXPECT_EQ(ItemMenu::CatchUpSteps(hero, *hero.Items.Stacks[c.bag]), c.steps) << hero.Items.Stacks[c.bag]->ItemId;
+    EXPECT_EQ(ItemMenu::CatchUpSteps(hero, *hero.EquipmentSlots[0]->Stack), 3);
+
+    ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+    BalanceConfig& balance = Core::ServiceRegistry::get_Balance();
+    balance.RerollBaseCost = std::make_shared<IntDoubleMap>();
+    balance.RerollStepCost = std::make_shared<IntDoubleMap>();
+    balance.RerollBaseCost->Add(2, 8.0);
+    balance.RerollStepCost->Add(2, 2.0);
+    ItemStackRef rolled = stack("rolled", ItemType::Weapon, 1, 0);
+    rolled->ItemLevel = 2;
+    EXPECT_EQ(ItemMenu::RerollCost(*rolled), std::nullopt) << "no rolled perk: nothing to reroll";
+    rolled->RolledModifiers.Add(1, 0.5f);
+    struct Reroll
+    {
+        int32_t level, rerolls;
+        std::optional<double> cost;
+    };
+    // The cost grows with every reroll; a level the balance does not price offers none.
+    for (const Reroll& r : {Reroll{2, 0, 8.0}, Reroll{2, 1, 10.0}, Reroll{2, 4, 16.0}, Reroll{3, 0, std::nullopt}, Reroll{-1, 0, std::nullopt}})
+    {
+        rolled->ItemLevel = r.level;
+        rolled->UpgradeLevel = r.rerolls;
+        EXPECT_EQ(ItemMenu::RerollCost(*rolled), r.cost) << "level " << r.level << ", " << r.rerolls << " rerolls";
+    }
+    ConfigProvider::Current().SetConfig(nullptr);
 }
 
 TEST_F(HeroScreenWorld, TheInfoPopupCountsTheHerosStacksOfTheItemOnceEach)

@@ -32,6 +32,24 @@ TEST(ItemScreenChoice, TheEquipButtonAndSalvageFollowTheStacksState)
     }
 }
 
+TEST(ItemScreenChoice, TheCatchUpOfferNeedsMoreThanFiveLevelsAndAPurchaseExactlyItsCost)
+{
+    struct Case
+    {
+        int32_t steps;
+        bool offered;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{5, false}, Case{6, true}, Case{40, true}})
+        EXPECT_EQ(ItemMenu::ShowsCatchUpOffer(c.steps), c.offered) << c.steps << " levels behind";
+    struct Money
+    {
+        double cost, gems;
+        bool buys;
+    };
+    for (const Money& m : {Money{3, 3, true}, Money{3, 2, false}, Money{3, 50, true}, Money{0, 0, true}, Money{8, 7.5, false}})
+        EXPECT_EQ(ItemMenu::Affords(m.cost, m.gems), m.buys) << m.cost << " for " << m.gems;
+}
+
 TEST(ItemRowRepeat, OnlyAnAffordableUpgradeRepeats)
 {
     using Action = InventoryItemCell::Action;
