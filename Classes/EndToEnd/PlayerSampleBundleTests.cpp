@@ -62,14 +62,15 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the dungeon block pool; the AI configuration; the survival mode's hero and configuration; the challenge table;
     // the unlockable, run start and starting item tables; the perk triggers' modifier settings; the collection catalogue;
     // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards;
-    // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 41);
+    // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings;
+    // the mode's introduction.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 42);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
-    // the two tutorial routine sets, the highlight configurations and the start settings.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 47);
+    // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 48);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.

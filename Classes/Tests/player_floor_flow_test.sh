@@ -25,11 +25,11 @@ save = json.load(open(sys.argv[1]))
 save["floorIndex"] = 1
 print(json.dumps(save))
 PY
-"$python" - "$work" <<'PY' || exit 2
+"$python" - "$work" "$SCREEN_W" "$SCREEN_H" <<'PY' || exit 2
 import json, sys
 work = sys.argv[1]
-# The screen the player runs at; touches are window points, half its pixels.
-W, H = 1136, 640
+# The screen the player runs at (player_common's); touches are window points, half its pixels.
+W, H = int(sys.argv[2]), int(sys.argv[3])
 # Taps at the middle of the screen once the floor is cleared: they close its ceremonies.
 events = []
 for i, frame in enumerate(range(40, 2440, 40)):
@@ -37,7 +37,7 @@ for i, frame in enumerate(range(40, 2440, 40)):
                {"after": "Tutorial runner: floor 1 is cleared", "frame": frame + 2, "do": "touchEnded", "id": 10 + i, "x": W / 4, "y": H / 4}]
 json.dump({"events": events}, open(work + "/taps.json", "w"))
 PY
-run_on_placed_save 1 -batchmode -bundle "$work/bundle" -frames 9000 -console "enter 1" -scenario "$work/taps.json"
+run_on_placed_save 1 -batchmode -bundle "$work/bundle" $screen_args -frames 9000 -console "enter 1" -scenario "$work/taps.json"
 got=$(grep -oE "(Tutorial runner|Main screen): (floor [0-9]+ is cleared|floor [0-9]+ is won for the first time|floor [0-9]+ goes on to floor [0-9]+ \([a-z_0-9]+\) in [a-z ]+ area|floor [0-9]+ is in play after the transition|entering floor [0-9]+ \([a-z_0-9]+\)|the floor banner shows \"[^\"]*\" and \"[^\"]*\")" "$work/out1" |
   sed '/is in play after the transition/q' | tr '\n' '|')
 want='Main screen: the floor banner shows "FLOOR 1" and "Crypt Gate"|Tutorial runner: floor 1 is cleared|Tutorial runner: floor 1 goes on to floor 2 (floor_2) in the same area|Main screen: the floor banner shows "FLOOR 2" and "Deep Crypt"|Tutorial runner: floor 2 is in play after the transition|'

@@ -13,9 +13,9 @@
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4
-# The screen the player runs at; touches are window points, half its pixels.
-W=1136 H=640
 . "$(dirname "$0")/player_common.sh"
+# The screen the player runs at (player_common's); touches are window points, half its pixels.
+W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_tesseract
@@ -48,7 +48,7 @@ PY
 lines='^(Main screen: entering floor [0-9]+ \([a-z_0-9]+\)|Tutorial runner: floor [0-9]+ is (cleared|won for the first time: the completion sequence follows)|Completion: (floor [0-9]+ is complete; "[^"]*"|the floor is in phase [A-Za-z]+|the notice "[^"]*" is open in window [0-9]+, top menu [0-9]+|the notice is closed|the hero celebrates for [0-9.]+ s|the camera flies up|the loading window is open with a tip|entering floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play$)|Sounds: sound (493|178) of group 0|Banner: "FLOOR [0-9]+")'
 
 # Run 1: nobody closes the notice; the run ends with it on top.
-player_run 1 -bundle "$work/bundle" -frames 9000 -scenario "$work/notice.json" -screenshot "$work/notice.png"
+player_run 1 -bundle "$work/bundle" $screen_args -frames 9000 -scenario "$work/notice.json" -screenshot "$work/notice.png"
 [ "$status" -eq 0 ] || { tail -40 "$work/out1"; echo "run 1: exit status $status"; exit 1; }
 check_run_errors 1
 got=$(grep -oE "$lines" "$work/out1" | tr '\n' '|')
@@ -76,7 +76,7 @@ done
 
 # Run 2: the same play on a fresh home, the notice closed by a tap; the sequence enters floor 2.
 rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
-player_run 2 -batchmode -bundle "$work/bundle" -frames 9000 -scenario "$work/close.json"
+player_run 2 -batchmode -bundle "$work/bundle" $screen_args -frames 9000 -scenario "$work/close.json"
 [ "$status" -eq 0 ] || { tail -40 "$work/out2"; echo "run 2: exit status $status"; exit 1; }
 check_run_errors 2
 got=$(grep -oE "$lines" "$work/out2" | sed '/events 15 and 132 raised/q' | tr '\n' '|')

@@ -11,6 +11,7 @@
 #include "Game/Screens/Windows/ContentPanelHost.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/ContentWindows.h"
+#include "Game/Screens/Windows/KeyedChoiceDialog.h"
 #include "Game/Screens/Windows/MessageContents.h"
 #include "Game/Screens/Windows/ScrollListMenu.h"
 #include "Game/Screens/Windows/SmallWindows.h"
@@ -191,5 +192,13 @@ void RegisterScreenScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("PairA", &CountChoiceMenu::PairA)
         .Field("PairB", &CountChoiceMenu::PairB)
         .Field("ModeText", &CountChoiceMenu::ModeText);
+    img.Class<KeyedChoiceDialog>("Game", "KeyedChoiceDialog")
+        .Base<ChoiceMenuBase>()
+        .Field("TitleHolder", &KeyedChoiceDialog::TitleHolder)
+        .Field("ElementHolder", &KeyedChoiceDialog::ElementHolder)
+        .Field("FirstButton", &KeyedChoiceDialog::FirstButton)
+        .Field("SecondButton", &KeyedChoiceDialog::SecondButton)
+        .Method("OnFirstClicked", &KeyedChoiceDialog::OnFirstClicked)
+        .Method("OnSecondClicked", &KeyedChoiceDialog::OnSecondClicked);
 }
 } // namespace Game

@@ -7,7 +7,9 @@
 #include <climits>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/UiStyle.h"
@@ -20,6 +22,8 @@
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Hud/MainScreen/ModeIntroPresenter.h"
+#include "Game/Screens/Windows/KeyedChoiceDialog.h"
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
 #include "Game/Gameplay/Progress/LevelTables.h"
 #include "Game/Tests/GameTestWorld.h"
@@ -278,6 +282,72 @@ TEST_F(MainScreenWorld, AModeFlowWithoutAModeControllerLogsItsLoadAndStillRaises
     EXPECT_EQ(MessagesWith(log, "the load of the next floor failed").size(), 1u);
     EXPECT_TRUE(MessagesWith(log, "the mode is on").empty());
     EXPECT_FALSE(model->player->modeIntroSeen);
+}
+TEST(ModeIntroDataRead, TakesTheThreeKindsOfKeyAndRefusesAMissingOrMistypedFieldAndMoreEntriesThanSlots)
+{
+    const ModeIntroData data = ModeIntroData::Read(R"({"titleKey": "t", "textKey": "x", "entryKeys": ["a", "b"]})");
+    EXPECT_EQ(data.titleKey, "t");
+    EXPECT_EQ(data.textKey, "x");
+    EXPECT_EQ(data.entryKeys, (std::vector<std::string>{"a", "b"}));
+    const char* refused[] = {
+        R"({"textKey": "x", "entryKeys": []})",
+        R"({"titleKey": "", "textKey": "x", "entryKeys": []})",
+        R"({"titleKey": "t", "textKey": 2, "entryKeys": []})",
+        R"({"titleKey": "t", "textKey": "x", "entryKeys": "a"})",
+        R"({"titleKey": "t", "textKey": "x", "entryKeys": ["a", 1]})",
+        R"({"titleKey": "t", "textKey": "x", "entryKeys": ["a", "b", "c", "d", "e"]})",
+        R"([])",
+    };
+    for (const char* text : refused)
+        EXPECT_THROW(ModeIntroData::Read(text), std::exception) << text;
+}
+
+TEST_F(MainScreenWorld, TheIntroductionFillsEachOpeningOfDialog80UntilItsPresenterIsDisposed)
+{
+    Ref<OrvanEngine::GameObject> root = OrvanEngine::New<OrvanEngine::GameObject>("Content80");
+    Ref<KeyedChoiceDialog> dialog = root->AddComponent<KeyedChoiceDialog>();
+    const auto child = [](const Ref<OrvanEngine::GameObject>& parent, const std::string& name) {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->get_transform()->SetParent(parent->get_transform(), false);
+        return go;
+    };
+    const auto labelled = [&child](const Ref<OrvanEngine::GameObject>& parent, const std::string& name) {
+        Ref<OrvanEngine::GameObject> go = child(parent, name);
+        return child(go, "Label")->AddComponent<OrvanEngine::UI::Text>();
+    };
+    Ref<OrvanEngine::UI::Text> title = labelled(root, "Title");
+    dialog->TitleHolder = title->get_transform()->get_parent()->get_gameObject();
+    dialog->ElementHolder = child(root, "Elements");
+    Ref<OrvanEngine::UI::Text> text = labelled(dialog->ElementHolder, "Text");
+    std::vector<Ref<OrvanEngine::UI::Text>> entries;
+    for (int32_t i = 0; i < ModeIntroPresenter::kEntrySlots; ++i)
+        entries.push_back(labelled(dialog->ElementHolder, "Entry" + std::to_string(i)));
+    labelled(dialog->ElementHolder, "First");
+    labelled(dialog->ElementHolder, "Second");
+
+    ModeIntroData data;
+    data.titleKey = "modeintro.title";
+    data.textKey = "modeintro.text";
+    data.entryKeys = {"modeintro.entry.1", "modeintro.entry.2"};
+    std::shared_ptr<ModeIntroPresenter> presenter = ModeIntroPresenter::Make(data);
+    presenter->Bind();
+    ScriptLogCapture log;
+    dialog->OnOpened(nullptr);
+    EXPECT_EQ(TextOf(title), ToUpperInvariant(LocalizedText::Get("modeintro.title")));
+    EXPECT_EQ(TextOf(text), ToUpperInvariant(LocalizedText::Get("modeintro.text")));
+    EXPECT_EQ(TextOf(entries[1]), LocalizedText::Get("modeintro.entry.2"));
+    for (int32_t i = 0; i < ModeIntroPresenter::kEntrySlots; ++i)
+        EXPECT_EQ(entries[static_cast<size_t>(i)]->get_transform()->get_parent()->get_gameObject()->get_activeSelf(), i < 2) << i;
+    EXPECT_EQ(MessagesWith(log, "with 2 entries").size(), 1u);
+    // A key the dialog has no label for is logged and changes nothing.
+    dialog->SetLabel("Entry9", "x");
+    EXPECT_EQ(MessagesWith(log, "no label for \"Entry9\"").size(), 1u);
+
+    presenter->Dispose();
+    title->set_text(OrvanEngine::String::New("before"));
+    dialog->OnOpened(nullptr);
+    EXPECT_EQ(TextOf(title), "before");
+    EXPECT_EQ(MessagesWith(log, "with 2 entries").size(), 1u);
 }
 } // namespace
 } // namespace Game::test

@@ -1037,5 +1037,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckHighlightConfigurations(bytes, resourcesRoot, reason);
     if (relative == "Config/StartSettings.json")
         return CheckStartSettings(bytes, resourcesRoot, reason);
+    if (relative == "Config/ModeIntro.json")
+        return CheckModeIntro(bytes, resourcesRoot, reason);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -278,4 +279,45 @@ bool CheckStartSettings(const std::string& bytes, const std::string& resourcesRo
         start = end + 1;
     }
     return TutorialRefuse(reason, "introLevel", "the floors table has no level " + level);
+}
+
+bool CheckModeIntro(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+        return true; // the JSON check names that
+    if (!doc.IsObject())
+        return TutorialRefuse(reason, "titleKey", "an object is needed");
+    // The dialog shows four entries at most.
+    constexpr rapidjson::SizeType kEntrySlots = 4;
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const char* field : {"titleKey", "textKey"})
+    {
+        if (!doc.HasMember(field) || !doc[field].IsString() || doc[field].GetStringLength() == 0)
+            return TutorialRefuse(reason, field, "a localisation key is needed");
+        keys.emplace_back(field, doc[field].GetString());
+    }
+    if (!doc.HasMember("entryKeys") || !doc["entryKeys"].IsArray())
+        return TutorialRefuse(reason, "entryKeys", "a list of localisation keys is needed");
+    const rapidjson::Value& entries = doc["entryKeys"];
+    if (entries.Size() > kEntrySlots)
+        return TutorialRefuse(reason, "entryKeys", std::to_string(entries.Size()) + " keys, the dialog shows at most " + std::to_string(kEntrySlots));
+    for (rapidjson::SizeType i = 0; i < entries.Size(); ++i)
+    {
+        const std::string at = "entryKeys[" + std::to_string(i) + "]";
+        if (!entries[i].IsString() || entries[i].GetStringLength() == 0)
+            return TutorialRefuse(reason, at, "a localisation key is needed");
+        keys.emplace_back(at, entries[i].GetString());
+    }
+    for (const char* language : {"en", "tr", "ar"})
+    {
+        rapidjson::Document table;
+        const std::string text = TutorialReadFile(resourcesRoot + "/Localization/" + language + ".json");
+        table.Parse(text.c_str(), text.size());
+        for (const auto& [field, key] : keys)
+            if (table.HasParseError() || !table.IsObject() || !table.HasMember(key.c_str()))
+                return TutorialRefuse(reason, field, std::string("no text '") + key + "' in Localization/" + language + ".json");
+    }
+    return true;
 }

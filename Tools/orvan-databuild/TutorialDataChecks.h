@@ -10,3 +10,6 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason);
 bool CheckHighlightConfigurations(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);
 // The start settings (Config/StartSettings.json): the start mode a whole number, the intro level a floor.
 bool CheckStartSettings(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);
+// The mode's introduction (Config/ModeIntro.json): a title key, a text key and at most four entry keys,
+// each in the English, Turkish and Arabic tables.
+bool CheckModeIntro(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);

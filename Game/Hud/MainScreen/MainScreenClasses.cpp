@@ -5,6 +5,8 @@
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Hud/MainScreen/ModeIntroPresenter.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
 #include "Game/Hud/MainScreen/SideMenuScreen.h"
 #include "Game/Base/GameLog.h"
@@ -116,5 +118,11 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeSideMenuEdge(const OrvanEngine:
 }
 } // namespace
 
-void InstallMainScreenFactories() { Ui::UiServiceFactories::Component(Ui::UiService::SecondSlidePanel) = &MakeSideMenuEdge; }
+void InstallMainScreenFactories()
+{
+    Ui::UiServiceFactories::Component(Ui::UiService::SecondSlidePanel) = &MakeSideMenuEdge;
+    // The mode's introduction (content 80) is this side's.
+    if (!ModePorts::Current().menu80Presenter)
+        ModePorts::Current().menu80Presenter = &ModeIntroPresenter::Create;
+}
 } // namespace Game

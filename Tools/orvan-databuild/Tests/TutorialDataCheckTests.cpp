@@ -1,7 +1,10 @@
 // The routine assets are checked where they enter the bundle: the message
 // classes, the enum members and the constant names the game can decode.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "Tools/orvan-databuild/GameDataChecks.h"
@@ -47,4 +50,38 @@ TEST(TutorialDataChecks, RoutinesNamingWhatTheGameCannotDecodeAreRefusedWithTheF
     std::string reason;
     EXPECT_FALSE(CheckGameData("Tutorial/OnDemandRoutines.json", R"({"routines": [{"tasks": []}]})", reason));
     EXPECT_EQ(reason, "field routines[0].name: a text is needed");
+}
+
+TEST(TutorialDataChecks, TheModesIntroductionIsRefusedForAKeyMissingFromALanguageTableOrMoreEntriesThanTheDialogShows)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mode-intro-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Localization");
+    const std::string full = R"({"t": "T", "x": "X", "a": "A", "b": "B"})";
+    for (const char* language : {"en", "tr", "ar"})
+        std::ofstream(root / "Localization" / (std::string(language) + ".json")) << (std::string(language) == "tr" ? R"({"t": "T", "x": "X", "a": "A"})" : full);
+    struct Case
+    {
+        std::string json;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {R"({"titleKey": "t", "textKey": "x", "entryKeys": ["a", "a"]})", ""},
+        {R"({"titleKey": "t", "textKey": "x", "entryKeys": []})", ""},
+        {R"({"textKey": "x", "entryKeys": []})", "field titleKey: a localisation key is needed"},
+        {R"({"titleKey": "t", "textKey": 3, "entryKeys": []})", "field textKey: a localisation key is needed"},
+        {R"({"titleKey": "t", "textKey": "x"})", "field entryKeys: a list of localisation keys is needed"},
+        {R"({"titleKey": "t", "textKey": "x", "entryKeys": ["a", ""]})", "field entryKeys[1]: a localisation key is needed"},
+        {R"({"titleKey": "t", "textKey": "x", "entryKeys": ["a", "a", "a", "a", "a"]})", "field entryKeys: 5 keys, the dialog shows at most 4"},
+        {R"({"titleKey": "missing", "textKey": "x", "entryKeys": []})", "field titleKey: no text 'missing' in Localization/en.json"},
+        {R"({"titleKey": "t", "textKey": "x", "entryKeys": ["a", "b"]})", "field entryKeys[1]: no text 'b' in Localization/tr.json"},
+        {R"([1])", "field titleKey: an object is needed"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Config/ModeIntro.json", c.json, reason, root.string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.json << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.json;
+    }
+    std::filesystem::remove_all(root);
 }
