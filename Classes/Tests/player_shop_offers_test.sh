@@ -10,6 +10,10 @@
 #   - after "gain Gems 100" the same taps buy the offer: the ceremony (window 26)
 #     opens in the frame the item is found in the hero's bag, and the save holds
 #     the item, the slot's bought count and the 50 gems left;
+#   - the featured section names its title (tesseract); its first entry's gem
+#     icon is the sheet's colour, while an augment the keys do not cover is greyed
+#     (its key icon through the disabled material), both worked out by hand; the
+#     first featured entry opens the purchase dialog at the price table's price;
 #   - a gem pack of the store section opens the store entry (window 28, content
 #     27) in its processing state; the scenario answers for the store: "failed"
 #     shows the failure text (read by tesseract) and its OK button, "completed"
@@ -90,7 +94,17 @@ popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
 ppanel = anchors(child(popup, "Panel"))
 open(work + "/slot", "w").write(point(centre(cell1)) + "\n")
 open(work + "/buy", "w").write(point(centre(inside(ppanel, anchors(child(child(popup, "Panel"), "Button"))))) + "\n")
-json.dump({"body": inside(ppanel, anchors(child(child(popup, "Panel"), "Body"))), "message": inside(wcontent, anchors(child(entry, "Message")))},
+# The featured section: one column of three cells; the products: three columns, two rows.
+pgrid = inside(inside(content, anchors(child(offers, "Products"))), anchors(child(child(offers, "Products"), "Grid")))
+cell = json.load(open(assets + "/Resources/Menus/Shop/ShopCell.prefab.json"))
+fgrid = inside(inside(content, anchors(child(offers, "Featured"))), anchors(child(child(offers, "Featured"), "Grid")))
+def featured(i):
+    return inside(fgrid, ([0.01, 1 - (i + 1) / 3 + 0.01], [0.99, 1 - i / 3 - 0.01]))
+open(work + "/featured0", "w").write(point(centre(featured(0))) + "\n")
+json.dump({"body": inside(ppanel, anchors(child(child(popup, "Panel"), "Body"))), "message": inside(wcontent, anchors(child(entry, "Message"))),
+           "featuredTitle": inside(inside(content, anchors(child(offers, "Featured"))), anchors(child(child(offers, "Featured"), "Title"))),
+           "featured0Currency": inside(featured(0), anchors(child(cell, "Currency"))),
+           "product0Currency": inside(inside(pgrid, ([0.01, 0.51], [1 / 3 - 0.01, 0.99])), anchors(child(cell, "Currency")))},
           open(work + "/rects.json", "w"))
 PY
 read cx cy < "$work/slot"
@@ -167,6 +181,46 @@ ok = held and s['currencies']['Gems'] == 50 and s['deals']['entries'][1].get('bo
 if not ok:
     print('gems', s['currencies']['Gems'], 'slot', s['deals']['entries'][1], 'item', item, 'held', held)
 sys.exit(0 if ok else 1)" "$item" || { echo "the save does not hold the bought item, the slot's count and 50 gems"; fail=1; }
+
+# The featured section: its title, a greyed and a plain currency icon, and its first entry's dialog.
+read gx gy < "$work/featured0"
+printf '{ "events": [ %s ] }\n' "$(tap $s 1 "$gx" "$gy")" > "$work/featured.json"
+place
+run 6 -frames $((s + 40)) -scenario "$work/featured.json" -screenshot "$work/featured.png" -console "later $(at $((s - 5))) shop offers" \
+  -console "later $(at $((s + 30))) menu state"
+grep -q "^Offers: slots: gems.offer1 tier.1 boost.1; [0-9]* products; 3 featured;" "$work/out6" || { grep "Offers:" "$work/out6"; echo "the featured section does not hold its three entries"; fail=1; }
+grep -qF "Purchase dialog: the offer gems.offer1 for 80, 1 left" "$work/out6" || { grep "Offers:\|Purchase" "$work/out6"; echo "the first featured entry did not open its dialog at 80"; fail=1; }
+grep -q "^Menus: top 10 content 66" "$work/out6" || { grep "Menus:" "$work/out6"; echo "the featured entry's dialog is not on top"; fail=1; }
+place
+run 7 -frames $((s - 5 + 40)) -screenshot "$work/featured.png" -console "later $(at $((s - 5))) shop offers"
+crop featured.png featuredTitle featured_title
+tesseract "$work/featured_title.ppm" "$work/featured_title" --psm 7 > /dev/null 2>&1
+title=$(grep -o '"shop.offers.featured": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
+grep -qF "$title" "$work/featured_title.txt" || { echo "OCR of the featured section's title (expected $title):"; cat "$work/featured_title.txt"; fail=1; }
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+W, H = 1136, 640
+rects = json.load(open(work + "/rects.json"))
+w, h, bpp, rows = pngframe.read_rows(work + "/featured.png", (W, H))
+def pixel(name):
+    (mn, mx) = rects[name]
+    x, y = int((mn[0] + mx[0]) / 2 * W), int((1 - (mn[1] + mx[1]) / 2) * H)
+    return list(rows[y][x * bpp:x * bpp + 3])
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"]}
+gem, key = sheet["currency_2"], sheet["currency_4"]
+tint = json.load(open(assets + "/Resources/Materials/UiDisabled.material"))["properties"]["_Color"]
+bad = 0
+# An offer is greyed only when sold out; an augment when its keys (none held) do not cover it.
+for name, colour in (("featured0Currency", [gem[k] for k in range(3)]), ("product0Currency", [key[k] * tint[k] for k in range(3)])):
+    expect = [round(255 * c) for c in colour]
+    got = pixel(name)
+    if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+        print("%s: %s, worked out %s" % (name, got, expect)); bad = 1
+sys.exit(bad)
+PY
 
 # A store pack: the entry opens processing; the store's answer "failed" shows the failure, "completed" closes it and grants.
 answer() { printf '{ "frame": %d, "do": "pluginMessage", "object": "StoreMessages", "method": "OnStoreMessage", "text": "%s" }' "$1" "$2"; }

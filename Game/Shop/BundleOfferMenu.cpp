@@ -201,7 +201,7 @@ OrvanEngine::Ref<ShopCell> BundleOfferMenu::TakeCell(const OrvanEngine::Ref<Orva
 void BundleOfferMenu::ClearSections()
 {
     const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::OfferCellPool);
-    for (std::vector<OrvanEngine::Ref<ShopCell>>* list : {&m_StoreCells, &m_ProductCells, &m_OfferCells})
+    for (std::vector<OrvanEngine::Ref<ShopCell>>* list : {&m_StoreCells, &m_FeaturedCells, &m_ProductCells, &m_OfferCells})
     {
         while (!list->empty())
         {
@@ -218,15 +218,29 @@ void BundleOfferMenu::ClearSections()
     }
 }
 
-void BundleOfferMenu::AddOfferCell(const ContentDefinition* entry, const DealEntryRef& slot, const OrvanEngine::Ref<OrvanEngine::RectTransform>& grid,
-                                   size_t index, int32_t columns)
+std::vector<const ContentDefinition*> BundleOfferMenu::FeaturedEntries(const OfferBalance& balance)
 {
-    const OrvanEngine::Ref<ShopCell> cell = TakeCell(grid, index, columns, 1);
+    std::vector<const ContentDefinition*> entries;
+    for (size_t j = 0; j < balance.featuredKeys.size() && j < kFeatured; ++j)
+    {
+        const ContentDefinition* entry = RewardBuilder::FindDefinition(balance.featuredKeys[j]);
+        if (entry)
+            entries.push_back(entry);
+        else
+            LogWarning("Offers: the featured key " + balance.featuredKeys[j] + " names no entry");
+    }
+    return entries;
+}
+
+void BundleOfferMenu::AddOfferCell(const ContentDefinition* entry, const DealEntryRef& slot, const OrvanEngine::Ref<OrvanEngine::RectTransform>& grid,
+                                   size_t index, int32_t columns, int32_t rows)
+{
+    const OrvanEngine::Ref<ShopCell> cell = TakeCell(grid, index, columns, rows);
     if (!cell)
         return;
     const OrvanEngine::Ref<BundleOfferMenu> self = OrvanEngine::RefTo(this);
     cell->Bind(OfferRecord(CreateOffer(entry, slot)), [self](ShopCell* c) { self->OnCellClicked(c); });
-    (grid == StoreGrid ? m_StoreCells : m_OfferCells).push_back(cell);
+    (grid == StoreGrid ? m_StoreCells : grid == FeaturedGrid ? m_FeaturedCells : m_OfferCells).push_back(cell);
     cell->get_gameObject()->SetActive(true);
 }
 
@@ -286,13 +300,23 @@ void BundleOfferMenu::Rebuild()
     }
     OffersShow(ProductSection, !m_ProductCells.empty());
 
+    // The featured entries, when the settings show them.
+    if (balance.featured && balance.featuredDefault)
+    {
+        const std::vector<const ContentDefinition*> featured = FeaturedEntries(balance);
+        for (size_t j = 0; j < featured.size(); ++j)
+            AddOfferCell(featured[j], nullptr, FeaturedGrid, j, 1, static_cast<int32_t>(kFeatured));
+    }
+    OffersShow(FeaturedSection, !m_FeaturedCells.empty());
+
     // The store's gem packs, in table order.
     size_t stored = 0;
     for (const ContentDefinition& entry : RewardBuilder::Products())
         if (entry.Type == 1)
             AddOfferCell(&entry, nullptr, StoreGrid, stored++, 6);
     OffersShow(StoreSection, !m_StoreCells.empty());
-    Log(line + "; " + std::to_string(m_ProductCells.size()) + " products; " + std::to_string(m_StoreCells.size()) + " store entries");
+    Log(line + "; " + std::to_string(m_ProductCells.size()) + " products; " + std::to_string(m_FeaturedCells.size()) + " featured; " +
+        std::to_string(m_StoreCells.size()) + " store entries");
     Refresh();
 }
 
@@ -307,6 +331,7 @@ void BundleOfferMenu::OnRefresh()
     OffersSetText(SlotTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.slots")));
     OffersSetText(ProductTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.products")));
     OffersSetText(StoreTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.store")));
+    OffersSetText(FeaturedTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.featured")));
     const int64_t period = ShopSettings::Current().offers.refreshPeriod;
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(OffersNow(), player->deals.lastRefresh, &elapsed))
@@ -322,7 +347,7 @@ void BundleOfferMenu::OnRefresh()
         const bool affordable = !run && player->purchases.CanAfford(payload->Entry->id);
         cell->SetPrice(data->PriceText, data->AmountText, data->CurrencyIcon, affordable, !affordable);
     }
-    for (const std::vector<OrvanEngine::Ref<ShopCell>>* list : {&m_OfferCells, &m_StoreCells})
+    for (const std::vector<OrvanEngine::Ref<ShopCell>>* list : {&m_OfferCells, &m_FeaturedCells, &m_StoreCells})
         for (const OrvanEngine::Ref<ShopCell>& cell : *list)
         {
             const OrvanEngine::Ref<ShopCellData>& data = cell->get_Data();

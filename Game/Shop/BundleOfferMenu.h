@@ -1,7 +1,8 @@
 #pragma once
 // Content 30 in window 9: the offers screen. Its sections, each shown only when
 // it has something: the player's offer slots (with the time to their refresh),
-// the augments not yet owned (the first six), and the store's gem packs. Prices,
+// the augments not yet owned (the first six), the featured entries (up to three
+// keys of the settings) and the store's gem packs. Prices,
 // affordability and the countdown are kept current every 2 seconds and on the
 // currency, augment and slot events; a tap buys or opens the purchase dialog.
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "Game/Menus/MenuBase.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopOffer.h"
+#include "Game/Shop/ShopSettings.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Graphics/Text.h"
 
@@ -25,6 +27,7 @@ public:
     static constexpr int32_t kMenuId = 30;
     static constexpr int32_t kWindow = 9;
     static constexpr size_t kProducts = 6;
+    static constexpr size_t kFeatured = 3;
     static constexpr float kRefreshSeconds = 2.0f;
     static constexpr int64_t kVisitKeptSeconds = 1209600;   // 14 days
     static constexpr const char* kTitleKey = "shop.offers.title";
@@ -49,6 +52,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::RectTransform> StoreGrid;
     OrvanEngine::Ref<OrvanEngine::GameObject> StoreSection;
     OrvanEngine::Ref<OrvanEngine::UI::Text> StoreTitle;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> FeaturedGrid;
+    OrvanEngine::Ref<OrvanEngine::GameObject> FeaturedSection;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> FeaturedTitle;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -64,6 +70,9 @@ public:
     OrvanEngine::Ref<ShopCell> GetOfferCell(int32_t index) const { return HasOfferCell(index) ? m_OfferCells[static_cast<size_t>(index)] : nullptr; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_OfferCells() const { return m_OfferCells; }
     const std::vector<OrvanEngine::Ref<ShopCell>>& get_ProductCells() const { return m_ProductCells; }
+    const std::vector<OrvanEngine::Ref<ShopCell>>& get_FeaturedCells() const { return m_FeaturedCells; }
+    // The featured entries the settings name, in order: at most three, keys without an entry skipped.
+    static std::vector<const ContentDefinition*> FeaturedEntries(const OfferBalance& balance);
     int32_t get_Refreshes() const { return m_Refreshes; }
 
     // The days text above 72 hours, else hours and minutes.
@@ -77,7 +86,7 @@ private:
     void ClearSections();
     OrvanEngine::Ref<ShopCell> TakeCell(const OrvanEngine::Ref<OrvanEngine::RectTransform>& grid, size_t index, int32_t columns, int32_t rows);
     void AddOfferCell(const ContentDefinition* entry, const DealEntryRef& slot, const OrvanEngine::Ref<OrvanEngine::RectTransform>& grid, size_t index,
-                      int32_t columns);
+                      int32_t columns, int32_t rows = 1);
     OrvanEngine::Ref<ShopOffer> CreateOffer(const ContentDefinition* entry, const DealEntryRef& slot);
     void Subscribe(bool on);
     void OnCurrencyChanged(Player*, CurrencyKind, double, bool, const std::string&, CurrencyContext, double);
@@ -89,6 +98,7 @@ private:
     std::vector<OrvanEngine::Ref<ShopCell>> m_OfferCells;
     std::vector<OrvanEngine::Ref<ShopCell>> m_ProductCells;
     std::vector<OrvanEngine::Ref<ShopCell>> m_StoreCells;
+    std::vector<OrvanEngine::Ref<ShopCell>> m_FeaturedCells;
     float m_NextRefresh = 0;
     int32_t m_Refreshes = 0;
     bool m_Subscribed = false;

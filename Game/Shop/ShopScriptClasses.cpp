@@ -153,6 +153,9 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("StoreGrid", &BundleOfferMenu::StoreGrid)
         .Field("StoreSection", &BundleOfferMenu::StoreSection)
         .Field("StoreTitle", &BundleOfferMenu::StoreTitle)
+        .Field("FeaturedGrid", &BundleOfferMenu::FeaturedGrid)
+        .Field("FeaturedSection", &BundleOfferMenu::FeaturedSection)
+        .Field("FeaturedTitle", &BundleOfferMenu::FeaturedTitle)
         .Method("Update", &BundleOfferMenu::Update);
     img.Class<ShopEntryMenu::InputParameters>("Game", "ShopEntryParameters");
     img.Class<ShopEntryMenu>("Game", "ShopEntryMenu")

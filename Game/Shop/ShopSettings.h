@@ -50,6 +50,10 @@ struct OfferBalance
     bool hideProducts = false;
     double catalogUnitPrice = 10;
     std::vector<OfferPriceRow> priceTable;
+    // The featured section: shown when both are on, the entries of up to three keys.
+    bool featured = true;
+    bool featuredDefault = true;
+    std::vector<std::string> featuredKeys;
 
     const OfferPriceRow* FindPrice(const std::string& key) const
     {
@@ -65,7 +69,8 @@ struct OfferBalance
             "freeClaimLimit", &OfferBalance::freeClaimLimit)("firstSlotPrice", &OfferBalance::firstSlotPrice)("secondSlotPrice", &OfferBalance::secondSlotPrice)(
             "thirdSlotPrice", &OfferBalance::thirdSlotPrice)("firstSlotLimit", &OfferBalance::firstSlotLimit)("secondSlotLimit", &OfferBalance::secondSlotLimit)(
             "thirdSlotLimit", &OfferBalance::thirdSlotLimit)("fixedLimits", &OfferBalance::fixedLimits)("directBuyFree", &OfferBalance::directBuyFree)(
-            "hideProducts", &OfferBalance::hideProducts)("catalogUnitPrice", &OfferBalance::catalogUnitPrice)("priceTable", &OfferBalance::priceTable);
+            "hideProducts", &OfferBalance::hideProducts)("catalogUnitPrice", &OfferBalance::catalogUnitPrice)("priceTable", &OfferBalance::priceTable)(
+            "featured", &OfferBalance::featured)("featuredDefault", &OfferBalance::featuredDefault)("featuredKeys", &OfferBalance::featuredKeys);
     }
 };
 

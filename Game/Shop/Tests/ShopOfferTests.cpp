@@ -366,6 +366,32 @@ TEST_F(ShopOfferWorld, TheOffersScreenShowsASoldOutSlotGreyedAndBadged)
     EXPECT_EQ(open->BadgeText, "");
 }
 
+TEST_F(ShopOfferWorld, TheFeaturedSectionSellsTheFirstThreeKeysThatNameAnEntryAtTheirTablePrice)
+{
+    OfferBalance balance = ShopSettings::Current().offers;
+    // Only the first three keys count; one of them names nothing and is skipped with a warning.
+    balance.featuredKeys = {"gems.offer1", "no.such.key", "tier.1", "product.gems2"};
+    ScriptLogCapture log;
+    std::vector<std::string> ids;
+    for (const ContentDefinition* entry : BundleOfferMenu::FeaturedEntries(balance))
+        ids.push_back(entry->Id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"gems.offer1", "tier.1"}));
+    EXPECT_EQ(MessagesWith(log, "featured key no.such.key names no entry").size(), 1u);
+
+    // A featured entry outside the slots: the price table's price; never sold out, so never greyed, and a
+    // tap the gems do not cover goes to the top-up (the offer's own shortfall path).
+    auto offer = OrvanEngine::New<ShopOffer>();
+    offer->Entry = RewardBuilder::FindDefinition("gems.offer1");
+    offer->set_Player(&player());
+    player().SetCurrency(kOfferGems, 0);
+    offer->RefreshPrice();
+    const OrvanEngine::Ref<ShopCellData> record = BundleOfferMenu::OfferRecord(offer);
+    EXPECT_EQ(record->AmountText, "80");
+    EXPECT_FALSE(record->Greyed);
+    EXPECT_TRUE(record->Interactable);
+    EXPECT_EQ(record->BadgeText, "");
+}
+
 TEST(ShopOffersScreen, CountdownsAndVisitTimes)
 {
     struct Case
