@@ -235,7 +235,7 @@ MenuManager::Handle MenuManager::OpenMenuWhenFree(int32_t menuId, int32_t option
 }
 MenuManager::Handle MenuManager::WaitWhileTopMenu(int32_t menuId) { return StartCoroutine(WaitWhileTopRoutine(menuId)); }
 MenuManager::Handle MenuManager::WaitUntilMenuClosed(int32_t menuId) { return StartCoroutine(WaitUntilClosedRoutine(menuId)); }
-MenuManager::Handle MenuManager::CloseMenusWithId(int32_t menuId, bool immediate) { return Run(CloseWithIdRoutine(menuId, immediate)); }
+MenuManager::Handle MenuManager::CloseMenusWithId(int32_t menuId, bool immediate) { return Run(CloseWithIdRoutine(menuId, immediate), false); }
 
 void MenuManager::CloseTopMenuIfIdle()
 {
@@ -243,7 +243,7 @@ void MenuManager::CloseTopMenuIfIdle()
         CloseMenu(true);
 }
 
-OrvanEngine::Enumerator MenuManager::Guarded(OrvanEngine::Enumerator transition)
+OrvanEngine::Enumerator MenuManager::Guarded(OrvanEngine::Enumerator transition, bool isTransition)
 {
     for (;;)
     {
@@ -262,6 +262,16 @@ OrvanEngine::Enumerator MenuManager::Guarded(OrvanEngine::Enumerator transition)
         {
             OrvanEngine::Debug::LogException(e, OrvanEngine::RefTo<OrvanEngine::Object>(this));
             failed = true;
+        }
+        if (failed && !isTransition)
+        {
+            if (m_ClosingById)
+            {
+                SetRaycaster(m_ClosingById, false);
+                SetCanvas(m_ClosingById, false);
+            }
+            m_ClosingById = nullptr;
+            co_return;
         }
         if (failed)
         {
@@ -498,9 +508,9 @@ OrvanEngine::Enumerator MenuManager::CloseWithIdRoutine(int32_t menuId, bool imm
     {
         const OrvanEngine::Ref<CanvasMenuBase> window = *it;
         SetRaycaster(window, false);
-        m_Handling = window;
+        m_ClosingById = window;
         GAME_RUN_TO_END(window->CloseRoutine(immediate));
-        m_Handling = nullptr;
+        m_ClosingById = nullptr;
         SetCanvas(window, false);
     }
 }

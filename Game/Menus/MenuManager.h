@@ -102,8 +102,11 @@ private:
     // Steps a transition: an error inside it (a window's routine included) is logged,
     // the manager made idle again and the transition finished with its event 1,
     // so one faulty window cannot leave every later request refused.
-    OrvanEngine::Enumerator Guarded(OrvanEngine::Enumerator transition);
-    Handle Run(OrvanEngine::Enumerator transition) { return StartCoroutine(Guarded(std::move(transition))); }
+    // A routine that is no transition (closing every window with an id) may run while
+    // one is: its error is logged and its window put out of sight, and the running
+    // transition's state is left alone.
+    OrvanEngine::Enumerator Guarded(OrvanEngine::Enumerator transition, bool isTransition = true);
+    Handle Run(OrvanEngine::Enumerator transition, bool isTransition = true) { return StartCoroutine(Guarded(std::move(transition), isTransition)); }
     void RaiseChanging(int32_t from, int32_t to);
     void RaiseChanged(const OrvanEngine::Ref<CanvasMenuBase>& before, const OrvanEngine::Ref<CanvasMenuBase>& after);
     static bool ScreenFaderIsFading();
@@ -124,6 +127,8 @@ private:
     // The front window when the running transition began, and the window it handles.
     OrvanEngine::Ref<CanvasMenuBase> m_TransitionFrom;
     OrvanEngine::Ref<CanvasMenuBase> m_Handling;
+    // The window the close-with-id routine is closing.
+    OrvanEngine::Ref<CanvasMenuBase> m_ClosingById;
     // Event 0 raised and its event 1 not yet.
     bool m_ChangePending = false;
     bool m_Initialized = false;

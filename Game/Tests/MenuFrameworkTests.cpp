@@ -501,6 +501,31 @@ TEST_F(MenuWorld, AFailingCloseRoutineStillEndsWithEventOneFromTheWindowInFrontB
     }
 }
 
+TEST_F(MenuWorld, AFailingCloseOfAnIdDuringAnOpeningLeavesTheOpeningItsOwn)
+{
+    AddWindow(23, false);
+    Ref<TestWindow> list = AddWindow(27);
+    Ref<TestWindow> slow = AddWindow(9);
+    manager->OpenMenu(23);
+    manager->OpenMenu(27);
+    RunUntilIdle();
+    list->failClose = true;
+    slow->openFrames = 3;
+    events.clear();
+    ScriptLogCapture log;
+    manager->OpenMenu(9);
+    ASSERT_TRUE(manager->get_IsBusy());
+    // Closing 27 fails at once, while 9 still opens over it.
+    manager->CloseMenusWithId(27, true);
+    EXPECT_TRUE(manager->get_IsBusy()) << "the opening keeps the manager busy";
+    EXPECT_FALSE(MessagesWith(log, "window failed to close").empty());
+    EXPECT_FALSE(list->get_Canvas()->get_enabled());
+    RunUntilIdle();
+    EXPECT_EQ(events, (std::vector<std::string>{"0:27>9", "3:9", "1:27>9"}));
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{23, 9}));
+    list->failClose = false;
+}
+
 TEST_F(MenuWorld, TheMenuInputLockIsOffOnlyForNoWindowAndTheSlideScreens)
 {
     Ref<GameplayInput> input = OrvanEngine::New<OrvanEngine::GameObject>("Input")->AddComponent<GameplayInput>();
