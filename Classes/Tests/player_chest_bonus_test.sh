@@ -17,11 +17,11 @@
 # frame where the prefabs put the cell, as is the window's title.
 #   player_chest_bonus_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-# The screen the player runs at; every point and cut below is derived from it and the prefabs.
-W=1136 H=640
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
+# The screen the player runs at (screen_size.sh); every point and cut below is derived from it and the prefabs.
+W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_cipher
@@ -72,7 +72,7 @@ for n in 1 2; do
   before=$(coins)
   if [ $n = 1 ]; then second="$(tap 420 2 "$px" "$py")"; else second="$(tap 420 2 "$qx" "$qy")"; fi
   printf '{ "events": [ %s, %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" "$second" > "$work/taps$n.json"
-  run_on_placed_save "$n" -batchmode -bundle "$work/bundle" -frames 900 -scenario "$work/taps$n.json" -console "enter 1" -console "later 80 phase Fight" \
+  run_on_placed_save "$n" $screen_args -batchmode -bundle "$work/bundle" -frames 900 -scenario "$work/taps$n.json" -console "enter 1" -console "later 80 phase Fight" \
     -console "later 200 badges" -console "later 200 rewards" -console "later 320 menu state" -console "later 470 menu state" -console "later 800 menu state" \
     -console "later 800 rewards"
   grep -E "^(Badges|Reward claim|Reward popup|Online operations|Menus: top|Rewards): " "$work/out$n"
@@ -106,7 +106,7 @@ done
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 place
 printf '{ "events": [ %s, %s ] }\n' "$video" "$(tap 300 1 "$bx" "$by")" > "$work/taps3.json"
-run_on_placed_save 3 -bundle "$work/bundle" -frames 560 -draw-last 10 -scenario "$work/taps3.json" -console "enter 1" -console "later 80 phase Fight" \
+run_on_placed_save 3 $screen_args -bundle "$work/bundle" -frames 560 -draw-last 10 -scenario "$work/taps3.json" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 420 menu state" -screenshot "$work/frame.png"
 grep -qF "Menus: top 10 content 19 busy false" "$work/out3" || { echo "run 3: the offer is not on top at the end"; grep -E "^(Badges|Reward claim|Menus): " "$work/out3"; exit 1; }
 grep -qF "Reward claim: offered a reward of type 7 (+999)" "$work/out3" || { echo "run 3: not the locked chest's +999 offered"; fail=1; }

@@ -8,13 +8,16 @@
 # identifier once.
 # Run 2, drawn: window 13 over the main screen; tesseract reads its title and the
 # level, and the two badges are the gem and level sprites' colours from their sheet.
+# Run 3, drawn: the shield popup (content 69 in window 9) from the console word
+# "claim shield 250": tesseract reads its title and the amount under its emblem;
+# it pays nothing (the save's gems are those run 1 left).
 #   player_level_grant_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-# The screen the player runs at; every point and cut below is derived from it and the prefabs.
-W=1136 H=640
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
+# The screen the player runs at (screen_size.sh); every point and cut below is derived from it and the prefabs.
+W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_cipher
@@ -55,7 +58,7 @@ before=$(saved)
 printf '{ "events": [ %s, %s, %s, %s, %s ] }\n' "$(tap "Level grant: shown" 10 1 "$cx" "$cy")" "$(tap "Level grant: shown" 40 2 "$cx" "$cy")" \
   "$(tap "Level grant: shown" 80 3 "$xx" "$xy")" "$(tap 'Gift: \"welcome\" offered' 40 4 "$gx" "$gy")" \
   "$(tap 'Gift: \"welcome\" offered again' 40 5 "$gx" "$gy")" > "$work/taps1.json"
-run_on_placed_save 1 -batchmode -bundle "$work/bundle" -frames 1100 -scenario "$work/taps1.json" -console "later 60 menu open 13" \
+run_on_placed_save 1 $screen_args -batchmode -bundle "$work/bundle" -frames 1100 -scenario "$work/taps1.json" -console "later 60 menu open 13" \
   -console "later 560 claim gift welcome" -console "later 700 claim gift welcome" \
   -console "later 950 rewards" -console "later 950 menu state"
 after=$(saved)
@@ -74,7 +77,7 @@ echo "$before|$after" | awk -F'|' '{ split($1, b, " "); split($2, a, " "); if (a
 
 # Run 2, drawn: the window after its intro.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
-run_on_placed_save 2 -bundle "$work/bundle" -frames 620 -draw-last 10 -console "later 60 menu open 13" -console "later 560 menu state" -screenshot "$work/frame.png"
+run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 620 -draw-last 10 -console "later 60 menu open 13" -console "later 560 menu state" -screenshot "$work/frame.png"
 grep -qF "Menus: top 13 content 0 busy false" "$work/out2" || { echo "run 2: window 13 is not on top"; exit 1; }
 grep -qF "orvan-player: last frame (${W}x${H}) written to $work/frame.png" "$work/out2" || { echo "run 2: no ${W}x${H} frame written"; exit 1; }
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
@@ -116,4 +119,35 @@ tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "te
 tesseract "$work/level.ppm" "$work/level" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "LEVEL UP" "$work/title.txt" || { echo "run 2: OCR did not read the title:"; cat "$work/title.txt"; fail=1; }
 grep -qF "LEVEL 1" "$work/level.txt" || { echo "run 2: OCR did not read the level:"; cat "$work/level.txt"; fail=1; }
+
+held=$(saved)
+run_on_placed_save 3 $screen_args -bundle "$work/bundle" -frames 400 -draw-last 10 -console "later 60 claim shield 250" -console "later 300 menu state" -screenshot "$work/shield.png"
+grep -qF "Menus: top 9 content 69 busy false" "$work/out3" || { echo "run 3: the shield is not on top"; grep -E "^(Shield|Menus): " "$work/out3"; exit 1; }
+grep -qF "Shield: \"A NEW SHIELD\" with 250, " "$work/out3" || { echo "run 3: $(grep "^Shield: " "$work/out3")"; fail=1; }
+[ "$(saved)" = "$held" ] || { echo "run 3: the shield changed the save ($held; $(saved))"; fail=1; }
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(sys.argv[3]), int(sys.argv[4])
+import pngframe
+from prefabanchors import anchors, child, inside
+host = json.load(open(assets + "/Resources/Menus/Window9.prefab.json"))
+shield = json.load(open(assets + "/Resources/Menus/Content69.prefab.json"))
+place = inside(anchors(child(host, "Panel")), anchors(child(child(host, "Panel"), "Content")))
+panel = inside(place, anchors(child(shield, "Panel")))
+w, h, bpp, rows = pngframe.read_rows(work + "/shield.png", (W, H))
+def cut(box, name):
+    (x0, y0), (x1, y1) = box
+    x0, x1, y0, y1 = int(x0 * W), int(x1 * W), int((1 - y1) * H), int((1 - y0) * H)
+    with open(work + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+cut(inside(panel, anchors(child(child(shield, "Panel"), "Title"))), "shieldtitle")
+cut(inside(panel, anchors(child(child(shield, "Panel"), "Amount"))), "shieldamount")
+PY
+tesseract "$work/shieldtitle.ppm" "$work/shieldtitle" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+tesseract "$work/shieldamount.ppm" "$work/shieldamount" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "A NEW SHIELD" "$work/shieldtitle.txt" || { echo "run 3: OCR did not read the shield's title:"; cat "$work/shieldtitle.txt"; fail=1; }
+grep -qxF "250" "$work/shieldamount.txt" || { echo "run 3: OCR did not read the amount 250:"; cat "$work/shieldamount.txt"; fail=1; }
 exit $fail

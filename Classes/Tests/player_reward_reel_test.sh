@@ -8,11 +8,11 @@
 # cells' amount.
 #   player_reward_reel_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
-# The screen the player runs at; every point and cut below is derived from it and the prefabs.
-W=1136 H=640
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
+# The screen the player runs at (screen_size.sh); every point and cut below is derived from it and the prefabs.
+W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_cipher
@@ -50,7 +50,7 @@ saved() { decrypt | "$python" -c 'import json,sys; s=json.load(sys.stdin); print
 place
 before=$(saved)
 printf '{ "events": [ %s, %s ] }\n' "$(tap "Reward opening: shown" 10 1 "$sx" "$sy")" "$(tap "Reward opening: the reel turns" 60 2 "$tx" "$ty")" > "$work/taps1.json"
-run_on_placed_save 1 -batchmode -bundle "$work/bundle" -frames 900 -scenario "$work/taps1.json" -console "later 60 claim reel" -console "later 850 menu state"
+run_on_placed_save 1 $screen_args -batchmode -bundle "$work/bundle" -frames 900 -scenario "$work/taps1.json" -console "later 60 claim reel" -console "later 850 menu state"
 after=$(saved)
 grep -E "^(Reward opening|Menus: top): " "$work/out1"
 echo "run 1: before $before, after $after"
@@ -68,7 +68,7 @@ echo "$before|$after" | awk -F'|' '{ split($1, b, " "); split($2, a, " "); if (a
 # Run 2, drawn: the reel shown, not yet spun.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 place
-run_on_placed_save 2 -bundle "$work/bundle" -frames 700 -draw-last 10 -console "later 60 claim reel" -console "later 400 menu state" -screenshot "$work/frame.png"
+run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 700 -draw-last 10 -console "later 60 claim reel" -console "later 400 menu state" -screenshot "$work/frame.png"
 grep -qF "Menus: top 18 content 0 busy false" "$work/out2" || { echo "run 2: window 18 is not on top"; exit 1; }
 grep -qF "orvan-player: last frame (${W}x${H}) written to $work/frame.png" "$work/out2" || { echo "run 2: no ${W}x${H} frame written"; exit 1; }
 "$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1

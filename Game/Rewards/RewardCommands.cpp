@@ -9,6 +9,10 @@
 #include "Game/Rewards/ClaimAllStrategy.h"
 #include "Game/Rewards/CurrencyGrantContents.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
+#include "Game/Rewards/RewardCell.h"
+#include "Game/Rewards/ShieldMenu.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/System.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Base/Text.h"
@@ -40,6 +44,14 @@ ClaimRewardsCommand::ClaimRewardsCommand(const std::vector<std::string>& words)
         m_Gift = words[1];
         return;
     }
+    if (words.size() == 2 && words[0] == "shield")
+    {
+        // A count from the console line: a number, at least 0 (ParseInt32 refuses overflow and junk).
+        m_Shield = ConsoleWords::Int(words, 1);
+        if (m_Shield < 0)
+            ThrowArgument(kUsage);
+        return;
+    }
     if (words.size() == 1 && words[0] == "reel")
     {
         m_Reel = true;
@@ -62,6 +74,28 @@ OrvanEngine::Enumerator ClaimRewardsCommand::Run()
             }
             manager->OpenMenu(kGiftHost, IdRewardContent::kMenuId, OrvanEngine::String::New(gift));
         }(m_Gift);
+    if (m_Shield >= 0)
+        return [](int32_t amount) -> OrvanEngine::Enumerator {
+            const std::shared_ptr<Player> player = OperationModelPlayer();
+            const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+            if (!player || !manager)
+            {
+                LogWarning("Claims: no player or no menus");
+                co_return;
+            }
+            OrvanEngine::Ref<ShieldMenu::InputParameters> box = OrvanEngine::New<ShieldMenu::InputParameters>();
+            if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+            {
+                if (!cache->IsSheetLoaded(RewardIcons::kSheet))
+                    cache->LoadSheet(RewardIcons::kSheet);
+                box->Shield = cache->GetLoadedSprite(RewardIcons::kSheet, RewardIcons::kNested);
+            }
+            box->Amount = amount;
+            box->Title = TextUtils::ToUpper(LocalizedText::Get(kShieldTitleKey));
+            box->Description = LocalizedText::Get(kShieldTextKey);
+            box->MilestoneFloor = player->GetFloorNumber(true);
+            manager->OpenMenu(kGiftHost, ShieldMenu::kMenuId, box);
+        }(m_Shield);
     if (m_Reel)
         return []() -> OrvanEngine::Enumerator {
             const std::shared_ptr<Player> player = OperationModelPlayer();

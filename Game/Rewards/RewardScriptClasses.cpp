@@ -7,6 +7,7 @@
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
+#include "Game/Rewards/ShieldMenu.h"
 #include "Game/Rewards/RewardPopup.h"
 #include "Game/Rewards/RewardCell.h"
 #include "ScriptApi/System.h"
@@ -115,6 +116,23 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnSpinClicked", &RewardOpeningMenu::OnSpinClicked)
         .Method("OnStopClicked", &RewardOpeningMenu::OnStopClicked)
         .Method("OnPresenterPressed", &RewardOpeningMenu::OnPresenterPressed);
+    img.Class<ShieldMenu::InputParameters>("Game", "ShieldMenuInput");
+    img.Class<ShieldMenu>("Game", "ShieldMenu")
+        .Base<MenuBase>()
+        .Field("Panel", &ShieldMenu::Panel)
+        .Field("Fader", &ShieldMenu::Fader)
+        .Field("Emblem", &ShieldMenu::Emblem)
+        .Field("TitleText", &ShieldMenu::TitleText)
+        .Field("DescriptionText", &ShieldMenu::DescriptionText)
+        .Field("RowSection", &ShieldMenu::RowSection)
+        .Field("RowIcon0", &ShieldMenu::RowIcon0)
+        .Field("RowIcon1", &ShieldMenu::RowIcon1)
+        .Field("RowIcon2", &ShieldMenu::RowIcon2)
+        .Field("RowText0", &ShieldMenu::RowText0)
+        .Field("RowText1", &ShieldMenu::RowText1)
+        .Field("RowText2", &ShieldMenu::RowText2)
+        .Field("AmountText", &ShieldMenu::AmountText)
+        .Method("OnClosePressedButton", &ShieldMenu::OnClosePressedButton);
     img.Class<HudBadge>("Game", "HudBadge")
         .Base<MonoBehaviour>()
         .Field("VisualRoot", &HudBadge::VisualRoot)

@@ -46,6 +46,8 @@
 #include "Game/Rewards/RewardCellPool.h"
 #include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
+#include "Game/Rewards/ShieldMenu.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Rewards/RewardPopup.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/WindowBuilder.h"
@@ -1618,5 +1620,122 @@ TEST_F(RewardOpeningWorld, APresenterTapClaimsOnlyOnceOpenedAndABareOpeningGrant
     EXPECT_EQ(manager->GetTopMenuId(), 0);
     EXPECT_FALSE(reel->get_Claimed());
     EXPECT_EQ(Coins(), 80);
+}
+namespace
+{
+// Content 69 in a host window: an emblem 260 units at (10, 20), an amount, three rows.
+struct ShieldWorld : CeremonyWorld
+{
+    Ref<MenuDirectory> directory;
+    Ref<ShieldMenu> shield;
+
+    void SetUp() override
+    {
+        CeremonyWorld::SetUp();
+        directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
+        Ui::ServiceRegistry::set_MenuDirectory(directory);
+        manager->AddMenu(StubWindow::Build(ClaimRewardsCommand::kGiftHost, true, true));
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content69");
+        const Ref<OrvanEngine::Transform> top(go->AddComponent<OrvanEngine::RectTransform>().Get());
+        go->SetActive(false);
+        shield = go->AddComponent<ShieldMenu>();
+        Ref<OrvanEngine::RectTransform> panel = RewardScreenChild(top, "Panel");
+        shield->Panel = panel->get_gameObject()->AddComponent<TweenSequencer>();
+        Ref<OrvanEngine::RectTransform> emblem = RewardScreenChild(Ref<OrvanEngine::Transform>(panel.Get()), "Emblem");
+        emblem->set_sizeDelta(OrvanEngine::Vector2(260, 260));
+        emblem->set_anchoredPosition(OrvanEngine::Vector2(10, 20));
+        shield->Emblem = emblem->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+        shield->AmountText = RewardScreenLabel(Ref<OrvanEngine::Transform>(panel.Get()), "Amount");
+        shield->TitleText = RewardScreenLabel(Ref<OrvanEngine::Transform>(panel.Get()), "Title");
+        shield->DescriptionText = RewardScreenLabel(Ref<OrvanEngine::Transform>(panel.Get()), "Description");
+        Ref<OrvanEngine::RectTransform> rows = RewardScreenChild(Ref<OrvanEngine::Transform>(panel.Get()), "Rows");
+        shield->RowSection = rows->get_gameObject();
+        const Ref<OrvanEngine::Transform> r(rows.Get());
+        shield->RowIcon0 = RewardScreenChild(r, "Icon0")->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+        shield->RowIcon1 = RewardScreenChild(r, "Icon1")->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+        shield->RowIcon2 = RewardScreenChild(r, "Icon2")->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+        shield->RowText0 = RewardScreenLabel(r, "Text0");
+        shield->RowText1 = RewardScreenLabel(r, "Text1");
+        shield->RowText2 = RewardScreenLabel(r, "Text2");
+        directory->AddContent(ShieldMenu::kMenuId, go);
+    }
+    void TearDown() override
+    {
+        Ui::ServiceRegistry::set_MenuDirectory(nullptr);
+        shield = nullptr;
+        directory = nullptr;
+        CeremonyWorld::TearDown();
+    }
+    void UntilIdle(int32_t top)
+    {
+        for (int32_t i = 0; i < 400 && (manager->GetTopMenuId() != top || manager->get_IsBusy()); ++i)
+            Frame();
+    }
+};
+} // namespace
+
+// What the popup shows of its parameters: the amount only above 0, the emblem's own
+// size and place unless others are given, the rows of the given contents (no more than
+// it has, with a warning) and no row section without contents or a milestone floor.
+// Its opener hears of the close once the popup is gone.
+TEST_F(ShieldWorld, TheShieldShowsItsAmountEmblemAndRowsAsGivenAndTellsItsOpenerAfterItsClose)
+{
+    struct Case
+    {
+        const char* name;
+        double amount;
+        OrvanEngine::Vector2 size, position;
+        int32_t rewards;
+        bool amountShown;
+        OrvanEngine::Vector2 wantSize, wantPosition;
+        int32_t rows;
+        size_t warnings;
+    };
+    const OrvanEngine::Vector2 zero(0, 0);
+    for (const Case& c : std::vector<Case>{
+             {"no amount, the emblem's own size and place, no rows", 0, zero, zero, -1, false, {260, 260}, {10, 20}, 0, 0},
+             {"an amount, moved up by 40", 250, zero, {0, 40}, 2, true, {260, 260}, {0, 40}, 2, 0},
+             {"four contents for three rows", 5, {100, 120}, zero, 4, true, {100, 120}, {10, 20}, 3, 1}})
+    {
+        SCOPED_TRACE(c.name);
+        Ref<ShieldMenu::InputParameters> box = OrvanEngine::New<ShieldMenu::InputParameters>();
+        box->Amount = c.amount;
+        box->IconSize = c.size;
+        box->IconPosition = c.position;
+        box->Title = "A SHIELD";
+        box->Description = "Stronger";
+        if (c.rewards >= 0)
+        {
+            box->Rewards = std::make_shared<std::vector<ShieldMenu::RewardContent>>();
+            for (int32_t i = 0; i < c.rewards; ++i)
+                box->Rewards->push_back({nullptr, "row " + std::to_string(i)});
+        }
+        int32_t closed = 0;
+        box->OnClosed = [&closed] { ++closed; };
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        manager->OpenMenu(ClaimRewardsCommand::kGiftHost, ShieldMenu::kMenuId, box);
+        UntilIdle(ClaimRewardsCommand::kGiftHost);
+        size_t warnings = 0;
+        for (const auto& r : log.Records())
+            warnings += r.type == OrvanEngine::LogType::Warning ? 1 : 0;
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(shield->AmountText->get_gameObject()->get_activeSelf(), c.amountShown);
+        if (c.amountShown)
+            EXPECT_EQ(RewardScreenText(shield->AmountText), MenuHelper::FormatNumber(c.amount));
+        const Ref<OrvanEngine::RectTransform> emblem = shield->Emblem->get_transform().As<OrvanEngine::RectTransform>();
+        EXPECT_EQ(emblem->get_sizeDelta().x, c.wantSize.x);
+        EXPECT_EQ(emblem->get_sizeDelta().y, c.wantSize.y);
+        EXPECT_EQ(emblem->get_anchoredPosition().y, c.wantPosition.y);
+        EXPECT_EQ(shield->get_ShownRows(), c.rows);
+        EXPECT_EQ(shield->RowSection->get_activeSelf(), c.rewards >= 0);
+        if (c.rows > 0)
+            EXPECT_EQ(RewardScreenText(shield->RowText0), "row 0");
+        EXPECT_EQ(RewardScreenText(shield->TitleText), "A SHIELD");
+        EXPECT_EQ(shield->Panel->get_Transform()->get_localScale().y, 1.0f) << "grown in";
+        manager->CloseMenu(true);
+        EXPECT_EQ(closed, 0) << "not before the close transition";
+        UntilIdle(0);
+        EXPECT_EQ(closed, 1);
+    }
 }
 } // namespace Game::test
