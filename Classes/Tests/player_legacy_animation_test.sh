@@ -4,8 +4,9 @@
 # Animations/Samples/Bob.anim.json automatically, looping: its position goes linearly
 # (-2, 0) -> (0, 1) -> (2, 0) over 2 s, its z angle 0 -> 90 degrees. The orthographic camera
 # at (0, 0, -10), size 5.68 so the tall screen's width holds the whole swing, puts world (x, y)
-# on pixel (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 11.36 (100 on 640 x 1136). Time by hand: headless, a pass runs every second display refresh; the time
-# manager's first pass stays at 0 (the scene loads and the clip starts there), its second
+# on pixel (W / 2 + s x, H / 2 + s y) from the bottom left, s = H / 11.36 (100 on 640 x 1136).
+# Time by hand: headless, a pass runs every second display refresh; the time manager's first
+# pass stays at 0 (the scene loads and the clip starts there), its second
 # steps 0.02 s (first frame after a pause), each later one 1/30 s. The clip time is the game
 # time since the start, so after pass n (n >= 2) it is 0.02 + (n - 2) / 30, and -frames F
 # runs 2 + F / 2 passes:
