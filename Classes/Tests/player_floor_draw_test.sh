@@ -3,7 +3,7 @@
 # First: the floor scene on its own (its fixed camera, its light, the ground), its
 # first frame against colours worked out by hand in floorscene.py from the scene
 # and material files (a ray per sampled pixel, the lit shader's model), then a
-# small golden crop of the ground's near corner.
+# small golden crop of the ground's far left corner (the near ones are off the tall frame's sides).
 # Then the sample game as `./orvan run` plays it: the game boots, enters floor 1
 # and fights; its last frame shows the ground, the hero and the living enemies,
 # each found by the colour its authored look's top face must have. The scene camera
@@ -17,6 +17,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4 golden=$5
 [ -n "$databuild" ] && [ -x "$databuild" ] || { echo "no data builder"; exit 77; }
 here=$(dirname "$0")
+. "$here/screen_size.sh"
 . "$here/scene_bundle.sh"
 rm -rf "$work" && mkdir -p "$work/first/home" "$work/game/home" || exit 2
 cp -r "$assets" "$work/first/assets" || exit 2
@@ -39,14 +40,15 @@ import os, struct, sys, zlib
 sys.path.insert(0, sys.argv[1])
 import pngframe
 from floorscene import Floor
-W, H = 1136, 640
+W, H = pngframe.screen()
 floor = Floor(sys.argv[2], W, H)
 w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
 pixel = lambda x, y: tuple(rows[y][x * bpp:x * bpp + 3])
 near, far = floor.to_pixel((0, 0, -5)), floor.to_pixel((0, 0, 11))
+front = tuple(int(c) for c in floor.to_pixel((0, (floor.lo[1] + floor.hi[1]) / 2, floor.lo[2])))
 print("hand-derived: background %s; the ground's top %s near and %s far, its front %s (pixels %s, %s, %s)" % (
-    floor.background, floor.expected(*near)[0], floor.expected(*far)[0], floor.expected(568, 596)[0],
-    tuple(int(c) for c in near), tuple(int(c) for c in far), (568, 596)))
+    floor.background, floor.expected(*near)[0], floor.expected(*far)[0], floor.expected(*front)[0],
+    tuple(int(c) for c in near), tuple(int(c) for c in far), front))
 failures, counts = [], {}
 for y in range(2, H - 2, 4):
     for x in range(2, W - 2, 4):
@@ -61,9 +63,11 @@ for y in range(2, H - 2, 4):
 print("checked pixels: %s" % counts)
 if counts.get("background", 0) < 5000 or counts.get("top", 0) < 5000 or counts.get("front", 0) < 100:
     failures.append("too few pixels of a kind checked")
-# The golden: the ground's near left corner, within 2 a channel but for at most 2 % of
+# The golden: the ground's far left corner, within 2 a channel but for at most 2 % of
 # its texels (the outline, which rasterisers may place a texel apart).
-cx, cy = (int(c) for c in floor.to_pixel((floor.lo[0], floor.hi[1], floor.lo[2])))
+cx, cy = (int(c) for c in floor.to_pixel((floor.lo[0], floor.hi[1], floor.hi[2])))
+if not (32 <= cx <= W - 32 and 24 <= cy <= H - 24):
+    sys.exit("the ground's far left corner is at (%d, %d), off the frame" % (cx, cy))
 gx0, gy0, gw, gh = cx - 32, cy - 24, 64, 48
 crop = [bytes(rows[gy0 + j][(gx0) * bpp:(gx0 + gw) * bpp]) for j in range(gh)]
 crop = [b"".join(r[i * bpp:i * bpp + 3] for i in range(gw)) for r in crop]
@@ -90,13 +94,13 @@ PY
 
 # The game, as `./orvan run` starts it.
 "$databuild" --assets "$assets" --out "$work/game/bundle" > "$work/game/build.log" 2>&1 || { cat "$work/game/build.log"; echo "the data builder failed"; exit 1; }
-ORVAN_HOME="$work/game/home" timeout 200 "$player" -bundle "$work/game/bundle" -screenshot "$work/game/frame.png" \
+ORVAN_HOME="$work/game/home" timeout 200 "$player" -bundle "$work/game/bundle" $screen_args -screenshot "$work/game/frame.png" \
   -console "enter 1" -console "later 80 phase Fight" -console "later 40 views" > "$work/game/out" 2>&1
 status=$?
 cat "$work/game/out"
 [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
 if grep -qE "Exception|Assertion failed" "$work/game/out"; then echo "an error on the way"; exit 1; fi
-for line in "Floor entry: floor 1 is in play" "Console: phase Fight" "orvan-player: last frame (1136x640) written to $work/game/frame.png"; do
+for line in "Floor entry: floor 1 is in play" "Console: phase Fight" "$(frame_line "$work/game/frame.png")"; do
   grep -qF -- "$line" "$work/game/out" || { echo "missing line: $line"; exit 1; }
 done
 "$python" - "$here" "$assets" "$work/game/frame.png" <<'PY'
@@ -104,7 +108,7 @@ import json, sys
 sys.path.insert(0, sys.argv[1])
 import pngframe
 from floorscene import Floor
-W, H = 1136, 640
+W, H = pngframe.screen()
 floor = Floor(sys.argv[2], W, H)
 w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
 # A look's top face keeps its normal straight up however its character turns; its
@@ -157,7 +161,7 @@ def find_object(objects, name):
         if found:
             return found
     return None
-W, H = 1136, 640
+W, H = pngframe.screen()
 assets = sys.argv[2]
 num = r"(-?[0-9.]+)"
 vec = r"\(%s, %s, %s\)" % (num, num, num)
