@@ -22,11 +22,11 @@ fresh_home
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/UiSandbox.scene
 fail=0
-W=1136 H=640
+W=$SCREEN_W H=$SCREEN_H
 
 run() { # NAME FRAMES [ARGS...]
   name=$1 frames=$2; shift 2
-  timeout 100 "$player" -bundle "$work/bundle" -frames "$frames" -screenshot "$work/$name.png" "$@" > "$work/out$name" 2>&1
+  timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames "$frames" -screenshot "$work/$name.png" "$@" > "$work/out$name" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -30 "$work/out$name"; echo "run $name: exit status $status"; fail=1; }
   grep -qF "orvan-player: last frame (${W}x${H}) written to $work/$name.png" "$work/out$name" || { echo "run $name: no frame written"; exit 1; }
@@ -47,7 +47,7 @@ import json, re, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 import pngframe
-W, H = 1136, 640
+W, H = pngframe.screen()
 window = json.load(open(assets + "/Resources/Menus/Window27.prefab.json"))
 bar = json.load(open(assets + "/Resources/Ui/StatusBar.prefab.json"))
 scene = json.load(open(assets + "/Scenes/UiSandbox.scene.json"))
@@ -101,7 +101,8 @@ else:
 # Open: the panel's centre below the title, the dim; the panel cut out for OCR.
 w, h, bpp, rows = pngframe.read_rows(work + "/open.png", (W, H))
 open_dim = over(flat(dim), 0.85, clear)
-check("open: the panel", pixel(rows, bpp, W / 2 - 300, H / 2 + 40), px(flat(panel)))
+# A quarter of the panel's width left of its centre, 40 rows below the middle (below the title).
+check("open: the panel", pixel(rows, bpp, W / 2 - (pmax[0] - pmin[0]) * W / 4, H / 2 + 40), px(flat(panel)))
 check("open: the dim in the corner", pixel(rows, bpp, 30, H - 30), px(open_dim))
 x0, x1 = int(pmin[0] * W), int(pmax[0] * W)
 y0, y1 = int((1 - pmax[1]) * H), int((1 - pmin[1]) * H)
@@ -153,13 +154,15 @@ import sys
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
 import pngframe
-W, H = 1136, 640
+W, H = pngframe.screen()
 pts = {l.split()[0]: [int(v) for v in l.split()[1:]] for l in open(work + "/points") if l.split()[0] in ("bar", "fill", "fillcolour", "barcolour")}
 w, h, bpp, rows = pngframe.read_rows(work + "/closed.png", (W, H))
 y0, y1 = pts["bar"]
+# The bar and the hint's row below it (three quarters of the bar's height).
+y2 = min(H, y1 + (y1 - y0) * 3 // 4)
 with open(work + "/bar.ppm", "wb") as out:
-    out.write(b"P6 %d %d 255\n" % (W, y1 - y0 + 40))
-    for y in range(y0, min(H, y1 + 40)):
+    out.write(b"P6 %d %d 255\n" % (W, y2 - y0))
+    for y in range(y0, y2):
         out.write(bytes(rows[y][x * bpp + k] for x in range(W) for k in range(3)))
 x0, x1, fy = pts["fill"]
 filled = [x for x in range(x0, x1) if all(abs(rows[fy][x * bpp + k] - pts["fillcolour"][k]) <= 3 for k in range(3))]
