@@ -18,6 +18,12 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
+#include "Game/Hud/MainScreen/FloorActionContent.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "UILibrary/Controls/Button.h"
 #include "Game/Hud/MainScreen/FloorCompletionSequence.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
@@ -348,6 +354,72 @@ TEST_F(MainScreenWorld, TheIntroductionFillsEachOpeningOfDialog80UntilItsPresent
     dialog->OnOpened(nullptr);
     EXPECT_EQ(TextOf(title), "before");
     EXPECT_EQ(MessagesWith(log, "with 2 entries").size(), 1u);
+}
+// The floor's operations arrive at the coroutine service; this one only counts the floor leaves.
+class FloorActionRecorder final : public ICoroutineService
+{
+public:
+    int32_t leaves = 0;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayed(GameOperationRef operation, float) override
+    {
+        leaves += std::dynamic_pointer_cast<ObjectKindArgs>(operation) ? 1 : 0;
+        return nullptr;
+    }
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayedOn(Character&, GameOperationRef operation, float delay) override { return RunDelayed(operation, delay); }
+    void StopAndClear(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>&, OrvanEngine::Ref<OrvanEngine::Coroutine>& handle) override { handle = nullptr; }
+};
+
+TEST_F(MainScreenWorld, TheFloorActionHoldsInputUntilItsButtonStartsTheActionOnceAndNeverOnAStandardFloor)
+{
+    auto recorder = std::make_shared<FloorActionRecorder>();
+    ServiceRegistry::set_Coroutines(recorder);
+    Ref<OrvanEngine::GameObject> inputObject = OrvanEngine::New<OrvanEngine::GameObject>("Input");
+    Ref<GameplayInput> input = inputObject->AddComponent<GameplayInput>();
+    ServiceRegistry::SetComponent(GameService::Input, input);
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Content6");
+    Ref<FloorActionContent> content = go->AddComponent<FloorActionContent>();
+    content->StartButton = OrvanEngine::New<OrvanEngine::GameObject>("Start")->AddComponent<OrvanEngine::UI::Button>();
+    struct Case
+    {
+        const char* name;
+        bool floor;
+        FloorKind kind;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"a numbered floor", true, FloorKind::Numbered, true},
+        {"a special floor", true, FloorKind::Special, true},
+        {"a standard floor", true, FloorKind::Standard, false},
+        {"no floor in play", false, FloorKind::Numbered, false},
+    };
+    for (const Case& c : cases)
+    {
+        recorder->leaves = 0;
+        model->currentFloor = nullptr;
+        if (c.floor)
+        {
+            model->currentFloor = std::make_shared<FloorState>();
+            auto definition = std::make_shared<FloorDefinition>();
+            definition->Kind = c.kind;
+            model->currentFloor->definition = definition;
+        }
+        content->OnOpened(nullptr);
+        EXPECT_EQ(content->StartButton->get_interactable(), c.usable) << c.name;
+        EXPECT_TRUE(input->get_Enabled()) << c.name;
+        // Held off from the next late update on, every frame, until the button is used.
+        content->LateUpdate();
+        EXPECT_FALSE(input->get_Enabled()) << c.name;
+        content->OnStartClicked();
+        content->OnStartClicked();
+        EXPECT_EQ(recorder->leaves, c.usable ? 1 : 0) << c.name;
+        EXPECT_EQ(content->get_Used(), c.usable) << c.name;
+        input->set_Enabled(true);
+        content->LateUpdate();
+        EXPECT_EQ(input->get_Enabled(), c.usable) << c.name;
+        EXPECT_EQ(content->StartButton->get_interactable(), false) << c.name;
+    }
+    ServiceRegistry::set_Coroutines(nullptr);
+    ServiceRegistry::SetComponent(GameService::Input, nullptr);
 }
 } // namespace
 } // namespace Game::test

@@ -2,6 +2,7 @@
 
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
+#include "Game/Hud/MainScreen/FloorActionContent.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
@@ -61,6 +62,12 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("LevelButton", &FloorMapMenu::LevelButton)
         .Field("LevelLabel", &FloorMapMenu::LevelLabel)
         .Method("OnLevelClicked", &FloorMapMenu::OnLevelClicked);
+    img.Class<FloorActionContent>("Game", "FloorActionContent")
+        .Base<MenuBase>()
+        .Field("StartButton", &FloorActionContent::StartButton)
+        .Field("StartLabel", &FloorActionContent::StartLabel)
+        .Method("OnStartClicked", &FloorActionContent::OnStartClicked)
+        .Method("LateUpdate", &FloorActionContent::LateUpdate);
     img.Class<PlayerLevelContent>("Game", "PlayerLevelContent")
         .Base<MenuBase>()
         .Field("LevelText", &PlayerLevelContent::LevelText)
