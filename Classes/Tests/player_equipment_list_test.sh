@@ -20,8 +20,6 @@
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
-# The headless screen in pixels; every point and rectangle below is derived from it.
-W=1136 H=640
 . "$(dirname "$0")/player_common.sh"
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
@@ -30,10 +28,9 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-# A player that takes the screen size is given it; an older one has the default, which W and H are.
-size=
-"$player" --help 2>&1 | grep -q -- "-screen-width" && size="-screen-width $W -screen-height $H"
-run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $size "$@"; }
+# The screen in pixels (screen_size.sh); every point and rectangle below is derived from it.
+W=$SCREEN_W H=$SCREEN_H
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
 point() { "$python" "$(dirname "$0")/equipment_list_point.py" "$assets" "$W" "$H" "$@"; }
 # Taps into the scenario file $1: each further argument "TEXT|frames|x y", a tap that
 # many frames after the program first logged a line holding TEXT.

@@ -188,53 +188,65 @@ void EquipmentListMenu::ReleaseCells()
 {
     const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::ItemCellPool);
     while (!m_Cells.empty())
+        ReleaseLastCell(pool);
+}
+
+void EquipmentListMenu::ReleaseLastCell(const std::shared_ptr<Ui::CellPool>& pool)
+{
+    const OrvanEngine::Ref<InventoryItemCell> cell = m_Cells.back();
+    m_Cells.pop_back();
+    cell->Set(nullptr, false);
+    cell->get_transform()->SetParent(get_transform(), false);
+    cell->get_gameObject()->SetActive(false);
+    if (pool)
+        pool->Release(cell->get_gameObject());
+    else
+        OrvanEngine::Object::Destroy(cell->get_gameObject());
+}
+
+OrvanEngine::Ref<InventoryItemCell> EquipmentListMenu::TakeCell(const std::shared_ptr<Ui::CellPool>& pool, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go = pool ? pool->Get() : nullptr;
+    if (go && !go->GetComponent<InventoryItemCell>())
     {
-        const OrvanEngine::Ref<InventoryItemCell> cell = m_Cells.back();
-        m_Cells.pop_back();
-        cell->Set(nullptr, false);
-        cell->get_transform()->SetParent(get_transform(), false);
-        cell->get_gameObject()->SetActive(false);
-        if (pool)
-            pool->Release(cell->get_gameObject());
-        else
-            OrvanEngine::Object::Destroy(cell->get_gameObject());
+        pool->Release(go);
+        go = nullptr;
     }
+    if (!go)
+        if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(InventoryItemCell::kPrefabPath))
+            go = OrvanEngine::Object::Instantiate(prefab).As<OrvanEngine::GameObject>();
+    if (!go)
+        ThrowNullReference("The item row prefab " + std::string(InventoryItemCell::kPrefabPath) + " is missing");
+    go->get_transform()->SetParent(parent, false);
+    // Rows hang from the list's top, one under the other.
+    if (auto rect = SoftCast<OrvanEngine::RectTransform>(go->get_transform()))
+    {
+        rect->set_anchorMin(OrvanEngine::Vector2(0, 1));
+        rect->set_anchorMax(OrvanEngine::Vector2(1, 1));
+        rect->set_pivot(OrvanEngine::Vector2(0.5f, 1));
+        rect->set_sizeDelta(OrvanEngine::Vector2(0, kRowHeight));
+        rect->set_anchoredPosition(OrvanEngine::Vector2(0, -kRowHeight * static_cast<float>(m_Cells.size())));
+    }
+    go->SetActive(true);
+    return go->GetComponent<InventoryItemCell>();
 }
 
 void EquipmentListMenu::Rebuild()
 {
-    ReleaseCells();
     Character& hero = ListHero();
     const std::vector<ItemStackRef> shown = CollectStacks(hero, m_ItemType);
     const OrvanEngine::Ref<OrvanEngine::Transform> parent = ListContent ? OrvanEngine::Ref<OrvanEngine::Transform>(ListContent.Get()) : get_transform();
     const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::ItemCellPool);
-    for (const ItemStackRef& stack : shown)
+    // The rows shown stay where they are and take the new order's stacks; only rows
+    // beyond the new count go back to the pool, and only the missing ones are taken.
+    while (m_Cells.size() > shown.size())
+        ReleaseLastCell(pool);
+    for (size_t i = 0; i < shown.size(); ++i)
     {
-        OrvanEngine::Ref<OrvanEngine::GameObject> go = pool ? pool->Get() : nullptr;
-        if (go && !go->GetComponent<InventoryItemCell>())
-        {
-            pool->Release(go);
-            go = nullptr;
-        }
-        if (!go)
-            if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(InventoryItemCell::kPrefabPath))
-                go = OrvanEngine::Object::Instantiate(prefab).As<OrvanEngine::GameObject>();
-        if (!go)
-            ThrowNullReference("The item row prefab " + std::string(InventoryItemCell::kPrefabPath) + " is missing");
-        const OrvanEngine::Ref<InventoryItemCell> cell = go->GetComponent<InventoryItemCell>();
-        go->get_transform()->SetParent(parent, false);
-        // Rows hang from the list's top, one under the other.
-        if (auto rect = SoftCast<OrvanEngine::RectTransform>(go->get_transform()))
-        {
-            rect->set_anchorMin(OrvanEngine::Vector2(0, 1));
-            rect->set_anchorMax(OrvanEngine::Vector2(1, 1));
-            rect->set_pivot(OrvanEngine::Vector2(0.5f, 1));
-            rect->set_sizeDelta(OrvanEngine::Vector2(0, kRowHeight));
-            rect->set_anchoredPosition(OrvanEngine::Vector2(0, -kRowHeight * static_cast<float>(m_Cells.size())));
-        }
-        cell->Set(stack, parent->get_childCount() % 2 == 1);
-        m_Cells.push_back(cell);
-        go->SetActive(true);
+        if (i == m_Cells.size())
+            m_Cells.push_back(TakeCell(pool, parent));
+        // The rows are the list content's only children: row i makes the count i + 1.
+        m_Cells[i]->Set(shown[i], i % 2 == 0);
     }
     std::string line = std::string(LogName()) + ": content " + std::to_string(MenuId()) + " type " + std::to_string(m_ItemType) + ",";
     for (const ItemStackRef& stack : shown)

@@ -3,12 +3,13 @@
 // owns, the bag's then the worn ones, in the stacks' own order, one pooled item row
 // each, and the hero's keys. Content 37 also reports an upgrade badge. The lists
 // change nothing: the rows call the item operations, and the events those raise
-// refresh the rows (a salvage or an equip rebuilds them).
+// refresh the rows (a salvage rebuilds them, keeping the rows it still needs).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Events/GameEventList.h"
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Heroes/InventoryItemCell.h"
@@ -71,6 +72,8 @@ protected:
 
 private:
     void ReleaseCells();
+    void ReleaseLastCell(const std::shared_ptr<Ui::CellPool>& pool);
+    OrvanEngine::Ref<InventoryItemCell> TakeCell(const std::shared_ptr<Ui::CellPool>& pool, const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
     void Subscribe(bool on);
     void OnViewed(Character*, ItemStack*) { RefreshNow(); }
     void OnStackMarked(ItemStack*) { RefreshNow(); }
