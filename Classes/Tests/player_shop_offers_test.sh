@@ -14,6 +14,8 @@
 #     icon is the sheet's colour, while an augment the keys do not cover is greyed
 #     (its key icon through the disabled material), both worked out by hand; the
 #     first featured entry opens the purchase dialog at the price table's price;
+#     its button opens the featured store pack alone (window 27, content 53), whose
+#     gems tesseract reads and whose button opens the pack's store entry;
 #   - a gem pack of the store section opens the store entry (window 28, content
 #     27) in its processing state; the scenario answers for the store: "failed"
 #     shows the failure text (read by tesseract) and its OK button, "completed"
@@ -101,9 +103,16 @@ fgrid = inside(inside(content, anchors(child(offers, "Featured"))), anchors(chil
 def featured(i):
     return inside(fgrid, ([0.01, 1 - (i + 1) / 3 + 0.01], [0.99, 1 - i / 3 - 0.01]))
 open(work + "/featured0", "w").write(point(centre(featured(0))) + "\n")
+fsection = inside(content, anchors(child(offers, "Featured")))
+open(work + "/featured_open", "w").write(point(centre(inside(fsection, anchors(child(child(offers, "Featured"), "Open"))))) + "\n")
+single = json.load(open(assets + "/Resources/Menus/Window27.prefab.json"))
+scontent = inside(anchors(child(single, "Panel")), anchors(child(child(single, "Panel"), "Content")))
+currency = json.load(open(assets + "/Resources/Menus/Content53.prefab.json"))
+open(work + "/featured_buy", "w").write(point(centre(inside(scontent, anchors(child(currency, "Buy"))))) + "\n")
 json.dump({"body": inside(ppanel, anchors(child(child(popup, "Panel"), "Body"))), "message": inside(wcontent, anchors(child(entry, "Message"))),
            "featuredTitle": inside(inside(content, anchors(child(offers, "Featured"))), anchors(child(child(offers, "Featured"), "Title"))),
            "featured0Currency": inside(featured(0), anchors(child(cell, "Currency"))),
+           "featuredGems": inside(scontent, anchors(child(currency, "Amount2"))),
            "product0Currency": inside(inside(pgrid, ([0.01, 0.51], [1 / 3 - 0.01, 0.99])), anchors(child(cell, "Currency")))},
           open(work + "/rects.json", "w"))
 PY
@@ -221,6 +230,24 @@ for name, colour in (("featured0Currency", [gem[k] for k in range(3)]), ("produc
         print("%s: %s, worked out %s" % (name, got, expect)); bad = 1
 sys.exit(bad)
 PY
+
+# The featured store pack alone: its gems read, its button goes to the pack's store entry.
+read ux uy < "$work/featured_open"
+read vx vy < "$work/featured_buy"
+printf '{ "events": [ %s ] }\n' "$(tap $s 1 "$ux" "$uy")" > "$work/featured_open.json"
+place
+run 8 -frames $((s + 40)) -scenario "$work/featured_open.json" -screenshot "$work/featured_offer.png" -console "later $(at $((s - 5))) shop offers" \
+  -console "later $(at $((s + 30))) menu state"
+grep -qF "Featured offer: product.gems2 for 4.99, 0 of currency kind 4 and 275 of currency kind 2" "$work/out8" || { grep "Offers:\|Featured" "$work/out8"; echo "the featured offer did not show product.gems2"; fail=1; }
+grep -q "^Menus: top 27 content 53" "$work/out8" || { grep "Menus:" "$work/out8"; echo "the featured offer is not on top"; fail=1; }
+crop featured_offer.png featuredGems featured_gems
+tesseract "$work/featured_gems.ppm" "$work/featured_gems" --psm 7 > /dev/null 2>&1
+grep -qF "275 GEMS" "$work/featured_gems.txt" || { echo "OCR of the featured offer's gems (expected 275 GEMS):"; cat "$work/featured_gems.txt"; fail=1; }
+printf '{ "events": [ %s, %s ] }\n' "$(tap $s 1 "$ux" "$uy")" "$(tap $b 2 "$vx" "$vy")" > "$work/featured_buy.json"
+place
+run 9 -batchmode -frames $((b + 60)) -scenario "$work/featured_buy.json" -console "later $(at $o) shop offers" -console "later $(at $((b + 40))) menu state"
+grep -qF "Store entry: product.gems2 processing" "$work/out9" || { grep "Store\|Featured" "$work/out9"; echo "the featured offer's button did not open the pack's store entry"; fail=1; }
+grep -q "^Menus: top 28 content 27" "$work/out9" || { grep "Menus:" "$work/out9"; echo "the store entry is not on top"; fail=1; }
 
 # A store pack: the entry opens processing; the store's answer "failed" shows the failure, "completed" closes it and grants.
 answer() { printf '{ "frame": %d, "do": "pluginMessage", "object": "StoreMessages", "method": "OnStoreMessage", "text": "%s" }' "$1" "$2"; }

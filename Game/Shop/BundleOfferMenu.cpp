@@ -20,6 +20,7 @@
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Screens/Windows/WindowFrame.h"
 #include "Game/Shop/AugmentTabMenu.h"
+#include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/ShopRules.h"
 #include "Game/Shop/ShopSettings.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -86,6 +87,8 @@ void BundleOfferMenu::RecordVisit(std::vector<int64_t>& times, int64_t now)
 
 void BundleOfferMenu::OnAwake()
 {
+    if (FeaturedButton)
+        FeaturedButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &BundleOfferMenu::OpenPromotionContent));
     if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
         if (!cache->IsSheetLoaded(AugmentTabMenu::kSheet))
             cache->LoadSheet(AugmentTabMenu::kSheet);
@@ -129,6 +132,15 @@ bool BundleOfferMenu::OnBackPressed()
         return true;
     }
     return false;
+}
+
+void BundleOfferMenu::OpenPromotionContent()
+{
+    MenuManager* manager = OffersManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    Log("Offers: the featured offer opens");
+    manager->OpenMenu(CurrencyOfferMenu::kWindow, CurrencyOfferMenu::kMenuId, nullptr, false, true);
 }
 
 void BundleOfferMenu::Close()
@@ -308,6 +320,8 @@ void BundleOfferMenu::Rebuild()
             AddOfferCell(featured[j], nullptr, FeaturedGrid, j, 1, static_cast<int32_t>(kFeatured));
     }
     OffersShow(FeaturedSection, !m_FeaturedCells.empty());
+    if (FeaturedButton)
+        FeaturedButton->get_gameObject()->SetActive(CurrencyOfferMenu::FeaturedStoreEntry() != nullptr);
 
     // The store's gem packs, in table order.
     size_t stored = 0;
@@ -332,6 +346,7 @@ void BundleOfferMenu::OnRefresh()
     OffersSetText(ProductTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.products")));
     OffersSetText(StoreTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.store")));
     OffersSetText(FeaturedTitle, TextUtils::ToUpper(LocalizedText::Get("shop.offers.featured")));
+    OffersSetText(FeaturedButtonLabel, TextUtils::ToUpper(LocalizedText::Get("shop.featured.open")));
     const int64_t period = ShopSettings::Current().offers.refreshPeriod;
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(OffersNow(), player->deals.lastRefresh, &elapsed))

@@ -15,6 +15,7 @@
 #include "Game/Shop/ShopOffer.h"
 #include "Game/Shop/ShopSettings.h"
 #include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Text.h"
 
 namespace Game
@@ -55,6 +56,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::RectTransform> FeaturedGrid;
     OrvanEngine::Ref<OrvanEngine::GameObject> FeaturedSection;
     OrvanEngine::Ref<OrvanEngine::UI::Text> FeaturedTitle;
+    // The featured store entry on its own (window 27, content 53).
+    OrvanEngine::Ref<OrvanEngine::UI::Button> FeaturedButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> FeaturedButtonLabel;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -65,6 +69,7 @@ public:
     void Update();
 
     void Rebuild();
+    void OpenPromotionContent();
     void OnCellClicked(ShopCell* cell);
     bool HasOfferCell(int32_t index) const { return index >= 0 && static_cast<size_t>(index) < m_OfferCells.size(); }
     OrvanEngine::Ref<ShopCell> GetOfferCell(int32_t index) const { return HasOfferCell(index) ? m_OfferCells[static_cast<size_t>(index)] : nullptr; }

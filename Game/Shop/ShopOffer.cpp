@@ -51,6 +51,14 @@ std::string OfferFixed(double value)
     return buffer;
 }
 
+// A store price in the fixed format's two decimals: 4.99 stays 4.99.
+std::string OfferPriceFixed(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", std::isfinite(value) ? value : 0.0);
+    return buffer;
+}
+
 std::string OfferKindKey(int32_t kind) { return "shop.offer.kind" + std::to_string(kind); }
 
 MenuManager* OfferManager() { return Ui::ServiceRegistry::get_MenuManager().Get(); }
@@ -273,7 +281,7 @@ std::string ShopOffer::GetPriceText(int32_t count) const
         return TextUtils::ToUpper(LocalizedText::Get(kFreeKey));
     const ContentDefinition* entry = GetEntry();
     if (entry && (entry->Type == 1 || entry->Type == 2 || entry->Type == 18))
-        return entry->Text2.empty() ? OfferFixed(entry->Price) : entry->Text2;
+        return entry->Text2.empty() ? OfferPriceFixed(entry->Price) : entry->Text2;
     return MenuHelper::FormatNumber(count * Price);
 }
 

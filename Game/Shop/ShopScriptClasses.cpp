@@ -7,6 +7,7 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Shop/AugmentTabMenu.h"
 #include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/MissingResourcesPopup.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ShopCell.h"
@@ -156,6 +157,8 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("FeaturedGrid", &BundleOfferMenu::FeaturedGrid)
         .Field("FeaturedSection", &BundleOfferMenu::FeaturedSection)
         .Field("FeaturedTitle", &BundleOfferMenu::FeaturedTitle)
+        .Field("FeaturedButton", &BundleOfferMenu::FeaturedButton)
+        .Field("FeaturedButtonLabel", &BundleOfferMenu::FeaturedButtonLabel)
         .Method("Update", &BundleOfferMenu::Update);
     img.Class<ShopEntryMenu::InputParameters>("Game", "ShopEntryParameters");
     img.Class<ShopEntryMenu>("Game", "ShopEntryMenu")
@@ -186,6 +189,15 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Line2", &MissingResourcesPopup::Line2)
         .Field("Line3", &MissingResourcesPopup::Line3)
         .Field("Total", &MissingResourcesPopup::Total);
+    img.Class<CurrencyOfferMenu>("Game", "CurrencyOfferMenu")
+        .Base<MenuBase>()
+        .Field("Subtitle", &CurrencyOfferMenu::Subtitle)
+        .Field("Amount4", &CurrencyOfferMenu::Amount4)
+        .Field("Amount2", &CurrencyOfferMenu::Amount2)
+        .Field("Price", &CurrencyOfferMenu::Price)
+        .Field("Body", &CurrencyOfferMenu::Body)
+        .Field("BuyButton", &CurrencyOfferMenu::BuyButton)
+        .Field("BuyLabel", &CurrencyOfferMenu::BuyLabel);
     img.Class<ShopEdgeDrag>("Game", "ShopEdgeDrag").Base<MonoBehaviour>();
 }
 } // namespace Game

@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Shop/BundleOfferMenu.h"
+#include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ShopOffer.h"
 #include "Game/Shop/ShopSettings.h"
@@ -390,6 +391,36 @@ TEST_F(ShopOfferWorld, TheFeaturedSectionSellsTheFirstThreeKeysThatNameAnEntryAt
     EXPECT_FALSE(record->Greyed);
     EXPECT_TRUE(record->Interactable);
     EXPECT_EQ(record->BadgeText, "");
+}
+
+TEST_F(ShopOfferWorld, TheFeaturedOfferShowsTheAmountsOfKinds4And2OfTheFirstFeaturedStorePack)
+{
+    ContentDefinition both;
+    both.Contents[static_cast<CurrencyKind>(2)] = 100;
+    both.Contents[static_cast<CurrencyKind>(4)] = 20;
+    both.Contents[static_cast<CurrencyKind>(1)] = 7;
+    EXPECT_EQ(CurrencyOfferMenu::CurrencyAmounts(both), std::make_pair(20.0, 100.0));
+    ContentDefinition gemsOnly;
+    gemsOnly.Contents[static_cast<CurrencyKind>(2)] = 275;
+    EXPECT_EQ(CurrencyOfferMenu::CurrencyAmounts(gemsOnly), std::make_pair(0.0, 275.0)) << "no kind 4: 0";
+    // The sample's featured keys: the first store pack among them.
+    ShopSettings settings = ShopSettings::Current();
+    settings.offers.featuredKeys = {"gems.offer1", "product.gems2", "product.gems3"};
+    ShopSettings::SetCurrent(settings);
+    const ContentDefinition* entry = CurrencyOfferMenu::FeaturedStoreEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Id, "product.gems2");
+    settings.offers.featuredKeys = {"gems.offer1"};
+    ShopSettings::SetCurrent(settings);
+    EXPECT_EQ(CurrencyOfferMenu::FeaturedStoreEntry(), nullptr);
+    settings.offers.featuredKeys = {"product.gems2"};
+    ShopSettings::SetCurrent(settings);
+    // Its price keeps both decimals (one decimal read 4.99 as 5.0).
+    auto offer = OrvanEngine::New<ShopOffer>();
+    offer->Entry = entry;
+    offer->set_Player(&player());
+    offer->RefreshPrice();
+    EXPECT_EQ(offer->GetPriceText(1), "4.99");
 }
 
 TEST(ShopOffersScreen, CountdownsAndVisitTimes)
