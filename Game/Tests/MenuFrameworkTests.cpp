@@ -526,6 +526,30 @@ TEST_F(MenuWorld, AFailingCloseOfAnIdDuringAnOpeningLeavesTheOpeningItsOwn)
     list->failClose = false;
 }
 
+TEST_F(MenuWorld, TheOpeningIdNamesTheWindowComingToTheFrontAndStaysBetweenTransitions)
+{
+    AddWindow(23, false);
+    Ref<TestWindow> slow = AddWindow(9);
+    slow->openFrames = 2;
+    slow->closeFrames = 2;
+    EXPECT_EQ(manager->get_OpeningMenuId(), 0);
+    manager->OpenMenu(23);
+    EXPECT_EQ(manager->get_OpeningMenuId(), 23);
+    manager->OpenMenu(9);
+    ASSERT_TRUE(manager->get_IsBusy());
+    EXPECT_EQ(manager->get_OpeningMenuId(), 9);
+    RunUntilIdle();
+    EXPECT_EQ(manager->get_OpeningMenuId(), 9) << "kept once the opening ended";
+    // A closing names the window that will be in front, 0 when none will be.
+    manager->CloseMenu(false);
+    EXPECT_EQ(manager->get_OpeningMenuId(), 23);
+    RunUntilIdle();
+    manager->CloseMenu(false);
+    EXPECT_EQ(manager->get_OpeningMenuId(), 0);
+    RunUntilIdle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
+}
+
 TEST_F(MenuWorld, TheMenuInputLockIsOffOnlyForNoWindowAndTheSlideScreens)
 {
     Ref<GameplayInput> input = OrvanEngine::New<OrvanEngine::GameObject>("Input")->AddComponent<GameplayInput>();
