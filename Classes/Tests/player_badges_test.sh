@@ -14,6 +14,8 @@ set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
 . "$(dirname "$0")/player_common.sh"
+# The screen the player runs at (screen_size.sh); the taps below are derived from it and the prefabs.
+W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 need_cipher
@@ -33,11 +35,11 @@ PY
 }
 coins0=$("$python" -c 'import json,sys; print(int(json.load(open(sys.argv[1]))["currencies"]["Coins"]))' "$template")
 # Window points (half the pixels, y from the top) of the board's first two badges.
-"$python" - "$assets" "$work" <<'PY' || exit 1
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || exit 1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 from prefabanchors import anchors, child, inside
-W, H = 1136, 640
+W, H = int(sys.argv[3]), int(sys.argv[4])
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 badge = json.load(open(assets + "/Resources/Ui/HudBadge.prefab.json"))
 scaler = next(c for c in hud["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
@@ -56,7 +58,7 @@ PY
 { read ux uy; read cx cy; } < "$work/points"
 tap() { printf '{ "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
   "$1" "$2" "$3" "$4" "$(($1 + 2))" "$2" "$3" "$4"; }
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight"; }
+run() { n=$1; shift; run_on_placed_save "$n" $screen_args -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight"; }
 
 # Run 1: the board, the chests' claim and ceremony, then the unlock.
 place

@@ -10,6 +10,8 @@
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
+# The screen the player runs at (screen_size.sh); the tap and the cuts below are derived from it.
+W=$SCREEN_W H=$SCREEN_H
 . "$(dirname "$0")/checker_python.sh"
 need_data_builder
 fresh_home
@@ -21,7 +23,7 @@ gems=$(awk -F'\t' '$1 == "floor_1" && $2 == "Gems" { print $3 }' "$assets/Resour
 [ -n "$coins" ] && [ -n "$gems" ] || { echo "the table pays floor 1 no coins or no gems"; exit 1; }
 
 # Run 1, headless: the fight, the grant and the window, then what the save holds in run 2.
-timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 5400 -console "rewards" -console "fight" -console "enter 1" \
+timeout 280 "$player" $screen_args -batchmode -bundle "$work/bundle" -frames 5400 -console "rewards" -console "fight" -console "enter 1" \
   -console "later 80 phase Fight" -console "later 5300 menu state" -console "later 5300 rewards" > "$work/out1" 2>&1 || { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
 if grep -qE "Exception|Assertion failed" "$work/out1"; then grep -E -B2 -A6 "Exception|Assertion failed" "$work/out1" | head -40; echo "run 1: an error on the way"; fail=1; fi
 paid=$(grep "^Floor reward: " "$work/out1")
@@ -55,9 +57,11 @@ echo "run 2: $held"
 # first chest and the next one follows. The save a run 5 reads holds it all.
 ORVAN_HOME="$work/home4"
 mkdir -p "$ORVAN_HOME" || exit 2
-tap() { printf '{ "frame": %s, "do": "touchBegan", "id": %s, "x": 284, "y": 160 }, { "frame": %s, "do": "touchEnded", "id": %s, "x": 284, "y": 160 }' "$1" "$2" "$(($1 + 2))" "$2"; }
+# The middle of the screen, in window points (half the pixels).
+tx=$((W / 4)) ty=$((H / 4))
+tap() { printf '{ "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' "$1" "$2" "$tx" "$ty" "$(($1 + 2))" "$2" "$tx" "$ty"; }
 printf '{ "events": [ %s, %s ] }\n' "$(tap 3500 1)" "$(tap 3900 2)" > "$work/taps.json"
-timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 4700 -scenario "$work/taps.json" -console "fight" -console "enter 1" \
+timeout 280 "$player" $screen_args -batchmode -bundle "$work/bundle" -frames 4700 -scenario "$work/taps.json" -console "fight" -console "enter 1" \
   -console "later 80 phase Fight" -console "later 3450 rewards" -console "later 3450 menu state" -console "later 4300 rewards" > "$work/out4" 2>&1 ||
   { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
 pending=$(grep "^Rewards: the player holds " "$work/out4" | head -1 | awk '{ print $(NF - 1) }')
@@ -81,18 +85,18 @@ timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 120 -console "re
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
 ORVAN_HOME="$work/home3"
 mkdir -p "$ORVAN_HOME" || exit 2
-timeout 280 "$player" -bundle "$work/bundle" -frames 4200 -draw-last 10 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+timeout 280 "$player" $screen_args -bundle "$work/bundle" -frames 4200 -draw-last 10 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
   -screenshot "$work/frame.png" > "$work/out3" 2>&1 || { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
 grep -qF "Ceremony: \"FLOOR CLEARED\" shows 2 cells" "$work/out3" || { echo "run 3: the window did not open"; exit 1; }
 grep -qxF "orvan-player: -draw-last 10: 10 of the display refreshes drew" "$work/out3" || { echo "run 3 did not draw its last 10 refreshes only"; fail=1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out3" || { echo "no frame written"; exit 1; }
+grep -qF "orvan-player: last frame (${W}x${H}) written to $work/frame.png" "$work/out3" || { echo "no ${W}x${H} frame written"; exit 1; }
 # The cells' row, cut out of the frame from the prefab's anchors, as a PPM tesseract reads.
-"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$(dirname "$0")" "$W" "$H" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 import pngframe
-W, H = 1136, 640
+W, H = int(sys.argv[4]), int(sys.argv[5])
 window = json.load(open(assets + "/Resources/Menus/Window26.prefab.json"))
 def child(node, name):
     return next(c for c in node["children"] if c["m_Name"] == name)
@@ -114,8 +118,9 @@ cut(tlo, thi, "title")
 PY
 tesseract "$work/cells.ppm" "$work/cells" --psm 11 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+# Each amount a word of its own (the cells side by side may come as one line).
 for amount in "+$coins" "+$gems"; do
-  grep -qxF -- "$amount" "$work/cells.txt" || { echo "OCR did not read '$amount' on the cells:"; cat "$work/cells.txt"; fail=1; }
+  tr -s ' \t' '\n\n' < "$work/cells.txt" | grep -qxF -- "$amount" || { echo "OCR did not read '$amount' on the cells:"; cat "$work/cells.txt"; fail=1; }
 done
 grep -qF "FLOOR CLEARED" "$work/title.txt" || { echo "OCR did not read the title:"; cat "$work/title.txt"; fail=1; }
 exit $fail
