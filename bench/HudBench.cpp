@@ -1,7 +1,8 @@
 // bench-deps: OrvanGame OrvanScriptingBindings OrvanPhysics OrvanCamera OrvanText OrvanCanvas GTest::gtest
 // One HUD frame of a fight, in the game's headless test world: the four ability
 // buttons refreshed from the ability service's answers (each recharging, its
-// countdown and fill moving) and 20 combat texts rising and fading, against a flat
+// countdown and fill moving), 20 combat texts rising and fading and two icon
+// layers with three flights of 10 icons each, against a flat
 // loop making the same component writes from values worked out beforehand, in
 // the same run. And the flying icons' update: 10 flights of 48 icons stepped by
 // their layer, against a plain loop over the same eased arcs and rectangle
@@ -132,7 +133,34 @@ void HudFrameAgainstAFlatLoop(benchmark::State& state)
             frames.push_back(Game::Hud::PopupAt(static_cast<float>(f) * kFrameTime, 0.35f, 1.0f, 160.0f));
     }
     const OrvanEngine::Ref<OrvanEngine::String> name = OrvanEngine::String::New("WHIRL");
-    bool ok = true;
+    // Two layers, three flights of 10 icons each, far longer than the run: every frame steps all 60.
+    struct PlainIcon
+    {
+        OrvanEngine::Ref<OrvanEngine::RectTransform> container;
+        OrvanEngine::Ref<OrvanEngine::Transform> transform;
+        OrvanEngine::Vector2 start, target, arc;
+        float duration, elapsed;
+    };
+    std::vector<OrvanEngine::Ref<Game::Hud::FlyingIconLayer>> layers;
+    std::vector<PlainIcon> plain;
+    for (int l = 0; l < 2; ++l)
+    {
+        const OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Icons");
+        const OrvanEngine::Ref<OrvanEngine::RectTransform> container = go->AddComponent<OrvanEngine::RectTransform>();
+        const OrvanEngine::Ref<Game::Hud::FlyingIconLayer> layer = go->AddComponent<Game::Hud::FlyingIconLayer>();
+        layer->Initialize(nullptr);
+        for (int f = 0; f < 3; ++f)
+            layer->Launch({}, nullptr, false, 10, false, nullptr, -1, OrvanEngine::Color(1, 1, 1, 1), OrvanEngine::Vector2(500.0f + 10.0f * f, 300),
+                          OrvanEngine::Vector2(60, 600), 30, OrvanEngine::Vector2(1.0e6f, 2.0e6f), OrvanEngine::Vector2(0.5f, 0.5f), 300);
+        for (const auto& flight : layer->get_Flights())
+            for (int i = 0; i < flight->iconCount; ++i)
+            {
+                const Game::Hud::FlyingIconEntry& e = flight->entries[static_cast<size_t>(i)];
+                plain.push_back({container, e.transform, e.start, e.target, e.arc, e.duration, e.elapsed});
+            }
+        layers.push_back(layer);
+    }
+    bool ok = plain.size() == 60u;
     benchpair::RunPair(
         state, 1,
         [&] {
@@ -147,6 +175,8 @@ void HudFrameAgainstAFlatLoop(benchmark::State& state)
                     s.buttons[static_cast<size_t>(i)]->Refresh(true, true, queries);
                 for (const auto& t : s.texts)
                     t->Step(f == 0 ? 0.0f : kFrameTime);
+                for (const auto& layer : layers)
+                    layer->Advance(kFrameTime);
             }
             ok = ok && s.buttons[0]->get_Look().countdownShown && s.texts.back()->get_IsPlaying();
         },
@@ -174,11 +204,23 @@ void HudFrameAgainstAFlatLoop(benchmark::State& state)
                     t->Label->set_color(OrvanEngine::Color(1, 1, 1, p.alpha));
                     t->Shadow->set_color(OrvanEngine::Color(0, 0, 0, p.alpha));
                 }
+                for (PlainIcon& p : plain)
+                {
+                    p.elapsed += kFrameTime;
+                    const float t = std::fmin(std::fmax(p.elapsed / p.duration, 0.0f), 1.0f);
+                    const float e = Game::Easing::Evaluate(4, t);
+                    const OrvanEngine::Vector2 at = OrvanEngine::Vector2::Lerp(p.start, p.target, e) + p.arc * std::sin(t * 3.14159265f);
+                    OrvanEngine::Vector3 world;
+                    if (OrvanEngine::RectTransformUtility::ScreenPointToWorldPointInRectangle(p.container, at, nullptr, world))
+                        p.transform->set_position(world);
+                }
             }
             benchmark::DoNotOptimize(name);
         });
+    for (const auto& layer : layers)
+        ok = ok && layer->get_ActiveCount() == 3;
     if (!ok)
-        state.SkipWithError("the HUD frame did not show the recharge and the texts");
+        state.SkipWithError("the HUD frame did not show the recharge, the texts and the flights");
 }
 BENCHMARK(HudFrameAgainstAFlatLoop)->Unit(benchmark::kMicrosecond);
 
