@@ -33,7 +33,7 @@ save["floorIndex"] = 1
 print(json.dumps(save))
 PY
 }
-play() { n=$1; shift; place; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+play() { n=$1; shift; place; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
   -console "later 150 floorend victory"; }
 frame_of() { sed -n "s/^Completion: $2.* at frame \([0-9]*\)$/\1/p" "$work/out$1" | head -n 1; }
 
@@ -45,13 +45,14 @@ grep -q "^Completion: the notice is closed" "$work/out1" && { echo "run 1: the n
 grep -q "^Completion: the floor is in phase Skip$" "$work/out1" || { grep "^Completion:" "$work/out1"; echo "run 1: the fight was not stopped"; fail=1; }
 grep -q "^Menus: top 28 content 59 busy false" "$work/out1" || { grep "^Menus:" "$work/out1" | tail -5; echo "run 1: window 28 with the notice is not on top"; fail=1; }
 
-"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$(dirname "$0")" "$SCREEN_W" "$SCREEN_H" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 from prefabanchors import anchors, child, inside
 import pngframe
-W, H = 1136, 640
+# The screen the player runs at (player_common's SCREEN_W and SCREEN_H).
+W, H = int(sys.argv[4]), int(sys.argv[5])
 window = json.load(open(assets + "/Resources/Menus/Window28.prefab.json"))
 panel = child(window, "Panel")
 close = inside(anchors(panel), anchors(child(panel, "Close")))
@@ -115,13 +116,14 @@ play 3 -frames $((at + 2000)) -scenario "$work/white.json" -screenshot "$work/wh
 # Run 4: the loading window open, its tip on it.
 steps $((open + 4 - at2)) > "$work/loading.json"
 play 4 -frames $((at + 2000)) -scenario "$work/loading.json" -screenshot "$work/loading.png"
-"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+"$python" - "$assets" "$work" "$(dirname "$0")" "$SCREEN_W" "$SCREEN_H" <<'PY' || fail=1
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 from prefabanchors import anchors, child
 import pngframe
-W, H = 1136, 640
+# The screen the player runs at (player_common's SCREEN_W and SCREEN_H).
+W, H = int(sys.argv[4]), int(sys.argv[5])
 # The overlay is an opaque white image over the whole screen, its group's alpha at least 0.9 in the
 # fade's last frames (elapsed over its 1 s): every channel at least 0.9 x 255 over any scene colour
 # (the HUD's canvases are below it and the windows are closed).
