@@ -15,7 +15,8 @@
 # still unlocked. On that save the sword's item screen offers to wear it again (a
 # stack taken off stays unlocked), and does. For gems the item screen catches a
 # lagging stack up and rerolls a rolled one, and too few gems open the missing-
-# currency content; each stored.
+# currency content; each stored. Opened and closed 100 times, the lists leave the
+# item row pool at its first size.
 #   player_equipment_list_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -224,4 +225,23 @@ axe = [s for s in save["characters"][0]["items"]["stacks"] if s["itemId"] == "ax
 if save["currencies"]["Gems"] != 10 or axe["upgradeLevel"] != 1:
     sys.exit("the stored reroll: gems %s, axe %s" % (save["currencies"]["Gems"], axe))
 ' || fail=1
+# The lists opened and closed 100 times: each opening lists the three weapons, and
+# the item row pool is at the size it had after the first opening, every row back.
+place_save
+set -- -console "later 60 heroes list 1" -console "later 100 menu close" -console "later 140 heroes pools"
+k=1
+while [ "$k" -lt 100 ]; do
+  set -- "$@" -console "later $((140 + 50 * k)) heroes list 1" -console "later $((165 + 50 * k)) menu close"
+  k=$((k + 1))
+done
+run 8 -batchmode -frames 5300 "$@" -console "later 5200 heroes pools" -console "later 5220 menu state"
+opened=$(grep -c "Equipment list: content 36 type 1, sword_iron (worn) bow_ash axe_ember" "$work/out8")
+pools=$(grep -o "Heroes: the item row pool made .*" "$work/out8" | tr '\n' '|')
+[ "$opened" -eq 100 ] || { echo "the lists opened $opened times of 100"; fail=1; }
+case "$pools" in
+  "Heroes: the item row pool made "*" free|"*) first=${pools%%|*} ;;
+  *) first= ;;
+esac
+[ -n "$first" ] && [ "$pools" = "$first|$first|" ] || { echo "the item row pool after the first and the 100th closing: $pools"; fail=1; }
+expect 8 "Menus: top 0 content 0 busy false"
 exit $fail

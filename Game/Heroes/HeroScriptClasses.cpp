@@ -13,6 +13,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Menus/MenuHelper.h"
+#include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
@@ -35,7 +36,7 @@ namespace Game
 namespace
 {
 constexpr int32_t kHeroWindow = 9;
-constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], list T [upgrade], slots, roster and salvage ITEM, not ";
+constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], list T [upgrade], slots, roster, salvage ITEM and pools, not ";
 
 class HeroCommand final : public IGameOperation
 {
@@ -60,6 +61,8 @@ public:
             m_Roster = true;
         else if (verb == "salvage")
             m_Salvage = ConsoleWords::At(words, 1);
+        else if (verb == "pools")
+            m_Pools = true;
         else if (verb != "open")
             ThrowArgument(kHeroUsage + verb);
     }
@@ -69,7 +72,14 @@ public:
         const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
         if (!manager)
             ThrowInvalidOperation("Heroes: there is no menu manager yet");
-        if (!m_Salvage.empty())
+        if (m_Pools)
+        {
+            // How many item rows the pool has made and how many wait in it.
+            const std::shared_ptr<Ui::CellPool> pool = Ui::ServiceRegistry::Get<Ui::CellPool>(Ui::UiService::ItemCellPool);
+            Log(pool ? "Heroes: the item row pool made " + std::to_string(pool->CountAll()) + ", " + std::to_string(pool->CountFree()) + " free"
+                     : std::string("Heroes: there is no item row pool"));
+        }
+        else if (!m_Salvage.empty())
             SalvageFirstBagStack(m_Salvage);
         else if (m_List)
             EquipmentListMenu::OpenFor(*m_List, m_UpgradeList);
@@ -112,6 +122,7 @@ private:
     bool m_Items = false;
     bool m_Slots = false;
     bool m_Roster = false;
+    bool m_Pools = false;
     std::string m_Salvage;
     std::optional<int32_t> m_Tab;
     std::optional<int32_t> m_List;
