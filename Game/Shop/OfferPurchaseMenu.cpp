@@ -97,6 +97,16 @@ void OfferPurchaseMenu::ShowOffer(ContentPopupMenu& host, const ShopOffer& offer
         body += "\n" + LocalizedText::Get(kOfferLeftKey, TextContext().Set("count", std::to_string(remaining)));
     const std::string price = offer.GetPriceText(1);
     host.SetContent(definition, offer.CanBuy(), nullptr, price, priceSprite, body);
+    // More than one purchase left: one unit and all of them, in the two price rows.
+    if (remaining > 1 && offer.Currency && !offer.IsFree())
+    {
+        const int32_t kind = static_cast<int32_t>(*offer.Currency);
+        if (RowOne)
+            SetPriceRow(*RowOne, kind, 1, offer.Price);
+        if (RowAll)
+            SetPriceRow(*RowAll, kind, remaining, offer.Price * remaining);
+        ShowRows(true);
+    }
     const ContentDefinition* entry = offer.GetEntry();
     Log("Purchase dialog: the offer " + (entry ? entry->Id : std::string("none")) + " for " + price + ", " + std::to_string(remaining) + " left");
 }
@@ -117,11 +127,15 @@ void OfferPurchaseMenu::Reopen()
     manager->OpenMenu(10, kMenuId, parameters, false, true);
 }
 
-void OfferPurchaseMenu::BuyOfferUnit(ShopOffer& offer)
+void OfferPurchaseMenu::BuyOfferUnit(ShopOffer& offer) { BuyOfferUnits(offer, false); }
+
+void OfferPurchaseMenu::BuyOfferUnits(ShopOffer& offer, bool all)
 {
     if (!offer.CanBuy())
         return;
     const int32_t remaining = offer.GetRemainingPurchases();
+    if (all && remaining < 1)
+        return;
     bool completed = false;
     ShopOffer::CompletedCallback previous = offer.OnCompleted;
     offer.OnCompleted = [&completed, previous](const ContentDefinition* entry, int32_t result) {
@@ -129,11 +143,11 @@ void OfferPurchaseMenu::BuyOfferUnit(ShopOffer& offer)
         if (previous)
             previous(entry, result);
     };
-    offer.Buy(1);
+    offer.Buy(all ? remaining : 1);
     offer.OnCompleted = previous;
     const ContentDefinition* entry = offer.GetEntry();
     Player* player = offer.get_Player();
-    if (!completed || remaining != 1 || !entry || !player)
+    if (!completed || (!all && remaining != 1) || !entry || !player)
         return;
     int32_t& counter = player->offerPurchaseCounts[entry->Id];
     counter = counter < INT32_MAX ? counter + 1 : counter;
@@ -224,12 +238,26 @@ void OfferPurchaseMenu::BuyOne()
 {
     if (m_Pack)
         BuyPack(1, m_Pack->PriceOne);
+    else if (m_Offer)
+        BuyOfferRow(false);
 }
 
 void OfferPurchaseMenu::BuyAll()
 {
     if (m_Pack)
         BuyPack(m_Pack->Units, m_Pack->PriceAll);
+    else if (m_Offer)
+        BuyOfferRow(true);
+}
+
+void OfferPurchaseMenu::BuyOfferRow(bool all)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || !m_Offer)
+        return;
+    // Held: the purchase may close this dialog and open others.
+    const OrvanEngine::Ref<ShopOffer> offer = m_Offer;
+    BuyOfferUnits(*offer, all);
 }
 
 void OfferPurchaseMenu::BuyPack(int32_t units, double price)

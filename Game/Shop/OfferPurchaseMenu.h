@@ -84,6 +84,8 @@ public:
     // One unit of the offer; the key's purchase counter grows only when that
     // bought the offer's last unit (a top-up opened instead counts nothing).
     static void BuyOfferUnit(ShopOffer& offer);
+    // One unit, or all the units left; the counter grows only for a completed purchase of the last unit(s).
+    static void BuyOfferUnits(ShopOffer& offer, bool all);
     // Units of the pack's character value for its currency, saved; with less of
     // that currency than the price nothing changes and `missing` is the shortfall, rounded up.
     static BuyResult BuyPackNow(Player& player, const CharacterValuePack& pack, int32_t units, double price, double& missing);
@@ -100,6 +102,7 @@ private:
     void ShowPack(ContentPopupMenu& host, const CharacterValuePack& pack);
     void ShowRows(bool shown);
     void BuyPack(int32_t units, double price);
+    void BuyOfferRow(bool all);
     void ShowMissingCurrency(double missing);
     OrvanEngine::Ref<CharacterValuePack> m_Pack;
     bool m_HostButtonHidden = false;

@@ -276,6 +276,20 @@ TEST_F(ShopOfferWorld, TheDialogCountsOnlyACompletedPurchaseOfTheLastUnit)
     OfferPurchaseMenu::BuyOfferUnit(*offer);
     EXPECT_EQ(*player().offerPurchaseCounts.TryGet("gems.offer1"), 2);
     EXPECT_EQ(player().GetCurrency(kOfferGems), 10);
+
+    // All units of another slot at once: short pays and counts nothing; paid, both units bought and counted once.
+    const std::vector<DealEntryRef> again = Slots({"boost.1", "gems.offer1"});
+    player().offerPurchaseCounts.Set("gems.offer1", 1);
+    const OrvanEngine::Ref<ShopOffer> both = OfferOf(again[1]);
+    ASSERT_EQ(both->GetRemainingPurchases(), 2);
+    player().SetCurrency(kOfferGems, 159);
+    OfferPurchaseMenu::BuyOfferUnits(*both, true);
+    EXPECT_EQ(again[1]->bought, 0);
+    EXPECT_EQ(*player().offerPurchaseCounts.TryGet("gems.offer1"), 1);
+    player().SetCurrency(kOfferGems, 160);
+    OfferPurchaseMenu::BuyOfferUnits(*both, true);
+    EXPECT_EQ(again[1]->bought, 2);
+    EXPECT_EQ(*player().offerPurchaseCounts.TryGet("gems.offer1"), 2);
 }
 
 TEST_F(ShopOfferWorld, APackPaysItsOwnCurrencyForItsUnitsOrNamesWhatIsMissing)
