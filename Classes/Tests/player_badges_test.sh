@@ -9,6 +9,7 @@
 # badge 4 unlocks the ability and shows its ceremony; the save then holds it.
 # A run killed while window 26 is open restarts with each chest granted or still
 # pending, never lost.
+# Run 4, drawn: the board's bubble of the chest badge reads "2" (OCR).
 #   player_badges_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -105,5 +106,39 @@ echo "run 3: $held"
 echo "$held" | awk -v c="$coins0" '{ coins = $5 + 0; pending = $(NF - 1) + 0;
   # Both chests paid (their coins held), or both still pending (drops of the floor may wait beside them).
   if (!(coins >= c + 200 || pending >= 2)) exit 1 }' || { echo "run 3: a chest was lost: $held"; fail=1; }
+
+# Run 4, drawn: the board before any tap; tesseract reads "2" in the chest badge's bubble, cut out
+# where the HUD, the board's column and the badge prefab put it.
+command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the frame is not read"; exit $fail; }
+place
+run 4 -frames 420 -draw-last 10 -console "later 300 badges" -screenshot "$work/board.png"
+grep -F "Badges: kind" "$work/out4" | tail -1 | grep -qF "kind 1 count 2" || { echo "run 4: the board does not count the two chests: $(grep -F "Badges: kind" "$work/out4" | tail -1)"; fail=1; }
+"$python" - "$assets" "$work" "$W" "$H" <<'PY' || fail=1
+import json, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(sys.argv[3]), int(sys.argv[4])
+import pngframe
+from prefabanchors import anchors, child, inside
+hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
+badge = json.load(open(assets + "/Resources/Ui/HudBadge.prefab.json"))
+unit = H / 2208.0
+board = inside(anchors(child(hud, "Content")), anchors(child(child(hud, "Content"), "Badges")))
+frame = child(child(badge, "Visual"), "Frame")
+size = next(c for c in frame["components"] if c["class"] == "RectTransform")["m_SizeDelta"][1]
+(b0, b1) = anchors(child(frame, "Bubble"))
+# The chest badge is the column's second: its frame's middle 280 units under the first's.
+cx = (board[0][0] + board[1][0]) / 2 * W
+cy = (1 - board[1][1]) * H + (280 + size / 2) * unit
+x0, x1 = cx + (b0[0] - 0.5) * size * unit, cx + (b1[0] - 0.5) * size * unit
+y0, y1 = cy - (b1[1] - 0.5) * size * unit, cy - (b0[1] - 0.5) * size * unit
+w, h, bpp, rows = pngframe.read_rows(work + "/board.png", (W, H))
+x0, x1, y0, y1 = max(0, int(x0)), min(W, int(x1)), max(0, int(y0)), min(H, int(y1))
+with open(work + "/bubble.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/bubble.ppm" "$work/bubble" --psm 10 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qx "2" "$work/bubble.txt" || { echo "run 4: OCR did not read '2' in the chest badge's bubble:"; cat "$work/bubble.txt"; fail=1; }
 
 exit $fail
