@@ -25,7 +25,7 @@ namespace Game::test
 {
 namespace
 {
-using Params = MissingResourcesPopup::InputParams;
+using MissingParams = MissingResourcesPopup::InputParams;
 constexpr CurrencyKind kMissingGems = static_cast<CurrencyKind>(2);
 
 struct MissingResourcesWorld : GameWorld
@@ -106,7 +106,7 @@ TEST_F(MissingResourcesWorld, TheLinesAndThePriceCountOnlyWhatIsMissingAndKnown)
     for (const Case& c : cases)
     {
         OrvanEngine::scripttest::ScriptLogCapture log;
-        Params input;
+        MissingParams input;
         input.MissingResources = c.currencies;
         input.MissingItems = c.items;
         EXPECT_EQ(MissingResourcesPopup::Price(input, inventory.get()), c.price) << c.name;
@@ -121,7 +121,7 @@ TEST_F(MissingResourcesWorld, TheLinesAndThePriceCountOnlyWhatIsMissingAndKnown)
 TEST_F(MissingResourcesWorld, AFillPaysAGemPerItemGrantsWhatWasMissingAndSavesOrChangesNothingWhenShort)
 {
     // Only coins missing: free, the coins granted, saved.
-    Params coins;
+    MissingParams coins;
     coins.MissingResources = {{1, 150}, {2, -40}};
     double missing = -1;
     ASSERT_EQ(MissingResourcesPopup::FillNow(player(), coins, missing), MissingResourcesPopup::FillResult::Filled);
@@ -131,7 +131,7 @@ TEST_F(MissingResourcesWorld, AFillPaysAGemPerItemGrantsWhatWasMissingAndSavesOr
     EXPECT_EQ(files->writes, 1);
 
     // Four items for 3 gems: short by 1, nothing paid or granted, nothing saved.
-    Params items;
+    MissingParams items;
     items.MissingItems = {{"blade", 3}, {"plate", 1}, {"ghost", 5}};
     player().SetCurrency(kMissingGems, 3);
     EXPECT_EQ(MissingResourcesPopup::FillNow(player(), items, missing), MissingResourcesPopup::FillResult::TooFewGems);
