@@ -54,6 +54,20 @@ void PlaceControl(const Ref<GameObject>& control, const Ref<GameObject>& canvas,
     rt->set_anchoredPosition(Vector2(x, y));
 }
 
+// The layout is for the tall 640 x 1136 screen: each region keeps its own coordinates
+// and is moved as a block to its place (these offsets), so no two regions meet.
+struct SampleRegion
+{
+    float x, y;
+};
+constexpr SampleRegion kFilledRegion{-18, 950};
+constexpr SampleRegion kRawRegion{-226, 0};
+constexpr SampleRegion kClipRegion{-580, 430};
+constexpr SampleRegion kStencilRegion{-68, 430};
+constexpr SampleRegion kPlainMaskRegion{-440, 240};
+constexpr SampleRegion kScrollViewRegion{-712, 500};
+constexpr SampleRegion kDropdownRegion{-440, 150};
+
 void Recolour(const Ref<Component>& graphic, Color color)
 {
     if (IGraphic* g = AsGraphic(graphic))
@@ -142,24 +156,24 @@ void GraphicsSample::Start()
     }
     canvas->set_renderMode(RenderMode::ScreenSpaceOverlay);
     scaler->m_UiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
-    scaler->set_referenceResolution(Vector2(1136, 640));
+    scaler->set_referenceResolution(Vector2(640, 1136));
     scaler->Handle();
 
     const Ref<Image> panel = SampleChild("Panel", root, 40, 40, 200, 120)->AddComponent<Image>();
     const Ref<Image> opaque = SampleChild("Opaque", root, 300, 40, 100, 100)->AddComponent<Image>();
-    const Ref<Image> filled = SampleChild("Filled", root, 450, 40, 200, 100)->AddComponent<Image>();
-    const Ref<RawImage> raw = SampleChild("Raw", root, 700, 40, 64, 64)->AddComponent<RawImage>();
-    const Ref<GameObject> maskObject = SampleChild("Clip", root, 850, 200, 100, 100);
+    const Ref<Image> filled = SampleChild("Filled", root, 450 + kFilledRegion.x, 40 + kFilledRegion.y, 200, 100)->AddComponent<Image>();
+    const Ref<RawImage> raw = SampleChild("Raw", root, 700 + kRawRegion.x, 40 + kRawRegion.y, 64, 64)->AddComponent<RawImage>();
+    const Ref<GameObject> maskObject = SampleChild("Clip", root, 850 + kClipRegion.x, 200 + kClipRegion.y, 100, 100);
     const Ref<RectMask2D> mask = maskObject->AddComponent<RectMask2D>();
     const Ref<Image> clipped = SampleChild("Clipped", maskObject, -50, -50, 200, 200)->AddComponent<Image>();
     // Stencil masks: the first shows its white graphic under a half-transparent child;
     // the second hides its graphic, and its child reaches down over the first mask's
     // rectangle, where it must not draw once the first mask's stencil is undone.
-    const Ref<GameObject> shown = SampleChild("Mask Shown", root, 550, 200, 100, 100);
+    const Ref<GameObject> shown = SampleChild("Mask Shown", root, 550 + kStencilRegion.x, 200 + kStencilRegion.y, 100, 100);
     const Ref<Image> shownGraphic = shown->AddComponent<Image>();
     const Ref<Mask> shownMask = shown->AddComponent<Mask>();
     const Ref<Image> shownChild = SampleChild("Masked", shown, -50, -50, 200, 200)->AddComponent<Image>();
-    const Ref<GameObject> hidden = SampleChild("Mask Hidden", root, 550, 400, 100, 100);
+    const Ref<GameObject> hidden = SampleChild("Mask Hidden", root, 550 + kStencilRegion.x, 400 + kStencilRegion.y, 100, 100);
     const Ref<Image> hiddenGraphic = hidden->AddComponent<Image>();
     const Ref<Mask> hiddenMask = hidden->AddComponent<Mask>();
     const Ref<Image> hiddenChild = SampleChild("Masked Below", hidden, -50, -150, 200, 300)->AddComponent<Image>();
@@ -215,7 +229,7 @@ void GraphicsSample::Start()
 
     // A stencil mask over a child drawn with the ETC1 canvas material, whose shader
     // declares no stencil properties: the mask cannot clip it, and a warning says so.
-    const Ref<GameObject> plainMask = SampleChild("Mask Without Stencil", root, 480, 570, 60, 40);
+    const Ref<GameObject> plainMask = SampleChild("Mask Without Stencil", root, 480 + kPlainMaskRegion.x, 570 + kPlainMaskRegion.y, 60, 40);
     plainMask->AddComponent<Image>();
     plainMask->AddComponent<Mask>();
     if (const Ref<Image> plainChild = SampleChild("ETC1 Child", plainMask, -20, -20, 100, 80)->AddComponent<Image>())
@@ -228,7 +242,7 @@ void GraphicsSample::Start()
     }
 
     // Nested stencil masks, both hidden: their child shows only where both rectangles meet.
-    const Ref<GameObject> outerMask = SampleChild("Outer Mask", root, 580, 560, 80, 60);
+    const Ref<GameObject> outerMask = SampleChild("Outer Mask", root, 580 + kPlainMaskRegion.x, 560 + kPlainMaskRegion.y, 80, 60);
     const Ref<GameObject> innerMask = SampleChild("Inner Mask", outerMask, 40, 20, 80, 56);
     for (const Ref<GameObject>& m : {outerMask, innerMask})
     {
@@ -274,12 +288,12 @@ void GraphicsSample::Start()
     Recolour(GraphicOn(inputObject), Color(0.95f, 0.95f, 0.8f, 1.0f));
     inputObject->GetComponent<InputField>()->set_text("42");
 
-    SampleScrollView(root, resources, 720, 410, false, Color(0.9f, 0.5f, 0.1f, 1.0f));
-    SampleScrollView(root, resources, 930, 410, true, Color(0.5f, 0.1f, 0.9f, 1.0f));
+    SampleScrollView(root, resources, 720 + kScrollViewRegion.x, 410 + kScrollViewRegion.y, false, Color(0.9f, 0.5f, 0.1f, 1.0f));
+    SampleScrollView(root, resources, 930 + kScrollViewRegion.x, 410 + kScrollViewRegion.y, true, Color(0.5f, 0.1f, 0.9f, 1.0f));
 
     // A dropdown held open, its list at once at full alpha; the chosen item's checkmark dark.
     const Ref<GameObject> dropdownObject = DefaultControls::CreateDropdown(resources);
-    PlaceControl(dropdownObject, root, 900, 110, 160, 30);
+    PlaceControl(dropdownObject, root, 900 + kDropdownRegion.x, 110 + kDropdownRegion.y, 160, 30);
     const Ref<Dropdown> dropdown = dropdownObject->GetComponent<Dropdown>();
     Recolour(dropdown->get_targetGraphic(), Color(1.0f, 0.85f, 0.6f, 1.0f));
     if (const Ref<Transform> mark = dropdown->get_template()->Find("Viewport/Content/Item/Item Checkmark"))
