@@ -2,9 +2,9 @@
 # with "name", the pixel rectangle (x0 y0 x1 y1, y from the top) of the row's name label;
 # with "open", the window point of the row's second touch target (it opens the item screen).
 #   hero_row_point.py ASSETS WORK N [name|open]
-import json, sys
+import json, os, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])  # player_common.sh
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
 from prefabanchors import anchors, child, inside

@@ -1,8 +1,8 @@
 # The window point of the HUD's special button (the ability bar's last slot), from the HUD prefabs.
 #   hero_special_point.py ASSETS
-import json, sys
+import json, os, sys
 assets = sys.argv[1]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])  # player_common.sh
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
 from prefabanchors import anchors, child, inside

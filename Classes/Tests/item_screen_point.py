@@ -2,10 +2,10 @@
 # their prefabs, once the window has scaled in; with "rect", the pixel rectangle
 # (x0 y0 x1 y1, y from the top) of a label instead.
 #   item_screen_point.py ASSETS PATH [rect]     PATH: a child path, e.g. Buttons/Salvage
-import json, sys
+import json, os, sys
 from prefabanchors import anchors, child, inside
 assets, path = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])  # player_common.sh
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
 window, content = load("Window27"), load("Content17")

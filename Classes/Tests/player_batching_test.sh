@@ -43,7 +43,7 @@ fail=0
 run() {
   how=$1
   mkdir -p "$work/home-$how"
-  ORVAN_HOME="$work/home-$how" ORVAN_RANDOM_SEED=7 timeout 200 "$player" -bundle "$2" -frames 230 -console "enter 1" -console "later 80 phase Fight" \
+  ORVAN_HOME="$work/home-$how" ORVAN_RANDOM_SEED=7 timeout 200 "$player" -bundle "$2" $screen_args -frames 230 -console "enter 1" -console "later 80 phase Fight" \
     -console "later 82 spawn rat 60" -screenshot "$work/$how.png" > "$work/out-$how" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { cat "$work/out-$how"; echo "$how: exit status $status"; return 1; }

@@ -3,6 +3,7 @@
 
 # The screen the cases run at (SCREEN_W, SCREEN_H, $screen_args): screen_size.sh.
 . "$(dirname "$0")/screen_size.sh"
+export SCREEN_W SCREEN_H
 
 # Skips the case (77) where this build has no data builder.
 need_data_builder() {

@@ -2,7 +2,8 @@
 # The typed debug console through the real program, on a placed save with floor 1
 # fought and the build's console switch on ("debug console", so the HUD makes the
 # console): Backslash shows the field at the top left (20, 20, 900 x 40 on a
-# 1242-pixel-high screen, scaled to the frame's height), a tap focuses it, a line
+# 1242-pixel-high screen, scaled to the frame's height: on the tall screen it runs
+# past the right edge), a tap on its shown part focuses it, a line
 # typed on the on-screen keyboard shows in it (tesseract reads it from the frame
 # written before Return, whose field face is the default skin's), and one Return
 # runs the line once: one coin grant of 100 (event 37).
@@ -18,9 +19,11 @@ need_tesseract
 fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
-# A device 1242 pixels high at scale 1: the field's rectangle is the reference one, and touches are in pixels.
+# A tall device 2208 pixels high at scale 1 (the menus' reference screen): the field's font fits
+# its scaled height, and touches are in pixels.
+dev_w=1242 dev_h=2208
 cp -RL "$work/bundle" "$work/bundle-device" || exit 2
-printf '{ "screen": { "width": 2208, "height": 1242, "scale": 1 } }\n' > "$work/bundle-device/Device.json"
+printf '{ "screen": { "width": %d, "height": %d, "scale": 1 } }\n' $dev_w $dev_h > "$work/bundle-device/Device.json"
 fail=0
 run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle-device" "$@" -console "debug console" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
 place() { put_save < "$template"; }
@@ -31,9 +34,14 @@ run 1 -batchmode -frames 400
 grep -qF "Debug console: made" "$work/out1" || { echo "run 1: the HUD made no console under the console switch"; fail=1; }
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
-# The field in pixels (y from the top), and a tap at its middle.
-fx=20 fy=20 fw=900 fh=40
-tx=470 ty=40
+# The field in pixels (y from the top), scaled by the screen's height over 1242, and a tap at
+# the middle of its part on the screen.
+read fx fy fw fh tx ty <<FIELD
+$("$python" -c "
+s = $dev_h / 1242.0
+fx, fy, fw, fh = 20 * s, 20 * s, 900 * s, 40 * s
+print(fx, fy, fw, fh, (fx + min(fx + fw, $dev_w)) / 2, fy + fh / 2)")
+FIELD
 k=$((shown + 20))
 events="{ \"frame\": $k, \"do\": \"key\", \"code\": 92, \"pressed\": true }, { \"frame\": $((k + 2)), \"do\": \"key\", \"code\": 92, \"pressed\": false },
   { \"frame\": $((k + 10)), \"do\": \"touchBegan\", \"id\": 1, \"x\": $tx, \"y\": $ty }, { \"frame\": $((k + 12)), \"do\": \"touchEnded\", \"id\": 1, \"x\": $tx, \"y\": $ty },
@@ -47,22 +55,24 @@ place
 run 2 -frames $((k + 34)) -scenario "$work/typed.json" -screenshot "$work/typed.png"
 grep -qF "Debug console: shown" "$work/out2" || { echo "run 2: Backslash did not show the console"; fail=1; }
 grep -q "Coins 100 asked" "$work/out2" && { echo "run 2: the line ran before Return"; fail=1; }
-"$python" - "$work" "$(dirname "$0")" "$fx" "$fy" "$fw" "$fh" <<'PY' || fail=1
+"$python" - "$work" "$(dirname "$0")" "$fx" "$fy" "$fw" "$fh" $dev_w $dev_h <<'PY' || fail=1
 import sys
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
 fx, fy, fw, fh = (float(v) for v in sys.argv[3:7])
 import pngframe
-W, H = 2208, 1242
+W, H = int(sys.argv[7]), int(sys.argv[8])
 w, h, bpp, rows = pngframe.read_rows(work + "/typed.png", (W, H))
-x0, x1, y0, y1 = int(fx) + 2, int(fx + fw) - 2, int(fy) + 2, int(fy + fh) - 2
+# The field's shown part: it may run past the screen's right edge.
+right = min(fx + fw, W)
+x0, x1, y0, y1 = int(fx) + 2, int(right) - 2, int(fy) + 2, int(fy + fh) - 2
 with open(work + "/field.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
-# The field's face away from its text, near its right end: the default skin's text field
-# face (docs/gui.md), in the focused (on) state.
-face = list(rows[int(fy + fh / 2)][int(fx + fw - 6) * bpp:int(fx + fw - 6) * bpp + 3])
+# The field's face away from its text, near the right end of its shown part: the default skin's
+# text field face (docs/gui.md), in the focused (on) state.
+face = list(rows[int(fy + fh / 2)][int(right - 6) * bpp:int(right - 6) * bpp + 3])
 open(work + "/face", "w").write(" ".join(str(v) for v in face) + "\n")
 PY
 tesseract "$work/field.ppm" "$work/field" --psm 7 > /dev/null 2>&1

@@ -20,7 +20,7 @@ fresh_home
 build_sample_bundle
 fail=0
 
-timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1
+timeout 100 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 30 > "$work/out0" 2>&1
 stored=$(find "$work/home" -name GameConfig.json | head -n 1)
 [ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
 folder=$(dirname "$stored")
@@ -52,9 +52,10 @@ saved() { # the save's decrypted JSON in $work/save.json
 }
 
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 from prefabanchors import anchors, child, inside
 def centre(r):
     return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
@@ -117,7 +118,7 @@ tap() { # frame id point-file
 }
 run() { # n frames scenario [more]
   n=$1 frames=$2 scenario=$3; shift 3
-  timeout 250 "$player" -bundle "$work/bundle" -frames "$frames" -scenario "$scenario" "$@" > "$work/out$n" 2>&1 ||
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args -frames "$frames" -scenario "$scenario" "$@" > "$work/out$n" 2>&1 ||
     { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }
   grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
   check_run_errors "$n"
@@ -144,13 +145,14 @@ want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 50|Fl
 place 100
 printf '{ "events": [ %s ] }\n' "$(tap 300 1 Map)" > "$work/map.json"
 run 2 400 "$work/map.json" -screenshot "$work/map.png"
-grep -qF "orvan-player: last frame (1136x640) written to $work/map.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/map.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import json, sys
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/map.png", (W, H))
 for name, (x0, x1, y0, y1) in json.load(open(work + "/map-rects.json")).items():
     with open(work + "/" + name + ".ppm", "wb") as out:
@@ -196,10 +198,11 @@ tesseract "$work/offers.png" "$work/ocr-offers" --psm 11 > /dev/null 2>&1 || { e
 title=$(grep -o '"shop.missing.title": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
 grep -qF "$title" "$work/ocr-offers.txt" || { echo "run 3: OCR did not read the popup's title $title:"; cat "$work/ocr-offers.txt"; fail=1; }
 "$python" - "$assets" "$work" <<'PY' || fail=1
+import os
 import json, subprocess, sys
 assets, work = sys.argv[1], sys.argv[2]
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 rects = json.load(open(work + "/map-rects.json"))
 w, h, bpp, rows = pngframe.read_rows(work + "/offers.png", (W, H))
 def crop(name):

@@ -33,7 +33,7 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" "$@"; }
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
 
 # A first run finds the persistent folder the saves live in.
 run 1 -batchmode -frames 30
@@ -61,11 +61,12 @@ esac
 # Points and colours from the prefabs: the name label cut out for OCR, the second
 # stat row (the first striped one) and the skills button.
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
 from prefabanchors import anchors, child, inside
@@ -135,6 +136,7 @@ want="Menus: top 9 content 23 busy false|Menus: top 9 content 25 busy false|"
 # floor's HUD puts it on the ability bar's first button.
 read cx cy <<POINT
 $("$python" - "$assets" <<'PY'
+import os
 import json, sys
 from prefabanchors import anchors, child, inside
 def load(name):
@@ -145,9 +147,9 @@ area = inside(anchors(w9), anchors(child(w9, "Content")))
 (cmin, cmax) = anchors(child(load("Heroes/SkillRow"), "Second"))
 # Rows hang from the list's top, 160 reference units each, on a canvas scaled by the
 # frame's height over the reference height (2208).
-row_px = 160 * 640 / 2208.0
-x = (rmin[0] + (rmax[0] - rmin[0]) * (cmin[0] + cmax[0]) / 2) * 1136
-y = (1 - rmax[1]) * 640 + row_px * (1 - (cmin[1] + cmax[1]) / 2)
+row_px = 160 * int(os.environ["SCREEN_H"]) / 2208.0
+x = (rmin[0] + (rmax[0] - rmin[0]) * (cmin[0] + cmax[0]) / 2) * int(os.environ["SCREEN_W"])
+y = (1 - rmax[1]) * int(os.environ["SCREEN_H"]) + row_px * (1 - (cmin[1] + cmax[1]) / 2)
 print("%.2f %.2f" % (x / 2, y / 2))
 PY
 )
@@ -162,7 +164,7 @@ got=$(grep -o 'Menus: top .*\|Skill list: .*' "$work/out10" | tr '\n' '|')
 want="Skill list: WHIRL (used) CLEAVE | TOTEM SUMMON | VOLLEY STORM|Skill list: CLEAVE in place of WHIRL|\
 Skill list: WHIRL CLEAVE (used) | TOTEM SUMMON | VOLLEY STORM|Menus: top 9 content 25 busy false|"
 [ "$got" = "$want" ] || { echo "the skill run: $got"; echo "expected:      $want"; fail=1; }
-timeout 200 "$player" -bundle "$work/bundle" -batchmode -frames 300 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out11" 2>&1 ||
+timeout 200 "$player" -bundle "$work/bundle" $screen_args -batchmode -frames 300 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out11" 2>&1 ||
   { tail -20 "$work/out11"; echo "run 11 failed"; fail=1; }
 check_run_errors 11
 grep -qF "HUD: ability bar: CLEAVE, -, -" "$work/out11" || { grep "HUD: ability bar" "$work/out11"; echo "the next floor's HUD did not take the cleave"; fail=1; }
@@ -170,6 +172,7 @@ grep -qF "HUD: ability bar: CLEAVE, -, -" "$work/out11" || { grep "HUD: ability 
 # Window 1: the cleave's cell dragged by touch steps onto the first slot takes the
 # whirl's place there (event 33), and the stored save's first ability is the cleave.
 "$python" - "$assets" > "$work/drag.json" <<'PY' || fail=1
+import os
 import json, sys
 from prefabanchors import anchors, child, inside
 window = json.load(open(sys.argv[1] + "/Resources/Menus/Window1.prefab.json"))
@@ -181,7 +184,7 @@ slot = inside(inside(area, anchors(child(panel, "Slots"))), anchors(child(child(
 cell = inside(cells, ([1 / 3 + 0.01, 0.52], [2 / 3 - 0.01, 0.98]))
 def point(rect):
     (rmin, rmax) = rect
-    return ((rmin[0] + rmax[0]) / 2 * 568, (1 - (rmin[1] + rmax[1]) / 2) * 320)
+    return ((rmin[0] + rmax[0]) / 2 * int(os.environ["SCREEN_W"]) / 2, (1 - (rmin[1] + rmax[1]) / 2) * int(os.environ["SCREEN_H"]) / 2)
 (x0, y0), (x1, y1) = point(cell), point(slot)
 events = [{"frame": 300, "do": "touchBegan", "id": 1, "x": x0, "y": y0}]
 for k in range(1, 9):
@@ -200,6 +203,7 @@ openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>
 # The rename button opens the name entry over the hero screen; a typed name,
 # confirmed, is the hero screen's name once the entry closes.
 "$python" - "$assets" "$work" <<'PY' || fail=1
+import os
 import json, sys
 from prefabanchors import anchors, child, inside
 assets, work = sys.argv[1], sys.argv[2]
@@ -207,7 +211,7 @@ def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
 def point(rect):
     (rmin, rmax) = rect
-    return "%.2f %.2f" % ((rmin[0] + rmax[0]) / 2 * 568, (1 - (rmin[1] + rmax[1]) / 2) * 320)
+    return "%.2f %.2f" % ((rmin[0] + rmax[0]) / 2 * int(os.environ["SCREEN_W"]) / 2, (1 - (rmin[1] + rmax[1]) / 2) * int(os.environ["SCREEN_H"]) / 2)
 w9, w27 = child(load("Window9"), "Panel"), child(load("Window27"), "Panel")
 area9 = inside(anchors(w9), anchors(child(w9, "Content")))
 area27 = inside(anchors(w27), anchors(child(w27, "Content")))
@@ -272,7 +276,7 @@ Equipment overview: tab 0, sword_iron (worn)|Menus: top 23 content 0 busy false|
 place_save
 hud_run() {
   n=$1; shift
-  timeout 200 "$player" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
+  timeout 200 "$player" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
     { tail -40 "$work/out$n"; echo "run $n failed"; fail=1; }
   check_run_errors "$n"
 }
@@ -300,11 +304,12 @@ POINT
 $("$python" "$(dirname "$0")/hero_row_point.py" "$assets" "$work" 0 name)
 RECT
   "$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" <<'PY' || fail=1
+import os
 import sys
 sys.path.insert(0, sys.argv[2])
 import pngframe
 x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
-w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/special.png", (1136, 640))
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/special.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
 with open(sys.argv[1] + "/row.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
@@ -335,11 +340,12 @@ want="Equipment list: content 36 type 1, sword_iron (worn) axe_ember|Menus: top 
 Equipment list: event 39, axe_ember leaves|Equipment list: content 36 type 1, sword_iron (worn)|Menus: top 32 content 36 busy false|"
 [ "$got" = "$want" ] || { echo "the list run: $got"; echo "expected:     $want"; fail=1; }
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import json, sys
 sys.path.insert(0, sys.argv[3])
 import pngframe
 from prefabanchors import anchors, child, inside
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def load(name):
     return json.load(open(sys.argv[1] + "/Resources/Menus/" + name + ".prefab.json"))
 panel = child(load("Window32"), "Panel")

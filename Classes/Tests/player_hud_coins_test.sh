@@ -27,16 +27,17 @@ fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
 place() { put_save < "$template"; }
 make_save_folder
 
 # The window points of the counter's icon (where coins land) and of its digits.
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 from prefabanchors import anchors, child, inside
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 content = child(hud, "Content")
 coins = inside(anchors(content), anchors(child(content, "Coins")))
@@ -90,11 +91,12 @@ grep -qE "^HUD: the first coin flight at frame $last, scale [0-9.]+, icons at sc
   { grep "HUD: coins fly\|HUD: the first coin" "$work/out2" | tail -3; echo "run 2 (last frame $last): the first flight's icon 0 is not in the air at the end"; exit 1; }
 
 "$python" - "$work" "$(dirname "$0")" "$last" <<'PY' || fail=1
+import os
 import json, re, sys
 work, last = sys.argv[1], int(sys.argv[3])
 sys.path.insert(0, sys.argv[2])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 d = json.load(open(work + "/derived.json"))
 out = {2: open(work + "/out2").read(), 1: open(work + "/out1").read()}
 ok = True
@@ -144,11 +146,12 @@ place
 run 4 -frames $((settled - 3)) -draw-last 2 -screenshot "$work/end.png"
 end=$(grep "^HUD: coin counter reads .* at frame $settled$" "$work/out4" | tail -n 1)
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import sys
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 import json
 d = json.load(open(work + "/derived.json"))
 w, h, bpp, rows = pngframe.read_rows(work + "/end.png", (W, H))
@@ -183,7 +186,7 @@ sys.exit(int(m.group(1)) != math.floor(float(m.group(3)) - float(m.group(2))))" 
 # coins and lands on the counter's icon, and its counter holds what landed of the run's coins.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" -window -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   w=$(grep -m 1 '^HUD: coins fly from screen point' "$work/out3")

@@ -17,7 +17,7 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-fight() { n=$1; shift; timeout 250 "$player" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
+fight() { n=$1; shift; timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1 ||
   { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }; check_run_errors "$n"; }
 
 # Run 1: a stamped notice during the fight, and a frame in its banner's hold.
@@ -37,12 +37,13 @@ got=$(grep -oE '^Banner: ("BOSS".* stamped|hidden)' "$work/out1" | tail -n 2 | t
 [ "$got" = 'Banner: "BOSS" and "BONE KING" stamped|Banner: hidden|' ] || { echo "run 1: the stamped banner did not end: $got"; fail=1; }
 fight 2 -frames $((at + 100)) -console "later 200 notice stamp Boss Bone King" -screenshot "$work/banner.png"
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 from prefabanchors import anchors, child
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 banner = json.load(open(assets + "/Resources/Ui/Banner.prefab.json"))
 panel = child(banner, "Panel")
 (pmin, pmax) = anchors(panel)
@@ -80,17 +81,18 @@ grep -m 1 '^HUD: combat texts over the fight, the first ' "$work/out4" > "$work/
 grep -q " at frame $frame," "$work/first-text" || { cat "$work/first-text"; echo "run 4: the first text came at another frame than run 3's $frame"; fail=1; }
 text=$(sed -n 's/.*the first "\([0-9]*\)" at frame.*/\1/p' "$work/first-text")
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import re, sys
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 line = open(work + "/first-text").read()
 m = re.search(r'canvas point ([-0-9.]+) ([-0-9.]+), colour ([0-9.]+) ([0-9.]+) ([0-9.]+), size (\d+)', line)
 cx, cy = float(m.group(1)), float(m.group(2))
 colour = [float(m.group(k)) * 255 for k in (3, 4, 5)]
 w, h, bpp, rows = pngframe.read_rows(work + "/hit.png", (W, H))
-# The canvas is 2208 units high over the frame's 640 rows; the text's box is 900 x 240 units
+# The canvas is 2208 units high over the frame's H rows; the text's box is 900 x 240 units
 # about its point, and it has risen at most a tenth of a second's 160 units.
 k = H / 2208.0
 # The kill's coins leave where the text shows, on a canvas below it: in the boxes of the icons the

@@ -24,16 +24,17 @@ fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
 place() { put_save < "$template"; }
 make_save_folder
 
 # What the data says: the kills floor 1 asks, the panel's rectangles and colours.
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 from prefabanchors import anchors, child, inside
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 rows = [l.rstrip("\n").split("\t") for l in open(assets + "/Resources/Config/Floors.tsv") if not l.startswith("#") and l.strip()]
 floor1 = next(r for r in rows if r[0] == "floor_1")
 kind = ["Standard", "Numbered", "Special", "BuiltIn"].index(floor1[11])
@@ -140,11 +141,12 @@ run 2 -frames $((pick - 3)) -screenshot "$work/panel.png"
 last=$(sed -n 's/^orvan-player: \([0-9]*\) frames run;.*/\1/p' "$work/out2")
 line=$(grep '^HUD: progress panel reads ' "$work/out2" | tail -n 1)
 "$python" - "$work" "$(dirname "$0")" "$line" "$last" <<'PY' || fail=1
+import os
 import json, re, sys
 work, line, last = sys.argv[1], sys.argv[3], int(sys.argv[4])
 sys.path.insert(0, sys.argv[2])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 d = json.load(open(work + "/derived.json"))
 m = re.match(r'^HUD: progress panel reads "(.*)", (\d+) of (\d+) kills left, bar to ([0-9.]+)( at once)?, at frame (\d+)$', line)
 ok = True
@@ -190,7 +192,7 @@ got=$(tr -s ' \n' ' ' < "$work/text.txt" 2>/dev/null | sed 's/ *$//')
 # Run 3: the same fight in a window under Xvfb, its lines against its own kills.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" -window -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -frames 900 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   counts3=$(check_lines 3) || { echo "$counts3"; fail=1; }

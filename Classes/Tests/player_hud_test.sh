@@ -28,7 +28,7 @@ fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
 # The save is placed before each run: a run saves the floor it fought.
 place() {
   sed -e 's/"level": 1,/"level": 4,/' -e 's/"abilities": \[{ "slot": 2, "level": 1 }\],/"abilities": [{ "slot": 2, "level": 1 }, { "slot": 1, "level": 1 }, { "slot": 14, "level": 1 }],/' \
@@ -44,14 +44,15 @@ shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
 # Window points (half the pixels, y from the top) from the prefabs' anchors.
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
 from prefabanchors import anchors, child, inside
 scaler = next(c for c in hud["components"] if c.get("script") == "OrvanEngine.UI.CanvasScaler")
-# Matched to the height: 2208 units over the frame's 640 rows, so 3919.2 across its 1136.
+# Matched to the height: 2208 units over the frame's H rows, so 2208 * W / H across its W.
 assert scaler["m_MatchWidthOrHeight"] == 1 and scaler["m_ReferenceResolution"][1] == 2208
 content = anchors(child(hud, "Content"))
 bar = inside(content, anchors(child(child(hud, "Content"), "AbilityBar")))
@@ -92,7 +93,7 @@ printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap $first 1 "$bx" "$by")" "$(tap
   "$(tap $second 3 "$bx" "$by")" "$(tap $((second + 30)) 4 "$bx" "$by")" > "$work/abilities.json"
 place
 run 2 -frames $((second + 2 + 90)) -scenario "$work/abilities.json" -screenshot "$work/frame.png"
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out2" || { echo "no frame written"; exit 1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/frame.png" "$work/out2" || { echo "no frame written"; exit 1; }
 [ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out2")" -eq 2 ] || { grep "event 27\|HUD:" "$work/out2"; echo "the taps did not make the hero use Whirl twice"; fail=1; }
 [ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out2")" -eq 2 ] || { grep "HUD:" "$work/out2"; echo "not two uses through the HUD"; fail=1; }
 grep -qF "HUD: an ability is still waiting" "$work/out2" && { echo "a refused tap warned"; fail=1; }
@@ -112,11 +113,12 @@ grep '^HUD: coin counter reads ' "$work/out2" | tail -n 1 | grep -qF " in the ai
   { grep '^HUD: coin counter reads ' "$work/out2" | tail -n 1; echo "the counter's model is not the save's 100 and the run's coins ($total)"; fail=1; }
 
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 rects = json.load(open(work + "/rects.json"))
 w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
 def crop(name, r, scale=1):
@@ -157,7 +159,7 @@ grep -qx "$coins" "$work/coins.txt" || { echo "OCR of the coin counter (expected
 # HUD, no warning for the refused taps.
 if command -v xvfb-run > /dev/null 2>&1; then
   place
-  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" -window -frames $((second + 2 + 90)) -scenario "$work/abilities.json" \
+  timeout 280 xvfb-run -a "$player" -bundle "$work/bundle" $screen_args -window -frames $((second + 2 + 90)) -scenario "$work/abilities.json" \
     -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out6" 2>&1 || { tail -40 "$work/out6"; echo "run 6 failed"; exit 1; }
   check_run_errors 6
   [ "$(grep -c "^Fight: event 27, Hero 0 uses Whirl$" "$work/out6")" -eq 2 ] && [ "$(grep -c "^HUD: ability button tapped: WHIRL$" "$work/out6")" -eq 2 ] ||

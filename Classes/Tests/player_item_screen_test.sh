@@ -28,7 +28,7 @@ build_sample_bundle
 fail=0
 run() {
   n=$1; shift
-  timeout 150 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  timeout 150 "$player" -bundle "$work/bundle" $screen_args "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; fail=1; }
   check_run_errors "$n"
@@ -76,11 +76,12 @@ salvage=$(grep -o 'Item screen: axe_ember level 5 power 67, in the bag, salvage 
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Item screen: axe_ember level 5 power 67, in the bag, salvage $salvage|Menus: top 27 content 17 busy false|"
 [ -n "$salvage" ] && [ "$got" = "$want" ] || { echo "the item screen run: $got"; echo "expected:            $want"; fail=1; }
 "$python" - "$work" "$(dirname "$0")" $(point Name rect) <<'PY' || fail=1
+import os
 import sys
 sys.path.insert(0, sys.argv[2])
 import pngframe
 x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
-w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/item.png", (1136, 640))
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/item.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
 with open(sys.argv[1] + "/name.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
@@ -156,7 +157,7 @@ PY
 
 # Window 23 closes on a tap outside its panel, not on one on the panel's own edge.
 place_save 500
-taps "$work/outside.json" "300 $("$python" -c 'print("%.2f %.2f" % (0.11 * 568, 160))')" "400 $("$python" -c 'print("%.2f %.2f" % (0.05 * 568, 160))')"
+taps "$work/outside.json" "300 $("$python" -c "print('%.2f %.2f' % (0.11 * $SCREEN_W / 2, $SCREEN_H / 4))")" "400 $("$python" -c "print('%.2f %.2f' % (0.05 * $SCREEN_W / 2, $SCREEN_H / 4))")"
 run 7 -batchmode -frames 600 -scenario "$work/outside.json" -console "later 60 heroes items" -console "later 340 menu state" -console "later 520 menu state"
 got=$(lines 7)
 want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Menus: top 23 content 0 busy false|Equipment overview: a tap outside closes it|Menus: top 0 content 0 busy false|"
@@ -168,12 +169,13 @@ want="Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|Menus: top 
 # player), its unlock badge on for the bow, which is not unlocked yet.
 place_save 500 '"flag2":true' false '"feature.upgrades"'
 sort=$("$python" - "$assets" <<'PY'
+import os
 import json, sys
 from prefabanchors import anchors, child, inside
 window = json.load(open(sys.argv[1] + "/Resources/Menus/Window23.prefab.json"))
 panel = child(window, "Panel")
 (smin, smax) = inside(anchors(panel), anchors(child(panel, "Sort")))
-print("%.2f %.2f" % ((smin[0] + smax[0]) / 2 * 568, (1 - (smin[1] + smax[1]) / 2) * 320))
+print("%.2f %.2f" % ((smin[0] + smax[0]) / 2 * int(os.environ["SCREEN_W"]) / 2, (1 - (smin[1] + smax[1]) / 2) * int(os.environ["SCREEN_H"]) / 2))
 PY
 )
 taps "$work/sort.json" "300 $sort"

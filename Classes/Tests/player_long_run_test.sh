@@ -16,7 +16,7 @@ need_data_builder
 fresh_home
 build_sample_bundle
 fail=0
-timeout 900 "$player" -batchmode -bundle "$work/bundle" -frames 20000 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out1" 2>&1
+timeout 900 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 20000 -console "fight" -console "enter 1" -console "later 80 phase Fight" > "$work/out1" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { echo "run 1: exit status $status"; tail -40 "$work/out1"; fail=1; }
 check_run_errors 1
@@ -39,7 +39,7 @@ else
   [ -z "$others" ] || { echo "run 1: the log grew after the floor was finished:"; echo "$others" | head -20; fail=1; }
 fi
 standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)
-timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 120 -console "fight" > "$work/out2" 2>&1 || { echo "run 2: exit status $?"; fail=1; }
+timeout 100 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 120 -console "fight" > "$work/out2" 2>&1 || { echo "run 2: exit status $?"; fail=1; }
 check_run_errors 2
 grep -qF "Player save: the primary save is used" "$work/out2" || { echo "run 2: the save was not loaded"; fail=1; }
 [ -n "$standing" ] && grep -qxF -- "$standing" "$work/out2" || { echo "run 2 does not hold what run 1 held ($standing)"; fail=1; }

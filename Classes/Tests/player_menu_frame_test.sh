@@ -17,18 +17,19 @@ fresh_home
 build_sample_bundle
 fail=0
 
-timeout 150 "$player" -bundle "$work/bundle" -frames 400 -console "later 60 menu open 9 68" -console "later 300 menu state" \
+timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 400 -console "later 60 menu open 9 68" -console "later 300 menu state" \
   -screenshot "$work/frame.png" > "$work/open.out" 2>&1 || { tail -40 "$work/open.out"; echo "the open run failed"; exit 1; }
 grep -qF "Menus: top 9 content 68 busy false" "$work/open.out" || { tail -40 "$work/open.out"; echo "window 9 with content 68 was not on top"; fail=1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/open.out" || { echo "no frame written"; exit 1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/frame.png" "$work/open.out" || { echo "no frame written"; exit 1; }
 grep -q "Menus: .* are stub frames\|Menus: .* are placeholders\|Sprite cache: no sheet" "$work/open.out" && { echo "a window, content or sheet did not come from the data"; fail=1; }
 
 # Points of the frame from the template: the panel's and the close control's anchors.
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 window = json.load(open(assets + "/Templates/Window.prefab.json"))
 def child(node, name):
     return next(c for c in node["children"] if c["m_Name"] == name)
@@ -95,7 +96,7 @@ read px py < "$work/panel-point"
 read cx cy < "$work/close-point"
 printf '{ "events": [ { "frame": 300, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 302, "do": "touchEnded", "id": 1, "x": %s, "y": %s },\n  { "frame": 400, "do": "touchBegan", "id": 2, "x": %s, "y": %s }, { "frame": 402, "do": "touchEnded", "id": 2, "x": %s, "y": %s } ] }\n' \
   "$px" "$py" "$px" "$py" "$cx" "$cy" "$cx" "$cy" > "$work/taps.json"
-timeout 150 "$player" -bundle "$work/bundle" -frames 520 -scenario "$work/taps.json" -console "later 60 menu open 9 68" \
+timeout 150 "$player" -bundle "$work/bundle" $screen_args -frames 520 -scenario "$work/taps.json" -console "later 60 menu open 9 68" \
   -console "later 290 menu state" -console "later 350 menu state" -console "later 450 menu state" > "$work/taps.out" 2>&1 ||
   { tail -40 "$work/taps.out"; echo "the tap run failed"; exit 1; }
 got=$(grep -o 'Menus: top .*' "$work/taps.out" | tr '\n' '|')

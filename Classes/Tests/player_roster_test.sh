@@ -32,10 +32,11 @@ printf '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex"
 # Window points (half the pixels, y from the top) of the first cell and the clear
 # button, and the pixel rectangle of the details' name label.
 "$python" - "$assets" "$work" <<'PY' || fail=1
+import os
 import json, sys
 from prefabanchors import anchors, child, inside
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
 w9 = child(load("Window9"), "Panel")
@@ -61,18 +62,19 @@ tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, 
 # A wolf with shards only: shown by the tap, not selected.
 place_save 0 3
 printf '{ "events": [ %s ] }\n' "$(tap 300 "$cx" "$cy")" > "$work/show.json"
-run_on_placed_save 1 -bundle "$work/bundle" -frames 520 -scenario "$work/show.json" -console "later 60 heroes roster" \
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 520 -scenario "$work/show.json" -console "later 60 heroes roster" \
   -console "later 200 menu state" -console "later 380 menu state" -screenshot "$work/shown.png"
 got=$(grep -o 'Menus: top .*\|Roster: .*\|Roster details: .*' "$work/out1" | tr '\n' '|')
 want="Roster: wolf [3 / 5]|Menus: top 9 content 64 busy false|Roster: shows wolf|Roster: wolf (shown) [3 / 5]|Roster details: WOLF level 0 progress 3 / 5|\
 Menus: top 9 content 64 busy false|"
 [ "$got" = "$want" ] || { echo "the shards run: $got"; echo "expected:       $want"; fail=1; }
 "$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" <<'PY' || fail=1
+import os
 import sys
 sys.path.insert(0, sys.argv[2])
 import pngframe
 x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
-w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/shown.png", (1136, 640))
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/shown.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
 with open(sys.argv[1] + "/name.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
@@ -85,7 +87,7 @@ decrypt | grep -qF '"selectedIndex":-1' || { echo "a tap on a card with shards o
 # A recruited wolf not yet seen: the tap selects it and marks it seen.
 place_save 1 0
 printf '{ "events": [ %s ] }\n' "$(tap 300 "$cx" "$cy")" > "$work/select.json"
-run_on_placed_save 2 -bundle "$work/bundle" -batchmode -frames 520 -scenario "$work/select.json" -console "later 60 heroes roster" -console "later 380 menu state"
+run_on_placed_save 2 -bundle "$work/bundle" $screen_args -batchmode -frames 520 -scenario "$work/select.json" -console "later 60 heroes roster" -console "later 380 menu state"
 got=$(grep -o 'Menus: top .*\|Roster: .*' "$work/out2" | tr '\n' '|')
 want="Roster: wolf (new)|Roster: shows wolf|Roster: wolf (selected) (shown) (new)|Roster: wolf (selected) (shown)|Menus: top 9 content 64 busy false|"
 [ "$got" = "$want" ] || { echo "the select run: $got"; echo "expected:       $want"; fail=1; }
@@ -98,7 +100,7 @@ esac
 # Selected and seen: the clear button takes the selection back; the wolf stays shown.
 place_save 1 0
 printf '{ "events": [ %s, %s ] }\n' "$(tap 300 "$cx" "$cy")" "$(tap 360 "$kx" "$ky")" > "$work/clear.json"
-run_on_placed_save 3 -bundle "$work/bundle" -batchmode -frames 480 -scenario "$work/clear.json" -console "later 60 heroes roster"
+run_on_placed_save 3 -bundle "$work/bundle" $screen_args -batchmode -frames 480 -scenario "$work/clear.json" -console "later 60 heroes roster"
 got=$(grep -o 'Roster: .*' "$work/out3" | tail -n 2 | tr '\n' '|')
 want="Roster: selection cleared|Roster: wolf (shown)|"
 [ "$got" = "$want" ] || { echo "the clear run: $got"; echo "expected:      $want"; fail=1; }

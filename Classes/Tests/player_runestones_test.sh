@@ -35,10 +35,11 @@ printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterI
 # button, the cells of the first two rows' first runestones, content 18's action
 # button; and the pixel rectangle of content 18's title.
 "$python" - "$assets" "$work" <<'PY' || fail=1
+import os
 import json, sys
 from prefabanchors import anchors, child, inside
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
 def point(rect):
@@ -71,7 +72,7 @@ tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, 
 # The ember: the collection, its screen, the unlock.
 place_save
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 "$ux" "$uy")" "$(tap 420 "$ex" "$ey")" "$(tap 560 "$ax" "$ay")" > "$work/ember.json"
-run_on_placed_save 1 -bundle "$work/bundle" -frames 760 -scenario "$work/ember.json" -console "later 60 heroes open" \
+run_on_placed_save 1 -bundle "$work/bundle" $screen_args -frames 760 -scenario "$work/ember.json" -console "later 60 heroes open" \
   -console "later 620 menu state" -screenshot "$work/ember.png"
 got=$(grep -o 'Menus: top .*\|Runestones: .*\|Runestone screen: .*' "$work/out1" | tr '\n' '|')
 want="Runestones: BLADE: Ember 1 Frost (locked) | BOW: Gale 1 | STAFF: Stone (locked)|\
@@ -84,11 +85,12 @@ case "$stored" in
   *) echo "the stored ember after the unlock: $stored"; fail=1 ;;
 esac
 "$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" <<'PY' || fail=1
+import os
 import sys
 sys.path.insert(0, sys.argv[2])
 import pngframe
 x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
-w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/ember.png", (1136, 640))
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/ember.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
 with open(sys.argv[1] + "/title.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
@@ -100,7 +102,7 @@ grep -qF "EMBER" "$work/ocr.txt" || { echo "OCR of the runestone screen's title:
 # The gale: its level-up, and the collection behind redrawn on event 83.
 place_save
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 "$ux" "$uy")" "$(tap 420 "$gx" "$gy")" "$(tap 560 "$ax" "$ay")" > "$work/gale.json"
-run_on_placed_save 2 -bundle "$work/bundle" -batchmode -frames 700 -scenario "$work/gale.json" -console "later 60 heroes open"
+run_on_placed_save 2 -bundle "$work/bundle" $screen_args -batchmode -frames 700 -scenario "$work/gale.json" -console "later 60 heroes open"
 got=$(grep -o 'Runestones: .*\|Runestone screen: .*' "$work/out2" | tail -n 4 | tr '\n' '|')
 want="Runestone screen: Gale level 1 2 / 2, button on|Runestone screen: level up Gale|Runestones: BLADE: Ember 1 Frost (locked) | BOW: Gale 2 | STAFF: Stone (locked)|\
 Runestone screen: Gale level 2 0 / 4, button off|"

@@ -25,7 +25,7 @@ fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight"; }
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
 place() { put_save < "$template"; }
 
 make_save_folder
@@ -36,9 +36,10 @@ shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
 
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 from prefabanchors import anchors, child, inside
 def centre(r):
     return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
@@ -85,7 +86,7 @@ printf '{ "events": [ %s, %s, %s, %s, %s, %s ] }\n' "$(tap $s 1 ButtonC)" "$(tap
 place
 run 2 -frames $((s + 300)) -scenario "$work/settings.json" -screenshot "$work/settings.png" \
   -console "later $(at $((s + 100))) menu state" -console "later $(at $((s + 170))) audio state"
-grep -qF "orvan-player: last frame (1136x640) written to $work/settings.png" "$work/out2" || { echo "no frame written"; exit 1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/settings.png" "$work/out2" || { echo "no frame written"; exit 1; }
 grep -qF "Side menu: settings" "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: the side menu's settings button was not tapped"; fail=1; }
 grep -qF "Menus: top 9 content 47" "$work/out2" || { grep "Menus: top" "$work/out2"; echo "run 2: the settings are not in front"; fail=1; }
 got=$(grep -oE "^Settings: (music|sound|low tier) [a-z]+$" "$work/out2" | tr '\n' '|')
@@ -100,11 +101,12 @@ openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$save" -out "$work/save.jso
 "$python" -c "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d['MusicEnabled'] is False and d['SoundEnabled'] is False else 1)" "$work/save.json" ||
   { grep -o '"MusicEnabled":[a-z]*\|"SoundEnabled":[a-z]*' "$work/save.json"; echo "the save does not hold the switched music and sound"; fail=1; }
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import json, sys
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/settings.png", (W, H))
 x0, x1, y0, y1 = json.load(open(work + "/version-rect.json"))
 with open(work + "/version.ppm", "wb") as out:

@@ -36,7 +36,7 @@ template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
 run() {
   n=$1; shift
-  timeout 280 "$player" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
+  timeout 280 "$player" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   grep -qF "Player save: the primary save is used" "$work/out$n" || { echo "run $n did not start on the placed save"; fail=1; }
@@ -59,7 +59,7 @@ PY
   openssl enc -aes-128-cbc -K "$key" -iv "$iv" -in "$work/save.json" -out "$folder/PlayerSave.json" || exit 2
 }
 
-timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 30 > "$work/out0" 2>&1
+timeout 100 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 30 > "$work/out0" 2>&1
 stored=$(find "$work/home" -name GameConfig.json | head -n 1)
 [ -n "$stored" ] || { echo "no persistent folder under the home folder"; exit 1; }
 folder=$(dirname "$stored")
@@ -71,9 +71,10 @@ shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -
 
 # Window points (half the pixels, y from the top) from the prefabs' anchors.
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 from prefabanchors import anchors, child, inside
 def centre(r):
     return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
@@ -137,14 +138,15 @@ want="Menus: top 10 content 66|Menus: top 10 content 31|"
 [ "$got" = "$want" ] || { grep "Offers:\|Purchase\|Top-up" "$work/out2"; echo "after the slot's tap and the dialog's button: $got"; echo "expected: $want"; fail=1; }
 grep -qF "Offers: tier.1 needs 50 more of currency kind 2; the top-up opens and nothing is paid" "$work/out2" || { grep "Offers:" "$work/out2"; echo "the shortfall was not 50"; fail=1; }
 grep -qF "Top-up: 50 of currency kind 2 missing" "$work/out2" || { grep "Top-up" "$work/out2"; echo "the top-up did not get the missing 50"; fail=1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/topup.png" "$work/out2" || { echo "no frame of the top-up written"; exit 1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/topup.png" "$work/out2" || { echo "no frame of the top-up written"; exit 1; }
 crop() { # frame rect name
 "$python" - "$work" "$(dirname "$0")" "$1" "$2" "$3" <<'PY' || fail=1
+import os
 import json, sys
 work, frame, rect, name = sys.argv[1], sys.argv[3], sys.argv[4], sys.argv[5]
 sys.path.insert(0, sys.argv[2])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 (mn, mx) = json.load(open(work + "/rects.json"))[rect]
 w, h, bpp, rows = pngframe.read_rows(work + "/" + frame, (W, H))
 x0, x1 = int(mn[0] * W), int(mx[0] * W)
@@ -207,11 +209,11 @@ tesseract "$work/featured_title.ppm" "$work/featured_title" --psm 7 > /dev/null 
 title=$(grep -o '"shop.offers.featured": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | tr '[:lower:]' '[:upper:]')
 grep -qF "$title" "$work/featured_title.txt" || { echo "OCR of the featured section's title (expected $title):"; cat "$work/featured_title.txt"; fail=1; }
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
-import json, sys
+import json, os, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 rects = json.load(open(work + "/rects.json"))
 w, h, bpp, rows = pngframe.read_rows(work + "/featured.png", (W, H))
 def pixel(name):
@@ -261,7 +263,7 @@ grep -q "^Menus: top 28 content 27" "$work/out4" || { grep "Menus:\|Offers:\|Sto
 grep -qF "Store entry: product.gems1 processing; 0 pending" "$work/out4" || { grep "Store" "$work/out4"; echo "the store entry did not start processing the pack"; fail=1; }
 grep -qF "Store: buying product.gems1 at shop 0" "$work/out4" || { grep "Store" "$work/out4"; echo "the store was not asked for the pack"; fail=1; }
 grep -qF "Store entry: the purchase failed; the failure text and OK are shown" "$work/out4" || { grep "Store" "$work/out4"; echo "the failure was not shown"; fail=1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/failed.png" "$work/out4" || { echo "no frame of the failure written"; exit 1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/failed.png" "$work/out4" || { echo "no frame of the failure written"; exit 1; }
 crop failed.png message failure
 tesseract "$work/failure.ppm" "$work/failure" --psm 6 > /dev/null 2>&1
 text=$(grep -o '"shop.store.failed": "[^"]*"' "$assets/Resources/Localization/en.json" | sed 's/.*: "\(.*\)"/\1/' | cut -d' ' -f1-3)

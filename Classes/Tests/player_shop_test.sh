@@ -25,7 +25,7 @@ fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight"; }
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
 price=$(awk -F '\t' 'NR == 2 { print $2 }' "$assets/Resources/Config/Products.tsv")
 second=$(awk -F '\t' 'NR == 1 { print $2 }' "$assets/Resources/Config/Products.tsv")
 # The save is placed before each run: a run saves what it bought.
@@ -47,9 +47,10 @@ grep -qxF "Products: $(columns Products) products and $(columns Bundles) bundles
 
 # Window points (half the pixels, y from the top) from the prefabs' anchors.
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 from prefabanchors import anchors, child, inside
 edge = json.load(open(assets + "/Resources/Ui/ShopEdge.prefab.json"))
 window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
@@ -79,19 +80,21 @@ rows0 = inside(page0, anchors(child(p0, "SubPage0")))
 popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
 ppanel = anchors(child(popup, "Panel"))
 open(work + "/buy", "w").write(point(centre(inside(ppanel, anchors(child(child(popup, "Panel"), "Button"))))) + "\n")
-# The third cell's icon where the HUD's side buttons lie under the window, and
-# where none does: the window draws above the HUD, so both show the icon.
+# The third cell's face right of its icon (plain), where the HUD's side buttons lie under the
+# window, and where none does: the window draws above the HUD, so both show the face.
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 hside = child(child(hud, "Content"), "SideButtons")
 hrect = inside(anchors(child(hud, "Content")), anchors(hside))
 buttons = [inside(hrect, anchors(c)) for c in hside.get("children", [])]
 icon2 = inside(cell_rect(2), anchors(child(cell, "Icon")))
+cell2 = cell_rect(2)
 def under_button(f):
     return any(all(b[0][k] < f[k] < b[1][k] for k in range(2)) for b in buttons)
-grid = [[icon2[0][0] + (icon2[1][0] - icon2[0][0]) * (i + 0.5) / 8, icon2[0][1] + (icon2[1][1] - icon2[0][1]) * (j + 0.5) / 16] for i in range(8) for j in range(16)]
+x0, x1 = icon2[1][0] + 0.01, cell2[1][0] - 0.01
+grid = [[x0 + (x1 - x0) * (i + 0.5) / 8, icon2[0][1] + (icon2[1][1] - icon2[0][1]) * (j + 0.5) / 16] for i in range(8) for j in range(16)]
 covered = [f for f in grid if under_button(f)]
 clear = [f for f in grid if not under_button(f)]
-assert covered and clear, "the side buttons no longer lie partly under the third cell's icon: choose other points"
+assert covered and clear, "the side buttons no longer lie partly under the third cell's face: choose other points"
 json.dump({"price1": inside(cell_rect(1), anchors(child(cell, "Price"))), "icon5": inside(cell_rect(5), anchors(child(cell, "Icon"))),
            "row0": inside(rows0, ([0, 1 - 1 / 14], [1, 1])), "icon2_covered": covered[len(covered) // 2], "icon2_clear": clear[len(clear) // 2]},
           open(work + "/rects.json", "w"))
@@ -118,14 +121,14 @@ d=$((shown + 20)) s=$((shown + 60)) b=$((shown + 100)) u=$((shown + 140)) a=$((s
 printf '{ "events": [ %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" > "$work/drag.json"
 place
 run 4 -frames $((s - 5)) -scenario "$work/drag.json" -screenshot "$work/milestones.png"
-grep -qF "orvan-player: last frame (1136x640) written to $work/milestones.png" "$work/out4" || { echo "no frame of the milestones written"; exit 1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/milestones.png" "$work/out4" || { echo "no frame of the milestones written"; exit 1; }
 printf '{ "events": [ %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $s 2 "$sx" "$sy")" > "$work/open.json"
 place
 run 2 -frames $((s + 40)) -scenario "$work/open.json" -screenshot "$work/frame.png" -console "later $(at $((s - 5))) menu state"
 grep -qF "Shop: a drag from the right edge brings in window 34" "$work/out2" || { grep "Shop:" "$work/out2"; echo "the drag did not bring in window 34"; fail=1; }
 grep -q "^Menus: top 34" "$work/out2" || { grep "Menus:" "$work/out2"; echo "window 34 is not on top after the drag"; fail=1; }
 grep -q "^Shop: augment shop:" "$work/out2" || { grep "Shop:" "$work/out2"; echo "the tap on the shop sub tab did not fill the shop"; fail=1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/frame.png" "$work/out2" || { echo "no frame written"; exit 1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/frame.png" "$work/out2" || { echo "no frame written"; exit 1; }
 
 # The second product's effect on its cell; the sixth (unaffordable) cell's icon
 # through the disabled material; the first milestone row over the panel.
@@ -134,7 +137,7 @@ import json, os, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 rects = json.load(open(work + "/rects.json"))
 w, h, bpp, rows = pngframe.read_rows(work + "/frame.png", (W, H))
 w, h, bpp, milestone_rows = pngframe.read_rows(work + "/milestones.png", (W, H))
@@ -176,10 +179,11 @@ if any(abs(g - e) > 3 for g, e in zip(got, expect)):
     print("the first milestone row: %s, worked out %s" % (got, expect)); bad = 1
 covered, clear = pixel(*rects["icon2_covered"]), pixel(*rects["icon2_clear"])
 if any(abs(a - b) > 3 for a, b in zip(covered, clear)):
-    print("the third cell's icon under a HUD side button: %s, beside it: %s (the HUD draws over the window)" % (covered, clear)); bad = 1
+    print("the third cell's face under a HUD side button: %s, beside it: %s (the HUD draws over the window)" % (covered, clear)); bad = 1
 sys.exit(bad)
 PY
-tesseract "$work/price1.ppm" "$work/price1" --psm 7 > /dev/null 2>&1
+# A block: on the tall screen the bonus and its name take two lines.
+tesseract "$work/price1.ppm" "$work/price1" --psm 6 > /dev/null 2>&1
 # The second product's bonus by its modifier's number (the modifier table's row order), its name from the language table.
 bonus=$(awk -F '\t' 'NR == 3 { print $2 }' "$assets/Resources/Config/Products.tsv")
 id=$(awk -F '\t' -v b="$bonus" 'NR > 1 && $1 == b { print NR - 1 }' "$assets/Resources/Config/Modifiers.tsv")

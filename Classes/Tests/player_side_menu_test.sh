@@ -21,7 +21,7 @@ fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
 fail=0
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" "$@" -console "enter 1" -console "later 80 phase Fight"; }
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "enter 1" -console "later 80 phase Fight"; }
 place() { sed -e 's/"level": 1,/"level": 5,/' "$template" | put_save; }
 make_save_folder
 
@@ -31,9 +31,10 @@ shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
 
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 from prefabanchors import anchors, child, inside
 def centre(r):
     return [(r[0][k] + r[1][k]) / 2 for k in range(2)]
@@ -86,13 +87,14 @@ grep -qF "Side menu: a drag from the left edge brings in window 33" "$work/out2"
 grep -qF "Side menu: open content 23, content 29, window 34; greyed content 65, content 24, content 45" "$work/out2" ||
   { grep "Side menu:" "$work/out2"; echo "run 2: the menu's open and greyed buttons are not the features the game has"; fail=1; }
 grep -q "^Menus: top 33 " "$work/out2" || { grep "Menus:" "$work/out2"; echo "run 2: window 33 is not on top after the drag"; fail=1; }
-grep -qF "orvan-player: last frame (1136x640) written to $work/menu.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/menu.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
 "$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 sys.path.insert(0, sys.argv[3])
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/menu.png", (W, H))
 rects = json.load(open(work + "/rects.json"))
 x0, x1, y0, y1 = rects["panel"]
@@ -103,9 +105,9 @@ with open(work + "/menu.ppm", "wb") as out:
 # The faces show their colour alone (no press tint): a greyed face is the open
 # one's colour times 0.45, the same sprite and colour in the prefab.
 def sample(name):
-    # Left of the caption, in the middle of the face's height.
+    # Near the face's left edge, above its caption (which fills a narrow face's width).
     fx0, fx1, fy0, fy1 = rects[name]
-    x, y = fx0 + (fx1 - fx0) // 10, (fy0 + fy1) // 2
+    x, y = fx0 + (fx1 - fx0) // 10, fy0 + (fy1 - fy0) // 8
     return list(rows[y][x * bpp:x * bpp + 3])
 open_face, greyed = sample("Heroes"), sample("Spawns")
 want = [round(c * 0.45) for c in open_face]

@@ -32,7 +32,7 @@ json.dump(managers, open(path, "w"), indent=1)
 PY
 "$databuild" --assets "$work/assets" --out "$work/bundle" > "$work/build.log" 2>&1 || { cat "$work/build.log"; echo "the data builder failed"; exit 1; }
 printf '{ "events": [ { "frame": 20, "do": "touchBegan", "id": 1, "x": 45, "y": 96.25 }, { "frame": 24, "do": "touchEnded", "id": 1, "x": 45, "y": 96.25 } ] }\n' > "$work/tap.json"
-timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 200 -scenario "$work/tap.json" > "$work/out" 2>&1
+timeout 100 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 200 -scenario "$work/tap.json" > "$work/out" 2>&1
 status=$?
 cat "$work/out"
 fail=0

@@ -17,10 +17,11 @@ build_sample_bundle
 fail=0
 # The confirm button of the connect window, from the prefabs.
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 from prefabanchors import anchors, child, inside
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
 w28, c50 = load("Window28"), load("Content50")
@@ -35,7 +36,7 @@ printf '{ "events": [ { "frame": 500, "do": "touchBegan", "id": 1, "x": %s, "y":
   "$qx" "$qy" "$qx" "$qy" > "$work/connect.json"
 amount=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["Balance"]["SocialInt1"])' "$assets/Resources/Config/GameConfig9.json")
 connect() {
-  run_checked "$1" -batchmode -bundle "$work/bundle" -frames 700 -scenario "$work/connect.json" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  run_checked "$1" -batchmode -bundle "$work/bundle" $screen_args -frames 700 -scenario "$work/connect.json" -console "fight" -console "enter 1" -console "later 80 phase Fight" \
     -console "later 120 menu open 28 50" -console "later 400 menu state" ${2:+-console "$2"}
 }
 

@@ -23,7 +23,7 @@ need_tesseract
 fresh_home
 build_sample_bundle
 fail=0
-run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" "$@"; }
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
 
 run 1 -batchmode -frames 30
 find_save_folder
@@ -37,10 +37,11 @@ printf '%s' '{"version":9,"chosenIdentifier":"local","level":50,"activeCharacter
 # Points and rectangles from the prefabs: window 9's content area, the list's
 # scroll area, the first row, the footer's button; window 27's field and confirm.
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 from prefabanchors import anchors, child, inside
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def load(name):
     return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
 def point(rect):
@@ -70,10 +71,11 @@ case "$line" in
   *) echo "the rankings' line: $line"; fail=1 ;;
 esac
 "$python" - "$assets" "$work" <<'PY' || fail=1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 import pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/rankings.png", (W, H))
 x0, y0, x1, y1 = [float(v) for v in open(work + "/scroll-rect").read().split()]
 # The list cut out for OCR.
@@ -136,11 +138,12 @@ PY
 # The footer's connect button, found in the frame by its colour (the button sprite's)
 # inside the list's area, then window 28's confirm from its prefab.
 "$python" - "$assets" "$work" <<'PY' || fail=1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
 import pngframe
 from prefabanchors import anchors, child, inside
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 w, h, bpp, rows = pngframe.read_rows(work + "/rankings.png", (W, H))
 x0, y0, x1, y1 = [float(v) for v in open(work + "/scroll-rect").read().split()]
 sheet = {s["name"]: s for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}

@@ -23,7 +23,7 @@ check_sequence() {
 }
 # One hit takes at most half the hero's health: three of them fell it.
 hits='-console "later 200 damage 100000" -console "later 210 damage 100000" -console "later 220 damage 100000"'
-eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" -frames 1500 -console "\"enter 1\"" $hits -console "\"later 1400 audio state\"" > "$work/out1" 2>&1 ||
+eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" $screen_args -frames 1500 -console "\"enter 1\"" $hits -console "\"later 1400 audio state\"" > "$work/out1" 2>&1 ||
   { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
 check_run_errors 1
 want='Tutorial runner: game start routine started|Tutorial runner: game start routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|Tutorial runner: defeat routine started|Tutorial runner: floor 1 is lost|Tutorial runner: the defeat caption shows "YOU WERE DEFEATED"|Tutorial runner: countdown 3|Tutorial runner: countdown 2|Tutorial runner: countdown 1|Tutorial runner: defeat routine ended|Tutorial runner: floor restart routine started|Tutorial runner: floor 1 restarts behind the overlay|Tutorial runner: floor 1 restarted|Tutorial runner: floor restart routine ended|Tutorial runner: floor camera step started|Tutorial runner: floor camera step ended|Tutorial runner: floor HUD step started|Tutorial runner: floor HUD step ended|'
@@ -40,7 +40,7 @@ grep -q "^Tutorial runner: .* failed" "$work/out1" && { grep "^Tutorial runner: 
 # The same scenario in a window under Xvfb logs the same.
 if command -v xvfb-run > /dev/null 2>&1; then
   rm -rf "$work/home" && mkdir -p "$work/home"
-  eval timeout 280 xvfb-run -a "\"\$player\"" -bundle "\"\$work/bundle\"" -window -frames 1500 -console "\"enter 1\"" $hits > "$work/out3" 2>&1 ||
+  eval timeout 280 xvfb-run -a "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -window -frames 1500 -console "\"enter 1\"" $hits > "$work/out3" 2>&1 ||
     { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
   check_run_errors 3
   check_sequence 3
@@ -51,7 +51,7 @@ fi
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the caption is not read"; exit $fail; }
 . "$(dirname "$0")/checker_python.sh"
 rm -rf "$work/home" && mkdir -p "$work/home"
-eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" -frames 480 -console "\"enter 1\"" $hits -screenshot "\"\$work/frame.png\"" > "$work/out2" 2>&1 ||
+eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -frames 480 -console "\"enter 1\"" $hits -screenshot "\"\$work/frame.png\"" > "$work/out2" 2>&1 ||
   { tail -40 "$work/out2"; echo "run 2 failed"; exit 1; }
 grep -q "^Tutorial runner: countdown 3$" "$work/out2" || { echo "run 2: the countdown had not begun at its last frame"; exit 1; }
 grep -q "^Tutorial runner: floor 1 restarts" "$work/out2" && { echo "run 2: the restart had begun at its last frame"; exit 1; }

@@ -35,7 +35,7 @@ PY
 new_home() { rm -rf "$work/home" && mkdir -p "$work/home" || exit 2; }
 run() {
   n=$1; shift
-  timeout 250 "$player" -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   check_run_errors "$n"
@@ -45,9 +45,10 @@ lines() { n=$1; shift; grep -oE "$@" "$work/out$n" | tr '\n' '|'; }
 # Window points (half the pixels, y from the top) of ability button 0, beside it, and a HUD
 # pixel far from it (the coin counter's panel), from the prefabs' anchors.
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
 from prefabanchors import anchors, child, inside
@@ -83,11 +84,12 @@ run 1b -frames $((pointed - 1)) -screenshot "$work/before.png"
 new_home
 run 1c -frames $((pointed + 120)) -screenshot "$work/pointed.png"
 "$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os
 import json, sys, subprocess
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
 import numpy, pngframe
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 def frame(name):
     w, h, bpp, rows = pngframe.read_rows(work + "/" + name, (W, H))
     return numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
@@ -105,8 +107,9 @@ lit = before[fy, fx] > 100
 seen = 1 - pointed[fy, fx][lit] / before[fy, fx][lit]
 if not lit.any() or numpy.abs(seen - 0.7).max() > 0.035:
     print("the dimmed pixel", pointed[fy, fx], "is not black at 0.7 over", before[fy, fx], "alpha seen", seen); ok = False
-# The learning popup's hint, read from the bubble's band above the bar.
-band = 255 - pointed[int(H * 0.62):int(H * 0.76), int(W * 0.3):int(W * 0.7), :].astype("uint8")
+# The learning popup's hint, read from the bubble's band above the bar (the bubble spans most
+# of the tall screen's width).
+band = 255 - pointed[int(H * 0.62):int(H * 0.76), int(W * 0.12):int(W * 0.88), :].astype("uint8")
 band = band.repeat(2, axis=0).repeat(2, axis=1)
 with open(work + "/hint.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (band.shape[1], band.shape[0]) + band.tobytes())

@@ -24,9 +24,10 @@ lines() {
 }
 # Window points (half the pixels, y from the top) of the popup's button and close control.
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 from prefabanchors import anchors, child, inside
 popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
 panel = anchors(child(popup, "Panel"))
@@ -43,7 +44,7 @@ tap() { # frame x y
 }
 
 # Run 1: the popup comes and waits for the player.
-eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" -frames 900 $fight -console "\"later 800 menu state\"" > "$work/out1" 2>&1 ||
+eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" $screen_args -frames 900 $fight -console "\"later 800 menu state\"" > "$work/out1" 2>&1 ||
   { tail -40 "$work/out1"; echo "run 1 failed"; exit 1; }
 check_run_errors 1
 expect 1 "Floor spawner: event 11, the boss is on the floor"
@@ -56,7 +57,7 @@ shown=$(sed -n 's/^Revive popup: .*, shown at frame \([0-9]*\)$/\1/p' "$work/out
 
 # Run 2: the button pays 10 of the sample's 10 gems and the fight goes on.
 tap $((shown + 40)) "$bx" "$by" > "$work/revive.json"
-eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" -frames $((shown + 300)) $fight -scenario "\"\$work/revive.json\"" > "$work/out2" 2>&1 ||
+eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" $screen_args -frames $((shown + 300)) $fight -scenario "\"\$work/revive.json\"" > "$work/out2" 2>&1 ||
   { tail -40 "$work/out2"; echo "run 2 failed"; exit 1; }
 check_run_errors 2
 want='Tutorial runner: defeat routine started|Tutorial runner: floor 1 is lost|Tutorial runner: the revive popup is offered|Revive popup: the revive costs 10 gems|Tutorial runner: defeat routine ended|Revive popup: revive|Tutorial runner: paid revive routine started|Tutorial runner: the revive costs 10 gems|Tutorial runner: floor 1 goes on after the revive|Tutorial runner: paid revive routine ended|'
@@ -69,7 +70,7 @@ grep -q "^Tutorial runner: .* failed" "$work/out2" && { grep "^Tutorial runner: 
 
 # Run 3: the close control declines; the floor restarts.
 tap $((shown + 40)) "$cx" "$cy" > "$work/decline.json"
-eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" -frames $((shown + 300)) $fight -scenario "\"\$work/decline.json\"" > "$work/out3" 2>&1 ||
+eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" $screen_args -frames $((shown + 300)) $fight -scenario "\"\$work/decline.json\"" > "$work/out3" 2>&1 ||
   { tail -40 "$work/out3"; echo "run 3 failed"; exit 1; }
 check_run_errors 3
 want='Tutorial runner: defeat routine started|Tutorial runner: floor 1 is lost|Tutorial runner: the revive popup is offered|Revive popup: the revive costs 10 gems|Tutorial runner: defeat routine ended|Revive popup: declined; the floor restarts|Tutorial runner: floor restart routine started|Tutorial runner: floor 1 restarts behind the overlay|Tutorial runner: floor 1 restarted|Tutorial runner: floor restart routine ended|'
@@ -79,7 +80,7 @@ got=$(lines 3)
 # Run 4, drawn: the popup stays until the player answers; tesseract reads its title.
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the popup is not read"; exit $fail; }
 rm -rf "$work/home" && mkdir -p "$work/home"
-eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" -frames 700 $fight -screenshot "\"\$work/frame.png\"" > "$work/out4" 2>&1 ||
+eval timeout 280 "\"\$player\"" -bundle "\"\$work/bundle\"" $screen_args -frames 700 $fight -screenshot "\"\$work/frame.png\"" > "$work/out4" 2>&1 ||
   { tail -40 "$work/out4"; echo "run 4 failed"; exit 1; }
 grep -q "^Revive popup: the revive costs" "$work/out4" || { echo "run 4: the popup had not opened at its last frame"; exit 1; }
 "$python" - "$assets" "$work/frame.png" "$work/title.ppm" <<'PY' || { echo "the frame could not be cut"; exit 1; }

@@ -20,7 +20,7 @@ build_sample_bundle
 fail=0
 run() {
   n=$1; shift
-  timeout 250 "$player" -batchmode -bundle "$work/bundle" "$@" > "$work/out$n" 2>&1
+  timeout 250 "$player" -batchmode -bundle "$work/bundle" $screen_args "$@" > "$work/out$n" 2>&1
   status=$?
   [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
   check_run_errors "$n"
@@ -49,9 +49,10 @@ shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out3" | head -
 grep -qF "Tutorial: on-demand routine ondemand.base_screen plays" "$work/out3" || { echo "run 3: the on-demand routine did not start"; fail=1; }
 grep -qF "Tutorial: highlight ButtonC" "$work/out3" || { grep "Tutorial:" "$work/out3"; echo "run 3: side button C was not highlighted"; fail=1; }
 "$python" - "$assets" "$work" <<'PY' || exit 1
+import os
 import json, sys
 assets, work = sys.argv[1], sys.argv[2]
-W, H = 1136, 640
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 hud = json.load(open(assets + "/Resources/Ui/Hud.prefab.json"))
 from prefabanchors import anchors, child, inside
 content = anchors(child(hud, "Content"))

@@ -12,7 +12,7 @@ fresh_home
 build_sample_bundle
 # Console lines count their frames from the game's start; the scenario's frames lie
 # between them with wide gaps on both sides.
-timeout 150 "$player" -batchmode -bundle "$work/bundle" -frames 1100 -scenario "$scenario" \
+timeout 150 "$player" -batchmode -bundle "$work/bundle" $screen_args -frames 1100 -scenario "$scenario" \
   -console "later 300 menu open 20 35" -console "later 360 menu state" -console "later 500 menu state" \
   -console "later 550 menu open 9 47" -console "later 600 menu push 13" -console "later 660 menu state" \
   -console "later 800 menu state" -console "later 940 menu state" > "$work/out" 2>&1

@@ -74,7 +74,8 @@ OrvanEngine::Ref<TutorialScreenOverlay> TutorialScreenOverlay::Build(const Orvan
     overlay->Overlay = OverlayGroup(black);
 
     Ref<OrvanEngine::RectTransform> caption = OverlayPart(top, "DefeatCaption", {0.05f, 0.55f}, {0.95f, 0.7f});
-    overlay->CaptionText = OverlayLabel(caption, 140);
+    // One line across the portrait screen.
+    overlay->CaptionText = OverlayLabel(caption, 96);
     overlay->CaptionGroup = OverlayGroup(caption);
 
     Ref<OrvanEngine::RectTransform> countdown = OverlayPart(top, "Countdown", {0.3f, 0.35f}, {0.7f, 0.52f});
