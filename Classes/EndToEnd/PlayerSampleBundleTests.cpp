@@ -592,3 +592,72 @@ TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnId)
         EXPECT_EQ(content->get_transform()->get_parent(), directory->get_transform()) << "content " << id;
     }
 }
+
+#include "Game/Config/ContentDefinitions.h"
+#include "Game/Config/DebugHelpers.h"
+#include "Game/Config/PresentationTables.h"
+#include "Game/Config/UiStyle.h"
+#include "Game/Screens/SpriteCache.h"
+#include "Game/Screens/Windows/ContentPopupMenu.h"
+
+// The sprites the game's own tables name by sheet and sprite must be in the built
+// sheets: the data builder sees the sheets but not these names, and a missing one
+// answers none in the running game with no word in the log.
+TEST_F(SampleBundle, EverySpriteTheGameNamesIsInItsBuiltSheet)
+{
+    Start();
+    std::vector<std::pair<Game::SpriteRef, std::string>> named;
+    auto add = [&named](const Game::SpriteRef& ref, const std::string& where) { named.emplace_back(ref, where); };
+    auto addOptional = [&add](const Game::OptionalSprite& ref, const std::string& where) {
+        if (ref)
+            add(*ref, where);
+    };
+    for (const auto& [kind, style] : Game::UiStyle::KindStyles())
+        add(style.Icon, "kind style " + std::to_string(kind));
+    for (const auto& [id, icon] : Game::UiStyle::RewardIcons())
+        addOptional(icon, "reward icon " + std::to_string(id));
+    for (const auto& [id, icon] : Game::UiStyle::RewardIconsAlt())
+        addOptional(icon, "second reward icon " + std::to_string(id));
+    for (const auto& [id, icon] : Game::UiStyle::LevelIcons())
+        addOptional(icon, "level icon " + std::to_string(id));
+    for (const auto& [id, icon] : Game::UiStyle::TypeIconsA())
+        add(icon, "type icon " + std::to_string(id));
+    for (const auto& [id, icon] : Game::UiStyle::TypeIconsB())
+        add(icon, "second type icon " + std::to_string(id));
+    add(Game::UiStyle::FrameIcon(), "frame icon");
+    add(Game::UiStyle::SecondFrameIcon(), "second frame icon");
+    for (const Game::ContentDefinition& d : Game::RewardBuilder::Products())
+        addOptional(d.Display, "product " + d.Id);
+    for (const Game::ContentDefinition& d : Game::RewardBuilder::Definitions())
+        addOptional(d.Display, "definition " + d.Id);
+    for (const auto& [kind, effect] : Game::TimedEffectTable::Effects())
+        add(effect.Icon, "timed effect " + std::to_string(static_cast<int32_t>(kind)));
+    for (const auto& [id, icon] : Game::FeatureSettings::LabelledIcons())
+        add(icon.Icon, "labelled icon " + std::to_string(id));
+    for (int32_t number = 1; number <= Game::PopupPresets::kCount; ++number)
+        addOptional(Game::PopupPresets::Get(number).Image, "popup preset " + std::to_string(number));
+    add(Game::SpriteRef(Game::UiConstants::ArrowSheet, Game::UiConstants::LowerArrowSprite), "lower comparison arrow");
+    add(Game::SpriteRef(Game::UiConstants::ArrowSheet, Game::UiConstants::HigherArrowSprite), "higher comparison arrow");
+    for (size_t i = 0; i < Game::PopupContents::kCount; ++i)
+    {
+        addOptional(Game::PopupContents::At(i).Icon, "popup content " + std::to_string(i));
+        addOptional(Game::PopupContents::At(i).ButtonIcon, "popup content button " + std::to_string(i));
+    }
+    ASSERT_GT(named.size(), 40u);
+
+    Game::SpriteCache cache;
+    std::vector<std::string> missing;
+    for (const auto& [ref, where] : named)
+    {
+        if (!cache.IsSheetLoaded(ref.Sheet()))
+            cache.LoadSheet(ref.Sheet());
+        if (!cache.GetLoadedSprite(ref.Sheet(), ref.Sprite()))
+            missing.push_back(ref.Sheet() + "/" + ref.Sprite() + " (" + where + ")");
+    }
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    std::string listed;
+    for (const std::string& line : missing)
+        listed += "\n  " + line;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " sprites named by the game are in no built sheet:" << listed;
+}
