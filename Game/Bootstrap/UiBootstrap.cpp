@@ -9,6 +9,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Bootstrap/UiModePorts.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/CoreServices/Layers.h"
@@ -254,6 +255,9 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     ServiceRegistry::set_Bootstrap(OrvanEngine::RefTo<OrvanEngine::MonoBehaviour>(this));
     if (!ServiceRegistry::get_Events())
         ServiceRegistry::set_Events(std::make_shared<UiEventHub>());
+    // The developer's keys exist only in a build with the developer switch on.
+    if (AppSettings::DebugSwitch1)
+        StoreComponent(UiService::DebugShortcuts, root);
     ServiceRegistry::set_SpriteCache(std::make_shared<SpriteCache>());
     // The screens need texts: a localiser that has loaded nothing yet loads the device's language.
     if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
@@ -352,8 +356,6 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
         Deref(hudComponent).get_transform()->set_position(OrvanEngine::Vector3(0, 1000, 0));
         Deref(Hud()).Initialize(Deref(ServiceRegistry::get_MenuManager()).get_UiCamera());
         hudComponent->get_gameObject()->SetActive(true);
-        // The developer's keys over the HUD.
-        StoreComponent(UiService::DebugShortcuts, root);
     }
     co_yield nullptr;
     m_Step = 24;

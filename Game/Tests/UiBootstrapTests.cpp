@@ -9,6 +9,7 @@
 #include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
@@ -180,6 +181,29 @@ TEST_F(UiSetup, ARestartRunsStepsZeroToThreeThenTheDirectoryAndMakesNoPool)
         EXPECT_FALSE(UiRegistry::IsSet(s)) << Ui::UiServiceName(s);
     EXPECT_TRUE(bootstrap->Registrations.empty());
     EXPECT_TRUE(UiRegistry::get_MenuManager());
+}
+
+TEST_F(UiSetup, TheDeveloperKeysAreMadeInTheFirstStepOnlyUnderTheDeveloperSwitch)
+{
+    const bool saved = Game::AppSettings::DebugSwitch1;
+    for (const bool on : {false, true})
+    {
+        for (const bool firstStart : {true, false})
+        {
+            Game::AppSettings::DebugSwitch1 = on;
+            ClearUiRegistry();
+            OrvanEngine::Enumerator routine = bootstrap->Initialize(firstStart);
+            ASSERT_TRUE(routine->MoveNext());
+            EXPECT_EQ(bootstrap->get_Step(), 0);
+            EXPECT_EQ(UiRegistry::IsSet(UiService::DebugShortcuts), on) << "switch " << on << ", first start " << firstStart;
+            while (routine->MoveNext())
+                Frame();
+            EXPECT_EQ(UiRegistry::IsSet(UiService::DebugShortcuts), on) << "switch " << on << ", first start " << firstStart << ", at the end";
+            bootstrap->Teardown();
+            EXPECT_FALSE(UiRegistry::IsSet(UiService::DebugShortcuts));
+        }
+    }
+    Game::AppSettings::DebugSwitch1 = saved;
 }
 
 TEST_F(UiSetup, TheTeardownKeepsTheHubAndThePoolsAndClearsTheManager)
