@@ -170,19 +170,9 @@ namespace
 
     void SignalSemaphoreJob(void* semaphore) { static_cast<Semaphore*>(semaphore)->Signal(); }
 
-    // The calling thread's own semaphore for parking on a running group.
-    struct ThreadWaitSemaphore
-    {
-        Semaphore* semaphore = nullptr;
-        ~ThreadWaitSemaphore() { ORVAN_DELETE(semaphore, kMemThread); }
-        Semaphore* Get()
-        {
-            if (!semaphore)
-                semaphore = ORVAN_NEW(Semaphore, kMemThread)();
-            return semaphore;
-        }
-    };
-    thread_local ThreadWaitSemaphore t_WaitSemaphore;
+    // The calling thread's own semaphore for parking on a running group; in place, so
+    // that the first park (which only a slow job brings) takes nothing from the heap.
+    thread_local Semaphore t_WaitSemaphore;
 }
 
 // ---------------------------------------------------------------------------
@@ -343,14 +333,24 @@ void JobQueue::WakeWorkers(uint32_t jobs)
 
 JobGroup* JobQueue::CreateGroup(uint32_t jobCount, const JobFence& dependsOn, JobFunc combine, void* combineData)
 {
-    JobGroup* group;
-    if (void* node = Pop(s_GroupNodePool))
+    JobGroup* group = nullptr;
+    for (;;)
     {
-        group = static_cast<JobGroup*>(GetPayload(static_cast<LockFreeQueueNode*>(node), 0));
-        group->node = static_cast<LockFreeQueueNode*>(node);
+        if (void* node = Pop(s_GroupNodePool))
+        {
+            group = static_cast<JobGroup*>(GetPayload(static_cast<LockFreeQueueNode*>(node), 0));
+            group->node = static_cast<LockFreeQueueNode*>(node);
+            break;
+        }
+        // A group whose jobs a waiting thread ran stays in the group queue until it is
+        // dequeued; while the workers get no processor time those pile up, so take them
+        // back here before growing the pool.
+        if (!ReleaseQueuedGroup())
+        {
+            group = NewGroup();
+            break;
+        }
     }
-    else
-        group = NewGroup();
 
     JobGroup* dependency = dependsOn.group;
     uint64_t dependencyVersion = dependsOn.version;
@@ -666,6 +666,21 @@ bool JobQueue::ProcessQueuedGroup()
     return true;
 }
 
+bool JobQueue::ReleaseQueuedGroup()
+{
+    LockFreeQueueNode* node = Dequeue(m_GroupQueue);
+    if (!node)
+        return false;
+    JobGroup* group = static_cast<JobGroup*>(GetPayload(node, 0));
+    group->node = node;
+    uint64_t version;
+    // Jobs not yet taken go where a worker taking the group would put them.
+    if (JobRecord* first = TakeQueuedJobs(group, version))
+        ReleaseTakenJobs(group, first);
+    ClearQueuedFlag(group);
+    return true;
+}
+
 bool JobQueue::ProcessQueuedGroupInline()
 {
     LockFreeQueueNode* node = Dequeue(m_GroupQueue);
@@ -766,7 +781,7 @@ bool JobQueue::SpinForWork()
 
 void JobQueue::ParkAndWait(JobGroup* group, uint64_t version)
 {
-    Semaphore* semaphore = t_WaitSemaphore.Get();
+    Semaphore* semaphore = &t_WaitSemaphore;
     JobRecord* marker = AllocateRecord();
     marker->function.single = &SignalSemaphoreJob;
     marker->userData = semaphore;

@@ -108,6 +108,7 @@ private:
     void WaitForDependency(JobGroup* dependency, uint64_t version);
     bool ProcessQueuedGroup();
     bool ProcessQueuedGroupInline();
+    bool ReleaseQueuedGroup();
     void ParkAndWait(JobGroup* group, uint64_t version);
 
     LockFreeStack* m_ReadyJobs;

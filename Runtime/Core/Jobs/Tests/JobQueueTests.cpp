@@ -355,6 +355,37 @@ TEST(JobQueue, OldFenceStaysDoneAfterItsGroupIsRecycled)
     EXPECT_EQ(log.Get(), (std::vector<int>{1, 2}));
 }
 
+// A group whose job the waiting thread ran stays in the group queue until someone
+// dequeues it; with no worker to do that (none, or none given processor time) the next
+// group must come from those, not from the heap, or every frame's jobs grow the pool.
+TEST(JobQueue, GroupsTheWaitingThreadRanAreReusedWhileNoWorkerDequeuesThem)
+{
+    JobQueue queue(0, 65536, -1, "Single", "Worker Thread");
+    JobLog log;
+    JobStep step{&log, 1};
+    JobFence fence;
+    queue.ScheduleJob(fence, &RecordJobStep, &step);
+    queue.SyncFence(fence);
+    const uint64_t before = MemoryManager::GetThreadHeapAllocationCount(kMemThread);
+    for (int i = 0; i < 20; ++i)
+    {
+        queue.ScheduleJob(fence, &RecordJobStep, &step);
+        queue.SyncFence(fence);
+    }
+    EXPECT_EQ(MemoryManager::GetThreadHeapAllocationCount(kMemThread) - before, 0u);
+    EXPECT_EQ(log.Get().size(), 21u);
+
+    // A queued group that still holds its jobs is released, not lost, when it is taken back.
+    JobStep a{&log, 2}, b{&log, 3};
+    JobFence fa, fb;
+    queue.ScheduleJob(fa, &RecordJobStep, &a);
+    queue.ScheduleJobDepends(fb, &RecordJobStep, &b, fa);
+    queue.SyncFence(fb);
+    EXPECT_TRUE(JobQueue::IsFenceDone(fa));
+    std::vector<int> ran = log.Get();
+    EXPECT_EQ(std::vector<int>(ran.end() - 2, ran.end()), (std::vector<int>{2, 3}));
+}
+
 TEST(JobQueue, BatchedSchedulerSubmitsEverySecondJobAndTheRestAtTheEnd)
 {
     JobQueue queue(0, 65536, -1, "Single", "Worker Thread");
