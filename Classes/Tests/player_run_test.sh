@@ -373,34 +373,33 @@ if checked < 40:
 sys.exit(1 if bad else 0)
 PY
     }
-    run -frames 12 -screenshot "$work/frame.png"
-    expect_status 0
-    expect "orvan-player: last frame (1136x640) written to $work/frame.png"
-    # A PNG of the screen's size: signature, then the header's width and height.
-    head=$(od -An -tx1 -N24 "$work/frame.png" 2>/dev/null | tr -d ' \n')
-    [ "$head" = "89504e470d0a1a0a0000000d494844520000047000000280" ] || { echo "not a 1136x640 PNG: $head"; fail=1; }
-    # And the frame is the one drawn: the display is cleared to (0.19, 0.30, 0.47, 1)
-    # (Classes/Orvan/GfxDeviceInstall.cpp), which 8-bit channels round to
-    # (48, 77, 120, 255), and the first scene's cameras clear their viewports to their
-    # background colours; a black or half-drawn frame fails at one of the points.
-    first=$(sed -n 's/.*first scene "level0" loaded (\(.*\))$/\1/p' "$work/out" | head -n 1)
-    if [ "$scene" -eq 1 ] && [ -n "$first" ] && [ -f "$(dirname "$6")/$first.json" ]; then
-      check_pixels "$work/frame.png" 48 77 120 255 "$(dirname "$6")/$first.json" || fail=1
-    else
-      check_pixels "$work/frame.png" 48 77 120 255 || fail=1
-    fi
-    # The screen the command line asks for, portrait: the same frame at that size.
-    run -frames 12 -screen-width 640 -screen-height 1136 -screenshot "$work/frame.png"
-    expect_status 0
-    expect "orvan-player: last frame (640x1136) written to $work/frame.png"
-    head=$(od -An -tx1 -N24 "$work/frame.png" 2>/dev/null | tr -d ' \n')
-    [ "$head" = "89504e470d0a1a0a0000000d494844520000028000000470" ] || { echo "not a 640x1136 PNG: $head"; fail=1; }
-    # The boot scene's canvas keeps its content 530 pixels up from the bottom: the rows above it.
-    if [ "$scene" -eq 1 ] && [ -n "$first" ] && [ -f "$(dirname "$6")/$first.json" ]; then
-      ABOVE_Y=$((1136 - 560)) check_pixels "$work/frame.png" 48 77 120 255 "$(dirname "$6")/$first.json" || fail=1
-    else
-      check_pixels "$work/frame.png" 48 77 120 255 || fail=1
-    fi
+    # shot_run W H [OPTIONS]: a frame of W x H pixels, the PNG's header read here, and the frame is
+    # the one drawn: the display is cleared to (0.19, 0.30, 0.47, 1) (Classes/Orvan/GfxDeviceInstall.cpp),
+    # which 8-bit channels round to (48, 77, 120, 255), and the first scene's cameras clear their
+    # viewports to their background colours; a black or half-drawn frame fails at one of the points.
+    # On a tall screen the boot scene's canvas keeps its content 530 pixels up from the bottom: the rows above it.
+    scenes=$(dirname "$6")
+    shot_run() {
+      sw=$1 sh=$2; shift 2
+      above=$sh
+      [ "$sh" -gt "$sw" ] && above=$((sh - 560))
+      run -frames 12 "$@" -screenshot "$work/frame.png"
+      expect_status 0
+      expect "orvan-player: last frame (${sw}x${sh}) written to $work/frame.png"
+      # A PNG of the screen's size: signature, then the header's width and height.
+      head=$(od -An -tx1 -N24 "$work/frame.png" 2>/dev/null | tr -d ' \n')
+      [ "$head" = "$(printf '89504e470d0a1a0a0000000d49484452%08x%08x' "$sw" "$sh")" ] || { echo "not a ${sw}x${sh} PNG: $head"; fail=1; }
+      first=$(sed -n 's/.*first scene "level0" loaded (\(.*\))$/\1/p' "$work/out" | head -n 1)
+      if [ "$scene" -eq 1 ] && [ -n "$first" ] && [ -f "$scenes/$first.json" ]; then
+        ABOVE_Y=$above check_pixels "$work/frame.png" 48 77 120 255 "$scenes/$first.json" || fail=1
+      else
+        check_pixels "$work/frame.png" 48 77 120 255 || fail=1
+      fi
+    }
+    # The sample's own screen is the project's portrait default; the test bundle's device is 568 x 320 points at 2.
+    if [ "$scene" -eq 1 ]; then shot_run 640 1136; else shot_run 1136 640; fi
+    # The screen the command line asks for: the same frame at that size.
+    shot_run 750 1334 -screen-width 750 -screen-height 1334
     # A folder that cannot be written is reported, and the run still succeeds.
     run -frames 4 -screenshot "$work/no-such-folder/frame.png"
     expect_status 0
@@ -610,12 +609,12 @@ PY
     script_run_bundle MotionVectorRun Assets/Scenes/Shadows.scene
     run -frames 40 -screenshot "$work/frame.png"
     expect_status 0
-    expect "motion: the camera turns 12 degrees a frame, 1136 pixels wide"
-    expect "orvan-player: last frame (1136x640) written to $work/frame.png"
+    expect "motion: the camera turns 12 degrees a frame, 640 pixels wide"
+    expect "orvan-player: last frame (640x1136) written to $work/frame.png"
     python3 - "$work/frame.png" <<'PY' || fail=1
 import math, sys
 import pngframe
-W, H = 1136, 640
+W, H = 640, 1136   # the sample project's portrait screen
 width, height, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
 t = math.tan(math.radians(60) / 2)
 aspect = W / H
@@ -686,11 +685,11 @@ PY
     run -frames 4 -screenshot "$work/frame.png"
     expect_status 0
     expect "depth-normals: the camera copies its depth-normals texture over its target"
-    expect "orvan-player: last frame (1136x640) written to $work/frame.png"
+    expect "orvan-player: last frame (640x1136) written to $work/frame.png"
     python3 - "$work/frame.png" "$work/assets/Scenes/Shadows.scene.json" <<'PY' || fail=1
 import json, math, sys
 import pngframe, shadowscene
-W, H = 1136, 640
+W, H = 640, 1136   # the sample project's portrait screen
 width, height, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
 scene = json.load(open(sys.argv[2]))
 cam_t = shadowscene.find(scene, "Camera", "Transform")

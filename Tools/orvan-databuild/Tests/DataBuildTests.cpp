@@ -149,9 +149,10 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     const PlayerSettings& settings = GetPlayerSettings();
     EXPECT_EQ(settings.productName, "Tower of Floors");
     EXPECT_EQ(settings.bundleIdentifier, "org.orvan.towerfloors");
-    EXPECT_EQ(settings.defaultScreenOrientation, 4);   // auto-rotation: the screen's own shape
+    EXPECT_EQ(settings.defaultScreenOrientation, 0);   // portrait
     EXPECT_TRUE(settings.allowedAutorotateToPortrait);
-    EXPECT_EQ(settings.defaultScreenWidth, 1136);
+    EXPECT_EQ(settings.defaultScreenWidth, 640);
+    EXPECT_FALSE(settings.allowedAutorotateToLandscapeLeft);
     EXPECT_EQ(settings.defaultScreenWidthWeb, 960);   // not described: the default
     EXPECT_EQ(GetBuildSettings().GetLevelName(0), "level0");
     EXPECT_EQ(GetBuildSettings().FindSceneIndex("Boot"), 0);
@@ -188,8 +189,8 @@ TEST(DataBuild, SampleDataLoadsBackWithTheValuesWritten)
     std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"CFBundleIdentifier\": \"org.orvan.towerfloors\""), std::string::npos);
     // The project's default screen, for the player where the device names none.
-    EXPECT_NE(text.find("\"OrvanDefaultScreenWidth\": 1136,"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"OrvanDefaultScreenHeight\": 640,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"OrvanDefaultScreenWidth\": 640,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"OrvanDefaultScreenHeight\": 1136,"), std::string::npos) << text;
 
     // The independent reader agrees on both files.
     for (const char* name : {"globalgamemanagers", "level0"})
