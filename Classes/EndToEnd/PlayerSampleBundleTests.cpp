@@ -596,6 +596,7 @@ TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnId)
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/DebugHelpers.h"
 #include "Game/Config/PresentationTables.h"
+#include "Game/Config/StatDescriptors.h"
 #include "Game/Config/UiStyle.h"
 #include "Game/Screens/SpriteCache.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
@@ -642,6 +643,15 @@ TEST_F(SampleBundle, EverySpriteTheGameNamesIsInItsBuiltSheet)
     {
         addOptional(Game::PopupContents::At(i).Icon, "popup content " + std::to_string(i));
         addOptional(Game::PopupContents::At(i).ButtonIcon, "popup content button " + std::to_string(i));
+    }
+    add(Game::StatDescriptorTable::DefaultIcon(), "default goal icon");
+    add(Game::StatDescriptorTable::DefaultSmallIcon(), "default small goal icon");
+    const auto& descriptors = Game::StatDescriptorTable::DescriptorsByKey();
+    for (int32_t i = 0; i < descriptors.Count(); ++i)
+    {
+        const auto& [key, descriptor] = descriptors.EntryAt(i);
+        add(descriptor->Icon, "goal " + key);
+        add(descriptor->SmallIcon, "small goal " + key);
     }
     ASSERT_GT(named.size(), 40u);
 
