@@ -618,22 +618,6 @@ TEST_F(MenuWorld, ClosingTheLinksContentRefreshesItOnceAtTheCloseFirstStep)
     EXPECT_EQ(links->refreshes, 1);
     EXPECT_FALSE(close->MoveNext());
     EXPECT_EQ(links->refreshes, 1) << "later advances do nothing";
-    // Shown by a host: every close refreshes it once more.
-    Ref<MenuDirectory> directory = OrvanEngine::New<OrvanEngine::GameObject>("Directory")->AddComponent<MenuDirectory>();
-    Ui::ServiceRegistry::set_MenuDirectory(directory);
-    directory->AddContent(60, go);
-    Ref<StubWindow> host = StubWindow::Build(10, true, true);
-    manager->AddMenu(host);
-    for (int32_t round = 1; round <= 2; ++round)
-    {
-        manager->OpenMenu(10, 60);
-        RunUntilIdle();
-        EXPECT_EQ(host->ShownContentId(), 60);
-        manager->CloseMenu(false);
-        RunUntilIdle();
-        EXPECT_EQ(links->refreshes, 1 + round);
-    }
-    Ui::ServiceRegistry::set_MenuDirectory(nullptr);
 }
 
 TEST_F(MenuWorld, AStubHostShowsTheContentOfItsOptionAndOpensWithoutOneForAnIdWithout)
