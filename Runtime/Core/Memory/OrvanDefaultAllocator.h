@@ -1,10 +1,13 @@
 #pragma once
-// System-heap allocator that records every live block in an address bitmap,
-// so it can answer ownership questions exactly.
+// System-heap allocator that answers ownership questions exactly. Small blocks
+// come from its slabs, which know their live slots; every other block is
+// recorded in an address bitmap. Sanitizer builds take every block from the
+// (sanitizer's) system heap, so use after free and leaks stay visible.
 #include "Runtime/Core/Memory/AllocationBitmap.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MemoryLock.h"
+#include "Runtime/Core/Memory/SmallBlockHeap.h"
 
 template <class LLAlloc>
 class OrvanDefaultAllocator : public BaseAllocator
@@ -20,6 +23,12 @@ public:
     size_t GetPtrSize(const void* p) const override;
     size_t GetBookKeepingMemorySize() const override;
 
+#if defined(ORVAN_SANITIZER_BUILD)
+    static constexpr bool kSmallBlocks = false;
+#else
+    static constexpr bool kSmallBlocks = true;
+#endif
+
 private:
     static constexpr size_t kBookKeepingPerBlock = 23;
     bool Register(void* block, size_t size);
@@ -27,6 +36,7 @@ private:
 
     mutable MemorySpinLock m_Mutex;
     AllocationBitmap m_Bitmap;
+    SmallBlockHeap<LLAlloc> m_Small;
 };
 
 extern template class OrvanDefaultAllocator<LowLevelAllocator>;

@@ -24,6 +24,16 @@ void OrvanDefaultAllocator<LLAlloc>::Unregister(void* block, size_t size)
 template <class LLAlloc>
 void* OrvanDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 {
+    if (kSmallBlocks && SmallBlockHeap<LLAlloc>::Serves(size, (size_t)alignment))
+    {
+        MemorySpinLockGuard lock(m_Mutex);
+        if (void* p = m_Small.Allocate(size))
+        {
+            RegisterAllocationStats(size, 0, SmallBlockHeap<LLAlloc>::SlotSizeFor(size));
+            return p;
+        }
+        // No slab to be had: the block may still fit in the system heap.
+    }
     size_t rawSize = alignedblock::RawSize(size, (size_t)alignment);
     if (rawSize < size)
         return nullptr;
@@ -49,6 +59,12 @@ bool OrvanDefaultAllocator<LLAlloc>::TryDeallocate(void* p)
     size_t size;
     {
         MemorySpinLockGuard lock(m_Mutex);
+        size_t slot;
+        if (kSmallBlocks && m_Small.Free(p, size, slot))
+        {
+            RegisterDeallocationStats(size, 0, slot);
+            return true;
+        }
         if (!m_Bitmap.Test(p))
             return false;
         size = alignedblock::Size(p);
@@ -69,6 +85,35 @@ void* OrvanDefaultAllocator<LLAlloc>::Reallocate(void* p, size_t size, int align
 {
     if (!p)
         return Allocate(size, alignment);
+    if (kSmallBlocks)
+    {
+        size_t oldSize = 0;
+        {
+            MemorySpinLockGuard lock(m_Mutex);
+            size_t slot = m_Small.SlotSize(p);
+            if (slot != 0)
+            {
+                oldSize = m_Small.Size(p);
+                // Staying in its size class, the block stays where it is.
+                if (SmallBlockHeap<LLAlloc>::Serves(size, (size_t)alignment) && SmallBlockHeap<LLAlloc>::SlotSizeFor(size) == slot)
+                {
+                    m_Small.Resize(p, size);
+                    RegisterDeallocationStats(oldSize, 0, slot);
+                    RegisterAllocationStats(size, 0, slot);
+                    return p;
+                }
+            }
+        }
+        if (oldSize != 0)
+        {
+            void* q = Allocate(size, alignment);
+            if (!q)
+                return nullptr;
+            std::memcpy(q, p, oldSize < size ? oldSize : size);
+            TryDeallocate(p);
+            return q;
+        }
+    }
     size_t align = (size_t)alignment;
     size_t oldSize = alignedblock::Size(p);
     size_t oldGap = alignedblock::Gap(p);
@@ -121,12 +166,18 @@ template <class LLAlloc>
 bool OrvanDefaultAllocator<LLAlloc>::Contains(const void* p) const
 {
     MemorySpinLockGuard lock(m_Mutex);
-    return m_Bitmap.Test(p);
+    return (kSmallBlocks && m_Small.Contains(p)) || m_Bitmap.Test(p);
 }
 
 template <class LLAlloc>
 size_t OrvanDefaultAllocator<LLAlloc>::GetPtrSize(const void* p) const
 {
+    if (kSmallBlocks)
+    {
+        MemorySpinLockGuard lock(m_Mutex);
+        if (size_t size = m_Small.Size(p))
+            return size;
+    }
     return alignedblock::Size(p);
 }
 
@@ -134,5 +185,5 @@ template <class LLAlloc>
 size_t OrvanDefaultAllocator<LLAlloc>::GetBookKeepingMemorySize() const
 {
     MemorySpinLockGuard lock(m_Mutex);
-    return Load(m_BookKeepingMemoryUsage) + m_Bitmap.GetBookKeepingBytes();
+    return Load(m_BookKeepingMemoryUsage) + m_Bitmap.GetBookKeepingBytes() + m_Small.GetBookKeepingBytes();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -10,6 +11,7 @@
 #include "Runtime/Core/Memory/DynamicHeapAllocator.inl"
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/OrvanDefaultAllocator.inl"
+#include "Runtime/Core/Memory/SmallBlockHeap.h"
 #include "Runtime/Core/Memory/Tests/MemoryTestSupport.h"
 
 namespace
@@ -147,12 +149,13 @@ TEST(OrvanDefaultAllocator, ReallocateKeepsContentsAcrossAlignments)
 
 TEST(OrvanDefaultAllocator, TracksBlocksInMoreThanFiveRegions)
 {
-    // The region table grows instead of losing blocks past its fifth entry.
+    // The region table grows instead of losing blocks past its fifth entry
+    // (blocks too large for the slabs, so each is the system's own).
     OrvanDefaultAllocator<RegionHeap> heap("TEST_REGIONS");
     std::vector<void*> blocks;
     for (int i = 0; i < 9; ++i)
     {
-        void* p = heap.Allocate(32, 16);
+        void* p = heap.Allocate(SmallBlockHeap<RegionHeap>::kLargestBlock + 1, 16);
         ASSERT_NE(p, nullptr);
         blocks.push_back(p);
     }
@@ -166,6 +169,160 @@ TEST(OrvanDefaultAllocator, TracksBlocksInMoreThanFiveRegions)
         EXPECT_FALSE(heap.Contains(p));
     }
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+}
+
+namespace
+{
+    // The system heap with a count of the bytes it has out.
+    struct CountingHeap
+    {
+        static inline size_t live = 0;
+        static void* Malloc(size_t size)
+        {
+            live += size;
+            return std::malloc(size);
+        }
+        static void Free(void* p, size_t size)
+        {
+            live -= size;
+            std::free(p);
+        }
+        static void* Realloc(void* p, size_t size, size_t old)
+        {
+            live += size - old;
+            return std::realloc(p, size);
+        }
+        static void* Calloc(size_t n, size_t s) { return std::calloc(n, s); }
+    };
+}
+
+// Blocks of every size class, enough of each to span several slabs: aligned,
+// apart, each knowing its requested size; freed blocks, addresses inside a block
+// and foreign memory are no blocks; a second free is refused; emptied slabs are
+// kept only up to the bound, and everything goes back with the heap.
+TEST(SmallBlockHeap, BlocksOfEveryClassKnowTheirSizeAndFreedOnesAreNoBlocks)
+{
+    typedef SmallBlockHeap<CountingHeap> Heap;
+    {
+        Heap heap;
+        const size_t sizes[] = {1, 15, 16, 17, 100, 255, 256, 257, 511, 512};
+        for (size_t size : sizes)
+        {
+            SCOPED_TRACE(size);
+            const size_t slot = Heap::SlotSizeFor(size);
+            const int count = int(3 * Heap::kSlabBytes / slot);
+            std::vector<unsigned char*> blocks;
+            for (int i = 0; i < count; ++i)
+            {
+                unsigned char* p = static_cast<unsigned char*>(heap.Allocate(size));
+                ASSERT_NE(p, nullptr);
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % Heap::kGranule, 0u);
+                std::memset(p, (unsigned char)i, size);
+                blocks.push_back(p);
+            }
+            std::vector<unsigned char*> sorted = blocks;
+            std::sort(sorted.begin(), sorted.end());
+            for (size_t i = 1; i < sorted.size(); ++i)
+                ASSERT_GE(size_t(sorted[i] - sorted[i - 1]), slot);
+            for (int i = 0; i < count; ++i)
+            {
+                unsigned char* p = blocks[i];
+                ASSERT_TRUE(heap.Contains(p));
+                ASSERT_EQ(heap.Size(p), size);
+                ASSERT_EQ(heap.SlotSize(p), slot);
+                ASSERT_EQ(p[size - 1], (unsigned char)i);
+                ASSERT_FALSE(heap.Contains(p + 1));
+                if (slot > Heap::kGranule)
+                {
+                    ASSERT_FALSE(heap.Contains(p + Heap::kGranule));
+                }
+            }
+            // Every other block freed: those are gone, the rest keep their contents.
+            for (int i = 0; i < count; i += 2)
+            {
+                size_t freedSize = 0, freedSlot = 0;
+                ASSERT_TRUE(heap.Free(blocks[i], freedSize, freedSlot));
+                ASSERT_EQ(freedSize, size);
+                ASSERT_EQ(freedSlot, slot);
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                size_t a = 0, b = 0;
+                if (i % 2 == 0)
+                {
+                    ASSERT_FALSE(heap.Contains(blocks[i]));
+                    ASSERT_EQ(heap.Size(blocks[i]), 0u);
+                    ASSERT_FALSE(heap.Free(blocks[i], a, b));
+                }
+                else
+                {
+                    ASSERT_EQ(blocks[i][0], (unsigned char)i);
+                }
+            }
+            // The freed slots are taken again before any new slab.
+            const int slabs = heap.GetSlabCount();
+            for (int i = 0; i < count; i += 2)
+                ASSERT_NE(blocks[i] = static_cast<unsigned char*>(heap.Allocate(size)), nullptr);
+            EXPECT_EQ(heap.GetSlabCount(), slabs);
+            for (unsigned char* p : blocks)
+            {
+                size_t a = 0, b = 0;
+                ASSERT_TRUE(heap.Free(p, a, b));
+            }
+        }
+        void* foreign = std::malloc(64);
+        int onStack = 0;
+        EXPECT_FALSE(heap.Contains(foreign));
+        EXPECT_FALSE(heap.Contains(&onStack));
+        EXPECT_FALSE(heap.Contains(nullptr));
+        std::free(foreign);
+        EXPECT_LE(heap.GetSpareSlabCount(), Heap::kMaxSpareSlabs);
+        EXPECT_LE(heap.GetSlabCount(), Heap::kMaxSpareSlabs + Heap::kClassCount);
+        EXPECT_EQ(heap.GetReservedBytes(), size_t(heap.GetSlabCount()) * Heap::kSlabBytes);
+    }
+    EXPECT_EQ(CountingHeap::live, 0u);
+}
+
+// Small blocks keep the allocator's figures and its exact answers; a size that
+// stays in its class keeps the block, one that leaves it moves the contents.
+TEST(OrvanDefaultAllocator, SmallBlocksKeepTheFiguresAndMoveOnlyAcrossClasses)
+{
+    OrvanDefaultAllocator<LowLevelAllocator> heap("TEST_DEFAULT");
+    char* p = static_cast<char*>(heap.Allocate(40, 16));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    EXPECT_TRUE(heap.Contains(p));
+    EXPECT_FALSE(heap.Contains(p + 16));
+    EXPECT_EQ(heap.GetPtrSize(p), 40u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 40u);
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+    for (int i = 0; i < 40; ++i)
+        p[i] = char(i);
+    char* q = static_cast<char*>(heap.Reallocate(p, 45, 16));
+    ASSERT_NE(q, nullptr);
+    if (OrvanDefaultAllocator<LowLevelAllocator>::kSmallBlocks)
+    {
+        EXPECT_EQ(q, p);
+    }
+    EXPECT_EQ(heap.GetPtrSize(q), 45u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 45u);
+    char* r = static_cast<char*>(heap.Reallocate(q, 300, 16));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(heap.GetPtrSize(r), 300u);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(r[i], char(i));
+    if (r != q)
+    {
+        EXPECT_FALSE(heap.Contains(q));
+    }
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 300u);
+    EXPECT_TRUE(heap.TryDeallocate(r));
+    EXPECT_FALSE(heap.TryDeallocate(r));
+    EXPECT_FALSE(heap.Contains(r));
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(heap.GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(heap.GetReservedMemorySize(), 0u);
 }
 
 TEST(DynamicHeapAllocator, ChoosesPoolsOrLargeBlocksBySize)
