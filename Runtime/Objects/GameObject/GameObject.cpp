@@ -300,14 +300,39 @@ void GameObject::Deactivate(int deactivateOperation)
         m_IsActive = false;
 }
 
+namespace
+{
+// Activation passes under way (main thread): while one runs, objects in it are
+// being activated, and only a pass of its own may refuse them.
+int s_ActivationPassDepth = 0;
+}
+
 void GameObject::ActivationChangedByParent()
 {
-    if (m_ActiveCache != 255)
-        UpdateActivation(0);
+    if (m_ActiveCache == 255)
+        return;
+    // A new father that leaves a childless object's state as it was changes
+    // nothing: no pass is needed (a pass over children would also settle the
+    // states they never computed).
+    Transform* t = GetTransform();
+    if (s_ActivationPassDepth == 0 && !m_IsActivating && t && t->GetChildNodes().empty())
+    {
+        Transform* father = t->GetParent();
+        const GameObject* fatherGO = father ? father->GetGameObjectPtr() : nullptr;
+        const bool state = m_IsActive && !IsPersistent() && (!fatherGO || fatherGO->IsActiveInHierarchy());
+        if (state == (m_ActiveCache != 0))
+            return;
+    }
+    UpdateActivation(0);
 }
 
 void ActivateGameObjectPass(GameObject& root, int operation, AwakeOrderBuckets& buckets)
 {
+    struct PassDepth
+    {
+        PassDepth() { ++s_ActivationPassDepth; }
+        ~PassDepth() { --s_ActivationPassDepth; }
+    } depth;
     enum : uint8_t
     {
         kChanged = 1,

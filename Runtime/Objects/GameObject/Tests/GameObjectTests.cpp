@@ -70,6 +70,41 @@ TEST_F(SceneFixture, ActivatingAFatherAwakesTheWholeHierarchyInBucketOrderAfterT
     EXPECT_EQ(Filter("renderer-awake"), (Events{"renderer-awake8 C"}));
 }
 
+// A childless object moved between active fathers keeps its state and its
+// components hear nothing of activation; a father that changes its state
+// deactivates or wakes them as before.
+TEST_F(SceneFixture, AChildlessObjectsComponentsHearOfANewFatherOnlyWhenItsStateChanges)
+{
+    GameObject* a = Make("A", {"MeshFilter"});
+    GameObject* b = Make("B", {"MeshFilter"});
+    GameObject* off = Make("Off", {"MeshFilter"});
+    off->SetActive(false);
+    GameObject* c = Make("C", {"MeshFilter"});
+    SceneEvents().clear();
+    Parent(*c, *a);
+    Parent(*c, *b);
+    EXPECT_TRUE(c->IsActiveInHierarchy());
+    EXPECT_TRUE(Filter("awake").empty());
+    EXPECT_TRUE(Filter("deactivate").empty());
+
+    Parent(*c, *off);
+    EXPECT_FALSE(c->IsActiveInHierarchy());
+    EXPECT_EQ(Filter("deactivate"), (Events{"deactivate0 C"}));
+    SceneEvents().clear();
+    Parent(*c, *a);
+    EXPECT_TRUE(c->IsActiveInHierarchy());
+    EXPECT_EQ(Filter("awake"), (Events{"awake8 C"}));
+    EXPECT_TRUE(Filter("deactivate").empty());
+
+    // Inactive itself: no father makes it active.
+    c->SetActive(false);
+    SceneEvents().clear();
+    Parent(*c, *b);
+    EXPECT_FALSE(c->IsActiveInHierarchy());
+    EXPECT_TRUE(Filter("awake").empty());
+    EXPECT_TRUE(Filter("deactivate").empty());
+}
+
 TEST_F(SceneFixture, LayerTagAndDestroyedActivationRules)
 {
     GameObject* go = Make("G", {"MeshFilter"});
