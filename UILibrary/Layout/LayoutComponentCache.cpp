@@ -70,6 +70,59 @@ LayoutComponents LookUp(const Ref<Component>& owner)
     }
     return list;
 }
+
+LayoutChildPlan PlanFor(const LayoutChildFacts& facts, const std::vector<LayoutComponent>& list)
+{
+    LayoutChildPlan plan;
+    plan.enabledScripts = facts.enabledScripts;
+    plan.scriptComponents = facts.scriptComponents;
+    plan.childCount = facts.childCount;
+    if (!facts.rect)
+    {
+        plan.sizes = plan.ignore = LayoutChildPlan::From::None;
+        plan.calculate = plan.control = false;
+        return plan;
+    }
+    // Ignorers are asked whether enabled or not.
+    size_t ignorers = 0;
+    for (const LayoutComponent& e : list)
+        if (e.ignorer && ignorers++ == 0)
+            plan.ignorer = &e;
+    if (ignorers == 0)
+        plan.ignore = LayoutChildPlan::From::None;
+    else if (ignorers == 1 && plan.ignorer->plainElement)
+        plan.ignore = LayoutChildPlan::From::Plain;
+    else
+        plan.ignorer = nullptr;
+    // The rest stands on the enabled states read with the child.
+    if (list.size() > 64 || static_cast<size_t>(facts.scriptComponents) != list.size())
+        return plan;
+    size_t elements = 0;
+    bool work = false, controller = false;
+    for (size_t k = 0; k < list.size(); ++k)
+    {
+        const LayoutComponent& e = list[k];
+        if (((facts.enabledScripts >> k) & 1u) == 0)
+            continue;
+        controller = controller || e.controller;
+        if (!e.element)
+            continue;
+        if (elements++ == 0)
+            plan.sizesFrom = &e;
+        work = work || !e.plainElement;
+    }
+    if (elements == 0)
+        plan.sizes = LayoutChildPlan::From::None;
+    else if (elements == 1 && plan.sizesFrom->plainElement)
+        plan.sizes = LayoutChildPlan::From::Plain;
+    if (plan.sizes != LayoutChildPlan::From::Plain)
+        plan.sizesFrom = nullptr;
+    // As the rebuilder's own look at a child: nothing to compute without an element, and a
+    // leaf of plain elements computes nothing; nothing to place without a controller.
+    plan.calculate = elements > 0 && (work || facts.childCount > 0);
+    plan.control = controller;
+    return plan;
+}
 } // namespace
 
 LayoutComponentCache::Scope::Scope()
@@ -153,22 +206,30 @@ LayoutChildrenRef LayoutComponentCache::ChildrenOf(const Ref<RectTransform>& par
     c.components.resize(n);
     c.listedFor.resize(n, nullptr);
     c.listedSignature.resize(n, 0);
+    c.plans.resize(n);
     static const LayoutComponents s_NoComponents = std::make_shared<const std::vector<LayoutComponent>>();
     for (size_t i = 0; i < n; ++i)
     {
         const LayoutChildFacts& f = c.facts[i];
         const ScriptObject* const rect = f.rect.Get();
+        // A plan points into its list: it is worked out again with every new list.
+        bool listed = false;
         if (!rect)
         {
+            listed = c.listedFor[i] != nullptr || !c.components[i];
             c.components[i] = s_NoComponents;
             c.listedFor[i] = nullptr;
-            continue;
         }
-        if (c.listedFor[i] == rect && c.listedSignature[i] == f.componentListSignature && c.components[i])
-            continue;
-        c.components[i] = OfWithSignature(f.rect, f.componentListSignature);
-        c.listedFor[i] = rect;
-        c.listedSignature[i] = f.componentListSignature;
+        else if (c.listedFor[i] != rect || c.listedSignature[i] != f.componentListSignature || !c.components[i])
+        {
+            c.components[i] = OfWithSignature(f.rect, f.componentListSignature);
+            c.listedFor[i] = rect;
+            c.listedSignature[i] = f.componentListSignature;
+            listed = true;
+        }
+        const LayoutChildPlan& kept = c.plans[i];
+        if (listed || kept.enabledScripts != f.enabledScripts || kept.scriptComponents != f.scriptComponents || kept.childCount != f.childCount)
+            c.plans[i] = PlanFor(f, *c.components[i]);
     }
     it->second.checkedInScope = scope;
     it->second.hierarchySerial = serial;

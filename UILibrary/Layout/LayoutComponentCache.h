@@ -41,12 +41,33 @@ struct LayoutComponent
 };
 using LayoutComponents = std::shared_ptr<const std::vector<LayoutComponent>>;
 
+// What the passes need of one child, worked out from its list and the states read with
+// it: whether the input and the placement passes have anything to do in it, and where its
+// sizes and its ignore flag come from. Resolve: ask the list as the getters do; None: no
+// entry answers (sizes 0, taking part); Plain: one plain LayoutElement answers, by its fields.
+struct LayoutChildPlan
+{
+    enum class From : uint8_t { Resolve, None, Plain };
+    From sizes = From::Resolve;
+    From ignore = From::Resolve;
+    bool calculate = true;
+    bool control = true;
+    // For Plain: that element's entry in the child's list.
+    const LayoutComponent* sizesFrom = nullptr;
+    const LayoutComponent* ignorer = nullptr;
+    // What it was worked out from, besides the list.
+    uint64_t enabledScripts = 0;
+    int32_t scriptComponents = -1;
+    int32_t childCount = -1;
+};
+
 // A parent's children, in child order, each with its kept component list (empty for a
 // child that is not a rect transform).
 struct LayoutChildren
 {
     std::vector<LayoutChildFacts> facts;
     std::vector<LayoutComponents> components;
+    std::vector<LayoutChildPlan> plans;
     // What each list was taken for: the child's wrapper and its signature then.
     std::vector<const ScriptObject*> listedFor;
     std::vector<int64_t> listedSignature;

@@ -61,26 +61,37 @@ Ref<RectTransform> LayoutGroup::get_rectTransform() const
 void LayoutGroup::CalculateLayoutInputHorizontal()
 {
     const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(get_rectTransform());
+    // The serial the children were read at: an ignorer asked below may move it.
+    const uint64_t serial = RectTransform::GetHierarchyStateSerial();
     size_t kept = 0;
     for (size_t i = 0; i < children->facts.size(); ++i)
     {
         const LayoutChildFacts& child = children->facts[i];
         if (!child.rect || !child.activeInHierarchy)
             continue;
-        bool anyIgnorer = false;
-        bool takesPart = false;
-        for (const LayoutComponent& c : *children->components[i])
-            if (ILayoutIgnorer* const ignorer = c.component ? c.ignorer : nullptr)
-            {
-                anyIgnorer = true;
-                if (!ignorer->get_ignoreLayout())
+        const LayoutChildPlan& plan = children->plans[i];
+        if (plan.ignore == LayoutChildPlan::From::Plain)
+        {
+            if (plan.ignorer->component && plan.ignorer->plainElement->m_IgnoreLayout)
+                continue;
+        }
+        else if (plan.ignore == LayoutChildPlan::From::Resolve)
+        {
+            bool anyIgnorer = false;
+            bool takesPart = false;
+            for (const LayoutComponent& c : *children->components[i])
+                if (ILayoutIgnorer* const ignorer = c.component ? c.ignorer : nullptr)
                 {
-                    takesPart = true;
-                    break;
+                    anyIgnorer = true;
+                    if (!ignorer->get_ignoreLayout())
+                    {
+                        takesPart = true;
+                        break;
+                    }
                 }
-            }
-        if (anyIgnorer && !takesPart)
-            continue;
+            if (anyIgnorer && !takesPart)
+                continue;
+        }
         // The list is kept as it was where it did not change.
         if (kept < m_RectChildren.size())
         {
@@ -93,19 +104,26 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
             m_ChildIndex[kept] = static_cast<uint32_t>(i);
         else
             m_ChildIndex.push_back(static_cast<uint32_t>(i));
+        if (kept == m_SizeSources.size())
+            m_SizeSources.emplace_back();
+        SizeSource& source = m_SizeSources[kept];
+        source.from = plan.sizes;
+        const LayoutElement* const element = plan.sizes == LayoutChildPlan::From::Plain ? plan.sizesFrom->plainElement : nullptr;
+        if (source.element != element)
+        {
+            source.holder = element ? plan.sizesFrom->component : nullptr;
+            source.element = element;
+        }
+        // A plain element gone is no answer, as when checked.
+        if (element && (!child.rect || !plan.sizesFrom->component))
+            source.from = LayoutChildPlan::From::None;
         ++kept;
     }
     m_RectChildren.erase(m_RectChildren.begin() + static_cast<std::ptrdiff_t>(kept), m_RectChildren.end());
     m_ChildIndex.resize(kept);
-}
-
-void LayoutGroup::GetChildSizes(const LayoutChildren& children, size_t k, int32_t axis, float& min, float& preferred, float& flexible) const
-{
-    const size_t i = k < m_ChildIndex.size() ? m_ChildIndex[k] : SIZE_MAX;
-    if (i < children.facts.size() && children.facts[i].rect.Get() == m_RectChildren[k].Get())
-        LayoutUtility::GetSizes(children.facts[i], *children.components[i], axis, min, preferred, flexible);
-    else
-        LayoutUtility::GetSizes(m_RectChildren[k], axis, min, preferred, flexible);
+    m_SizeSources.resize(kept);
+    m_SizeSourcesSerial = serial;
+    m_SizeSourcesTaken = RectTransform::GetHierarchyStateSerial() == serial;
 }
 
 void LayoutGroup::PlaceChildren(int32_t axis)
@@ -181,10 +199,11 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
     const bool alongOtherAxis = (axis == 1) != isVertical;
     const bool forceExpand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
     const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(get_rectTransform());
+    const ChildSizes sizes(*this, *children);
     for (size_t k = 0; k < m_RectChildren.size(); ++k)
     {
         float min, preferred, flexible;
-        GetChildSizes(*children, k, axis, min, preferred, flexible);
+        sizes.Get(k, axis, min, preferred, flexible);
         if (forceExpand)
             flexible = Mathf::Max(flexible, 1.0f);
         if (alongOtherAxis)
@@ -216,6 +235,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     const bool forceExpand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
     const float paddingSum = static_cast<float>(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
     const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(get_rectTransform());
+    const ChildSizes sizes(*this, *children);
     const size_t n = m_RectChildren.size();
     m_Placements.resize(n);
     if (alongOtherAxis)
@@ -228,7 +248,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
         for (size_t k = 0; k < n; ++k)
         {
             float min, preferred, flexible;
-            GetChildSizes(*children, k, axis, min, preferred, flexible);
+            sizes.Get(k, axis, min, preferred, flexible);
             if (forceExpand)
                 flexible = Mathf::Max(flexible, 1.0f);
             const float requiredSpace = Mathf::Clamp(innerSize, min, flexible > 0.0f ? size : preferred);
@@ -250,7 +270,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     for (size_t k = 0; k < n; ++k)
     {
         float min, preferred, flexible;
-        GetChildSizes(*children, k, axis, min, preferred, flexible);
+        sizes.Get(k, axis, min, preferred, flexible);
         if (forceExpand)
             flexible = Mathf::Max(flexible, 1.0f);
         const float childSize = Mathf::Lerp(min, preferred, minMaxLerp) + flexible * itemFlexibleMultiplier;

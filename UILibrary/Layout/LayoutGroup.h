@@ -1,6 +1,7 @@
 #pragma once
 // Layout groups place and size their children's rectangles and report to their own
 // parent the size they need: the row and the column, and the grid of equal cells.
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "UILibrary/EventSystem/UIBehaviour.h"
 #include "UILibrary/Layout/LayoutComponentCache.h"
 #include "UILibrary/Layout/LayoutInterfaces.h"
+#include "UILibrary/Layout/LayoutUtility.h"
 
 namespace OrvanEngine::UI
 {
@@ -67,7 +69,58 @@ protected:
 
     // The child's sizes on the axis, from the facts the children were read with when
     // rectChildren[k] is still the child it was taken from.
-    void GetChildSizes(const LayoutChildren& children, size_t k, int32_t axis, float& min, float& preferred, float& flexible) const;
+    // Reads rectChildren's sizes on an axis; made once per loop over them. While the engine's
+    // hierarchy serial stays where it was when rectChildren were taken (nothing enabled,
+    // disabled, activated, moved or destroyed since), a child's sizes come straight from
+    // where they were found then; otherwise from the children read now, checked as read.
+    class ChildSizes
+    {
+    public:
+        ChildSizes(const LayoutGroup& group, const LayoutChildren& children)
+            : m_Group(group), m_Facts(children.facts.data()), m_Plans(children.plans.data()), m_Components(children.components.data()),
+              m_Count(children.facts.size()), m_Trusted(group.SizeSourcesHold())
+        {
+        }
+        void Get(size_t k, int32_t axis, float& min, float& preferred, float& flexible) const
+        {
+            if (m_Trusted) [[likely]]
+            {
+                const SizeSource& source = m_Group.m_SizeSources[k];
+                if (source.from == LayoutChildPlan::From::Plain)
+                {
+                    LayoutUtility::GetPlainSizes(*source.element, axis, min, preferred, flexible);
+                    return;
+                }
+                if (source.from == LayoutChildPlan::From::None)
+                {
+                    min = preferred = flexible = 0.0f;
+                    return;
+                }
+            }
+            GetChecked(k, axis, min, preferred, flexible);
+            // An element asked may have changed anything.
+            m_Trusted = m_Group.SizeSourcesHold();
+        }
+
+    private:
+        // rectChildren is read at each call: an element asked may start another rebuild.
+        void GetChecked(size_t k, int32_t axis, float& min, float& preferred, float& flexible) const
+        {
+            const size_t i = k < m_Group.m_ChildIndex.size() ? m_Group.m_ChildIndex[k] : SIZE_MAX;
+            const Ref<RectTransform>& rect = m_Group.m_RectChildren[k];
+            if (i < m_Count && m_Facts[i].rect.Get() == rect.Get())
+                LayoutUtility::GetSizes(m_Facts[i], m_Plans[i], *m_Components[i], axis, min, preferred, flexible);
+            else
+                LayoutUtility::GetSizes(rect, axis, min, preferred, flexible);
+        }
+
+        const LayoutGroup& m_Group;
+        const LayoutChildFacts* m_Facts;
+        const LayoutChildPlan* m_Plans;
+        const LayoutComponents* m_Components;
+        size_t m_Count;
+        mutable bool m_Trusted;
+    };
     // Where each of rectChildren goes (inset, size), placed in one call.
     void PlaceChildren(int32_t axis);
 
@@ -76,6 +129,21 @@ protected:
 private:
     // Where each of rectChildren was in the children last read.
     std::vector<uint32_t> m_ChildIndex;
+    // Where each of rectChildren's sizes were found when it was taken: a plain element's
+    // fields (the element held here), no element, or its list to ask (Resolve).
+    struct SizeSource
+    {
+        Ref<MonoBehaviour> holder;
+        const LayoutElement* element = nullptr;
+        LayoutChildPlan::From from = LayoutChildPlan::From::Resolve;
+    };
+    std::vector<SizeSource> m_SizeSources;
+    bool m_SizeSourcesTaken = false;
+    uint64_t m_SizeSourcesSerial = 0;
+    bool SizeSourcesHold() const
+    {
+        return m_SizeSourcesTaken && m_SizeSources.size() == m_RectChildren.size() && RectTransform::GetHierarchyStateSerial() == m_SizeSourcesSerial;
+    }
     mutable Ref<RectTransform> m_Rect;
     Vector2 m_TotalMinSize{0.0f, 0.0f};
     Vector2 m_TotalPreferredSize{0.0f, 0.0f};

@@ -118,7 +118,8 @@ void CalculateChildren(const LayoutNodeView& node, bool horizontal)
     const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(node.rect);
     const size_t n = children->facts.size();
     for (size_t i = 0; i < n; ++i)
-        CalculateNode(LayoutNodeView{children->facts[i].rect, *children->components[i], &children->facts[i]}, horizontal);
+        if (children->plans[i].calculate)
+            CalculateNode(LayoutNodeView{children->facts[i].rect, *children->components[i], &children->facts[i]}, horizontal);
 }
 
 void CalculateNode(const LayoutNodeView& node, bool horizontal)
@@ -204,7 +205,8 @@ void ControlNode(const LayoutNodeView& node, bool horizontal)
         const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(node.rect);
         const size_t n = children->facts.size();
         for (size_t i = 0; i < n; ++i)
-            ControlNode(LayoutNodeView{children->facts[i].rect, *children->components[i], &children->facts[i]}, horizontal);
+            if (children->plans[i].control)
+                ControlNode(LayoutNodeView{children->facts[i].rect, *children->components[i], &children->facts[i]}, horizontal);
     }
 }
 } // namespace

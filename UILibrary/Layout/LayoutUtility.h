@@ -30,6 +30,11 @@ struct LayoutUtility
     // The same from a child read with its siblings (LayoutComponentCache::ChildrenOf).
     static void GetSizes(const LayoutChildFacts& child, const std::vector<LayoutComponent>& components, int32_t axis, float& min, float& preferred,
                          float& flexible);
+    // A plain LayoutElement's sizes: its fields, a negative value being no answer.
+    static inline void GetPlainSizes(const LayoutElement& e, int32_t axis, float& min, float& preferred, float& flexible);
+    // The same for a child read with its siblings, by its plan.
+    static inline void GetSizes(const LayoutChildFacts& child, const LayoutChildPlan& plan, const std::vector<LayoutComponent>& components, int32_t axis,
+                                float& min, float& preferred, float& flexible);
     static float GetLayoutProperty(const Ref<RectTransform>& rect, Property property, float defaultValue);
     // source: the element whose value was taken, or null.
     static float GetLayoutProperty(const Ref<RectTransform>& rect, Property property, float defaultValue, Ref<Component>& source);
@@ -76,4 +81,32 @@ protected:
 private:
     void SetFloat(float& field, float value);
 };
+
+inline void LayoutUtility::GetSizes(const LayoutChildFacts& child, const LayoutChildPlan& plan, const std::vector<LayoutComponent>& components, int32_t axis,
+                                    float& min, float& preferred, float& flexible)
+{
+    if (plan.sizes == LayoutChildPlan::From::Resolve) [[unlikely]]
+    {
+        GetSizes(child, components, axis, min, preferred, flexible);
+        return;
+    }
+    if (plan.sizes == LayoutChildPlan::From::None || !child.rect || !plan.sizesFrom->component)
+    {
+        min = preferred = flexible = 0.0f;
+        return;
+    }
+    GetPlainSizes(*plan.sizesFrom->plainElement, axis, min, preferred, flexible);
+}
+
+// As the resolution over one element of priority 1 takes them.
+inline void LayoutUtility::GetPlainSizes(const LayoutElement& e, int32_t axis, float& min, float& preferred, float& flexible)
+{
+    const float m = axis == 0 ? e.m_MinWidth : e.m_MinHeight;
+    const float p = axis == 0 ? e.m_PreferredWidth : e.m_PreferredHeight;
+    const float f = axis == 0 ? e.m_FlexibleWidth : e.m_FlexibleHeight;
+    min = m < 0.0f ? 0.0f : m;
+    const float answered = p < 0.0f ? 0.0f : p;
+    preferred = min > answered ? min : answered;
+    flexible = f < 0.0f ? 0.0f : f;
+}
 } // namespace OrvanEngine::UI

@@ -139,14 +139,25 @@ void RectTransform_SetInsetAndSizeFromParentEdge(const ScriptObject* self, int32
     SetInsetAndSize(binding::NativeOf<RectTransform>(self), edge, inset, size);
 }
 
+// Whether the object is of the class or derives from it: the header's class first, the
+// hierarchy only when that is another class.
+bool IsOfClass(const Object& o, int32_t classID) { return o.GetStoredClassID() == classID || o.IsDerivedFrom(classID); }
+
 // A layout group's placements in one call, in order: each rectangle hears of its change
 // before the next is placed, as with one call each.
 void RectTransform_SetInsetsAndSizesFromParentEdge(int32_t edge, const OrvanEngine::Ref<OrvanEngine::RectTransform>* rects, const Vector2* insetAndSize,
                                                    int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        if (rects[i])
-            SetInsetAndSize(binding::NativeOf<RectTransform>(rects[i].Get()), edge, insetAndSize[i].x, insetAndSize[i].y);
+    {
+        // Null and destroyed rectangles are passed over.
+        Object* const native = rects[i].IsNullReference() ? nullptr : rects[i]->GetCachedNative();
+        if (!native)
+            continue;
+        if (!IsOfClass(*native, ClassID(RectTransform))) [[unlikely]]
+            OrvanEngine::RaiseInvalidCastException("The object is not a %s.", RectTransform::GetClassStringStatic());
+        SetInsetAndSize(*static_cast<RectTransform*>(native), edge, insetAndSize[i].x, insetAndSize[i].y);
+    }
 }
 
 void RectTransform_GetLayoutChildren(const ScriptObject* self, std::vector<OrvanEngine::LayoutChildFacts>* out)
@@ -158,7 +169,7 @@ void RectTransform_GetLayoutChildren(const ScriptObject* self, std::vector<Orvan
     {
         OrvanEngine::LayoutChildFacts& facts = (*out)[i];
         Transform* child = t.GetChild(int(i));
-        if (!child || !child->IsDerivedFrom(ClassID(RectTransform)))
+        if (!child || !IsOfClass(*child, ClassID(RectTransform)))
         {
             facts = OrvanEngine::LayoutChildFacts{};
             continue;
@@ -179,7 +190,7 @@ void RectTransform_GetLayoutChildren(const ScriptObject* self, std::vector<Orvan
         for (int k = 0; k < components; ++k)
         {
             Orvan::Component& c = go->GetComponentAtIndex(k);
-            if (!c.IsDerivedFrom(ClassID(MonoBehaviour)) || !c.GetCachedScriptingObject())
+            if (!c.GetCachedScriptingObject() || !IsOfClass(c, ClassID(MonoBehaviour)))
                 continue;
             if (scripts < 64 && static_cast<Behaviour&>(c).IsAddedToManager())
                 enabled |= uint64_t(1) << scripts;

@@ -41,6 +41,7 @@ void RegisterGraphicsTestClasses()
     img.Class<LayoutProbe>("UIGraphicsTest", "LayoutProbe").Base<MonoBehaviour>();
     img.Class<SiblingBreaker>("UIGraphicsTest", "SiblingBreaker").Base<MonoBehaviour>();
     img.Class<SiblingSwitch>("UIGraphicsTest", "SiblingSwitch").Base<MonoBehaviour>();
+    img.Class<LayoutMeddler>("UIGraphicsTest", "LayoutMeddler").Base<MonoBehaviour>();
     img.Class<WideLayoutElement>("UIGraphicsTest", "WideLayoutElement").Base<LayoutElement>();
 }
 } // namespace OrvanEngine::UI::test

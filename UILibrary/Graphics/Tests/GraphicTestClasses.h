@@ -2,6 +2,7 @@
 // Test components of the graphics tests: a raycast filter that logs and answers as
 // told, and an image whose drawing depth the test sets (the engine assigns depths
 // only when it batches canvases, which a headless test never does).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,29 @@ public:
     float get_preferredHeight() const override { return 10; }
     float get_flexibleHeight() const override { return -1; }
     int32_t get_layoutPriority() const override { return 1; }
+};
+
+// Takes part in both passes without sizes of its own, and runs `meddle` when told to place
+// horizontally: between the input pass of the groups below it and their placements.
+class LayoutMeddler : public MonoBehaviour, public ILayoutElement, public ILayoutController
+{
+public:
+    std::function<void()> meddle;
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float get_minWidth() const override { return -1; }
+    float get_preferredWidth() const override { return -1; }
+    float get_flexibleWidth() const override { return -1; }
+    float get_minHeight() const override { return -1; }
+    float get_preferredHeight() const override { return -1; }
+    float get_flexibleHeight() const override { return -1; }
+    int32_t get_layoutPriority() const override { return 1; }
+    void SetLayoutHorizontal() override
+    {
+        if (meddle)
+            meddle();
+    }
+    void SetLayoutVertical() override {}
 };
 
 // A layout element whose preferred width is its own, whatever its field says.

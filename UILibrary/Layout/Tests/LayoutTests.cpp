@@ -258,6 +258,54 @@ TEST_F(UILayout, AnElementOrObjectSwitchedOffByAnEarlierChildsWorkIsLeftOutOfThe
     EXPECT_FLOAT_EQ(group->get_preferredWidth(), 10.0f);
 }
 
+TEST_F(UILayout, APlacementSeesWhatChangedInTheChildrenSinceTheirSizesWereTaken)
+{
+    // A row of A, B, C (preferred widths 20 each, 300 wide, nothing flexible): each is placed at
+    // its preferred width at the time of the placement, whatever it was when the row was sized.
+    const struct
+    {
+        const char* what;
+        std::function<void(const Ref<LayoutElement>& b)> change;
+        float widthOfB;
+        float leftOfC;
+    } cases[] = {
+        {"nothing", [](const Ref<LayoutElement>&) {}, 20, 40},
+        {"B's field written directly", [](const Ref<LayoutElement>& b) { b->m_PreferredWidth = 70; }, 70, 90},
+        {"B's element disabled", [](const Ref<LayoutElement>& b) { b->set_enabled(false); }, 0, 20},
+        {"B's element destroyed", [](const Ref<LayoutElement>& b) { Object::DestroyImmediate(b); }, 0, 20},
+        {"B's object destroyed", [](const Ref<LayoutElement>& b) { Object::DestroyImmediate(b->get_gameObject()); }, -1, 20},
+        {"B's object deactivated", [](const Ref<LayoutElement>& b) { b->get_gameObject()->SetActive(false); }, 0, 20},
+        {"a wider element added to B", [](const Ref<LayoutElement>& b) { b->get_gameObject()->AddComponent<LayoutElement>()->set_preferredWidth(90); }, 90, 110},
+        {"an element answering for itself added to B", [](const Ref<LayoutElement>& b) { b->get_gameObject()->AddComponent<WideLayoutElement>(); }, 77, 97},
+    };
+    for (const auto& c : cases)
+    {
+        const Ref<GameObject> outer = Child("Outer", canvas->get_gameObject());
+        Place(outer, 0, 0, 300, 50);
+        const Ref<LayoutMeddler> meddler = outer->AddComponent<LayoutMeddler>();
+        ASSERT_TRUE(meddler);
+        const Ref<GameObject> row = Child("Row", outer);
+        Place(row, 0, 0, 300, 50);
+        row->AddComponent<HorizontalLayoutGroup>()->set_childForceExpandWidth(false);
+        Sized("A", row, 0, 20, -1);
+        const Ref<LayoutElement> b = Sized("B", row, 0, 20, -1);
+        const Ref<LayoutElement> cc = Sized("C", row, 0, 20, -1);
+        const Ref<RectTransform> bRect = RectOf(b->get_gameObject());
+        LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(outer));
+        ASSERT_FLOAT_EQ(X(cc), 40.0f) << c.what;
+        // Taken again in the next rebuild, then changed after the row's sizes were taken.
+        meddler->meddle = [&] { c.change(b); };
+        LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(outer));
+        meddler->meddle = nullptr;
+        if (c.widthOfB >= 0)
+        {
+            EXPECT_FLOAT_EQ(bRect->get_rect().width, c.widthOfB) << c.what;
+        }
+        EXPECT_FLOAT_EQ(X(cc), c.leftOfC) << c.what;
+        Object::DestroyImmediate(outer);
+    }
+}
+
 TEST_F(UILayout, AnElementDerivedFromTheLayoutElementIsAskedThroughItsGetters)
 {
     const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
