@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LensFlares.h"
@@ -75,6 +76,82 @@ struct LightBitField
     }
 };
 } // namespace
+
+namespace
+{
+struct LightRecordPins
+{
+    std::mutex mutex;
+    uint64_t next = 1;
+    // Held serials, ascending (each new one is the largest).
+    std::vector<uint64_t> held;
+    // The oldest held serial; none held: the largest value, so no stamp is pinned.
+    std::atomic<uint64_t> oldest{UINT64_MAX};
+    std::vector<SharedLightData*> parked;
+};
+// Never destroyed: outputs in static storage give their serials back at exit.
+LightRecordPins& Pins()
+{
+    static LightRecordPins* pins = new LightRecordPins();
+    return *pins;
+}
+} // namespace
+
+uint64_t HoldLightRecordPin()
+{
+    LightRecordPins& pins = Pins();
+    std::lock_guard<std::mutex> lock(pins.mutex);
+    const uint64_t serial = pins.next++;
+    pins.held.push_back(serial);
+    pins.oldest.store(pins.held.front(), std::memory_order_release);
+    return serial;
+}
+
+void ReleaseLightRecordPin(uint64_t serial)
+{
+    LightRecordPins& pins = Pins();
+    std::vector<SharedLightData*> unpinned;
+    {
+        std::lock_guard<std::mutex> lock(pins.mutex);
+        const auto it = std::find(pins.held.begin(), pins.held.end(), serial);
+        if (it != pins.held.end())
+            pins.held.erase(it);
+        const uint64_t oldest = pins.held.empty() ? UINT64_MAX : pins.held.front();
+        pins.oldest.store(oldest, std::memory_order_release);
+        for (size_t i = 0; i < pins.parked.size();)
+        {
+            if (pins.parked[i]->pinSerial.load(std::memory_order_relaxed) < oldest)
+            {
+                unpinned.push_back(pins.parked[i]);
+                pins.parked[i] = pins.parked.back();
+                pins.parked.pop_back();
+            }
+            else
+                ++i;
+        }
+    }
+    for (SharedLightData* d : unpinned)
+        delete d;
+}
+
+bool SharedLightData::IsPinned() const
+{
+    return pinSerial.load(std::memory_order_relaxed) >= Pins().oldest.load(std::memory_order_acquire);
+}
+
+void SharedLightData::ReleaseLast()
+{
+    LightRecordPins& pins = Pins();
+    {
+        std::lock_guard<std::mutex> lock(pins.mutex);
+        if (pinSerial.load(std::memory_order_relaxed) >= pins.oldest.load(std::memory_order_relaxed))
+        {
+            pins.parked.push_back(this);
+            return;
+        }
+    }
+    delete this;
+}
 
 SharedLightData::SharedLightData(const SharedLightData& o)
     : refCount(1), m_OwnerInstanceID(o.m_OwnerInstanceID), m_Color(o.m_Color), m_CullingMask(o.m_CullingMask), m_Type(o.m_Type),
@@ -228,7 +305,7 @@ void Light::InitializeClass()
 
 void Light::MakeDataUnique()
 {
-    if (m_Data->refCount.load(std::memory_order_acquire) == 1)
+    if (!m_Data->IsShared())
         return;
     SharedLightData* copy = new SharedLightData(*m_Data);
     m_Data->Release();

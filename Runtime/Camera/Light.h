@@ -1,8 +1,8 @@
 #pragma once
 // Lights. What the renderer reads of a light lives in a reference-counted
-// record, SharedLightData, which culling output holds while a frame renders;
-// every change makes the record unique first (copy on write), changes it and
-// recomputes the derived values. Enabled lights on active objects are in the
+// record, SharedLightData, which culling output names while a frame renders
+// (pinned, below); every change makes the record unique first (copy on write),
+// changes it and recomputes the derived values. Enabled lights on active objects are in the
 // light list, in the order they were added.
 #include <atomic>
 #include <cstdint>
@@ -68,10 +68,22 @@ struct LightShaderParams
     int32_t type = 1;
 };
 
-// The render record. Only the light that owns it writes it, and only while it holds the one reference.
+// Culling output names records without counting references (an atomic add and
+// subtract for every record of every cull): an output holds a pin serial for as
+// long as it keeps records and stamps each record it names with it. A record
+// stamped at or after the oldest serial still held is pinned: its light copies
+// it before a change, and its last release parks it until no held serial can
+// name it. Outputs stamp from the thread that culls, which is the main thread.
+uint64_t HoldLightRecordPin();
+void ReleaseLightRecordPin(uint64_t serial);
+
+// The render record. Only the light that owns it writes it, and only while it
+// holds the one reference and no culling output pins it.
 struct SharedLightData
 {
     std::atomic<int> refCount{1};
+    // The latest pin serial of an output that named this record (0: none).
+    mutable std::atomic<uint64_t> pinSerial{0};
     InstanceID m_OwnerInstanceID = 0;
     ColorRGBAf m_Color = ColorRGBAf(1, 1, 1, 1);
     uint32_t m_CullingMask = 0xFFFFFFFFu;
@@ -104,8 +116,12 @@ struct SharedLightData
     void Release()
     {
         if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
+            ReleaseLast();
     }
+    void Pin(uint64_t serial) const { pinSerial.store(serial, std::memory_order_relaxed); }
+    bool IsPinned() const;
+    // Referenced or pinned by anyone but its owner.
+    bool IsShared() const { return refCount.load(std::memory_order_acquire) != 1 || IsPinned(); }
     // The authored defaults; the owner, baked index, cookie, shader values and matrices stay.
     void Reset();
     // Repairs loaded or scripted settings into their valid ranges.
@@ -118,6 +134,10 @@ struct SharedLightData
     int32_t GetShadowResolution() const;
     float GetBrightness() const { return m_Intensity * (0.3f * m_Color.r + 0.59f * m_Color.g + 0.11f * m_Color.b); }
     Vector3f GetWorldPosition() const { return m_LightToWorld.GetPosition(); }
+
+private:
+    // Deleted now, or parked while an output may still name it.
+    void ReleaseLast();
 };
 
 extern const char* const kUnsupportedLightTypeMessage;

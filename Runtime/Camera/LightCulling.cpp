@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,8 +25,8 @@ int LightmapModeOf(const SharedLightData& l)
     return l.m_Lightmapping == 1 ? 1 : 2;
 }
 
-// Every field the light decides but the reference, which the caller takes.
-void FillCommon(const SharedLightData& l, CulledLight& r)
+// Every field the light decides but its render record, which the caller names.
+inline void FillCommon(const SharedLightData& l, CulledLight& r)
 {
     r.shadowCullIndex = -1;
     r.lightmapMode = LightmapModeOf(l);
@@ -40,7 +41,6 @@ void FillDirectionalLightRecord(const SharedLightData& l, CulledLight& r)
 {
     FillCommon(l, r);
     r.lightData = const_cast<SharedLightData*>(&l);
-    r.lightData->Retain();
     r.inShadowRange = true;
     r.onScreen = true;
     r.bounds = AABB(Vector3f(0, 0, 0), Vector3f::infinityVec);
@@ -307,8 +307,9 @@ bool ComputeLightScreenRect(const LightCullingParameters& p, const SharedLightDa
     return FinishRect(b, rect);
 }
 
-void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData& l, int lightIndex, const Vector4f& sphere, const Vector3f* pyramid,
-                          bool onScreen, const LightRect& rect, float fade, CulledLight& r)
+// along: for a spot light, the least and greatest of its outline's points dotted with the forward axis.
+inline void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData& l, int lightIndex, const Vector4f& sphere, const Vector3f* pyramid,
+                                 const float* along, bool onScreen, const LightRect& rect, float fade, CulledLight& r)
 {
     FillCommon(l, r);
     r.onScreen = onScreen;
@@ -316,8 +317,8 @@ void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData
     r.screenRect[0] = rect;
     r.fade = fade;
     r.lightIndex = lightIndex;
-    const Vector3f position = l.GetWorldPosition();
-    r.sphere = Vector4f(position.x, position.y, position.z, l.m_Type == kLightArea ? l.m_AreaRange : l.m_Range);
+    // The sphere's centre is the light's position.
+    r.sphere = Vector4f(sphere.x, sphere.y, sphere.z, l.m_Range);
 
     const Vector3f centre(sphere.x, sphere.y, sphere.z);
     const float radius = sphere.w;
@@ -331,14 +332,12 @@ void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData
     }
     else
     {
-        float E = HUGE_VALF, F = -HUGE_VALF;
+        // The nearest and farthest depths of the outline's points (rounding keeps their order).
+        const float E = along[0] - p.forwardDotPosition, F = along[1] - p.forwardDotPosition;
         Vector3f lo = pyramid[0], hi = pyramid[0];
-        for (int k = 0; k < 5; ++k)
+        for (int k = 1; k < 5; ++k)
         {
             const Vector3f& q = pyramid[k];
-            const float depth = Dot(p.forward, q) - p.forwardDotPosition;
-            E = std::min(E, depth);
-            F = std::max(F, depth);
             lo = Vector3f(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
             hi = Vector3f(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
         }
@@ -362,12 +361,46 @@ void FillLocalLightRecord(const LightCullingParameters& p, const SharedLightData
 }
 } // namespace
 
+CulledLightArray::~CulledLightArray() { ::operator delete(m_Data); }
+
+void CulledLightArray::reserve(size_t capacity)
+{
+    if (capacity <= m_Capacity)
+        return;
+    CulledLight* grown = static_cast<CulledLight*>(::operator new(capacity * sizeof(CulledLight)));
+    if (m_Size)
+        std::memcpy(static_cast<void*>(grown), m_Data, m_Size * sizeof(CulledLight));
+    ::operator delete(m_Data);
+    m_Data = grown;
+    m_Capacity = capacity;
+}
+
+CulledLight* CulledLightArray::AppendUnwritten(size_t count)
+{
+    if (m_Size + count > m_Capacity)
+        reserve(std::max(m_Size + count, m_Capacity * 2));
+    CulledLight* first = m_Data + m_Size;
+    m_Size += count;
+    return first;
+}
+
+CulledLight& CulledLightArray::emplace_back() { return *new (AppendUnwritten(1)) CulledLight(); }
+
+CulledLight* CulledLightArray::insert(const CulledLight* at, const CulledLight& record)
+{
+    const size_t index = static_cast<size_t>(at - m_Data);
+    const CulledLight copy = record;
+    AppendUnwritten(1);
+    std::memmove(static_cast<void*>(m_Data + index + 1), m_Data + index, (m_Size - 1 - index) * sizeof(CulledLight));
+    return new (m_Data + index) CulledLight(copy);
+}
+
 void LightCullingOutput::Clear()
 {
-    for (CulledLight& l : lights)
-        if (l.lightData)
-            l.lightData->Release();
     lights.clear();
+    if (pinSerial != 0)
+        ReleaseLightRecordPin(pinSerial);
+    pinSerial = 0;
     localSpheres.clear();
     hasMainLight = false;
     directionalShadows = false;
@@ -408,23 +441,47 @@ namespace
 struct SpotOutline
 {
     Vector3f points[5];
+    // The least and greatest of the points dotted with the camera's forward axis.
+    float along[2];
 };
-// What a range job works out for one local light: whether it is dropped, and
-// otherwise its whole record but the reference and the shadow-cull index.
-struct LocalLightResult
+
+inline void MakeSpotOutline(const LightCullingParameters& p, const SharedLightData& l, SpotOutline& o)
 {
-    bool hasRect = false;
-    CulledLight record;
+    SpotPyramid(l, o.points);
+    o.along[0] = HUGE_VALF;
+    o.along[1] = -HUGE_VALF;
+    for (const Vector3f& q : o.points)
+    {
+        const float a = Dot(p.forward, q);
+        o.along[0] = std::min(o.along[0], a);
+        o.along[1] = std::max(o.along[1], a);
+    }
+}
+
+// Where a kept local light's record goes: the on-screen spot and point groups,
+// then for each kind its faded lights followed by its visible ones without a
+// rectangle (they join the off-screen group, unfaded). The output's order.
+enum LocalBucket : uint8_t
+{
+    kOnScreenSpotBucket = 0,
+    kOnScreenPointBucket,
+    kFadedSpotBucket,
+    kNoRectSpotBucket,
+    kFadedPointBucket,
+    kNoRectPointBucket,
+    kLocalBucketCount,
+    kDroppedBucket = 0xFF
 };
+
 // Kept between culls, so a cull allocates only its output.
 struct LightCullScratch
 {
     std::vector<const SharedLightData*> directional, local;
     std::vector<SpotOutline> outlines;
-    std::vector<LocalLightResult> results;
+    std::vector<LightRect> rects;
+    std::vector<float> fades;
+    std::vector<uint8_t> buckets;
     std::vector<float> columns[4];
-    // Each range writes its indices from its own start; the merge packs them.
-    std::vector<uint32_t> visible, offScreen, noRect;
 };
 
 inline float DistanceOutside(const Vector3f& c, const Plane* planes, int planeCount)
@@ -435,6 +492,9 @@ inline float DistanceOutside(const Vector3f& c, const Plane* planes, int planeCo
     return worst;
 }
 
+// Two passes over the same ranges: the first sorts each light into its bucket
+// (plane test, fade, rectangle), the second writes each kept light's record
+// once, straight into its place in the output.
 struct LightCullJobData
 {
     const LightCullingParameters* params = nullptr;
@@ -443,56 +503,270 @@ struct LightCullJobData
     // The spheres' x, y, z and radius as four columns.
     const float* columns[4] = {};
     SpotOutline* outlines = nullptr;
-    LocalLightResult* results = nullptr;
-    uint32_t* visible = nullptr;
-    uint32_t* offScreen = nullptr;
+    LightRect* rects = nullptr;
+    float* fades = nullptr;
+    uint8_t* buckets = nullptr;
+    // The output's local records and the serial they are stamped with.
+    CulledLight* records = nullptr;
+    uint64_t pinSerial = 0;
     JobRange ranges[kMaxJobRanges];
-    uint32_t visibleCounts[kMaxJobRanges] = {};
-    uint32_t offScreenCounts[kMaxJobRanges] = {};
+    uint32_t bucketCounts[kMaxJobRanges][kLocalBucketCount] = {};
+    // Where each range's first record of each bucket goes.
+    uint32_t bucketStarts[kMaxJobRanges][kLocalBucketCount] = {};
     int rangeCount = 0;
-    uint32_t visibleTotal = 0, offScreenTotal = 0;
 };
 
-// What the plane test leaves of one light: its distance outside the planes,
-// then its rectangle and record when it is kept.
-inline void CullOneLight(LightCullJobData& job, const LightCullingParameters& p, uint32_t i, float d, uint32_t start, uint32_t& visibleCount,
-                         uint32_t& offScreenCount)
+inline uint8_t OnScreenBucket(bool spot, bool hasRect)
 {
-    const Vector4f& s = job.spheres[i];
-    const float radius = s.w;
-    float fade = 1.0f;
-    const bool inside = radius > d;
-    if (inside)
-        job.visible[start + visibleCount++] = i;
-    else if (2.0f * radius > d)
-    {
-        job.offScreen[start + offScreenCount++] = i;
-        fade = 1.0f - (d - radius) / radius;
-    }
-    else
-        return;
-    const SharedLightData& l = *job.local[i];
-    SpotOutline& outline = job.outlines[i];
-    if (l.m_Type == kLightSpot)
-        SpotPyramid(l, outline.points);
-    LocalLightResult& result = job.results[i];
-    LightRect rect;
-    result.hasRect = inside && ComputeLightScreenRect(p, l, outline.points, rect);
-    // A visible light without a rectangle joins the off-screen lights, unfaded.
-    FillLocalLightRecord(p, l, static_cast<int>(i), s, outline.points, result.hasRect, result.hasRect ? rect : LightRect(), fade, result.record);
+    if (hasRect)
+        return spot ? kOnScreenSpotBucket : kOnScreenPointBucket;
+    return spot ? kNoRectSpotBucket : kNoRectPointBucket;
 }
 
-// Local lights against the planes: inside, just outside (with a fade), or
-// dropped; the screen rectangle and the record of each one kept. With SSE2 the
-// planes test four lights at a time from the spheres' columns, and only the
-// lights kept go on.
-void CullLightRange(void* data, unsigned r)
+// How a visible light's rectangle is found: none (wholly behind the near plane),
+// from its outline's points as they are, or by clipping its faces first.
+enum RectPath
+{
+    kNoRect,
+    kPlainRect,
+    kClippedRect
+};
+
+RectPath RectPathOf(const LightCullingParameters& p, const SharedLightData& l, const Vector4f& sphere, const SpotOutline& outline)
+{
+    const float D = p.forwardDotNear;
+    const float d = D + 0.0001f * (l.m_Range + std::fabs(D));
+    if (l.m_Type == kLightPoint)
+    {
+        const Vector3f c(sphere.x, sphere.y, sphere.z);
+        const float along = Dot(p.forward, c);
+        const float reach = l.m_Range * (std::fabs(p.forward.x) + std::fabs(p.forward.y) + std::fabs(p.forward.z));
+        if (along + reach < d)
+            return kNoRect;
+        return along - reach >= d ? kPlainRect : kClippedRect;
+    }
+    // Every point in front, none, or some (NaN: clipped, where each point is tested).
+    if (outline.along[0] >= d)
+        return kPlainRect;
+    return outline.along[1] < d ? kNoRect : kClippedRect;
+}
+
+// Lights whose rectangles come from their outlines as they are, gathered four at a
+// time of one kind: each light takes a lane, so the divisions of different lights
+// overlap. The operations and their order are those of a single light's rectangle.
+struct RectBatch
+{
+    uint32_t index[4] = {};
+    int count = 0;
+};
+
+#if defined(__SSE2__)
+inline __m128 Row(const Vector4f& r, __m128 x, __m128 y, __m128 z)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(r.x), x), _mm_mul_ps(_mm_set1_ps(r.y), y)), _mm_mul_ps(_mm_set1_ps(r.z), z)),
+                      _mm_set1_ps(r.w));
+}
+
+struct LaneBounds
+{
+    __m128 minX = _mm_set1_ps(HUGE_VALF), minY = _mm_set1_ps(HUGE_VALF), maxX = _mm_set1_ps(-HUGE_VALF), maxY = _mm_set1_ps(-HUGE_VALF);
+    // One clip-space point a lane, divided by w (the origin where |w| is about 0).
+    void AddClip(__m128 cx, __m128 cy, __m128 w)
+    {
+        const __m128 absW = _mm_andnot_ps(_mm_set1_ps(-0.0f), w);
+        const __m128 ok = _mm_cmpgt_ps(absW, _mm_set1_ps(1e-7f));
+        const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), _mm_or_ps(_mm_and_ps(ok, w), _mm_andnot_ps(ok, _mm_set1_ps(1.0f))));
+        const __m128 x = _mm_and_ps(ok, _mm_mul_ps(cx, inv)), y = _mm_and_ps(ok, _mm_mul_ps(cy, inv));
+        minX = _mm_min_ps(x, minX);
+        minY = _mm_min_ps(y, minY);
+        maxX = _mm_max_ps(x, maxX);
+        maxY = _mm_max_ps(y, maxY);
+    }
+};
+
+// The lanes' bounds clamped to the viewport; a lane without an area has no rectangle.
+void FinishBatch(LightCullJobData& job, const RectBatch& b, const LaneBounds& lanes, bool spot, uint32_t* counts)
+{
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 x0 = _mm_max_ps(_mm_set1_ps(-1.0f), lanes.minX), y0 = _mm_max_ps(_mm_set1_ps(-1.0f), lanes.minY);
+    const __m128 x1 = _mm_min_ps(one, lanes.maxX), y1 = _mm_min_ps(one, lanes.maxY);
+    const int ok = _mm_movemask_ps(_mm_and_ps(_mm_cmpgt_ps(x1, x0), _mm_cmpgt_ps(y1, y0)));
+    __m128 rx = _mm_mul_ps(_mm_add_ps(x0, one), half), ry = _mm_mul_ps(_mm_add_ps(y0, one), half);
+    __m128 rw = _mm_mul_ps(_mm_sub_ps(x1, x0), half), rh = _mm_mul_ps(_mm_sub_ps(y1, y0), half);
+    _MM_TRANSPOSE4_PS(rx, ry, rw, rh);
+    const __m128 rows[4] = {rx, ry, rw, rh};
+    for (int k = 0; k < b.count; ++k)
+    {
+        const uint32_t i = b.index[k];
+        const bool hasRect = (ok >> k) & 1;
+        if (hasRect)
+            _mm_storeu_ps(&job.rects[i].x, rows[k]);
+        else
+            job.rects[i] = LightRect();
+        const uint8_t bucket = OnScreenBucket(spot, hasRect);
+        job.buckets[i] = bucket;
+        ++counts[bucket];
+    }
+}
+
+// A point light's cube: its centre's projection plus or minus the three scaled
+// matrix columns for each of the eight corners.
+void PointRects(LightCullJobData& job, RectBatch& b, uint32_t* counts)
+{
+    const Matrix4x4f& m = job.params->worldToClip;
+    const Vector4f r0 = m.GetRow(0), r1 = m.GetRow(1), r3 = m.GetRow(3);
+    alignas(16) float px[4], py[4], pz[4], pr[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const Vector4f& s = job.spheres[b.index[std::min(k, b.count - 1)]];
+        px[k] = s.x;
+        py[k] = s.y;
+        pz[k] = s.z;
+        pr[k] = s.w;
+    }
+    const __m128 x = _mm_load_ps(px), y = _mm_load_ps(py), z = _mm_load_ps(pz), r = _mm_load_ps(pr);
+    const __m128 cx = Row(r0, x, y, z), cy = Row(r1, x, y, z), cw = Row(r3, x, y, z);
+    auto scaled = [&](const Vector4f& row, __m128 a[3]) {
+        a[0] = _mm_mul_ps(_mm_set1_ps(row.x), r);
+        a[1] = _mm_mul_ps(_mm_set1_ps(row.y), r);
+        a[2] = _mm_mul_ps(_mm_set1_ps(row.z), r);
+    };
+    __m128 ax[3], ay[3], aw[3];
+    scaled(r0, ax);
+    scaled(r1, ay);
+    scaled(r3, aw);
+    // Corner i: ((c +- a0) +- a1) +- a2, plus where bit 0, 1, 2 of i is set; the partial sums are shared.
+    struct Corners
+    {
+        __m128 v[8];
+        Corners(__m128 c, const __m128* a)
+        {
+            const __m128 x0 = _mm_sub_ps(c, a[0]), x1 = _mm_add_ps(c, a[0]);
+            const __m128 y0 = _mm_sub_ps(x0, a[1]), y1 = _mm_sub_ps(x1, a[1]), y2 = _mm_add_ps(x0, a[1]), y3 = _mm_add_ps(x1, a[1]);
+            v[0] = _mm_sub_ps(y0, a[2]), v[1] = _mm_sub_ps(y1, a[2]), v[2] = _mm_sub_ps(y2, a[2]), v[3] = _mm_sub_ps(y3, a[2]);
+            v[4] = _mm_add_ps(y0, a[2]), v[5] = _mm_add_ps(y1, a[2]), v[6] = _mm_add_ps(y2, a[2]), v[7] = _mm_add_ps(y3, a[2]);
+        }
+    };
+    const Corners X(cx, ax), Y(cy, ay), W(cw, aw);
+    LaneBounds lanes;
+    for (int i = 0; i < 8; ++i)
+        lanes.AddClip(X.v[i], Y.v[i], W.v[i]);
+    FinishBatch(job, b, lanes, false, counts);
+    b.count = 0;
+}
+
+// A spot light's pyramid: the apex and the four far corners.
+void SpotRects(LightCullJobData& job, RectBatch& b, uint32_t* counts)
+{
+    const Matrix4x4f& m = job.params->worldToClip;
+    const Vector4f r0 = m.GetRow(0), r1 = m.GetRow(1), r3 = m.GetRow(3);
+    const SpotOutline* lane[4];
+    for (int k = 0; k < 4; ++k)
+        lane[k] = &job.outlines[b.index[std::min(k, b.count - 1)]];
+    LaneBounds lanes;
+    for (int i = 0; i < 5; ++i)
+    {
+        const Vector3f &a = lane[0]->points[i], &c = lane[1]->points[i], &d = lane[2]->points[i], &e = lane[3]->points[i];
+        const __m128 x = _mm_setr_ps(a.x, c.x, d.x, e.x), y = _mm_setr_ps(a.y, c.y, d.y, e.y), z = _mm_setr_ps(a.z, c.z, d.z, e.z);
+        lanes.AddClip(Row(r0, x, y, z), Row(r1, x, y, z), Row(r3, x, y, z));
+    }
+    FinishBatch(job, b, lanes, true, counts);
+    b.count = 0;
+}
+#else
+void FinishOne(LightCullJobData& job, uint32_t i, bool spot, uint32_t* counts)
+{
+    const SharedLightData& l = *job.local[i];
+    LightRect rect;
+    const bool hasRect = ComputeLightScreenRect(*job.params, l, job.outlines[i].points, rect);
+    job.rects[i] = hasRect ? rect : LightRect();
+    const uint8_t bucket = OnScreenBucket(spot, hasRect);
+    job.buckets[i] = bucket;
+    ++counts[bucket];
+}
+void PointRects(LightCullJobData& job, RectBatch& b, uint32_t* counts)
+{
+    for (int k = 0; k < b.count; ++k)
+        FinishOne(job, b.index[k], false, counts);
+    b.count = 0;
+}
+void SpotRects(LightCullJobData& job, RectBatch& b, uint32_t* counts)
+{
+    for (int k = 0; k < b.count; ++k)
+        FinishOne(job, b.index[k], true, counts);
+    b.count = 0;
+}
+#endif
+
+struct RangeState
+{
+    uint32_t counts[kLocalBucketCount] = {};
+    RectBatch points, spots;
+};
+
+// What the plane test leaves of one light (d: its distance outside the planes):
+// inside, just outside with a fade, or dropped; an inside light's rectangle is
+// found now or when its batch fills.
+inline void SortOneLight(LightCullJobData& job, const LightCullingParameters& p, uint32_t i, float d, RangeState& state)
+{
+    const float radius = job.spheres[i].w;
+    const SharedLightData& l = *job.local[i];
+    const bool spot = l.m_Type == kLightSpot;
+    if (!(2.0f * radius > d))
+        return;
+    if (spot)
+        MakeSpotOutline(p, l, job.outlines[i]);
+    if (!(radius > d))
+    {
+        job.fades[i] = 1.0f - (d - radius) / radius;
+        job.rects[i] = LightRect();
+        const uint8_t bucket = spot ? kFadedSpotBucket : kFadedPointBucket;
+        job.buckets[i] = bucket;
+        ++state.counts[bucket];
+        return;
+    }
+    job.fades[i] = 1.0f;
+    switch (RectPathOf(p, l, job.spheres[i], job.outlines[i]))
+    {
+        case kPlainRect:
+        {
+            RectBatch& b = spot ? state.spots : state.points;
+            b.index[b.count++] = i;
+            if (b.count == 4)
+                spot ? SpotRects(job, b, state.counts) : PointRects(job, b, state.counts);
+            return;
+        }
+        case kClippedRect:
+        {
+            LightRect rect;
+            const bool hasRect = ComputeLightScreenRect(p, l, job.outlines[i].points, rect);
+            job.rects[i] = hasRect ? rect : LightRect();
+            const uint8_t bucket = OnScreenBucket(spot, hasRect);
+            job.buckets[i] = bucket;
+            ++state.counts[bucket];
+            return;
+        }
+        case kNoRect:
+        {
+            job.rects[i] = LightRect();
+            const uint8_t bucket = OnScreenBucket(spot, false);
+            job.buckets[i] = bucket;
+            ++state.counts[bucket];
+            return;
+        }
+    }
+}
+
+// First pass: local lights against the planes. With SSE2 the planes test four
+// lights at a time from the spheres' columns, and only the lights kept go on.
+void SortLightRange(void* data, unsigned r)
 {
     LightCullJobData& job = *static_cast<LightCullJobData*>(data);
     const LightCullingParameters& p = *job.params;
     const JobRange& range = job.ranges[r];
     const uint32_t start = range.startIndex, end = range.startIndex + range.itemCount;
-    uint32_t visibleCount = 0, offScreenCount = 0;
+    std::memset(job.buckets + start, kDroppedBucket, end - start);
+    RangeState state;
 #if defined(__SSE2__)
     // The columns are padded to a multiple of four with empty spheres, which no plane test keeps.
     for (uint32_t block = start; block < end; block += 4)
@@ -518,42 +792,52 @@ void CullLightRange(void* data, unsigned r)
         for (; kept; kept &= kept - 1)
         {
             const int lane = __builtin_ctz(static_cast<unsigned>(kept));
-            CullOneLight(job, p, block + static_cast<uint32_t>(lane), distances[lane], start, visibleCount, offScreenCount);
+            SortOneLight(job, p, block + static_cast<uint32_t>(lane), distances[lane], state);
         }
     }
 #else
     for (uint32_t i = start; i < end; ++i)
     {
         const Vector4f& s = job.spheres[i];
-        CullOneLight(job, p, i, DistanceOutside(Vector3f(s.x, s.y, s.z), p.planes, p.planeCount), start, visibleCount, offScreenCount);
+        SortOneLight(job, p, i, DistanceOutside(Vector3f(s.x, s.y, s.z), p.planes, p.planeCount), state);
     }
 #endif
-    job.visibleCounts[r] = visibleCount;
-    job.offScreenCounts[r] = offScreenCount;
+    if (state.points.count)
+        PointRects(job, state.points, state.counts);
+    if (state.spots.count)
+        SpotRects(job, state.spots, state.counts);
+    std::memcpy(job.bucketCounts[r], state.counts, sizeof(state.counts));
 }
 
-void PackRanges(uint32_t* list, const JobRange* ranges, const uint32_t* counts, int rangeCount, uint32_t& total)
-{
-    total = rangeCount > 0 ? counts[0] : 0;
-    for (int r = 1; r < rangeCount; ++r)
-    {
-        if (total != ranges[r].startIndex && counts[r] != 0)
-            std::memmove(list + total, list + ranges[r].startIndex, counts[r] * sizeof(uint32_t));
-        total += counts[r];
-    }
-}
-
-void MergeLightCullRanges(void* data)
+// Second pass: each kept light's record, written in its place, in list order within its bucket.
+void WriteLightRange(void* data, unsigned r)
 {
     LightCullJobData& job = *static_cast<LightCullJobData*>(data);
-    PackRanges(job.visible, job.ranges, job.visibleCounts, job.rangeCount, job.visibleTotal);
-    PackRanges(job.offScreen, job.ranges, job.offScreenCounts, job.rangeCount, job.offScreenTotal);
+    const LightCullingParameters& p = *job.params;
+    const JobRange& range = job.ranges[r];
+    uint32_t slot[kLocalBucketCount];
+    std::memcpy(slot, job.bucketStarts[r], sizeof(slot));
+    for (uint32_t i = range.startIndex, end = range.startIndex + range.itemCount; i < end; ++i)
+    {
+        const uint8_t bucket = job.buckets[i];
+        if (bucket == kDroppedBucket)
+            continue;
+        const SharedLightData& l = *job.local[i];
+        // Every field is written here (the storage holds no defaults).
+        CulledLight& record = job.records[slot[bucket]++];
+        record.screenRect[1] = LightRect();
+        const SpotOutline& outline = job.outlines[i];
+        FillLocalLightRecord(p, l, static_cast<int>(i), job.spheres[i], outline.points, outline.along, bucket <= kOnScreenPointBucket, job.rects[i],
+                             job.fades[i], record);
+        record.lightData = const_cast<SharedLightData*>(&l);
+        record.lightData->Pin(job.pinSerial);
+    }
 }
 
 // Lights are culled in ranges of at least this many. Below the second figure the
-// ranges run in turn here: waking the workers and waiting for the last of them
-// costs more than the ranges do (256 lights: about 26 us here, 100 us and more
-// through the workers of a busy machine).
+// whole list is one range run here: waking the workers and waiting for the last
+// of them costs more than the ranges do (256 lights: about 26 us here, 100 us and
+// more through the workers of a busy machine).
 constexpr uint32_t kMinLightsPerJob = 16;
 constexpr uint32_t kMinLightsForWorkers = 512;
 } // namespace
@@ -599,19 +883,22 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
         else
             ErrorStringObject(kUnsupportedLightTypeMessage, l.m_OwnerInstanceID);
     }
+    if (directional.empty() && local.empty())
+        return;
+    out.pinSerial = HoldLightRecordPin();
     out.lights.reserve(directional.size() + local.size());
 
     // The local lights go to the job workers while the directional ones are filled here.
     const uint32_t localCount = static_cast<uint32_t>(local.size());
     LightCullJobData job;
     JobFence fence;
-    bool scheduled = false;
+    bool onWorkers = false;
     if (localCount > 0)
     {
         scratch.outlines.resize(localCount);
-        scratch.results.resize(localCount);
-        scratch.visible.resize(localCount);
-        scratch.offScreen.resize(localCount);
+        scratch.rects.resize(localCount);
+        scratch.fades.resize(localCount);
+        scratch.buckets.resize(localCount);
         // Empty spheres after the last light: no plane test keeps them.
         for (int c = 0; c < 4; ++c)
         {
@@ -622,14 +909,21 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
         job.local = local.data();
         job.spheres = out.localSpheres.data();
         job.outlines = scratch.outlines.data();
-        job.results = scratch.results.data();
-        job.visible = scratch.visible.data();
-        job.offScreen = scratch.offScreen.data();
-        job.rangeCount = SplitIntoJobRanges(job.ranges, localCount, kMinLightsPerJob);
-        if (job.rangeCount > 1 && localCount >= kMinLightsForWorkers && JobSystemExists())
+        job.rects = scratch.rects.data();
+        job.fades = scratch.fades.data();
+        job.buckets = scratch.buckets.data();
+        job.pinSerial = out.pinSerial;
+        onWorkers = localCount >= kMinLightsForWorkers && JobSystemExists();
+        if (onWorkers)
+            job.rangeCount = SplitIntoJobRanges(job.ranges, localCount, kMinLightsPerJob);
+        onWorkers = onWorkers && job.rangeCount > 1;
+        if (onWorkers)
+            ScheduleJobForEach(fence, &SortLightRange, &job, static_cast<uint32_t>(job.rangeCount));
+        else
         {
-            ScheduleJobForEach(fence, &CullLightRange, &job, static_cast<uint32_t>(job.rangeCount), &MergeLightCullRanges);
-            scheduled = true;
+            job.rangeCount = 1;
+            job.ranges[0].startIndex = 0;
+            job.ranges[0].itemCount = localCount;
         }
     }
 
@@ -638,6 +932,7 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
     auto addDirectional = [&](const SharedLightData& l) {
         out.lights.emplace_back();
         FillDirectionalLightRecord(l, out.lights.back());
+        l.Pin(out.pinSerial);
         if (p.shadowsEnabled && l.m_Shadows.m_Type != 0)
             out.lights.back().shadowCullIndex = out.shadowCullRecords++;
     };
@@ -654,56 +949,49 @@ void CullLights(const LightCullingParameters& params, const SharedLightData* con
     if (localCount == 0)
         return;
 
-    if (scheduled)
+    if (onWorkers)
         SyncFence(fence);
     else
+        SortLightRange(&job, 0);
+
+    // Each bucket's place in the output, then each range's place within it.
+    uint32_t totals[kLocalBucketCount] = {};
+    for (int r = 0; r < job.rangeCount; ++r)
+        for (int b = 0; b < kLocalBucketCount; ++b)
+        {
+            job.bucketStarts[r][b] = totals[b];
+            totals[b] += job.bucketCounts[r][b];
+        }
+    uint32_t kept = 0;
+    for (int b = 0; b < kLocalBucketCount; ++b)
     {
         for (int r = 0; r < job.rangeCount; ++r)
-            CullLightRange(&job, static_cast<unsigned>(r));
-        MergeLightCullRanges(&job);
+            job.bucketStarts[r][b] += kept;
+        kept += totals[b];
     }
+    out.counts[kOnScreenSpotGroup] = totals[kOnScreenSpotBucket];
+    out.counts[kOnScreenPointGroup] = totals[kOnScreenPointBucket];
+    out.counts[kOffScreenSpotGroup] = totals[kFadedSpotBucket] + totals[kNoRectSpotBucket];
+    out.counts[kOffScreenPointGroup] = totals[kFadedPointBucket] + totals[kNoRectPointBucket];
+    job.records = out.lights.AppendUnwritten(kept);
+    if (onWorkers)
+    {
+        JobFence written;
+        ScheduleJobForEach(written, &WriteLightRange, &job, static_cast<uint32_t>(job.rangeCount));
+        SyncFence(written);
+    }
+    else
+        WriteLightRange(&job, 0);
 
-    auto addLocal = [&](uint32_t index, bool shadowRecord) {
-        const SharedLightData& l = *local[index];
-        out.lights.push_back(scratch.results[index].record);
-        CulledLight& r = out.lights.back();
-        r.lightData = const_cast<SharedLightData*>(&l);
-        r.lightData->Retain();
-        if (shadowRecord && p.shadowsEnabled && p.cullLocalShadows && l.m_Shadows.m_Type != 0)
-            r.shadowCullIndex = out.shadowCullRecords++;
-    };
-    // Spot lights before point lights, each in list order; a visible light
-    // without a rectangle goes after the off-screen ones of its kind.
-    const int32_t kTypeOrder[2] = {kLightSpot, kLightPoint};
-    std::vector<uint32_t>& noRect = scratch.noRect;
-    noRect.clear();
-    for (int g = 0; g < 2; ++g)
+    // Shadow-cull records for the on-screen lights that cast shadows, in output order.
+    if (p.shadowsEnabled && p.cullLocalShadows)
     {
-        const size_t before = out.lights.size();
-        for (uint32_t k = 0; k < job.visibleTotal; ++k)
+        const size_t onScreen = totals[kOnScreenSpotBucket] + totals[kOnScreenPointBucket];
+        for (size_t k = 0; k < onScreen; ++k)
         {
-            const uint32_t index = scratch.visible[k];
-            if (local[index]->m_Type != kTypeOrder[g])
-                continue;
-            if (!scratch.results[index].hasRect)
-                noRect.push_back(index);
-            else
-                addLocal(index, true);
+            CulledLight& r = job.records[k];
+            if (r.lightData->m_Shadows.m_Type != 0)
+                r.shadowCullIndex = out.shadowCullRecords++;
         }
-        out.counts[kOnScreenSpotGroup + g] = out.lights.size() - before;
-    }
-    for (int g = 0; g < 2; ++g)
-    {
-        const size_t before = out.lights.size();
-        for (uint32_t k = 0; k < job.offScreenTotal; ++k)
-        {
-            const uint32_t index = scratch.offScreen[k];
-            if (local[index]->m_Type == kTypeOrder[g])
-                addLocal(index, false);
-        }
-        for (uint32_t index : noRect)
-            if (local[index]->m_Type == kTypeOrder[g])
-                addLocal(index, false);
-        out.counts[kOffScreenSpotGroup + g] = out.lights.size() - before;
     }
 }

@@ -2,11 +2,14 @@
 // Per-camera light culling: the light list becomes one ordered array of culled
 // lights in the cull results, the directional lights first (the main light at
 // index 0 when there is one), then the on-screen spot and point lights, then
-// those just outside the view with a fade. Each record holds a reference to the
-// light's render record, so a light may change while the frame renders. The
-// local lights are culled on the job workers in ranges (their rectangles and
-// records worked out there); the calling thread only orders and copies them.
+// those just outside the view with a fade. Each record names the light's render
+// record, pinned (see Light.h) until the output is cleared, so a light may change
+// or go while the frame renders. Many local lights are culled on the job workers
+// in ranges, in two passes: their groups and rectangles, then their records,
+// each written once in its place in the output.
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Camera/CameraUtils.h"
@@ -42,6 +45,47 @@ struct CulledLight
     float fade = 1.0f;
 };
 
+static_assert(std::is_trivially_copyable_v<CulledLight> && std::is_trivially_destructible_v<CulledLight>);
+
+// A cull's records. A growing array as a vector is, but culling can append a run
+// of records whose fields it then writes once each (a vector's resize would write
+// every record's defaults first).
+class CulledLightArray
+{
+public:
+    CulledLightArray() = default;
+    CulledLightArray(const CulledLightArray&) = delete;
+    CulledLightArray& operator=(const CulledLightArray&) = delete;
+    ~CulledLightArray();
+
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    CulledLight* data() { return m_Data; }
+    const CulledLight* data() const { return m_Data; }
+    CulledLight* begin() { return m_Data; }
+    CulledLight* end() { return m_Data + m_Size; }
+    const CulledLight* begin() const { return m_Data; }
+    const CulledLight* end() const { return m_Data + m_Size; }
+    CulledLight& operator[](size_t i) { return m_Data[i]; }
+    const CulledLight& operator[](size_t i) const { return m_Data[i]; }
+    CulledLight& front() { return m_Data[0]; }
+    const CulledLight& front() const { return m_Data[0]; }
+    CulledLight& back() { return m_Data[m_Size - 1]; }
+    const CulledLight& back() const { return m_Data[m_Size - 1]; }
+
+    void clear() { m_Size = 0; }
+    void reserve(size_t capacity);
+    CulledLight& emplace_back();
+    void push_back(const CulledLight& record) { emplace_back() = record; }
+    CulledLight* insert(const CulledLight* at, const CulledLight& record);
+    // Room for count records at the end: records whose every field the caller writes (no defaults).
+    CulledLight* AppendUnwritten(size_t count);
+
+private:
+    CulledLight* m_Data = nullptr;
+    size_t m_Size = 0, m_Capacity = 0;
+};
+
 enum LightCullGroup
 {
     kDirectionalGroup = 0,
@@ -54,12 +98,14 @@ enum LightCullGroup
 
 struct LightCullingOutput
 {
-    std::vector<CulledLight> lights;
+    CulledLightArray lights;
     bool hasMainLight = false;
     uint64_t counts[kLightGroupCount] = {};
     bool directionalShadows = false;
     std::vector<Vector4f> localSpheres;
     int32_t shadowCullRecords = 0;
+    // The pin the records are stamped with, held until Clear (0: none).
+    uint64_t pinSerial = 0;
 
     LightCullingOutput() = default;
     LightCullingOutput(const LightCullingOutput&) = delete;

@@ -312,7 +312,6 @@ struct LightListFixture
         records.push_back(d);
         CulledLight l;
         l.lightData = d;
-        d->Retain();
         l.type = kLightPoint;
         l.cullingMask = mask;
         l.renderMode = renderMode;
@@ -400,7 +399,6 @@ TEST(ForwardLightListsTest, DirectionalLightsWithShadowsCountSixteenTimes)
     f.records.push_back(d);
     CulledLight l;
     l.lightData = d;
-    d->Retain();
     l.type = kLightDirectional;
     l.cullingMask = 0xFFFFFFFFu;
     l.brightness = 0.5f;
@@ -429,7 +427,6 @@ TEST(ForwardLightListsTest, SpotLightsReachOnlyWhatTheirConeHolds)
         f.records.push_back(d);
         CulledLight l;
         l.lightData = d;
-        d->Retain();
         l.type = kLightSpot;
         l.cullingMask = 0xFFFFFFFFu;
         l.brightness = 1.0f;

@@ -332,16 +332,44 @@ TEST(LightCulling, SpotsComeBeforePointsAndShadowRecordsOnlyWithShadowsOn)
     }
 }
 
-TEST(LightCulling, RecordsHoldTheirLightsUntilTheOutputIsCleared)
+// Records name their lights' render records without a reference: a change while
+// the output lives goes to a copy, a record whose light lets go stays readable
+// (ASan) until the last output naming it is cleared, and then it is freed (LSan).
+TEST_F(LightTest, CulledRecordsPinTheirRenderRecordsUntilTheOutputIsCleared)
 {
-    std::vector<SharedLightData*> lights = MakeLights({{kLightPoint, Vector3f(0, 0, 20)}});
+    Light& light = NewLight();
+    light.SetRange(4.0f);
+    const SharedLightData* named = &light.GetLightData();
     LightCullingOutput out;
-    CullLights(CameraParameters(), lights.data(), lights.size(), out);
-    EXPECT_EQ(lights[0]->refCount.load(), 2);
+    CullLights(CameraParameters(), &named, 1, out);
+    ASSERT_EQ(out.lights.size(), 1u);
+    ASSERT_EQ(out.lights[0].lightData, named);
+    EXPECT_EQ(named->refCount.load(), 1) << "no reference taken";
+    EXPECT_TRUE(named->IsPinned());
+    light.SetRange(6.0f);
+    EXPECT_NE(&light.GetLightData(), named) << "a pinned record is copied before a change";
+    EXPECT_EQ(out.lights[0].lightData->m_Range, 4.0f) << "the culled record keeps what was culled";
+    const SharedLightData* own = &light.GetLightData();
+    light.SetRange(7.0f);
+    EXPECT_EQ(&light.GetLightData(), own) << "the copy is the light's own";
     out.Clear();
-    EXPECT_EQ(lights[0]->refCount.load(), 1);
+    light.SetRange(8.0f);
+    EXPECT_EQ(&light.GetLightData(), own);
+
+    // Two outputs name one record; its owner lets go; each clear keeps it until the last.
+    std::vector<SharedLightData*> lights = MakeLights({{kLightPoint, Vector3f(0, 0, 20)}});
+    LightCullingOutput first, second;
+    CullLights(CameraParameters(), lights.data(), lights.size(), first);
+    CullLights(CameraParameters(), lights.data(), lights.size(), second);
+    ASSERT_EQ(first.lights.size(), 1u);
+    ASSERT_EQ(second.lights.size(), 1u);
     lights[0]->Release();
+    first.Clear();
+    EXPECT_EQ(second.lights[0].lightData->m_Range, 5.0f) << "parked while the second output names it";
+    EXPECT_TRUE(second.lights[0].lightData->IsPinned());
+    second.Clear();
 }
+
 // Enough local lights for the workers: ranges culled as jobs give the records,
 // in the same order, that the ranges culled in turn give.
 // Each record against an independent plane test and projection: 301 lights (a
@@ -469,7 +497,8 @@ TEST(LightCulling, ManyLightsCulledOnTheWorkersGiveTheRecordsOfOneThread)
     {
         const CulledLight &a = asJobs.lights[i], &b = inTurn.lights[i];
         ASSERT_EQ(a.lightData, b.lightData) << "record " << i;
-        EXPECT_EQ(a.lightData->refCount.load(), 3) << "record " << i;
+        EXPECT_EQ(a.lightData->refCount.load(), 1) << "record " << i;
+        EXPECT_TRUE(a.lightData->IsPinned()) << "record " << i;
         EXPECT_EQ(a.shadowCullIndex, b.shadowCullIndex) << i;
         EXPECT_EQ(a.onScreen, b.onScreen) << i;
         EXPECT_EQ(a.offScreen, b.offScreen) << i;
@@ -502,6 +531,7 @@ TEST(LightCulling, ManyLightsCulledOnTheWorkersGiveTheRecordsOfOneThread)
     for (SharedLightData* d : lights)
     {
         EXPECT_EQ(d->refCount.load(), 1);
+        EXPECT_FALSE(d->IsPinned());
         d->Release();
     }
 }
