@@ -11,6 +11,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
@@ -216,6 +217,7 @@ void HeroDetailsMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>
             ThrowInvalidCast("Specified cast is not valid.");
         m_PendingContent = boxed->ContentId;
     }
+    ShowPreview(Deref(Deref(Deref(ServiceRegistry::get_Game()).get_Player()).get_ActiveCharacter()));
     for (const OrvanEngine::Ref<StatRow>& row : m_Rows)
         row->get_gameObject()->SetActive(true);
     Refresh();
@@ -235,6 +237,7 @@ void HeroDetailsMenu::OnRefresh()
     const std::string& profileName = player.profile.displayText;
     const std::string name = TextUtils::ToUpper(profileName.empty() ? LocalizedText::Get(hero.get_DisplayName()) : profileName);
     HeroSetText(NameLabel, name);
+    ShowPreviewTexture();
     HeroSetText(LevelLabel, MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(player.level)));
     const double attack = hero.ComputeStat(false);
     const double health = hero.GetMaxHealth(false);
@@ -277,8 +280,65 @@ void HeroDetailsMenu::RefreshRows()
             m_Rows[r]->SetPair(LocalizedText::Get((*sectionLabels[s])[j]), HeroValueAt(*values[s], j), r % 2 == 1);
 }
 
+void HeroDetailsMenu::ShowPreview(Character& hero)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        return;
+    manager->ShowCharacterPreview(&hero);
+    const OrvanEngine::Ref<PreviewSubject>& subject = manager->get_CharacterPreviewSubject();
+    const OrvanEngine::Ref<CharacterPreviewCamera>& camera = manager->get_CharacterPreview();
+    Deref(camera).set_Subject(subject);
+    CharacterView& view = Deref(Deref(subject).get_CharacterView());
+    view.get_gameObject()->SetActive(true);
+    view.SetVisible(true);
+    Deref(camera->get_Camera()).set_enabled(true);
+    if (PreviewArea && m_DragTarget != subject)
+    {
+        if (m_DragTarget)
+            PreviewArea->remove_Dragged(PreviewDragForwarder::DragHandler::Bind<&PreviewSubject::OnDrag>(m_DragTarget));
+        m_DragTarget = subject;
+        PreviewArea->add_Dragged(PreviewDragForwarder::DragHandler::Bind<&PreviewSubject::OnDrag>(m_DragTarget));
+    }
+    Log("Hero screen: the preview shows " + view.get_CharacterName() + " (view kind " + std::to_string(view.get_Kind()) + ")");
+}
+
+void HeroDetailsMenu::ShowPreviewTexture()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!PreviewImage || !manager || !manager->get_CharacterPreview())
+        return;
+    PreviewImage->set_texture(manager->get_CharacterPreview()->get_Texture());
+    // The square picture keeps its shape: the picture shows its middle band.
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = SoftCast<OrvanEngine::RectTransform>(PreviewImage->get_transform());
+    const OrvanEngine::Rect r = rect ? rect->get_rect() : OrvanEngine::Rect(0, 0, 1, 1);
+    if (r.width > 0 && r.height > 0)
+    {
+        const float aspect = r.width / r.height;
+        PreviewImage->set_uvRect(aspect >= 1 ? OrvanEngine::Rect(0, (1 - 1 / aspect) / 2, 1, 1 / aspect) : OrvanEngine::Rect((1 - aspect) / 2, 0, aspect, 1));
+    }
+    PreviewImage->set_enabled(true);
+}
+
+void HeroDetailsMenu::HidePreview()
+{
+    if (PreviewArea && m_DragTarget)
+        PreviewArea->remove_Dragged(PreviewDragForwarder::DragHandler::Bind<&PreviewSubject::OnDrag>(m_DragTarget));
+    m_DragTarget = nullptr;
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        return;
+    if (const OrvanEngine::Ref<CharacterPreviewCamera>& camera = manager->get_CharacterPreview())
+        if (camera->get_Camera())
+            camera->get_Camera()->set_enabled(false);
+    if (const OrvanEngine::Ref<PreviewSubject>& subject = manager->get_CharacterPreviewSubject())
+        if (subject->get_CharacterView())
+            subject->get_CharacterView()->get_gameObject()->SetActive(false);
+}
+
 void HeroDetailsMenu::OnClosed()
 {
+    HidePreview();
     for (size_t i = m_Rows.size(); i-- > 0;)
         m_Rows[i]->get_gameObject()->SetActive(false);
 }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "Game/Menus/MenuBase.h"
+#include "Game/Menus/PreviewSubject.h"
 #include "ScriptApi/Behaviour.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/RawImage.h"
 #include "UILibrary/Graphics/Text.h"
 
 namespace Game
@@ -75,6 +77,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> UpgradesButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> SettingsButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> RenameButton;
+    // The active hero turning in the preview: the picture and the drags over it.
+    OrvanEngine::Ref<OrvanEngine::UI::RawImage> PreviewImage;
+    OrvanEngine::Ref<PreviewDragForwarder> PreviewArea;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -101,6 +106,11 @@ public:
 private:
     void PushContent(int32_t content);
     void PlaceRows();
+    // The manager shows the hero in its character slot; the preview camera films it
+    // into the picture and the picture's drags turn it. Hidden again at the close.
+    void ShowPreview(Character& hero);
+    void HidePreview();
+    void ShowPreviewTexture();
     void OnItemEquipped(Character*, ItemStack*, ItemStack*) { Refresh(); }
     void OnItemUpgraded(Character*, ItemStack*, int32_t, bool) { Refresh(); }
     void OnItemSold(Character*, ItemStack*, double, OrvanEngine::ScriptObject*) { Refresh(); }
@@ -111,5 +121,7 @@ private:
     bool m_Subscribed = false;
     int32_t m_RefreshCount = 0;
     int32_t m_PendingContent = 0;
+    // The subject the picture's drags go to while the preview is shown.
+    OrvanEngine::Ref<PreviewSubject> m_DragTarget;
 };
 } // namespace Game

@@ -47,6 +47,8 @@ struct UiConstants
     static constexpr float listCloseDuration = 0.05f;
     static constexpr int32_t listCloseEasing = 4;
     static constexpr float listDimAlpha = 0.25f;
+    // The models the menu manager's character view pool keeps loaded.
+    static constexpr int32_t CharacterViewPoolCapacity = 4;
 };
 
 struct MenuHelper

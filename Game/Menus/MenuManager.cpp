@@ -12,6 +12,10 @@
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Menus/CharacterPreviewCamera.h"
+#include "Game/Menus/CharacterViewPool.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/PreviewSubject.h"
 #include "Game/Menus/StubMenus.h"
@@ -19,6 +23,8 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
+#include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/Graphics/GraphicRaycaster.h"
 
@@ -57,6 +63,20 @@ void MenuManager::Initialize()
         go->get_transform()->SetParent(get_transform(), false);
         *subjects[i] = go->AddComponent<PreviewSubject>();
     }
+    // The camera that draws a subject into the texture a window shows; off until one does.
+    m_CharacterPreview = CharacterPreviewCamera::Create(get_transform(), kUiLayer);
+    Deref(m_CharacterPreview->get_Camera()).set_enabled(false);
+    // The template material of characters shown in menus: two shares of white and a light direction.
+    if (const OrvanEngine::Ref<OrvanEngine::Shader> shader = OrvanEngine::Shader::Find(kPreviewShader))
+    {
+        m_PreviewMaterial = OrvanEngine::New<OrvanEngine::Material>(shader);
+        m_PreviewMaterial->SetColor(kPreviewShadowColour, OrvanEngine::Color(kPreviewShadowShare, kPreviewShadowShare, kPreviewShadowShare, kPreviewShadowShare));
+        m_PreviewMaterial->SetColor(kPreviewLightColour, OrvanEngine::Color(kPreviewLightShare, kPreviewLightShare, kPreviewLightShare, kPreviewLightShare));
+        m_PreviewMaterial->SetVector(kPreviewLightDirection, PreviewLightDirection());
+    }
+    else
+        LogWarning(std::string("Menus: no shader ") + kPreviewShader + " for the preview material");
+    m_CharacterViewPool = std::make_shared<CharacterViewPool>(UiConstants::CharacterViewPoolCapacity, get_transform());
     // Every window any screen opens; without an asset loader (a bare test world) none.
     // A window whose screen has no prefab yet is its stub frame, made here.
     if (!Core::ServiceRegistry::get_AssetLoader())
@@ -81,6 +101,71 @@ void MenuManager::Initialize()
     }
     if (made > 0)
         Log("Menus: " + std::to_string(made) + " of " + std::to_string(MenuIds::Windows().size()) + " windows are stub frames");
+}
+
+OrvanEngine::Vector4 MenuManager::PreviewLightDirection()
+{
+    const OrvanEngine::Vector3 v = OrvanEngine::Quaternion::Euler(14.8f, 233.5f, 0.0f) * OrvanEngine::Vector3(1, 1, 1);
+    return OrvanEngine::Vector4(v.x, v.y, v.z, 0.0f);
+}
+
+bool MenuManager::ReplacePreviewView(OrvanEngine::Ref<CharacterView>& view, int32_t kind)
+{
+    if (!view)
+        return true;
+    if (view->get_Kind() == kind)
+        return false;
+    CharacterViewPool& pool = Deref(m_CharacterViewPool.get());
+    pool.Detach(view);
+    pool.Destroy(view);
+    pool.ReleasePrefabs();
+    view = nullptr;
+    return true;
+}
+
+void MenuManager::ShowPreview(OrvanEngine::Ref<CharacterView>& slot, const OrvanEngine::Ref<PreviewSubject>& subject, int32_t kind, Character* character,
+                              const char* name)
+{
+    if (!ReplacePreviewView(slot, kind))
+    {
+        // The same kind stays; a character's view follows the character asked for.
+        if (character && slot->get_Character() != character)
+            slot->Setup(character, true);
+        return;
+    }
+    const OrvanEngine::Ref<CharacterView> view = Deref(m_CharacterViewPool.get()).Get(kind);
+    const OrvanEngine::Ref<OrvanEngine::Transform> t = view->get_transform();
+    view->get_gameObject()->set_name(name);
+    t->SetParent(get_transform(), true);
+    t->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+    t->set_position(OrvanEngine::Vector3(kPreviewParkX, kPreviewParkY, 0));
+    view->Setup(character, true);
+    view->get_gameObject()->SetActive(false);
+    slot = view;
+    Deref(subject).set_CharacterView(view);
+}
+
+void MenuManager::ShowCharacterPreview(Character* character)
+{
+    Character& shown = Deref(character);
+    ShowPreview(m_CharacterView, m_CharacterPreviewSubject, shown.get_PrototypeIndex(), &shown, kCharacterViewName);
+}
+
+void MenuManager::ShowPrototypePreview(int32_t kind) { ShowPreview(m_PrototypeView, m_PrototypePreviewSubject, kind, nullptr, kPrototypeViewName); }
+
+void MenuManager::ShowAvatarPreview() { ShowPreview(m_AvatarView, m_AvatarPreviewSubject, kAvatarKind, nullptr, kAvatarViewName); }
+
+void MenuManager::ClearAvatarPreview()
+{
+    const OrvanEngine::Ref<CharacterView> avatar = m_AvatarView;
+    Deref(avatar);
+    // Released as a view of another kind would be (destroyed through the pool); one
+    // of that very kind is kept there and destroyed here.
+    if (!ReplacePreviewView(m_AvatarView, kAvatarReleaseKind))
+        OrvanEngine::Object::Destroy(avatar->get_gameObject());
+    m_AvatarView = nullptr;
+    if (m_AvatarPreviewSubject && m_AvatarPreviewSubject->get_CharacterView() == avatar)
+        m_AvatarPreviewSubject->set_CharacterView(nullptr);
 }
 
 OrvanEngine::Ref<CanvasMenuBase> MenuManager::LoadMenu(const std::string& path)

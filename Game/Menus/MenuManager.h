@@ -5,21 +5,30 @@
 // refuses further open and close requests with a warning. Transitions are
 // announced on the menu-side hub (events 0, 1 and 3; contents raise 2).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Game/Generic/MenuSeams.h"
+#include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuIds.h"
+#include "Game/Menus/PreviewSubject.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Shader.h"
+#include "ScriptApi/Vector4.h"
 
 namespace Game
 {
 class PreviewSubject;
 class FloorState;
+class Character;
+class CharacterView;
+class CharacterViewPool;
+class CharacterPreviewCamera;
 
 class MenuManager : public OrvanEngine::MonoBehaviour
 {
@@ -35,6 +44,20 @@ public:
     static constexpr float kCameraDepth = 5.0f;
     // The engine's built-in UI layer.
     static constexpr int32_t kUiLayer = 5;
+    // The previews: where a new view waits (out of every other camera's sight), the
+    // avatar's view kind and the kind the avatar's view is released as.
+    static constexpr float kPreviewParkX = 999.0f, kPreviewParkY = 999.0f;
+    static constexpr int32_t kAvatarKind = 65;
+    static constexpr int32_t kAvatarReleaseKind = 46;
+    static constexpr const char* kCharacterViewName = "CharacterPreviewView";
+    static constexpr const char* kPrototypeViewName = "PrototypePreviewView";
+    static constexpr const char* kAvatarViewName = "AvatarPreviewView";
+    // The template material of characters shown in menus.
+    static constexpr const char* kPreviewShader = "Orvan/Lit";
+    static constexpr const char* kPreviewShadowColour = "_PreviewShadow";
+    static constexpr const char* kPreviewLightColour = "_PreviewLight";
+    static constexpr const char* kPreviewLightDirection = "_PreviewLightDirection";
+    static constexpr float kPreviewShadowShare = 0.4f, kPreviewLightShare = 0.6f;
 
     // Requests: a coroutine handle, or none when refused (or when the transition
     // ended within the request's own step).
@@ -67,6 +90,30 @@ public:
     const OrvanEngine::Ref<PreviewSubject>& get_CharacterPreviewSubject() const { return m_CharacterPreviewSubject; }
     const OrvanEngine::Ref<PreviewSubject>& get_PrototypePreviewSubject() const { return m_PrototypePreviewSubject; }
     const OrvanEngine::Ref<PreviewSubject>& get_AvatarPreviewSubject() const { return m_AvatarPreviewSubject; }
+    void set_CharacterPreviewSubject(OrvanEngine::Ref<PreviewSubject> subject) { m_CharacterPreviewSubject = std::move(subject); }
+    void set_PrototypePreviewSubject(OrvanEngine::Ref<PreviewSubject> subject) { m_PrototypePreviewSubject = std::move(subject); }
+    void set_AvatarPreviewSubject(OrvanEngine::Ref<PreviewSubject> subject) { m_AvatarPreviewSubject = std::move(subject); }
+    const OrvanEngine::Ref<OrvanEngine::Material>& get_PreviewMaterial() const { return m_PreviewMaterial; }
+    const OrvanEngine::Ref<CharacterPreviewCamera>& get_CharacterPreview() const { return m_CharacterPreview; }
+    void set_CharacterPreview(OrvanEngine::Ref<CharacterPreviewCamera> camera) { m_CharacterPreview = std::move(camera); }
+    CharacterViewPool* get_CharacterViewPool() const { return m_CharacterViewPool.get(); }
+
+    // Character previews: a view of the kind in the slot's subject, kept when the slot
+    // already shows that kind. The character's view is bound to it (a character is
+    // required); the others are unbound.
+    void ShowCharacterPreview(Character* character);
+    void ShowPrototypePreview(int32_t kind);
+    void ShowAvatarPreview();
+    // Releases the avatar's view and destroys it (an avatar view is required).
+    void ClearAvatarPreview();
+    // True when the slot needs a new view: none, or one of another kind, which is then
+    // detached and destroyed and the pool's models dropped first.
+    bool ReplacePreviewView(OrvanEngine::Ref<CharacterView>& view, int32_t kind);
+    const OrvanEngine::Ref<CharacterView>& get_CharacterView() const { return m_CharacterView; }
+    const OrvanEngine::Ref<CharacterView>& get_PrototypeView() const { return m_PrototypeView; }
+    const OrvanEngine::Ref<CharacterView>& get_AvatarView() const { return m_AvatarView; }
+    // The white shares and the light direction the preview material carries.
+    static OrvanEngine::Vector4 PreviewLightDirection();
 
     // Engine messages. Awake loads the camera, the preview subjects and every window.
     void Awake() { Initialize(); }
@@ -112,6 +159,8 @@ private:
     static bool ScreenFaderIsFading();
     // A window opened over another is drawn and touched over it, whatever order its
     // prefab gives its canvas; the order it had comes back when it closes.
+    void ShowPreview(OrvanEngine::Ref<CharacterView>& slot, const OrvanEngine::Ref<PreviewSubject>& subject, int32_t kind, Character* character,
+                     const char* name);
     void LiftOver(const OrvanEngine::Ref<CanvasMenuBase>& window, const OrvanEngine::Ref<CanvasMenuBase>& below);
     void RestoreOrder(const OrvanEngine::Ref<CanvasMenuBase>& window);
 
@@ -122,6 +171,12 @@ private:
     OrvanEngine::Ref<PreviewSubject> m_CharacterPreviewSubject;
     OrvanEngine::Ref<PreviewSubject> m_PrototypePreviewSubject;
     OrvanEngine::Ref<PreviewSubject> m_AvatarPreviewSubject;
+    OrvanEngine::Ref<CharacterView> m_CharacterView;
+    OrvanEngine::Ref<CharacterView> m_PrototypeView;
+    OrvanEngine::Ref<CharacterView> m_AvatarView;
+    std::shared_ptr<CharacterViewPool> m_CharacterViewPool;
+    OrvanEngine::Ref<OrvanEngine::Material> m_PreviewMaterial;
+    OrvanEngine::Ref<CharacterPreviewCamera> m_CharacterPreview;
     bool m_IsBusy = false;
     int32_t m_OpeningMenuId = 0;
     // The front window when the running transition began, and the window it handles.

@@ -1,5 +1,6 @@
 #include "Game/Menus/MenuScriptClasses.h"
 
+#include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuCommands.h"
 #include "Game/Menus/MenuDirectory.h"
@@ -37,6 +38,13 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &PreviewSubject::OnDisable)
         .Method("LateUpdate", &PreviewSubject::LateUpdate);
     img.Class<PreviewDragForwarder>("Game", "PreviewDragForwarder").Base<MonoBehaviour>();
+    img.Class<CharacterPreviewCamera>("Game", "CharacterPreviewCamera")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &CharacterPreviewCamera::Awake)
+        .Method("OnEnable", &CharacterPreviewCamera::OnEnable)
+        .Method("OnDisable", &CharacterPreviewCamera::OnDisable)
+        .Method("OnDestroy", &CharacterPreviewCamera::OnDestroy)
+        .Method("LateUpdate", &CharacterPreviewCamera::LateUpdate);
     img.Class<StubWindow>("Game", "StubWindow")
         .Base<CanvasMenuBase>()
         .Field("Id", &StubWindow::Id)

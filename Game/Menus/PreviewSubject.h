@@ -4,8 +4,10 @@
 // decaying spin from the last drag, and puts it back when a floor is entered or left.
 // The drag forwarder sits on the window's picture and hands its drags on.
 #include "Game/Base/Delegate.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Transform.h"
 #include "UILibrary/EventSystem/EventData.h"
 #include "UILibrary/EventSystem/EventInterfaces.h"
@@ -23,9 +25,18 @@ public:
     static constexpr float kMinSpin = 0.1f;
 
     const OrvanEngine::Ref<OrvanEngine::Transform>& get_Transform() const { return m_Transform; }
-    // The model root of the character view shown (none: no view).
-    const OrvanEngine::Ref<OrvanEngine::Transform>& get_ModelRoot() const { return m_ModelRoot; }
-    void set_ModelRoot(OrvanEngine::Ref<OrvanEngine::Transform> root) { m_ModelRoot = std::move(root); }
+    static constexpr const char* kLogPrefix = "Preview: ";
+
+    // The character view shown (none: no view); the menu manager sets it.
+    const OrvanEngine::Ref<CharacterView>& get_CharacterView() const { return m_CharacterView; }
+    void set_CharacterView(OrvanEngine::Ref<CharacterView> view)
+    {
+        m_CharacterView = std::move(view);
+        m_Turned = false;
+    }
+    void SetCharacterView(OrvanEngine::Ref<CharacterView> view) { set_CharacterView(std::move(view)); }
+    // The shown view's model root; none without a view.
+    OrvanEngine::Ref<OrvanEngine::Transform> get_ModelRoot() const;
     float get_Spin() const { return m_Spin; }
 
     void Awake() { m_Transform = get_transform(); }
@@ -35,7 +46,8 @@ public:
     void OnDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData);
     void ResetSpin();
     void OnFloorEvent(FloorState*) { ResetSpin(); }
-    // One frame of the spin: the turn applied to the model (0 when none).
+    // One frame of the spin: the turn applied to the model (0 when none). A spin that
+    // comes to rest logs the model's heading.
     float StepSpin();
 
 private:
@@ -43,7 +55,11 @@ private:
     float m_Spin = 0.0f;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_SpinRoutine;
     OrvanEngine::Ref<OrvanEngine::Transform> m_Transform;
-    OrvanEngine::Ref<OrvanEngine::Transform> m_ModelRoot;
+    OrvanEngine::Ref<CharacterView> m_CharacterView;
+    bool m_Spinning = false;
+    // The model's heading the spin left it at (kept over its animator's pose).
+    OrvanEngine::Quaternion m_Turn = OrvanEngine::Quaternion::get_identity();
+    bool m_Turned = false;
 };
 
 class PreviewDragForwarder : public OrvanEngine::MonoBehaviour, public OrvanEngine::UI::IDragHandler

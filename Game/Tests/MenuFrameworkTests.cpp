@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -18,6 +19,10 @@
 #include "Game/Events/GameEvents.h"
 #include "Game/Events/UiEvents.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Menus/CharacterPreviewCamera.h"
+#include "Game/Menus/CharacterViewPool.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuCommands.h"
 #include "Game/Menus/StubMenus.h"
@@ -724,7 +729,7 @@ TEST_F(MenuWorld, ADragSpinsTheModelAgainstItAndFloorEventsResetIt)
     subject->OnEnable();
     subject->StopAllCoroutines();
     Ref<OrvanEngine::GameObject> model = OrvanEngine::New<OrvanEngine::GameObject>("Model");
-    subject->set_ModelRoot(model->get_transform());
+    subject->set_CharacterView(model->AddComponent<CharacterView>());
     auto drag = OrvanEngine::New<OrvanEngine::UI::PointerEventData>(nullptr);
     drag->delta = OrvanEngine::Vector2(200, 0);
     Ref<PreviewDragForwarder> forwarder = OrvanEngine::New<OrvanEngine::GameObject>("Picture")->AddComponent<PreviewDragForwarder>();
@@ -752,6 +757,106 @@ TEST_F(MenuWorld, ADragSpinsTheModelAgainstItAndFloorEventsResetIt)
     EXPECT_EQ(subject->get_Spin(), 0.0f);
     subject->OnDisable();
     ServiceRegistry::ClearEvents();
+}
+
+// ---- the manager's character previews ---------------------------------------------
+
+TEST_F(MenuWorld, ThePreviewSlotsKeepAViewOfTheSameKindAndDestroyOneOfAnotherFirst)
+{
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    prototypes->LoadJson(R"({"Id":"hero_knight","DisplayName":"hero","Kind":"Hero","Category":"Hero","Index":1})");
+    prototypes->LoadJson(R"({"Id":"rat","DisplayName":"rat","Kind":"Fighter","Category":"Beast","Index":3})");
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    CharacterViewPool& pool = Deref(manager->get_CharacterViewPool());
+    EXPECT_EQ(pool.get_Capacity(), UiConstants::CharacterViewPoolCapacity);
+    ASSERT_TRUE(manager->get_CharacterPreview());
+    EXPECT_FALSE(manager->get_CharacterPreview()->get_Camera()->get_enabled());
+    EXPECT_EQ(manager->get_CharacterPreview()->get_transform()->get_parent(), manager->get_transform());
+    const Ref<PreviewSubject> subject = manager->get_PrototypePreviewSubject();
+
+    struct Step
+    {
+        int32_t kind;
+        bool keeps; // the slot's view before the call stays
+    };
+    const Step steps[] = {{1, false}, {1, true}, {3, false}, {3, true}, {1, false}};
+    Ref<CharacterView> before;
+    int32_t made = 0, destroyed = 0;
+    for (const Step& step : steps)
+    {
+        // A fresh slot answers "needs a view"; a slot of the kind asked answers no.
+        manager->ShowPrototypePreview(step.kind);
+        const Ref<CharacterView> view = manager->get_PrototypeView();
+        ASSERT_TRUE(view) << step.kind;
+        made += step.keeps ? 0 : 1;
+        destroyed += before && !step.keeps ? 1 : 0;
+        EXPECT_EQ(view == before, step.keeps) << step.kind;
+        EXPECT_EQ(pool.get_MadeCount(), made) << step.kind;
+        EXPECT_EQ(pool.get_DestroyedCount(), destroyed) << step.kind;
+        EXPECT_EQ(view->get_Kind(), step.kind);
+        EXPECT_EQ(subject->get_CharacterView(), view);
+        EXPECT_EQ(view->get_transform()->get_parent(), manager->get_transform());
+        const OrvanEngine::Vector3 at = view->get_transform()->get_position();
+        EXPECT_NEAR(at.x, 999.0f, 1e-3f);
+        EXPECT_NEAR(at.y, 999.0f, 1e-3f);
+        EXPECT_EQ(at.z, 0.0f);
+        EXPECT_EQ(OrvanEngine::ToUTF8(view->get_gameObject()->get_name()), "PrototypePreviewView");
+        EXPECT_FALSE(view->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(view->get_Character(), nullptr);
+        EXPECT_TRUE(view->get_IsPreview());
+        if (before && !step.keeps)
+        {
+            // The old view went through the pool, its models dropped with it.
+            Frame();
+            EXPECT_FALSE(before) << step.kind;
+            EXPECT_EQ(pool.get_CachedPrefabCount(), 0);
+        }
+        before = view;
+    }
+    // The other slots have views of their own.
+    EXPECT_EQ(manager->get_CharacterPreviewSubject()->get_CharacterView(), nullptr);
+    manager->ShowAvatarPreview();
+    const Ref<CharacterView> avatar = manager->get_AvatarView();
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->get_Kind(), MenuManager::kAvatarKind);
+    EXPECT_EQ(manager->get_AvatarPreviewSubject()->get_CharacterView(), avatar);
+    EXPECT_EQ(manager->get_PrototypeView(), before);
+    manager->ClearAvatarPreview();
+    EXPECT_EQ(manager->get_AvatarView(), nullptr);
+    Frame();
+    EXPECT_FALSE(avatar);
+    EXPECT_THROW(manager->ClearAvatarPreview(), OrvanEngine::NullReferenceException);
+
+    // A character's view is bound to it; another hero of the same kind keeps the view.
+    EXPECT_THROW(manager->ShowCharacterPreview(nullptr), OrvanEngine::NullReferenceException);
+    Character first, second;
+    first.Prototype = second.Prototype = prototypes->Get("hero_knight");
+    manager->ShowCharacterPreview(&first);
+    const Ref<CharacterView> shown = manager->get_CharacterView();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->get_Character(), &first);
+    EXPECT_EQ(shown->get_Kind(), 1);
+    EXPECT_EQ(manager->get_CharacterPreviewSubject()->get_CharacterView(), shown);
+    manager->ShowCharacterPreview(&second);
+    EXPECT_EQ(manager->get_CharacterView(), shown);
+    EXPECT_EQ(shown->get_Character(), &second);
+    ServiceRegistry::Clear(GameService::CharacterPrototypes);
+}
+
+TEST_F(MenuWorld, ThePreviewLightDirectionIsTheUnitDiagonalTurnedByTheMaterialsAngles)
+{
+    // Worked out by hand: a turn of 14.8 degrees about x, then 233.5 about y.
+    const double pi = 3.14159265358979323846;
+    const double ax = 14.8 * pi / 180, ay = 233.5 * pi / 180;
+    const double y1 = std::cos(ax) - std::sin(ax), z1 = std::sin(ax) + std::cos(ax), x1 = 1;
+    const double x2 = x1 * std::cos(ay) + z1 * std::sin(ay), z2 = -x1 * std::sin(ay) + z1 * std::cos(ay);
+    const OrvanEngine::Vector4 v = MenuManager::PreviewLightDirection();
+    EXPECT_NEAR(v.x, x2, 1e-5);
+    EXPECT_NEAR(v.y, y1, 1e-5);
+    EXPECT_NEAR(v.z, z2, 1e-5);
+    EXPECT_EQ(v.w, 0.0f);
+    EXPECT_EQ(MenuManager::kPreviewShadowShare, 0.4f);
+    EXPECT_EQ(MenuManager::kPreviewLightShare, 0.6f);
 }
 
 // ---- the sprite cache -------------------------------------------------------------

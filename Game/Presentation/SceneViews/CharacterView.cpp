@@ -5,12 +5,32 @@
 
 #include <algorithm>
 
+#include "Game/Base/Errors.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Generic/ResourceUtil.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
 
 namespace Game
 {
+OrvanEngine::Ref<CharacterView> CharacterView::Make(const std::string& modelKey, const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
+{
+    OrvanEngine::Ref<OrvanEngine::GameObject> go;
+    if (!modelKey.empty())
+        if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadAny(modelKey)))
+            go = CastTo<OrvanEngine::GameObject>(OrvanEngine::Object::Instantiate(prefab), "OrvanEngine.GameObject");
+    // A character without a model still has its view, an empty one.
+    if (!go)
+        go = OrvanEngine::New<OrvanEngine::GameObject>("View");
+    if (parent)
+        go->get_transform()->SetParent(parent, false);
+    const OrvanEngine::Ref<CharacterView> view = GameObjectUtil::GetOrAddComponent<CharacterView>(go);
+    view->set_ModelKey(modelKey);
+    return view;
+}
+
 void CharacterView::Setup(Character* character, bool preview)
 {
     m_Character = character;

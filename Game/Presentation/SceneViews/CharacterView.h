@@ -21,6 +21,9 @@ class CharacterMover;
 class CharacterView : public OrvanEngine::MonoBehaviour
 {
 public:
+    // A new view of the model at the path ("Characters/<name>") under the parent; an
+    // empty one where the path is empty or names no model.
+    static OrvanEngine::Ref<CharacterView> Make(const std::string& modelKey, const OrvanEngine::Ref<OrvanEngine::Transform>& parent);
     // Binds the view: the character, its mover and the pool key (its model path).
     void Setup(Character* character, bool preview);
     void Unbind();
@@ -30,6 +33,9 @@ public:
     const std::string& get_ModelKey() const { return m_ModelKey; }
     void set_ModelKey(std::string key) { m_ModelKey = std::move(key); }
     bool get_IsPreview() const { return m_Preview; }
+    // The view kind it was made for (its prototype's number); 0 for the floor's views.
+    int32_t get_Kind() const { return m_Kind; }
+    void set_Kind(int32_t kind) { m_Kind = kind; }
     OrvanEngine::Ref<OrvanEngine::Transform> get_ModelRoot() { return get_transform(); }
 
     void SetVisible(bool visible);
@@ -77,6 +83,7 @@ private:
     std::string m_ModelKey;
     std::string m_CharacterName;
     bool m_Preview = false;
+    int32_t m_Kind = 0;
     bool m_Visible = true;
     float m_ScaleFrom = 1, m_ScaleTo = 1, m_ScaleDuration = 0, m_ScaleElapsed = 0;
 };

@@ -180,16 +180,7 @@ OrvanEngine::Ref<CharacterView> SceneViewManager::AcquireView(Character& charact
     }
     if (!view)
     {
-        OrvanEngine::Ref<OrvanEngine::GameObject> go;
-        if (!key.empty())
-            if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadAny(key)))
-                go = CastTo<OrvanEngine::GameObject>(OrvanEngine::Object::Instantiate(prefab), "OrvanEngine.GameObject");
-        // A character without a model still has its view, an empty one.
-        if (!go)
-            go = OrvanEngine::New<OrvanEngine::GameObject>("View");
-        go->get_transform()->SetParent(get_transform(), false);
-        view = GameObjectUtil::GetOrAddComponent<CharacterView>(go);
-        view->set_ModelKey(key);
+        view = CharacterView::Make(key, get_transform());
         ++m_Made;
     }
     view->Setup(&character, false);

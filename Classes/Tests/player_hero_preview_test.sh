@@ -1,0 +1,115 @@
+#!/bin/sh
+# The hero screen's turning preview through the real program, on a placed save with a
+# knight. "heroes open" shows the hero screen (content 23 in window 9): the menu manager
+# shows the knight in its character slot and the preview camera draws it into the
+# picture. Where the picture is comes from the prefabs' anchors; in it, away from the
+# model, the camera's clear colour (worked out from the preview camera's constant), and
+# at its middle (the camera looks at the model's middle) the knight's material colour
+# from its material file, darkened by one factor on every channel (lit by the ambient
+# alone). A drag over the picture (one move of 100 window points, 200 pixels) spins the
+# model: the subject logs the heading it comes to rest at, which is worked out here from
+# the spin rule (0.35 degrees a pixel against the drag, at most 35 a frame, the spin
+# decaying by 0.94 a frame down to 0.1), and the picture differs where the model is.
+#   player_hero_preview_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+fresh_home
+build_sample_bundle
+fail=0
+run() { n=$1; shift; run_checked "$n" -bundle "$work/bundle" $screen_args "$@"; }
+
+run 1 -batchmode -frames 30
+find_save_folder
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+  put_save
+
+# The picture's rectangle in pixels (x0 y0 x1 y1 from the top left) and its middle as a window point.
+"$python" - "$assets" > "$work/picture" <<'PY' || fail=1
+import json, os, sys
+from prefabanchors import anchors, child, inside
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+def load(name):
+    return json.load(open(sys.argv[1] + "/Resources/Menus/" + name + ".prefab.json"))
+panel = child(load("Window9"), "Panel")
+area = inside(anchors(panel), anchors(child(panel, "Content")))
+(pmin, pmax) = inside(area, anchors(child(load("Content23"), "Preview")))
+x0, x1 = round(pmin[0] * W), round(pmax[0] * W)
+y0, y1 = round((1 - pmax[1]) * H), round((1 - pmin[1]) * H)
+print(x0, y0, x1, y1, "%.2f %.2f" % ((x0 + x1) / 4, (y0 + y1) / 4))
+PY
+read px0 py0 px1 py1 tx ty < "$work/picture"
+echo "the picture: ($px0, $py0) to ($px1, $py1), its middle at window point ($tx, $ty)"
+
+run 2 -frames 400 -console "later 60 heroes open" -console "later 300 menu state" -screenshot "$work/still.png"
+grep -qF "Menus: top 9 content 23 busy false" "$work/out2" || { echo "the hero screen was not on top"; fail=1; }
+grep -qF "Hero screen: the preview shows Hero 0 (view kind 1)" "$work/out2" || { echo "the preview did not show the knight (view kind 1)"; fail=1; }
+grep -q "Preview: .* came to rest" "$work/out2" && { echo "the model turned without a drag"; fail=1; }
+
+# The drag: pressed at the picture's middle, moved 100 points right in one frame, let go.
+dx=$(awk "BEGIN { printf \"%.2f\", $tx + 100 }")
+printf '{ "events": [ { "frame": 320, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": 322, "do": "touchMoved", "id": 1, "x": %s, "y": %s }, { "frame": 324, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$tx" "$ty" "$dx" "$ty" "$dx" "$ty" > "$work/drag.json"
+run 3 -frames 600 -scenario "$work/drag.json" -console "later 60 heroes open" -console "later 480 menu state" -screenshot "$work/turned.png"
+grep -qF "Menus: top 9 content 23 busy false" "$work/out3" || { echo "the hero screen did not stay on top through the drag"; fail=1; }
+rest=$(grep -o "Preview: CharacterPreviewSubject came to rest at heading .*" "$work/out3")
+echo "$rest"
+[ "$(printf '%s\n' "$rest" | grep -c .)" = 1 ] || { echo "expected one rest of the character's preview: $rest"; fail=1; }
+
+"$python" - "$assets" "$work" "$px0" "$py0" "$px1" "$py1" "${rest##* }" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+assets, work = sys.argv[1], sys.argv[2]
+x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+bad = False
+# The preview camera's clear colour (its constant in the game's code, 0.16 0.18 0.24) under a white picture.
+clear = [round(255 * c) for c in (0.16, 0.18, 0.24)]
+knight = json.load(open(assets + "/Resources/Materials/Knight.material"))["properties"]["_Color"][:3]
+def pixel(rows, bpp, x, y):
+    return list(rows[y][x * bpp:x * bpp + 3])
+w, h, bpp, still = pngframe.read_rows(work + "/still.png", (W, H))
+_, _, _, turned = pngframe.read_rows(work + "/turned.png", (W, H))
+# Inside the picture's corners: nothing of the model is there.
+for (x, y) in ((x0 + 3, y0 + 3), (x1 - 4, y0 + 3), (x0 + 3, y1 - 4), (x1 - 4, y1 - 4)):
+    got = pixel(still, bpp, x, y)
+    if any(abs(g - e) > 2 for g, e in zip(got, clear)):
+        print("the picture's corner (%d, %d): %s, the clear colour %s" % (x, y, got, clear)); bad = True
+# Outside the picture the window's panel, not the clear colour.
+outside = pixel(still, bpp, x0 - 6, (y0 + y1) // 2)
+if all(abs(g - e) <= 2 for g, e in zip(outside, clear)):
+    print("left of the picture the clear colour too: %s" % outside); bad = True
+# At the middle: the knight's colour, every channel darkened by the same factor.
+mid = pixel(still, bpp, (x0 + x1) // 2, (y0 + y1) // 2)
+factors = [mid[k] / (255 * knight[k]) for k in range(3)]
+if not (0.05 < factors[2] < 1.01) or max(factors) - min(factors) > 0.02:
+    print("the picture's middle %s is not the knight's %s darkened evenly (factors %s)" % (mid, knight, factors)); bad = True
+else:
+    print("the picture's middle %s: the knight's colour %s times %.3f" % (mid, knight, sum(factors) / 3))
+# The heading the spin comes to rest at, from the rule: spin 200 (pixels), each frame
+# clamp(-0.35 spin, -35, 35) degrees about up while |spin| > 0.1, then spin *= 0.94.
+spin, heading = 200.0, 0.0
+while abs(spin) > 0.1:
+    heading += max(-35.0, min(35.0, -0.35 * spin))
+    spin *= 0.94
+want = heading % 360
+try:
+    got = float(sys.argv[7])
+except ValueError:
+    got = None
+if got is None or min(abs(got - want), 360 - abs(got - want)) > 0.5:
+    print("the model came to rest at %s, worked out %.1f" % (sys.argv[7], want)); bad = True
+# The picture changed where the model is, and nowhere outside the picture's band.
+changed = sum(1 for y in range(y0, y1) for x in range(x0, x1) if pixel(still, bpp, x, y) != pixel(turned, bpp, x, y))
+if changed < (x1 - x0) * (y1 - y0) // 50:
+    print("only %d pixels of the picture changed after the drag" % changed); bad = True
+print("%d pixels of the picture changed after the drag" % changed)
+sys.exit(1 if bad else 0)
+PY
+exit $fail

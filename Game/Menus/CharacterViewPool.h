@@ -1,0 +1,48 @@
+#pragma once
+// Makes and destroys the character views the menus show, by view kind (a
+// prototype's number): a view's model is the first asset of the first prototype
+// of that number ("Characters/<name>"). The models loaded are kept by kind, at
+// most capacity of them (the oldest goes first), until ReleasePrefabs.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+class CharacterViewPool
+{
+public:
+    CharacterViewPool(int32_t capacity, OrvanEngine::Ref<OrvanEngine::Transform> parent);
+
+    // A new inactive view of the kind under the parent: an empty one (with a
+    // warning) for a kind no prototype has or whose model is missing.
+    OrvanEngine::Ref<CharacterView> Get(int32_t kind);
+    // Unbinds the view from its character and its sounds.
+    void Detach(const OrvanEngine::Ref<CharacterView>& view);
+    void Destroy(const OrvanEngine::Ref<CharacterView>& view);
+    void ReleasePrefabs();
+
+    // "Characters/<name>" of the kind's prototype; empty when there is none.
+    static std::string ModelKeyOf(int32_t kind);
+
+    int32_t get_Capacity() const { return m_Capacity; }
+    int32_t get_CachedPrefabCount() const { return static_cast<int32_t>(m_Prefabs.size()); }
+    int32_t get_MadeCount() const { return m_Made; }
+    int32_t get_DestroyedCount() const { return m_Destroyed; }
+
+private:
+    OrvanEngine::Ref<OrvanEngine::GameObject> PrefabOf(int32_t kind, const std::string& key);
+
+    int32_t m_Capacity;
+    OrvanEngine::Ref<OrvanEngine::Transform> m_Parent;
+    // Oldest first.
+    std::vector<std::pair<int32_t, OrvanEngine::Ref<OrvanEngine::GameObject>>> m_Prefabs;
+    int32_t m_Made = 0;
+    int32_t m_Destroyed = 0;
+};
+} // namespace Game
