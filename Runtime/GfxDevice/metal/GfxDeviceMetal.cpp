@@ -882,32 +882,23 @@ GfxRenderSurface* GfxDeviceMetal::CreateSurfaceForNativeTexture(GfxRenderSurface
 
 // ---------------------------------------------------------------- state objects
 
-#define ORVAN_BYTEWISE_LESS(Type)                                                         \
+// Descriptions order by their fields: padding bytes never count, and a depth bias of -0 is one of 0.
+#define ORVAN_FIELDWISE_LESS(Type)                                                        \
     bool GfxDeviceMetal::Type##Less::operator()(const Gfx##Type##State& a, const Gfx##Type##State& b) const \
     {                                                                                     \
-        return std::memcmp(&a, &b, sizeof(a)) < 0;                                        \
+        return a < b;                                                                     \
     }
-ORVAN_BYTEWISE_LESS(Blend)
-ORVAN_BYTEWISE_LESS(Depth)
-ORVAN_BYTEWISE_LESS(Stencil)
-ORVAN_BYTEWISE_LESS(Raster)
-#undef ORVAN_BYTEWISE_LESS
+ORVAN_FIELDWISE_LESS(Blend)
+ORVAN_FIELDWISE_LESS(Depth)
+ORVAN_FIELDWISE_LESS(Stencil)
+ORVAN_FIELDWISE_LESS(Raster)
+#undef ORVAN_FIELDWISE_LESS
 
 namespace
 {
-    // Descriptions are compared as bytes: copies are zero-filled first so padding never differs.
-    template <class T>
-    T Zeroed(const T& in)
-    {
-        T out;
-        std::memset(static_cast<void*>(&out), 0, sizeof(out));
-        out = in;
-        return out;
-    }
     template <class Map, class Key>
-    auto* Intern(Map& map, const Key& given)
+    auto* Intern(Map& map, const Key& key)
     {
-        const Key key = Zeroed(given);
         auto it = map.find(key);
         if (it == map.end())
         {

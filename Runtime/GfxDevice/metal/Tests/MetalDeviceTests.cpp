@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "Platform/Foundation/Device.h"
@@ -300,6 +301,32 @@ TEST_F(MetalDevice, StateObjectsAndPipelineStatesAreMadeOncePerKey)
     EXPECT_EQ(pipeline->blend[0].sourceRGB, mtl::BlendFactor::SourceAlpha);
     EXPECT_EQ(pipeline->blend[0].destinationRGB, mtl::BlendFactor::OneMinusSourceAlpha);
     DestroyProgram(p);
+}
+
+// Descriptions are built on the stack with whatever padding bytes were there; equal fields
+// must intern to one state object whatever those bytes hold.
+TEST_F(MetalDevice, EqualDescriptionsInternToOneStateWhateverTheirPaddingHolds)
+{
+    MakeDevice();
+    auto build = [](unsigned char* storage, unsigned char fill, auto make) {
+        std::memset(storage, fill, 64);
+        return make(storage);
+    };
+    alignas(16) unsigned char a[64], b[64];
+    const GfxDepthState* da = build(a, 0x00, [](unsigned char* m) { auto* s = new (m) GfxDepthState; s->depthFunc = 2; return s; });
+    const GfxDepthState* db = build(b, 0xA5, [](unsigned char* m) { auto* s = new (m) GfxDepthState; s->depthFunc = 2; return s; });
+    ASSERT_NE(std::memcmp(da, db, sizeof(GfxDepthState)), 0) << "the padding differs, as it does on the stack";
+    EXPECT_EQ(device->CreateDepthState(*da), device->CreateDepthState(*db));
+    const GfxRasterState* ra = build(a, 0x00, [](unsigned char* m) { auto* s = new (m) GfxRasterState; s->depthBias = 0.0f; return s; });
+    const GfxRasterState* rb = build(b, 0xA5, [](unsigned char* m) { auto* s = new (m) GfxRasterState; s->depthBias = -0.0f; return s; });
+    EXPECT_EQ(device->CreateRasterState(*ra), device->CreateRasterState(*rb)) << "a bias of -0 is a bias of 0";
+    const GfxStencilState* sa = build(a, 0x00, [](unsigned char* m) { auto* s = new (m) GfxStencilState; s->stencilEnable = true; return s; });
+    const GfxStencilState* sb = build(b, 0xA5, [](unsigned char* m) { auto* s = new (m) GfxStencilState; s->stencilEnable = true; return s; });
+    EXPECT_EQ(device->CreateStencilState(*sa), device->CreateStencilState(*sb));
+    // Different fields still make different states.
+    GfxDepthState other;
+    other.depthWrite = false;
+    EXPECT_NE(device->CreateDepthState(other), device->CreateDepthState(*da));
 }
 
 // Alpha to coverage comes from the blend state only where there are samples to cover.
