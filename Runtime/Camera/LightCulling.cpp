@@ -335,12 +335,29 @@ inline void FillLocalLightRecord(const LightCullingParameters& p, const SharedLi
         // The nearest and farthest depths of the outline's points (rounding keeps their order).
         const float E = along[0] - p.forwardDotPosition, F = along[1] - p.forwardDotPosition;
         Vector3f lo = pyramid[0], hi = pyramid[0];
+#if defined(__SSE2__)
+        // The same per-axis min and max, the three axes at once.
+        auto load = [](const Vector3f& q) { return _mm_setr_ps(q.x, q.y, q.z, 0.0f); };
+        __m128 vlo = load(pyramid[0]), vhi = vlo;
+        for (int k = 1; k < 5; ++k)
+        {
+            const __m128 q = load(pyramid[k]);
+            vlo = _mm_min_ps(q, vlo);
+            vhi = _mm_max_ps(q, vhi);
+        }
+        alignas(16) float los[4], his[4];
+        _mm_store_ps(los, vlo);
+        _mm_store_ps(his, vhi);
+        lo = Vector3f(los[0], los[1], los[2]);
+        hi = Vector3f(his[0], his[1], his[2]);
+#else
         for (int k = 1; k < 5; ++k)
         {
             const Vector3f& q = pyramid[k];
             lo = Vector3f(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
             hi = Vector3f(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
         }
+#endif
         r.crossesNearPlane = p.nearClip * 1.001f >= E;
         r.crossesFarPlane = p.farClip * 0.999f <= F;
         nearest = std::max(nearest, E);
@@ -768,6 +785,15 @@ void SortLightRange(void* data, unsigned r)
     std::memset(job.buckets + start, kDroppedBucket, end - start);
     RangeState state;
 #if defined(__SSE2__)
+    // Each plane's figures in all four lanes, once for the range.
+    __m128 planes[kPlaneFrustumCount][4];
+    for (int k = 0; k < p.planeCount; ++k)
+    {
+        planes[k][0] = _mm_set1_ps(p.planes[k].normal.x);
+        planes[k][1] = _mm_set1_ps(p.planes[k].normal.y);
+        planes[k][2] = _mm_set1_ps(p.planes[k].normal.z);
+        planes[k][3] = _mm_set1_ps(p.planes[k].distance);
+    }
     // The columns are padded to a multiple of four with empty spheres, which no plane test keeps.
     for (uint32_t block = start; block < end; block += 4)
     {
@@ -776,10 +802,8 @@ void SortLightRange(void* data, unsigned r)
         __m128 worst = _mm_setzero_ps();
         for (int k = 0; k < p.planeCount; ++k)
         {
-            const Plane& plane = p.planes[k];
-            const __m128 e = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(plane.normal.x), x), _mm_mul_ps(_mm_set1_ps(plane.normal.y), y)),
-                                                   _mm_mul_ps(_mm_set1_ps(plane.normal.z), z)),
-                                        _mm_set1_ps(plane.distance));
+            const __m128* plane = planes[k];
+            const __m128 e = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(plane[0], x), _mm_mul_ps(plane[1], y)), _mm_mul_ps(plane[2], z)), plane[3]);
             worst = _mm_max_ps(_mm_xor_ps(e, _mm_set1_ps(-0.0f)), worst);
         }
         int kept = _mm_movemask_ps(_mm_cmpgt_ps(_mm_add_ps(radius, radius), worst));
