@@ -12,6 +12,7 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/StaticInitCleanup.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/GameObject/HierarchyStateSerial.h"
 #include "Runtime/Objects/InstanceIDToObjectMap.h"
 
 namespace
@@ -184,6 +185,8 @@ void Object::SetCachedScriptingObject(void* scriptObject)
             SetCachedScriptingObject(nullptr);
         m_ScriptingHandle = s_ScriptingHooks.createStrongHandle ? s_ScriptingHooks.createStrongHandle(scriptObject) : 0;
         m_CachedScriptingObject = scriptObject;
+        // Which components a script listing returns has changed.
+        AdvanceHierarchyStateSerial();
         return;
     }
     if (!m_CachedScriptingObject)
@@ -194,6 +197,7 @@ void Object::SetCachedScriptingObject(void* scriptObject)
         s_ScriptingHooks.freeHandle(m_ScriptingHandle);
     m_ScriptingHandle = 0;
     m_CachedScriptingObject = nullptr;
+    AdvanceHierarchyStateSerial();
 }
 
 void Object::AddObjectEventCallback(ObjectEventCallback callback, void* userData)

@@ -185,7 +185,8 @@ LayoutChildrenRef LayoutComponentCache::ChildrenOf(const Ref<RectTransform>& par
     const uint64_t serial = RectTransform::GetHierarchyStateSerial();
     const int32_t id = parent->GetInstanceID();
     auto it = state.childrenByParent.find(id);
-    if (it != state.childrenByParent.end() && scope != 0 && it->second.checkedInScope == scope && it->second.hierarchySerial == serial)
+    // Nothing a read keeps can change without moving the serial.
+    if (it != state.childrenByParent.end() && it->second.children && it->second.hierarchySerial == serial)
         return it->second.children;
     if (it == state.childrenByParent.end())
     {

@@ -9,8 +9,9 @@
 //
 // A parent's children are read in one engine call (LayoutChildFacts: each child's rect
 // transform, activation, component-list signature and which script components are active
-// and enabled), once per rebuild and again whenever the engine's hierarchy state serial
-// moves (a behaviour enabled or disabled, an activation, a child added, moved or removed).
+// and enabled), kept across rebuilds and read again whenever the engine's hierarchy state
+// serial moves (a behaviour enabled or disabled, an activation, a child added, moved or
+// removed, a component added or removed, a script object made or dropped).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -102,7 +103,7 @@ public:
     // The object's script components in component order (its signature asked at every call
     // outside a scope). A missing object has none.
     static LayoutComponents Of(const Ref<Component>& owner);
-    // The parent's children as above; read again at every call outside a scope. A missing
+    // The parent's children as above, read again when the serial moved. A missing
     // parent has none. What is returned stays as it is: a later read makes a new one while
     // this one is held.
     static LayoutChildrenRef ChildrenOf(const Ref<RectTransform>& parent);

@@ -200,10 +200,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
     const bool forceExpand = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
     const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(get_rectTransform());
     const ChildSizes sizes(*this, *children);
-    for (size_t k = 0; k < m_RectChildren.size(); ++k)
-    {
-        float min, preferred, flexible;
-        sizes.Get(k, axis, min, preferred, flexible);
+    sizes.ForEach(SIZE_MAX, axis, [&](size_t, float min, float preferred, float flexible) {
         if (forceExpand)
             flexible = Mathf::Max(flexible, 1.0f);
         if (alongOtherAxis)
@@ -218,7 +215,7 @@ void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertica
             totalPreferred += preferred + m_Spacing;
             totalFlexible += flexible;
         }
-    }
+    });
     if (!alongOtherAxis && !m_RectChildren.empty())
     {
         totalMin -= m_Spacing;
@@ -245,16 +242,13 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
         const float edgePadding = static_cast<float>(axis == 0 ? m_Padding->get_left() : m_Padding->get_top());
         const int32_t alignment = static_cast<int32_t>(m_ChildAlignment);
         const float alignmentOnAxis = axis == 0 ? static_cast<float>(alignment % 3) * 0.5f : static_cast<float>(alignment / 3) * 0.5f;
-        for (size_t k = 0; k < n; ++k)
-        {
-            float min, preferred, flexible;
-            sizes.Get(k, axis, min, preferred, flexible);
+        sizes.ForEach(n, axis, [&](size_t k, float min, float preferred, float flexible) {
             if (forceExpand)
                 flexible = Mathf::Max(flexible, 1.0f);
             const float requiredSpace = Mathf::Clamp(innerSize, min, flexible > 0.0f ? size : preferred);
             const float surplusSpace = size - (requiredSpace + paddingSum);
             m_Placements[k] = Vector2(edgePadding + surplusSpace * alignmentOnAxis, requiredSpace);
-        }
+        });
         PlaceChildren(axis);
         return;
     }
@@ -267,16 +261,13 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     float itemFlexibleMultiplier = 0.0f;
     if (size > GetTotalPreferredSize(axis) && GetTotalFlexibleSize(axis) > 0.0f)
         itemFlexibleMultiplier = (size - GetTotalPreferredSize(axis)) / GetTotalFlexibleSize(axis);
-    for (size_t k = 0; k < n; ++k)
-    {
-        float min, preferred, flexible;
-        sizes.Get(k, axis, min, preferred, flexible);
+    sizes.ForEach(n, axis, [&](size_t k, float min, float preferred, float flexible) {
         if (forceExpand)
             flexible = Mathf::Max(flexible, 1.0f);
         const float childSize = Mathf::Lerp(min, preferred, minMaxLerp) + flexible * itemFlexibleMultiplier;
         m_Placements[k] = Vector2(pos, childSize);
         pos += childSize + m_Spacing;
-    }
+    });
     PlaceChildren(axis);
 }
 

@@ -81,25 +81,30 @@ protected:
               m_Count(children.facts.size()), m_Trusted(group.SizeSourcesHold())
         {
         }
-        void Get(size_t k, int32_t axis, float& min, float& preferred, float& flexible) const
+        // f(k, min, preferred, flexible) for each of the first n of rectChildren, in order.
+        template <class F>
+        void ForEach(size_t n, int32_t axis, F&& f) const
         {
-            if (m_Trusted) [[likely]]
+            const SizeSource* sources = m_Group.m_SizeSources.data();
+            for (size_t k = 0; k < n && k < m_Group.m_RectChildren.size(); ++k)
             {
-                const SizeSource& source = m_Group.m_SizeSources[k];
-                if (source.from == LayoutChildPlan::From::Plain)
+                float min, preferred, flexible;
+                if (m_Trusted && sources[k].from != LayoutChildPlan::From::Resolve) [[likely]]
                 {
-                    LayoutUtility::GetPlainSizes(*source.element, axis, min, preferred, flexible);
-                    return;
+                    if (sources[k].from == LayoutChildPlan::From::Plain)
+                        LayoutUtility::GetPlainSizes(*sources[k].element, axis, min, preferred, flexible);
+                    else
+                        min = preferred = flexible = 0.0f;
                 }
-                if (source.from == LayoutChildPlan::From::None)
+                else
                 {
-                    min = preferred = flexible = 0.0f;
-                    return;
+                    GetChecked(k, axis, min, preferred, flexible);
+                    // An element asked may have changed anything.
+                    m_Trusted = m_Group.SizeSourcesHold();
+                    sources = m_Group.m_SizeSources.data();
                 }
+                f(k, min, preferred, flexible);
             }
-            GetChecked(k, axis, min, preferred, flexible);
-            // An element asked may have changed anything.
-            m_Trusted = m_Group.SizeSourcesHold();
         }
 
     private:

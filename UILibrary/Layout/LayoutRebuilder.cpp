@@ -286,8 +286,8 @@ void LayoutRebuilder::Rebuild(CanvasUpdate executing)
     PerformLayoutControl(root, false);
 }
 
-// Children are read once per rebuild with their siblings, and again when the engine
-// reports an activation, an enabled state or a list of children changed.
+// Children are read with their siblings, and again when the engine reports an activation,
+// an enabled state, a list of children or of components changed.
 void LayoutRebuilder::PerformLayoutCalculation(const Ref<RectTransform>& rect, bool horizontal)
 {
     if (!rect)

@@ -132,6 +132,7 @@ void GameObject::AwakeAfterLoad(int awakeMode)
 void GameObject::AddComponentInternal(Orvan::Component* component)
 {
     m_Component.push_back(ComponentPair{component->GetClassID(), component});
+    AdvanceHierarchyStateSerial();
     component->SetGameObjectInternal(this);
     component->SetHideFlags(GetHideFlags());
     UpdateSupportedMessages();
@@ -141,6 +142,7 @@ void GameObject::AddComponentInternal(Orvan::Component* component)
 void GameObject::AppendComponentNoAwake(Orvan::Component* component)
 {
     m_Component.push_back(ComponentPair{component->GetClassID(), component});
+    AdvanceHierarchyStateSerial();
     component->SetGameObjectInternal(this);
 }
 
@@ -148,6 +150,7 @@ void GameObject::RemoveComponentAtIndex(int index)
 {
     Orvan::Component* component = m_Component[size_t(index)].component;
     m_Component.erase(m_Component.begin() + index);
+    AdvanceHierarchyStateSerial();
     if (component)
         component->SetGameObjectInternal(nullptr);
     MessageData data = MakeObjectMessageData(kMessageParameterComponent, component);

@@ -5,6 +5,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject/HierarchyStateSerial.h"
 #include "Runtime/Objects/Transform/RectTransform.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
@@ -40,6 +41,7 @@ void GameObject::CheckConsistency()
                                                 "GameObject", GetName(), ClassNameOrEmpty(m_Component[i].classID));
                 ErrorStringObject(msg.c_str(), self);
                 m_Component.erase(m_Component.begin() + j);
+                AdvanceHierarchyStateSerial();
             }
             else
                 ++j;
@@ -61,6 +63,7 @@ void GameObject::CheckConsistency()
             ErrorStringObject(msg.c_str(), self);
         }
         m_Component.erase(m_Component.begin() + i);
+        AdvanceHierarchyStateSerial();
     }
 
     // 3. Class identifiers from the components' headers.
@@ -89,6 +92,7 @@ void GameObject::CheckConsistency()
         core::string msg = FormatString("Failed to load component (%s)! Removing it!", c->GetClassName());
         ErrorStringObject(msg.c_str(), self);
         m_Component.erase(m_Component.begin() + i);
+        AdvanceHierarchyStateSerial();
     }
 
     // 5. Exactly one transform.
@@ -137,7 +141,10 @@ bool GameObject::EnsureUniqueTransform(bool keepLater, bool mergePersistent)
         }
         int index = GetComponentIndex(surplus);
         if (index >= 0)
+        {
             m_Component.erase(m_Component.begin() + index);
+            AdvanceHierarchyStateSerial();
+        }
         surplus->SetGameObjectInternal(nullptr);
         DestroyObject(surplus);
     }
@@ -153,6 +160,7 @@ bool GameObject::EnsureUniqueTransform(bool keepLater, bool mergePersistent)
     {
         ComponentPair p = m_Component[size_t(index)];
         m_Component.erase(m_Component.begin() + index);
+        AdvanceHierarchyStateSerial();
         m_Component.insert(m_Component.begin(), p);
     }
     return found.size() == 1;

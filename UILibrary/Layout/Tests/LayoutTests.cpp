@@ -209,6 +209,7 @@ TEST_F(UILayout, TheHierarchySerialMovesWithWhatAReadOfTheChildrenKeeps)
     const Ref<LayoutElement> a = Sized("A", row, 0, 10, 0);
     const Ref<GameObject> go = a->get_gameObject();
     const Ref<GameObject> b = Child("B", row);
+    Ref<CanvasRenderer> renderer;
     const struct
     {
         const char* what;
@@ -224,6 +225,8 @@ TEST_F(UILayout, TheHierarchySerialMovesWithWhatAReadOfTheChildrenKeeps)
         {"moving it back", [&] { go->get_transform()->SetParent(row->get_transform(), false); }, true},
         {"moving it first among its siblings", [&] { go->get_transform()->SetAsFirstSibling(); }, true},
         {"resizing it", [&] { RectOf(go)->set_sizeDelta(Vector2(33, 44)); }, false},
+        {"adding a component that is no behaviour", [&] { renderer = go->AddComponent<CanvasRenderer>(); }, true},
+        {"destroying that component", [&] { Object::DestroyImmediate(renderer); }, true},
         {"destroying a sibling", [&] { Object::DestroyImmediate(b); }, true},
     };
     for (const auto& step : steps)
