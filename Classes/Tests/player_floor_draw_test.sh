@@ -10,7 +10,9 @@
 # follows the hero: its logged rig keeps to the hero plus its target offset at two
 # moments, and the hero's logged place, projected through the camera's logged pose
 # at the last frame, shows the hero's torso in a colour the lit model gives its
-# albedo at that depth, a point beside it the ground.
+# albedo at that depth, a point beside it the ground; everyone shown stands between the
+# HUD's top rows and its ability bar (the prefab's anchors), and the view at the hero is
+# wider than the ground.
 #   player_floor_draw_test.sh PLAYER WORKDIR DATABUILD ASSETS GOLDEN
 # With ORVAN_WRITE_GOLDEN=1 a missing golden is written from the checked frame.
 set -u
@@ -271,6 +273,39 @@ else:
     print("the ground beside the hero at %s, pixel %s: %s, worked out %s" % (p, q, got, want))
     if any(abs(a - b) > 2 for a, b in zip(got, want)):
         failures.append("beside the hero the frame shows %s, not the ground's %s" % (got, want))
+# The camera's framing on the tall screen: everyone shown stands between the HUD's top
+# rows and its ability bar, feet to the top of the model's authored pose, inside the
+# frame's sides; and at the hero's place the view is wider than the ground.
+from prefabanchors import anchors, child
+hud = child(json.load(open(assets + "/Resources/Ui/Hud.prefab.json")), "Content")
+rows_bottom = min(anchors(child(hud, n))[0][1] for n in ("Coins", "Gems", "Keys", "Floor", "Progress"))
+bar_top = anchors(child(hud, "AbilityBar"))[1][1]
+band = ((1 - rows_bottom) * H, (1 - bar_top) * H)
+def model_top(model):
+    top = 0.0
+    def walk(node, y):
+        nonlocal top
+        t = next((c for c in node.get("components", []) if c["class"] == "Transform"), {})
+        y += t.get("m_LocalPosition", [0, 0, 0])[1]
+        if any(c["class"] == "MeshFilter" for c in node.get("components", [])):
+            top = max(top, y + t.get("m_LocalScale", [1, 1, 1])[1] / 2)
+        for c in node.get("children", []):
+            walk(c, y)
+    walk(json.load(open(assets + "/Resources/Characters/%s.prefab.json" % model)), 0.0)
+    return top
+print("the band between the HUD's rows and its ability bar: rows %.0f to %.0f" % band)
+for name, v in sorted(m["views"].items()):
+    if not v["shown"]:
+        continue
+    fx, fy = floor.to_pixel(v["at"])
+    tx, ty = floor.to_pixel([v["at"][0], v["at"][1] + model_top(v["model"]), v["at"][2]])
+    print("%s (%s): feet at (%.0f, %.0f), top at (%.0f, %.0f)" % (name, v["model"], fx, fy, tx, ty))
+    if not (band[0] <= ty and fy <= band[1] and 0 <= fx < W and 0 <= tx < W):
+        failures.append("%s is not framed between the HUD's rows and the ability bar" % name)
+half = floor.tan_half * W / H * sum((a - e) * f for a, e, f in zip(hero["at"], floor.eye, floor.fwd))
+print("the view at the hero is %.2f wide, the ground %.2f" % (2 * half, floor.hi[0] - floor.lo[0]))
+if 2 * half < floor.hi[0] - floor.lo[0]:
+    failures.append("the view at the hero is narrower than the ground")
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)

@@ -95,19 +95,9 @@ w, h, bpp, rows = pngframe.read_rows(work + "/hit.png", (W, H))
 # The canvas is 2208 units high over the frame's H rows; the text's box is 900 x 240 units
 # about its point, and it has risen at most a tenth of a second's 160 units.
 k = H / 2208.0
-# The kill's coins leave where the text shows, on a canvas below it: in the boxes of the icons the
-# log places in this frame, only the text's own colour counts (a coin's is close to a critical's).
-out = open(work + "/out4").read()
-last = int(re.search(r"^orvan-player: (\d+) frames run;", out, re.M).group(1))
-icons = []
-m = re.search(r"^HUD: the first coin flight at frame %d, scale [0-9.]+, icons at screen points ([^;]*)(;.*)?$" % last, out, re.M)
-if m:
-    for p in m.group(1).split(", "):
-        if p != "landed":
-            ix, iy = (float(v) for v in p.split())
-            icons.append((ix, H - iy))
-def strict(x, y):
-    return any(abs(x - ix) <= 9 and abs(y - iy) <= 9 for ix, iy in icons)
+# Only the text's own colour counts, within 8 a channel: the glyphs' cores have it, while a
+# kill's coins, the hit's sparks (additive over the ground, far bluer) and the struck look's
+# flash (242, 204, 51 beneath the text on the tall screen's framing) stand off it by more.
 x0, x1 = max(0, int((cx - 450) * k)), min(W, int((cx + 450) * k))
 y0, y1 = max(0, int(H - (cy + 120 + 16) * k)), min(H, int(H - (cy - 120) * k))
 hits = 0
@@ -117,7 +107,7 @@ with open(work + "/hit.pgm", "wb") as out:
         row = bytearray()
         for x in range(x0, x1):
             p = rows[y][x * bpp:x * bpp + 3]
-            near = all(abs(p[i] - colour[i]) < (8 if icons and strict(x, y) else 40) for i in range(3))
+            near = all(abs(p[i] - colour[i]) < 8 for i in range(3))
             hits += near
             row.append(0 if near else 255)
         out.write(bytes(row))
