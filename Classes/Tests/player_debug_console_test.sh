@@ -1,12 +1,13 @@
 #!/bin/sh
 # The typed debug console through the real program, on a placed save with floor 1
 # fought and the build's console switch on ("debug console", so the HUD makes the
-# console): Backslash shows the field at the top left (20, 20, 900 x 40 on a
-# 1242-pixel-high screen, scaled to the frame's height: on the tall screen it runs
-# past the right edge), a tap on its shown part focuses it, a line
-# typed on the on-screen keyboard shows in it (tesseract reads it from the frame
-# written before Return, whose field face is the default skin's), and one Return
-# runs the line once: one coin grant of 100 (event 37).
+# console), at the default portrait screen: Backslash shows the field at the top left
+# (20, 20, 900 x 40 on a 1242-pixel-high screen, scaled to the frame's height, its width
+# cut to the screen's less both margins where that runs past the right edge), a tap on
+# it focuses it, a line typed on the on-screen keyboard shows in it (tesseract reads it
+# from the frame written before Return, whose field face is the default skin's, up to the
+# right margin and not past it), and one Return runs the line once: one coin grant of 100
+# (event 37).
 #   player_debug_console_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -19,28 +20,23 @@ need_tesseract
 fresh_home
 build_sample_bundle
 template="$assets/Resources/Config/PlayerTemplate.json"
-# A tall device 2208 pixels high at scale 1 (the menus' reference screen): the field's font fits
-# its scaled height, and touches are in pixels.
-dev_w=1242 dev_h=2208
-cp -RL "$work/bundle" "$work/bundle-device" || exit 2
-printf '{ "screen": { "width": %d, "height": %d, "scale": 1 } }\n' $dev_w $dev_h > "$work/bundle-device/Device.json"
 fail=0
-run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle-device" "$@" -console "debug console" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
+run() { n=$1; shift; run_on_placed_save "$n" -bundle "$work/bundle" $screen_args "$@" -console "debug console" -console "fight" -console "enter 1" -console "later 80 phase Fight"; }
 place() { put_save < "$template"; }
-make_save_folder "$work/bundle-device"
+make_save_folder "$work/bundle"
 
 place
 run 1 -batchmode -frames 400
 grep -qF "Debug console: made" "$work/out1" || { echo "run 1: the HUD made no console under the console switch"; fail=1; }
 shown=$(sed -n 's/^HUD: shown at frame \([0-9]*\),.*/\1/p' "$work/out1" | head -n 1)
 [ -n "$shown" ] || { tail -30 "$work/out1"; echo "the HUD was not shown when the floor was fought"; exit 1; }
-# The field in pixels (y from the top), scaled by the screen's height over 1242, and a tap at
-# the middle of its part on the screen.
+# The field in pixels (y from the top), scaled by the screen's height over 1242 and cut at the
+# right margin, and a tap at its middle in window points (half the pixels: the screen's scale is 2).
 read fx fy fw fh tx ty <<FIELD
 $("$python" -c "
-s = $dev_h / 1242.0
-fx, fy, fw, fh = 20 * s, 20 * s, 900 * s, 40 * s
-print(fx, fy, fw, fh, (fx + min(fx + fw, $dev_w)) / 2, fy + fh / 2)")
+s = $SCREEN_H / 1242.0
+fx, fy, fw, fh = 20 * s, 20 * s, min(900 * s, $SCREEN_W - 40 * s), 40 * s
+print(fx, fy, fw, fh, (fx + fw / 2) / 2, (fy + fh / 2) / 2)")
 FIELD
 k=$((shown + 20))
 events="{ \"frame\": $k, \"do\": \"key\", \"code\": 92, \"pressed\": true }, { \"frame\": $((k + 2)), \"do\": \"key\", \"code\": 92, \"pressed\": false },
@@ -55,7 +51,7 @@ place
 run 2 -frames $((k + 34)) -scenario "$work/typed.json" -screenshot "$work/typed.png"
 grep -qF "Debug console: shown" "$work/out2" || { echo "run 2: Backslash did not show the console"; fail=1; }
 grep -q "Coins 100 asked" "$work/out2" && { echo "run 2: the line ran before Return"; fail=1; }
-"$python" - "$work" "$(dirname "$0")" "$fx" "$fy" "$fw" "$fh" $dev_w $dev_h <<'PY' || fail=1
+"$python" - "$work" "$(dirname "$0")" "$fx" "$fy" "$fw" "$fh" $SCREEN_W $SCREEN_H <<'PY' || fail=1
 import sys
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
@@ -63,17 +59,27 @@ fx, fy, fw, fh = (float(v) for v in sys.argv[3:7])
 import pngframe
 W, H = int(sys.argv[7]), int(sys.argv[8])
 w, h, bpp, rows = pngframe.read_rows(work + "/typed.png", (W, H))
-# The field's shown part: it may run past the screen's right edge.
-right = min(fx + fw, W)
+right = fx + fw
+if right > W - fx + 0.5:
+    sys.exit("the field runs to %.1f on a %d-pixel-wide screen" % (right, W))
 x0, x1, y0, y1 = int(fx) + 2, int(right) - 2, int(fy) + 2, int(fy + fh) - 2
 with open(work + "/field.ppm", "wb") as out:
     out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
     for y in range(y0, y1):
         out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
-# The field's face away from its text, near the right end of its shown part: the default skin's
-# text field face (docs/gui.md), in the focused (on) state.
-face = list(rows[int(fy + fh / 2)][int(right - 6) * bpp:int(right - 6) * bpp + 3])
+# The field's face away from its text, near its right end: the default skin's text field face
+# (docs/gui.md: normal 20, 20, 20), in the focused state; its focused border (220, 180, 60) ends it
+# at the cut, within a pixel, and nothing of that border lies past it on the row.
+y = int(fy + fh / 2)
+px = lambda x: list(rows[y][x * bpp:x * bpp + 3])
+face = px(int(right - 6))
 open(work + "/face", "w").write(" ".join(str(v) for v in face) + "\n")
+border = lambda p: all(abs(a - b) <= 10 for a, b in zip(p, (220, 180, 60)))
+ends = [x for x in range(int(right) - 3, min(W, int(right) + 2)) if border(px(x))]
+beyond = [x for x in range(int(right) + 2, W) if border(px(x))]
+print("the field's face at x %d: %s; its border at x %s of the cut at %.1f; beyond it %s" % (int(right - 6), face, ends, right, beyond))
+if any(abs(a - 20) > 2 for a in face) or not ends or beyond:
+    sys.exit("the field is not the skin's face ending at the cut")
 PY
 tesseract "$work/field.ppm" "$work/field" --psm 7 > /dev/null 2>&1
 grep -qE "[a-z]ain Coins 100" "$work/field.txt" || { echo "OCR of the console's field:"; cat "$work/field.txt"; fail=1; }

@@ -438,22 +438,49 @@ struct DebugConsoleWorld : GameWorld
     }
 };
 
-TEST(DebugConsoleField, TheFieldScalesWithTheScreensHeightOnly)
+TEST(DebugConsoleField, TheFieldScalesWithTheScreensHeightAndIsCutAtANarrowScreensRightEdge)
 {
     struct Case
     {
-        int32_t height;
+        int32_t width, height;
         float x, y, w, h;
     };
-    const Case cases[] = {{1242, 20, 20, 900, 40}, {621, 10, 10, 450, 20}, {2484, 40, 40, 1800, 80}};
+    const float s = 1136.0f / 1242.0f;
+    const Case cases[] = {
+        {2208, 1242, 20, 20, 900, 40}, {1104, 621, 10, 10, 450, 20}, {4416, 2484, 40, 40, 1800, 80},
+        // 20 + 900 + 20: just fits; a pixel less keeps the right margin.
+        {940, 1242, 20, 20, 900, 40}, {939, 1242, 20, 20, 899, 40},
+        // The portrait screen: 823 by the height alone, cut to the width less both margins.
+        {640, 1136, 20 * s, 20 * s, 640 - 40 * s, 40 * s},
+        // Narrower than both margins: no width, never a negative one.
+        {30, 1242, 20, 20, 0, 40},
+    };
     for (const Case& c : cases)
     {
-        const OrvanEngine::Rect r = DebugConsole::FieldRect(c.height);
-        EXPECT_FLOAT_EQ(r.x, c.x) << c.height;
-        EXPECT_FLOAT_EQ(r.y, c.y) << c.height;
-        EXPECT_FLOAT_EQ(r.width, c.w) << c.height;
-        EXPECT_FLOAT_EQ(r.height, c.h) << c.height;
+        const OrvanEngine::Rect r = DebugConsole::FieldRect(c.width, c.height);
+        EXPECT_FLOAT_EQ(r.x, c.x) << c.width << " x " << c.height;
+        EXPECT_FLOAT_EQ(r.y, c.y) << c.width << " x " << c.height;
+        EXPECT_FLOAT_EQ(r.width, c.w) << c.width << " x " << c.height;
+        EXPECT_FLOAT_EQ(r.height, c.h) << c.width << " x " << c.height;
+        EXPECT_LE(r.x + r.width, static_cast<float>(std::max(c.width, 40))) << "drawn inside the screen";
     }
+}
+
+TEST(DebugConsoleField, TheFontIsTheLargestUpToFortyWhoseLineFitsTheFieldInsideItsPadding)
+{
+    // A bold face's line: 1.17 of its size, in whole pixels.
+    const auto line = [](int32_t size) { return std::nearbyint(1.17f * static_cast<float>(size)); };
+    struct Case
+    {
+        float room;
+        int32_t size;
+    };
+    // The 2208-high screen's field (71 less 6), the 1242-high one's (40 less 6), the 1136-high one's
+    // (36.6 less 6), one pixel high and none.
+    const Case cases[] = {{65.1f, 40}, {34.0f, 29}, {30.6f, 26}, {1.0f, 1}, {0.0f, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DebugConsole::FittingFontSize(c.room, line), c.size) << c.room;
+    EXPECT_EQ(DebugConsole::FittingFontSize(10.0f, [](int32_t) { return 0.0f; }), DebugConsole::kFontSize) << "no font: kept";
 }
 
 TEST_F(DebugConsoleWorld, OneReturnRunsTheLineOnceAndTheSkinsFieldStyleIsLeftAsItWas)
@@ -473,7 +500,21 @@ TEST_F(DebugConsoleWorld, OneReturnRunsTheLineOnceAndTheSkinsFieldStyleIsLeftAsI
     ASSERT_NE(field, drawn.end());
     EXPECT_FLOAT_EQ(field->screen.x, 20.0f);
     EXPECT_FLOAT_EQ(field->screen.width, 900.0f);
+    // A test world has no font (line height 0): the size stays; FittingFontSize's table has the fit.
     EXPECT_EQ(field->fontSize, DebugConsole::kFontSize);
+    {
+        // The screen it is drawn on decides the cut: the portrait one's width.
+        TestDevice::ScreenWidth() = 640;
+        TestDevice::ScreenHeight() = 1136;
+        const std::vector<OrvanEngine::scripttest::GUIFacingDraw> narrow = OrvanEngine::scripttest::GUIFacingRepaint();
+        TestDevice::ScreenWidth() = 1024;
+        TestDevice::ScreenHeight() = 1242;
+        const auto cut = std::find_if(narrow.begin(), narrow.end(), [](const auto& d) { return d.text == "probe 100"; });
+        ASSERT_NE(cut, narrow.end());
+        // The drawn rectangle is in whole pixels.
+        EXPECT_NEAR(cut->screen.width, DebugConsole::FieldRect(640, 1136).width, 1.0f);
+        EXPECT_LE(cut->screen.x + cut->screen.width, 640.0f - 18.0f);
+    }
     EXPECT_NE(skinField->get_fontSize(), DebugConsole::kFontSize) << "the skin's own style is not restyled";
     EXPECT_NE(skinField->get_alignment(), OrvanEngine::TextAnchor::MiddleLeft);
 

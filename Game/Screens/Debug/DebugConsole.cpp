@@ -1,5 +1,8 @@
 #include "Game/Screens/Debug/DebugConsole.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
@@ -40,10 +43,29 @@ OrvanEngine::Ref<DebugConsole> DebugConsole::Create(const OrvanEngine::Ref<Orvan
 // On the first frame: the console starts hidden whatever its maker set.
 void DebugConsole::Start() { m_Visible = false; }
 
-OrvanEngine::Rect DebugConsole::FieldRect(int32_t screenHeight)
+OrvanEngine::Rect DebugConsole::FieldRect(int32_t screenWidth, int32_t screenHeight)
 {
     const float s = static_cast<float>(screenHeight) / kReferenceHeight;
-    return OrvanEngine::Rect(20.0f * s, 20.0f * s, 900.0f * s, 40.0f * s);
+    // On a narrow screen the height's scale alone would draw the field and its text off the
+    // right edge (823 pixels on a 640-pixel-wide portrait screen).
+    const float room = static_cast<float>(screenWidth) - 40.0f * s;
+    return OrvanEngine::Rect(20.0f * s, 20.0f * s, std::max(0.0f, std::min(900.0f * s, room)), 40.0f * s);
+}
+
+int32_t DebugConsole::FittingFontSize(float room, const std::function<float(int32_t)>& lineHeight)
+{
+    // A line taller than the field inside its padding is cut off at both ends (the 40-pixel
+    // font in the 37-pixel field of a 1136-pixel-high screen): the font shrinks until it fits.
+    const float line = lineHeight(kFontSize);
+    if (line <= room || line <= 0.0f)
+        return kFontSize;
+    int32_t size = std::clamp(static_cast<int32_t>(static_cast<float>(kFontSize) * room / line), 1, kFontSize);
+    // The estimate from the proportion, then to the largest that fits (lines are whole pixels).
+    while (size > 1 && lineHeight(size) > room)
+        --size;
+    while (size + 1 < kFontSize && lineHeight(size + 1) <= room)
+        ++size;
+    return size;
 }
 
 void DebugConsole::Update()
@@ -79,11 +101,15 @@ void DebugConsole::OnGUI()
         const OrvanEngine::Ref<OrvanEngine::GUIStyle> field = skin ? skin->get_textField() : nullptr;
         m_Style = field ? OrvanEngine::New<OrvanEngine::GUIStyle>(*field) : OrvanEngine::New<OrvanEngine::GUIStyle>();
         m_Style->set_alignment(OrvanEngine::TextAnchor::MiddleLeft);
-        m_Style->set_fontSize(kFontSize);
         m_Style->set_fontStyle(1);
     }
-    const OrvanEngine::Ref<OrvanEngine::String> typed =
-        OrvanEngine::GUI::TextField(FieldRect(OrvanEngine::Screen::get_height()), OrvanEngine::String::New(m_Text), -1, m_Style);
+    const OrvanEngine::Rect rect = FieldRect(OrvanEngine::Screen::get_width(), OrvanEngine::Screen::get_height());
+    const float room = rect.height - static_cast<float>(m_Style->paddingValues().vertical());
+    m_Style->set_fontSize(FittingFontSize(room, [this](int32_t size) {
+        m_Style->set_fontSize(size);
+        return m_Style->get_lineHeight();
+    }));
+    const OrvanEngine::Ref<OrvanEngine::String> typed = OrvanEngine::GUI::TextField(rect, OrvanEngine::String::New(m_Text), -1, m_Style);
     m_Text = typed ? typed->ToUTF8() : std::string();
     const OrvanEngine::Ref<OrvanEngine::Event> current = OrvanEngine::Event::get_current();
     // The key going down only: its release would run the line a second time.

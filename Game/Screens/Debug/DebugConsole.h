@@ -4,6 +4,7 @@
 // line through the console table (its words and refusals logged as every console
 // line is) and hides the field. Return while hidden runs the last line again.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ScriptApi/GUIStyle.h"
@@ -33,8 +34,11 @@ public:
     void OnGUI();
     // The line through the console table, as a console line the program starts with.
     void Execute(const std::string& line);
-    // The field's rectangle on a screen of that many pixels in height.
-    static OrvanEngine::Rect FieldRect(int32_t screenHeight);
+    // The field's rectangle on a screen of those pixels: scaled by the height, its width
+    // cut where it would run past the right edge (keeping the left margin there too).
+    static OrvanEngine::Rect FieldRect(int32_t screenWidth, int32_t screenHeight);
+    // kFontSize, or the largest size below it whose line (lineHeight of a size) fits the room.
+    static int32_t FittingFontSize(float room, const std::function<float(int32_t)>& lineHeight);
     // The field's style: a copy of the skin's text field, so that no other user of the skin's style sees the change.
     const OrvanEngine::Ref<OrvanEngine::GUIStyle>& get_FieldStyle() const { return m_Style; }
 
