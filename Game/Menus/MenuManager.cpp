@@ -195,15 +195,27 @@ void MenuManager::AddMenu(const OrvanEngine::Ref<CanvasMenuBase>& menu)
     if (m_UiCamera)
         menu->SetCamera(m_UiCamera);
     m_Menus.push_back(menu);
+    if (m_Started)
+        FitToCamera(menu);
+}
+
+void MenuManager::FitToCamera(const OrvanEngine::Ref<CanvasMenuBase>& menu) const
+{
+    // Every window is laid out for the portrait screen: on one taller than 1242 x 2208 its scaler
+    // takes the taller reference, else the wide fit would cut a 1242-unit layout to its middle.
+    if (menu->get_CanvasScaler() && m_UiCamera && Ui::ServiceRegistry::get_MenuManager().Get() == this)
+        menu->UpdateReferenceResolution();
 }
 
 void MenuManager::Start()
 {
     Deref(m_UiCamera).set_enabled(true);
+    m_Started = true;
     for (const OrvanEngine::Ref<CanvasMenuBase>& menu : m_Menus)
     {
         menu->SetCamera(m_UiCamera);
         SetCanvas(menu, false);
+        FitToCamera(menu);
     }
     if (Ui::ITutorialStarter* tutorial = Ui::ServiceRegistry::get_Tutorial())
         tutorial->StartGameStart();

@@ -167,7 +167,11 @@ private:
     std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_Menus;
     std::vector<std::pair<OrvanEngine::Ref<CanvasMenuBase>, int32_t>> m_LiftedOrders;
     std::vector<OrvanEngine::Ref<CanvasMenuBase>> m_OpenMenus;
+    // The window's scaler reference from the menu camera's aspect, once the manager is the registry's.
+    void FitToCamera(const OrvanEngine::Ref<CanvasMenuBase>& menu) const;
     OrvanEngine::Ref<OrvanEngine::Camera> m_UiCamera;
+    // Start ran: windows added later are fitted to the camera as they come.
+    bool m_Started = false;
     OrvanEngine::Ref<PreviewSubject> m_CharacterPreviewSubject;
     OrvanEngine::Ref<PreviewSubject> m_PrototypePreviewSubject;
     OrvanEngine::Ref<PreviewSubject> m_AvatarPreviewSubject;

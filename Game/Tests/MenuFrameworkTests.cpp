@@ -577,6 +577,25 @@ TEST(MenuReferenceResolution, FollowsTheCameraAspectBetweenTheTwoReferences)
         EXPECT_NEAR(CanvasMenuBase::ReferenceHeightForAspect(aspect), height, 0.01f) << aspect;
 }
 
+TEST_F(MenuWorld, StartFitsEveryWindowsScalerToTheMenuCamerasAspectAndSoDoesALaterWindow)
+{
+    manager->Initialize();
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    TestDevice::ScreenWidth() = 1242;
+    TestDevice::ScreenHeight() = 2554;
+    Ref<TestWindow> early = AddWindow(9);
+    early->get_CanvasScaler()->set_referenceResolution(OrvanEngine::Vector2(1242, 2208));
+    EXPECT_EQ(early->get_CanvasScaler()->get_referenceResolution(), OrvanEngine::Vector2(1242, 2208)) << "not before Start";
+    manager->Start();
+    const float aspect = manager->get_UiCamera()->get_aspect();
+    const OrvanEngine::Vector2 fit(CanvasMenuBase::kReferenceWidth, CanvasMenuBase::ReferenceHeightForAspect(aspect));
+    EXPECT_EQ(early->get_CanvasScaler()->get_referenceResolution(), fit) << aspect;
+    Ref<TestWindow> late = AddWindow(10);
+    EXPECT_EQ(late->get_CanvasScaler()->get_referenceResolution(), fit);
+    TestDevice::ScreenWidth() = 1024;
+    TestDevice::ScreenHeight() = 768;
+}
+
 TEST_F(MenuWorld, ContentRoutinesAreMadeOnTheirFirstAdvanceAndOpenCountsBalance)
 {
     Ref<TestContent> content = OrvanEngine::New<OrvanEngine::GameObject>("47")->AddComponent<TestContent>();
