@@ -69,7 +69,7 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Renderers", &TutorialTargetMarker::Renderers)
         .Method("Awake", &TutorialTargetMarker::Awake)
         .Method("Update", &TutorialTargetMarker::Update);
-    img.Class<ScrollEventSource>("Game", "ScrollEventSource").Base<MonoBehaviour>();
+    img.Class<ScrollEventSource>("Game", "ScrollEventSource").Base<MonoBehaviour>().Method("LateUpdate", &ScrollEventSource::LateUpdate);
     img.Class<ParallaxLayer>("Game", "ParallaxLayer").Base<MonoBehaviour>().Field("factor", &ParallaxLayer::factor).Method("Awake", &ParallaxLayer::Awake);
     img.Class<ScrollParallax>("Game", "ScrollParallax")
         .Base<MonoBehaviour>()

@@ -5,6 +5,22 @@
 
 namespace Game
 {
+void ScrollEventSource::LateUpdate()
+{
+    if (!m_Scroll)
+        m_Scroll = GetComponent<OrvanEngine::UI::ScrollRect>();
+    const OrvanEngine::Ref<OrvanEngine::RectTransform> content = m_Scroll ? m_Scroll->get_content() : nullptr;
+    if (!content)
+        return;
+    const float y = content->get_anchoredPosition().y;
+    const bool moved = m_HasLast && y != m_LastY;
+    const float step = y - m_LastY;
+    m_HasLast = true;
+    m_LastY = y;
+    if (moved)
+        RaiseScrolled(step);
+}
+
 void ParallaxLayer::Awake()
 {
     m_RectTransform = GetComponent<OrvanEngine::RectTransform>();

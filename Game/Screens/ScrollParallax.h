@@ -8,10 +8,13 @@
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Vector2.h"
+#include "UILibrary/Controls/ScrollRect.h"
 
 namespace Game
 {
-// The scrolling component: its scroll event carries the step.
+// The scrolling component: its scroll event carries the step. Beside a scroll rect it
+// reports, once a frame, how far the rect's content moved vertically in canvas units
+// (a drag, the inertia after it, a clamp), whatever moved it.
 class ScrollEventSource : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -23,9 +26,14 @@ public:
         if (m_Scrolled)
             m_Scrolled.Invoke(step);
     }
+    // Engine message: the content's move since the last frame, when there was one.
+    void LateUpdate();
 
 private:
     MulticastDelegate<void(float)> m_Scrolled;
+    OrvanEngine::Ref<OrvanEngine::UI::ScrollRect> m_Scroll;
+    bool m_HasLast = false;
+    float m_LastY = 0.0f;
 };
 
 class ParallaxLayer : public OrvanEngine::MonoBehaviour

@@ -3,10 +3,15 @@
 // without a scroll source stay put.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Game/Screens/ScrollParallax.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "UILibrary/Controls/ScrollRect.h"
+#include "UILibrary/Core/UIScriptClasses.h"
 
 namespace Game
 {
@@ -78,6 +83,35 @@ TEST_F(ParallaxWorld, WithoutAScrollSourceTheLayersAreCollectedButNeverMove)
     ASSERT_EQ(parallax->get_Layers().size(), 1u);
     other->RaiseScrolled(10.0f);
     EXPECT_EQ(At(layer), OrvanEngine::Vector2(3, 4));
+}
+TEST_F(ParallaxWorld, BesideAScrollRectTheSourceReportsItsContentsVerticalMoveEachFrame)
+{
+    OrvanEngine::scripttest::EnsureUIFacingBindings();
+    OrvanEngine::UI::RegisterUIScriptClasses();
+    root = OrvanEngine::New<OrvanEngine::GameObject>("List");
+    root->AddComponent<OrvanEngine::RectTransform>();
+    OrvanEngine::Ref<OrvanEngine::UI::ScrollRect> scroll = root->AddComponent<OrvanEngine::UI::ScrollRect>();
+    OrvanEngine::Ref<OrvanEngine::RectTransform> rows = OrvanEngine::New<OrvanEngine::GameObject>("Rows")->AddComponent<OrvanEngine::RectTransform>();
+    rows->SetParent(root->get_transform(), false);
+    scroll->set_content(rows);
+    OrvanEngine::Ref<ScrollEventSource> source = root->AddComponent<ScrollEventSource>();
+    OrvanEngine::Ref<ScrollParallax> parallax = root->AddComponent<ScrollParallax>();
+    OrvanEngine::Ref<ParallaxLayer> layer = Layer(root->get_transform(), "Layer", 0.5f, OrvanEngine::Vector2(3, 10));
+    parallax->Initialize();
+    std::vector<float> steps;
+    source->add_Scrolled(ScrollEventSource::ScrollHandler::Lambda([&](float step) { steps.push_back(step); }));
+    source->LateUpdate();   // the first frame only notes where the rows are
+    rows->set_anchoredPosition(OrvanEngine::Vector2(0, 40));
+    source->LateUpdate();
+    source->LateUpdate();   // no move, no step
+    rows->set_anchoredPosition(OrvanEngine::Vector2(25, 15));
+    source->LateUpdate();   // a sideways move is not a step
+    EXPECT_EQ(steps, (std::vector<float>{40.0f, -25.0f}));
+    EXPECT_EQ(At(layer), OrvanEngine::Vector2(3, 17.5f));
+    // A source without its scroll rect's content reports nothing.
+    scroll->set_content(nullptr);
+    source->LateUpdate();
+    EXPECT_EQ(steps.size(), 2u);
 }
 } // namespace
 } // namespace Game
