@@ -602,7 +602,8 @@ struct LaneBounds
 };
 
 // The lanes' bounds clamped to the viewport; a lane without an area has no rectangle.
-void FinishBatch(LightCullJobData& job, const RectBatch& b, const LaneBounds& lanes, bool spot, uint32_t* counts)
+// Each lane's rectangle (x, y, width, height) in rows[lane]; the mask of lanes that have one.
+int LaneRects(const LaneBounds& lanes, __m128 rows[4])
 {
     const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
     const __m128 x0 = _mm_max_ps(_mm_set1_ps(-1.0f), lanes.minX), y0 = _mm_max_ps(_mm_set1_ps(-1.0f), lanes.minY);
@@ -611,7 +612,14 @@ void FinishBatch(LightCullJobData& job, const RectBatch& b, const LaneBounds& la
     __m128 rx = _mm_mul_ps(_mm_add_ps(x0, one), half), ry = _mm_mul_ps(_mm_add_ps(y0, one), half);
     __m128 rw = _mm_mul_ps(_mm_sub_ps(x1, x0), half), rh = _mm_mul_ps(_mm_sub_ps(y1, y0), half);
     _MM_TRANSPOSE4_PS(rx, ry, rw, rh);
-    const __m128 rows[4] = {rx, ry, rw, rh};
+    rows[0] = rx, rows[1] = ry, rows[2] = rw, rows[3] = rh;
+    return ok;
+}
+
+void FinishBatch(LightCullJobData& job, const RectBatch& b, const LaneBounds& lanes, bool spot, uint32_t* counts)
+{
+    __m128 rows[4];
+    const int ok = LaneRects(lanes, rows);
     for (int k = 0; k < b.count; ++k)
     {
         const uint32_t i = b.index[k];
@@ -672,22 +680,110 @@ void PointRects(LightCullJobData& job, RectBatch& b, uint32_t* counts)
     b.count = 0;
 }
 
-// A spot light's pyramid: the apex and the four far corners.
-void SpotRects(LightCullJobData& job, RectBatch& b, uint32_t* counts)
+// Kept spot lights, four at a time, one a lane: each one's outline (the apex and the four
+// far corners), its least and greatest depth along the camera's forward axis, then its fade
+// or, wholly in front, its rectangle from the same registers. The figures are those of
+// SpotPyramid, MakeSpotOutline and a single light's rectangle, operation for operation.
+struct SpotBatch
 {
-    const Matrix4x4f& m = job.params->worldToClip;
-    const Vector4f r0 = m.GetRow(0), r1 = m.GetRow(1), r3 = m.GetRow(3);
-    const SpotOutline* lane[4];
+    uint32_t index[4] = {};
+    float distance[4] = {};
+    int count = 0;
+};
+
+void SortSpots(LightCullJobData& job, SpotBatch& b, uint32_t* counts)
+{
+    const LightCullingParameters& p = *job.params;
+    alignas(16) float in[14][4];
     for (int k = 0; k < 4; ++k)
-        lane[k] = &job.outlines[b.index[std::min(k, b.count - 1)]];
-    LaneBounds lanes;
-    for (int i = 0; i < 5; ++i)
     {
-        const Vector3f &a = lane[0]->points[i], &c = lane[1]->points[i], &d = lane[2]->points[i], &e = lane[3]->points[i];
-        const __m128 x = _mm_setr_ps(a.x, c.x, d.x, e.x), y = _mm_setr_ps(a.y, c.y, d.y, e.y), z = _mm_setr_ps(a.z, c.z, d.z, e.z);
-        lanes.AddClip(Row(r0, x, y, z), Row(r1, x, y, z), Row(r3, x, y, z));
+        const SharedLightData& l = *job.local[b.index[std::min(k, b.count - 1)]];
+        const Matrix4x4f& m = l.m_LightToWorld;
+        const Vector3f position = m.GetPosition(), right = m.GetAxisX(), up = m.GetAxisY(), forward = m.GetAxisZ();
+        const float values[14] = {position.x, position.y, position.z, right.x, right.y, right.z, up.x, up.y, up.z,
+                                  forward.x, forward.y, forward.z, l.m_Range, l.m_SpotCotangent};
+        for (int v = 0; v < 14; ++v)
+            in[v][k] = values[v];
     }
-    FinishBatch(job, b, lanes, true, counts);
+    auto at = [&](int v) { return _mm_load_ps(in[v]); };
+    const __m128 range = at(12), half = _mm_div_ps(range, at(13));
+    __m128 X[5], Y[5], Z[5];
+    auto corners = [&](int axis, __m128* out) {
+        const __m128 position = at(axis), centre = _mm_add_ps(position, _mm_mul_ps(at(9 + axis), range));
+        const __m128 r = _mm_mul_ps(at(3 + axis), half), u = _mm_mul_ps(at(6 + axis), half);
+        out[0] = position;
+        out[1] = _mm_sub_ps(_mm_sub_ps(centre, r), u);
+        out[2] = _mm_sub_ps(_mm_add_ps(centre, r), u);
+        out[3] = _mm_add_ps(_mm_add_ps(centre, r), u);
+        out[4] = _mm_add_ps(_mm_sub_ps(centre, r), u);
+    };
+    corners(0, X);
+    corners(1, Y);
+    corners(2, Z);
+    const Matrix4x4f& m = p.worldToClip;
+    const Vector4f r0 = m.GetRow(0), r1 = m.GetRow(1), r3 = m.GetRow(3);
+    const __m128 fx = _mm_set1_ps(p.forward.x), fy = _mm_set1_ps(p.forward.y), fz = _mm_set1_ps(p.forward.z);
+    __m128 least = _mm_set1_ps(HUGE_VALF), greatest = _mm_set1_ps(-HUGE_VALF);
+    LaneBounds lanes;
+    alignas(16) float points[5][3][4];
+    for (int k = 0; k < 5; ++k)
+    {
+        const __m128 along = _mm_add_ps(_mm_add_ps(_mm_mul_ps(fx, X[k]), _mm_mul_ps(fy, Y[k])), _mm_mul_ps(fz, Z[k]));
+        least = _mm_min_ps(along, least);
+        greatest = _mm_max_ps(along, greatest);
+        lanes.AddClip(Row(r0, X[k], Y[k], Z[k]), Row(r1, X[k], Y[k], Z[k]), Row(r3, X[k], Y[k], Z[k]));
+        _mm_store_ps(points[k][0], X[k]);
+        _mm_store_ps(points[k][1], Y[k]);
+        _mm_store_ps(points[k][2], Z[k]);
+    }
+    alignas(16) float leastAlong[4], greatestAlong[4];
+    _mm_store_ps(leastAlong, least);
+    _mm_store_ps(greatestAlong, greatest);
+    __m128 rows[4];
+    const int ok = LaneRects(lanes, rows);
+    const float D = p.forwardDotNear;
+    for (int k = 0; k < b.count; ++k)
+    {
+        const uint32_t i = b.index[k];
+        SpotOutline& o = job.outlines[i];
+        for (int q = 0; q < 5; ++q)
+            o.points[q] = Vector3f(points[q][0][k], points[q][1][k], points[q][2][k]);
+        o.along[0] = leastAlong[k];
+        o.along[1] = greatestAlong[k];
+        const float radius = job.spheres[i].w, d = b.distance[k];
+        uint8_t bucket;
+        if (!(radius > d))
+        {
+            job.fades[i] = 1.0f - (d - radius) / radius;
+            job.rects[i] = LightRect();
+            bucket = kFadedSpotBucket;
+        }
+        else
+        {
+            job.fades[i] = 1.0f;
+            // As RectPathOf: every point in front of the near plane, none, or some.
+            const float nearD = D + 0.0001f * (in[12][k] + std::fabs(D));
+            bool hasRect = false;
+            if (o.along[0] >= nearD)
+            {
+                hasRect = (ok >> k) & 1;
+                if (hasRect)
+                    _mm_storeu_ps(&job.rects[i].x, rows[k]);
+            }
+            else if (!(o.along[1] < nearD))
+            {
+                LightRect rect;
+                hasRect = ComputeLightScreenRect(p, *job.local[i], o.points, rect);
+                if (hasRect)
+                    job.rects[i] = rect;
+            }
+            if (!hasRect)
+                job.rects[i] = LightRect();
+            bucket = OnScreenBucket(true, hasRect);
+        }
+        job.buckets[i] = bucket;
+        ++counts[bucket];
+    }
     b.count = 0;
 }
 #else
@@ -718,7 +814,12 @@ void SpotRects(LightCullJobData& job, RectBatch& b, uint32_t* counts)
 struct RangeState
 {
     uint32_t counts[kLocalBucketCount] = {};
-    RectBatch points, spots;
+    RectBatch points;
+#if defined(__SSE2__)
+    SpotBatch spots;
+#else
+    RectBatch spots;
+#endif
 };
 
 // What the plane test leaves of one light (d: its distance outside the planes):
@@ -731,8 +832,20 @@ inline void SortOneLight(LightCullJobData& job, const LightCullingParameters& p,
     const bool spot = l.m_Type == kLightSpot;
     if (!(2.0f * radius > d))
         return;
+#if defined(__SSE2__)
+    if (spot)
+    {
+        SpotBatch& b = state.spots;
+        b.index[b.count] = i;
+        b.distance[b.count] = d;
+        if (++b.count == 4)
+            SortSpots(job, b, state.counts);
+        return;
+    }
+#else
     if (spot)
         MakeSpotOutline(p, l, job.outlines[i]);
+#endif
     if (!(radius > d))
     {
         job.fades[i] = 1.0f - (d - radius) / radius;
@@ -747,10 +860,18 @@ inline void SortOneLight(LightCullJobData& job, const LightCullingParameters& p,
     {
         case kPlainRect:
         {
+#if defined(__SSE2__)
+            // Spot lights went to their own batches above.
+            RectBatch& b = state.points;
+            b.index[b.count++] = i;
+            if (b.count == 4)
+                PointRects(job, b, state.counts);
+#else
             RectBatch& b = spot ? state.spots : state.points;
             b.index[b.count++] = i;
             if (b.count == 4)
                 spot ? SpotRects(job, b, state.counts) : PointRects(job, b, state.counts);
+#endif
             return;
         }
         case kClippedRect:
@@ -828,8 +949,13 @@ void SortLightRange(void* data, unsigned r)
 #endif
     if (state.points.count)
         PointRects(job, state.points, state.counts);
+#if defined(__SSE2__)
+    if (state.spots.count)
+        SortSpots(job, state.spots, state.counts);
+#else
     if (state.spots.count)
         SpotRects(job, state.spots, state.counts);
+#endif
     std::memcpy(job.bucketCounts[r], state.counts, sizeof(state.counts));
 }
 
