@@ -51,8 +51,8 @@ public:
     // already holds the child's rect transform keeps it.
     void GetLayoutChildren(std::vector<LayoutChildFacts>& children) const;
     // Moves on whenever a behaviour starts or stops being active and enabled, an object's
-    // activation may change or any transform's children change: facts read by
-    // GetLayoutChildren hold, but for the component lists, while it stays.
+    // activation may change, any transform's children or any object's components change:
+    // facts read by GetLayoutChildren hold while it stays.
     static uint64_t GetHierarchyStateSerial();
     // The size along the axis, whatever the anchors.
     void SetSizeWithCurrentAnchors(Axis axis, float size);

@@ -32,6 +32,7 @@ struct LayoutCacheState
 {
     int32_t scopes = 0;
     uint64_t scopeSerial = 0;
+    uint64_t readStamps = 0;
     // By instance ID. Entries of objects gone are never asked for again; the whole map is
     // dropped once it grows past this many.
     std::unordered_map<int32_t, LayoutCacheEntry> byObject;
@@ -209,6 +210,7 @@ LayoutChildrenRef LayoutComponentCache::ChildrenOf(const Ref<RectTransform>& par
     c.listedSignature.resize(n, 0);
     c.plans.resize(n);
     static const LayoutComponents s_NoComponents = std::make_shared<const std::vector<LayoutComponent>>();
+    bool resolveIgnorers = false;
     for (size_t i = 0; i < n; ++i)
     {
         const LayoutChildFacts& f = c.facts[i];
@@ -231,7 +233,10 @@ LayoutChildrenRef LayoutComponentCache::ChildrenOf(const Ref<RectTransform>& par
         const LayoutChildPlan& kept = c.plans[i];
         if (listed || kept.enabledScripts != f.enabledScripts || kept.scriptComponents != f.scriptComponents || kept.childCount != f.childCount)
             c.plans[i] = PlanFor(f, *c.components[i]);
+        resolveIgnorers = resolveIgnorers || c.plans[i].ignore == LayoutChildPlan::From::Resolve;
     }
+    c.readStamp = ++state.readStamps;
+    c.resolveIgnorers = resolveIgnorers;
     it->second.checkedInScope = scope;
     it->second.hierarchySerial = serial;
     return held;

@@ -69,6 +69,10 @@ struct LayoutChildren
     std::vector<LayoutChildFacts> facts;
     std::vector<LayoutComponents> components;
     std::vector<LayoutChildPlan> plans;
+    // Which read this is (each read takes a new one), and whether a child's ignorers must be
+    // asked through their getters.
+    uint64_t readStamp = 0;
+    bool resolveIgnorers = false;
     // What each list was taken for: the child's wrapper and its signature then.
     std::vector<const ScriptObject*> listedFor;
     std::vector<int64_t> listedSignature;

@@ -63,13 +63,18 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     const LayoutChildrenRef children = LayoutComponentCache::ChildrenOf(get_rectTransform());
     // The serial the children were read at: an ignorer asked below may move it.
     const uint64_t serial = RectTransform::GetHierarchyStateSerial();
+    if (TakenChildrenHold(*children, serial))
+        return;
     size_t kept = 0;
+    bool noSourceAsked = true;
+    m_TakenIgnoreFlags.resize(children->facts.size());
     for (size_t i = 0; i < children->facts.size(); ++i)
     {
         const LayoutChildFacts& child = children->facts[i];
+        const LayoutChildPlan& plan = children->plans[i];
+        m_TakenIgnoreFlags[i] = plan.ignore == LayoutChildPlan::From::Plain && plan.ignorer->plainElement->m_IgnoreLayout;
         if (!child.rect || !child.activeInHierarchy)
             continue;
-        const LayoutChildPlan& plan = children->plans[i];
         if (plan.ignore == LayoutChildPlan::From::Plain)
         {
             if (plan.ignorer->component && plan.ignorer->plainElement->m_IgnoreLayout)
@@ -117,6 +122,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
         // A plain element gone is no answer, as when checked.
         if (element && (!child.rect || !plan.sizesFrom->component))
             source.from = LayoutChildPlan::From::None;
+        noSourceAsked = noSourceAsked && source.from != LayoutChildPlan::From::Resolve;
         ++kept;
     }
     m_RectChildren.erase(m_RectChildren.begin() + static_cast<std::ptrdiff_t>(kept), m_RectChildren.end());
@@ -124,6 +130,23 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     m_SizeSources.resize(kept);
     m_SizeSourcesSerial = serial;
     m_SizeSourcesTaken = RectTransform::GetHierarchyStateSerial() == serial;
+    m_NoSourceAsked = noSourceAsked;
+    m_TakenFromRead = m_SizeSourcesTaken ? children->readStamp : 0;
+}
+
+// Taken from the same read, nothing changed in the hierarchy since, and no ignore flag
+// written: rectChildren would come out as they are.
+bool LayoutGroup::TakenChildrenHold(const LayoutChildren& children, uint64_t serial) const
+{
+    if (!m_SizeSourcesTaken || m_TakenFromRead == 0 || children.readStamp != m_TakenFromRead || serial != m_SizeSourcesSerial ||
+        children.resolveIgnorers || m_TakenIgnoreFlags.size() != children.plans.size() || m_SizeSources.size() != m_RectChildren.size())
+        return false;
+    const LayoutChildPlan* const plans = children.plans.data();
+    const uint8_t* const flags = m_TakenIgnoreFlags.data();
+    for (size_t i = 0; i < children.plans.size(); ++i)
+        if (plans[i].ignore == LayoutChildPlan::From::Plain && plans[i].ignorer->plainElement->m_IgnoreLayout != (flags[i] != 0))
+            return false;
+    return true;
 }
 
 void LayoutGroup::PlaceChildren(int32_t axis)

@@ -86,6 +86,21 @@ protected:
         void ForEach(size_t n, int32_t axis, F&& f) const
         {
             const SizeSource* sources = m_Group.m_SizeSources.data();
+            if (m_Trusted && m_Group.m_NoSourceAsked)
+            {
+                // No element is asked: nothing can change under the loop.
+                const size_t count = n < m_Group.m_RectChildren.size() ? n : m_Group.m_RectChildren.size();
+                for (size_t k = 0; k < count; ++k)
+                {
+                    float min, preferred, flexible;
+                    if (sources[k].from == LayoutChildPlan::From::Plain)
+                        LayoutUtility::GetPlainSizes(*sources[k].element, axis, min, preferred, flexible);
+                    else
+                        min = preferred = flexible = 0.0f;
+                    f(k, min, preferred, flexible);
+                }
+                return;
+            }
             for (size_t k = 0; k < n && k < m_Group.m_RectChildren.size(); ++k)
             {
                 float min, preferred, flexible;
@@ -145,6 +160,12 @@ private:
     std::vector<SizeSource> m_SizeSources;
     bool m_SizeSourcesTaken = false;
     uint64_t m_SizeSourcesSerial = 0;
+    // No source is Resolve: a loop over them asks no element.
+    bool m_NoSourceAsked = false;
+    // The read rectChildren were taken from, and each child's plain ignore flag then.
+    uint64_t m_TakenFromRead = 0;
+    std::vector<uint8_t> m_TakenIgnoreFlags;
+    bool TakenChildrenHold(const LayoutChildren& children, uint64_t serial) const;
     bool SizeSourcesHold() const
     {
         return m_SizeSourcesTaken && m_SizeSources.size() == m_RectChildren.size() && RectTransform::GetHierarchyStateSerial() == m_SizeSourcesSerial;

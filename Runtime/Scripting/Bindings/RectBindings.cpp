@@ -106,19 +106,11 @@ ORVAN_RECT_TRANSFORM_BINDING(Pivot)
 
 // The script side's steps in one call: each setter reads what the one before it may have
 // left (a setter tells the object's components at once), and skips a value that is unchanged.
-void SetInsetAndSize(RectTransform& rt, int32_t edge, float inset, float size)
+[[gnu::noinline]] void SetInsetAndSizeSteps(RectTransform& rt, int32_t edge, float inset, float size)
 {
     const int axis = (edge == 2 || edge == 3) ? 1 : 0;
     const bool farEnd = edge == 2 || edge == 1;
     const float anchorValue = farEnd ? 1.0f : 0.0f;
-    // Already placed so (a layout run again over what it placed): no setter would store anything.
-    {
-        const float pivotOnAxis = rt.GetPivot()[axis];
-        const float target = farEnd ? -inset - (1.0f - pivotOnAxis) * size : inset + pivotOnAxis * size;
-        if (rt.GetAnchorMin()[axis] == anchorValue && rt.GetAnchorMax()[axis] == anchorValue && rt.GetSizeDelta()[axis] == size &&
-            rt.GetAnchoredPosition()[axis] == target)
-            return;
-    }
     Vector2f anchor = rt.GetAnchorMin();
     anchor[axis] = anchorValue;
     rt.SetAnchorMin(anchor);
@@ -132,6 +124,20 @@ void SetInsetAndSize(RectTransform& rt, int32_t edge, float inset, float size)
     const Vector2f pivot = rt.GetPivot();
     position[axis] = farEnd ? -inset - (1.0f - pivot[axis]) * size : inset + pivot[axis] * size;
     rt.SetAnchoredPosition(position);
+}
+
+inline void SetInsetAndSize(RectTransform& rt, int32_t edge, float inset, float size)
+{
+    // Already placed so (a layout run again over what it placed): no setter would store anything.
+    const int axis = (edge == 2 || edge == 3) ? 1 : 0;
+    const bool farEnd = edge == 2 || edge == 1;
+    const float anchorValue = farEnd ? 1.0f : 0.0f;
+    const float pivotOnAxis = rt.GetPivot()[axis];
+    const float target = farEnd ? -inset - (1.0f - pivotOnAxis) * size : inset + pivotOnAxis * size;
+    if (rt.GetAnchorMin()[axis] == anchorValue && rt.GetAnchorMax()[axis] == anchorValue && rt.GetSizeDelta()[axis] == size &&
+        rt.GetAnchoredPosition()[axis] == target)
+        return;
+    SetInsetAndSizeSteps(rt, edge, inset, size);
 }
 
 void RectTransform_SetInsetAndSizeFromParentEdge(const ScriptObject* self, int32_t edge, float inset, float size)

@@ -309,6 +309,53 @@ TEST_F(UILayout, APlacementSeesWhatChangedInTheChildrenSinceTheirSizesWereTaken)
     }
 }
 
+TEST_F(UILayout, ARebuildTakesTheRowsChildrenAgainAfterAnyChangeThatLeavesOneOutOrInIt)
+{
+    // A row of A, B, C (20 wide each) laid out once, changed, laid out again.
+    const struct
+    {
+        const char* what;
+        std::function<void(const Ref<GameObject>& row, const Ref<LayoutElement>& b)> change;
+        size_t children;
+        float leftOfC;
+    } cases[] = {
+        {"nothing", [](const Ref<GameObject>&, const Ref<LayoutElement>&) {}, 3, 40},
+        {"B's ignore flag written directly", [](const Ref<GameObject>&, const Ref<LayoutElement>& b) { b->m_IgnoreLayout = true; }, 2, 20},
+        {"B's ignore flag set", [](const Ref<GameObject>&, const Ref<LayoutElement>& b) { b->set_ignoreLayout(true); }, 2, 20},
+        {"B's disabled element told to ignore",
+         [](const Ref<GameObject>&, const Ref<LayoutElement>& b) {
+             b->set_enabled(false);
+             b->m_IgnoreLayout = true;
+         },
+         2, 20},
+        {"an element not ignoring added beside B's ignoring one",
+         [](const Ref<GameObject>&, const Ref<LayoutElement>& b) {
+             b->m_IgnoreLayout = true;
+             b->get_gameObject()->AddComponent<LayoutElement>();
+         },
+         3, 40},
+        {"B's object deactivated", [](const Ref<GameObject>&, const Ref<LayoutElement>& b) { b->get_gameObject()->SetActive(false); }, 2, 20},
+        {"C moved before B", [](const Ref<GameObject>& row, const Ref<LayoutElement>&) { row->get_transform()->GetChild(2)->SetSiblingIndex(1); }, 3, 20},
+    };
+    for (const auto& c : cases)
+    {
+        const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
+        Place(row, 0, 0, 300, 50);
+        const Ref<HorizontalLayoutGroup> group = row->AddComponent<HorizontalLayoutGroup>();
+        group->set_childForceExpandWidth(false);
+        Sized("A", row, 0, 20, -1);
+        const Ref<LayoutElement> b = Sized("B", row, 0, 20, -1);
+        const Ref<LayoutElement> cc = Sized("C", row, 0, 20, -1);
+        LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+        ASSERT_FLOAT_EQ(X(cc), 40.0f) << c.what;
+        c.change(row, b);
+        LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(row));
+        EXPECT_EQ(group->get_rectChildren().size(), c.children) << c.what;
+        EXPECT_FLOAT_EQ(X(cc), c.leftOfC) << c.what;
+        Object::DestroyImmediate(row);
+    }
+}
+
 TEST_F(UILayout, AnElementDerivedFromTheLayoutElementIsAskedThroughItsGetters)
 {
     const Ref<GameObject> row = Child("Row", canvas->get_gameObject());
