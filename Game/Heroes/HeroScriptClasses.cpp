@@ -22,6 +22,7 @@
 #include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
+#include "Game/Heroes/ItemRevealMenu.h"
 #include "Game/Heroes/HoldRepeatButton.h"
 #include "Game/Heroes/ItemInfoMenu.h"
 #include "Game/Heroes/ItemMenu.h"
@@ -168,6 +169,20 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnUpgradesClicked", &HeroDetailsMenu::OnUpgradesClicked)
         .Method("OnSettingsClicked", &HeroDetailsMenu::OnSettingsClicked)
         .Method("OnRenameClicked", &HeroDetailsMenu::OnRenameClicked);
+    img.Class<ItemRevealMenu::InputParameters>("Game", "ItemRevealMenuParameters");
+    img.Class<ItemRevealMenu>("Game", "ItemRevealMenu")
+        .Base<CanvasMenuBase>()
+        .Field("Backdrop", &ItemRevealMenu::Backdrop)
+        .Field("PartA", &ItemRevealMenu::PartA)
+        .Field("PartB", &ItemRevealMenu::PartB)
+        .Field("PartC", &ItemRevealMenu::PartC)
+        .Field("PartD", &ItemRevealMenu::PartD)
+        .Field("PartE", &ItemRevealMenu::PartE)
+        .Field("PartF", &ItemRevealMenu::PartF)
+        .Field("NameText", &ItemRevealMenu::NameText)
+        .Field("MarkerText", &ItemRevealMenu::MarkerText)
+        .Field("CloseControl", &ItemRevealMenu::CloseControl)
+        .Method("Close", &ItemRevealMenu::Close);
     img.Class<InventoryItemCell>("Game", "InventoryItemCell")
         .Base<MonoBehaviour>()
         .Field("ActionButton", &InventoryItemCell::ActionButton)

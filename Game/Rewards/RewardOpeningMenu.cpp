@@ -7,6 +7,7 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Heroes/ItemRevealMenu.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Rewards/Reward.h"
@@ -348,6 +349,8 @@ OrvanEngine::Enumerator RewardOpeningMenu::ClaimRoutine(std::shared_ptr<Reward> 
     if (Hint)
         Hint->SetActive(false);
     const std::shared_ptr<Player> player = OperationModelPlayer();
+    // The items the reward brings are revealed one by one once the window has gone.
+    const std::vector<ItemStackRef> gained = reward && player ? reward->itemStacks : std::vector<ItemStackRef>();
     if (reward && player)
     {
         // Paid and saved at once: the shrink and the close after it cannot lose it.
@@ -367,6 +370,8 @@ OrvanEngine::Enumerator RewardOpeningMenu::ClaimRoutine(std::shared_ptr<Reward> 
     m_Claiming = false;
     if (const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager())
         manager->CloseMenu(true);
+    for (const ItemStackRef& stack : gained)
+        ItemRevealMenu::RevealWhenFree(stack);
 }
 
 OrvanEngine::Enumerator RewardOpeningMenu::CloseRoutine(bool immediate)

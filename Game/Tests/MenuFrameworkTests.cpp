@@ -21,6 +21,8 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Heroes/HeroDetailsMenu.h"
+#include "Game/Heroes/ItemRevealMenu.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/CharacterViewPool.h"
 #include "Game/Menus/MenuBase.h"
@@ -876,6 +878,129 @@ TEST_F(MenuWorld, ThePreviewLightDirectionIsTheUnitDiagonalTurnedByTheMaterialsA
     EXPECT_EQ(v.w, 0.0f);
     EXPECT_EQ(MenuManager::kPreviewShadowShare, 0.4f);
     EXPECT_EQ(MenuManager::kPreviewLightShare, 0.6f);
+}
+
+// ---- window 15, the item reveal ---------------------------------------------------
+
+struct ItemRevealWindow
+{
+    Ref<ItemRevealMenu> menu;
+    std::vector<Ref<OrvanEngine::Transform>> parts;
+    Ref<OrvanEngine::UI::Image> dim;
+};
+
+ItemRevealWindow MakeItemReveal(MenuManager& manager)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window15");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    go->AddComponent<OrvanEngine::Canvas>();
+    go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+    go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+    ItemRevealWindow w;
+    Ref<OrvanEngine::GameObject> dim = OrvanEngine::New<OrvanEngine::GameObject>("Dim");
+    dim->AddComponent<OrvanEngine::RectTransform>();
+    dim->get_transform()->SetParent(go->get_transform(), false);
+    w.dim = dim->AddComponent<OrvanEngine::UI::Image>();
+    Ref<MenuImageFader> fader = dim->AddComponent<MenuImageFader>();
+    fader->Graphic = w.dim;
+    std::vector<Ref<OrvanEngine::GameObject>> objects;
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "Name", "Marker"})
+    {
+        Ref<OrvanEngine::GameObject> part = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        part->AddComponent<OrvanEngine::RectTransform>();
+        part->get_transform()->SetParent(go->get_transform(), false);
+        objects.push_back(part);
+    }
+    Ref<OrvanEngine::UI::Text> name = objects[6]->AddComponent<OrvanEngine::UI::Text>();
+    Ref<OrvanEngine::UI::Text> marker = objects[7]->AddComponent<OrvanEngine::UI::Text>();
+    w.menu = go->AddComponent<ItemRevealMenu>();
+    w.menu->Backdrop = fader;
+    w.menu->PartA = objects[0]->get_transform();
+    w.menu->PartB = objects[1];
+    w.menu->PartC = objects[2]->get_transform();
+    w.menu->PartD = objects[3]->get_transform();
+    w.menu->PartE = objects[4]->get_transform();
+    w.menu->PartF = objects[5];
+    w.menu->NameText = name;
+    w.menu->MarkerText = marker;
+    // Its wake again with the fields a prefab fills before it.
+    w.menu->OnAwake();
+    for (size_t i = 0; i < 6; ++i)
+        w.parts.push_back(objects[i]->get_transform());
+    manager.AddMenu(w.menu);
+    return w;
+}
+
+TEST_F(MenuWorld, TheItemRevealStacksOverTheFrontWindowRevealsItsPartsAndClosesWithoutABusyCheck)
+{
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    OrvanEngine::scripttest::ScopedTestTimeManager time(true);
+    // Its tweens and fades run on real frames of 0.02 s.
+    const float unscaled = TestDevice::UnscaledDeltaTime();
+    TestDevice::UnscaledDeltaTime() = 0.02f;
+    Ref<TestWindow> under = AddWindow(27, true);
+    ItemRevealWindow reveal = MakeItemReveal(*manager);
+    for (const Ref<OrvanEngine::Transform>& part : reveal.parts)
+        EXPECT_EQ(part->get_localScale(), OrvanEngine::Vector3(0, 0, 0)) << "scaled to nothing at its wake";
+    manager->OpenMenu(27);
+    RunUntilIdle();
+    auto stack = std::make_shared<ItemStack>();
+    stack->get_Item()->Name = "Ember axe";
+    auto parameters = OrvanEngine::New<ItemRevealMenu::InputParameters>();
+    parameters->Stack = stack;
+    manager->OpenMenu(ItemRevealMenu::kMenuId, 0, parameters);
+    RunUntilIdle();
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{27, 15}));
+    EXPECT_EQ(reveal.menu->get_Stack(), stack);
+    EXPECT_EQ(OrvanEngine::ToUTF8(reveal.menu->NameText->get_text()), "EMBER AXE");
+    // The reveal: 2.1 s of pauses, one-frame waits and the last 0.3 s tween; every part ends whole.
+    for (int i = 0; i < 400; ++i)
+    {
+        Frame();
+    }
+    for (const Ref<OrvanEngine::Transform>& part : reveal.parts)
+        EXPECT_NEAR(part->get_localScale().x, 1.0f, 1e-4f) << OrvanEngine::ToUTF8(part->get_gameObject()->get_name());
+    EXPECT_NEAR(reveal.dim->get_color().a, ItemRevealMenu::kBackdropAlpha, 1e-4f);
+
+    // A close while a transition runs is dropped with the manager's own warning.
+    manager->set_IsBusy(true);
+    reveal.menu->Close();
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{27, 15}));
+    manager->set_IsBusy(false);
+    const int32_t resumed = under->resumed;
+    reveal.menu->Close();
+    RunUntilIdle();
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{27}));
+    EXPECT_EQ(under->resumed, resumed + 1);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    for (const Ref<OrvanEngine::Transform>& part : reveal.parts)
+        EXPECT_NEAR(part->get_localScale().x, 0.0f, 1e-4f) << "shrunk at the close";
+
+    // An instant close hides the backdrop at once and leaves the parts as they are.
+    manager->OpenMenu(ItemRevealMenu::kMenuId, 0, parameters);
+    RunUntilIdle();
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    manager->CloseMenusWithId(ItemRevealMenu::kMenuId, true);
+    Frame();
+    EXPECT_FALSE(reveal.dim->get_enabled());
+    EXPECT_EQ(reveal.dim->get_color().a, 0.0f);
+    EXPECT_NEAR(reveal.parts[0]->get_localScale().x, 1.0f, 1e-4f);
+
+    // Parameters of another kind are refused; none shows the placeholder.
+    EXPECT_THROW(
+        {
+            OrvanEngine::Enumerator open = reveal.menu->OpenRoutine(0, OrvanEngine::New<HeroDetailsMenu::InputParameters>());
+            open->MoveNext();
+        },
+        OrvanEngine::InvalidCastException);
+    OrvanEngine::Enumerator bare = reveal.menu->OpenRoutine(0, nullptr);
+    while (bare->MoveNext())
+    {
+    }
+    EXPECT_EQ(OrvanEngine::ToUTF8(reveal.menu->NameText->get_text()), ItemRevealMenu::kPlaceholder);
+    TestDevice::UnscaledDeltaTime() = unscaled;
 }
 
 // ---- the sprite cache -------------------------------------------------------------

@@ -1,0 +1,77 @@
+#pragma once
+// Window 15: one newly gained item stack revealed over the window in front. The
+// backdrop fades in, then the parts come one after another with scale tweens (a
+// horizontal open, pops from nothing, a drop from five times the size); closing
+// fades the backdrop out and shrinks every part to nothing. Its close control asks
+// the manager to close the front window with no busy check of its own: a close
+// while a transition runs is dropped with the manager's warning.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Presentation/Tweens/Tween.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/GameObject.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class ItemRevealMenu : public CanvasMenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 15;
+    static constexpr float kBackdropAlpha = 0.85f;
+    static constexpr float kBackdropFadeIn = 0.25f;
+    static constexpr float kHideDuration = 0.075f;
+    static constexpr const char* kMarkerKey = "item.reveal.new";
+    static constexpr const char* kPlaceholder = "-";
+    static constexpr const char* kLogPrefix = "Item reveal: ";
+
+    // The stack revealed.
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        ItemStackRef Stack;
+    };
+
+    OrvanEngine::Ref<MenuImageFader> Backdrop;
+    OrvanEngine::Ref<OrvanEngine::Transform> PartA;
+    OrvanEngine::Ref<OrvanEngine::GameObject> PartB;
+    OrvanEngine::Ref<OrvanEngine::Transform> PartC;
+    OrvanEngine::Ref<OrvanEngine::Transform> PartD;
+    OrvanEngine::Ref<OrvanEngine::Transform> PartE;
+    OrvanEngine::Ref<OrvanEngine::GameObject> PartF;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> MarkerText;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> CloseControl;
+
+    int32_t MenuId() const override { return kMenuId; }
+    bool StacksOnTop() const override { return true; }
+    void OnAwake() override;
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
+    OrvanEngine::Enumerator PlayReveal();
+    // Asks the manager to close the front window (the overlay first); no busy check.
+    void Close();
+
+    const ItemStackRef& get_Stack() const { return m_Stack; }
+    // Opens the window over the front one for the stack, as soon as the manager is free.
+    static void RevealWhenFree(const ItemStackRef& stack);
+
+private:
+    void Show(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters);
+    void Register(const OrvanEngine::Ref<OrvanEngine::Transform>& part);
+    void ScaleAll(float scale);
+    void Pop(const OrvanEngine::Ref<OrvanEngine::Transform>& part, float duration, int32_t ease);
+
+    // By the part's object id.
+    std::map<int32_t, OrvanEngine::Ref<TweenSequencer>> m_Sequencers;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_RevealRoutine;
+    ItemStackRef m_Stack;
+    bool m_Bound = false;
+};
+} // namespace Game
