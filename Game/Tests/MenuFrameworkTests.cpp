@@ -22,6 +22,7 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
+#include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Heroes/ItemRevealMenu.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/CharacterViewPool.h"
@@ -858,9 +859,13 @@ TEST_F(MenuWorld, ThePreviewSlotsKeepAViewOfTheSameKindAndDestroyOneOfAnotherFir
     EXPECT_EQ(shown->get_Character(), &first);
     EXPECT_EQ(shown->get_Kind(), 1);
     EXPECT_EQ(manager->get_CharacterPreviewSubject()->get_CharacterView(), shown);
+    // A view shown in a menu follows no gameplay event: its model's sounds stay unbound.
+    const Ref<Hud::CharacterSoundView> sounds = shown->get_gameObject()->AddComponent<Hud::CharacterSoundView>();
     manager->ShowCharacterPreview(&second);
     EXPECT_EQ(manager->get_CharacterView(), shown);
     EXPECT_EQ(shown->get_Character(), &second);
+    EXPECT_FALSE(sounds->get_IsSubscribed());
+    EXPECT_EQ(sounds->get_Character(), nullptr);
     ServiceRegistry::Clear(GameService::CharacterPrototypes);
 }
 

@@ -43,14 +43,15 @@ void CharacterView::Setup(Character* character, bool preview)
     m_Visible = true;
     m_ScaleFrom = m_ScaleTo = 1;
     m_ScaleDuration = m_ScaleElapsed = 0;
-    // The model's animators follow the fight from its first binding on.
-    if (character)
+    // The model's animators follow the fight from its first binding on; a view shown in
+    // a menu follows no gameplay event.
+    if (character && !preview)
         if (const OrvanEngine::Ref<Hud::CombatFeedbackView> feedback = get_gameObject()->GetComponent<Hud::CombatFeedbackView>())
             feedback->Initialize(this);
     // The model's own sounds listen for the character from now until the unbinding.
     if (const OrvanEngine::Ref<Hud::CharacterSoundView> sounds = Hud::FindCharacterSoundView(get_gameObject()))
     {
-        if (character)
+        if (character && !preview)
             sounds->SetView(this);
         else
             sounds->Release();
