@@ -94,6 +94,11 @@ struct TuningConfig
     GAME_SKILL_SECTION_FIELDS(GAME_SKILL_SECTION_GETTER)
 #undef GAME_SKILL_SECTION_GETTER
     static SkillsSection29& get_BehaviourSection() { return get_Section29(); }
+    // The sections the stat descriptions read by name: combat (factors 3 and 10,
+    // whole numbers 4, 6 and 11), character (factor 1) and camera (factor 5).
+    static SkillsSection01& get_CombatSection() { return get_Section01(); }
+    static SkillsSection03& get_CharacterSection() { return get_Section03(); }
+    static SkillsSection05& get_CameraSection() { return get_Section05(); }
 };
 
 // The script classes of the settings asset (called by the game's registration).

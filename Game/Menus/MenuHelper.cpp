@@ -2,9 +2,19 @@
 
 #include <charconv>
 #include <cmath>
+#include <regex>
 
 #include "Game/Base/Text.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/BalanceConfig.h"
+#include "Game/Config/ConfigTables.h"
+#include "Game/Config/EffectDefinitions.h"
+#include "Game/Config/KindCatalog.h"
+#include "Game/Config/SkillsConfig.h"
+#include "Game/Events/CharacterPerks.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Statistics/LevelRecord.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/NumberFormatters.h"
 #include "ScriptApi/EngineString.h"
@@ -378,5 +388,247 @@ void MenuHelper::ShowComparisonArrow(const OrvanEngine::Ref<OrvanEngine::UI::Ima
     }
     image->set_enabled(true);
     image->set_sprite(sprites ? sprites->GetLoadedSprite(UiConstants::ArrowSheet, sprite) : nullptr);
+}
+} // namespace Game
+
+// ---- Kinds, effects, stats and records -------------------------------------------------
+
+namespace Game
+{
+namespace MenuHelperTexts
+{
+std::string FormatWith(const char* format, double value) { return OrvanEngine::EngineString::Format(format, {value}); }
+
+// The one placeholder of a description, as the pattern finds it; empty when none.
+std::string FindEffectPlaceholder(const std::string& text)
+{
+    static const std::regex s_Pattern(MenuHelper::kEffectPattern);
+    std::smatch match;
+    if (!std::regex_search(text, match, s_Pattern) || match.size() < 2 || !match[1].matched)
+        return {};
+    return match[1].str();
+}
+
+// The name key of a tuning-table entry or a catalogue entry; none for 0, and for
+// an id its table lacks (a warning).
+std::string EntryName(int32_t id, bool tuningTable)
+{
+    if (id == 0)
+        return MenuHelper::kNone;
+    if (tuningTable)
+    {
+        const std::shared_ptr<SkillTable>& table = TuningConfig::Definitions();
+        if (table && table->ContainsKey(static_cast<SkillKind>(id)))
+            return LocalizedText::Get(table->Get(static_cast<SkillKind>(id)).Text1);
+    }
+    else
+    {
+        const std::shared_ptr<KindCatalog>& catalogue = BalanceConfig::Catalog();
+        if (catalogue && catalogue->ContainsKey(static_cast<ContentKind>(id)))
+            return LocalizedText::Get(catalogue->Get(static_cast<ContentKind>(id)).Info.Name);
+    }
+    LogWarning(std::string("Record summary: ") + (tuningTable ? "the tuning table" : "the kind catalogue") + " has no entry " + std::to_string(id) + "; shown as none");
+    return MenuHelper::kNone;
+}
+} // namespace MenuHelperTexts
+
+std::string MenuHelper::GetKindName(int32_t kind)
+{
+    switch (kind)
+    {
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        return LocalizedText::Get(kKindNameKeyPrefix + std::to_string(kind));
+    default:
+        return LocalizedText::Get(kDefaultKindNameKey);
+    }
+}
+
+bool MenuHelper::IsKindActive(int32_t kind, IModifierSource* character, int32_t selectedKind)
+{
+    if (selectedKind == kind)
+        return true;
+    if (selectedKind != 0 || !character)
+        return false;
+    return character->GetTotalBonus(kind) > 0;
+}
+
+std::string MenuHelper::FormatEffectDescription(int32_t effectId, bool colorize, float a, float b, float c, float d)
+{
+    const EffectDefinition* definition = ConfigTables::GetEffectDefinition(effectId);
+    if (!definition)
+    {
+        LogWarning("Effect description: the effect " + std::to_string(effectId) + " has no definition");
+        return {};
+    }
+    return FillEffectValues(LocalizedText::Get(definition->DescriptionKey), !definition->FlatValue, true, colorize, a, b, c, d);
+}
+
+std::string MenuHelper::FormatEffectEntry(const IdValuePair& entry, bool colorize, float extra)
+{
+    const EffectDefinition* definition = ConfigTables::GetEffectDefinition(entry.id);
+    if (!definition)
+    {
+        LogWarning("Effect description: the effect " + std::to_string(entry.id) + " has no definition");
+        return {};
+    }
+    const std::string text = LocalizedText::Get(definition->DescriptionKey);
+    const std::string placeholder = MenuHelperTexts::FindEffectPlaceholder(text);
+    if (placeholder.empty())
+        return text;
+    std::string filled = FillEffectValues(placeholder, false, true, false, entry.value, definition->FactorB, definition->FactorC, extra);
+    if (colorize)
+        filled = Colorize(filled);
+    return Replace(text, placeholder, filled);
+}
+
+std::string MenuHelper::FormatEffectProgression(int32_t count, const IdValuePair& entry)
+{
+    const EffectDefinition* definition = ConfigTables::GetEffectDefinition(entry.id);
+    if (!definition)
+    {
+        LogWarning("Effect description: the effect " + std::to_string(entry.id) + " has no definition");
+        return {};
+    }
+    const std::string text = LocalizedText::Get(definition->DescriptionKey);
+    const std::string placeholder = MenuHelperTexts::FindEffectPlaceholder(text);
+    if (placeholder.empty())
+        return {};
+    const float b = definition->FactorB, c = definition->FactorC;
+    const std::string atLevel = FillEffectValues(placeholder, false, true, false, entry.value, b, c, EffectValues::GetValueForLevel(entry.id, count));
+    if (count <= 1)
+        return Replace(text, placeholder, Colorize(atLevel));
+    const std::string first = FillEffectValues(placeholder, false, false, false, entry.value, b, c, EffectValues::GetValueForLevel(entry.id, 1));
+    return Replace(text, placeholder, Colorize(first) + kPlus + InColor(UiConstants::IncreaseColorCode, atLevel));
+}
+
+StatTuning StatTuning::FromConfig()
+{
+    StatTuning t;
+    const SkillsSection01& combat = TuningConfig::get_CombatSection();
+    t.Kind1Factor = TuningConfig::get_CharacterSection().value1;
+    t.CombatFactor = combat.value3;
+    t.CombatWhole = combat.value4;
+    t.Combat106Whole = combat.value6;
+    t.Combat108Factor = combat.value10;
+    t.Combat108Whole = combat.value11;
+    t.Kind11Factor = TuningConfig::get_Section02().value2;
+    t.Kind13Factor = TuningConfig::get_CameraSection().value5;
+    t.Kind14Factor = TuningConfig::get_Section06().value7;
+    return t;
+}
+
+std::string MenuHelper::FormatStatDescription(std::string_view text, IStatDescriptionFacts& character, int32_t kind, int32_t code, bool showIncrease, bool colorize)
+{
+    return FormatStatDescription(text, character, kind, code, showIncrease, colorize, StatTuning::FromConfig());
+}
+
+std::string MenuHelper::FormatStatDescription(std::string_view text, IStatDescriptionFacts& character, int32_t kind, int32_t code, bool showIncrease, bool colorize,
+                                              const StatTuning& tuning)
+{
+    double e = 0, f = 0, x = 0;
+    int64_t w = 0;
+    const auto scaled = [&](float factor) {
+        e = character.GetEquipmentStatTotal() * factor;
+        f = character.GetModifiedStat(kind, e) - e;
+    };
+    switch (kind)
+    {
+    case 1:
+        scaled(tuning.Kind1Factor);
+        break;
+    case 2:
+        scaled(code == 108 ? tuning.Combat108Factor : tuning.CombatFactor);
+        w = code == 106 ? tuning.Combat106Whole : code == 108 ? tuning.Combat108Whole : tuning.CombatWhole;
+        break;
+    case 10:
+    {
+        double first = 0, second = 0;
+        const int32_t count = character.GetSummary(first, second);
+        // An empty summary has no mean: 0 rather than a division by zero.
+        e = count != 0 ? (first + second) / count : 0.0;
+        w = count;
+        break;
+    }
+    case 11:
+        scaled(tuning.Kind11Factor);
+        break;
+    case 13:
+    {
+        scaled(tuning.Kind13Factor);
+        if (code == 118)
+        {
+            const double setting = ConfigTables::GetFloatSetting(118);
+            w = std::isfinite(setting) && std::fabs(setting) < 9.0e18 ? static_cast<int64_t>(setting) : 0;
+        }
+        break;
+    }
+    case 14:
+        scaled(tuning.Kind14Factor);
+        x = character.GetPrototypeFactor();
+        break;
+    default:
+        break;
+    }
+    std::string value;
+    if (f >= 1 && showIncrease)
+        value = colorize ? Colorize(FormatNumber(e)) + InColor(UiConstants::IncreaseColorCode, kPlus + FormatNumber(f)) : FormatNumber(e) + kPlus + FormatNumber(f);
+    else
+    {
+        value = FormatNumber(f >= 1 ? e + f : e);
+        if (colorize)
+            value = Colorize(value);
+    }
+    std::string whole = std::to_string(w);
+    std::string extra = MenuHelperTexts::FormatWith("{0:F2}", x);
+    if (colorize)
+    {
+        whole = Colorize(whole);
+        extra = Colorize(extra);
+    }
+    std::string out = Replace(text, kStatValuePlaceholder, value);
+    out = Replace(out, kStatWholePlaceholder, whole);
+    return Replace(out, kStatExtraPlaceholder, extra);
+}
+
+RecordSummary RecordSummary::From(const LevelRecord& record)
+{
+    RecordSummary s;
+    s.Amounts[0] = record.DefeatCount;
+    s.Amounts[1] = record.DamageTotal;
+    s.Amounts[2] = record.CurrencyKind1Gained;
+    s.Amounts[3] = record.BestScore;
+    s.Amounts[4] = record.BestFlaggedDamage;
+    s.Counts[0] = record.HighestFloor;
+    s.Counts[1] = record.CompletedCount;
+    return s;
+}
+
+std::string MenuHelper::FormatRecordSummary(std::string_view key, const RecordSummary& record)
+{
+    const std::string values[10] = {
+        FormatNumber(record.Amounts[0]),
+        std::to_string(record.Counts[0]),
+        FormatNumber(record.Amounts[1]),
+        MenuHelperTexts::EntryName(record.TuningIds[0], true),
+        MenuHelperTexts::EntryName(record.CatalogueId, false),
+        FormatNumber(record.Amounts[2]),
+        MenuHelperTexts::EntryName(record.TuningIds[1], true),
+        std::to_string(record.Counts[1]),
+        FormatNumber(record.Amounts[3]),
+        FormatNumber(record.Amounts[4]),
+    };
+    std::string text = LocalizedText::Get(key);
+    for (int32_t i = 0; i < kRecordPlaceholders; ++i)
+    {
+        const std::string placeholder = "{" + std::to_string(i) + "}";
+        const std::string shown = i % 2 == 0 ? LocalizedText::Get(kRecordLabelKeyPrefix + std::to_string(i / 2 + 1)) : values[i / 2];
+        text = Replace(text, placeholder, Colorize(shown));
+    }
+    return text;
 }
 } // namespace Game

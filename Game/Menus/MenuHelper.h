@@ -20,6 +20,49 @@ class Image;
 
 namespace Game
 {
+class IModifierSource;
+class LevelRecord;
+struct IdValuePair;
+
+// What a stat description reads of a character.
+class IStatDescriptionFacts
+{
+public:
+    virtual ~IStatDescriptionFacts() = default;
+    // The total of stat 1 over the equipment.
+    virtual double GetEquipmentStatTotal() = 0;
+    // The value of stat kind after the character's modifiers, from the base value.
+    virtual double GetModifiedStat(int32_t kind, double base) = 0;
+    // The summary's two amounts and its count.
+    virtual int32_t GetSummary(double& first, double& second) = 0;
+    // The factor of the character for the prototype the tuning names.
+    virtual float GetPrototypeFactor() = 0;
+};
+
+// The tuning factors of the stat descriptions (the tuning sections' values).
+struct StatTuning
+{
+    float Kind1Factor = 0;
+    float CombatFactor = 0, Combat108Factor = 0;
+    int32_t CombatWhole = 0, Combat106Whole = 0, Combat108Whole = 0;
+    float Kind11Factor = 0, Kind13Factor = 0, Kind14Factor = 0;
+    // From the loaded tuning settings (none loaded: the null-reference error).
+    static StatTuning FromConfig();
+};
+
+// What a record summary shows: five amounts, two counts, two ids of the tuning
+// table and one of the kind catalogue (0: none).
+struct RecordSummary
+{
+    double Amounts[5] = {};
+    int32_t Counts[2] = {};
+    int32_t TuningIds[2] = {};
+    int32_t CatalogueId = 0;
+    // The level record's defeats, damage, coins gained, best score and best flagged
+    // damage; its highest floor and completions; it names no table entries.
+    static RecordSummary From(const LevelRecord& record);
+};
+
 struct UiConstants
 {
     static constexpr const char* HighlightColorCode = "FDEDBA"; // (253, 237, 186)
@@ -71,6 +114,18 @@ struct MenuHelper
     static constexpr const char* kDurationPlaceholder = "{D}";
     static constexpr const char* kFactorPlaceholder = "{F}";
     static constexpr int64_t kTicksPerSecond = 10000000;
+    // The placeholder a described effect's value stands in (one of the four above).
+    static constexpr const char* kEffectPattern = R"((\{[PVDF]\}))";
+    // The stat descriptions' value, whole-number and extra placeholders.
+    static constexpr const char* kStatValuePlaceholder = "{S}";
+    static constexpr const char* kStatWholePlaceholder = "{W}";
+    static constexpr const char* kStatExtraPlaceholder = "{X}";
+    // The record summary's placeholders are "{0}" to "{19}": label, value, label, ...
+    static constexpr int32_t kRecordPlaceholders = 20;
+    static constexpr const char* kRecordLabelKeyPrefix = "record.label.";
+    static constexpr const char* kNone = "-";
+    static constexpr const char* kKindNameKeyPrefix = "kind.name.";
+    static constexpr const char* kDefaultKindNameKey = "kind.name.default";
 
     static std::string FormatNumber(double value);
     static std::string FormatPlain(double value);
@@ -98,6 +153,29 @@ struct MenuHelper
 
     // Fills the first placeholder found (percent, value, duration, factor) with its value.
     static std::string FillEffectValues(std::string_view text, bool percentStyle, bool withUnit, bool colorize, float a, float b, float c, float d);
+
+    // Kinds 7, 9, 10, 11, 12 and 13 have a name each; every other kind the default name.
+    static std::string GetKindName(int32_t kind);
+    // The selected kind, or with none selected (0) whether the character has a bonus
+    // of the kind; no character with none selected: false.
+    static bool IsKindActive(int32_t kind, IModifierSource* character, int32_t selectedKind);
+    // The effect's description with the first placeholder filled (a percentage unless
+    // the effect's value is flat); the empty text, a warning logged, for an effect
+    // without a definition.
+    static std::string FormatEffectDescription(int32_t effectId, bool colorize, float a, float b, float c, float d);
+    // The description with its placeholder filled from the entry's value and the
+    // definition's factors, extra added; the description as it is without one.
+    static std::string FormatEffectEntry(const IdValuePair& entry, bool colorize, float extra);
+    // As the entry, for a holder of the count: the value at level 1 and, above
+    // level 1, the increase to the count's level; the empty text without a placeholder.
+    static std::string FormatEffectProgression(int32_t count, const IdValuePair& entry);
+    // The template with the stat kind's value (and its increase), whole number and extra.
+    static std::string FormatStatDescription(std::string_view text, IStatDescriptionFacts& character, int32_t kind, int32_t code, bool showIncrease, bool colorize);
+    static std::string FormatStatDescription(std::string_view text, IStatDescriptionFacts& character, int32_t kind, int32_t code, bool showIncrease, bool colorize,
+                                             const StatTuning& tuning);
+    // The key's text with its twenty placeholders filled, every value highlighted;
+    // an id its table lacks is logged as a warning and shown as none.
+    static std::string FormatRecordSummary(std::string_view key, const RecordSummary& record);
 
     // The game object of component i is active exactly when i < count.
     static void SetActiveCount(std::span<const OrvanEngine::Ref<OrvanEngine::Component>> components, int32_t count);

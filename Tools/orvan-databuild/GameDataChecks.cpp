@@ -523,6 +523,92 @@ bool CheckProductTable(const std::string& bytes, const std::string& resourcesRoo
     return true;
 }
 
+// The effect table: each row names an effect (a perk type other than None, once), a
+// description key of the language table, a flat flag and two finite factors; every
+// perk of the perk table beside it has its row, or the screens describe it by nothing.
+bool CheckEffectTable(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    std::optional<rapidjson::Document> texts;
+    std::set<std::string> perks;
+    if (!resourcesRoot.empty())
+    {
+        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
+        if (en)
+        {
+            std::stringstream text;
+            text << en.rdbuf();
+            const std::string enBytes = text.str();
+            texts.emplace();
+            texts->Parse(enBytes.c_str(), enBytes.size());
+            if (texts->HasParseError() || !texts->IsObject())
+                texts.reset();
+        }
+        std::ifstream in(resourcesRoot + "/Config/Perks.tsv", std::ios::binary);
+        if (in)
+        {
+            std::stringstream perksText;
+            perksText << in.rdbuf();
+            for (const TableLine& row : TableLines(perksText.str()))
+                if (!row.cells.empty() && !TrimmedCell(row.cells[0]).empty())
+                    perks.insert(TrimmedCell(row.cells[0]));
+        }
+    }
+    std::set<std::string> described;
+    for (const TableLine& row : TableLines(bytes))
+    {
+        const auto cell = [&](size_t i) { return i < row.cells.size() ? TrimmedCell(row.cells[i]) : std::string(); };
+        std::string effect = cell(0);
+        if (!IsEnumMember(kPerkNames, effect) && IsWholeNumber(effect))
+        {
+            const int32_t number = static_cast<int32_t>(std::strtol(effect.c_str(), nullptr, 10));
+            std::string named;
+#define ORVAN_EFFECT_NUMBER(name, value) if (number == (value)) named = #name;
+            GAME_PERK_TYPE(ORVAN_EFFECT_NUMBER)
+#undef ORVAN_EFFECT_NUMBER
+            if (!named.empty())
+                effect = named;
+        }
+        if (!IsEnumMember(kPerkNames, effect) || effect == "None")
+        {
+            reason = CellPlace(row, 0) + " (effect): '" + cell(0) + "' is no member of " + kPerkNames.typeName + " other than None";
+            return false;
+        }
+        if (!described.insert(effect).second)
+        {
+            reason = CellPlace(row, 0) + " (effect): " + effect + " has a row above already";
+            return false;
+        }
+        const std::string key = cell(1);
+        if (key.empty() || (texts && !texts->HasMember(key.c_str())))
+        {
+            reason = CellPlace(row, 1) + " (description key): '" + key + "' is not a text of Localization/en.json";
+            return false;
+        }
+        const std::string flat = cell(2);
+        if (flat != "true" && flat != "false" && !flat.empty())
+        {
+            reason = CellPlace(row, 2) + " (flat): '" + flat + "' is not true or false";
+            return false;
+        }
+        for (size_t i : {size_t(3), size_t(4)})
+        {
+            const std::string factor = cell(i);
+            if (!factor.empty() && (!IsNumber(factor) || std::fabs(std::strtod(factor.c_str(), nullptr)) > 3.4e38))
+            {
+                reason = CellPlace(row, i) + (i == 3 ? " (factor b): '" : " (factor c): '") + factor + "' is not a finite number a float holds";
+                return false;
+            }
+        }
+    }
+    for (const std::string& perk : perks)
+        if (!described.count(perk))
+        {
+            reason = "the perk " + perk + " of Config/Perks.tsv has no row: its description would be empty";
+            return false;
+        }
+    return true;
+}
+
 // The shop's settings: the types here, the values by the rule the game reads them by.
 // The deal pool's ids of the sample balance beside the shop settings; none without it.
 std::optional<std::set<std::string>> ReadDealPoolKeys(const std::string& resourcesRoot)
@@ -1029,6 +1115,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckProductTable(bytes, resourcesRoot, reason);
     if (relative == "Config/FloorRewards.tsv")
         return CheckFloorRewardTable(bytes, reason);
+    if (relative == "Config/Effects.tsv")
+        return CheckEffectTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ShopSettings.json")
         return CheckShopSettings(bytes, reason, resourcesRoot);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))

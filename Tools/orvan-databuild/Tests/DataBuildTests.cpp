@@ -930,3 +930,43 @@ TEST(DataBuild, ParticleValuesTheLoadWouldChangeAreRefusedNamingTheFieldAndTheRa
         EXPECT_EQ(error, assets + "/Scenes/One.scene.json: " + c.expected);
     }
 }
+
+// The effect table names perks, description keys of the English table and finite
+// factors; every perk of the perk table beside it has its row.
+TEST(DataBuild, EffectTableNamesPerksAndTextsAndHoldsFiniteFactors)
+{
+    const std::string base = "/tmp/orvan-databuild-effects-" + std::to_string(static_cast<long>(getpid()));
+    const std::string root = base + "/Resources";
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Config " + root + "/Localization").c_str()), 0);
+    { std::ofstream(root + "/Localization/en.json") << R"({"effect.damage": "Deals {P} more", "effect.speed": "Attacks {P} faster"})"; }
+    { std::ofstream(root + "/Config/Perks.tsv") << "# type\tmin\nDamage\t0.1\nSpeed\t0.2\n"; }
+    const std::string head = "# effect\tkey\tflat\tb\tc\n";
+    const std::string good = head + "Damage\teffect.damage\tfalse\t0\t0\n5\teffect.speed\ttrue\t1.5\t\n";
+    struct Case
+    {
+        std::string bytes;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {good, ""},
+        {good + "Health\teffect.damage\t\t\t\n", ""},
+        {head + "Damage\teffect.damage\tfalse\t0\t0\n", "the perk Speed of Config/Perks.tsv has no row: its description would be empty"},
+        {good + "Healht\teffect.damage\tfalse\t0\t0\n", "line 4, cell 1 (effect): 'Healht' is no member of Game.PerkType other than None"},
+        {good + "None\teffect.damage\tfalse\t0\t0\n", "line 4, cell 1 (effect): 'None' is no member of Game.PerkType other than None"},
+        {good + "99\teffect.damage\tfalse\t0\t0\n", "line 4, cell 1 (effect): '99' is no member of Game.PerkType other than None"},
+        {good + "1\teffect.damage\tfalse\t0\t0\n", "line 4, cell 1 (effect): Damage has a row above already"},
+        {good + "Health\teffect.health\tfalse\t0\t0\n", "line 4, cell 2 (description key): 'effect.health' is not a text of Localization/en.json"},
+        {good + "Health\t\tfalse\t0\t0\n", "line 4, cell 2 (description key): '' is not a text of Localization/en.json"},
+        {good + "Health\teffect.damage\tyes\t0\t0\n", "line 4, cell 3 (flat): 'yes' is not true or false"},
+        {good + "Health\teffect.damage\tfalse\tnan\t0\n", "line 4, cell 4 (factor b): 'nan' is not a finite number a float holds"},
+        {good + "Health\teffect.damage\tfalse\t0\tinf\n", "line 4, cell 5 (factor c): 'inf' is not a finite number a float holds"},
+        {good + "Health\teffect.damage\tfalse\t1e39\t0\n", "line 4, cell 4 (factor b): '1e39' is not a finite number a float holds"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/Effects.tsv", c.bytes, reason, root), *c.reason == 0) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+    EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
+}
