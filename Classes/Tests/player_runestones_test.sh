@@ -5,7 +5,9 @@
 # button (its point from the prefabs' anchors) pushes the collection (content 44):
 # one row per ability group in the catalogue's order, the runestones the player
 # lacks in the locked look. A tap on the ember's cell opens its screen (content 18
-# in window 27) and marks it seen; tesseract reads "EMBER" there. The unlock
+# in window 27) and marks it seen; tesseract reads "EMBER" there, and the effect line
+# the ember's perk describes: the damage perk's text with its value (the perk table's
+# maximum, 0.15) as a percentage, "Deals 15% more damage". The unlock
 # button switches it on (event 81), the screen shows level 1 with its button off,
 # and the stored save holds it on and seen. On the gale's screen the level-up
 # button raises it to level 2 (event 83), and the collection behind shows it.
@@ -61,12 +63,14 @@ def cell(r, column):
     return inside(cells, ([column / 4.0, 0], [(column + 1) / 4.0, 1]))
 action = inside(area27, anchors(child(c18, "Action")))
 (tmin, tmax) = inside(area27, anchors(child(c18, "Title")))
+(emin, emax) = inside(area27, anchors(child(c18, "Effect")))
 with open(work + "/points", "w") as out:
     for rect in (upgrades, cell(0, 1), cell(1, 1), action):
         out.write(point(rect) + "\n")
     out.write("%d %d %d %d\n" % (tmin[0] * W, (1 - tmax[1]) * H, tmax[0] * W, (1 - tmin[1]) * H))
+    out.write("%d %d %d %d\n" % (emin[0] * W, (1 - emax[1]) * H, emax[0] * W, (1 - emin[1]) * H))
 PY
-{ read ux uy; read ex ey; read gx gy; read ax ay; read x0 y0 x1 y1; } < "$work/points"
+{ read ux uy; read ex ey; read gx gy; read ax ay; read x0 y0 x1 y1; read fx0 fy0 fx1 fy1; } < "$work/points"
 tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s }' "$1" "$2" "$3" $(($1 + 2)) "$2" "$3"; }
 
 # The ember: the collection, its screen, the unlock.
@@ -84,20 +88,23 @@ case "$stored" in
   *'"enabled":true'*'"seen":true'*) ;;
   *) echo "the stored ember after the unlock: $stored"; fail=1 ;;
 esac
-"$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" <<'PY' || fail=1
+"$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" "$fx0" "$fy0" "$fx1" "$fy1" <<'PY' || fail=1
 import os
 import sys
 sys.path.insert(0, sys.argv[2])
 import pngframe
-x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
 w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/ember.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
-with open(sys.argv[1] + "/title.ppm", "wb") as out:
-    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
-    for y in range(y0, y1):
-        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+for name, at in (("title", 3), ("effect", 7)):
+    x0, y0, x1, y1 = (int(v) for v in sys.argv[at:at + 4])
+    with open(sys.argv[1] + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
 PY
 tesseract "$work/title.ppm" "$work/ocr" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "EMBER" "$work/ocr.txt" || { echo "OCR of the runestone screen's title:"; cat "$work/ocr.txt"; fail=1; }
+tesseract "$work/effect.ppm" "$work/ocr_effect" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qF "Deals 15% more damage" "$work/ocr_effect.txt" || { echo "OCR of the runestone screen's effect line:"; cat "$work/ocr_effect.txt"; fail=1; }
 
 # The gale: its level-up, and the collection behind redrawn on event 83.
 place_save

@@ -66,14 +66,8 @@ std::string RosterName(const std::string& key)
     return TextUtils::ToUpper(prototype ? LocalizedText::Get(prototype->DisplayName) : key);
 }
 
-// The perk's name and its value as a signed percentage.
-std::string RosterPerkText(const IdValuePair& perk)
-{
-    const PerkTable& table = PerkCatalog::Definitions();
-    const auto type = static_cast<PerkType>(perk.id);
-    const std::string name = table.ContainsKey(type) ? LocalizedText::Get(table.Get(type).Text1) : std::to_string(perk.id);
-    return name + " " + MenuHelper::FormatPercent(true, perk.value);
-}
+// What the perk does; plain, since the row's colour tells whether the level reached it.
+std::string RosterPerkText(const IdValuePair& perk) { return MenuHelper::FormatEffectDescription(perk, false); }
 } // namespace
 
 // ---- The cell ------------------------------------------------------------------------

@@ -53,15 +53,8 @@ void StonePlace(const OrvanEngine::Ref<OrvanEngine::Transform>& transform, int32
     rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
 }
 
-std::string StonePerkText(const RunestoneDefinition& definition)
-{
-    if (!definition.Perk)
-        return {};
-    const PerkTable& table = PerkCatalog::Definitions();
-    const auto type = static_cast<PerkType>(definition.Perk->id);
-    const std::string name = table.ContainsKey(type) ? LocalizedText::Get(table.Get(type).Text1) : std::to_string(definition.Perk->id);
-    return name + " " + MenuHelper::FormatPercent(true, definition.Perk->value);
-}
+// What the runestone's perk does, its value highlighted.
+std::string StonePerkText(const RunestoneDefinition& definition) { return definition.Perk ? MenuHelper::FormatEffectDescription(*definition.Perk, true) : std::string(); }
 
 template <class T>
 OrvanEngine::Ref<T> StoneCopy(const char* path)

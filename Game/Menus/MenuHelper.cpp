@@ -468,6 +468,12 @@ std::string MenuHelper::FormatEffectDescription(int32_t effectId, bool colorize,
     return FillEffectValues(LocalizedText::Get(definition->DescriptionKey), !definition->FlatValue, true, colorize, a, b, c, d);
 }
 
+std::string MenuHelper::FormatEffectDescription(const IdValuePair& entry, bool colorize)
+{
+    const EffectDefinition* definition = ConfigTables::GetEffectDefinition(entry.id);
+    return FormatEffectDescription(entry.id, colorize, entry.value, definition ? definition->FactorB : 0.0f, definition ? definition->FactorC : 0.0f, 0.0f);
+}
+
 std::string MenuHelper::FormatEffectEntry(const IdValuePair& entry, bool colorize, float extra)
 {
     const EffectDefinition* definition = ConfigTables::GetEffectDefinition(entry.id);

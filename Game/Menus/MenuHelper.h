@@ -163,6 +163,8 @@ struct MenuHelper
     // the effect's value is flat); the empty text, a warning logged, for an effect
     // without a definition.
     static std::string FormatEffectDescription(int32_t effectId, bool colorize, float a, float b, float c, float d);
+    // An entry (a perk, a modifier) by its value and its definition's two factors.
+    static std::string FormatEffectDescription(const IdValuePair& entry, bool colorize);
     // The description with its placeholder filled from the entry's value and the
     // definition's factors, extra added; the description as it is without one.
     static std::string FormatEffectEntry(const IdValuePair& entry, bool colorize, float extra);
