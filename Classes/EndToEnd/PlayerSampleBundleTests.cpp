@@ -64,13 +64,15 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // the scenery's spawn configuration; the promotion event records; the service settings; the floors' rewards;
     // the store catalogue; the shop settings; the audio table; the tutorial's highlight configurations and start settings;
     // the mode's introduction.
-    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 42);
+    // The effect table.
+    EXPECT_EQ(oe::Resources::LoadAll("config")->Length(), 43);
     // The text ones (the bundle table among them), the welcome text, the three language tables, the two prototype
     // texts, the two environment presets, the build information, the two bonus tables, the
     // two layouts of the fight's spot decorations, the JSON tree sample's document and the promotion event records,
     // the service settings, the word filter, the floors' rewards, the store catalogue, the shop settings, the audio table
-    // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction.
-    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 48);
+    // the two tutorial routine sets, the highlight configurations, the start settings and the mode's introduction;
+    // the effect table.
+    EXPECT_EQ(oe::Resources::LoadAll<oe::TextAsset>("")->Length(), 49);
     EXPECT_FALSE(oe::Resources::Load("Config"));
     // The sample avatar comes with the resources (script code has no avatar class yet), a
     // humanoid read whole into its own block.
@@ -595,6 +597,10 @@ TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnId)
 
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Config/DebugHelpers.h"
+#include "Game/Config/KindCatalog.h"
+#include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PerkSettings.h"
+#include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Config/PresentationTables.h"
 #include "Game/Config/StatDescriptors.h"
 #include "Game/Config/UiStyle.h"
@@ -602,8 +608,9 @@ TEST_F(SampleBundle, EveryWindowAndEveryDirectoryContentAnswersItsOwnId)
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 
 // The sprites the game's own tables name by sheet and sprite must be in the built
-// sheets: the data builder sees the sheets but not these names, and a missing one
-// answers none in the running game with no word in the log.
+// sheets: the data builder sees the sheets but not the names in code (the data tables'
+// names it checks itself), and a missing one answers none in the running game with no
+// word in the log.
 TEST_F(SampleBundle, EverySpriteTheGameNamesIsInItsBuiltSheet)
 {
     Start();
@@ -653,6 +660,33 @@ TEST_F(SampleBundle, EverySpriteTheGameNamesIsInItsBuiltSheet)
         add(descriptor->Icon, "goal " + key);
         add(descriptor->SmallIcon, "small goal " + key);
     }
+    // The data tables' icons: the perks, the runestones and the sprites of their kinds,
+    // the kind catalogue, and the character prototypes (on the character icon sheet).
+    for (const auto& [type, perk] : Game::PerkCatalog::Definitions())
+        addOptional(perk.Icon, "perk " + Game::EnumText(type));
+    for (const auto& [name, stone] : Game::RunestoneCatalog::Definitions())
+        addOptional(stone.Icon, "runestone " + name);
+    if (!Game::RunestoneCatalog::Settings())
+        Game::PerkSetup::Run();
+    const auto& runeKinds = Game::RunestoneCatalog::GetSprites().entries;
+    ASSERT_TRUE(runeKinds);
+    for (int32_t i = 0; i < runeKinds->Count(); ++i)
+    {
+        const auto& entry = (*runeKinds)[i];
+        add(Game::SpriteRef(OrvanEngine::ToUTF8(entry->Sheet), OrvanEngine::ToUTF8(entry->Sprite)), "runestone kind " + std::to_string(entry->Kind));
+    }
+    const Game::KindCatalog kinds;
+    for (const auto& [kind, entry] : kinds)
+    {
+        const std::string where = "kind " + Game::EnumText(kind);
+        addOptional(entry.Info.Icon, where);
+        addOptional(entry.Info.SecondIcon, where + " second icon");
+        addOptional(entry.Info.ThirdIcon, where + " third icon");
+    }
+    const Game::CharacterPrototypeRegistry prototypes;
+    for (const auto& [id, prototype] : prototypes)
+        if (prototype)
+            addOptional(prototype->get_AssetRef(), "character " + id);
     ASSERT_GT(named.size(), 40u);
 
     Game::SpriteCache cache;
