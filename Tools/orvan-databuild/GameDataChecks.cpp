@@ -26,6 +26,7 @@
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Config/PresetTextKeys.h"
+#include "Game/Config/SpriteRef.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/SoundDataChecks.h"
@@ -520,6 +521,110 @@ bool CheckProductTable(const std::string& bytes, const std::string& resourcesRoo
         reason = CellPlace(kinds, cell) + " (bonus of " + id + "): '" + kind + "' is not a perk of Config/Perks.tsv";
         return false;
     }
+    return true;
+}
+
+// The sprite names of sheets' text sources (Sheets/<sheet>.sheet.json), each read once a check.
+using SheetNames = std::map<std::string, std::optional<std::set<std::string>>>;
+
+// None when the sheet has no source.
+const std::set<std::string>* SheetSpriteNames(const std::string& resourcesRoot, const std::string& sheet, SheetNames& read)
+{
+    auto found = read.find(sheet);
+    if (found == read.end())
+    {
+        std::optional<std::set<std::string>> names;
+        std::ifstream in(resourcesRoot + "/Sheets/" + sheet + ".sheet.json", std::ios::binary);
+        if (in)
+        {
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string bytes = text.str();
+            rapidjson::Document doc;
+            doc.Parse(bytes.c_str(), bytes.size());
+            names.emplace();
+            if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("sprites") && doc["sprites"].IsArray())
+                for (const rapidjson::Value& sprite : doc["sprites"].GetArray())
+                    if (sprite.IsObject() && sprite.HasMember("name") && sprite["name"].IsString())
+                        names->insert(sprite["name"].GetString());
+        }
+        found = read.emplace(sheet, std::move(names)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+// Empty when the sheet's source holds the sprite, else what is wrong.
+std::string SpriteProblem(const std::string& resourcesRoot, const std::string& sheet, const std::string& sprite, SheetNames& read)
+{
+    const std::set<std::string>* names = SheetSpriteNames(resourcesRoot, sheet, read);
+    if (!names)
+        return "'" + sheet + "' is no sheet of Sheets/ (no " + sheet + ".sheet.json)";
+    if (!names->count(sprite))
+        return "'" + sprite + "' is not a sprite of Sheets/" + sheet + ".sheet.json";
+    return std::string();
+}
+
+// The icon cells of a table: (sheet cell or none with the sheet fixed, sprite cell, field name).
+struct IconCells
+{
+    int sheetCell;   // -1: the fixed sheet
+    const char* fixedSheet;
+    size_t spriteCell;
+    const char* field;
+};
+
+bool CheckTableSprites(const std::string& bytes, const std::string& resourcesRoot, std::initializer_list<IconCells> icons, std::string& reason)
+{
+    if (resourcesRoot.empty())
+        return true;
+    SheetNames read;
+    for (const TableLine& row : TableLines(bytes))
+        for (const IconCells& icon : icons)
+        {
+            const std::string sprite = icon.spriteCell < row.cells.size() ? TrimmedCell(row.cells[icon.spriteCell]) : std::string();
+            const std::string sheet = icon.sheetCell < 0 ? std::string(icon.fixedSheet)
+                                      : static_cast<size_t>(icon.sheetCell) < row.cells.size() ? TrimmedCell(row.cells[static_cast<size_t>(icon.sheetCell)])
+                                                                                                : std::string();
+            // An icon needs both halves; either empty is no icon.
+            if (sprite.empty() || sheet.empty())
+                continue;
+            const std::string problem = SpriteProblem(resourcesRoot, sheet, sprite, read);
+            if (!problem.empty())
+            {
+                reason = CellPlace(row, icon.spriteCell) + " (" + icon.field + "): " + problem;
+                return false;
+            }
+        }
+    return true;
+}
+
+// Every object of a script data asset with a "Sheet" and a "Sprite" names a sprite of that sheet.
+bool CheckAssetSprites(const rapidjson::Value& v, const std::string& path, const std::string& resourcesRoot, SheetNames& read, std::string& reason)
+{
+    if (v.IsArray())
+    {
+        for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+            if (!CheckAssetSprites(v[i], path + "[" + std::to_string(i) + "]", resourcesRoot, read, reason))
+                return false;
+        return true;
+    }
+    if (!v.IsObject())
+        return true;
+    const auto sheet = v.FindMember("Sheet");
+    const auto sprite = v.FindMember("Sprite");
+    if (sheet != v.MemberEnd() && sprite != v.MemberEnd() && sheet->value.IsString() && sprite->value.IsString() && sheet->value.GetStringLength() > 0 &&
+        sprite->value.GetStringLength() > 0)
+    {
+        const std::string problem = SpriteProblem(resourcesRoot, sheet->value.GetString(), sprite->value.GetString(), read);
+        if (!problem.empty())
+        {
+            reason = "field " + path + ".Sprite: " + problem;
+            return false;
+        }
+    }
+    for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m)
+        if (!CheckAssetSprites(m->value, path.empty() ? m->name.GetString() : path + "." + m->name.GetString(), resourcesRoot, read, reason))
+            return false;
     return true;
 }
 
@@ -1106,7 +1211,22 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/Characters.tsv")
         return CheckCharacterTable(bytes, reason);
     if (relative == "Config/Companions.tsv")
-        return CheckCompanionTable(bytes, reason);
+        return CheckCompanionTable(bytes, reason) && CheckTableSprites(bytes, resourcesRoot, {{-1, Game::CharacterPrototype::kIconSheet, 6, "icon"}}, reason);
+    if (relative == "Config/Perks.tsv")
+        return CheckTableSprites(bytes, resourcesRoot, {{19, nullptr, 20, "icon sprite"}}, reason);
+    if (relative == "Config/Runestones.tsv")
+        return CheckTableSprites(bytes, resourcesRoot, {{4, nullptr, 5, "icon sprite"}}, reason);
+    if (relative == "Config/Kinds.tsv")
+        return CheckTableSprites(bytes, resourcesRoot,
+                                 {{-1, Game::SpriteRef::kMainSheet, 4, "icon"}, {-1, Game::SpriteRef::kMainSheet, 5, "second icon"}, {-1, Game::SpriteRef::kMainSheet, 6, "third icon"}},
+                                 reason);
+    if (StartsWith(relative, "Config/") && EndsWith(relative, ".asset.json") && !resourcesRoot.empty())
+    {
+        rapidjson::Document doc;
+        doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+        SheetNames read;
+        return doc.HasParseError() || CheckAssetSprites(doc, std::string(), resourcesRoot, read, reason);
+    }
     if (relative == "Config/ModeStages.tsv")
         return CheckStageTable(bytes, reason);
     if (relative == "Config/Floors.tsv")

@@ -467,7 +467,8 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             else if (IsScriptDataAsset(rel))
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(kScriptDataAssetSuffix).size() - start);
-                asset = read ? BuildScriptDataAsset(*m_Resources, local++, base, bytes, globals, reason) : nullptr;
+                asset = read && CheckGameData(rel, bytes, reason, assetsFolder + "/Resources") ? BuildScriptDataAsset(*m_Resources, local++, base, bytes, globals, reason)
+                                                                                 : nullptr;
             }
             else if (IsPrefabDescription(rel))
             {

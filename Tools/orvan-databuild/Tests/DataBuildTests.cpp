@@ -970,3 +970,56 @@ TEST(DataBuild, EffectTableNamesPerksAndTextsAndHoldsFiniteFactors)
     }
     EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
+
+// The data tables and settings assets name sprites of the sheets' sources: a missing
+// sprite or sheet is refused with the cell or field that names it.
+TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)
+{
+    const std::string base = "/tmp/orvan-databuild-table-sprites-" + std::to_string(static_cast<long>(getpid()));
+    const std::string root = base + "/Resources";
+    ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Sheets").c_str()), 0);
+    { std::ofstream(root + "/Sheets/MainSheet.sheet.json") << R"({"sprites": [{"name": "perk_a", "size": [4, 4]}, {"name": "coin", "size": [4, 4]}]})"; }
+    { std::ofstream(root + "/Sheets/CharacterIcons.sheet.json") << R"({"sprites": [{"name": "companion_a", "size": [4, 4]}]})"; }
+    // A perk row: the icon's sheet and sprite are its 20th and 21st cells.
+    const auto perk = [](const char* sheet, const char* sprite) { return std::string("Damage") + std::string(18, '\t') + "\t" + sheet + "\t" + sprite + "\tt1\n"; };
+    const auto companion = [](const char* icon) {
+        std::string row = std::string("wisp\tcompanion.wisp.name\t\tcompanion.wisp.text\tFollower\t1\t") + icon + "\tFlying\t\t\t\t\tNone";
+        for (int i = 13; i <= 22; ++i)
+            row += "\t1";
+        return row + "\n";
+    };
+    const std::string asset = R"({"class": "Game.ConfigRunestonesData", "fields": {"Sprites": {"entries": [{"Kind": 1, "Sheet": "MainSheet", "Sprite": "%s"}]}}})";
+    const auto runeAsset = [&asset](const char* sprite) {
+        std::string text = asset;
+        text.replace(text.find("%s"), 2, sprite);
+        return text;
+    };
+    struct Case
+    {
+        const char* relative;
+        std::string bytes;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {"Config/Perks.tsv", perk("MainSheet", "perk_a"), ""},
+        {"Config/Perks.tsv", perk("", ""), ""},
+        {"Config/Perks.tsv", perk("MainSheet", "perk_b"), "line 1, cell 21 (icon sprite): 'perk_b' is not a sprite of Sheets/MainSheet.sheet.json"},
+        {"Config/Perks.tsv", perk("NoSheet", "perk_a"), "line 1, cell 21 (icon sprite): 'NoSheet' is no sheet of Sheets/ (no NoSheet.sheet.json)"},
+        {"Config/Runestones.tsv", "# name\nEmber\tBlade\t1\t1\tMainSheet\trune_x\tDamage\ttrue\n",
+         "line 2, cell 6 (icon sprite): 'rune_x' is not a sprite of Sheets/MainSheet.sheet.json"},
+        {"Config/Kinds.tsv", "Coins\tCurrency\tCoins\tSpent.\tcoin\t\t\t1\n", ""},
+        {"Config/Kinds.tsv", "Coins\tCurrency\tCoins\tSpent.\tcoin\tcoin_stack\t\t1\n", "line 1, cell 6 (second icon): 'coin_stack' is not a sprite of Sheets/MainSheet.sheet.json"},
+        {"Config/Companions.tsv", companion("companion_a"), ""},
+        {"Config/Companions.tsv", companion("companion_b"), "line 1, cell 7 (icon): 'companion_b' is not a sprite of Sheets/CharacterIcons.sheet.json"},
+        {"Config/ConfigRunestonesData.asset.json", runeAsset("coin"), ""},
+        {"Config/ConfigRunestonesData.asset.json", runeAsset("rune_kind_bow"),
+         "field fields.Sprites.entries[0].Sprite: 'rune_kind_bow' is not a sprite of Sheets/MainSheet.sheet.json"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData(c.relative, c.bytes, reason, root), *c.reason == 0) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+    EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
+}
