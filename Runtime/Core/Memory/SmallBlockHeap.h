@@ -3,7 +3,9 @@
 // from the system heap, one size class per 16 bytes. Each slab keeps a live bit
 // and the requested size of every slot, so ownership stays exact (a freed block
 // or an address inside one is no block) without a trip to the system heap or an
-// address-bitmap update per block. Emptied slabs are kept for reuse up to a bound.
+// address-bitmap update per block. A slab is found from an address through a
+// small hash table of the 64-KB address ranges the slabs overlap. Emptied slabs
+// are kept for reuse up to a bound.
 // Not thread safe: the owning allocator serialises access.
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +42,7 @@ public:
     void Resize(void* p, size_t size);
 
     size_t GetReservedBytes() const { return (size_t)m_SlabCount * kSlabBytes; }
-    size_t GetBookKeepingBytes() const { return m_IndexCapacity * sizeof(Slab*); }
+    size_t GetBookKeepingBytes() const { return m_IndexCapacity * sizeof(Slab*) + (m_RangeMask ? (m_RangeMask + 1) * sizeof(Range) : 0); }
     int GetSlabCount() const { return m_SlabCount; }
     int GetSpareSlabCount() const { return m_SpareCount; }
 
@@ -69,6 +71,19 @@ private:
         const char* Slots() const { return reinterpret_cast<const char*>(this) + slotOffset; }
     };
     static_assert(sizeof(Slab) % 8 == 0, "live bits follow the header");
+    // A 64-KB address range and the (at most two) slabs that overlap it.
+    struct Range
+    {
+        uintptr_t key;  // address >> 16, kNoRange when the entry is free
+        Slab* slab[2];
+    };
+    static constexpr uintptr_t kNoRange = ~uintptr_t(0);
+    static constexpr int kRangeShift = 16;
+    static_assert(kSlabBytes <= (size_t(1) << kRangeShift), "a slab overlaps at most two ranges");
+    static size_t RangeHash(uintptr_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32); }
+    bool RangesAdd(Slab* s);
+    bool RangesRebuild(size_t capacity);
+    void RangesRemove(Slab* s);
 
     const Slab* FindSlab(const void* p) const;
     // The slot index of the live block p, -1 when p is none.
@@ -84,10 +99,13 @@ private:
     Slab* m_Classes[kClassCount] = {};  // slabs of each class with a free slot
     Slab* m_Spare = nullptr;
     int m_SpareCount = 0;
-    Slab** m_Index = nullptr;           // every slab, by address
+    Slab** m_Index = nullptr;           // every slab
     size_t m_IndexCount = 0;
     size_t m_IndexCapacity = 0;
     int m_SlabCount = 0;
+    Range* m_Ranges = nullptr;          // open addressing, linear probing
+    size_t m_RangeMask = 0;             // capacity - 1; 0 before the first slab
+    size_t m_RangeCount = 0;
 };
 
 template <class LLAlloc>
@@ -97,6 +115,55 @@ SmallBlockHeap<LLAlloc>::~SmallBlockHeap()
         LLAlloc::Free(m_Index[i], kSlabBytes);
     if (m_Index)
         LLAlloc::Free(m_Index, m_IndexCapacity * sizeof(Slab*));
+    if (m_Ranges)
+        LLAlloc::Free(m_Ranges, (m_RangeMask + 1) * sizeof(Range));
+}
+
+template <class LLAlloc>
+bool SmallBlockHeap<LLAlloc>::RangesAdd(Slab* s)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(s) >> kRangeShift;
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(s) + kSlabBytes - 1) >> kRangeShift;
+    for (uintptr_t key = first; key <= last; ++key)
+    {
+        size_t i = RangeHash(key) & m_RangeMask;
+        while (m_Ranges[i].key != kNoRange && m_Ranges[i].key != key)
+            i = (i + 1) & m_RangeMask;
+        Range& r = m_Ranges[i];
+        if (r.key == kNoRange)
+        {
+            r.key = key;
+            r.slab[0] = r.slab[1] = nullptr;
+            ++m_RangeCount;
+        }
+        if (r.slab[0] == nullptr)
+            r.slab[0] = s;
+        else if (r.slab[1] == nullptr)
+            r.slab[1] = s;
+        else
+            return false;
+    }
+    return true;
+}
+
+// The table made again for every slab of the index; ranges no slab overlaps any more go.
+template <class LLAlloc>
+bool SmallBlockHeap<LLAlloc>::RangesRebuild(size_t capacity)
+{
+    Range* ranges = static_cast<Range*>(LLAlloc::Malloc(capacity * sizeof(Range)));
+    if (!ranges)
+        return false;
+    for (size_t i = 0; i < capacity; ++i)
+        ranges[i].key = kNoRange;
+    if (m_Ranges)
+        LLAlloc::Free(m_Ranges, (m_RangeMask + 1) * sizeof(Range));
+    m_Ranges = ranges;
+    m_RangeMask = capacity - 1;
+    m_RangeCount = 0;
+    for (size_t i = 0; i < m_IndexCount; ++i)
+        if (!RangesAdd(m_Index[i]))
+            return false;
+    return true;
 }
 
 template <class LLAlloc>
@@ -164,15 +231,41 @@ bool SmallBlockHeap<LLAlloc>::IndexInsert(Slab* s)
         m_Index = grown;
         m_IndexCapacity = capacity;
     }
-    size_t at = m_IndexCount;
-    while (at > 0 && reinterpret_cast<uintptr_t>(m_Index[at - 1]) > reinterpret_cast<uintptr_t>(s))
+    m_Index[m_IndexCount++] = s;
+    // Each slab adds at most two ranges; the table stays at most half full.
+    if ((m_RangeCount + 2) * 2 > m_RangeMask + 1)
     {
-        m_Index[at] = m_Index[at - 1];
-        --at;
+        // On failure the old table stands, without the new slab.
+        size_t capacity = 64;
+        while (capacity < (m_IndexCount * 2 + 2) * 2)
+            capacity *= 2;
+        if (!RangesRebuild(capacity))
+        {
+            --m_IndexCount;
+            return false;
+        }
+        return true;
     }
-    m_Index[at] = s;
-    ++m_IndexCount;
+    // Slabs do not overlap, so no range is overlapped by more than two.
+    RangesAdd(s);
     return true;
+}
+
+template <class LLAlloc>
+void SmallBlockHeap<LLAlloc>::RangesRemove(Slab* s)
+{
+    const uintptr_t first = reinterpret_cast<uintptr_t>(s) >> kRangeShift;
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(s) + kSlabBytes - 1) >> kRangeShift;
+    for (uintptr_t key = first; key <= last; ++key)
+        for (size_t i = RangeHash(key) & m_RangeMask; m_Ranges[i].key != kNoRange; i = (i + 1) & m_RangeMask)
+            if (m_Ranges[i].key == key)
+            {
+                // The entry stays (a probe may pass it) until the next rebuild.
+                for (Slab*& slot : m_Ranges[i].slab)
+                    if (slot == s)
+                        slot = nullptr;
+                break;
+            }
 }
 
 template <class LLAlloc>
@@ -183,8 +276,8 @@ void SmallBlockHeap<LLAlloc>::IndexErase(Slab* s)
         ++at;
     if (at == m_IndexCount)
         return;
-    std::memmove(m_Index + at, m_Index + at + 1, (m_IndexCount - at - 1) * sizeof(Slab*));
-    --m_IndexCount;
+    m_Index[at] = m_Index[--m_IndexCount];
+    RangesRemove(s);
 }
 
 template <class LLAlloc>
@@ -263,20 +356,22 @@ void* SmallBlockHeap<LLAlloc>::Allocate(size_t size)
 template <class LLAlloc>
 const typename SmallBlockHeap<LLAlloc>::Slab* SmallBlockHeap<LLAlloc>::FindSlab(const void* p) const
 {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    size_t lo = 0, n = m_IndexCount;
-    if (n == 0)
+    if (!m_Ranges)
         return nullptr;
-    // The last slab starting at or before p.
-    while (n > 1)
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t key = a >> kRangeShift;
+    for (size_t i = RangeHash(key) & m_RangeMask;; i = (i + 1) & m_RangeMask)
     {
-        size_t half = n / 2;
-        lo = reinterpret_cast<uintptr_t>(m_Index[lo + half]) <= a ? lo + half : lo;
-        n -= half;
+        const Range& r = m_Ranges[i];
+        if (r.key == kNoRange)
+            return nullptr;
+        if (r.key != key)
+            continue;
+        for (const Slab* s : r.slab)
+            if (s && a >= reinterpret_cast<uintptr_t>(s) && a - reinterpret_cast<uintptr_t>(s) < kSlabBytes)
+                return s;
+        return nullptr;
     }
-    const Slab* s = m_Index[lo];
-    const uintptr_t base = reinterpret_cast<uintptr_t>(s);
-    return a >= base && a - base < kSlabBytes ? s : nullptr;
 }
 
 template <class LLAlloc>

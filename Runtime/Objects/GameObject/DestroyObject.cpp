@@ -87,6 +87,9 @@ void DestroyComponentChecked(Orvan::Component& c, bool force)
 // Any game object of the hierarchy whose activation is in progress, logged.
 bool HierarchyHasActivation(GameObject& root)
 {
+    // Objects are activating only inside a pass: with none running, no walk.
+    if (!IsAnyActivationPassRunning())
+        return false;
     bool found = false;
     WalkGameObjectHierarchy(
         root,

@@ -1,4 +1,6 @@
 #include "Runtime/Objects/GameObject/GameObject.h"
+
+#include <atomic>
 #include "Runtime/Objects/GameObject/HierarchyStateSerial.h"
 
 #include "Runtime/Core/Log/Log.h"
@@ -305,9 +307,14 @@ void GameObject::Deactivate(int deactivateOperation)
 
 namespace
 {
-// Activation passes under way (main thread): while one runs, objects in it are
-// being activated, and only a pass of its own may refuse them.
-int s_ActivationPassDepth = 0;
+// Activation passes under way: while one runs, objects in it are being
+// activated, and only a pass of its own may refuse them.
+std::atomic<int> s_ActivationPassDepth{0};
+}
+
+bool IsAnyActivationPassRunning()
+{
+    return s_ActivationPassDepth.load(std::memory_order_relaxed) != 0;
 }
 
 void GameObject::ActivationChangedByParent()
@@ -318,7 +325,7 @@ void GameObject::ActivationChangedByParent()
     // nothing: no pass is needed (a pass over children would also settle the
     // states they never computed).
     Transform* t = GetTransform();
-    if (s_ActivationPassDepth == 0 && !m_IsActivating && t && t->GetChildNodes().empty())
+    if (!IsAnyActivationPassRunning() && !m_IsActivating && t && t->GetChildNodes().empty())
     {
         Transform* father = t->GetParent();
         const GameObject* fatherGO = father ? father->GetGameObjectPtr() : nullptr;
@@ -333,8 +340,8 @@ void ActivateGameObjectPass(GameObject& root, int operation, AwakeOrderBuckets& 
 {
     struct PassDepth
     {
-        PassDepth() { ++s_ActivationPassDepth; }
-        ~PassDepth() { --s_ActivationPassDepth; }
+        PassDepth() { s_ActivationPassDepth.fetch_add(1, std::memory_order_relaxed); }
+        ~PassDepth() { s_ActivationPassDepth.fetch_sub(1, std::memory_order_relaxed); }
     } depth;
     enum : uint8_t
     {

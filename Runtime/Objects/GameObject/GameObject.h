@@ -27,6 +27,9 @@ class Component;
 extern std::atomic<uint64_t> gActivationEpoch;
 inline uint64_t GetActivationEpoch() { return gActivationEpoch.load(std::memory_order_relaxed); }
 inline void AdvanceActivationEpoch() { gActivationEpoch.fetch_add(1, std::memory_order_relaxed); }
+// Whether an activation pass is under way on any thread: only during one is any
+// game object being activated or deactivated.
+bool IsAnyActivationPassRunning();
 
 // Supported-message bits.
 enum SupportedMessages : uint32_t

@@ -279,6 +279,24 @@ TEST(SmallBlockHeap, BlocksOfEveryClassKnowTheirSizeAndFreedOnesAreNoBlocks)
         EXPECT_LE(heap.GetSpareSlabCount(), Heap::kMaxSpareSlabs);
         EXPECT_LE(heap.GetSlabCount(), Heap::kMaxSpareSlabs + Heap::kClassCount);
         EXPECT_EQ(heap.GetReservedBytes(), size_t(heap.GetSlabCount()) * Heap::kSlabBytes);
+
+        // More slabs than the spares hold: those beyond go back to the system, and
+        // their addresses are no blocks afterwards.
+        std::vector<void*> many;
+        while (heap.GetSlabCount() < Heap::kMaxSpareSlabs + 8)
+            many.push_back(heap.Allocate(16));
+        many.push_back(heap.Allocate(16));
+        for (void* p : many)
+        {
+            size_t a = 0, b = 0;
+            ASSERT_TRUE(heap.Free(p, a, b));
+        }
+        EXPECT_LE(heap.GetSlabCount(), Heap::kMaxSpareSlabs + Heap::kClassCount);
+        for (void* p : many)
+            ASSERT_FALSE(heap.Contains(p));
+        void* again = heap.Allocate(16);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(heap.Contains(again));
     }
     EXPECT_EQ(CountingHeap::live, 0u);
 }
