@@ -1,10 +1,14 @@
 #pragma once
 // A thin layer over the system heap for the global operator new
-// ("IOS new_delete"). Its blocks are recorded in an address bitmap, so it only
-// ever claims memory it handed out itself.
+// ("IOS new_delete"). Small blocks come from its slabs, which know their live
+// slots; the rest are recorded in an address bitmap. Either way it only ever
+// claims memory it handed out itself. Sanitizer builds take every block from the
+// (sanitizer's) system heap.
 #include "Runtime/Core/Memory/AllocationBitmap.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MemoryLock.h"
+#include "Runtime/Core/Memory/SmallBlockHeap.h"
 
 class IphoneNewLabelAllocator : public BaseAllocator
 {
@@ -18,9 +22,16 @@ public:
     bool Contains(const void* p) const override;
     size_t GetPtrSize(const void* p) const override;
 
+#if defined(ORVAN_SANITIZER_BUILD)
+    static constexpr bool kSmallBlocks = false;
+#else
+    static constexpr bool kSmallBlocks = true;
+#endif
+
 private:
     bool Register(void* p);
 
     mutable MemorySpinLock m_Mutex;
     AllocationBitmap m_Bitmap;
+    SmallBlockHeap<LowLevelAllocator> m_Small;
 };

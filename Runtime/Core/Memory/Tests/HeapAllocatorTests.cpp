@@ -509,8 +509,25 @@ TEST(IphoneNewLabelAllocator, ClaimsOnlyItsOwnBlocks)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 256, 0u);
     EXPECT_EQ(q[99], 'n');
     EXPECT_TRUE(heap.Contains(q));
+    EXPECT_FALSE(heap.Contains(p));
+    EXPECT_FALSE(heap.TryDeallocate(p));
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 1u);
     EXPECT_TRUE(heap.TryDeallocate(q));
     EXPECT_FALSE(heap.Contains(q));
+    EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
+    // Small blocks in turn: each answers for itself only, and a second free is refused.
+    std::vector<char*> small;
+    for (int i = 0; i < 1000; ++i)
+        small.push_back(static_cast<char*>(heap.Allocate(size_t(1 + i % 300), 16)));
+    for (char* b : small)
+    {
+        ASSERT_TRUE(heap.Contains(b));
+        ASSERT_FALSE(heap.Contains(b + 1));
+    }
+    for (char* b : small)
+        ASSERT_TRUE(heap.TryDeallocate(b));
+    for (char* b : small)
+        ASSERT_FALSE(heap.TryDeallocate(b));
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
 }
 
