@@ -69,13 +69,37 @@ lines = {"Map": point(centre(inside(root, anchors(child(entry, "Map"))))), "Play
 floor_map = json.load(open(assets + "/Resources/Menus/Window19.prefab.json"))
 mpanel = child(floor_map, "Panel")
 lines["Level"] = point(centre(inside(anchors(mpanel), anchors(child(mpanel, "Level")))))
+# The rows stand in the sections of a map taller than its viewport. The view runs
+# from the map's bottom at the viewport's (v = 0) to its top at the viewport's
+# (v = the map's height less one viewport); the map is drawn v viewports lower.
+viewport = inside(anchors(mpanel), anchors(child(mpanel, "Content")))
+map_node = child(child(mpanel, "Content"), "Map")
+(mmin, mmax) = anchors(map_node)
+top = mmax[1] - mmin[1] - 1
+def row(n, v):
+    shifted = ([mmin[0], mmin[1] - v], [mmax[0], mmax[1] - v])
+    section = child(map_node, "Section%d" % n)
+    return inside(inside(inside(viewport, shifted), anchors(section)), anchors(child(section, "Level%d" % n)))
+def in_view(r):
+    return viewport[0][1] <= r[0][1] and r[1][1] <= viewport[1][1]
+# Floor 1 won: the view centres on floor 1's row, which puts it at the bottom;
+# rows 1 and 2 show there and row 3 only at the top.
+assert in_view(row(1, 0)) and in_view(row(2, 0)) and not in_view(row(3, 0)) and in_view(row(3, top)), "the map's rows do not fall as the case expects"
 for n in (1, 2, 3):
-    lines["Level%d" % n] = point(centre(inside(anchors(mpanel), anchors(child(mpanel, "Level%d" % n)))))
+    lines["Level%d" % n] = point(centre(row(n, 0)))
+    lines["Level%dTop" % n] = point(centre(row(n, top)))
+# A drag down the viewport's middle from the gap above row 1 (no row under the
+# press) shows the top of the map.
+gap = (row(1, 0)[1][1] + row(2, 0)[0][1]) / 2
+x = (viewport[0][0] + viewport[1][0]) / 2
+lines["DragFrom"] = point([x, gap])
+lines["DragTo"] = point([x, viewport[0][1] + 0.02 * (viewport[1][1] - viewport[0][1])])
 for name, value in lines.items():
     open(work + "/" + name, "w").write(value + "\n")
 def pixels(r):
     return [int(r[0][0] * W), int(r[1][0] * W), int((1 - r[1][1]) * H), int((1 - r[0][1]) * H)]
-rects = {"Level%d" % n: pixels(inside(anchors(mpanel), anchors(child(mpanel, "Level%d" % n)))) for n in (1, 2, 3)}
+rects = {"Level%d" % n: pixels(row(n, 0)) for n in (1, 2)}
+rects["Level3"] = pixels(row(3, top))
 for name in ("Level", "Coins"):
     rects[name] = pixels(inside(anchors(mpanel), anchors(child(mpanel, name))))
 # The missing-resources popup (content 4 in window 10): its button, the first line's icon and amount.
@@ -116,6 +140,14 @@ tap() { # frame id point-file
   printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' \
     "$1" "$2" "$px" "$py" $(($1 + 2)) "$2" "$px" "$py"
 }
+drag() { # frame id: from DragFrom to DragTo over 30 frames, released there
+  read ax ay < "$work/DragFrom"; read bx by < "$work/DragTo"
+  printf '{ "frame": %d, "do": "touchBegan", "id": %d, "x": %s, "y": %s }' "$1" "$2" "$ax" "$ay"
+  for k in $(seq 1 30); do
+    printf ', { "frame": %d, "do": "touchMoved", "id": %d, "x": %s, "y": %s }' $(($1 + k)) "$2" "$ax" "$(awk -v a="$ay" -v b="$by" -v k="$k" 'BEGIN { printf "%.2f", a + (b - a) * k / 30 }')"
+  done
+  printf ', { "frame": %d, "do": "touchEnded", "id": %d, "x": %s, "y": %s }' $(($1 + 31)) "$2" "$bx" "$by"
+}
 run() { # n frames scenario [more]
   n=$1 frames=$2 scenario=$3; shift 3
   timeout 250 "$player" -bundle "$work/bundle" $screen_args -frames "$frames" -scenario "$scenario" "$@" > "$work/out$n" 2>&1 ||
@@ -126,40 +158,54 @@ run() { # n frames scenario [more]
 
 # Run 1: 300 coins. The map, floor 3 bought; the save holds the rest.
 place 300
-printf '{ "events": [ %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level3)" > "$work/buy.json"
-run 1 420 "$work/buy.json"
-got=$(grep -oE "^Floor map: .*|Main screen: offering floor [0-9]+" "$work/out1" | tr '\n' '|')
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" "$(tap 440 3 Level3Top)" > "$work/buy.json"
+run 1 500 "$work/buy.json"
+got=$(grep -oE "^Floor map: .*|Main screen: offering floor [0-9]+" "$work/out1" | grep -v "the view is at" | tr '\n' '|')
 want="Main screen: offering floor 2|Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 300|Floor map: floor 3 (floor_3) bought for 250 coins, 50 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 50|"
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
+# The view opened at the map's bottom (floor 1's row, clamped), and only the drag showed floor 3.
+grep -qE "^Floor map: the view is at 0 of 0\.\.[1-9][0-9]*$" "$work/out1" || { grep "Floor map: the view" "$work/out1"; echo "run 1: the view did not open at the map's bottom"; fail=1; }
 saved "run 1"
 holds "$work/save.json" 50 True || { echo "run 1: the save does not hold floor 3 bought for exactly 250 of 300 coins"; fail=1; }
 
 # Run 1b: on that save, floor 3 chosen on the map and played.
-printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level3)" "$(tap 420 3 Play)" > "$work/play.json"
-run 1b 700 "$work/play.json"
-got=$(grep -oE "^Floor map: .*|Main screen: (entering floor [0-9]+ \([a-z_0-9]+\)|floor [0-9]+ is in play)" "$work/out1b" | tr '\n' '|')
+printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" "$(tap 440 3 Level3Top)" "$(tap 500 4 Play)" > "$work/play.json"
+run 1b 780 "$work/play.json"
+got=$(grep -oE "^Floor map: .*|Main screen: (entering floor [0-9]+ \([a-z_0-9]+\)|floor [0-9]+ is in play)" "$work/out1b" | grep -v "the view is at" | tr '\n' '|')
 want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 50|Floor map: floor 3 chosen|Main screen: entering floor 3 (floor_3)|Main screen: floor 3 is in play|"
 [ "$got" = "$want" ] || { echo "run 1b: $got"; echo "expected: $want"; fail=1; }
 
-# Run 2: the map read by OCR, one row at a time.
-place 100
-printf '{ "events": [ %s ] }\n' "$(tap 300 1 Map)" > "$work/map.json"
-run 2 400 "$work/map.json" -screenshot "$work/map.png"
-grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/map.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
-"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+# Run 2: the map read by OCR, one row at a time: rows 1 and 2 as it opens, row 3
+# after the drag (run 2c).
+crops() { # frame.png names...: each named rectangle of the frame as NAME.ppm
+  "$python" - "$work" "$(dirname "$0")" "$@" <<'PY' || fail=1
 import os
 import json, sys
 work = sys.argv[1]
 sys.path.insert(0, sys.argv[2])
 import pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
-w, h, bpp, rows = pngframe.read_rows(work + "/map.png", (W, H))
+w, h, bpp, rows = pngframe.read_rows(sys.argv[3], (W, H))
 for name, (x0, x1, y0, y1) in json.load(open(work + "/map-rects.json")).items():
+    if name not in sys.argv[4:]:
+        continue
     with open(work + "/" + name + ".ppm", "wb") as out:
         out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
         for y in range(y0, y1):
             out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
 PY
+}
+place 100
+printf '{ "events": [ %s ] }\n' "$(tap 300 1 Map)" > "$work/map.json"
+run 2 400 "$work/map.json" -screenshot "$work/map.png"
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/map.png" "$work/out2" || { echo "run 2: no frame written"; exit 1; }
+crops "$work/map.png" Level Coins Level1 Level2
+place 100
+printf '{ "events": [ %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" > "$work/dragged.json"
+run 2c 480 "$work/dragged.json" -screenshot "$work/dragged.png"
+grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/dragged.png" "$work/out2c" || { echo "run 2c: no frame written"; exit 1; }
+grep -q "^Floor map: floor 3 " "$work/out2c" && { echo "run 2c: the drag chose a floor"; fail=1; }
+crops "$work/dragged.png" Level3
 read_row() { # crop labels...
   crop=$1; shift
   tesseract "$work/$crop.ppm" "$work/ocr-$crop" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
@@ -189,8 +235,8 @@ done
 # Run 3: 100 coins; floor 3 is too dear: the missing-resources popup names the 150
 # coins missing at a cost of 0 gems, and nothing is paid.
 place 100
-printf '{ "events": [ %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level3)" > "$work/dear.json"
-run 3 500 "$work/dear.json" -screenshot "$work/offers.png"
+printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" "$(tap 440 3 Level3Top)" > "$work/dear.json"
+run 3 580 "$work/dear.json" -screenshot "$work/offers.png"
 grep -qF "Floor map: floor 3 costs 250 coins, 100 held: the coin offers" "$work/out3" || { grep "Floor map:" "$work/out3"; echo "run 3: the dear floor did not bring the coin offers"; fail=1; }
 grep -qF "Missing resources: currency kind 1 150; price 0" "$work/out3" || { grep "Missing resources" "$work/out3"; echo "run 3: the popup does not list the 150 coins missing"; fail=1; }
 grep -q "bought for" "$work/out3" && { echo "run 3: a floor was bought with too few coins"; fail=1; }
@@ -236,8 +282,8 @@ holds "$work/save.json" 100 False || { echo "run 3: the save does not keep every
 # Run 3b: the popup's button fills the 150 coins for nothing and the floor is bought
 # with them at once; the popup closes and the map shows floor 3 open; the save holds it.
 place 100
-printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(tap 360 2 Level3)" "$(tap 430 3 Fill)" > "$work/fill.json"
-run 3b 520 "$work/fill.json" -screenshot "$work/filled.png"
+printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" "$(tap 440 3 Level3Top)" "$(tap 510 4 Fill)" > "$work/fill.json"
+run 3b 600 "$work/fill.json" -screenshot "$work/filled.png"
 got=$(grep -oE "^Floor map: floor 3 .*|^Missing resources: filled.*|^Floor map: .*; coins [0-9]+" "$work/out3b" | tr '\n' '|')
 want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 100|Floor map: floor 3 costs 250 coins, 100 held: the coin offers|Missing resources: filled for 0 of currency kind 2|Floor map: floor 3 (floor_3) bought for 250 coins, 0 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 0|"
 [ "$got" = "$want" ] || { echo "run 3b: $got"; echo "expected: $want"; fail=1; }

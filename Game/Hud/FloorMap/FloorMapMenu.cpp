@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
@@ -56,6 +57,8 @@ const char* FloorMapStateName(FloorMapLevelState state)
 void FloorMapMenu::OnAwake()
 {
     StubWindow::OnAwake();
+    if (Mask)
+        Mask->set_enabled(false);
     if (LevelButton)
         LevelButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &FloorMapMenu::OnLevelClicked));
 }
@@ -138,10 +141,87 @@ void FloorMapMenu::Refresh()
     FloorMapLog(shown + "; coins " + coins);
 }
 
+bool FloorMapMenu::DragsFor(bool busy, int32_t openingId, int32_t topId)
+{
+    if (busy && openingId == kMenuId)
+        return true;
+    return topId == kMenuId;
+}
+
+void FloorMapMenu::OnUpdate(float dt)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!Scroller || !Scroller->get_IsReady() || !manager)
+        return;
+    if (DragsFor(manager->get_IsBusy(), manager->get_OpeningMenuId(), manager->GetTopMenuId()))
+        Scroller->UpdateDrag(dt);
+}
+
+void FloorMapMenu::SetBounds()
+{
+    if (!Scroller || !ContentRoot)
+        return;
+    const auto map = Scroller->get_transform().As<OrvanEngine::RectTransform>();
+    const float over = map ? map->get_rect().get_height() - ContentRoot->get_rect().get_height() : 0.0f;
+    Scroller->lowerBound = OrvanEngine::Vector3(0, 0, 0);
+    Scroller->upperBound = OrvanEngine::Vector3(0, std::isfinite(over) ? std::max(over, 0.0f) : 0.0f, 0);
+}
+
+float FloorMapMenu::ViewFor(const std::vector<std::pair<int32_t, float>>& rows, int32_t floorNumber, float viewportHeight)
+{
+    for (const auto& [floor, centre] : rows)
+        if (floor == floorNumber)
+            return centre - viewportHeight * 0.5f;
+    return -std::numeric_limits<float>::max();
+}
+
+void FloorMapMenu::CenterOnFloor(int32_t floorNumber)
+{
+    if (!Scroller || !ContentRoot)
+        return;
+    const auto map = Scroller->get_transform().As<OrvanEngine::RectTransform>();
+    const auto rows = get_gameObject()->GetComponentsInChildren<FloorMapRow>(false);
+    std::vector<std::pair<int32_t, float>> centres;
+    for (int32_t r = 0; r < rows.Length() && map; ++r)
+    {
+        const auto rect = rows[r]->get_transform().As<OrvanEngine::RectTransform>();
+        const OrvanEngine::Vector2 c = rect->get_rect().get_center();
+        const float y = map->InverseTransformPoint(rect->TransformPoint(OrvanEngine::Vector3(c.x, c.y, 0))).y - map->get_rect().get_yMin();
+        centres.emplace_back(rows[r]->get_FloorNumber(), y);
+    }
+    Scroller->CenterOn(ViewFor(centres, floorNumber, ContentRoot->get_rect().get_height()));
+}
+
+void FloorMapMenu::CenterOnCurrentFloor()
+{
+    Player* player = FloorMapPlayer();
+    CenterOnFloor(player ? player->GetFloorIndex(false) : 0);
+}
+
 OrvanEngine::Enumerator FloorMapMenu::OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
 {
     Refresh();
+    if (Mask)
+        Mask->set_enabled(true);
+    if (Scroller)
+    {
+        // Set up at the first opening: a map never opened costs its sections no culling each frame.
+        if (!Scroller->get_IsReady())
+            Scroller->Setup();
+        Scroller->StopDrag();
+        SetBounds();
+        CenterOnCurrentFloor();
+        FloorMapLog("the view is at " + std::to_string(static_cast<int32_t>(std::lround(Scroller->get_CameraPosition().y))) + " of 0.." +
+                    std::to_string(static_cast<int32_t>(std::lround(Scroller->upperBound.y))));
+    }
     GAME_RUN_TO_END(StubWindow::OpenRoutine(option, parameters));
+}
+
+OrvanEngine::Enumerator FloorMapMenu::CloseRoutine(bool immediate)
+{
+    GAME_RUN_TO_END(StubWindow::CloseRoutine(immediate));
+    if (Mask)
+        Mask->set_enabled(false);
 }
 
 void FloorMapMenu::OnFloorTapped(int32_t floorNumber)
@@ -149,6 +229,12 @@ void FloorMapMenu::OnFloorTapped(int32_t floorNumber)
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (!manager || manager->get_IsBusy() || manager->GetTopMenuId() != kMenuId)
         return;
+    // A drag that ends on a row scrolled the map; it chose nothing.
+    if (Scroller && Scroller->get_IsDragGesture())
+    {
+        FloorMapLog("floor " + std::to_string(floorNumber) + " was dragged over, not chosen");
+        return;
+    }
     const auto it = std::find_if(m_Levels.begin(), m_Levels.end(), [&](const FloorMapLevel& l) { return l.floorNumber == floorNumber; });
     if (it == m_Levels.end())
         return;

@@ -1,18 +1,23 @@
 #pragma once
 // Window 19, the floor map: one row per numbered floor with its name, its number
 // and its state (played, to play, for sale at its price, locked), and the coins
-// held. A tap on an open floor closes the map for that floor's entry (content 12
+// held. The rows stand in sections of a map taller than its viewport, which a
+// drag scrolls; each opening centres the view on the floor of the player's index
+// (none such: the map's bottom). A tap on an open floor closes the map for that floor's entry (content 12
 // in window 28); a tap on a floor for sale buys it when the coins suffice and
 // saves, else shows the coin offers (window 10, content 4) and pays nothing.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Hud/FloorMap/FloorMapRules.h"
+#include "Game/Hud/FloorMap/FloorMapScroller.h"
 #include "Game/Menus/StubMenus.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/RectMask2D.h"
 #include "UILibrary/Graphics/Text.h"
 
 namespace Game
@@ -62,12 +67,19 @@ public:
     // The player's level; a tap shows its progress (content 11 in window 20).
     OrvanEngine::Ref<OrvanEngine::UI::Button> LevelButton;
     OrvanEngine::Ref<OrvanEngine::UI::Text> LevelLabel;
+    // On the map (the viewport's child whose children are the sections).
+    OrvanEngine::Ref<FloorMapScroller> Scroller;
+    // The viewport's clip: on only while the map is open, since a clip costs the canvases work every frame.
+    OrvanEngine::Ref<OrvanEngine::UI::RectMask2D> Mask;
 
     void OnAwake() override;
+    // Drags the map while this window is the one opening or on top.
+    void OnUpdate(float dt) override;
     void OnLevelClicked();
 
     int32_t MenuId() const override { return kMenuId; }
     OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
     // Rebinds every row from the player and the floor table.
     void Refresh();
     // A row's tap; nothing while the manager is busy.
@@ -77,6 +89,17 @@ public:
     const std::vector<FloorMapLevel>& get_Levels() const { return m_Levels; }
     // The state line of a floor.
     static std::string StateText(const FloorMapLevel& level);
+    // The view's ends from the map and its viewport: the map's bottom at the viewport's, then its top at the viewport's.
+    void SetBounds();
+    // The view centred on a floor's row (a floor without one: the lower end).
+    void CenterOnFloor(int32_t floorNumber);
+    // The floor of the player's index (main floors unless a mode run is on).
+    void CenterOnCurrentFloor();
+    // The view that centres a floor's row, from the rows' floors and centres above the map's bottom;
+    // the lowest float (the lower end once clamped) for a floor without a row.
+    static float ViewFor(const std::vector<std::pair<int32_t, float>>& rows, int32_t floorNumber, float viewportHeight);
+    // Whether the map should drag this frame: the manager opening this window, or (otherwise) this window on top.
+    static bool DragsFor(bool busy, int32_t openingId, int32_t topId);
 
 private:
     std::vector<FloorMapLevel> m_Levels;

@@ -61,7 +61,13 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CoinsLabel", &FloorMapMenu::CoinsLabel)
         .Field("LevelButton", &FloorMapMenu::LevelButton)
         .Field("LevelLabel", &FloorMapMenu::LevelLabel)
+        .Field("Scroller", &FloorMapMenu::Scroller)
+        .Field("Mask", &FloorMapMenu::Mask)
         .Method("OnLevelClicked", &FloorMapMenu::OnLevelClicked);
+    img.Class<FloorMapScroller>("Game", "FloorMapScroller")
+        .Base<MonoBehaviour>()
+        .Method("Awake", &FloorMapScroller::Awake)
+        .Method("Update", &FloorMapScroller::Update);
     img.Class<FloorActionContent>("Game", "FloorActionContent")
         .Base<MenuBase>()
         .Field("StartButton", &FloorActionContent::StartButton)

@@ -1,0 +1,192 @@
+#include "Game/Hud/FloorMap/FloorMapScroller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Screens/Widgets/InputController.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Input.h"
+#include "ScriptApi/Mathf.h"
+#include "ScriptApi/Screen.h"
+#include "ScriptApi/Time.h"
+#include "UILibrary/EventSystem/UIBehaviour.h"
+
+namespace Game
+{
+FloorMapPointer FloorMapPointer::Read()
+{
+    FloorMapPointer p;
+    const Ui::InputController* controller = Ui::ServiceRegistry::get_Input();
+    p.inputEnabled = !controller || controller->get_InputEnabled();
+    p.mouseDown = OrvanEngine::Input::GetMouseButtonDown(0);
+    p.mouseUp = OrvanEngine::Input::GetMouseButtonUp(0);
+    const OrvanEngine::Vector3 mouse = OrvanEngine::Input::get_mousePosition();
+    p.mouse = OrvanEngine::Vector2(mouse.x, mouse.y);
+    p.touchSupported = OrvanEngine::Input::get_touchSupported();
+    p.touchCount = OrvanEngine::Input::get_touchCount();
+    if (p.touchCount > 0)
+    {
+        const OrvanEngine::Touch touch = OrvanEngine::Input::GetTouch(0);
+        p.touchPhase = touch.get_phase();
+        p.touchPosition = touch.get_position();
+        p.touchDelta = touch.get_deltaPosition();
+    }
+    return p;
+}
+
+void FloorMapScroller::Awake() { m_RectTransform = get_transform().As<OrvanEngine::RectTransform>(); }
+
+void FloorMapScroller::SetScreenSize(float width, float height)
+{
+    m_ScreenHeight = height > 0.0f ? height : 1.0f;
+    m_SamplePoints.clear();
+    for (const float y : kSampleYs)
+        m_SamplePoints.emplace_back(width * 0.5f, height * y);
+}
+
+void FloorMapScroller::Setup()
+{
+    if (!m_RectTransform)
+        Awake();
+    SetScreenSize(static_cast<float>(OrvanEngine::Screen::get_width()), static_cast<float>(OrvanEngine::Screen::get_height()));
+    m_Sections.clear();
+    m_SectionBehaviours.clear();
+    if (!m_RectTransform)
+        return;
+    m_BaseOffset = m_RectTransform->get_anchoredPosition().y + m_CameraY;
+    for (int32_t i = 0; i < m_RectTransform->get_childCount(); ++i)
+    {
+        const auto section = m_RectTransform->GetChild(i).As<OrvanEngine::RectTransform>();
+        if (!section)
+            continue;
+        std::vector<OrvanEngine::Ref<OrvanEngine::UI::UIBehaviour>> on;
+        // Only what is on now: what the map keeps off stays off.
+        const auto found = section->GetComponentsInChildren<OrvanEngine::UI::UIBehaviour>(false);
+        for (int32_t k = 0; k < found.Length(); ++k)
+            if (found[k] && found[k]->get_isActiveAndEnabled())
+                on.push_back(found[k]);
+        m_Sections.push_back(section);
+        m_SectionBehaviours.push_back(std::move(on));
+    }
+    m_Ready = true;
+}
+
+void FloorMapScroller::CenterOn(float y) { MoveCamera(true, false, y, 0.0f); }
+
+void FloorMapScroller::MoveCamera(bool clamp, bool smooth, float y, float unscaledDt)
+{
+    if (!std::isfinite(y))
+        y = y > 0 ? upperBound.y : lowerBound.y;
+    if (clamp)
+    {
+        const float clamped = y < lowerBound.y ? lowerBound.y : (y > upperBound.y ? upperBound.y : y);
+        y = smooth ? OrvanEngine::Mathf::Lerp(m_CameraY, clamped, unscaledDt * kFollow) : clamped;
+    }
+    m_CameraY = y;
+    if (m_RectTransform)
+    {
+        OrvanEngine::Vector2 at = m_RectTransform->get_anchoredPosition();
+        at.y = m_BaseOffset - m_CameraY;
+        m_RectTransform->set_anchoredPosition(at);
+    }
+}
+
+void FloorMapScroller::UpdateDrag(float dt)
+{
+    Step(dt, OrvanEngine::Time::get_unscaledDeltaTime(), FloorMapPointer::Read());
+}
+
+void FloorMapScroller::Step(float dt, float unscaledDt, const FloorMapPointer& in)
+{
+    const bool touchBegan = in.touchCount > 0 && in.touchPhase == OrvanEngine::TouchPhase::Began;
+    if ((in.inputEnabled && in.mouseDown) || touchBegan)
+    {
+        m_Dragging = true;
+        m_DragGesture = false;
+        m_Velocity = OrvanEngine::Vector2(0, 0);
+        m_SmoothedDelta = OrvanEngine::Vector2(0, 0);
+        m_PressPosition = in.touchSupported && in.touchCount > 0 ? in.touchPosition : in.mouse;
+        m_LastPointer = in.mouse;
+    }
+    if (m_Dragging)
+    {
+        bool moved = false;
+        OrvanEngine::Vector2 d(0, 0);
+        if (in.touchSupported && in.touchCount > 0)
+        {
+            if (in.touchPhase == OrvanEngine::TouchPhase::Moved)
+            {
+                d = OrvanEngine::Vector2(-in.touchDelta.x, -in.touchDelta.y);
+                moved = true;
+            }
+        }
+        else
+        {
+            d = OrvanEngine::Vector2(m_LastPointer.x - in.mouse.x, m_LastPointer.y - in.mouse.y);
+            m_LastPointer = in.mouse;
+            moved = true;
+        }
+        const OrvanEngine::Vector2 pointer = in.touchSupported && in.touchCount > 0 ? in.touchPosition : in.mouse;
+        if (std::fabs(pointer.y - m_PressPosition.y) >= m_ScreenHeight * kTapFraction)
+            m_DragGesture = true;
+        // A frame without time gives no step to scale (the step divides by it).
+        if (moved && dt > 0.0f && std::isfinite(dt))
+        {
+            m_SmoothedDelta = OrvanEngine::Vector2(d.x * kSmoothing + m_SmoothedDelta.x * kSmoothing, d.y * kSmoothing + m_SmoothedDelta.y * kSmoothing);
+            const float scale = m_RectTransform ? std::fabs(m_RectTransform->get_lossyScale().y) : 1.0f;
+            const float perUnit = scale > 0.0f && std::isfinite(scale) ? scale : 1.0f;
+            const float step = m_SmoothedDelta.y / perUnit * (kReferenceFrame / dt);
+            float over = step + m_CameraY - upperBound.y;
+            if (over <= 0.0f)
+                over = lowerBound.y - (step + m_CameraY);
+            const float factor = over > 0.0f ? 1.0f - OrvanEngine::Mathf::Clamp01(over / kRubberBand) : 1.0f;
+            const float t = dt * kFollow;
+            m_Velocity = OrvanEngine::Vector2(OrvanEngine::Mathf::Lerp(m_Velocity.x, 0.0f, t), OrvanEngine::Mathf::Lerp(m_Velocity.y, step * factor, t));
+            MoveCamera(false, false, m_CameraY + step * factor, unscaledDt);
+        }
+    }
+    const bool released = in.mouseUp || (in.touchCount > 0 && in.touchPhase == OrvanEngine::TouchPhase::Ended);
+    if (released)
+    {
+        m_Dragging = false;
+        const OrvanEngine::Vector2 at = in.touchSupported && in.touchCount > 0 ? in.touchPosition : in.mouse;
+        if (std::fabs(m_PressPosition.y - at.y) < m_ScreenHeight * kTapFraction)
+            m_Velocity = OrvanEngine::Vector2(0, 0);
+        else
+            m_Velocity = OrvanEngine::Vector2(m_Velocity.x * kFlingBoost, m_Velocity.y * kFlingBoost);
+    }
+    if (!m_Dragging)
+    {
+        float vy = m_Velocity.y * std::pow(kCoastDecay, std::max(dt, 0.0f));
+        if (std::fabs(vy) < 1.0f || !std::isfinite(vy))
+            vy = 0.0f;
+        m_Velocity = OrvanEngine::Vector2(0.0f, vy);
+        MoveCamera(true, true, m_CameraY + vy, unscaledDt);
+    }
+}
+
+void FloorMapScroller::UpdateVisibility()
+{
+    for (size_t i = 0; i < m_Sections.size(); ++i)
+    {
+        bool visible = false;
+        for (const OrvanEngine::Vector2& point : m_SamplePoints)
+            if (OrvanEngine::RectTransformUtility::RectangleContainsScreenPoint(m_Sections[i], point))
+            {
+                visible = true;
+                break;
+            }
+        for (const auto& behaviour : m_SectionBehaviours[i])
+            if (behaviour && behaviour->get_enabled() != visible)
+                behaviour->set_enabled(visible);
+    }
+}
+
+void FloorMapScroller::Update()
+{
+    if (m_Ready)
+        UpdateVisibility();
+}
+} // namespace Game
