@@ -1,7 +1,10 @@
 #!/bin/sh
-# The floor map through taps alone, on placed saves with floor 1 won: the main
-# screen's map button opens window 19, where OCR reads the floors' names and the
-# price of the one for sale; with enough coins a tap on floor 3 buys it for
+# The floor map through taps and drags alone, on placed saves with floor 1 won:
+# the main screen's map button opens window 19 at the map's bottom (floors 1 and
+# 2 in view), a drag down the map shows floor 3; OCR reads the cells' floors,
+# names and the price of the one for sale, and the cells' faces are the colours
+# worked out from the data (floor 3's at the locked tint); with enough coins a
+# tap on floor 3 buys it for
 # exactly its price (the save holds the rest and the floor's key), a second tap
 # opens its entry and play enters it; with too few coins the missing-resources
 # popup (window 10 with content 4) names the coins missing and the save keeps
@@ -79,7 +82,8 @@ top = mmax[1] - mmin[1] - 1
 def row(n, v):
     shifted = ([mmin[0], mmin[1] - v], [mmax[0], mmax[1] - v])
     section = child(map_node, "Section%d" % n)
-    return inside(inside(inside(viewport, shifted), anchors(section)), anchors(child(section, "Level%d" % n)))
+    # The pool's cell fills the section's slot.
+    return inside(inside(inside(viewport, shifted), anchors(section)), anchors(child(section, "Slot")))
 def in_view(r):
     return viewport[0][1] <= r[0][1] and r[1][1] <= viewport[1][1]
 # Floor 1 won: the view centres on floor 1's row, which puts it at the bottom;
@@ -206,18 +210,46 @@ run 2c 480 "$work/dragged.json" -screenshot "$work/dragged.png"
 grep -qF "orvan-player: last frame (${SCREEN_W}x${SCREEN_H}) written to $work/dragged.png" "$work/out2c" || { echo "run 2c: no frame written"; exit 1; }
 grep -q "^Floor map: floor 3 " "$work/out2c" && { echo "run 2c: the drag chose a floor"; fail=1; }
 crops "$work/dragged.png" Level3
-read_row() { # crop labels...
+# The cells' faces, worked out from the data: the button sprite's colour times the
+# cell's colour, and for floor 3 (for sale, not yet open) times the locked tint 137/255.
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os, json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+from prefabanchors import anchors
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+cell = json.load(open(assets + "/Resources/Menus/DungeonLevelButton.prefab.json"))
+image = next(c for c in cell["components"] if c.get("script") == "OrvanEngine.UI.Image")
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+sprite = sheet[image["m_Sprite"].split("/")[-1]]
+colour = [image["m_Color"][k] for k in "rgb"]
+rects = json.load(open(work + "/map-rects.json"))
+bad = 0
+for png, name, tint in ((work + "/map.png", "Level2", 1.0), (work + "/dragged.png", "Level3", 137 / 255)):
+    w, h, bpp, rows = pngframe.read_rows(png, (W, H))
+    x0, x1, y0, y1 = rects[name]
+    # Below the picture's bar and the labels' glyphs: the face alone.
+    x, y = (x0 + x1) // 2, y1 - max(2, (y1 - y0) * 5 // 100)
+    got = list(rows[y][x * bpp:x * bpp + 3])
+    expect = [round(255 * sprite[k] * colour[k] * tint) for k in range(3)]
+    if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+        print("%s's face: %s, worked out %s" % (name, got, expect)); bad = 1
+sys.exit(bad)
+PY
+read_row() { # crop labels... (spaces aside: OCR runs the dim locked row's words together)
   crop=$1; shift
   tesseract "$work/$crop.ppm" "$work/ocr-$crop" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
   for label in "$@"; do
-    grep -qF "$label" "$work/ocr-$crop.txt" || { echo "run 2: OCR did not read '$label' in $crop of the floor map:"; cat "$work/ocr-$crop.txt"; fail=1; }
+    tr -d ' ' < "$work/ocr-$crop.txt" | grep -qF "$(printf '%s' "$label" | tr -d ' ')" ||
+      { echo "run 2: OCR did not read '$label' in $crop of the floor map:"; cat "$work/ocr-$crop.txt"; fail=1; }
   done
 }
 read_row Level "LEVEL 1"
 read_row Coins "COINS 100"
-read_row Level1 "FLOOR 1" "Crypt Gate" "CLEARED"
-read_row Level2 "FLOOR 2" "Deep Crypt" "PLAY"
-read_row Level3 "FLOOR 3" "Bone Hall" "UNLOCK 250"
+read_row Level1 "FLOOR 1" "CRYPT GATE" "CLEARED"
+read_row Level2 "FLOOR 2" "DEEP CRYPT" "PLAY"
+read_row Level3 "FLOOR 3" "BONE HALL" "UNLOCK 250"
 
 # Run 2b: the level button shows the player's progress in window 20 (the template's
 # experience 0 against level 1's threshold of the table).

@@ -59,6 +59,9 @@ void FloorMapMenu::OnAwake()
     StubWindow::OnAwake();
     if (Mask)
         Mask->set_enabled(false);
+    // The sample's three floors and room to grow.
+    m_Pool = std::make_unique<DungeonLevelButtonPool>(std::make_shared<DungeonLevelButtonFactory>(DungeonLevelButton::kPrefabPath, MenuManager::kUiLayer), 3,
+                                                      PoolGrowth::AddOne, false);
     if (LevelButton)
         LevelButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &FloorMapMenu::OnLevelClicked));
 }
@@ -67,39 +70,6 @@ void FloorMapMenu::OnLevelClicked()
 {
     FloorMapLog("the player's level");
     PlayerLevelContent::Show();
-}
-
-void FloorMapRow::Awake()
-{
-    if (Button)
-        Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &FloorMapRow::OnClicked));
-}
-
-void FloorMapRow::OnClicked()
-{
-    if (const OrvanEngine::Ref<FloorMapMenu> menu = m_Menu.Lock())
-        menu->OnFloorTapped(m_FloorNumber);
-}
-
-void FloorMapRow::Bind(FloorMapMenu* menu, const FloorMapLevel& level)
-{
-    m_Menu = OrvanEngine::WeakRef<FloorMapMenu>(OrvanEngine::RefTo(menu));
-    m_FloorNumber = level.floorNumber;
-    FloorMapSetText(NumberLabel, ToUpperInvariant(LevelEntryContent::FloorTitle(level.floorNumber)));
-    FloorMapSetText(NameLabel, level.name);
-    FloorMapSetText(StateLabel, FloorMapMenu::StateText(level));
-    if (Button)
-        Button->set_interactable(level.state != FloorMapLevelState::Locked);
-    if (Art)
-    {
-        if (!m_ArtColourKept)
-        {
-            m_ArtColour = Art->get_color();
-            m_ArtColourKept = true;
-        }
-        const float t = level.state == FloorMapLevelState::Open ? 1.0f : FloorMapMenu::kLockedTint;
-        Art->set_color(OrvanEngine::Color(m_ArtColour.r * t, m_ArtColour.g * t, m_ArtColour.b * t, m_ArtColour.a));
-    }
 }
 
 std::string FloorMapMenu::StateText(const FloorMapLevel& level)
@@ -119,21 +89,46 @@ void FloorMapMenu::Refresh()
     const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
     Player* player = FloorMapPlayer();
     m_Levels = levels ? FloorMapRules::Levels(player, *levels) : std::vector<FloorMapLevel>();
-    const auto rows = get_gameObject()->GetComponentsInChildren<FloorMapRow>(true);
+    const auto map = Scroller ? Scroller->get_transform().As<OrvanEngine::RectTransform>() : nullptr;
+    const int32_t sections = map ? map->get_childCount() : 0;
     std::string shown;
-    for (int32_t r = 0; r < rows.Length(); ++r)
+    for (int32_t i = 0; i < sections; ++i)
     {
-        const size_t i = static_cast<size_t>(r);
-        // Rows beyond the table are hidden; floors beyond the rows are not on the map.
-        const bool used = i < m_Levels.size();
-        rows[r]->get_gameObject()->SetActive(used);
+        const size_t at = static_cast<size_t>(i);
+        const OrvanEngine::Ref<OrvanEngine::Transform> section = map->GetChild(i);
+        // Sections beyond the table are hidden; floors beyond the sections are not on the map.
+        const bool used = at < m_Levels.size();
+        section->get_gameObject()->SetActive(used);
         if (!used)
+        {
+            if (at < m_Cells.size() && m_Pool)
+                m_Pool->Release(m_Cells[at]);
             continue;
-        rows[r]->Bind(this, m_Levels[i]);
-        const FloorMapLevel& level = m_Levels[i];
+        }
+        if (at >= m_Cells.size())
+        {
+            if (!m_Pool)
+                continue;
+            m_Cells.push_back(m_Pool->Get());
+        }
+        const OrvanEngine::Ref<DungeonLevelButton>& cell = m_Cells[at];
+        const OrvanEngine::Ref<OrvanEngine::Transform> slot = section->Find(kSlotName);
+        const auto rect = cell->get_transform().As<OrvanEngine::RectTransform>();
+        rect->SetParent(slot ? slot : section, false);
+        rect->set_anchorMin(OrvanEngine::Vector2(0, 0));
+        rect->set_anchorMax(OrvanEngine::Vector2(1, 1));
+        rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+        rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+        rect->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+        cell->get_gameObject()->SetActive(true);
+        const FloorMapLevel& level = m_Levels[at];
+        cell->BindLevel(this, level);
         shown += (shown.empty() ? "" : ", ") + std::string("floor ") + std::to_string(level.floorNumber) + " " + FloorMapStateName(level.state) +
                  (level.cleared ? " (cleared)" : "") + (level.state == FloorMapLevelState::ForSale ? " at " + std::to_string(level.price) : "");
     }
+    // Released cells went back to the pool.
+    if (m_Cells.size() > m_Levels.size())
+        m_Cells.resize(std::min(m_Cells.size(), m_Levels.size()));
     const std::string coins = player ? FloorMapCoinText(FloorMapRules::Coins(*player)) : "0";
     FloorMapSetText(CoinsLabel, ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(kCoinsKey), "$amount$", coins)));
     FloorMapSetText(LevelLabel, ToUpperInvariant(MenuHelper::Replace(LocalizedText::Get(PlayerLevelContent::kLevelKey), "$level$",
@@ -180,14 +175,15 @@ void FloorMapMenu::CenterOnFloor(int32_t floorNumber)
     if (!Scroller || !ContentRoot)
         return;
     const auto map = Scroller->get_transform().As<OrvanEngine::RectTransform>();
-    const auto rows = get_gameObject()->GetComponentsInChildren<FloorMapRow>(false);
     std::vector<std::pair<int32_t, float>> centres;
-    for (int32_t r = 0; r < rows.Length() && map; ++r)
+    for (const OrvanEngine::Ref<DungeonLevelButton>& cell : m_Cells)
     {
-        const auto rect = rows[r]->get_transform().As<OrvanEngine::RectTransform>();
+        if (!map || !cell || !cell->get_gameObject()->get_activeInHierarchy())
+            continue;
+        const auto rect = cell->get_transform().As<OrvanEngine::RectTransform>();
         const OrvanEngine::Vector2 c = rect->get_rect().get_center();
         const float y = map->InverseTransformPoint(rect->TransformPoint(OrvanEngine::Vector3(c.x, c.y, 0))).y - map->get_rect().get_yMin();
-        centres.emplace_back(rows[r]->get_FloorNumber(), y);
+        centres.emplace_back(cell->get_FloorNumber(), y);
     }
     Scroller->CenterOn(ViewFor(centres, floorNumber, ContentRoot->get_rect().get_height()));
 }

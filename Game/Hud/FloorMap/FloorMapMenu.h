@@ -1,16 +1,19 @@
 #pragma once
-// Window 19, the floor map: one row per numbered floor with its name, its number
-// and its state (played, to play, for sale at its price, locked), and the coins
-// held. The rows stand in sections of a map taller than its viewport, which a
-// drag scrolls; each opening centres the view on the floor of the player's index
-// (none such: the map's bottom). A tap on an open floor closes the map for that floor's entry (content 12
-// in window 28); a tap on a floor for sale buys it when the coins suffice and
-// saves, else shows the coin offers (window 10, content 4) and pays nothing.
+// Window 19, the floor map: one cell per numbered floor (from the cells' pool,
+// one in each section of the map) with its number, name and state (played, to
+// play, for sale at its price, locked), and the coins held. The map is taller
+// than its viewport and a drag scrolls it; each opening centres the view on the
+// floor of the player's index (none such: the map's bottom). A tap on an open
+// floor closes the map for its entry (content 12 in window 28); a tap on a floor
+// for sale buys it when the coins suffice and saves, else shows the coin offers
+// (window 10, content 4) and pays nothing.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Game/Hud/FloorMap/DungeonLevelButton.h"
 #include "Game/Hud/FloorMap/FloorMapRules.h"
 #include "Game/Hud/FloorMap/FloorMapScroller.h"
 #include "Game/Menus/StubMenus.h"
@@ -23,30 +26,6 @@
 namespace Game
 {
 class FloorMapMenu;
-
-// One floor's row of the map; rows are bound to the floors in their order under the window.
-class FloorMapRow : public OrvanEngine::MonoBehaviour
-{
-public:
-    OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
-    OrvanEngine::Ref<OrvanEngine::UI::Image> Art;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> NumberLabel;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> NameLabel;
-    OrvanEngine::Ref<OrvanEngine::UI::Text> StateLabel;
-
-    void Awake();
-    void OnClicked();
-    // Shows a floor; the art keeps its own colour for an open floor and is tinted otherwise.
-    void Bind(FloorMapMenu* menu, const FloorMapLevel& level);
-    int32_t get_FloorNumber() const { return m_FloorNumber; }
-
-private:
-    // Weakly: the window owns its rows.
-    OrvanEngine::WeakRef<FloorMapMenu> m_Menu;
-    int32_t m_FloorNumber = 0;
-    OrvanEngine::Color m_ArtColour{1, 1, 1, 1};
-    bool m_ArtColourKept = false;
-};
 
 class FloorMapMenu : public StubWindow
 {
@@ -80,8 +59,11 @@ public:
     int32_t MenuId() const override { return kMenuId; }
     OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
     OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
-    // Rebinds every row from the player and the floor table.
+    // Rebinds every cell from the player and the floor table: floor i in section i, sections beyond the table hidden.
     void Refresh();
+    // The section's child that holds its cell.
+    static constexpr const char* kSlotName = "Slot";
+    const std::vector<OrvanEngine::Ref<DungeonLevelButton>>& get_Cells() const { return m_Cells; }
     // A row's tap; nothing while the manager is busy.
     void OnFloorTapped(int32_t floorNumber);
     // The missing-resources popup filled the coins: the floor is bought now and the map shown again.
@@ -103,5 +85,7 @@ public:
 
 private:
     std::vector<FloorMapLevel> m_Levels;
+    std::unique_ptr<DungeonLevelButtonPool> m_Pool;
+    std::vector<OrvanEngine::Ref<DungeonLevelButton>> m_Cells;
 };
 } // namespace Game

@@ -1,0 +1,91 @@
+#pragma once
+// One floor's cell on the floor map, taken from a pool: its label ("FLOOR n"),
+// its name, its state line, and a locked look while it cannot be played (the
+// locked sprite on its picture, the greyed material, the lock mark; an open
+// floor shows its own picture, the open mark and a half-filled bar). A tap hands
+// the floor to the map, which opens its entry or sells it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Game/Generic/ObjectPool.h"
+#include "Game/CoreServices/GameObjectFactory.h"
+#include "Game/Hud/FloorMap/FloorMapRules.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class FloorMapMenu;
+
+class DungeonLevelButton : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr const char* kPrefabPath = "Menus/DungeonLevelButton";
+    static constexpr const char* kSheet = "MainSheet";
+    static constexpr const char* kLockedSprite = "level_locked";
+    // A floor without a name of its own gets one of these, by its key.
+    static constexpr const char* kNames[10] = {"Crypt", "Vault", "Ossuary", "Catacomb", "Barrow", "Sepulchre", "Undercroft", "Tomb", "Cellar", "Pit"};
+    static constexpr float kProgress = 0.5f;
+
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
+    // The face: tinted to 137/255 of its colour while the floor is not open.
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Art;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+    OrvanEngine::Ref<OrvanEngine::UI::Graphic> TintGraphic;
+    OrvanEngine::Ref<OrvanEngine::Component> LockedMark;
+    OrvanEngine::Ref<OrvanEngine::Component> AvailableMark;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ProgressFill;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> LabelText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> StateText;
+
+    void Awake();
+    void OnClicked();
+    // The cell for a floor key: available ones can be pressed and look open, the rest locked.
+    void Bind(const std::string& levelKey, bool available);
+    // A floor of the map: open ones available; a floor for sale keeps the locked look but can be pressed.
+    void BindLevel(FloorMapMenu* menu, const FloorMapLevel& level);
+    // 0 .. 9 from the key's hash, the same for a key every time (a negative hash too).
+    static int32_t NameIndex(const std::string& levelKey);
+    static int32_t NameIndexOfHash(int32_t hash);
+
+    const OrvanEngine::Ref<OrvanEngine::RectTransform>& get_RectTransform() const { return m_RectTransform; }
+    const std::string& get_LevelKey() const { return m_LevelKey; }
+    bool get_Available() const { return m_Available; }
+    int32_t get_FloorNumber() const { return m_FloorNumber; }
+
+private:
+    void KeepOwnLook();
+
+    OrvanEngine::Ref<OrvanEngine::RectTransform> m_RectTransform;
+    OrvanEngine::Ref<OrvanEngine::Material> m_GreyMaterial;
+    OrvanEngine::Ref<OrvanEngine::Sprite> m_OriginalSprite;
+    bool m_OwnLookKept = false;
+    OrvanEngine::Color m_ArtColour{1, 1, 1, 1};
+    std::string m_LevelKey;
+    bool m_Available = false;
+    int32_t m_FloorNumber = 0;
+    // Weakly: the window owns its cells.
+    OrvanEngine::WeakRef<FloorMapMenu> m_Menu;
+};
+
+// The pool's factory of the map's cells: each made from the cell's prefab under the persistent root, inactive.
+class DungeonLevelButtonFactory final : public IPoolFactory<OrvanEngine::Ref<DungeonLevelButton>>
+{
+public:
+    DungeonLevelButtonFactory(std::string prefabPath, int32_t layer);
+    OrvanEngine::Ref<DungeonLevelButton> Create() override;
+    void ReleaseResources() override { m_Factory.ReleasePrefab(); }
+    void Recycle(const OrvanEngine::Ref<DungeonLevelButton>& cell) override;
+    void Destroy(const OrvanEngine::Ref<DungeonLevelButton>& cell) override;
+
+private:
+    Core::GameObjectFactory m_Factory;
+};
+
+using DungeonLevelButtonPool = ObjectPool<OrvanEngine::Ref<DungeonLevelButton>>;
+} // namespace Game

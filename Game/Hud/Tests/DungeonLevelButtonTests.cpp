@@ -1,0 +1,197 @@
+// The floor map's cell: an available floor can be pressed and shows its own
+// picture, a locked one shows the locked sprite (none without the sheet), the
+// greyed material and the lock mark; names stay put for a key.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Hud/FloorMap/DungeonLevelButton.h"
+#include "Game/Hud/FloorMap/FloorMapMenu.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/Shader.h"
+#include "ScriptApi/Sprite.h"
+#include "Game/Base/Text.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+class SheetStandIn final : public Ui::ISpriteCache
+{
+public:
+    bool loaded = true;
+    Ref<OrvanEngine::Sprite> locked;
+    bool IsSheetLoaded(const std::string&) override { return loaded; }
+    void LoadSheet(const std::string&) override {}
+    void UnloadSheet(const std::string&, bool) override {}
+    Ref<OrvanEngine::Sprite> GetLoadedSprite(const std::string& sheet, const std::string& sprite) override
+    {
+        return loaded && sheet == DungeonLevelButton::kSheet && sprite == DungeonLevelButton::kLockedSprite ? locked : nullptr;
+    }
+};
+
+struct DungeonLevelButtonWorld : GameWorld
+{
+    std::shared_ptr<SheetStandIn> sheet = std::make_shared<SheetStandIn>();
+    Ref<OrvanEngine::Material> grey;
+    Ref<OrvanEngine::Sprite> own;
+    Ref<DungeonLevelButton> cell;
+
+    template <class T>
+    Ref<T> Part(const char* name, const Ref<OrvanEngine::GameObject>& parent)
+    {
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        go->AddComponent<OrvanEngine::RectTransform>();
+        go->get_transform()->SetParent(parent->get_transform(), false);
+        return go->AddComponent<T>();
+    }
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        OrvanEngine::scripttest::EnsureUIFacingBindings();
+        OrvanEngine::UI::RegisterUIScriptClasses();
+        grey = OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::UI::Graphic::defaultGraphicMaterial());
+        Ui::ServiceRegistry::set_DisabledMaterial(grey);
+        Ui::ServiceRegistry::set_SpriteCache(sheet);
+        own = OrvanEngine::scripttest::MakeTestSprite({});
+        sheet->locked = OrvanEngine::scripttest::MakeTestSprite({});
+        auto levels = std::make_shared<DungeonLevelRegistry>();
+        std::vector<FloorDefinitionRef> floors;
+        for (int32_t i = 1; i <= 2; ++i)
+        {
+            auto floor = std::make_shared<FloorDefinition>();
+            floor->levelKey = "floor_" + std::to_string(i);
+            floor->DisplayName = i == 1 ? "Crypt Gate" : "";
+            levels->Set(floor->levelKey, floor);
+            floors.push_back(floor);
+        }
+        levels->set_Floors(floors);
+        ServiceRegistry::set_DungeonLevels(levels);
+
+        Ref<OrvanEngine::GameObject> root = OrvanEngine::New<OrvanEngine::GameObject>("Cell");
+        root->SetActive(false);
+        root->AddComponent<OrvanEngine::RectTransform>();
+        cell = root->AddComponent<DungeonLevelButton>();
+        cell->Art = root->AddComponent<OrvanEngine::UI::Image>();
+        cell->Button = root->AddComponent<OrvanEngine::UI::Button>();
+        cell->Icon = Part<OrvanEngine::UI::Image>("Icon", root);
+        cell->Icon->set_sprite(own);
+        cell->TintGraphic = cell->Icon;
+        cell->LockedMark = Part<OrvanEngine::UI::Image>("Lock", root);
+        cell->AvailableMark = Part<OrvanEngine::UI::Image>("Open", root);
+        cell->ProgressFill = Part<OrvanEngine::UI::Image>("Progress", root);
+        cell->LabelText = Part<OrvanEngine::UI::Text>("Number", root);
+        cell->NameText = Part<OrvanEngine::UI::Text>("Name", root);
+        cell->StateText = Part<OrvanEngine::UI::Text>("State", root);
+        root->SetActive(true);
+    }
+    void TearDown() override
+    {
+        cell = nullptr;
+        Ui::ServiceRegistry::set_SpriteCache(nullptr);
+        Ui::ServiceRegistry::set_DisabledMaterial(nullptr);
+        ServiceRegistry::ClearServices();
+        GameWorld::TearDown();
+    }
+    static std::string TextOf(const Ref<OrvanEngine::UI::Text>& t) { return t->get_text() ? t->get_text()->ToUTF8() : std::string(); }
+};
+
+TEST_F(DungeonLevelButtonWorld, ALockedCellCannotBePressedAndShowsTheLockedSpriteTheGreyMaterialAndTheLockMark)
+{
+    struct Case
+    {
+        const char* key;
+        bool available;
+        bool sheetLoaded;
+        const char* sprite;   // own, locked or none
+        const char* name;
+    };
+    const Case cases[] = {
+        {"floor_1", true, true, "own", "CRYPT GATE"},
+        {"floor_1", false, true, "locked", "CRYPT GATE"},
+        {"floor_1", false, false, "none", "CRYPT GATE"},   // the sheet not loaded: no picture
+        {"floor_1", true, false, "own", "CRYPT GATE"},     // and back to its own picture
+        {"floor_2", false, true, "locked", ""},            // no name of its own: one of the ten, below
+        {"nowhere", true, true, "own", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + (c.available ? " available" : " locked") + (c.sheetLoaded ? "" : ", no sheet"));
+        sheet->loaded = c.sheetLoaded;
+        cell->ProgressFill->set_fillAmount(0);
+        cell->Bind(c.key, c.available);
+        EXPECT_EQ(cell->get_LevelKey(), c.key);
+        EXPECT_EQ(cell->get_Available(), c.available);
+        EXPECT_EQ(cell->Button->get_interactable(), c.available);
+        EXPECT_EQ(cell->TintGraphic->get_material() == grey, !c.available);
+        const Ref<OrvanEngine::Sprite> sprite = cell->Icon->get_sprite();
+        EXPECT_EQ(std::string(sprite == own ? "own" : sprite == sheet->locked ? "locked" : sprite ? "other" : "none"), c.sprite);
+        EXPECT_EQ(cell->LockedMark->get_gameObject()->get_activeSelf(), !c.available);
+        EXPECT_EQ(cell->AvailableMark->get_gameObject()->get_activeSelf(), c.available);
+        EXPECT_EQ(cell->ProgressFill->get_fillAmount(), c.available ? 0.5f : 0.0f);
+        const std::string name = *c.name ? c.name : ToUpperInvariant(DungeonLevelButton::kNames[DungeonLevelButton::NameIndex(c.key)]);
+        EXPECT_EQ(TextOf(cell->NameText), name);
+    }
+}
+
+TEST_F(DungeonLevelButtonWorld, AFloorForSaleKeepsTheLockedLookButCanBePressedAndALockedOneCannot)
+{
+    const struct
+    {
+        FloorMapLevelState state;
+        bool pressable, lockedLook;
+        float tint;
+    } cases[] = {
+        {FloorMapLevelState::Open, true, false, 1.0f},
+        {FloorMapLevelState::ForSale, true, true, FloorMapMenu::kLockedTint},
+        {FloorMapLevelState::Locked, false, true, FloorMapMenu::kLockedTint},
+    };
+    // The face's own colour (white here) is kept at awake; every binding tints from it, never from the last tint.
+    for (const auto& c : cases)
+    {
+        FloorMapLevel level;
+        level.levelKey = "floor_2";
+        level.floorNumber = 2;
+        level.price = 150;
+        level.state = c.state;
+        cell->BindLevel(nullptr, level);
+        EXPECT_EQ(cell->Button->get_interactable(), c.pressable) << static_cast<int>(c.state);
+        EXPECT_EQ(cell->LockedMark->get_gameObject()->get_activeSelf(), c.lockedLook);
+        EXPECT_EQ(cell->get_FloorNumber(), 2);
+        EXPECT_FLOAT_EQ(cell->Art->get_color().g, c.tint);
+    }
+}
+
+TEST(DungeonLevelButtonNames, AKeyAlwaysGetsTheSameOfTheTenNamesAndNegativeHashesStayInRange)
+{
+    std::set<int32_t> seen;
+    for (const char* key : {"floor_1", "floor_2", "floor_3", "", "a much longer key of a floor", "floor_1"})
+    {
+        const int32_t i = DungeonLevelButton::NameIndex(key);
+        EXPECT_GE(i, 0);
+        EXPECT_LE(i, 9);
+        EXPECT_EQ(DungeonLevelButton::NameIndex(key), i) << key;
+        seen.insert(i);
+    }
+    EXPECT_GT(seen.size(), 1u);
+    const struct
+    {
+        int32_t hash, index;
+    } cases[] = {{0, 0}, {7, 7}, {-1, 9}, {-10, 0}, {-13, 7}, {INT32_MIN, 2}, {INT32_MAX, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DungeonLevelButton::NameIndexOfHash(c.hash), c.index) << c.hash;
+}
+} // namespace
+} // namespace Game::test
