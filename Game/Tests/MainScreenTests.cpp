@@ -193,6 +193,60 @@ TEST_F(MainScreenWorld, TheEntryOffersTheFloorAfterThePlayersLastOneWithinTheTab
     ServiceRegistry::set_Game(nullptr);
     EXPECT_EQ(MainScreenController::NextFloorNumber(), 1);
 }
+TEST_F(MainScreenWorld, AFlowGoesOnToTheModesOwnFloorWhileTheModeIsOnAndToTheMainFloorsOtherwise)
+{
+    auto levels = std::make_shared<DungeonLevelRegistry>();
+    std::vector<FloorDefinitionRef> floors;
+    for (int32_t i = 1; i <= 3; ++i)
+    {
+        floors.push_back(std::make_shared<FloorDefinition>());
+        floors.back()->levelKey = "floor_" + std::to_string(i);
+        levels->Set(floors.back()->levelKey, floors.back());
+    }
+    levels->set_Floors(floors);
+    auto own = std::make_shared<FloorDefinition>();
+    own->levelKey = "floor_survival";
+    ServiceRegistry::set_DungeonLevels(levels);
+    auto controller = std::make_shared<ModeController>();
+    Mode::ServiceRegistry::set_Controller(controller);
+    auto run = std::make_shared<ModeRunRecord>();
+    model->player->modeState.runs.Set("run", run);
+    model->player->floorIndex = 1;
+    struct Case
+    {
+        bool modeOn, ownFloor, runActive;
+        int32_t runIndex;
+        int32_t number;
+        const char* key;
+    };
+    const Case cases[] = {
+        {false, true, false, 0, 2, "floor_2"},            // the main floors: the one after the player's last
+        {true, true, false, 0, 1, "floor_survival"},      // into the mode: its first floor
+        {true, true, true, 0, 1, "floor_survival"},
+        {true, true, true, 3, 4, "floor_survival"},       // a won mode floor: the mode's next
+        {true, true, true, -3, 1, "floor_survival"},      // a hostile saved index
+        {true, true, true, INT32_MAX, INT32_MAX, "floor_survival"},
+        {true, false, true, 3, 2, "floor_2"},             // no floor of the mode: the main floors, with a warning
+        {false, true, true, 3, 2, "floor_2"},             // the mode off: its run's index is not the main one
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.runIndex) + (c.modeOn ? " mode on" : " mode off"));
+        controller->SetActive(c.modeOn);
+        levels->set_SpecialFloor(c.ownFloor ? own : nullptr);
+        model->player->modeState.SetActiveRun(c.runActive ? NullableText("run") : std::nullopt);
+        run->floorIndex = c.runIndex;
+        ScriptLogCapture log;
+        const EndOfFloorFlow::NextFloor next = EndOfFloorFlow::ChooseNextFloor(model->player.get());
+        EXPECT_EQ(next.number, c.number);
+        EXPECT_EQ(next.key, c.key);
+        EXPECT_EQ(next.mode, std::string(c.key) == "floor_survival");
+        EXPECT_EQ(MessagesWith(log, "no floor of its own").size(), c.modeOn && !c.ownFloor ? 1u : 0u);
+    }
+    model->player->modeState.SetActiveRun(std::nullopt);
+    Mode::ServiceRegistry::set_Controller(nullptr);
+}
+
 TEST_F(MainScreenWorld, AFlowWhosePartsFailStillRaisesTheCueAndTheSequencesEndAndLogsEachFailure)
 {
     // No coroutine service, floor table or menus: every part fails as it starts.

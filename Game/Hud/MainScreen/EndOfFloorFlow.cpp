@@ -1,5 +1,7 @@
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
 
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <functional>
 
@@ -75,6 +77,26 @@ Character* EndOfFloorFlow::ActiveHero(const Player* player)
         return nullptr;
     return player->get_ActiveCharacter();
 }
+EndOfFloorFlow::NextFloor EndOfFloorFlow::ChooseNextFloor(const Player* player)
+{
+    const DungeonLevelRegistry& levels = Deref(ServiceRegistry::get_DungeonLevels());
+    const std::shared_ptr<ModeController>& controller = Mode::ServiceRegistry::get_Controller();
+    if (controller && controller->get_IsActive())
+    {
+        if (const FloorDefinitionRef& own = levels.get_SpecialFloor(); own && !own->levelKey.empty())
+        {
+            // A saved index is trusted only as far as a number can go.
+            const int64_t index = player && player->modeState.get_IsRunActive() ? std::max<int64_t>(player->GetFloorIndex(false), 0) : 0;
+            return {static_cast<int32_t>(std::min<int64_t>(index + 1, INT32_MAX)), own->levelKey, true};
+        }
+        LogWarning(std::string(kLogPrefix) + "the mode is on, but the dungeon has no floor of its own: the main floors go on");
+    }
+    NextFloor next;
+    next.number = MainScreenController::NextFloorNumber();
+    next.key = levels.KeyOfFloor(next.number);
+    return next;
+}
+
 std::shared_ptr<EndOfFloorFlow> EndOfFloorFlow::CreateForMainFloor(std::shared_ptr<FloorState> floor, std::string message)
 {
     return std::shared_ptr<EndOfFloorFlow>(new EndOfFloorFlow(std::move(floor), std::move(message)));
@@ -176,9 +198,10 @@ OrvanEngine::Enumerator EndOfFloorFlow::LoadRoutine()
     }
     if (Player* player = EndOfFloorPlayer())
         SaveOps::Save(player);
-    m_NextFloor = MainScreenController::NextFloorNumber();
-    const std::string key = Deref(ServiceRegistry::get_DungeonLevels()).KeyOfFloor(m_NextFloor);
-    EndOfFloorLog("entering floor " + std::to_string(m_NextFloor) + " (" + key + ")");
+    const NextFloor next = ChooseNextFloor(EndOfFloorPlayer());
+    m_NextFloor = next.number;
+    const std::string key = next.key;
+    EndOfFloorLog("entering " + std::string(next.mode ? "the mode's " : "") + "floor " + std::to_string(m_NextFloor) + " (" + key + ")");
     OrvanEngine::Ref<LevelProgressBar> bar;
     if (const OrvanEngine::Ref<MenuManager> manager = EndOfFloorManager())
         bar = manager->GetMenu(kLoadingWindow).As<LevelProgressBar>();

@@ -55,6 +55,16 @@ public:
     OrvanEngine::Enumerator Run() override;
     // The active hero, none for a player without one (the record's lookup throws there).
     static Character* ActiveHero(const Player* player);
+    struct NextFloor
+    {
+        int32_t number = 1;
+        std::string key;
+        bool mode = false;
+    };
+    // Where a flow goes on: with the mode on, the mode's own floor at the run's next
+    // number (1 before a run); otherwise, or when the dungeon has no floor of the
+    // mode, the main floor after the player's last.
+    static NextFloor ChooseNextFloor(const Player* player);
     // Whether a part of the last run failed (it was logged).
     bool get_Failed() const { return *m_Failed; }
     const std::string& get_Message() const { return m_Message; }
