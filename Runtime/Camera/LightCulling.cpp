@@ -562,7 +562,7 @@ RectPath RectPathOf(const LightCullingParameters& p, const SharedLightData& l, c
             return kNoRect;
         return along - reach >= d ? kPlainRect : kClippedRect;
     }
-    // Every point in front, none, or some (NaN: clipped, where each point is tested).
+    // Every point in front, none, or some (the least and greatest pass over a NaN depth).
     if (outline.along[0] >= d)
         return kPlainRect;
     return outline.along[1] < d ? kNoRect : kClippedRect;
