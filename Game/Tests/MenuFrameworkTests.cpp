@@ -587,10 +587,12 @@ TEST_F(MenuWorld, StartFitsEveryWindowsScalerToTheMenuCamerasAspectAndSoDoesALat
     TestDevice::ScreenWidth() = 1242;
     TestDevice::ScreenHeight() = 2554;
     Ref<TestWindow> early = AddWindow(9);
-    early->get_CanvasScaler()->set_referenceResolution(OrvanEngine::Vector2(1242, 2208));
-    EXPECT_EQ(early->get_CanvasScaler()->get_referenceResolution(), OrvanEngine::Vector2(1242, 2208)) << "not before Start";
+    // A reference no aspect gives, so the fit shows whatever the test camera's aspect is.
+    early->get_CanvasScaler()->set_referenceResolution(OrvanEngine::Vector2(7, 7));
+    EXPECT_EQ(early->get_CanvasScaler()->get_referenceResolution(), OrvanEngine::Vector2(7, 7)) << "not before Start";
     manager->Start();
     const float aspect = manager->get_UiCamera()->get_aspect();
+    EXPECT_GT(aspect, 0.0f);
     const OrvanEngine::Vector2 fit(CanvasMenuBase::kReferenceWidth, CanvasMenuBase::ReferenceHeightForAspect(aspect));
     EXPECT_EQ(early->get_CanvasScaler()->get_referenceResolution(), fit) << aspect;
     Ref<TestWindow> late = AddWindow(10);
