@@ -29,25 +29,25 @@ std::string CharacterViewPool::ModelKeyOf(int32_t kind)
     return std::string();
 }
 
-OrvanEngine::Ref<OrvanEngine::GameObject> CharacterViewPool::PrefabOf(int32_t kind, const std::string& key)
+OrvanEngine::Ref<OrvanEngine::GameObject> CharacterViewPool::PrefabOf(const std::string& key)
 {
-    for (const auto& [cachedKind, prefab] : m_Prefabs)
-        if (cachedKind == kind && prefab)
+    for (const auto& [cachedKey, prefab] : m_Prefabs)
+        if (cachedKey == key && prefab)
             return prefab;
     const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = key.empty() ? nullptr : SoftCast<OrvanEngine::GameObject>(ResourceUtil::LoadAny(key));
     if (!prefab)
         return nullptr;
     if (static_cast<int32_t>(m_Prefabs.size()) >= m_Capacity)
         m_Prefabs.erase(m_Prefabs.begin());
-    m_Prefabs.emplace_back(kind, prefab);
+    m_Prefabs.emplace_back(key, prefab);
     return prefab;
 }
 
-OrvanEngine::Ref<CharacterView> CharacterViewPool::Get(int32_t kind)
+OrvanEngine::Ref<CharacterView> CharacterViewPool::Get(int32_t kind, const std::string& modelKey)
 {
-    const std::string key = ModelKeyOf(kind);
+    const std::string key = modelKey.empty() ? ModelKeyOf(kind) : modelKey;
     OrvanEngine::Ref<OrvanEngine::GameObject> go;
-    if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = PrefabOf(kind, key))
+    if (const OrvanEngine::Ref<OrvanEngine::GameObject> prefab = PrefabOf(key))
         go = CastTo<OrvanEngine::GameObject>(OrvanEngine::Object::Instantiate(prefab), "OrvanEngine.GameObject");
     else
         LogWarning("Menus: no character model of view kind " + std::to_string(kind) + (key.empty() ? std::string() : " at " + key) + "; an empty view");

@@ -20,8 +20,9 @@ public:
     CharacterViewPool(int32_t capacity, OrvanEngine::Ref<OrvanEngine::Transform> parent);
 
     // A new inactive view of the kind under the parent: an empty one (with a
-    // warning) for a kind no prototype has or whose model is missing.
-    OrvanEngine::Ref<CharacterView> Get(int32_t kind);
+    // warning) for a kind no prototype has or whose model is missing. A model path
+    // given names the model itself (two prototypes may share a number).
+    OrvanEngine::Ref<CharacterView> Get(int32_t kind, const std::string& modelKey = std::string());
     // Unbinds the view from its character and its sounds.
     void Detach(const OrvanEngine::Ref<CharacterView>& view);
     void Destroy(const OrvanEngine::Ref<CharacterView>& view);
@@ -36,12 +37,12 @@ public:
     int32_t get_DestroyedCount() const { return m_Destroyed; }
 
 private:
-    OrvanEngine::Ref<OrvanEngine::GameObject> PrefabOf(int32_t kind, const std::string& key);
+    OrvanEngine::Ref<OrvanEngine::GameObject> PrefabOf(const std::string& key);
 
     int32_t m_Capacity;
     OrvanEngine::Ref<OrvanEngine::Transform> m_Parent;
     // Oldest first.
-    std::vector<std::pair<int32_t, OrvanEngine::Ref<OrvanEngine::GameObject>>> m_Prefabs;
+    std::vector<std::pair<std::string, OrvanEngine::Ref<OrvanEngine::GameObject>>> m_Prefabs;
     int32_t m_Made = 0;
     int32_t m_Destroyed = 0;
 };

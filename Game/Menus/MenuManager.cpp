@@ -18,6 +18,7 @@
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/PreviewSubject.h"
+#include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Menus/StubMenus.h"
 #include "Game/Screens/Windows/WindowBuilder.h"
 #include "Game/Generic/ResourceUtil.h"
@@ -126,6 +127,9 @@ bool MenuManager::ReplacePreviewView(OrvanEngine::Ref<CharacterView>& view, int3
 void MenuManager::ShowPreview(OrvanEngine::Ref<CharacterView>& slot, const OrvanEngine::Ref<PreviewSubject>& subject, int32_t kind, Character* character,
                               const char* name)
 {
+    // A character of the same number but another model needs a view of its own.
+    if (character && slot && slot->get_Kind() == kind && slot->get_ModelKey() != SceneViewManager::ModelKey(*character))
+        slot->set_Kind(-1);
     if (!ReplacePreviewView(slot, kind))
     {
         // The same kind stays; a character's view follows the character asked for.
@@ -133,7 +137,8 @@ void MenuManager::ShowPreview(OrvanEngine::Ref<CharacterView>& slot, const Orvan
             slot->Setup(character, true);
         return;
     }
-    const OrvanEngine::Ref<CharacterView> view = Deref(m_CharacterViewPool.get()).Get(kind);
+    // A character's own model: another prototype may share its number.
+    const OrvanEngine::Ref<CharacterView> view = Deref(m_CharacterViewPool.get()).Get(kind, character ? SceneViewManager::ModelKey(*character) : std::string());
     const OrvanEngine::Ref<OrvanEngine::Transform> t = view->get_transform();
     view->get_gameObject()->set_name(name);
     t->SetParent(get_transform(), true);

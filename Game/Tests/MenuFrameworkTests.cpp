@@ -868,6 +868,22 @@ TEST_F(MenuWorld, ThePreviewSlotsKeepAViewOfTheSameKindAndDestroyOneOfAnotherFir
     EXPECT_EQ(shown->get_Character(), &second);
     EXPECT_FALSE(sounds->get_IsSubscribed());
     EXPECT_EQ(sounds->get_Character(), nullptr);
+    // Two prototypes of one number: each character is shown with its own model.
+    prototypes->LoadJson(R"({"Id":"imp_caller","DisplayName":"imp","Kind":"Fighter","Category":"Demon","Index":9})");
+    prototypes->LoadJson(R"({"Id":"hero_warden","DisplayName":"warden","Kind":"Hero","Category":"Hero","Index":9})");
+    prototypes->Get("imp_caller")->AssetNames[0] = std::string("imp");
+    prototypes->Get("hero_warden")->AssetNames[0] = std::string("warden");
+    Character caller, warden;
+    caller.Prototype = prototypes->Get("imp_caller");
+    warden.Prototype = prototypes->Get("hero_warden");
+    EXPECT_EQ(CharacterViewPool::ModelKeyOf(9), "Characters/imp") << "the first of the number";
+    manager->ShowCharacterPreview(&warden);
+    const Ref<CharacterView> wardenView = manager->get_CharacterView();
+    EXPECT_EQ(wardenView->get_ModelKey(), "Characters/warden");
+    EXPECT_EQ(wardenView->get_Kind(), 9);
+    manager->ShowCharacterPreview(&caller);
+    EXPECT_NE(manager->get_CharacterView(), wardenView);
+    EXPECT_EQ(manager->get_CharacterView()->get_ModelKey(), "Characters/imp");
     ServiceRegistry::Clear(GameService::CharacterPrototypes);
 }
 
