@@ -884,6 +884,8 @@ TEST_F(MenuWorld, ThePreviewSlotsKeepAViewOfTheSameKindAndDestroyOneOfAnotherFir
     manager->ShowCharacterPreview(&caller);
     EXPECT_NE(manager->get_CharacterView(), wardenView);
     EXPECT_EQ(manager->get_CharacterView()->get_ModelKey(), "Characters/imp");
+    // The characters here live on the stack: nothing is left bound to them.
+    manager->get_CharacterView()->Unbind();
     ServiceRegistry::Clear(GameService::CharacterPrototypes);
 }
 
