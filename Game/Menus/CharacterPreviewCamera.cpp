@@ -28,6 +28,13 @@ void CharacterPreviewCamera::Awake()
     m_Camera = get_gameObject()->GetComponent<OrvanEngine::Camera>();
 }
 
+void CharacterPreviewCamera::set_Subject(OrvanEngine::Ref<PreviewSubject> subject)
+{
+    m_Subject = std::move(subject);
+    if (m_Subject && !m_Texture)
+        CreateTexture();
+}
+
 void CharacterPreviewCamera::CreateTexture()
 {
     ReleaseTexture();

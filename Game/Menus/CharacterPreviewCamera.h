@@ -35,7 +35,6 @@ public:
     static OrvanEngine::Ref<CharacterPreviewCamera> Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent, int32_t uiLayer);
 
     void Awake();
-    void OnEnable() { CreateTexture(); }
     void OnDisable() { ReleaseTexture(); }
     void OnDestroy() { ReleaseTexture(); }
     void LateUpdate();
@@ -46,7 +45,8 @@ public:
     const OrvanEngine::Ref<OrvanEngine::Camera>& get_Camera() const { return m_Camera; }
     const OrvanEngine::Ref<OrvanEngine::Transform>& get_Transform() const { return m_CameraTransform; }
     const OrvanEngine::Ref<PreviewSubject>& get_Subject() const { return m_Subject; }
-    void set_Subject(OrvanEngine::Ref<PreviewSubject> subject) { m_Subject = std::move(subject); }
+    // Pointing it at a subject makes its texture: nothing is held while no window shows a preview.
+    void set_Subject(OrvanEngine::Ref<PreviewSubject> subject);
     const OrvanEngine::Ref<OrvanEngine::RenderTexture>& get_Texture() const { return m_Texture; }
 
     // Where the camera stands for a model whose root is there, and the point it looks at.

@@ -41,7 +41,6 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
     img.Class<CharacterPreviewCamera>("Game", "CharacterPreviewCamera")
         .Base<MonoBehaviour>()
         .Method("Awake", &CharacterPreviewCamera::Awake)
-        .Method("OnEnable", &CharacterPreviewCamera::OnEnable)
         .Method("OnDisable", &CharacterPreviewCamera::OnDisable)
         .Method("OnDestroy", &CharacterPreviewCamera::OnDestroy)
         .Method("LateUpdate", &CharacterPreviewCamera::LateUpdate);

@@ -796,6 +796,8 @@ TEST_F(MenuWorld, ThePreviewSlotsKeepAViewOfTheSameKindAndDestroyOneOfAnotherFir
     ASSERT_TRUE(manager->get_CharacterPreview());
     EXPECT_FALSE(manager->get_CharacterPreview()->get_Camera()->get_enabled());
     EXPECT_EQ(manager->get_CharacterPreview()->get_transform()->get_parent(), manager->get_transform());
+    // No texture is held until a window points the camera at a subject.
+    EXPECT_FALSE(manager->get_CharacterPreview()->get_Texture());
     const Ref<PreviewSubject> subject = manager->get_PrototypePreviewSubject();
 
     struct Step
