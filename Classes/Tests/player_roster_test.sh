@@ -4,7 +4,8 @@
 # screen. A wolf card at level 0 with 3 shards: its cell shows "3 / 5" (level 1
 # needs 5 shards by the balance's default table); a tap on the cell (its point
 # from the prefabs' anchors) shows it in detail without selecting it, and
-# tesseract reads "WOLF" in the details. A wolf recruited at level 1 and not yet
+# tesseract reads "WOLF" in the details and, in the first perk row (from the Perks
+# anchors and the menu's five equal rows), "Attacks 10.0% faster". A wolf recruited at level 1 and not yet
 # seen: the cell carries the new marker; a tap selects it (event 105) and marks it
 # seen, and the stored save then holds the selection and the seen flag; the clear
 # button takes the selection back (stored as -1) and leaves the wolf on screen.
@@ -51,12 +52,19 @@ cy = (1 - (cmin[1] + cmax[1]) / 2) * H
 (kmin, kmax) = inside(area, anchors(child(c64, "Clear")))
 details = inside(area, anchors(child(c64, "Details")))
 (nmin, nmax) = inside(details, anchors(child(child(c64, "Details"), "Name")))
+# The first level perk's text: row 1 of the five equal rows the menu lays over Perks
+# (row 0 is the description), the row's Text inside it.
+perks = inside(details, anchors(child(child(c64, "Details"), "Perks")))
+row = inside(perks, ((0, 1 - 0.2 * 2), (1, 1 - 0.2 * 1)))
+perk_row = child(child(child(c64, "Details"), "Perks"), "Perk")
+(tmin, tmax) = inside(row, anchors(child(perk_row, "Text")))
 with open(work + "/points", "w") as out:
     out.write("%.2f %.2f\n" % (cx / 2, cy / 2))
     out.write("%.2f %.2f\n" % ((kmin[0] + kmax[0]) / 2 * W / 2, (1 - (kmin[1] + kmax[1]) / 2) * H / 2))
     out.write("%d %d %d %d\n" % (nmin[0] * W, (1 - nmax[1]) * H, nmax[0] * W, (1 - nmin[1]) * H))
+    out.write("%d %d %d %d\n" % (tmin[0] * W, (1 - tmax[1]) * H, tmax[0] * W, (1 - tmin[1]) * H))
 PY
-{ read cx cy; read kx ky; read x0 y0 x1 y1; } < "$work/points"
+{ read cx cy; read kx ky; read x0 y0 x1 y1; read px0 py0 px1 py1; } < "$work/points"
 tap() { printf '{ "frame": %d, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "frame": %d, "do": "touchEnded", "id": 1, "x": %s, "y": %s }' "$1" "$2" "$3" $(($1 + 2)) "$2" "$3"; }
 
 # A wolf with shards only: shown by the tap, not selected.
@@ -68,20 +76,25 @@ got=$(grep -o 'Menus: top .*\|Roster: .*\|Roster details: .*' "$work/out1" | tr 
 want="Roster: wolf [3 / 5]|Menus: top 9 content 64 busy false|Roster: shows wolf|Roster: wolf (shown) [3 / 5]|Roster details: WOLF level 0 progress 3 / 5|\
 Menus: top 9 content 64 busy false|"
 [ "$got" = "$want" ] || { echo "the shards run: $got"; echo "expected:       $want"; fail=1; }
-"$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" <<'PY' || fail=1
+"$python" - "$work" "$(dirname "$0")" "$x0" "$y0" "$x1" "$y1" "$px0" "$py0" "$px1" "$py1" <<'PY' || fail=1
 import os
 import sys
 sys.path.insert(0, sys.argv[2])
 import pngframe
-x0, y0, x1, y1 = (int(v) for v in sys.argv[3:7])
 w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/shown.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
-with open(sys.argv[1] + "/name.ppm", "wb") as out:
-    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
-    for y in range(y0, y1):
-        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+for name, at in (("name", 3), ("perk", 7)):
+    x0, y0, x1, y1 = (int(v) for v in sys.argv[at:at + 4])
+    with open(sys.argv[1] + "/" + name + ".ppm", "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+        for y in range(y0, y1):
+            out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
 PY
 tesseract "$work/name.ppm" "$work/ocr" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "WOLF" "$work/ocr.txt" || { echo "OCR of the details' name:"; cat "$work/ocr.txt"; fail=1; }
+# The wolf's first level perk (Companions.tsv: Speed=0.1) as an entry: one decimal, no level extra.
+# The row wraps at the default width: read it as a block and join its lines.
+tesseract "$work/perk.ppm" "$work/ocr_perk" --psm 6 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+tr -s '\n ' '  ' < "$work/ocr_perk.txt" | grep -qF "Attacks 10.0% faster" || { echo "OCR of the details' first perk:"; cat "$work/ocr_perk.txt"; fail=1; }
 decrypt | grep -qF '"selectedIndex":-1' || { echo "a tap on a card with shards only changed the selection"; fail=1; }
 
 # A recruited wolf not yet seen: the tap selects it and marks it seen.

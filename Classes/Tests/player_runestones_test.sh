@@ -6,8 +6,9 @@
 # one row per ability group in the catalogue's order, the runestones the player
 # lacks in the locked look. A tap on the ember's cell opens its screen (content 18
 # in window 27) and marks it seen; tesseract reads "EMBER" there, and the effect line
-# the ember's perk describes: the damage perk's text with its value (the perk table's
-# maximum, 0.15) as a percentage, "Deals 15% more damage". The unlock
+# the ember's perk describes as an entry of the effect table: the damage perk's text
+# with its value (the perk table's maximum, 0.15) as a percentage with one decimal and
+# no level extra (a stone's level adds nothing to its perk), "Deals 15.0% more damage". The unlock
 # button switches it on (event 81), the screen shows level 1 with its button off,
 # and the stored save holds it on and seen. On the gale's screen the level-up
 # button raises it to level 2 (event 83), and the collection behind shows it.
@@ -104,7 +105,7 @@ PY
 tesseract "$work/title.ppm" "$work/ocr" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "EMBER" "$work/ocr.txt" || { echo "OCR of the runestone screen's title:"; cat "$work/ocr.txt"; fail=1; }
 tesseract "$work/effect.ppm" "$work/ocr_effect" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
-grep -qF "Deals 15% more damage" "$work/ocr_effect.txt" || { echo "OCR of the runestone screen's effect line:"; cat "$work/ocr_effect.txt"; fail=1; }
+grep -qF "Deals 15.0% more damage" "$work/ocr_effect.txt" || { echo "OCR of the runestone screen's effect line:"; cat "$work/ocr_effect.txt"; fail=1; }
 
 # The gale: its level-up, and the collection behind redrawn on event 83.
 place_save

@@ -66,8 +66,9 @@ std::string RosterName(const std::string& key)
     return TextUtils::ToUpper(prototype ? LocalizedText::Get(prototype->DisplayName) : key);
 }
 
-// What the perk does; plain, since the row's colour tells whether the level reached it.
-std::string RosterPerkText(const IdValuePair& perk) { return MenuHelper::FormatEffectDescription(perk, false); }
+// What the perk does, as one entry of the effect table; plain, since the row's colour tells whether
+// the level reached it. A level perk keeps its value at every level, so no extra is shown.
+std::string RosterPerkText(const IdValuePair& perk) { return MenuHelper::FormatEffectEntry(perk, false, 0.0f); }
 } // namespace
 
 // ---- The cell ------------------------------------------------------------------------

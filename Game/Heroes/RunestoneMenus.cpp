@@ -53,8 +53,9 @@ void StonePlace(const OrvanEngine::Ref<OrvanEngine::Transform>& transform, int32
     rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
 }
 
-// What the runestone's perk does, its value highlighted.
-std::string StonePerkText(const RunestoneDefinition& definition) { return definition.Perk ? MenuHelper::FormatEffectDescription(*definition.Perk, true) : std::string(); }
+// What the runestone's perk does, its value highlighted, as one entry of the effect table. A socketed
+// stone adds its perk's value unchanged by the stone's level, so no extra is shown.
+std::string StonePerkText(const RunestoneDefinition& definition) { return definition.Perk ? MenuHelper::FormatEffectEntry(*definition.Perk, true, 0.0f) : std::string(); }
 
 template <class T>
 OrvanEngine::Ref<T> StoneCopy(const char* path)
