@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
+#include "Game/Config/HudTextKeys.h"
 #include "Game/Config/PresetTextKeys.h"
 #include "Game/Config/SpriteRef.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
@@ -188,6 +189,13 @@ bool CheckLanguageTable(const std::string& bytes, const std::string& relative, c
         if (!doc.HasMember(key.c_str()))
         {
             reason = "the text of \"" + key + "\", which a ceremony or popup preset names, is missing";
+            return false;
+        }
+    // The HUD's texts likewise: one missing reads as its key over the fight.
+    for (const std::string& key : Game::HudTextKeys())
+        if (!doc.HasMember(key.c_str()))
+        {
+            reason = "the text of \"" + key + "\", which the HUD names, is missing";
             return false;
         }
     // A key one shipped language has and another lacks shows as the raw key in the other.
@@ -1151,14 +1159,31 @@ bool CheckCurrencyCounters(const rapidjson::Value& object, const std::string& pa
     if (object.HasMember("components") && object["components"].IsArray())
         for (const rapidjson::Value& c : object["components"].GetArray())
         {
-            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::strcmp(c["script"].GetString(), "Game.CurrencyCounter") != 0)
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString())
                 continue;
-            const std::string field = here + ": Game.CurrencyCounter ";
+            const std::string script = c["script"].GetString();
+            const bool levelBar = script == "Game.PlayerLevelBar";
+            if (!levelBar && script != "Game.CurrencyCounter")
+                continue;
+            const std::string field = here + ": " + script + " ";
             if (!c.HasMember("Kind") || !c["Kind"].IsInt() || c["Kind"].GetInt() < 1 || c["Kind"].GetInt() > 6)
             {
                 reason = field + "Kind: not a currency kind (a whole number from 1 to 6)";
                 return false;
             }
+            // The level bar counts experience: its bar and level text are what it shows.
+            if (levelBar && c["Kind"].GetInt() != 3)
+            {
+                reason = field + "Kind: the level bar shows experience (kind 3)";
+                return false;
+            }
+            if (levelBar)
+                for (const char* reference : {"ExperienceBar", "LevelText"})
+                    if (!c.HasMember(reference) || !c[reference].IsString() || c[reference].GetStringLength() == 0)
+                    {
+                        reason = field + reference + ": missing (the level bar's " + (std::strcmp(reference, "LevelText") == 0 ? "level text" : "experience bar") + ")";
+                        return false;
+                    }
             for (const char* reference : {"Label", "Target"})
                 if (!c.HasMember(reference) || !c[reference].IsString() || c[reference].GetStringLength() == 0)
                 {

@@ -145,8 +145,9 @@ bool ReadSoundTable(const rapidjson::Value& doc, const std::string& resourcesRoo
 
 bool CheckSoundComponents(const rapidjson::Value& object, const SoundTableIds* ids, const std::string& where, std::string& reason)
 {
-    static const char* const kScripts[] = {"Game.CharacterSoundView", "Game.ConfiguredCharacterSoundView", "Game.CharacterSoundConfig", "Game.HeroAttackSound"};
-    static const char* const kGroupFields[] = {"voiceGroup", "deathGroup", "launchGroup", "impactGroup", "swingGroup", "hitGroup", "ordinaryHitGroup"};
+    static const char* const kScripts[] = {"Game.CharacterSoundView", "Game.ConfiguredCharacterSoundView", "Game.CharacterSoundConfig", "Game.HeroAttackSound",
+                                          "Game.PlayerLevelBar"};
+    static const char* const kGroupFields[] = {"voiceGroup", "deathGroup", "launchGroup", "impactGroup", "swingGroup", "hitGroup", "ordinaryHitGroup", "LevelUpSound"};
     if (object.HasMember("components") && object["components"].IsArray())
         for (const rapidjson::Value& c : object["components"].GetArray())
         {

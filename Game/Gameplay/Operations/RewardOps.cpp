@@ -269,6 +269,8 @@ void LevelOps::LevelUp(Player* player, int32_t reason)
         LevelUpWhileAffordable(p);
 }
 
+bool LevelOps::IsLevellingUp() { return s_LevelUpRunning; }
+
 void LevelOps::LevelUpWhileAffordable(Player& player)
 {
     if (s_LevelUpRunning)

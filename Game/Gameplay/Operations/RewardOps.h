@@ -66,6 +66,8 @@ struct LevelOps
     // after another while the experience reaches the current level's price, the
     // price is above 0 and the level is below the cap.
     static void LevelUpWhileAffordable(Player& player);
+    // True while a level-up pays its price: the experience it takes is the level's, not a loss.
+    static bool IsLevellingUp();
 };
 
 struct TimerOps

@@ -276,11 +276,15 @@ double FlyingIconLayer::get_PendingAmount() const
     return pending;
 }
 
-void CurrencyCounter::Show(double amount)
+void CurrencyCounter::ShowAmount(double amount)
 {
     m_Shown = amount;
     // A value at the unlimited mark (the largest double, from a save) reads as the unlimited text.
-    std::string text = m_UnlimitedFrom > 0.0 && !(amount < m_UnlimitedFrom) ? FormatCounter(std::numeric_limits<double>::infinity()) : FormatCounter(amount);
+    SetText(m_UnlimitedFrom > 0.0 && !(amount < m_UnlimitedFrom) ? FormatCounter(std::numeric_limits<double>::infinity()) : FormatCounter(amount));
+}
+
+void CurrencyCounter::SetText(std::string text)
+{
     if (text == m_Text)
         return;
     m_Text = std::move(text);
@@ -295,13 +299,13 @@ void CurrencyCounter::Refresh()
         if (Player* player = model->get_Player())
             amount = player->GetCurrency(static_cast<CurrencyKind>(Kind));
     const double inFlight = InFlight ? InFlight() : 0.0;
-    Show(std::isfinite(amount) && std::isfinite(inFlight) ? amount - inFlight : amount);
+    ShowAmount(std::isfinite(amount) && std::isfinite(inFlight) ? amount - inFlight : amount);
 }
 
 void CurrencyCounter::AddAmount(double amount)
 {
     if (std::isfinite(amount))
-        Show(m_Shown + amount);
+        ShowAmount(m_Shown + amount);
 }
 
 void HudElementDirectory::Collect()

@@ -163,8 +163,12 @@ public:
     const std::string& get_Text() const { return m_Text; }
     int32_t get_Punches() const { return m_Punches; }
 
+protected:
+    void ShowAmount(double amount);
+    // What the counter's text reads (the level bar writes its level text here).
+    void SetText(std::string text);
+
 private:
-    void Show(double amount);
     double m_Shown = 0;
     double m_UnlimitedFrom = 0;
     std::string m_Text;

@@ -31,6 +31,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Menus/MenuManager.h"
@@ -173,6 +174,13 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
             coins->InFlight = [weakSelf] {
                 const OrvanEngine::Ref<HudController> self = weakSelf.Lock();
                 return self ? self->get_CoinsInFlight() : 0.0;
+            };
+        if (const OrvanEngine::Ref<CurrencyCounter> level = Counters->Find(PlayerLevelBar::kExperienceKind))
+            m_LevelBar = level->get_gameObject()->GetComponent<PlayerLevelBar>();
+        if (m_LevelBar)
+            m_LevelBar->LevelledUp = [weakSelf](int32_t) {
+                if (const OrvanEngine::Ref<HudController> self = weakSelf.Lock())
+                    self->RefreshAbilityButtons();
             };
         FlyingIconPreset& coins = m_Presets.At(FlyingIconPresets::KeyForCurrency(static_cast<int32_t>(CurrencyKind::Coins)));
         coins.target = Counters->GetTarget(static_cast<int32_t>(CurrencyKind::Coins));
@@ -483,6 +491,11 @@ void HudController::RefreshPanel(int32_t onlyKind, bool punch)
         // The coins have their own path: what is in the air is not on the counter yet.
         if (!counter || counter->Kind == static_cast<int32_t>(CurrencyKind::Coins) || (onlyKind != 0 && counter->Kind != onlyKind))
             continue;
+        if (m_LevelBar && counter == m_LevelBar)
+        {
+            RefreshLevelBar();
+            continue;
+        }
         counter->Refresh();
         if (punch)
             counter->Punch();
@@ -547,8 +560,40 @@ void HudController::Update()
     }
 }
 
+void HudController::OnExperienceChanged(bool flies, double applied)
+{
+    if (!m_LevelBar)
+        return;
+    if (flies && applied > 0.0 && std::isfinite(applied))
+    {
+        m_LevelBar->AddAmount(applied);
+        m_LevelBar->Punch();
+        return;
+    }
+    // The experience a level-up pays is the bar's own roll-over: a refresh now would count the gain twice.
+    if (LevelOps::IsLevellingUp())
+        return;
+    RefreshLevelBar();
+}
+
+void HudController::RefreshLevelBar()
+{
+    if (!m_LevelBar || !HudPlayer())
+        return;
+    m_LevelBar->Refresh();
+    char line[160];
+    std::snprintf(line, sizeof line, "level bar reads \"%s\", %.3f full, at once, at frame %d", m_LevelBar->get_LevelTextShown().c_str(),
+                  static_cast<double>(m_LevelBar->get_FractionShown()), OrvanEngine::Time::get_frameCount());
+    Log(std::string(kLogPrefix) + line);
+}
+
 void HudController::OnCurrencyChanged(Player*, CurrencyKind kind, double, bool flies, const std::string&, CurrencyContext, double applied)
 {
+    if (static_cast<int32_t>(kind) == PlayerLevelBar::kExperienceKind && m_LevelBar)
+    {
+        OnExperienceChanged(flies, applied);
+        return;
+    }
     if (kind != CurrencyKind::Coins)
     {
         // The panel's other counters show the new amount at once, with a punch for a gain.
@@ -904,6 +949,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &HudAbilityButton::OnDisable)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
     RegisterFlyingIconClasses(img);
+    RegisterLevelBarClasses(img);
     RegisterProgressPanelClasses(img);
     RegisterCountBannerClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);

@@ -16,6 +16,7 @@
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudPopupText.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
+#include "Game/Hud/Hud/PlayerLevelBar.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -172,6 +173,8 @@ public:
     void OnAbilitiesChanged(Character* character);
     // A count's reward was paid: the banner shows the count and the reward's coins leave from it.
     void OnCountRewarded(Player* player, int32_t count, double amount);
+    // The panel's level bar, when the prefab has one.
+    const OrvanEngine::Ref<PlayerLevelBar>& get_LevelBar() const { return m_LevelBar; }
     // The banner shows a count with its amount (nothing while the HUD is hidden). `payFromBanner`: the
     // amount's coins, paid just before and waiting for their flight, leave from the banner, not the kill.
     void ShowCountBanner(int32_t count, double amount, bool payFromBanner);
@@ -186,6 +189,9 @@ private:
     // The currency panel's counters other than the coins' (one kind, or 0: all), each logged when it changes.
     void RefreshPanel(int32_t onlyKind, bool punch);
     void LaunchKillCoins();
+    // An experience change: a gain is queued on the level bar; the price a level-up pays is the bar's own roll-over.
+    void OnExperienceChanged(bool flies, double applied);
+    void RefreshLevelBar();
     void WatchFirstFlight();
     std::string CoinCounterReading() const;
     void UseAbility(int32_t kind);
@@ -222,6 +228,7 @@ private:
     uint32_t m_WatchedSerial = 0;
     bool m_FlewThisFloor = false;
     ServiceAbilityQueries m_Queries;
+    OrvanEngine::Ref<PlayerLevelBar> m_LevelBar;
     OrvanEngine::Ref<OrvanEngine::Camera> m_CanvasCamera;
 };
 

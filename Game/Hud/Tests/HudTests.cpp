@@ -4,10 +4,12 @@
 // subscriptions coming and going with enable and disable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/HudTextKeys.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudController.h"
@@ -84,6 +86,21 @@ TEST(HudAbilityTap, IsRefusedByTheFirstCheckThatFails)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Hud::CheckAbilityTap(c.facts), c.refusal) << c.name;
+}
+
+// The builder refuses a language table without one of these: the list holds every key the HUD's classes name.
+TEST(HudTextKeys, HoldTheKeysTheHudsClassesName)
+{
+    const std::vector<std::string> keys = HudTextKeys();
+    std::vector<std::string> named = {Hud::HudController::kUnlimitedKey, Hud::HudController::kFloorKey, Hud::HudController::kDefeatsKey,
+                                      Hud::HudProgressPanel::kNoneLeftKey, Hud::HudProgressPanel::kOneLeftKey, Hud::HudProgressPanel::kSeveralLeftKey,
+                                      Hud::CountBanner::kTitleKey, Hud::CountBanner::kSpecialTitleKey, Hud::PlayerLevelBar::kLevelKey,
+                                      Hud::PlayerLevelBar::kMaxKey, std::string(Hud::CountBanner::kTierKeyPrefix) + Hud::CountBanner::kSpecialLabel};
+    for (int32_t i = 0; i < Hud::CountBanner::kTierCount; ++i)
+        named.push_back(std::string(Hud::CountBanner::kTierKeyPrefix) + std::to_string(i + 3));
+    for (const std::string& key : named)
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    EXPECT_EQ(keys.size(), named.size()) << "a key no class names";
 }
 
 TEST(HudPopupText, HoldsThenRisesAndFadesToItsEnd)

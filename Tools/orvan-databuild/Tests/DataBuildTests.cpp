@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Files/ArchiveStorageReader.h"
 #include "Tools/orvan-databuild/GameDataChecks.h"
+#include "Game/Config/HudTextKeys.h"
 #include "Game/Config/PresetTextKeys.h"
 #include "Game/Utilities/Localization/LocalizedTextDefaults.h"
 #include "Runtime/Core/Files/VirtualFileSystem.h"
@@ -695,6 +696,9 @@ TEST(DataBuild, AHudCounterShowsOneCurrencyKindWithItsTextAndTarget)
         return R"({"m_Name": "Gems", "components": [{"class": "MonoBehaviour", "script": "Game.CurrencyCounter")" + fields + "}]}";
     };
     const std::string good = R"(, "Kind": 2, "Label": "~/C/Gems/Count:OrvanEngine.UI.Text", "Target": "~/C/Gems/Icon:RectTransform")";
+    const auto level = [](const std::string& fields) {
+        return R"({"m_Name": "Level", "components": [{"class": "MonoBehaviour", "script": "Game.PlayerLevelBar", "Label": "a", "Target": "b")" + fields + "}]}";
+    };
     struct Case
     {
         std::string prefab;
@@ -715,6 +719,13 @@ TEST(DataBuild, AHudCounterShowsOneCurrencyKindWithItsTextAndTarget)
          "Hud/Gems: Game.CurrencyCounter Target: missing (the counter's icons' landing point)"},
         {R"({"m_Name": "Hud", "children": [{"m_Name": "Panel", "children": [)" + counter(good) + "]}, " + counter(good) + "]}",
          "Hud/Gems: Game.CurrencyCounter Kind: a second counter of kind 2"},
+        {R"({"m_Name": "Hud", "children": [)" + level(R"(, "Kind": 3, "ExperienceBar": "c", "LevelText": "a")") + "]}", ""},
+        {R"({"m_Name": "Hud", "children": [)" + level(R"(, "Kind": 2, "ExperienceBar": "c", "LevelText": "a")") + "]}",
+         "Hud/Level: Game.PlayerLevelBar Kind: the level bar shows experience (kind 3)"},
+        {R"({"m_Name": "Hud", "children": [)" + level(R"(, "Kind": 3, "LevelText": "a")") + "]}",
+         "Hud/Level: Game.PlayerLevelBar ExperienceBar: missing (the level bar's experience bar)"},
+        {R"({"m_Name": "Hud", "children": [)" + level(R"(, "Kind": 3, "ExperienceBar": "c", "LevelText": "")") + "]}",
+         "Hud/Level: Game.PlayerLevelBar LevelText: missing (the level bar's level text)"},
     };
     for (const Case& c : cases)
     {
@@ -761,6 +772,8 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
     };
     for (const std::string& key : Game::PresetTextKeys())
         keys.push_back(key);
+    for (const std::string& key : Game::HudTextKeys())
+        keys.push_back(key);
     const auto table = [&](const std::string& without) {
         std::string json = "{";
         for (const std::string& key : keys)
@@ -774,7 +787,9 @@ TEST(DataBuild, ALanguageTableWithoutAPresetsTextIsRefused)
         const char* reason;   // empty: it passes
     };
     for (const Case& c : {Case{"", ""}, Case{"ceremony.12.title", "the text of \"ceremony.12.title\", which a ceremony or popup preset names, is missing"},
-                          Case{"popup.static", "the text of \"popup.static\", which a ceremony or popup preset names, is missing"}})
+                          Case{"popup.static", "the text of \"popup.static\", which a ceremony or popup preset names, is missing"},
+                          Case{"hud.level", "the text of \"hud.level\", which the HUD names, is missing"},
+                          Case{"hud.count.tier.7", "the text of \"hud.count.tier.7\", which the HUD names, is missing"}})
     {
         std::string reason;
         EXPECT_EQ(CheckGameData("Localization/en.json", table(c.without), reason), *c.reason == 0) << c.without;
@@ -829,6 +844,9 @@ TEST(DataBuild, SoundDataNamesOnlyWhatTheAudioTableHas)
          "children.components (Game.CharacterSoundView).deathGroup: 41 is not a sound group of Config/GameAudio.json"},
         {"Characters/a.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.CharacterSoundView", "voices": [5, 9]}]})",
          "components (Game.CharacterSoundView).voices: 9 is not a sound of Config/GameAudio.json"},
+        {"Ui/Hud.prefab.json", R"({"components": [{"class": "MonoBehaviour", "script": "Game.PlayerLevelBar", "Kind": 3, "Label": "a", "Target": "b",
+             "ExperienceBar": "c", "LevelText": "a", "LevelUpSound": 41}]})",
+         "components (Game.PlayerLevelBar).LevelUpSound: 41 is not a sound group of Config/GameAudio.json"},
         {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 1}, {"key": -1, "trigger": 0}])"), ""},
         {"Characters/a.prefab.json", feedback(R"([{"key": 14, "trigger": 1}])"), "components (Game.CombatFeedbackView).rules[0].key: an event key from -1 to 13"},
         {"Characters/a.prefab.json", feedback(R"([{"key": 0, "trigger": 1}, {"key": 5, "trigger": 3}])"),
