@@ -153,10 +153,11 @@ void HudFrameAgainstAFlatLoop(benchmark::State& state)
             layer->Launch({}, nullptr, false, 10, false, nullptr, -1, OrvanEngine::Color(1, 1, 1, 1), OrvanEngine::Vector2(500.0f + 10.0f * f, 300),
                           OrvanEngine::Vector2(60, 600), 30, OrvanEngine::Vector2(1.0e6f, 2.0e6f), OrvanEngine::Vector2(0.5f, 0.5f), 300);
         for (const auto& flight : layer->get_Flights())
-            for (int i = 0; i < flight->iconCount; ++i)
+            for (int i = 0; i < flight->count; ++i)
             {
-                const Game::Hud::FlyingIconEntry& e = flight->entries[static_cast<size_t>(i)];
-                plain.push_back({container, e.transform, e.start, e.target, e.arc, e.duration, e.elapsed});
+                const Game::FlyingIconSlot& e = flight->Slot(i);
+                plain.push_back({container, e.transform, OrvanEngine::Vector2(e.startX, e.startY), OrvanEngine::Vector2(e.endX, e.endY),
+                                 OrvanEngine::Vector2(e.arcX, e.arcY), e.duration, e.elapsed});
             }
         layers.push_back(layer);
     }
@@ -244,10 +245,11 @@ void FlyingIconsAgainstAPlainLoop(benchmark::State& state)
     };
     std::vector<Plain> plain;
     for (const auto& flight : layer->get_Flights())
-        for (int i = 0; i < flight->iconCount; ++i)
+        for (int i = 0; i < flight->count; ++i)
         {
-            const Game::Hud::FlyingIconEntry& e = flight->entries[static_cast<size_t>(i)];
-            plain.push_back({e.transform, e.start, e.target, e.arc, e.duration, e.elapsed});
+            const Game::FlyingIconSlot& e = flight->Slot(i);
+            plain.push_back({e.transform, OrvanEngine::Vector2(e.startX, e.startY), OrvanEngine::Vector2(e.endX, e.endY), OrvanEngine::Vector2(e.arcX, e.arcY),
+                             e.duration, e.elapsed});
         }
     bool ok = plain.size() == static_cast<size_t>(kFlights * kIcons);
     benchpair::RunPair(

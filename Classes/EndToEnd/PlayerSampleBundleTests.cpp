@@ -103,7 +103,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     // points draw from, the spot decorations' marker, the floor effects' two effects, the mannequin prefab the resources' load of everything
     // brought and the scenery prefab the altar's marker placed are roots of the scene;
     // so are the screens' 28 window and 75 content prefabs, the hero screens' two row prefabs, the shop's three cell prefabs and its
-    // edge strip, the side menu's edge strip, the floor map's cell, the floor banner, the rankings' row, the tutorial's highlighter, the HUD's six (its flying icon and icon layers too), the reward cells of three kinds and the status
+    // edge strip, the side menu's edge strip, the floor map's cell, the floor banner, the rankings' row, the tutorial's highlighter, the HUD's seven (its flying icon, buff icon and icon layers too), the reward cells of three kinds and the status
     // bar the same load brought.
     std::vector<std::string> roots = NamesOf(first.GetRootGameObjects());
     const auto isMenuPrefab = [](const std::string& name) {
@@ -117,7 +117,7 @@ TEST_F(SampleBundle, StartsFromTheBuiltDataAndScriptCodeLoadsTheSecondSceneAndRe
     EXPECT_EQ(roots,
               (std::vector<std::string>{"BootCameras", "World", "Overlay", "Overlay Canvas", "LoadingView", "CryptAltar", "CryptHall", "CryptTrap", "golem",
                                         "imp", "knight", "ranger", "rat", "skeleton", "swarm", "Urn", "Marker", "DeathPuff", "HitSparks", "DungeonLevelButton", "AbilityCell", "CharacterSelectCell", "IconCell", "InventoryItemCell", "RunestoneRow", "RunestoneSection", "SkillRow", "StatRow", "AugmentCell", "MilestoneRow", "ShopCell", "RankingRow", "FightSoundSource", "GameplayRoot", "MusicSource", "SceneCamera", "Mannequin", "CryptUrn", "Banner", "CombatText",
-                                        "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudIcons", "RewardCardCell", "RewardCell", "RewardLargeCell", "ShopEdge", "SideMenuEdge", "StatusBar"}));
+                                        "FlyingIcon", "Highlighter", "Hud", "HudAbilityButton", "HudBadge", "HudBuffIcon", "HudIcons", "RewardCardCell", "RewardCell", "RewardLargeCell", "ShopEdge", "SideMenuEdge", "StatusBar"}));
     const sm::Scene second = sm::SceneManager::GetSceneByName("Dungeon");
     EXPECT_EQ(second.get_buildIndex(), 1);
     EXPECT_EQ(NamesOf(second.GetRootGameObjects()), (std::vector<std::string>{"Dungeon", "Torch"}));

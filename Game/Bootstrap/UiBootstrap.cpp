@@ -21,6 +21,7 @@
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Generic/MenuSeams.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Hud/Hud/BuffIconCell.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
@@ -315,6 +316,9 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
                 ServiceRegistry::SetShared(UiService::RewardCellPool, cells);
                 Registrations.push_back(std::make_shared<RewardCellPoolRegistration>(std::move(cells)));
             }
+            // The HUD's buff icons, on the HUD's layer.
+            if (step == 17 && !Game::Hud::BuffIconPools::Current())
+                Game::Hud::BuffIconPools::Current() = Game::Hud::BuffIconPools::Make(Core::Layers::Layer00);
             if (step == 17 && !HudBadgePool::Current())
                 HudBadgePool::Current() = std::make_shared<CellPool>(std::make_shared<CellPoolFactory>(HudBadgePool::kPrefabPath, Core::Layers::Layer00),
                                                                      HudBadgePool::kSize, PoolGrowth::AddOne, true);

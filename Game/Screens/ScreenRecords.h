@@ -39,6 +39,8 @@ public:
     int32_t easing = 0;
     bool callbackFlag = false;
     ArrivedCallback onArrived;
+    // Which launch the pooled record holds now (a record is used again once its flight ends).
+    uint32_t serial = 0;
 
     FlyingIconBatch();
     // The pool's reset: amounts emptied, the counts 0, each slot's transform and

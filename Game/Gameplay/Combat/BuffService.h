@@ -67,6 +67,8 @@ public:
     std::shared_ptr<StrikeRecord> Strike;
     bool Removed = false;
     AnyObject Icon = nullptr;
+    // The HUD's sprite for the buff; a buff without one has no icon on the HUD.
+    std::string IconName;
     bool ShowStacks = false;
     bool ShowPercent = false;
     bool HideTimerFill = false;

@@ -1,6 +1,7 @@
 #include "Game/Gameplay/Combat/CombatCommands.h"
 
 #include <memory>
+#include <set>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
@@ -42,11 +43,17 @@ Character* HeroOnFloor()
 std::string PhaseText(const FloorState* floor) { return floor ? EnumText(static_cast<FloorPhase>(floor->phase)) : std::string("none"); }
 } // namespace
 
-TimedBuffCommand::TimedBuffCommand(const std::vector<std::string>& words) : m_Seconds(static_cast<float>(ConsoleWords::Number(words, 0))) {}
+TimedBuffCommand::TimedBuffCommand(const std::vector<std::string>& words) : m_Seconds(static_cast<float>(ConsoleWords::Number(words, 0)))
+{
+    if (words.size() > 1)
+        m_Icon = words[1];
+    m_Stacks = words.size() > 2 && words[2] == "stacks";
+    m_Percent = words.size() > 2 && words[2] == "percent";
+}
 
 OrvanEngine::Enumerator TimedBuffCommand::Run()
 {
-    return [](float seconds) -> OrvanEngine::Enumerator {
+    return [](float seconds, std::string icon, bool stacks, bool percent) -> OrvanEngine::Enumerator {
         Character* hero = nullptr;
         for (int32_t i = 0; i < kWaitFrames && !(hero = HeroOnFloor()); ++i)
             co_yield nullptr;
@@ -61,6 +68,13 @@ OrvanEngine::Enumerator TimedBuffCommand::Run()
         buff->Stat = static_cast<int32_t>(StatKind::MoveSpeed);
         buff->Value = 0.1f;
         buff->Duration = seconds;
+        buff->IconName = icon;
+        buff->ShowStacks = stacks;
+        // The console's buffs of one icon are stacks of one source.
+        static std::set<std::string> s_Icons;
+        if (!icon.empty())
+            buff->Source.Key = &*s_Icons.insert(icon).first;
+        buff->ShowPercent = percent;
         service->AddBuff(hero, buff);
         int32_t phase = Deref(FloorInPlay()).phase;
         LogBuffLine("a buff of " + ToText(seconds) + " s is on " + hero->Name + " in phase " + PhaseText(FloorInPlay()));
@@ -86,7 +100,7 @@ OrvanEngine::Enumerator TimedBuffCommand::Run()
             }
         }
         LogBuffLine("the buff of " + ToText(seconds) + " s ended after " + std::to_string(frames) + " frames, " + std::to_string(playFrames) + " of them in play");
-    }(m_Seconds);
+    }(m_Seconds, m_Icon, m_Stacks, m_Percent);
 }
 
 LaterCommand::LaterCommand(const std::vector<std::string>& words) : m_Frames(ConsoleWords::Int(words, 0))

@@ -23,6 +23,9 @@ public:
 
 private:
     float m_Seconds;
+    // "buff SECONDS [ICON [stacks|percent]]": the HUD shows a buff with an icon; a stacking one counts its stacks.
+    std::string m_Icon;
+    bool m_Stacks = false, m_Percent = false;
 };
 
 class LaterCommand final : public IGameOperation

@@ -58,18 +58,17 @@ void FlyingIconPreset::UpdateTargetScreenPoint()
 
 namespace
 {
-class FlightFactory final : public IPoolFactory<std::shared_ptr<FlyingIconFlight>>
+class FlightFactory final : public IPoolFactory<std::shared_ptr<FlyingIconBatch>>
 {
 public:
-    std::shared_ptr<FlyingIconFlight> Create() override { return std::make_shared<FlyingIconFlight>(); }
+    std::shared_ptr<FlyingIconBatch> Create() override { return std::make_shared<FlyingIconBatch>(); }
     void ReleaseResources() override {}
-    void Recycle(const std::shared_ptr<FlyingIconFlight>& flight) override
+    void Recycle(const std::shared_ptr<FlyingIconBatch>& flight) override
     {
         flight->onArrived = nullptr;
-        flight->shares.clear();
-        flight->iconCount = flight->arrivedCount = 0;
+        flight->Clear();
     }
-    void Destroy(const std::shared_ptr<FlyingIconFlight>&) override {}
+    void Destroy(const std::shared_ptr<FlyingIconBatch>&) override {}
 };
 
 using IconPool = ObjectPool<OrvanEngine::Ref<OrvanEngine::GameObject>>;
@@ -81,7 +80,7 @@ void FlyingIconLayer::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& ca
 {
     m_Camera = camera;
     m_Container = get_transform().As<OrvanEngine::RectTransform>();
-    m_FlightPool = std::make_shared<ObjectPool<std::shared_ptr<FlyingIconFlight>>>(std::make_shared<FlightFactory>(), 1, PoolGrowth::AddOne, false);
+    m_FlightPool = std::make_shared<ObjectPool<std::shared_ptr<FlyingIconBatch>>>(std::make_shared<FlightFactory>(), 1, PoolGrowth::AddOne, false);
 }
 
 OrvanEngine::Ref<FlyingIcon> FlyingIconLayer::CreateIcon(int32_t siblingIndex, const std::vector<OrvanEngine::Ref<OrvanEngine::Sprite>>& sprites,
@@ -132,11 +131,11 @@ OrvanEngine::Ref<FlyingIcon> FlyingIconLayer::CreateIcon(int32_t siblingIndex, c
     return icon;
 }
 
-void FlyingIconLayer::ReleaseIcon(FlyingIconEntry& entry)
+void FlyingIconLayer::ReleaseIcon(FlyingIconSlot& slot)
 {
-    if (entry.icon)
+    if (const OrvanEngine::Ref<FlyingIcon> icon = slot.icon.As<FlyingIcon>())
     {
-        const OrvanEngine::Ref<OrvanEngine::GameObject> go = entry.icon->get_gameObject();
+        const OrvanEngine::Ref<OrvanEngine::GameObject> go = icon->get_gameObject();
         std::shared_ptr<IconPool> pool = Ui::ServiceRegistry::Get<IconPool>(Ui::UiService::FlyingIconPool);
         if (!pool)
             pool = m_OwnIconPool;
@@ -145,17 +144,17 @@ void FlyingIconLayer::ReleaseIcon(FlyingIconEntry& entry)
         else if (go)
             go->SetActive(false);
     }
-    entry.icon = nullptr;
-    entry.transform = nullptr;
+    slot.icon = nullptr;
+    slot.transform = nullptr;
 }
 
-void FlyingIconLayer::Place(FlyingIconEntry& entry, OrvanEngine::Vector2 point)
+void FlyingIconLayer::Place(FlyingIconSlot& slot, OrvanEngine::Vector2 point)
 {
-    if (!entry.transform)
+    if (!slot.transform)
         return;
     OrvanEngine::Vector3 world;
     if (m_Container && OrvanEngine::RectTransformUtility::ScreenPointToWorldPointInRectangle(m_Container, point, m_Camera, world))
-        entry.transform->set_position(world);
+        slot.transform->set_position(world);
 }
 
 void FlyingIconLayer::Launch(const std::vector<OrvanEngine::Ref<OrvanEngine::Sprite>>& sprites, const OrvanEngine::Ref<OrvanEngine::Sprite>& overlaySprite,
@@ -165,57 +164,48 @@ void FlyingIconLayer::Launch(const std::vector<OrvanEngine::Ref<OrvanEngine::Spr
 {
     if (!m_FlightPool)
         Initialize(m_Camera);
-    const int32_t n = std::clamp(count, 0, FlyingIconFlight::kMaxIcons);
-    std::shared_ptr<FlyingIconFlight> flight = m_FlightPool->Get();
+    std::shared_ptr<FlyingIconBatch> flight = m_FlightPool->Get();
+    // The count clamped to 0..48 and whole shares, what is left to the last one: the flight carries the whole amount.
+    flight->Prepare(count, amount);
     const float width = static_cast<float>(OrvanEngine::Screen::get_width());
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < flight->count; ++i)
     {
-        FlyingIconEntry& entry = flight->entries[static_cast<size_t>(i)];
-        entry.icon = CreateIcon(siblingIndex, sprites, overlaySprite, grey, colour);
-        entry.transform = entry.icon->get_transform();
+        FlyingIconSlot& slot = flight->Slot(i);
+        const OrvanEngine::Ref<FlyingIcon> icon = CreateIcon(siblingIndex, sprites, overlaySprite, grey, colour);
+        slot.icon = icon;
+        slot.transform = icon->get_transform();
         const float scale = m_Random.Range(scaleRange.x, scaleRange.y);
-        entry.transform->set_localScale(OrvanEngine::Vector3(scale, scale, scale));
-        entry.start = start;
-        entry.target = target;
-        Place(entry, start);
-        if (n == 1)
-            entry.transform->set_localRotation(OrvanEngine::Quaternion::get_identity());
+        slot.transform->set_localScale(OrvanEngine::Vector3(scale, scale, scale));
+        slot.startX = start.x, slot.startY = start.y;
+        slot.endX = target.x, slot.endY = target.y;
+        Place(slot, start);
+        if (flight->count == 1)
+            slot.transform->set_localRotation(OrvanEngine::Quaternion::get_identity());
         else
-            entry.transform->set_localRotation(OrvanEngine::Quaternion::Euler(0, 0, m_Random.Range(-10.0f, 10.0f)));
+            slot.transform->set_localRotation(OrvanEngine::Quaternion::Euler(0, 0, m_Random.Range(-10.0f, 10.0f)));
         // The arc bends to one side of the straight line, by up to the spread (in the reference width's pixels).
         const OrvanEngine::Vector2 d = target - start;
         const bool left = m_Random.RangeInt(0, 2) == 1;
         OrvanEngine::Vector2 p = left ? OrvanEngine::Vector2(-d.y, d.x) : OrvanEngine::Vector2(d.y, -d.x);
         p = p.get_normalized() * m_Random.Range(0.0f, width / kReferenceWidth * spread);
-        entry.arc = OrvanEngine::Vector2(p.x, m_Random.Range(p.x, -p.x));
-        entry.duration = m_Random.Range(durationRange.x, durationRange.y);
-        entry.elapsed = 0;
-        entry.arrived = false;
+        slot.arcX = p.x;
+        slot.arcY = m_Random.Range(p.x, -p.x);
+        slot.duration = m_Random.Range(durationRange.x, durationRange.y);
+        slot.elapsed = 0;
+        slot.arrived = false;
     }
-    flight->iconCount = n;
-    flight->easing = 4;
-    flight->alternateLayer = alternateLayer;
+    flight->callbackFlag = alternateLayer;
     flight->onArrived = std::move(onArrived);
-    // Whole shares, what is left to the last one: the flight carries the whole amount.
-    flight->shares.assign(static_cast<size_t>(n), 0.0);
-    if (n > 0 && std::isfinite(amount))
-    {
-        const double share = std::floor(amount / n);
-        std::fill(flight->shares.begin(), flight->shares.end(), share);
-        flight->shares.back() = amount - share * (n - 1);
-    }
-    else if (n > 0)
-        flight->shares.back() = amount;
-    flight->arrivedCount = 0;
     flight->serial = ++m_Launches;
     m_Flights.push_back(std::move(flight));
 }
 
-OrvanEngine::Vector2 FlyingIconLayer::PointAt(const FlyingIconEntry& entry, int32_t easing)
+OrvanEngine::Vector2 FlyingIconLayer::PointAt(const FlyingIconSlot& slot, int32_t easing)
 {
-    const float t = entry.duration > 0.0f ? std::clamp(entry.elapsed / entry.duration, 0.0f, 1.0f) : 1.0f;
+    const float t = slot.duration > 0.0f ? std::clamp(slot.elapsed / slot.duration, 0.0f, 1.0f) : 1.0f;
     const float e = Easing::Evaluate(easing, t);
-    return OrvanEngine::Vector2::Lerp(entry.start, entry.target, e) + entry.arc * std::sin(t * 3.14159265f);
+    return OrvanEngine::Vector2::Lerp(OrvanEngine::Vector2(slot.startX, slot.startY), OrvanEngine::Vector2(slot.endX, slot.endY), e) +
+           OrvanEngine::Vector2(slot.arcX, slot.arcY) * std::sin(t * 3.14159265f);
 }
 
 void FlyingIconLayer::Update() { Advance(OrvanEngine::Time::get_unscaledDeltaTime()); }
@@ -225,23 +215,23 @@ void FlyingIconLayer::Advance(float delta)
     for (size_t k = m_Flights.size(); k-- > 0;)
     {
         // The callback may launch a flight of its own: hold this one.
-        const std::shared_ptr<FlyingIconFlight> flight = m_Flights[k];
+        const std::shared_ptr<FlyingIconBatch> flight = m_Flights[k];
         int32_t arrivedNow = 0;
         double sum = 0;
         bool all = true;
-        for (int32_t i = 0; i < flight->iconCount; ++i)
+        for (int32_t i = 0; i < flight->count; ++i)
         {
-            FlyingIconEntry& entry = flight->entries[static_cast<size_t>(i)];
-            if (entry.arrived)
+            FlyingIconSlot& slot = flight->Slot(i);
+            if (slot.arrived)
                 continue;
-            entry.elapsed += delta;
-            Place(entry, PointAt(entry, flight->easing));
-            if (entry.duration < entry.elapsed)
+            slot.elapsed += delta;
+            Place(slot, PointAt(slot, flight->easing));
+            if (slot.duration < slot.elapsed)
             {
-                entry.arrived = true;
-                ReleaseIcon(entry);
-                if (flight->arrivedCount < static_cast<int32_t>(flight->shares.size()))
-                    sum += flight->shares[static_cast<size_t>(flight->arrivedCount)];
+                slot.arrived = true;
+                ReleaseIcon(slot);
+                if (flight->arrivedCount < static_cast<int32_t>(flight->amounts.size()))
+                    sum += flight->amounts[static_cast<size_t>(flight->arrivedCount)];
                 ++flight->arrivedCount;
                 ++arrivedNow;
             }
@@ -249,7 +239,7 @@ void FlyingIconLayer::Advance(float delta)
                 all = false;
         }
         if (arrivedNow > 0 && flight->onArrived)
-            flight->onArrived(arrivedNow, flight->iconCount, flight->alternateLayer, sum);
+            flight->onArrived(arrivedNow, flight->count, flight->callbackFlag, sum);
         if (all)
         {
             const auto at = std::find(m_Flights.begin(), m_Flights.end(), flight);
@@ -263,16 +253,16 @@ void FlyingIconLayer::Advance(float delta)
 
 void FlyingIconLayer::ClearPendingAmounts()
 {
-    for (const std::shared_ptr<FlyingIconFlight>& flight : m_Flights)
-        std::fill(flight->shares.begin(), flight->shares.end(), 0.0);
+    for (const std::shared_ptr<FlyingIconBatch>& flight : m_Flights)
+        std::fill(flight->amounts.begin(), flight->amounts.end(), 0.0);
 }
 
 double FlyingIconLayer::get_PendingAmount() const
 {
     double pending = 0;
-    for (const std::shared_ptr<FlyingIconFlight>& flight : m_Flights)
-        for (size_t i = static_cast<size_t>(std::max(0, flight->arrivedCount)); i < flight->shares.size(); ++i)
-            pending += flight->shares[i];
+    for (const std::shared_ptr<FlyingIconBatch>& flight : m_Flights)
+        for (size_t i = static_cast<size_t>(std::max(0, flight->arrivedCount)); i < flight->amounts.size(); ++i)
+            pending += flight->amounts[i];
     return pending;
 }
 

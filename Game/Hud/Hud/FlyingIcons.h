@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Game/Generic/ObjectPool.h"
+#include "Game/Screens/ScreenRecords.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Color.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -75,29 +76,6 @@ struct FlyingIconPreset
     void UpdateTargetScreenPoint();
 };
 
-struct FlyingIconEntry
-{
-    OrvanEngine::Ref<OrvanEngine::Transform> transform;
-    OrvanEngine::Ref<FlyingIcon> icon;
-    OrvanEngine::Vector2 start, target, arc;
-    bool arrived = false;
-    float duration = 0, elapsed = 0;
-};
-
-struct FlyingIconFlight
-{
-    static constexpr int32_t kMaxIcons = 48;
-    int32_t iconCount = 0;
-    std::vector<double> shares;
-    int32_t arrivedCount = 0;
-    std::array<FlyingIconEntry, kMaxIcons> entries;
-    int32_t easing = 4;
-    bool alternateLayer = false;
-    FlyingIconArrived onArrived;
-    // Which launch the pooled record holds now (a record is used again once its flight ends).
-    uint32_t serial = 0;
-};
-
 class FlyingIconLayer : public OrvanEngine::MonoBehaviour
 {
 public:
@@ -105,7 +83,7 @@ public:
     static constexpr const char* kNoSpriteError = "Flying icons: a flight was launched without sprites";
 
     void Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& camera);
-    // A flight of count icons (0 to 48) carrying amount, from start to target (screen points).
+    // A flight of count icons (0 to 48) carrying amount, from start to target (screen points), in a pooled batch record.
     void Launch(const std::vector<OrvanEngine::Ref<OrvanEngine::Sprite>>& sprites, const OrvanEngine::Ref<OrvanEngine::Sprite>& overlaySprite, bool grey,
                 int32_t count, bool alternateLayer, FlyingIconArrived onArrived, int32_t siblingIndex, OrvanEngine::Color colour, OrvanEngine::Vector2 start,
                 OrvanEngine::Vector2 target, double amount, OrvanEngine::Vector2 durationRange, OrvanEngine::Vector2 scaleRange, float spread);
@@ -120,20 +98,20 @@ public:
     double get_PendingAmount() const;
     const OrvanEngine::Ref<OrvanEngine::RectTransform>& get_Container() const { return m_Container; }
     void set_Container(const OrvanEngine::Ref<OrvanEngine::RectTransform>& container) { m_Container = container; }
-    const std::vector<std::shared_ptr<FlyingIconFlight>>& get_Flights() const { return m_Flights; }
+    const std::vector<std::shared_ptr<FlyingIconBatch>>& get_Flights() const { return m_Flights; }
     // Where an icon of a flight is now, as a screen point.
-    static OrvanEngine::Vector2 PointAt(const FlyingIconEntry& entry, int32_t easing);
+    static OrvanEngine::Vector2 PointAt(const FlyingIconSlot& slot, int32_t easing);
     IconRandom& get_Random() { return m_Random; }
 
 private:
     OrvanEngine::Ref<FlyingIcon> CreateIcon(int32_t siblingIndex, const std::vector<OrvanEngine::Ref<OrvanEngine::Sprite>>& sprites,
                                            const OrvanEngine::Ref<OrvanEngine::Sprite>& overlaySprite, bool grey, OrvanEngine::Color colour);
-    void ReleaseIcon(FlyingIconEntry& entry);
-    void Place(FlyingIconEntry& entry, OrvanEngine::Vector2 point);
+    void ReleaseIcon(FlyingIconSlot& slot);
+    void Place(FlyingIconSlot& slot, OrvanEngine::Vector2 point);
 
     OrvanEngine::Ref<OrvanEngine::Camera> m_Camera;
-    std::shared_ptr<ObjectPool<std::shared_ptr<FlyingIconFlight>>> m_FlightPool;
-    std::vector<std::shared_ptr<FlyingIconFlight>> m_Flights;
+    std::shared_ptr<ObjectPool<std::shared_ptr<FlyingIconBatch>>> m_FlightPool;
+    std::vector<std::shared_ptr<FlyingIconBatch>> m_Flights;
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_Container;
     // Icons come from the menu side's icon pool; without it (a bare HUD) from one of the layer's own.
     std::shared_ptr<ObjectPool<OrvanEngine::Ref<OrvanEngine::GameObject>>> m_OwnIconPool;

@@ -27,6 +27,8 @@
 #include "Game/Gameplay/Abilities/AbilityUseContext.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterSeams.h"
+#include "Game/Gameplay/Combat/BuffService.h"
+#include "Game/CoreServices/Layers.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/Floors/KillRewards.h"
@@ -676,7 +678,7 @@ void HudController::WatchFirstFlight()
 {
     // Where the floor's first coin flight is, frame by frame (what a frame's picture shows). Its
     // record goes back to the pool when it ends and may carry a later flight: that one is not it.
-    const std::shared_ptr<FlyingIconFlight> watched = m_Watched.lock();
+    const std::shared_ptr<FlyingIconBatch> watched = m_Watched.lock();
     if (!watched || watched->serial != m_WatchedSerial)
     {
         m_Watched.reset();
@@ -686,9 +688,9 @@ void HudController::WatchFirstFlight()
     std::string points;
     bool flying = false;
     float scale = 0;
-    for (int32_t i = 0; i < watched->iconCount; ++i)
+    for (int32_t i = 0; i < watched->count; ++i)
     {
-        const FlyingIconEntry& entry = watched->entries[static_cast<size_t>(i)];
+        const FlyingIconSlot& entry = watched->Slot(i);
         char point[48] = "landed";
         if (!entry.arrived && entry.transform)
         {
@@ -841,6 +843,103 @@ void HudController::OnCharacterDied(Character* victim, Character*, bool, SkillKi
 
 void HudController::OnGameFloorEntered(FloorState*) { RefreshProgress(); }
 
+namespace
+{
+BuffService* HudBuffService() { return dynamic_cast<BuffService*>(ServiceRegistry::get_BuffService()); }
+
+// The service's own reference to a buff an event passes by address (none once it dropped it).
+std::shared_ptr<Buff> HudHeldBuff(const BuffService& service, Character* character, const Buff* buff)
+{
+    if (const std::vector<BuffRef>* list = service.GetBuffList(character))
+        for (const BuffRef& b : *list)
+            if (b.get() == buff)
+                return b;
+    return nullptr;
+}
+
+std::string BuffLine(const std::string& icon, const std::string& what)
+{
+    return std::string(HudController::kLogPrefix) + "buff icon \"" + icon + "\" " + what + ", at frame " + std::to_string(OrvanEngine::Time::get_frameCount());
+}
+} // namespace
+
+void HudController::OnBuffAdded(Character* character, Buff* buff)
+{
+    if (!character || !buff || buff->IconName.empty() || character != HudActiveHero() || !BuffRow)
+        return;
+    BuffService* service = HudBuffService();
+    if (!service)
+        return;
+    // A stacking buff's stacks (one source) share the icon of the first.
+    if (buff->ShowStacks && buff->Source.Key)
+        for (const OrvanEngine::Ref<BuffIconCell>& cell : m_BuffIcons)
+            if (const std::shared_ptr<Buff> shown = cell->get_Buff(); shown && shown->ShowStacks && shown->Source == buff->Source && shown->Target == character)
+                return;
+    const std::shared_ptr<Buff> held = HudHeldBuff(*service, character, buff);
+    if (!held || static_cast<int32_t>(m_BuffIcons.size()) >= kBuffSlots)
+        return;
+    std::shared_ptr<BuffIconPool>& pool = BuffIconPools::Current();
+    if (!pool)
+        pool = BuffIconPools::Make(Core::Layers::Layer00);
+    const OrvanEngine::Ref<BuffIconCell> cell = pool->Get();
+    cell->get_transform()->SetParent(BuffRow, false);
+    cell->get_gameObject()->SetActive(true);
+    cell->Bind(held);
+    m_BuffIcons.push_back(cell);
+    PlaceBuffIcons();
+    Log(BuffLine(buff->IconName, "shown in slot " + std::to_string(m_BuffIcons.size() - 1)));
+}
+
+void HudController::OnBuffRemoving(Character* character, Buff* buff)
+{
+    const auto found = std::find_if(m_BuffIcons.begin(), m_BuffIcons.end(), [&](const OrvanEngine::Ref<BuffIconCell>& cell) { return cell->get_Buff().get() == buff; });
+    if (!buff || found == m_BuffIcons.end())
+        return;
+    // A stack going while others of its source stay: the icon stays with one of them.
+    if (BuffService* service = HudBuffService(); service && buff->ShowStacks && buff->Source.Key)
+        if (const std::vector<BuffRef>* list = service->GetBuffList(character))
+            for (const BuffRef& other : *list)
+                if (other.get() != buff && !other->Removed && other->ShowStacks && other->Source == buff->Source)
+                {
+                    (*found)->Bind(other);
+                    Log(BuffLine(buff->IconName, "kept for its other stacks"));
+                    return;
+                }
+    Log(BuffLine(buff->IconName, "gone"));
+    ReleaseBuffIcon(static_cast<size_t>(found - m_BuffIcons.begin()));
+    PlaceBuffIcons();
+}
+
+void HudController::ReleaseBuffIcon(size_t index)
+{
+    const OrvanEngine::Ref<BuffIconCell> cell = m_BuffIcons[index];
+    m_BuffIcons.erase(m_BuffIcons.begin() + static_cast<std::ptrdiff_t>(index));
+    cell->Unbind();
+    if (const std::shared_ptr<BuffIconPool>& pool = BuffIconPools::Current())
+        pool->Release(cell);
+    else
+        cell->get_gameObject()->SetActive(false);
+}
+
+void HudController::ClearBuffIcons()
+{
+    while (!m_BuffIcons.empty())
+        ReleaseBuffIcon(m_BuffIcons.size() - 1);
+}
+
+void HudController::PlaceBuffIcons()
+{
+    for (size_t i = 0; i < m_BuffIcons.size(); ++i)
+        if (const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = m_BuffIcons[i]->get_transform().As<OrvanEngine::RectTransform>())
+        {
+            const float slot = 1.0f / static_cast<float>(kBuffSlots);
+            rect->set_anchorMin(OrvanEngine::Vector2(slot * static_cast<float>(i), 0.0f));
+            rect->set_anchorMax(OrvanEngine::Vector2(slot * static_cast<float>(i + 1), 1.0f));
+            rect->set_sizeDelta(OrvanEngine::Vector2(0, 0));
+            rect->set_anchoredPosition(OrvanEngine::Vector2(0, 0));
+        }
+}
+
 void HudController::OnGameFloorExited(FloorState*)
 {
     m_Pending = 0;
@@ -853,6 +952,7 @@ void HudController::OnGameFloorExited(FloorState*)
     m_HasKill = false;
     m_FlewThisFloor = false;
     m_Watched.reset();
+    ClearBuffIcons();
     RefreshCoins();
     RefreshPanel(0, false);
     SetShown(false);
@@ -877,6 +977,8 @@ void HudController::OnEnable()
     events->add_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
     events->add_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
     events->add_MultiHitBonusGranted(GameEvent058Handler::Bind<&HudController::OnCountRewarded>(self));
+    events->add_BuffAdded(GameEvent076Handler::Bind<&HudController::OnBuffAdded>(self));
+    events->add_BuffRemoving(GameEvent077Handler::Bind<&HudController::OnBuffRemoving>(self));
     m_Subscribed = true;
 }
 
@@ -899,6 +1001,8 @@ void HudController::OnDisable()
     events->remove_CharacterHealed(GameEvent023Handler::Bind<&HudController::OnCharacterHealed>(self));
     events->remove_CharacterAbilitiesChanged(GameEvent033Handler::Bind<&HudController::OnAbilitiesChanged>(self));
     events->remove_MultiHitBonusGranted(GameEvent058Handler::Bind<&HudController::OnCountRewarded>(self));
+    events->remove_BuffAdded(GameEvent076Handler::Bind<&HudController::OnBuffAdded>(self));
+    events->remove_BuffRemoving(GameEvent077Handler::Bind<&HudController::OnBuffRemoving>(self));
     m_Subscribed = false;
 }
 
@@ -950,6 +1054,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
     RegisterFlyingIconClasses(img);
     RegisterLevelBarClasses(img);
+    RegisterBuffIconClasses(img);
     RegisterProgressPanelClasses(img);
     RegisterCountBannerClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
@@ -970,6 +1075,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("IconLayer", &HudController::IconLayer)
         .Field("SecondIconLayer", &HudController::SecondIconLayer)
         .Field("Counters", &HudController::Counters)
+        .Field("BuffRow", &HudController::BuffRow)
         .Field("Progress", &HudController::Progress)
         .Field("CountBanner", &HudController::Counts)
         .Method("OnEnable", &HudController::OnEnable)

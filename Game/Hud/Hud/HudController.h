@@ -11,6 +11,7 @@
 
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Hud/Hud/BuffIconCell.h"
 #include "Game/Hud/Hud/CountBanner.h"
 #include "Game/Hud/Hud/FlyingIcons.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
@@ -26,6 +27,7 @@
 namespace Game
 {
 class BannerOverlay;
+class Buff;
 class Character;
 class FloorState;
 class Player;
@@ -109,6 +111,9 @@ public:
     // The banner of a count reached in the fight (the prefab's "CountBanner").
     OrvanEngine::Ref<CountBanner> Counts;
     static constexpr const char* kCoinSprite = "coin";
+    // The active hero's shown buffs, a cell each in the row's slots, left to right.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> BuffRow;
+    static constexpr int32_t kBuffSlots = 8;
 
     // The HUD of the run (none before the set-up made it).
     static OrvanEngine::Ref<HudController> Current();
@@ -180,6 +185,10 @@ public:
     void ShowCountBanner(int32_t count, double amount, bool payFromBanner);
     // What a count pays on the current floor (0 without a player or a floor).
     double CountReward(int32_t count) const;
+    // A buff came or is going: the active hero's shown buffs have a cell each (a stacking one, one for its stacks).
+    void OnBuffAdded(Character* character, Buff* buff);
+    void OnBuffRemoving(Character* character, Buff* buff);
+    const std::vector<OrvanEngine::Ref<BuffIconCell>>& get_BuffIcons() const { return m_BuffIcons; }
     // A reward popup closed: the bar is emptied and built again for the active hero.
     void OnRewardPopupFinished();
 
@@ -192,6 +201,9 @@ private:
     // An experience change: a gain is queued on the level bar; the price a level-up pays is the bar's own roll-over.
     void OnExperienceChanged(bool flies, double applied);
     void RefreshLevelBar();
+    void PlaceBuffIcons();
+    void ReleaseBuffIcon(size_t index);
+    void ClearBuffIcons();
     void WatchFirstFlight();
     std::string CoinCounterReading() const;
     void UseAbility(int32_t kind);
@@ -224,11 +236,12 @@ private:
     OrvanEngine::Vector3 m_LastKill{};
     bool m_HasKill = false;
     // The floor's first coin flight, watched until it lands.
-    std::weak_ptr<FlyingIconFlight> m_Watched;
+    std::weak_ptr<FlyingIconBatch> m_Watched;
     uint32_t m_WatchedSerial = 0;
     bool m_FlewThisFloor = false;
     ServiceAbilityQueries m_Queries;
     OrvanEngine::Ref<PlayerLevelBar> m_LevelBar;
+    std::vector<OrvanEngine::Ref<BuffIconCell>> m_BuffIcons;
     OrvanEngine::Ref<OrvanEngine::Camera> m_CanvasCamera;
 };
 

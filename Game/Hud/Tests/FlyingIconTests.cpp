@@ -89,9 +89,9 @@ TEST_F(FlyingIconWorld, AFlightsSharesCarryTheWholeAmountAndArriveOncePerFrame)
         arrivals.clear();
         Launch(c.count, c.amount, Vector2(0, 0), Vector2(100, 0), 0);
         ASSERT_EQ(layer->get_ActiveCount(), 1) << c.name;
-        const std::shared_ptr<Hud::FlyingIconFlight> flight = layer->get_Flights().back();
-        EXPECT_EQ(flight->iconCount, c.icons) << c.name;
-        EXPECT_EQ(flight->shares, c.shares) << c.name;
+        const std::shared_ptr<FlyingIconBatch> flight = layer->get_Flights().back();
+        EXPECT_EQ(flight->count, c.icons) << c.name;
+        EXPECT_EQ(flight->amounts, c.shares) << c.name;
         EXPECT_DOUBLE_EQ(layer->get_PendingAmount(), c.icons > 0 ? c.amount : 0.0) << c.name;
         layer->Advance(0.25f);
         EXPECT_TRUE(arrivals.empty()) << c.name << ": nothing lands half way";
@@ -114,12 +114,12 @@ TEST_F(FlyingIconWorld, AFlightsSharesCarryTheWholeAmountAndArriveOncePerFrame)
 TEST_F(FlyingIconWorld, IconsLandInTheOrderOfTheirTimesAndClearedAmountsStillLandAsNothing)
 {
     Launch(3, 10, Vector2(0, 0), Vector2(100, 0), 0, Vector2(0.2f, 1.0f));
-    const std::shared_ptr<Hud::FlyingIconFlight> flight = layer->get_Flights().back();
+    const std::shared_ptr<FlyingIconBatch> flight = layer->get_Flights().back();
     float first = 2, last = 0;
     for (int32_t i = 0; i < 3; ++i)
     {
-        first = std::min(first, flight->entries[static_cast<size_t>(i)].duration);
-        last = std::max(last, flight->entries[static_cast<size_t>(i)].duration);
+        first = std::min(first, flight->Slot(i).duration);
+        last = std::max(last, flight->Slot(i).duration);
     }
     ASSERT_LT(first, last);
     layer->Advance(first + 0.001f);
@@ -142,19 +142,19 @@ TEST_F(FlyingIconWorld, TheArcBendsByTheSpreadAndALoneIconIsNotTurned)
     Launch(4, 4, Vector2(0, 0), Vector2(100, 50), 0);
     Launch(4, 4, Vector2(30, 30), Vector2(30, 30), 300);
     for (const auto& flight : layer->get_Flights())
-        for (int32_t i = 0; i < flight->iconCount; ++i)
+        for (int32_t i = 0; i < flight->count; ++i)
         {
-            EXPECT_EQ(flight->entries[static_cast<size_t>(i)].arc.x, 0.0f);
-            EXPECT_EQ(flight->entries[static_cast<size_t>(i)].arc.y, 0.0f);
+            EXPECT_EQ(flight->Slot(i).arcX, 0.0f);
+            EXPECT_EQ(flight->Slot(i).arcY, 0.0f);
         }
     // A wide spread bends off the line, at most by the spread scaled to the screen's width.
     Launch(6, 6, Vector2(0, 0), Vector2(0, 100), 300);
     const float most = 300.0f * OrvanEngine::Screen::get_width() / FlyingIconLayer::kReferenceWidth;
     const auto& bent = layer->get_Flights().back();
     bool off = false;
-    for (int32_t i = 0; i < bent->iconCount; ++i)
+    for (int32_t i = 0; i < bent->count; ++i)
     {
-        const Vector2 arc = bent->entries[static_cast<size_t>(i)].arc;
+        const Vector2 arc(bent->Slot(i).arcX, bent->Slot(i).arcY);
         // Across an upward line the bend is sideways, within the spread; its second part within the first's size.
         EXPECT_LE(std::fabs(arc.x), most + 1e-3f);
         EXPECT_LE(std::fabs(arc.y), std::fabs(arc.x) + 1e-3f);
@@ -165,12 +165,12 @@ TEST_F(FlyingIconWorld, TheArcBendsByTheSpreadAndALoneIconIsNotTurned)
     layer->Advance(2.0f);
     Launch(1, 1, Vector2(0, 0), Vector2(100, 0), 300);
     const auto& lone = layer->get_Flights().back();
-    EXPECT_EQ(lone->entries[0].transform->get_localRotation(), OrvanEngine::Quaternion::get_identity());
+    EXPECT_EQ(lone->Slot(0).transform->get_localRotation(), OrvanEngine::Quaternion::get_identity());
     // Half way in time, the icon is at the eased point plus the whole bend.
-    lone->entries[0].elapsed = lone->entries[0].duration * 0.5f;
-    const Vector2 at = FlyingIconLayer::PointAt(lone->entries[0], lone->easing);
-    EXPECT_NEAR(at.x, 100.0f * 0.5f * 0.5f * 0.5f + lone->entries[0].arc.x, 1e-3f);
-    EXPECT_NEAR(at.y, lone->entries[0].arc.y, 1e-3f);
+    lone->Slot(0).elapsed = lone->Slot(0).duration * 0.5f;
+    const Vector2 at = FlyingIconLayer::PointAt(lone->Slot(0), lone->easing);
+    EXPECT_NEAR(at.x, 100.0f * 0.5f * 0.5f * 0.5f + lone->Slot(0).arcX, 1e-3f);
+    EXPECT_NEAR(at.y, lone->Slot(0).arcY, 1e-3f);
 }
 
 TEST_F(FlyingIconWorld, FlightsDrawNothingFromTheEnginesRandomState)
@@ -330,21 +330,21 @@ TEST_F(HudCoinWorld, TheCoinCounterCountsWhatHasLandedAndTheModelOnceAllHave)
     hud->FlyGain(1, 12, Vector2(300, 200));
     ASSERT_TRUE(layer->IsBusy());
     const auto flight = layer->get_Flights().back();
-    EXPECT_GE(flight->iconCount, 3);
-    EXPECT_NEAR(flight->entries[0].target.x, 50.0f, 1e-3f);
-    EXPECT_NEAR(flight->entries[0].target.y, 600.0f, 1e-3f);
+    EXPECT_GE(flight->count, 3);
+    EXPECT_NEAR(flight->Slot(0).endX, 50.0f, 1e-3f);
+    EXPECT_NEAR(flight->Slot(0).endY, 600.0f, 1e-3f);
     hud->OnCurrencyChanged(model->player.get(), CurrencyKind::Coins, 12, true, "kill", {}, 12);
     EXPECT_EQ(counter->get_Text(), "100") << "the coins in the air are not counted yet";
     float first = 10, last = 0;
-    for (int32_t i = 0; i < flight->iconCount; ++i)
+    for (int32_t i = 0; i < flight->count; ++i)
     {
-        first = std::min(first, flight->entries[static_cast<size_t>(i)].duration);
-        last = std::max(last, flight->entries[static_cast<size_t>(i)].duration);
+        first = std::min(first, flight->Slot(i).duration);
+        last = std::max(last, flight->Slot(i).duration);
     }
     ASSERT_LT(first, last);
     layer->Advance(first + 0.001f);
     ASSERT_GT(flight->arrivedCount, 0);
-    ASSERT_LT(flight->arrivedCount, flight->iconCount);
+    ASSERT_LT(flight->arrivedCount, flight->count);
     EXPECT_GT(counter->get_Punches(), 0);
     const double shown = std::stod(counter->get_Text());
     EXPECT_TRUE(shown > 100.0 && shown < 112.0) << shown;
@@ -473,8 +473,8 @@ TEST_F(HudCoinWorld, ACountsRewardShowsOnTheBannerAndItsCoinsLeaveFromTheBannerN
     EXPECT_EQ(banner->Amount->get_text()->ToUTF8(), "30");
     ASSERT_EQ(layer->get_Flights().size(), 1u);
     const auto flight = layer->get_Flights().back();
-    EXPECT_NEAR(flight->entries[0].start.x, 640.0f, 1e-3f);
-    EXPECT_NEAR(flight->entries[0].start.y, 400.0f, 1e-3f);
+    EXPECT_NEAR(flight->Slot(0).startX, 640.0f, 1e-3f);
+    EXPECT_NEAR(flight->Slot(0).startY, 400.0f, 1e-3f);
     EXPECT_NEAR(layer->get_PendingAmount(), 30.0, 1e-9);
     hud->LateUpdate();
     EXPECT_EQ(layer->get_Flights().size(), 1u) << "the payment flies once";

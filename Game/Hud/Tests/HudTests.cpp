@@ -188,9 +188,10 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
     const auto counts = [&] {
         GameEventChains& c = hub->Chains();
         return std::vector<int32_t>{c.CurrencyChanged.Count(), c.CharacterDied.Count(), c.FloorEntered.Count(), c.FloorExited.Count(),
-                                    c.CharacterHealed.Count(), c.CharacterAbilitiesChanged.Count(), c.DamageDealt.Count(), c.MultiHitBonusGranted.Count()};
+                                    c.CharacterHealed.Count(), c.CharacterAbilitiesChanged.Count(), c.DamageDealt.Count(), c.MultiHitBonusGranted.Count(),
+                                    c.BuffAdded.Count(),       c.BuffRemoving.Count()};
     };
-    const std::vector<int32_t> none(8, 0), one(8, 1);
+    const std::vector<int32_t> none(10, 0), one(10, 1);
     hud->OnEnable();
     EXPECT_EQ(counts(), one);
     hud->OnDisable();
