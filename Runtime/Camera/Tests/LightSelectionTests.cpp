@@ -41,15 +41,27 @@ struct SelectionFixture
     float ambient[27] = {};
     ObjectLightBlock block;
 
+    // The records the fixture made; a culling output names its records without holding them.
+    std::vector<SharedLightData*> owned;
+
     SelectionFixture()
     {
         object.bounds = &bounds;
         ambient[0] = 0.25f;
         params.ambientSH = ambient;
     }
+    ~SelectionFixture()
+    {
+        culled.Clear();
+        for (SharedLightData* data : owned)
+            data->Release();
+    }
+    SelectionFixture(const SelectionFixture&) = delete;
+    SelectionFixture& operator=(const SelectionFixture&) = delete;
     const SharedLightData* Add(const SelectionLightSpec& desc, float importance)
     {
         SharedLightData* data = new SharedLightData();
+        owned.push_back(data);
         data->m_Type = desc.type;
         data->m_Range = desc.range;
         data->m_LightToWorld.SetTranslate(desc.position);
