@@ -58,6 +58,18 @@ struct SelectionData
             std::sort(ranked.begin() + o * kLightsPerObject, ranked.begin() + (o + 1) * kLightsPerObject,
                       [](const ForwardLightPair& a, const ForwardLightPair& b) { return a.importance > b.importance; });
     }
+    // A culling output names its records without holding them: the records made here go here.
+    ~SelectionData()
+    {
+        std::vector<SharedLightData*> made;
+        for (const CulledLight& l : culled.lights)
+            made.push_back(l.lightData);
+        culled.Clear();
+        for (SharedLightData* d : made)
+            d->Release();
+    }
+    SelectionData(const SelectionData&) = delete;
+    SelectionData& operator=(const SelectionData&) = delete;
 };
 SelectionData& Selection()
 {
