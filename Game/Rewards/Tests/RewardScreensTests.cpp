@@ -1142,6 +1142,8 @@ TEST_F(RewardPopupWorld, OffThePhonesACountdownStandsInAndTheContinueControlEarn
 // a bonus that fails pays nothing and leaves the chest pending.
 TEST_F(RewardPopupWorld, TheClaimPopupPaysTheChestBeforeItsCeremonyOrOpensItPlainWhenDeclined)
 {
+    // A pool an earlier world's set-up registered makes cells from that world's prefabs.
+    Ui::ServiceRegistry::SetShared(Ui::UiService::RewardCellPool, nullptr);
     const auto keptAmount = RewardOps::ConvertedAmount();
     RewardOps::ConvertedAmount() = [](Player&, int32_t) { return 70.0; };
     RewardPopup::TestPlatform() = 8;

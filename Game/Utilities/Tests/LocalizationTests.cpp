@@ -354,13 +354,11 @@ TEST_F(Localizer, TheMenuSideSetUpLoadsALanguageOnlyWhenNoneIsLoaded)
     OrvanEngine::Object::DestroyImmediate(host);
     Core::ServiceRegistry::set_Localizer(nullptr);
     Ui::ServiceRegistry::set_Events(nullptr);
-    // The set-up registered its pools and services for good; a later test's world would
-    // take cells made from this world's prefabs.
+    // The set-up registered its pools for good; a later test's world would take cells made
+    // from this world's prefabs. The object slots stay: typed getters keep their own
+    // pointers to what they hold.
     for (int32_t service = 0; service < static_cast<int32_t>(Ui::UiService::Count); ++service)
-    {
         Ui::ServiceRegistry::SetShared(static_cast<Ui::UiService>(service), nullptr);
-        Ui::ServiceRegistry::SetObject(static_cast<Ui::UiService>(service), nullptr);
-    }
 }
 
 TEST(TextLocalizerCodes, TwelveCodesGermanFirstSimplifiedChineseLast)
