@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/Config/AppSettings.h"
+#include "Game/Gameplay/Combat/CombatCommands.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Operations/OperationCommands.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
@@ -113,6 +114,18 @@ TEST(ConsoleWords, ReadByPositionWithNamesCapitalisedAndEnumWordsExact)
         EXPECT_THROW(ConsoleWords::Number(odd, i), OrvanEngine::FormatException) << "an amount is finite: " << odd[i];
     EXPECT_THROW(ConsoleWords::At(words, 5), OrvanEngine::IndexOutOfRangeException);
     EXPECT_THROW(ConsoleWords::Int({}, 0), OrvanEngine::IndexOutOfRangeException) << "a missing word is the index error";
+}
+
+// "buff SECONDS [ICON [stacks|percent]]": a span the buff runs for as typed, and no word it would ignore.
+TEST(ConsoleWords, TheBuffLineTakesASpanAboveZeroAFloatHoldsAndOnlyStacksOrPercentAfterItsIcon)
+{
+    using Words = std::vector<std::string>;
+    for (const Words& good : {Words{"0.5"}, Words{"3", "haste"}, Words{"3", "haste", "stacks"}, Words{"3", "haste", "percent"}, Words{"1e38"}})
+        EXPECT_NO_THROW(TimedBuffCommand{good}) << good.size() << " words from " << good[0];
+    for (const Words& bad : {Words{"0"}, Words{"-2"}, Words{"-0"}, Words{"1e39"}, Words{"1e300"}, Words{"nan"}, Words{"inf"}, Words{"3", "haste", "stack"},
+                             Words{"3", "haste", "stacks", "more"}})
+        EXPECT_THROW(TimedBuffCommand{bad}, OrvanEngine::ScriptException) << "refused: " << bad[0] << (bad.size() > 2 ? " ... " + bad.back() : std::string());
+    EXPECT_THROW(TimedBuffCommand{Words{}}, OrvanEngine::IndexOutOfRangeException) << "no span at all";
 }
 
 // A console command that adds its first word's number to a tally.

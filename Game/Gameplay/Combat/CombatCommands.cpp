@@ -1,5 +1,6 @@
 #include "Game/Gameplay/Combat/CombatCommands.h"
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -43,12 +44,25 @@ Character* HeroOnFloor()
 std::string PhaseText(const FloorState* floor) { return floor ? EnumText(static_cast<FloorPhase>(floor->phase)) : std::string("none"); }
 } // namespace
 
-TimedBuffCommand::TimedBuffCommand(const std::vector<std::string>& words) : m_Seconds(static_cast<float>(ConsoleWords::Number(words, 0)))
+TimedBuffCommand::TimedBuffCommand(const std::vector<std::string>& words) : m_Seconds(0)
 {
+    // The service would run a span of 0 or less as a tenth of a second (and the log would
+    // announce the typed one); past a float's range it would be infinite, not a span.
+    const double seconds = ConsoleWords::Number(words, 0);
+    if (!(seconds > 0.0) || seconds > static_cast<double>(std::numeric_limits<float>::max()))
+        ThrowArgumentOutOfRange("'" + words[0] + "' is no span of seconds (a number above 0 a float holds).");
+    m_Seconds = static_cast<float>(seconds);
     if (words.size() > 1)
         m_Icon = words[1];
-    m_Stacks = words.size() > 2 && words[2] == "stacks";
-    m_Percent = words.size() > 2 && words[2] == "percent";
+    if (words.size() > 2)
+    {
+        m_Stacks = words[2] == "stacks";
+        m_Percent = words[2] == "percent";
+        if (!m_Stacks && !m_Percent)
+            ThrowArgument("'" + words[2] + "' is neither stacks nor percent; buff SECONDS [ICON [stacks|percent]]");
+    }
+    if (words.size() > 3)
+        ThrowArgument("'" + words[3] + "' is one word too many; buff SECONDS [ICON [stacks|percent]]");
 }
 
 OrvanEngine::Enumerator TimedBuffCommand::Run()

@@ -1,5 +1,5 @@
 #pragma once
-// Debug console words of the buffs: "buff SECONDS" puts a timed buff on the
+// Debug console words of the buffs: "buff SECONDS" (above 0) puts a timed buff on the
 // active hero once one stands on a floor and logs its life (its end, and how
 // much was left whenever the floor's phase changed); "later FRAMES LINE..."
 // runs a console line that many frames later.
