@@ -22,14 +22,22 @@ namespace
     const int kSlotToStage[kShaderStageCount] = {-1, kShaderStageVertex, kShaderStageFragment, kShaderStageGeometry, kShaderStageHull,
                                                   kShaderStageDomain};
 
-    int Resolve(const FloatOrProperty& v, const ShaderPropertySheet* local, const ShaderPropertySheet* global)
-    {
-        const float f = v.name == -1 ? v.value : FindFloat(local, global, v.name);
-        return static_cast<int>(f);   // truncation toward zero
-    }
+    // Material floats come from scripts and stored files: a NaN or an infinity is no state
+    // (and would leave the device's interned states without an order), so it reads as 0.
     float ResolveFloat(const FloatOrProperty& v, const ShaderPropertySheet* local, const ShaderPropertySheet* global)
     {
-        return v.name == -1 ? v.value : FindFloat(local, global, v.name);
+        const float f = v.name == -1 ? v.value : FindFloat(local, global, v.name);
+        return std::isfinite(f) ? f : 0.0f;
+    }
+    int Resolve(const FloatOrProperty& v, const ShaderPropertySheet* local, const ShaderPropertySheet* global)
+    {
+        // Truncation toward zero, within the range an int holds.
+        const float f = ResolveFloat(v, local, global);
+        if (f >= 2147483520.0f)
+            return 2147483520;
+        if (f <= -2147483648.0f)
+            return -2147483647 - 1;
+        return static_cast<int>(f);
     }
     int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 }

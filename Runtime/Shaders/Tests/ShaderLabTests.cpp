@@ -1,6 +1,7 @@
 // The ShaderLab scanner and parser, shader creation and the run-time shader.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -352,6 +353,56 @@ TEST(ShaderLabRuntime, UnsupportedPassesTakeTheirPathGroupAndTheShadowCasterInde
     EXPECT_EQ(shader->GetShadowCasterPassToUse(0, index), sub.GetPass(0));
     // Offset 1, 1 on a shadow caster is dropped.
     EXPECT_EQ(sub.GetPass(0)->state.values[kOffsetFactor].value, 0.0f);
+}
+
+// State values taken from material floats (a script or a stored file may give any float):
+// a NaN or an infinity reads as 0 and a value past an int's range as its bound, so each
+// description is a plain one that interns with its equals.
+TEST(ShaderLabRuntime, StateValuesFromNonFiniteOrHugeMaterialFloatsAreRepaired)
+{
+    ShaderTestDevice device;
+    const int32_t units = FastPropertyName::GetOrCreate("_TestOffsetUnits");
+    const int32_t factor = FastPropertyName::GetOrCreate("_TestOffsetFactor");
+    const int32_t src = FastPropertyName::GetOrCreate("_TestSrcBlend");
+    const int32_t ztest = FastPropertyName::GetOrCreate("_TestZTest");
+    PassState state;
+    state.values[kOffsetUnits] = FloatOrProperty(0, units);
+    state.values[kOffsetFactor] = FloatOrProperty(0, factor);
+    state.values[kSrcBlend] = FloatOrProperty(1, src);
+    state.values[kZTest] = FloatOrProperty(4, ztest);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float units, factor, src, ztest;
+        float wantBias, wantSlope;
+        int wantSrc, wantZTest;
+    } cases[] = {
+        {nan, nan, nan, nan, 0.0f, 0.0f, 0, 0},
+        {inf, -inf, inf, -inf, 0.0f, 0.0f, 0, 0},
+        {1e30f, 2.5f, 1e30f, -1e30f, 2147483520.0f, 2.5f, 10, 0},
+        {-1e30f, -2.5f, -1e30f, 1e30f, -2147483648.0f, -2.5f, 0, 8},
+        {3.9f, 1.0f, 5.9f, 2.9f, 3.0f, 1.0f, 5, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.wantBias);
+        ShaderPropertySheet sheet;
+        sheet.SetFloat(units, 0, c.units);
+        sheet.SetFloat(factor, 0, c.factor);
+        sheet.SetFloat(src, 0, c.src);
+        sheet.SetFloat(ztest, 0, c.ztest);
+        const StateObjectEntry e = state.CreateStateObjects(device, &sheet, nullptr);
+        ASSERT_NE(e.raster, nullptr);
+        EXPECT_EQ(e.raster->source.depthBias, c.wantBias);
+        EXPECT_EQ(e.raster->source.slopeScaledDepthBias, c.wantSlope);
+        EXPECT_EQ(int(e.blendDesc.srcBlend), c.wantSrc);
+        ASSERT_NE(e.depth, nullptr);
+        EXPECT_EQ(e.depth->source.depthFunc, c.wantZTest);
+        // Made again from the same floats: the same interned states.
+        const StateObjectEntry again = state.CreateStateObjects(device, &sheet, nullptr);
+        EXPECT_EQ(again.raster, e.raster);
+        EXPECT_EQ(again.depth, e.depth);
+    }
 }
 
 TEST(ShaderLabRuntime, UsePassFindsPassesByExactNameAndReportsBadPaths)
