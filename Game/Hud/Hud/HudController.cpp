@@ -878,6 +878,13 @@ void HudController::OnBuffAdded(Character* character, Buff* buff)
     const std::shared_ptr<Buff> held = HudHeldBuff(*service, character, buff);
     if (!held || static_cast<int32_t>(m_BuffIcons.size()) >= kBuffSlots)
         return;
+    // A name the loaded sheet lacks (a console line's typo) would be a blank square in the row.
+    if (Ui::ISpriteCache* sprites = Ui::ServiceRegistry::get_SpriteCache();
+        sprites && sprites->IsSheetLoaded(BuffIconCell::kSheet) && !sprites->GetLoadedSprite(BuffIconCell::kSheet, buff->IconName))
+    {
+        LogWarning(BuffLine(buff->IconName, std::string("is no sprite of ") + BuffIconCell::kSheet + ", not shown"));
+        return;
+    }
     std::shared_ptr<BuffIconPool>& pool = BuffIconPools::Current();
     if (!pool)
         pool = BuffIconPools::Make(Core::Layers::Layer00);

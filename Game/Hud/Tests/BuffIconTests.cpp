@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "Game/Base/Enum.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Hud/Hud/BuffIconCell.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Tests/CombatTestWorld.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
 
 namespace Game::test
 {
@@ -169,6 +171,41 @@ TEST_F(HudBuffWorld, ABuffTheServiceDropsShowsNothingAndLeavingTheFloorEmptiesTh
     hud->OnGameFloorExited(floor.get());
     EXPECT_TRUE(hud->get_BuffIcons().empty());
     EXPECT_FALSE(cell->get_Buff());
+}
+// The HUD sheet with the one sprite "rage".
+class BuffSheetStandIn final : public Ui::ISpriteCache
+{
+public:
+    bool loaded = true;
+    Ref<OrvanEngine::Sprite> rage;
+    bool IsSheetLoaded(const std::string& name) override { return loaded && name == BuffIconCell::kSheet; }
+    void LoadSheet(const std::string&) override {}
+    void UnloadSheet(const std::string&, bool) override {}
+    Ref<OrvanEngine::Sprite> GetLoadedSprite(const std::string& sheet, const std::string& sprite) override
+    {
+        return loaded && sheet == BuffIconCell::kSheet && sprite == "rage" ? rage : nullptr;
+    }
+};
+
+TEST_F(HudBuffWorld, ABuffWhoseIconTheLoadedSheetLacksTakesNoCellAndTheWarningNamesIt)
+{
+    OrvanEngine::scripttest::EnsureUIFacingBindings();
+    const auto sheet = std::make_shared<BuffSheetStandIn>();
+    sheet->rage = OrvanEngine::scripttest::MakeTestSprite({});
+    Ui::ServiceRegistry::set_SpriteCache(sheet);
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    Shown(*hero, 5, "ragee", false);
+    Shown(*hero, 5, "swiftt", true);
+    EXPECT_TRUE(hud->get_BuffIcons().empty());
+    const std::vector<std::string> warned = MessagesWith(log, "HUD: buff icon \"ragee\" is no sprite of HudSheet, not shown");
+    EXPECT_EQ(warned.size(), 1u);
+    Shown(*hero, 5, "rage", false);
+    EXPECT_EQ(Icons(), (std::vector<std::string>{"rage"}));
+    // Before the sheet is loaded nothing tells a name from a typo: the cell is taken.
+    sheet->loaded = false;
+    Shown(*hero, 5, "swiftt", false);
+    EXPECT_EQ(Icons(), (std::vector<std::string>{"rage", "swiftt"}));
+    Ui::ServiceRegistry::set_SpriteCache(nullptr);
 }
 } // namespace
 } // namespace Game::test
