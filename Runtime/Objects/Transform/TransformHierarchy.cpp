@@ -150,7 +150,10 @@ void TransformNode::DetachFromFatherForDestroy()
     if (!F)
         return;
     if (!F->m_Children.empty() && F->m_Children.back() == this)
+    {
         F->m_Children.pop_back();
+        AdvanceHierarchyStateSerial();
+    }
     else
         RemoveFirst(F->m_Children, this);
     if (m_Tree && F->m_Tree == m_Tree)

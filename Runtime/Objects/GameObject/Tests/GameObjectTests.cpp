@@ -8,6 +8,7 @@
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject/DeletionBatch.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject/HierarchyStateSerial.h"
 #include "Runtime/Objects/GameObject/Tests/SceneTestClasses.h"
 #include "Runtime/Objects/GameObject/Tests/SceneTestFixture.h"
 #include "Runtime/Objects/Tests/ObjectsTestEnvironment.h"
@@ -478,4 +479,27 @@ TEST_F(SceneFixture, DestroyingAHierarchyWhileOneOfItsObjectsIsActivatingChanges
     const InstanceID leafID = leaf->GetInstanceID();
     DestroyObjectChecked(root);
     EXPECT_EQ(FindObjectByInstanceID(leafID), nullptr);
+}
+
+// Whatever else a destruction does, a father's list of children losing one moves the
+// hierarchy serial (callers keep children lists by it): the last child too, an inactive
+// one without components or a script object of its own.
+TEST_F(SceneFixture, DestroyingAnyChildMovesTheHierarchySerial)
+{
+    GameObject* father = Make("Father");
+    for (int which = 0; which < 2; ++which)
+    {
+        SCOPED_TRACE(which == 0 ? "the last child" : "a first child");
+        GameObject* first = Make("First");
+        GameObject* last = Make("Last");
+        Parent(*first, *father);
+        Parent(*last, *father);
+        first->SetActive(false);
+        last->SetActive(false);
+        const uint64_t before = GetHierarchyStateSerial();
+        DestroyObjectChecked(which == 0 ? last : first);
+        EXPECT_NE(GetHierarchyStateSerial(), before);
+        EXPECT_EQ(TransformOf(*father).GetChildCount(), 1);
+        DestroyObjectChecked(which == 0 ? first : last);
+    }
 }
