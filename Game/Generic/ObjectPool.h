@@ -48,13 +48,20 @@ public:
 
     T Get()
     {
-        if (m_Free.empty())
-            Grow();
-        if (m_Free.empty())
-            ThrowInvalidOperation("Stack empty.");
-        T item = m_Free.back();
-        m_Free.pop_back();
-        return item;
+        for (;;)
+        {
+            if (m_Free.empty())
+                Grow();
+            if (m_Free.empty())
+                ThrowInvalidOperation("Stack empty.");
+            T item = m_Free.back();
+            m_Free.pop_back();
+            if (!pool_detail::Handle<T>::IsGone(item))
+                return item;
+            // Destroyed while it waited (a pool can outlive the objects its items were put under): it leaves the pool.
+            const void* id = pool_detail::Handle<T>::Id(item);
+            m_All.erase(std::remove_if(m_All.begin(), m_All.end(), [id](const T& e) { return pool_detail::Handle<T>::Id(e) == id; }), m_All.end());
+        }
     }
     void Release(const T& item)
     {
@@ -134,7 +141,7 @@ private:
         for (int64_t i = 0; i < count; ++i)
         {
             T item = m_Factory->Create();
-            if (!pool_detail::Handle<T>::Id(item))
+            if (!pool_detail::Handle<T>::Id(item) || pool_detail::Handle<T>::IsGone(item))
                 ThrowNullReference(pool_detail::FactoryMadeNothingText(FactoryText(), ToString()));
             m_All.push_back(item);
             m_Free.push_back(item);

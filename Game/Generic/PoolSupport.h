@@ -40,6 +40,14 @@ struct Handle
         else
             return static_cast<const void*>(item.get());
     }
+    // An engine object destroyed while it waited in the pool (with what it was parented under).
+    static bool IsGone(const T& item)
+    {
+        if constexpr (OrvanEngine::IsRef<T>::value)
+            return !item;
+        else
+            return false;
+    }
     static void OnRecycled(const T& item)
     {
         using P = std::remove_cvref_t<decltype(*item)>;

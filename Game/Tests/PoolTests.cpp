@@ -286,5 +286,31 @@ TEST_F(Pools, ComponentPoolsHandOutInactiveComponentsOfPrefabCopies)
     EXPECT_EQ(objects->dropped, 1);
     EXPECT_FALSE(l) << "destroyed with its object";
 }
+
+// A pool can outlive what its waiting objects were parented under (the HUD's icon pool
+// across a restart): an object destroyed while it waited is never handed out again.
+TEST_F(Pools, AnObjectDestroyedWhileItWaitedLeavesThePoolInsteadOfBeingHandedOut)
+{
+    auto objects = std::make_shared<PrefabObjects>();
+    ObjectPool<OrvanEngine::Ref<Listener>> pool(std::make_shared<ComponentPoolFactory<Listener>>(objects), 3, PoolGrowth::AddOne, true);
+    OrvanEngine::Ref<Listener> a = pool.Get(), b = pool.Get(), c = pool.Get();
+    pool.Release(a);
+    pool.Release(b);
+    pool.Release(c);
+    OrvanEngine::Object::DestroyImmediate(c->get_gameObject());
+    OrvanEngine::Object::DestroyImmediate(b->get_gameObject());
+    const OrvanEngine::Ref<Listener> first = pool.Get();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Get(), a.Get()) << "the two destroyed ones are passed over";
+    EXPECT_EQ(pool.CountAll(), 1) << "and leave the pool";
+    const OrvanEngine::Ref<Listener> second = pool.Get();
+    ASSERT_TRUE(second) << "an empty pool grows a live one";
+    EXPECT_EQ(objects->made, 4);
+    EXPECT_EQ(pool.CountAll(), 2);
+    pool.Release(first);
+    pool.Release(second);
+    pool.Clear();
+    EXPECT_EQ(objects->destroyed, 2) << "only the live ones are left to destroy";
+}
 } // namespace
 } // namespace Game::test

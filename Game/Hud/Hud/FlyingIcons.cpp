@@ -93,11 +93,7 @@ OrvanEngine::Ref<FlyingIcon> FlyingIconLayer::CreateIcon(int32_t siblingIndex, c
             m_OwnIconPool = std::make_shared<IconPool>(std::make_shared<Ui::CellPoolFactory>(kFlyingIconPrefab, Core::Layers::Layer00), 1, PoolGrowth::AddOne, false);
         pool = m_OwnIconPool;
     }
-    // The pool outlives the HUD: icons parented under a layer that went with it are
-    // destroyed. Each is taken off the free list once; past them the pool makes a new one.
-    OrvanEngine::Ref<OrvanEngine::GameObject> go = pool->Get();
-    while (!go)
-        go = pool->Get();
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = pool->Get();
     OrvanEngine::Ref<FlyingIcon> icon = go->GetComponent<FlyingIcon>();
     if (!icon)
         icon = go->AddComponent<FlyingIcon>();
