@@ -467,8 +467,10 @@ bool ResourceFilesWriter::Build(const std::string& assetsFolder, SerializedFileB
             else if (IsScriptDataAsset(rel))
             {
                 const std::string base = rel.substr(start, rel.size() - std::string(kScriptDataAssetSuffix).size() - start);
-                asset = read && CheckGameData(rel, bytes, reason, assetsFolder + "/Resources") ? BuildScriptDataAsset(*m_Resources, local++, base, bytes, globals, reason)
-                                                                                 : nullptr;
+                // Its nesting too is bounded first: the checks and the builder walk it by recursion.
+                asset = read && CheckJsonResource(rel, bytes, reason) && CheckGameData(rel, bytes, reason, assetsFolder + "/Resources")
+                            ? BuildScriptDataAsset(*m_Resources, local++, base, bytes, globals, reason)
+                            : nullptr;
             }
             else if (IsPrefabDescription(rel))
             {

@@ -347,6 +347,11 @@ TEST(DataBuild, AResourceThatIsNotJSONIsRefusedNamingTheFile)
         EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error)) << text;
         EXPECT_EQ(error, assets + "/Resources/Config/Tuning.asset.json: " + problem);
     }
+    // Nested past what any reader walks: refused as every JSON resource is, not a stack run out.
+    WriteText(assets + "/Resources/Config/Tuning.asset.json",
+              R"({"class": "Game.Nope", "fields": {"Deep": )" + std::string(200000, '[') + std::string(200000, ']') + "}}");
+    EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error));
+    EXPECT_EQ(error, assets + "/Resources/Config/Tuning.asset.json: nested deeper than 256 arrays and objects");
 }
 
 // The app services' settings and word list are refused where they enter: an
