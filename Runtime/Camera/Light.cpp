@@ -87,6 +87,8 @@ struct LightRecordPins
     std::vector<uint64_t> held;
     // The oldest held serial; none held: the largest value, so no stamp is pinned.
     std::atomic<uint64_t> oldest{UINT64_MAX};
+    // Records let go while pinned, each holding one reference of the list's own: a reader
+    // of an output may still take and drop references to them meanwhile.
     std::vector<SharedLightData*> parked;
 };
 // Never destroyed: outputs in static storage give their serials back at exit.
@@ -130,8 +132,9 @@ void ReleaseLightRecordPin(uint64_t serial)
                 ++i;
         }
     }
+    // The list's references go; a record a reader still holds lives until that reader lets go.
     for (SharedLightData* d : unpinned)
-        delete d;
+        d->Release();
 }
 
 bool SharedLightData::IsPinned() const
@@ -146,6 +149,7 @@ void SharedLightData::ReleaseLast()
         std::lock_guard<std::mutex> lock(pins.mutex);
         if (pinSerial.load(std::memory_order_relaxed) >= pins.oldest.load(std::memory_order_relaxed))
         {
+            refCount.store(1, std::memory_order_relaxed);
             pins.parked.push_back(this);
             return;
         }

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Core/Jobs/JobSystem.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -368,6 +369,43 @@ TEST_F(LightTest, CulledRecordsPinTheirRenderRecordsUntilTheOutputIsCleared)
     EXPECT_EQ(second.lights[0].lightData->m_Range, 5.0f) << "parked while the second output names it";
     EXPECT_TRUE(second.lights[0].lightData->IsPinned());
     second.Clear();
+}
+
+// A record whose light let go while an output names it may still be taken by a reader of the
+// output (a shadow map's job takes a reference): it lives until that reader lets go too,
+// however the reader's release and the output's clear are ordered, and it is freed once.
+TEST(LightCulling, AParkedRecordTakenByAReaderLivesUntilTheReaderLetsGo)
+{
+    for (int order = 0; order < 2; ++order)
+    {
+        SCOPED_TRACE(order == 0 ? "the output cleared first" : "the reader done first");
+        std::vector<SharedLightData*> lights = MakeLights({{kLightPoint, Vector3f(0, 0, 20)}});
+        LightCullingOutput out;
+        CullLights(CameraParameters(), lights.data(), lights.size(), out);
+        ASSERT_EQ(out.lights.size(), 1u);
+        SharedLightData* record = out.lights[0].lightData;
+        record->Release();   // its light lets go: parked
+        ASSERT_NE(GetMemoryManager().FindAllocatorForPointer(record), nullptr);
+        // A first reader takes it and lets go while the output holds it.
+        record->Retain();
+        record->Release();
+        record->Retain();   // the reader that stays
+        if (order == 0)
+        {
+            out.Clear();
+            ASSERT_NE(GetMemoryManager().FindAllocatorForPointer(record), nullptr) << "freed under its reader";
+            EXPECT_EQ(record->m_Range, 5.0f);
+            record->Release();
+        }
+        else
+        {
+            record->Release();
+            EXPECT_TRUE(record->IsPinned());
+            EXPECT_EQ(record->m_Range, 5.0f);
+            out.Clear();
+        }
+        EXPECT_EQ(GetMemoryManager().FindAllocatorForPointer(record), nullptr) << "freed once its last holder went";
+    }
 }
 
 // Enough local lights for the workers: ranges culled as jobs give the records,
