@@ -18,6 +18,15 @@ if(ORVAN_FAST_LINKER)
   find_program(ORVAN_LLD ld.lld)
   if(ORVAN_LLD)
     add_link_options(-fuse-ld=lld)
+    # Each test program links most of the engine, so their total size is what decides the
+    # build folder's size (a sanitized build: over a hundred programs of 400 MB): unused
+    # sections dropped, debug sections compressed and, outside ThreadSanitizer (which wants
+    # position-independent programs), no position-independent executable, whose relocations
+    # were a fifth of each file. Together about a third less disk.
+    add_link_options(-Wl,--gc-sections -Wl,--compress-debug-sections=zlib)
+    if(NOT ORVAN_SANITIZE MATCHES "thread")
+      add_link_options(-no-pie)
+    endif()
   endif()
 endif()
 
