@@ -1,6 +1,7 @@
 #pragma once
 // Level-of-detail set-ups for game objects that carry a mesh, bounds and
 // hierarchy helpers, and the background builds that reduce on a worker thread.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,27 @@ public:
     static OrvanEngine::Bounds GetRendererBounds(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
     // The object itself first, then its descendants depth first in child order.
     static OrvanEngine::Ref<OrvanEngine::Transform> FindInHierarchy(const OrvanEngine::Ref<OrvanEngine::Transform>& root, std::string_view name);
+    static std::array<OrvanEngine::Vector3, 8> GetBoundsCorners(const OrvanEngine::Bounds& bounds); // corner k: bit 0 x, bit 1 y, bit 2 z
+    // The centre, corners 1 to 7, then corner 0.
+    static std::array<OrvanEngine::Vector3, 9> GetBoundsCenterAndCorners(const OrvanEngine::Bounds& bounds);
+    static std::array<OrvanEngine::Vector3, 8> GetRendererBoundsCorners(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    static std::array<OrvanEngine::Vector3, 9> GetRendererBoundsCenterAndCorners(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    // Triangles in units of 65536, each later sub-mesh of a mesh weighing 10 % more than the one before.
+    static float GetTriangleLoad(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    static std::string DescribeMeshes(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    static OrvanEngine::Ref<OrvanEngine::GameObject> GetRootObject(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    static OrvanEngine::Ref<OrvanEngine::GameObject> FindAncestorByName(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, std::string_view name);
+    // Null when b is a or one of a's ancestors, or when they share no root.
+    static OrvanEngine::Ref<OrvanEngine::GameObject> FindCommonAncestor(const OrvanEngine::Ref<OrvanEngine::GameObject>& a,
+                                                                       const OrvanEngine::Ref<OrvanEngine::GameObject>& b);
+    static OrvanEngine::Ref<OrvanEngine::GameObject> FindDescendantByName(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, std::string_view name);
+    static void CountNamed(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, std::string_view name, int32_t& counter);
+    static bool IsNameUnique(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, std::string_view name);
+    static int32_t MakeNameUnique(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, const OrvanEngine::Ref<OrvanEngine::GameObject>& root,
+                                  int32_t counter);
+    static void DestroyChildren(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, bool onlyInactive);
+    static OrvanEngine::Ref<OrvanEngine::Transform> FindInHierarchyContaining(const OrvanEngine::Ref<OrvanEngine::Transform>& root, std::string_view text);
+    static constexpr const char* kUniqueSeparator = "_";
     // The skinned renderer's mesh, else the mesh filter's; the object only, not its children.
     static OrvanEngine::Ref<OrvanEngine::Mesh> SourceMesh(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
 

@@ -148,5 +148,26 @@ public:
 
     static void LogWithTime(const std::string& message);
     static std::string TimeText();
+
+    // Inspection dumps: the title, the count, then each element numbered; logged with the
+    // time and returned. A missing array is a null reference.
+    template <class T>
+    using ArrayRef = OrvanEngine::Ref<OrvanEngine::Array<T>>;
+    static std::string DumpIndexedVectors(const std::string& title, const ArrayRef<int32_t>& indices, const ArrayRef<OrvanEngine::Vector3>& points,
+                                          int32_t decimals);
+    static std::string DumpVectors(const std::string& title, const std::vector<OrvanEngine::Vector3>& list, int32_t decimals);
+    static std::string DumpVectors(const std::string& title, const ArrayRef<OrvanEngine::Vector3>& array, int32_t decimals);
+    static std::string DumpVectors(const std::string& title, const ArrayRef<OrvanEngine::Vector2>& array, int32_t decimals);
+    static std::string DumpTriangles(const std::string& title, const std::vector<int32_t>& list);
+    static std::string DumpTriangles(const std::string& title, const ArrayRef<int32_t>& array);
+    static std::string DumpColors(const std::string& title, const std::vector<OrvanEngine::Color32>& list);
+    static std::string DumpColors(const std::string& title, const ArrayRef<OrvanEngine::Color32>& array);
+    static std::string DumpInts(const std::string& title, const std::vector<int32_t>& list);
+    static std::string DumpIntLists(const std::string& title, const std::vector<std::vector<int32_t>>& lists);
+    static std::string DumpInts(const std::string& title, const ArrayRef<int32_t>& array);
+    static std::string DumpFloats(const std::string& title, const ArrayRef<float>& array);
+    static std::string DumpBools(const std::string& title, const ArrayRef<bool>& array);
+    // The title and three bracketed pairs of the six numbers, one decimal each; fewer than six is an index error.
+    static std::string FormatPairs(const std::string& title, const std::vector<float>& values);
 };
 } // namespace Game
