@@ -6,7 +6,8 @@
 # quad of colour 4.0). The scene is drawn once per run with the camera's effects replaced:
 # "plain" has none; every other run's frame is compared at every pixel with a reference
 # made from the plain frame by the formula in the effect's shader (the identity look-up and the straight curves: the frame itself), the bright quad taken at
-# its scene value 4.0 (the plain frame can only show it clipped): within 2/255.
+# its scene value 4.0 (the plain frame can only show it clipped): within 2/255. The glows and
+# blurs are worked out pass by pass, with the bilinear taps their shaders take.
 #   player_image_effects_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -16,7 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -48,6 +49,11 @@ effects = {
                           "tonemapShader": "Hidden/ImageEffects/Tonemapping"}],
     "tonemap_photographic": [{"script": "Game.TonemappingEffect", "operatorKind": 2, "exposure": 1.25,
                               "tonemapShader": "Hidden/ImageEffects/Tonemapping"}],
+    "fast_bloom": [{"script": "Game.FastBloomEffect", "cutoff": 0.5, "strength": 0.75, "stepScale": 1.0, "fineScale": 0, "iterationCount": 2,
+                    "glowShader": "Hidden/ImageEffects/FastBloom"}],
+    "fast_blur": [{"script": "Game.FastBlurEffect", "shrinkShift": 2, "stepScale": 2.0, "iterationCount": 2,
+                   "separableShader": "Hidden/ImageEffects/FastBlur"}],
+    "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
 path = root + "/Scenes/ImageEffectsSample.scene.json"
 scene = json.load(open(path))
@@ -111,7 +117,68 @@ def red_halved(c):
     c = np.clip(c, 0, 1).copy()
     c[:, :, 0] *= 0.5
     return c
-formulas = {"curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
+# The blurs sample a reduced copy bilinearly (texel centres at (i + 0.5) / size, edges clamped;
+# the scene's border is black, so a wrapping sampler reads the same); images here run bottom-up.
+def sample(img, u, v):
+    h, w = img.shape[:2]
+    x, y = u * w - 0.5, v * h - 0.5
+    x0, y0 = np.floor(x), np.floor(y)
+    fx, fy = (x - x0)[:, :, None], (y - y0)[:, :, None]
+    xa, xb = np.clip(x0, 0, w - 1).astype(int), np.clip(x0 + 1, 0, w - 1).astype(int)
+    ya, yb = np.clip(y0, 0, h - 1).astype(int), np.clip(y0 + 1, 0, h - 1).astype(int)
+    return (img[ya, xa] * (1 - fx) + img[ya, xb] * fx) * (1 - fy) + (img[yb, xa] * (1 - fx) + img[yb, xb] * fx) * fy
+def grid(w, h):
+    return np.meshgrid((np.arange(w) + 0.5) / w, (np.arange(h) + 0.5) / h)
+def down4(img, w, h, cut=0.0):
+    u, v = grid(w, h)
+    tx, ty = 1.0 / img.shape[1], 1.0 / img.shape[0]
+    c = sum(sample(img, u + sx * tx, v + sy * ty) for sx in (-1, 1) for sy in (-1, 1)) / 4
+    return np.maximum(c - cut, 0)
+def gauss7(img, step, vertical):
+    u, v = grid(img.shape[1], img.shape[0])
+    ox, oy = (0, step / img.shape[0]) if vertical else (step / img.shape[1], 0)
+    return sum(wk * sample(img, u + k * ox, v + k * oy) for k, wk in zip(range(-3, 4), (1, 6, 15, 20, 15, 6, 1))) / 64
+def upsample(img):
+    u, v = grid(W, H)
+    return sample(img, u, v)
+def bottom_up(f):
+    return lambda c: f(c[::-1])[::-1]
+def fast_bloom(c):
+    # cutoff 0.5, strength 0.75, step 1 at a quarter size (m = 0.5), two iterations.
+    rt = down4(c, W // 4, H // 4, 0.5)
+    for i in range(2):
+        rt = gauss7(gauss7(rt, 0.5 + i, True), 0.5 + i, False)
+    return c + upsample(rt) * 0.75
+def fast_blur(c):
+    # shrunk by 4, step 2 × 1/4, two iterations, copied back up.
+    rt = down4(c, W >> 2, H >> 2)
+    for i in range(2):
+        rt = gauss7(gauss7(rt, 0.5 + i, True), 0.5 + i, False)
+    return upsample(rt)
+def sample8(img, u, v):
+    # An 8-bit texture filtered as the software rasteriser does: weights in 256ths, each lerp rounded.
+    h, w = img.shape[:2]
+    x, y = u * w - 0.5, v * h - 0.5
+    x0, y0 = np.floor(x), np.floor(y)
+    fx = np.round((x - x0) * 256).astype(np.int64)[:, :, None]
+    fy = np.round((y - y0) * 256).astype(np.int64)[:, :, None]
+    xa, xb = np.clip(x0, 0, w - 1).astype(int), np.clip(x0 + 1, 0, w - 1).astype(int)
+    ya, yb = np.clip(y0, 0, h - 1).astype(int), np.clip(y0 + 1, 0, h - 1).astype(int)
+    lerp = lambda a, b, f: (a * (256 - f) + b * f + 128) >> 8
+    return lerp(lerp(img[ya, xa], img[ya, xb], fx), lerp(img[yb, xa], img[yb, xb], fx), fy).astype(np.float64)
+def cone(c):
+    # Four taps (±o, ±o) source texels about each target texel, into 8-bit temporaries (levels 0..255).
+    def taps(img, o, read):
+        u, v = grid(W // 4, H // 4)
+        tx, ty = 1.0 / img.shape[1], 1.0 / img.shape[0]
+        return np.floor(np.clip(sum(read(img, u + sx * o * tx, v + sy * o * ty) for sx in (-1, 1) for sy in (-1, 1)) / 4, 0, 255) + 0.5).astype(np.int64)
+    rt = taps(c * 255, 1.0, sample)
+    for i in range(3):
+        rt = taps(rt, 0.5 + i * 1.0, sample8)
+    u, v = grid(W, H)
+    return sample8(rt, u, v) / 255
+formulas = {"fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
+            "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 # The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
 outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02
 for run in runs[1:]:

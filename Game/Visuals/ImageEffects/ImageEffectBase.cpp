@@ -38,6 +38,10 @@ EffectDevice MakeEngineEffectDevice()
     d.blit = &EngineEffectBlit;
     d.getTemporary = &EngineEffectTemporary;
     d.releaseTemporary = [](const Ref<OrvanEngine::RenderTexture>& t) { OrvanEngine::RenderTexture::ReleaseTemporary(t); };
+    d.blitMultiTap = [](const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                        const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets) {
+        OrvanEngine::Graphics::BlitMultiTap(source, destination, material, offsets);
+    };
     return d;
 }
 
@@ -75,6 +79,12 @@ void EffectBlit(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::
                 const Ref<OrvanEngine::Material>& material, int32_t pass)
 {
     GetEffectDevice().blit(source, destination, material, pass);
+}
+
+void EffectBlitMultiTap(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                        const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets)
+{
+    GetEffectDevice().blitMultiTap(source, destination, material, offsets);
 }
 
 Ref<OrvanEngine::RenderTexture> EffectTemporary(int32_t width, int32_t height, OrvanEngine::RenderTextureFormat format)

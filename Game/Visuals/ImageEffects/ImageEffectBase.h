@@ -32,6 +32,9 @@ struct EffectDevice
                  const Ref<OrvanEngine::Material>& material, int32_t pass) = nullptr;
     Ref<OrvanEngine::RenderTexture> (*getTemporary)(int32_t width, int32_t height, int32_t depth, OrvanEngine::RenderTextureFormat format) = nullptr;
     void (*releaseTemporary)(const Ref<OrvanEngine::RenderTexture>& texture) = nullptr;
+    // One quad per pass, texture coordinate set i shifted by offsets[i] texels of the source.
+    void (*blitMultiTap)(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                         const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets) = nullptr;
 };
 const EffectDevice& GetEngineEffectDevice();
 const EffectDevice& GetEffectDevice();
@@ -42,6 +45,8 @@ int32_t OutstandingEffectTemporaries();
 
 void EffectBlit(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
                 const Ref<OrvanEngine::Material>& material = {}, int32_t pass = -1);
+void EffectBlitMultiTap(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                        const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets);
 Ref<OrvanEngine::RenderTexture> EffectTemporary(int32_t width, int32_t height, OrvanEngine::RenderTextureFormat format = OrvanEngine::RenderTextureFormat::Default);
 // A null texture is ignored.
 void EffectRelease(const Ref<OrvanEngine::RenderTexture>& texture);

@@ -1,5 +1,6 @@
 // The camera image effects' script classes: their fields as the scenes set them,
 // their engine messages, and where the add-component menu offers them.
+#include "Game/Visuals/ImageEffects/BlurEffects.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -134,5 +135,53 @@ void RegisterImageEffectClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &LookupColorEffect::OnDisable)
         .Method("OnDestroy", &LookupColorEffect::OnDestroy)
         .Method("OnRenderImage", &LookupColorEffect::OnRenderImage);
+    RegisterBlurEffectClasses(img);
+}
+
+void RegisterBlurEffectClasses(OrvanEngine::ScriptImageBuilder& img)
+{
+    using OrvanEngine::Attr;
+    using OrvanEngine::ComponentMenu;
+    using OrvanEngine::RequireComponents;
+    using OrvanEngine::RunInEditModeAttribute;
+    img.Class<FastBloomEffect>("Game", "FastBloomEffect")
+        .Base<CameraImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Bloom and Glow/Bloom (Optimized)"))
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("cutoff", &FastBloomEffect::cutoff)
+        .Field("strength", &FastBloomEffect::strength)
+        .Field("stepScale", &FastBloomEffect::stepScale)
+        .Field("fineScale", &FastBloomEffect::fineScale)
+        .Field("iterationCount", &FastBloomEffect::iterationCount)
+        .Field("passSet", &FastBloomEffect::passSet)
+        .Field("glowShader", &FastBloomEffect::glowShader)
+        .Method("Awake", &FastBloomEffect::Awake)
+        .Method("OnDisable", &FastBloomEffect::OnDisable)
+        .Method("OnRenderImage", &FastBloomEffect::OnRenderImage);
+    img.Class<FastBlurEffect>("Game", "FastBlurEffect")
+        .Base<CameraImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Blur/Blur (Optimized)"))
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("shrinkShift", &FastBlurEffect::shrinkShift)
+        .Field("stepScale", &FastBlurEffect::stepScale)
+        .Field("iterationCount", &FastBlurEffect::iterationCount)
+        .Field("passSet", &FastBlurEffect::passSet)
+        .Field("separableShader", &FastBlurEffect::separableShader)
+        .Method("Awake", &FastBlurEffect::Awake)
+        .Method("OnDisable", &FastBlurEffect::OnDisable)
+        .Method("OnRenderImage", &FastBlurEffect::OnRenderImage);
+    img.Class<BlurEffect>("Game", "BlurEffect")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Attribute(ComponentMenu("Image Effects/Blur/Blur"))
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("conePasses", &BlurEffect::conePasses)
+        .Field("coneGrowth", &BlurEffect::coneGrowth)
+        .Field("coneShader", &BlurEffect::coneShader)
+        .Method("Awake", &BlurEffect::Awake)
+        .Method("Start", &BlurEffect::Start)
+        .Method("OnDisable", &BlurEffect::OnDisable)
+        .Method("OnRenderImage", &BlurEffect::OnRenderImage);
 }
 } // namespace Game::ImageEffects

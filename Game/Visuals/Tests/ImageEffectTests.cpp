@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Visuals/ImageEffects/BlurEffects.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
 #include "Game/Visuals/ImageEffects/ScreenTriangleMeshes.h"
 #include "ScriptApi/Mesh.h"
@@ -35,6 +36,8 @@ struct ScriptedEffectDevice
     // "copy" or "pass N", then " -> WxH" of the destination (the camera's target when none).
     std::vector<std::string> draws;
     std::vector<Ref<RenderTexture>> taken;
+    // The x of each drawing material's "_Parameter" vector, in draw order.
+    std::vector<float> parameterX;
 };
 ScriptedEffectDevice* g_ScriptedDevice = nullptr;
 
@@ -57,6 +60,14 @@ fx::EffectDevice MakeScriptedDevice()
     d.linearColorSpace = [] { return g_ScriptedDevice->linear; };
     d.blit = [](const Ref<OrvanEngine::Texture>&, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>& material, int32_t pass) {
         g_ScriptedDevice->draws.push_back((material == nullptr ? std::string("copy") : "pass " + std::to_string(pass)) + " -> " + EffectTargetSize(destination));
+        if (material != nullptr)
+            g_ScriptedDevice->parameterX.push_back(material->GetColor("_Parameter").r);
+    };
+    d.blitMultiTap = [](const Ref<OrvanEngine::Texture>&, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>&,
+                        const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets) {
+        std::string o = offsets->Length() == 0 ? std::string("none") : std::to_string((*offsets)[0].x);
+        o.erase(o.find_last_not_of('0') + 1);
+        g_ScriptedDevice->draws.push_back("taps " + o + " -> " + EffectTargetSize(destination));
     };
     d.getTemporary = [](int32_t w, int32_t h, int32_t, OrvanEngine::RenderTextureFormat) {
         Ref<RenderTexture> t = OrvanEngine::New<RenderTexture>(w, h, 0, OrvanEngine::RenderTextureFormat::ARGB32, OrvanEngine::RenderTextureReadWrite::Linear);
@@ -420,6 +431,161 @@ TEST_F(ImageEffectWorld, ScreenTrianglesSplitTheGridAndAreCachedUntilAMeshGoes)
     OrvanEngine::Object::DestroyImmediate((*first)[0]);
     Grid::ReleaseMeshes();
     EXPECT_FALSE(Grid::IsBuilt());
+}
+TEST_F(ImageEffectWorld, FastBloomBlursAtAQuarterOrHalfSizeAndAddsTheGlowBack)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t fineScale, passSet, iterations;
+        EffectDraws draws;
+        std::vector<float> stepX;
+    };
+    const Case cases[] = {
+        {"quarter size", 0, 0, 1, {"pass 1 -> 16x8", "pass 2 -> 16x8", "pass 3 -> 16x8", "pass 0 -> target"}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"half size, the other passes", 1, 1, 2,
+         {"pass 1 -> 32x16", "pass 4 -> 32x16", "pass 5 -> 32x16", "pass 4 -> 32x16", "pass 5 -> 32x16", "pass 0 -> target"},
+         {1.0f, 1.0f, 1.0f, 2.0f, 2.0f, 2.0f}},
+        {"no iterations", 0, 0, 0, {"pass 1 -> 16x8", "pass 0 -> target"}, {0.5f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        device.parameterX.clear();
+        const Ref<fx::FastBloomEffect> e = go->AddComponent<fx::FastBloomEffect>();
+        e->glowShader = shader;
+        e->fineScale = c.fineScale;
+        e->passSet = c.passSet;
+        e->iterationCount = c.iterations;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        EXPECT_EQ(device.parameterX, c.stepX) << "the step: stepScale, halved at a quarter size, plus the iteration";
+        EXPECT_EQ(source->get_filterMode(), OrvanEngine::FilterMode::Bilinear);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+}
+
+TEST_F(ImageEffectWorld, FastBlurShrinksByItsShiftAndBlursThroughItsPassSet)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t shift, passSet;
+        EffectDraws draws;
+        float firstStep;
+    };
+    const Case cases[] = {
+        {"full size", 0, 0, {"pass 0 -> 64x32", "pass 1 -> 64x32", "pass 2 -> 64x32", "pass 1 -> 64x32", "pass 2 -> 64x32", "copy -> target"}, 3.0f},
+        {"a quarter, the other passes", 2, 1,
+         {"pass 0 -> 16x8", "pass 3 -> 16x8", "pass 4 -> 16x8", "pass 3 -> 16x8", "pass 4 -> 16x8", "copy -> target"}, 0.75f},
+        {"a shift of 33 is one", 33, 0,
+         {"pass 0 -> 32x16", "pass 1 -> 32x16", "pass 2 -> 32x16", "pass 1 -> 32x16", "pass 2 -> 32x16", "copy -> target"}, 1.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        device.parameterX.clear();
+        const Ref<fx::FastBlurEffect> e = go->AddComponent<fx::FastBlurEffect>();
+        e->separableShader = shader;
+        e->shrinkShift = c.shift;
+        e->passSet = c.passSet;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        ASSERT_EQ(device.parameterX.size(), 5u);
+        EXPECT_FLOAT_EQ(device.parameterX[0], c.firstStep);
+        EXPECT_FLOAT_EQ(device.parameterX[3], c.firstStep + 1.0f) << "the second iteration steps one texel further";
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+}
+
+TEST_F(ImageEffectWorld, ConeBlurTapsWidenEachPassAndEveryInstanceSharesOneMaterial)
+{
+    const Ref<fx::BlurEffect> a = go->AddComponent<fx::BlurEffect>();
+    a->coneShader = shader;
+    a->conePasses = 2;
+    a->Start();
+    ASSERT_TRUE(a->get_enabled());
+    a->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"taps -1. -> 16x8", "taps -0.5 -> 16x8", "taps -1.1 -> 16x8", "copy -> target"}));
+    a->conePasses = 0;
+    device.draws.clear();
+    a->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"taps -1. -> 16x8", "copy -> target"})) << "no cone pass: the quarter image goes back up";
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+
+    // A second instance with another shader draws with the first one's material.
+    const Ref<OrvanEngine::Shader> other = OrvanEngine::scripttest::MakeTestShader("Test/OtherCone", 1);
+    const Ref<OrvanEngine::GameObject> second = OrvanEngine::New<OrvanEngine::GameObject>("Second");
+    const Ref<fx::BlurEffect> b = second->AddComponent<fx::BlurEffect>();
+    b->coneShader = other;
+    EXPECT_TRUE(second->GetComponent<OrvanEngine::Camera>() == nullptr) << "the cone blur asks for no camera";
+    const Ref<OrvanEngine::Material> shared = a->GetMaterial();
+    EXPECT_EQ(b->GetMaterial(), shared);
+    EXPECT_EQ(shared->get_shader(), shader);
+    EXPECT_EQ(shared->get_hideFlags(), OrvanEngine::HideFlags::DontSave);
+    // Disabling one drops it for all; the next to ask makes it from its own shader.
+    a->OnDisable();
+    EXPECT_TRUE(fx::Missing(shared));
+    EXPECT_TRUE(fx::Missing(fx::BlurEffect::SharedMaterial()));
+    EXPECT_EQ(b->GetMaterial()->get_shader(), other);
+    b->OnDisable();
+
+    const Ref<fx::BlurEffect> bare = second->AddComponent<fx::BlurEffect>();
+    bare->Start();
+    EXPECT_FALSE(bare->get_enabled()) << "no shader: off at start";
+    device.draws.clear();
+    bare->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
+    OrvanEngine::Object::DestroyImmediate(second);
+    OrvanEngine::Object::DestroyImmediate(other);
+}
+
+// Each glow and blur, on a whole device and on one without image effects: the unsupported copies
+// the frame and switches off, and neither keeps a temporary.
+TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
+{
+    using Go = Ref<OrvanEngine::GameObject>;
+    using Sh = Ref<OrvanEngine::Shader>;
+    struct Case
+    {
+        const char* name;
+        // Adds the effect with its shader and draws one frame.
+        Ref<fx::CameraImageEffect> (*run)(const Go&, const Sh&, const Ref<RenderTexture>&);
+    };
+    const Case cases[] = {
+        {"fast bloom",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::FastBloomEffect> e = g->AddComponent<fx::FastBloomEffect>();
+             e->glowShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"fast blur",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::FastBlurEffect> e = g->AddComponent<fx::FastBlurEffect>();
+             e->separableShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+    };
+    for (const Case& c : cases)
+        for (const bool whole : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (whole ? ", supported" : ", unsupported"));
+            device.draws.clear();
+            device.imageEffects = whole;
+            ScriptLogCapture log;
+            const Ref<fx::CameraImageEffect> e = c.run(go, shader, source);
+            EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+            EXPECT_EQ(e->get_enabled(), whole);
+            EXPECT_EQ(device.draws.size() == 1 && device.draws[0] == "copy -> target", !whole);
+            EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), whole ? 0u : 1u);
+            OrvanEngine::Object::DestroyImmediate(e);
+        }
 }
 } // namespace
 } // namespace Game::test

@@ -1,0 +1,31 @@
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp vec4 _Parameter;
+uniform highp sampler2D _MainTex;
+in highp vec2 xlv_TEXCOORD0;
+out highp vec4 _glesFragData0;
+void main()
+{
+    vec2 uv = xlv_TEXCOORD0;
+    vec4 result;
+    vec2 t = 1.0 / vec2(textureSize(_MainTex, 0));
+    vec2 o = vec2(0.0, _Parameter.x * t.y);
+    result = (texture(_MainTex, uv - 3.0 * o) + 6.0 * texture(_MainTex, uv - 2.0 * o) + 15.0 * texture(_MainTex, uv - o)
+              + 20.0 * texture(_MainTex, uv) + 15.0 * texture(_MainTex, uv + o) + 6.0 * texture(_MainTex, uv + 2.0 * o)
+              + texture(_MainTex, uv + 3.0 * o)) * (1.0 / 64.0);
+    _glesFragData0 = result;
+}
+#endif
