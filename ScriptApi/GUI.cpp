@@ -1198,6 +1198,44 @@ Rect GUIClip::get_visibleRect()
     return r;
 }
 
+Matrix4x4 GUI::get_matrix()
+{
+    static InternalCall<void(Matrix4x4*)> ic{"OrvanEngine.GUIClip::INTERNAL_CALL_GetMatrix(OrvanEngine.Matrix4x4&)"};
+    Matrix4x4 m = Matrix4x4::get_identity();
+    ic(&m);
+    return m;
+}
+
+void GUI::set_matrix(const Matrix4x4& value)
+{
+    static InternalCall<void(const Matrix4x4*)> ic{"OrvanEngine.GUIClip::INTERNAL_CALL_SetMatrix(OrvanEngine.Matrix4x4&)"};
+    ic(&value);
+}
+
+namespace
+{
+// The plane transform (a b; c d) about a pivot, as a 4 x 4 matrix: p -> A (p - pivot) + pivot.
+Matrix4x4 GUIAroundPivot(float a, float b, float c, float d, Vector2 pivot)
+{
+    Matrix4x4 m = Matrix4x4::get_identity();
+    m.e00 = a;
+    m.e01 = b;
+    m.e10 = c;
+    m.e11 = d;
+    m.e03 = pivot.x - (a * pivot.x + b * pivot.y);
+    m.e13 = pivot.y - (c * pivot.x + d * pivot.y);
+    return m;
+}
+} // namespace
+
+void GUI::ScaleAroundPivot(Vector2 scale, Vector2 pivot) { set_matrix(GUIAroundPivot(scale.x, 0, 0, scale.y, pivot) * get_matrix()); }
+
+void GUI::RotateAroundPivot(float angle, Vector2 pivot)
+{
+    const float r = angle * 3.14159265358979f / 180.0f, c = std::cos(r), s = std::sin(r);
+    set_matrix(GUIAroundPivot(c, -s, s, c, pivot) * get_matrix());
+}
+
 Vector2 GUIClip::Unclip(Vector2 pos)
 {
     static InternalCall<void(Vector2*)> ic{"OrvanEngine.GUIClip::INTERNAL_CALL_Unclip(OrvanEngine.Vector2&)"};

@@ -27,6 +27,7 @@
 #include "ScriptApi/Color.h"
 #include "ScriptApi/GUIContent.h"
 #include "ScriptApi/GUIStyle.h"
+#include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Vector2.h"
 
@@ -78,6 +79,13 @@ public:
     static void set_enabled(bool value);
     static bool get_changed();
     static void set_changed(bool value);
+    // The transform of all GUI drawing and pointer positions, identity at every
+    // pass's start; a matrix without inverse is refused with an error.
+    static Matrix4x4 get_matrix();
+    static void set_matrix(const Matrix4x4& value);
+    // The matrix scaled or turned (degrees) about a pivot in screen points.
+    static void ScaleAroundPivot(Vector2 scale, Vector2 pivot);
+    static void RotateAroundPivot(float angle, Vector2 pivot);
     static void SetNextControlName(std::string_view name);
     static void FocusControl(std::string_view name);
     static Ref<String> GetNameOfFocusedControl();

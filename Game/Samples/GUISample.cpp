@@ -23,6 +23,8 @@ std::string GUISampleNumber(float v)
 void GUISample::OnGUI()
 {
     using OrvanEngine::GUI;
+    if (guiScale != 1.0f && guiScale > 0.0f)
+        GUI::ScaleAroundPivot(OrvanEngine::Vector2(guiScale, guiScale), kScalePivot);
     const OrvanEngine::Rect before = windowRect;
     windowRect = GUI::Window(kWindowID, windowRect, [this](int32_t id) { DrawWindow(id); }, kTitle);
     if (windowRect.x != before.x || windowRect.y != before.y)

@@ -2,7 +2,8 @@
 // The engine's immediate-mode GUI in a sample scene: a titled window that can be
 // dragged by its title, holding a large label, a button, a toggle, a horizontal
 // slider, a text field, a label cut by a group and an automatically laid-out
-// scroll view of rows. Every change is logged ("GUISample: ...").
+// scroll view of rows. Every change is logged ("GUISample: ..."). With a guiScale
+// other than 1 everything is drawn and hit under GUI.matrix scaled about kScalePivot.
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
     std::string text;
     OrvanEngine::Vector2 scroll{0, 0};
     int32_t rowPresses = 0;
+    float guiScale = 1.0f;
+    static constexpr OrvanEngine::Vector2 kScalePivot{100, 100};
 
     // Where the window's parts lie, in the window's coordinates.
     static constexpr OrvanEngine::Rect kLabel{10, 30, 400, 56};

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIClipStack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Runtime/Core/Log/Log.h"
@@ -15,12 +16,25 @@ GUIClipRecord TopLevelClipRecord()
     r.scroll = Vector2f(10000.0f, 10000.0f);
     return r;
 }
+
+// A point through a matrix as a position; (0, 0) when w is next to zero.
+Vector2f GUIMatrixPoint(const Matrix4x4f& m, Vector2f p)
+{
+    const float x = m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 3);
+    const float y = m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 3);
+    const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 3);
+    if (!(std::fabs(w) > 1e-7f))
+        return Vector2f(0.0f, 0.0f);
+    return Vector2f(x / w, y / w);
+}
 } // namespace
 
 void GUIClipStack::Begin(InputEvent& event)
 {
     m_AbsoluteMouse = event.mousePosition;
     m_AbsolutePrevious = Vector2f(event.mousePosition.x - event.delta.x, event.mousePosition.y - event.delta.y);
+    m_Matrix = m_Inverse = Matrix4x4f::identity;
+    m_HasMatrix = false;
     m_Records.clear();
     m_Records.push_back(TopLevelClipRecord());
     Apply(event);
@@ -71,9 +85,9 @@ void GUIClipStack::Push(InputEvent& event, const GUIRect& rect, Vector2f scroll,
     r.rect = rect;
     if (resetOffset)
     {
-        // The GUI matrix is the identity here: its scale is 1 and its translation 0.
-        const float sx = 1.0f / (1.0f + 0.000001f), sy = 1.0f / (1.0f + 0.000001f);
-        scroll = Vector2f(0.0f, 0.0f);
+        // The matrix's translation undone by its scale.
+        const float sx = 1.0f / (m_Matrix.Get(0, 0) + 0.000001f), sy = 1.0f / (m_Matrix.Get(1, 1) + 0.000001f);
+        scroll = Vector2f(sx * m_Matrix.Get(0, 3), sy * m_Matrix.Get(1, 3));
         x += width * (1.0f - sx) * 0.5f;
         y += height * (1.0f - sy) * 0.5f;
         width *= sx;
@@ -108,7 +122,36 @@ Vector2f GUIClipStack::Unclip(Vector2f p) const
     if (m_Records.empty())
         return Vector2f(0.0f, 0.0f);
     const GUIClipRecord& t = m_Records.back();
+    if (m_HasMatrix)
+        p = GUIMatrixPoint(m_Inverse, p);
     return Vector2f(p.x - t.physical.x - t.scroll.x, p.y - t.physical.y - t.scroll.y);
+}
+
+Vector2f GUIClipStack::ScreenToGUI(Vector2f p) const { return m_HasMatrix ? GUIMatrixPoint(m_Inverse, p) : p; }
+
+Vector2f GUIClipStack::ScreenToGUI(const Matrix4x4f& matrix, Vector2f p)
+{
+    Matrix4x4f inverse;
+    return matrix.InvertFull(inverse) ? GUIMatrixPoint(inverse, p) : p;
+}
+
+bool GUIClipStack::SetGUIMatrix(InputEvent& event, const Matrix4x4f& matrix)
+{
+    Matrix4x4f inverse;
+    bool finite = true;
+    for (float v : matrix.m_Data)
+        finite = finite && std::isfinite(v);
+    if (!finite || !matrix.InvertFull(inverse))
+    {
+        ErrorString("Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you scale by 0 on Z-axis?");
+        return false;
+    }
+    m_Matrix = matrix;
+    m_Inverse = inverse;
+    m_HasMatrix = !CompareApproximately(matrix, Matrix4x4f::identity, 0.0f);
+    if (!m_Records.empty())
+        Apply(event);
+    return true;
 }
 
 Vector2f GUIClipStack::LocalToScreenOffset() const
@@ -131,7 +174,7 @@ void GUIClipStack::Apply(InputEvent& event)
         return;
     const GUIClipRecord& t = m_Records.back();
     event.mousePosition = Unclip(m_AbsoluteMouse);
-    const Vector2f q = m_AbsoluteMouse;
+    const Vector2f q = m_HasMatrix ? GUIMatrixPoint(m_Inverse, m_AbsoluteMouse) : m_AbsoluteMouse;
     m_PointerInside = t.physical.x <= q.x && q.x < t.physical.XMax() && t.physical.y <= q.y && q.y < t.physical.YMax();
     if (event.type != InputEvent::kScrollWheel)
     {

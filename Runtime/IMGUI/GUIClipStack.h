@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector2.h"
 
 struct InputEvent;
@@ -40,7 +41,18 @@ public:
     void Push(InputEvent& event, const GUIRect& rect, Vector2f scroll, Vector2f render, bool resetOffset);
     void Pop(InputEvent& event);
 
-    // A screen point in the top record's coordinates; (0, 0) with no record.
+    // The transform of all GUI drawing (identity at every frame's start). A matrix
+    // without inverse is refused with the error and changes nothing: false.
+    bool SetGUIMatrix(InputEvent& event, const Matrix4x4f& matrix);
+    const Matrix4x4f& GUIMatrix() const { return m_Matrix; }
+    const Matrix4x4f& InverseGUIMatrix() const { return m_Inverse; }
+    bool HasGUIMatrix() const { return m_HasMatrix; }
+    // A screen point in GUI space (before the matrix), and a point of a given matrix's GUI space.
+    Vector2f ScreenToGUI(Vector2f screenPoint) const;
+    static Vector2f ScreenToGUI(const Matrix4x4f& matrix, Vector2f screenPoint);
+
+    // A screen point in the top record's coordinates (through the inverse GUI
+    // matrix); (0, 0) with no record.
     Vector2f Unclip(Vector2f screenPoint) const;
     // A local point of the top record on the screen.
     Vector2f Clip(Vector2f localPoint) const;
@@ -65,6 +77,9 @@ private:
     void Apply(InputEvent& event);
 
     std::vector<GUIClipRecord> m_Records;
+    Matrix4x4f m_Matrix = Matrix4x4f::identity;
+    Matrix4x4f m_Inverse = Matrix4x4f::identity;
+    bool m_HasMatrix = false;
     Vector2f m_AbsoluteMouse{0.0f, 0.0f};
     Vector2f m_AbsolutePrevious{0.0f, 0.0f};
     GUIRect m_Visible;

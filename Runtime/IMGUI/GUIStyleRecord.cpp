@@ -71,10 +71,18 @@ bool GUIClipOnScreen(const GUIDisplayState& s, GUIScreenClip& out)
     if (!(c.width > 0.0f) || !(c.height > 0.0f))
         return false;
     const Vector2f o = s.clip.LocalToScreenOffset();
-    out.x0 = std::max(0.0f, c.x + o.x);
-    out.y0 = std::max(0.0f, c.y + o.y);
-    out.x1 = std::min(float(s_GUIRepaintTarget.width), c.x + o.x + c.width);
-    out.y1 = std::min(float(s_GUIRepaintTarget.height), c.y + o.y + c.height);
+    out.x0 = c.x + o.x;
+    out.y0 = c.y + o.y;
+    out.x1 = c.x + o.x + c.width;
+    out.y1 = c.y + o.y + c.height;
+    // The cut is made before the GUI matrix: only without one do the screen's edges bound it here.
+    if (!s.clip.HasGUIMatrix())
+    {
+        out.x0 = std::max(0.0f, out.x0);
+        out.y0 = std::max(0.0f, out.y0);
+        out.x1 = std::min(float(s_GUIRepaintTarget.width), out.x1);
+        out.y1 = std::min(float(s_GUIRepaintTarget.height), out.y1);
+    }
     return out.x1 > out.x0 && out.y1 > out.y0;
 }
 
@@ -134,8 +142,8 @@ ChannelLayout GUIQuadVertexLayout()
     return l;
 }
 
-void GUISubmitQuads(const GUITextureVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount, Texture* texture,
-                    Material* material, bool tint)
+void GUISubmitQuads(const GUIDisplayState& s, const GUITextureVertex* vertices, uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                    Texture* texture, Material* material, bool tint)
 {
     GfxDevice* device = GetUncheckedGfxDevice();
     PassRenderContext* context = GetGlobalPassContext();
@@ -156,6 +164,8 @@ void GUISubmitQuads(const GUITextureVertex* vertices, uint32_t vertexCount, cons
     if (tint)
         material->SetColor(kColor, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     VertexDeclaration* declaration = device->GetVertexDeclaration(GUIQuadVertexLayout());
+    // The GUI matrix moves what was cut in GUI space onto the screen.
+    device->SetWorldMatrix(s.clip.HasGUIMatrix() ? s.clip.GUIMatrix() : Matrix4x4f::identity);
     for (int p = 0; p < material->GetPassCount(); ++p)
         if (const ChannelAssignments* channels = material->SetPass(p, *context))
             vbo.DrawChunk(chunk, *channels, channels->channelMask, declaration);
@@ -181,7 +191,7 @@ void GUIDrawClippedTexture(const GUIDisplayState& s, const Rectf& screen, Textur
     BuildGUITextureGeometry(screen, Rectf(0, 0, 1, 1), b, 1.0f, texture->GetGLWidth(), texture->GetGLHeight(), colour, vertices, indices, vertexCount,
                             indexCount);
     GUIClipGrid(vertices, vertexCount, clip);
-    GUISubmitQuads(vertices, vertexCount, indices, indexCount, texture, GetGUITextureMaterial(), false);
+    GUISubmitQuads(s, vertices, vertexCount, indices, indexCount, texture, GetGUITextureMaterial(), false);
 }
 
 Rectf GUIScreenRect(const GUIDisplayState& s, const GUIRect& local)
@@ -265,7 +275,7 @@ void DrawGUIText(const GUIDisplayState& s, const TextRenderingPrivate::CachedTex
     std::vector<uint16_t> indices;
     for (const auto& t : record.triangles)
         indices.insert(indices.end(), t.begin(), t.end());
-    GUISubmitQuads(v.data(), static_cast<uint32_t>(vertexCount), indices.data(), static_cast<uint32_t>(indices.size()), texture, GUITextMaterial(), true);
+    GUISubmitQuads(s, v.data(), static_cast<uint32_t>(vertexCount), indices.data(), static_cast<uint32_t>(indices.size()), texture, GUITextMaterial(), true);
 }
 } // namespace
 

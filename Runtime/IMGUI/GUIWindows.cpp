@@ -36,6 +36,7 @@ struct GUIWindowRecord
     OrvanEngine::Ref<OrvanEngine::GUISkin> skin;
     GUIColor color, backgroundColor, contentColor;
     int32_t enabled = 1;
+    Matrix4x4f matrix = Matrix4x4f::identity;
 
     void Release()
     {
@@ -82,9 +83,15 @@ struct SavedGUIState
 {
     GUIColor color, backgroundColor, contentColor;
     int32_t enabled;
-    explicit SavedGUIState(const GUIDisplayState& s) : color(s.color), backgroundColor(s.backgroundColor), contentColor(s.contentColor), enabled(s.enabled) {}
+    Matrix4x4f matrix;
+    explicit SavedGUIState(const GUIDisplayState& s)
+        : color(s.color), backgroundColor(s.backgroundColor), contentColor(s.contentColor), enabled(s.enabled), matrix(s.clip.GUIMatrix())
+    {
+    }
     void Restore(GUIDisplayState& s) const
     {
+        if (!CompareApproximately(matrix, s.clip.GUIMatrix(), 0.0f))
+            s.clip.SetGUIMatrix(s.current, matrix);
         s.color = color;
         s.backgroundColor = backgroundColor;
         s.contentColor = contentColor;
@@ -97,13 +104,15 @@ bool ModalRule(const GUIWindowList& list, bool noModal) { return !noModal && lis
 // The pointer in screen coordinates: the clip frame of the dispatch is at the top level.
 Vector2f ScreenPointer(const GUIDisplayState& s) { return s.clip.Depth() > 0 ? s.clip.AbsoluteMousePosition() : s.current.mousePosition; }
 
+// The pointer in the GUI space of a window: through the matrix it was declared under.
+Vector2f WindowPointer(const GUIWindowRecord& w, const GUIDisplayState& s) { return GUIClipStack::ScreenToGUI(w.matrix, ScreenPointer(s)); }
+
 GUIWindowRecord* WindowUnderPointer(GUIWindowList& list, const GUIDisplayState& s)
 {
-    const Vector2f p = ScreenPointer(s);
-    if (list.modal && GUIRectContains(list.modal->rect, p))
+    if (list.modal && GUIRectContains(list.modal->rect, WindowPointer(*list.modal, s)))
         return list.modal.get();
     for (auto& w : list.windows)
-        if (GUIRectContains(w->rect, p))
+        if (GUIRectContains(w->rect, WindowPointer(*w, s)))
             return w.get();
     return nullptr;
 }
@@ -125,14 +134,17 @@ void CallWindowFunction(GUIWindowRecord& w, GUIDisplayState& s, GUIWindowList& l
     s.backgroundColor = w.backgroundColor;
     s.contentColor = w.contentColor;
     s.enabled = w.enabled;
+    if (!CompareApproximately(w.matrix, s.clip.GUIMatrix(), 0.0f))
+        s.clip.SetGUIMatrix(s.current, w.matrix);
     list.drawing = &w;
     const bool repaint = s.EventType() == InputEvent::kRepaint;
-    if (repaint && GUIRectContains(w.rect, ScreenPointer(s)))
+    const bool pointerIn = GUIRectContains(w.rect, WindowPointer(w, s));
+    if (repaint && pointerIn)
         s.mouseUsed = true;
     const int32_t focusAllowed = s.keyboardFocusAllowed;
     s.keyboardFocusAllowed = focusAllowed && list.focusedWindowID == w.id;
     if (repaint && w.style && w.style->m_Ptr)
-        static_cast<GUIStyleRecord*>(w.style->m_Ptr)->Draw(s, w.rect, w.title, GUIRectContains(w.rect, ScreenPointer(s)), false, list.focusedWindowID == w.id, false);
+        static_cast<GUIStyleRecord*>(w.style->m_Ptr)->Draw(s, w.rect, w.title, pointerIn, false, list.focusedWindowID == w.id, false);
     s.current.type = s.EventType();
     s.clip.Push(s.current, w.rect, Vector2f(0, 0), Vector2f(0, 0), false);
     s.SetMousePosition(s.current.mousePosition);
@@ -249,6 +261,7 @@ GUIRect DoGUIWindow(GUIDisplayState& s, int32_t id, const GUIRect& rect, const G
     w->color = s.color;
     w->backgroundColor = s.backgroundColor;
     w->contentColor = s.contentColor;
+    w->matrix = s.clip.GUIMatrix();
     w->forceRect = forceRect;
     return w->rect;
 }
@@ -469,14 +482,14 @@ void GUI_DragWindow(const OrvanEngine::Rect* area)
         {
             shared.hotControl = id;
             s.Use();
-            dragStart = s.clip.AbsoluteMousePosition();
+            dragStart = s.clip.ScreenToGUI(s.clip.AbsoluteMousePosition());
             windowStart = Vector2f(w.rect.x, w.rect.y);
         }
         break;
     case InputEvent::kMouseDrag:
         if (shared.hotControl == id)
         {
-            const Vector2f now = s.clip.AbsoluteMousePosition();
+            const Vector2f now = s.clip.ScreenToGUI(s.clip.AbsoluteMousePosition());
             GUIRect moved = w.rect;
             moved.x = windowStart.x + now.x - dragStart.x;
             moved.y = windowStart.y + now.y - dragStart.y;

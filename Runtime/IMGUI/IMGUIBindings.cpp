@@ -4,6 +4,7 @@
 #include "Runtime/IMGUI/IMGUIBindings.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -270,6 +271,23 @@ void GUIClip_Unclip(OrvanEngine::Vector2* p)
     *p = OrvanEngine::Vector2(u.x, u.y);
 }
 
+void GUIClip_GetMatrix(OrvanEngine::Matrix4x4* out)
+{
+    if (out)
+        std::memcpy(out, State().clip.GUIMatrix().m_Data, sizeof(float) * 16);
+}
+void GUIClip_SetMatrix(const OrvanEngine::Matrix4x4* m)
+{
+    if (!m)
+        return;
+    Matrix4x4f matrix;
+    std::memcpy(matrix.m_Data, m, sizeof(float) * 16);
+    GUIDisplayState& s = State();
+    s.current.type = s.EventType();
+    if (s.clip.SetGUIMatrix(s.current, matrix))
+        SyncPointer(s);
+}
+
 // ---- GUIStyle
 
 void GUIStyle_Init(OrvanEngine::GUIStyle* self)
@@ -502,6 +520,8 @@ void RegisterIMGUIBindings()
     RegisterInternalCall("OrvanEngine.GUIClip::Pop", &GUIClip_Pop);
     RegisterInternalCall("OrvanEngine.GUIClip::INTERNAL_get_visibleRect", &GUIClip_GetVisibleRect);
     RegisterInternalCall("OrvanEngine.GUIClip::INTERNAL_CALL_Unclip", &GUIClip_Unclip);
+    RegisterInternalCall("OrvanEngine.GUIClip::INTERNAL_CALL_GetMatrix", &GUIClip_GetMatrix);
+    RegisterInternalCall("OrvanEngine.GUIClip::INTERNAL_CALL_SetMatrix", &GUIClip_SetMatrix);
 
     RegisterInternalCall("OrvanEngine.GUIStyle::Init", &GUIStyle_Init);
     RegisterInternalCall("OrvanEngine.GUIStyle::InitCopy", &GUIStyle_InitCopy);

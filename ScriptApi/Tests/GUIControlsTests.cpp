@@ -193,6 +193,73 @@ TEST(GUIClipStackRecords, TheWheelKeepsItsDeltaAZeroWidthClipPassesNothingAndImb
     EXPECT_EQ(log.Count(), 0u);
 }
 
+TEST(GUIClipStackRecords, TheGUIMatrixTakesThePointerIntoGUISpaceAndANonInvertibleOneIsRefused)
+{
+    auto scaleMove = [](float sx, float sy, float tx, float ty) {
+        Matrix4x4f m = Matrix4x4f::identity;
+        m.Get(0, 0) = sx;
+        m.Get(1, 1) = sy;
+        m.Get(0, 3) = tx;
+        m.Get(1, 3) = ty;
+        return m;
+    };
+    Matrix4x4f turn = Matrix4x4f::identity;   // a quarter turn: (x, y) -> (-y, x)
+    turn.Get(0, 0) = 0;
+    turn.Get(0, 1) = -1;
+    turn.Get(1, 0) = 1;
+    turn.Get(1, 1) = 0;
+    struct Case
+    {
+        const char* what;
+        Matrix4x4f matrix;
+        Vector2f screen;      // the pointer
+        Vector2f inGroup;     // in the group pushed at (10, 20, 100, 50)
+        bool inside;
+        Vector2f resetScroll; // scroll of a record pushed with the offset reset
+    };
+    const Case cases[] = {
+        {"identity", Matrix4x4f::identity, {50, 40}, {40, 20}, true, {0, 0}},
+        {"scale 2", scaleMove(2, 2, 0, 0), {50, 40}, {15, 0}, true, {0, 0}},
+        {"scale 2 beyond the group", scaleMove(2, 2, 0, 0), {300, 40}, {140, 0}, false, {0, 0}},
+        {"scale 2 moved by (100, 50)", scaleMove(2, 2, 100, 50), {150, 130}, {15, 20}, true, {50, 25}},
+        {"a quarter turn", turn, {-40, 50}, {40, 20}, true, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        GUIClipStack clip;
+        InputEvent e = GuiControlsEvent(InputEvent::kMouseDown, c.screen.x, c.screen.y);
+        clip.Begin(e);
+        ASSERT_TRUE(clip.SetGUIMatrix(e, c.matrix)) << c.what;
+        clip.Push(e, GUIRect{10, 20, 100, 50}, Vector2f(0, 0), Vector2f(0, 0), false);
+        EXPECT_NEAR(e.mousePosition.x, c.inGroup.x, 1e-4f) << c.what;
+        EXPECT_NEAR(e.mousePosition.y, c.inGroup.y, 1e-4f) << c.what;
+        EXPECT_EQ(clip.PointerInside(), c.inside) << c.what;
+        clip.Push(e, GUIRect{0, 0, 10, 10}, Vector2f(0, 0), Vector2f(0, 0), true);
+        EXPECT_NEAR(clip.Top()->scroll.x, c.resetScroll.x, 1e-3f) << c.what;
+        EXPECT_NEAR(clip.Top()->scroll.y, c.resetScroll.y, 1e-3f) << c.what;
+        clip.Pop(e);
+        clip.Pop(e);
+        clip.End(e);
+        EXPECT_EQ(e.mousePosition.x, c.screen.x) << c.what << ": back on the screen";
+        clip.Begin(e);
+        EXPECT_FALSE(clip.HasGUIMatrix()) << "every frame starts at the identity";
+    }
+    ScriptLogCapture log;
+    GUIClipStack clip;
+    InputEvent e = GuiControlsEvent(InputEvent::kMouseDown, 50, 40);
+    clip.Begin(e);
+    clip.SetGUIMatrix(e, scaleMove(2, 2, 0, 0));
+    Matrix4x4f flat = scaleMove(2, 2, 0, 0);
+    flat.Get(2, 2) = 0;
+    Matrix4x4f nan = scaleMove(std::nanf(""), 1, 0, 0);
+    EXPECT_FALSE(clip.SetGUIMatrix(e, flat));
+    EXPECT_FALSE(clip.SetGUIMatrix(e, nan));
+    EXPECT_FLOAT_EQ(clip.GUIMatrix().Get(0, 0), 2.0f) << "a refused matrix changes nothing";
+    EXPECT_FLOAT_EQ(e.mousePosition.x, 25.0f);
+    EXPECT_TRUE(log.ExpectMessages({"Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you scale by 0 on Z-axis?",
+                                    "Ignoring invalid matrix assinged to GUI.matrix - the matrix needs to be invertible. Did you scale by 0 on Z-axis?"}));
+}
+
 TEST(GUIEventTypes, EachControlSeesTheEventItMayAct)
 {
     struct Case
@@ -336,6 +403,31 @@ TEST_F(GUIControls, AButtonClicksOnReleaseInsideAndADisabledOneNeverBecomesHot)
     EXPECT_EQ(GetGUISharedState().hotControl, 0);
     Send({GuiControlsEvent(InputEvent::kMouseUp, 20, 20)});
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(GUIControls, ControlsAndWindowsUnderAScaledMatrixAreHitAndDraggedInGUISpace)
+{
+    int clicks = 0;
+    Rect window(100, 100, 200, 100);
+    Matrix4x4 seen = Matrix4x4::get_identity();
+    Add([&](GuiControlsScript&) {
+        seen = GUI::get_matrix();
+        GUI::ScaleAroundPivot(Vector2(2, 2), Vector2(0, 0));
+        if (GUI::Button(Rect(10, 10, 50, 20), "Go"))
+            ++clicks;
+        window = GUI::Window(7, window, [](int32_t) { GUI::DragWindow(Rect(0, 0, 200, 20)); }, "W");
+    });
+    Repaint();
+    // (30, 30) on the screen is (15, 15) in the button; (15, 15) is (7.5, 7.5), left of it.
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 30, 30), GuiControlsEvent(InputEvent::kMouseUp, 30, 30)});
+    EXPECT_EQ(clicks, 1);
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 15, 15), GuiControlsEvent(InputEvent::kMouseUp, 15, 15)});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FLOAT_EQ(seen.e00, 1.0f) << "each pass starts at the identity";
+    // The window's title at (110, 105) in GUI space is (220, 210) on the screen; a drag of 40 pixels moves it 20.
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 220, 210), GuiControlsEvent(InputEvent::kMouseDrag, 260, 230), GuiControlsEvent(InputEvent::kMouseUp, 260, 230)});
+    EXPECT_FLOAT_EQ(window.x, 120.0f);
+    EXPECT_FLOAT_EQ(window.y, 110.0f);
 }
 
 TEST_F(GUIControls, SpaceActsOnlyOnTheKeyboardControlAndAToggleFlips)
