@@ -9,7 +9,9 @@
 #include "Game/Visuals/VisualsClasses.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/EngineString.h"
 #include "ScriptApi/Renderer.h"
+#include "ScriptApi/Transform.h"
 
 namespace Game
 {
@@ -56,6 +58,26 @@ void LodSample::Update()
                             FloatUtil::ToFixedText(switcher->GetRelativeScreenSize(), 3));
 }
 
+void LodGroupSample::Start()
+{
+    const Ref<OrvanEngine::GameObject> sphere = OrvanEngine::GameObject::Find("Sphere");
+    if (sphere.IsNullReference() || sphere == nullptr)
+    {
+        OrvanEngine::Debug::LogError("LodGroupSample: the scene has no Sphere");
+        return;
+    }
+    // Level 0 down to a relative height of 0.3, level 1 (the last, never culled) below it.
+    GameObjectMeshUtil::SetUpLodGroup(sphere, {0.3f}, {1.0f});
+    const Ref<OrvanEngine::GameObject> group = OrvanEngine::GameObject::Find(OrvanEngine::ToUTF8(sphere->get_name()) + GameObjectMeshUtil::kGroupSuffix);
+    const Ref<OrvanEngine::Transform> levels = group->get_transform();
+    for (int32_t i = 0; i < levels->get_childCount(); ++i)
+    {
+        const Ref<OrvanEngine::MeshFilter> filter = levels->GetChild(i)->get_gameObject()->GetComponent<OrvanEngine::MeshFilter>();
+        OrvanEngine::Debug::Log("LodGroupSample: level " + std::to_string(i) + " has " + std::to_string(LodSampleTriangles(filter->get_sharedMesh())) +
+                                " triangles");
+    }
+}
+
 void RegisterVisualsClasses(OrvanEngine::ScriptImageBuilder& img)
 {
     using namespace OrvanEngine;
@@ -72,6 +94,7 @@ void RegisterVisualsClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnLodLevel1Built", &LodSample::OnLodLevel1Built)
         .Method("OnLodLevel2Built", &LodSample::OnLodLevel2Built)
         .Method("OnLodChainBuilt", &LodSample::OnLodChainBuilt);
+    img.Class<LodGroupSample>("Game", "LodGroupSample").Base<MonoBehaviour>().Method("Start", &LodGroupSample::Start);
     img.Class<SwingTrail>("Game", "SwingTrail")
         .Base<MonoBehaviour>()
         .Field("baseMarker", &SwingTrail::baseMarker)

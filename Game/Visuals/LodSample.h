@@ -19,4 +19,12 @@ public:
     void OnLodLevel2Built(OrvanEngine::Ref<OrvanEngine::GameObject> object);
     void OnLodChainBuilt(OrvanEngine::Ref<OrvanEngine::GameObject> object);
 };
+
+// The LOD group sample: turns the scene's "Sphere" into an engine LOD group of two
+// levels (the source and one reduction) and logs each level's triangles.
+class LodGroupSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    void Start();
+};
 } // namespace Game

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/GLBindings.h"
 #include "Runtime/Camera/RendererBindings.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Scripting/Bindings/LODGroupBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -31,6 +32,7 @@ void EnsureRenderingFacingBindings()
     RegisterRendererBindings();
     RegisterCameraBindings();
     RegisterGLBindings();
+    RegisterLODGroupBindings();
 }
 
 Ref<Shader> MakeTestShader(const char* name, int passes)

@@ -13,6 +13,7 @@
 #include "ScriptApi/Bounds.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Mesh.h"
+#include "ScriptApi/Renderer.h"
 #include "ScriptApi/Transform.h"
 
 namespace Game
@@ -30,6 +31,8 @@ class GameObjectMeshUtil
 {
 public:
     static constexpr const char* kLevelSeparator = "_LOD";
+    static constexpr const char* kNameSeparator = "_";
+    static constexpr const char* kGroupSuffix = "_LODGroup";
     static constexpr const char* kProgressMessagePrefix = "OnLodLevel";
     static constexpr const char* kProgressMessageSuffix = "Built";
     static constexpr const char* kCompletionMessage = "OnLodChainBuilt";
@@ -42,6 +45,25 @@ public:
     static std::vector<OrvanEngine::Ref<OrvanEngine::Mesh>> SetUpLodSwitcher(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
                                                                              const std::vector<float>& thresholds, const std::vector<float>& levelValues,
                                                                              const LodSimplifyOptions& options = {});
+    // A child object per level (found again by name on a later call), one active at a time.
+    static std::vector<OrvanEngine::Ref<OrvanEngine::Mesh>> SetUpLodObjects(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
+                                                                            const std::vector<float>& thresholds, const std::vector<float>& levelValues,
+                                                                            const LodSimplifyOptions& options = {});
+    // A sibling object with an engine LOD group and a clone of the source per level, level 0
+    // included; the source goes inactive. Returns every reduced mesh in making order.
+    static std::vector<OrvanEngine::Ref<OrvanEngine::Mesh>> SetUpLodGroup(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
+                                                                          const std::vector<float>& screenHeights, const std::vector<float>& levelValues,
+                                                                          const LodSimplifyOptions& options = {});
+    // The mesh filters' meshes, then the skinned renderers', in component order (empty entries kept).
+    static std::vector<OrvanEngine::Ref<OrvanEngine::Mesh>> GetSharedMeshes(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
+                                                                            bool includeInactive = true);
+    // Hands meshes back in the same order: level 0 replaces them, a higher level goes to each object's switcher.
+    static void SetSharedMeshes(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, const std::vector<OrvanEngine::Ref<OrvanEngine::Mesh>>& meshes,
+                                bool includeInactive = true, int32_t level = 0);
+    static int32_t GetVertexCount(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    static OrvanEngine::Ref<OrvanEngine::Mesh> GetFirstSharedMesh(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    static std::vector<OrvanEngine::Ref<OrvanEngine::Material>> GetSharedMaterials(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
+                                                                                  bool includeInactive);
     static OrvanEngine::Ref<OrvanEngine::Mesh> SimplifyInPlace(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, float quality,
                                                                const LodSimplifyOptions& options = {});
 

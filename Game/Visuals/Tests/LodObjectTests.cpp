@@ -12,6 +12,7 @@
 #include "Game/Visuals/LodSample.h"
 #include "Game/Visuals/Tests/LodTestMeshes.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/LODGroup.h"
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Renderer.h"
@@ -297,6 +298,142 @@ TEST(LodWorker, AFailingBuildEndsWithAFailureInsteadOfPollingForEver)
     EXPECT_TRUE(table.IsFailed());
     EXPECT_FALSE(table.IsDone());
     EXPECT_NE(table.Failure().find("cast"), std::string::npos) << table.Failure();
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::GameObject;
+using OrvanEngine::Mesh;
+using OrvanEngine::Ref;
+
+Ref<Mesh> FilterMesh(const Ref<GameObject>& go) { return go->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh(); }
+
+TEST_F(LodWorld, LevelObjectsAreChildrenOfTheirOwnAndASecondSetUpReusesThem)
+{
+    Ref<GameObject> ball = Ball();
+    const Ref<Mesh> source = FilterMesh(ball);
+    const std::vector<Ref<Mesh>> levels = GameObjectMeshUtil::SetUpLodObjects(ball, {0.5f, 0.2f}, {0.5f, 1.0f});
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_TRUE(levels[0] == source);
+    EXPECT_FALSE(ball->GetComponent<OrvanEngine::MeshRenderer>()->get_enabled()) << "the children draw instead";
+    ASSERT_EQ(ball->get_transform()->get_childCount(), 3);
+    std::vector<Ref<GameObject>> children;
+    for (int32_t j = 0; j < 3; ++j)
+    {
+        const Ref<GameObject> child = ball->get_transform()->GetChild(j)->get_gameObject();
+        children.push_back(child);
+        EXPECT_EQ(OrvanEngine::ToUTF8(child->get_name()), "Ball_LOD" + std::to_string(j));
+        EXPECT_TRUE(FilterMesh(child) == levels[size_t(j)]);
+        EXPECT_EQ(child->get_activeSelf(), j == 0) << j;
+        EXPECT_FALSE(child->GetComponent<OrvanEngine::MeshRenderer>().IsNullReference());
+    }
+    const Ref<LodSwitcher> switcher = ball->GetComponent<LodSwitcher>();
+    ASSERT_EQ(switcher->levelObjects->Length(), 3);
+    EXPECT_TRUE(switcher->levelMeshes.IsNullReference() || switcher->levelMeshes->Length() == 0) << "the meshes stay on the children";
+
+    children[2]->SetActive(true);
+    GameObjectMeshUtil::SetUpLodObjects(ball, {0.5f, 0.2f}, {0.5f, 1.0f});
+    ASSERT_EQ(ball->get_transform()->get_childCount(), 3) << "found again by name";
+    for (int32_t j = 0; j < 3; ++j)
+    {
+        EXPECT_TRUE(ball->get_transform()->GetChild(j)->get_gameObject() == children[size_t(j)]);
+        EXPECT_EQ(children[size_t(j)]->get_activeSelf(), j == 0) << j;
+    }
+
+    // No renderer is refused; a renderer without a mesh is switched off before the refusal.
+    Ref<GameObject> bare = Object("Bare");
+    bare->AddComponent<OrvanEngine::MeshFilter>()->set_sharedMesh(SphereMesh());
+    EXPECT_ANY_THROW(GameObjectMeshUtil::SetUpLodObjects(bare, {0.5f}, {1.0f}));
+    Ref<GameObject> empty = Object("Empty");
+    empty->AddComponent<OrvanEngine::MeshFilter>();
+    empty->AddComponent<OrvanEngine::MeshRenderer>();
+    EXPECT_ANY_THROW(GameObjectMeshUtil::SetUpLodObjects(empty, {0.5f}, {1.0f}));
+    EXPECT_FALSE(empty->GetComponent<OrvanEngine::MeshRenderer>()->get_enabled());
+    EXPECT_EQ(empty->get_transform()->get_childCount(), 0);
+}
+
+TEST_F(LodWorld, ALodGroupClonesEveryLevelUnderASiblingAndRefusesUnequalLists)
+{
+    Ref<GameObject> holder = Object("Holder");
+    Ref<GameObject> ball = Ball();
+    ball->get_transform()->SetParent(holder->get_transform());
+    ball->get_transform()->set_localPosition(OrvanEngine::Vector3(1, 2, 3));
+    const Ref<Mesh> source = FilterMesh(ball);
+    // Unequal lists and a level value of 0 are refused before anything is made.
+    EXPECT_ANY_THROW(GameObjectMeshUtil::SetUpLodGroup(ball, {0.5f, 0.1f}, {1.0f}));
+    EXPECT_ANY_THROW(GameObjectMeshUtil::SetUpLodGroup(ball, {0.5f}, {0.0f}));
+    EXPECT_EQ(holder->get_transform()->get_childCount(), 1);
+    EXPECT_TRUE(MessagesWith(log, "LOD mesh: quality").empty());
+
+    LodSimplifyOptions twoSteps;
+    twoSteps.steps = 2;
+    const std::vector<Ref<Mesh>> made = GameObjectMeshUtil::SetUpLodGroup(ball, {0.3f, 0.05f}, {0.5f, 1.0f}, twoSteps);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(OrvanEngine::ToUTF8(made[0]->get_name()), "Ball_0_LOD1");
+    EXPECT_EQ(OrvanEngine::ToUTF8(made[1]->get_name()), "Ball_0_LOD2");
+    EXPECT_LT(Triangles(made[1]), Triangles(made[0]));
+    // Two passes per level, each from the level before's value: 0.25, 0.5, then 0.75, 1.
+    const std::vector<std::string> passes = MessagesWith(log, "LOD mesh: quality");
+    ASSERT_EQ(passes.size(), 4u);
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_NE(passes[k].find("quality " + std::string(k == 0 ? "0.25" : k == 1 ? "0.5" : k == 2 ? "0.75" : "1") + ","), std::string::npos)
+            << passes[k];
+
+    ASSERT_EQ(holder->get_transform()->get_childCount(), 2);
+    const Ref<GameObject> group = holder->get_transform()->GetChild(1)->get_gameObject();
+    EXPECT_EQ(OrvanEngine::ToUTF8(group->get_name()), "Ball_LODGroup");
+    EXPECT_FALSE(group->GetComponent<OrvanEngine::LODGroup>().IsNullReference());
+    EXPECT_FALSE(ball->get_activeSelf()) << "the source gives way to its clones";
+    ASSERT_EQ(group->get_transform()->get_childCount(), 3) << "level 0 is a clone as well";
+    const Ref<Mesh> expected[] = {source, made[0], made[1]};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const Ref<GameObject> clone = group->get_transform()->GetChild(i)->get_gameObject();
+        EXPECT_EQ(OrvanEngine::ToUTF8(clone->get_name()), "Ball_LOD" + std::to_string(i));
+        EXPECT_TRUE(clone->get_activeSelf());
+        EXPECT_TRUE(FilterMesh(clone) == expected[i]) << i;
+        // Where the source stood: the group carries the source's pose, a clone none of its own.
+        const OrvanEngine::Vector3 at = clone->get_transform()->get_position();
+        EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+        EXPECT_NEAR(at.y, 2.0f, 1e-5f);
+        EXPECT_NEAR(at.z, 3.0f, 1e-5f);
+    }
+}
+
+TEST_F(LodWorld, SharedMeshesGoBackInTheirOrderDirectlyOrAsASwitchersLevel)
+{
+    Ref<GameObject> root = Ball("Root");
+    Ref<GameObject> child = Ball("Child");
+    child->get_transform()->SetParent(root->get_transform());
+    Ref<GameObject> hidden = Ball("Hidden");
+    hidden->get_transform()->SetParent(root->get_transform());
+    hidden->SetActive(false);
+    const Ref<Mesh> a = FilterMesh(root), b = FilterMesh(child), c = FilterMesh(hidden);
+    EXPECT_EQ(GameObjectMeshUtil::GetSharedMeshes(root).size(), 3u);
+    EXPECT_EQ(GameObjectMeshUtil::GetSharedMeshes(root, false).size(), 2u);
+    EXPECT_EQ(GameObjectMeshUtil::GetVertexCount(root), a->get_vertexCount() + b->get_vertexCount()) << "active ones only";
+    EXPECT_TRUE(GameObjectMeshUtil::GetFirstSharedMesh(root) == a);
+    EXPECT_TRUE(GameObjectMeshUtil::GetSharedMeshes(Object("Nothing")).empty());
+    EXPECT_TRUE(GameObjectMeshUtil::GetFirstSharedMesh(Object("Nothing2")).IsNullReference());
+
+    // A level above 0 gives each object a switcher holding its current mesh as level 0.
+    const Ref<Mesh> x = SphereMesh(8, 4);
+    GameObjectMeshUtil::SetSharedMeshes(root, {x}, true, 2);
+    const Ref<LodSwitcher> s = root->GetComponent<LodSwitcher>();
+    ASSERT_FALSE(s.IsNullReference());
+    EXPECT_TRUE(s->GetLevelMesh(0) == a);
+    EXPECT_TRUE(s->GetLevelMesh(2) == x);
+    EXPECT_TRUE(child->GetComponent<LodSwitcher>().IsNullReference()) << "no mesh for it: nothing to switch";
+    // Level 0 replaces in order; past the end the meshes are cleared.
+    GameObjectMeshUtil::SetSharedMeshes(root, {c, a});
+    EXPECT_TRUE(FilterMesh(root) == c);
+    EXPECT_TRUE(FilterMesh(child) == a);
+    EXPECT_TRUE(FilterMesh(hidden).IsNullReference());
+    EXPECT_EQ(GameObjectMeshUtil::GetSharedMaterials(root, true).size(), 3u) << "one empty slot per renderer, none merged";
 }
 } // namespace
 } // namespace Game::test
