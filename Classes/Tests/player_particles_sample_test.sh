@@ -8,7 +8,10 @@
 # age (start minus remaining life). The burst's ten particles never move: their places are
 # worked out below from the seed, transcribing the generators (xorshift128) of the initial
 # and shape modules, and the frame shows green at each one's projected centre and the
-# background beside it. The walks run the script interface's calls with children.
+# background beside it. The limited stream leaves at 5 units a second, held to 1 by its velocity
+# limit (dampen 1): each particle's local z is its age, and its one-second lives make a bar one
+# unit tall above its emitter, where an unlimited stream would reach five units. The walks run
+# the script interface's calls with children.
 #   player_particles_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -23,7 +26,7 @@ timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -screensho
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
-for name in Stream Burst Sheet; do
+for name in Stream Burst Sheet Limited; do
   grep -q "^ParticlesSample: $name has [0-9]* particles at frame 60$" "$work/out" || { cat "$work/out"; echo "no particles logged for $name"; exit 1; }
 done
 # The walks: a parent (10 a second) with two children (4 and 6), none playing on awake. At frame
@@ -57,6 +60,13 @@ if not 2 <= len(stream) <= 8:
 for x, y, z, remaining, start in stream:
     if abs(x) > 1e-4 or abs(y) > 1e-4 or abs(z - (start - remaining)) > 1e-4:
         fail("stream particle at (%f, %f, %f) with age %f: not on its closed form" % (x, y, z, start - remaining))
+# The limited stream: start speed 5, limited to 1 from the first step on.
+limited = logged.get("Limited", [])
+if not 5 <= len(limited) <= 11:
+    fail("%d limited particles at frame 60, expected a rate of 10 a second for lives of 1 s" % len(limited))
+for x, y, z, remaining, start in limited:
+    if abs(x) > 1e-4 or abs(y) > 1e-4 or abs(z - (start - remaining)) > 1e-4:
+        fail("limited particle at (%f, %f, %f) with age %f: not moving at its limit of 1" % (x, y, z, start - remaining))
 # The burst: seed 7 for the initial and shape generators alike.
 M = 0xFFFFFFFF
 def seeded(s):
@@ -99,6 +109,13 @@ for i, (cx, cy) in enumerate(centres):
         got = at(int(round(bx)), int(round(by)))
         if any(abs(g - w) > 3 for g, w in zip(got, clear)):
             fail("beside burst particle %d: %s at (%d, %d), expected the background" % (i, got, bx, by))
+# The limited bar: emitter at world (1, -5), particles 0.3 wide, one unit tall at most.
+lx = int(round(width / 2 + scale * 1))
+for wy, want, what in ((-4.5, (255, 255, 0), "yellow inside the limited bar"), (-3.6, clear, "the background above the limited bar")):
+    py = int(round(height / 2 + scale * wy))
+    got = at(lx, py)
+    if any(abs(g - w) > 3 for g, w in zip(got, want)):
+        fail("%s at (%d, %d): %s, expected %s" % (what, lx, py, got, want))
 sys.exit(1 if failed else 0)
 PY
-echo "particles sample: the stream on its closed form, the burst where its seed puts it, drawn there"
+echo "particles sample: the stream on its closed form, the limited stream at its limit, the burst where its seed puts it, drawn there"

@@ -56,6 +56,14 @@ const Range kSystemRanges[] = {
     {"UVModule.cycles", 1, 1e6},
     {"UVModule.frameOverTime.scalar", 0, 0.9999},
     {"UVModule.startFrame.scalar", 0, 0.9999},
+    {"InheritVelocityModule.m_Mode", 0, 1},
+    {"InheritVelocityModule.m_Curve.scalar", -100000, 100000},
+    {"ExternalForcesModule.multiplier", -100000, 100000},
+    {"ClampVelocityModule.x.scalar", 0, 100000},
+    {"ClampVelocityModule.y.scalar", 0, 100000},
+    {"ClampVelocityModule.z.scalar", 0, 100000},
+    {"ClampVelocityModule.magnitude.scalar", 0, 100000},
+    {"ClampVelocityModule.dampen", 0, 1},
 };
 
 const Range kRendererRanges[] = {

@@ -4,8 +4,12 @@
 #include <atomic>
 #include <cmath>
 
+#include "Runtime/Camera/TreeWind.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/PPtr.h"
 
 namespace particle_modules_detail
 {
@@ -707,5 +711,194 @@ void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleS
             f = particle_modules_detail::Rotate(m, f);
         for (int k = 0; k < 3; ++k)
             ps.velocity[k][i] += f[k] * dt;
+    }
+}
+
+// ---------------------------------------------------------------- inherit velocity, wind, velocity limit
+
+void InheritVelocityModule::Validate()
+{
+    if (!(m_Curve.scalar == m_Curve.scalar))
+        m_Curve.scalar = 0.0f;
+    particle_modules_detail::ClampScalar(m_Curve, -100000.0f, 100000.0f);
+    m_Mode = m_Mode == kInheritVelocityCurrent ? kInheritVelocityCurrent : kInheritVelocityInitial;
+}
+
+bool InheritVelocityModule::NeedsBirthVelocity(const ParticleSystemSettings& settings) const
+{
+    return enabled && !settings.moveWithTransform && m_Mode == kInheritVelocityInitial &&
+           (m_Curve.minMaxState == kMMCurve || m_Curve.minMaxState == kMMRandomCurves);
+}
+
+void InheritVelocityModule::OnBirth(const ParticleSystemSettings& settings, ParticleArrays& ps, size_t first, size_t end,
+                                    const Vector3f& emitterVelocity) const
+{
+    // A local-space system carries its particles along already.
+    if (!enabled || settings.moveWithTransform || m_Mode != kInheritVelocityInitial)
+        return;
+    if (m_Curve.minMaxState == kMMConstant || m_Curve.minMaxState == kMMRandomConstants)
+    {
+        for (size_t i = first; i < end; ++i)
+        {
+            const float k = m_Curve.Evaluate(0.0f, ParticleRandom01(ps.randomSeed[i], kParticleKeyInheritVelocity));
+            for (int a = 0; a < 3; ++a)
+                ps.velocity[a][i] += emitterVelocity[a] * k;
+        }
+        return;
+    }
+    if (ps.hasBirthEmitterVelocity)
+        for (int a = 0; a < 3; ++a)
+            std::fill(ps.birthEmitterVelocity[a].begin() + static_cast<ptrdiff_t>(first), ps.birthEmitterVelocity[a].begin() + static_cast<ptrdiff_t>(end),
+                      emitterVelocity[a]);
+}
+
+void InheritVelocityModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first,
+                                   size_t end) const
+{
+    if (settings.moveWithTransform)
+        return;
+    const bool current = m_Mode == kInheritVelocityCurrent;
+    if (current && m_Curve.minMaxState == kMMConstant)
+    {
+        const Vector3f v = state.emitterVelocity * m_Curve.scalar;
+        for (int a = 0; a < 3; ++a)
+        {
+            float* out = ps.animatedVelocity[a].data();
+            for (size_t i = first; i < end; ++i)
+                out[i] += v[a];
+        }
+        return;
+    }
+    if (!current && (m_Curve.minMaxState == kMMConstant || m_Curve.minMaxState == kMMRandomConstants || !ps.hasBirthEmitterVelocity))
+        return;
+    for (size_t i = first; i < end; ++i)
+    {
+        const float k = m_Curve.Evaluate(ps.agePercent[i] * 0.01f, ParticleRandom01(ps.randomSeed[i], kParticleKeyInheritVelocity));
+        for (int a = 0; a < 3; ++a)
+            ps.animatedVelocity[a][i] += (current ? state.emitterVelocity[a] : ps.birthEmitterVelocity[a][i]) * k;
+    }
+}
+
+void ExternalForcesModule::SampleWindZones(float windTime)
+{
+    m_Zones.clear();
+    ForEachWindZone([&](const WindZoneRecord& zone) {
+        const GameObject* go = PPtr<GameObject>::FromInstanceID(zone.gameObject);
+        const Transform* t = go ? go->GetTransform() : nullptr;
+        if (!t)
+            return;
+        const Matrix4x4f m = t->GetLocalToWorldMatrix();
+        WindZoneSample s;
+        s.position = m.GetPosition();
+        s.direction = m.GetAxisZ();
+        s.mode = zone.mode;
+        s.radius = zone.radius;
+        const float phi = windTime * 3.1415927f * zone.windPulseFrequency;
+        s.strength = zone.windMain * (zone.windPulseMagnitude * ((std::cos(phi) + std::cos(0.375f * phi) + std::cos(0.05f * phi)) * 0.333f) + 1.0f);
+        m_Zones.push_back(s);
+    });
+}
+
+void ExternalForcesModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first,
+                                  size_t end, float dt) const
+{
+    const bool local = settings.moveWithTransform;
+    for (const WindZoneSample& zone : m_Zones)
+    {
+        Vector3f position = zone.position, direction = zone.direction;
+        if (local)
+        {
+            position = state.worldToLocal.MultiplyPoint3(position);
+            direction = state.worldToLocal.MultiplyVector3(direction);
+        }
+        const float s = zone.strength * multiplier;
+        if (!std::isfinite(s))
+            continue;
+        if (zone.mode == 0)
+        {
+            const Vector3f dv = direction * (s * dt);
+            for (int a = 0; a < 3; ++a)
+            {
+                float* v = ps.velocity[a].data();
+                for (size_t i = first; i < end; ++i)
+                    v[i] += dv[a];
+            }
+        }
+        else if (zone.mode == 1 && zone.radius > 0.0f)
+        {
+            // The whole system is skipped when the zone's sphere cannot reach its bounds.
+            float d2 = 0.0f;
+            for (int a = 0; a < 3; ++a)
+            {
+                const float c = std::clamp(position[a], state.boundsMin[a], state.boundsMax[a]);
+                d2 += (position[a] - c) * (position[a] - c);
+            }
+            if (!(d2 < zone.radius * zone.radius))
+                continue;
+            for (size_t i = first; i < end; ++i)
+            {
+                const Vector3f d = position - ps.Position(i);
+                const float dist = Magnitude(d);
+                if (dist <= 1e-5f)
+                    continue;
+                const float q = std::clamp(dist / zone.radius, 0.0f, 1.0f);
+                const Vector3f dv = d * (s * dt * (1.0f - q * q) / dist);
+                for (int a = 0; a < 3; ++a)
+                    ps.velocity[a][i] += dv[a];
+            }
+        }
+    }
+}
+
+void ClampVelocityModule::Validate()
+{
+    dampen = particle_modules_detail::ClampFinite(dampen, 0.0f, 1.0f);
+    for (MinMaxCurve* c : {&x, &y, &z, &magnitude})
+        particle_modules_detail::ClampScalar(*c, 0.0f, 100000.0f);
+}
+
+void ClampVelocityModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first,
+                                 size_t end, float dt) const
+{
+    // An animated dampen may have left 0..1.
+    const float keep = 1.0f - std::clamp(dampen, 0.0f, 1.0f);
+    const float f = dt > 0.0f ? 1.0f - std::pow(keep, 30.0f * dt) : 0.0f;
+    if (!(f > 0.0f))
+        return;
+    Matrix4x4f toSimulation = Matrix4x4f::identity, toLimits = Matrix4x4f::identity;
+    const bool convert = separateAxis && particle_modules_detail::SpaceMatrix(settings, state, inWorldSpace, toSimulation);
+    if (convert)
+        toLimits = settings.moveWithTransform ? state.localToWorld : state.worldToLocal;
+    for (size_t i = first; i < end; ++i)
+    {
+        float r[3];
+        particle_modules_detail::AxisFractions(ps.randomSeed[i], kParticleKeyClampVelocity, r);
+        const float age = ps.agePercent[i] * 0.01f;
+        const Vector3f animated(ps.animatedVelocity[0][i], ps.animatedVelocity[1][i], ps.animatedVelocity[2][i]);
+        Vector3f total = ps.Velocity(i);
+        if (separateAxis)
+        {
+            if (convert)
+                total = toLimits.MultiplyVector3(total);
+            const float limit[3] = {x.Evaluate(age, r[0]), y.Evaluate(age, r[1]), z.Evaluate(age, r[2])};
+            for (int a = 0; a < 3; ++a)
+            {
+                float m = std::fabs(total[a]);
+                if (m > limit[a])
+                    m = limit[a] * f + m * (1.0f - f);
+                total[a] = total[a] < 0.0f ? -m : m;
+            }
+            if (convert)
+                total = toSimulation.MultiplyVector3(total);
+        }
+        else
+        {
+            const float s = Magnitude(total);
+            const float l = magnitude.Evaluate(age, r[0]);
+            const float limited = s > l ? l * f + s * (1.0f - f) : s;
+            total = s > 1e-5f ? total * (limited / s) : Vector3f(0, 0, 0);
+        }
+        for (int a = 0; a < 3; ++a)
+            ps.velocity[a][i] = total[a] - animated[a];
     }
 }

@@ -4,6 +4,7 @@
 // settings follow. The render-time modules (colour, size, sheet) work on the
 // geometry job's copies; the others on the particles of their system's update.
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -32,6 +33,8 @@ enum : uint32_t
     kParticleKeyStartFrame = 0x56B3DBB0u,
     kParticleKeyFrameOverTime = 0x13740583u,
     kParticleKeySheetRow = 0xAF502044u,
+    kParticleKeyInheritVelocity = 0x0033E627u,
+    kParticleKeyClampVelocity = 0x13371337u,
 };
 
 struct ParticleVector2Field
@@ -264,12 +267,24 @@ public:
     void Transfer(T& t);
 };
 
-// Stored and kept; inheritance is not simulated (see the module notes).
+enum InheritVelocityMode : int32_t
+{
+    kInheritVelocityInitial = 0,
+    kInheritVelocityCurrent = 1,
+};
+
+// Passes the emitter's motion on: the motion at each particle's birth, or its current motion.
 class InheritVelocityModule : public ParticleSystemModule
 {
 public:
-    int32_t m_Mode = 0;
+    int32_t m_Mode = kInheritVelocityInitial;
     MinMaxCurve m_Curve{0.0f};
+    void Validate();
+    // Whether the particles need the emitter velocity of their birth kept.
+    bool NeedsBirthVelocity(const ParticleSystemSettings& settings) const;
+    // Right after the start speed, for the particles first .. end - 1 just emitted.
+    void OnBirth(const ParticleSystemSettings& settings, ParticleArrays& ps, size_t first, size_t end, const Vector3f& emitterVelocity) const;
+    void Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end) const;
     static const char* GetTypeString() { return "InheritVelocityModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class T>
@@ -295,11 +310,28 @@ public:
     void Transfer(T& t);
 };
 
-// The modules below are stored (so authored data keeps them) but switched off at run time.
+// One wind zone as one update sees it, in world space.
+struct WindZoneSample
+{
+    Vector3f position = Vector3f(0, 0, 0);
+    Vector3f direction = Vector3f(0, 0, 1);
+    int32_t mode = 0;
+    float radius = 0.0f;
+    float strength = 0.0f;
+};
+
+// The scene's wind zones push the particles.
 class ExternalForcesModule : public ParticleSystemModule
 {
 public:
     float multiplier = 1.0f;
+    // Read on the main thread before the update; the job only reads the samples.
+    void SampleWindZones(float windTime);
+    void ReleaseWindZones() { m_Zones.clear(); }
+    void Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end,
+                float dt) const;
+    // For tests: the samples of the last SampleWindZones, or ones set by hand.
+    std::vector<WindZoneSample>& Zones() { return m_Zones; }
     static const char* GetTypeString() { return "ExternalForcesModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class T>
@@ -308,15 +340,37 @@ public:
         TransferEnabled(t);
         t.Transfer(multiplier, "multiplier");
     }
+
+private:
+    std::vector<WindZoneSample> m_Zones;
 };
 
+// Limits the speed per axis or by length; dampen makes the limit soft.
 class ClampVelocityModule : public ParticleSystemModule
 {
 public:
+    MinMaxCurve x{1.0f}, y{1.0f}, z{1.0f}, magnitude{1.0f};
+    bool inWorldSpace = false;
+    bool separateAxis = false;
+    float dampen = 1.0f;
+    void Validate();
+    void Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end,
+                float dt) const;
     static const char* GetTypeString() { return "ClampVelocityModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class T>
-    void Transfer(T& t) { TransferEnabled(t); }
+    void Transfer(T& t)
+    {
+        TransferEnabled(t);
+        t.Transfer(x, "x");
+        t.Transfer(y, "y");
+        t.Transfer(z, "z");
+        t.Transfer(magnitude, "magnitude");
+        t.Transfer(separateAxis, "separateAxis");
+        t.Transfer(inWorldSpace, "inWorldSpace");
+        t.Align();
+        t.Transfer(dampen, "dampen");
+    }
 };
 
 class SizeBySpeedModule : public ParticleSystemModule

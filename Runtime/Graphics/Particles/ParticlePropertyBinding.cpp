@@ -64,6 +64,13 @@ const Property kProperties[] = {
     PARTICLE_CURVE("ForceModule.x.scalar", s.Force().x),
     PARTICLE_CURVE("ForceModule.y.scalar", s.Force().y),
     PARTICLE_CURVE("ForceModule.z.scalar", s.Force().z),
+    PARTICLE_CURVE("InheritVelocityModule.m_Curve.scalar", s.InheritVelocity().m_Curve),
+    PARTICLE_FLOAT("ExternalForcesModule.multiplier", s.ExternalForces().multiplier),
+    PARTICLE_CURVE("ClampVelocityModule.x.scalar", s.ClampVelocity().x),
+    PARTICLE_CURVE("ClampVelocityModule.y.scalar", s.ClampVelocity().y),
+    PARTICLE_CURVE("ClampVelocityModule.z.scalar", s.ClampVelocity().z),
+    PARTICLE_CURVE("ClampVelocityModule.magnitude", s.ClampVelocity().magnitude),
+    PARTICLE_FLOAT("ClampVelocityModule.dampen", s.ClampVelocity().dampen),
     PARTICLE_CURVE("UVModule.frameOverTime.scalar", s.UV().frameOverTime),
     PARTICLE_CURVE("UVModule.startFrame.scalar", s.UV().startFrame),
 };

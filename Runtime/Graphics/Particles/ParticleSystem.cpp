@@ -111,6 +111,9 @@ void ParticleSystem::CheckConsistency()
     m_Shape.Validate();
     m_Emission.CheckConsistency();
     r.uv.Validate();
+    m_InheritVelocity.Validate();
+    m_ClampVelocity.Validate();
+    m_ExternalForces.multiplier = std::isfinite(m_ExternalForces.multiplier) ? std::clamp(m_ExternalForces.multiplier, -100000.0f, 100000.0f) : 1.0f;
     for (float* range : {&r.sizeBySpeed.rangeX, &r.colorBySpeed.rangeX})
     {
         float& x = range[0];
@@ -136,7 +139,10 @@ void ParticleSystem::Reset()
     m_Shape = ShapeModule();
     m_Emission = EmissionModule();
     m_Velocity = VelocityModule();
+    m_InheritVelocity = InheritVelocityModule();
     m_Force = ForceModule();
+    m_ExternalForces = ExternalForcesModule();
+    m_ClampVelocity = ClampVelocityModule();
 }
 
 void ParticleSystem::AwakeAfterLoad(int awakeMode)
@@ -396,6 +402,8 @@ void ParticleSystem::EnsureAttributeGroups()
             ps.Add3DSize();
         need3DSize = true;
     }
+    if (m_InheritVelocity.NeedsBirthVelocity(m_Settings) && !ps.hasBirthEmitterVelocity)
+        ps.AddBirthEmitterVelocity();
     if (!need3DSize)
         ps.has3DSize = false;
     if (!need3DRotation)
@@ -406,6 +414,10 @@ void ParticleSystem::PrepareUpdate()
 {
     m_State.previousEmitterPosition = m_State.localToWorld.GetPosition();
     UpdateEmitterTransform();
+    if (m_ExternalForces.enabled)
+        m_ExternalForces.SampleWindZones(static_cast<float>(ParticleGameTime()));
+    else
+        m_ExternalForces.ReleaseWindZones();
 }
 
 void ParticleSystem::StepModules(size_t first, size_t end, float dt)
@@ -419,8 +431,14 @@ void ParticleSystem::StepModules(size_t first, size_t end, float dt)
         r.rotation.Update(ps, first, end, r.initial.randomizeRotationDirection);
     if (m_Velocity.enabled)
         m_Velocity.Update(m_Settings, m_State, ps, first, end);
+    if (m_InheritVelocity.enabled)
+        m_InheritVelocity.Update(m_Settings, m_State, ps, first, end);
     if (m_Force.enabled)
         m_Force.Update(m_Settings, m_State, ps, first, end, dt);
+    if (m_ExternalForces.enabled)
+        m_ExternalForces.Update(m_Settings, m_State, ps, first, end, dt);
+    if (m_ClampVelocity.enabled)
+        m_ClampVelocity.Update(m_Settings, m_State, ps, first, end, dt);
     if (r.rotationBySpeed.enabled)
         r.rotationBySpeed.Update(ps, first, end, r.initial.randomizeRotationDirection);
 }
@@ -488,6 +506,7 @@ void ParticleSystem::Emit(int64_t spaced, int64_t count, float t, float dt, floa
         for (int k = 0; k < 3; ++k)
             ps.velocity[k][i] *= s;
     }
+    m_InheritVelocity.OnBirth(m_Settings, ps, first, n, m_State.emitterVelocity);
     const EmissionState e = m_State.emissionState;
     for (size_t i = first; i < n; ++i)
     {

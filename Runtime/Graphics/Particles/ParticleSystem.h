@@ -148,6 +148,9 @@ public:
     UVModule& UV() { return m_Shared->modules.uv; }
     VelocityModule& Velocity() { return m_Velocity; }
     ForceModule& Force() { return m_Force; }
+    InheritVelocityModule& InheritVelocity() { return m_InheritVelocity; }
+    ExternalForcesModule& ExternalForces() { return m_ExternalForces; }
+    ClampVelocityModule& ClampVelocity() { return m_ClampVelocity; }
     SizeBySpeedModule& SizeBySpeed() { return m_Shared->modules.sizeBySpeed; }
     RotationBySpeedModule& RotationBySpeed() { return m_Shared->modules.rotationBySpeed; }
     ColorBySpeedModule& ColorBySpeed() { return m_Shared->modules.colorBySpeed; }

@@ -55,6 +55,15 @@ TEST(ParticleBinding, NamedSettingsAreReadAndWrittenAsFloatsAndColourChannelsAsB
         EXPECT_EQ(s->Initial().startColor.maxColor.r, c.stored) << c.written;
         EXPECT_EQ(binding.GetFloatValue(curve), static_cast<float>(c.stored));
     }
+    // The velocity limit's length and dampen, by their own names.
+    ASSERT_TRUE(binding.GenerateBinding("ClampVelocityModule.magnitude", false, generic));
+    curve.hash = generic.hash;
+    binding.SetFloatValue(curve, 4.0f);
+    EXPECT_EQ(s->ClampVelocity().magnitude.scalar, 4.0f);
+    ASSERT_TRUE(binding.GenerateBinding("ClampVelocityModule.dampen", false, generic));
+    curve.hash = generic.hash;
+    binding.SetFloatValue(curve, 0.25f);
+    EXPECT_EQ(s->ClampVelocity().dampen, 0.25f);
     ASSERT_TRUE(binding.GenerateBinding("looping", false, generic));
     EXPECT_EQ(binding.GetValueType(generic, hash), kAnimationValueBool);
     curve.hash = generic.hash;
