@@ -17,7 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -30,6 +30,8 @@ managers["BuildSettings"]["scenes"] = ["Assets/Scenes/ImageEffectsSample.scene"]
 # A forward camera renders in HDR only without multisampling: the lowest quality level.
 managers.setdefault("QualitySettings", {}).update({"m_CurrentQuality": 0})
 json.dump(managers, open(path, "w"), indent=1)
+bloom = {"script": "Game.BloomEffect", "blendShader": "Hidden/ImageEffects/BloomBlend", "flareShader": "Hidden/ImageEffects/BloomLensFlares",
+         "blurFlareShader": "Hidden/ImageEffects/BloomBlurAndFlares", "brightShader": "Hidden/ImageEffects/BloomBright"}
 effects = {
     "plain": [],
     "grayscale": [{"script": "Game.GrayscaleEffect", "shader": "Hidden/ImageEffects/Grayscale"}],
@@ -53,6 +55,9 @@ effects = {
                     "glowShader": "Hidden/ImageEffects/FastBloom"}],
     "fast_blur": [{"script": "Game.FastBlurEffect", "shrinkShift": 2, "stepScale": 2.0, "iterationCount": 2,
                    "separableShader": "Hidden/ImageEffects/FastBlur"}],
+    "bloom": [dict(bloom, qualityLevel=0, threshold=0.5, intensity=0.5, spread=2.5, blurIterations=2, flareIntensity=0)],
+    "bloom_streaks": [dict(bloom, qualityLevel=1, flareIntensity=1.0, flareStyle=1, streakAngle=0.3)],
+    "bloom_flares": [dict(bloom, qualityLevel=1, flareIntensity=1.0, flareStyle=2, blurIterations=3)],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
 path = root + "/Scenes/ImageEffectsSample.scene.json"
@@ -155,6 +160,18 @@ def fast_blur(c):
     for i in range(2):
         rt = gauss7(gauss7(rt, 0.5 + i, True), 0.5 + i, False)
     return upsample(rt)
+def blur5(img, ox, oy):
+    u, v = grid(img.shape[1], img.shape[0])
+    return sum(wk * sample(img, u + k * ox, v + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16
+def bloom(c):
+    # The cheap path in high range: halved by a copy, a four-tap mean to a quarter, threshold 0.5,
+    # two 1-4-6-4-1 blurs of spread 2.5 and 3.125 (in 512ths of the height, the width's over the aspect), added at 0.5.
+    half = sample(c, *grid(W // 2, H // 2))
+    q = down4(half, W // 4, H // 4, 0.5)
+    for i in range(2):
+        s = (1 + 0.25 * i) * 2.5
+        q = blur5(blur5(q, 0, s / 512), s / (W / H) / 512, 0)
+    return c + upsample(q) * 0.5
 def sample8(img, u, v):
     # An 8-bit texture filtered as the software rasteriser does: weights in 256ths, each lerp rounded.
     h, w = img.shape[:2]
@@ -177,11 +194,24 @@ def cone(c):
         rt = taps(rt, 0.5 + i * 1.0, sample8)
     u, v = grid(W, H)
     return sample8(rt, u, v) / 255
-formulas = {"fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
+formulas = {"bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
             "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 # The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
 outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02
+# The flares and streaks: the pixels round the white quad brighten, a far corner stays as it was.
+ring = np.zeros(plain.shape[:2], bool)
+ring[rect(-1.25, 1.25, -2.75, -1.25)] = True
+ring[rect(-1, 1, -2.5, -1.5)] = False
+corner = rect(-5, -4.5, -8.875, -8.375)
 for run in runs[1:]:
+    if run in ("bloom_streaks", "bloom_flares"):
+        got = frame(run)
+        gain = (got - plain).mean(axis=2)[ring].mean() * 255
+        still = np.abs(got[corner] - plain[corner]).max() * 255
+        if gain < 3 or still > 2:
+            print("%s: round the white quad %.1f/255 brighter on average, the far corner off by %.1f/255" % (run, gain, still))
+            failed = True
+        continue
     if run == "twirl":
         got = frame(run)
         off = np.abs(got - plain).max(axis=2)

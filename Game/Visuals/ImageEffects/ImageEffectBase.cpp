@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GL.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Vector3.h"
@@ -41,6 +42,10 @@ EffectDevice MakeEngineEffectDevice()
     d.blitMultiTap = [](const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
                         const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets) {
         OrvanEngine::Graphics::BlitMultiTap(source, destination, material, offsets);
+    };
+    d.clear = [](const Ref<OrvanEngine::RenderTexture>& target) {
+        OrvanEngine::Graphics::SetRenderTarget(target);
+        OrvanEngine::GL::Clear(false, true, OrvanEngine::Color(0.0f, 0.0f, 0.0f, 1.0f));
     };
     return d;
 }
@@ -85,6 +90,11 @@ void EffectBlitMultiTap(const Ref<OrvanEngine::Texture>& source, const Ref<Orvan
                         const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets)
 {
     GetEffectDevice().blitMultiTap(source, destination, material, offsets);
+}
+
+void EffectClear(const Ref<OrvanEngine::RenderTexture>& target)
+{
+    GetEffectDevice().clear(target);
 }
 
 Ref<OrvanEngine::RenderTexture> EffectTemporary(int32_t width, int32_t height, OrvanEngine::RenderTextureFormat format)

@@ -35,6 +35,8 @@ struct EffectDevice
     // One quad per pass, texture coordinate set i shifted by offsets[i] texels of the source.
     void (*blitMultiTap)(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
                          const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets) = nullptr;
+    // Makes the texture the target and clears its colour to opaque black, depth untouched.
+    void (*clear)(const Ref<OrvanEngine::RenderTexture>& target) = nullptr;
 };
 const EffectDevice& GetEngineEffectDevice();
 const EffectDevice& GetEffectDevice();
@@ -47,6 +49,7 @@ void EffectBlit(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::
                 const Ref<OrvanEngine::Material>& material = {}, int32_t pass = -1);
 void EffectBlitMultiTap(const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
                         const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets);
+void EffectClear(const Ref<OrvanEngine::RenderTexture>& target);
 Ref<OrvanEngine::RenderTexture> EffectTemporary(int32_t width, int32_t height, OrvanEngine::RenderTextureFormat format = OrvanEngine::RenderTextureFormat::Default);
 // A null texture is ignored.
 void EffectRelease(const Ref<OrvanEngine::RenderTexture>& texture);

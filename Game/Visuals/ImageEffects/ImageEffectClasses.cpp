@@ -1,5 +1,6 @@
 // The camera image effects' script classes: their fields as the scenes set them,
 // their engine messages, and where the add-component menu offers them.
+#include "Game/Visuals/ImageEffects/BloomEffect.h"
 #include "Game/Visuals/ImageEffects/BlurEffects.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
 
@@ -144,6 +145,39 @@ void RegisterBlurEffectClasses(OrvanEngine::ScriptImageBuilder& img)
     using OrvanEngine::ComponentMenu;
     using OrvanEngine::RequireComponents;
     using OrvanEngine::RunInEditModeAttribute;
+    img.Class<BloomEffect>("Game", "BloomEffect")
+        .Base<CameraImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Bloom and Glow/Bloom"))
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("presetLevel", &BloomEffect::presetLevel)
+        .Field("blendMode", &BloomEffect::blendMode)
+        .Field("hdrMode", &BloomEffect::hdrMode)
+        .Field("spread", &BloomEffect::spread)
+        .Field("qualityLevel", &BloomEffect::qualityLevel)
+        .Field("intensity", &BloomEffect::intensity)
+        .Field("threshold", &BloomEffect::threshold)
+        .Field("thresholdColor", &BloomEffect::thresholdColor)
+        .Field("blurIterations", &BloomEffect::blurIterations)
+        .Field("streakIterations", &BloomEffect::streakIterations)
+        .Field("streakAngle", &BloomEffect::streakAngle)
+        .Field("flareStyle", &BloomEffect::flareStyle)
+        .Field("streakWidth", &BloomEffect::streakWidth)
+        .Field("flareIntensity", &BloomEffect::flareIntensity)
+        .Field("flareThreshold", &BloomEffect::flareThreshold)
+        .Field("flareSaturation", &BloomEffect::flareSaturation)
+        .Field("flareTintA", &BloomEffect::flareTintA)
+        .Field("flareTintB", &BloomEffect::flareTintB)
+        .Field("flareTintC", &BloomEffect::flareTintC)
+        .Field("flareTintD", &BloomEffect::flareTintD)
+        .Field("flareMask", &BloomEffect::flareMask)
+        .Field("flareShader", &BloomEffect::flareShader)
+        .Field("blendShader", &BloomEffect::blendShader)
+        .Field("blurFlareShader", &BloomEffect::blurFlareShader)
+        .Field("brightShader", &BloomEffect::brightShader)
+        .Method("Awake", &BloomEffect::Awake)
+        .Method("OnDisable", &BloomEffect::OnDisable)
+        .Method("OnRenderImage", &BloomEffect::OnRenderImage);
     img.Class<FastBloomEffect>("Game", "FastBloomEffect")
         .Base<CameraImageEffect>()
         .Attribute(ComponentMenu("Image Effects/Bloom and Glow/Bloom (Optimized)"))

@@ -1,6 +1,7 @@
 // The camera image effects on a scripted device: what the support test and the
 // material making decide, which passes each effect draws into what, what it
 // corrects in its fields, and that every temporary it takes goes back.
+#include <algorithm>
 #include <cfloat>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Visuals/ImageEffects/BloomEffect.h"
 #include "Game/Visuals/ImageEffects/BlurEffects.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
 #include "Game/Visuals/ImageEffects/ScreenTriangleMeshes.h"
@@ -38,6 +40,9 @@ struct ScriptedEffectDevice
     std::vector<Ref<RenderTexture>> taken;
     // The x of each drawing material's "_Parameter" vector, in draw order.
     std::vector<float> parameterX;
+    // Each blit's source and destination, and each temporary's format, in order.
+    std::vector<const OrvanEngine::Object*> sources, destinations;
+    std::vector<OrvanEngine::RenderTextureFormat> formats;
 };
 ScriptedEffectDevice* g_ScriptedDevice = nullptr;
 
@@ -58,7 +63,9 @@ fx::EffectDevice MakeScriptedDevice()
     d.supportsComputeShaders = [] { return false; };
     d.supports3DTextures = [] { return g_ScriptedDevice->volumes; };
     d.linearColorSpace = [] { return g_ScriptedDevice->linear; };
-    d.blit = [](const Ref<OrvanEngine::Texture>&, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>& material, int32_t pass) {
+    d.blit = [](const Ref<OrvanEngine::Texture>& source, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>& material, int32_t pass) {
+        g_ScriptedDevice->sources.push_back(source.Get());
+        g_ScriptedDevice->destinations.push_back(destination.Get());
         g_ScriptedDevice->draws.push_back((material == nullptr ? std::string("copy") : "pass " + std::to_string(pass)) + " -> " + EffectTargetSize(destination));
         if (material != nullptr)
             g_ScriptedDevice->parameterX.push_back(material->GetColor("_Parameter").r);
@@ -69,7 +76,9 @@ fx::EffectDevice MakeScriptedDevice()
         o.erase(o.find_last_not_of('0') + 1);
         g_ScriptedDevice->draws.push_back("taps " + o + " -> " + EffectTargetSize(destination));
     };
-    d.getTemporary = [](int32_t w, int32_t h, int32_t, OrvanEngine::RenderTextureFormat) {
+    d.clear = [](const Ref<RenderTexture>& target) { g_ScriptedDevice->draws.push_back("clear " + EffectTargetSize(target)); };
+    d.getTemporary = [](int32_t w, int32_t h, int32_t, OrvanEngine::RenderTextureFormat format) {
+        g_ScriptedDevice->formats.push_back(format);
         Ref<RenderTexture> t = OrvanEngine::New<RenderTexture>(w, h, 0, OrvanEngine::RenderTextureFormat::ARGB32, OrvanEngine::RenderTextureReadWrite::Linear);
         g_ScriptedDevice->taken.push_back(t);
         return t;
@@ -112,6 +121,12 @@ struct ImageEffectWorld : GameWorld
         Ref<fx::TonemappingEffect> e = go->AddComponent<fx::TonemappingEffect>();
         e->tonemapShader = shader;
         e->operatorKind = kind;
+        return e;
+    }
+    Ref<fx::BloomEffect> Bloom()
+    {
+        Ref<fx::BloomEffect> e = go->AddComponent<fx::BloomEffect>();
+        e->blendShader = e->flareShader = e->blurFlareShader = e->brightShader = shader;
         return e;
     }
     Ref<fx::VignetteEffect> Vignette()
@@ -546,6 +561,128 @@ TEST_F(ImageEffectWorld, ConeBlurTapsWidenEachPassAndEveryInstanceSharesOneMater
 
 // Each glow and blur, on a whole device and on one without image effects: the unsupported copies
 // the frame and switches off, and neither keeps a temporary.
+TEST_F(ImageEffectWorld, BloomCorrectsItsIterationsAndDrawsTheCheapOrTheHighPath)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t quality, iterations, kept;
+        EffectDraws draws;
+    };
+    const Case cases[] = {
+        {"cheap, no iterations: one", 0, 0, 1,
+         {"copy -> 32x16", "pass 6 -> 16x8", "pass 1 -> 16x8", "pass 4 -> 16x8", "pass 4 -> 16x8", "pass 1 -> target"}},
+        {"high, two iterations gathered", 1, 2, 2,
+         {"pass 2 -> 32x16", "pass 2 -> 16x8", "pass 6 -> 16x8", "pass 1 -> 16x8", "pass 4 -> 16x8", "pass 4 -> 16x8", "clear 16x8",
+          "copy -> 16x8", "pass 4 -> 16x8", "pass 4 -> 16x8", "pass 10 -> 16x8", "clear 16x8", "pass 6 -> 16x8", "copy -> 32x16",
+          "pass 1 -> target"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        const Ref<fx::BloomEffect> e = Bloom();
+        e->qualityLevel = c.quality;
+        e->blurIterations = c.iterations;
+        e->flareStyle = 0;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws) << "no flares at flare intensity 0, whatever the style";
+        EXPECT_EQ(e->blurIterations, c.kept);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+    const Ref<fx::BloomEffect> e = Bloom();
+    e->qualityLevel = 0;
+    e->blurIterations = 25;
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(e->blurIterations, 10);
+    EXPECT_EQ(std::count(device.draws.begin(), device.draws.end(), "pass 4 -> 16x8"), 20);
+}
+
+TEST_F(ImageEffectWorld, BloomTakesHalfFloatTargetsOnlyForAnHdrCameraOnAPlatformWithThem)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t hdrMode;
+        bool halfFloat, halfSource;
+        int32_t finalPass;
+        OrvanEngine::RenderTextureFormat format;
+    };
+    using F = OrvanEngine::RenderTextureFormat;
+    const Case cases[] = {
+        // The test camera draws in low range (the player's sample camera covers the high-range one).
+        {"automatic, a half-float source from a low-range camera", 0, true, true, 0, F::Default},
+        {"on", 1, true, false, 1, F::ARGBHalf},
+        {"on, no half-float targets", 1, false, true, 0, F::Default},
+        {"off", 2, true, true, 0, F::Default},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        device.formats.clear();
+        device.halfFloat = c.halfFloat;
+        ASSERT_FALSE(go->GetComponent<OrvanEngine::Camera>()->get_hdr());
+        const Ref<RenderTexture> src = OrvanEngine::New<RenderTexture>(64, 32, 0, c.halfSource ? F::ARGBHalf : F::ARGB32, OrvanEngine::RenderTextureReadWrite::Linear);
+        const Ref<fx::BloomEffect> e = Bloom();
+        e->hdrMode = c.hdrMode;
+        e->blendMode = 0;
+        e->qualityLevel = 0;
+        e->OnRenderImage(src, Ref<RenderTexture>());
+        ASSERT_FALSE(device.draws.empty());
+        EXPECT_EQ(device.draws.back(), "pass " + std::to_string(c.finalPass) + " -> target");
+        for (F f : device.formats)
+            EXPECT_EQ(f, c.format);
+        OrvanEngine::Object::DestroyImmediate(e);
+        OrvanEngine::Object::DestroyImmediate(src);
+    }
+}
+
+TEST_F(ImageEffectWorld, BloomFlaresAndStreaksStartFromTheBloomImage)
+{
+    const Ref<fx::BloomEffect> e = Bloom();
+    e->qualityLevel = 0;
+    e->blurIterations = 1;
+    e->flareIntensity = 1.0f;
+    e->flareStyle = 0;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    // Four-colour flares: a bright pass of the bloom into the flares, no mask (nothing drawn in place), the
+    // flares added into the bloom.
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> 32x16", "pass 6 -> 16x8", "pass 1 -> 16x8", "pass 4 -> 16x8", "pass 4 -> 16x8", "pass 0 -> 16x8",
+                                         "pass -1 -> 16x8", "pass 1 -> target"}));
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+
+    for (const int32_t style : {1, 2})
+    {
+        SCOPED_TRACE(style);
+        device.draws.clear();
+        device.sources.clear();
+        device.destinations.clear();
+        e->flareStyle = style;
+        e->streakIterations = 1;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        // The streaks' bright pass reads what the last blur wrote, the bloom image.
+        const auto first = std::find(device.draws.begin(), device.draws.end(), "pass 2 -> 16x8");
+        ASSERT_NE(first, device.draws.end());
+        const size_t at = static_cast<size_t>(first - device.draws.begin());
+        EXPECT_EQ(device.draws[at - 1], "pass 4 -> 16x8");
+        EXPECT_EQ(device.sources[at], device.destinations[at - 1]);
+        const EffectDraws streaks(first, device.draws.end());
+        const EffectDraws tail1{"pass 2 -> 16x8", "pass 3 -> 16x8", "pass 1 -> 16x8", "pass 1 -> 16x8", "pass 1 -> 16x8", "pass 4 -> 16x8",
+                                "pass 4 -> 16x8"};
+        EffectDraws want = tail1;
+        if (style == 2)
+            for (const char* d : {"clear 16x8", "copy -> 16x8", "pass -1 -> 16x8"})
+                want.push_back(d);
+        want.push_back("pass 9 -> 16x8");
+        want.push_back("pass 1 -> target");
+        EXPECT_EQ(streaks, want);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+    }
+}
+
 TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
 {
     using Go = Ref<OrvanEngine::GameObject>;
@@ -561,6 +698,14 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
          [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
              const Ref<fx::FastBloomEffect> e = g->AddComponent<fx::FastBloomEffect>();
              e->glowShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"bloom",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::BloomEffect> e = g->AddComponent<fx::BloomEffect>();
+             e->blendShader = e->flareShader = e->blurFlareShader = e->brightShader = s;
+             e->flareIntensity = 1.0f;
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},

@@ -126,7 +126,8 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
     for (const BuiltShaderSource& s : BuiltShaders())
         names.push_back(s.assetName);
     EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "CubeBlend.shader", "CubeBlur.shader", "CubeCopy.shader", "Font.shader", "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader",
-                                               "ImageEffects-BlurCone.shader", "ImageEffects-ChromaticAberration.shader", "ImageEffects-ColorLookup.shader", "ImageEffects-CurvesDepth.shader",
+                                               "ImageEffects-BloomBlend.shader", "ImageEffects-BloomBlurAndFlares.shader",
+                                               "ImageEffects-BloomBright.shader", "ImageEffects-BloomLensFlares.shader", "ImageEffects-BlurCone.shader", "ImageEffects-ChromaticAberration.shader", "ImageEffects-ColorLookup.shader", "ImageEffects-CurvesDepth.shader",
                                                "ImageEffects-CurvesSimple.shader", "ImageEffects-FastBloom.shader", "ImageEffects-FastBlur.shader",
                                                "ImageEffects-Grayscale.shader", "ImageEffects-SelectiveColor.shader", "ImageEffects-SeparableBlur.shader",
                                                "ImageEffects-Sepia.shader", "ImageEffects-Tonemapping.shader", "ImageEffects-Twirl.shader", "ImageEffects-Vignette.shader",

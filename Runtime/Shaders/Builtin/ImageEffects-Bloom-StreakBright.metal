@@ -1,0 +1,34 @@
+#version 300 es
+precision highp float;
+#pragma entry vertex xlatMtlMain
+layout(std140) uniform vbuffer_0 {
+    mat4 glstate_matrix_mvp;
+    vec4 _MainTex_ST;
+};
+layout(location = 0) in vec4 in_POSITION;
+layout(location = 1) in vec4 in_TEXCOORD0;
+out vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * in_POSITION;
+    xlv_TEXCOORD0 = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#pragma entry fragment xlatMtlMain
+layout(std140) uniform fbuffer_0 {
+    vec4 _Threshold;
+    vec4 _TintColor;
+    float _Saturation;
+};
+uniform sampler2D ftexture_0;
+#define _MainTex ftexture_0
+in vec2 xlv_TEXCOORD0;
+out vec4 frag_data;
+void main()
+{
+    vec2 uv = xlv_TEXCOORD0;
+    vec4 result;
+    vec4 c = max(texture(_MainTex, uv) - _Threshold.x, vec4(0.0)) * _Threshold.y;
+    float l = dot(c.rgb, vec3(0.2126, 0.7152, 0.0722));
+    result = vec4(mix(vec3(l), c.rgb, _Saturation), c.a) * _TintColor;
+    frag_data = result;
+}
