@@ -2,10 +2,80 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
 #include "Runtime/Core/Log/Log.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+
+namespace
+{
+NetworkManager::RPCInvoker s_RPCInvoker = nullptr;
+
+uint64_t NewPeerGuid()
+{
+    std::random_device device;
+    return (uint64_t(device()) << 32) | device();
+}
+
+constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
+constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+
+// Bits as a stream holds them (each byte from its most significant bit), copied in that order.
+void WriteRawBits(netkit::BitStream& to, const uint8_t* data, size_t bits)
+{
+    for (size_t i = 0; i < bits / 8; ++i)
+        to.WriteBitsMSB(data[i], 8);
+    if (const size_t rest = bits % 8)
+        to.WriteBitsMSB(uint64_t(data[bits / 8] >> (8 - rest)), rest);
+}
+
+bool ReadRawBits(netkit::BitStream& from, uint8_t* data, size_t bits)
+{
+    if (bits > from.GetNumberOfUnreadBits())
+        return false;
+    for (size_t i = 0; i < bits / 8; ++i)
+    {
+        uint64_t v = 0;
+        from.ReadBitsMSB(v, 8);
+        data[i] = uint8_t(v);
+    }
+    if (const size_t rest = bits % 8)
+    {
+        uint64_t v = 0;
+        from.ReadBitsMSB(v, rest);
+        data[bits / 8] = uint8_t(v << (8 - rest));
+    }
+    return true;
+}
+
+template <class V>
+void EraseView(V& list, NetworkView* view)
+{
+    list.erase(std::remove(list.begin(), list.end(), view), list.end());
+}
+} // namespace
+
+void NetworkManager::SetRPCInvoker(RPCInvoker invoker) { s_RPCInvoker = invoker; }
+
+NetworkManager::NetworkManager()
+{
+    // The built-in calls; the handlers of instantiate and destroy come with network instantiation.
+    m_RPCNames.insert("__RPCNetworkInstantiate");
+    m_RPCNames.insert(kReceiveViewIDBatch);
+    m_RPCNames.insert(kRequestViewIDBatch);
+    m_RPCNames.insert("__RPCNetworkDestroy");
+}
+
+NetworkManager::~NetworkManager()
+{
+    Disconnect();
+    // The views outlive no manager: they forget it.
+    for (NetworkView* v : m_AllViews)
+        v->ForgetManager();
+}
 
 NetworkManager& NetworkManager::Get()
 {
@@ -19,7 +89,28 @@ void NetworkManager::Info(const std::string& text) const
         LogString(text.c_str());
 }
 
-void NetworkManager::Error(const std::string& text) const { ErrorString(text.c_str()); }
+void NetworkManager::Full(const std::string& text) const
+{
+    if (m_DebugLevel >= 2)
+        LogString(text.c_str());
+}
+
+void NetworkManager::Error(const std::string& text) const
+{
+    if (m_DebugLevel >= 0)
+        ErrorString(text.c_str());
+}
+
+bool NetworkManager::SetSendRate(float rate)
+{
+    if (!std::isfinite(rate) || rate <= 0.0f)
+    {
+        Error("The send rate must be a positive number of passes a second");
+        return false;
+    }
+    m_Sendrate = rate;
+    return true;
+}
 
 bool NetworkManager::ParseAddressAndPort(const std::string& text, netkit::SystemAddress& out)
 {
@@ -40,19 +131,12 @@ bool NetworkManager::ParseAddressAndPort(const std::string& text, netkit::System
     return true;
 }
 
-namespace
-{
-uint64_t NewPeerGuid()
-{
-    std::random_device device;
-    return (uint64_t(device()) << 32) | device();
-}
-} // namespace
-
 bool NetworkManager::InitializeServer(uint16_t port, int maxConnections)
 {
     Disconnect();
     std::unique_ptr<netkit::DatagramSocket> socket = netkit::OpenLoopbackSocket(port);
+    if (socket && m_WrapSocket)
+        socket = m_WrapSocket(std::move(socket));
     m_Peer = std::make_unique<netkit::Peer>(NewPeerGuid());
     if (!m_Peer->Startup(std::move(socket), maxConnections))
     {
@@ -63,6 +147,11 @@ bool NetworkManager::InitializeServer(uint16_t port, int maxConnections)
     m_PeerType = kServer;
     m_PlayerID = 0;
     m_HighestPlayerID = 0;
+    m_SendingEnabledGroups = 0xFFFFFFFFu;
+    m_ViewIDAllocator.Clear(m_ViewIDAllocator.GetBatchSize(), m_MinimumAllocatableViewIDs, 0, 0);
+    // The scene's views are the server's: their owner is its own address now.
+    for (NetworkView* v : m_AllViews)
+        v->SetViewID(v->GetViewID());
     Info("Server started on port " + std::to_string(m_Peer->GetBoundAddress().port));
     return true;
 }
@@ -77,14 +166,16 @@ bool NetworkManager::Connect(const std::string& address, uint16_t port)
     }
     Disconnect();
     m_Peer = std::make_unique<netkit::Peer>(NewPeerGuid());
-    if (!m_Peer->Startup(netkit::OpenLoopbackSocket(0), 0) || !m_Peer->Connect(to, "", m_Now))
+    std::unique_ptr<netkit::DatagramSocket> socket = netkit::OpenLoopbackSocket(0);
+    if (socket && m_WrapSocket)
+        socket = m_WrapSocket(std::move(socket));
+    if (!m_Peer->Startup(std::move(socket), 0) || !m_Peer->Connect(to, "", m_Now))
     {
         m_Peer.reset();
         Error("Failed to initialize network interface");
         return false;
     }
     m_ServerAddress = to;
-    m_PeerType = kClient;
     Info("Connecting to " + to.ToString());
     return true;
 }
@@ -93,112 +184,782 @@ void NetworkManager::Disconnect()
 {
     if (m_Peer)
     {
-        for (const Player& p : m_Players)
+        for (const PlayerEntry& p : m_Players)
             m_Peer->CloseConnection(p.address, true, m_Now);
-        if (m_PeerType == kClient)
+        if (m_ServerAddress.port != 0)
             m_Peer->CloseConnection(m_ServerAddress, true, m_Now);
         m_Peer->Shutdown();
         m_Peer.reset();
     }
     m_Players.clear();
     m_PeerType = kDisconnected;
+    m_MessageQueueRunning = true;
+    m_SendingEnabledGroups = 0;
+    m_LevelPrefix = 0;
+    m_RPCBuffer.clear();
+    m_ServerAddress = netkit::SystemAddress();
     m_PlayerID = -1;
+    m_HighestPlayerID = 0;
+    m_LastSendTime = -1.0;
+    m_UsedInitIndexes.clear();
+    for (NetworkView* v : m_AllViews)
+        v->ClearOwnerAndInitialState();
 }
+
+// ---- players ----
+
+const NetworkManager::PlayerEntry* NetworkManager::FindPlayer(const netkit::SystemAddress& address) const
+{
+    for (const PlayerEntry& p : m_Players)
+        if (p.address == address)
+            return &p;
+    return nullptr;
+}
+
+int32_t NetworkManager::GetPlayerIndex(const netkit::SystemAddress& address) const
+{
+    const PlayerEntry* p = FindPlayer(address);
+    return p ? p->playerIndex : -1;
+}
+
+netkit::SystemAddress NetworkManager::GetPlayerAddress(int32_t playerIndex) const
+{
+    for (const PlayerEntry& p : m_Players)
+        if (p.playerIndex == playerIndex)
+            return p.address;
+    return netkit::SystemAddress();
+}
+
+bool NetworkManager::IsReceivingEnabled(const netkit::SystemAddress& address, int32_t group) const
+{
+    const PlayerEntry* p = FindPlayer(address);
+    return p && group >= 0 && group < 32 && (p->receivingGroups & (1u << group)) != 0;
+}
+
+bool NetworkManager::IsSendingEnabled(const netkit::SystemAddress& address, int32_t group) const
+{
+    const PlayerEntry* p = FindPlayer(address);
+    if (!p)
+    {
+        Info("NetworkPlayer instance not found for address " + address.ToString() + ", probably not connected");
+        return false;
+    }
+    return group >= 0 && group < 32 && (p->sendingGroups & (1u << group)) != 0;
+}
+
+int32_t NetworkManager::AllocateInitIndex()
+{
+    for (size_t i = 0; i < m_UsedInitIndexes.size(); ++i)
+        if (!m_UsedInitIndexes[i])
+        {
+            m_UsedInitIndexes[i] = true;
+            for (NetworkView* v : m_AllViews)
+            {
+                v->SetInitialStateSent(uint32_t(i), false);
+                v->SetScope(uint32_t(i), true);
+            }
+            return int32_t(i);
+        }
+    m_UsedInitIndexes.push_back(true);
+    const uint32_t index = uint32_t(m_UsedInitIndexes.size() - 1);
+    for (NetworkView* v : m_AllViews)
+        v->SetScope(index, true);
+    return int32_t(index);
+}
+
+void NetworkManager::RemovePlayer(const netkit::SystemAddress& address, bool lost)
+{
+    for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
+        if (it->address == address)
+        {
+            it->disconnecting = true;
+            Info("Player " + std::to_string(it->playerIndex) + (lost ? " lost its connection" : " disconnected"));
+            if (it->initIndex >= 0 && size_t(it->initIndex) < m_UsedInitIndexes.size())
+                m_UsedInitIndexes[size_t(it->initIndex)] = false;
+            m_Players.erase(it);
+            return;
+        }
+    Error("A client which was not in the connected player list disconnected. ???");
+}
+
+// ---- views ----
+
+void NetworkManager::AddSyncedView(NetworkView& view)
+{
+    RemoveFromViewLists(view);
+    m_SyncedViews.push_back(&view);
+}
+
+void NetworkManager::AddUnsyncedView(NetworkView& view)
+{
+    RemoveFromViewLists(view);
+    m_UnsyncedViews.push_back(&view);
+}
+
+void NetworkManager::AddToAllViews(NetworkView& view)
+{
+    if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
+        m_AllViews.push_back(&view);
+}
+
+void NetworkManager::RemoveFromViewLists(NetworkView& view)
+{
+    EraseView(m_SyncedViews, &view);
+    EraseView(m_UnsyncedViews, &view);
+}
+
+void NetworkManager::RemoveFromAllViews(NetworkView& view) { EraseView(m_AllViews, &view); }
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& id) const
+{
+    for (NetworkView* v : m_SyncedViews)
+        if (v->GetViewID() == id)
+            return v;
+    for (NetworkView* v : m_UnsyncedViews)
+        if (v->GetViewID() == id)
+            return v;
+    ErrorString(("View ID " + id.ToString() + " not found during lookup. Strange behaviour may occur").c_str());
+    return nullptr;
+}
+
+NetworkViewID NetworkManager::AllocateViewID()
+{
+    NetworkViewID id;
+    if (m_PeerType == kServer && m_ViewIDAllocator.GetFreeCount() == 0)
+        m_ViewIDAllocator.AddFreeRange(m_ViewIDAllocator.AllocateBatch(m_PlayerID));
+    if (!m_ViewIDAllocator.AllocateViewID(id))
+    {
+        Error("No more view IDs are available: the server has not answered the request for more");
+        return id;
+    }
+    // A client asks for the next batch before it runs out.
+    if (m_PeerType == kClient && m_ViewIDAllocator.GetOutstandingRequests() == 0 &&
+        m_ViewIDAllocator.GetFreeCount() < m_ViewIDAllocator.GetMinimumViewIDs())
+    {
+        m_ViewIDAllocator.AddOutstandingRequest();
+        SendRemoteCall(kRequestViewIDBatch, nullptr, 0, m_ServerAddress, -1.0);
+    }
+    return id;
+}
+
+NetworkViewID NetworkManager::NewSceneViewID() const
+{
+    uint32_t highest = 0;
+    for (const NetworkView* v : m_AllViews)
+        if (v->GetViewID().IsSceneID())
+            highest = std::max(highest, v->GetViewID().id);
+    return NetworkViewID::Scene(highest + 1);
+}
+
+NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const NetworkViewID& id) const
+{
+    bool clash = false;
+    for (const std::vector<NetworkView*>* list : {&m_SyncedViews, &m_UnsyncedViews})
+        for (const NetworkView* v : *list)
+            clash = clash || (v != &view && v->GetViewID() == id);
+    if (id.IsSceneID() && id.id >= 1 && !clash)
+        return id;
+    LogString(("Fixing invalid scene view ID " + id.ToString()).c_str());
+    return NewSceneViewID();
+}
+
+// ---- the frame ----
 
 void NetworkManager::NetworkUpdate(double nowMs)
 {
     m_Now = nowMs;
     if (!m_Peer)
         return;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 1000 && m_MessageQueueRunning && m_Peer; ++i)
     {
         std::unique_ptr<netkit::Packet> packet = m_Peer->Receive(nowMs);
-        if (!packet || packet->data.empty())
+        if (!packet)
             break;
-        const netkit::SystemAddress from = packet->address;
-        netkit::BitStream in(packet->data.data(), packet->data.size());
-        uint8_t id = 0;
-        in.ReadUInt8(id);
-        switch (id)
+        if (packet->data.empty())
+            continue;
+        ProcessPacket(packet->data.data(), packet->data.size(), packet->address);
+    }
+    if (m_Peer)
+        SynchroniseState(nowMs / 1000.0);
+}
+
+void NetworkManager::SynchroniseState(double now)
+{
+    if (m_Players.empty() || !(now > m_LastSendTime + 1.0 / double(m_Sendrate)))
+        return;
+    const netkit::SystemAddress own = GetOwnAddress();
+    // A snapshot: a send may not change the list, but a view may leave it.
+    const std::vector<NetworkView*> views = m_SyncedViews;
+    for (NetworkView* v : views)
+    {
+        if (v->GetGroup() < 0 || v->GetGroup() > 31 || (m_SendingEnabledGroups & (1u << v->GetGroup())) == 0)
+            continue;
+        if (m_PeerType == kClient)
         {
-            case netkit::ID_NEW_INCOMING_CONNECTION:
-                if (m_PeerType != kServer)
-                {
-                    m_Peer->CloseConnection(from, true, nowMs);
-                    Error("New incoming connection but not a server.");
-                    break;
-                }
-                Info("New connection established (" + from.ToString() + ")");
-                break;
-            case netkit::ID_CONNECTION_REQUEST_ACCEPTED:
+            if (v->GetOwnerAddress() == own)
+                v->SendStateUpdate(m_ServerAddress, false);
+        }
+        else if (m_PeerType == kServer)
+            v->SendToAllButOwner();
+    }
+    m_LastSendTime = now;
+}
+
+void NetworkManager::SendStream(const netkit::BitStream& s, const netkit::SystemAddress& to)
+{
+    if (m_Peer)
+        m_Peer->Send(s, netkit::RELIABLE_ORDERED, 0, to, false, m_Now);
+}
+
+void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from)
+{
+    if (length == 0)
+        return;
+    uint8_t id = data[0];
+    if (id == netkit::ID_TIMESTAMP && length >= 10)
+        id = data[9];
+    netkit::BitStream in(data, length);
+    switch (id)
+    {
+        case netkit::ID_NEW_INCOMING_CONNECTION:
+            if (m_PeerType != kServer)
             {
-                netkit::BitStream request;
-                request.WriteUInt8(kClientInitRequest);
-                m_Peer->Send(request, netkit::RELIABLE_ORDERED, 0, from, false, nowMs);
-                Info("Connected to " + from.ToString() + "; asking to join");
+                if (m_Peer)
+                    m_Peer->CloseConnection(from, true, m_Now);
+                Error("New incoming connection but not a server.");
                 break;
             }
-            case kClientInitRequest:
+            Info("New connection established (" + from.ToString() + ")");
+            break;
+        case netkit::ID_CONNECTION_REQUEST_ACCEPTED:
+        {
+            netkit::BitStream request;
+            request.WriteUInt8(kClientInitRequest);
+            request.WriteInt32(kProtocolVersion);
+            m_ServerAddress = from;
+            SendStream(request, from);
+            Info("Connected to " + from.ToString() + "; asking to join");
+            break;
+        }
+        case kClientInitRequest:
+            if (m_PeerType == kServer)
+                AcceptClient(in, from);
+            break;
+        case kServerInit:
+            ReceiveServerInit(in, from);
+            break;
+        case kStateUpdate:
+        case kInitialState:
+            ReceiveStateUpdate(in, from);
+            break;
+        case kRemoveRPCs:
+            if (m_PeerType == kServer)
+                ReceiveRemoveRPCs(in);
+            break;
+        case kRemoteCall:
+            ReceiveRemoteCall(in, from);
+            break;
+        case netkit::ID_CONNECTION_ATTEMPT_FAILED:
+            Error("The connection request to " + from.ToString() + " failed. Are you sure the server can be connected to?");
+            m_PeerType = kDisconnected;
+            break;
+        case netkit::ID_NO_FREE_INCOMING_CONNECTIONS:
+            Error("The system we attempted to connect to is not accepting new connections.");
+            m_PeerType = kDisconnected;
+            break;
+        case netkit::ID_INVALID_PASSWORD:
+            Error("The remote system is using a password and has refused our connection because we did not set the correct password.");
+            m_PeerType = kDisconnected;
+            break;
+        case netkit::ID_DISCONNECTION_NOTIFICATION:
+        case netkit::ID_CONNECTION_LOST:
+        {
+            const bool lost = id == netkit::ID_CONNECTION_LOST;
+            if (m_PeerType == kServer)
+                RemovePlayer(from, lost);
+            else
             {
-                if (m_PeerType != kServer)
-                    break;
-                Player p;
-                p.address = from;
-                p.index = ++m_HighestPlayerID;
-                m_Players.push_back(p);
-                netkit::BitStream answer;
-                answer.WriteUInt8(kServerInit);
-                answer.WriteInt32(p.index);
-                m_Peer->Send(answer, netkit::RELIABLE_ORDERED, 0, from, false, nowMs);
-                Info("Player " + std::to_string(p.index) + " connected from " + from.ToString());
-                break;
-            }
-            case kServerInit:
-            {
-                int32_t index = -1;
-                // A server init without its player index is dropped.
-                if (m_PeerType != kClient || !in.ReadInt32(index) || index <= 0)
-                    break;
-                m_PlayerID = index;
-                Info("Connected to server " + from.ToString() + " as player " + std::to_string(index));
-                break;
-            }
-            case netkit::ID_CONNECTION_ATTEMPT_FAILED:
-                Error("The connection request to " + from.ToString() + " failed. Are you sure the server can be connected to?");
+                Info(lost ? "The connection to the server was lost" : "The server closed the connection");
                 m_PeerType = kDisconnected;
-                break;
-            case netkit::ID_NO_FREE_INCOMING_CONNECTIONS:
-                Error("The system we attempted to connect to is not accepting new connections.");
-                m_PeerType = kDisconnected;
-                break;
-            case netkit::ID_INVALID_PASSWORD:
-                Error("The remote system is using a password and has refused our connection because we did not set the correct password.");
-                m_PeerType = kDisconnected;
-                break;
-            case netkit::ID_DISCONNECTION_NOTIFICATION:
-            case netkit::ID_CONNECTION_LOST:
-            {
-                const bool lost = id == netkit::ID_CONNECTION_LOST;
-                if (m_PeerType == kServer)
-                {
-                    for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
-                        if (it->address == from)
-                        {
-                            Info("Player " + std::to_string(it->index) + (lost ? " lost its connection" : " disconnected"));
-                            m_Players.erase(it);
-                            break;
-                        }
-                }
-                else
-                {
-                    Info(lost ? "The connection to the server was lost" : "The server closed the connection");
-                    m_PeerType = kDisconnected;
-                    m_PlayerID = -1;
-                }
-                break;
+                m_PlayerID = -1;
+                m_Players.clear();
             }
-            default:
-                break;
+            break;
+        }
+        case netkit::ID_ALREADY_CONNECTED:
+        case netkit::ID_PONG:
+            break;
+        default:
+            Error("Unhandled message " + std::to_string(id) + " from " + from.ToString());
+            break;
+    }
+}
+
+void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAddress& from)
+{
+    if (FindPlayer(from))
+        return;   // a repeated request of a joined client
+    in.IgnoreBits(8);
+    int32_t version = 0;
+    in.ReadInt32(version);
+    Full("Network protocol version " + std::to_string(version) + " connected");
+    PlayerEntry p;
+    p.playerIndex = ++m_HighestPlayerID;
+    p.initIndex = AllocateInitIndex();
+    p.address = from;
+    m_Players.push_back(p);
+
+    netkit::BitStream answer;
+    answer.WriteUInt8(kServerInit);
+    answer.WriteInt32(kProtocolVersion);
+    answer.WriteInt32(m_PlayerID);
+    answer.WriteInt32(p.playerIndex);
+    const int32_t batchSize = m_ViewIDAllocator.GetBatchSize();
+    const uint32_t count = ViewIDBatchAllocator::BatchCountFor(m_MinimumAllocatableViewIDs, batchSize);
+    answer.WriteUInt32(uint32_t(batchSize));
+    answer.WriteUInt32(count);
+    for (uint32_t i = 0; i < count; ++i)
+        answer.WriteUInt32(m_ViewIDAllocator.AllocateBatch(p.playerIndex));
+    Full("Allocated " + std::to_string(count) + " batches of size " + std::to_string(batchSize) + " for player " + std::to_string(p.playerIndex));
+    SendStream(answer, from);
+    Info("Player " + std::to_string(p.playerIndex) + " connected from " + from.ToString());
+    SendBufferedRPCs(p);
+}
+
+void NetworkManager::ReceiveServerInit(netkit::BitStream& in, const netkit::SystemAddress& from)
+{
+    if (m_PeerType == kServer || !(from == m_ServerAddress))
+    {
+        Error("A server init from " + from.ToString() + " that is not our server was dropped");
+        return;
+    }
+    in.IgnoreBits(8);
+    int32_t version = 0, serverIndex = 0, own = 0;
+    uint32_t batchSize = 0, count = 0;
+    // A server init without its player index or batches is dropped.
+    if (!in.ReadInt32(version) || !in.ReadInt32(serverIndex) || !in.ReadInt32(own) || !in.ReadUInt32(batchSize) || !in.ReadUInt32(count) ||
+        own <= 0 || batchSize > 0x1FFFFFFFu || count > in.GetNumberOfUnreadBits() / 32)
+    {
+        Error("A damaged server init from " + from.ToString() + " was dropped");
+        return;
+    }
+    m_ViewIDAllocator.Clear(int32_t(batchSize), m_MinimumAllocatableViewIDs, serverIndex, own);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t batch = 0;
+        in.ReadUInt32(batch);
+        m_ViewIDAllocator.AddBatch(batch);
+    }
+    m_PlayerID = own;
+    m_Players.clear();
+    PlayerEntry server;
+    server.playerIndex = serverIndex;
+    server.address = from;
+    m_Players.push_back(server);
+    m_PeerType = kClient;
+    m_SendingEnabledGroups = 0xFFFFFFFFu;
+    // The scene's views are the server's now.
+    for (NetworkView* v : m_AllViews)
+        v->SetViewID(v->GetViewID());
+    Info("Connected to server " + from.ToString() + " as player " + std::to_string(own));
+}
+
+void NetworkManager::ReceiveStateUpdate(netkit::BitStream& in, const netkit::SystemAddress& from)
+{
+    uint8_t id = 0;
+    in.ReadUInt8(id);
+    double timestamp = -1.0;
+    if (id == netkit::ID_TIMESTAMP)
+    {
+        uint64_t ms = 0;
+        in.ReadUInt64(ms);
+        timestamp = double(ms) / 1000.0;
+        in.ReadUInt8(id);
+    }
+    NetworkViewID viewID;
+    viewID.Read(in);
+    NetworkView* view = FindView(viewID);
+    if (!view)
+    {
+        Error("Received state update for view id' " + viewID.ToString() + "' but the NetworkView doesn't exist");
+        return;
+    }
+    if (!IsReceivingEnabled(from, view->GetGroup()))
+    {
+        Info("Received state update for view '" + viewID.ToString() + "' and ignored it because the channel " + std::to_string(view->GetGroup()) +
+             " is disabled.");
+        return;
+    }
+    if (m_PeerType == kClient)
+    {
+        if (view->GetOwnerAddress() == GetOwnAddress())
+        {
+            Error("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (!(from == m_ServerAddress))
+        {
+            Error("State update was received from someone else than the server. Packet was ignored. Sender was " + from.ToString());
+            return;
         }
     }
+    else if (m_PeerType == kServer && WasViewIDAllocatedByMe(viewID))
+    {
+        // Only a view's owner may send its state: a client cannot steer the server's views.
+        Error("State update for a view of the server from " + from.ToString() + " was ignored");
+        return;
+    }
+    else if (m_PeerType == kServer && GetViewIDOwner(viewID) != GetPlayerIndex(from))
+    {
+        Error("State update for view '" + viewID.ToString() + "' from " + from.ToString() + ", which does not own it, was ignored");
+        return;
+    }
+    NetworkMessageInfo info;
+    info.timestamp = timestamp;
+    info.sender = GetPlayerIndex(from);
+    info.viewID = viewID;
+    view->Unpack(in, info, id);
+}
+
+// ---- remote calls ----
+
+void NetworkManager::SendRemoteCall(const std::string& name, const uint8_t* data, size_t bits, const netkit::SystemAddress& to, double timestampMs)
+{
+    if (!m_Peer)
+        return;
+    netkit::BitStream s;
+    s.WriteUInt8(kRemoteCall);
+    netkit::StringCompressor::EncodeString(name, kMaxRPCNameLength, s);
+    s.WriteUInt64(uint64_t(std::max(timestampMs < 0 ? m_Now : timestampMs, 0.0)));
+    s.WriteUInt32(uint32_t(bits));
+    WriteRawBits(s, data, bits);
+    SendStream(s, to);
+}
+
+void NetworkManager::ReceiveRemoteCall(netkit::BitStream& in, const netkit::SystemAddress& from)
+{
+    in.IgnoreBits(8);
+    std::string name;
+    uint64_t timestamp = 0;
+    uint32_t bits = 0;
+    // The name and the payload size are bounded by the limits and by what the packet holds.
+    if (!netkit::StringCompressor::DecodeString(name, kMaxRPCNameLength, in) || !in.ReadUInt64(timestamp) || !in.ReadUInt32(bits) ||
+        bits > kMaxRPCPayloadBytes * 8 || bits > in.GetNumberOfUnreadBits())
+    {
+        Error("A damaged remote call from " + from.ToString() + " was dropped");
+        return;
+    }
+    if (!FindPlayer(from))
+    {
+        Error("A remote call '" + name + "' from " + from.ToString() + ", which is not a connected player, was dropped");
+        return;
+    }
+    if (!IsRPCRegistered(name))
+    {
+        Error("A remote call to the unknown function '" + name + "' from " + from.ToString() + " was refused");
+        return;
+    }
+    std::vector<uint8_t> payload((bits + 7) / 8, 0);
+    ReadRawBits(in, payload.data(), bits);
+    // A payload as written: its bits from the start of a stream of its own.
+    netkit::BitStream call;
+    WriteRawBits(call, payload.data(), bits);
+    const double ms = double(std::min<uint64_t>(timestamp, uint64_t(1) << 53));
+    if (name == kRequestViewIDBatch)
+        RPCRequestViewIDBatch(from);
+    else if (name == kReceiveViewIDBatch)
+        RPCReceiveViewIDBatch(call, from);
+    else if (name.rfind("__RPC", 0) == 0)
+        Error("Remote call '" + name + "' is not handled by this peer");
+    else
+        ReceiveRPC(name, call, from, ms);
+}
+
+void NetworkManager::RPCRequestViewIDBatch(const netkit::SystemAddress& from)
+{
+    const int32_t player = GetPlayerIndex(from);
+    if (m_PeerType != kServer || player < 0)
+    {
+        Error("Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    const uint32_t batch = m_ViewIDAllocator.AllocateBatch(player);
+    netkit::BitStream s;
+    s.WriteUInt32(batch);
+    SendRemoteCall(kReceiveViewIDBatch, s.GetData(), s.GetNumberOfBitsUsed(), from, -1.0);
+    Full("Sent batch " + std::to_string(batch) + " of size " + std::to_string(m_ViewIDAllocator.GetBatchSize()) + " to " + std::to_string(player));
+}
+
+void NetworkManager::RPCReceiveViewIDBatch(netkit::BitStream& payload, const netkit::SystemAddress& from)
+{
+    uint32_t batch = 0;
+    if (m_PeerType != kClient || !(from == m_ServerAddress) || !payload.ReadUInt32(batch))
+    {
+        Error("Failed receiving RPC batch index");
+        return;
+    }
+    m_ViewIDAllocator.AddBatch(batch);
+    m_ViewIDAllocator.AnswerOutstandingRequest();
+}
+
+namespace
+{
+void WriteCallHeader(netkit::BitStream& s, const NetworkViewID& id, int32_t mode, bool relay, int32_t target)
+{
+    id.Write(s);
+    s.WriteBitsMSB(uint64_t(mode) & 7u, 3);
+    if ((mode & 3) == NetworkManager::kRPCTarget)
+    {
+        s.WriteBit(relay);
+        if (relay)
+            s.WriteInt32(target);
+    }
+}
+
+void AppendBits(netkit::BitStream& to, netkit::BitStream& from)
+{
+    // The unread rest of `from`, bit for bit.
+    while (from.GetNumberOfUnreadBits() > 0)
+    {
+        const size_t n = std::min<size_t>(from.GetNumberOfUnreadBits(), 32);
+        uint64_t v = 0;
+        from.ReadBitsMSB(v, n);
+        to.WriteBitsMSB(v, n);
+    }
+}
+} // namespace
+
+bool NetworkManager::SendRPC(NetworkView& view, const std::string& name, int32_t mode, int32_t target, const netkit::BitStream& arguments)
+{
+    if (!m_Peer || (m_PeerType != kServer && m_PeerType != kClient))
+    {
+        Error("Can't send RPC function since no connection was started");
+        return false;
+    }
+    if (name.empty() || name.size() > kMaxRPCNameLength)
+    {
+        Error("An RPC name must have 1 to 256 characters");
+        return false;
+    }
+    const NetworkViewID id = view.GetViewID();
+    const int32_t receivers = mode & 3;
+    NetworkMessageInfo info;
+    info.timestamp = m_Now / 1000.0;
+    info.sender = m_PlayerID;
+    info.viewID = id;
+    auto runHere = [&] {
+        netkit::BitStream args = arguments;
+        args.SetReadOffset(0);
+        InvokeLocally(view, name, args, info);
+    };
+    auto payloadFor = [&](bool relay, int32_t to) {
+        netkit::BitStream s;
+        WriteCallHeader(s, id, mode, relay, to);
+        netkit::BitStream args = arguments;
+        args.SetReadOffset(0);
+        AppendBits(s, args);
+        return s;
+    };
+    if (m_PeerType == kServer)
+    {
+        if (receivers == kRPCTarget)
+        {
+            if (target == m_PlayerID)
+                runHere();
+            else
+            {
+                const netkit::BitStream s = payloadFor(false, 0);
+                SendRPCToPlayer(name, s.GetData(), s.GetNumberOfBitsUsed(), target);
+            }
+            return true;
+        }
+        const netkit::BitStream s = payloadFor(false, 0);
+        if (receivers == kRPCOthers || receivers == kRPCAll)
+            BroadcastRPC(name, s.GetData(), s.GetNumberOfBitsUsed(), nullptr, m_Now, uint32_t(view.GetGroup()));
+        if (mode & kRPCBuffered)
+            AddRPCToBuffer(name, m_PlayerID, id, uint32_t(view.GetGroup()), s.GetData(), s.GetNumberOfBitsUsed());
+        if (receivers == kRPCServer || receivers == kRPCAll)
+            runHere();
+        return true;
+    }
+    // A client sends every call to the server, which runs or relays it.
+    if (receivers == kRPCTarget && target == m_PlayerID)
+    {
+        runHere();
+        return true;
+    }
+    const bool relay = receivers == kRPCTarget && target != GetPlayerIndex(m_ServerAddress);
+    const netkit::BitStream s = payloadFor(relay, target);
+    SendRemoteCall(name, s.GetData(), s.GetNumberOfBitsUsed(), m_ServerAddress, m_Now);
+    if (receivers == kRPCAll)
+        runHere();
+    return true;
+}
+
+void NetworkManager::InvokeLocally(NetworkView& view, const std::string& name, netkit::BitStream& arguments, const NetworkMessageInfo& info)
+{
+    if (!view.GetGameObjectPtr())
+        return;
+    if (!s_RPCInvoker)
+    {
+        Error("RPC call failed because the function '" + name + "' does not exist in any script attached to'" + view.GetGameObject().GetName() + "'");
+        return;
+    }
+    s_RPCInvoker(view.GetGameObject(), name, arguments, info, view);
+}
+
+void NetworkManager::ReceiveRPC(const std::string& name, netkit::BitStream& payload, const netkit::SystemAddress& from, double timestampMs)
+{
+    NetworkViewID id;
+    id.Read(payload);
+    uint64_t mode = 0;
+    payload.ReadBitsMSB(mode, 3);
+    Full("Received RPC '" + name + "'- mode " + std::to_string(int(mode & 3)) + " - sender " + from.ToString());
+    if ((mode & 3) == kRPCTarget)
+    {
+        bool relay = false;
+        payload.ReadBit(relay);
+        if (relay)
+        {
+            int32_t target = -1;
+            if (m_PeerType != kServer || !payload.ReadInt32(target))
+            {
+                Error("A relayed RPC '" + name + "' without its target was dropped");
+                return;
+            }
+            netkit::BitStream s;
+            WriteCallHeader(s, id, int32_t(mode), false, 0);
+            AppendBits(s, payload);
+            SendRPCToPlayer(name, s.GetData(), s.GetNumberOfBitsUsed(), target);
+            Full("Relayed RPC '" + name + "' to player " + std::to_string(target));
+            return;
+        }
+    }
+    NetworkView* view = FindView(id);
+    if (!view)
+    {
+        Error("Could't invoke RPC function '" + name + "' because the networkView '" + id.ToString() + "' doesn't exist");
+        return;
+    }
+    if (!IsReceivingEnabled(from, view->GetGroup()))
+    {
+        Info("RPC " + name + " is ignored since the group of the network view is disabled.");
+        return;
+    }
+    const size_t arguments = payload.GetReadOffset();
+    // The server forwards the call as it came (from its start) to the others.
+    {
+        payload.SetReadOffset(0);
+        std::vector<uint8_t> bytes(payload.GetData(), payload.GetData() + payload.GetNumberOfBytesUsed());
+        RelayRPC(name, int32_t(mode), id, uint32_t(view->GetGroup()), timestampMs, from, bytes.data(), payload.GetNumberOfBitsUsed());
+    }
+    payload.SetReadOffset(arguments);
+    // A call the server only forwards (to the others) does not run on it.
+    if (m_PeerType == kServer && (mode & 3) == kRPCOthers)
+        return;
+    NetworkMessageInfo info;
+    info.timestamp = timestampMs / 1000.0;
+    info.sender = GetPlayerIndex(from);
+    info.viewID = id;
+    InvokeLocally(*view, name, payload, info);
+}
+
+void NetworkManager::RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, uint32_t group, double timestampMs,
+                              const netkit::SystemAddress& sender, const uint8_t* data, size_t bits)
+{
+    Full("Relay RPC - name: " + name + " - mode " + std::to_string(mode & 3) + " - sender " + sender.ToString());
+    if (m_PeerType != kServer)
+        return;
+    if ((mode & 3) == kRPCOthers || (mode & 3) == kRPCAll)
+        BroadcastRPC(name, data, bits, &sender, timestampMs, group);
+    if (mode & kRPCBuffered)
+        AddRPCToBuffer(name, GetPlayerIndex(sender), viewID, group, data, bits);
+}
+
+void NetworkManager::BroadcastRPC(const std::string& name, const uint8_t* data, size_t bits, const netkit::SystemAddress* except, double timestampMs,
+                                  uint32_t group)
+{
+    for (const PlayerEntry& p : m_Players)
+    {
+        if ((except && p.address == *except) || p.disconnecting || group > 31 || (p.sendingGroups & (1u << group)) == 0)
+            continue;
+        SendRemoteCall(name, data, bits, p.address, timestampMs);
+    }
+}
+
+void NetworkManager::SendRPCToPlayer(const std::string& name, const uint8_t* data, size_t bits, int32_t playerIndex)
+{
+    for (const PlayerEntry& p : m_Players)
+        if (p.playerIndex == playerIndex)
+        {
+            if (!p.disconnecting)
+                SendRemoteCall(name, data, bits, p.address, m_Now);
+            return;
+        }
+    Error("Couldn't relay RPC call '" + name + "' because the player " + std::to_string(playerIndex) + " is not connected");
+}
+
+void NetworkManager::AddRPCToBuffer(const std::string& name, int32_t sender, const NetworkViewID& viewID, uint32_t group, const uint8_t* data,
+                                    size_t bits)
+{
+    BufferedRPC b;
+    b.name = name;
+    b.viewID = viewID;
+    b.sender = sender;
+    b.group = group;
+    b.data.assign(data, data + (bits + 7) / 8);
+    b.bits = bits;
+    m_RPCBuffer.push_back(std::move(b));
+    Info("Added RPC '" + name + "' to buffer.");
+}
+
+void NetworkManager::SendBufferedRPCs(const PlayerEntry& player)
+{
+    for (const BufferedRPC& b : m_RPCBuffer)
+        SendRemoteCall(b.name, b.data.data(), b.bits, player.address, m_Now);
+}
+
+void NetworkManager::RemoveRPCs(int32_t playerIndex, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    if (m_PeerType == kClient)
+    {
+        netkit::BitStream s;
+        s.WriteUInt8(kRemoveRPCs);
+        s.WriteInt32(playerIndex);
+        viewID.Write(s);
+        s.WriteUInt32(groupMask);
+        SendStream(s, m_ServerAddress);
+        Info("Sent remove RPCs player command to server");
+        return;
+    }
+    const NetworkViewID none;
+    int removed = 0;
+    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end();)
+    {
+        const bool groupMatches = it->group < 32 && (groupMask & (1u << it->group)) != 0;
+        if (groupMatches && (viewID == none || viewID == it->viewID) && (playerIndex == -1 || playerIndex == it->sender))
+        {
+            Info("RPC " + it->name + " with " + it->viewID.ToString() + ", player ID " + std::to_string(it->sender) + " and group " +
+                 std::to_string(it->group) + ", removed from RPC buffer.");
+            it = m_RPCBuffer.erase(it);
+            ++removed;
+        }
+        else
+            ++it;
+    }
+    Info(std::to_string(removed) + " RPC function were removed with RemoveRPC");
+}
+
+void NetworkManager::ReceiveRemoveRPCs(netkit::BitStream& in)
+{
+    in.IgnoreBits(8);
+    int32_t player = 0;
+    NetworkViewID id;
+    uint32_t mask = 0;
+    if (!in.ReadInt32(player) || !id.Read(in) || !in.ReadUInt32(mask))
+    {
+        Error("A damaged remove RPCs command was dropped");
+        return;
+    }
+    RemoveRPCs(player, id, mask);
 }

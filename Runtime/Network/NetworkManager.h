@@ -1,17 +1,27 @@
 #pragma once
-// The legacy multiplayer layer's manager, so far its connection life: one peer of
-// the networking kit, started as a server or a client by the player's engine
-// options (-netserver PORT, -netconnect ADDRESS:PORT; scripts start no peer), the
-// handshake of the client's init request (131) and the server's init (129) that
-// hands out the player index, and the connection events, logged by debug level
-// (errors from 0, information from 1). Main thread only; the player loop calls
-// NetworkUpdate once a frame.
+// The legacy multiplayer layer's manager: one peer of the networking kit, started
+// as a server or a client by the player's engine options (-netserver PORT,
+// -netconnect ADDRESS:PORT; scripts start no peer), the connected players, the
+// network views and their state synchronisation, view-ID batches, and remote
+// calls (relayed, buffered for late joiners, removed on request). Connection
+// events are logged by debug level (errors from 0, information from 1, traces
+// from 2). Main thread only; the player loop calls NetworkUpdate once a frame.
+//
+// Everything read from the wire is untrusted: counts are bounded by the bits the
+// message holds before anything is read or allocated, unknown views and call
+// names are refused with a log line.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Platform/NetKit/Peer.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/ViewIDBatchAllocator.h"
+
+class GameObject;
 
 class NetworkManager
 {
@@ -24,9 +34,57 @@ public:
     };
     enum OwnMessage : uint8_t
     {
+        kStateUpdate = 127,
+        kInitialState = 128,
         kServerInit = 129,
+        kRemoveRPCs = 130,
         kClientInitRequest = 131,
     };
+    // A remote call packet of the kit: [11, name, time (ms, 64 bits), bit count (32 bits), payload].
+    static constexpr uint8_t kRemoteCall = 11;
+    enum RPCMode : int32_t
+    {
+        kRPCServer = 0,
+        kRPCOthers = 1,
+        kRPCAll = 2,
+        kRPCTarget = 3,
+        kRPCBuffered = 4,
+    };
+    static constexpr int32_t kProtocolVersion = 1;
+    // A remote call's payload and name are bounded before they are read.
+    static constexpr size_t kMaxRPCPayloadBytes = 64 * 1024;
+    static constexpr size_t kMaxRPCNameLength = 256;
+
+    struct PlayerEntry
+    {
+        int32_t playerIndex = 0;
+        int32_t initIndex = 0;
+        netkit::SystemAddress address;
+        uint32_t receivingGroups = 0xFFFFFFFFu;
+        uint32_t sendingGroups = 0xFFFFFFFFu;
+        bool disconnecting = false;
+        bool relayed = false;
+        std::string guid;
+    };
+    struct BufferedRPC
+    {
+        std::string name;
+        NetworkViewID viewID;
+        int32_t sender = 0;
+        uint32_t group = 0;
+        std::vector<uint8_t> data;
+        size_t bits = 0;
+    };
+    // Runs an arriving call on the script components of a game object; true when
+    // a method ran. Installed by the scripting layer.
+    typedef bool (*RPCInvoker)(GameObject& target, const std::string& name, netkit::BitStream& arguments, const NetworkMessageInfo& info,
+                               NetworkView& view);
+    static void SetRPCInvoker(RPCInvoker invoker);
+
+    NetworkManager();
+    ~NetworkManager();
+    NetworkManager(const NetworkManager&) = delete;
+    NetworkManager& operator=(const NetworkManager&) = delete;
 
     static NetworkManager& Get();
 
@@ -35,33 +93,127 @@ public:
     // An IPv4 address in dotted form: host names are not looked up.
     bool Connect(const std::string& address, uint16_t port);
     void Disconnect();
-    // Receives and dispatches the kit's packets; `nowMs` is the real time.
+    // Receives and dispatches the kit's packets, then synchronises state;
+    // `nowMs` is the real time in milliseconds.
     void NetworkUpdate(double nowMs);
 
     int32_t GetPeerType() const { return m_PeerType; }
     int32_t GetPlayerID() const { return m_PlayerID; }
     int32_t GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_Sendrate; }
+    // Passes a second; a rate that is not a positive finite number is refused.
+    bool SetSendRate(float rate);
     int GetConnectionCount() const { return m_Peer ? m_Peer->GetConnectionCount() : 0; }
+    bool IsActive() const { return m_Peer != nullptr; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    int32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetLevelPrefix(int32_t prefix) { m_LevelPrefix = prefix; }
+    int32_t GetMinimumAllocatableViewIDs() const { return m_MinimumAllocatableViewIDs; }
+    void SetMinimumAllocatableViewIDs(int32_t n) { m_MinimumAllocatableViewIDs = n; }
+    // The batch size the server hands out (a test face for the batch counts).
+    void SetBatchSizeForTesting(int32_t size) { m_ViewIDAllocator.Clear(size, m_MinimumAllocatableViewIDs, 0, m_PlayerID); }
+    ViewIDBatchAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    // This peer's own address as the kit reports it.
+    netkit::SystemAddress GetOwnAddress() const { return m_Peer ? m_Peer->GetBoundAddress() : netkit::SystemAddress(); }
+    netkit::Peer* GetPeer() const { return m_Peer.get(); }
+    double GetTimeMs() const { return m_Now; }
+
+    // Players.
+    const std::vector<PlayerEntry>& GetPlayers() const { return m_Players; }
+    const PlayerEntry* FindPlayer(const netkit::SystemAddress& address) const;
+    int32_t GetPlayerIndex(const netkit::SystemAddress& address) const;
+    netkit::SystemAddress GetPlayerAddress(int32_t playerIndex) const;
+    bool IsReceivingEnabled(const netkit::SystemAddress& address, int32_t group) const;
+    bool IsSendingEnabled(const netkit::SystemAddress& address, int32_t group) const;
+    size_t GetUsedInitIndexCount() const { return m_UsedInitIndexes.size(); }
+
+    // Views.
+    void AddSyncedView(NetworkView& view);
+    void AddUnsyncedView(NetworkView& view);
+    void AddToAllViews(NetworkView& view);
+    void RemoveFromViewLists(NetworkView& view);
+    void RemoveFromAllViews(NetworkView& view);
+    // The first synced, then unsynced view with the ID; null (logged) otherwise.
+    NetworkView* FindView(const NetworkViewID& id) const;
+    int32_t GetViewIDOwner(const NetworkViewID& id) const { return m_ViewIDAllocator.FindOwner(id); }
+    bool WasViewIDAllocatedByMe(const NetworkViewID& id) const { return GetViewIDOwner(id) == m_PlayerID; }
+    // A fresh allocated ID of this peer (asks the server for another batch when
+    // running low); unassigned (logged) when none is left.
+    NetworkViewID AllocateViewID();
+    NetworkViewID NewSceneViewID() const;
+    NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& id) const;
+
+    // Remote calls.
+    void RegisterRPC(const std::string& name) { m_RPCNames.insert(name); }
+    bool IsRPCRegistered(const std::string& name) const { return m_RPCNames.count(name) != 0; }
+    // Sends a call of a view by mode (RPCMode, buffered bit included); `target`
+    // is the player of kRPCTarget. The arguments are already encoded. Calls that
+    // also run here run before this returns.
+    bool SendRPC(NetworkView& view, const std::string& name, int32_t mode, int32_t target, const netkit::BitStream& arguments);
+    const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    void RemoveRPCs(int32_t playerIndex, const NetworkViewID& viewID, uint32_t groupMask);
 
     // A parsed "-netconnect" value: "127.0.0.1:5000"; false for anything else.
     static bool ParseAddressAndPort(const std::string& text, netkit::SystemAddress& out);
 
-private:
+    // Wraps the sockets the next starts open (the lossy shim of tests).
+    typedef std::function<std::unique_ptr<netkit::DatagramSocket>(std::unique_ptr<netkit::DatagramSocket>)> SocketWrapper;
+    void SetSocketWrapperForTesting(SocketWrapper wrap) { m_WrapSocket = std::move(wrap); }
+
+    // One packet as the update dispatches it (the fuzz target's entry).
+    void ProcessPacketForTesting(const uint8_t* data, size_t length, const netkit::SystemAddress& from) { ProcessPacket(data, length, from); }
+
     void Info(const std::string& text) const;
+    void Full(const std::string& text) const;
     void Error(const std::string& text) const;
 
+private:
+    void ProcessPacket(const uint8_t* data, size_t length, const netkit::SystemAddress& from);
+    void SendStream(const netkit::BitStream& s, const netkit::SystemAddress& to);
+    void AcceptClient(netkit::BitStream& in, const netkit::SystemAddress& from);
+    void ReceiveServerInit(netkit::BitStream& in, const netkit::SystemAddress& from);
+    void ReceiveStateUpdate(netkit::BitStream& in, const netkit::SystemAddress& from);
+    void ReceiveRemoveRPCs(netkit::BitStream& in);
+    void RemovePlayer(const netkit::SystemAddress& address, bool lost);
+    int32_t AllocateInitIndex();
+    void SynchroniseState(double nowSeconds);
+
+    void SendRemoteCall(const std::string& name, const uint8_t* data, size_t bits, const netkit::SystemAddress& to, double timestampMs);
+    void ReceiveRemoteCall(netkit::BitStream& in, const netkit::SystemAddress& from);
+    void ReceiveRPC(const std::string& name, netkit::BitStream& payload, const netkit::SystemAddress& from, double timestampMs);
+    void RPCRequestViewIDBatch(const netkit::SystemAddress& from);
+    void RPCReceiveViewIDBatch(netkit::BitStream& payload, const netkit::SystemAddress& from);
+    void RelayRPC(const std::string& name, int32_t mode, const NetworkViewID& viewID, uint32_t group, double timestampMs,
+                  const netkit::SystemAddress& sender, const uint8_t* data, size_t bits);
+    void BroadcastRPC(const std::string& name, const uint8_t* data, size_t bits, const netkit::SystemAddress* except, double timestampMs,
+                      uint32_t group);
+    void SendRPCToPlayer(const std::string& name, const uint8_t* data, size_t bits, int32_t playerIndex);
+    void AddRPCToBuffer(const std::string& name, int32_t sender, const NetworkViewID& viewID, uint32_t group, const uint8_t* data, size_t bits);
+    void SendBufferedRPCs(const PlayerEntry& player);
+    void InvokeLocally(NetworkView& view, const std::string& name, netkit::BitStream& arguments, const NetworkMessageInfo& info);
+
     std::unique_ptr<netkit::Peer> m_Peer;
+    bool m_MessageQueueRunning = true;
+    float m_Sendrate = 15.0f;
+    double m_LastSendTime = -1.0;
     int32_t m_PeerType = kDisconnected;
     int32_t m_PlayerID = -1;
     int32_t m_HighestPlayerID = 0;
+    int32_t m_MinimumAllocatableViewIDs = 100;
+    int32_t m_LevelPrefix = 0;
     int32_t m_DebugLevel = 0;
+    uint32_t m_SendingEnabledGroups = 0;
     netkit::SystemAddress m_ServerAddress;
-    struct Player
-    {
-        netkit::SystemAddress address;
-        int32_t index = 0;
-    };
-    std::vector<Player> m_Players;
+    ViewIDBatchAllocator m_ViewIDAllocator;
+    std::vector<PlayerEntry> m_Players;
+    std::vector<bool> m_UsedInitIndexes;
+    std::vector<NetworkView*> m_SyncedViews;
+    std::vector<NetworkView*> m_UnsyncedViews;
+    std::vector<NetworkView*> m_AllViews;
+    std::vector<BufferedRPC> m_RPCBuffer;
+    std::set<std::string> m_RPCNames;
     double m_Now = 0.0;
+    SocketWrapper m_WrapSocket;
 };

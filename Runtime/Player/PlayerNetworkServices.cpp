@@ -8,6 +8,7 @@
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Core/Utilities/BootOptions.h"
 #include "Runtime/Core/Utilities/EngineCallbacks.h"
+#include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -57,6 +58,7 @@ void CleanupNetworkModule() { NetworkManager::Get().Disconnect(); }
 
 void InstallNetworkEngineServices()
 {
+    AddNetworkModuleClasses();
     EngineCallbacks& callbacks = GetEngineCallbacks();
     callbacks.beforeLoadFirstScene.Register(&StartNetworkFromOptions);
     callbacks.cleanupModules.Register(&CleanupNetworkModule);

@@ -1,0 +1,25 @@
+#include "Runtime/Network/NetworkClasses.h"
+
+#include "Runtime/Core/Utilities/StaticInitCleanup.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Objects/ClassRegistry.h"
+
+namespace
+{
+const ClassImplementation kNetworkImplementations[] = {
+    {ClassID(NetworkView), &RegisterClassDescriptor<NetworkView>, nullptr, nullptr, nullptr},
+};
+
+// A program that links the module has its classes before any are registered.
+void AddNetworkModuleClassesAtStart(void*) { AddNetworkModuleClasses(); }
+StaticInitCleanupEntry s_NetworkClasses(&AddNetworkModuleClassesAtStart, nullptr, 0);
+} // namespace
+
+void AddNetworkModuleClasses()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    AddClassImplementations(kNetworkImplementations, sizeof(kNetworkImplementations) / sizeof(kNetworkImplementations[0]));
+}

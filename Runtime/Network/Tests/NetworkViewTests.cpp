@@ -1,0 +1,444 @@
+// Network views, state synchronisation, view-ID batches and remote calls between
+// managers over loopback UDP (the lossy shim where ordering and resends matter).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Loading/LoadingClasses.h"
+#include "Runtime/Network/NetworkClasses.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+struct ReceivedCall
+{
+    const NetworkManager* manager;
+    std::string name;
+    int32_t value;
+    int32_t sender;
+};
+std::vector<ReceivedCall> s_Calls;
+
+// The scripts' half in these tests: every call carries one int.
+bool RecordCall(GameObject&, const std::string& name, netkit::BitStream& arguments, const NetworkMessageInfo& info, NetworkView& view)
+{
+    int32_t value = -1;
+    if (!arguments.ReadInt32(value))
+        return false;
+    s_Calls.push_back({&view.GetManager(), name, value, info.sender});
+    return true;
+}
+
+size_t CountStarting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+struct LegacyNetwork : ::testing::Test
+{
+    LogCapture log;
+    std::vector<std::unique_ptr<NetworkManager>> managers;
+    std::vector<GameObject*> objects;
+    double now = 1000.0;
+    uint16_t port = 0;
+
+    void SetUp() override
+    {
+        AddNetworkModuleClasses();
+        InitializeLoadingModuleClasses();
+        s_Calls.clear();
+        NetworkManager::SetRPCInvoker(&RecordCall);
+    }
+    void TearDown() override
+    {
+        for (GameObject* go : objects)
+            DestroyGameObjectHierarchy(*go);
+        objects.clear();
+        managers.clear();
+        NetworkManager::SetRPCInvoker(nullptr);
+    }
+    static void Lossy(NetworkManager& m, uint32_t seed)
+    {
+        m.SetSocketWrapperForTesting([seed](std::unique_ptr<netkit::DatagramSocket> s) {
+            return std::unique_ptr<netkit::DatagramSocket>(new netkit::LossySocket(std::move(s), seed, 0.2, 0.1, 0.2));
+        });
+    }
+    NetworkManager& Server(bool lossy = true, int32_t debugLevel = 2)
+    {
+        managers.push_back(std::make_unique<NetworkManager>());
+        NetworkManager& m = *managers.back();
+        m.SetDebugLevel(debugLevel);
+        if (lossy)
+            Lossy(m, 7);
+        EXPECT_TRUE(m.InitializeServer(0, 8));
+        port = m.GetOwnAddress().port;
+        return m;
+    }
+    // A client; its scene (views made by `before`) is loaded before it connects.
+    template <class Before>
+    NetworkManager& Join(bool lossy, Before before)
+    {
+        managers.push_back(std::make_unique<NetworkManager>());
+        NetworkManager& m = *managers.back();
+        m.SetDebugLevel(2);
+        if (lossy)
+            Lossy(m, uint32_t(managers.size()) * 31u);
+        before(m);
+        EXPECT_TRUE(m.Connect("127.0.0.1", port));
+        Pump([&] { return m.GetPeerType() == NetworkManager::kClient; });
+        EXPECT_EQ(m.GetPeerType(), NetworkManager::kClient);
+        return m;
+    }
+    NetworkManager& Join(bool lossy = true)
+    {
+        return Join(lossy, [](NetworkManager&) {});
+    }
+    template <class Done>
+    bool Pump(Done done, int frames = 4000)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+    void Frame(double step = 10.0)
+    {
+        now += step;
+        for (auto& m : managers)
+            m->NetworkUpdate(now);
+        std::this_thread::yield();
+    }
+    // A cube with a view observing its transform, known to `m`.
+    NetworkView& Cube(NetworkManager& m, const NetworkViewID& id, int32_t sync = NetworkView::kReliableDeltaCompressed)
+    {
+        const char* const components[] = {"Transform", nullptr};
+        GameObject* go = CreateGameObjectWithComponents("Cube", components);
+        objects.push_back(go);
+        auto* view = static_cast<NetworkView*>(AddComponent(*go, ClassID(NetworkView)));
+        EXPECT_NE(view, nullptr);
+        view->SetManager(&m);
+        view->SetObserved(go->QueryComponent<Transform>());
+        view->SetStateSynchronization(sync);
+        view->SetViewID(id);
+        return *view;
+    }
+    static Transform& TransformOf(NetworkView& v) { return *v.QueryComponent<Transform>(); }
+};
+} // namespace
+
+TEST(ViewIDBatches, OwnersFollowTheBatchesOfTheirIDs)
+{
+    struct Case
+    {
+        const char* why;
+        std::vector<int32_t> serverOwners;   // batches handed out, by player
+        std::vector<uint32_t> ownBatches;    // a client's
+        NetworkViewID id;
+        int32_t owner;
+    };
+    const Case cases[] = {
+        {"49 is the last ID of batch 0", {0, 0, 3}, {}, NetworkViewID::Allocated(49), 0},
+        {"50 opens batch 1", {0, 4, 3}, {}, NetworkViewID::Allocated(50), 4},
+        {"120 is in batch 2", {0, 0, 3}, {}, NetworkViewID::Allocated(120), 3},
+        {"150 is beyond every batch: nobody", {0, 0, 3}, {}, NetworkViewID::Allocated(150), -1},
+        {"a client's own batch", {}, {2, 5}, NetworkViewID::Allocated(110), 7},
+        {"a client's other IDs are the server's", {}, {2, 5}, NetworkViewID::Allocated(60), 0},
+        {"scene IDs are the server's", {0, 4}, {}, NetworkViewID::Scene(60), 0},
+    };
+    for (const Case& c : cases)
+    {
+        ViewIDBatchAllocator a;
+        a.Clear(50, 100, 0, c.ownBatches.empty() ? 0 : 7);
+        for (int32_t p : c.serverOwners)
+            a.AllocateBatch(p);
+        for (uint32_t b : c.ownBatches)
+            a.AddBatch(b);
+        EXPECT_EQ(a.FindOwner(c.id), c.owner) << c.why;
+    }
+    struct Count
+    {
+        int32_t minimum, size;
+        uint32_t batches;
+    };
+    // 0 is the batch size of no IDs at all: one batch number still goes out.
+    for (const Count& c : {Count{100, 50, 2}, Count{100, 100, 1}, Count{100, 0, 1}, Count{101, 50, 3}, Count{1, 50, 1}})
+        EXPECT_EQ(ViewIDBatchAllocator::BatchCountFor(c.minimum, c.size), c.batches) << c.minimum << " in " << c.size;
+
+    // The IDs of a client's batches: batch 0 never hands out ID 0 (the unassigned ID).
+    ViewIDBatchAllocator a;
+    a.Clear(2, 2, 0, 1);
+    a.AddBatch(0);
+    a.AddBatch(3);
+    NetworkViewID id;
+    std::vector<uint32_t> got;
+    while (a.AllocateViewID(id))
+        got.push_back(id.id);
+    EXPECT_EQ(got, (std::vector<uint32_t>{1, 6, 7}));
+    EXPECT_EQ(id, NetworkViewID::Unassigned());
+}
+
+TEST_F(LegacyNetwork, ANewPlayerGetsTheBatchesItsMinimumNeeds)
+{
+    struct Case
+    {
+        int32_t batchSize;
+        size_t batches;
+    };
+    for (const Case c : {Case{50, 2}, Case{100, 1}, Case{0, 1}})
+    {
+        managers.clear();
+        NetworkManager& server = Server(false);
+        server.SetBatchSizeForTesting(c.batchSize);
+        NetworkManager& client = Join(false);
+        EXPECT_EQ(client.GetViewIDAllocator().GetOwnBatches().size(), c.batches) << c.batchSize;
+        EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners(), std::vector<int32_t>(c.batches, 1)) << c.batchSize;
+        EXPECT_EQ(client.GetViewIDAllocator().GetBatchSize(), c.batchSize);
+    }
+}
+
+TEST_F(LegacyNetwork, AMovedCubeReachesTheClientAsAnInitialStateThenAsDeltas)
+{
+    NetworkManager& server = Server();
+    NetworkView& serverCube = Cube(server, NetworkViewID::Scene(1));
+    TransformOf(serverCube).SetLocalPosition(Vector3f(1, 2, 3));
+    NetworkView* joined = nullptr;
+    Join(true, [&](NetworkManager& m) { joined = &Cube(m, NetworkViewID::Scene(1)); });
+    NetworkView& clientCube = *joined;
+    EXPECT_EQ(serverCube.GetOwnerAddress(), server.GetOwnAddress());
+    EXPECT_EQ(clientCube.GetOwnerAddress().ip, 0u) << "a client owns no scene view";
+
+    EXPECT_TRUE(Pump([&] { return TransformOf(clientCube).GetLocalPosition() == Vector3f(1, 2, 3); }));
+    EXPECT_TRUE(clientCube.HasReceivedInitialState());
+    // A moved position goes out once as a delta; passes without a change send nothing.
+    TransformOf(serverCube).SetLocalPosition(Vector3f(4, 5, 6));
+    EXPECT_TRUE(Pump([&] { return TransformOf(clientCube).GetLocalPosition() == Vector3f(4, 5, 6); }));
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    const std::vector<std::string> lines = log.Messages();
+    EXPECT_EQ(CountStarting(lines, "Sending generic initial state update, broadcast on, view ID 'SceneID: 1 Level Prefix: 0'"), 1u);
+    EXPECT_EQ(CountStarting(lines, "Sending generic state update, broadcast on"), 1u);
+    // A movement below the smallest counted difference is no change.
+    TransformOf(serverCube).SetLocalPosition(Vector3f(4.000001f, 5, 6));
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_EQ(CountStarting(log.Messages(), "Sending generic state update, broadcast on"), 1u);
+    EXPECT_EQ(TransformOf(clientCube).GetLocalPosition(), Vector3f(4, 5, 6));
+}
+
+TEST_F(LegacyNetwork, SynchronisationRunsAtMostOncePerIntervalAndStrictlyLater)
+{
+    NetworkManager& server = Server(false);
+    NetworkView& cube = Cube(server, NetworkViewID::Scene(1), NetworkView::kUnreliable);
+    Join(false);
+    ASSERT_TRUE(server.SetSendRate(4.0f));
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_FALSE(server.SetSendRate(bad)) << bad;
+    EXPECT_EQ(server.GetSendRate(), 4.0f);
+    // A pass now, then none until strictly more than a quarter second later.
+    server.NetworkUpdate(now = 100000.0);
+    log.Clear();
+    struct Step
+    {
+        double at;
+        size_t passes;
+    };
+    for (const Step s : {Step{100100.0, 0}, Step{100250.0, 0}, Step{100251.0, 1}, Step{100400.0, 1}, Step{100502.0, 2}})
+    {
+        server.NetworkUpdate(s.at);
+        // Unreliable views send every pass, changed or not.
+        EXPECT_EQ(CountStarting(log.Messages(), "Sending generic state update"), s.passes) << s.at;
+    }
+    (void)cube;
+}
+
+TEST_F(LegacyNetwork, ALateJoinerGetsTheBufferedCallsUntilTheyAreRemoved)
+{
+    NetworkManager& server = Server();
+    NetworkView& serverView = Cube(server, NetworkViewID::Scene(3), NetworkView::kNoStateSynch);
+    netkit::BitStream args;
+    args.WriteInt32(42);
+    ASSERT_TRUE(server.SendRPC(serverView, "Greet", NetworkManager::kRPCOthers | NetworkManager::kRPCBuffered, 0, args));
+    args.Reset();
+    args.WriteInt32(43);
+    ASSERT_TRUE(server.SendRPC(serverView, "Greet", NetworkManager::kRPCOthers, 0, args));
+    ASSERT_EQ(server.GetRPCBuffer().size(), 1u);
+
+    // A player that does not know the name refuses the buffered call on arrival.
+    Join();
+    for (int i = 0; i < 50; ++i)
+        Frame();
+    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_EQ(CountStarting(log.Messages(), "A remote call to the unknown function 'Greet'"), 1u);
+
+    auto joinWithView = [&](uint32_t seed) -> NetworkManager& {
+        managers.push_back(std::make_unique<NetworkManager>());
+        NetworkManager& m = *managers.back();
+        m.RegisterRPC("Greet");
+        Lossy(m, seed);
+        Cube(m, NetworkViewID::Scene(3), NetworkView::kNoStateSynch);
+        EXPECT_TRUE(m.Connect("127.0.0.1", port));
+        return m;
+    };
+    NetworkManager& joiner = joinWithView(99);
+    ASSERT_TRUE(Pump([&] { return s_Calls.size() == 1; }));
+    for (int i = 0; i < 50; ++i)
+        Frame();
+    ASSERT_EQ(s_Calls.size(), 1u) << "only the buffered call";
+    EXPECT_EQ(s_Calls[0].manager, &joiner);
+    EXPECT_EQ(s_Calls[0].value, 42);
+    EXPECT_EQ(s_Calls[0].sender, 0);
+
+    // Every player, every view, every group: the buffer empties.
+    server.RemoveRPCs(-1, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
+    EXPECT_TRUE(server.GetRPCBuffer().empty());
+    EXPECT_EQ(CountStarting(log.Messages(), "1 RPC function were removed with RemoveRPC"), 1u);
+    s_Calls.clear();
+    NetworkManager& after = joinWithView(101);
+    ASSERT_TRUE(Pump([&] { return after.GetPeerType() == NetworkManager::kClient; }));
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_TRUE(s_Calls.empty());
+}
+
+TEST_F(LegacyNetwork, CallsRunWhereTheirModeSendsThemAndStayInOrder)
+{
+    NetworkManager& server = Server();
+    Cube(server, NetworkViewID::Scene(5), NetworkView::kNoStateSynch);
+    server.RegisterRPC("Hit");
+    std::vector<NetworkManager*> clients;
+    for (int i = 0; i < 3; ++i)
+    {
+        NetworkManager& c = Join(true, [&](NetworkManager& m) {
+            m.RegisterRPC("Hit");
+            Cube(m, NetworkViewID::Scene(5), NetworkView::kNoStateSynch);
+        });
+        clients.push_back(&c);
+    }
+    NetworkView* from = clients[0]->FindView(NetworkViewID::Scene(5));
+    ASSERT_NE(from, nullptr);
+    struct Case
+    {
+        const char* why;
+        int32_t mode;
+        int32_t target;
+        std::vector<const NetworkManager*> runOn;
+    };
+    const Case cases[] = {
+        {"to the server only", NetworkManager::kRPCServer, 0, {&server}},
+        {"to the others: not the sender, not the server", NetworkManager::kRPCOthers, 0, {clients[1], clients[2]}},
+        {"to all: the sender too", NetworkManager::kRPCAll, 0, {&server, clients[0], clients[1], clients[2]}},
+        {"to one player through the server", NetworkManager::kRPCTarget, 3, {clients[2]}},
+        {"to the server by its index", NetworkManager::kRPCTarget, 0, {&server}},
+    };
+    int32_t value = 0;
+    for (const Case& c : cases)
+    {
+        s_Calls.clear();
+        netkit::BitStream args;
+        args.WriteInt32(++value);
+        ASSERT_TRUE(clients[0]->SendRPC(*from, "Hit", c.mode, c.target, args)) << c.why;
+        Pump([&] { return s_Calls.size() >= c.runOn.size(); });
+        for (int i = 0; i < 50; ++i)
+            Frame();
+        std::vector<const NetworkManager*> ran;
+        for (const ReceivedCall& r : s_Calls)
+        {
+            ran.push_back(r.manager);
+            EXPECT_EQ(r.value, value) << c.why;
+            // A client knows only the server: a call relayed by it comes from player 0.
+            EXPECT_EQ(r.sender, r.manager == &server || r.manager == clients[0] ? 1 : 0) << c.why;
+        }
+        std::sort(ran.begin(), ran.end());
+        std::vector<const NetworkManager*> expected = c.runOn;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ran, expected) << c.why;
+    }
+    // Reliable-ordered over the lossy shim: twenty calls arrive in the order sent.
+    s_Calls.clear();
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        netkit::BitStream args;
+        args.WriteInt32(i);
+        clients[1]->SendRPC(*clients[1]->FindView(NetworkViewID::Scene(5)), "Hit", NetworkManager::kRPCServer, 0, args);
+    }
+    ASSERT_TRUE(Pump([&] { return s_Calls.size() == 20; }));
+    for (int32_t i = 0; i < 20; ++i)
+        EXPECT_EQ(s_Calls[size_t(i)].value, i);
+}
+
+TEST_F(LegacyNetwork, HostileMessagesAreRefusedWithALogLine)
+{
+    NetworkManager& server = Server(false);
+    Cube(server, NetworkViewID::Scene(1));
+    NetworkManager& client = Join(false);
+    const netkit::SystemAddress from = client.GetOwnAddress();
+    auto bytes = [](const netkit::BitStream& s) { return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed()); };
+    auto call = [](const std::string& name, uint32_t claimedBits, const std::vector<uint8_t>& payload) {
+        netkit::BitStream s;
+        s.WriteUInt8(NetworkManager::kRemoteCall);
+        netkit::StringCompressor::EncodeString(name, 256, s);
+        s.WriteUInt64(5);
+        s.WriteUInt32(claimedBits);
+        for (uint8_t b : payload)
+            s.WriteBitsMSB(b, 8);
+        return s;
+    };
+    netkit::BitStream unknownView;
+    unknownView.WriteUInt8(NetworkManager::kStateUpdate);
+    NetworkViewID::Allocated(77).Write(unknownView);
+    netkit::BitStream stolenView;
+    stolenView.WriteUInt8(NetworkManager::kStateUpdate);
+    NetworkViewID::Scene(1).Write(stolenView);
+    netkit::BitStream shortRemove;
+    shortRemove.WriteUInt8(NetworkManager::kRemoveRPCs);
+    shortRemove.WriteUInt8(1);
+    netkit::BitStream callPayload;
+    NetworkViewID::Allocated(99).Write(callPayload);
+    callPayload.WriteBitsMSB(0, 3);
+    struct Case
+    {
+        const char* why;
+        std::vector<uint8_t> packet;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"a state update for a view nobody has", bytes(unknownView), "View ID AllocatedID: 77 not found during lookup"},
+        {"a client's update of the server's own view", bytes(stolenView), "State update for a view of the server from"},
+        {"a remote call claiming more bits than it holds", bytes(call("Hit", 4000, {1, 2})), "A damaged remote call from"},
+        {"a remote call past the payload limit", bytes(call("Hit", 0xFFFFFFFFu, {})), "A damaged remote call from"},
+        {"a remote call to a name nobody registered", bytes(call("Nope", 0, {})), "A remote call to the unknown function 'Nope'"},
+        {"a call for an unknown view", bytes(call("Hit", uint32_t(callPayload.GetNumberOfBitsUsed()), bytes(callPayload))),
+         "Could't invoke RPC function 'Hit' because the networkView 'AllocatedID: 99' doesn't exist"},
+        {"a remove command without its fields", bytes(shortRemove), "A damaged remove RPCs command was dropped"},
+        {"a time stamp shorter than its time", {27, 1, 2}, "Unhandled message 27 from"},
+        {"an identifier nobody handles", {200}, "Unhandled message 200 from"},
+        {"a server init sent to a server", {129, 0, 0, 0, 1}, "A server init from"},
+    };
+    server.RegisterRPC("Hit");
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        server.ProcessPacketForTesting(c.packet.data(), c.packet.size(), from);
+        EXPECT_EQ(CountStarting(log.Messages(), c.logged), 1u) << c.why;
+    }
+    // A client's init claiming a billion batches is dropped before anything is read.
+    netkit::BitStream init;
+    init.WriteUInt8(NetworkManager::kServerInit);
+    for (uint32_t v : {1u, 0u, 5u, 50u, 1000000000u})
+        init.WriteUInt32(v);
+    log.Clear();
+    client.ProcessPacketForTesting(init.GetData(), init.GetNumberOfBytesUsed(), server.GetOwnAddress());
+    EXPECT_EQ(CountStarting(log.Messages(), "A damaged server init from"), 1u);
+    EXPECT_EQ(client.GetPlayerID(), 1);
+}
