@@ -4,6 +4,7 @@
 
 #include "Game/Visuals/Lod/GameObjectMeshUtil.h"
 #include "Game/Visuals/Lod/LodSwitcher.h"
+#include "Game/Visuals/Lod/MeshUtil.h"
 #include "Game/Visuals/Trail/SwingTrail.h"
 #include "Game/Visuals/Lod/FloatUtil.h"
 #include "Game/Visuals/VisualsClasses.h"
@@ -124,5 +125,6 @@ void RegisterVisualsClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Update", &TrailSpinner::Update);
     img.Class<ObjectLodBuildRoutine>("Game", "ObjectLodBuildRoutine").Interface<IEnumerator>().Interface<IDisposable>();
     img.Class<ObjectLodChainRoutine>("Game", "ObjectLodChainRoutine").Interface<IEnumerator>().Interface<IDisposable>();
+    img.Class<LodBuildRoutine>("Game", "LodBuildRoutine").Interface<IEnumerator>().Interface<IDisposable>();
 }
 } // namespace Game

@@ -145,6 +145,8 @@ public:
 
     // Drops every vertex no triangle refers to, lowering the indices above it.
     static void RemoveUnusedVertices(LodMeshArrays& arrays);
+    // The same over sub-meshes held as lists of their own (the arrays' triangles unused).
+    static void RemoveUnusedVertices(LodMeshArrays& arrays, std::vector<std::vector<int32_t>>& submeshes);
 
     static void LogWithTime(const std::string& message);
     static std::string TimeText();
