@@ -17,7 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -58,6 +58,11 @@ effects = {
     "bloom": [dict(bloom, qualityLevel=0, threshold=0.5, intensity=0.5, spread=2.5, blurIterations=2, flareIntensity=0)],
     "bloom_streaks": [dict(bloom, qualityLevel=1, flareIntensity=1.0, flareStyle=1, streakAngle=0.3)],
     "bloom_flares": [dict(bloom, qualityLevel=1, flareIntensity=1.0, flareStyle=2, blurIterations=3)],
+    "contrast_unsharp": [{"script": "Game.UnsharpContrastEffect", "sharpenAmount": 0.5, "sharpenCutoff": 0, "maskSpread": 1.0,
+                          "maskBlurShader": "Hidden/ImageEffects/SeparableBlur", "compositeShader": "Hidden/ImageEffects/ContrastComposite"}],
+    "contrast_stretch": [{"script": "Game.AdaptiveContrastEffect", "adaptRate": 1.0, "lowerBound": 0.2, "upperBound": 0.6,
+                          "luminanceShader": "Hidden/ImageEffects/ContrastStretchLuminance", "halvingShader": "Hidden/ImageEffects/ContrastStretchReduction",
+                          "adaptationShader": "Hidden/ImageEffects/ContrastStretchAdaptation", "outputShader": "Hidden/ImageEffects/ContrastStretchApply"}],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
 path = root + "/Scenes/ImageEffectsSample.scene.json"
@@ -194,7 +199,28 @@ def cone(c):
         rt = taps(rt, 0.5 + i * 1.0, sample8)
     u, v = grid(W, H)
     return sample8(rt, u, v) / 255
-formulas = {"bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
+def levels(x):
+    # Into an 8-bit target: clamped, rounded to the nearest of 255 steps.
+    return np.floor(np.clip(x, 0, 1) * 255 + 0.5).astype(np.int64)
+def unsharp(c):
+    # 8-bit half and quarter copies, a 1-4-6-4-1 blur one quarter texel apart both ways, then c + (c - blurred) / 2.
+    half = levels(sample(c, *grid(W // 2, H // 2)))
+    q = levels(sample8(half, *grid(W // 4, H // 4)) / 255)
+    for ox, oy in ((0, 1.0 / q.shape[0]), (1.0 / q.shape[1], 0)):
+        u, v = grid(q.shape[1], q.shape[0])
+        q = levels(sum(wk * sample8(q, u + k * ox, v + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
+    return c + (c - sample8(q, *grid(W, H)) / 255) * 0.5
+def stretch(c):
+    # The luminance halved to one texel (8-bit, one bilinear tap each), adapted at once (rate 1), then
+    # the window m -+ clamp(m, 0.2, 0.6) stored in 8 bits and stretched to 0..1.
+    l = levels(dot(c, (0.22, 0.707, 0.071)))[:, :, None]
+    while l.shape[0] > 1 or l.shape[1] > 1:
+        l = levels(sample8(l, *grid(max(l.shape[1] // 2, 1), max(l.shape[0] // 2, 1))) / 255)
+    m = l[0, 0, 0] / 255
+    w = min(max(m, 0.2), 0.6)
+    lo, hi = levels(m - w) / 255, levels(m + w) / 255
+    return np.clip((c - lo) / max(hi - lo, 1 / 255), 0, 1)
+formulas = {"contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
             "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 # The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
 outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02

@@ -3,6 +3,7 @@
 #include "Game/Visuals/ImageEffects/BloomEffect.h"
 #include "Game/Visuals/ImageEffects/BlurEffects.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
+#include "Game/Visuals/ImageEffects/ContrastEffects.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptApi/AttributeHelperEngine.h"
@@ -178,6 +179,35 @@ void RegisterBlurEffectClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &BloomEffect::Awake)
         .Method("OnDisable", &BloomEffect::OnDisable)
         .Method("OnRenderImage", &BloomEffect::OnRenderImage);
+    img.Class<UnsharpContrastEffect>("Game", "UnsharpContrastEffect")
+        .Base<CameraImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Color Adjustments/Contrast Enhance (Unsharp Mask)"))
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("sharpenAmount", &UnsharpContrastEffect::sharpenAmount)
+        .Field("sharpenCutoff", &UnsharpContrastEffect::sharpenCutoff)
+        .Field("maskSpread", &UnsharpContrastEffect::maskSpread)
+        .Field("maskBlurShader", &UnsharpContrastEffect::maskBlurShader)
+        .Field("compositeShader", &UnsharpContrastEffect::compositeShader)
+        .Method("Awake", &UnsharpContrastEffect::Awake)
+        .Method("OnDisable", &UnsharpContrastEffect::OnDisable)
+        .Method("OnRenderImage", &UnsharpContrastEffect::OnRenderImage);
+    img.Class<AdaptiveContrastEffect>("Game", "AdaptiveContrastEffect")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Attribute(ComponentMenu("Image Effects/Color Adjustments/Contrast Stretch"))
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("adaptRate", &AdaptiveContrastEffect::adaptRate)
+        .Field("lowerBound", &AdaptiveContrastEffect::lowerBound)
+        .Field("upperBound", &AdaptiveContrastEffect::upperBound)
+        .Field("luminanceShader", &AdaptiveContrastEffect::luminanceShader)
+        .Field("halvingShader", &AdaptiveContrastEffect::halvingShader)
+        .Field("adaptationShader", &AdaptiveContrastEffect::adaptationShader)
+        .Field("outputShader", &AdaptiveContrastEffect::outputShader)
+        .Method("Awake", &AdaptiveContrastEffect::Awake)
+        .Method("Start", &AdaptiveContrastEffect::Start)
+        .Method("OnEnable", &AdaptiveContrastEffect::OnEnable)
+        .Method("OnDisable", &AdaptiveContrastEffect::OnDisable)
+        .Method("OnRenderImage", &AdaptiveContrastEffect::OnRenderImage);
     img.Class<FastBloomEffect>("Game", "FastBloomEffect")
         .Base<CameraImageEffect>()
         .Attribute(ComponentMenu("Image Effects/Bloom and Glow/Bloom (Optimized)"))

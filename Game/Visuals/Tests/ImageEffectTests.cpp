@@ -12,6 +12,7 @@
 #include "Game/Visuals/ImageEffects/BloomEffect.h"
 #include "Game/Visuals/ImageEffects/BlurEffects.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
+#include "Game/Visuals/ImageEffects/ContrastEffects.h"
 #include "Game/Visuals/ImageEffects/ScreenTriangleMeshes.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/AttributeHelperEngine.h"
@@ -683,6 +684,75 @@ TEST_F(ImageEffectWorld, BloomFlaresAndStreaksStartFromTheBloomImage)
     }
 }
 
+TEST_F(ImageEffectWorld, UnsharpContrastBlursAQuarterCopyAndSharpensAgainstIt)
+{
+    const Ref<fx::UnsharpContrastEffect> e = go->AddComponent<fx::UnsharpContrastEffect>();
+    e->maskBlurShader = e->compositeShader = shader;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> 32x16", "copy -> 16x8", "pass -1 -> 16x8", "pass -1 -> 16x8", "pass -1 -> target"}));
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+    device.draws.clear();
+    e->compositeShader = Ref<OrvanEngine::Shader>();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
+    EXPECT_FALSE(e->get_enabled());
+}
+
+TEST_F(ImageEffectWorld, AdaptiveContrastReducesToOneTexelAndAlternatesItsTargets)
+{
+    const Ref<fx::AdaptiveContrastEffect> e = go->AddComponent<fx::AdaptiveContrastEffect>();
+    e->luminanceShader = e->halvingShader = e->adaptationShader = e->outputShader = shader;
+    e->Start();
+    ASSERT_TRUE(e->get_enabled());
+    const Ref<RenderTexture> odd = OrvanEngine::New<RenderTexture>(300, 7, 0, OrvanEngine::RenderTextureFormat::ARGB32, OrvanEngine::RenderTextureReadWrite::Linear);
+    e->OnRenderImage(odd, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass -1 -> 300x7", "pass -1 -> 150x3", "pass -1 -> 75x1", "pass -1 -> 37x1", "pass -1 -> 18x1", "pass -1 -> 9x1",
+                                         "pass -1 -> 4x1", "pass -1 -> 2x1", "pass -1 -> 1x1", "clear 1x1", "pass -1 -> 1x1", "pass -1 -> target"}));
+    EXPECT_EQ(e->CurrentIndex(), 1);
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+    ASSERT_FALSE(fx::Missing(e->AdaptationTarget(0)));
+    EXPECT_EQ(e->AdaptationTarget(0)->get_width(), 1);
+    EXPECT_EQ(e->AdaptationTarget(0)->get_hideFlags(), OrvanEngine::HideFlags::HideAndDontSave);
+    // The next frame adapts from this one's value into the other target.
+    device.draws.clear();
+    device.sources.clear();
+    device.destinations.clear();
+    const Ref<RenderTexture> one = OrvanEngine::New<RenderTexture>(1, 1, 0, OrvanEngine::RenderTextureFormat::ARGB32, OrvanEngine::RenderTextureReadWrite::Linear);
+    e->OnRenderImage(one, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass -1 -> 1x1", "clear 1x1", "pass -1 -> 1x1", "pass -1 -> target"})) << "a 1 x 1 source needs no halving";
+    EXPECT_EQ(e->CurrentIndex(), 0);
+    EXPECT_EQ(device.sources[1], e->AdaptationTarget(1).Get());
+    EXPECT_EQ(device.destinations[1], e->AdaptationTarget(0).Get());
+    // Disabled, the targets go; enabled again, the adaptation starts from new ones.
+    const RenderTexture* old = e->AdaptationTarget(0).Get();
+    e->OnDisable();
+    EXPECT_TRUE(fx::Missing(e->AdaptationTarget(0)));
+    e->OnEnable();
+    EXPECT_NE(e->AdaptationTarget(0).Get(), old);
+
+    struct Share
+    {
+        float rate, dt, share;
+    };
+    for (const Share& c : {Share{1.0f, 1.0f / 30.0f, 1.0f}, Share{0.0f, 1.0f / 30.0f, 0.01f}, Share{0.5f, 0.0f, 0.01f}, Share{0.5f, 1.0f / 30.0f, 0.5f},
+                           Share{0.5f, 2.0f / 30.0f, 0.75f}, Share{2.0f, 0.05f, 0.01f}})
+        EXPECT_FLOAT_EQ(fx::AdaptiveContrastEffect::AdaptShare(c.rate, c.dt), c.share) << c.rate << " over " << c.dt;
+
+    // A shader cleared at run time: that frame is copied, the effect goes off with its message.
+    ScriptLogCapture log;
+    device.draws.clear();
+    e->halvingShader = Ref<OrvanEngine::Shader>();
+    e->OnRenderImage(one, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
+    EXPECT_FALSE(e->get_enabled());
+    EXPECT_EQ(MessagesWith(log, "is not supported on this platform").size(), 1u);
+    const Ref<fx::AdaptiveContrastEffect> bare = go->AddComponent<fx::AdaptiveContrastEffect>();
+    bare->Start();
+    EXPECT_FALSE(bare->get_enabled()) << "no shaders: off at start";
+    OrvanEngine::Object::DestroyImmediate(odd);
+    OrvanEngine::Object::DestroyImmediate(one);
+}
+
 TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
 {
     using Go = Ref<OrvanEngine::GameObject>;
@@ -706,6 +776,13 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
              const Ref<fx::BloomEffect> e = g->AddComponent<fx::BloomEffect>();
              e->blendShader = e->flareShader = e->blurFlareShader = e->brightShader = s;
              e->flareIntensity = 1.0f;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"unsharp contrast",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::UnsharpContrastEffect> e = g->AddComponent<fx::UnsharpContrastEffect>();
+             e->maskBlurShader = e->compositeShader = s;
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},
