@@ -10,6 +10,7 @@ set -u
 player=$1 work=$2 databuild=$3 assets=$4
 . "$(dirname "$0")/player_common.sh"
 need_data_builder
+need_python3
 fresh_home
 build_sample_bundle
 fail=0
@@ -32,6 +33,41 @@ puffs=$(grep -c "^Floor effects: DeathPuff at (.*) has 8 particles$" "$work/out1
 grep -q "^Floor effects:   particle 0 (" "$work/out1" || { echo "no live particle reported"; fail=1; }
 # No reading of a particle that is not a number.
 if grep -q "^Floor effects: .*nan" "$work/out1"; then echo "a particle position is not a number"; fail=1; fi
+# Sparks bounce off the floor (the ground's box collider, layer 8, top at y = 0) through the
+# physics world's segment queries. A third run reports the live effects every 4 frames while
+# the first hits land. The effect is turned so that its local z is world up; a spark that has
+# left its cone (0.3 units out) never lies below its radius 0.075 (half its start size 0.15),
+# and some reach the floor: without the collision they fall a metre through it.
+rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+set -- -console "fight" -console "enter 1" -console "later 80 phase Fight"
+frame=100
+while [ "$frame" -le 700 ]; do set -- "$@" -console "later $frame particles"; frame=$((frame + 4)); done
+timeout 280 "$player" -batchmode -bundle "$work/bundle" -frames 720 "$@" > "$work/out3" 2>&1 || { tail -30 "$work/out3"; echo "run 3 failed"; fail=1; }
+python3 - "$work/out3" <<'PY' || fail=1
+import math, re, sys
+at = None
+out = []
+for line in open(sys.argv[1]):
+    m = re.match(r"Floor effects: (\w+) at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\), \d+ particles", line)
+    if m:
+        at = float(m.group(3)) if m.group(1) == "HitSparks" else None
+        continue
+    m = re.match(r"Floor effects:   particle \d+ \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)", line)
+    if m and at is not None:
+        x, y, z = (float(v) for v in m.groups())
+        if math.hypot(x, y) > 0.3:
+            out.append(at + z)
+if not out:
+    print("no spark left its cone")
+    sys.exit(1)
+lowest = min(out)
+if lowest < 0.075 - 1e-3:
+    print("a spark at y = %f, below its radius above the floor" % lowest)
+    sys.exit(1)
+if lowest > 0.075 + 0.02:
+    print("no spark came down to the floor (the lowest at y = %f): the bounce is not seen" % lowest)
+    sys.exit(1)
+PY
 cmp -s "$work/effects1" "$work/effects2" || { diff "$work/effects1" "$work/effects2" | head -10; echo "the two runs' effects differ"; fail=1; }
 [ "$fail" -eq 0 ] && echo "floor effects: $hits spark bursts and $deaths puffs, the same in both runs"
 exit $fail

@@ -10,7 +10,10 @@
 # and shape modules, and the frame shows green at each one's projected centre and the
 # background beside it. The limited stream leaves at 5 units a second, held to 1 by its velocity
 # limit (dampen 1): each particle's local z is its age, and its one-second lives make a bar one
-# unit tall above its emitter, where an unlimited stream would reach five units. The walks run
+# unit tall above its emitter, where an unlimited stream would reach five units. The bouncer's
+# particles leave (-2.5, 4.5) along world x at 1 unit a second and fall under gravity onto the
+# plane of BouncerFloor (y = 3.5) with bounce 0: there they slide on at their radius 0.1 above it,
+# local z still their age. The walks run
 # the script interface's calls with children.
 #   player_particles_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -26,7 +29,7 @@ timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -screensho
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
-for name in Stream Burst Sheet Limited; do
+for name in Stream Burst Sheet Limited Bouncer; do
   grep -q "^ParticlesSample: $name has [0-9]* particles at frame 60$" "$work/out" || { cat "$work/out"; echo "no particles logged for $name"; exit 1; }
 done
 # The walks: a parent (10 a second) with two children (4 and 6), none playing on awake. At frame
@@ -67,6 +70,22 @@ if not 5 <= len(limited) <= 11:
 for x, y, z, remaining, start in limited:
     if abs(x) > 1e-4 or abs(y) > 1e-4 or abs(z - (start - remaining)) > 1e-4:
         fail("limited particle at (%f, %f, %f) with age %f: not moving at its limit of 1" % (x, y, z, start - remaining))
+# The bouncer: local z (world x) is the age; local y never below the plane (-0.9 with the radius);
+# a fall of 0.9 takes 0.43 s, so from 0.6 s on every particle lies on the plane.
+bouncer = logged.get("Bouncer", [])
+if not 5 <= len(bouncer) <= 20:
+    fail("%d bouncer particles at frame 60, expected a rate of 10 a second for lives of 2 s" % len(bouncer))
+landed = 0
+for x, y, z, remaining, start in bouncer:
+    age = start - remaining
+    if abs(x) > 1e-4 or abs(z - age) > 1e-4 or y < -0.9 - 1e-4:
+        fail("bouncer particle at (%f, %f, %f) with age %f: not sliding on along its plane" % (x, y, z, age))
+    if age > 0.6:
+        landed += 1
+        if abs(y + 0.9) > 1e-4:
+            fail("bouncer particle at (%f, %f, %f) with age %f: not resting on its plane" % (x, y, z, age))
+if landed == 0:
+    fail("no bouncer particle old enough to have landed")
 # The burst: seed 7 for the initial and shape generators alike.
 M = 0xFFFFFFFF
 def seeded(s):
@@ -116,6 +135,14 @@ for wy, want, what in ((-4.5, (255, 255, 0), "yellow inside the limited bar"), (
     got = at(lx, py)
     if any(abs(g - w) > 3 for g, w in zip(got, want)):
         fail("%s at (%d, %d): %s, expected %s" % (what, lx, py, got, want))
+# The bouncer's particles slide on the plane from x = -2.07 to -0.5: at x = -1 (age 1.5) one lies
+# at y = 3.6, and below the plane nothing is drawn.
+bx = int(round(width / 2 + scale * -1.0))
+for wy, want, what in ((3.6, (255, 0, 255), "magenta on the bouncer's plane"), (3.25, clear, "the background below the bouncer's plane")):
+    py = int(round(height / 2 + scale * wy))
+    got = at(bx, py)
+    if any(abs(g - w) > 3 for g, w in zip(got, want)):
+        fail("%s at (%d, %d): %s, expected %s" % (what, bx, py, got, want))
 sys.exit(1 if failed else 0)
 PY
-echo "particles sample: the stream on its closed form, the limited stream at its limit, the burst where its seed puts it, drawn there"
+echo "particles sample: the stream on its closed form, the limited stream at its limit, the bouncer on its plane, the burst where its seed puts it, drawn there"

@@ -67,6 +67,7 @@ void InitializeParticles()
     SetParticleFixedDeltaTimeSource(&ParticleFixedStep);
     SetParticleGameTimeSource(&ParticleTime);
     SetParticleGravitySource(&ParticleGravity);
+    SetParticleRaycastSource(&GetIRaycast);
     InstallParticlesModule();
     SetIParticleSystem(GetParticlesModule());
     GetPlayerLoopHooks().Set(kPlayerLoopParticleUpdate, &UpdateAllParticleSystems);
@@ -93,6 +94,7 @@ void CleanupParticles()
     SetIParticleSystem(nullptr);
     UninstallParticlesModule();
     SetParticleGravitySource(nullptr);
+    SetParticleRaycastSource(nullptr);
 }
 } // namespace
 

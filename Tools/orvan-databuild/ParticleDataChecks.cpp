@@ -64,6 +64,17 @@ const Range kSystemRanges[] = {
     {"ClampVelocityModule.z.scalar", 0, 100000},
     {"ClampVelocityModule.magnitude.scalar", 0, 100000},
     {"ClampVelocityModule.dampen", 0, 1},
+    {"CollisionModule.type", 0, 1},
+    {"CollisionModule.collisionMode", 0, 1},
+    {"CollisionModule.m_Dampen.scalar", 0, 1},
+    {"CollisionModule.m_Bounce.scalar", 0, 2},
+    {"CollisionModule.m_EnergyLossOnCollision.scalar", 0, 1},
+    {"CollisionModule.minKillSpeed", 0, kInf},
+    {"CollisionModule.maxKillSpeed", 0, kInf},
+    {"CollisionModule.radiusScale", 0.01, 100000},
+    {"CollisionModule.maxCollisionShapes", 0, kInf},
+    {"CollisionModule.quality", 0, 2},
+    {"CollisionModule.voxelSize", 0.0001, 100000},
 };
 
 const Range kRendererRanges[] = {
@@ -173,6 +184,13 @@ bool CheckParticleFields(int classID, const rapidjson::Value& fields, std::strin
             problem = Number(m->GetDouble()) + " is below its count " + Number(c);
             return false;
         }
+    }
+    const double minKill = NumberAt(fields, "CollisionModule.minKillSpeed", 0), maxKill = NumberAt(fields, "CollisionModule.maxKillSpeed", 10000);
+    if (minKill > maxKill)
+    {
+        field = "CollisionModule.minKillSpeed";
+        problem = Number(minKill) + " is above maxKillSpeed " + Number(maxKill);
+        return false;
     }
     const double tilesY = NumberAt(fields, "UVModule.tilesY", 1);
     const double row = NumberAt(fields, "UVModule.rowIndex", 0);

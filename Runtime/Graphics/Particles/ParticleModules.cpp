@@ -902,3 +902,223 @@ void ClampVelocityModule::Update(const ParticleSystemSettings& settings, const P
             ps.velocity[a][i] = total[a] - animated[a];
     }
 }
+
+// ---------------------------------------------------------------- collision
+
+void CollisionModule::Validate()
+{
+    using particle_modules_detail::ClampFinite;
+    using particle_modules_detail::ClampScalar;
+    ClampScalar(m_Dampen, 0.0f, 1.0f);
+    ClampScalar(m_Bounce, 0.0f, 2.0f);
+    ClampScalar(m_EnergyLossOnCollision, 0.0f, 1.0f);
+    maxKillSpeed = ClampFinite(maxKillSpeed, 0.0f, 1e18f);
+    minKillSpeed = std::min(ClampFinite(minKillSpeed, 0.0f, 1e18f), maxKillSpeed);
+    radiusScale = ClampFinite(radiusScale, 0.01f, 100000.0f);
+    maxCollisionShapes = std::max(maxCollisionShapes, 0);
+    type = type == kCollisionWorld ? kCollisionWorld : kCollisionPlanes;
+    quality = std::clamp(quality, 0, 2);
+    voxelSize = ClampFinite(voxelSize, kMinVoxelSize, 100000.0f);
+}
+
+void CollisionModule::BuildPlanes()
+{
+    m_WorldPlanes.clear();
+    m_Planes.clear();
+    if (type != kCollisionPlanes)
+        return;
+    for (const PPtr<Transform>& p : planes)
+    {
+        const Transform* t = p;
+        if (!t)
+            continue;
+        const Matrix4x4f m = t->GetLocalToWorldMatrix();
+        Vector3f n = m.MultiplyVector3(Vector3f(0, 1, 0));
+        const float length = Magnitude(n);
+        if (!(length > 1e-5f))
+            continue;
+        n /= length;
+        CollisionPlane plane;
+        plane.normal = n;
+        plane.distance = -Dot(n, m.GetPosition());
+        plane.instanceID = t->GetInstanceID();
+        m_WorldPlanes.push_back(plane);
+    }
+    m_Planes = m_WorldPlanes;
+}
+
+void CollisionModule::PlanesToLocal(const ParticleSystemSettings& settings, const ParticleSystemRunState& state)
+{
+    m_Planes = m_WorldPlanes;
+    if (!settings.moveWithTransform)
+        return;
+    for (CollisionPlane& p : m_Planes)
+    {
+        const Vector3f point = state.worldToLocal.MultiplyPoint3(p.normal * -p.distance);
+        Vector3f n = state.worldToLocal.MultiplyVector3(p.normal);
+        const float length = Magnitude(n);
+        n = length < 0.00001f ? Vector3f(0, 0, 1) : n / length;
+        p.normal = n;
+        p.distance = -Dot(n, point);
+    }
+}
+
+void CollisionModule::FindWorldContacts(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, const ParticleArrays& ps,
+                                        size_t first, float dt, IRaycast& raycast)
+{
+    const size_t count = ps.Count();
+    const bool local = settings.moveWithTransform;
+    m_Segments.clear();
+    for (size_t i = first; i < count; ++i)
+    {
+        CollisionSegment s;
+        s.tag = static_cast<uint32_t>(i);
+        s.end = ps.Position(i);
+        s.start = s.end - ps.Velocity(i) * dt;
+        float size = ps.size[0][i];
+        if (ps.has3DSize)
+            size = std::max({size, ps.size[1][i], ps.size[2][i]});
+        s.radius = size * 0.5f * radiusScale;
+        if (local)
+        {
+            s.start = state.localToWorld.MultiplyPoint3(s.start);
+            s.end = state.localToWorld.MultiplyPoint3(s.end);
+        }
+        m_Segments.push_back(s);
+    }
+    m_Hits.clear();
+    const bool dynamic = collidesWithDynamic && quality != kCollisionQualityLow;
+    const int32_t written = raycast.CollideSegments(m_Segments, m_Hits, collidesWith, dynamic, maxCollisionShapes, 0, interiorCollisions);
+    for (int32_t h = 0; h < written && static_cast<size_t>(h) < m_Hits.size(); ++h)
+    {
+        const SegmentCollision& hit = m_Hits[static_cast<size_t>(h)];
+        if (hit.segment >= m_Segments.size())
+            continue;
+        Vector3f point = hit.position, normal = hit.normal;
+        if (local)
+        {
+            point = state.worldToLocal.MultiplyPoint3(point);
+            normal = state.worldToLocal.MultiplyVector3(normal);
+        }
+        Contact& c = m_Contacts[m_Segments[hit.segment].tag];
+        c.normal = normal;
+        c.distance = -Dot(point, normal);
+        c.colliderID = hit.colliderID;
+        c.otherID = hit.bodyID;
+    }
+}
+
+void CollisionModule::Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
+                              IRaycast* raycast, std::vector<ParticleCollisionEvent>& events)
+{
+    if (!collisionMessages)
+        events.clear();
+    if (first >= ps.Count())
+        return;
+    if (type == kCollisionWorld && !raycast)
+        return;
+    if (type == kCollisionPlanes && m_Planes.empty())
+        return;
+    constexpr float kNoContact = 3.4028235e38f;
+    m_Contacts.assign(ps.Count(), Contact{Vector3f(0, 0, 0), kNoContact, -1, -1, true});
+    const auto radiusOf = [&](size_t i) {
+        float size = ps.size[0][i];
+        if (ps.has3DSize)
+            size = std::max({size, ps.size[1][i], ps.size[2][i]});
+        return size * 0.5f * radiusScale;
+    };
+    if (type == kCollisionWorld)
+        FindWorldContacts(settings, state, ps, first, dt, *raycast);
+    else
+        for (size_t i = first; i < ps.Count(); ++i)
+        {
+            const Vector3f p = ps.Position(i);
+            const float r = radiusOf(i);
+            for (const CollisionPlane& plane : m_Planes)
+                if (Dot(plane.normal, p) + plane.distance <= r)
+                {
+                    m_Contacts[i] = Contact{plane.normal, plane.distance, plane.instanceID, plane.instanceID, true};
+                    break;
+                }
+        }
+    const float minKill2 = minKillSpeed * minKillSpeed, maxKill2 = maxKillSpeed * maxKillSpeed;
+    const bool local = settings.moveWithTransform;
+    for (size_t i = first; i < ps.Count();)
+    {
+        const Contact c = m_Contacts[i];
+        if (c.distance == kNoContact)
+        {
+            ++i;
+            continue;
+        }
+        const Vector3f n = c.normal;
+        const Vector3f p = ps.Position(i);
+        const Vector3f v = ps.Velocity(i);
+        const float r = radiusOf(i);
+        Vector3f contact;
+        if (type == kCollisionWorld)
+        {
+            // A particle leaving the surface (one born touching it) is not turned back into it.
+            const float e = Dot(n, v * dt);
+            if (std::fabs(e) < 1.1920929e-7f || e >= 0.0f)
+            {
+                ++i;
+                continue;
+            }
+            const Vector3f s = p - v * dt;
+            const float t = -(c.distance + Dot(n, s) - r) / e;
+            if (!c.exact && !(t >= 0.0f && t <= 1.0f))
+            {
+                ++i;
+                continue;
+            }
+            contact = s + v * dt * t;
+        }
+        else
+        {
+            const float f = c.distance + Dot(n, p), g = Dot(n, v);
+            if (f > r || std::fabs(g) < 1.1920929e-7f)
+            {
+                ++i;
+                continue;
+            }
+            contact = p + v * ((r - f) / g);
+        }
+        const float bounce = m_Bounce.Evaluate(0.0f, Unit());
+        const float energy = m_EnergyLossOnCollision.Evaluate(0.0f, Unit());
+        const float dampen = m_Dampen.Evaluate(0.0f, Unit());
+        const Vector3f d = p - contact;
+        const Vector3f reflected = (d - n * (2.0f * Dot(d, n))) * (1.0f - dampen);
+        const Vector3f position = contact + reflected - n * ((1.0f - bounce) * Dot(n, reflected));
+        const Vector3f w = (v - n * (2.0f * Dot(v, n))) * (1.0f - dampen);
+        const Vector3f velocity = w - n * ((1.0f - bounce) * Dot(n, w));
+        for (int k = 0; k < 3; ++k)
+        {
+            ps.position[k][i] = position[k];
+            ps.velocity[k][i] = velocity[k] - ps.animatedVelocity[k][i];
+        }
+        ps.agePercent[i] += energy * 100.0f;
+        if (collisionMessages && c.colliderID != 0)
+        {
+            ParticleCollisionEvent ev{contact, n, v, c.colliderID, c.otherID};
+            if (local)
+            {
+                ev.intersection = state.localToWorld.MultiplyPoint3(ev.intersection);
+                ev.normal = state.localToWorld.MultiplyVector3(ev.normal);
+                ev.velocity = state.localToWorld.MultiplyVector3(ev.velocity);
+            }
+            events.push_back(ev);
+        }
+        const float speed2 = SqrMagnitude(v);
+        if (ps.agePercent[i] > 100.0f || speed2 < minKill2 || speed2 > maxKill2)
+        {
+            m_Contacts[i] = m_Contacts[ps.Count() - 1];
+            ps.KillParticle(i);
+        }
+        else
+            ++i;
+    }
+    if (collisionMessages)
+        std::sort(events.begin(), events.end(),
+                  [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) { return a.otherInstanceID < b.otherInstanceID; });
+}

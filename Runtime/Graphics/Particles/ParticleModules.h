@@ -10,6 +10,7 @@
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Graphics/Particles/ParticleCurves.h"
 #include "Runtime/Graphics/Particles/ParticleData.h"
+#include "Runtime/Physics/IRaycast.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -414,13 +415,145 @@ public:
     void Transfer(T& t);
 };
 
+enum ParticleCollisionType : int32_t
+{
+    kCollisionPlanes = 0,
+    kCollisionWorld = 1,
+};
+
+enum ParticleCollisionQuality : int32_t
+{
+    kCollisionQualityHigh = 0,
+    kCollisionQualityMedium = 1,
+    kCollisionQualityLow = 2,
+};
+
+// A plane of the frame: points X on it have dot(normal, X) + distance = 0.
+struct CollisionPlane
+{
+    Vector3f normal = Vector3f(0, 1, 0);
+    float distance = 0.0f;
+    int32_t instanceID = 0;
+};
+
+// One hit for "OnParticleCollision", in world space.
+struct ParticleCollisionEvent
+{
+    Vector3f intersection = Vector3f(0, 0, 0);
+    Vector3f normal = Vector3f(0, 0, 0);
+    Vector3f velocity = Vector3f(0, 0, 0);
+    int32_t colliderInstanceID = 0;
+    int32_t otherInstanceID = 0;
+};
+
+// The stored layer mask.
+struct ParticleLayerMask
+{
+    uint32_t& m_Bits;
+    static const char* GetTypeString() { return "BitField"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class T>
+    void Transfer(T& t)
+    {
+        t.SetVersion(2);
+        t.Transfer(m_Bits, "m_Bits");
+    }
+};
+
+class IRaycast;
+class Transform;
+
+// Bounces particles off up to six planes placed by transforms, or off the colliders of the
+// physics world through its segment queries.
 class CollisionModule : public ParticleSystemModule
 {
 public:
+    int32_t type = kCollisionPlanes;
+    int32_t collisionMode = 0;
+    MinMaxCurve m_Dampen{0.0f};
+    MinMaxCurve m_Bounce{1.0f};
+    MinMaxCurve m_EnergyLossOnCollision{0.0f};
+    float minKillSpeed = 0.0f;
+    float maxKillSpeed = 10000.0f;
+    float radiusScale = 1.0f;
+    bool collidesWithDynamic = true;
+    bool interiorCollisions = true;
+    int32_t maxCollisionShapes = 256;
+    uint32_t collidesWith = 0xFFFFFFFFu;
+    int32_t quality = kCollisionQualityHigh;
+    float voxelSize = 0.5f;
+    bool collisionMessages = false;
+    PPtr<Transform> planes[6];
+    ParticleRandomState random;
+
+    // The smallest cell edge kept: 0 or less would make every cell one key.
+    static constexpr float kMinVoxelSize = 0.0001f;
+
+    CollisionModule() { random.Seed(0); }
+    void Reseed(uint32_t seed) { random.Seed(seed); }
+    void Validate();
+    // On the main thread before an update: the planes' transforms in world space.
+    void BuildPlanes();
+    // In the job, before the steps: the planes carried into a local-space system.
+    void PlanesToLocal(const ParticleSystemSettings& settings, const ParticleSystemRunState& state);
+    void ReleasePlanes()
+    {
+        m_WorldPlanes.clear();
+        m_Planes.clear();
+    }
+    // One step of dt for the particles first .. count - 1; hits append to events when
+    // messages are on. World collisions ask raycast (none: nothing collides).
+    void Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
+                 IRaycast* raycast, std::vector<ParticleCollisionEvent>& events);
+    const std::vector<CollisionPlane>& Planes() const { return m_Planes; }
+
     static const char* GetTypeString() { return "CollisionModule"; }
-    static constexpr bool kMightContainPPtr = false;
+    static constexpr bool kMightContainPPtr = true;
     template <class T>
-    void Transfer(T& t) { TransferEnabled(t); }
+    void Transfer(T& t)
+    {
+        TransferEnabled(t);
+        t.SetVersion(3);
+        t.Transfer(type, "type");
+        t.Transfer(collisionMode, "collisionMode");
+        static const char* const kPlaneNames[] = {"plane0", "plane1", "plane2", "plane3", "plane4", "plane5"};
+        for (int i = 0; i < 6; ++i)
+            t.Transfer(planes[i], kPlaneNames[i]);
+        t.Transfer(m_Dampen, "m_Dampen");
+        t.Transfer(m_Bounce, "m_Bounce");
+        t.Transfer(m_EnergyLossOnCollision, "m_EnergyLossOnCollision");
+        t.Transfer(minKillSpeed, "minKillSpeed");
+        t.Transfer(maxKillSpeed, "maxKillSpeed");
+        t.Transfer(radiusScale, "radiusScale");
+        ParticleLayerMask mask{collidesWith};
+        t.Transfer(mask, "collidesWith");
+        t.Transfer(maxCollisionShapes, "maxCollisionShapes");
+        t.Transfer(quality, "quality");
+        t.Transfer(voxelSize, "voxelSize");
+        t.Transfer(collisionMessages, "collisionMessages");
+        t.Transfer(collidesWithDynamic, "collidesWithDynamic");
+        t.Transfer(interiorCollisions, "interiorCollisions");
+        t.Align();
+    }
+
+private:
+    struct Contact
+    {
+        Vector3f normal;
+        float distance;
+        int32_t colliderID;
+        int32_t otherID;
+        bool exact;
+    };
+    float Unit() { return static_cast<float>(random.Next() & 0x7FFFFFu) / 8388607.0f; }
+    void FindWorldContacts(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, const ParticleArrays& ps, size_t first,
+                           float dt, IRaycast& raycast);
+
+    std::vector<CollisionPlane> m_WorldPlanes;
+    std::vector<CollisionPlane> m_Planes;
+    std::vector<Contact> m_Contacts;
+    std::vector<CollisionSegment> m_Segments;
+    std::vector<SegmentCollision> m_Hits;
 };
 
 class TriggerModule : public ParticleSystemModule

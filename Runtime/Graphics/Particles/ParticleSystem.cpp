@@ -9,7 +9,9 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Particles/ParticlesModule.h"
+#include "Runtime/Objects/GameObject/SceneMessages.h"
 #include "Runtime/Objects/Transform/Transform.h"
+#include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace particle_system_detail
@@ -113,6 +115,7 @@ void ParticleSystem::CheckConsistency()
     r.uv.Validate();
     m_InheritVelocity.Validate();
     m_ClampVelocity.Validate();
+    m_Collision.Validate();
     m_ExternalForces.multiplier = std::isfinite(m_ExternalForces.multiplier) ? std::clamp(m_ExternalForces.multiplier, -100000.0f, 100000.0f) : 1.0f;
     for (float* range : {&r.sizeBySpeed.rangeX, &r.colorBySpeed.rangeX})
     {
@@ -143,6 +146,8 @@ void ParticleSystem::Reset()
     m_Force = ForceModule();
     m_ExternalForces = ExternalForcesModule();
     m_ClampVelocity = ClampVelocityModule();
+    m_Collision = CollisionModule();
+    m_CollisionEvents.clear();
 }
 
 void ParticleSystem::AwakeAfterLoad(int awakeMode)
@@ -153,6 +158,7 @@ void ParticleSystem::AwakeAfterLoad(int awakeMode)
     Initial().Reseed(m_Settings.randomSeed);
     m_Emission.Reseed(m_Settings.randomSeed);
     m_Shape.Reseed(m_Settings.randomSeed);
+    m_Collision.Reseed(m_Settings.randomSeed);
     if (awakeMode == 0 || !IsActive())
         return;
     UpdateEmitterTransform();
@@ -193,6 +199,7 @@ void ParticleSystem::ReseedModules()
     Initial().Reseed(m_Settings.randomSeed);
     m_Emission.Reseed(m_Settings.randomSeed);
     m_Shape.Reseed(m_Settings.randomSeed);
+    m_Collision.Reseed(m_Settings.randomSeed);
 }
 
 void ParticleSystem::Play(bool allowPrewarm)
@@ -418,6 +425,8 @@ void ParticleSystem::PrepareUpdate()
         m_ExternalForces.SampleWindZones(static_cast<float>(ParticleGameTime()));
     else
         m_ExternalForces.ReleaseWindZones();
+    if (m_Collision.enabled)
+        m_Collision.BuildPlanes();
 }
 
 void ParticleSystem::StepModules(size_t first, size_t end, float dt)
@@ -478,6 +487,8 @@ void ParticleSystem::StepParticles(size_t first, float dt)
         for (int k = ps.has3DRotation ? 0 : 2; k < 3; ++k)
             for (size_t i = first; i < ps.Count(); ++i)
                 ps.rotation[k][i] += ps.angularVelocity[k][i] * dt;
+    if (m_Collision.enabled)
+        m_Collision.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast(), m_CollisionEvents);
 }
 
 void ParticleSystem::Emit(int64_t spaced, int64_t count, float t, float dt, float stepOffset)
@@ -561,6 +572,9 @@ void ParticleSystem::Update(bool fixedTimeStep, float dt)
         m_State.emitterVelocity = m_Settings.moveWithTransform ? Vector3f(0, 0, 0)
                                                                 : (m_State.localToWorld.GetPosition() - m_State.previousEmitterPosition) / dt;
     EnsureAttributeGroups();
+    m_CollisionEvents.clear();
+    if (m_Collision.enabled)
+        m_Collision.PlanesToLocal(m_Settings, m_State);
     const float scaled = std::max(m_Settings.speed, 0.0f) * dt;
     float g = StepLength(fixedTimeStep, scaled);
     if (!(g >= 1e-5f))
@@ -640,6 +654,41 @@ void ParticleSystem::FinishUpdate()
     GameObject* go = GetGameObjectPtr();
     if (ParticleSystemRenderer* r = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr)
         r->SetParticleBounds(GetParticleWorldBounds());
+    m_Collision.ReleasePlanes();
+    if (m_Collision.enabled && m_Collision.collisionMessages && !m_CollisionEvents.empty())
+        SendCollisionMessages();
+}
+
+void ParticleSystem::SendCollisionMessages()
+{
+    // Script handlers may destroy this system or the other objects: the events are copied
+    // and both ends found again by their identifiers before each send.
+    const std::vector<ParticleCollisionEvent> events = m_CollisionEvents;
+    const InstanceID self = GetGameObjectInstanceID();
+    InstanceID last = -1;
+    for (const ParticleCollisionEvent& e : events)
+    {
+        if (e.otherInstanceID == last)
+            continue;
+        Object* o = PPtrToObject(e.otherInstanceID, ClassID(Object));
+        GameObject* other = dynamic_cast<GameObject*>(o);
+        if (!other)
+            if (Orvan::Component* c = dynamic_cast<Orvan::Component*>(o))
+                other = c->GetGameObjectPtr();
+        GameObject* mine = PPtr<GameObject>::FromInstanceID(self);
+        if (!other || !mine)
+            continue;
+        last = e.otherInstanceID;
+        const InstanceID otherID = other->GetInstanceID();
+        MessageData toMine = MakeObjectMessageData(kMessageParameterGameObject, other);
+        mine->SendMessageAny(kMessageOnParticleCollision, toMine);
+        GameObject* again = PPtr<GameObject>::FromInstanceID(otherID);
+        mine = PPtr<GameObject>::FromInstanceID(self);
+        if (!again || !mine)
+            continue;
+        MessageData toOther = MakeObjectMessageData(kMessageParameterGameObject, mine);
+        again->SendMessageAny(kMessageOnParticleCollision, toOther);
+    }
 }
 
 void ParticleSystem::UpdateImmediate(bool fixedTimeStep, float dt)

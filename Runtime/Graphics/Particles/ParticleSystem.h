@@ -151,6 +151,10 @@ public:
     InheritVelocityModule& InheritVelocity() { return m_InheritVelocity; }
     ExternalForcesModule& ExternalForces() { return m_ExternalForces; }
     ClampVelocityModule& ClampVelocity() { return m_ClampVelocity; }
+    CollisionModule& Collision() { return m_Collision; }
+    const CollisionModule& Collision() const { return m_Collision; }
+    // The hits of the last update, for "OnParticleCollision" (collision messages on).
+    const std::vector<ParticleCollisionEvent>& CollisionEvents() const { return m_CollisionEvents; }
     SizeBySpeedModule& SizeBySpeed() { return m_Shared->modules.sizeBySpeed; }
     RotationBySpeedModule& RotationBySpeed() { return m_Shared->modules.rotationBySpeed; }
     ColorBySpeedModule& ColorBySpeed() { return m_Shared->modules.colorBySpeed; }
@@ -171,6 +175,7 @@ private:
     void UpdateBounds();
     float StartDelayOfRun() const;
     int RenderMode() const;
+    void SendCollisionMessages();
 
     SharedParticles* m_Shared;
     ParticleSystemSettings m_Settings;
@@ -185,6 +190,7 @@ private:
     CollisionModule m_Collision;
     TriggerModule m_Trigger;
     SubModule m_Sub;
+    std::vector<ParticleCollisionEvent> m_CollisionEvents;
 };
 
 // The system-wide generator: seeds of automatic restarts and new systems.

@@ -18,6 +18,7 @@ ParticleSystemList s_List;
 ParticleDeltaTimeSource s_DeltaTime = nullptr;
 ParticleGameTimeSource s_GameTime = nullptr;
 ParticleFixedDeltaTimeSource s_FixedDeltaTime = nullptr;
+ParticleRaycastSource s_Raycast = nullptr;
 
 void ParticleSystemJob(void* data)
 {
@@ -175,6 +176,8 @@ ParticleSystemList& GetParticleSystemList() { return particles_module_detail::s_
 void SetParticleDeltaTimeSource(ParticleDeltaTimeSource source) { particles_module_detail::s_DeltaTime = source; }
 void SetParticleGameTimeSource(ParticleGameTimeSource source) { particles_module_detail::s_GameTime = source; }
 void SetParticleFixedDeltaTimeSource(ParticleFixedDeltaTimeSource source) { particles_module_detail::s_FixedDeltaTime = source; }
+void SetParticleRaycastSource(ParticleRaycastSource source) { particles_module_detail::s_Raycast = source; }
+IRaycast* ParticleRaycast() { return particles_module_detail::s_Raycast ? particles_module_detail::s_Raycast() : nullptr; }
 double ParticleGameTime() { return particles_module_detail::s_GameTime ? particles_module_detail::s_GameTime() : 0.0; }
 float ParticleFixedDeltaTime()
 {
@@ -249,6 +252,7 @@ void UpdateAllParticleSystems()
     // Kept from frame to frame: steady frames take nothing from the heap.
     static std::vector<ParticleSystem*> order;
     static std::vector<JobInfo> jobs;
+    static std::vector<JobInfo> collisionJobs;
     order.assign(list.systems.begin(), list.systems.end());
     if (order.size() <= 64)
         std::sort(order.begin(), order.end(), [](const ParticleSystem* a, const ParticleSystem* b) {
@@ -256,14 +260,20 @@ void UpdateAllParticleSystems()
             return ca != cb ? ca > cb : a->activeIndex < b->activeIndex;
         });
     jobs.clear();
+    collisionJobs.clear();
+    // Systems that collide finish inside the hook, one after another on this thread while the
+    // others run as jobs: the physics kit's queries share its collision dispatcher, so two at
+    // once would corrupt it.
     for (ParticleSystem* s : order)
-        jobs.push_back({&particles_module_detail::ParticleSystemJob, s});
+        (s->Collision().enabled ? collisionJobs : jobs).push_back({&particles_module_detail::ParticleSystemJob, s});
     list.jobsInFlight = true;
-    if (JobSystemExists())
+    if (JobSystemExists() && !jobs.empty())
         ScheduleMultipleJobs(list.otherJobsFence, jobs.data(), static_cast<uint32_t>(jobs.size()));
     else
         for (const JobInfo& j : jobs)
             j.function(j.userData);
+    for (const JobInfo& j : collisionJobs)
+        j.function(j.userData);
 }
 
 void RetireFinishedSystems()

@@ -41,6 +41,12 @@ float ParticleFixedDeltaTime();
 using ParticleFixedDeltaTimeSource = float (*)();
 void SetParticleFixedDeltaTimeSource(ParticleFixedDeltaTimeSource source);
 
+// The physics world's segment queries for world collisions (none: nothing collides with it).
+class IRaycast;
+using ParticleRaycastSource = IRaycast* (*)();
+void SetParticleRaycastSource(ParticleRaycastSource source);
+IRaycast* ParticleRaycast();
+
 // Class registration of ParticleSystem (198) and ParticleSystemRenderer (199).
 void AddParticleModuleClasses();
 // The module's IParticleSystem and the script bindings' module, installed and removed.

@@ -1,0 +1,310 @@
+// Particles bouncing off planes placed by transforms and off the physics world's colliders
+// (a scripted raycast here): the response as a table against hand-computed positions and
+// velocities, energy loss and kill speeds, the repairs of loaded values, and a system whose
+// particles fall onto a plane.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "Runtime/Graphics/Particles/ParticleSystem.h"
+#include "Runtime/Graphics/Particles/ParticlesModule.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/Transform/Transform.h"
+
+namespace
+{
+void ExpectNear(const Vector3f& got, const Vector3f& want, const char* what)
+{
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(got[k], want[k], 1e-5f) << what << ", axis " << k;
+}
+
+ParticleArrays OneParticle(const Vector3f& p, const Vector3f& v, float size = 0.0f, float agePercent = 10.0f)
+{
+    ParticleArrays ps;
+    ps.Reserve(64);
+    ps.Resize(1);
+    for (int k = 0; k < 3; ++k)
+    {
+        ps.position[k][0] = p[k];
+        ps.velocity[k][0] = v[k];
+        ps.animatedVelocity[k][0] = 0.0f;
+    }
+    ps.size[0][0] = size;
+    ps.agePercent[0] = agePercent;
+    ps.invStartLifetime[0] = 1.0f;
+    ps.randomSeed[0] = 3;
+    return ps;
+}
+
+// Answers every segment with one hit at the ground y = 0 below its end, and records the segments.
+class GroundRaycast final : public IRaycast
+{
+public:
+    int32_t CollideSegments(const std::vector<CollisionSegment>& segments, std::vector<SegmentCollision>& out, uint32_t layerMask, bool includeDynamic,
+                            int32_t maxShapes, int32_t, bool) override
+    {
+        asked = segments;
+        mask = layerMask;
+        dynamic = includeDynamic;
+        shapes = maxShapes;
+        out.resize(segments.size());
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            out[i].segment = static_cast<uint32_t>(i);
+            out[i].position = Vector3f(segments[i].end.x, 0.0f, segments[i].end.z);
+            out[i].normal = Vector3f(0, 1, 0);
+            out[i].colliderID = 7;
+            out[i].bodyID = 9;
+        }
+        return static_cast<int32_t>(segments.size());
+    }
+    void TestSegmentsAgainstColliders(std::vector<TriggerSegment>&, Collider* const*, int32_t) override {}
+    bool Raycast(const Vector3f&, const Vector3f&, uint32_t, int32_t, RaycastHit&, float) override { return false; }
+    void RaycastAll(const Vector3f&, const Vector3f&, uint32_t, int32_t, std::vector<RaycastHit>&, float) override {}
+    GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+    std::vector<CollisionSegment> asked;
+    uint32_t mask = 0;
+    bool dynamic = false;
+    int32_t shapes = 0;
+};
+
+class ParticleCollisionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetParticleGravitySource([] { return Vector3f(0.0f, -10.0f, 0.0f); }); }
+    void TearDown() override
+    {
+        for (GameObject* go : objects)
+            DestroyGameObjectHierarchy(*go);
+        SetParticleGravitySource(nullptr);
+    }
+    GameObject& NewObject(const char* const* components)
+    {
+        GameObject* go = CreateGameObjectWithComponents("object", components);
+        EXPECT_NE(go, nullptr);
+        objects.push_back(go);
+        return *go;
+    }
+    // The ground plane y = 0 (a transform at the origin: its up axis is the normal).
+    Transform& Ground()
+    {
+        const char* const components[] = {"Transform", nullptr};
+        return *NewObject(components).GetTransform();
+    }
+    ParticleSystemSettings world;
+    ParticleSystemRunState state;
+    std::vector<ParticleCollisionEvent> events;
+    std::vector<GameObject*> objects;
+
+    void SetUpWorld() { world.moveWithTransform = false; }
+};
+} // namespace
+
+TEST_F(ParticleCollisionTest, PlaneHitsMirrorDampenAndFlattenAsTheFormulaSays)
+{
+    SetUpWorld();
+    Transform& ground = Ground();
+    struct Case
+    {
+        const char* what;
+        float bounce, dampen;
+        Vector3f position, velocity;
+        float size;
+        Vector3f expectedPosition, expectedVelocity;
+    };
+    // Contact C = P + V (r - f) / g with f = dot(N, P) + d and g = dot(N, V).
+    const Case cases[] = {
+        {"bounce 1, dampen 0: mirrored about the plane", 1, 0, {0, -0.1f, 0}, {1, -2, 0}, 0, {0, 0.1f, 0}, {1, 2, 0}},
+        {"bounce 0: the normal part vanishes", 0, 0, {0, -0.1f, 0}, {1, -2, 0}, 0, {0, 0, 0}, {1, 0, 0}},
+        {"dampen 1: held at the contact", 1, 1, {0, -0.1f, 0}, {1, -2, 0}, 0, {-0.05f, 0, 0}, {0, 0, 0}},
+        {"dampen 0.5, bounce 1: half the reflected travel", 1, 0.5f, {0, -0.1f, 0}, {0, -2, 0}, 0, {0, 0.05f, 0}, {0, 1, 0}},
+        {"radius 0.5: the contact keeps it 0.5 above", 1, 0, {0, 0.4f, 0}, {0, -1, 0}, 1.0f, {0, 0.6f, 0}, {0, 1, 0}},
+        {"above the plane by more than its radius", 1, 0, {0, 0.6f, 0}, {0, -1, 0}, 1.0f, {0, 0.6f, 0}, {0, -1, 0}},
+        {"behind the plane, moving along it", 1, 0, {0, -1, 0}, {3, 0, 0}, 0, {0, -1, 0}, {3, 0, 0}},
+        {"behind the plane, moving away from it", 1, 0, {0, -1, 0}, {0, -1, 0}, 0, {0, 1, 0}, {0, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        CollisionModule m;
+        m.enabled = true;
+        m.planes[0] = &ground;
+        m.m_Bounce = MinMaxCurve(c.bounce);
+        m.m_Dampen = MinMaxCurve(c.dampen);
+        m.BuildPlanes();
+        m.PlanesToLocal(world, state);
+        ParticleArrays ps = OneParticle(c.position, c.velocity, c.size);
+        m.Process(world, state, ps, 0, 0.1f, nullptr, events);
+        ASSERT_EQ(ps.Count(), 1u) << c.what;
+        ExpectNear(ps.Position(0), c.expectedPosition, c.what);
+        ExpectNear(ps.Velocity(0), c.expectedVelocity, c.what);
+    }
+}
+
+TEST_F(ParticleCollisionTest, EnergyLossAndKillSpeedsEndParticlesAtTheirHits)
+{
+    SetUpWorld();
+    Transform& ground = Ground();
+    struct Case
+    {
+        const char* what;
+        float energyLoss, minKill, maxKill, dampen, speed;
+        int hits;
+        bool alive;
+    };
+    const Case cases[] = {
+        {"energy loss 0.5 from 10 %: alive after one hit", 0.5f, 0, 10000, 0, 2, 1, true},
+        {"energy loss 0.5 from 10 %: the second hit kills", 0.5f, 0, 10000, 0, 2, 2, false},
+        {"slower than the minimum kill speed", 0, 5, 10000, 0, 3, 1, false},
+        {"the speed before the hit counts, not after a dampen of 1", 0, 5, 10000, 1, 10, 1, true},
+        {"faster than the maximum kill speed", 0, 0, 8, 0, 10, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        CollisionModule m;
+        m.enabled = true;
+        m.planes[0] = &ground;
+        m.m_EnergyLossOnCollision = MinMaxCurve(c.energyLoss);
+        m.m_Dampen = MinMaxCurve(c.dampen);
+        m.minKillSpeed = c.minKill;
+        m.maxKillSpeed = c.maxKill;
+        m.BuildPlanes();
+        m.PlanesToLocal(world, state);
+        ParticleArrays ps = OneParticle({0, -0.1f, 0}, {0, -c.speed, 0});
+        for (int h = 0; h < c.hits && ps.Count() == 1; ++h)
+        {
+            // Back below the plane, moving into it again.
+            for (int k = 0; k < 3; ++k)
+                ps.position[k][0] = k == 1 ? -0.1f : 0.0f;
+            ps.velocity[1][0] = -c.speed;
+            m.Process(world, state, ps, 0, 0.1f, nullptr, events);
+        }
+        EXPECT_EQ(ps.Count() == 1, c.alive) << c.what;
+    }
+}
+
+TEST_F(ParticleCollisionTest, WorldHitsComeFromTheRaycastSegmentsOfTheStep)
+{
+    SetUpWorld();
+    GroundRaycast raycast;
+    CollisionModule m;
+    m.enabled = true;
+    m.type = kCollisionWorld;
+    m.collidesWith = 1u << 8;
+    m.maxCollisionShapes = 12;
+    m.quality = kCollisionQualityLow;
+    m.collisionMessages = true;
+    ParticleArrays ps = OneParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
+    m.Process(world, state, ps, 0, 0.1f, &raycast, events);
+    ASSERT_EQ(raycast.asked.size(), 1u);
+    ExpectNear(raycast.asked[0].start, {0.5f, 0.1f, 0}, "the segment starts where the step began");
+    ExpectNear(raycast.asked[0].end, {0.5f, -0.1f, 0}, "and ends at the particle");
+    EXPECT_FLOAT_EQ(raycast.asked[0].radius, 0.1f);
+    EXPECT_EQ(raycast.mask, 1u << 8);
+    EXPECT_FALSE(raycast.dynamic) << "low quality never asks for dynamic colliders";
+    EXPECT_EQ(raycast.shapes, 12);
+    // S = (0.5, 0.1, 0), E = -0.2, t = -(0 + 0.1 - 0.1) / E = 0: the contact is S itself.
+    ExpectNear(ps.Position(0), {0.5f, 0.3f, 0}, "mirrored from the contact");
+    ExpectNear(ps.Velocity(0), {0, 2, 0}, "velocity mirrored");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].colliderInstanceID, 7);
+    EXPECT_EQ(events[0].otherInstanceID, 9);
+    ExpectNear(events[0].velocity, {0, -2, 0}, "the event keeps the velocity before the hit");
+    // A particle leaving the ground it touches (one born on it) is not turned back into it.
+    ParticleArrays leaving = OneParticle({0.5f, 0.05f, 0}, {0, 2, 0}, 0.2f);
+    m.Process(world, state, leaving, 0, 0.1f, &raycast, events);
+    ExpectNear(leaving.Velocity(0), {0, 2, 0}, "leaving the surface");
+    EXPECT_EQ(events.size(), 1u);
+    // No raycast, or messages off: nothing collides, and the events are cleared.
+    m.collisionMessages = false;
+    ParticleArrays still = OneParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
+    m.Process(world, state, still, 0, 0.1f, nullptr, events);
+    ExpectNear(still.Position(0), {0.5f, -0.1f, 0}, "without physics nothing collides");
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ParticleCollisionTest, LoadedValuesAreRepairedAndTheCellSizeStaysPositive)
+{
+    CollisionModule fresh;
+    EXPECT_EQ(fresh.type, kCollisionPlanes);
+    EXPECT_EQ(fresh.m_Dampen.scalar, 0.0f);
+    EXPECT_EQ(fresh.m_Bounce.scalar, 1.0f);
+    EXPECT_EQ(fresh.maxKillSpeed, 10000.0f);
+    EXPECT_EQ(fresh.collidesWith, 0xFFFFFFFFu);
+    EXPECT_EQ(fresh.maxCollisionShapes, 256);
+    EXPECT_EQ(fresh.voxelSize, 0.5f);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float minKill, maxKill, bounce, radiusScale, voxelSize;
+        float wantMin, wantMax, wantBounce, wantRadius, wantVoxel;
+    };
+    const Case cases[] = {
+        {5, 3, 3, 0, 0, 3, 3, 2, 0.01f, CollisionModule::kMinVoxelSize},
+        {nan, nan, nan, nan, nan, 0, 0, 0, 0.01f, CollisionModule::kMinVoxelSize},
+        {-1, inf, -1, inf, -2, 0, 1e18f, 0, 100000, CollisionModule::kMinVoxelSize},
+        {1, 2, 1.5f, 0.5f, 0.25f, 1, 2, 1.5f, 0.5f, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        CollisionModule m;
+        m.minKillSpeed = c.minKill, m.maxKillSpeed = c.maxKill, m.m_Bounce.scalar = c.bounce, m.radiusScale = c.radiusScale, m.voxelSize = c.voxelSize;
+        m.maxCollisionShapes = -4;
+        m.Validate();
+        EXPECT_EQ(m.minKillSpeed, c.wantMin);
+        EXPECT_EQ(m.maxKillSpeed, c.wantMax);
+        EXPECT_EQ(m.m_Bounce.scalar, c.wantBounce);
+        EXPECT_EQ(m.radiusScale, c.wantRadius);
+        EXPECT_EQ(m.voxelSize, c.wantVoxel);
+        EXPECT_EQ(m.maxCollisionShapes, 0);
+    }
+}
+
+TEST_F(ParticleCollisionTest, ASystemsFallingParticlesBounceOffItsPlaneAndStayAbove)
+{
+    Transform& ground = Ground();
+    const char* const components[] = {"Transform", "ParticleSystem", nullptr};
+    ParticleSystem* s = NewObject(components).QueryComponent<ParticleSystem>();
+    ASSERT_NE(s, nullptr);
+    s->GetComponentTransform().SetLocalPosition(Vector3f(0, 2, 0));
+    s->Stop();
+    s->Clear();
+    s->GetSettings().autoRandomSeed = false;
+    s->GetSettings().moveWithTransform = true;   // local space: the plane is carried in
+    s->Emission().rate = MinMaxCurve(0.0f);
+    s->Emission().m_BurstCount = 1;
+    s->Emission().burstMinCount[0] = s->Emission().burstMaxCount[0] = 8;
+    s->Shape().enabled = false;
+    s->Initial().startSpeed = MinMaxCurve(0.0f);
+    s->Initial().startSize = MinMaxCurve(0.2f);
+    s->Initial().gravityModifier = 1.0f;
+    s->Initial().startLifetime = MinMaxCurve(100.0f);
+    s->Collision().enabled = true;
+    s->Collision().planes[0] = &ground;
+    s->Collision().m_Dampen = MinMaxCurve(0.2f);
+    s->Play();
+    float lowest = 100.0f, highestAfterBounce = -100.0f;
+    bool bounced = false;
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        s->UpdateImmediate(false, 1.0f / 60.0f);
+        const ParticleArrays& ps = s->GetParticles();
+        ASSERT_EQ(ps.Count(), 8u);
+        for (size_t i = 0; i < ps.Count(); ++i)
+        {
+            // Local y + 2 is the height above the ground; the radius is 0.1.
+            lowest = std::min(lowest, ps.position[1][i] + 2.0f);
+            if (ps.velocity[1][i] > 0.0f)
+                bounced = true;
+            if (bounced)
+                highestAfterBounce = std::max(highestAfterBounce, ps.position[1][i] + 2.0f);
+        }
+    }
+    EXPECT_TRUE(bounced);
+    EXPECT_GE(lowest, 0.1f - 1e-4f) << "after every step each particle is at least its radius above the ground";
+    // Falling 1.9 to its radius and leaving with 0.8 of the speed: 0.64 of the height, 1.316 in all.
+    EXPECT_GT(highestAfterBounce, 1.25f);
+    EXPECT_LT(highestAfterBounce, 1.38f);
+}
