@@ -28,6 +28,7 @@
 #include "ScriptApi/Tests/TestInternalCalls.h"
 #include "ScriptApi/TypeOf.h"
 #include "bench/BenchPair.h"
+#include "ScriptApi/Tests/GUISourceSkin.h"
 
 namespace
 {
@@ -81,6 +82,7 @@ void GUIAutoLayoutPassAgainstAPlainLoop(benchmark::State& state)
     RegisterDebugBindings();
     RegisterRectBindings();
     InstallIMGUIModule();
+    UseSourceGUISkin();
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_width", +[]() -> int32_t { return 1136; });
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Screen::get_height", +[]() -> int32_t { return 640; });
     OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Panel");

@@ -1,8 +1,12 @@
 // The immediate-mode GUI in the player: the module published behind GetIIMGUI,
 // its input hook (slot 19: after the physics interpolation, before the script
 // mouse events) and its repaint (slot 44: after each display's cameras and
-// overlay canvases, sRGB writes off).
+// overlay canvases, sRGB writes off); the default skin from the built-in resources.
+#include "Runtime/IMGUI/GUIDefaultSkin.h"
+#include "Runtime/IMGUI/GUISkinDescription.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Loading/Resources/BuiltinResourceManager.h"
+#include "Runtime/Loading/TextAsset.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Player/PlayerEngineServices.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
@@ -22,6 +26,15 @@ double IMGUIRealtime()
     const TimeManager* time = GetTimeManagerIfExists();
     return time ? time->GetRealtimeSinceStartup() : 0.0;
 }
+// The default skin's description, as the data builder kept it in the built-in resources.
+bool IMGUIBuiltinSkinText(std::string& text)
+{
+    const auto* asset = static_cast<const TextAsset*>(GetBuiltinResourceManager().GetResource(ClassID(TextAsset), kGUISkinResourceName));
+    if (!asset)
+        return false;
+    text = asset->GetScript().c_str();
+    return true;
+}
 } // namespace
 
 void InstallIMGUIEngineServices()
@@ -31,6 +44,7 @@ void InstallIMGUIEngineServices()
     module.services.cursorLocked = &IMGUICursorLocked;
     module.services.realtimeSinceStartup = &IMGUIRealtime;
     SetIIMGUI(&module);
+    SetDefaultGUISkinSource(&IMGUIBuiltinSkinText);
     PlayerLoopHooks& loop = GetPlayerLoopHooks();
     if (!loop.IsSet(19))
         loop.Set(19, &IMGUIProcessInput);

@@ -23,6 +23,7 @@
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
 #include "ScriptApi/Tests/TestInternalCalls.h"
+#include "ScriptApi/Tests/GUISourceSkin.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -79,6 +80,7 @@ struct GUIControls : ScriptWorld
         RegisterDebugBindings();
         RegisterRectBindings();
         InstallIMGUIModule();
+        UseSourceGUISkin();
         StandInForInternalCall("OrvanEngine.Screen::get_width", +[]() -> int32_t { return 1136; });
         StandInForInternalCall("OrvanEngine.Screen::get_height", +[]() -> int32_t { return 640; });
         GetGUIEventManager().ClearEvents();

@@ -4,6 +4,7 @@
 #include "Runtime/IMGUI/GUIStyleRecord.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "ScriptApi/Tests/GUISourceSkin.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -31,6 +32,7 @@ void GUIFacingObserve(const GUIStyleRecord& style, const GUIRect& screen, const 
 void InstallGUIFacingWorld()
 {
     InstallIMGUIModule();
+    UseSourceGUISkin();
     SetGUIDrawObserver(&GUIFacingObserve);
     GetGUIEventManager().ClearEvents();
     GetGUISharedState().hotControl = 0;

@@ -14,6 +14,7 @@
 #include "ScriptApi/GUIEvent.h"
 #include "ScriptApi/Tests/ScriptLogCapture.h"
 #include "ScriptApi/Tests/ScriptWorld.h"
+#include "ScriptApi/Tests/GUISourceSkin.h"
 
 namespace OrvanEngine::scripttest
 {
@@ -101,6 +102,7 @@ struct GUIPass : ScriptWorld
         ScriptWorld::SetUp();
         RegisterGuiPassTestClasses();
         InstallIMGUIModule();
+        UseSourceGUISkin();
         GetGUIEventManager().ClearEvents();
         g_GuiCalls.clear();
     }

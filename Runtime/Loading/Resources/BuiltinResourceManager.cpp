@@ -30,7 +30,7 @@ std::vector<BuiltinResourceManager::TableEntry> MakeTable()
         {10208, "New-Capsule.fbx", 43}, {10209, "New-Plane.fbx", 43}, {10210, "Quad.fbx", 43}, {10211, "icosphere.fbx", 43},
         {10212, "icosahedron.fbx", 43}, {10213, "pyramid.fbx", 43}, {10200, "Sphere.fbx", 43}, {10203, "Cylinder.fbx", 43},
         {10204, "Plane.fbx", 43}, {10205, "Capsule.fbx", 43}, {10401, "EscToExit_back.png", 28},
-        {10402, "EscToExit_text.png", 28}, {10411, "WarningSign.psd", 28}, {11000, "GameSkin/GameSkin.guiskin", 114},
+        {10402, "EscToExit_text.png", 28}, {10411, "WarningSign.psd", 28}, {11000, "GameSkin/GameSkin.guiskin", 49},
     };
     static const char* const kSkinImages[] = {
         "GameSkin/box.png", "GameSkin/button active.png", "GameSkin/button hover.png", "GameSkin/button on hover.png",

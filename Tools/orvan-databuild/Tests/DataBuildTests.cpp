@@ -1064,3 +1064,43 @@ TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)
     }
     EXPECT_EQ(system(("rm -rf " + base).c_str()), 0);
 }
+
+// The default GUI skin's description is checked where it enters: a style naming a
+// face the description lacks, a style that is not a standard one, a state outside
+// 0 to 7 and a value out of its range are refused naming the file and the field.
+TEST(DataBuild, TheDefaultSkinDescriptionIsRefusedNamingTheFileAndTheField)
+{
+    const std::string assets = MakeAssets(kMinimalManagers, R"({"gameObjects": [{"m_Name": "Root"}]})");
+    mkdir((assets + "/GUI").c_str(), 0755);
+    const std::string file = assets + "/GUI/GameSkin.guiskin.json";
+    const std::string faces = R"("textures": {"flat": {"face": [64, 64, 64], "border": [24, 24, 24, 255]}})";
+    std::string error;
+    WriteText(file, "{" + faces + R"(, "styles": {"button": {"states": {"0": "flat", "7": "flat"}, "padding": [6, 6, 3, 3], "alignment": 4}}})");
+    EXPECT_TRUE(BuildPlayerData({assets, TempFolder(), false}, error)) << error;
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("styles": {"button": {"states": {"8": "flat"}}})", "field styles.button.states.8: a state is 0 to 7"},
+        {R"("styles": {"button": {"states": {"-1": "flat"}}})", "field styles.button.states.-1: a state is 0 to 7"},
+        {R"("styles": {"button": {"states": {"1": "shiny"}}})", "field styles.button.states.1: no face 'shiny' in textures"},
+        {R"("styles": {"buton": {}})", "field styles.buton: not a standard style"},
+        {R"("styles": {"Button": {}})", "field styles.Button: not a standard style"},
+        {R"("styles": {"button": {}, "button": {}})", "field styles.button: described twice"},
+        {R"("styles": {"button": {"colour": [1, 2, 3]}})", "field styles.button.colour: no such field"},
+        {R"("styles": {"label": {"textColor": [1, 2, 256]}})", "field styles.label.textColor.2: expected a whole number 0 to 255"},
+        {R"("styles": {"label": {"textColor": [1, 2]}})", "field styles.label.textColor: expected [r, g, b] or [r, g, b, a]"},
+        {R"("styles": {"label": {"alignment": 9}})", "field styles.label.alignment: expected a whole number 0 to 8"},
+        {R"("styles": {"label": {"fixedWidth": -1}})", "field styles.label.fixedWidth: expected a number 0 to 10000"},
+        {R"("styles": {"label": {"fixedHeight": 1e39}})", "field styles.label.fixedHeight: expected a number 0 to 10000"},
+        {R"("styles": {"label": {"padding": [1, 2, 3]}})", "field styles.label.padding: expected [left, right, top, bottom]"},
+        {R"("styles": {"label": {"wordWrap": 1}})", "field styles.label.wordWrap: expected true or false"},
+        {R"("skins": {})", "field skins: no such field"},
+    };
+    for (const auto& [body, problem] : cases)
+    {
+        WriteText(file, "{" + faces + ", " + body + "}");
+        EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error)) << body;
+        EXPECT_EQ(error, file + ": " + problem);
+    }
+    WriteText(file, R"({"textures": {"flat": {"face": [1, 2, 3]}}})");
+    EXPECT_FALSE(BuildPlayerData({assets, TempFolder(), false}, error));
+    EXPECT_EQ(error, file + ": field textures.flat: a face has a face and a border colour");
+}
