@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainFields.h"
 #include "Runtime/Terrain/TerrainManager.h"
@@ -86,6 +87,8 @@ void Terrain::AddToManager()
 {
     GetTerrainManager().AddTerrain(*this);
     m_Registered = true;
+    DestroySplatMaterials();
+    m_SplatMaterials = new SplatMaterials(m_TerrainData, TemplateForSplats(), ShaderSetOf(m_MaterialType), m_LegacySpecular, m_LegacyShininess);
     if (TerrainData* data = GetTerrainData())
         data->AddUser(GetGameObjectPtr());
 }
@@ -118,6 +121,8 @@ void Terrain::SetTerrainData(PPtr<TerrainData> data)
             old->RemoveUser(GetGameObjectPtr());
         if (TerrainData* now = static_cast<TerrainData*>(data))
             now->AddUser(GetGameObjectPtr());
+        if (m_SplatMaterials)
+            m_SplatMaterials->SetTerrainData(data);
     }
     m_TerrainData = data;
     DropCameraRenderers();
@@ -128,6 +133,8 @@ void Terrain::SetMaterialTemplate(PPtr<Material> material)
     if (material == m_MaterialTemplate)
         return;
     m_MaterialTemplate = material;
+    if (m_SplatMaterials)
+        m_SplatMaterials->SetMaterialTemplate(TemplateForSplats(), ShaderSetOf(m_MaterialType));
 }
 
 void Terrain::SetLightmapIndex(int which, uint32_t index)
@@ -265,6 +272,8 @@ void Terrain::UpdateBeforeCulling()
 {
     if (!GetTerrainData())
         DropCameraRenderers();
+    if (m_SplatMaterials)
+        m_SplatMaterials->UpdateMaterials();
     const Vector3f position = GetPosition();
     if (!m_HasLastPosition || position.x != m_LastPosition.x || position.y != m_LastPosition.y || position.z != m_LastPosition.z)
     {
@@ -349,89 +358,17 @@ ORVAN_IMPLEMENT_SERIALIZE(Terrain)
 
 void Terrain::DestroySplatMaterials()
 {
-    if (Material* material = m_BaseMapMaterial)
-        DestroyObject(material);
-    if (Material* material = m_FirstPassMaterial)
-        DestroyObject(material);
-    m_BaseMapMaterial = PPtr<Material>();
-    m_FirstPassMaterial = PPtr<Material>();
+    delete m_SplatMaterials;
+    m_SplatMaterials = nullptr;
 }
 
-namespace terraindetail
-{
-Material* MaterialOn(PPtr<Material>& slot, const char* shaderName, const char* fallback)
-{
-    if (Material* material = slot)
-        return material;
-    Shader* shader = Shader::FindLoadedShader(shaderName);
-    if (!shader)
-    {
-        // A built-in shader not loaded yet: its file is the name with dashes for slashes.
-        std::string file = shaderName;
-        std::replace(file.begin(), file.end(), '/', '-');
-        shader = Shader::FindBuiltinShader((file + ".shader").c_str());
-    }
-    if (!shader && fallback)
-        shader = Shader::FindLoadedShader(fallback);
-    if (!shader && fallback)
-        shader = Shader::FindBuiltinShader("Lit.shader");
-    if (!shader)
-        return nullptr;
-    Material* material = CreateObjectFromCode<Material>(kMemTerrain);
-    material->SetHideFlags(61);
-    material->SetShader(shader);
-    slot = PPtr<Material>(material);
-    return material;
-}
-} // namespace terraindetail
+PPtr<Material> Terrain::TemplateForSplats() const { return m_MaterialType == 3 ? m_MaterialTemplate : PPtr<Material>(); }
 
-Material* Terrain::UpdateSplatMaterials()
+void Terrain::SetMaterialType(int32_t type)
 {
-    TerrainData* data = GetTerrainData();
-    if (!data || data->GetSplatDatabase().GetSplatPrototypes().empty())
-    {
-        DestroySplatMaterials();
-        return nullptr;
-    }
-    SplatDatabase& splats = data->GetSplatDatabase();
-    splats.RecalculateBaseMapIfDirty();
-    const std::vector<SplatPrototype>& layers = splats.GetSplatPrototypes();
-    const char* const* names = ShaderSetOf(m_MaterialType);
-    if (layers.size() <= 4)
-        if (Material* material = terraindetail::MaterialOn(m_FirstPassMaterial, names[0], nullptr))
-        {
-            static const int32_t kControl = FastPropertyName::GetOrCreate("_Control");
-            static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
-            static const int32_t kSplat[4] = {FastPropertyName::GetOrCreate("_Splat0"), FastPropertyName::GetOrCreate("_Splat1"),
-                                              FastPropertyName::GetOrCreate("_Splat2"), FastPropertyName::GetOrCreate("_Splat3")};
-            const Vector3f size = data->GetHeightmap().WorldSize();
-            material->SetTexture(kControl, splats.GetAlphaTexture(0));
-            material->SetTextureScaleAndOffset(kControl, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
-            if (material->HasProperty(kMainTex))
-                material->SetTexture(kMainTex, splats.GetBaseMap());
-            for (size_t j = 0; j < 4; ++j)
-            {
-                if (!material->HasProperty(kSplat[j]))
-                    continue;
-                if (j >= layers.size())
-                {
-                    material->SetTexture(kSplat[j], nullptr);
-                    continue;
-                }
-                // Tiles across the terrain, and the offset in tiles.
-                const SplatPrototype& p = layers[j];
-                const Vector2f scale(p.tileSize.x != 0.0f ? size.x / p.tileSize.x : 1.0f, p.tileSize.y != 0.0f ? size.z / p.tileSize.y : 1.0f);
-                const Vector2f offset(size.x != 0.0f ? scale.x * p.tileOffset.x / size.x : 0.0f, size.z != 0.0f ? scale.y * p.tileOffset.y / size.z : 0.0f);
-                material->SetTexture(kSplat[j], static_cast<Texture2D*>(p.texture));
-                material->SetTextureScaleAndOffset(kSplat[j], scale, offset);
-            }
-            return material;
-        }
-    Material* material = terraindetail::MaterialOn(m_BaseMapMaterial, names[2], "Orvan/Lit");
-    if (!material)
-        return nullptr;
-    static const int32_t kMainTex = FastPropertyName::GetOrCreate("_MainTex");
-    material->SetTexture(kMainTex, splats.GetBaseMap());
-    material->SetTextureScaleAndOffset(kMainTex, Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
-    return material;
+    if (type == m_MaterialType)
+        return;
+    m_MaterialType = type;
+    if (m_SplatMaterials)
+        m_SplatMaterials->SetMaterialTemplate(TemplateForSplats(), ShaderSetOf(m_MaterialType));
 }

@@ -16,6 +16,7 @@ class Material;
 class Mesh;
 class TerrainData;
 class TerrainRenderer;
+class SplatMaterials;
 
 // One camera's drawing state of a terrain; the camera is its key only, never reached through it.
 struct TerrainCameraRecord
@@ -42,13 +43,11 @@ public:
     void SetTerrainData(PPtr<TerrainData> data);
     PPtr<Material> GetMaterialTemplate() const { return m_MaterialTemplate; }
     void SetMaterialTemplate(PPtr<Material> material);
-    // The material patches draw with when the data has splat layers: up to four layers the
-    // material type's first-pass shader over the alpha map and layer textures, else (more
-    // layers, or no such shader in the build) the base map on the base-map shader. Null
-    // without layers (the default material draws it then).
-    Material* UpdateSplatMaterials();
+    // The surface materials, made while registered (null otherwise).
+    SplatMaterials* GetSplatMaterials() const { return m_SplatMaterials; }
     int32_t GetMaterialType() const { return m_MaterialType; }
-    void SetMaterialType(int32_t type) { m_MaterialType = type; }
+    // A new kind hands the splat materials its shader set (and the template only for kind 3).
+    void SetMaterialType(int32_t type);
     bool IsRegistered() const { return m_Registered; }
 
     // 0 static, 1 dynamic; an index of 65536 or more (but all bits set) stores 65535 with an error.
@@ -88,6 +87,7 @@ private:
     void SetDefaults();
     void DestroyGIQuad();
     void DestroySplatMaterials();
+    PPtr<Material> TemplateForSplats() const;
 
     bool m_Registered = false;
     PPtr<TerrainData> m_TerrainData;
@@ -116,8 +116,7 @@ private:
     Vector4f m_ChunkDynamicUVST = Vector4f(1, 1, 0, 0);
     bool m_BakeLightProbesForTrees = true;
     PPtr<Mesh> m_GIQuad;
-    PPtr<Material> m_BaseMapMaterial;
-    PPtr<Material> m_FirstPassMaterial;
+    SplatMaterials* m_SplatMaterials = nullptr;
     std::vector<TerrainCameraRecord> m_CameraRenderers;
     Vector3f m_LastPosition = Vector3f(0, 0, 0);
     bool m_HasLastPosition = false;

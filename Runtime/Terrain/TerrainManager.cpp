@@ -8,6 +8,7 @@
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
 #include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -113,6 +114,8 @@ void TerrainManager::CullAllTerrains(Camera& camera)
         if (!record)
             continue;
         culled.push_back(terrain);
+        if (TerrainData* data = terrain->GetTerrainData())
+            data->GetSplatDatabase().RecalculateBaseMapIfDirty();
         if (terrain->GetDrawHeightmap())
             record->renderer->CullForCamera(camera, terrain->GetHeightmapMaximumLOD(), terrain->GetHeightmapPixelError(),
                                             terrain->GetSplatMapDistance());
@@ -127,13 +130,15 @@ void TerrainManager::CullAllTerrains(Camera& camera)
         TerrainCameraRecord* record = terrain->RenderersForCamera(camera, false);
         if (!record || !terrain->GetDrawHeightmap())
             continue;
-        // Patches draw the template when there is one, else the splat layers' material, else the default one.
-        PPtr<Material> material = terrain->GetMaterialTemplate();
-        if (!static_cast<Material*>(material))
-            material = PPtr<Material>(terrain->UpdateSplatMaterials());
-        if (!static_cast<Material*>(material))
-            material = PPtr<Material>(GetDefaultMaterial());
-        record->renderer->Render(&camera, static_cast<int>(terrain->GetGameObjectPtr()->GetLayer()), terrain->GetCastShadows(), material);
+        // Near patches draw once per splat material (layers in fours), far ones with the base map.
+        std::vector<Material*> splats;
+        Material* baseMap = nullptr;
+        if (SplatMaterials* materials = terrain->GetSplatMaterials())
+        {
+            materials->GetSplatMaterials(splats);
+            baseMap = materials->GetBaseMapMaterial();
+        }
+        record->renderer->Render(&camera, static_cast<int>(terrain->GetGameObjectPtr()->GetLayer()), terrain->GetCastShadows(), splats, baseMap);
     }
 }
 
@@ -204,7 +209,12 @@ GameObject* TerrainManager::CreateTerrainGameObject(TerrainData* data)
     return go;
 }
 
-Material* TerrainManager::GetTerrainMetaMaterial(Object&) { return nullptr; }
+Material* TerrainManager::GetTerrainMetaMaterial(Object& object)
+{
+    Terrain* terrain = TerrainOfObject(object);
+    SplatMaterials* materials = terrain ? terrain->GetSplatMaterials() : nullptr;
+    return materials ? materials->GetBaseMapMaterial() : nullptr;
+}
 
 Mesh* TerrainManager::GetTerrainMetaMesh(Object& object)
 {

@@ -304,7 +304,7 @@ void TerrainRenderer::ReleaseSubtree(TerrainQuadTreeNode& node)
         }
 }
 
-void TerrainRenderer::Submit(TerrainQuadTreeNode& node, Camera* camera, int layer, bool castShadows, PPtr<Material> material)
+void TerrainRenderer::Submit(TerrainQuadTreeNode& node, const SubmitParams& params)
 {
     TerrainData* data = m_Data;
     if (!data)
@@ -350,10 +350,15 @@ void TerrainRenderer::Submit(TerrainQuadTreeNode& node, Camera* camera, int laye
     node.flags = static_cast<uint8_t>(node.flags & ~6u);
     Matrix4x4f world;
     world.SetTranslate(m_Position);
-    CreateMeshIntermediateRenderer(world, mesh, material, layer, castShadows ? 2 : 0, true, 0, camera);
+    const int shadows = params.castShadows ? 2 : 0;
+    if (node.flags & 1)
+        for (Material* material : *params.splats)
+            CreateMeshIntermediateRenderer(world, mesh, PPtr<Material>(material), params.layer, shadows, true, 0, params.camera);
+    else
+        CreateMeshIntermediateRenderer(world, mesh, PPtr<Material>(params.baseMap), params.layer, shadows, true, 0, params.camera);
 }
 
-void TerrainRenderer::RenderWalk(TerrainQuadTreeNode& node, Camera* camera, int layer, bool castShadows, PPtr<Material> material)
+void TerrainRenderer::RenderWalk(TerrainQuadTreeNode& node, const SubmitParams& params)
 {
     if (node.mode == 2)
     {
@@ -366,7 +371,7 @@ void TerrainRenderer::RenderWalk(TerrainQuadTreeNode& node, Camera* camera, int 
             node.edgeMask = mask;
             node.flags |= 4;
         }
-        Submit(node, camera, layer, castShadows, material);
+        Submit(node, params);
         if (node.previousMode == 1)
             ReleaseSubtree(node);
     }
@@ -376,7 +381,7 @@ void TerrainRenderer::RenderWalk(TerrainQuadTreeNode& node, Camera* camera, int 
             GiveBack(node);
         for (int c = 0; c < 4; ++c)
             if (TerrainQuadTreeNode* child = Node(2 * node.x + (c & 1), 2 * node.z + (c >> 1), node.level - 1))
-                RenderWalk(*child, camera, layer, castShadows, material);
+                RenderWalk(*child, params);
     }
     else
     {
@@ -388,8 +393,9 @@ void TerrainRenderer::RenderWalk(TerrainQuadTreeNode& node, Camera* camera, int 
     node.previousMode = node.mode;
 }
 
-void TerrainRenderer::Render(Camera* camera, int layer, bool castShadows, PPtr<Material> baseMaterial)
+void TerrainRenderer::Render(Camera* camera, int layer, bool castShadows, const std::vector<Material*>& splatMaterials, Material* baseMapMaterial)
 {
+    const SubmitParams params{camera, layer, castShadows, &splatMaterials, baseMapMaterial};
     if (!m_Nodes.empty())
-        RenderWalk(m_Nodes.back(), camera, layer, castShadows, baseMaterial);
+        RenderWalk(m_Nodes.back(), params);
 }

@@ -41,8 +41,9 @@ public:
                        float splatMapDistance);
     void CullForCamera(Camera& camera, int maximumLOD, float pixelError, float splatMapDistance);
     void EnforceNeighborLevels();
-    // Hands every rendered patch to the camera (null: the scene's list), drawn with the base material.
-    void Render(Camera* camera, int layer, bool castShadows, PPtr<Material> baseMaterial);
+    // Hands every rendered patch to the camera (null: the scene's list): a patch inside the
+    // splat-map distance once per splat material, in order; one beyond it once, with the base map's.
+    void Render(Camera* camera, int layer, bool castShadows, const std::vector<Material*>& splatMaterials, Material* baseMapMaterial);
 
     const std::vector<TerrainQuadTreeNode>& GetNodes() const { return m_Nodes; }
     const TerrainQuadTreeNode* FindNode(int x, int z, int level) const;
@@ -60,10 +61,18 @@ private:
     void ConstrainWalk(TerrainQuadTreeNode& node);
     void ForceSplit(TerrainQuadTreeNode& node);
     int ComputeEdgeMask(const TerrainQuadTreeNode& node);
-    void Submit(TerrainQuadTreeNode& node, Camera* camera, int layer, bool castShadows, PPtr<Material> material);
+    struct SubmitParams
+    {
+        Camera* camera;
+        int layer;
+        bool castShadows;
+        const std::vector<Material*>* splats;
+        Material* baseMap;
+    };
+    void Submit(TerrainQuadTreeNode& node, const SubmitParams& params);
     void GiveBack(TerrainQuadTreeNode& node);
     void ReleaseSubtree(TerrainQuadTreeNode& node);
-    void RenderWalk(TerrainQuadTreeNode& node, Camera* camera, int layer, bool castShadows, PPtr<Material> material);
+    void RenderWalk(TerrainQuadTreeNode& node, const SubmitParams& params);
     float SqrDistanceTo(const TerrainQuadTreeNode& node) const;
 
     PPtr<TerrainData> m_Data;

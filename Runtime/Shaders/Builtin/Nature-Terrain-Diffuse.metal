@@ -1,11 +1,12 @@
 #version 300 es
 precision highp float;
-// The terrain's first four layers in the Metal stand-in's dialect (the same sums as the GLES program).
+// The terrain's splat layers in the Metal stand-in's dialect (the same sums and variants as the GLES program).
 #pragma entry vertex xlatMtlMain
 layout(std140) uniform vbuffer_0 {
     mat4 glstate_matrix_mvp;
     mat4 glstate_matrix_modelview0;
     mat4 orvan_WorldToObject;
+    mat4 orvan_ObjectToWorld;
     vec4 _Control_ST;
     vec4 _Splat0_ST;
     vec4 _Splat1_ST;
@@ -19,6 +20,7 @@ out vec2 xlv_TEXCOORD0;
 out vec4 xlv_TEXCOORD1;
 out vec4 xlv_TEXCOORD2;
 out vec3 xlv_NORMAL;
+out vec3 xlv_WORLDPOS;
 out float xlv_FOGDEPTH;
 void main()
 {
@@ -28,6 +30,7 @@ void main()
     xlv_TEXCOORD1 = vec4(uv * _Splat0_ST.xy + _Splat0_ST.zw, uv * _Splat1_ST.xy + _Splat1_ST.zw);
     xlv_TEXCOORD2 = vec4(uv * _Splat2_ST.xy + _Splat2_ST.zw, uv * _Splat3_ST.xy + _Splat3_ST.zw);
     xlv_NORMAL = (vec4(in_NORMAL, 0.0) * orvan_WorldToObject).xyz;
+    xlv_WORLDPOS = (orvan_ObjectToWorld * in_POSITION).xyz;
     xlv_FOGDEPTH = -(glstate_matrix_modelview0 * in_POSITION).z;
 }
 #pragma entry fragment xlatMtlMain
@@ -45,6 +48,17 @@ layout(std140) uniform fbuffer_0 {
     vec4 orvan_FogStart;
     vec4 orvan_FogEnd;
     vec4 orvan_FogColor;
+    vec4 _WorldSpaceCameraPos;
+    vec4 _SpecColor;
+    float _Shininess;
+    float _Metallic0;
+    float _Metallic1;
+    float _Metallic2;
+    float _Metallic3;
+    float _Smoothness0;
+    float _Smoothness1;
+    float _Smoothness2;
+    float _Smoothness3;
 };
 uniform sampler2D ftexture_0;
 uniform sampler2D ftexture_1;
@@ -60,6 +74,7 @@ in vec2 xlv_TEXCOORD0;
 in vec4 xlv_TEXCOORD1;
 in vec4 xlv_TEXCOORD2;
 in vec3 xlv_NORMAL;
+in vec3 xlv_WORLDPOS;
 in float xlv_FOGDEPTH;
 out vec4 frag_data;
 vec3 ShadeSH9(vec3 n)
@@ -73,13 +88,42 @@ vec3 ShadeSH9(vec3 n)
 void main()
 {
     vec4 control = texture(_Control, xlv_TEXCOORD0);
-    vec3 albedo = control.r * texture(_Splat0, xlv_TEXCOORD1.xy).rgb + control.g * texture(_Splat1, xlv_TEXCOORD1.zw).rgb +
-                  control.b * texture(_Splat2, xlv_TEXCOORD2.xy).rgb + control.a * texture(_Splat3, xlv_TEXCOORD2.zw).rgb;
+    vec4 s0 = texture(_Splat0, xlv_TEXCOORD1.xy);
+    vec4 s1 = texture(_Splat1, xlv_TEXCOORD1.zw);
+    vec4 s2 = texture(_Splat2, xlv_TEXCOORD2.xy);
+    vec4 s3 = texture(_Splat3, xlv_TEXCOORD2.zw);
+    vec3 albedo = control.r * s0.rgb + control.g * s1.rgb + control.b * s2.rgb + control.a * s3.rgb;
     albedo *= _Color.rgb;
     vec3 n = normalize(xlv_NORMAL);
     float range = orvan_FogEnd.x - orvan_FogStart.x;
     float fog = range > 0.0 ? clamp((orvan_FogEnd.x - xlv_FOGDEPTH) / range, 0.0, 1.0) : 1.0;
     float ndotl = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
+#if defined(TERRAIN_STANDARD) || defined(TERRAIN_SPECULAR)
+    vec3 h = normalize(_WorldSpaceLightPos0.xyz + normalize(_WorldSpaceCameraPos.xyz - xlv_WORLDPOS));
+    float ndoth = max(0.0, dot(n, h));
+    // This pass's share of the surface: the add passes sum to the whole.
+    float share = dot(control, vec4(1.0));
+#endif
+#ifdef TERRAIN_STANDARD
+    // Metallic layers reflect their own colour and lose their diffuse part; smoothness (from the
+    // layer texture's alpha when it has one) narrows the highlight.
+    float metallic = dot(control, vec4(_Metallic0, _Metallic1, _Metallic2, _Metallic3));
+    float smoothness = dot(control, vec4(s0.a * _Smoothness0, s1.a * _Smoothness1, s2.a * _Smoothness2, s3.a * _Smoothness3));
+    vec3 specColor = mix(vec3(0.04) * share, albedo, clamp(metallic, 0.0, 1.0));
+    vec3 lit = albedo * (1.0 - clamp(metallic, 0.0, 1.0)) * (ShadeSH9(n) + ndotl * _LightColor0.rgb) +
+               specColor * pow(ndoth, exp2(10.0 * smoothness + 1.0)) * ndotl * _LightColor0.rgb;
+#elif defined(TERRAIN_SPECULAR)
+    // Gloss from the layer textures' alpha, the highlight's colour and width from the material.
+    float gloss = dot(control, vec4(s0.a, s1.a, s2.a, s3.a));
+    vec3 lit = albedo * (ShadeSH9(n) + ndotl * _LightColor0.rgb) +
+               _SpecColor.rgb * pow(ndoth, max(_Shininess, 0.001) * 128.0) * gloss * ndotl * _LightColor0.rgb;
+#else
     vec3 lit = albedo * (ShadeSH9(n) + ndotl * _LightColor0.rgb);
+#endif
+#ifdef TERRAIN_ADD_PASS
+    // Added onto the first pass, which brought the fog colour in once already.
+    frag_data = vec4(lit * fog, 1.0);
+#else
     frag_data = vec4(mix(orvan_FogColor.rgb, lit, fog), 1.0);
+#endif
 }

@@ -1,6 +1,6 @@
 // A terrain's first four surface layers: each layer texture tiled by its own scale and offset,
-// weighed by the control map's red, green, blue and alpha, and lit as the lit shader's base
-// pass lights (ambient from the probe plus the main directional light), fogged linearly.
+// weighed by the control map, lit as the lit shader's base pass lights, fogged linearly.
+// Queued before the add passes, which draw in the next queues.
 Shader "Nature/Terrain/Diffuse" {
 Properties {
     _Control ("Control (RGBA)", 2D) = "red" {}
@@ -12,7 +12,7 @@ Properties {
     _Color ("Main Color", Color) = (1,1,1,1)
 }
 SubShader {
-    Tags { "Queue"="Geometry" "RenderType"="Opaque" }
+    Tags { "Queue"="Geometry-100" "RenderType"="Opaque" }
     LOD 150
     Pass {
         Name "FORWARD"
@@ -27,4 +27,6 @@ SubShader {
         }
     }
 }
+Dependency "AddPassShader" = "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"
+Dependency "BaseMapShader" = "Diffuse"
 }

@@ -112,6 +112,16 @@ namespace
     };
 }
 
+namespace
+{
+// The terrain's shaders beside the first pass, checked on their own.
+bool TerrainShaderOutsideTheDrawList(const std::string& asset)
+{
+    return asset == "Diffuse.shader" || asset.rfind("Hidden-TerrainEngine-", 0) == 0 || asset == "Nature-Terrain-Specular.shader" ||
+           asset == "Nature-Terrain-Standard.shader";
+}
+} // namespace
+
 TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
 {
     const BuiltShaderSource* unlit = FindSource("Unlit-Texture.shader");
@@ -122,9 +132,10 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
     EXPECT_NE(unlit->script.find("SubProgram \"gles \" { GpuProgramIndex 4  }"), std::string::npos) << unlit->script;
     EXPECT_NE(unlit->script.find("SubProgram \"metal \" {  GpuProgramIndex 5  }"), std::string::npos) << unlit->script;
     EXPECT_LT(unlit->compressedBlob.size(), unlit->blob.size());
-    std::vector<std::string> names;
+    // The terrain's shaders beside its first pass are listed apart (below); the rest here.
+    std::vector<std::string> names, terrain;
     for (const BuiltShaderSource& s : BuiltShaders())
-        names.push_back(s.assetName);
+        (TerrainShaderOutsideTheDrawList(s.assetName) ? terrain : names).push_back(s.assetName);
     EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "CubeBlend.shader", "CubeBlur.shader", "CubeCopy.shader", "Font.shader", "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader",
                                                "ImageEffects-BloomBlend.shader", "ImageEffects-BloomBlurAndFlares.shader",
                                                "ImageEffects-BloomBright.shader", "ImageEffects-BloomLensFlares.shader", "ImageEffects-BlurCone.shader", "ImageEffects-ChromaticAberration.shader", "ImageEffects-ColorLookup.shader", "ImageEffects-ContrastAdaptation.shader", "ImageEffects-ContrastApply.shader",
@@ -139,6 +150,10 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
                                                "Internal-PrePassLighting.shader", "Internal-ScreenSpaceShadows.shader",
                                                "Lit-RealtimeGI.shader", "Lit.shader", "Nature-Terrain-Diffuse.shader", "Particles-Additive.shader", "Particles-AlphaBlended.shader", "Projector-Multiply.shader", "QuarterBlur.shader", "Skybox-6Sided.shader", "UI-Default.shader",
                                                "UI-DefaultETC1.shader", "Unlit-Color.shader", "Unlit-CrossFadeColor.shader", "Unlit-Texture.shader"}));
+    EXPECT_EQ(terrain, (std::vector<std::string>{"Diffuse.shader", "Hidden-TerrainEngine-Splatmap-Diffuse-AddPass.shader",
+                                                 "Hidden-TerrainEngine-Splatmap-Specular-AddPass.shader", "Hidden-TerrainEngine-Splatmap-Specular-Base.shader",
+                                                 "Hidden-TerrainEngine-Splatmap-Standard-AddPass.shader", "Nature-Terrain-Specular.shader",
+                                                 "Nature-Terrain-Standard.shader"}));
 }
 
 TEST_F(BuiltinShaderDrawTest, ATexturedMeshDrawnThroughAMaterialPassMatchesTheGoldenImage)

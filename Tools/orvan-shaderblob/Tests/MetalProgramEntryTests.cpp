@@ -81,6 +81,16 @@ namespace
     std::ostream& operator<<(std::ostream& o, const Member& m) { return o << m.name << "@" << m.index << "x" << m.columns; }
 }
 
+namespace
+{
+// The terrain's shaders beside the first pass, checked on their own.
+bool TerrainShaderOutsideTheMetalCount(const std::string& asset)
+{
+    return asset == "Diffuse.shader" || asset.rfind("Hidden-TerrainEngine-", 0) == 0 || asset == "Nature-Terrain-Specular.shader" ||
+           asset == "Nature-Terrain-Standard.shader";
+}
+} // namespace
+
 TEST(MetalProgramEntries, TheLitBasePassCarriesItsBlocksTexturesAndInputsFromTheSource)
 {
     const BuiltShaderSource& lit = Builtin("Lit.shader");
@@ -214,7 +224,7 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
 
     // Every Metal entry of every built-in shader compiles in the stand-in as one function of its stage.
     mtl::Ref<mtl::Device> device = mtl::Make<mtl::Device>(mtl::Device::Options());
-    int checked = 0;
+    int checked = 0, terrainChecked = 0;
     for (const BuiltShaderSource& s : Builtins())
         for (const uint32_t type : {uint32_t(kShaderGpuProgramMetalVS), uint32_t(kShaderGpuProgramMetalFS)})
             for (const auto& entry : MetalEntriesOf(s, type))
@@ -227,8 +237,11 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
                 mtl::Ref<mtl::Function> f = library->NewFunctionWithName("xlatMtlMain");
                 ASSERT_TRUE(f) << s.assetName;
                 EXPECT_EQ(f->GetFunctionType(), type == kShaderGpuProgramMetalVS ? mtl::FunctionType::Vertex : mtl::FunctionType::Fragment) << s.assetName;
-                ++checked;
+                ++(TerrainShaderOutsideTheMetalCount(s.assetName) ? terrainChecked : checked);
             }
+    // The terrain's beside its first pass: the standard and specular first passes, the three add passes,
+    // the specular base map and the plain diffuse; two stages each.
+    EXPECT_EQ(terrainChecked, 2 * 7);
     // Clear (8 passes), eight one-pass shaders, the lit shader's twenty-seven variants, the shadow collector,
     // the light pre-pass's sixteen light variants and the deferred path's seventeen; then the cube
     // filters (3), GI debug views (2), depth-normals combine (1), deferred reflections (2), depth-normals (1),
@@ -236,7 +249,7 @@ TEST(MetalProgramEntries, FloatsPackByStd140AndEveryBuiltinMetalEntryIsOneStageO
     // blur (3), the skybox faces (6), the ETC1 canvas (1), the two particle shaders (2) and the camera image
     // effects (61: grey, sepia, vignette, separable blur, the fringes' 3, the tonemapping's 11, the look-up's 2,
     // the two curves shaders, the selective colour, the twirl, the vortex, the fast bloom's 6, the fast
-    // blur's 5, the cone blur, the bloom's 19: blend 11, bright 2, blurs and streaks 5, flares 1; the five contrast shaders) and the terrain's first pass (1);
+    // blur's 5, the cone blur, the bloom's 19: blend 11, bright 2, blurs and streaks 5, flares 1; the five contrast shaders);
     // two stages each.
     EXPECT_EQ(checked, 2 * (8 + 8 + 27 + 1 + 16 + 17 + 3 + 2 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 2 + 3 + 6 + 1 + 2 + 61 + 1));
 }

@@ -1,0 +1,30 @@
+// A further four terrain layers added onto the first pass where the earlier passes drew.
+Shader "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass" {
+Properties {
+    _Control ("Control (RGBA)", 2D) = "red" {}
+    _Splat3 ("Layer 3 (A)", 2D) = "white" {}
+    _Splat2 ("Layer 2 (B)", 2D) = "white" {}
+    _Splat1 ("Layer 1 (G)", 2D) = "white" {}
+    _Splat0 ("Layer 0 (R)", 2D) = "white" {}
+    _MainTex ("BaseMap (RGB)", 2D) = "white" {}
+    _Color ("Main Color", Color) = (1,1,1,1)
+}
+SubShader {
+    Tags { "Queue"="Geometry-99" "RenderType"="Opaque" }
+    LOD 150
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode"="ForwardBase" }
+        ZWrite Off
+        Blend One One
+        Program "vp" {
+            SubProgram "gles3 " { "file:Nature-Terrain-Diffuse.gles3.glsl?TERRAIN_ADD_PASS" }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_ADD_PASS" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_ADD_PASS" }
+        }
+    }
+}
+}

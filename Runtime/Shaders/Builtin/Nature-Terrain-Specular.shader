@@ -1,0 +1,33 @@
+// A terrain's first four layers with one highlight colour and shininess, gloss from the layer
+// textures' alpha.
+Shader "Nature/Terrain/Specular" {
+Properties {
+    _SpecColor ("Specular Color", Color) = (0.5, 0.5, 0.5, 1)
+    _Shininess ("Shininess", Range (0.03, 1)) = 0.078125
+    _Control ("Control (RGBA)", 2D) = "red" {}
+    _Splat3 ("Layer 3 (A)", 2D) = "white" {}
+    _Splat2 ("Layer 2 (B)", 2D) = "white" {}
+    _Splat1 ("Layer 1 (G)", 2D) = "white" {}
+    _Splat0 ("Layer 0 (R)", 2D) = "white" {}
+    _MainTex ("BaseMap (RGB)", 2D) = "white" {}
+    _Color ("Main Color", Color) = (1,1,1,1)
+}
+SubShader {
+    Tags { "Queue"="Geometry-100" "RenderType"="Opaque" }
+    LOD 150
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode"="ForwardBase" }
+        Program "vp" {
+            SubProgram "gles3 " { "file:Nature-Terrain-Diffuse.gles3.glsl?TERRAIN_SPECULAR" }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_SPECULAR" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "metal " { "file:Nature-Terrain-Diffuse.metal?TERRAIN_SPECULAR" }
+        }
+    }
+}
+Dependency "AddPassShader" = "Hidden/TerrainEngine/Splatmap/Specular-AddPass"
+Dependency "BaseMapShader" = "Hidden/TerrainEngine/Splatmap/Specular-Base"
+}
