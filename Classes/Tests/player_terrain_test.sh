@@ -10,7 +10,9 @@
 # the pixel error the patches' levels allow, and every pixel 12 or more away from all of
 # them shows the background. And the surface layers: every visible sample whose alpha texels
 # around it hold one layer only (worked out here from the description's height bands) shows
-# that layer's colour's hue.
+# that layer's colour's hue, the fifth layer's through the add pass; and the frame sets the two
+# splat materials' passes and the base map's, the samples in view lying both sides of the
+# scene's splat-map distance.
 #   player_terrain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -163,10 +165,27 @@ for idx in np.nonzero(interior)[0]:
     checked[k] += 1
     if diff > 10:
         wrong.append((idx, k, tuple(pix), round(diff, 1), int(px[idx]), int(py[idx]), round(float(world[idx][1] / sy), 3)))
-if min(checked) < 50:
+# The first layer is the first pass's, the last (the fifth) the add pass's; the narrow bands
+# between them seldom hold a one-layer window, but every one they do is judged too.
+if checked[0] < 50 or checked[-1] < 50:
     sys.exit("too few visible one-layer samples to judge the layers: %s" % checked)
 if wrong:
     sys.exit("%d samples of one layer show another hue, e.g. %s" % (len(wrong), wrong[:5]))
 print("terrain layers: %s visible one-layer samples, each with its layer's hue" % checked)
+
+# Patches inside the terrain's splat-map distance draw once per four layers (the first pass and
+# the add passes), those beyond it with the base map: with visible samples on both sides of the
+# distance the frame sets exactly that many materials' passes.
+hills = next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")
+splat_distance = next(c for c in hills["components"] if c["class"] == "Terrain")["m_SplatMapDistance"]
+seen = np.linalg.norm(world[interior] - eye, axis=1)
+if not (seen.min() < splat_distance < seen.max()):
+    sys.exit("the visible samples (%.1f to %.1f away) do not straddle the splat-map distance %g" % (seen.min(), seen.max(), splat_distance))
+passes = re.search(r"last frame drew \d+ draw calls, \d+ batches, (\d+) set-pass calls", log)
+want = (len(layers) + 3) // 4 + 1
+if not passes or int(passes.group(1)) != want:
+    sys.exit("the frame set %s materials' passes, expected %d (%d splat materials and the base map)" % (
+        passes.group(1) if passes else "no count of", want, want - 1))
+print("terrain materials: %d splat passes near, the base map beyond %g" % (want - 1, splat_distance))
 PY
 echo "terrain sample: grid, size and heights as described, drawn where its samples project"

@@ -12,6 +12,7 @@
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Tools/orvan-databuild/JsonFields.h"
 #include "Tools/orvan-databuild/ResourceFiles.h"
+#include "Tools/orvan-databuild/TerrainAssets.h"
 
 bool ParseInstanceIDReference(const std::string& ref, InstanceID& id)
 {
@@ -322,7 +323,8 @@ bool SceneWriter::Describe(Pending& p, std::string& error)
     };
     std::string message;
     std::string badField;
-    if (!CheckParticleFields(p.object->GetClassID(), fields, badField, message))
+    if (!CheckParticleFields(p.object->GetClassID(), fields, badField, message) ||
+        !CheckTerrainComponentFields(p.object->GetClassID(), fields, badField, message))
         return Fail("field " + SceneFieldPath(p.where, badField) + ": " + message, error);
     if (!ApplyJsonFields(*p.object, fields, resolve, p.ignored, message))
     {

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/SerializedFile/SerializedFileBuilder.h"
+#include "Runtime/Terrain/Terrain.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -441,4 +442,43 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
     if (!layers.empty() && !BuildTerrainSplats(file, local, name, *data, layers, alphaResolution, bands, heights, side, error))
         return nullptr;
     return data;
+}
+
+bool CheckTerrainComponentFields(int classID, const rapidjson::Value& fields, std::string& field, std::string& problem)
+{
+    if (classID != Terrain::kClassID || !fields.IsObject())
+        return true;
+    struct Range
+    {
+        const char* name;
+        double low, high;
+        bool whole;
+        const char* meaning;
+    };
+    static const Range kRanges[] = {
+        {"m_SplatMapDistance", 0, 1e7, false, "a distance from 0 to 10000000"},
+        {"m_TreeDistance", 0, 1e7, false, "a distance from 0 to 10000000"},
+        {"m_TreeBillboardDistance", 0, 1e7, false, "a distance from 0 to 10000000"},
+        {"m_TreeCrossFadeLength", 0, 1e7, false, "a length from 0 to 10000000"},
+        {"m_DetailObjectDistance", 0, 1e7, false, "a distance from 0 to 10000000"},
+        {"m_DetailObjectDensity", 0, 1, false, "a density from 0 to 1"},
+        {"m_HeightmapPixelError", 1, 200, false, "pixels from 1 to 200"},
+        {"m_HeightmapMaximumLOD", 0, 8, true, "a whole level from 0 to 8"},
+        {"m_MaterialType", 0, 3, true, "a material kind: 0 standard, 1 diffuse, 2 specular, 3 custom"},
+    };
+    for (const Range& r : kRanges)
+    {
+        const auto m = fields.FindMember(r.name);
+        if (m == fields.MemberEnd())
+            continue;
+        const bool number = m->value.IsNumber();
+        const double v = number ? m->value.GetDouble() : 0.0;
+        if (!number || !std::isfinite(v) || v < r.low || v > r.high || (r.whole && v != std::floor(v)))
+        {
+            field = r.name;
+            problem = r.meaning;
+            return false;
+        }
+    }
+    return true;
 }

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include <rapidjson/fwd.h>
+
 #include "Tools/orvan-databuild/TextureAssets.h"
 
 class SerializedFileBuilder;
@@ -29,3 +31,7 @@ bool IsTerrainDescription(const std::string& relativePath);
 // The asset takes `local`, the generated textures the identifiers after it.
 TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_t& local, const std::string& name, const std::string& json,
                                              const AssetLookup& findTexture, std::string& error);
+
+// A scene's Terrain component: its draw settings (distances, pixel error, material kind) are
+// refused outside what drawing makes sense of. False with the field and the problem.
+bool CheckTerrainComponentFields(int classID, const rapidjson::Value& fields, std::string& field, std::string& problem);

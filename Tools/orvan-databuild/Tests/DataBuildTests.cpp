@@ -972,6 +972,40 @@ TEST(DataBuild, ParticleValuesTheLoadWouldChangeAreRefusedNamingTheFieldAndTheRa
     }
 }
 
+// A scene's terrain: draw settings outside what drawing makes sense of are refused, naming the field.
+TEST(DataBuild, ATerrainsDrawSettingsOutsideTheirRangesAreRefusedNamingTheField)
+{
+    struct Case
+    {
+        const char* fields;
+        const char* expected;   // after the file's path and ": "; null when the build succeeds
+    };
+    const Case cases[] = {
+        {R"("m_SplatMapDistance": 80, "m_MaterialType": 1, "m_HeightmapPixelError": 5)", nullptr},
+        {R"("m_SplatMapDistance": -1)", "field gameObjects[0].components[0].m_SplatMapDistance: a distance from 0 to 10000000"},
+        {R"("m_SplatMapDistance": "far")", "field gameObjects[0].components[0].m_SplatMapDistance: a distance from 0 to 10000000"},
+        {R"("m_MaterialType": 4)", "field gameObjects[0].components[0].m_MaterialType: a material kind: 0 standard, 1 diffuse, 2 specular, 3 custom"},
+        {R"("m_MaterialType": 1.5)", "field gameObjects[0].components[0].m_MaterialType: a material kind: 0 standard, 1 diffuse, 2 specular, 3 custom"},
+        {R"("m_HeightmapPixelError": 0)", "field gameObjects[0].components[0].m_HeightmapPixelError: pixels from 1 to 200"},
+        {R"("m_DetailObjectDensity": 2)", "field gameObjects[0].components[0].m_DetailObjectDensity: a density from 0 to 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fields);
+        const std::string assets =
+            MakeAssets(kMinimalManagers, std::string(R"({"gameObjects": [{"m_Name": "Hills", "components": [{"class": "Terrain", )") + c.fields + "}]}]}");
+        std::string error;
+        const bool built = BuildPlayerData({assets, TempFolder(), false}, error);
+        if (!c.expected)
+        {
+            EXPECT_TRUE(built) << error;
+            continue;
+        }
+        EXPECT_FALSE(built);
+        EXPECT_EQ(error, assets + "/Scenes/One.scene.json: " + c.expected);
+    }
+}
+
 // The effect table names perks, description keys of the English table and finite
 // factors; every perk of the perk table beside it has its row.
 TEST(DataBuild, EffectTableNamesPerksAndTextsAndHoldsFiniteFactors)
