@@ -13,7 +13,9 @@
 # unit tall above its emitter, where an unlimited stream would reach five units. The bouncer's
 # particles leave (-2.5, 4.5) along world x at 1 unit a second and fall under gravity onto the
 # plane of BouncerFloor (y = 3.5) with bounce 0: there they slide on at their radius 0.1 above it,
-# local z still their age. The walks run
+# local z still their age. The fountain's particles rise 1 unit a second from (2.5, -3.5) for
+# 0.5 s; each death spawns its death sub-emitter Pops' burst of 4, which stay, in world space,
+# where the particle died: (2.5, -3), a step's travel higher at most. The walks run
 # the script interface's calls with children.
 #   player_particles_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -29,7 +31,7 @@ timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -screensho
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
-for name in Stream Burst Sheet Limited Bouncer; do
+for name in Stream Burst Sheet Limited Bouncer Fountain Pops; do
   grep -q "^ParticlesSample: $name has [0-9]* particles at frame 60$" "$work/out" || { cat "$work/out"; echo "no particles logged for $name"; exit 1; }
 done
 # The walks: a parent (10 a second) with two children (4 and 6), none playing on awake. At frame
@@ -86,6 +88,13 @@ for x, y, z, remaining, start in bouncer:
             fail("bouncer particle at (%f, %f, %f) with age %f: not resting on its plane" % (x, y, z, age))
 if landed == 0:
     fail("no bouncer particle old enough to have landed")
+# The pops: four for each fountain particle that died, all at its death place.
+pops = logged.get("Pops", [])
+if not pops or len(pops) % 4:
+    fail("%d pops at frame 60, expected bursts of 4 for each death" % len(pops))
+for x, y, z, remaining, start in pops:
+    if abs(x - 2.5) > 1e-4 or abs(z) > 1e-4 or not -3.0 - 1e-4 <= y <= -3.0 + 1.0 / 30 + 1e-4:
+        fail("pop at (%f, %f, %f): not where a fountain particle died" % (x, y, z))
 # The burst: seed 7 for the initial and shape generators alike.
 M = 0xFFFFFFFF
 def seeded(s):
@@ -143,6 +152,14 @@ for wy, want, what in ((3.6, (255, 0, 255), "magenta on the bouncer's plane"), (
     got = at(bx, py)
     if any(abs(g - w) > 3 for g, w in zip(got, want)):
         fail("%s at (%d, %d): %s, expected %s" % (what, bx, py, got, want))
+# The pops are 0.3 wide over the fountain's 0.2: white inside the pops and not the fountain's,
+# the background beyond.
+py = int(round(height / 2 + scale * (pops[0][1] if pops else -3.0)))
+for wx, want, what in ((2.62, (255, 255, 255), "white at the pops"), (2.8, clear, "the background beside the pops")):
+    px = int(round(width / 2 + scale * wx))
+    got = at(px, py)
+    if any(abs(g - w) > 3 for g, w in zip(got, want)):
+        fail("%s at (%d, %d): %s, expected %s" % (what, px, py, got, want))
 sys.exit(1 if failed else 0)
 PY
-echo "particles sample: the stream on its closed form, the limited stream at its limit, the bouncer on its plane, the burst where its seed puts it, drawn there"
+echo "particles sample: the stream on its closed form, the limited stream at its limit, the bouncer on its plane, the pops where the fountain's particles died, the burst where its seed puts it, drawn there"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "Runtime/Graphics/Particles/ParticleSystem.h"
 #include "Runtime/Objects/ClassIDs.h"
 
 namespace particle_data_checks
@@ -217,4 +218,13 @@ bool CheckParticleFields(int classID, const rapidjson::Value& fields, std::strin
         }
     }
     return true;
+}
+
+bool CheckSubEmitterChain(const Object& object, std::string& problem)
+{
+    const ParticleSystem* s = dynamic_cast<const ParticleSystem*>(&object);
+    if (!s || !s->InSubEmitterCycle())
+        return true;
+    problem = "its sub-emitters lead back to this particle system";
+    return false;
 }

@@ -9,3 +9,8 @@
 // classID of the described component; false with `field` (a path below the component)
 // and `problem` when a value lies outside its range.
 bool CheckParticleFields(int classID, const rapidjson::Value& fields, std::string& field, std::string& problem);
+
+class Object;
+// After every object of a file is described: false with `problem` when the object is a
+// particle system whose sub-emitters lead back to it (spawning round them would never end).
+bool CheckSubEmitterChain(const Object& object, std::string& problem);

@@ -275,6 +275,13 @@ bool SceneWriter::DescribeAll(std::string& error)
     for (Pending& p : m_Pending)
         if (!Describe(p, error))
             return false;
+    // References may point forward: the chains of sub-emitters are whole only now.
+    for (const Pending& p : m_Pending)
+    {
+        std::string problem;
+        if (!CheckSubEmitterChain(*p.object, problem))
+            return Fail("field " + SceneFieldPath(p.where, "SubModule") + ": " + problem, error);
+    }
     m_Pending.clear();
     return true;
 }

@@ -1009,7 +1009,7 @@ void CollisionModule::FindWorldContacts(const ParticleSystemSettings& settings, 
 }
 
 void CollisionModule::Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
-                              IRaycast* raycast, std::vector<ParticleCollisionEvent>& events)
+                              IRaycast* raycast, std::vector<ParticleCollisionEvent>& events, ParticleEventSink* sink)
 {
     if (!collisionMessages)
         events.clear();
@@ -1097,6 +1097,8 @@ void CollisionModule::Process(const ParticleSystemSettings& settings, const Part
             ps.position[k][i] = position[k];
             ps.velocity[k][i] = velocity[k] - ps.animatedVelocity[k][i];
         }
+        if (sink)
+            sink->OnParticleCollided(ps, i);
         ps.agePercent[i] += energy * 100.0f;
         if (collisionMessages && c.colliderID != 0)
         {
@@ -1112,6 +1114,8 @@ void CollisionModule::Process(const ParticleSystemSettings& settings, const Part
         const float speed2 = SqrMagnitude(v);
         if (ps.agePercent[i] > 100.0f || speed2 < minKill2 || speed2 > maxKill2)
         {
+            if (sink)
+                sink->OnParticleDying(ps, i);
             m_Contacts[i] = m_Contacts[ps.Count() - 1];
             ps.KillParticle(i);
         }
@@ -1121,4 +1125,33 @@ void CollisionModule::Process(const ParticleSystemSettings& settings, const Part
     if (collisionMessages)
         std::sort(events.begin(), events.end(),
                   [](const ParticleCollisionEvent& a, const ParticleCollisionEvent& b) { return a.otherInstanceID < b.otherInstanceID; });
+}
+
+// ---------------------------------------------------------------- sub-emitters
+
+int SubModule::GetSubEmitters(int kind, ParticleSystem* out[2]) const
+{
+    const PPtr<ParticleSystem>* refs[3][2] = {{&subEmitterBirth, &subEmitterBirth1},
+                                              {&subEmitterCollision, &subEmitterCollision1},
+                                              {&subEmitterDeath, &subEmitterDeath1}};
+    if (kind < 0 || kind > 2)
+        return 0;
+    int n = 0;
+    for (const PPtr<ParticleSystem>* r : refs[kind])
+        if (ParticleSystem* s = *r)
+            out[n++] = s;
+    return n;
+}
+
+int SubModule::GetAllSubEmitters(ParticleSystem* out[6]) const
+{
+    int n = 0;
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        ParticleSystem* some[2];
+        const int k = GetSubEmitters(kind, some);
+        for (int i = 0; i < k; ++i)
+            out[n++] = some[i];
+    }
+    return n;
 }

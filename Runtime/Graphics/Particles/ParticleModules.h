@@ -463,6 +463,17 @@ struct ParticleLayerMask
 class IRaycast;
 class Transform;
 
+// Told of each hit and each kill of the collision step (the sub-emitters listen).
+class ParticleEventSink
+{
+public:
+    virtual void OnParticleCollided(ParticleArrays& ps, size_t i) = 0;
+    virtual void OnParticleDying(ParticleArrays& ps, size_t i) = 0;
+
+protected:
+    ~ParticleEventSink() = default;
+};
+
 // Bounces particles off up to six planes placed by transforms, or off the colliders of the
 // physics world through its segment queries.
 class CollisionModule : public ParticleSystemModule
@@ -504,7 +515,7 @@ public:
     // One step of dt for the particles first .. count - 1; hits append to events when
     // messages are on. World collisions ask raycast (none: nothing collides).
     void Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
-                 IRaycast* raycast, std::vector<ParticleCollisionEvent>& events);
+                 IRaycast* raycast, std::vector<ParticleCollisionEvent>& events, ParticleEventSink* sink = nullptr);
     const std::vector<CollisionPlane>& Planes() const { return m_Planes; }
 
     static const char* GetTypeString() { return "CollisionModule"; }
@@ -565,13 +576,37 @@ public:
     void Transfer(T& t) { TransferEnabled(t); }
 };
 
+class ParticleSystem;
+
+enum SubEmitterKind : int32_t
+{
+    kSubEmitterBirth = 0,
+    kSubEmitterCollision = 1,
+    kSubEmitterDeath = 2,
+};
+
+// Systems emitted from particles while they live, when they hit something and when they die.
 class SubModule : public ParticleSystemModule
 {
 public:
+    PPtr<ParticleSystem> subEmitterBirth, subEmitterBirth1, subEmitterCollision, subEmitterCollision1, subEmitterDeath, subEmitterDeath1;
+    // The resolving references of one kind, packed: at most two.
+    int GetSubEmitters(int kind, ParticleSystem* out[2]) const;
+    // Every resolving reference in stored order, packed: at most six.
+    int GetAllSubEmitters(ParticleSystem* out[6]) const;
     static const char* GetTypeString() { return "SubModule"; }
-    static constexpr bool kMightContainPPtr = false;
+    static constexpr bool kMightContainPPtr = true;
     template <class T>
-    void Transfer(T& t) { TransferEnabled(t); }
+    void Transfer(T& t)
+    {
+        TransferEnabled(t);
+        t.Transfer(subEmitterBirth, "subEmitterBirth");
+        t.Transfer(subEmitterBirth1, "subEmitterBirth1");
+        t.Transfer(subEmitterCollision, "subEmitterCollision");
+        t.Transfer(subEmitterCollision1, "subEmitterCollision1");
+        t.Transfer(subEmitterDeath, "subEmitterDeath");
+        t.Transfer(subEmitterDeath1, "subEmitterDeath1");
+    }
 };
 
 // ---- transfers

@@ -148,6 +148,7 @@ void ParticleSystem::Reset()
     m_ClampVelocity = ClampVelocityModule();
     m_Collision = CollisionModule();
     m_CollisionEvents.clear();
+    m_Sub = SubModule();
 }
 
 void ParticleSystem::AwakeAfterLoad(int awakeMode)
@@ -427,6 +428,7 @@ void ParticleSystem::PrepareUpdate()
         m_ExternalForces.ReleaseWindZones();
     if (m_Collision.enabled)
         m_Collision.BuildPlanes();
+    BuildSubEmitterLists();
 }
 
 void ParticleSystem::StepModules(size_t first, size_t end, float dt)
@@ -459,7 +461,10 @@ void ParticleSystem::KillDead(size_t first)
     for (size_t i = first; i < ps.Count();)
     {
         if (ps.agePercent[i] > 100.0f || !(ps.agePercent[i] == ps.agePercent[i]))
+        {
+            RequestDeath(ps, i);
             ps.KillParticle(i);
+        }
         else
             ++i;
     }
@@ -487,11 +492,20 @@ void ParticleSystem::StepParticles(size_t first, float dt)
         for (int k = ps.has3DRotation ? 0 : 2; k < 3; ++k)
             for (size_t i = first; i < ps.Count(); ++i)
                 ps.rotation[k][i] += ps.angularVelocity[k][i] * dt;
+    if (m_Sub.enabled)
+        EmitBirth(first, dt);
     if (m_Collision.enabled)
-        m_Collision.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast(), m_CollisionEvents);
+        m_Collision.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast(), m_CollisionEvents, this);
 }
 
 void ParticleSystem::Emit(int64_t spaced, int64_t count, float t, float dt, float stepOffset)
+{
+    EmitWith(spaced, count, t, dt, stepOffset, m_Settings.moveWithTransform ? Matrix4x4f::identity : m_State.localToWorld, m_State.emitterVelocity,
+             m_State.emissionState);
+}
+
+void ParticleSystem::EmitWith(int64_t spaced, int64_t count, float t, float dt, float stepOffset, const Matrix4x4f& m, const Vector3f& emitterVelocity,
+                              const EmissionState& e)
 {
     if (count <= 0)
         return;
@@ -506,7 +520,6 @@ void ParticleSystem::Emit(int64_t spaced, int64_t count, float t, float dt, floa
     const size_t n = RoundUpParticles(first + accepted, 4);
     ps.Reserve(RoundUpParticles(n, 64));
     ps.Resize(n);
-    const Matrix4x4f& m = m_Settings.moveWithTransform ? Matrix4x4f::identity : m_State.localToWorld;
     Initial().Start(m_Settings, ps, m, first, t);
     if (m_Shape.enabled)
         m_Shape.PlaceParticles(m_State, ps, m, first);
@@ -517,8 +530,7 @@ void ParticleSystem::Emit(int64_t spaced, int64_t count, float t, float dt, floa
         for (int k = 0; k < 3; ++k)
             ps.velocity[k][i] *= s;
     }
-    m_InheritVelocity.OnBirth(m_Settings, ps, first, n, m_State.emitterVelocity);
-    const EmissionState e = m_State.emissionState;
+    m_InheritVelocity.OnBirth(m_Settings, ps, first, n, emitterVelocity);
     for (size_t i = first; i < n; ++i)
     {
         const size_t local = i - first;
@@ -526,7 +538,7 @@ void ParticleSystem::Emit(int64_t spaced, int64_t count, float t, float dt, floa
         const float a = phi * dt;
         StepModules(i, i + 1, a);
         for (int k = 0; k < 3; ++k)
-            ps.position[k][i] -= m_State.emitterVelocity[k] * (phi + stepOffset) * dt;
+            ps.position[k][i] -= emitterVelocity[k] * (phi + stepOffset) * dt;
         ps.agePercent[i] += a * 100.0f * ps.invStartLifetime[i];
         for (int k = 0; k < 3; ++k)
             ps.position[k][i] += a * (ps.velocity[k][i] + ps.animatedVelocity[k][i]);
@@ -624,7 +636,10 @@ void ParticleSystem::Update(bool fixedTimeStep, float dt)
             const float stepOffset = std::max(0.0f, m_State.accumulatedTime / g - 1.0f);
             if (t1 >= length && !m_Settings.looping)
                 Stop();
+            const size_t earlier = m_PendingSubEmissions.size();
             StepParticles(0, g);
+            for (size_t r = 0; r < earlier; ++r)
+                m_PendingSubEmissions[r].age += g;
             if (m_Emission.enabled && m_Emission.m_Type == 0 && !m_State.stopEmitting)
             {
                 float r = g;
@@ -655,6 +670,8 @@ void ParticleSystem::FinishUpdate()
     if (ParticleSystemRenderer* r = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr)
         r->SetParticleBounds(GetParticleWorldBounds());
     m_Collision.ReleasePlanes();
+    EmitPendingSubEmissions();
+    // Last: script handlers may destroy this system.
     if (m_Collision.enabled && m_Collision.collisionMessages && !m_CollisionEvents.empty())
         SendCollisionMessages();
 }
@@ -805,4 +822,215 @@ void ParticleSystem::SetParticles(const ParticleRecord* records, size_t count)
     UpdateBounds();
     UpdateEmitterTransform();
     FinishUpdate();
+}
+
+// ---------------------------------------------------------------- sub-emitters
+
+bool ParticleSystem::InSubEmitterCycle() const
+{
+    // Depth first over the sub-emitters, each system once.
+    std::vector<const ParticleSystem*> stack{this}, seen;
+    while (!stack.empty())
+    {
+        const ParticleSystem* s = stack.back();
+        stack.pop_back();
+        ParticleSystem* next[6];
+        const int n = s->m_Sub.enabled ? s->m_Sub.GetAllSubEmitters(next) : 0;
+        for (int i = 0; i < n; ++i)
+        {
+            if (next[i] == this)
+                return true;
+            if (std::find(seen.begin(), seen.end(), next[i]) == seen.end())
+            {
+                seen.push_back(next[i]);
+                stack.push_back(next[i]);
+            }
+        }
+    }
+    return false;
+}
+
+void ParticleSystem::BuildSubEmitterLists()
+{
+    for (std::vector<SubEmitterInfo>& list : m_SubEmitters)
+        list.clear();
+    m_PendingSubEmissions.clear();
+    if (!m_Sub.enabled)
+        return;
+    if (InSubEmitterCycle())
+    {
+        // Spawning round a cycle would never end: the whole chain is skipped, reported once.
+        if (!m_CycleReported)
+        {
+            const GameObject* go = GetGameObjectPtr();
+            const std::string text = std::string("Particle system '") + (go ? go->GetName() : "") +
+                                     "' is a sub-emitter of its own sub-emitters; its sub-emitters are skipped";
+            ErrorStringObject(text.c_str(), GetInstanceID());
+            m_CycleReported = true;
+        }
+        return;
+    }
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        ParticleSystem* systems[2];
+        const int n = m_Sub.GetSubEmitters(kind, systems);
+        for (int i = 0; i < n; ++i)
+        {
+            ParticleSystem& s = *systems[i];
+            s.EnsureAttributeGroups();
+            SubEmitterInfo info;
+            info.emission = s.m_Emission;
+            info.startDelay = s.StartDelayOfRun();
+            info.duration = s.m_Settings.looping ? 3.4028235e38f : s.m_Settings.lengthInSec;
+            info.length = s.m_Settings.lengthInSec;
+            info.system = s.GetInstanceID();
+            s.m_State.stopEmitting = true;
+            s.m_State.proceduralSuspended = true;
+            s.m_State.isSubEmitter = true;
+            m_SubEmitters[kind].push_back(info);
+        }
+    }
+    if (!m_SubEmitters[kSubEmitterBirth].empty())
+        GetParticles().SetSubEmitterCarryCount(static_cast<int32_t>(m_SubEmitters[kSubEmitterBirth].size()));
+    m_PendingSubEmissions.reserve(kMaxPendingSubEmissions);
+}
+
+void ParticleSystem::RequestSubEmission(int kind, int index, size_t i, EmissionState& carry, float time, float dt)
+{
+    if (m_PendingSubEmissions.size() >= kMaxPendingSubEmissions)
+        return;
+    SubEmitterInfo& info = m_SubEmitters[kind][static_cast<size_t>(index)];
+    const ParticleArrays& ps = GetParticles();
+    PendingSubEmission r;
+    r.position = ps.Position(i);
+    r.velocity = ps.Velocity(i);
+    if (m_Settings.moveWithTransform)
+    {
+        r.position = m_State.localToWorld.MultiplyPoint3(r.position);
+        r.velocity = m_State.localToWorld.MultiplyVector3(r.velocity);
+    }
+    r.kind = kind;
+    r.subEmitterIndex = index;
+    r.dt = dt;
+    r.time = time;
+    if (kind == kSubEmitterBirth)
+    {
+        int64_t total = 0, rate = 0;
+        info.emission.ComputeEmission(carry, total, rate, r.velocity, std::max(time - dt, 0.0f), time, dt, info.length);
+        if (total <= 0)
+            return;
+        r.emissionState = carry;
+        r.count = static_cast<int32_t>(std::min<int64_t>(total, kMaxParticlesPerSystem));
+        r.rateCount = static_cast<int32_t>(std::min<int64_t>(rate, r.count));
+    }
+    else
+    {
+        // The first burst alone gives the count.
+        if (info.emission.BurstCount() == 0)
+            return;
+        const int64_t c = info.emission.burstMinCount[0], m = info.emission.burstMaxCount[0];
+        const int64_t g = info.emission.random.Next();
+        const int64_t count = c < m ? c + g % (m - c) : (c > m ? c - g % (c - m) : c);
+        if (count <= 0)
+            return;
+        r.count = static_cast<int32_t>(std::min<int64_t>(count, kMaxParticlesPerSystem));
+    }
+    m_PendingSubEmissions.push_back(r);
+}
+
+void ParticleSystem::RequestDeath(ParticleArrays& ps, size_t i)
+{
+    (void)ps;
+    for (size_t k = 0; k < m_SubEmitters[kSubEmitterDeath].size(); ++k)
+    {
+        EmissionState none;
+        RequestSubEmission(kSubEmitterDeath, static_cast<int>(k), i, none, 1e-4f, 1e-4f);
+    }
+}
+
+void ParticleSystem::OnParticleCollided(ParticleArrays& ps, size_t i)
+{
+    (void)ps;
+    for (size_t k = 0; k < m_SubEmitters[kSubEmitterCollision].size(); ++k)
+    {
+        EmissionState none;
+        RequestSubEmission(kSubEmitterCollision, static_cast<int>(k), i, none, 1e-4f, 1e-4f);
+    }
+}
+
+void ParticleSystem::EmitBirth(size_t first, float dt)
+{
+    ParticleArrays& ps = GetParticles();
+    const std::vector<SubEmitterInfo>& list = m_SubEmitters[kSubEmitterBirth];
+    for (size_t e = 0; e < list.size() && e < 2 && static_cast<int32_t>(e) < ps.subEmitterCarryCount; ++e)
+        for (size_t j = first; j < ps.Count(); ++j)
+        {
+            const float age = ps.agePercent[j] * 0.01f / ps.invStartLifetime[j] - list[e].startDelay;
+            if (!(age >= 0.0f && age < list[e].duration))
+                continue;
+            EmissionState carry;
+            carry.carry = ps.subEmitterCarry[e][j];
+            RequestSubEmission(kSubEmitterBirth, static_cast<int>(e), j, carry, age, dt);
+            ps.subEmitterCarry[e][j] = carry.carry;
+        }
+}
+
+void ParticleSystem::EmitPendingSubEmissions()
+{
+    if (m_PendingSubEmissions.empty())
+        return;
+    // Emitting may add systems to the active list; the requests are taken first.
+    std::vector<PendingSubEmission> requests;
+    requests.swap(m_PendingSubEmissions);
+    for (const PendingSubEmission& r : requests)
+    {
+        const std::vector<SubEmitterInfo>& list = m_SubEmitters[std::clamp(r.kind, 0, 2)];
+        if (r.subEmitterIndex < 0 || static_cast<size_t>(r.subEmitterIndex) >= list.size())
+            continue;
+        if (ParticleSystem* target = PPtr<ParticleSystem>::FromInstanceID(list[static_cast<size_t>(r.subEmitterIndex)].system))
+            target->EmitSubEmission(r);
+    }
+    requests.clear();
+    m_PendingSubEmissions.swap(requests);
+}
+
+void ParticleSystem::EmitSubEmission(const PendingSubEmission& r)
+{
+    if (r.count <= 0 || !IsActive())
+        return;
+    const float length = Magnitude(r.velocity);
+    const Vector3f direction = length > 1e-5f ? r.velocity / length : Vector3f(0, 0, 0);
+    const Vector3f up(0.0f, std::fabs(direction.z), 1.0f - std::fabs(direction.z));
+    Quaternionf rotation(0, 0, 0, 1);
+    if (!LookRotation(direction, up, rotation))
+        rotation = Quaternionf(0, 0, 0, 1);
+    Matrix4x4f m;
+    m.SetTR(r.position, rotation);
+    Vector3f velocity = r.velocity;
+    if (m_Settings.moveWithTransform)
+    {
+        m = m_State.worldToLocal * m;
+        velocity = m_State.worldToLocal.MultiplyVector3(velocity);
+    }
+    const float t = m_Settings.looping ? std::fmod(r.time, m_Settings.lengthInSec) : std::min(r.time, m_Settings.lengthInSec);
+    EnsureAttributeGroups();
+    const size_t first = GetParticleCount();
+    EmitWith(r.rateCount, r.count, t, r.dt, 0.0f, m, velocity, r.emissionState);
+    if (first == 0)
+    {
+        // Put into play without emitting of its own.
+        if (!m_State.playing)
+            m_State.playing = true;
+        AddToActiveList(*this);
+        m_State.stopEmitting = true;
+        m_State.stopTime = ParticleGameTime();
+    }
+    const float h = ParticleFixedDeltaTime();
+    float remaining = r.age;
+    while (h > 1e-4f && h <= remaining)
+    {
+        StepParticles(first, h);
+        remaining -= h;
+    }
+    UpdateBounds();
 }

@@ -94,7 +94,36 @@ struct SharedParticles
     }
 };
 
-class ParticleSystem : public Orvan::Component
+// The most spawns one update may ask of its sub-emitters; later ones are dropped.
+constexpr size_t kMaxPendingSubEmissions = 1024;
+
+// One sub-emitter as one update of its parent sees it: a copy of its emission (whose
+// generator the parent's job advances) and its timing.
+struct SubEmitterInfo
+{
+    EmissionModule emission;
+    float startDelay = 0.0f;
+    float duration = 3.4028235e38f;   // the largest float for a looping sub-emitter
+    float length = 5.0f;
+    InstanceID system = 0;
+};
+
+// A spawn a job asked of a sub-emitter, emitted on the main thread after the jobs.
+struct PendingSubEmission
+{
+    EmissionState emissionState;
+    Vector3f position = Vector3f(0, 0, 0);   // world space
+    Vector3f velocity = Vector3f(0, 0, 0);
+    int32_t kind = 0;
+    int32_t subEmitterIndex = 0;
+    int32_t count = 0;
+    int32_t rateCount = 0;
+    float dt = 0.0f;
+    float time = 0.0f;
+    float age = 0.0f;
+};
+
+class ParticleSystem : public Orvan::Component, private ParticleEventSink
 {
     ORVAN_DECLARE_OBJECT(ParticleSystem, Orvan::Component)
     ORVAN_DECLARE_SERIALIZE(ParticleSystem)
@@ -152,6 +181,13 @@ public:
     ExternalForcesModule& ExternalForces() { return m_ExternalForces; }
     ClampVelocityModule& ClampVelocity() { return m_ClampVelocity; }
     CollisionModule& Collision() { return m_Collision; }
+    SubModule& Sub() { return m_Sub; }
+    // True when following the sub-emitters from this system comes back to it.
+    bool InSubEmitterCycle() const;
+    // The spawns recorded by the last update's job, before FinishUpdate emits them.
+    const std::vector<PendingSubEmission>& PendingSubEmissions() const { return m_PendingSubEmissions; }
+    // Emits one recorded spawn into this system (main thread).
+    void EmitSubEmission(const PendingSubEmission& request);
     const CollisionModule& Collision() const { return m_Collision; }
     // The hits of the last update, for "OnParticleCollision" (collision messages on).
     const std::vector<ParticleCollisionEvent>& CollisionEvents() const { return m_CollisionEvents; }
@@ -171,6 +207,15 @@ private:
     void StepParticles(size_t first, float dt);
     void StepModules(size_t first, size_t end, float dt);
     void Emit(int64_t spaced, int64_t count, float t, float dt, float stepOffset);
+    void EmitWith(int64_t spaced, int64_t count, float t, float dt, float stepOffset, const Matrix4x4f& m, const Vector3f& emitterVelocity,
+                  const EmissionState& e);
+    void BuildSubEmitterLists();
+    void EmitBirth(size_t first, float dt);
+    void RequestSubEmission(int kind, int index, size_t i, EmissionState& carry, float time, float dt);
+    void RequestDeath(ParticleArrays& ps, size_t i);
+    void OnParticleCollided(ParticleArrays& ps, size_t i) override;
+    void OnParticleDying(ParticleArrays& ps, size_t i) override { RequestDeath(ps, i); }
+    void EmitPendingSubEmissions();
     void KillDead(size_t first);
     void UpdateBounds();
     float StartDelayOfRun() const;
@@ -191,6 +236,9 @@ private:
     TriggerModule m_Trigger;
     SubModule m_Sub;
     std::vector<ParticleCollisionEvent> m_CollisionEvents;
+    std::vector<SubEmitterInfo> m_SubEmitters[3];
+    std::vector<PendingSubEmission> m_PendingSubEmissions;
+    bool m_CycleReported = false;
 };
 
 // The system-wide generator: seeds of automatic restarts and new systems.

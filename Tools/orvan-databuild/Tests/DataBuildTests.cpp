@@ -953,6 +953,10 @@ TEST(DataBuild, ParticleValuesTheLoadWouldChangeAreRefusedNamingTheFieldAndTheRa
         {R"(, "CollisionModule": {"plane0": "Nowhere:Transform"})", "",
          "field gameObjects[0].components[0].CollisionModule.plane0: names no object: 'Nowhere:Transform'"},
         {R"(, "CollisionModule": {"enabled": true, "plane0": "Fx:Transform", "m_Dampen": {"scalar": 0.5}})", "", nullptr},
+        {R"(, "SubModule": {"enabled": true, "subEmitterDeath": "Fx:ParticleSystem"})", "",
+         "field gameObjects[0].components[0].SubModule: its sub-emitters lead back to this particle system"},
+        {R"(, "SubModule": {"enabled": true, "subEmitterBirth": "Nothing:ParticleSystem"})", "",
+         "field gameObjects[0].components[0].SubModule.subEmitterBirth: names no object: 'Nothing:ParticleSystem'"},
         {"", R"(, "m_RenderMode": 5)", "field gameObjects[0].components[1].m_RenderMode: 5 is outside the range the load keeps: from 0 to 4"},
         {"", R"(, "m_MinParticleSize": 0.6, "m_MaxParticleSize": 0.5)", "field gameObjects[0].components[1].m_MaxParticleSize: 0.5 is below m_MinParticleSize 0.6"},
     };
