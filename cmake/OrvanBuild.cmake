@@ -20,13 +20,10 @@ if(ORVAN_FAST_LINKER)
     add_link_options(-fuse-ld=lld)
     # Each test program links most of the engine, so their total size is what decides the
     # build folder's size (a sanitized build: over a hundred programs of 400 MB): unused
-    # sections dropped, debug sections compressed and, outside ThreadSanitizer (which wants
-    # position-independent programs), no position-independent executable, whose relocations
-    # were a fifth of each file. Together about a third less disk.
+    # sections dropped and debug sections compressed, about a seventh less disk. Programs
+    # stay position-independent: a fixed-address sanitized player made LeakSanitizer lose
+    # Mesa's globals as roots and report the driver's state as leaked.
     add_link_options(-Wl,--gc-sections -Wl,--compress-debug-sections=zlib)
-    if(NOT ORVAN_SANITIZE MATCHES "thread")
-      add_link_options(-no-pie)
-    endif()
   endif()
 endif()
 
