@@ -11,6 +11,7 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Heroes/CharacterPreviewWindows.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -300,6 +301,11 @@ void HeroDetailsMenu::ShowPreview(Character& hero)
         m_DragTarget = subject;
         PreviewArea->add_Dragged(PreviewDragForwarder::DragHandler::Bind<&PreviewSubject::OnDrag>(m_DragTarget));
     }
+    if (PreviewArea && !m_ClickBound)
+    {
+        m_ClickBound = true;
+        PreviewArea->add_Clicked(PreviewDragForwarder::ClickHandler::Bind<&HeroDetailsMenu::OnPreviewClicked>(OrvanEngine::RefTo(this)));
+    }
     Log("Hero screen: the preview shows " + view.get_CharacterName() + " (view kind " + std::to_string(view.get_Kind()) + ")");
 }
 
@@ -325,6 +331,9 @@ void HeroDetailsMenu::HidePreview()
     if (PreviewArea && m_DragTarget)
         PreviewArea->remove_Dragged(PreviewDragForwarder::DragHandler::Bind<&PreviewSubject::OnDrag>(m_DragTarget));
     m_DragTarget = nullptr;
+    if (PreviewArea && m_ClickBound)
+        PreviewArea->remove_Clicked(PreviewDragForwarder::ClickHandler::Bind<&HeroDetailsMenu::OnPreviewClicked>(OrvanEngine::RefTo(this)));
+    m_ClickBound = false;
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (!manager)
         return;
@@ -341,6 +350,18 @@ void HeroDetailsMenu::OnClosed()
     HidePreview();
     for (size_t i = m_Rows.size(); i-- > 0;)
         m_Rows[i]->get_gameObject()->SetActive(false);
+}
+
+void HeroDetailsMenu::OnPreviewClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    const Character* hero = player.get_ActiveCharacter();
+    for (const CharacterRef& held : player.characters)
+        if (held && held.get() == hero)
+            CharacterRevealMenu::Reveal(held);
 }
 
 void HeroDetailsMenu::OnRenameClicked()

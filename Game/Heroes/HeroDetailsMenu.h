@@ -94,6 +94,8 @@ public:
     void OnUpgradesClicked() { PushContent(kUpgradesContent); }
     void OnSettingsClicked() { PushContent(kSettingsContent); }
     void OnRenameClicked();
+    // A tap on the picture reveals the hero shown in it (window 14) over the screen.
+    void OnPreviewClicked();
 
     // The section sizes, in table order.
     static const std::vector<size_t>& SectionSizes();
@@ -123,5 +125,6 @@ private:
     int32_t m_PendingContent = 0;
     // The subject the picture's drags go to while the preview is shown.
     OrvanEngine::Ref<PreviewSubject> m_DragTarget;
+    bool m_ClickBound = false;
 };
 } // namespace Game

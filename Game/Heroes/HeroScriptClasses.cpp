@@ -18,6 +18,7 @@
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
+#include "Game/Heroes/CharacterPreviewWindows.h"
 #include "Game/Heroes/CharacterSelectMenu.h"
 #include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
@@ -183,6 +184,20 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("MarkerText", &ItemRevealMenu::MarkerText)
         .Field("CloseControl", &ItemRevealMenu::CloseControl)
         .Method("Close", &ItemRevealMenu::Close);
+    img.Class<RevealSpinner>("Game", "RevealSpinner").Base<MonoBehaviour>().Field("DegreesPerSecond", &RevealSpinner::DegreesPerSecond).Method("Update", &RevealSpinner::Update);
+    img.Class<CharacterRevealMenu::InputParameters>("Game", "CharacterRevealMenuParameters");
+    img.Class<CharacterRevealMenu>("Game", "CharacterRevealMenu")
+        .Base<CanvasMenuBase>()
+        .Field("Backdrop", &CharacterRevealMenu::Backdrop)
+        .Field("FirstPart", &CharacterRevealMenu::FirstPart)
+        .Field("SecondPart", &CharacterRevealMenu::SecondPart)
+        .Field("ThirdPart", &CharacterRevealMenu::ThirdPart)
+        .Field("FourthPart", &CharacterRevealMenu::FourthPart)
+        .Field("FifthPart", &CharacterRevealMenu::FifthPart)
+        .Field("Picture", &CharacterRevealMenu::Picture)
+        .Field("NameText", &CharacterRevealMenu::NameText)
+        .Field("CloseControl", &CharacterRevealMenu::CloseControl)
+        .Method("Close", &CharacterRevealMenu::Close);
     img.Class<InventoryItemCell>("Game", "InventoryItemCell")
         .Base<MonoBehaviour>()
         .Field("ActionButton", &InventoryItemCell::ActionButton)

@@ -111,4 +111,11 @@ void PreviewDragForwarder::OnDrag(const OrvanEngine::Ref<OrvanEngine::UI::Pointe
     if (eventData && m_Dragged)
         m_Dragged.Invoke(eventData);
 }
+
+void PreviewDragForwarder::OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData)
+{
+    // The release that ends a drag is no tap.
+    if (eventData && !eventData->dragging && m_Clicked)
+        m_Clicked.Invoke();
+}
 } // namespace Game

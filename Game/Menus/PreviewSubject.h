@@ -62,15 +62,21 @@ private:
     bool m_Turned = false;
 };
 
-class PreviewDragForwarder : public OrvanEngine::MonoBehaviour, public OrvanEngine::UI::IDragHandler
+// A tap that was no drag is handed on as a click.
+class PreviewDragForwarder : public OrvanEngine::MonoBehaviour, public OrvanEngine::UI::IDragHandler, public OrvanEngine::UI::IPointerClickHandler
 {
 public:
     using DragHandler = Delegate<void(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)>;
+    using ClickHandler = Delegate<void()>;
     void add_Dragged(const DragHandler& h) { m_Dragged += h; }
     void remove_Dragged(const DragHandler& h) { m_Dragged -= h; }
+    void add_Clicked(const ClickHandler& h) { m_Clicked += h; }
+    void remove_Clicked(const ClickHandler& h) { m_Clicked -= h; }
     void OnDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
+    void OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
 
 private:
     MulticastDelegate<void(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)> m_Dragged;
+    MulticastDelegate<void()> m_Clicked;
 };
 } // namespace Game

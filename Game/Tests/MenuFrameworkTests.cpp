@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
+#include "Game/Heroes/CharacterPreviewWindows.h"
 #include "Game/Heroes/ItemRevealMenu.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/CharacterViewPool.h"
@@ -34,6 +35,7 @@
 #include "Game/Menus/MenuIds.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/PreviewSubject.h"
+#include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/SpriteCache.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Utilities/NumberFormatters.h"
@@ -51,6 +53,7 @@
 #include "UILibrary/EventSystem/EventSystem.h"
 #include "UILibrary/Graphics/GraphicRaycaster.h"
 #include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/RawImage.h"
 #include "UILibrary/Layout/CanvasScaler.h"
 
 namespace Game::test
@@ -1027,6 +1030,133 @@ TEST_F(MenuWorld, TheItemRevealStacksOverTheFrontWindowRevealsItsPartsAndClosesW
     {
     }
     EXPECT_EQ(OrvanEngine::ToUTF8(reveal.menu->NameText->get_text()), ItemRevealMenu::kPlaceholder);
+    TestDevice::UnscaledDeltaTime() = unscaled;
+}
+
+// ---- window 14, the character reveal ----------------------------------------------
+
+struct CharacterRevealWindow
+{
+    Ref<CharacterRevealMenu> menu;
+    std::vector<Ref<OrvanEngine::Transform>> parts;
+    Ref<OrvanEngine::UI::Image> dim;
+};
+
+CharacterRevealWindow MakeCharacterReveal(MenuManager& manager)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window14");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    go->AddComponent<OrvanEngine::Canvas>();
+    go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+    go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+    CharacterRevealWindow w;
+    Ref<OrvanEngine::GameObject> dim = OrvanEngine::New<OrvanEngine::GameObject>("Dim");
+    dim->AddComponent<OrvanEngine::RectTransform>();
+    dim->get_transform()->SetParent(go->get_transform(), false);
+    w.dim = dim->AddComponent<OrvanEngine::UI::Image>();
+    Ref<MenuImageFader> fader = dim->AddComponent<MenuImageFader>();
+    fader->Graphic = w.dim;
+    std::vector<Ref<OrvanEngine::GameObject>> objects;
+    for (const char* name : {"Panel", "Close", "RaysA", "RaysB", "Header", "Picture", "Name"})
+    {
+        Ref<OrvanEngine::GameObject> part = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        part->AddComponent<OrvanEngine::RectTransform>();
+        part->get_transform()->SetParent(go->get_transform(), false);
+        objects.push_back(part);
+    }
+    w.menu = go->AddComponent<CharacterRevealMenu>();
+    w.menu->Backdrop = fader;
+    w.menu->FirstPart = objects[0]->get_transform();
+    w.menu->SecondPart = objects[1];
+    w.menu->ThirdPart = objects[2]->get_transform();
+    w.menu->FourthPart = objects[3]->get_transform();
+    w.menu->FifthPart = objects[4]->get_transform();
+    w.menu->Picture = objects[5]->AddComponent<OrvanEngine::UI::RawImage>();
+    w.menu->NameText = objects[6]->AddComponent<OrvanEngine::UI::Text>();
+    w.menu->OnAwake();
+    for (size_t i = 0; i < 6; ++i)
+        w.parts.push_back(objects[i]->get_transform());
+    manager.AddMenu(w.menu);
+    return w;
+}
+
+TEST_F(MenuWorld, TheCharacterRevealShowsTheCharacterInThePreviewAndTurnsOffOnlyWhatItTurnedOn)
+{
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    OrvanEngine::scripttest::ScopedTestTimeManager time(true);
+    const float unscaled = TestDevice::UnscaledDeltaTime();
+    TestDevice::UnscaledDeltaTime() = 0.02f;
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    prototypes->LoadJson(R"({"Id":"hero_knight","DisplayName":"hero.knight.name","Kind":"Hero","Category":"Hero","Index":1})");
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    auto knight = std::make_shared<Character>();
+    knight->Prototype = prototypes->Get("hero_knight");
+    // The preview camera's texture asks for the colour space (gamma here).
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.QualitySettings::get_activeColorSpace()", +[]() -> int32_t { return 0; });
+    Ref<TestWindow> under = AddWindow(27, true);
+    CharacterRevealWindow reveal = MakeCharacterReveal(*manager);
+    for (const Ref<OrvanEngine::Transform>& part : reveal.parts)
+        EXPECT_EQ(part->get_localScale(), OrvanEngine::Vector3(0, 0, 0)) << "scaled to nothing at its wake";
+    const Ref<OrvanEngine::Camera> camera = manager->get_CharacterPreview()->get_Camera();
+    manager->OpenMenu(27);
+    RunUntilIdle();
+
+    // Over a window that shows no preview: the reveal turns the camera and the view on, and off at its close.
+    CharacterRevealMenu::Reveal(knight);
+    RunUntilIdle();
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{27, 14}));
+    EXPECT_EQ(reveal.menu->get_Character(), knight);
+    EXPECT_EQ(OrvanEngine::ToUTF8(reveal.menu->NameText->get_text()), TextUtils::ToUpper(LocalizedText::Get("hero.knight.name")));
+    const Ref<CharacterView> view = manager->get_CharacterView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->get_Character(), knight.get());
+    EXPECT_EQ(manager->get_CharacterPreview()->get_Subject(), manager->get_CharacterPreviewSubject());
+    EXPECT_TRUE(camera->get_enabled());
+    EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
+    EXPECT_TRUE(reveal.menu->Picture->get_enabled());
+    EXPECT_EQ(reveal.menu->Picture->get_texture(), manager->get_CharacterPreview()->get_Texture());
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    for (const Ref<OrvanEngine::Transform>& part : reveal.parts)
+        EXPECT_NEAR(part->get_localScale().x, 1.0f, 1e-4f) << OrvanEngine::ToUTF8(part->get_gameObject()->get_name());
+    EXPECT_NEAR(reveal.dim->get_color().a, CharacterRevealMenu::kBackdropAlpha, 1e-4f);
+    reveal.menu->Close();
+    RunUntilIdle();
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{27}));
+    EXPECT_FALSE(camera->get_enabled());
+    EXPECT_FALSE(view->get_gameObject()->get_activeSelf());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    for (const Ref<OrvanEngine::Transform>& part : reveal.parts)
+        EXPECT_NEAR(part->get_localScale().x, 0.0f, 1e-4f) << "shrunk at the close";
+
+    // Over a window that shows the same preview (the hero screen): both stay on after an instant close.
+    camera->set_enabled(true);
+    view->get_gameObject()->SetActive(true);
+    CharacterRevealMenu::Reveal(knight);
+    RunUntilIdle();
+    EXPECT_EQ(manager->get_CharacterView(), view);
+    manager->CloseMenusWithId(CharacterRevealMenu::kMenuId, true);
+    Frame();
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{27}));
+    EXPECT_FALSE(reveal.dim->get_enabled());
+    EXPECT_TRUE(camera->get_enabled());
+    EXPECT_TRUE(view->get_gameObject()->get_activeSelf());
+
+    // Parameters of another kind are refused; none shows the placeholder and no picture.
+    EXPECT_THROW(
+        {
+            OrvanEngine::Enumerator open = reveal.menu->OpenRoutine(0, OrvanEngine::New<HeroDetailsMenu::InputParameters>());
+            open->MoveNext();
+        },
+        OrvanEngine::InvalidCastException);
+    OrvanEngine::Enumerator bare = reveal.menu->OpenRoutine(0, nullptr);
+    while (bare->MoveNext())
+    {
+    }
+    EXPECT_EQ(OrvanEngine::ToUTF8(reveal.menu->NameText->get_text()), CharacterRevealMenu::kPlaceholder);
+    EXPECT_FALSE(reveal.menu->Picture->get_enabled());
+    manager->get_CharacterView()->Unbind();
     TestDevice::UnscaledDeltaTime() = unscaled;
 }
 

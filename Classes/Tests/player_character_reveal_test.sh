@@ -1,0 +1,125 @@
+#!/bin/sh
+# Window 14, the character reveal, through the real program, on a placed save with a
+# knight. "heroes open" shows the hero screen (content 23 in window 9) with the knight
+# turning in its picture; a tap on the picture (no drag; its middle from the prefabs'
+# anchors) reveals the knight over the screen: "menu state" reads top 14, tesseract
+# reads the knight's name (from the language table) where window 14's prefab puts the
+# name, and the reveal's picture (its rectangle from the prefab) shows the preview
+# camera's clear colour in its corners and the knight's material colour, every channel
+# darkened alike, at its middle. A second run taps the reveal's close control (a point
+# from the prefab): the hero screen is in front again and its own picture still shows
+# the knight, since the reveal turns off only what it turned on.
+#   player_character_reveal_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+W=$SCREEN_W H=$SCREEN_H
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_python3
+need_tesseract
+fresh_home
+build_sample_bundle
+fail=0
+make_save_folder
+place() {
+  printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
+"equipment":[{"slot":0,"stack":{"itemId":"sword_iron","count":1,"itemLevel":1,"equipped":true}},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' |
+    put_save
+}
+knight=$("$python" -c 'import json,sys; print(json.load(open(sys.argv[1]))["character.hero_knight.name"].upper())' "$assets/Resources/Localization/en.json" 2>/dev/null)
+[ -n "$knight" ] || { echo "no English name of the knight"; exit 1; }
+
+# Rectangles in pixels (x0 y0 x1 y1 from the top left) of the hero screen's picture, the
+# reveal's picture and its name, and window points (half the pixels) of the hero picture's
+# middle and the reveal's close control.
+"$python" - "$assets" "$W" "$H" > "$work/places" <<'PY' || exit 1
+import json, sys
+from prefabanchors import anchors, child, inside
+assets, W, H = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def load(name):
+    return json.load(open(assets + "/Resources/Menus/" + name + ".prefab.json"))
+def pixels(box):
+    (x0, y0), (x1, y1) = box
+    return "%d %d %d %d" % (round(x0 * W), round((1 - y1) * H), round(x1 * W), round((1 - y0) * H))
+def point(box):
+    (x0, y0), (x1, y1) = box
+    return "%.2f %.2f" % ((x0 + x1) / 2 * W / 2, (1 - (y0 + y1) / 2) * H / 2)
+panel = child(load("Window9"), "Panel")
+hero = inside(inside(anchors(panel), anchors(child(panel, "Content"))), anchors(child(load("Content23"), "Preview")))
+content = child(load("Window14"), "Content")
+box = lambda name: inside(anchors(content), anchors(child(content, name)))
+print(pixels(hero))
+print(pixels(box("Picture")))
+print(pixels(box("Name")))
+print(point(hero))
+print(point(box("Close")))
+PY
+{ read hx0 hy0 hx1 hy1; read rx0 ry0 rx1 ry1; read nx0 ny0 nx1 ny1; read tx ty; read cx cy; } < "$work/places"
+echo "the hero picture ($hx0, $hy0)-($hx1, $hy1), the reveal's picture ($rx0, $ry0)-($rx1, $ry1), its name ($nx0, $ny0)-($nx1, $ny1)"
+tap() { printf '{ "after": "%s", "frame": %s, "do": "touchBegan", "id": %s, "x": %s, "y": %s }, { "after": "%s", "frame": %s, "do": "touchEnded", "id": %s, "x": %s, "y": %s }' \
+  "$1" "$2" "$3" "$4" "$5" "$1" "$(($2 + 2))" "$3" "$4" "$5"; }
+
+# The preview's pixels: the clear colour (the camera's constant, 0.16 0.18 0.24) inside the
+# picture's corners, and at its middle the knight's material colour darkened alike on every channel.
+check_picture() {
+  "$python" - "$assets" "$1" "$W" "$H" "$2" "$3" "$4" "$5" "$6" <<'PY'
+import json, sys
+import pngframe
+assets, frame, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
+what = sys.argv[9]
+clear = [round(255 * c) for c in (0.16, 0.18, 0.24)]
+knight = json.load(open(assets + "/Resources/Materials/Knight.material"))["properties"]["_Color"][:3]
+w, h, bpp, rows = pngframe.read_rows(frame, (W, H))
+px = lambda x, y: list(rows[y][x * bpp:x * bpp + 3])
+bad = False
+for (x, y) in ((x0 + 3, y0 + 3), (x1 - 4, y0 + 3), (x0 + 3, y1 - 4), (x1 - 4, y1 - 4)):
+    if any(abs(g - e) > 2 for g, e in zip(px(x, y), clear)):
+        print("%s: the corner (%d, %d) is %s, the clear colour %s" % (what, x, y, px(x, y), clear)); bad = True
+mid = px((x0 + x1) // 2, (y0 + y1) // 2)
+factors = [mid[k] / (255 * knight[k]) for k in range(3)]
+if not (0.05 < factors[2] < 1.01) or max(factors) - min(factors) > 0.02:
+    print("%s: the middle %s is not the knight's %s darkened alike (%s)" % (what, mid, knight, factors)); bad = True
+else:
+    print("%s: the middle %s, the knight's colour times %.3f" % (what, mid, sum(factors) / 3))
+sys.exit(1 if bad else 0)
+PY
+}
+
+# Run 1: the reveal on top, named and drawn.
+place
+printf '{ "events": [ %s ] }\n' "$(tap "Hero screen: the preview shows" 60 1 "$tx" "$ty")" > "$work/taps1.json"
+run_on_placed_save 1 $screen_args -bundle "$work/bundle" -frames 900 -scenario "$work/taps1.json" -console "later 60 heroes open" \
+  -console "later 820 menu state" -screenshot "$work/frame1.png"
+grep -E "^(Character reveal|Hero screen: the preview|Menus: top)" "$work/out1"
+grep -qF "Character reveal: $knight" "$work/out1" || { echo "run 1: the reveal did not show the knight ($knight)"; fail=1; }
+grep -qF "Character reveal: revealed" "$work/out1" || { echo "run 1: the reveal did not finish"; fail=1; }
+grep -qF "Menus: top 14 content 0 busy false" "$work/out1" || { echo "run 1: window 14 is not on top"; fail=1; }
+check_picture "$work/frame1.png" "$rx0" "$ry0" "$rx1" "$ry1" "the reveal's picture" || fail=1
+"$python" - "$work/frame1.png" "$W" "$H" "$nx0" "$ny0" "$nx1" "$ny1" "$work/name.ppm" <<'PY' || fail=1
+import sys
+import pngframe
+W, H = int(sys.argv[2]), int(sys.argv[3])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[4:8])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+with open(sys.argv[8], "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/name.ppm" "$work/name" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qxF "$knight" "$work/name.txt" || { echo "run 1: OCR did not read '$knight':"; cat "$work/name.txt"; fail=1; }
+
+# Run 2: the close control gives the hero screen back, its preview still drawn.
+place
+printf '{ "events": [ %s, %s ] }\n' "$(tap "Hero screen: the preview shows" 60 1 "$tx" "$ty")" "$(tap "Character reveal: revealed" 40 2 "$cx" "$cy")" > "$work/taps2.json"
+run_on_placed_save 2 $screen_args -bundle "$work/bundle" -frames 1000 -scenario "$work/taps2.json" -console "later 60 heroes open" \
+  -console "later 920 menu state" -screenshot "$work/frame2.png"
+grep -qF "Character reveal: revealed" "$work/out2" || { echo "run 2: the reveal did not finish"; fail=1; }
+grep -qF "Menus: top 9 content 23 busy false" "$work/out2" || { echo "run 2: the close control did not give the hero screen back"; grep "Menus: top" "$work/out2"; fail=1; }
+check_picture "$work/frame2.png" "$hx0" "$hy0" "$hx1" "$hy1" "the hero screen's picture after the reveal" || fail=1
+exit $fail

@@ -1,0 +1,261 @@
+#include "Game/Heroes/CharacterPreviewWindows.h"
+
+#include <memory>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Generic/GameObjectUtil.h"
+#include "Game/Menus/CharacterPreviewCamera.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Menus/PreviewSubject.h"
+#include "Game/Presentation/SceneViews/CharacterView.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Time.h"
+
+namespace Game
+{
+namespace preview_windows_detail
+{
+constexpr int32_t kUnscaled = 2;
+constexpr int32_t kBackOut = 14;
+constexpr int32_t kBounceOut = 15;
+constexpr int32_t kBackIn = 16;
+
+OrvanEngine::Ref<OrvanEngine::Transform> TransformOf(const OrvanEngine::Ref<OrvanEngine::GameObject>& go) { return go ? go->get_transform() : nullptr; }
+
+void SetScale(const OrvanEngine::Ref<OrvanEngine::Transform>& t, float x, float y, float z)
+{
+    if (t)
+        t->set_localScale(OrvanEngine::Vector3(x, y, z));
+}
+
+void SetLabel(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+
+// The name a window shows for a character: its prototype's localised name, upper-cased.
+std::string ShownName(const Character* character)
+{
+    if (!character || !character->Prototype)
+        return CharacterRevealMenu::kPlaceholder;
+    return TextUtils::ToUpper(LocalizedText::Get(character->get_DisplayName()));
+}
+} // namespace preview_windows_detail
+
+void RevealSpinner::Update()
+{
+    get_transform()->Rotate(0.0f, 0.0f, DegreesPerSecond * OrvanEngine::Time::get_unscaledDeltaTime());
+}
+
+// ---- the preview a window shows -------------------------------------------------
+
+bool PreviewShowing::Show(MenuManager* manager, Character* character, const OrvanEngine::Ref<OrvanEngine::UI::RawImage>& picture)
+{
+    if (!manager || !character || !manager->get_CharacterPreview() || !manager->get_CharacterPreview()->get_Camera())
+        return false;
+    const OrvanEngine::Ref<CharacterPreviewCamera>& camera = manager->get_CharacterPreview();
+    manager->ShowCharacterPreview(character);
+    const OrvanEngine::Ref<PreviewSubject>& subject = manager->get_CharacterPreviewSubject();
+    if (!subject || !subject->get_CharacterView())
+        return false;
+    CharacterView& view = *subject->get_CharacterView();
+    // Only the first showing of a window remembers what it found.
+    if (!Shown)
+    {
+        CameraWasOn = camera->get_Camera()->get_enabled();
+        ViewWasActive = view.get_gameObject()->get_activeSelf();
+    }
+    View = view.get_gameObject();
+    Shown = true;
+    camera->set_Subject(subject);
+    View->SetActive(true);
+    view.SetVisible(true);
+    camera->get_Camera()->set_enabled(true);
+    if (picture)
+    {
+        picture->set_texture(camera->get_Texture());
+        const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = SoftCast<OrvanEngine::RectTransform>(picture->get_transform());
+        const OrvanEngine::Rect r = rect ? rect->get_rect() : OrvanEngine::Rect(0, 0, 1, 1);
+        if (r.width > 0 && r.height > 0)
+        {
+            const float aspect = r.width / r.height;
+            picture->set_uvRect(aspect >= 1 ? OrvanEngine::Rect(0, (1 - 1 / aspect) / 2, 1, 1 / aspect) : OrvanEngine::Rect((1 - aspect) / 2, 0, aspect, 1));
+        }
+        picture->set_enabled(true);
+    }
+    return true;
+}
+
+void PreviewShowing::Hide(MenuManager* manager)
+{
+    if (!Shown)
+        return;
+    Shown = false;
+    if (manager && manager->get_CharacterPreview() && manager->get_CharacterPreview()->get_Camera() && !CameraWasOn)
+        manager->get_CharacterPreview()->get_Camera()->set_enabled(false);
+    if (View && !ViewWasActive)
+        View->SetActive(false);
+    View = nullptr;
+}
+
+// ---- window 14 ------------------------------------------------------------------
+
+void CharacterRevealMenu::Register(const OrvanEngine::Ref<OrvanEngine::Transform>& part)
+{
+    if (!part)
+        return;
+    OrvanEngine::Ref<TweenSequencer> sequencer = part->get_gameObject()->GetComponent<TweenSequencer>();
+    if (!sequencer)
+        sequencer = part->get_gameObject()->AddComponent<TweenSequencer>();
+    m_Sequencers.emplace(part->get_gameObject()->GetInstanceID(), sequencer);
+}
+
+OrvanEngine::Ref<OrvanEngine::Transform> CharacterRevealMenu::PictureTransform() const { return Picture ? Picture->get_transform() : nullptr; }
+
+void CharacterRevealMenu::OnAwake()
+{
+    using namespace preview_windows_detail;
+    if (m_Sequencers.empty())
+        for (const OrvanEngine::Ref<OrvanEngine::Transform>& part : {FirstPart, TransformOf(SecondPart), ThirdPart, FourthPart, FifthPart, PictureTransform()})
+            Register(part);
+    ScaleAll(0.0f);
+    if (!m_Bound && CloseControl)
+    {
+        m_Bound = true;
+        CloseControl->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CharacterRevealMenu::Close));
+    }
+}
+
+void CharacterRevealMenu::ScaleAll(float scale)
+{
+    for (const auto& entry : m_Sequencers)
+        if (entry.second)
+        {
+            entry.second->Clear();
+            preview_windows_detail::SetScale(entry.second->get_Transform(), scale, scale, scale);
+        }
+}
+
+void CharacterRevealMenu::Pop(const OrvanEngine::Ref<OrvanEngine::Transform>& part, float duration, int32_t ease)
+{
+    const auto found = part ? m_Sequencers.find(part->get_gameObject()->GetInstanceID()) : m_Sequencers.end();
+    if (found == m_Sequencers.end() || !found->second)
+        return;
+    auto tween = std::make_shared<Tween>(part, preview_windows_detail::kUnscaled, duration, 0.0f);
+    tween->ScaleTo(true, ease, 1.0f, 1.0f, 1.0f);
+    found->second->Enqueue(tween);
+}
+
+OrvanEngine::Enumerator CharacterRevealMenu::OpenRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    using namespace preview_windows_detail;
+    m_Character = nullptr;
+    if (parameters)
+    {
+        auto* boxed = dynamic_cast<InputParameters*>(parameters.Get());
+        if (!boxed)
+            ThrowInvalidCast("Specified cast is not valid.");
+        m_Character = boxed->Character;
+    }
+    const std::string name = ShownName(m_Character.get());
+    SetLabel(NameText, name);
+    // Opened without a character (the menu check does): the placeholder and no picture.
+    if (!m_Character || !m_Showing.Show(Ui::ServiceRegistry::get_MenuManager().Get(), m_Character.get(), Picture))
+        if (Picture)
+            Picture->set_enabled(false);
+    ScaleAll(0.0f);
+    Log(std::string(kLogPrefix) + (m_Character ? name : std::string("no character")));
+    if (Backdrop)
+        Backdrop->FadeTo(0, 0.0f, 0.0f);
+    m_RevealRoutine = StartCoroutine(PlayReveal());
+    co_return;
+}
+
+OrvanEngine::Enumerator CharacterRevealMenu::PlayReveal()
+{
+    using namespace preview_windows_detail;
+    if (Backdrop)
+        Backdrop->FadeTo(0, kBackdropFadeIn, kBackdropAlpha);
+    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
+    SetScale(FirstPart, 0.0f, 0.5f, 1.0f);
+    co_yield nullptr;
+    Pop(FirstPart, 0.345f, kBounceOut);
+    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
+    SetScale(FifthPart, 0.0f, 0.0f, 0.0f);
+    co_yield nullptr;
+    Pop(FifthPart, 0.24f, kBackOut);
+    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
+    // The picture drops in from five times its size, from the middle.
+    const OrvanEngine::Ref<OrvanEngine::Transform> picture = PictureTransform();
+    if (const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = SoftCast<OrvanEngine::RectTransform>(picture))
+        rect->set_anchoredPosition(OrvanEngine::Vector2(0.0f, rect->get_anchoredPosition().y));
+    SetScale(picture, 5.0f, 5.0f, 5.0f);
+    co_yield nullptr;
+    Pop(picture, 0.3f, kBounceOut);
+    SetScale(ThirdPart, 0.0f, 0.0f, 0.0f);
+    co_yield nullptr;
+    Pop(ThirdPart, 0.525f, kBackOut);
+    SetScale(FourthPart, 0.0f, 0.0f, 0.0f);
+    co_yield nullptr;
+    Pop(FourthPart, 0.525f, kBackOut);
+    GAME_RUN_TO_END(WaitSeconds::Create(1.35f));
+    SetScale(TransformOf(SecondPart), 0.0f, 0.0f, 0.0f);
+    co_yield nullptr;
+    Pop(TransformOf(SecondPart), 0.3f, kBackOut);
+    m_RevealRoutine = nullptr;
+    Log(std::string(kLogPrefix) + "revealed");
+}
+
+OrvanEngine::Enumerator CharacterRevealMenu::CloseRoutine(bool immediate)
+{
+    using namespace preview_windows_detail;
+    if (m_RevealRoutine)
+    {
+        StopCoroutine(m_RevealRoutine);
+        m_RevealRoutine = nullptr;
+    }
+    if (immediate)
+    {
+        if (Backdrop)
+            Backdrop->SetHidden(true);
+    }
+    else
+    {
+        if (Backdrop)
+            Backdrop->FadeTo(0, kHideDuration, 0.0f);
+        for (const auto& entry : m_Sequencers)
+            if (entry.second && entry.second->get_Transform())
+            {
+                auto tween = std::make_shared<Tween>(entry.second->get_Transform(), kUnscaled, kHideDuration, 0.0f);
+                tween->ScaleTo(true, kBackIn, 0.0f, 0.0f, 0.0f);
+                entry.second->Enqueue(tween);
+            }
+        while (Backdrop && Backdrop->get_IsFading())
+            co_yield nullptr;
+    }
+    m_Showing.Hide(Ui::ServiceRegistry::get_MenuManager().Get());
+}
+
+void CharacterRevealMenu::Close()
+{
+    if (const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager())
+        manager->CloseMenu(true);
+}
+
+void CharacterRevealMenu::Reveal(const CharacterRef& character)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || !character)
+        return;
+    auto parameters = OrvanEngine::New<InputParameters>();
+    parameters->Character = character;
+    manager->OpenMenu(kMenuId, 0, parameters);
+}
+} // namespace Game

@@ -1,0 +1,106 @@
+#pragma once
+// The windows that show a character in 3-D through the menu manager's preview
+// camera: the reveal (window 14), one character's picture and name brought in
+// part after part over the window in front. The window points the preview
+// camera at the manager's character subject and shows its texture; what it
+// turned on it turns off again when it closes, so a window below that was
+// showing the same preview keeps it.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Menus/MenuBase.h"
+#include "Game/Menus/MenuDirectory.h"
+#include "Game/Presentation/Tweens/Tween.h"
+#include "ScriptApi/Coroutine.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/MonoBehaviour.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/RawImage.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+class MenuManager;
+
+// Turns its object about the view axis at a fixed speed on real time (the reveal's rays).
+class RevealSpinner : public OrvanEngine::MonoBehaviour
+{
+public:
+    float DegreesPerSecond = 45.0f;
+    void Update();
+};
+
+// What a window turned on to show a character, so that it turns off only that.
+struct PreviewShowing
+{
+    bool CameraWasOn = false;
+    bool ViewWasActive = false;
+    OrvanEngine::Ref<OrvanEngine::GameObject> View;
+    bool Shown = false;
+
+    // The character in the manager's character subject, the camera pointed at it and on,
+    // its texture in the picture (the square texture's middle band, so it keeps its shape).
+    // False (nothing changed) without a manager, a camera or a character.
+    bool Show(MenuManager* manager, Character* character, const OrvanEngine::Ref<OrvanEngine::UI::RawImage>& picture);
+    // What Show turned on goes off again.
+    void Hide(MenuManager* manager);
+};
+
+class CharacterRevealMenu : public CanvasMenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 14;
+    static constexpr float kBackdropAlpha = 0.85f;
+    static constexpr float kBackdropFadeIn = 0.25f;
+    static constexpr float kHideDuration = 0.075f;
+    static constexpr const char* kPlaceholder = "-";
+    static constexpr const char* kLogPrefix = "Character reveal: ";
+
+    // The character revealed.
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        CharacterRef Character;
+    };
+
+    OrvanEngine::Ref<MenuImageFader> Backdrop;
+    // The six parts in the order of the data: the panel, the close control, the two
+    // spinning rays, the header and the picture.
+    OrvanEngine::Ref<OrvanEngine::Transform> FirstPart;
+    OrvanEngine::Ref<OrvanEngine::GameObject> SecondPart;
+    OrvanEngine::Ref<OrvanEngine::Transform> ThirdPart;
+    OrvanEngine::Ref<OrvanEngine::Transform> FourthPart;
+    OrvanEngine::Ref<OrvanEngine::Transform> FifthPart;
+    OrvanEngine::Ref<OrvanEngine::UI::RawImage> Picture;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> CloseControl;
+
+    int32_t MenuId() const override { return kMenuId; }
+    bool StacksOnTop() const override { return true; }
+    void OnAwake() override;
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
+    OrvanEngine::Enumerator PlayReveal();
+    // Asks the manager to close the front window (the overlay first).
+    void Close();
+
+    const CharacterRef& get_Character() const { return m_Character; }
+    // Opens the window over the front one for the character (a request the manager may refuse while busy).
+    static void Reveal(const CharacterRef& character);
+
+private:
+    void Register(const OrvanEngine::Ref<OrvanEngine::Transform>& part);
+    void ScaleAll(float scale);
+    void Pop(const OrvanEngine::Ref<OrvanEngine::Transform>& part, float duration, int32_t ease);
+    OrvanEngine::Ref<OrvanEngine::Transform> PictureTransform() const;
+
+    // By the part's object id.
+    std::map<int32_t, OrvanEngine::Ref<TweenSequencer>> m_Sequencers;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_RevealRoutine;
+    CharacterRef m_Character;
+    PreviewShowing m_Showing;
+    bool m_Bound = false;
+};
+} // namespace Game
