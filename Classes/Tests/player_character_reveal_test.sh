@@ -8,7 +8,8 @@
 # camera's clear colour in its corners and the knight's material colour, every channel
 # darkened alike, at its middle. A second run taps the reveal's close control (a point
 # from the prefab): the hero screen is in front again and its own picture still shows
-# the knight, since the reveal turns off only what it turned on.
+# the knight, since the reveal turns off only what it turned on. The preview camera is
+# made from its prefab: the framings it logs are the prefab's.
 #   player_character_reveal_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -99,6 +100,16 @@ grep -E "^(Character reveal|Hero screen: the preview|Menus: top)" "$work/out1"
 grep -qF "Character reveal: $knight" "$work/out1" || { echo "run 1: the reveal did not show the knight ($knight)"; fail=1; }
 grep -qF "Character reveal: revealed" "$work/out1" || { echo "run 1: the reveal did not finish"; fail=1; }
 grep -qF "Menus: top 14 content 0 busy false" "$work/out1" || { echo "run 1: window 14 is not on top"; fail=1; }
+# The preview camera came from its prefab with the framings the prefab holds.
+framings=$("$python" - "$assets" <<'PY'
+import json, sys
+camera = json.load(open(sys.argv[1] + "/Resources/Menus/CharacterPreviewCamera.prefab.json"))
+script = next(c for c in camera["components"] if c.get("script") == "Game.CharacterPreviewCamera")
+d = lambda f: "(%s)%s" % (", ".join("%g" % v for v in f["Offset"]), " fixed" if f["FixedRotation"] else "")
+print(", ".join(["default " + d(script["DefaultFraming"])] + ["%d %s" % (f["Key"], d(f)) for f in script["Framings"]]))
+PY
+)
+grep -qxF "Menus: the preview camera's framings: $framings" "$work/out1" || { echo "run 1: the preview camera's framings are not the prefab's ($framings)"; grep "framings" "$work/out1"; fail=1; }
 check_picture "$work/frame1.png" "$rx0" "$ry0" "$rx1" "$ry1" "the reveal's picture" || fail=1
 "$python" - "$work/frame1.png" "$W" "$H" "$nx0" "$ny0" "$nx1" "$ny1" "$work/name.ppm" <<'PY' || fail=1
 import sys

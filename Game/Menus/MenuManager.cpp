@@ -65,7 +65,7 @@ void MenuManager::Initialize()
         *subjects[i] = go->AddComponent<PreviewSubject>();
     }
     // The camera that draws a subject into the texture a window shows; off until one does.
-    m_CharacterPreview = CharacterPreviewCamera::Create(get_transform(), kUiLayer);
+    m_CharacterPreview = CharacterPreviewCamera::Load(get_transform(), kUiLayer);
     Deref(m_CharacterPreview->get_Camera()).set_enabled(false);
     // The template material of characters shown in menus: two shares of white and a light direction.
     if (const OrvanEngine::Ref<OrvanEngine::Shader> shader = OrvanEngine::Shader::Find(kPreviewShader))

@@ -38,8 +38,14 @@ void RegisterMenuScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnDisable", &PreviewSubject::OnDisable)
         .Method("LateUpdate", &PreviewSubject::LateUpdate);
     img.Class<PreviewDragForwarder>("Game", "PreviewDragForwarder").Base<MonoBehaviour>();
+    img.ValueType<PreviewFraming>("Game", "PreviewFraming", OrvanEngine::kScriptClassSerializable)
+        .Field("Key", &PreviewFraming::Key)
+        .Field("Offset", &PreviewFraming::Offset)
+        .Field("FixedRotation", &PreviewFraming::FixedRotation);
     img.Class<CharacterPreviewCamera>("Game", "CharacterPreviewCamera")
         .Base<MonoBehaviour>()
+        .Field("DefaultFraming", &CharacterPreviewCamera::DefaultFraming)
+        .Field("Framings", &CharacterPreviewCamera::Framings)
         .Method("Awake", &CharacterPreviewCamera::Awake)
         .Method("OnDisable", &CharacterPreviewCamera::OnDisable)
         .Method("OnDestroy", &CharacterPreviewCamera::OnDestroy)

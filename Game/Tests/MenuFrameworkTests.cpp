@@ -910,6 +910,75 @@ TEST_F(MenuWorld, ThePreviewLightDirectionIsTheUnitDiagonalTurnedByTheMaterialsA
     EXPECT_EQ(MenuManager::kPreviewLightShare, 0.6f);
 }
 
+TEST_F(MenuWorld, ThePreviewCameraFramesEachViewKindByItsFramingAndOthersByTheDefault)
+{
+    using OrvanEngine::Vector3;
+    // The table: a key of its own, the default for any other, and the refusals.
+    auto list = OrvanEngine::New<OrvanEngine::List<PreviewFraming>>();
+    list->Add({7, Vector3(0, 1.6f, 9.0f), false});
+    list->Add({4, Vector3(1, 2, 3), true});
+    const PreviewFraming fallback{0, Vector3(0, 0.8f, 4.5f), false};
+    const PreviewFramingTable table(list, fallback);
+    EXPECT_EQ(table.Count(), 2u);
+    EXPECT_EQ(table.Get(7).Offset.z, 9.0f);
+    EXPECT_TRUE(table.Get(4).FixedRotation);
+    EXPECT_EQ(table.Get(1).Offset.z, 4.5f) << "a key without a framing";
+    EXPECT_EQ(PreviewFramingTable(OrvanEngine::New<OrvanEngine::List<PreviewFraming>>(), fallback).Get(7).Offset.y, 0.8f) << "an empty list";
+    EXPECT_THROW(PreviewFramingTable(nullptr, fallback), OrvanEngine::ArgumentNullException);
+    list->Add({7, Vector3(), false});
+    EXPECT_THROW(PreviewFramingTable(list, fallback), OrvanEngine::ArgumentException);
+
+    // The camera over a subject's view: looking at the model from its kind's framing, or
+    // standing at the root plus the offset with its own rotation kept.
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    prototypes->LoadJson(R"({"Id":"hero_knight","DisplayName":"hero","Kind":"Hero","Category":"Hero","Index":1})");
+    prototypes->LoadJson(R"({"Id":"golem_boss","DisplayName":"golem","Kind":"Brute","Category":"Boss","Index":7})");
+    prototypes->LoadJson(R"({"Id":"bat_swarm","DisplayName":"bats","Kind":"Fighter","Category":"Beast","Index":4})");
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.QualitySettings::get_activeColorSpace()", +[]() -> int32_t { return 0; });
+    const Ref<CharacterPreviewCamera> camera = manager->get_CharacterPreview();
+    camera->Framings = OrvanEngine::New<OrvanEngine::List<PreviewFraming>>();
+    camera->Framings->Add({7, Vector3(0, 1.6f, 9.0f), false});
+    camera->Framings->Add({4, Vector3(1, 2, 3), true});
+    const OrvanEngine::Quaternion authored = OrvanEngine::Quaternion::Euler(10, 20, 0);
+    camera->get_Transform()->set_localRotation(authored);
+    camera->Awake();
+    const Ref<PreviewSubject> subject = manager->get_PrototypePreviewSubject();
+    camera->set_Subject(subject);
+    struct Case
+    {
+        int32_t kind;
+        Vector3 position;     // relative to the model's root
+        bool keepsRotation;
+    };
+    const Case cases[] = {{1, Vector3(0, 2.8f, 4.5f), false}, {7, Vector3(0, 3.6f, 9.0f), false}, {4, Vector3(1, 2, 3), true}};
+    for (const Case& c : cases)
+    {
+        manager->ShowPrototypePreview(c.kind);
+        const Ref<CharacterView> view = manager->get_PrototypeView();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->get_FramingKey(), c.kind);
+        camera->LateUpdate();
+        const Vector3 root = view->get_ModelRoot()->get_position();
+        const Vector3 at = camera->get_Transform()->get_position() - root;
+        EXPECT_NEAR(at.x, c.position.x, 1e-3f) << c.kind;
+        EXPECT_NEAR(at.y, c.position.y, 1e-3f) << c.kind;
+        EXPECT_NEAR(at.z, c.position.z, 1e-3f) << c.kind;
+        const OrvanEngine::Quaternion r = camera->get_Transform()->get_localRotation();
+        const bool same = std::abs(r.x - authored.x) + std::abs(r.y - authored.y) + std::abs(r.z - authored.z) + std::abs(r.w - authored.w) < 1e-4f;
+        EXPECT_EQ(same, c.keepsRotation) << c.kind;
+        if (!c.keepsRotation)
+        {
+            // Looking at the point the framing's height over the root.
+            const Vector3 forward = camera->get_Transform()->get_forward();
+            const Vector3 toTarget = (root + Vector3(0, c.position.y - 2.0f, 0)) - camera->get_Transform()->get_position();
+            const float length = std::sqrt(toTarget.x * toTarget.x + toTarget.y * toTarget.y + toTarget.z * toTarget.z);
+            EXPECT_NEAR(forward.x * toTarget.x / length + forward.y * toTarget.y / length + forward.z * toTarget.z / length, 1.0f, 1e-4f) << c.kind;
+        }
+    }
+    camera->set_Subject(nullptr);
+}
+
 // ---- window 15, the item reveal ---------------------------------------------------
 
 struct ItemRevealWindow

@@ -35,6 +35,8 @@ public:
     bool get_IsPreview() const { return m_Preview; }
     // The view kind it was made for (its prototype's number); 0 for the floor's views.
     int32_t get_Kind() const { return m_Kind; }
+    // The preview camera frames a model by its view kind.
+    int32_t get_FramingKey() const { return m_Kind; }
     void set_Kind(int32_t kind) { m_Kind = kind; }
     OrvanEngine::Ref<OrvanEngine::Transform> get_ModelRoot() { return get_transform(); }
 
