@@ -17,7 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -63,10 +63,26 @@ effects = {
     "contrast_stretch": [{"script": "Game.AdaptiveContrastEffect", "adaptRate": 1.0, "lowerBound": 0.2, "upperBound": 0.6,
                           "luminanceShader": "Hidden/ImageEffects/ContrastStretchLuminance", "halvingShader": "Hidden/ImageEffects/ContrastStretchReduction",
                           "adaptationShader": "Hidden/ImageEffects/ContrastStretchAdaptation", "outputShader": "Hidden/ImageEffects/ContrastStretchApply"}],
+    "fog_linear_radial": [{"script": "Game.GlobalFogEffect", "useDistanceFog": 1, "radialFogDistance": 1, "useHeightFog": 0,
+                           "fogShader": "Hidden/ImageEffects/GlobalFog"}],
+    "tilt_band": [{"script": "Game.TiltShiftEffect", "variant": 0, "passQuality": 1, "focusBand": 1.0, "blurLimit": 5.0, "reduceSteps": 0,
+                   "tiltShiftShader": "Hidden/ImageEffects/TiltShift"}],
+    "tilt_circle_reduced": [{"script": "Game.TiltShiftEffect", "variant": 1, "passQuality": 0, "focusBand": 2.0, "blurLimit": 8.0, "reduceSteps": 1,
+                             "tiltShiftShader": "Hidden/ImageEffects/TiltShift"}],
+    "overlay_white": [{"script": "Game.ScreenOverlayEffect", "overlayBlend": 3, "strength": 0.5, "overlayShader": "Hidden/ImageEffects/BlendModesOverlay"}],
+    "fisheye": [{"script": "Game.FisheyeEffect", "bendX": 0.3, "bendY": 0.2, "lensShader": "Hidden/ImageEffects/Fisheye"}],
+    "edges_colour": [{"script": "Game.EdgeDetectEffect", "edgePass": 4, "colorCutoff": 0.2, "tapDistance": 1.0, "backgroundFade": 0.25,
+                      "backgroundColor": {"r": 1, "g": 1, "b": 1, "a": 1}, "edgeShader": "Hidden/ImageEffects/EdgeDetect"}],
+    "sun_shafts": [{"script": "Game.SunShaftsEffect", "shaftResolution": 1, "radialPasses": 2, "depthMasked": 1,
+                    "shaftShader": "Hidden/ImageEffects/SunShafts", "clearShader": "Hidden/ImageEffects/SunShaftsClear"}],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
 path = root + "/Scenes/ImageEffectsSample.scene.json"
 scene = json.load(open(path))
+if run.startswith("fog"):
+    # Linear scene fog from 0 to 200 of a blue-grey; the unlit quads write no depth, so every pixel lies on the far plane.
+    scene["RenderSettings"] = dict(scene.get("RenderSettings", {}), m_Fog=True, m_FogMode=1, m_LinearFogStart=0.0, m_LinearFogEnd=200.0,
+                                   m_FogColor={"r": 0.5, "g": 0.6, "b": 0.7, "a": 1})
 for go in scene["gameObjects"]:
     if go["m_Name"] == "Camera":
         go["components"] = [c for c in go["components"] if c["class"] != "MonoBehaviour"] + \
@@ -220,17 +236,59 @@ def stretch(c):
     w = min(max(m, 0.2), 0.6)
     lo, hi = levels(m - w) / 255, levels(m + w) / 255
     return np.clip((c - lo) / max(hi - lo, 1 / 255), 0, 1)
-formulas = {"contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
+def fog_linear_radial(c):
+    # The ray to the far plane (100) through each pixel of the camera's 60-degree view; linear fog from 0 to 200 of its length.
+    t = np.tan(np.radians(30.0))
+    u, v = grid(W, H)
+    length = 100.0 * np.sqrt(1 + ((2 * u - 1) * t * W / H) ** 2 + ((2 * v - 1) * t) ** 2)
+    f = np.clip((200.0 - length) / 200.0, 0, 1)[:, :, None]
+    return np.array([0.5, 0.6, 0.7]) * (1 - f) + c * f
+def tilt(c, w, h, circle, taps, area, size):
+    # At (w, h): the mean of the centre and n taps on a ring of w(uv) * size texels of the source; w rides in alpha.
+    u, v = grid(w, h)
+    a = np.hypot((2 * u - 1) * c.shape[1] / c.shape[0], 2 * v - 1) if circle else np.abs(2 * v - 1)
+    wt = np.clip(a * a * area, 0, 1)
+    r = wt[:, :, None] * size
+    total = sample(c, u, v)
+    for i in range(taps):
+        angle = 2 * np.pi * i / taps
+        total = total + sample(c, u + (r * np.cos(angle) / c.shape[1])[:, :, 0], v + (r * np.sin(angle) / c.shape[0])[:, :, 0])
+    return total / (taps + 1), wt
+def tilt_band(c):
+    return tilt(c, W, H, False, 8, 1.0, 5.0)[0]
+def tilt_circle_reduced(c):
+    blurred, wt = tilt(c, W // 2, H // 2, True, 4, 2.0, 8.0)
+    u, v = grid(W, H)
+    b = sample(blurred, u, v)
+    alpha = sample(wt[:, :, None], u, v)
+    return c * (1 - alpha) + b * alpha
+def overlay_white(c):
+    # The overlay blend of the shader's white at half strength: 1.5 c below 0.5, (c + 1) / 2 above.
+    return np.where(c < 0.5, 1.5 * c, (c + 1) / 2)
+def fisheye(c):
+    # The bend (0.3, 0.2) weighed by the aspect and 0.15625, each pixel read from uv - offset.
+    ix, iy = 0.3 * (W / H) * 0.15625, 0.2 * 0.15625
+    u, v = grid(W, H)
+    dx, dy = (u - 0.5) * 2, (v - 0.5) * 2
+    return sample(c, u - (1 - dy * dy) * iy * dx, v - (1 - dx * dx) * ix * dy)
+def edges_colour(c):
+    # Luminance differences across both diagonals one texel out; 0.2 or more is an edge (black), the rest faded a quarter to white.
+    l = dot(c, (0.299, 0.587, 0.114))
+    p = np.pad(l, 1, mode="edge")
+    g = np.abs(p[2:, 2:] - p[:-2, :-2]) + np.abs(p[:-2, 2:] - p[2:, :-2])
+    base = c * 0.75 + 0.25
+    return base * (g < 0.2)[:, :, None]
+formulas = {"fisheye": bottom_up(fisheye), "edges_colour": bottom_up(edges_colour), "overlay_white": overlay_white, "tilt_band": bottom_up(tilt_band), "tilt_circle_reduced": bottom_up(tilt_circle_reduced), "fog_linear_radial": bottom_up(fog_linear_radial), "contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
             "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 # The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
 outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02
-# The flares and streaks: the pixels round the white quad brighten, a far corner stays as it was.
+# The flares, streaks and sun shafts: the pixels round the white quad brighten, a far corner stays as it was.
 ring = np.zeros(plain.shape[:2], bool)
 ring[rect(-1.25, 1.25, -2.75, -1.25)] = True
 ring[rect(-1, 1, -2.5, -1.5)] = False
 corner = rect(-5, -4.5, -8.875, -8.375)
 for run in runs[1:]:
-    if run in ("bloom_streaks", "bloom_flares"):
+    if run in ("bloom_streaks", "bloom_flares", "sun_shafts"):
         got = frame(run)
         gain = (got - plain).mean(axis=2)[ring].mean() * 255
         still = np.abs(got[corner] - plain[corner]).max() * 255
@@ -264,4 +322,6 @@ for run in runs[1:]:
         failed = True
 sys.exit(1 if failed else 0)
 PY
+# Each run's copy of the data and its bundle go (the frames and logs stay): disk is short on the builders.
+for run in $runs; do rm -rf "$work/$run/assets" "$work/$run/bundle"; done
 echo "image effects: each frame matches its shader's formula on the plain frame at every pixel"

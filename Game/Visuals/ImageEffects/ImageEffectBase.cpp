@@ -1,9 +1,11 @@
 #include "Game/Visuals/ImageEffects/ImageEffectBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GL.h"
+#include "ScriptApi/Renderer.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Vector3.h"
@@ -42,6 +44,63 @@ EffectDevice MakeEngineEffectDevice()
     d.blitMultiTap = [](const Ref<OrvanEngine::Texture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
                         const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets) {
         OrvanEngine::Graphics::BlitMultiTap(source, destination, material, offsets);
+    };
+    d.cornerQuad = [](const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                      const Ref<OrvanEngine::Material>& material, int32_t pass) {
+        OrvanEngine::RenderTexture::set_active(destination);
+        material->SetTexture("_MainTex", source);
+        OrvanEngine::GL::PushMatrix();
+        OrvanEngine::GL::LoadOrtho();
+        material->SetPass(pass);
+        OrvanEngine::GL::Begin(OrvanEngine::GL::QUADS);
+        static const float kCorners[4][3] = {{0, 0, 3}, {1, 0, 2}, {1, 1, 1}, {0, 1, 0}};
+        for (const float* c : kCorners)
+        {
+            OrvanEngine::GL::MultiTexCoord2(0, c[0], c[1]);
+            OrvanEngine::GL::Vertex3(c[0], c[1], c[2]);
+        }
+        OrvanEngine::GL::End();
+        OrvanEngine::GL::PopMatrix();
+    };
+    d.edgeFrame = [](const Ref<OrvanEngine::RenderTexture>& destination, const Ref<OrvanEngine::Material>& material) {
+        if (destination == nullptr || material == nullptr)
+            return;
+        OrvanEngine::RenderTexture::set_active(destination);
+        OrvanEngine::GL::PushMatrix();
+        OrvanEngine::GL::LoadOrtho();
+        const float x = 1.0f / static_cast<float>(std::max(destination->get_width(), 1));
+        const float y = 1.0f / static_cast<float>(std::max(destination->get_height(), 1));
+        // Left and right columns, bottom and top rows: x1, x2, y1, y2.
+        const float strips[4][4] = {{0, x, 0, 1}, {1 - x, 1, 0, 1}, {0, 1, 0, y}, {0, 1, 1 - y, 1}};
+        for (int32_t pass = 0; pass < material->get_passCount(); ++pass)
+        {
+            material->SetPass(pass);
+            OrvanEngine::GL::Begin(OrvanEngine::GL::QUADS);
+            for (const float* q : strips)
+            {
+                OrvanEngine::GL::TexCoord2(0, 1);
+                OrvanEngine::GL::Vertex3(q[0], q[2], 0.1f);
+                OrvanEngine::GL::TexCoord2(1, 1);
+                OrvanEngine::GL::Vertex3(q[1], q[2], 0.1f);
+                OrvanEngine::GL::TexCoord2(1, 0);
+                OrvanEngine::GL::Vertex3(q[1], q[3], 0.1f);
+                OrvanEngine::GL::TexCoord2(0, 0);
+                OrvanEngine::GL::Vertex3(q[0], q[3], 0.1f);
+            }
+            OrvanEngine::GL::End();
+        }
+        OrvanEngine::GL::PopMatrix();
+    };
+    d.sceneFog = [](int32_t& mode, float& density, float& start, float& end, OrvanEngine::Color& colour) {
+        mode = static_cast<int32_t>(OrvanEngine::RenderSettings::get_fogMode());
+        density = OrvanEngine::RenderSettings::get_fogDensity();
+        start = OrvanEngine::RenderSettings::get_fogStartDistance();
+        end = OrvanEngine::RenderSettings::get_fogEndDistance();
+        colour = OrvanEngine::RenderSettings::get_fogColor();
+    };
+    d.skyClear = [](const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Camera>& camera) {
+        OrvanEngine::RenderTexture::set_active(target);
+        OrvanEngine::GL::ClearWithSkybox(false, camera);
     };
     d.clear = [](const Ref<OrvanEngine::RenderTexture>& target) {
         OrvanEngine::Graphics::SetRenderTarget(target);
@@ -185,6 +244,11 @@ bool CameraImageEffect::TestSupport(bool needsDepth, bool needsHalfFloat)
         return false;
     }
     return true;
+}
+
+void CameraImageEffect::DrawEdgePixels(const Ref<OrvanEngine::RenderTexture>& destination, const Ref<OrvanEngine::Material>& material)
+{
+    GetEffectDevice().edgeFrame(destination, material);
 }
 
 void CameraImageEffect::MarkUnsupported()

@@ -7,6 +7,7 @@
 
 #include "ScriptApi/System.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/Color.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Texture.h"
@@ -37,6 +38,16 @@ struct EffectDevice
                          const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Array<OrvanEngine::Vector2>>& offsets) = nullptr;
     // Makes the texture the target and clears its colour to opaque black, depth untouched.
     void (*clear)(const Ref<OrvanEngine::RenderTexture>& target) = nullptr;
+    // One quad over the destination through the pass, the source as its main texture; the corners
+    // (0,0), (1,0), (1,1), (0,1) carry z 3, 2, 1, 0.
+    void (*cornerQuad)(const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                       const Ref<OrvanEngine::Material>& material, int32_t pass) = nullptr;
+    // A one-texel frame round the destination through every pass of the material.
+    void (*edgeFrame)(const Ref<OrvanEngine::RenderTexture>& destination, const Ref<OrvanEngine::Material>& material) = nullptr;
+    // Makes the texture the target and clears it to the camera's sky, depth untouched.
+    void (*skyClear)(const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Camera>& camera) = nullptr;
+    // The scene's fog: mode (1 linear, 2 exponential, 3 squared), density, linear start and end, colour.
+    void (*sceneFog)(int32_t& mode, float& density, float& start, float& end, OrvanEngine::Color& colour) = nullptr;
 };
 const EffectDevice& GetEngineEffectDevice();
 const EffectDevice& GetEffectDevice();
@@ -82,6 +93,7 @@ public:
     Ref<OrvanEngine::Material> MaterialFor(const Ref<OrvanEngine::Shader>& shader, const Ref<OrvanEngine::Material>& material);
     Ref<OrvanEngine::Material> RequireMaterial(const Ref<OrvanEngine::Shader>& shader, const Ref<OrvanEngine::Material>& material);
     bool ReportShader(const Ref<OrvanEngine::Shader>& shader);
+    static void DrawEdgePixels(const Ref<OrvanEngine::RenderTexture>& destination, const Ref<OrvanEngine::Material>& material);
 
 protected:
     std::string TextForm() const;

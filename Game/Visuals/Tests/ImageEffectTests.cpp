@@ -13,6 +13,11 @@
 #include "Game/Visuals/ImageEffects/BlurEffects.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
 #include "Game/Visuals/ImageEffects/ContrastEffects.h"
+#include "Game/Visuals/ImageEffects/EdgeEffects.h"
+#include "Game/Visuals/ImageEffects/FogEffects.h"
+#include "Game/Visuals/ImageEffects/OverlayEffects.h"
+#include "Game/Visuals/ImageEffects/SunShaftsEffect.h"
+#include "Game/Visuals/ImageEffects/TiltShiftEffect.h"
 #include "Game/Visuals/ImageEffects/ScreenTriangleMeshes.h"
 #include "ScriptApi/Mesh.h"
 #include "ScriptApi/AttributeHelperEngine.h"
@@ -44,6 +49,9 @@ struct ScriptedEffectDevice
     // Each blit's source and destination, and each temporary's format, in order.
     std::vector<const OrvanEngine::Object*> sources, destinations;
     std::vector<OrvanEngine::RenderTextureFormat> formats;
+    // The fog's distance offset and height vector at each corner quad.
+    std::vector<float> fogDistance;
+    std::vector<OrvanEngine::Color> fogHeight;
 };
 ScriptedEffectDevice* g_ScriptedDevice = nullptr;
 
@@ -76,6 +84,24 @@ fx::EffectDevice MakeScriptedDevice()
         std::string o = offsets->Length() == 0 ? std::string("none") : std::to_string((*offsets)[0].x);
         o.erase(o.find_last_not_of('0') + 1);
         g_ScriptedDevice->draws.push_back("taps " + o + " -> " + EffectTargetSize(destination));
+    };
+    d.cornerQuad = [](const Ref<RenderTexture>&, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>& material, int32_t pass) {
+        g_ScriptedDevice->draws.push_back("quad pass " + std::to_string(pass) + " -> " + EffectTargetSize(destination));
+        g_ScriptedDevice->fogDistance.push_back(material->GetColor("_DistanceParams").r);
+        g_ScriptedDevice->fogHeight.push_back(material->GetColor("_HeightParams"));
+    };
+    d.edgeFrame = [](const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>&) {
+        g_ScriptedDevice->draws.push_back("edges -> " + EffectTargetSize(destination));
+    };
+    d.sceneFog = [](int32_t& mode, float& density, float& start, float& end, OrvanEngine::Color& colour) {
+        mode = 1;
+        density = 0.01f;
+        start = 0.0f;
+        end = 200.0f;
+        colour = OrvanEngine::Color(0.5f, 0.6f, 0.7f, 1.0f);
+    };
+    d.skyClear = [](const Ref<RenderTexture>& target, const Ref<OrvanEngine::Camera>&) {
+        g_ScriptedDevice->draws.push_back("sky " + EffectTargetSize(target));
     };
     d.clear = [](const Ref<RenderTexture>& target) { g_ScriptedDevice->draws.push_back("clear " + EffectTargetSize(target)); };
     d.getTemporary = [](int32_t w, int32_t h, int32_t, OrvanEngine::RenderTextureFormat format) {
@@ -753,6 +779,209 @@ TEST_F(ImageEffectWorld, AdaptiveContrastReducesToOneTexelAndAlternatesItsTarget
     OrvanEngine::Object::DestroyImmediate(one);
 }
 
+TEST_F(ImageEffectWorld, GlobalFogPicksItsPassByTheKindsOnAndReadsTheCameraAndTheScene)
+{
+    struct Case
+    {
+        const char* name;
+        bool distance, height;
+        const char* draw;
+    };
+    for (const Case& c : {Case{"both", true, true, "quad pass 0 -> target"}, Case{"distance", true, false, "quad pass 1 -> target"},
+                          Case{"height", false, true, "quad pass 2 -> target"}, Case{"neither", false, false, "copy -> target"}})
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        const Ref<fx::GlobalFogEffect> e = go->AddComponent<fx::GlobalFogEffect>();
+        e->fogShader = shader;
+        e->useDistanceFog = c.distance;
+        e->useHeightFog = c.height;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, (EffectDraws{c.draw}));
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+    EXPECT_EQ(go->GetComponent<OrvanEngine::Camera>()->get_depthTextureMode() & 1, 1) << "the fog asks for the depth texture";
+
+    // The camera sits at y 0: below the top (k 1), at it (k 1), above it (k 0). A negative offset acts as none.
+    struct Height
+    {
+        float top, offset;
+        float k, sentOffset;
+    };
+    for (const Height& c : {Height{1.0f, -3.0f, 1.0f, 0.0f}, Height{0.0f, 2.0f, 1.0f, -2.0f}, Height{-1.0f, 0.0f, 0.0f, 0.0f}})
+    {
+        device.fogDistance.clear();
+        device.fogHeight.clear();
+        const Ref<fx::GlobalFogEffect> e = go->AddComponent<fx::GlobalFogEffect>();
+        e->fogShader = shader;
+        e->fogTopY = c.top;
+        e->fogOffset = c.offset;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        ASSERT_EQ(device.fogHeight.size(), 1u);
+        EXPECT_FLOAT_EQ(device.fogHeight[0].r, c.top);
+        EXPECT_FLOAT_EQ(device.fogHeight[0].g, -c.top);
+        EXPECT_FLOAT_EQ(device.fogHeight[0].b, c.k) << "top " << c.top;
+        EXPECT_FLOAT_EQ(device.fogHeight[0].a, 1.0f) << "half the falloff";
+        EXPECT_FLOAT_EQ(device.fogDistance[0], c.sentOffset);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+
+    using V = OrvanEngine::Vector4;
+    const V linear = fx::GlobalFogEffect::SceneFogParameters(1, 0.5f, 10.0f, 30.0f);
+    EXPECT_FLOAT_EQ(linear.z, -1.0f / 20.0f);
+    EXPECT_FLOAT_EQ(linear.w, 30.0f / 20.0f);
+    EXPECT_FLOAT_EQ(linear.x, 0.5f * 1.2011224f);
+    const V flat = fx::GlobalFogEffect::SceneFogParameters(1, 0.5f, 10.0f, 10.0f);
+    EXPECT_EQ(flat.z, 0.0f) << "start equal to end: no linear terms";
+    EXPECT_EQ(flat.w, 0.0f);
+    const V exponential = fx::GlobalFogEffect::SceneFogParameters(2, 0.5f, 10.0f, 30.0f);
+    EXPECT_EQ(exponential.z, 0.0f);
+    EXPECT_FLOAT_EQ(exponential.y, 0.5f * 1.442695f);
+
+    // Without depth targets the fog is unsupported: it warns, copies and switches off.
+    device.draws.clear();
+    device.depth = false;
+    ScriptLogCapture log;
+    const Ref<fx::GlobalFogEffect> e = go->AddComponent<fx::GlobalFogEffect>();
+    e->fogShader = shader;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
+    EXPECT_FALSE(e->get_enabled());
+    EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), 1u);
+}
+
+TEST_F(ImageEffectWorld, TiltShiftPicksItsPassPairAndCompositesAReducedBlur)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t quality, variant, reduce;
+        float limit, sent;
+        EffectDraws draws;
+    };
+    const Case cases[] = {
+        {"band, middle quality", 1, 0, 0, 5.0f, 5.0f, {"pass 2 -> target"}},
+        {"circle, best quality", 2, 1, 0, 5.0f, 5.0f, {"pass 5 -> target"}},
+        {"a negative limit sends 0", 0, 0, 0, -3.0f, 0.0f, {"pass 0 -> target"}},
+        {"reduced, then composed", 0, 1, 1, 5.0f, 5.0f, {"pass 1 -> 32x16", "pass 6 -> target"}},
+        {"a quality past the passes takes the best", 7, 0, 0, 5.0f, 5.0f, {"pass 4 -> target"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        const Ref<fx::TiltShiftEffect> e = go->AddComponent<fx::TiltShiftEffect>();
+        e->tiltShiftShader = shader;
+        e->passQuality = c.quality;
+        e->variant = c.variant;
+        e->reduceSteps = c.reduce;
+        e->blurLimit = c.limit;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+    bool editMode = false;
+    for (const OrvanEngine::ScriptAttribute& a : OrvanEngine::ScriptClassOf<fx::TiltShiftEffect>()->attributes)
+        editMode = editMode || a.GetClass() == OrvanEngine::ScriptClassOf<OrvanEngine::RunInEditModeAttribute>();
+    EXPECT_FALSE(editMode) << "the tilt shift does not run in edit mode";
+}
+
+TEST_F(ImageEffectWorld, ScreenOverlayDrawsItsBlendsPassAndCopiesForABlendItLacks)
+{
+    const Ref<fx::ScreenOverlayEffect> e = go->AddComponent<fx::ScreenOverlayEffect>();
+    e->overlayShader = shader;
+    for (const int32_t blend : {0, 3, 4})
+    {
+        e->overlayBlend = blend;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+    }
+    ScriptLogCapture log;
+    e->overlayBlend = 5;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 0 -> target", "pass 3 -> target", "pass 4 -> target", "copy -> target"}));
+    EXPECT_EQ(MessagesWith(log, "no blend 5").size(), 1u);
+    EXPECT_TRUE(e->get_enabled());
+}
+
+TEST_F(ImageEffectWorld, EdgePassesAddTheDepthTheyReadAndNeverClearIt)
+{
+    const Ref<OrvanEngine::Camera> camera = go->GetComponent<OrvanEngine::Camera>();
+    const Ref<fx::EdgeDetectEffect> e = go->AddComponent<fx::EdgeDetectEffect>();
+    e->edgeShader = shader;
+    camera->set_depthTextureMode(0);
+    e->edgePass = 4;
+    e->OnEnable();
+    e->Start();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws.back(), "pass 4 -> target");
+    EXPECT_EQ(camera->get_depthTextureMode() & 2, 0) << "the colour pass asks for no depth and normals";
+    // 3 -> 0 -> 3: the depth-and-normals bit, then the depth bit, neither cleared.
+    camera->set_depthTextureMode(0);
+    e->edgePass = 3;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(camera->get_depthTextureMode(), 1);
+    e->edgePass = 0;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(camera->get_depthTextureMode(), 3);
+    e->edgePass = 3;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(camera->get_depthTextureMode(), 3);
+    EXPECT_EQ(device.draws.back(), "pass 3 -> target");
+    e->edgePass = 9;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws.back(), "copy -> target") << "a pass the shader lacks copies";
+}
+
+TEST_F(ImageEffectWorld, FisheyeWeighsItsBendsByTheAspect)
+{
+    const Ref<fx::FisheyeEffect> e = go->AddComponent<fx::FisheyeEffect>();
+    e->lensShader = shader;
+    e->bendX = 0.2f;
+    e->bendY = 0.2f;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass -1 -> target"}));
+}
+
+TEST_F(ImageEffectWorld, SunShaftsMaskTheSkyFrameItAndBlurItRadially)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t resolution, blend, passes;
+        bool depthMasked;
+        EffectDraws draws;
+        int32_t passesAfter;
+    };
+    const Case cases[] = {
+        {"half size from depth, one pass from 0", 1, 0, 0, true,
+         {"pass 2 -> 32x16", "edges -> 32x16", "pass 1 -> 32x16", "pass 1 -> 32x16", "pass 0 -> target"}, 1},
+        {"full size from the sky, added", 2, 1, 1, false,
+         {"sky 64x32", "pass 3 -> 64x32", "edges -> 64x32", "pass 1 -> 64x32", "pass 1 -> 64x32", "pass 4 -> target"}, 1},
+        {"a quarter for any other choice, at most four passes", 3, 0, 9, true,
+         {"pass 2 -> 16x8", "edges -> 16x8", "pass 1 -> 16x8", "pass 1 -> 16x8", "pass 1 -> 16x8", "pass 1 -> 16x8", "pass 1 -> 16x8",
+          "pass 1 -> 16x8", "pass 1 -> 16x8", "pass 1 -> 16x8", "pass 0 -> target"},
+         4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        const Ref<fx::SunShaftsEffect> e = go->AddComponent<fx::SunShaftsEffect>();
+        e->shaftShader = e->clearShader = shader;
+        e->shaftResolution = c.resolution;
+        e->shaftBlend = c.blend;
+        e->radialPasses = c.passes;
+        e->depthMasked = c.depthMasked;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        EXPECT_EQ(e->radialPasses, c.passesAfter);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+    EXPECT_EQ(fx::SunShaftsEffect::Divider(-1), 4);
+}
+
 TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
 {
     using Go = Ref<OrvanEngine::GameObject>;
@@ -783,6 +1012,29 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
          [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
              const Ref<fx::UnsharpContrastEffect> e = g->AddComponent<fx::UnsharpContrastEffect>();
              e->maskBlurShader = e->compositeShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"tilt shift, reduced",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::TiltShiftEffect> e = g->AddComponent<fx::TiltShiftEffect>();
+             e->tiltShiftShader = s;
+             e->reduceSteps = 1;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"screen overlay",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::ScreenOverlayEffect> e = g->AddComponent<fx::ScreenOverlayEffect>();
+             e->overlayShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"sun shafts",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::SunShaftsEffect> e = g->AddComponent<fx::SunShaftsEffect>();
+             e->shaftShader = e->clearShader = s;
+             e->depthMasked = false;
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},

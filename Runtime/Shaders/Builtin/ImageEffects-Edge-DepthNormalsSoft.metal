@@ -1,0 +1,47 @@
+#version 300 es
+precision highp float;
+#pragma entry vertex xlatMtlMain
+layout(std140) uniform vbuffer_0 {
+    mat4 glstate_matrix_mvp;
+    vec4 _MainTex_ST;
+};
+layout(location = 0) in vec4 in_POSITION;
+layout(location = 1) in vec4 in_TEXCOORD0;
+out vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * in_POSITION;
+    xlv_TEXCOORD0 = in_TEXCOORD0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#pragma entry fragment xlatMtlMain
+layout(std140) uniform fbuffer_0 {
+    vec4 _Sensitivity;
+    vec4 _BgColor;
+    float _BgFade;
+    float _SampleDistance;
+    float _Exponent;
+    float _Threshold;
+};
+uniform sampler2D ftexture_0;
+#define _MainTex ftexture_0
+uniform sampler2D ftexture_1;
+#define _CameraDepthNormalsTexture ftexture_1
+in vec2 xlv_TEXCOORD0;
+out vec4 frag_data;
+void main()
+{
+    vec2 uv = xlv_TEXCOORD0;
+    vec4 result;
+    vec4 c = texture(_MainTex, uv);
+    vec2 t = _SampleDistance / vec2(textureSize(_MainTex, 0));
+    vec3 base = mix(c.rgb, _BgColor.rgb, _BgFade);
+    vec4 s1 = texture(_CameraDepthNormalsTexture, uv + t * vec2(1.0, 1.0));
+    vec4 s2 = texture(_CameraDepthNormalsTexture, uv - t * vec2(1.0, 1.0));
+    vec4 s3 = texture(_CameraDepthNormalsTexture, uv + t * vec2(1.0, -1.0));
+    vec4 s4 = texture(_CameraDepthNormalsTexture, uv - t * vec2(1.0, -1.0));
+    float n = length(s1.rg - s2.rg) + length(s3.rg - s4.rg);
+    float z = abs(dot(s1.ba - s2.ba, vec2(1.0, 1.0 / 255.0))) + abs(dot(s3.ba - s4.ba, vec2(1.0, 1.0 / 255.0)));
+    float edge = clamp(pow(n * _Sensitivity.y + z * _Sensitivity.x, _Exponent), 0.0, 1.0);
+    result = vec4(base * (1.0 - edge), c.a);
+    frag_data = result;
+}

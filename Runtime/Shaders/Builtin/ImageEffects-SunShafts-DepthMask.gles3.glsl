@@ -1,0 +1,35 @@
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp vec4 _SunColor;
+uniform highp vec4 _SunPosition;
+uniform highp vec4 _BlurRadius4;
+uniform highp vec4 _SunThreshold;
+uniform highp sampler2D _MainTex;
+uniform highp sampler2D _CameraDepthTexture;
+in highp vec2 xlv_TEXCOORD0;
+out highp vec4 _glesFragData0;
+void main()
+{
+    vec2 uv = xlv_TEXCOORD0;
+    vec4 result;
+    vec4 c = texture(_MainTex, uv);
+    float sky = step(0.99999, texture(_CameraDepthTexture, uv).r);
+    float dist = clamp(_SunPosition.w - length(_SunPosition.xy - uv), 0.0, 1.0);
+    float lum = dot(max(c.rgb - _SunThreshold.rgb, vec3(0.0)), vec3(1.0));
+    result = vec4(vec3(lum * dist * sky), 1.0);
+    _glesFragData0 = result;
+}
+#endif
