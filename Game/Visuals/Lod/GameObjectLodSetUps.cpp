@@ -10,6 +10,7 @@
 #include "ScriptApi/EngineString.h"
 #include "ScriptApi/LODGroup.h"
 #include "ScriptApi/Renderer.h"
+#include "ScriptApi/Shader.h"
 
 namespace Game
 {
