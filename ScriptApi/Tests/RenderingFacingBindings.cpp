@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RendererBindings.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Scripting/Bindings/LODGroupBindings.h"
+#include "Runtime/Scripting/Bindings/ValueTypeBindings.h"
 #include "Runtime/Scripting/Bindings/MeshBindings.h"
 #include "Runtime/Scripting/Bindings/ShaderBindings.h"
 #include "Runtime/Scripting/Bindings/ScriptingWrappers.h"
@@ -33,6 +34,7 @@ void EnsureRenderingFacingBindings()
     RegisterCameraBindings();
     RegisterGLBindings();
     RegisterLODGroupBindings();
+    RegisterMathBindings();
 }
 
 Ref<Shader> MakeTestShader(const char* name, int passes)

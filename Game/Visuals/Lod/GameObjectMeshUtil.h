@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Game/Visuals/Lod/LodMeshBuilder.h"
@@ -64,6 +65,33 @@ public:
     static OrvanEngine::Ref<OrvanEngine::Mesh> GetFirstSharedMesh(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
     static std::vector<OrvanEngine::Ref<OrvanEngine::Material>> GetSharedMaterials(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
                                                                                   bool includeInactive);
+
+    // What one combined mesh gathers; the sub-meshes keyed by material in the order first met.
+    struct CombineLists
+    {
+        std::vector<OrvanEngine::Vector3> vertices, normals;
+        std::vector<OrvanEngine::Vector2> uv, uv2, uv3, uv4;
+        std::vector<OrvanEngine::Color32> colors;
+        std::vector<OrvanEngine::Ref<OrvanEngine::Transform>> bones;
+        std::vector<OrvanEngine::Matrix4x4> bindposes;
+        std::vector<OrvanEngine::BoneWeight> boneWeights;
+        std::vector<std::pair<OrvanEngine::Ref<OrvanEngine::Material>, std::vector<int32_t>>> submeshes;
+    };
+    // Every mesh the object and its active descendants render, in meshes of at most 65534
+    // vertices (part objects past that), one sub-mesh per material; the sources go inactive.
+    static std::vector<OrvanEngine::Ref<OrvanEngine::Mesh>> CombineMeshes(const OrvanEngine::Ref<OrvanEngine::GameObject>& object);
+    static std::vector<OrvanEngine::Ref<OrvanEngine::Mesh>> CombineMeshes(const OrvanEngine::Ref<OrvanEngine::GameObject>& object,
+                                                                          const std::vector<std::string>& excludedSubmeshes, bool separateResult);
+    // False for no mesh or when a sub-mesh was excluded (keys: name + separator + sub-mesh index).
+    static bool AppendMesh(const OrvanEngine::Ref<OrvanEngine::Mesh>& mesh, const std::vector<OrvanEngine::Ref<OrvanEngine::Transform>>* bones,
+                           const std::vector<OrvanEngine::Ref<OrvanEngine::Material>>& materials, CombineLists& lists,
+                           OrvanEngine::Vector4 lightmapScaleOffset, bool mirrored, const OrvanEngine::Ref<OrvanEngine::Transform>& source,
+                           const OrvanEngine::Ref<OrvanEngine::Transform>& target, const std::string& name,
+                           const std::vector<std::string>& excludedSubmeshes);
+    static OrvanEngine::Vector3 SkinPoint(const OrvanEngine::Ref<OrvanEngine::Transform>& bone, const OrvanEngine::Matrix4x4& bindpose,
+                                          OrvanEngine::Vector3 point, float weight);
+    static OrvanEngine::Vector3 UnskinPoint(const OrvanEngine::Ref<OrvanEngine::Transform>& bone, const OrvanEngine::Matrix4x4& bindpose,
+                                            OrvanEngine::Vector3 point, float weight);
     static OrvanEngine::Ref<OrvanEngine::Mesh> SimplifyInPlace(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, float quality,
                                                                const LodSimplifyOptions& options = {});
 
