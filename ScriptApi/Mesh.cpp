@@ -89,6 +89,12 @@ Bounds Mesh::get_bounds() const
     return out;
 }
 
+void Mesh::set_bounds(const Bounds& bounds)
+{
+    static InternalCall<void(const ScriptObject*, const Bounds*)> ic{"OrvanEngine.Mesh::INTERNAL_set_bounds(OrvanEngine.Bounds&)"};
+    ic(this, &bounds);
+}
+
 void Mesh::Clear(bool keepVertexLayout)
 {
     static InternalCall<void(const ScriptObject*, bool)> ic{"OrvanEngine.Mesh::Clear(System.Boolean)"};

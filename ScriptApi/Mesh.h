@@ -85,6 +85,8 @@ public:
     void set_subMeshCount(int32_t count);
     int32_t get_blendShapeCount() const;
     Bounds get_bounds() const;
+    // The box the renderer culls by, set as given (a later change of the vertices computes it again).
+    void set_bounds(const Bounds& bounds);
     void Clear(bool keepVertexLayout = true);
     void RecalculateBounds();
     void RecalculateNormals();

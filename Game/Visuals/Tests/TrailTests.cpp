@@ -224,5 +224,42 @@ TEST_F(TrailWorld, TheRibbonBufferGrowsInStepsAndUploadsOnceAFrame)
     buffer.LateUpdate(0.02f, 8);
     EXPECT_EQ(buffer.uploads, 2);
 }
+
+TEST_F(TrailWorld, RibbonBoundsGrowByTheWrittenBoxAndAreRecalculatedOnceAPeriod)
+{
+    Ref<OrvanEngine::Mesh> mesh = OrvanEngine::New<OrvanEngine::Mesh>();
+    objects.push_back(Ref<OrvanEngine::Object>(mesh.Get()));
+    RibbonMeshBuffer buffer(mesh, nullptr);
+    buffer.boundsPeriod = 1.0f;
+    TrailCurve curve;
+    for (int i = 0; i < 4; ++i)
+        curve.AppendKnot(Vector3(float(i), 0, 0), Vector3(0, 1, 0));
+    curve.RebuildCurve();
+    const BufferSlice slice = buffer.Allocate(3 * 8, 0);
+    WriteRibbonRows(curve, buffer, slice, 8, 1.0f, 1.0f, OrvanEngine::Color(1, 1, 1, 1));
+    buffer.LateUpdate(0.1f, 1); // the first upload computes them
+    EXPECT_FALSE(buffer.uvsDirty);
+    EXPECT_NEAR(mesh->get_bounds().get_max().y, 0.5f, 1e-5f);
+    // Written again where it was: no coordinate or colour changed, none uploaded again.
+    WriteRibbonRows(curve, buffer, slice, 8, 1.0f, 1.0f, OrvanEngine::Color(1, 1, 1, 1));
+    EXPECT_FALSE(buffer.uvsDirty);
+    EXPECT_FALSE(buffer.colorsDirty);
+    EXPECT_TRUE(buffer.verticesDirty);
+    buffer.LateUpdate(0.1f, 2);
+    EXPECT_EQ(buffer.boundsGrowths, 0);
+    // Moved up by 5: the bounds grow to hold it without a pass over the buffer.
+    for (size_t i = 0; i < curve.KnotCount(); ++i)
+        curve.Knot(i).position = Vector3(float(i), 5, 0);
+    curve.RebuildCurve();
+    WriteRibbonRows(curve, buffer, slice, 8, 1.0f, 1.0f, OrvanEngine::Color(1, 0, 0, 1));
+    EXPECT_TRUE(buffer.colorsDirty);
+    buffer.LateUpdate(0.1f, 3);
+    EXPECT_EQ(buffer.boundsGrowths, 1);
+    EXPECT_NEAR(mesh->get_bounds().get_max().y, 5.5f, 1e-5f);
+    EXPECT_NEAR(mesh->get_bounds().get_min().y, -0.5f, 1e-5f) << "grown, not yet tightened";
+    // Past the period the whole buffer is measured again.
+    buffer.LateUpdate(1.0f, 4);
+    EXPECT_NEAR(mesh->get_bounds().get_min().y, 0.0f, 1e-5f) << "the unused vertices at the origin";
+}
 } // namespace
 } // namespace Game::test

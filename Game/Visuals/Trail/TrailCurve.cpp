@@ -26,6 +26,20 @@ Vector3 TrailKnot::NormalAt(float t) const
     return TrailCurve::CatmullRom(owner->PrevKnotNormal(*this), normal, owner->NextKnotNormal(*this), p3, t);
 }
 
+void TrailKnot::PointAndNormalAt(float t, Vector3& point, Vector3& normalOut) const
+{
+    t = OrvanEngine::Mathf::Clamp01(t);
+    const TrailKnot* next = owner->NextKnot(*this);
+    const TrailKnot* prev = owner->PrevKnot(*this);
+    const TrailKnot* after = next ? owner->NextKnot(*next) : nullptr;
+    const Vector3 p0 = prev ? prev->position : position, p2 = next ? next->position : position;
+    const Vector3 p3 = after ? after->position : p2;
+    const Vector3 n0 = prev ? prev->normal : normal, n2 = next ? next->normal : normal;
+    const Vector3 n3 = next ? (after ? after->normal : next->normal) : normal;
+    point = TrailCurve::CatmullRom(p0, position, p2, p3, t);
+    normalOut = TrailCurve::CatmullRom(n0, normal, n2, n3, t);
+}
+
 TrailKnot& TrailCurve::AppendKnot(Vector3 position, Vector3 normal)
 {
     auto knot = std::make_unique<TrailKnot>();
@@ -140,36 +154,78 @@ void WriteRibbonRows(const TrailCurve& curve, RibbonMeshBuffer& buffer, const Bu
 {
     const int32_t r = slice.vertexStart;
     Vector3 low(0, 0, 0), high(0, 0, 0);
+    // Rows run up the curve in order: the segment search goes on from the row before, and
+    // one lookup serves a row's point and normal alike.
+    const size_t spans = curve.SpanCount();
+    if (spans == 0)
+        return; // fewer than two control points: no segment to sample
+    const float total = curve.Span(int32_t(spans) - 1)->lengthSoFar;
+    size_t s = 0;
+    bool uvsChanged = false, colorsChanged = false;
     for (int32_t i = 0; i < rows; ++i)
     {
         const float t = float(i) / float(rows);
-        const Vector3 p = curve.PointAtFraction(t * fadeLevel);
-        const Vector3 n = curve.NormalAtFraction(t * fadeLevel);
+        const float target = OrvanEngine::Mathf::Clamp01(t * fadeLevel) * total;
+        while (s + 1 < spans && !(target <= curve.Span(int32_t(s))->lengthSoFar))
+            ++s;
+        float local = 0.0f;
+        const TrailKnot* span = curve.Span(0);
+        if (s > 0)
+        {
+            span = curve.Span(int32_t(s) - 1);
+            const float length = curve.Span(int32_t(s))->lengthSoFar - span->lengthSoFar;
+            local = length > 0.0f ? (target - span->lengthSoFar) / length : 0.0f;
+        }
+        Vector3 p, n;
+        span->PointAndNormalAt(local, p, n);
         const float length = Vector3::Magnitude(n);
         const Vector3 h = (length > 1e-5f ? n / length : Vector3(0, 0, 0)) * (width * 0.5f);
         const size_t v = size_t(r + 3 * i);
         buffer.vertices[v] = p + h;
         buffer.vertices[v + 1] = p;
         buffer.vertices[v + 2] = p - h;
-        buffer.uvs[v] = OrvanEngine::Vector2(0.0f, t);
-        buffer.uvs[v + 1] = OrvanEngine::Vector2(0.5f, t);
-        buffer.uvs[v + 2] = OrvanEngine::Vector2(1.0f, t);
-        buffer.colors[v] = buffer.colors[v + 1] = buffer.colors[v + 2] = color;
+        const OrvanEngine::Vector2 uv[3] = {OrvanEngine::Vector2(0.0f, t), OrvanEngine::Vector2(0.5f, t), OrvanEngine::Vector2(1.0f, t)};
+        for (size_t k = 0; k < 3; ++k)
+        {
+            // Coordinates and colours seldom change: only a change is uploaded.
+            if (!(buffer.uvs[v + k].x == uv[k].x && buffer.uvs[v + k].y == uv[k].y))
+            {
+                buffer.uvs[v + k] = uv[k];
+                uvsChanged = true;
+            }
+            const OrvanEngine::Color& c = buffer.colors[v + k];
+            if (!(c.r == color.r && c.g == color.g && c.b == color.b && c.a == color.a))
+            {
+                buffer.colors[v + k] = color;
+                colorsChanged = true;
+            }
+        }
         for (size_t k = v; k < v + 3; ++k)
         {
             low = i == 0 && k == v ? buffer.vertices[k] : Vector3::Min(low, buffer.vertices[k]);
             high = i == 0 && k == v ? buffer.vertices[k] : Vector3::Max(high, buffer.vertices[k]);
         }
     }
-    buffer.colorsDirty = buffer.uvsDirty = buffer.verticesDirty = true;
-    buffer.Cover(low, high);
+    buffer.verticesDirty = true;
+    buffer.uvsDirty = buffer.uvsDirty || uvsChanged;
+    buffer.colorsDirty = buffer.colorsDirty || colorsChanged;
+    if (rows > 0)
+        buffer.Cover(low, high);
 }
 
 void RibbonMeshBuffer::Cover(Vector3 min, Vector3 max)
 {
-    if (!hasBounds || min.x < boundsMin.x || min.y < boundsMin.y || min.z < boundsMin.z || max.x > boundsMax.x || max.y > boundsMax.y ||
-        max.z > boundsMax.z)
+    if (!hasBounds)
+    {
         boundsPending = true;
+        return;
+    }
+    if (min.x < boundsMin.x || min.y < boundsMin.y || min.z < boundsMin.z || max.x > boundsMax.x || max.y > boundsMax.y || max.z > boundsMax.z)
+    {
+        growMin = growing ? Vector3::Min(growMin, min) : min;
+        growMax = growing ? Vector3::Max(growMax, max) : max;
+        growing = true;
+    }
 }
 
 void BufferSlice::ZeroIndices()
@@ -242,8 +298,18 @@ void RibbonMeshBuffer::LateUpdate(float deltaTime, int32_t frame)
         m_Mesh->set_colors(TrailArray(colors));
     if (indicesDirty)
         m_Mesh->set_triangles(TrailArray(indices));
-    // Bounds once a period, at the first upload and when a user wrote outside them; not every frame.
+    // Bounds once a period and at the first upload; between them a user that wrote outside
+    // the bounds grows them by its box, which every vertex still lies in, without a pass
+    // over the whole buffer.
     boundsTimer += deltaTime;
+    if (growing && !(boundsTimer > boundsPeriod || boundsPending))
+    {
+        boundsMin = Vector3::Min(boundsMin, growMin);
+        boundsMax = Vector3::Max(boundsMax, growMax);
+        m_Mesh->set_bounds(OrvanEngine::Bounds((boundsMin + boundsMax) * 0.5f, boundsMax - boundsMin));
+        ++boundsGrowths;
+    }
+    growing = false;
     if (boundsTimer > boundsPeriod || boundsPending)
     {
         m_Mesh->RecalculateBounds();

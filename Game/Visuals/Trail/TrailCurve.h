@@ -34,6 +34,8 @@ struct TrailKnot
     bool HasNext() const;
     OrvanEngine::Vector3 PointAt(float t) const;
     OrvanEngine::Vector3 NormalAt(float t) const;
+    // Both at once, the neighbours looked up once.
+    void PointAndNormalAt(float t, OrvanEngine::Vector3& point, OrvanEngine::Vector3& normal) const;
 };
 
 class TrailCurve
@@ -121,6 +123,10 @@ public:
     int32_t lastUploadFrame = -1;
     bool hasBounds = false;
     OrvanEngine::Vector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
+    // Boxes users wrote outside the bounds in since the last upload.
+    bool growing = false;
+    OrvanEngine::Vector3 growMin{0, 0, 0}, growMax{0, 0, 0};
+    int32_t boundsGrowths = 0;
 
 private:
     OrvanEngine::Ref<OrvanEngine::Mesh> m_Mesh;

@@ -147,6 +147,11 @@ void INTERNAL_get_bounds(const ScriptObject* self, OrvanEngine::Bounds* out)
     out->extents = OrvanEngine::Vector3(box.m_Extent.x, box.m_Extent.y, box.m_Extent.z);
 }
 
+void INTERNAL_set_bounds(const ScriptObject* self, const OrvanEngine::Bounds* in)
+{
+    M(self).SetBounds(AABB(Vector3f(in->center.x, in->center.y, in->center.z), Vector3f(in->extents.x, in->extents.y, in->extents.z)));
+}
+
 void RecalculateBounds(const ScriptObject* self)
 {
     Mesh& mesh = M(self);
@@ -330,6 +335,7 @@ void RegisterMeshBindings()
     RegisterInternalCall("OrvanEngine.Mesh::SetTrianglesImpl", &SetTrianglesImpl);
     RegisterInternalCall("OrvanEngine.Mesh::get_blendShapeCount", &get_blendShapeCount);
     RegisterInternalCall("OrvanEngine.Mesh::INTERNAL_get_bounds", &INTERNAL_get_bounds);
+    RegisterInternalCall("OrvanEngine.Mesh::INTERNAL_set_bounds", &INTERNAL_set_bounds);
     RegisterInternalCall("OrvanEngine.Mesh::RecalculateBounds", &RecalculateBounds);
     RegisterInternalCall("OrvanEngine.Mesh::RecalculateNormals", &RecalculateNormals);
     RegisterInternalCall("OrvanEngine.Mesh::Optimize", &Optimize);
