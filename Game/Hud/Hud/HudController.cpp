@@ -510,6 +510,76 @@ void HudController::RefreshPanel(int32_t onlyKind, bool punch)
     }
 }
 
+bool HudController::PanelsAnimating()
+{
+    for (const OrvanEngine::Ref<PanelSlider>& panel : {MainPanel, TopBarA, TopBarB})
+        if (panel && panel->get_IsAnimating())
+            return true;
+    return false;
+}
+
+void HudController::Show(bool show, bool instant)
+{
+    if (show && AbilityBar)
+        AbilityBar->get_gameObject()->SetActive(true);
+    // A new show always wins: the running one stops and this one runs at once.
+    if (m_ShowRunning && m_ShowRoutine)
+    {
+        StopCoroutine(m_ShowRoutine);
+        instant = true;
+    }
+    m_ShowRoutine = nullptr;
+    m_ShowRunning = true;
+    const OrvanEngine::Ref<OrvanEngine::Coroutine> routine = StartCoroutine(ShowRoutine(show, instant ? 0.0f : kShowDuration));
+    // An instant routine has ended already.
+    if (m_ShowRunning)
+        m_ShowRoutine = routine;
+}
+
+OrvanEngine::Enumerator HudController::ShowRoutine(bool show, float duration)
+{
+    if (auto* ui = Ui::ServiceRegistry::get_Events())
+    {
+        if (show)
+            ui->RaiseHudPanelShowing();
+        else
+            ui->RaiseHudPanelHiding();
+    }
+    const int32_t started = OrvanEngine::Time::get_frameCount();
+    const float startedAt = OrvanEngine::Time::get_unscaledTime();
+    // Panels never slid yet are set up by their first slide in, from the laid-out canvas; an instant hide before it leaves them.
+    const auto slide = [&](const OrvanEngine::Ref<PanelSlider>& panel, int32_t easing) {
+        if (panel && (show || panel->get_IsSetUp() || duration > 0.0f))
+            show ? panel->SlideIn(easing, duration, 0.0f) : panel->SlideOut(easing, duration, 0.0f);
+    };
+    // Top bars never slid yet stand where they were laid out: they wait out of sight, not in place, for the main panel.
+    if (show && duration > 0.0f)
+        for (const OrvanEngine::Ref<PanelSlider>& bar : {TopBarA, TopBarB})
+            if (bar && !bar->get_IsSetUp())
+                bar->SlideOut(kSlideOutEasing, 0.0f, 0.0f);
+    slide(MainPanel, show ? kSlideInEasing : kSlideOutEasing);
+    if (show)
+    {
+        while (MainPanel && MainPanel->get_IsAnimating())
+            co_yield nullptr;
+        AnimateSideButtons(true);
+    }
+    slide(TopBarA, show ? kSlideInEasing : kSlideOutEasing);
+    slide(TopBarB, show ? kSlideInEasing : kSlideOutEasing);
+    while (PanelsAnimating())
+        co_yield nullptr;
+    m_ShowRunning = false;
+    m_ShowRoutine = nullptr;
+    if (duration > 0.0f)
+    {
+        // The unscaled time the slides took: a window's frames follow the clock, so its frame count alone says little.
+        char line[160];
+        std::snprintf(line, sizeof line, "the panels slid %s from frame %d to frame %d, %.3f s", show ? "in" : "out", started, OrvanEngine::Time::get_frameCount(),
+                      static_cast<double>(OrvanEngine::Time::get_unscaledTime() - startedAt));
+        Log(std::string(kLogPrefix) + line);
+    }
+}
+
 void HudController::SetShown(bool shown)
 {
     if (shown == m_Shown && m_Subscribed)
@@ -517,6 +587,8 @@ void HudController::SetShown(bool shown)
     m_Shown = shown;
     if (Content)
         Content->get_gameObject()->SetActive(shown);
+    // In, sliding; out at once (the floor it showed is gone).
+    Show(shown, !shown);
     if (shown)
         Log(std::string(kLogPrefix) + "shown at frame " + std::to_string(OrvanEngine::Time::get_frameCount()) + ", coins " + m_CoinText + ", " + m_FloorText);
 }
@@ -1062,6 +1134,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterFlyingIconClasses(img);
     RegisterLevelBarClasses(img);
     RegisterBuffIconClasses(img);
+    RegisterPanelSliderClasses(img);
     RegisterProgressPanelClasses(img);
     RegisterCountBannerClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
@@ -1083,6 +1156,9 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SecondIconLayer", &HudController::SecondIconLayer)
         .Field("Counters", &HudController::Counters)
         .Field("BuffRow", &HudController::BuffRow)
+        .Field("MainPanel", &HudController::MainPanel)
+        .Field("TopBarA", &HudController::TopBarA)
+        .Field("TopBarB", &HudController::TopBarB)
         .Field("Progress", &HudController::Progress)
         .Field("CountBanner", &HudController::Counts)
         .Method("OnEnable", &HudController::OnEnable)

@@ -17,7 +17,9 @@
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudPopupText.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
+#include "Game/Hud/Hud/PanelSlider.h"
 #include "Game/Hud/Hud/PlayerLevelBar.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -111,6 +113,12 @@ public:
     // The banner of a count reached in the fight (the prefab's "CountBanner").
     OrvanEngine::Ref<CountBanner> Counts;
     static constexpr const char* kCoinSprite = "coin";
+    // Slid in when the HUD shows (the main panel first, then the two top bars) and out when it hides.
+    OrvanEngine::Ref<PanelSlider> MainPanel;
+    OrvanEngine::Ref<PanelSlider> TopBarA;
+    OrvanEngine::Ref<PanelSlider> TopBarB;
+    static constexpr float kShowDuration = 0.21f;
+    static constexpr int32_t kSlideInEasing = 14, kSlideOutEasing = 16;
     // The active hero's shown buffs, a cell each in the row's slots, left to right.
     OrvanEngine::Ref<OrvanEngine::RectTransform> BuffRow;
     static constexpr int32_t kBuffSlots = 8;
@@ -130,6 +138,9 @@ public:
     void OnDestroy();
     void Update();
     void LateUpdate();
+    // The panels slide in or out (UI events 6 and 5 first); a second call while one runs stops it and runs at once.
+    void Show(bool show, bool instant);
+    bool get_IsAnimating() const { return m_ShowRunning; }
     // The side buttons and the ability bar in or out (a floor's intro takes them out).
     void AnimateSideButtons(bool shown);
     bool get_SideButtonsShown() const { return m_SideButtonsShown; }
@@ -202,6 +213,8 @@ private:
     void OnExperienceChanged(bool flies, double applied);
     void RefreshLevelBar();
     void PlaceBuffIcons();
+    OrvanEngine::Enumerator ShowRoutine(bool show, float duration);
+    bool PanelsAnimating();
     void ReleaseBuffIcon(size_t index);
     void ClearBuffIcons();
     void WatchFirstFlight();
@@ -242,6 +255,8 @@ private:
     ServiceAbilityQueries m_Queries;
     OrvanEngine::Ref<PlayerLevelBar> m_LevelBar;
     std::vector<OrvanEngine::Ref<BuffIconCell>> m_BuffIcons;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_ShowRoutine;
+    bool m_ShowRunning = false;
     OrvanEngine::Ref<OrvanEngine::Camera> m_CanvasCamera;
 };
 
