@@ -170,7 +170,9 @@ bool ParseGUISkinDescription(const std::string& text, GUISkinDescription& out, s
     if (!doc.IsObject())
         return GUISkinFail(error, "(top)", "expected an object with textures and styles");
     GUISkinDescription d;
-    for (const auto& m : doc.GetObject())
+    // Through a const view: the document's own member iterators compare ambiguously in C++20.
+    const rapidjson::Value& root = doc;
+    for (const auto& m : root.GetObject())
     {
         const std::string key = m.name.GetString();
         if (key != "comment" && key != "textures" && key != "styles")
