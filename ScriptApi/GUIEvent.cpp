@@ -5,10 +5,53 @@
 #include <string>
 
 #include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptApi/GUI.h"
 
 namespace OrvanEngine
 {
+Event::Event() : Event(0) {}
+
+Event::Event(int32_t displayIndex) : m_Ptr(new InputEvent(displayIndex)) {}
+
+Event::~Event() { Cleanup(); }
+
+void Event::Cleanup()
+{
+    delete m_Ptr;
+    m_Ptr = nullptr;
+}
+
+InputEvent& Event::Record() const
+{
+    if (!m_Ptr)
+        RaiseNullException("GetRef");
+    return *m_Ptr;
+}
+
+EventType Event::get_rawType() const { return static_cast<EventType>(Record().type); }
+void Event::set_type(EventType type) { Record().type = static_cast<int32_t>(type); }
+int32_t Event::get_modifiers() const { return Record().modifiers; }
+void Event::set_modifiers(int32_t value) { Record().modifiers = value; }
+char16_t Event::get_character() const { return static_cast<char16_t>(Record().character); }
+void Event::set_character(char16_t value) { Record().character = static_cast<uint16_t>(value); }
+int32_t Event::get_keyCode() const { return Record().keycode; }
+void Event::set_keyCode(int32_t value) { Record().keycode = static_cast<uint16_t>(value); }
+Vector2 Event::get_mousePosition() const { return Vector2(Record().mousePosition.x, Record().mousePosition.y); }
+void Event::set_mousePosition(Vector2 value) { Record().mousePosition = Vector2f(value.x, value.y); }
+Vector2 Event::get_delta() const { return Vector2(Record().delta.x, Record().delta.y); }
+void Event::set_delta(Vector2 value) { Record().delta = Vector2f(value.x, value.y); }
+int32_t Event::get_button() const { return Record().button; }
+int32_t Event::get_clickCount() const { return Record().clickCount; }
+int32_t Event::get_displayIndex() const { return Record().displayIndex; }
+void Event::set_displayIndex(int32_t display) { Record().displayIndex = display; }
+
+Ref<String> Event::get_commandName() const
+{
+    const char* name = Record().GetCommandString();
+    return String::New(name ? name : "");
+}
+
 bool Event::PopEvent(const Ref<Event>& outEvent)
 {
     if (!outEvent)
@@ -20,7 +63,7 @@ bool Event::PopEvent(const Ref<Event>& outEvent)
 EventType Event::get_type() const
 {
     if (!GUIPass::IsRunning())
-        return m_Type;
+        return get_rawType();
     static InternalCall<EventType(const Event*)> ic{"OrvanEngine.Event::get_type()"};
     return ic(this);
 }
@@ -39,12 +82,12 @@ bool Event::Equals(const Ref<ScriptObject>& other) const
     if (e.Get() == this)
         return true;
     constexpr int32_t kCapsLock = static_cast<int32_t>(EventModifiers::CapsLock);
-    if (m_Type != e->m_Type || (m_Modifiers & ~kCapsLock) != (e->m_Modifiers & ~kCapsLock))
+    if (get_rawType() != e->get_rawType() || (get_modifiers() & ~kCapsLock) != (e->get_modifiers() & ~kCapsLock))
         return false;
     if (get_isKey())
-        return m_KeyCode == e->m_KeyCode;
+        return get_keyCode() == e->get_keyCode();
     if (get_isMouse())
-        return m_MousePosition == e->m_MousePosition;
+        return get_mousePosition() == e->get_mousePosition();
     return false;
 }
 
@@ -52,28 +95,32 @@ int32_t Event::GetHashCode() const
 {
     uint32_t h = 1;
     if (get_isKey())
-        h = static_cast<uint32_t>(m_KeyCode);
+        h = static_cast<uint32_t>(get_keyCode());
     else if (get_isMouse())
-        h = static_cast<uint32_t>(std::hash<float>()(m_MousePosition.x) ^ (std::hash<float>()(m_MousePosition.y) << 2));
-    return static_cast<int32_t>((h * 37u) | static_cast<uint32_t>(m_Modifiers));
+    {
+        const Vector2 p = get_mousePosition();
+        h = static_cast<uint32_t>(std::hash<float>()(p.x) ^ (std::hash<float>()(p.y) << 2));
+    }
+    return static_cast<int32_t>((h * 37u) | static_cast<uint32_t>(get_modifiers()));
 }
 
 Ref<Event> Event::KeyboardEvent(std::string_view description)
 {
     Ref<Event> e = New<Event>();
-    e->m_Type = EventType::KeyDown;
+    InputEvent& r = e->Record();
+    r.type = InputEvent::kKeyDown;
     size_t i = 0;
     for (; i < description.size(); ++i)
     {
         const char c = description[i];
         if (c == '&')
-            e->m_Modifiers |= static_cast<int32_t>(EventModifiers::Alt);
+            r.modifiers |= static_cast<int32_t>(EventModifiers::Alt);
         else if (c == '^')
-            e->m_Modifiers |= static_cast<int32_t>(EventModifiers::Control);
+            r.modifiers |= static_cast<int32_t>(EventModifiers::Control);
         else if (c == '%')
-            e->m_Modifiers |= static_cast<int32_t>(EventModifiers::Command);
+            r.modifiers |= static_cast<int32_t>(EventModifiers::Command);
         else if (c == '#')
-            e->m_Modifiers |= static_cast<int32_t>(EventModifiers::Shift);
+            r.modifiers |= static_cast<int32_t>(EventModifiers::Shift);
         else
             break;
     }
@@ -99,20 +146,20 @@ Ref<Event> Event::KeyboardEvent(std::string_view description)
     for (const Named& n : table)
         if (rest == n.name)
         {
-            e->m_Character = n.character;
-            e->m_KeyCode = n.keyCode;
+            r.character = static_cast<uint16_t>(n.character);
+            r.keycode = static_cast<uint16_t>(n.keyCode);
             if (n.kind == 1)
-                e->m_Modifiers |= static_cast<int32_t>(EventModifiers::FunctionKey);
+                r.modifiers |= static_cast<int32_t>(EventModifiers::FunctionKey);
             else if (n.kind == 3)
-                e->m_Modifiers &= ~static_cast<int32_t>(EventModifiers::FunctionKey);
+                r.modifiers &= ~static_cast<int32_t>(EventModifiers::FunctionKey);
             return e;
         }
     if (rest.size() == 1)
     {
-        e->m_Character = static_cast<char16_t>(rest[0]);
-        e->m_KeyCode = static_cast<uint8_t>(rest[0]);
-        if (e->m_Modifiers != 0)
-            e->m_Character = 0;
+        r.character = static_cast<uint8_t>(rest[0]);
+        r.keycode = static_cast<uint8_t>(rest[0]);
+        if (r.modifiers != 0)
+            r.character = 0;
         return e;
     }
     RaiseArgumentException("Unable to find key name that matches '%s'", rest.c_str());
@@ -142,8 +189,8 @@ void Event::Internal_MakeMasterEventCurrent(int32_t displayIndex)
         return;
     Ref<Event>& master = GUIMasterEvent(displayIndex);
     if (!master)
-        master = New<Event>();
-    master->m_DisplayIndex = displayIndex;
+        master = New<Event>(displayIndex);
+    master->set_displayIndex(displayIndex);
     GUICurrentEvent() = master;
     static InternalCall<void(Event*)> ic{"OrvanEngine.Event::Internal_SetNativeEvent(OrvanEngine.Event)"};
     ic(master.Get());

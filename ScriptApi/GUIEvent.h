@@ -1,12 +1,13 @@
 #pragma once
 // One input event of the engine's immediate-mode event queue, as script code reads
 // it: text controls pop the queued key presses and commands of the frame with PopEvent.
-// While the engine runs GUI code, `current` is the display's master event: the
-// engine writes each dispatched event into it before a component's OnGUI and reads
-// its type back after, so Use() tells the engine the event was taken.
+// An event wraps a native event record. While the engine runs GUI code, `current` is
+// the display's master event, whose record is the very one the engine's GUI state
+// tests and changes: Use() there is the engine seeing the event taken.
 #include <cstdint>
 #include <string_view>
 
+#include "Runtime/Input/InputEvent.h"
 #include "ScriptApi/Vector2.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -50,31 +51,49 @@ enum class EventModifiers : int32_t
 class Event : public ScriptObject
 {
 public:
-    EventType get_rawType() const { return m_Type; }
+    // A fresh record (type ignore, no command name) for display 0 or the given one.
+    Event();
+    explicit Event(int32_t displayIndex);
+    ~Event() override;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    // The native record this event wraps; the null-reference error ("GetRef") once it is gone.
+    InputEvent& Record() const;
+    bool HasRecord() const { return m_Ptr != nullptr; }
+    // Frees the record: every later operation raises the null-reference error.
+    void Cleanup();
+
+    EventType get_rawType() const;
     // Filtered for the GUI's state while a GUI pass runs (ignore when the GUI is
     // disabled or a press lies outside the clip), the raw type otherwise.
     EventType get_type() const;
     // The type as the control sees it: while another control is hot, pointer and
     // key events outside the clip are ignore for it.
     EventType GetTypeForControl(int32_t controlID) const;
-    int32_t get_modifiers() const { return m_Modifiers; }
-    bool get_shift() const { return (m_Modifiers & static_cast<int32_t>(EventModifiers::Shift)) != 0; }
-    bool get_control() const { return (m_Modifiers & static_cast<int32_t>(EventModifiers::Control)) != 0; }
-    bool get_alt() const { return (m_Modifiers & static_cast<int32_t>(EventModifiers::Alt)) != 0; }
-    bool get_command() const { return (m_Modifiers & static_cast<int32_t>(EventModifiers::Command)) != 0; }
-    char16_t get_character() const { return m_Character; }
-    int32_t get_keyCode() const { return m_KeyCode; }
-    Ref<String> get_commandName() const { return m_CommandName ? m_CommandName : String::New(""); }
-    void set_type(EventType type) { m_Type = type; }
-    Vector2 get_mousePosition() const { return m_MousePosition; }
-    Vector2 get_delta() const { return m_Delta; }
-    int32_t get_button() const { return m_Button; }
-    int32_t get_clickCount() const { return m_ClickCount; }
-    int32_t get_displayIndex() const { return m_DisplayIndex; }
-    void set_displayIndex(int32_t display) { m_DisplayIndex = display; }
-    bool get_isMouse() const { return static_cast<int32_t>(m_Type) < 4; }
-    bool get_isKey() const { return m_Type == EventType::KeyDown || m_Type == EventType::KeyUp; }
-    void Use() { m_Type = EventType::Used; }
+    int32_t get_modifiers() const;
+    void set_modifiers(int32_t value);
+    bool get_shift() const { return (get_modifiers() & static_cast<int32_t>(EventModifiers::Shift)) != 0; }
+    bool get_control() const { return (get_modifiers() & static_cast<int32_t>(EventModifiers::Control)) != 0; }
+    bool get_alt() const { return (get_modifiers() & static_cast<int32_t>(EventModifiers::Alt)) != 0; }
+    bool get_command() const { return (get_modifiers() & static_cast<int32_t>(EventModifiers::Command)) != 0; }
+    char16_t get_character() const;
+    void set_character(char16_t value);
+    int32_t get_keyCode() const;
+    void set_keyCode(int32_t value);
+    Ref<String> get_commandName() const;
+    void set_type(EventType type);
+    Vector2 get_mousePosition() const;
+    void set_mousePosition(Vector2 value);
+    Vector2 get_delta() const;
+    void set_delta(Vector2 value);
+    int32_t get_button() const;
+    int32_t get_clickCount() const;
+    int32_t get_displayIndex() const;
+    void set_displayIndex(int32_t display);
+    bool get_isMouse() const { return static_cast<int32_t>(get_rawType()) < 4; }
+    bool get_isKey() const { return get_rawType() == EventType::KeyDown || get_rawType() == EventType::KeyUp; }
+    void Use() { set_type(EventType::Used); }
 
     // Key events compare key codes, mouse events positions, after type and
     // modifiers (caps lock aside); every other kind is unequal, so two repaints are.
@@ -89,24 +108,16 @@ public:
     static Ref<Event> get_current();
     static void set_current(const Ref<Event>& value);
     // Called by the engine before every dispatch: the display's master event (made
-    // on first use) becomes current and the engine's record of that display.
+    // on first use) becomes current, and its record the one the engine's GUI state
+    // of that display reads and writes.
     static void Internal_MakeMasterEventCurrent(int32_t displayIndex);
 
-    // Moves the oldest queued event into the given one; false (and the event left as
-    // it was) when the queue is empty or the event is null.
+    // Copies the oldest queued event into the given one's record; false (and the
+    // event left as it was) when the queue is empty or the event is null.
     static bool PopEvent(const Ref<Event>& outEvent);
 
-    // Written by the engine's PopEvent.
-    EventType m_Type = EventType::Ignore;
-    int32_t m_Modifiers = 0;
-    char16_t m_Character = 0;
-    int32_t m_KeyCode = 0;
-    Ref<String> m_CommandName;
-    Vector2 m_MousePosition{0.0f, 0.0f};
-    Vector2 m_Delta{0.0f, 0.0f};
-    int32_t m_Button = 0;
-    int32_t m_ClickCount = 0;
-    int32_t m_DisplayIndex = 0;
+private:
+    InputEvent* m_Ptr = nullptr;
 };
 
 void RegisterGUIEventClasses(ScriptImageBuilder& img);

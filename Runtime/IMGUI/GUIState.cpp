@@ -8,27 +8,14 @@ GUISharedState& GetGUISharedState()
     return *shared;
 }
 
-int32_t GUIDisplayState::EventType() const { return master ? static_cast<int32_t>(master->m_Type) : current.type; }
-
-void GUIDisplayState::SetEventType(int32_t type)
+void GUIDisplayState::AdoptEvent(OrvanEngine::Event& e)
 {
-    current.type = type;
-    if (master)
-        master->m_Type = static_cast<OrvanEngine::EventType>(type);
-}
-
-void GUIDisplayState::SetMousePosition(Vector2f p)
-{
-    current.mousePosition = p;
-    if (master)
-        master->m_MousePosition = OrvanEngine::Vector2(p.x, p.y);
-}
-
-void GUIDisplayState::SetDelta(Vector2f d)
-{
-    current.delta = d;
-    if (master)
-        master->m_Delta = OrvanEngine::Vector2(d.x, d.y);
+    InputEvent& record = e.Record();
+    master = &e;
+    if (m_Event == &record)
+        return;
+    m_Own.reset();
+    m_Event = &record;
 }
 
 bool GUIRectContains(const GUIRect& r, Vector2f p) { return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height; }

@@ -92,18 +92,25 @@ struct GUIDisplayState
     bool mouseUsed = false;
     int32_t nestingDepth = 0;
     float pixelsPerPoint = 1.0f;
-    // The event being dispatched. While script code runs, the master event is
-    // the record it reads and changes: every access below goes through both.
-    InputEvent current;
+    // The event being dispatched: the state's own record until a master event lends
+    // its record (AdoptEvent), which script code and the GUI then read and change alike.
+    InputEvent& Current() { return *m_Event; }
+    const InputEvent& Current() const { return *m_Event; }
+    // The state's own record (if it still has one) goes; the event's serves from now on.
+    void AdoptEvent(OrvanEngine::Event& master);
     OrvanEngine::Event* master = nullptr;
 
-    int32_t EventType() const;
-    void SetEventType(int32_t type);
-    Vector2f MousePosition() const { return current.mousePosition; }
-    void SetMousePosition(Vector2f p);
-    Vector2f Delta() const { return current.delta; }
-    void SetDelta(Vector2f d);
+    int32_t EventType() const { return m_Event->type; }
+    void SetEventType(int32_t type) { m_Event->type = type; }
+    Vector2f MousePosition() const { return m_Event->mousePosition; }
+    void SetMousePosition(Vector2f p) { m_Event->mousePosition = p; }
+    Vector2f Delta() const { return m_Event->delta; }
+    void SetDelta(Vector2f d) { m_Event->delta = d; }
     void Use() { SetEventType(InputEvent::kUsed); }
+
+private:
+    std::unique_ptr<InputEvent> m_Own = std::make_unique<InputEvent>();
+    InputEvent* m_Event = m_Own.get();
 };
 
 // Focus types: 1 and everything above 2 focusable; 2 passive (no pending name either).

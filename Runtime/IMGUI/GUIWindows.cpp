@@ -91,7 +91,7 @@ struct SavedGUIState
     void Restore(GUIDisplayState& s) const
     {
         if (!CompareApproximately(matrix, s.clip.GUIMatrix(), 0.0f))
-            s.clip.SetGUIMatrix(s.current, matrix);
+            s.clip.SetGUIMatrix(s.Current(), matrix);
         s.color = color;
         s.backgroundColor = backgroundColor;
         s.contentColor = contentColor;
@@ -102,7 +102,7 @@ struct SavedGUIState
 bool ModalRule(const GUIWindowList& list, bool noModal) { return !noModal && list.modal != nullptr; }
 
 // The pointer in screen coordinates: the clip frame of the dispatch is at the top level.
-Vector2f ScreenPointer(const GUIDisplayState& s) { return s.clip.Depth() > 0 ? s.clip.AbsoluteMousePosition() : s.current.mousePosition; }
+Vector2f ScreenPointer(const GUIDisplayState& s) { return s.clip.Depth() > 0 ? s.clip.AbsoluteMousePosition() : s.Current().mousePosition; }
 
 // The pointer in the GUI space of a window: through the matrix it was declared under.
 Vector2f WindowPointer(const GUIWindowRecord& w, const GUIDisplayState& s) { return GUIClipStack::ScreenToGUI(w.matrix, ScreenPointer(s)); }
@@ -135,7 +135,7 @@ void CallWindowFunction(GUIWindowRecord& w, GUIDisplayState& s, GUIWindowList& l
     s.contentColor = w.contentColor;
     s.enabled = w.enabled;
     if (!CompareApproximately(w.matrix, s.clip.GUIMatrix(), 0.0f))
-        s.clip.SetGUIMatrix(s.current, w.matrix);
+        s.clip.SetGUIMatrix(s.Current(), w.matrix);
     list.drawing = &w;
     const bool repaint = s.EventType() == InputEvent::kRepaint;
     const bool pointerIn = GUIRectContains(w.rect, WindowPointer(w, s));
@@ -145,10 +145,10 @@ void CallWindowFunction(GUIWindowRecord& w, GUIDisplayState& s, GUIWindowList& l
     s.keyboardFocusAllowed = focusAllowed && list.focusedWindowID == w.id;
     if (repaint && w.style && w.style->m_Ptr)
         static_cast<GUIStyleRecord*>(w.style->m_Ptr)->Draw(s, w.rect, w.title, pointerIn, false, list.focusedWindowID == w.id, false);
-    s.current.type = s.EventType();
-    s.clip.Push(s.current, w.rect, Vector2f(0, 0), Vector2f(0, 0), false);
-    s.SetMousePosition(s.current.mousePosition);
-    s.SetDelta(s.current.delta);
+    s.Current().type = s.EventType();
+    s.clip.Push(s.Current(), w.rect, Vector2f(0, 0), Vector2f(0, 0), false);
+    s.SetMousePosition(s.Current().mousePosition);
+    s.SetDelta(s.Current().delta);
     ControlIDList* outer = s.idList;
     BeginGUIState(s, &w.ids);
     s.keyboardFocusAllowed = list.focusedWindowID == w.id;
@@ -178,11 +178,11 @@ void CallWindowFunction(GUIWindowRecord& w, GUIDisplayState& s, GUIWindowList& l
     }
     EndGUIState(s);
     s.idList = outer;
-    s.current.type = s.EventType();
+    s.Current().type = s.EventType();
     if (s.clip.Depth() > 1)
-        s.clip.Pop(s.current);
-    s.SetMousePosition(s.current.mousePosition);
-    s.SetDelta(s.current.delta);
+        s.clip.Pop(s.Current());
+    s.SetMousePosition(s.Current().mousePosition);
+    s.SetDelta(s.Current().delta);
     list.drawing = nullptr;
     s.keyboardFocusAllowed = focusAllowed;
 }
@@ -275,8 +275,8 @@ void DispatchGUIWindowEvent(GUIDisplayState& s, bool beginClip, bool noModal)
     const SavedGUIState saved(s);
     if (beginClip)
     {
-        s.current.type = s.EventType();
-        s.clip.Begin(s.current);
+        s.Current().type = s.EventType();
+        s.clip.Begin(s.Current());
     }
     if (list->orderChanged)
         list->Sort();
@@ -313,7 +313,7 @@ void DispatchGUIWindowEvent(GUIDisplayState& s, bool beginClip, bool noModal)
     case InputEvent::kRepaint:
         shared.hoverAllowed = modalRule ? false : WindowUnderPointer(*list, s) == nullptr;
         if (beginClip)
-            s.clip.End(s.current);
+            s.clip.End(s.Current());
         return;
     case InputEvent::kLayout:
         for (auto& w : list->windows)
@@ -336,9 +336,9 @@ void DispatchGUIWindowEvent(GUIDisplayState& s, bool beginClip, bool noModal)
     saved.Restore(s);
     if (beginClip)
     {
-        s.current.type = s.EventType();
-        s.clip.End(s.current);
-        s.SetMousePosition(s.current.mousePosition);
+        s.Current().type = s.EventType();
+        s.clip.End(s.Current());
+        s.SetMousePosition(s.Current().mousePosition);
     }
 }
 

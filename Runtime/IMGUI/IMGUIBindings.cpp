@@ -77,19 +77,13 @@ GUIStyleRecord& StyleOf(const OrvanEngine::GUIStyle* style)
     return *r;
 }
 
-// After the clip stack moved the pointer, the script's event sees it too.
-void SyncPointer(GUIDisplayState& s)
-{
-    s.SetMousePosition(s.current.mousePosition);
-    s.SetDelta(s.current.delta);
-}
 // ---- Event
 
 OrvanEngine::EventType Event_GetType(const OrvanEngine::Event* self)
 {
     if (!self)
         OrvanEngine::RaiseNullException("GetRef");
-    return static_cast<OrvanEngine::EventType>(GetFilteredType(State(), static_cast<int32_t>(self->m_Type)));
+    return static_cast<OrvanEngine::EventType>(GetFilteredType(State(), static_cast<int32_t>(self->get_rawType())));
 }
 
 int32_t Event_TypeForControl(const OrvanEngine::Event* self, int32_t id)
@@ -97,10 +91,10 @@ int32_t Event_TypeForControl(const OrvanEngine::Event* self, int32_t id)
     if (!self)
         OrvanEngine::RaiseNullException("GetRef");
     GUIDisplayState& s = State();
-    if (s.master != self)
+    if (&s.Current() != &self->Record())
     {
         GUIDisplayState copy;
-        copy.current.type = static_cast<int32_t>(self->m_Type);
+        copy.Current().type = static_cast<int32_t>(self->get_rawType());
         copy.enabled = s.enabled;
         copy.keyboardControl = s.keyboardControl;
         return GetTypeForControl(copy, id);
@@ -189,7 +183,7 @@ bool DoNativeButtonLike(GUIDisplayState& s, const GUIRect& r, int32_t id, bool o
         break;
     case InputEvent::kKeyDown:
     {
-        const uint16_t character = s.master ? static_cast<uint16_t>(s.master->m_Character) : s.current.character;
+        const uint16_t character = s.Current().character;
         if (character == 32 && id == s.keyboardControl)
         {
             s.Use();
@@ -245,17 +239,15 @@ Ref<ScriptObject> GUIUtility_GetDefaultSkin(int32_t) { return GetDefaultGUISkin(
 void GUIClip_Push(const OrvanEngine::Rect* r, const OrvanEngine::Vector2* scroll, const OrvanEngine::Vector2* render, bool reset)
 {
     GUIDisplayState& s = State();
-    s.current.type = s.EventType();
-    s.clip.Push(s.current, ToGUIRect(r), scroll ? Vector2f(scroll->x, scroll->y) : Vector2f(0, 0), render ? Vector2f(render->x, render->y) : Vector2f(0, 0),
+    s.Current().type = s.EventType();
+    s.clip.Push(s.Current(), ToGUIRect(r), scroll ? Vector2f(scroll->x, scroll->y) : Vector2f(0, 0), render ? Vector2f(render->x, render->y) : Vector2f(0, 0),
                 reset);
-    SyncPointer(s);
 }
 void GUIClip_Pop()
 {
     GUIDisplayState& s = State();
-    s.current.type = s.EventType();
-    s.clip.Pop(s.current);
-    SyncPointer(s);
+    s.Current().type = s.EventType();
+    s.clip.Pop(s.Current());
 }
 void GUIClip_GetVisibleRect(OrvanEngine::Rect* out)
 {
@@ -283,9 +275,8 @@ void GUIClip_SetMatrix(const OrvanEngine::Matrix4x4* m)
     Matrix4x4f matrix;
     std::memcpy(matrix.m_Data, m, sizeof(float) * 16);
     GUIDisplayState& s = State();
-    s.current.type = s.EventType();
-    if (s.clip.SetGUIMatrix(s.current, matrix))
-        SyncPointer(s);
+    s.Current().type = s.EventType();
+    s.clip.SetGUIMatrix(s.Current(), matrix);
 }
 
 // ---- GUIStyle

@@ -128,38 +128,11 @@ void IMGUIModule::LookUpScriptMethods()
 
 void IMGUIModule::SetNativeEvent(OrvanEngine::Event* event)
 {
-    if (!event)
+    if (!event || !event->HasRecord())
         return;
-    GetDisplayState(event->m_DisplayIndex).master = event;
-}
-
-void IMGUIModule::ToScript(GUIDisplayState& s)
-{
-    OrvanEngine::Event* e = s.master;
-    if (!e)
-        return;
-    const InputEvent& r = s.current;
-    e->m_Type = static_cast<OrvanEngine::EventType>(r.type);
-    e->m_MousePosition = OrvanEngine::Vector2(r.mousePosition.x, r.mousePosition.y);
-    e->m_Delta = OrvanEngine::Vector2(r.delta.x, r.delta.y);
-    e->m_Button = r.button;
-    e->m_Modifiers = r.modifiers;
-    e->m_ClickCount = r.clickCount;
-    e->m_Character = static_cast<char16_t>(r.character);
-    e->m_KeyCode = r.keycode;
-    e->m_DisplayIndex = r.displayIndex;
-    e->m_CommandName = ScriptingStringNew(r.GetCommandString() ? r.GetCommandString() : "");
-}
-
-void IMGUIModule::FromScript(GUIDisplayState& s)
-{
-    if (const OrvanEngine::Event* e = s.master)
-    {
-        s.current.type = static_cast<int32_t>(e->m_Type);
-        s.current.modifiers = e->m_Modifiers;
-        s.current.character = static_cast<uint16_t>(e->m_Character);
-        s.current.keycode = static_cast<uint16_t>(e->m_KeyCode);
-    }
+    const int32_t d = event->get_displayIndex();
+    if (d >= 0 && d < kGUIDisplayCount)
+        GetDisplayState(d).AdoptEvent(*event);
 }
 
 void IMGUIModule::MakeEventCurrent(GUIDisplayState& s, const InputEvent& event, int d)
@@ -167,7 +140,7 @@ void IMGUIModule::MakeEventCurrent(GUIDisplayState& s, const InputEvent& event, 
     int32_t display = d;
     void* args[] = {&display};
     InvokeStatic(m_MakeMasterEventCurrent, args);
-    s.current = event;
+    s.Current() = event;
 }
 
 GUIDisplayState& IMGUIModule::GetCurrentDisplayState() { return GetDisplayState(m_DisplayStack.empty() ? 0 : m_DisplayStack.back()); }
@@ -192,8 +165,7 @@ bool IMGUIModule::DoGUIForBehaviour(int d, int layoutFlag, int skinMode, const S
     Ref<ScriptObject> instance(b ? GetBehaviourInstance(*b) : nullptr);
     if (!onGUI || instance.IsNullReference())
         return false;
-    ToScript(s);
-    s.clip.Begin(s.current);
+    s.clip.Begin(s.Current());
     BeginGUIState(s, &GetControlIDList(id));
     int32_t skin = skinMode, instanceID = id, layout = layoutFlag;
     void* beginArgs[] = {&skin, &instanceID, &layout};
@@ -208,20 +180,18 @@ bool IMGUIModule::DoGUIForBehaviour(int d, int layoutFlag, int skinMode, const S
         // The stacks are balanced again before anything is reported.
         s.clip.Clear();
         EndGUIState(s);
-        FromScript(s);
         if (!handled)
         {
             LogScriptException(exception.Get(), id);
             return false;
         }
-        return s.current.type == InputEvent::kUsed;
+        return s.Current().type == InputEvent::kUsed;
     }
     void* endArgs[] = {&layout};
     InvokeStatic(m_EndGUI, endArgs);
     EndGUIState(s);
-    FromScript(s);
-    s.clip.End(s.current);
-    return s.current.type == InputEvent::kUsed;
+    s.clip.End(s.Current());
+    return s.Current().type == InputEvent::kUsed;
 }
 
 // ---- dispatch
@@ -247,13 +217,12 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
         return;
     }
     if (services.cursorLocked && services.cursorLocked())
-        s.current.mousePosition = Vector2f(-10000.0f, -10000.0f);
+        s.Current().mousePosition = Vector2f(-10000.0f, -10000.0f);
     // Window functions run outside any component's call: the script's event must already be this one.
-    ToScript(s);
-    const int32_t type = s.current.type;
+    const int32_t type = s.Current().type;
     int tab = 0;
-    if (type == InputEvent::kKeyDown && (s.current.character == 9 || s.current.character == 25))
-        tab = (s.current.modifiers & 1) != 0 ? -1 : 1;
+    if (type == InputEvent::kKeyDown && (s.Current().character == 9 || s.Current().character == 25))
+        tab = (s.Current().modifiers & 1) != 0 ? -1 : 1;
 
     // Components without automatic layout take the event at once; the others are
     // collected for the layout pass. The list may change while components run.
@@ -304,7 +273,7 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
                 {
                     windowsDone = true;
                     DispatchGUIWindowEvent(s, true, !modal);
-                    used = s.current.type == InputEvent::kUsed || s.EventType() == InputEvent::kUsed;
+                    used = s.Current().type == InputEvent::kUsed || s.EventType() == InputEvent::kUsed;
                     if (!used)
                         used = CallBehaviour(e.behaviour, 1, d);
                     WindowsEndPass(s);
@@ -314,7 +283,7 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
                 if (used)
                     break;
             }
-        const bool used = s.current.type == InputEvent::kUsed;
+        const bool used = s.Current().type == InputEvent::kUsed;
         if (type == InputEvent::kMouseDown && !used)
             s.keyboardControl = 0;
         if (type == InputEvent::kMouseDown || type == InputEvent::kMouseUp)
@@ -341,13 +310,13 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
         if (GUIWindowListHasModal(s.windows))
         {
             s.SetEventType(type);
-            s.clip.Begin(s.current);
+            s.clip.Begin(s.Current());
             DrawGUIModalWindow(s);
-            s.clip.End(s.current);
+            s.clip.End(s.Current());
         }
     }
 
-    if (tab != 0 && s.current.type != InputEvent::kUsed && !m_Entries.empty())
+    if (tab != 0 && s.Current().type != InputEvent::kUsed && !m_Entries.empty())
     {
         std::vector<ControlIDList*> lists;
         lists.reserve(m_Entries.size());
@@ -360,19 +329,19 @@ void IMGUIModule::DispatchGUIEvent(InputEvent& event, bool dispatch)
     m_LastMouseUsed = s.mouseUsed;
     if (m_LastMouseUsed)
         InvokeStatic(m_SetMouseMoved, nullptr);
-    event.type = s.current.type;
+    event.type = s.Current().type;
 }
 
 void IMGUIModule::WindowsEndPass(GUIDisplayState& s)
 {
     if (!s.windows)
         return;
-    s.current.type = s.EventType();
-    s.clip.Begin(s.current);
+    s.Current().type = s.EventType();
+    s.clip.Begin(s.Current());
     FinishGUIWindows(s, !GUIWindowListHasModal(s.windows));
-    s.current.type = s.EventType();
-    s.clip.End(s.current);
-    s.SetMousePosition(s.current.mousePosition);
+    s.Current().type = s.EventType();
+    s.clip.End(s.Current());
+    s.SetMousePosition(s.Current().mousePosition);
 }
 
 void IMGUIModule::ProcessGUIInputEvents()

@@ -98,8 +98,6 @@ private:
     // The windows' end pass inside a clip frame of its own.
     void WindowsEndPass(GUIDisplayState& state);
     void LookUpScriptMethods();
-    void ToScript(GUIDisplayState& state);
-    void FromScript(GUIDisplayState& state);
 
     std::vector<Registered> m_Behaviours;   // registration order
     std::unordered_set<InstanceID> m_Registered;

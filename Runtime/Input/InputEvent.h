@@ -1,7 +1,11 @@
 #pragma once
-// One queued input event of the GUI event queue. A record owns its command
-// name: copies duplicate it, assignment frees the old one first.
+// One queued input event of the GUI event queue, and the record a script-side
+// Event wraps. A record owns its command name: copies duplicate it, assignment
+// frees the old one first. All of it is inline, so the script API holds records
+// without linking the input module.
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "Runtime/Core/Math/Vector2.h"
 
@@ -43,12 +47,54 @@ struct InputEvent
 
     InputEvent() = default;
     explicit InputEvent(int display) : displayIndex(display) {}
-    InputEvent(const InputEvent& other);
-    InputEvent& operator=(const InputEvent& other);
-    ~InputEvent();
+    InputEvent(const InputEvent& other)
+        : type(other.type), reserved(other.reserved), mousePosition(other.mousePosition), delta(other.delta), button(other.button),
+          modifiers(other.modifiers), pressure(other.pressure), clickCount(other.clickCount), character(other.character),
+          keycode(other.keycode), displayIndex(other.displayIndex), commandString(DuplicateText(other.commandString))
+    {
+    }
+    InputEvent& operator=(const InputEvent& other)
+    {
+        if (this == &other)
+            return *this;
+        // The copy first: the source's text may be the one about to be freed.
+        char* text = DuplicateText(other.commandString);
+        std::free(commandString);
+        type = other.type;
+        reserved = other.reserved;
+        mousePosition = other.mousePosition;
+        delta = other.delta;
+        button = other.button;
+        modifiers = other.modifiers;
+        pressure = other.pressure;
+        clickCount = other.clickCount;
+        character = other.character;
+        keycode = other.keycode;
+        displayIndex = other.displayIndex;
+        commandString = text;
+        return *this;
+    }
+    ~InputEvent() { std::free(commandString); }
 
     // Takes a copy of the text (null: none).
-    void SetCommandString(const char* text);
+    void SetCommandString(const char* text)
+    {
+        char* copy = DuplicateText(text);
+        std::free(commandString);
+        commandString = copy;
+    }
     const char* GetCommandString() const { return commandString; }
+
+private:
+    static char* DuplicateText(const char* text)
+    {
+        if (!text)
+            return nullptr;
+        const size_t n = std::strlen(text) + 1;
+        char* copy = static_cast<char*>(std::malloc(n));
+        if (copy)
+            std::memcpy(copy, text, n);
+        return copy;
+    }
 };
 static_assert(sizeof(InputEvent) == 56, "the event record is 56 bytes");

@@ -297,7 +297,7 @@ TEST(GUIEventTypes, EachControlSeesTheEventItMayAct)
         s.keyboardControl = c.keyboard;
         InputEvent e = GuiControlsEvent(c.type, c.inside ? 5.0f : 50000.0f, 5);
         s.clip.Begin(e);
-        s.current = e;
+        s.Current() = e;
         GetGUISharedState().hotControl = c.hot;
         EXPECT_EQ(GetTypeForControl(s, c.id), c.expected) << "type " << c.type << " hot " << c.hot << " enabled " << c.enabled << " inside " << c.inside;
     }
@@ -649,15 +649,76 @@ TEST(GUIEventRecords, KeyDescriptionsEqualityAndUse)
     EXPECT_ANY_THROW(Event::KeyboardEvent("nosuchkey"));
 
     Ref<Event> caps = Event::KeyboardEvent("#a");
-    caps->m_Modifiers |= 32;
+    caps->set_modifiers(caps->get_modifiers() | 32);
     EXPECT_TRUE(shiftA->Equals(caps)) << "caps lock never breaks equality";
     EXPECT_EQ(shiftA->GetHashCode(), (97 * 37) | 1);
     Ref<Event> r1 = New<Event>(), r2 = New<Event>();
-    r1->m_Type = r2->m_Type = EventType::Repaint;
+    r1->set_type(EventType::Repaint);
+    r2->set_type(EventType::Repaint);
     EXPECT_FALSE(r1->Equals(r2));
     EXPECT_TRUE(r1->Equals(r1));
     r1->Use();
     EXPECT_EQ(r1->get_rawType(), EventType::Used);
+}
+
+// The script event wraps the native record: the master event's record is the one the
+// GUI state tests, so what OnGUI changes the engine sees without a copy, and the other way.
+TEST_F(GUIControls, TheMasterEventIsTheGUIStatesOwnRecordAndAGoneRecordRaisesGetRef)
+{
+    const InputEvent* seen = nullptr;
+    Vector2 position;
+    int32_t typeForButton = -1;
+    Add([&](GuiControlsScript&) {
+        const Ref<Event> e = Event::get_current();
+        seen = &e->Record();
+        position = e->get_mousePosition();
+        if (e->get_rawType() == EventType::MouseDown)
+        {
+            // Moved by script code onto the button: the engine's test of the control sees it there.
+            e->set_mousePosition(Vector2(15, 15));
+            typeForButton = static_cast<int32_t>(e->GetTypeForControl(GUIUtility::GetControlID(1, 0, Rect(10, 10, 10, 10))));
+            e->Use();
+        }
+    });
+    Send({GuiControlsEvent(InputEvent::kMouseDown, 300, 200)});
+    EXPECT_EQ(seen, &GetIMGUIModule().GetDisplayState(0).Current()) << "one record, not a copy";
+    EXPECT_EQ(position.x, 300.0f);
+    EXPECT_EQ(typeForButton, InputEvent::kMouseDown);
+    EXPECT_EQ(GetGUIEventManager().GetEventCount(), 0) << "used through the shared record";
+
+    // Popping copies every field of the queued event into the record.
+    InputEvent queued = GuiControlsEvent(InputEvent::kExecuteCommand, 7, 8);
+    queued.button = 2;
+    queued.clickCount = 3;
+    queued.displayIndex = 1;
+    queued.SetCommandString("Copy");
+    GetGUIEventManager().QueueEvent(queued);
+    StandInForInternalCall("OrvanEngine.Event::PopEvent", +[](Event* out) -> bool {
+        InputEvent next;
+        if (!GetGUIEventManager().GetNextEvent(next))
+            return false;
+        out->Record() = next;
+        return true;
+    });
+    const Ref<Event> popped = New<Event>();
+    ASSERT_TRUE(Event::PopEvent(popped));
+    EXPECT_EQ(popped->get_rawType(), EventType::ExecuteCommand);
+    EXPECT_EQ(popped->get_mousePosition().y, 8.0f);
+    EXPECT_EQ(popped->get_button(), 2);
+    EXPECT_EQ(popped->get_clickCount(), 3);
+    EXPECT_EQ(popped->get_displayIndex(), 1);
+    EXPECT_EQ(popped->get_commandName()->ToUTF8(), "Copy");
+    EXPECT_FALSE(Event::PopEvent(popped)) << "an empty queue";
+    EXPECT_EQ(popped->get_button(), 2) << "leaves the event as it was";
+
+    const Ref<Event> fresh = New<Event>(3);
+    EXPECT_EQ(fresh->get_rawType(), EventType::Ignore);
+    EXPECT_EQ(fresh->get_displayIndex(), 3);
+    EXPECT_EQ(fresh->get_commandName()->ToUTF8(), "");
+    fresh->Cleanup();
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { fresh->get_rawType(); }), "GetRef");
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { fresh->Use(); }), "GetRef");
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { fresh->get_commandName(); }), "GetRef");
 }
 
 TEST_F(GUIControls, AFieldsBoundKeysReportAChangeAndItsLengthLimitCutsBeforeAndAfterEveryEdit)

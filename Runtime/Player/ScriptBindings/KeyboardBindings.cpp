@@ -84,11 +84,7 @@ bool Event_PopEvent(OrvanEngine::Event* out)
     InputEvent event;
     if (!GetGUIEventManager().GetNextEvent(event))
         return false;
-    out->m_Type = static_cast<OrvanEngine::EventType>(event.type);
-    out->m_Modifiers = event.modifiers;
-    out->m_Character = static_cast<char16_t>(event.character);
-    out->m_KeyCode = event.keycode;
-    out->m_CommandName = ScriptingStringNew(event.GetCommandString() ? event.GetCommandString() : "");
+    out->Record() = event;
     return true;
 }
 } // namespace

@@ -88,8 +88,7 @@ bool Pop(Event* e)
         return false;
     const KeyEvent k = P().events.front();
     P().events.pop_front();
-    e->m_Type = k.type, e->m_KeyCode = k.keyCode, e->m_Character = k.character, e->m_Modifiers = k.modifiers;
-    e->m_CommandName = String::New("");
+    e->set_type(k.type), e->set_keyCode(k.keyCode), e->set_character(k.character), e->set_modifiers(k.modifiers);
     return true;
 }
 void KbOpen(TouchScreenKeyboard* self, const TouchScreenKeyboard::InternalConstructorHelperArguments* a, const String* text, const String*)
