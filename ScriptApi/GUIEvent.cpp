@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Input/InputEvent.h"
 #include "ScriptApi/GUI.h"
 
 namespace OrvanEngine

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Runtime/Input/InputEvent.h"
 #include "ScriptApi/Vector2.h"
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+
+// The native record (Runtime/Input/InputEvent.h): only the engine side and this API's
+// own sources see its fields.
+struct InputEvent;
 
 namespace OrvanEngine
 {
