@@ -327,11 +327,39 @@ bool GUI::get_usePageScrollbars()
     return ic();
 }
 
+namespace
+{
+struct GUITextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+// The texts controls are given by value (labels, captions) come back every event: each
+// is made into a script string once and shared, as strings never change. Bounded: a
+// GUI that shows ever new texts starts the table afresh.
+const Ref<String>& GUITempString(std::string_view text)
+{
+    static auto* strings = new std::unordered_map<std::string, Ref<String>, GUITextHash, std::equal_to<>>();
+    if (auto it = strings->find(text); it != strings->end())
+        return it->second;
+    if (strings->size() >= 4096)
+        strings->clear();
+    return strings->emplace(std::string(text), String::New(text)).first->second;
+}
+
+const Ref<String>& GUIEmptyString()
+{
+    static auto* empty = new Ref<String>(String::New(""));
+    return *empty;
+}
+} // namespace
+
 Ref<GUIContent> GUI::TempContent(std::string_view text)
 {
     Ref<GUIContent>& t = GUITempText();
-    t->m_Text = String::New(text);
-    t->m_Tooltip = String::New("");
+    t->m_Text = GUITempString(text);
+    t->m_Tooltip = GUIEmptyString();
     return t;
 }
 
@@ -339,7 +367,7 @@ void GUI::ClearTempContents()
 {
     Ref<GUIContent>& t = GUITempText();
     t->m_Text = Ref<String>();
-    t->m_Tooltip = String::New("");
+    t->m_Tooltip = GUIEmptyString();
 }
 
 std::vector<Ref<ScrollViewState>>& GUI::ScrollViews()
