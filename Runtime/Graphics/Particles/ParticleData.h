@@ -96,4 +96,13 @@ void ParticleArrays::ForEachArray(F&& f)
         f(subEmitterCarry[k]);
 }
 
+// The per-particle loops of the update: GCC vectorizes at -O2 only under its cheapest cost
+// model, which leaves these scalar; clang vectorizes them as written. Element-wise, so the
+// results are the same bits either way.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ORVAN_PARTICLE_LOOPS __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define ORVAN_PARTICLE_LOOPS
+#endif
+
 inline size_t RoundUpParticles(size_t n, size_t multiple) { return (n + multiple - 1) / multiple * multiple; }

@@ -153,7 +153,7 @@ void InitialModule::Start(const ParticleSystemSettings& settings, ParticleArrays
     }
 }
 
-void InitialModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end,
+ORVAN_PARTICLE_LOOPS void InitialModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, size_t end,
                            bool resetAngular, float dt) const
 {
     const Vector3f dv = GetGravity(settings, state) * dt;
@@ -615,6 +615,23 @@ RotationBySpeedModule::RotationBySpeedModule() = default;
 
 namespace particle_modules_detail
 {
+// value, or minus it where the particle's rotation-sign draw lies at or below threshold.
+ORVAN_PARTICLE_LOOPS void AddSignedConstant(const uint32_t* seeds, float* out, size_t first, size_t end, float threshold, float value)
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        // ParticleRandom01(seed, kParticleKeyRotationSign), spelled out so that the loop vectorizes.
+        const uint32_t x = seeds[i] + kParticleKeyRotationSign;
+        const uint32_t y = x * 1812433253u + 1u;
+        const uint32_t z = y * 1812433253u + 1u;
+        const uint32_t w = z * 1812433253u + 1u;
+        const uint32_t t = x ^ (x << 11);
+        const uint32_t bits = w ^ (w >> 19) ^ t ^ (t >> 8);
+        const float r = static_cast<float>(bits & 0x7FFFFFu) * 1.1920930376e-07f;
+        out[i] += (threshold < r ? 1.0f : -1.0f) * value;
+    }
+}
+
 template <class M>
 void AddAngular(const M& m, ParticleArrays& ps, size_t first, size_t end, float threshold, uint32_t key, bool bySpeed, float rx, float ry)
 {
@@ -629,16 +646,16 @@ void AddAngular(const M& m, ParticleArrays& ps, size_t first, size_t end, float 
         allConstant = allConstant && curves[k]->minMaxState == kMMConstant;
         anyRandom = anyRandom || curves[k]->minMaxState == kMMRandomCurves || curves[k]->minMaxState == kMMRandomConstants;
     }
+    if (allConstant)
+    {
+        for (int k = firstAxis; k < 3; ++k)
+            AddSignedConstant(ps.randomSeed.data(), ps.angularVelocity[k].data(), first, end, threshold, curves[k]->scalar);
+        return;
+    }
     for (size_t i = first; i < end; ++i)
     {
         const uint32_t seed = ps.randomSeed[i];
         const float sign = threshold < ParticleRandom01(seed, kParticleKeyRotationSign) ? 1.0f : -1.0f;
-        if (allConstant)
-        {
-            for (int k = firstAxis; k < 3; ++k)
-                ps.angularVelocity[k][i] += sign * curves[k]->scalar;
-            continue;
-        }
         // The blend factor matters to the random modes only.
         const float b = anyRandom ? ParticleRandom01(seed, key) : 0.0f;
         const float t = bySpeed ? SpeedT(ps, i, range) : ps.agePercent[i] * 0.01f;
@@ -660,7 +677,7 @@ void RotationBySpeedModule::Update(ParticleArrays& ps, size_t first, size_t end,
 
 // ---------------------------------------------------------------- velocity and force
 
-void VelocityModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first,
+ORVAN_PARTICLE_LOOPS void VelocityModule::Update(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first,
                             size_t end) const
 {
     Matrix4x4f m = Matrix4x4f::identity; // set by SpaceMatrix when it converts

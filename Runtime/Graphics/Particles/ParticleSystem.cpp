@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
@@ -18,6 +21,41 @@ namespace particle_system_detail
 {
 ParticleGravitySource s_Gravity = nullptr;
 ParticleRandomState s_SystemRandom;
+
+// The smallest and largest of n values folded into lo and hi, four at a time where SSE is
+// there: a value that is not a number is passed over as the scalar comparisons pass it.
+void MinMax(const float* p, size_t n, float& lo, float& hi)
+{
+    float a = lo, b = hi;
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 8)
+    {
+        __m128 mn = _mm_set1_ps(a), mx = _mm_set1_ps(b);
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 v = _mm_loadu_ps(p + i);
+            mn = _mm_min_ps(v, mn);
+            mx = _mm_max_ps(v, mx);
+        }
+        float l[4], h[4];
+        _mm_storeu_ps(l, mn);
+        _mm_storeu_ps(h, mx);
+        for (int k = 0; k < 4; ++k)
+        {
+            a = l[k] < a ? l[k] : a;
+            b = h[k] > b ? h[k] : b;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        a = p[i] < a ? p[i] : a;
+        b = p[i] > b ? p[i] : b;
+    }
+    lo = a;
+    hi = b;
+}
 
 float StepLength(bool fixedTimeStep, float dt)
 {
@@ -470,15 +508,19 @@ void ParticleSystem::KillDead(size_t first)
     }
 }
 
-void ParticleSystem::StepParticles(size_t first, float dt)
+ORVAN_PARTICLE_LOOPS void ParticleSystem::StepParticles(size_t first, float dt)
 {
     ParticleArrays& ps = GetParticles();
     const size_t count = ps.Count();
     if (first >= count)
         return;
     StepModules(first, count, dt);
-    for (size_t i = first; i < count; ++i)
-        ps.agePercent[i] += dt * 100.0f * ps.invStartLifetime[i];
+    {
+        float* age = ps.agePercent.data();
+        const float* inv = ps.invStartLifetime.data();
+        for (size_t i = first; i < count; ++i)
+            age[i] += dt * 100.0f * inv[i];
+    }
     for (int k = 0; k < 3; ++k)
     {
         float* p = ps.position[k].data();
@@ -490,8 +532,13 @@ void ParticleSystem::StepParticles(size_t first, float dt)
     KillDead(first);
     if (ps.hasAngularVelocity)
         for (int k = ps.has3DRotation ? 0 : 2; k < 3; ++k)
-            for (size_t i = first; i < ps.Count(); ++i)
-                ps.rotation[k][i] += ps.angularVelocity[k][i] * dt;
+        {
+            float* rotation = ps.rotation[k].data();
+            const float* angular = ps.angularVelocity[k].data();
+            const size_t n = ps.Count();
+            for (size_t i = first; i < n; ++i)
+                rotation[i] += angular[i] * dt;
+        }
     if (m_Sub.enabled)
         EmitBirth(first, dt);
     if (m_Collision.enabled)
@@ -725,17 +772,7 @@ void ParticleSystem::UpdateBounds()
         lo = Vector3f(INFINITY, INFINITY, INFINITY);
         hi = -lo;
         for (int k = 0; k < 3; ++k)
-        {
-            const float* p = ps.position[k].data();
-            float a = lo[k], b = hi[k];
-            for (size_t i = 0; i < n; ++i)
-            {
-                a = p[i] < a ? p[i] : a;
-                b = p[i] > b ? p[i] : b;
-            }
-            lo[k] = a;
-            hi[k] = b;
-        }
+            particle_system_detail::MinMax(ps.position[k].data(), n, lo[k], hi[k]);
         GameObject* go = GetGameObjectPtr();
         const ParticleSystemRenderer* r = go ? go->QueryComponent<ParticleSystemRenderer>() : nullptr;
         if (r && r->GetRenderSettings().renderMode == 1)
@@ -758,9 +795,8 @@ void ParticleSystem::UpdateBounds()
         float s = 0.0f;
         for (int k = 0; k < (ps.has3DSize ? 3 : 1); ++k)
         {
-            const float* size = ps.size[k].data();
-            for (size_t i = 0; i < n; ++i)
-                s = size[i] > s ? size[i] : s;
+            float unused = INFINITY;
+            particle_system_detail::MinMax(ps.size[k].data(), n, unused, s);
         }
         s *= 0.71f;
         const ParticleRenderModules& m = m_Shared->modules;
