@@ -15,7 +15,9 @@
 # plane of BouncerFloor (y = 3.5) with bounce 0: there they slide on at their radius 0.1 above it,
 # local z still their age. The fountain's particles rise 1 unit a second from (2.5, -3.5) for
 # 0.5 s; each death spawns its death sub-emitter Pops' burst of 4, which stay, in world space,
-# where the particle died: (2.5, -3), a step's travel higher at most. The walks run
+# where the particle died: (2.5, -3), a step's travel higher at most. The gated stream rises at 1
+# unit a second from (0, -5) into the trigger box GateBox (0.2 tall about y = -3.5), which kills
+# what it touches: a particle of radius 0.1 dies once its local z reaches 1.3. The walks run
 # the script interface's calls with children.
 #   player_particles_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
@@ -31,7 +33,7 @@ timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 130 -screensho
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/out"; echo "exit status $status, expected 0"; exit 1; }
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { cat "$work/out"; echo "no frame written"; exit 1; }
-for name in Stream Burst Sheet Limited Bouncer Fountain Pops; do
+for name in Stream Burst Sheet Limited Bouncer Fountain Pops Gated; do
   grep -q "^ParticlesSample: $name has [0-9]* particles at frame 60$" "$work/out" || { cat "$work/out"; echo "no particles logged for $name"; exit 1; }
 done
 # The walks: a parent (10 a second) with two children (4 and 6), none playing on awake. At frame
@@ -95,6 +97,15 @@ if not pops or len(pops) % 4:
 for x, y, z, remaining, start in pops:
     if abs(x - 2.5) > 1e-4 or abs(z) > 1e-4 or not -3.0 - 1e-4 <= y <= -3.0 + 1.0 / 30 + 1e-4:
         fail("pop at (%f, %f, %f): not where a fountain particle died" % (x, y, z))
+# The gated stream: on its closed form, and none beyond the box (its lives of 4 s would reach z = 1.9).
+gated = logged.get("Gated", [])
+if not gated:
+    fail("no gated particles at frame 60")
+for x, y, z, remaining, start in gated:
+    if abs(x) > 1e-4 or abs(y) > 1e-4 or abs(z - (start - remaining)) > 1e-4 or z > 1.3 + 1.0 / 30 + 1e-4:
+        fail("gated particle at (%f, %f, %f) with age %f: beyond the trigger box or off its closed form" % (x, y, z, start - remaining))
+if max(z for _, _, z, _, _ in gated) < 1.0:
+    fail("no gated particle came near the box")
 # The burst: seed 7 for the initial and shape generators alike.
 M = 0xFFFFFFFF
 def seeded(s):
@@ -160,6 +171,13 @@ for wx, want, what in ((2.62, (255, 255, 255), "white at the pops"), (2.8, clear
     got = at(px, py)
     if any(abs(g - w) > 3 for g, w in zip(got, want)):
         fail("%s at (%d, %d): %s, expected %s" % (what, px, py, got, want))
+# Orange below the box, the background above it.
+gx = int(round(width / 2))
+for wy, want, what in ((-4.5, (255, 128, 0), "orange below the trigger box"), (-3.0, clear, "the background above the trigger box")):
+    gy = int(round(height / 2 + scale * wy))
+    got = at(gx, gy)
+    if any(abs(g - w) > 3 for g, w in zip(got, want)):
+        fail("%s at (%d, %d): %s, expected %s" % (what, gx, gy, got, want))
 sys.exit(1 if failed else 0)
 PY
-echo "particles sample: the stream on its closed form, the limited stream at its limit, the bouncer on its plane, the pops where the fountain's particles died, the burst where its seed puts it, drawn there"
+echo "particles sample: the stream on its closed form, the limited stream at its limit, the bouncer on its plane, the pops where the fountain's particles died, the gated stream ending at its trigger, the burst where its seed puts it, drawn there"

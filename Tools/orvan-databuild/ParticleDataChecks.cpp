@@ -76,6 +76,11 @@ const Range kSystemRanges[] = {
     {"CollisionModule.maxCollisionShapes", 0, kInf},
     {"CollisionModule.quality", 0, 2},
     {"CollisionModule.voxelSize", 0.0001, 100000},
+    {"TriggerModule.inside", 0, 2},
+    {"TriggerModule.outside", 0, 2},
+    {"TriggerModule.enter", 0, 2},
+    {"TriggerModule.exit", 0, 2},
+    {"TriggerModule.radiusScale", 0.01, 100000},
 };
 
 const Range kRendererRanges[] = {

@@ -26,12 +26,15 @@ struct ParticleArrays
     std::vector<float> agePercent;
     std::vector<float> invStartLifetime;
     std::vector<float> subEmitterCarry[2];
+    // One per particle while a trigger module tracks enter and exit: inside at the last test.
+    std::vector<uint8_t> insideTrigger;
 
     bool hasRotationAxis = false;
     bool hasAngularVelocity = false;
     bool has3DRotation = false;
     bool has3DSize = false;
     bool hasBirthEmitterVelocity = false;
+    bool tracksTriggerState = false;
     int32_t subEmitterCarryCount = 0;
 
     size_t Count() const { return position[0].size(); }
@@ -94,6 +97,8 @@ void ParticleArrays::ForEachArray(F&& f)
     f(invStartLifetime);
     for (int k = 0; k < subEmitterCarryCount; ++k)
         f(subEmitterCarry[k]);
+    if (tracksTriggerState)
+        f(insideTrigger);
 }
 
 // The per-particle loops of the update: GCC vectorizes at -O2 only under its cheapest cost

@@ -7,6 +7,8 @@
 #include "Runtime/Camera/TreeWind.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Physics/Collider.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -1171,4 +1173,100 @@ int SubModule::GetAllSubEmitters(ParticleSystem* out[6]) const
             out[n++] = some[i];
     }
     return n;
+}
+
+// ---------------------------------------------------------------- trigger
+
+void TriggerModule::Validate()
+{
+    radiusScale = particle_modules_detail::ClampFinite(radiusScale, 0.01f, 100000.0f);
+    for (int32_t* action : {&inside, &outside, &enter, &exit})
+        *action = std::clamp(*action, 0, 2);
+}
+
+void TriggerModule::GatherColliders()
+{
+    m_Colliders.clear();
+    for (const PPtr<Orvan::Component>& shape : collisionShapes)
+    {
+        const Orvan::Component* c = shape;
+        GameObject* go = c ? c->GetGameObjectPtr() : nullptr;
+        if (Orvan::Component* collider = go ? go->FindComponentOfClass(ClassID(Collider)) : nullptr)
+            m_Colliders.push_back(static_cast<Collider*>(collider));
+    }
+}
+
+void TriggerModule::Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
+                            IRaycast* raycast)
+{
+    lists[0].clear();
+    lists[1].clear();
+    const size_t count = ps.Count();
+    if (first >= count || (inside == kTriggerIgnore && outside == kTriggerIgnore && enter == kTriggerIgnore && exit == kTriggerIgnore))
+        return;
+    const bool tracks = Tracks();
+    if (tracks && !ps.tracksTriggerState)
+    {
+        ps.insideTrigger.assign(count, 0);
+        ps.tracksTriggerState = true;
+    }
+    else if (!tracks)
+        ps.tracksTriggerState = false;
+    if (m_Colliders.empty() || !raycast)
+    {
+        // Nothing to be inside: every tracked particle has left.
+        if (ps.tracksTriggerState)
+        {
+            for (size_t i = 0; i < count; ++i)
+                if (ps.insideTrigger[i])
+                {
+                    if (exit == kTriggerCallback)
+                        lists[3].push_back(static_cast<uint32_t>(i));
+                    else if (exit == kTriggerKill)
+                        ps.agePercent[i] = 100.0f;
+                }
+            std::fill(ps.insideTrigger.begin(), ps.insideTrigger.end(), 0);
+        }
+        return;
+    }
+    m_Queries.clear();
+    const bool local = settings.moveWithTransform;
+    for (size_t i = first; i < count; ++i)
+    {
+        TriggerSegment q;
+        q.tag = static_cast<uint32_t>(i);
+        q.end = ps.Position(i);
+        q.start = q.end - ps.Velocity(i) * dt;
+        float size = ps.size[0][i];
+        if (ps.has3DSize)
+            size = std::max({size, ps.size[1][i], ps.size[2][i]});
+        q.radius = size * 0.5f * radiusScale;
+        if (local)
+        {
+            q.start = state.localToWorld.MultiplyPoint3(q.start);
+            q.end = state.localToWorld.MultiplyPoint3(q.end);
+        }
+        m_Queries.push_back(q);
+    }
+    raycast->TestSegmentsAgainstColliders(m_Queries, m_Colliders.data(), static_cast<int32_t>(m_Colliders.size()));
+    for (const TriggerSegment& q : m_Queries)
+    {
+        const size_t i = q.tag;
+        const bool in = q.result != 0;
+        const bool was = ps.tracksTriggerState && ps.insideTrigger[i];
+        if (inside == kTriggerCallback && in)
+            lists[0].push_back(q.tag);
+        if (outside == kTriggerCallback && !in)
+            lists[1].push_back(q.tag);
+        if (enter == kTriggerCallback && in && !was)
+            lists[2].push_back(q.tag);
+        if (exit == kTriggerCallback && !in && was)
+            lists[3].push_back(q.tag);
+        if (exit == kTriggerKill && !in && was)
+            ps.agePercent[i] = 100.0f;
+        if (ps.tracksTriggerState)
+            ps.insideTrigger[i] = in ? 1 : 0;
+        if ((in && (inside == kTriggerKill || enter == kTriggerKill)) || (!in && outside == kTriggerKill))
+            ps.agePercent[i] = 100.0f;
+    }
 }

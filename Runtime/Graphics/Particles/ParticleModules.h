@@ -567,13 +567,67 @@ private:
     std::vector<SegmentCollision> m_Hits;
 };
 
+enum TriggerAction : int32_t
+{
+    kTriggerIgnore = 0,
+    kTriggerKill = 1,
+    kTriggerCallback = 2,
+};
+
+class Collider;
+namespace Orvan
+{
+class Component;
+}
+
+// Tests particles against up to six colliders: inside or outside them at a step, entering or
+// leaving them, each ignored, killed or listed for "OnParticleTrigger".
 class TriggerModule : public ParticleSystemModule
 {
 public:
+    int32_t inside = kTriggerKill;
+    int32_t outside = kTriggerIgnore;
+    int32_t enter = kTriggerIgnore;
+    int32_t exit = kTriggerIgnore;
+    float radiusScale = 1.0f;
+    PPtr<Orvan::Component> collisionShapes[6];
+    // Particle indices: 0 inside, 1 outside (the last step), 2 entered, 3 left (the whole update).
+    std::vector<uint32_t> lists[4];
+
+    void Validate();
+    bool Tracks() const { return enter == kTriggerCallback || exit == kTriggerKill || exit == kTriggerCallback; }
+    // On the main thread before an update: the first collider of each shape's game object.
+    void GatherColliders();
+    void Process(const ParticleSystemSettings& settings, const ParticleSystemRunState& state, ParticleArrays& ps, size_t first, float dt,
+                 IRaycast* raycast);
+    // For tests: the colliders of the last GatherColliders, or ones set by hand.
+    std::vector<Collider*>& Colliders() { return m_Colliders; }
+    void ClearLists()
+    {
+        for (std::vector<uint32_t>& l : lists)
+            l.clear();
+    }
+
     static const char* GetTypeString() { return "TriggerModule"; }
-    static constexpr bool kMightContainPPtr = false;
+    static constexpr bool kMightContainPPtr = true;
     template <class T>
-    void Transfer(T& t) { TransferEnabled(t); }
+    void Transfer(T& t)
+    {
+        TransferEnabled(t);
+        static const char* const kShapeNames[] = {"collisionShape0", "collisionShape1", "collisionShape2",
+                                                  "collisionShape3", "collisionShape4", "collisionShape5"};
+        for (int i = 0; i < 6; ++i)
+            t.Transfer(collisionShapes[i], kShapeNames[i]);
+        t.Transfer(inside, "inside");
+        t.Transfer(outside, "outside");
+        t.Transfer(enter, "enter");
+        t.Transfer(exit, "exit");
+        t.Transfer(radiusScale, "radiusScale");
+    }
+
+private:
+    std::vector<Collider*> m_Colliders;
+    std::vector<TriggerSegment> m_Queries;
 };
 
 class ParticleSystem;

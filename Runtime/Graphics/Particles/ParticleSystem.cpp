@@ -154,6 +154,7 @@ void ParticleSystem::CheckConsistency()
     m_InheritVelocity.Validate();
     m_ClampVelocity.Validate();
     m_Collision.Validate();
+    m_Trigger.Validate();
     m_ExternalForces.multiplier = std::isfinite(m_ExternalForces.multiplier) ? std::clamp(m_ExternalForces.multiplier, -100000.0f, 100000.0f) : 1.0f;
     for (float* range : {&r.sizeBySpeed.rangeX, &r.colorBySpeed.rangeX})
     {
@@ -187,6 +188,7 @@ void ParticleSystem::Reset()
     m_Collision = CollisionModule();
     m_CollisionEvents.clear();
     m_Sub = SubModule();
+    m_Trigger = TriggerModule();
 }
 
 void ParticleSystem::AwakeAfterLoad(int awakeMode)
@@ -467,6 +469,8 @@ void ParticleSystem::PrepareUpdate()
     if (m_Collision.enabled)
         m_Collision.BuildPlanes();
     BuildSubEmitterLists();
+    if (m_Trigger.enabled)
+        m_Trigger.GatherColliders();
 }
 
 void ParticleSystem::StepModules(size_t first, size_t end, float dt)
@@ -543,6 +547,8 @@ ORVAN_PARTICLE_LOOPS void ParticleSystem::StepParticles(size_t first, float dt)
         EmitBirth(first, dt);
     if (m_Collision.enabled)
         m_Collision.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast(), m_CollisionEvents, this);
+    if (m_Trigger.enabled)
+        m_Trigger.Process(m_Settings, m_State, ps, first, dt, ParticleRaycast());
 }
 
 void ParticleSystem::Emit(int64_t spaced, int64_t count, float t, float dt, float stepOffset)
@@ -632,6 +638,7 @@ void ParticleSystem::Update(bool fixedTimeStep, float dt)
                                                                 : (m_State.localToWorld.GetPosition() - m_State.previousEmitterPosition) / dt;
     EnsureAttributeGroups();
     m_CollisionEvents.clear();
+    m_Trigger.ClearLists();
     if (m_Collision.enabled)
         m_Collision.PlanesToLocal(m_Settings, m_State);
     const float scaled = std::max(m_Settings.speed, 0.0f) * dt;
@@ -719,8 +726,39 @@ void ParticleSystem::FinishUpdate()
     m_Collision.ReleasePlanes();
     EmitPendingSubEmissions();
     // Last: script handlers may destroy this system.
+    const InstanceID self = GetInstanceID();
+    if (m_Trigger.enabled)
+    {
+        SendTriggerMessageAndKill();
+        if (!PPtr<ParticleSystem>::FromInstanceID(self))
+            return;
+    }
     if (m_Collision.enabled && m_Collision.collisionMessages && !m_CollisionEvents.empty())
         SendCollisionMessages();
+}
+
+void ParticleSystem::SendTriggerMessageAndKill()
+{
+    const InstanceID self = GetInstanceID();
+    if (GameObject* go = GetGameObjectPtr())
+    {
+        MessageData none = MakeEmptyMessageData();
+        go->SendMessageAny(kMessageOnParticleTrigger, none);
+    }
+    // The handler may have destroyed this system; the particles it marked die now.
+    if (!PPtr<ParticleSystem>::FromInstanceID(self))
+        return;
+    ParticleArrays& ps = GetParticles();
+    for (size_t i = 0; i < ps.Count();)
+        if (ps.agePercent[i] >= 100.0f)
+        {
+            RequestDeath(ps, i);
+            ps.KillParticle(i);
+        }
+        else
+            ++i;
+    m_Trigger.ClearLists();
+    EmitPendingSubEmissions();
 }
 
 void ParticleSystem::SendCollisionMessages()

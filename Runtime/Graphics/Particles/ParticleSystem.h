@@ -182,6 +182,7 @@ public:
     ClampVelocityModule& ClampVelocity() { return m_ClampVelocity; }
     CollisionModule& Collision() { return m_Collision; }
     SubModule& Sub() { return m_Sub; }
+    TriggerModule& Trigger() { return m_Trigger; }
     // True when following the sub-emitters from this system comes back to it.
     bool InSubEmitterCycle() const;
     // The spawns recorded by the last update's job, before FinishUpdate emits them.
@@ -221,6 +222,7 @@ private:
     float StartDelayOfRun() const;
     int RenderMode() const;
     void SendCollisionMessages();
+    void SendTriggerMessageAndKill();
 
     SharedParticles* m_Shared;
     ParticleSystemSettings m_Settings;

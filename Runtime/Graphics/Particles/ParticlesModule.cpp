@@ -265,7 +265,7 @@ void UpdateAllParticleSystems()
     // others run as jobs: the physics kit's queries share its collision dispatcher, so two at
     // once would corrupt it.
     for (ParticleSystem* s : order)
-        (s->Collision().enabled ? collisionJobs : jobs).push_back({&particles_module_detail::ParticleSystemJob, s});
+        (s->Collision().enabled || s->Trigger().enabled ? collisionJobs : jobs).push_back({&particles_module_detail::ParticleSystemJob, s});
     list.jobsInFlight = true;
     if (JobSystemExists() && !jobs.empty())
         ScheduleMultipleJobs(list.otherJobsFence, jobs.data(), static_cast<uint32_t>(jobs.size()));

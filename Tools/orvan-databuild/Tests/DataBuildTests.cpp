@@ -957,6 +957,10 @@ TEST(DataBuild, ParticleValuesTheLoadWouldChangeAreRefusedNamingTheFieldAndTheRa
          "field gameObjects[0].components[0].SubModule: its sub-emitters lead back to this particle system"},
         {R"(, "SubModule": {"enabled": true, "subEmitterBirth": "Nothing:ParticleSystem"})", "",
          "field gameObjects[0].components[0].SubModule.subEmitterBirth: names no object: 'Nothing:ParticleSystem'"},
+        {R"(, "TriggerModule": {"enabled": true, "inside": 3})", "",
+         "field gameObjects[0].components[0].TriggerModule.inside: 3 is outside the range the load keeps: from 0 to 2"},
+        {R"(, "TriggerModule": {"collisionShape0": "Nowhere:BoxCollider"})", "",
+         "field gameObjects[0].components[0].TriggerModule.collisionShape0: names no object: 'Nowhere:BoxCollider'"},
         {"", R"(, "m_RenderMode": 5)", "field gameObjects[0].components[1].m_RenderMode: 5 is outside the range the load keeps: from 0 to 4"},
         {"", R"(, "m_MinParticleSize": 0.6, "m_MaxParticleSize": 0.5)", "field gameObjects[0].components[1].m_MaxParticleSize: 0.5 is below m_MinParticleSize 0.6"},
     };

@@ -1,0 +1,150 @@
+// The trigger module against colliders answered by a scripted raycast (a particle is inside
+// where its segment ends at x > 0): the four actions and states as a table, the enter and exit
+// lists across steps, the forgetting when every shape is gone, and the repairs of loaded values.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Graphics/Particles/ParticleSystem.h"
+
+namespace
+{
+class HalfSpaceRaycast final : public IRaycast
+{
+public:
+    int32_t CollideSegments(const std::vector<CollisionSegment>&, std::vector<SegmentCollision>&, uint32_t, bool, int32_t, int32_t, bool) override
+    {
+        return 0;
+    }
+    void TestSegmentsAgainstColliders(std::vector<TriggerSegment>& segments, Collider* const*, int32_t count) override
+    {
+        asked = count;
+        for (TriggerSegment& s : segments)
+            s.result = s.end.x > 0.0f ? 1 : 0;
+    }
+    bool Raycast(const Vector3f&, const Vector3f&, uint32_t, int32_t, RaycastHit&, float) override { return false; }
+    void RaycastAll(const Vector3f&, const Vector3f&, uint32_t, int32_t, std::vector<RaycastHit>&, float) override {}
+    GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+    int32_t asked = 0;
+};
+
+// Two particles: 0 at x = -1 (outside), 1 at x = 1 (inside).
+ParticleArrays TwoParticles()
+{
+    ParticleArrays ps;
+    ps.Reserve(64);
+    ps.Resize(2);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        for (int k = 0; k < 3; ++k)
+            ps.position[k][i] = ps.velocity[k][i] = ps.animatedVelocity[k][i] = 0.0f;
+        ps.position[0][i] = i == 0 ? -1.0f : 1.0f;
+        ps.size[0][i] = 0.2f;
+        ps.agePercent[i] = 10.0f;
+        ps.invStartLifetime[i] = 1.0f;
+        ps.randomSeed[i] = 1;
+    }
+    return ps;
+}
+
+Collider* const kAnyCollider = reinterpret_cast<Collider*>(static_cast<uintptr_t>(16));
+} // namespace
+
+TEST(ParticleTrigger, EachActionKillsOrListsTheParticlesInsideOrOutside)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t inside, outside, enter, exit;
+        bool killed[2];
+        size_t listed[4];
+    };
+    const Case cases[] = {
+        {"inside kills (the default)", kTriggerKill, kTriggerIgnore, kTriggerIgnore, kTriggerIgnore, {false, true}, {0, 0, 0, 0}},
+        {"outside kills", kTriggerIgnore, kTriggerKill, kTriggerIgnore, kTriggerIgnore, {true, false}, {0, 0, 0, 0}},
+        {"inside and outside listed", kTriggerCallback, kTriggerCallback, kTriggerIgnore, kTriggerIgnore, {false, false}, {1, 1, 0, 0}},
+        {"entering listed", kTriggerIgnore, kTriggerIgnore, kTriggerCallback, kTriggerIgnore, {false, false}, {0, 0, 1, 0}},
+        {"enter set to kill kills any inside", kTriggerIgnore, kTriggerIgnore, kTriggerKill, kTriggerIgnore, {false, true}, {0, 0, 0, 0}},
+        {"all ignored: nothing tested", kTriggerIgnore, kTriggerIgnore, kTriggerIgnore, kTriggerIgnore, {false, false}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        TriggerModule m;
+        m.enabled = true;
+        m.inside = c.inside, m.outside = c.outside, m.enter = c.enter, m.exit = c.exit;
+        m.Colliders() = {kAnyCollider};
+        HalfSpaceRaycast raycast;
+        ParticleArrays ps = TwoParticles();
+        m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, &raycast);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(ps.agePercent[i] >= 100.0f, c.killed[i]) << c.what << ", particle " << i;
+        for (int l = 0; l < 4; ++l)
+            EXPECT_EQ(m.lists[l].size(), c.listed[l]) << c.what << ", list " << l;
+        if (c.listed[0])
+            EXPECT_EQ(m.lists[0][0], 1u) << "the inside particle's index";
+    }
+}
+
+TEST(ParticleTrigger, EnterAndExitFollowEachParticleAcrossSteps)
+{
+    TriggerModule m;
+    m.enabled = true;
+    m.inside = kTriggerIgnore;
+    m.enter = kTriggerCallback;
+    m.exit = kTriggerCallback;
+    m.Colliders() = {kAnyCollider};
+    HalfSpaceRaycast raycast;
+    ParticleArrays ps = TwoParticles();
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, &raycast);
+    ASSERT_EQ(m.lists[2].size(), 1u);
+    EXPECT_EQ(m.lists[2][0], 1u);
+    m.ClearLists();
+    // Particle 1 stays inside: no second enter. Particle 0 comes in.
+    ps.position[0][0] = 2.0f;
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, &raycast);
+    ASSERT_EQ(m.lists[2].size(), 1u);
+    EXPECT_EQ(m.lists[2][0], 0u);
+    EXPECT_TRUE(m.lists[3].empty());
+    m.ClearLists();
+    // Particle 1 leaves; the state follows it when particle 0 dies and 1 moves into its slot.
+    ps.position[0][1] = -2.0f;
+    ps.KillParticle(0);
+    ASSERT_EQ(ps.Count(), 1u);
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, &raycast);
+    ASSERT_EQ(m.lists[3].size(), 1u);
+    EXPECT_EQ(m.lists[3][0], 0u);
+    m.ClearLists();
+    // Back inside, then every shape gone: it is listed as leaving once, then forgotten.
+    ps.position[0][0] = 1.0f;
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, &raycast);
+    m.ClearLists();
+    m.Colliders().clear();
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, &raycast);
+    EXPECT_EQ(m.lists[3].size(), 1u);
+    m.ClearLists();
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, &raycast);
+    EXPECT_TRUE(m.lists[3].empty());
+    // Exit set to kill: a tracked particle that leaves dies.
+    m.exit = kTriggerKill;
+    m.Colliders() = {kAnyCollider};
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, &raycast);
+    ps.position[0][0] = -1.0f;
+    m.Process(ParticleSystemSettings(), ParticleSystemRunState(), ps, 0, 0.1f, &raycast);
+    EXPECT_GE(ps.agePercent[0], 100.0f);
+}
+
+TEST(ParticleTrigger, LoadedValuesAreRepaired)
+{
+    TriggerModule fresh;
+    EXPECT_EQ(fresh.inside, kTriggerKill);
+    EXPECT_EQ(fresh.outside, kTriggerIgnore);
+    EXPECT_EQ(fresh.radiusScale, 1.0f);
+    TriggerModule m;
+    m.radiusScale = 0.0f;
+    m.inside = 7;
+    m.exit = -3;
+    m.Validate();
+    EXPECT_EQ(m.radiusScale, 0.01f);
+    EXPECT_EQ(m.inside, kTriggerCallback);
+    EXPECT_EQ(m.exit, kTriggerIgnore);
+}
