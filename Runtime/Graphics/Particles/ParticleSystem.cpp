@@ -272,7 +272,7 @@ void ParticleSystem::Play(bool allowPrewarm)
                 m_State.emissionState = EmissionState();
                 const float window = std::min(Initial().MaxLifetime(), m_Settings.lengthInSec * 4.0f);
                 if (window > 0.0f)
-                    UpdateImmediate(true, window);
+                    FastForward(true, window);
                 m_State.playing = true;
             }
             m_State.time = 0.0f;
@@ -333,7 +333,7 @@ void ParticleSystem::Simulate(float t, bool restart, bool fixedTimeStep)
         remaining = limit;
     }
     if (remaining > 0.0f)
-        UpdateImmediate(fixedTimeStep, remaining);
+        FastForward(fixedTimeStep, remaining);
     m_State.playing = false;
     m_State.restartOnPlay = false;
     RemoveFromActiveList(*this);
@@ -694,6 +694,8 @@ void ParticleSystem::Update(bool fixedTimeStep, float dt)
             StepParticles(0, g);
             for (size_t r = 0; r < earlier; ++r)
                 m_PendingSubEmissions[r].age += g;
+            for (PendingEmission& b : m_PendingEmissions)
+                b.age += g;
             if (m_Emission.enabled && m_Emission.m_Type == 0 && !m_State.stopEmitting)
             {
                 float r = g;
@@ -707,7 +709,13 @@ void ParticleSystem::Update(bool fixedTimeStep, float dt)
                 {
                     int64_t total = 0, spaced = 0;
                     m_Emission.ComputeEmission(m_State.emissionState, total, spaced, m_State.emitterVelocity, t0, t1, r, length);
-                    Emit(spaced, total, t1, r, stepOffset);
+                    if (m_DeferEmission)
+                    {
+                        if (total > 0)
+                            m_PendingEmissions.push_back({m_State.emissionState, spaced, total, t1, r, 0.0f});
+                    }
+                    else
+                        Emit(spaced, total, t1, r, stepOffset);
                 }
             }
             m_State.accumulatedTime -= g;
@@ -791,6 +799,84 @@ void ParticleSystem::SendCollisionMessages()
         MessageData toOther = MakeObjectMessageData(kMessageParameterGameObject, mine);
         again->SendMessageAny(kMessageOnParticleCollision, toOther);
     }
+}
+
+bool ParticleSystem::CanFastForwardInClosedForm() const
+{
+    // Only gravity changes a velocity: every particle then follows p0 + v0 a + g a^2 / 2.
+    const ParticleRenderModules& r = m_Shared->modules;
+    return m_Emission.m_Type == 0 && !m_Velocity.enabled && !m_Force.enabled && !m_InheritVelocity.enabled && !m_ExternalForces.enabled &&
+           !m_ClampVelocity.enabled && !m_Collision.enabled && !m_Trigger.enabled && !m_Sub.enabled && !r.rotation.enabled &&
+           !r.rotationBySpeed.enabled;
+}
+
+void ParticleSystem::FastForward(bool fixedTimeStep, float dt)
+{
+    PrepareUpdate();
+    m_DeferEmission = CanFastForwardInClosedForm();
+    m_PendingEmissions.clear();
+    Update(fixedTimeStep, dt);
+    m_DeferEmission = false;
+    for (const PendingEmission& b : m_PendingEmissions)
+        EmitClosedForm(b);
+    m_PendingEmissions.clear();
+    UpdateBounds();
+    FinishUpdate();
+}
+
+void ParticleSystem::EmitClosedForm(const PendingEmission& b)
+{
+    ParticleArrays& ps = GetParticles();
+    const size_t old = ps.Count();
+    const int64_t room = std::max<int64_t>(0, static_cast<int64_t>(Initial().maxNumParticles) - static_cast<int64_t>(old));
+    const size_t accepted = static_cast<size_t>(std::min(b.count, room));
+    if (accepted == 0)
+        return;
+    const size_t first = RoundUpParticles(old, 4);
+    const size_t n = RoundUpParticles(first + accepted, 4);
+    ps.Reserve(RoundUpParticles(n, 64));
+    ps.Resize(n);
+    const Matrix4x4f& m = m_Settings.moveWithTransform ? Matrix4x4f::identity : m_State.localToWorld;
+    Initial().Start(m_Settings, ps, m, first, b.time);
+    if (m_Shape.enabled)
+        m_Shape.PlaceParticles(m_State, ps, m, first);
+    const float u = b.time / m_Settings.lengthInSec;
+    const Vector3f g = Initial().GetGravity(m_Settings, m_State);
+    for (size_t i = first; i < n; ++i)
+    {
+        const float s = Initial().startSpeed.Evaluate(u, ParticleRandom01(ps.randomSeed[i], kParticleKeyStartSpeed));
+        const size_t local = i - first;
+        // Spaced particles were born through their step, bursts at its end; then the later steps.
+        const float phi = static_cast<int64_t>(local) < b.spaced ? std::min(1.0f, std::max(0.0f, (static_cast<float>(local) + b.emission.carry) * b.emission.gap)) : 0.0f;
+        const float a = b.age + phi * b.dt;
+        for (int k = 0; k < 3; ++k)
+        {
+            const float v0 = ps.velocity[k][i] * s;
+            ps.position[k][i] += v0 * a + g[k] * a * a * 0.5f;
+            ps.velocity[k][i] = v0 + g[k] * a;
+        }
+        ps.agePercent[i] += a * 100.0f * ps.invStartLifetime[i];
+    }
+    ps.Resize(first + accepted);
+    size_t kept = accepted;
+    for (size_t i = first; i < ps.Count();)
+    {
+        if (ps.agePercent[i] > 100.0f)
+        {
+            ps.KillParticle(i);
+            --kept;
+        }
+        else
+            ++i;
+    }
+    const size_t gap = first - old;
+    if (gap > 0 && kept > 0)
+    {
+        const size_t moves = std::min(gap, kept);
+        for (size_t j = 0; j < moves; ++j)
+            ps.MoveParticle(old + j, first + kept - 1 - j);
+    }
+    ps.Resize(old + kept);
 }
 
 void ParticleSystem::UpdateImmediate(bool fixedTimeStep, float dt)

@@ -94,6 +94,17 @@ struct SharedParticles
     }
 };
 
+// One step's emission kept for the closed-form fast-forward: created at once after the steps.
+struct PendingEmission
+{
+    EmissionState emission;
+    int64_t spaced = 0;
+    int64_t count = 0;
+    float time = 0.0f;
+    float dt = 0.0f;
+    float age = 0.0f;
+};
+
 // The most spawns one update may ask of its sub-emitters; later ones are dropped.
 constexpr size_t kMaxPendingSubEmissions = 1024;
 
@@ -147,6 +158,10 @@ public:
     void Update(bool fixedTimeStep, float dt);
     void FinishUpdate();
     void UpdateImmediate(bool fixedTimeStep, float dt);
+    // As UpdateImmediate, but a system moved by gravity alone gets its new particles in
+    // closed form (Simulate, prewarm): no stepping error, and no steps for them.
+    void FastForward(bool fixedTimeStep, float dt);
+    bool CanFastForwardInClosedForm() const;
 
     void GetParticles(ParticleRecord* records, size_t count);
     void SetParticles(const ParticleRecord* records, size_t count);
@@ -217,6 +232,7 @@ private:
     void OnParticleCollided(ParticleArrays& ps, size_t i) override;
     void OnParticleDying(ParticleArrays& ps, size_t i) override { RequestDeath(ps, i); }
     void EmitPendingSubEmissions();
+    void EmitClosedForm(const PendingEmission& batch);
     void KillDead(size_t first);
     void UpdateBounds();
     float StartDelayOfRun() const;
@@ -241,6 +257,8 @@ private:
     std::vector<SubEmitterInfo> m_SubEmitters[3];
     std::vector<PendingSubEmission> m_PendingSubEmissions;
     bool m_CycleReported = false;
+    bool m_DeferEmission = false;
+    std::vector<PendingEmission> m_PendingEmissions;
 };
 
 // The system-wide generator: seeds of automatic restarts and new systems.
