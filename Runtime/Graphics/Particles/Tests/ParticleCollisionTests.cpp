@@ -21,7 +21,7 @@ void ExpectNear(const Vector3f& got, const Vector3f& want, const char* what)
         EXPECT_NEAR(got[k], want[k], 1e-5f) << what << ", axis " << k;
 }
 
-ParticleArrays OneParticle(const Vector3f& p, const Vector3f& v, float size = 0.0f, float agePercent = 10.0f)
+ParticleArrays CollidingParticle(const Vector3f& p, const Vector3f& v, float size = 0.0f, float agePercent = 10.0f)
 {
     ParticleArrays ps;
     ps.Reserve(64);
@@ -135,7 +135,7 @@ TEST_F(ParticleCollisionTest, PlaneHitsMirrorDampenAndFlattenAsTheFormulaSays)
         m.m_Dampen = MinMaxCurve(c.dampen);
         m.BuildPlanes();
         m.PlanesToLocal(world, state);
-        ParticleArrays ps = OneParticle(c.position, c.velocity, c.size);
+        ParticleArrays ps = CollidingParticle(c.position, c.velocity, c.size);
         m.Process(world, state, ps, 0, 0.1f, nullptr, events);
         ASSERT_EQ(ps.Count(), 1u) << c.what;
         ExpectNear(ps.Position(0), c.expectedPosition, c.what);
@@ -172,7 +172,7 @@ TEST_F(ParticleCollisionTest, EnergyLossAndKillSpeedsEndParticlesAtTheirHits)
         m.maxKillSpeed = c.maxKill;
         m.BuildPlanes();
         m.PlanesToLocal(world, state);
-        ParticleArrays ps = OneParticle({0, -0.1f, 0}, {0, -c.speed, 0});
+        ParticleArrays ps = CollidingParticle({0, -0.1f, 0}, {0, -c.speed, 0});
         for (int h = 0; h < c.hits && ps.Count() == 1; ++h)
         {
             // Back below the plane, moving into it again.
@@ -196,7 +196,7 @@ TEST_F(ParticleCollisionTest, WorldHitsComeFromTheRaycastSegmentsOfTheStep)
     m.maxCollisionShapes = 12;
     m.quality = kCollisionQualityLow;
     m.collisionMessages = true;
-    ParticleArrays ps = OneParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
+    ParticleArrays ps = CollidingParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
     m.Process(world, state, ps, 0, 0.1f, &raycast, events);
     ASSERT_EQ(raycast.asked.size(), 1u);
     ExpectNear(raycast.asked[0].start, {0.5f, 0.1f, 0}, "the segment starts where the step began");
@@ -213,13 +213,13 @@ TEST_F(ParticleCollisionTest, WorldHitsComeFromTheRaycastSegmentsOfTheStep)
     EXPECT_EQ(events[0].otherInstanceID, 9);
     ExpectNear(events[0].velocity, {0, -2, 0}, "the event keeps the velocity before the hit");
     // A particle leaving the ground it touches (one born on it) is not turned back into it.
-    ParticleArrays leaving = OneParticle({0.5f, 0.05f, 0}, {0, 2, 0}, 0.2f);
+    ParticleArrays leaving = CollidingParticle({0.5f, 0.05f, 0}, {0, 2, 0}, 0.2f);
     m.Process(world, state, leaving, 0, 0.1f, &raycast, events);
     ExpectNear(leaving.Velocity(0), {0, 2, 0}, "leaving the surface");
     EXPECT_EQ(events.size(), 1u);
     // No raycast, or messages off: nothing collides, and the events are cleared.
     m.collisionMessages = false;
-    ParticleArrays still = OneParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
+    ParticleArrays still = CollidingParticle({0.5f, -0.1f, 0}, {0, -2, 0}, 0.2f);
     m.Process(world, state, still, 0, 0.1f, nullptr, events);
     ExpectNear(still.Position(0), {0.5f, -0.1f, 0}, "without physics nothing collides");
     EXPECT_TRUE(events.empty());
