@@ -101,7 +101,7 @@ void ParticleArrays::ForEachArray(F&& f)
         f(insideTrigger);
 }
 
-// The per-particle loops of the update: GCC vectorizes at -O2 only under its cheapest cost
+// The per-particle loops of the update: GCC does not vectorize at -O1, and at -O2 only under its cheapest cost
 // model, which leaves these scalar; clang vectorizes them as written. Element-wise, so the
 // results are the same bits either way.
 #if defined(__GNUC__) && !defined(__clang__)
