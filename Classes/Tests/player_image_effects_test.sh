@@ -17,7 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -32,6 +32,10 @@ managers.setdefault("QualitySettings", {}).update({"m_CurrentQuality": 0})
 json.dump(managers, open(path, "w"), indent=1)
 bloom = {"script": "Game.BloomEffect", "blendShader": "Hidden/ImageEffects/BloomBlend", "flareShader": "Hidden/ImageEffects/BloomLensFlares",
          "blurFlareShader": "Hidden/ImageEffects/BloomBlurAndFlares", "brightShader": "Hidden/ImageEffects/BloomBright"}
+legacy = {"script": "Game.LegacyBloomEffect", "flareShader": "Hidden/ImageEffects/BloomLensFlares",
+          "vignetteShader": "Hidden/ImageEffects/LegacyBloomVignette", "separableBlurShader": "Hidden/ImageEffects/SeparableBlur",
+          "addShader": "Hidden/ImageEffects/LegacyBloomAdd", "blendShader": "Hidden/ImageEffects/BloomBlend",
+          "streakShader": "Hidden/ImageEffects/BloomBlurAndFlares", "brightShader": "Hidden/ImageEffects/LegacyBloomBright"}
 effects = {
     "plain": [],
     "grayscale": [{"script": "Game.GrayscaleEffect", "shader": "Hidden/ImageEffects/Grayscale"}],
@@ -75,6 +79,15 @@ effects = {
                       "backgroundColor": {"r": 1, "g": 1, "b": 1, "a": 1}, "edgeShader": "Hidden/ImageEffects/EdgeDetect"}],
     "sun_shafts": [{"script": "Game.SunShaftsEffect", "shaftResolution": 1, "radialPasses": 2, "depthMasked": 1,
                     "shaftShader": "Hidden/ImageEffects/SunShafts", "clearShader": "Hidden/ImageEffects/SunShaftsClear"}],
+    "antialias_cross": [dict({"script": "Game.AntialiasingEffect", "filterIndex": 0},
+                             **{"filter%dShader" % k: "Hidden/ImageEffects/Antialias" + n for k, n in
+                                enumerate(("Cross", "Gated", "Normal", "Directional", "GatedPair", "Preset", "LumaPair"))})],
+    "obscurance": [{"script": "Game.AmbientObscuranceEffect", "strength": 1.0, "reduceSteps": 1, "blurPassCount": 1,
+                    "occlusionShader": "Hidden/ImageEffects/AmbientObscurance"}],
+    "occlusion": [{"script": "Game.AmbientOcclusionEffect", "sampleSet": 1, "softenAmount": 2, "sizeDivisor": 2,
+                   "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
+    "legacy_bloom": [dict(legacy, threshold=0.5, intensity=0.5, spread=1.5, blurIterations=2, flaresEnabled=0)],
+    "legacy_bloom_flares": [dict(legacy, flaresEnabled=1, flareStyle=2, flareIntensity=1.0)],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
 path = root + "/Scenes/ImageEffectsSample.scene.json"
@@ -278,7 +291,20 @@ def edges_colour(c):
     g = np.abs(p[2:, 2:] - p[:-2, :-2]) + np.abs(p[:-2, 2:] - p[2:, :-2])
     base = c * 0.75 + 0.25
     return base * (g < 0.2)[:, :, None]
-formulas = {"fisheye": bottom_up(fisheye), "edges_colour": bottom_up(edges_colour), "overlay_white": overlay_white, "tilt_band": bottom_up(tilt_band), "tilt_circle_reduced": bottom_up(tilt_circle_reduced), "fog_linear_radial": bottom_up(fog_linear_radial), "contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
+def antialias_cross(c):
+    # Filter 0: four parts the pixel, one part each of its four neighbours.
+    p = np.pad(c, ((1, 1), (1, 1), (0, 0)), mode="edge")
+    return (4 * c + p[1:-1, 2:] + p[1:-1, :-2] + p[2:, 1:-1] + p[:-2, 1:-1]) / 8
+# The sample's quads all lie in one plane facing the camera (and write no depth texture): nothing occludes
+# anything, and both occlusions hand back the frame itself.
+def legacy_bloom(c):
+    # Two four-tap means to a quarter, threshold 0.5 (high range: no rescale), 1-4-6-4-1 blurs of spread 1.5 and 2.25, added at 0.5.
+    q = down4(down4(c, W // 2, H // 2), W // 4, H // 4, 0.5)
+    for i in range(2):
+        s = (1 + 0.5 * i) * 1.5
+        q = blur5(blur5(q, 0, s / 512), s / (W / H) / 512, 0)
+    return c + upsample(q) * 0.5
+formulas = {"legacy_bloom": bottom_up(legacy_bloom), "obscurance": identity, "occlusion": identity, "antialias_cross": antialias_cross, "fisheye": bottom_up(fisheye), "edges_colour": bottom_up(edges_colour), "overlay_white": overlay_white, "tilt_band": bottom_up(tilt_band), "tilt_circle_reduced": bottom_up(tilt_circle_reduced), "fog_linear_radial": bottom_up(fog_linear_radial), "contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
             "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 # The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
 outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02
@@ -288,7 +314,7 @@ ring[rect(-1.25, 1.25, -2.75, -1.25)] = True
 ring[rect(-1, 1, -2.5, -1.5)] = False
 corner = rect(-5, -4.5, -8.875, -8.375)
 for run in runs[1:]:
-    if run in ("bloom_streaks", "bloom_flares", "sun_shafts"):
+    if run in ("bloom_streaks", "bloom_flares", "sun_shafts", "legacy_bloom_flares"):
         got = frame(run)
         gain = (got - plain).mean(axis=2)[ring].mean() * 255
         still = np.abs(got[corner] - plain[corner]).max() * 255

@@ -6,6 +6,7 @@
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GL.h"
 #include "ScriptApi/Renderer.h"
+#include "ScriptApi/Screen.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/SystemInfo.h"
 #include "ScriptApi/Vector3.h"
@@ -97,6 +98,10 @@ EffectDevice MakeEngineEffectDevice()
         start = OrvanEngine::RenderSettings::get_fogStartDistance();
         end = OrvanEngine::RenderSettings::get_fogEndDistance();
         colour = OrvanEngine::RenderSettings::get_fogColor();
+    };
+    d.screenSize = [](int32_t& width, int32_t& height) {
+        width = OrvanEngine::Screen::get_width();
+        height = OrvanEngine::Screen::get_height();
     };
     d.skyClear = [](const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Camera>& camera) {
         OrvanEngine::RenderTexture::set_active(target);

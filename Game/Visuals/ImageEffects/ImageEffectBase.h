@@ -48,6 +48,8 @@ struct EffectDevice
     void (*skyClear)(const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Camera>& camera) = nullptr;
     // The scene's fog: mode (1 linear, 2 exponential, 3 squared), density, linear start and end, colour.
     void (*sceneFog)(int32_t& mode, float& density, float& start, float& end, OrvanEngine::Color& colour) = nullptr;
+    // The screen's size in pixels.
+    void (*screenSize)(int32_t& width, int32_t& height) = nullptr;
 };
 const EffectDevice& GetEngineEffectDevice();
 const EffectDevice& GetEffectDevice();

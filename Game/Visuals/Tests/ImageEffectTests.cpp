@@ -3,18 +3,22 @@
 // corrects in its fields, and that every temporary it takes goes back.
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Visuals/ImageEffects/AntialiasingEffect.h"
 #include "Game/Visuals/ImageEffects/BloomEffect.h"
 #include "Game/Visuals/ImageEffects/BlurEffects.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
 #include "Game/Visuals/ImageEffects/ContrastEffects.h"
 #include "Game/Visuals/ImageEffects/EdgeEffects.h"
 #include "Game/Visuals/ImageEffects/FogEffects.h"
+#include "Game/Visuals/ImageEffects/LegacyBloomEffect.h"
+#include "Game/Visuals/ImageEffects/OcclusionEffects.h"
 #include "Game/Visuals/ImageEffects/OverlayEffects.h"
 #include "Game/Visuals/ImageEffects/SunShaftsEffect.h"
 #include "Game/Visuals/ImageEffects/TiltShiftEffect.h"
@@ -99,6 +103,10 @@ fx::EffectDevice MakeScriptedDevice()
         start = 0.0f;
         end = 200.0f;
         colour = OrvanEngine::Color(0.5f, 0.6f, 0.7f, 1.0f);
+    };
+    d.screenSize = [](int32_t& width, int32_t& height) {
+        width = 640;
+        height = 1136;
     };
     d.skyClear = [](const Ref<RenderTexture>& target, const Ref<OrvanEngine::Camera>&) {
         g_ScriptedDevice->draws.push_back("sky " + EffectTargetSize(target));
@@ -982,6 +990,162 @@ TEST_F(ImageEffectWorld, SunShaftsMaskTheSkyFrameItAndBlurItRadially)
     EXPECT_EQ(fx::SunShaftsEffect::Divider(-1), 4);
 }
 
+TEST_F(ImageEffectWorld, AntialiasingRunsTheChosenFilterAndCopiesForOneItLacks)
+{
+    struct Case
+    {
+        int32_t filter;
+        bool alt;
+        EffectDraws draws;
+    };
+    const Case cases[] = {
+        {0, false, {"pass -1 -> target"}},
+        {1, false, {"pass -1 -> target"}},
+        {2, false, {"pass -1 -> target"}},
+        {4, false, {"pass 0 -> target"}},
+        {4, true, {"pass 1 -> target"}},
+        {6, false, {"pass 0 -> 64x32", "pass 1 -> target"}},
+        {6, true, {"pass 0 -> 64x32", "pass 2 -> target"}},
+        {7, false, {"copy -> target"}},
+        {-1, false, {"copy -> target"}},
+    };
+    const Ref<fx::AntialiasingEffect> e = go->AddComponent<fx::AntialiasingEffect>();
+    e->filter0Shader = e->filter1Shader = e->filter2Shader = e->filter3Shader = e->filter4Shader = e->filter5Shader = e->filter6Shader = shader;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.filter);
+        device.draws.clear();
+        e->filterIndex = c.filter;
+        e->filter4AltPass = e->filter6AltPass = c.alt;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        if (c.filter == 2 || c.filter == 4 || c.filter == 6)
+            EXPECT_EQ(source->get_anisoLevel(), 0) << "the filter leaves no anisotropy behind";
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+    }
+    // One filter's shader missing leaves that filter copying, the effect on.
+    e->filter3Shader = Ref<OrvanEngine::Shader>();
+    e->OnDisable();
+    e->filterIndex = 3;
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
+    EXPECT_TRUE(e->get_enabled());
+    // Filter 5's shader decides: missing, the effect warns and switches off.
+    ScriptLogCapture log;
+    e->filter5Shader = Ref<OrvanEngine::Shader>();
+    e->filterIndex = 0;
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
+    EXPECT_FALSE(e->get_enabled());
+    EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), 1u);
+}
+
+TEST_F(ImageEffectWorld, ObscuranceReducesUpsamplesAndBlursItsEstimate)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t reduce, blurs;
+        EffectDraws draws;
+    };
+    const Case cases[] = {
+        {"full size, one blur", 0, 1, {"pass 0 -> 64x32", "pass 1 -> 64x32", "pass 1 -> 64x32", "pass 2 -> target"}},
+        {"half size, upsampled", 1, 1, {"pass 0 -> 32x16", "pass 4 -> 64x32", "pass 1 -> 64x32", "pass 1 -> 64x32", "pass 2 -> target"}},
+        {"no blur", 0, 0, {"pass 0 -> 64x32", "pass 2 -> target"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        const Ref<fx::AmbientObscuranceEffect> e = go->AddComponent<fx::AmbientObscuranceEffect>();
+        e->occlusionShader = shader;
+        e->reduceSteps = c.reduce;
+        e->blurPassCount = c.blurs;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+}
+
+TEST_F(ImageEffectWorld, OcclusionNeedsFivePassesClampsItsFieldsAndSoftensAtFullSize)
+{
+    const Ref<OrvanEngine::Shader> five = OrvanEngine::scripttest::MakeTestShader("Test/FivePasses", 5);
+    const Ref<fx::AmbientOcclusionEffect> eleven = go->AddComponent<fx::AmbientOcclusionEffect>();
+    eleven->occlusionShader = shader;
+    eleven->Start();
+    EXPECT_FALSE(eleven->get_enabled()) << "a shader of eleven passes is not the occlusion's";
+    OrvanEngine::Object::DestroyImmediate(eleven);
+
+    const Ref<fx::AmbientOcclusionEffect> e = go->AddComponent<fx::AmbientOcclusionEffect>();
+    e->occlusionShader = five;
+    e->OnEnable();
+    EXPECT_EQ(go->GetComponent<OrvanEngine::Camera>()->get_depthTextureMode() & 2, 2);
+    e->Start();
+    ASSERT_TRUE(e->IsSupported());
+    e->extent = 9.0f;
+    e->sizeDivisor = 0;
+    e->softenAmount = 0;
+    e->depthBias = -1.0f;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 1 -> 64x32", "pass 4 -> target"}));
+    EXPECT_NE(device.sources[0], nullptr) << "unsoftened, the occlusion pass reads the source";
+    EXPECT_FLOAT_EQ(e->extent, 1.0f);
+    EXPECT_EQ(e->sizeDivisor, 1);
+    EXPECT_FLOAT_EQ(e->depthBias, 0.00001f);
+    device.draws.clear();
+    device.sources.clear();
+    e->softenAmount = 9;
+    e->sizeDivisor = 2;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 1 -> 32x16", "pass 3 -> 64x32", "pass 3 -> 64x32", "pass 4 -> target"}));
+    EXPECT_EQ(device.sources[0], nullptr) << "softened, the occlusion pass reads no source";
+    EXPECT_EQ(e->softenAmount, 4);
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+    // A shader cleared at run time: off, and the frame still passes on.
+    device.draws.clear();
+    e->occlusionShader = Ref<OrvanEngine::Shader>();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
+    EXPECT_FALSE(e->get_enabled());
+    OrvanEngine::Object::DestroyImmediate(e);
+    OrvanEngine::Object::DestroyImmediate(five);
+}
+
+TEST_F(ImageEffectWorld, LegacyBloomRaisesItsIterationsKeepsItsThresholdFiniteAndStreaksFromTheBloom)
+{
+    const Ref<fx::LegacyBloomEffect> e = go->AddComponent<fx::LegacyBloomEffect>();
+    e->flareShader = e->vignetteShader = e->separableBlurShader = e->addShader = e->blendShader = e->streakShader = e->brightShader = shader;
+    e->blurIterations = 0;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 2 -> 32x16", "pass 2 -> 16x8", "pass -1 -> 16x8", "pass -1 -> 16x8", "pass -1 -> 16x8", "pass 1 -> target"}));
+    EXPECT_EQ(e->blurIterations, 1);
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+
+    // Threshold 1 without high range: the scale to the full range stays finite.
+    const OrvanEngine::Vector4 edge = fx::LegacyBloomEffect::BrightThreshold(1.0f, false);
+    EXPECT_TRUE(std::isfinite(edge.y));
+    EXPECT_FLOAT_EQ(edge.y, 1000.0f);
+    EXPECT_FLOAT_EQ(fx::LegacyBloomEffect::BrightThreshold(0.5f, false).y, 2.0f);
+    EXPECT_FLOAT_EQ(fx::LegacyBloomEffect::BrightThreshold(1.0f, true).y, 1.0f);
+
+    // Streaks: their bright pass reads the blurred bloom, the last image the blur wrote.
+    e->flaresEnabled = true;
+    e->flareStyle = 1;
+    e->streakIterations = 1;
+    device.draws.clear();
+    device.sources.clear();
+    device.destinations.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 2 -> 32x16", "pass 2 -> 16x8", "pass -1 -> 16x8", "pass -1 -> 16x8", "pass -1 -> 16x8", "pass 2 -> 16x8",
+                                         "pass 3 -> 16x8", "pass 1 -> 16x8", "pass 1 -> 16x8", "pass 1 -> 16x8", "pass -1 -> 16x8", "pass -1 -> 16x8",
+                                         "pass -1 -> 16x8", "pass 1 -> target"}));
+    EXPECT_EQ(device.sources[5], device.destinations[4]);
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+}
+
 TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
 {
     using Go = Ref<OrvanEngine::GameObject>;
@@ -991,6 +1155,8 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
         const char* name;
         // Adds the effect with its shader and draws one frame.
         Ref<fx::CameraImageEffect> (*run)(const Go&, const Sh&, const Ref<RenderTexture>&);
+        // The antialiasing warns only for its filter 5's shader, never for the platform.
+        bool warnsOnThePlatform = true;
     };
     const Case cases[] = {
         {"fast bloom",
@@ -1038,6 +1204,32 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},
+        {"antialiasing, two passes",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::AntialiasingEffect> e = g->AddComponent<fx::AntialiasingEffect>();
+             e->filter0Shader = e->filter1Shader = e->filter2Shader = e->filter3Shader = e->filter4Shader = e->filter5Shader = e->filter6Shader = s;
+             e->filterIndex = 6;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         },
+         false},
+        {"obscurance, reduced",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::AmbientObscuranceEffect> e = g->AddComponent<fx::AmbientObscuranceEffect>();
+             e->occlusionShader = s;
+             e->reduceSteps = 1;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"legacy bloom with streaks",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::LegacyBloomEffect> e = g->AddComponent<fx::LegacyBloomEffect>();
+             e->flareShader = e->vignetteShader = e->separableBlurShader = e->addShader = e->blendShader = e->streakShader = e->brightShader = s;
+             e->flaresEnabled = true;
+             e->flareStyle = 2;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
         {"fast blur",
          [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
              const Ref<fx::FastBlurEffect> e = g->AddComponent<fx::FastBlurEffect>();
@@ -1057,7 +1249,7 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
             EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
             EXPECT_EQ(e->get_enabled(), whole);
             EXPECT_EQ(device.draws.size() == 1 && device.draws[0] == "copy -> target", !whole);
-            EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), whole ? 0u : 1u);
+            EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), whole || !c.warnsOnThePlatform ? 0u : 1u);
             OrvanEngine::Object::DestroyImmediate(e);
         }
 }

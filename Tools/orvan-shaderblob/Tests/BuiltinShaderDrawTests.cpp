@@ -137,11 +137,14 @@ TEST_F(BuiltinShaderDrawTest, TheBlobToolRewritesSubProgramsToBinaryEntries)
     for (const BuiltShaderSource& s : BuiltShaders())
         (TerrainShaderOutsideTheDrawList(s.assetName) ? terrain : names).push_back(s.assetName);
     EXPECT_EQ(names, (std::vector<std::string>{"BlitCopy.shader", "CubeBlend.shader", "CubeBlur.shader", "CubeCopy.shader", "Font.shader", "GIDebug-TextureUV.shader", "GIDebug-UV1sAsPositions.shader",
-                                               "ImageEffects-BlendModesOverlay.shader", "ImageEffects-BloomBlend.shader", "ImageEffects-BloomBlurAndFlares.shader",
+                                               "ImageEffects-AmbientObscurance.shader", "ImageEffects-AmbientOcclusion.shader", "ImageEffects-AntialiasCross.shader", "ImageEffects-AntialiasDirectional.shader", "ImageEffects-AntialiasGated.shader",
+                                               "ImageEffects-AntialiasGatedPair.shader", "ImageEffects-AntialiasLumaPair.shader", "ImageEffects-AntialiasNormal.shader",
+                                               "ImageEffects-AntialiasPreset.shader", "ImageEffects-BlendModesOverlay.shader", "ImageEffects-BloomBlend.shader", "ImageEffects-BloomBlurAndFlares.shader",
                                                "ImageEffects-BloomBright.shader", "ImageEffects-BloomLensFlares.shader", "ImageEffects-BlurCone.shader", "ImageEffects-ChromaticAberration.shader", "ImageEffects-ColorLookup.shader", "ImageEffects-ContrastAdaptation.shader", "ImageEffects-ContrastApply.shader",
                                                "ImageEffects-ContrastComposite.shader", "ImageEffects-ContrastLuminance.shader", "ImageEffects-ContrastReduction.shader", "ImageEffects-CurvesDepth.shader",
                                                "ImageEffects-CurvesSimple.shader", "ImageEffects-EdgeDetect.shader", "ImageEffects-FastBloom.shader", "ImageEffects-FastBlur.shader", "ImageEffects-Fisheye.shader", "ImageEffects-GlobalFog.shader",
-                                               "ImageEffects-Grayscale.shader", "ImageEffects-SelectiveColor.shader", "ImageEffects-SeparableBlur.shader",
+                                               "ImageEffects-Grayscale.shader", "ImageEffects-LegacyBloomAdd.shader", "ImageEffects-LegacyBloomBright.shader",
+                                               "ImageEffects-LegacyBloomVignette.shader", "ImageEffects-SelectiveColor.shader", "ImageEffects-SeparableBlur.shader",
                                                "ImageEffects-Sepia.shader", "ImageEffects-SunShafts.shader", "ImageEffects-SunShaftsClear.shader", "ImageEffects-TiltShift.shader", "ImageEffects-Tonemapping.shader", "ImageEffects-Twirl.shader", "ImageEffects-Vignette.shader",
                                                "ImageEffects-Vortex.shader",
                                                "Internal-Clear.shader", "Internal-CombineDepthNormals.shader", "Internal-DeferredReflections.shader",

@@ -1,0 +1,39 @@
+// Filter 4. Pass 0 as filter 1 on the cross neighbours, pass 1 on the diagonal ones: the four cross neighbours n (diagonal ones in the diagonal passes), l their luminances (0.299, 0.587, 0.114) with the centre's;
+// range = max l - min l; out.rgb = c below max(_EdgeThresholdMin, max l * _EdgeThreshold), else mix(c, mean n, clamp(range * _EdgeSharpness, 0, 1) / 2).
+Shader "Hidden/ImageEffects/AntialiasGatedPair" {
+Properties {
+    _MainTex ("Texture", any) = "" {}
+    _EdgeThresholdMin ("Minimum", Float) = 0.05
+    _EdgeThreshold ("Threshold", Float) = 0.2
+    _EdgeSharpness ("Sharpness", Float) = 18
+}
+SubShader {
+    Pass {
+        ZTest Always
+        Cull Off
+        ZWrite Off
+        Program "vp" {
+            SubProgram "gles3 " { "file:ImageEffects-AA-Gated.gles3.glsl" }
+            SubProgram "metal " { "file:ImageEffects-AA-Gated.metal" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "metal " { "file:ImageEffects-AA-Gated.metal" }
+        }
+    }
+    Pass {
+        ZTest Always
+        Cull Off
+        ZWrite Off
+        Program "vp" {
+            SubProgram "gles3 " { "file:ImageEffects-AA-GatedDiagonal.gles3.glsl" }
+            SubProgram "metal " { "file:ImageEffects-AA-GatedDiagonal.metal" }
+        }
+        Program "fp" {
+            SubProgram "gles3 " { }
+            SubProgram "metal " { "file:ImageEffects-AA-GatedDiagonal.metal" }
+        }
+    }
+}
+Fallback Off
+}

@@ -1,0 +1,30 @@
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp vec4 _Threshold;
+uniform highp float _MaskAmount;
+uniform highp sampler2D _MainTex;
+in highp vec2 xlv_TEXCOORD0;
+out highp vec4 _glesFragData0;
+void main()
+{
+    vec2 uv = xlv_TEXCOORD0;
+    vec4 result;
+    vec4 c = texture(_MainTex, uv);
+    vec3 b = max(c.rgb - _Threshold.x, vec3(0.0)) * _Threshold.y;
+    result = vec4(b, 1.0) * mix(1.0, c.a, _MaskAmount);
+    _glesFragData0 = result;
+}
+#endif
