@@ -5,14 +5,15 @@
 # Checked: the asset's grid and size as the description gives them, and every logged height
 # equal to the description's sum of sines worked out here in numpy (rounded to the 16-bit
 # sample and back), so the builder, the stored layout, the load and the bindings all agree.
-# Then the last frame: every sample of the grid, placed by the description and projected
+# Then the last frame (of a second run without the grass): every sample of the grid, placed by the description and projected
 # through the scene file's camera here in numpy, has a drawn (not background) pixel within
 # the pixel error the patches' levels allow, and every pixel 12 or more away from all of
 # them shows the background. And the surface layers: every visible sample whose alpha texels
 # around it hold one layer only (worked out here from the description's height bands) shows
 # that layer's colour's hue, the fifth layer's through the add pass; and the frame sets the two
 # splat materials' passes and the base map's, the samples in view lying both sides of the
-# scene's splat-map distance.
+# scene's splat-map distance. A second run with a detail distance of 0 draws no grass: the
+# frames differ only around the grass cells within the detail distance.
 #   player_terrain_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -29,7 +30,19 @@ cat "$work/out"
 [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 if grep -q "Exception\|TerrainSample: no terrain data" "$work/out"; then echo "an error in the log"; exit 1; fi
 grep -qF "$(frame_line "$work/frame.png")" "$work/out" || { echo "no frame written"; exit 1; }
-"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/frame.png" "$(dirname "$0")" <<'PY' || exit 1
+# The same scene with a detail distance of 0 draws no grass: the terrain's own checks read that
+# frame, and the grass is what differs between the two (checked last).
+mkdir -p "$work/nodetail"
+cp -r "$work/assets" "$work/nodetail/assets"
+"$python" - "$work/nodetail/assets/Scenes/TerrainSample.scene.json" <<'PY' || exit 2
+import json, sys
+scene = json.load(open(sys.argv[1]))
+hills = next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")
+next(c for c in hills["components"] if c["class"] == "Terrain")["m_DetailObjectDistance"] = 0
+json.dump(scene, open(sys.argv[1], "w"), indent=1)
+PY
+draw_scene_run nodetail
+"$python" - "$work/out" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$work/nodetail/frame.png" "$(dirname "$0")" "$work/nodetail/out" <<'PY' || exit 1
 import json, math, re, sys
 import numpy as np
 log = open(sys.argv[1]).read()
@@ -181,11 +194,79 @@ splat_distance = next(c for c in hills["components"] if c["class"] == "Terrain")
 seen = np.linalg.norm(world[interior] - eye, axis=1)
 if not (seen.min() < splat_distance < seen.max()):
     sys.exit("the visible samples (%.1f to %.1f away) do not straddle the splat-map distance %g" % (seen.min(), seen.max(), splat_distance))
-passes = re.search(r"last frame drew \d+ draw calls, \d+ batches, (\d+) set-pass calls", log)
+passes = re.search(r"last frame drew \d+ draw calls, \d+ batches, (\d+) set-pass calls", open(sys.argv[6]).read())
 want = (len(layers) + 3) // 4 + 1
 if not passes or int(passes.group(1)) != want:
     sys.exit("the frame set %s materials' passes, expected %d (%d splat materials and the base map)" % (
         passes.group(1) if passes else "no count of", want, want - 1))
 print("terrain materials: %d splat passes near, the base map beyond %g" % (want - 1, splat_distance))
+PY
+
+# The detail objects: the frames with and without them differ only where the description's
+# grass grows within the detail distance of the camera (each differing pixel near a projected
+# grass cell that close), and there by enough pixels; the grass's material adds one set pass.
+"$python" - "$work/frame.png" "$work/nodetail/frame.png" "$assets/Resources/Terrains/Hills.terrain.json" "$assets/Scenes/TerrainSample.scene.json" "$(dirname "$0")" "$work/out" "$work/nodetail/out" <<'PY' || exit 1
+import json, math, sys
+import numpy as np
+sys.path.insert(0, sys.argv[5])
+import pngframe
+plain = pngframe.read_array(sys.argv[1], pngframe.screen())[:, :, :3].astype(int)
+bare = pngframe.read_array(sys.argv[2], pngframe.screen())[:, :, :3].astype(int)
+H, W = plain.shape[:2]
+desc = json.load(open(sys.argv[3])); scene = json.load(open(sys.argv[4]))
+n = desc["resolution"]; sx, sy, sz = desc["size"]
+x = np.arange(n)[:, None] * sx / (n - 1); z = np.arange(n)[None, :] * sz / (n - 1)
+h = np.full((n, n), desc["heights"].get("base", 0.0))
+for s in desc["heights"]["sines"]:
+    h = h + s["amplitude"] * np.sin(s["frequency"][0] * x + s["frequency"][1] * z + s["phase"])
+h = np.rint(np.clip(h, 0, 1) * 32766) / 32766
+cam = next(g for g in scene["gameObjects"] if g["m_Name"] == "Camera")
+t = next(c for c in cam["components"] if c["class"] == "Transform")
+camera = next(c for c in cam["components"] if c["class"] == "Camera")
+hills = next(g for g in scene["gameObjects"] if g["m_Name"] == "Hills")
+distance = next(c for c in hills["components"] if c["class"] == "Terrain")["m_DetailObjectDistance"]
+qx, qy, qz, qw = t["m_LocalRotation"]; eye = np.array(t["m_LocalPosition"], dtype=float)
+R = np.array([[1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy - qz * qw), 2 * (qx * qz + qy * qw)],
+              [2 * (qx * qy + qz * qw), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz - qx * qw)],
+              [2 * (qx * qz - qy * qw), 2 * (qy * qz + qx * qw), 1 - 2 * (qx * qx + qy * qy)]])
+focal = (H / 2) / math.tan(math.radians(camera["field of view"]) / 2)
+details = desc["details"]; res = details["resolution"]
+tallest = max(l["height"][1] for l in details["layers"])
+# The grass cells' centres, their heights between the grid points, and which grow grass.
+c = (np.arange(res) + 0.5) / res * (n - 1)
+i0 = np.floor(c).astype(int); i1 = np.minimum(i0 + 1, n - 1); f = c - i0
+hx = h[i0, :] * (1 - f)[:, None] + h[i1, :] * f[:, None]
+hc = hx[:, i0] * (1 - f)[None, :] + hx[:, i1] * f[None, :]
+grows = np.zeros((res, res), dtype=bool)
+for l in details["layers"]:
+    grows |= (hc >= l["band"][0]) & (hc < l["band"][1])
+cu = (np.arange(res) + 0.5) / res
+world = np.stack([np.repeat(cu * sx, res), hc.reshape(-1) * sy, np.tile(cu * sz, res)], axis=1)
+near = grows.reshape(-1) & (np.linalg.norm(world - eye, axis=1) < distance)
+pts = []
+for lift in (0.0, tallest):
+    local = (world[near] + np.array([0, lift, 0]) - eye) @ R
+    pts.append(np.stack([W / 2 + local[:, 0] / local[:, 2] * focal, H / 2 - local[:, 1] / local[:, 2] * focal], axis=1))
+if not near.any():
+    sys.exit("no grass cell lies within the detail distance %g of the camera" % distance)
+import re
+passes = [int(re.search(r"last frame drew \d+ draw calls, \d+ batches, (\d+) set-pass calls", open(f).read()).group(1)) for f in sys.argv[6:8]]
+if passes[0] != passes[1] + 1:
+    sys.exit("the frame with grass set %d passes, without %d: expected one more for the grass" % tuple(passes))
+changed = np.abs(plain - bare).sum(axis=2) > 0
+if changed.sum() < 500:
+    sys.exit("the detail objects change only %d pixels" % changed.sum())
+# Each changed pixel lies on or between a close grass cell's foot and its tallest top (and the widest half quad).
+allowed = np.zeros((H, W), dtype=bool)
+reach = int(math.ceil(max(l["width"][1] for l in details["layers"]) / 2 * focal / max(1.0, distance * 0.5))) + 6
+for (x0, y0), (x1, y1) in zip(pts[0], pts[1]):
+    xa, xb = int(min(x0, x1)) - reach, int(max(x0, x1)) + reach
+    ya, yb = int(min(y0, y1)) - reach, int(max(y0, y1)) + reach
+    allowed[max(0, ya):max(0, yb + 1), max(0, xa):max(0, xb + 1)] = True
+stray = changed & ~allowed
+if stray.any():
+    ys, xs = np.nonzero(stray)
+    sys.exit("%d changed pixels lie away from every grass cell within %g, e.g. x %d, y %d" % (stray.sum(), distance, xs[0], ys[0]))
+print("terrain details: %d pixels drawn by the grass, all by cells within %g of the camera (%d such cells)" % (changed.sum(), distance, near.sum()))
 PY
 echo "terrain sample: grid, size and heights as described, drawn where its samples project"

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainFields.h"
@@ -250,6 +251,10 @@ TerrainCameraRecord* Terrain::RenderersForCamera(Camera& camera, bool create)
     TerrainCameraRecord record;
     record.camera = camera.GetInstanceID();
     record.renderer = new TerrainRenderer(data, GetPosition());
+    record.details = new DetailRenderer(m_TerrainData, GetPosition());
+    record.details->SetLightmapIndices(GetLightmapIndices());
+    record.details->SetLightmapST(0, GetLightmapScaleOffset(0));
+    record.details->SetLightmapST(1, GetLightmapScaleOffset(1));
     record.lastUsedFrame = frame;
     m_CameraRenderers.push_back(record);
     return &m_CameraRenderers.back();
@@ -261,10 +266,7 @@ void Terrain::CollectUnusedRenderers()
     auto unused = [frame](const TerrainCameraRecord& r) { return frame - r.lastUsedFrame > 100u; };
     for (TerrainCameraRecord& r : m_CameraRenderers)
         if (unused(r))
-        {
-            delete r.renderer;
-            r.renderer = nullptr;
-        }
+            DestroyRecord(r);
     m_CameraRenderers.erase(std::remove_if(m_CameraRenderers.begin(), m_CameraRenderers.end(), unused), m_CameraRenderers.end());
 }
 
@@ -283,10 +285,18 @@ void Terrain::UpdateBeforeCulling()
     }
 }
 
+void Terrain::DestroyRecord(TerrainCameraRecord& record)
+{
+    delete record.renderer;
+    record.renderer = nullptr;
+    delete record.details;
+    record.details = nullptr;
+}
+
 void Terrain::DropCameraRenderers()
 {
     for (TerrainCameraRecord& r : m_CameraRenderers)
-        delete r.renderer;
+        DestroyRecord(r);
     m_CameraRenderers.clear();
 }
 

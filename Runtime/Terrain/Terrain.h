@@ -16,6 +16,7 @@ class Material;
 class Mesh;
 class TerrainData;
 class TerrainRenderer;
+class DetailRenderer;
 class SplatMaterials;
 
 // One camera's drawing state of a terrain; the camera is its key only, never reached through it.
@@ -23,6 +24,7 @@ struct TerrainCameraRecord
 {
     InstanceID camera = 0;
     TerrainRenderer* renderer = nullptr;
+    DetailRenderer* details = nullptr;
     uint32_t lastUsedFrame = 0;
 }; 
 
@@ -76,6 +78,9 @@ public:
     float GetSplatMapDistance() const { return m_SplatMapDistance; }
     bool GetDrawHeightmap() const { return m_DrawHeightmap; }
     bool GetCastShadows() const { return m_CastShadows; }
+    bool GetDrawTreesAndFoliage() const { return m_DrawTreesAndFoliage; }
+    float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
+    float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
 
     // Script-facing shader names of the material kinds: first pass, add pass, base map.
     static const char* const* ShaderSetOf(int32_t materialType);
@@ -87,6 +92,7 @@ private:
     void SetDefaults();
     void DestroyGIQuad();
     void DestroySplatMaterials();
+    static void DestroyRecord(TerrainCameraRecord& record);
     PPtr<Material> TemplateForSplats() const;
 
     bool m_Registered = false;

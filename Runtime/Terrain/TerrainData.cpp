@@ -68,18 +68,21 @@ void TerrainData::AwakeAfterLoad(int awakeMode)
     m_Heightmap.CheckConsistency();
     m_Heightmap.AfterLoad();
     m_SplatDatabase.AwakeFromLoad();
+    m_DetailDatabase.AwakeFromLoad();
 }
 
 void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Heightmap.CheckConsistency();
+    m_DetailDatabase.RemoveInvalidLayers();
 }
 
 void TerrainData::CleanupBeforeDestroy()
 {
     NotifyUsers(kTerrainDataDestroyed);
     m_SplatDatabase.Cleanup();
+    m_DetailDatabase.Cleanup();
     Super::CleanupBeforeDestroy();
 }
 

@@ -46,6 +46,8 @@ struct SplatPrototype
     void Transfer(TransferFunction& transfer);
 };
 
+class Mesh;
+
 class SplatDatabase
 {
 public:
@@ -130,6 +132,14 @@ struct DetailPrototype
     int32_t renderMode = 2;
     int32_t usePrototypeMesh = 0;
 
+    // Run time: the mesh each object is a copy of (a quad for a texture), empty when the
+    // prototype cannot be drawn; texture coordinates in the atlas once packed.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<ColorRGBA32> colors;
+    std::vector<uint16_t> triangles;
+
     static const char* GetTypeString() { return "DetailPrototype"; }
     static constexpr size_t kMinBinarySize = 92;
     template <class TransferFunction>
@@ -205,13 +215,49 @@ public:
         m_PatchSamples = patchSamples;
     }
 
+    std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() { return m_PreloadTextureAtlasData; }
+    const ColorRGBAf& GetWavingGrassTint() const { return m_WavingGrassTint; }
+    float GetWavingGrassStrength() const { return m_WavingGrassStrength; }
+    float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
+    float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
+
+    // Run time: the prototypes' meshes and the atlas of their textures, and per patch and
+    // render mode a mesh of its objects, placed the same way every time it is made.
+    void Cleanup();
+    void AwakeFromLoad() { RefreshPrototypes(); }
+    void RefreshPrototypesIfDirty()
+    {
+        if (m_PrototypesDirty)
+            RefreshPrototypes();
+    }
+    void RefreshPrototypes();
+    void MarkPrototypesDirty() { m_PrototypesDirty = true; }
+    // Drops the layers of every patch that name no prototype, one error per index.
+    void RemoveInvalidLayers();
+    bool IsPatchEmpty(int x, int z) const;
+    // Null when the patch has nothing of the mode; the caller owns the mesh.
+    Mesh* BuildPatchMesh(int x, int z, const Vector3f& terrainSize, int renderMode, float density);
+    Texture2D* GetAtlasTexture() const;
+
+    static constexpr int kMaxPatchVertices = 65000;
+
     static const char* GetTypeString() { return "DetailDatabase"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
 private:
+    void SetupPrototypeMeshes(std::vector<Texture2D*>& textures);
+    const DetailPatch* PatchAt(int x, int z) const;
+    void CountPatchVertices(const DetailPatch& patch, int renderMode, float density, uint32_t& vertices, uint32_t& indices) const;
+    void GeneratePatchMesh(Mesh& mesh, int px, int pz, const Vector3f& terrainSize, int renderMode, float density);
+    uint32_t NextRandom();
+    float RandomFraction() { return static_cast<float>(NextRandom() & 0x7FFFFFu) / 8388607.0f; }
+
     TerrainData* m_Owner;
     TreeDatabase* m_Trees;
+    bool m_PrototypesDirty = true;
+    PPtr<Texture2D> m_AtlasTexture;   // by reference: the engine's cleanup may destroy it first
+    uint32_t m_Random[4] = {0u, 1u, 1812433254u, 1900727103u};
     std::vector<DetailPatch> m_Patches;
     std::vector<DetailPrototype> m_DetailPrototypes;
     int32_t m_PatchCount = 0;

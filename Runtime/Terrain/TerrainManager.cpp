@@ -128,7 +128,12 @@ void TerrainManager::CullAllTerrains(Camera& camera)
     for (Terrain* terrain : culled)
     {
         TerrainCameraRecord* record = terrain->RenderersForCamera(camera, false);
-        if (!record || !terrain->GetDrawHeightmap())
+        if (!record)
+            continue;
+        const int layer = static_cast<int>(terrain->GetGameObjectPtr()->GetLayer());
+        if (record->details && terrain->GetDrawTreesAndFoliage() && terrain->GetDetailObjectDistance() > 0.001f)
+            record->details->Render(camera, layer, terrain->GetDetailObjectDistance(), terrain->GetDetailObjectDensity());
+        if (!terrain->GetDrawHeightmap())
             continue;
         // Near patches draw once per splat material (layers in fours), far ones with the base map.
         std::vector<Material*> splats;
@@ -138,7 +143,7 @@ void TerrainManager::CullAllTerrains(Camera& camera)
             materials->GetSplatMaterials(splats);
             baseMap = materials->GetBaseMapMaterial();
         }
-        record->renderer->Render(&camera, static_cast<int>(terrain->GetGameObjectPtr()->GetLayer()), terrain->GetCastShadows(), splats, baseMap);
+        record->renderer->Render(&camera, layer, terrain->GetCastShadows(), splats, baseMap);
     }
 }
 

@@ -293,6 +293,193 @@ bool BuildTerrainSplats(SerializedFileBuilder& file, int64_t& local, const std::
 }
 } // namespace
 
+namespace
+{
+bool ReadTerrainRange(const rapidjson::Value& v, double low, double high, double& a, double& b)
+{
+    return v.IsArray() && v.Size() == 2 && TerrainNumber(v[0], a) && TerrainNumber(v[1], b) && a >= low && b <= high && a <= b;
+}
+
+bool ReadTerrainColor(const rapidjson::Value& c, float out[4])
+{
+    if (!c.IsArray() || (c.Size() != 3 && c.Size() != 4))
+        return false;
+    out[3] = 1.0f;
+    for (rapidjson::SizeType k = 0; k < c.Size(); ++k)
+    {
+        double v = 0;
+        if (!TerrainNumber(c[k], v) || v < 0.0 || v > 1.0)
+            return false;
+        out[k] = static_cast<float>(v);
+    }
+    return true;
+}
+
+// The grass: flat-colour quads (or meshes' render modes) counted per cell where the height
+// under the cell's centre lies in the layer's band.
+bool BuildTerrainDetails(SerializedFileBuilder& file, int64_t& local, const std::string& name, TerrainData& data, const rapidjson::Value& d,
+                         const std::vector<double>& heights, size_t side, std::string& error)
+{
+    if (!d.IsObject())
+    {
+        error = "field details: an object with \"resolution\", \"patchSamples\" and \"layers\"";
+        return false;
+    }
+    for (auto m = d.MemberBegin(); m != d.MemberEnd(); ++m)
+    {
+        const std::string key = m->name.GetString();
+        if (key != "resolution" && key != "patchSamples" && key != "layers")
+        {
+            error = "field details." + key + ": not a field of the details";
+            return false;
+        }
+    }
+    if (!d.HasMember("patchSamples") || !d["patchSamples"].IsInt() || d["patchSamples"].GetInt() < 8 || d["patchSamples"].GetInt() > 128)
+    {
+        error = "field details.patchSamples: cells on a patch's side, 8 to 128";
+        return false;
+    }
+    const int samples = d["patchSamples"].GetInt();
+    if (!d.HasMember("resolution") || !d["resolution"].IsInt() || d["resolution"].GetInt() < samples || d["resolution"].GetInt() > 4096 ||
+        d["resolution"].GetInt() % samples != 0)
+    {
+        error = "field details.resolution: cells on the terrain's side, a multiple of patchSamples up to 4096";
+        return false;
+    }
+    const int resolution = d["resolution"].GetInt();
+    if (!d.HasMember("layers") || !d["layers"].IsArray() || d["layers"].Size() < 1 || d["layers"].Size() > 16)
+    {
+        error = "field details.layers: a list of 1 to 16 layers";
+        return false;
+    }
+    DetailDatabase& details = data.GetDetailDatabase();
+    const int patches = resolution / samples;
+    details.SetPatchLayout(patches, samples);
+    std::vector<std::pair<double, double>> bands;
+    std::vector<int> counts;
+    for (rapidjson::SizeType i = 0; i < d["layers"].Size(); ++i)
+    {
+        const std::string where = "field details.layers[" + std::to_string(i) + "]";
+        const rapidjson::Value& l = d["layers"][i];
+        if (!l.IsObject())
+        {
+            error = where + ": a layer is an object";
+            return false;
+        }
+        DetailPrototype p;
+        float color[4] = {1, 1, 1, 1};
+        double lo = 0, hi = 0, band0 = 0, band1 = 1;
+        int count = 1;
+        for (auto m = l.MemberBegin(); m != l.MemberEnd(); ++m)
+        {
+            const std::string key = m->name.GetString();
+            const rapidjson::Value& v = m->value;
+            bool ok = true;
+            if (key == "color")
+                ok = ReadTerrainColor(v, color);
+            else if (key == "healthyColor" || key == "dryColor")
+            {
+                float c[4];
+                ok = ReadTerrainColor(v, c);
+                (key == "healthyColor" ? p.healthyColor : p.dryColor) = ColorRGBAf(c[0], c[1], c[2], c[3]);
+            }
+            else if (key == "width" || key == "height")
+            {
+                ok = ReadTerrainRange(v, 0.01, 100.0, lo, hi);
+                (key == "width" ? p.minWidth : p.minHeight) = static_cast<float>(lo);
+                (key == "width" ? p.maxWidth : p.maxHeight) = static_cast<float>(hi);
+            }
+            else if (key == "noiseSpread")
+            {
+                ok = TerrainNumber(v, lo) && lo >= 0.0 && lo <= 100.0;
+                p.noiseSpread = static_cast<float>(lo);
+            }
+            else if (key == "renderMode")
+            {
+                ok = v.IsInt() && v.GetInt() >= 0 && v.GetInt() <= 2;
+                p.renderMode = ok ? v.GetInt() : 0;
+            }
+            else if (key == "count")
+            {
+                ok = v.IsInt() && v.GetInt() >= 1 && v.GetInt() <= 16;
+                count = ok ? v.GetInt() : 0;
+            }
+            else if (key == "band")
+                ok = ReadTerrainRange(v, 0.0, 1.0, band0, band1);
+            else
+            {
+                error = where + "." + key + ": not a field of a detail layer";
+                return false;
+            }
+            if (!ok)
+            {
+                static const char* const kWhat[][2] = {{"color", "three or four numbers from 0 to 1"}, {"healthyColor", "three or four numbers from 0 to 1"},
+                                                       {"dryColor", "three or four numbers from 0 to 1"}, {"width", "two numbers from 0.01 to 100, the first not above the second"},
+                                                       {"height", "two numbers from 0.01 to 100, the first not above the second"}, {"noiseSpread", "a number from 0 to 100"},
+                                                       {"renderMode", "0 (billboards), 1 (vertex-lit meshes) or 2 (grass meshes)"}, {"count", "objects per cell, 1 to 16"},
+                                                       {"band", "two heights from 0 to 1, the first not above the second"}};
+                for (const auto& w : kWhat)
+                    if (key == w[0])
+                        error = where + "." + key + ": " + w[1];
+                return false;
+            }
+        }
+        ImageView level;
+        Texture2D* texture = MakeTerrainTexture(file, local, name + " detail " + std::to_string(i), 4, level);
+        if (!texture)
+        {
+            error = where + ": the layer's texture cannot be made";
+            return false;
+        }
+        uint8_t texel[4];
+        for (int c = 0; c < 4; ++c)
+            texel[c] = static_cast<uint8_t>(std::lround(color[c] * 255.0));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                std::memcpy(static_cast<uint8_t*>(level.GetPixels()) + y * level.GetRowBytes() + x * 4, texel, 4);
+        p.prototypeTexture = PPtr<Texture2D>(texture);
+        p.usePrototypeMesh = 0;
+        details.GetPrototypes().push_back(p);
+        bands.emplace_back(band0, band1);
+        counts.push_back(count);
+    }
+    // Cell (s, r) of patch (px, pz) is centred at ((px S + s + 0.5) / resolution, (pz S + r + 0.5) / resolution).
+    const double last = static_cast<double>(side - 1);
+    const size_t cells = static_cast<size_t>(samples) * static_cast<size_t>(samples);
+    details.GetPatches().resize(static_cast<size_t>(patches) * static_cast<size_t>(patches));
+    for (int pz = 0; pz < patches; ++pz)
+        for (int px = 0; px < patches; ++px)
+        {
+            DetailPatch& patch = details.GetPatches()[static_cast<size_t>(px + pz * patches)];
+            for (size_t k = 0; k < bands.size(); ++k)
+            {
+                std::vector<uint8_t> grid(cells, 0);
+                bool any = false;
+                for (int r = 0; r < samples; ++r)
+                    for (int s = 0; s < samples; ++s)
+                    {
+                        const double gx = (px * samples + s + 0.5) / resolution * last, gz = (pz * samples + r + 0.5) / resolution * last;
+                        const size_t x0 = static_cast<size_t>(gx), z0 = static_cast<size_t>(gz);
+                        const size_t x1 = std::min(x0 + 1, side - 1), z1 = std::min(z0 + 1, side - 1);
+                        const double fx = gx - static_cast<double>(x0), fz = gz - static_cast<double>(z0);
+                        const double h = (heights[x0 * side + z0] * (1 - fx) + heights[x1 * side + z0] * fx) * (1 - fz) +
+                                         (heights[x0 * side + z1] * (1 - fx) + heights[x1 * side + z1] * fx) * fz;
+                        if (h >= bands[k].first && h < bands[k].second)
+                        {
+                            grid[static_cast<size_t>(r * samples + s)] = static_cast<uint8_t>(counts[k]);
+                            any = true;
+                        }
+                    }
+                if (!any)
+                    continue;
+                patch.layerIndices.push_back(static_cast<uint8_t>(k));
+                patch.numberOfObjects.insert(patch.numberOfObjects.end(), grid.begin(), grid.end());
+            }
+        }
+    return true;
+}
+} // namespace
+
 bool IsTerrainDescription(const std::string& relative)
 {
     const std::string suffix = kTerrainSuffix;
@@ -312,7 +499,7 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
     {
         const std::string key = m->name.GetString();
-        if (key != "resolution" && key != "size" && key != "heights" && key != "layers" && key != "alphamap")
+        if (key != "resolution" && key != "size" && key != "heights" && key != "layers" && key != "alphamap" && key != "details")
         {
             error = "field " + key + ": not a field of a terrain";
             return nullptr;
@@ -440,6 +627,8 @@ TerrainData* BuildTerrainDataFromDescription(SerializedFileBuilder& file, int64_
         raw[i] = static_cast<int16_t>(std::lround(heights[i] * 32766.0));
     map.SetRawHeights(raw.data(), raw.size());
     if (!layers.empty() && !BuildTerrainSplats(file, local, name, *data, layers, alphaResolution, bands, heights, side, error))
+        return nullptr;
+    if (doc.HasMember("details") && !BuildTerrainDetails(file, local, name, *data, doc["details"], heights, side, error))
         return nullptr;
     return data;
 }

@@ -67,6 +67,21 @@ TEST(TerrainAssets, DescriptionsAreCheckedFieldByField)
          "field alphamap.bands[1]: a height up to 1 above the band before"},
         {"{\"resolution\": 17, " + flat + R"(, "layers": [{"color": [1, 0, 0]}], "alphamap": {"resolution": 16, "bands": [0], "blend": 1}})",
          "field alphamap.blend: not a field of the alpha map"},
+        // The grass.
+        {"{\"resolution\": 17, " + flat + R"(, "details": {"resolution": 16, "patchSamples": 8, "layers": [{"band": [0, 1]}]}})", nullptr},
+        {"{\"resolution\": 17, " + flat + R"(, "details": {"resolution": 20, "patchSamples": 8, "layers": [{}]}})",
+         "field details.resolution: cells on the terrain's side, a multiple of patchSamples up to 4096"},
+        {"{\"resolution\": 17, " + flat + R"(, "details": {"resolution": 16, "patchSamples": 4, "layers": [{}]}})",
+         "field details.patchSamples: cells on a patch's side, 8 to 128"},
+        {"{\"resolution\": 17, " + flat + R"(, "details": {"resolution": 16, "patchSamples": 8, "layers": []}})", "field details.layers: a list of 1 to 16 layers"},
+        {"{\"resolution\": 17, " + flat + R"(, "details": {"resolution": 16, "patchSamples": 8, "layers": [{"count": 40}]}})",
+         "field details.layers[0].count: objects per cell, 1 to 16"},
+        {"{\"resolution\": 17, " + flat + R"(, "details": {"resolution": 16, "patchSamples": 8, "layers": [{"height": [2, 1]}]}})",
+         "field details.layers[0].height: two numbers from 0.01 to 100, the first not above the second"},
+        {"{\"resolution\": 17, " + flat + R"(, "details": {"resolution": 16, "patchSamples": 8, "layers": [{"renderMode": 3}]}})",
+         "field details.layers[0].renderMode: 0 (billboards), 1 (vertex-lit meshes) or 2 (grass meshes)"},
+        {"{\"resolution\": 17, " + flat + R"(, "details": {"resolution": 16, "patchSamples": 8, "layers": [{"prefab": "x"}]}})",
+         "field details.layers[0].prefab: not a field of a detail layer"},
     };
     for (const Case& c : table)
     {
