@@ -75,6 +75,7 @@ void TerrainData::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Heightmap.CheckConsistency();
+    m_TreeDatabase.ValidateTrees();
     m_DetailDatabase.RemoveInvalidLayers();
 }
 

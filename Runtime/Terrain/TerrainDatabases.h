@@ -187,6 +187,9 @@ public:
     bool UsesUnitScale() const { return m_UnitScale; }
     void SetUnitScale() { m_UnitScale = true; }
 
+    // Clamps the positions onto the terrain and removes trees naming no prototype, one error per index.
+    void ValidateTrees();
+
     // The two stored fields, inside the detail database's walk.
     template <class TransferFunction>
     void TransferFields(TransferFunction& transfer);
