@@ -69,6 +69,7 @@ void TerrainData::AwakeAfterLoad(int awakeMode)
     m_Heightmap.AfterLoad();
     m_SplatDatabase.AwakeFromLoad();
     m_DetailDatabase.AwakeFromLoad();
+    m_TreeDatabase.RefreshPrototypes();
 }
 
 void TerrainData::CheckConsistency()
@@ -84,6 +85,7 @@ void TerrainData::CleanupBeforeDestroy()
     NotifyUsers(kTerrainDataDestroyed);
     m_SplatDatabase.Cleanup();
     m_DetailDatabase.Cleanup();
+    m_TreeDatabase.Cleanup();
     Super::CleanupBeforeDestroy();
 }
 

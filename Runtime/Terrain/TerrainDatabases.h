@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/Math/AABB.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/Color.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -47,6 +48,7 @@ struct SplatPrototype
 };
 
 class Mesh;
+class Material;
 
 class SplatDatabase
 {
@@ -174,6 +176,43 @@ struct TreePrototype
     void Transfer(TransferFunction& transfer);
 };
 
+enum TreeKind : int32_t
+{
+    kTreeKindNone = 0,
+    kTreeKindMesh = 1,
+    kTreeKindLODGroup = 2,
+};
+
+// What the tree renderers need of one prototype, made from its prefab on load; owns its material copies.
+struct TreePrototypeRecord
+{
+    InstanceID prefab = 0;
+    int32_t kind = kTreeKindNone;
+    InstanceID lodGroup = 0;
+    InstanceID billboardRenderer = 0;
+    InstanceID mesh = 0;
+    AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    Vector3f scale = Vector3f(1, 1, 1);
+    std::vector<float> halfOverCutoff;
+    std::vector<PPtr<Material>> meshMaterials;
+    std::vector<ColorRGBAf> colors;
+    std::vector<PPtr<Material>> billboardMaterials;
+    float treeHeight = 1.0f;
+    float treeTop = 1.0f;
+    float billboardWidth = 1.0f;
+    float billboardAspect = 1.0f;
+    float bendFactor = 0.0f;
+
+    // A message (a warning naming the prefab) ends the check with the record as it stands.
+    void Set(GameObject& prefab, bool unitScale, float bendFactor);
+    bool CheckMaterials(const std::vector<PPtr<Material>>& materials, GameObject& prefab);
+    // False when the material's shader has no billboard variant ("BillboardShader").
+    bool SetMaterial(int index, Material& material);
+    void DestroyMaterialCopies();
+    // Options bit 0: no rotation (mesh trees are never rotated here).
+    Matrix4x4f GetInstanceMatrix(const Vector3f& position, const TreeInstance& tree, int options) const;
+};
+
 class TreeDatabase
 {
 public:
@@ -189,6 +228,10 @@ public:
 
     // Clamps the positions onto the terrain and removes trees naming no prototype, one error per index.
     void ValidateTrees();
+    // One record per prototype, made afresh (the old copies destroyed); the users then drop their renderers.
+    void RefreshPrototypes();
+    void Cleanup();
+    const std::vector<TreePrototypeRecord>& GetPrototypeRecords() const { return m_Records; }
 
     // The two stored fields, inside the detail database's walk.
     template <class TransferFunction>
@@ -198,6 +241,7 @@ private:
     TerrainData* m_Owner;
     std::vector<TreeInstance> m_Instances;
     std::vector<TreePrototype> m_Prototypes;
+    std::vector<TreePrototypeRecord> m_Records;
     bool m_UnitScale = false;
 };
 
