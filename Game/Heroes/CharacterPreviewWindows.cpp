@@ -4,7 +4,11 @@
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Gameplay/Characters/CharacterPoolFactory.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
@@ -12,6 +16,7 @@
 #include "Game/Menus/PreviewSubject.h"
 #include "Game/Presentation/SceneViews/CharacterView.h"
 #include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/System.h"
@@ -257,5 +262,177 @@ void CharacterRevealMenu::Reveal(const CharacterRef& character)
     auto parameters = OrvanEngine::New<InputParameters>();
     parameters->Character = character;
     manager->OpenMenu(kMenuId, 0, parameters);
+}
+// ---- window 8 -------------------------------------------------------------------
+
+void CharacterPreviewMenu::PanelSlide::Slide(bool in, int32_t ease, float duration)
+{
+    if (!Rect)
+        return;
+    if (!SetUp)
+    {
+        SetUp = true;
+        In = Rect->get_anchoredPosition();
+        const OrvanEngine::Ref<OrvanEngine::RectTransform> parent = SoftCast<OrvanEngine::RectTransform>(Rect->get_parent());
+        const float width = parent ? parent->get_rect().width : Rect->get_rect().width;
+        Out = OrvanEngine::Vector2(In.x + Side * width, In.y);
+        Tweens = Rect->get_gameObject()->GetComponent<TweenSequencer>();
+        if (!Tweens)
+            Tweens = Rect->get_gameObject()->AddComponent<TweenSequencer>();
+    }
+    const OrvanEngine::Vector2 to = in ? In : Out;
+    Tweens->StopAll();
+    if (duration <= 0.0f)
+    {
+        Rect->set_anchoredPosition(to);
+        return;
+    }
+    auto tween = std::make_shared<Tween>(Rect, preview_windows_detail::kUnscaled, duration, 0.0f);
+    tween->MoveAnchoredTo(ease, to.x, to.y);
+    Tweens->Enqueue(tween);
+}
+
+bool CharacterPreviewMenu::PanelSlide::IsAnimating() const { return Tweens && Tweens->get_IsPlaying(); }
+
+void CharacterPreviewMenu::OnAwake()
+{
+    m_First.Rect = FirstPanel;
+    m_First.Side = -1.0f;
+    m_Second.Rect = SecondPanel;
+    m_Second.Side = 1.0f;
+    preview_windows_detail::SetLabel(TitleText, TextUtils::ToUpper(LocalizedText::Get(kTitleKey)));
+    if (!m_Bound && CloseControl)
+    {
+        m_Bound = true;
+        CloseControl->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CharacterPreviewMenu::Close));
+    }
+}
+
+OrvanEngine::Enumerator CharacterPreviewMenu::OpenRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
+{
+    using namespace preview_windows_detail;
+    m_Parameters = nullptr;
+    if (parameters)
+    {
+        m_Parameters = OrvanEngine::Ref<InputParameters>(dynamic_cast<InputParameters*>(parameters.Get()));
+        if (!m_Parameters)
+            ThrowInvalidCast("Specified cast is not valid.");
+    }
+    SetLabel(NameText, m_Parameters ? m_Parameters->Title : std::string());
+    ReleaseCharacter();
+    const std::string prototype = m_Parameters ? m_Parameters->PrototypeName : std::string();
+    if (prototype.empty())
+    {
+        // The active hero, as the player holds it.
+        if (IGameModel* model = ServiceRegistry::get_Game(); model && model->get_Player())
+        {
+            Player& player = *model->get_Player();
+            const Character* hero = player.get_ActiveCharacter();
+            for (const CharacterRef& held : player.characters)
+                if (held && held.get() == hero)
+                    m_Character = held;
+        }
+    }
+    else if (auto* pool = ServiceRegistry::get_CharacterPool())
+    {
+        m_Character = pool->Get();
+        m_FromPool = true;
+        m_Character->PrototypeName = prototype;
+        m_Character->ResolvePrototype();
+    }
+    MenuManager* manager = Ui::ServiceRegistry::get_MenuManager().Get();
+    const bool shown = m_Character && m_Character->Prototype && m_Showing.Show(manager, m_Character.get(), PreviewImage);
+    if (shown)
+        if (const OrvanEngine::Ref<OrvanEngine::Transform> root = manager->get_CharacterPreviewSubject()->get_ModelRoot())
+            root->set_localRotation(OrvanEngine::Quaternion::Euler(0.0f, kTurn, 0.0f));
+    if (!shown && PreviewImage)
+        PreviewImage->set_enabled(false);
+    m_First.Slide(false, 0, 0.0f);
+    m_Second.Slide(false, 0, 0.0f);
+    Log(std::string(kLogPrefix) + (shown ? ShownName(m_Character.get()) : std::string("no character")) + ", \"" + (m_Parameters ? m_Parameters->Title : std::string()) + "\"");
+    StartCoroutine(SoundRoutine());
+    if (Backdrop)
+        Backdrop->FadeTo(0, 0.0f, 0.0f);
+    m_IntroRoutine = StartCoroutine(PlayIntro());
+    co_return;
+}
+
+OrvanEngine::Enumerator CharacterPreviewMenu::SoundRoutine()
+{
+    GAME_RUN_TO_END(WaitSeconds::Create(kSoundDelay));
+    ScreenSounds::PlayById(kSound);
+}
+
+OrvanEngine::Enumerator CharacterPreviewMenu::PlayIntro()
+{
+    using namespace preview_windows_detail;
+    if (Backdrop)
+    {
+        Backdrop->FadeTo(0, kBackdropFadeIn, kBackdropAlpha);
+        while (Backdrop->get_IsFading())
+            co_yield nullptr;
+    }
+    m_First.Slide(true, kBackOut, kSlideIn);
+    GAME_RUN_TO_END(WaitSeconds::Create(kSlideIn));
+    m_SecondRoutine = StartCoroutine(SecondPanelRoutine());
+    m_IntroRoutine = nullptr;
+}
+
+OrvanEngine::Enumerator CharacterPreviewMenu::SecondPanelRoutine()
+{
+    using namespace preview_windows_detail;
+    GAME_RUN_TO_END(WaitSeconds::Create(kSecondPanelDelay));
+    m_Second.Slide(true, kBackOut, kSlideIn);
+    while (m_Second.IsAnimating())
+        co_yield nullptr;
+    m_SecondRoutine = nullptr;
+    Log(std::string(kLogPrefix) + "both panels in");
+}
+
+OrvanEngine::Enumerator CharacterPreviewMenu::CloseRoutine(bool immediate)
+{
+    using namespace preview_windows_detail;
+    for (OrvanEngine::Ref<OrvanEngine::Coroutine>* routine : {&m_IntroRoutine, &m_SecondRoutine})
+        if (*routine)
+        {
+            StopCoroutine(*routine);
+            *routine = nullptr;
+        }
+    if (immediate)
+    {
+        if (Backdrop)
+            Backdrop->FadeTo(0, 0.0f, 0.0f);
+    }
+    else
+    {
+        if (Backdrop)
+            Backdrop->FadeTo(0, kHideDuration, 0.0f);
+        m_First.Slide(false, kBackIn, kFirstSlideOut);
+        m_Second.Slide(false, kBackIn, kSecondSlideOut);
+        GAME_RUN_TO_END(WaitSeconds::Create(kFirstSlideOut));
+        while (Backdrop && Backdrop->get_IsFading())
+            co_yield nullptr;
+    }
+    m_Showing.Hide(Ui::ServiceRegistry::get_MenuManager().Get());
+    ReleaseCharacter();
+    const OrvanEngine::Ref<InputParameters> parameters = m_Parameters;
+    if (parameters && parameters->OnClosed)
+        parameters->OnClosed();
+}
+
+void CharacterPreviewMenu::ReleaseCharacter()
+{
+    if (m_FromPool && m_Character)
+        if (auto* pool = ServiceRegistry::get_CharacterPool())
+            pool->Release(m_Character);
+    m_FromPool = false;
+    m_Character = nullptr;
+}
+
+void CharacterPreviewMenu::Close()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (manager && !manager->get_IsBusy())
+        manager->CloseMenu(true);
 }
 } // namespace Game

@@ -1,11 +1,13 @@
 #pragma once
 // The windows that show a character in 3-D through the menu manager's preview
-// camera: the reveal (window 14), one character's picture and name brought in
-// part after part over the window in front. The window points the preview
+// camera: the preview (window 8), a hero turned to the side with a message, and
+// the reveal (window 14), one character's picture and name brought in part after
+// part over the window in front. The window points the preview
 // camera at the manager's character subject and shows its texture; what it
 // turned on it turns off again when it closes, so a window below that was
 // showing the same preview keeps it.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
 #include "UILibrary/Graphics/RawImage.h"
 #include "UILibrary/Graphics/Text.h"
@@ -101,6 +104,86 @@ private:
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_RevealRoutine;
     CharacterRef m_Character;
     PreviewShowing m_Showing;
+    bool m_Bound = false;
+};
+// Window 8, the character preview: a hero (the active one, or a fresh character of a
+// named prototype) turned a little to the side in the preview camera's picture, a
+// title, the caller's text and two panels that slide in one after the other.
+class CharacterPreviewMenu : public CanvasMenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 8;
+    static constexpr const char* kTitleKey = "character.preview.title";
+    static constexpr float kBackdropAlpha = 0.85f;
+    static constexpr float kBackdropFadeIn = 0.125f;
+    static constexpr float kHideDuration = 0.075f;
+    static constexpr float kSlideIn = 0.25f;
+    static constexpr float kFirstSlideOut = 0.25f, kSecondSlideOut = 0.125f;
+    static constexpr float kSecondPanelDelay = 2.0f;
+    static constexpr float kSoundDelay = 0.2f;
+    static constexpr int32_t kSound = 36;
+    static constexpr float kTurn = -20.0f;
+    static constexpr const char* kLogPrefix = "Character preview: ";
+
+    // The caller's text (shown as given), the prototype to preview (empty: the active
+    // hero) and what to run once the window has closed.
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        std::string Title;
+        std::string PrototypeName;
+        std::function<void()> OnClosed;
+    };
+
+    OrvanEngine::Ref<MenuImageFader> Backdrop;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    // The first panel comes in from the left, the second from the right.
+    OrvanEngine::Ref<OrvanEngine::RectTransform> FirstPanel;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> SecondPanel;
+    OrvanEngine::Ref<OrvanEngine::UI::RawImage> PreviewImage;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> TitleText;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> CloseControl;
+
+    int32_t MenuId() const override { return kMenuId; }
+    bool StacksOnTop() const override { return true; }
+    void OnAwake() override;
+    OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
+    OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
+    OrvanEngine::Enumerator PlayIntro();
+    // Nothing while the manager is busy; else the front window closes.
+    void Close();
+
+    const CharacterRef& get_Character() const { return m_Character; }
+    bool get_OwnsCharacter() const { return m_FromPool; }
+
+    // A panel's slide between where it was laid out (in) and a parent's width beside it
+    // (out), on real time; both places fixed at its first slide. No duration: at once.
+    struct PanelSlide
+    {
+        OrvanEngine::Ref<OrvanEngine::RectTransform> Rect;
+        OrvanEngine::Ref<TweenSequencer> Tweens;
+        float Side = -1.0f;
+        bool SetUp = false;
+        OrvanEngine::Vector2 In{}, Out{};
+        void Slide(bool in, int32_t ease, float duration);
+        bool IsAnimating() const;
+    };
+    const PanelSlide& get_FirstSlide() const { return m_First; }
+    const PanelSlide& get_SecondSlide() const { return m_Second; }
+
+private:
+    OrvanEngine::Enumerator SecondPanelRoutine();
+    OrvanEngine::Enumerator SoundRoutine();
+    void ReleaseCharacter();
+
+    OrvanEngine::Ref<InputParameters> m_Parameters;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_IntroRoutine;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_SecondRoutine;
+    CharacterRef m_Character;
+    // A fresh character taken from the gameplay pool goes back to it at the close.
+    bool m_FromPool = false;
+    PreviewShowing m_Showing;
+    PanelSlide m_First, m_Second;
     bool m_Bound = false;
 };
 } // namespace Game

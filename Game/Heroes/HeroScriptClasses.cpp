@@ -198,6 +198,17 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("NameText", &CharacterRevealMenu::NameText)
         .Field("CloseControl", &CharacterRevealMenu::CloseControl)
         .Method("Close", &CharacterRevealMenu::Close);
+    img.Class<CharacterPreviewMenu::InputParameters>("Game", "CharacterPreviewMenuParameters");
+    img.Class<CharacterPreviewMenu>("Game", "CharacterPreviewMenu")
+        .Base<CanvasMenuBase>()
+        .Field("Backdrop", &CharacterPreviewMenu::Backdrop)
+        .Field("NameText", &CharacterPreviewMenu::NameText)
+        .Field("FirstPanel", &CharacterPreviewMenu::FirstPanel)
+        .Field("SecondPanel", &CharacterPreviewMenu::SecondPanel)
+        .Field("PreviewImage", &CharacterPreviewMenu::PreviewImage)
+        .Field("TitleText", &CharacterPreviewMenu::TitleText)
+        .Field("CloseControl", &CharacterPreviewMenu::CloseControl)
+        .Method("Close", &CharacterPreviewMenu::Close);
     img.Class<InventoryItemCell>("Game", "InventoryItemCell")
         .Base<MonoBehaviour>()
         .Field("ActionButton", &InventoryItemCell::ActionButton)

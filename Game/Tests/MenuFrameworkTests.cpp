@@ -21,6 +21,9 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Characters/CharacterPoolFactory.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Heroes/CharacterPreviewWindows.h"
@@ -1226,6 +1229,151 @@ TEST_F(MenuWorld, TheCharacterRevealShowsTheCharacterInThePreviewAndTurnsOffOnly
     EXPECT_EQ(OrvanEngine::ToUTF8(reveal.menu->NameText->get_text()), CharacterRevealMenu::kPlaceholder);
     EXPECT_FALSE(reveal.menu->Picture->get_enabled());
     manager->get_CharacterView()->Unbind();
+    TestDevice::UnscaledDeltaTime() = unscaled;
+}
+
+// ---- window 8, the character preview ----------------------------------------------
+
+struct CharacterPreviewWindow
+{
+    Ref<CharacterPreviewMenu> menu;
+    Ref<OrvanEngine::UI::Image> dim;
+};
+
+CharacterPreviewWindow MakeCharacterPreview(MenuManager& manager)
+{
+    Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Window8");
+    go->AddComponent<OrvanEngine::RectTransform>();
+    go->AddComponent<OrvanEngine::Canvas>();
+    go->AddComponent<OrvanEngine::UI::CanvasScaler>();
+    go->AddComponent<OrvanEngine::UI::GraphicRaycaster>();
+    CharacterPreviewWindow w;
+    const auto part = [&go](const char* name) {
+        Ref<OrvanEngine::GameObject> o = OrvanEngine::New<OrvanEngine::GameObject>(name);
+        o->AddComponent<OrvanEngine::RectTransform>();
+        o->get_transform()->SetParent(go->get_transform(), false);
+        return o;
+    };
+    Ref<OrvanEngine::GameObject> dim = part("Dim");
+    w.dim = dim->AddComponent<OrvanEngine::UI::Image>();
+    Ref<MenuImageFader> fader = dim->AddComponent<MenuImageFader>();
+    fader->Graphic = w.dim;
+    // The panels sit in a content 600 wide.
+    Ref<OrvanEngine::GameObject> content = part("Content");
+    SoftCast<OrvanEngine::RectTransform>(content->get_transform())->set_sizeDelta(OrvanEngine::Vector2(600, 800));
+    Ref<OrvanEngine::GameObject> first = OrvanEngine::New<OrvanEngine::GameObject>("FirstPanel");
+    Ref<OrvanEngine::GameObject> second = OrvanEngine::New<OrvanEngine::GameObject>("SecondPanel");
+    for (const Ref<OrvanEngine::GameObject>& panel : {first, second})
+    {
+        panel->AddComponent<OrvanEngine::RectTransform>();
+        panel->get_transform()->SetParent(content->get_transform(), false);
+    }
+    SoftCast<OrvanEngine::RectTransform>(first->get_transform())->set_anchoredPosition(OrvanEngine::Vector2(10, -100));
+    SoftCast<OrvanEngine::RectTransform>(second->get_transform())->set_anchoredPosition(OrvanEngine::Vector2(-20, -300));
+    w.menu = go->AddComponent<CharacterPreviewMenu>();
+    w.menu->Backdrop = fader;
+    w.menu->FirstPanel = SoftCast<OrvanEngine::RectTransform>(first->get_transform());
+    w.menu->SecondPanel = SoftCast<OrvanEngine::RectTransform>(second->get_transform());
+    w.menu->PreviewImage = part("Picture")->AddComponent<OrvanEngine::UI::RawImage>();
+    w.menu->NameText = part("Name")->AddComponent<OrvanEngine::UI::Text>();
+    w.menu->TitleText = part("Title")->AddComponent<OrvanEngine::UI::Text>();
+    w.menu->OnAwake();
+    manager.AddMenu(w.menu);
+    return w;
+}
+
+TEST_F(MenuWorld, TheCharacterPreviewShowsTheActiveHeroOrAFreshCharacterOfThePrototypeAndRunsTheCallbackAtItsClose)
+{
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    OrvanEngine::scripttest::ScopedTestTimeManager time(true);
+    const float unscaled = TestDevice::UnscaledDeltaTime();
+    TestDevice::UnscaledDeltaTime() = 0.02f;
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.QualitySettings::get_activeColorSpace()", +[]() -> int32_t { return 0; });
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    prototypes->LoadJson(R"({"Id":"hero_knight","DisplayName":"hero.knight.name","Kind":"Hero","Category":"Hero","Index":1})");
+    prototypes->LoadJson(R"({"Id":"golem_boss","DisplayName":"golem.name","Kind":"Brute","Category":"Boss","Index":7})");
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    auto hero = std::make_shared<Character>();
+    hero->Prototype = prototypes->Get("hero_knight");
+    model->player->characters.push_back(hero);
+    ServiceRegistry::set_Game(model);
+    auto pool = std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(nullptr, -1), 1, PoolGrowth::AddOne, false);
+    ServiceRegistry::SetObject(GameService::CharacterPool, pool);
+    CharacterPreviewWindow preview = MakeCharacterPreview(*manager);
+    EXPECT_EQ(OrvanEngine::ToUTF8(preview.menu->TitleText->get_text()), TextUtils::ToUpper(LocalizedText::Get(CharacterPreviewMenu::kTitleKey)));
+    const Ref<OrvanEngine::Camera> camera = manager->get_CharacterPreview()->get_Camera();
+    int32_t closed = 0;
+    const auto open = [&](const std::string& prototype) {
+        auto parameters = OrvanEngine::New<CharacterPreviewMenu::InputParameters>();
+        parameters->Title = "Beware";
+        parameters->PrototypeName = prototype;
+        parameters->OnClosed = [&closed] { ++closed; };
+        manager->OpenMenu(CharacterPreviewMenu::kMenuId, 0, parameters, false, true, 0.3f);
+        RunUntilIdle();
+    };
+
+    // No prototype: the active hero, turned to the side; the panels start a content's width out.
+    open("");
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{8}));
+    EXPECT_EQ(preview.menu->get_Character(), hero);
+    EXPECT_FALSE(preview.menu->get_OwnsCharacter());
+    EXPECT_EQ(OrvanEngine::ToUTF8(preview.menu->NameText->get_text()), "Beware");
+    EXPECT_EQ(manager->get_CharacterView()->get_Character(), hero.get());
+    EXPECT_TRUE(camera->get_enabled());
+    EXPECT_TRUE(preview.menu->PreviewImage->get_enabled());
+    EXPECT_NEAR(manager->get_CharacterPreviewSubject()->get_ModelRoot()->get_localEulerAngles().y, 340.0f, 1e-3f);
+    EXPECT_NEAR(preview.menu->FirstPanel->get_anchoredPosition().x, 10.0f - 600.0f, 1e-3f);
+    EXPECT_NEAR(preview.menu->SecondPanel->get_anchoredPosition().x, -20.0f + 600.0f, 1e-3f);
+    // The first panel comes in after the backdrop, the second 2 s after it.
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_NEAR(preview.menu->FirstPanel->get_anchoredPosition().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(preview.menu->SecondPanel->get_anchoredPosition().x, 580.0f, 1e-3f);
+    for (int i = 0; i < 150; ++i)
+        Frame();
+    EXPECT_NEAR(preview.menu->SecondPanel->get_anchoredPosition().x, -20.0f, 1e-3f);
+    EXPECT_NEAR(preview.dim->get_color().a, CharacterPreviewMenu::kBackdropAlpha, 1e-4f);
+    // Its control does nothing while the manager is busy; then it closes with the slides out.
+    manager->set_IsBusy(true);
+    preview.menu->Close();
+    manager->set_IsBusy(false);
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{8}));
+    EXPECT_EQ(closed, 0);
+    preview.menu->Close();
+    RunUntilIdle();
+    EXPECT_EQ(Stack(), (std::vector<int32_t>{}));
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(camera->get_enabled());
+    EXPECT_FALSE(manager->get_CharacterView()->get_gameObject()->get_activeSelf());
+    EXPECT_NEAR(preview.menu->FirstPanel->get_anchoredPosition().x, -590.0f, 1e-3f);
+    EXPECT_NEAR(preview.menu->SecondPanel->get_anchoredPosition().x, 580.0f, 1e-3f);
+
+    // A prototype: a fresh character of it from the gameplay pool, given back at the close.
+    // An instant close skips the slides and the waits but still hides the view and runs the callback.
+    open("golem_boss");
+    const CharacterRef golem = preview.menu->get_Character();
+    ASSERT_TRUE(golem);
+    EXPECT_NE(golem, hero);
+    EXPECT_TRUE(preview.menu->get_OwnsCharacter());
+    EXPECT_EQ(golem->PrototypeName, "golem_boss");
+    EXPECT_EQ(manager->get_CharacterView()->get_Kind(), 7);
+    EXPECT_EQ(pool->CountFree(), 0);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    manager->CloseMenusWithId(CharacterPreviewMenu::kMenuId, true);
+    Frame();
+    EXPECT_EQ(closed, 2);
+    EXPECT_FALSE(camera->get_enabled());
+    EXPECT_NEAR(preview.menu->FirstPanel->get_anchoredPosition().x, 10.0f, 1e-3f) << "no slide at an instant close";
+    EXPECT_EQ(pool->CountFree(), 1);
+    EXPECT_EQ(preview.menu->get_Character(), nullptr);
+    EXPECT_EQ(preview.dim->get_color().a, 0.0f);
+
+    manager->get_CharacterView()->Unbind();
+    ServiceRegistry::SetObject(GameService::CharacterPool, nullptr);
+    ServiceRegistry::set_Game(nullptr);
     TestDevice::UnscaledDeltaTime() = unscaled;
 }
 

@@ -6,17 +6,23 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Operations/WaitSeconds.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Heroes/CharacterPreviewWindows.h"
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
 #include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "Game/Utilities/Localization/TextLocalizer.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game
@@ -225,6 +231,119 @@ OrvanEngine::Enumerator SetPlayerFlagTask::Execute()
     co_return;
 }
 std::shared_ptr<MessagePayload> SetPlayerFlagTask::ToPayload() const { return MessagePayloadBuilder(*this).Build(); }
+
+// ---- the message popup ---------------------------------------------------------
+
+std::string ShowMessagePopupTask::BuildText(const std::string& text, bool arabic)
+{
+    if (!arabic)
+        return text;
+    std::string out;
+    const std::string marker = kLineBreakMarker;
+    for (size_t at = 0; at < text.size();)
+    {
+        if (text.compare(at, marker.size(), marker) == 0)
+        {
+            at += marker.size();
+            continue;
+        }
+        out += text[at++];
+    }
+    const size_t first = out.find_first_not_of('\n');
+    if (first == std::string::npos)
+        return std::string();
+    return out.substr(first, out.find_last_not_of('\n') - first + 1);
+}
+
+OrvanEngine::Enumerator ShowMessagePopupTask::Execute()
+{
+    using namespace tutorial_tasks_detail;
+    const NullableText textKey = TextKey, detail = Detail;
+    const MessageTextSource source = TextSource;
+    const bool enableInput = EnableInput, keepHidden = KeepSideButtonsHidden, closeFirst = CloseMenusFirst;
+    const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager)
+        co_return;
+    const FloorState* floor = FloorInPlay();
+    const int32_t phaseAtStart = floor ? floor->phase : -1;
+    const auto setForced = [](bool forced) {
+        if (InputOverrideStep* step = ActiveStep())
+            step->SetForced(forced);
+    };
+    setForced(false);
+    co_yield manager->WaitWhileTopMenu(kCeremonyWindow);
+    setForced(true);
+    GameplayInput* input = ServiceRegistry::get_Input().Get();
+    const bool inputWasOn = input && input->get_Enabled();
+    if (enableInput && input && !inputWasOn)
+        input->set_Enabled(true);
+    if (closeFirst)
+        if (const auto closing = manager->CloseAllMenus())
+            co_yield closing;
+    if (Hud::HudController* hud = TaskHud())
+    {
+        hud->AnimateSideButtons(false);
+        GAME_FORWARD_ROUTINE(TutorialRoutines::Wait()(kSideButtonSeconds));
+    }
+    if (source != MessageTextSource::None)
+        LogWarning("Tutorial: a message's text from the content catalogue is shown without its entry");
+    const TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer();
+    const std::string text = BuildText(textKey ? LocalizedText::Get(*textKey) : std::string(), localizer && TextLocalizer::IsArabic(localizer->get_Language()));
+    auto parameters = OrvanEngine::New<CharacterPreviewMenu::InputParameters>();
+    parameters->Title = text;
+    parameters->PrototypeName = detail ? *detail : std::string();
+    Log("Tutorial: the message \"" + text + "\" opens window 8");
+    if (const auto opening = manager->OpenMenu(kPopupWindow, 0, parameters, false, true, kOpenDelay))
+        co_yield opening;
+    while (manager->get_IsBusy())
+    {
+        setForced(false);
+        co_yield nullptr;
+    }
+    if (InputOverrideStep* step = ActiveStep())
+        step->SetTarget(nullptr);
+    while (manager->GetTopMenuId() == kPopupWindow)
+    {
+        setForced(false);
+        co_yield nullptr;
+    }
+    setForced(true);
+    if (Hud::HudController* hud = TaskHud())
+        hud->RefreshAbilityButtons();
+    GAME_RUN_TO_END(WaitSeconds::Create(kSettleSeconds));
+    if (!keepHidden && phaseAtStart != 1)
+        if (Hud::HudController* hud = TaskHud())
+        {
+            hud->AnimateSideButtons(true);
+            GAME_FORWARD_ROUTINE(TutorialRoutines::Wait()(kSideButtonSeconds));
+        }
+    if (enableInput && input && !inputWasOn)
+        input->set_Enabled(false);
+    setForced(false);
+    Log("Tutorial: the message closed");
+}
+
+std::shared_ptr<MessagePayload> ShowMessagePopupTask::ToPayload() const
+{
+    return MessagePayloadBuilder(*this)
+        .WithString(kTextKeyKey, TextKey)
+        .WithString(kDetailKey, Detail)
+        .WithEnum(kTextSourceKey, TextSource)
+        .WithBool(kEnableInputKey, EnableInput)
+        .WithBool(kKeepSideButtonsHiddenKey, KeepSideButtonsHidden)
+        .WithBool(kCloseMenusFirstKey, CloseMenusFirst)
+        .Build();
+}
+
+void ShowMessagePopupTask::FromPayload(const MessagePayload& payload)
+{
+    TextKey = payload.GetString(kTextKeyKey);
+    Detail = payload.GetString(kDetailKey);
+    TextSource = GetPayloadEnum<MessageTextSource>(payload, kTextSourceKey);
+    EnableInput = payload.GetBool(kEnableInputKey);
+    KeepSideButtonsHidden = payload.GetBool(kKeepSideButtonsHiddenKey);
+    CloseMenusFirst = payload.GetBool(kCloseMenusFirstKey);
+}
 
 void RegisterTutorialRoutineMessages()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The routine data's own tasks and requirements: the guided step that points at
 // a button and waits for its clicks, the HUD's steps, the player's tutorial flag,
-// and the requirements on the level in play and on a screen element's state.
+// a message in window 8, and the requirements on the level in play and on a
+// screen element's state.
 #include <cstdint>
 #include <string>
 
@@ -10,6 +11,8 @@
 
 namespace Game
 {
+GAME_ENUM(MessageTextSource, "Game.MessageTextSource", false, GAME_MESSAGE_TEXT_SOURCE)
+
 // Met while the named level is the floor in play (phases 1 to 6); blocking while another level is.
 class FloorLevelRequirement final : public RequirementMessage
 {
@@ -138,6 +141,44 @@ public:
     GAME_PAYLOAD_TYPE("Game.SetPlayerFlagTask")
     OrvanEngine::Enumerator Execute() override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
+};
+
+// A message shown through the menus while the tutorial holds the player's input:
+// the HUD's side buttons go, window 8 opens with the localised text and the detail
+// (the prototype it previews), and the task waits until the window has closed.
+class ShowMessagePopupTask final : public PayloadTask
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ShowMessagePopupTask")
+    static constexpr const char* kTextKeyKey = "textKey";
+    static constexpr const char* kDetailKey = "detail";
+    static constexpr const char* kTextSourceKey = "textSource";
+    static constexpr const char* kEnableInputKey = "enableInput";
+    static constexpr const char* kKeepSideButtonsHiddenKey = "keepSideButtonsHidden";
+    static constexpr const char* kCloseMenusFirstKey = "closeMenusFirst";
+    static constexpr int32_t kPopupWindow = 8;
+    static constexpr int32_t kCeremonyWindow = 26;
+    static constexpr float kOpenDelay = 0.3f;
+    static constexpr float kSideButtonSeconds = 0.21f;
+    static constexpr float kSettleSeconds = 0.5f;
+    // The marker a text may carry where a line breaks; Arabic texts are shaped without it.
+    static constexpr const char* kLineBreakMarker = "\\n";
+
+    ShowMessagePopupTask() = default;
+    ShowMessagePopupTask(NullableText textKey, NullableText detail) : TextKey(std::move(textKey)), Detail(std::move(detail)) {}
+    NullableText Detail;
+    NullableText TextKey;
+    MessageTextSource TextSource = MessageTextSource::None;
+    bool EnableInput = false;
+    bool KeepSideButtonsHidden = false;
+    bool CloseMenusFirst = false;
+
+    // The text the window shows: the key's text; in Arabic without the line-break marker
+    // and the line feeds at its ends.
+    static std::string BuildText(const std::string& text, bool arabic);
+    OrvanEngine::Enumerator Execute() override;
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
 };
 
 // The factory learns this folder's classes.

@@ -31,7 +31,8 @@
     X(ButtonStepTask, "Game.ButtonStepTask")                        \
     X(HudVisibilityTask, "Game.HudVisibilityTask")                  \
     X(RefreshUnlocksTask, "Game.RefreshUnlocksTask")                \
-    X(SetPlayerFlagTask, "Game.SetPlayerFlagTask")
+    X(SetPlayerFlagTask, "Game.SetPlayerFlagTask")                  \
+    X(ShowMessagePopupTask, "Game.ShowMessagePopupTask")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)
@@ -42,6 +43,8 @@
 // The menus a tutorial names; any other window id reads as its decimal number.
 #define GAME_TUTORIAL_MENU_ID(X) X(None, 0) X(Popup, 10) X(TabbedOverview, 23) X(Ceremony, 26) X(BaseScreen, 33) X(AugmentTab, 34)
 #define GAME_MENU_MODE(X) X(Default, 0) X(Second, 1)
+// Where a message's text takes the values of its placeholders from.
+#define GAME_MESSAGE_TEXT_SOURCE(X) X(None, 0) X(RandomCatalogEntry, 1)
 // The screen elements a tutorial points at or guides a tap to.
 #define GAME_HUD_ELEMENT(X) X(None, 0) X(SideButtonC, 1) X(SideButtonE, 2) X(AbilityButton0, 3) X(AbilityButton1, 4) X(SpecialButton, 5) X(OverviewTab, 6)
 
@@ -63,4 +66,5 @@
     X("Game.TutorialMenuId", GAME_TUTORIAL_MENU_ID)           \
     X("Game.MenuMode", GAME_MENU_MODE)                        \
     X("Game.HudElement", GAME_HUD_ELEMENT)                    \
-    X("Game.UiElementId", GAME_UI_ELEMENT_ID)
+    X("Game.UiElementId", GAME_UI_ELEMENT_ID)                  \
+    X("Game.MessageTextSource", GAME_MESSAGE_TEXT_SOURCE)

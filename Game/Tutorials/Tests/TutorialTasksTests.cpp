@@ -125,6 +125,19 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
          }},
         {Obj(New<RefreshUnlocksTask>().Get()), [](auto* o) { return dynamic_cast<RefreshUnlocksTask*>(o) != nullptr; }},
         {Obj(New<SetPlayerFlagTask>().Get()), [](auto* o) { return dynamic_cast<SetPlayerFlagTask*>(o) != nullptr; }},
+        {Obj([] {
+             auto m = New<ShowMessagePopupTask>(std::string("tutorial.golem.warning"), std::string("golem_boss"));
+             m->TextSource = MessageTextSource::RandomCatalogEntry;
+             m->EnableInput = true;
+             m->CloseMenusFirst = true;
+             return m;
+         }()
+                 .Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ShowMessagePopupTask*>(o);
+             return m && m->TextKey == NullableText("tutorial.golem.warning") && m->Detail == NullableText("golem_boss") &&
+                    m->TextSource == MessageTextSource::RandomCatalogEntry && m->EnableInput && !m->KeepSideButtonsHidden && m->CloseMenusFirst;
+         }},
     };
     std::vector<std::string> covered;
     for (const Case& c : cases)
@@ -422,6 +435,25 @@ TEST(TutorialGameStart, StartModesChooseTheIntroLevelThePlayersFloorFloorOneOrNo
     EXPECT_TRUE(read.skipIntro);
     // A start mode past 32 bits is no start mode of the game: it enters nothing.
     EXPECT_FALSE(TutorialRoutines::ChooseStart(TutorialRoutines::StartSettings::Read(R"({"startMode": 4294967296})"), false, 0).enters);
+}
+
+TEST(TutorialMessagePopup, AnArabicTextLosesItsLineBreakMarkersAndTheLineFeedsAtItsEnds)
+{
+    struct Case
+    {
+        const char* text;
+        bool arabic;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Beware\\nthe golem\n", false, "Beware\\nthe golem\n"},
+        {"\nBeware\\nthe golem\n\n", true, "Bewarethe golem"},
+        {"\\n\n", true, ""},
+        {"a\nb", true, "a\nb"},
+        {"", true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShowMessagePopupTask::BuildText(c.text, c.arabic), c.shown) << c.text;
 }
 
 TEST(TutorialHudVisibility, TheSideButtonsMoveWithAShownHudAndWithAHiddenOneOnlyWhenAsked)

@@ -1,0 +1,116 @@
+#!/bin/sh
+# Window 8, the character preview, through the real program: the on-demand tutorial
+# routine ondemand.golem_warning, prepared by a console word, starts in the fight of
+# floor 1; its message task opens window 8 with the localised warning and the golem
+# boss's prototype. "menu state" reads top 8; tesseract reads the window's title (its
+# literal from the language table, upper-cased) and the warning where the prefab puts
+# them (the warning on the first panel, slid in); the preview's picture (its rectangle
+# from the prefab) shows the preview camera's clear colour in its corners and the
+# golem's material colour, every channel darkened alike, at its middle. A tap on the
+# second panel's control (a point from the prefab, once both panels are in) closes the
+# window: top 0 and the task ends.
+#   player_character_preview_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
+set -u
+PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
+player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
+. "$(dirname "$0")/player_common.sh"
+W=$SCREEN_W H=$SCREEN_H
+. "$(dirname "$0")/checker_python.sh"
+need_data_builder
+need_cipher
+need_python3
+need_tesseract
+fresh_home
+build_sample_bundle
+fail=0
+text() { "$python" -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$assets/Resources/Localization/en.json" "$1" 2>/dev/null; }
+title=$(text character.preview.title | tr '[:lower:]' '[:upper:]')
+warning=$(text tutorial.golem.warning)
+[ -n "$title" ] && [ -n "$warning" ] || { echo "no English title or warning"; exit 1; }
+
+# Rectangles in pixels (x0 y0 x1 y1 from the top left) of the picture, the title and the
+# warning, and the window point (half the pixels) of the second panel's control.
+"$python" - "$assets" "$W" "$H" > "$work/places" <<'PY' || exit 1
+import json, sys
+from prefabanchors import anchors, child, inside
+assets, W, H = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+window = json.load(open(assets + "/Resources/Menus/Window8.prefab.json"))
+content = child(window, "Content")
+box = lambda *names: inside(anchors(content), anchors(child(content, names[0]))) if len(names) == 1 else \
+    inside(inside(anchors(content), anchors(child(content, names[0]))), anchors(child(child(content, names[0]), names[1])))
+def pixels(b):
+    (x0, y0), (x1, y1) = b
+    return "%d %d %d %d" % (round(x0 * W), round((1 - y1) * H), round(x1 * W), round((1 - y0) * H))
+(x0, y0), (x1, y1) = box("SecondPanel")
+print(pixels(box("Picture")))
+print(pixels(box("Title")))
+print(pixels(box("FirstPanel", "Name")))
+print("%.2f %.2f" % ((x0 + x1) / 2 * W / 2, (1 - (y0 + y1) / 2) * H / 2))
+PY
+{ read px0 py0 px1 py1; read tx0 ty0 tx1 ty1; read nx0 ny0 nx1 ny1; read cx cy; } < "$work/places"
+crop() {
+  "$python" - "$1" "$W" "$H" "$2" "$3" "$4" "$5" "$6" <<'PY'
+import sys
+import pngframe
+W, H = int(sys.argv[2]), int(sys.argv[3])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[4:8])
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1], (W, H))
+with open(sys.argv[8], "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+}
+run() {
+  n=$1; shift
+  timeout 250 "$player" -bundle "$work/bundle" $screen_args "$@" > "$work/out$n" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || { tail -40 "$work/out$n"; echo "run $n: exit status $status"; exit 1; }
+  check_run_errors "$n"
+}
+
+# Run 1: the window on top, named and drawn, both panels in.
+run 1 -frames 900 -console "tutorial prepare ondemand.golem_warning" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later 700 menu state" -screenshot "$work/frame1.png"
+grep -E "^(Character preview|Tutorial: (the message|on-demand routine)|Menus: top)" "$work/out1"
+grep -qF "Tutorial: on-demand routine ondemand.golem_warning plays" "$work/out1" || { echo "run 1: the routine did not start"; fail=1; }
+golem=$(text character.golem_boss.name | tr '[:lower:]' '[:upper:]')
+grep -qF "Character preview: $golem, \"$warning\"" "$work/out1" || { echo "run 1: the window did not preview the golem ($golem) with \"$warning\""; fail=1; }
+grep -qF "Character preview: both panels in" "$work/out1" || { echo "run 1: the panels did not come in"; fail=1; }
+grep -qF "Menus: top 8 content 0 busy false" "$work/out1" || { echo "run 1: window 8 is not on top"; fail=1; }
+"$python" - "$assets" "$work/frame1.png" "$W" "$H" "$px0" "$py0" "$px1" "$py1" <<'PY' || fail=1
+import json, sys
+import pngframe
+assets, frame, W, H = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+x0, y0, x1, y1 = (int(v) for v in sys.argv[5:9])
+clear = [round(255 * c) for c in (0.16, 0.18, 0.24)]
+golem = json.load(open(assets + "/Resources/Materials/Golem.material"))["properties"]["_Color"][:3]
+w, h, bpp, rows = pngframe.read_rows(frame, (W, H))
+px = lambda x, y: list(rows[y][x * bpp:x * bpp + 3])
+bad = False
+for (x, y) in ((x0 + 3, y0 + 3), (x1 - 4, y0 + 3), (x0 + 3, y1 - 4), (x1 - 4, y1 - 4)):
+    if any(abs(g - e) > 2 for g, e in zip(px(x, y), clear)):
+        print("the picture's corner (%d, %d) is %s, the clear colour %s" % (x, y, px(x, y), clear)); bad = True
+mid = px((x0 + x1) // 2, (y0 + y1) // 2)
+factors = [mid[k] / (255 * golem[k]) for k in range(3)]
+if not (0.05 < min(factors) and max(factors) < 1.01) or max(factors) - min(factors) > 0.02:
+    print("the picture's middle %s is not the golem's %s darkened alike (%s)" % (mid, golem, factors)); bad = True
+else:
+    print("the picture's middle %s: the golem's colour times %.3f" % (mid, sum(factors) / 3))
+sys.exit(1 if bad else 0)
+PY
+crop "$work/frame1.png" "$tx0" "$ty0" "$tx1" "$ty1" "$work/title.ppm" || fail=1
+crop "$work/frame1.png" "$nx0" "$ny0" "$nx1" "$ny1" "$work/warning.ppm" || fail=1
+tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+tesseract "$work/warning.ppm" "$work/warning" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
+grep -qxF "$title" "$work/title.txt" || { echo "run 1: OCR did not read the title '$title':"; cat "$work/title.txt"; fail=1; }
+grep -qxF "$warning" "$work/warning.txt" || { echo "run 1: OCR did not read the warning '$warning':"; cat "$work/warning.txt"; fail=1; }
+
+# Run 2: the second panel's control closes the window and the task ends.
+rm -rf "$work/home" && mkdir -p "$work/home" || exit 2
+printf '{ "events": [ { "after": "Character preview: both panels in", "frame": 20, "do": "touchBegan", "id": 1, "x": %s, "y": %s }, { "after": "Character preview: both panels in", "frame": 22, "do": "touchEnded", "id": 1, "x": %s, "y": %s } ] }\n' \
+  "$cx" "$cy" "$cx" "$cy" > "$work/tap.json"
+run 2 -frames 900 -scenario "$work/tap.json" -console "tutorial prepare ondemand.golem_warning" -console "enter 1" -console "later 80 phase Fight" -console "later 800 menu state"
+grep -qF "Tutorial: the message closed" "$work/out2" || { echo "run 2: the message task did not end"; fail=1; }
+grep -qF "Menus: top 0 content 0 busy false" "$work/out2" || { echo "run 2: the control did not close window 8"; grep "Menus: top" "$work/out2"; fail=1; }
+exit $fail
