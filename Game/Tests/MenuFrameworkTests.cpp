@@ -27,6 +27,7 @@
 #include "Game/Heroes/HeroDetailsMenu.h"
 #include "Game/Hud/CharacterViews/CharacterSoundView.h"
 #include "Game/Heroes/CharacterPreviewWindows.h"
+#include "Game/Tutorials/TutorialTasks.h"
 #include "Game/Heroes/ItemRevealMenu.h"
 #include "Game/Menus/CharacterPreviewCamera.h"
 #include "Game/Menus/CharacterViewPool.h"
@@ -1371,6 +1372,58 @@ TEST_F(MenuWorld, TheCharacterPreviewShowsTheActiveHeroOrAFreshCharacterOfThePro
     EXPECT_EQ(preview.menu->get_Character(), nullptr);
     EXPECT_EQ(preview.dim->get_color().a, 0.0f);
 
+    manager->get_CharacterView()->Unbind();
+    ServiceRegistry::SetObject(GameService::CharacterPool, nullptr);
+    ServiceRegistry::set_Game(nullptr);
+    TestDevice::UnscaledDeltaTime() = unscaled;
+}
+
+TEST_F(MenuWorld, TheMessageTaskOpensTheCharacterPreviewWithItsTextAndLeavesGameplayInputAsItFoundIt)
+{
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    OrvanEngine::scripttest::ScopedTestTimeManager time(true);
+    const float unscaled = TestDevice::UnscaledDeltaTime();
+    TestDevice::UnscaledDeltaTime() = 0.02f;
+    OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.QualitySettings::get_activeColorSpace()", +[]() -> int32_t { return 0; });
+    auto prototypes = std::make_shared<CharacterPrototypeRegistry>(CharacterPrototypeRegistry::Empty{});
+    prototypes->LoadJson(R"({"Id":"golem_boss","DisplayName":"golem.name","Kind":"Brute","Category":"Boss","Index":7})");
+    ServiceRegistry::set_CharacterPrototypes(prototypes);
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    ServiceRegistry::set_Game(model);
+    ServiceRegistry::SetObject(GameService::CharacterPool,
+                               std::make_shared<CharacterPool>(std::make_shared<CharacterPoolFactory>(nullptr, -1), 1, PoolGrowth::AddOne, false));
+    const Ref<GameplayInput> input = OrvanEngine::New<OrvanEngine::GameObject>("Input")->AddComponent<GameplayInput>();
+    ServiceRegistry::SetComponent(GameService::Input, input);
+    CharacterPreviewWindow preview = MakeCharacterPreview(*manager);
+    struct Case
+    {
+        bool enableInput, inputBefore;
+        bool inputWhileShown;
+    };
+    // Input is turned on for the message only when asked and it was off; it ends as it was.
+    const Case cases[] = {{true, false, true}, {true, true, true}, {false, false, false}, {false, true, true}};
+    for (const Case& c : cases)
+    {
+        input->set_Enabled(c.inputBefore);
+        auto task = OrvanEngine::New<ShowMessagePopupTask>(std::string("tutorial.golem.warning"), std::string("golem_boss"));
+        task->EnableInput = c.enableInput;
+        manager->StartCoroutine(task->Execute());
+        for (int i = 0; i < 60 && manager->GetTopMenuId() != CharacterPreviewMenu::kMenuId; ++i)
+            Frame();
+        RunUntilIdle();
+        ASSERT_EQ(Stack(), (std::vector<int32_t>{8})) << c.enableInput << c.inputBefore;
+        EXPECT_EQ(OrvanEngine::ToUTF8(preview.menu->NameText->get_text()), LocalizedText::Get("tutorial.golem.warning"));
+        ASSERT_TRUE(preview.menu->get_Character());
+        EXPECT_EQ(preview.menu->get_Character()->PrototypeName, "golem_boss");
+        EXPECT_EQ(input->get_Enabled(), c.inputWhileShown) << c.enableInput << c.inputBefore;
+        manager->CloseMenu(true);
+        // The close, then the task's half second before it ends.
+        for (int i = 0; i < 60; ++i)
+            Frame();
+        EXPECT_EQ(Stack(), (std::vector<int32_t>{}));
+        EXPECT_EQ(input->get_Enabled(), c.inputBefore) << c.enableInput << c.inputBefore;
+    }
     manager->get_CharacterView()->Unbind();
     ServiceRegistry::SetObject(GameService::CharacterPool, nullptr);
     ServiceRegistry::set_Game(nullptr);

@@ -1265,7 +1265,7 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
     if (relative == "Config/ShopSettings.json")
         return CheckShopSettings(bytes, reason, resourcesRoot);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
-        return CheckTutorialRoutines(bytes, reason);
+        return CheckTutorialRoutines(bytes, reason, resourcesRoot);
     if (relative == "Config/HighlightConfigurations.json")
         return CheckHighlightConfigurations(bytes, resourcesRoot, reason);
     if (relative == "Config/StartSettings.json")

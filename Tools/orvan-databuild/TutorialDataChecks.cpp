@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -142,7 +143,52 @@ bool CheckTutorialPayload(const rapidjson::Value& p, const std::string& field, s
 }
 } // namespace
 
-bool CheckTutorialRoutines(const std::string& bytes, std::string& reason)
+namespace
+{
+std::string MessageReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A message's text key must be in every language table and the prototype it previews in
+// the character table, or window 8 shows a key and an empty picture.
+bool CheckMessagePopupTask(const rapidjson::Value& p, const std::string& field, const std::string& resourcesRoot, std::string& reason)
+{
+    if (resourcesRoot.empty() || !p.HasMember("strings") || !p["strings"].IsArray())
+        return true;
+    const rapidjson::Value& entries = p["strings"];
+    for (rapidjson::SizeType i = 0; i < entries.Size(); ++i)
+    {
+        const rapidjson::Value& e = entries[i];
+        if (!e.HasMember("value") || !e["value"].IsString())
+            continue;
+        const std::string key = e["key"].GetString(), value = e["value"].GetString();
+        const std::string at = field + ".strings[" + std::to_string(i) + "].value";
+        if (key == "textKey")
+            for (const char* language : {"en", "tr", "ar"})
+            {
+                rapidjson::Document table;
+                const std::string text = MessageReadFile(resourcesRoot + "/Localization/" + language + ".json");
+                table.Parse(text.c_str(), text.size());
+                if (table.HasParseError() || !table.IsObject() || !table.HasMember(value.c_str()))
+                    return TutorialRefuse(reason, at, "no text '" + value + "' in Localization/" + language + ".json");
+            }
+        if (key == "detail" && !value.empty())
+        {
+            std::istringstream lines(MessageReadFile(resourcesRoot + "/Config/Characters.tsv"));
+            bool found = false;
+            for (std::string line; !found && std::getline(lines, line);)
+                found = !line.empty() && line[0] != '#' && line.substr(0, line.find('\t')) == value;
+            if (!found)
+                return TutorialRefuse(reason, at, "no character prototype '" + value + "' in Config/Characters.tsv");
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
@@ -169,6 +215,9 @@ bool CheckTutorialRoutines(const std::string& bytes, std::string& reason)
             {
                 const std::string field = at + "." + list + "[" + std::to_string(i) + "]";
                 if (!CheckTutorialPayload(payloads[i], field, reason, 0))
+                    return false;
+                if (std::string(payloads[i]["type"].GetString()) == "Game.ShowMessagePopupTask" &&
+                    !CheckMessagePopupTask(payloads[i], field, resourcesRoot, reason))
                     return false;
                 // A requirement among the tasks, or a task among the requirements, would be passed over.
                 const std::string type = payloads[i]["type"].GetString();

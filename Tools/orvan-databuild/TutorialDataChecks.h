@@ -4,7 +4,9 @@
 // a balance constant.
 #include <string>
 
-bool CheckTutorialRoutines(const std::string& bytes, std::string& reason);
+// With the resource folder, a message task's text key must be in every language table and
+// the prototype it previews in the character table.
+bool CheckTutorialRoutines(const std::string& bytes, std::string& reason, const std::string& resourcesRoot = std::string());
 // The highlight configurations (Config/HighlightConfigurations.json): each entry's element one of
 // 1 to 36, its routine one of the routine assets', its text key in the language table, side 0 or 1.
 bool CheckHighlightConfigurations(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);

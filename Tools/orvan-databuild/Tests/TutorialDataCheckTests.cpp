@@ -52,6 +52,41 @@ TEST(TutorialDataChecks, RoutinesNamingWhatTheGameCannotDecodeAreRefusedWithTheF
     EXPECT_EQ(reason, "field routines[0].name: a text is needed");
 }
 
+TEST(TutorialDataChecks, AMessageTaskIsRefusedForATextKeyALanguageTableLacksOrAPrototypeTheCharacterTableLacks)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("message-task-check-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Localization");
+    std::filesystem::create_directories(root / "Config");
+    for (const char* language : {"en", "tr", "ar"})
+        std::ofstream(root / "Localization" / (std::string(language) + ".json")) << (std::string(language) == "ar" ? R"({"w": "W"})" : R"({"w": "W", "x": "X"})");
+    std::ofstream(root / "Config" / "Characters.tsv") << "# id\tname\ngolem_boss\tg\nrat\tr\n";
+    const auto task = [](const std::string& key, const std::string& detail) {
+        return R"({"type": "Game.ShowMessagePopupTask", "strings": [{"key": "textKey", "value": ")" + key + R"("}, {"key": "detail", "value": ")" + detail +
+               R"("}], "booleans": [{"key": "closeMenusFirst", "value": true}]})";
+    };
+    struct Case
+    {
+        std::string payload;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {task("w", "golem_boss"), ""},
+        {task("w", ""), ""},
+        {task("x", "rat"), "field routines[0].tasks[0].strings[0].value: no text 'x' in Localization/ar.json"},
+        {task("missing", "rat"), "field routines[0].tasks[0].strings[0].value: no text 'missing' in Localization/en.json"},
+        {task("w", "golem"), "field routines[0].tasks[0].strings[1].value: no character prototype 'golem' in Config/Characters.tsv"},
+        {task("w", "# id"), "field routines[0].tasks[0].strings[1].value: no character prototype '# id' in Config/Characters.tsv"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Tutorial/OnDemandRoutines.json", TutorialRoutineWith(c.payload), reason, root.string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.payload << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.payload;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TutorialDataChecks, TheModesIntroductionIsRefusedForAKeyMissingFromALanguageTableOrMoreEntriesThanTheDialogShows)
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mode-intro-check-" + std::to_string(::getpid()));
