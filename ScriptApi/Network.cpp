@@ -225,6 +225,56 @@ void BitStream::Serialize(Ref<String>& value)
     ic(this, &value);
 }
 
+#define VIEW_CALL(name) "OrvanEngine.NetworkView::" name
+#define NETWORK_CALL(name) "OrvanEngine.Network::" name
+
+namespace
+{
+void SendViewRPC(NetworkView* view, const Ref<String>& name, int32_t mode, int32_t target, std::initializer_list<Ref<ScriptObject>> args)
+{
+    static InternalCall<void(ScriptObject*, const String*, int32_t, int32_t, Array<Ref<ScriptObject>>*)> ic{
+        VIEW_CALL("Internal_RPC(System.String,System.Int32,System.Int32,System.Object[])")};
+    Ref<Array<Ref<ScriptObject>>> a = Array<Ref<ScriptObject>>::From(args);
+    ic(view, name.Get(), mode, target, a.Get());
+}
+} // namespace
+
+NetworkViewID NetworkView::get_viewID() const
+{
+    static InternalCall<void(const ScriptObject*, NetworkViewID*)> ic{VIEW_CALL("INTERNAL_CALL_Internal_GetViewID(OrvanEngine.NetworkView,OrvanEngine.NetworkViewID&)")};
+    NetworkViewID id;
+    ic(this, &id);
+    return id;
+}
+
+void NetworkView::RPC(const Ref<String>& name, RPCMode mode, std::initializer_list<Ref<ScriptObject>> args)
+{
+    SendViewRPC(this, name, int32_t(mode), -1, args);
+}
+
+void NetworkView::RPC(const Ref<String>& name, NetworkPlayer target, std::initializer_list<Ref<ScriptObject>> args)
+{
+    SendViewRPC(this, name, 3, target.index, args);
+}
+
+bool Network::get_isServer()
+{
+    static InternalCall<bool()> ic{NETWORK_CALL("get_isServer()")};
+    return ic();
+}
+
+bool Network::get_isClient()
+{
+    static InternalCall<bool()> ic{NETWORK_CALL("get_isClient()")};
+    return ic();
+}
+
+int32_t Network::get_connections()
+{
+    static InternalCall<int32_t()> ic{NETWORK_CALL("get_connections()")};
+    return ic();
+}
+
 void RegisterNetworkClasses(ScriptImageBuilder& img)
 {
     img.ValueType<NetworkPlayer>("OrvanEngine", "NetworkPlayer").Field("index", &NetworkPlayer::index, kScriptFieldPrivate);

@@ -5,6 +5,7 @@
 // marker of remotely callable methods and the master server's host record.
 // Identity and text come from the engine's network manager.
 #include <cstdint>
+#include <initializer_list>
 
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
@@ -74,10 +75,37 @@ struct NetworkMessageInfo
 };
 static_assert(sizeof(NetworkMessageInfo) == 24);
 
+// Who receives a remote call; the buffered ones also reach players that join later.
+enum class RPCMode : int32_t
+{
+    Server = 0,
+    Others = 1,
+    All = 2,
+    OthersBuffered = 5,
+    AllBuffered = 6,
+};
+
 class NetworkView : public Behaviour
 {
 public:
     static Ref<NetworkView> Find(NetworkViewID viewID);
+    NetworkViewID get_viewID() const;
+    // Calls the method of that name (marked with RPC) on this object's scripts on
+    // the peers the mode names. Arguments are boxed bool, int, float, string,
+    // NetworkPlayer, NetworkViewID, Vector3 or Quaternion values.
+    void RPC(const Ref<String>& name, RPCMode mode, std::initializer_list<Ref<ScriptObject>> args = {});
+    // The same call to one player.
+    void RPC(const Ref<String>& name, NetworkPlayer target, std::initializer_list<Ref<ScriptObject>> args = {});
+};
+
+// The legacy network peer's role, as the engine started it.
+class Network
+{
+public:
+    static bool get_isServer();
+    static bool get_isClient();
+    // The players this peer is connected to (a client: the server).
+    static int32_t get_connections();
 };
 
 // The stream of one synchronisation: live only while the engine's

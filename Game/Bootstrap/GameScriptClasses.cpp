@@ -37,6 +37,7 @@
 #include "Game/Samples/ParticlesSample.h"
 #include "Game/Samples/TerrainSample.h"
 #include "Game/Samples/Mover.h"
+#include "Game/Samples/NetworkSample.h"
 #include "Game/Samples/PlayablesSample.h"
 #include "Game/Samples/SmallPartsSample.h"
 #include "Game/Samples/ScriptApiSample.h"
@@ -74,6 +75,14 @@ void RegisterGameScriptClasses()
         .Field("delay", &Mover::delay)
         .Field("offset", &Mover::offset)
         .Method("Update", &Mover::Update);
+    img.Class<NetworkSample>("Game", "NetworkSample")
+        .Base<MonoBehaviour>()
+        .Field("from", &NetworkSample::from)
+        .Field("to", &NetworkSample::to)
+        .Field("seconds", &NetworkSample::seconds)
+        .Field("quitAfter", &NetworkSample::quitAfter)
+        .Method("Update", &NetworkSample::Update)
+        .Method("Arrived", &NetworkSample::Arrived, {Attr<RPC>()});
     img.Class<CrateProbe>("Game", "CrateProbe")
         .Base<MonoBehaviour>()
         .Field("probeDistance", &CrateProbe::probeDistance)

@@ -13,6 +13,7 @@
 namespace
 {
 NetworkManager::RPCInvoker s_RPCInvoker = nullptr;
+NetworkManager::RPCNameCheck s_RPCNameCheck = nullptr;
 
 uint64_t NewPeerGuid()
 {
@@ -59,6 +60,12 @@ void EraseView(V& list, NetworkView* view)
 } // namespace
 
 void NetworkManager::SetRPCInvoker(RPCInvoker invoker) { s_RPCInvoker = invoker; }
+void NetworkManager::SetRPCNameCheck(RPCNameCheck check) { s_RPCNameCheck = check; }
+
+bool NetworkManager::IsRPCRegistered(const std::string& name) const
+{
+    return m_RPCNames.count(name) != 0 || (s_RPCNameCheck && name.rfind("__RPC", 0) != 0 && s_RPCNameCheck(name));
+}
 
 NetworkManager::NetworkManager()
 {

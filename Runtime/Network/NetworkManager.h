@@ -80,6 +80,10 @@ public:
     typedef bool (*RPCInvoker)(GameObject& target, const std::string& name, netkit::BitStream& arguments, const NetworkMessageInfo& info,
                                NetworkView& view);
     static void SetRPCInvoker(RPCInvoker invoker);
+    // Whether a script method of that name may be called remotely (it carries the
+    // RPC attribute). Installed by the scripting layer.
+    typedef bool (*RPCNameCheck)(const std::string& name);
+    static void SetRPCNameCheck(RPCNameCheck check);
 
     NetworkManager();
     ~NetworkManager();
@@ -147,7 +151,7 @@ public:
 
     // Remote calls.
     void RegisterRPC(const std::string& name) { m_RPCNames.insert(name); }
-    bool IsRPCRegistered(const std::string& name) const { return m_RPCNames.count(name) != 0; }
+    bool IsRPCRegistered(const std::string& name) const;
     // Sends a call of a view by mode (RPCMode, buffered bit included); `target`
     // is the player of kRPCTarget. The arguments are already encoded. Calls that
     // also run here run before this returns.

@@ -1,3 +1,4 @@
+#include "Runtime/Network/NetworkClasses.h"
 #include "Runtime/Analytics/ConnectSettings.h"
 #include "Tools/orvan-databuild/DataBuilder.h"
 
@@ -306,6 +307,8 @@ void InitializeDataBuildClasses()
     AddParticleModuleClasses();
     // The connect settings and the cloud web services manager of the global managers.
     AddAnalyticsModuleClasses();
+    // Network views of the network sample.
+    AddNetworkModuleClasses();
     InitializeScriptingModuleClasses();
 }
 

@@ -93,6 +93,7 @@ bool ViewID_Compare(const oe::NetworkViewID* a, const oe::NetworkViewID* b) { re
 
 void RegisterNetworkBindings()
 {
+    RegisterNetworkViewBindings();
     using namespace netbinding;
     oe::RegisterInternalCall("OrvanEngine.BitStream::get_isReading", &Stream_GetIsReading);
     oe::RegisterInternalCall("OrvanEngine.BitStream::get_isWriting", &Stream_GetIsWriting);

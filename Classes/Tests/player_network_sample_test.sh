@@ -1,0 +1,112 @@
+#!/bin/sh
+# The network sample (Assets/Scenes/NetworkSample.scene.json) through two real players
+# on loopback: one started by -netserver, one by -netconnect. The server's
+# Game.NetworkSample moves the white unit cube from (-2, 0, 0) to (1.5, 0.5, 0) over
+# 1.5 s once the client joined; the cube's NetworkView (reliable delta, observing
+# its transform) sends the moves, and at the end the server calls "Arrived" on the
+# other players (buffered). The client logs every position that arrives and the
+# call's arguments, then quits a second later and writes its last frame.
+# Checked: both logs (the server's frame count is the call's first argument on the
+# client; the client saw the cube on its way, x never going back, ending where the
+# server stopped it), and the client's frame: the cube where the last synced
+# position puts it, projected by hand through the scene's camera (at (0, 0, -10),
+# looking along +z, vertical field of view 60 on the frame's rows), black around it
+# and at its starting place.
+#   player_network_sample_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+command -v python3 > /dev/null 2>&1 || { echo "python3 is needed to pick a port and check the frame"; exit 77; }
+fresh_home
+. "$(dirname "$0")/scene_bundle.sh"
+build_scene_bundle Assets/Scenes/NetworkSample.scene
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# shellcheck disable=SC2086
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netserver "$port" > "$work/server.out" 2>&1 &
+server=$!
+trap 'kill $server 2> /dev/null' EXIT
+i=0
+while ! grep -q "Server started on port $port" "$work/server.out" 2> /dev/null && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+grep -q "Server started on port $port" "$work/server.out" || { cat "$work/server.out"; echo "the server did not start"; exit 1; }
+# shellcheck disable=SC2086
+timeout 100 "$player" -bundle "$work/bundle" $screen_args -frames 100000 -netconnect "127.0.0.1:$port" -screenshot "$work/client.png" > "$work/client.out" 2>&1
+status=$?
+i=0
+while ! grep -q "Player 1 disconnected" "$work/server.out" && [ $i -lt 300 ]; do sleep 0.1; i=$((i + 1)); done
+kill $server 2> /dev/null
+wait $server 2> /dev/null
+echo "--- client"; cat "$work/client.out"
+echo "--- server"; cat "$work/server.out"
+fail=0
+[ "$status" -eq 0 ] || { echo "client exit status $status"; fail=1; }
+for line in "Player 1 connected from 127.0.0.1:" "NetworkSample: a player joined; the cube starts moving" \
+  "NetworkSample: the cube is at (1.5, 0.5, 0.0) and stops after " "Added RPC 'Arrived' to buffer." "Player 1 disconnected"; do
+  grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
+done
+for line in "Connected to server 127.0.0.1:$port as player 1" "NetworkSample: quitting"; do
+  grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
+done
+for bad in "not found during lookup" "was refused" "was dropped" "was ignored" "didn't match"; do
+  grep -qF -- "$bad" "$work/client.out" "$work/server.out" && { echo "a peer logged: $bad"; fail=1; }
+done
+grep -qF "$(frame_line "$work/client.png")" "$work/client.out" || { echo "no frame written"; fail=1; }
+[ "$fail" -eq 0 ] || exit 1
+"$python" - "$(dirname "$0")" "$work/server.out" "$work/client.out" "$work/client.png" <<'PY' || exit 1
+import math, re, sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+server, client = open(sys.argv[2]).read(), open(sys.argv[3]).read()
+frames = re.findall(r"NetworkSample: the cube is at \(1\.5, 0\.5, 0\.0\) and stops after (\d+) frames", server)
+arrived = re.findall(r"NetworkSample: Arrived (\d+) (\S+) (\S+) \(([-\d.]+), ([-\d.]+), ([-\d.]+)\) from player (-?\d+)", client)
+if len(frames) != 1 or len(arrived) != 1:
+    sys.exit("one stop on the server and one call on the client, got %d and %d" % (len(frames), len(arrived)))
+n, seconds, text, ax, ay, az, sender = arrived[0]
+if (n, seconds, text, (float(ax), float(ay), float(az)), sender) != (frames[0], "1.50", "done", (1.5, 0.5, 0.0), "0"):
+    sys.exit("the call's arguments %s do not match the server's stop after %s frames" % (arrived[0], frames[0]))
+seen = [tuple(float(v) for v in m) for m in re.findall(r"NetworkSample: the cube is at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)\n", client)]
+if len(seen) < 3 or seen[0] != (-2.0, 0.0, 0.0) or seen[-1] != (1.5, 0.5, 0.0):
+    sys.exit("the client should see the cube start at (-2, 0, 0), move and end at (1.5, 0.5, 0): %s" % seen)
+if any(b[0] < a[0] for a, b in zip(seen, seen[1:])):
+    sys.exit("the cube went back on its way: %s" % seen)
+W, H = pngframe.screen()
+width, height, bpp, rows = pngframe.read_rows(sys.argv[4], (W, H))
+f = (H / 2) / math.tan(math.radians(30))
+def pixel(x, y, z):
+    """World point to its pixel (x from the left, y from the bottom) for the camera at (0, 0, -10)."""
+    d = z + 10
+    return W / 2 + x * f / d, H / 2 + y * f / d
+def colour(px, py):
+    row = rows[height - 1 - int(py)]
+    return tuple(row[int(px) * bpp:int(px) * bpp + 3])
+def bounds(c):
+    """The projected box of the unit cube centred at c: its nearer face (z - 0.5) and farther face."""
+    xs, ys = [], []
+    for dx in (-0.5, 0.5):
+        for dy in (-0.5, 0.5):
+            for dz in (-0.5, 0.5):
+                px, py = pixel(c[0] + dx, c[1] + dy, c[2] + dz)
+                xs.append(px)
+                ys.append(py)
+    return min(xs), max(xs), min(ys), max(ys)
+final = seen[-1]
+cx, cy = pixel(final[0], final[1], final[2] - 0.5)
+x0, x1, y0, y1 = bounds(final)
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+checks = [("the cube's centre", (cx, cy), WHITE),
+          ("inside its nearer face, left", (pixel(final[0] - 0.4, final[1], final[2] - 0.5)[0], cy), WHITE),
+          ("inside its nearer face, top", (cx, pixel(final[0], final[1] + 0.4, final[2] - 0.5)[1]), WHITE),
+          ("left of the cube", (x0 - 6, cy), BLACK), ("right of the cube", (x1 + 6, cy), BLACK),
+          ("below the cube", (cx, y0 - 6), BLACK), ("above the cube", (cx, y1 + 6), BLACK),
+          ("where the cube started", pixel(-2.0, 0.0, -0.5), BLACK)]
+bad = []
+for name, (px, py), want in checks:
+    got = colour(px, py)
+    if got != want:
+        bad.append("%s at (%d, %d): %s, expected %s" % (name, px, py, got, want))
+if bad:
+    sys.exit("\n".join(bad))
+print("the client's frame shows the cube at", final, "around pixel (%d, %d)" % (cx, cy))
+PY
+rm -rf "$work/assets" "$work/bundle"
+exit 0

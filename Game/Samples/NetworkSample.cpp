@@ -1,0 +1,68 @@
+#include "Game/Samples/NetworkSample.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ScriptApi/Application.h"
+#include "ScriptApi/Debug.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Time.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+using namespace OrvanEngine;
+
+std::string NetworkSample::PositionText(const Vector3& at) { return "NetworkSample: the cube is at " + at.ToString(); }
+
+void NetworkSample::Update()
+{
+    const float now = Time::get_realtimeSinceStartup();
+    if (Network::get_isServer())
+    {
+        if (m_Announced || Network::get_connections() == 0)
+            return;
+        if (m_Started < 0)
+        {
+            m_Started = now;
+            Debug::Log("NetworkSample: a player joined; the cube starts moving");
+        }
+        ++m_Steps;
+        const float t = seconds > 0 ? std::min((now - m_Started) / seconds, 1.0f) : 1.0f;
+        get_transform()->set_position(from + (to - from) * t);
+        if (t < 1.0f)
+            return;
+        m_Announced = true;
+        Debug::Log(PositionText(get_transform()->get_position()) + " and stops after " + std::to_string(m_Steps) + " frames");
+        auto* view = dynamic_cast<NetworkView*>(get_gameObject()->GetComponent("NetworkView").Get());
+        if (view)
+            view->RPC(String::New("Arrived"), RPCMode::OthersBuffered,
+                      {BoxValue<int32_t>(m_Steps), BoxValue<float>(seconds), String::New("done"), BoxValue<Vector3>(to)});
+        return;
+    }
+    if (!Network::get_isClient())
+        return;
+    const Vector3 at = get_transform()->get_position();
+    if (!m_Seen || !(at == m_Last))
+    {
+        m_Seen = true;
+        m_Last = at;
+        Debug::Log(PositionText(at));
+    }
+    if (m_ArrivedAt >= 0 && now - m_ArrivedAt >= quitAfter)
+    {
+        Debug::Log("NetworkSample: quitting");
+        m_ArrivedAt = -1.0f;
+        Application::Quit();
+    }
+}
+
+void NetworkSample::Arrived(int32_t steps, float speed, Ref<String> text, Vector3 at, NetworkMessageInfo info)
+{
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", double(speed));
+    Debug::Log("NetworkSample: Arrived " + std::to_string(steps) + " " + seconds + " " + ToUTF8(text) + " " + at.ToString() + " from player " +
+               std::to_string(info.get_sender().index));
+    m_ArrivedAt = Time::get_realtimeSinceStartup();
+}
+} // namespace Game

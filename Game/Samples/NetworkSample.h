@@ -1,0 +1,37 @@
+#pragma once
+// The network sample's cube: on the server it moves from `from` to `to` over
+// `seconds` of real time once a player has joined (its network view sends the
+// moves), then tells the other players with the remote call "Arrived" (buffered,
+// so a later player hears it too). On a client it logs each position that
+// arrives and the call's arguments, and quits `quitAfter` seconds after the call.
+#include <string>
+
+#include "ScriptApi/MonoBehaviour.h"
+#include "ScriptApi/Network.h"
+#include "ScriptApi/Vector3.h"
+
+namespace Game
+{
+class NetworkSample : public OrvanEngine::MonoBehaviour
+{
+public:
+    OrvanEngine::Vector3 from{-2.0f, 0.0f, 0.0f};
+    OrvanEngine::Vector3 to{1.5f, 0.5f, 0.0f};
+    float seconds = 1.5f;
+    float quitAfter = 1.0f;
+
+    void Update();
+    void Arrived(int32_t frames, float seconds, OrvanEngine::Ref<OrvanEngine::String> text, OrvanEngine::Vector3 at, OrvanEngine::NetworkMessageInfo info);
+
+    // "NetworkSample: the cube is at (x, y, z)"
+    static std::string PositionText(const OrvanEngine::Vector3& at);
+
+private:
+    float m_Started = -1.0f;
+    bool m_Announced = false;
+    int32_t m_Steps = 0;
+    float m_ArrivedAt = -1.0f;
+    OrvanEngine::Vector3 m_Last{0.0f, 0.0f, 0.0f};
+    bool m_Seen = false;
+};
+} // namespace Game

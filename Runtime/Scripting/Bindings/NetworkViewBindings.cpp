@@ -1,0 +1,343 @@
+// The script side of network views: remote calls into the methods scripts mark
+// with the RPC attribute (arguments read by the method's parameter types), a
+// script's OnSerializeNetworkView as an observed component's state, and the
+// calls scripts make (send a call, a view's ID, the peer's role).
+#include "Runtime/Scripting/Bindings/NetworkBindings.h"
+
+#include <cstring>
+#include <deque>
+#include <set>
+#include <string>
+
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Core/Log/Log.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Scripting/Bindings/BindingSupport.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "ScriptApi/Network.h"
+
+namespace oe = OrvanEngine;
+
+namespace netviewbinding
+{
+oe::NetworkViewID ScriptID(const ::NetworkViewID& v) { return oe::NetworkViewID{int32_t(v.levelPrefix), int32_t(v.id), int32_t(v.type)}; }
+::NetworkViewID NativeID(const oe::NetworkViewID& v) { return ::NetworkViewID{uint32_t(v.a), uint32_t(v.b), uint32_t(v.c)}; }
+
+oe::NetworkMessageInfo ScriptInfo(const ::NetworkMessageInfo& info)
+{
+    oe::NetworkMessageInfo s;
+    s.m_TimeStamp = info.timestamp;
+    s.m_Sender = oe::NetworkPlayer::FromIndex(info.sender);
+    s.m_ViewID = ScriptID(info.viewID);
+    return s;
+}
+
+void ErrorFor(const ::Object& context, const std::string& text) { ErrorStringObject(text.c_str(), context.GetInstanceID()); }
+
+bool IsMarkedRPC(const oe::ScriptMethod& m)
+{
+    if (m.isStatic)
+        return false;
+    for (const oe::ScriptAttribute& a : m.attributes)
+        if (a.klass && a.klass() == oe::ScriptClassOf<oe::RPC>())
+            return true;
+    return false;
+}
+
+// 1 with the method, 0 when the script has none of the name, -1 after an error.
+int FindRPCMethod(MonoBehaviour& behaviour, const std::string& name, const NetworkView& view, const oe::ScriptMethod*& method)
+{
+    const oe::ScriptClass* klass = GetBehaviourScriptClass(behaviour);
+    oe::ScriptObject* instance = GetBehaviourInstance(behaviour);
+    if (!klass)
+    {
+        ErrorFor(view, "RPC call failed because the script couldn't be loaded. The function was '" + name + "'.");
+        return -1;
+    }
+    const oe::ScriptMethodEntry entry = oe::FindScriptMethod(klass, name, -1, oe::kMethodInstanceOnly);
+    if (!entry)
+    {
+        if (instance)
+            return 0;
+        ErrorFor(view, "RPC call failed because the script couldn't be loaded. The function was '" + name + "'.");
+        return -1;
+    }
+    if (!IsMarkedRPC(*entry.method))
+    {
+        ErrorFor(view, "RPC call failed because the function '" + name + "' in '" + klass->name +
+                           "' does not have the RPC attribute. You need to add the RPC attribute in front of the function declaration");
+        return -1;
+    }
+    method = entry.method;
+    return 1;
+}
+
+// Reads the arguments by the parameter types and runs the method; false when they
+// did not match (logged) or the method raised.
+bool InvokeRPCMethod(MonoBehaviour& behaviour, const oe::ScriptMethod& method, netkit::BitStream& stream, const ::NetworkMessageInfo& info,
+                     const NetworkView& view)
+{
+    oe::ScriptObject* instance = GetBehaviourInstance(behaviour);
+    if (!instance)
+        return false;
+    ScriptingInvocation call(instance, ScriptingMethodEntry{&method, 0});
+    call.logContext = behaviour.GetInstanceID();
+    // Values live here until the call returns (a deque keeps their addresses).
+    std::deque<oe::NetworkMessageInfo> infos;
+    std::deque<oe::NetworkViewID> ids;
+    std::deque<oe::NetworkPlayer> players;
+    std::deque<oe::Vector3> vectors;
+    std::deque<oe::Quaternion> rotations;
+    bool matches = method.params.size() <= size_t(ScriptingArguments::kMaxArguments);
+    StatePacker packer(stream, true);
+    for (const oe::ScriptType type : method.params)
+    {
+        if (!matches)
+            break;
+        const oe::ScriptClass* k = type->GetClass();
+        switch (type->byRef ? -1 : type->code)
+        {
+            case oe::kScriptTypeBoolean:
+            {
+                bool b = false;
+                packer.SerializeBool(b);
+                call.AddBoolean(b);
+                break;
+            }
+            case oe::kScriptTypeI4:
+            {
+                int32_t v = 0;
+                packer.SerializeInt(v);
+                call.AddInt(v);
+                break;
+            }
+            case oe::kScriptTypeR4:
+            {
+                float v = 0;
+                packer.SerializeFloat(v);
+                call.AddFloat(v);
+                break;
+            }
+            case oe::kScriptTypeString:
+            {
+                std::string text;
+                if (netkit::StringCompressor::DecodeString(text, netkit::StringCompressor::kDefaultMaxLength, stream))
+                    call.AddString(text.c_str());
+                else
+                    call.AddObject(nullptr);
+                break;
+            }
+            case oe::kScriptTypeValueType:
+                if (k == oe::ScriptClassOf<oe::NetworkMessageInfo>())
+                {
+                    infos.push_back(ScriptInfo(info));
+                    call.AddStruct(&infos.back());
+                }
+                else if (k == oe::ScriptClassOf<oe::NetworkPlayer>())
+                {
+                    int32_t index = 0;
+                    packer.SerializeInt(index);
+                    players.push_back(oe::NetworkPlayer::FromIndex(index));
+                    call.AddStruct(&players.back());
+                }
+                else if (k == oe::ScriptClassOf<oe::NetworkViewID>())
+                {
+                    ::NetworkViewID id;
+                    packer.SerializeViewID(id);
+                    ids.push_back(ScriptID(id));
+                    call.AddStruct(&ids.back());
+                }
+                else if (k == oe::ScriptClassOf<oe::Vector3>())
+                {
+                    Vector3f v;
+                    packer.SerializeVector3(v);
+                    vectors.push_back(oe::Vector3(v.x, v.y, v.z));
+                    call.AddStruct(&vectors.back());
+                }
+                else if (k == oe::ScriptClassOf<oe::Quaternion>())
+                {
+                    Quaternionf q;
+                    packer.SerializeQuaternion(q);
+                    rotations.push_back(oe::Quaternion(q.x, q.y, q.z, q.w));
+                    call.AddStruct(&rotations.back());
+                }
+                else
+                    matches = false;
+                break;
+            default:
+                // Arrays and every other type: not something a call carries.
+                matches = false;
+                break;
+        }
+    }
+    if (!matches || !packer.IsOK())
+    {
+        const oe::ScriptClass* klass = GetBehaviourScriptClass(behaviour);
+        ErrorFor(view, "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '" + method.name + "' of '" +
+                           (klass ? klass->name : std::string()) + "'.");
+        return false;
+    }
+    oe::Ref<oe::ExceptionObject> exception;
+    call.Invoke(&exception);
+    return !exception;
+}
+
+bool InvokeRPCOnGameObject(GameObject& target, const std::string& name, netkit::BitStream& arguments, const ::NetworkMessageInfo& info,
+                           NetworkView& view)
+{
+    const size_t start = arguments.GetReadOffset();
+    bool found = false;
+    for (int i = 0; i < target.GetComponentCount(); ++i)
+    {
+        Orvan::Component& c = target.GetComponentAtIndex(i);
+        if (!c.IsScriptComponent())
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(c);
+        const oe::ScriptMethod* method = nullptr;
+        const int r = FindRPCMethod(behaviour, name, view, method);
+        if (r == 0)
+            continue;
+        if (r < 0)
+            return false;
+        found = true;
+        arguments.SetReadOffset(start);
+        if (InvokeRPCMethod(behaviour, *method, arguments, info, view))
+            return true;
+    }
+    if (!found)
+        ErrorFor(view, "RPC call failed because the function '" + name + "' does not exist in any script attached to'" + target.GetName() + "'");
+    return false;
+}
+
+// The names of every script method marked RPC, gathered again only when classes were added.
+bool IsRPCName(const std::string& name)
+{
+    static std::set<std::string> s_Names;
+    static size_t s_Classes = size_t(-1);
+    size_t classes = 0;
+    for (const oe::ScriptImage& image : oe::GetScriptImages())
+        classes += image.classes.size();
+    if (classes != s_Classes)
+    {
+        s_Names.clear();
+        s_Classes = classes;
+        for (const oe::ScriptImage& image : oe::GetScriptImages())
+            for (const oe::ScriptClass& klass : image.classes)
+                for (const oe::ScriptMethod& m : klass.methods)
+                    if (IsMarkedRPC(m))
+                        s_Names.insert(m.name);
+    }
+    return s_Names.count(name) != 0;
+}
+
+bool SerializeScript(MonoBehaviour& behaviour, StatePacker& packer, const ::NetworkMessageInfo& info)
+{
+    oe::ScriptObject* instance = GetBehaviourInstance(behaviour);
+    const oe::ScriptClass* klass = GetBehaviourScriptClass(behaviour);
+    if (!instance || !klass)
+        return false;
+    const oe::ScriptMethodEntry entry = oe::FindScriptMethod(klass, "OnSerializeNetworkView", 2, oe::kMethodInstanceOnly);
+    if (!entry)
+        return false;
+    oe::Ref<oe::BitStream> stream = oe::New<oe::BitStream>();
+    stream->m_Ptr = reinterpret_cast<intptr_t>(&packer);
+    oe::NetworkMessageInfo scriptInfo = ScriptInfo(info);
+    ScriptingInvocation call(instance, entry);
+    call.logContext = behaviour.GetInstanceID();
+    call.AddObject(stream.Get());
+    call.AddStruct(&scriptInfo);
+    oe::Ref<oe::ExceptionObject> exception;
+    call.Invoke(&exception);
+    // A script that kept the stream cannot reach the packer after this call.
+    stream->m_Ptr = 0;
+    return packer.HasChanged();
+}
+
+// Arguments of a call from script code, by the class of each boxed value.
+bool EncodeArgument(oe::ScriptObject* value, netkit::BitStream& out)
+{
+    if (!value)
+        return false;
+    const oe::ScriptClass* k = value->GetScriptClass();
+    void* data = oe::Unbox(value);
+    StatePacker packer(out, false);
+    if (k == oe::GetCoreScriptClass(oe::kCoreString))
+    {
+        netkit::StringCompressor::EncodeString(static_cast<oe::String*>(value)->ToUTF8(), netkit::StringCompressor::kDefaultMaxLength, out);
+        return true;
+    }
+    if (!data)
+        return false;
+    if (k == oe::GetCoreScriptClass(oe::kCoreBoolean))
+    {
+        bool b = *static_cast<bool*>(data);
+        packer.SerializeBool(b);
+    }
+    else if (k == oe::GetCoreScriptClass(oe::kCoreInt32))
+        packer.SerializeInt(*static_cast<int32_t*>(data));
+    else if (k == oe::GetCoreScriptClass(oe::kCoreSingle))
+        packer.SerializeFloat(*static_cast<float*>(data));
+    else if (k == oe::ScriptClassOf<oe::NetworkPlayer>())
+        packer.SerializeInt(static_cast<oe::NetworkPlayer*>(data)->index);
+    else if (k == oe::ScriptClassOf<oe::NetworkViewID>())
+    {
+        ::NetworkViewID id = NativeID(*static_cast<oe::NetworkViewID*>(data));
+        packer.SerializeViewID(id);
+    }
+    else if (k == oe::ScriptClassOf<oe::Vector3>())
+    {
+        const oe::Vector3& v = *static_cast<oe::Vector3*>(data);
+        Vector3f n(v.x, v.y, v.z);
+        packer.SerializeVector3(n);
+    }
+    else if (k == oe::ScriptClassOf<oe::Quaternion>())
+    {
+        const oe::Quaternion& q = *static_cast<oe::Quaternion*>(data);
+        Quaternionf n(q.x, q.y, q.z, q.w);
+        packer.SerializeQuaternion(n);
+    }
+    else
+        return false;
+    return true;
+}
+
+void View_RPC(oe::ScriptObject* self, const oe::String* name, int32_t mode, int32_t target, oe::Array<oe::Ref<oe::ScriptObject>>* args)
+{
+    NetworkView& view = binding::NativeOf<NetworkView>(self);
+    netkit::BitStream encoded;
+    const int32_t count = args ? args->Length() : 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (!EncodeArgument((*args)[i].Get(), encoded))
+        {
+            ErrorFor(view, "Can't send RPC function '" + binding::UTF8(name) + "': argument " + std::to_string(i) + " is of a type a call cannot carry");
+            return;
+        }
+    view.GetManager().SendRPC(view, binding::UTF8(name), mode, target, encoded);
+}
+
+void View_GetViewID(const oe::ScriptObject* self, oe::NetworkViewID* out) { *out = ScriptID(binding::NativeOf<NetworkView>(self).GetViewID()); }
+bool Network_GetIsServer() { return NetworkManager::Get().GetPeerType() == NetworkManager::kServer; }
+bool Network_GetIsClient() { return NetworkManager::Get().GetPeerType() == NetworkManager::kClient; }
+int32_t Network_GetConnectionCount() { return int32_t(NetworkManager::Get().GetPlayers().size()); }
+} // namespace netviewbinding
+
+void RegisterNetworkViewBindings()
+{
+    using namespace netviewbinding;
+    NetworkManager::SetRPCInvoker(&InvokeRPCOnGameObject);
+    NetworkManager::SetRPCNameCheck(&IsRPCName);
+    NetworkView::SetScriptSerializer(&SerializeScript);
+    oe::RegisterInternalCall("OrvanEngine.NetworkView::Internal_RPC", &View_RPC);
+    oe::RegisterInternalCall("OrvanEngine.NetworkView::INTERNAL_CALL_Internal_GetViewID", &View_GetViewID);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_isServer", &Network_GetIsServer);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_isClient", &Network_GetIsClient);
+    oe::RegisterInternalCall("OrvanEngine.Network::get_connections", &Network_GetConnectionCount);
+}
