@@ -7,8 +7,8 @@
 # other players (buffered). The client logs every position that arrives and the
 # call's arguments, then quits a second later and writes its last frame.
 # Checked: both logs (the server's frame count is the call's first argument on the
-# client; the client saw the cube on its way, x never going back, ending where the
-# server stopped it), and the client's frame: the cube where the last synced
+# client; the client saw the cube at three or more places on its way, x never going
+# back, ending where the server stopped it), and the client's frame: the cube where the last synced
 # position puts it, projected by hand through the scene's camera (at (0, 0, -10),
 # looking along +z, vertical field of view 60 on the frame's rows), black around it
 # and at its starting place.
@@ -65,8 +65,13 @@ n, seconds, text, ax, ay, az, sender = arrived[0]
 if (n, seconds, text, (float(ax), float(ay), float(az)), sender) != (frames[0], "1.50", "done", (1.5, 0.5, 0.0), "0"):
     sys.exit("the call's arguments %s do not match the server's stop after %s frames" % (arrived[0], frames[0]))
 seen = [tuple(float(v) for v in m) for m in re.findall(r"NetworkSample: the cube is at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)\n", client)]
-if len(seen) < 3 or seen[0] != (-2.0, 0.0, 0.0) or seen[-1] != (1.5, 0.5, 0.0):
-    sys.exit("the client should see the cube start at (-2, 0, 0), move and end at (1.5, 0.5, 0): %s" % seen)
+# The client may join after the first moves: every position it sees lies on the way from
+# (-2, 0, 0) to (1.5, 0.5, 0) (printed to one decimal), at least three of them, the last at the end.
+def on_way(p):
+    t = (p[0] + 2.0) / 3.5
+    return -0.02 <= t <= 1.02 and abs(p[1] - 0.5 * t) <= 0.06 and p[2] == 0.0
+if len(seen) < 3 or not all(on_way(p) for p in seen) or seen[0][0] >= 1.0 or seen[-1] != (1.5, 0.5, 0.0):
+    sys.exit("the client should see the cube on its way from (-2, 0, 0) and end at (1.5, 0.5, 0): %s" % seen)
 if any(b[0] < a[0] for a, b in zip(seen, seen[1:])):
     sys.exit("the cube went back on its way: %s" % seen)
 W, H = pngframe.screen()
