@@ -58,15 +58,6 @@ void BitStream::WriteFloat(float v)
     WriteUInt32(bits);
 }
 
-bool BitStream::ReadBit(bool& bit)
-{
-    uint64_t v = 0;
-    if (!ReadBitsMSB(v, 1))
-        return false;
-    bit = v != 0;
-    return true;
-}
-
 bool BitStream::ReadBits(uint8_t* value, size_t bitCount)
 {
     if (bitCount > GetNumberOfUnreadBits())

@@ -6,7 +6,9 @@
 //
 // Every read is bounds-checked: a read past the written bits fails, leaves the
 // destination as it was and does not move the read position.
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +37,15 @@ public:
     void WriteInt32(int32_t v) { WriteUInt32(static_cast<uint32_t>(v)); }
     void WriteFloat(float v);
 
-    bool ReadBit(bool& bit);
+    bool ReadBit(bool& bit)
+    {
+        // The one-bit read of every delta flag: no call, no loop.
+        if (m_ReadBit >= m_BitsWritten)
+            return false;
+        bit = ((m_Bytes[m_ReadBit >> 3] >> (7 - (m_ReadBit & 7))) & 1u) != 0;
+        ++m_ReadBit;
+        return true;
+    }
     bool ReadBits(uint8_t* value, size_t bitCount);
     bool ReadBytes(void* data, size_t length);
     bool ReadUInt8(uint8_t& v);
@@ -62,51 +72,69 @@ public:
     }
 
 private:
+    static uint64_t LoadBigEndian64(const uint8_t* p);
+    static void StoreBigEndian64(uint8_t* p, uint64_t v);
+
     std::vector<uint8_t> m_Bytes;
     size_t m_BitsWritten = 0;
     size_t m_ReadBit = 0;
 };
 
+inline uint64_t BitStream::LoadBigEndian64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+}
+
+inline void BitStream::StoreBigEndian64(uint8_t* p, uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, 8);
+}
+
 inline void BitStream::WriteBitsMSB(uint64_t value, size_t count)
 {
-    const size_t needed = (m_BitsWritten + count + 7) / 8;
-    if (m_Bytes.size() < needed)
-        m_Bytes.resize(needed > m_Bytes.size() * 2 ? needed : m_Bytes.size() * 2);
-    size_t bit = m_BitsWritten;
-    size_t left = count;
-    while (left > 0)
-    {
-        const size_t used = bit & 7;
-        const size_t room = 8 - used;
-        const size_t take = left < room ? left : room;
-        const uint8_t chunk = uint8_t((value >> (left - take)) & ((1u << take) - 1u));
-        m_Bytes[bit >> 3] = uint8_t(m_Bytes[bit >> 3] | (chunk << (room - take)));
-        bit += take;
-        left -= take;
-    }
-    m_BitsWritten = bit;
+    if (count == 0)
+        return;
+    // Eight bytes of slack past the last written byte: a field goes in as one
+    // big-endian word ORed over bytes that are still zero.
+    const size_t at = m_BitsWritten >> 3;
+    if (m_Bytes.size() < at + 8)
+        m_Bytes.resize(at + 8 > m_Bytes.size() * 2 ? at + 8 : m_Bytes.size() * 2);
+    const size_t used = m_BitsWritten & 7;
+    uint8_t* p = m_Bytes.data() + at;
+    uint64_t word = LoadBigEndian64(p);
+    word |= (value & ((uint64_t(1) << count) - 1u)) << (64 - used - count);
+    StoreBigEndian64(p, word);
+    m_BitsWritten += count;
 }
 
 inline bool BitStream::ReadBitsMSB(uint64_t& value, size_t count)
 {
     if (count > GetNumberOfUnreadBits())
         return false;
-    uint64_t v = 0;
-    size_t bit = m_ReadBit;
-    size_t left = count;
-    while (left > 0)
+    if (count == 0)
     {
-        const size_t used = bit & 7;
-        const size_t room = 8 - used;
-        const size_t take = left < room ? left : room;
-        const uint8_t byte = m_Bytes[bit >> 3];
-        const uint8_t chunk = uint8_t((byte >> (room - take)) & ((1u << take) - 1u));
-        v = (v << take) | chunk;
-        bit += take;
-        left -= take;
+        value = 0;
+        return true;
     }
-    m_ReadBit = bit;
-    value = v;
+    const size_t at = m_ReadBit >> 3;
+    const size_t used = m_ReadBit & 7;
+    uint64_t word = 0;
+    if (at + 8 <= m_Bytes.size())
+    {
+        word = LoadBigEndian64(m_Bytes.data() + at);
+    }
+    else
+    {
+        // Near the end of a stream made from outside bytes: only the bytes it has.
+        for (size_t i = 0; i < 8; ++i)
+            word = (word << 8) | (at + i < m_Bytes.size() ? m_Bytes[at + i] : 0u);
+    }
+    value = (word << used) >> (64 - count);
+    m_ReadBit += count;
     return true;
 }
 

@@ -60,6 +60,7 @@ void EraseView(V& list, NetworkView* view)
 } // namespace
 
 void NetworkManager::SetRPCInvoker(RPCInvoker invoker) { s_RPCInvoker = invoker; }
+NetworkManager::RPCInvoker NetworkManager::GetRPCInvoker() { return s_RPCInvoker; }
 void NetworkManager::SetRPCNameCheck(RPCNameCheck check) { s_RPCNameCheck = check; }
 
 bool NetworkManager::IsRPCRegistered(const std::string& name) const

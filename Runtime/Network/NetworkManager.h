@@ -80,6 +80,7 @@ public:
     typedef bool (*RPCInvoker)(GameObject& target, const std::string& name, netkit::BitStream& arguments, const NetworkMessageInfo& info,
                                NetworkView& view);
     static void SetRPCInvoker(RPCInvoker invoker);
+    static RPCInvoker GetRPCInvoker();
     // Whether a script method of that name may be called remotely (it carries the
     // RPC attribute). Installed by the scripting layer.
     typedef bool (*RPCNameCheck)(const std::string& name);
@@ -165,6 +166,14 @@ public:
     // Wraps the sockets the next starts open (the lossy shim of tests).
     typedef std::function<std::unique_ptr<netkit::DatagramSocket>(std::unique_ptr<netkit::DatagramSocket>)> SocketWrapper;
     void SetSocketWrapperForTesting(SocketWrapper wrap) { m_WrapSocket = std::move(wrap); }
+
+    // A server without a peer (the fuzz target's): answers go nowhere.
+    void BecomeServerForTesting()
+    {
+        m_PeerType = kServer;
+        m_PlayerID = 0;
+        m_SendingEnabledGroups = 0xFFFFFFFFu;
+    }
 
     // One packet as the update dispatches it (the fuzz target's entry).
     void ProcessPacketForTesting(const uint8_t* data, size_t length, const netkit::SystemAddress& from) { ProcessPacket(data, length, from); }

@@ -17,8 +17,7 @@ struct StoredViewID
 
 StatePacker::StatePacker(netkit::BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* oldState, size_t oldSize, bool reading)
     : m_Stream(stream), m_OldState(oldState), m_OldSize(oldState ? oldSize : 0), m_NewState(newState), m_Reading(reading)
-{
-}
+{}
 
 StatePacker::StatePacker(netkit::BitStream& stream, bool reading) : m_Stream(stream), m_Reading(reading) {}
 
@@ -29,7 +28,7 @@ StatePacker::~StatePacker()
 }
 
 template <class T>
-T StatePacker::ReadOld()
+inline __attribute__((always_inline)) T StatePacker::ReadOld()
 {
     T v;
     std::memset(&v, 0, sizeof v);
@@ -40,10 +39,10 @@ T StatePacker::ReadOld()
 }
 
 template <class T>
-void StatePacker::Store(const T& value)
+inline __attribute__((always_inline)) void StatePacker::Store(const T& value)
 {
     // Grown in steps; the destructor cuts it to what was stored.
-    if (m_NewState->size() < m_WritePos + sizeof(T))
+    if (m_NewState->size() < m_WritePos + sizeof(T)) [[unlikely]]
         m_NewState->resize(std::max(m_WritePos + sizeof(T), m_NewState->size() * 2));
     std::memcpy(m_NewState->data() + m_WritePos, &value, sizeof(T));
     m_WritePos += sizeof(T);

@@ -1,0 +1,196 @@
+// Remote calls into script methods marked RPC, and a script's state as a view's
+// observed component, through the engine's dispatch (the script half of legacy networking).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/NetKit/BitStream.h"
+#include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Runtime/Network/NetworkClasses.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Scripting/Bindings/NetworkBindings.h"
+#include "Runtime/Scripting/Bindings/ScriptBehaviour.h"
+#include "Runtime/Testing/LogCapture.h"
+#include "ScriptApi/Attributes.h"
+#include "ScriptApi/Network.h"
+#include "ScriptApi/Tests/ScriptWorld.h"
+
+namespace OrvanEngine::scripttest
+{
+namespace
+{
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// Takes a position: an int's 32 bits are too short for it.
+class RpcTakesVector : public MonoBehaviour
+{
+public:
+    void Hit(Vector3 at) { Calls().push_back("vector " + at.ToString()); }
+};
+class RpcTakesInt : public MonoBehaviour
+{
+public:
+    void Hit(int32_t value, NetworkMessageInfo info)
+    {
+        Calls().push_back("int " + std::to_string(value) + " at " + std::to_string(info.get_timestamp()) + " from " + std::to_string(info.get_sender().index));
+    }
+};
+class RpcUnmarked : public MonoBehaviour
+{
+public:
+    void Hit(int32_t value) { Calls().push_back("unmarked " + std::to_string(value)); }
+};
+class RpcTakesTexts : public MonoBehaviour
+{
+public:
+    void Hit(Ref<Array<Ref<String>>>) { Calls().push_back("texts"); }
+};
+class RpcState : public MonoBehaviour
+{
+public:
+    int32_t health = 0;
+    Ref<BitStream> kept;
+    void OnSerializeNetworkView(Ref<BitStream> stream, NetworkMessageInfo)
+    {
+        stream->Serialize(health);
+        kept = stream;
+    }
+};
+
+struct ScriptRemoteCalls : ScriptWorld
+{
+    void SetUp() override
+    {
+        AddNetworkModuleClasses();
+        ScriptWorld::SetUp();
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            RegisterNetworkBindings();
+            ScriptImageBuilder img = RegisterScriptImage("NetTest.dll");
+            img.Class<RpcTakesVector>("NetTest", "RpcTakesVector").Base<MonoBehaviour>().Method("Hit", &RpcTakesVector::Hit, {Attr<RPC>()});
+            img.Class<RpcTakesInt>("NetTest", "RpcTakesInt").Base<MonoBehaviour>().Method("Hit", &RpcTakesInt::Hit, {Attr<RPC>()});
+            img.Class<RpcUnmarked>("NetTest", "RpcUnmarked").Base<MonoBehaviour>().Method("Hit", &RpcUnmarked::Hit);
+            img.Class<RpcTakesTexts>("NetTest", "RpcTakesTexts").Base<MonoBehaviour>().Method("Hit", &RpcTakesTexts::Hit, {Attr<RPC>()});
+            img.Class<RpcState>("NetTest", "RpcState")
+                .Base<MonoBehaviour>()
+                .Field("health", &RpcState::health)
+                .Method("OnSerializeNetworkView", &RpcState::OnSerializeNetworkView);
+        }
+        Calls().clear();
+    }
+    // A game object "Target" with a network view and script components of these classes.
+    ::NetworkView& Target(std::initializer_list<const ScriptClass*> scripts, std::vector<::MonoBehaviour*>* added = nullptr)
+    {
+        const char* const components[] = {"Transform", "NetworkView", nullptr};
+        ::GameObject* go = CreateGameObjectWithComponents("Target", components);
+        for (const ScriptClass* k : scripts)
+        {
+            auto* b = static_cast<::MonoBehaviour*>(AddComponent(*go, ClassID(MonoBehaviour), const_cast<ScriptClass*>(k)));
+            EXPECT_NE(b, nullptr);
+            if (added)
+                added->push_back(b);
+        }
+        return *go->QueryComponent<::NetworkView>();
+    }
+};
+} // namespace
+
+TEST_F(ScriptRemoteCalls, ACallRunsOnTheFirstScriptWhoseParametersMatch)
+{
+    struct Case
+    {
+        const char* why;
+        std::vector<const ScriptClass*> scripts;
+        std::vector<std::string> calls;
+        std::string error;   // the start of the one error logged, "" for none
+    };
+    const Case cases[] = {
+        {"the first script's parameters do not fit: the second reads the arguments again from their start",
+         {ScriptClassOf<RpcTakesVector>(), ScriptClassOf<RpcTakesInt>()},
+         {"int 7 at 2.500000 from 3"},
+         "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. 'Hit' of 'RpcTakesVector'."},
+        {"only the first of two matching scripts runs", {ScriptClassOf<RpcTakesInt>(), ScriptClassOf<RpcTakesInt>()}, {"int 7 at 2.500000 from 3"}, ""},
+        {"a method without the RPC attribute stops the call, even with a proper one after it",
+         {ScriptClassOf<RpcUnmarked>(), ScriptClassOf<RpcTakesInt>()},
+         {},
+         "RPC call failed because the function 'Hit' in 'RpcUnmarked' does not have the RPC attribute."},
+        {"an array of strings is no parameter a call carries", {ScriptClassOf<RpcTakesTexts>()}, {},
+         "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. 'Hit' of 'RpcTakesTexts'."},
+        {"no script has the method", {ScriptClassOf<RpcState>()}, {}, "RPC call failed because the function 'Hit' does not exist in any script attached to'Target'"},
+    };
+    for (const Case& c : cases)
+    {
+        Calls().clear();
+        LogCapture log;
+        ::NetworkView& view = Target({});
+        for (const ScriptClass* k : c.scripts)
+            AddComponent(view.GetGameObject(), ClassID(MonoBehaviour), const_cast<ScriptClass*>(k));
+        netkit::BitStream args;
+        args.WriteInt32(7);
+        ::NetworkMessageInfo info;
+        info.timestamp = 2.5;
+        info.sender = 3;
+        // The message information takes no bits: the int is all the call carries.
+        ASSERT_NE(NetworkManager::GetRPCInvoker(), nullptr);
+        NetworkManager::GetRPCInvoker()(view.GetGameObject(), "Hit", args, info, view);
+        EXPECT_EQ(Calls(), c.calls) << c.why;
+        std::vector<std::string> errors;
+        for (const CapturedLogRecord& r : log.Records())
+            if (r.message.find("RPC") != std::string::npos)
+                errors.push_back(r.message);
+        if (c.error.empty())
+            EXPECT_TRUE(errors.empty()) << c.why << ": " << (errors.empty() ? "" : errors[0]);
+        else
+        {
+            ASSERT_EQ(errors.size(), 1u) << c.why;
+            EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << c.why << ": " << errors[0];
+        }
+        DestroyGameObjectHierarchy(view.GetGameObject());
+    }
+}
+
+TEST_F(ScriptRemoteCalls, AScriptSerializesItsStateOnlyWhileItsCallRuns)
+{
+    std::vector<::MonoBehaviour*> sent, received;
+    ::NetworkView& from = Target({ScriptClassOf<RpcState>()}, &sent);
+    ::NetworkView& to = Target({ScriptClassOf<RpcState>()}, &received);
+    auto* fromState = dynamic_cast<RpcState*>(GetBehaviourInstance(*sent[0]));
+    auto* toState = dynamic_cast<RpcState*>(GetBehaviourInstance(*received[0]));
+    ASSERT_TRUE(fromState && toState);
+    from.SetObserved(sent[0]);
+    to.SetObserved(received[0]);
+    fromState->health = 17;
+    netkit::BitStream wire;
+    std::vector<uint8_t> state;
+    EXPECT_TRUE(from.Pack(wire, &state, nullptr, 0, ::NetworkView::kInitialState));
+    // The header: the time-stamp marker and its time, the message number, the view ID.
+    uint8_t marker = 0, message = 0;
+    uint64_t time = 0;
+    ASSERT_TRUE(wire.ReadUInt8(marker) && wire.ReadUInt64(time) && wire.ReadUInt8(message));
+    EXPECT_EQ(marker, netkit::ID_TIMESTAMP);
+    EXPECT_EQ(message, ::NetworkView::kInitialState);
+    ::NetworkViewID id;
+    ASSERT_TRUE(id.Read(wire));
+    ::NetworkMessageInfo info;
+    to.Unpack(wire, info, ::NetworkView::kInitialState);
+    EXPECT_EQ(toState->health, 17);
+    // A script that kept its stream cannot reach the packer afterwards.
+    ASSERT_TRUE(fromState->kept);
+    EXPECT_EQ(RaisedMessage<NullReferenceException>([&] { fromState->kept->get_isReading(); }), "CHECK_PTR");
+    // An unchanged state is no update.
+    netkit::BitStream again;
+    std::vector<uint8_t> next;
+    EXPECT_FALSE(from.Pack(again, &next, state.data(), state.size(), ::NetworkView::kStateUpdate));
+    DestroyGameObjectHierarchy(from.GetGameObject());
+    DestroyGameObjectHierarchy(to.GetGameObject());
+}
+} // namespace OrvanEngine::scripttest
