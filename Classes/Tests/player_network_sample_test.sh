@@ -40,11 +40,11 @@ echo "--- client"; cat "$work/client.out"
 echo "--- server"; cat "$work/server.out"
 fail=0
 [ "$status" -eq 0 ] || { echo "client exit status $status"; fail=1; }
-for line in "Player 1 connected from 127.0.0.1:" "NetworkSample: a player joined; the cube starts moving" \
+for line in "Player 1 connected from 127.0.0.1:" "NetworkSample: player 1 connected" "NetworkSample: a player joined; the cube starts moving" \
   "NetworkSample: the cube is at (1.5, 0.5, 0.0) and stops after " "Added RPC 'Arrived' to buffer." "Player 1 disconnected"; do
   grep -qF -- "$line" "$work/server.out" || { echo "the server did not log: $line"; fail=1; }
 done
-for line in "Connected to server 127.0.0.1:$port as player 1" "NetworkSample: quitting"; do
+for line in "Connected to server 127.0.0.1:$port as player 1" "NetworkSample: connected to the server" "NetworkSample: quitting"; do
   grep -qF -- "$line" "$work/client.out" || { echo "the client did not log: $line"; fail=1; }
 done
 for bad in "not found during lookup" "was refused" "was dropped" "was ignored" "didn't match"; do

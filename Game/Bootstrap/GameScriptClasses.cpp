@@ -82,6 +82,8 @@ void RegisterGameScriptClasses()
         .Field("seconds", &NetworkSample::seconds)
         .Field("quitAfter", &NetworkSample::quitAfter)
         .Method("Update", &NetworkSample::Update)
+        .Method("OnPlayerConnected", &NetworkSample::OnPlayerConnected)
+        .Method("OnConnectedToServer", &NetworkSample::OnConnectedToServer)
         .Method("Arrived", &NetworkSample::Arrived, {Attr<RPC>()});
     img.Class<CrateProbe>("Game", "CrateProbe")
         .Base<MonoBehaviour>()

@@ -57,6 +57,10 @@ void NetworkSample::Update()
     }
 }
 
+void NetworkSample::OnPlayerConnected(NetworkPlayer player) { Debug::Log("NetworkSample: player " + std::to_string(player.index) + " connected"); }
+
+void NetworkSample::OnConnectedToServer() { Debug::Log("NetworkSample: connected to the server"); }
+
 void NetworkSample::Arrived(int32_t steps, float speed, Ref<String> text, Vector3 at, NetworkMessageInfo info)
 {
     char seconds[32];

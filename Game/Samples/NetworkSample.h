@@ -3,7 +3,7 @@
 // `seconds` of real time once a player has joined (its network view sends the
 // moves), then tells the other players with the remote call "Arrived" (buffered,
 // so a later player hears it too). On a client it logs each position that
-// arrives and the call's arguments, and quits `quitAfter` seconds after the call.
+// arrives, the connection and the call's arguments, and quits `quitAfter` seconds after the call.
 #include <string>
 
 #include "ScriptApi/MonoBehaviour.h"
@@ -21,6 +21,8 @@ public:
     float quitAfter = 1.0f;
 
     void Update();
+    void OnPlayerConnected(OrvanEngine::NetworkPlayer player);
+    void OnConnectedToServer();
     void Arrived(int32_t frames, float seconds, OrvanEngine::Ref<OrvanEngine::String> text, OrvanEngine::Vector3 at, OrvanEngine::NetworkMessageInfo info);
 
     // "NetworkSample: the cube is at (x, y, z)"

@@ -9,6 +9,8 @@
 
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Objects/GameObject/GameObject.h"
+#include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/MessageHandler.h"
 
 namespace
 {
@@ -50,6 +52,18 @@ bool ReadRawBits(netkit::BitStream& from, uint8_t* data, size_t bits)
         data[bits / 8] = uint8_t(v << (8 - rest));
     }
     return true;
+}
+
+// An engine message to every active game object, with the integer argument when given.
+void Announce(const MessageIdentifier& message, bool withValue = false, int64_t value = 0)
+{
+    MessageData data;
+    if (withValue)
+    {
+        data.type = MessageIdentifier::kInt;
+        data.intValue = value;
+    }
+    SendMessageToAllActiveGameObjects(message, data);
 }
 
 template <class V>
@@ -277,17 +291,25 @@ int32_t NetworkManager::AllocateInitIndex()
 
 void NetworkManager::RemovePlayer(const netkit::SystemAddress& address, bool lost)
 {
-    for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
-        if (it->address == address)
-        {
-            it->disconnecting = true;
-            Info("Player " + std::to_string(it->playerIndex) + (lost ? " lost its connection" : " disconnected"));
-            if (it->initIndex >= 0 && size_t(it->initIndex) < m_UsedInitIndexes.size())
-                m_UsedInitIndexes[size_t(it->initIndex)] = false;
-            m_Players.erase(it);
-            return;
-        }
-    Error("A client which was not in the connected player list disconnected. ???");
+    auto find = [&] { return std::find_if(m_Players.begin(), m_Players.end(), [&](const PlayerEntry& p) { return p.address == address; }); };
+    auto it = find();
+    if (it == m_Players.end())
+    {
+        Error("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    // Calls made while the leave is announced skip the player.
+    it->disconnecting = true;
+    const int32_t index = it->playerIndex;
+    const int32_t initIndex = it->initIndex;
+    Info("Player " + std::to_string(index) + (lost ? " lost its connection" : " disconnected"));
+    Announce(kMessageOnPlayerDisconnected, true, index);
+    // A handler may have changed the list: the entry is looked up again.
+    if (initIndex >= 0 && size_t(initIndex) < m_UsedInitIndexes.size())
+        m_UsedInitIndexes[size_t(initIndex)] = false;
+    it = find();
+    if (it != m_Players.end())
+        m_Players.erase(it);
 }
 
 // ---- views ----
@@ -470,14 +492,17 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
         case netkit::ID_CONNECTION_ATTEMPT_FAILED:
             Error("The connection request to " + from.ToString() + " failed. Are you sure the server can be connected to?");
             m_PeerType = kDisconnected;
+            Announce(kMessageOnFailedToConnect, true, id);
             break;
         case netkit::ID_NO_FREE_INCOMING_CONNECTIONS:
             Error("The system we attempted to connect to is not accepting new connections.");
             m_PeerType = kDisconnected;
+            Announce(kMessageOnFailedToConnect, true, id);
             break;
         case netkit::ID_INVALID_PASSWORD:
             Error("The remote system is using a password and has refused our connection because we did not set the correct password.");
             m_PeerType = kDisconnected;
+            Announce(kMessageOnFailedToConnect, true, id);
             break;
         case netkit::ID_DISCONNECTION_NOTIFICATION:
         case netkit::ID_CONNECTION_LOST:
@@ -491,6 +516,7 @@ void NetworkManager::ProcessPacket(const uint8_t* data, size_t length, const net
                 m_PeerType = kDisconnected;
                 m_PlayerID = -1;
                 m_Players.clear();
+                Announce(kMessageOnDisconnectedFromServer, true, id);
             }
             break;
         }
@@ -532,6 +558,7 @@ void NetworkManager::AcceptClient(netkit::BitStream& in, const netkit::SystemAdd
     SendStream(answer, from);
     Info("Player " + std::to_string(p.playerIndex) + " connected from " + from.ToString());
     SendBufferedRPCs(p);
+    Announce(kMessageOnPlayerConnected, true, p.playerIndex);
 }
 
 void NetworkManager::ReceiveServerInit(netkit::BitStream& in, const netkit::SystemAddress& from)
@@ -570,6 +597,7 @@ void NetworkManager::ReceiveServerInit(netkit::BitStream& in, const netkit::Syst
     for (NetworkView* v : m_AllViews)
         v->SetViewID(v->GetViewID());
     Info("Connected to server " + from.ToString() + " as player " + std::to_string(own));
+    Announce(kMessageOnConnectedToServer);
 }
 
 void NetworkManager::ReceiveStateUpdate(netkit::BitStream& in, const netkit::SystemAddress& from)

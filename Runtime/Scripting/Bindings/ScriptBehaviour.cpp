@@ -467,7 +467,14 @@ Ref<ScriptObject> MessageArgument(int32_t parameterType, const MessageData& data
         case MessageIdentifier::kNoParameter:
             return nullptr;
         case MessageIdentifier::kInt:
-            return BoxValue<int32_t>(static_cast<int32_t>(data.intValue));
+        {
+            const int32_t value = static_cast<int32_t>(data.intValue);
+            const ScriptClass* wanted = method.params.empty() || !method.params[0] ? nullptr : method.params[0]->GetClass();
+            // A value type made of one int (a NetworkPlayer of the network events) takes the int as itself.
+            if (wanted && (wanted->flags & kScriptClassValueType) && !(wanted->flags & kScriptClassEnum) && wanted->valueSize == sizeof(int32_t))
+                return Box(wanted, &value);
+            return BoxValue<int32_t>(value);
+        }
         case MessageIdentifier::kBool:
             return BoxValue<bool>(data.boolValue);
         case MessageIdentifier::kFloat:
