@@ -4,13 +4,18 @@
 // particles fall onto a plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <limits>
 #include <vector>
 
 #include "Runtime/Graphics/Particles/ParticleSystem.h"
 #include "Runtime/Graphics/Particles/ParticlesModule.h"
 #include "Runtime/Objects/GameObject/GameObjectUtility.h"
+#include "Runtime/Objects/GameObject/SceneMessages.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/Transform/Transform.h"
 
 namespace
@@ -307,4 +312,80 @@ TEST_F(ParticleCollisionTest, ASystemsFallingParticlesBounceOffItsPlaneAndStayAb
     // Falling 1.9 to its radius and leaving with 0.8 of the speed: 0.64 of the height, 1.316 in all.
     EXPECT_GT(highestAfterBounce, 1.25f);
     EXPECT_LT(highestAfterBounce, 1.38f);
+}
+
+namespace
+{
+std::vector<std::string>& CollisionMessages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+void RecordCollisionMessage(Object* receiver, int, MessageData& data)
+{
+    const Orvan::Component* c = dynamic_cast<const Orvan::Component*>(receiver);
+    const GameObject* argument = dynamic_cast<const GameObject*>(static_cast<Object*>(data.objectValue));
+    CollisionMessages().push_back(std::string(c && c->GetGameObjectPtr() ? c->GetGameObjectPtr()->GetName() : "?") + " <- " +
+                                  (argument ? argument->GetName() : "?"));
+}
+} // namespace
+
+TEST_F(ParticleCollisionTest, HitsOnTwoObjectsSendOnePairOfMessagesPerObject)
+{
+    // Transforms answer "OnParticleCollision" for this test only.
+    RegisterMessageCallback(ClassID(Transform), kMessageOnParticleCollision, &RecordCollisionMessage, kMessageOnParticleCollision.parameterClassId);
+    BuildMessageTables();
+    CollisionMessages().clear();
+    const char* const planeComponents[] = {"Transform", nullptr};
+    GameObject& a = NewObject(planeComponents);
+    a.SetName("A");
+    GameObject& b = NewObject(planeComponents);
+    b.SetName("B");
+    // B's plane faces -x at x = 5.
+    b.GetTransform()->SetLocalPosition(Vector3f(5, 0, 0));
+    b.GetTransform()->SetLocalRotation(Quaternionf(0, 0, 0.70710678f, 0.70710678f));
+    const char* const components[] = {"Transform", "ParticleSystem", nullptr};
+    GameObject& go = NewObject(components);
+    go.SetName("system");
+    ParticleSystem& s = *go.QueryComponent<ParticleSystem>();
+    s.Stop();
+    s.Clear();
+    s.GetSettings().moveWithTransform = false;
+    s.Emission().enabled = false;
+    s.Initial().gravityModifier = 0.0f;
+    s.Collision().enabled = true;
+    s.Collision().collisionMessages = true;
+    s.Collision().planes[0] = a.GetTransform();
+    s.Collision().planes[1] = b.GetTransform();
+    // Two particles into A's plane, one (high above A) into B's: events for A, A, B.
+    const Vector3f places[3] = {{0, -0.1f, 0}, {1, -0.1f, 0}, {5.1f, 10, 0}};
+    const Vector3f speeds[3] = {{0, -1, 0}, {0, -1, 0}, {1, 0, 0}};
+    std::vector<ParticleRecord> records(3);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        ParticleRecord& r = records[i];
+        std::memset(&r, 0, sizeof(r));
+        for (int k = 0; k < 3; ++k)
+        {
+            r.position[k] = places[i][k];
+            r.velocity[k] = speeds[i][k];
+        }
+        r.startSize[0] = 0.1f;
+        r.startLifetime = r.lifetime = 10.0f;
+    }
+    s.SetParticles(records.data(), records.size());
+    s.UpdateImmediate(false, 0.01f);
+    // The events sorted by the other object's identifier; one pair of messages for each object.
+    const InstanceID idA = a.GetTransform()->GetInstanceID(), idB = b.GetTransform()->GetInstanceID();
+    ASSERT_EQ(s.CollisionEvents().size(), 3u);
+    const std::vector<ParticleCollisionEvent>& events = s.CollisionEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [&](const ParticleCollisionEvent& e) { return e.otherInstanceID == idA; }), 2);
+    EXPECT_TRUE(events[0].otherInstanceID <= events[1].otherInstanceID && events[1].otherInstanceID <= events[2].otherInstanceID);
+    const std::vector<std::string> pairA = {"system <- A", "A <- system"}, pairB = {"system <- B", "B <- system"};
+    std::vector<std::string> expected = idA < idB ? pairA : pairB;
+    const std::vector<std::string>& second = idA < idB ? pairB : pairA;
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(CollisionMessages(), expected);
+    RegisterMessageCallback(ClassID(Transform), kMessageOnParticleCollision, nullptr, 0);
+    BuildMessageTables();
 }
