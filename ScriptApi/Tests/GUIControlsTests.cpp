@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Runtime/Graphics/Image/Image.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/IMGUI/GUIClipStack.h"
 #include "Runtime/IMGUI/GUIDefaultSkin.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -533,6 +536,31 @@ TEST_F(GUIControls, ANarrowThumbIsHitWithinTwelvePixelsAndAScrollbarClampsLowFir
     });
     Repaint();
     Send({GuiControlsEvent(InputEvent::kMouseDown, 7, 6)});
+}
+
+// The built-in skin is the one made from Assets/GUI/GameSkin.guiskin.json, whatever the skin mode.
+TEST_F(GUIControls, EverySkinModeGetsTheSkinMadeFromItsDescription)
+{
+    const Ref<ScriptObject> skin = GetDefaultGUISkin();
+    ASSERT_TRUE(skin);
+    InternalCall<Ref<ScriptObject>(int32_t)> ic{"OrvanEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)"};
+    for (int32_t mode : {0, 1, 2, -1})
+        EXPECT_EQ(ic(mode).Get(), skin.Get()) << "mode " << mode;
+    const GUIStyleRecord& button = *static_cast<GUIStyleRecord*>(skin.As<GUISkin>()->get_button()->m_Ptr);
+    EXPECT_EQ(button.offsets[kStylePadding].left, 6);
+    EXPECT_EQ(button.offsets[kStylePadding].top, 3);
+    EXPECT_EQ(button.alignment, 4);
+    auto* face = dynamic_cast<::Texture2D*>(ResolveGUITexture(button.states[kStyleNormal].background));
+    ASSERT_NE(face, nullptr);
+    ImageView pixels;
+    ASSERT_TRUE(face->GetImageReference(&pixels, 0, 0));
+    const uint8_t* p = static_cast<const uint8_t*>(pixels.GetPixels());
+    const int w = face->GetDataWidth();
+    EXPECT_EQ(p[(3 * w + 3) * 4], 64) << "the face's colour";
+    EXPECT_EQ(p[0], 24) << "the border's colour";
+    EXPECT_EQ(button.states[kStyleNormal].textColor.g, 235.0f / 255.0f);
+    EXPECT_EQ(ResolveGUITexture(skin.As<GUISkin>()->get_label()->m_Ptr ? static_cast<GUIStyleRecord*>(skin.As<GUISkin>()->get_label()->m_Ptr)->states[0].background : 0),
+              nullptr) << "the label has no face";
 }
 
 TEST_F(GUIControls, StylesChooseTheirStateByBackgroundAndMeasureWithPadding)
