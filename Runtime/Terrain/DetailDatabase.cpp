@@ -166,21 +166,32 @@ void DetailDatabase::RemoveInvalidLayers()
 {
     const size_t cells = static_cast<size_t>(std::max(0, m_PatchSamples)) * static_cast<size_t>(std::max(0, m_PatchSamples));
     std::set<int> invalid;
+    // One pass per patch: the kept layers and their counts move down in place.
     for (DetailPatch& patch : m_Patches)
-        for (size_t e = 0; e < patch.layerIndices.size();)
+    {
+        size_t keptLayers = 0, keptCounts = 0;
+        for (size_t e = 0; e < patch.layerIndices.size(); ++e)
         {
-            if (patch.layerIndices[e] < m_DetailPrototypes.size())
-            {
-                ++e;
-                continue;
-            }
-            invalid.insert(patch.layerIndices[e]);
-            patch.layerIndices.erase(patch.layerIndices.begin() + static_cast<std::ptrdiff_t>(e));
             const size_t from = std::min(e * cells, patch.numberOfObjects.size());
             const size_t to = std::min(from + cells, patch.numberOfObjects.size());
-            patch.numberOfObjects.erase(patch.numberOfObjects.begin() + static_cast<std::ptrdiff_t>(from),
-                                        patch.numberOfObjects.begin() + static_cast<std::ptrdiff_t>(to));
+            if (patch.layerIndices[e] >= m_DetailPrototypes.size())
+            {
+                invalid.insert(patch.layerIndices[e]);
+                continue;
+            }
+            patch.layerIndices[keptLayers++] = patch.layerIndices[e];
+            std::copy(patch.numberOfObjects.begin() + static_cast<std::ptrdiff_t>(from), patch.numberOfObjects.begin() + static_cast<std::ptrdiff_t>(to),
+                      patch.numberOfObjects.begin() + static_cast<std::ptrdiff_t>(keptCounts));
+            keptCounts += to - from;
         }
+        // Counts past the last layer's belong to no layer; they stay where they were.
+        const size_t tail = std::min(patch.layerIndices.size() * cells, patch.numberOfObjects.size());
+        std::copy(patch.numberOfObjects.begin() + static_cast<std::ptrdiff_t>(tail), patch.numberOfObjects.end(),
+                  patch.numberOfObjects.begin() + static_cast<std::ptrdiff_t>(keptCounts));
+        keptCounts += patch.numberOfObjects.size() - tail;
+        patch.layerIndices.resize(keptLayers);
+        patch.numberOfObjects.resize(keptCounts);
+    }
     for (int index : invalid)
     {
         char text[64];

@@ -290,3 +290,26 @@ TEST(DetailRendererTest, WithoutPatchesARenderOnlyAdvancesItsCountersAndMissingS
     for (int mode = 0; mode < DetailRenderer::kModeCount; ++mode)
         EXPECT_TRUE(r.GetPatchRenders(mode).empty());
 }
+
+// A damaged patch whose counts stop short of its layers: what is there is used, nothing is read
+// or erased past the end.
+TEST(DetailDatabaseTest, APatchWithTooFewCountsForItsLayersIsReadOnlyAsFarAsItsCountsGo)
+{
+    DetailWorld w;
+    const int a = w.AddTexturePrototype(2), b = w.AddTexturePrototype(2);
+    w.Fill(0, 0, a, 1);
+    DetailPatch& patch = w.Details().GetPatches()[0];
+    patch.layerIndices.push_back(static_cast<uint8_t>(b));   // no counts for it
+    patch.layerIndices.push_back(9);                         // nor for this one, which names no prototype
+    patch.numberOfObjects.resize(patch.numberOfObjects.size() - 10);
+    w.Details().RefreshPrototypes();
+    Mesh* mesh = w.Details().BuildPatchMesh(0, 0, kDetailTerrainSize, 2, 1.0f);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->GetVertexCount(), 4u * (64 - 10));
+    DestroyObject(mesh);
+    LogCapture log;
+    w.Details().RemoveInvalidLayers();
+    EXPECT_TRUE(log.ExpectMessages({"Detail removed: invalid detail layer 9"}));
+    EXPECT_EQ(patch.layerIndices, (std::vector<uint8_t>{static_cast<uint8_t>(a), static_cast<uint8_t>(b)}));
+    EXPECT_EQ(patch.numberOfObjects.size(), 54u);
+}
