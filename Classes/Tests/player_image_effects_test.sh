@@ -17,7 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -88,6 +88,8 @@ effects = {
                    "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
     "legacy_bloom": [dict(legacy, threshold=0.5, intensity=0.5, spread=1.5, blurIterations=2, flaresEnabled=0)],
     "legacy_bloom_flares": [dict(legacy, flaresEnabled=1, flareStyle=2, flareIntensity=1.0)],
+    "noise_scratches": [{"script": "Game.NoiseAndScratchesEffect", "greyOnly": 1, "colourShader": "Hidden/ImageEffects/NoiseAndGrain",
+                         "lumaShader": "Hidden/ImageEffects/NoiseAndGrainColour"}],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
 path = root + "/Scenes/ImageEffectsSample.scene.json"
@@ -320,6 +322,13 @@ for run in runs[1:]:
         still = np.abs(got[corner] - plain[corner]).max() * 255
         if gain < 3 or still > 2:
             print("%s: round the white quad %.1f/255 brighter on average, the far corner off by %.1f/255" % (run, gain, still))
+            failed = True
+        continue
+    if run == "noise_scratches":
+        # Without textures the grain and scratches read the shaders' grey: their offsets are zero, the frame is as it was.
+        got = frame(run)
+        if np.abs(got - plain).max() > 2.0 / 255:
+            print("noise_scratches: off the plain frame by %.1f/255" % (np.abs(got - plain).max() * 255))
             failed = True
         continue
     if run == "twirl":

@@ -5,6 +5,7 @@
 
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/GL.h"
+#include "ScriptApi/Random.h"
 #include "ScriptApi/Renderer.h"
 #include "ScriptApi/Screen.h"
 #include "ScriptApi/Matrix4x4.h"
@@ -102,6 +103,33 @@ EffectDevice MakeEngineEffectDevice()
     d.screenSize = [](int32_t& width, int32_t& height) {
         width = OrvanEngine::Screen::get_width();
         height = OrvanEngine::Screen::get_height();
+    };
+    d.random = [] { return OrvanEngine::Random::get_value(); };
+    d.noiseGrid = [](const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                     const Ref<OrvanEngine::Material>& material, float noiseSize, int32_t pass, float stepX, float stepY) {
+        OrvanEngine::RenderTexture::set_active(destination);
+        material->SetTexture("_MainTex", source);
+        OrvanEngine::GL::PushMatrix();
+        OrvanEngine::GL::LoadOrtho();
+        const float size = std::max(noiseSize, 1.0f);
+        const float d = 1.0f / size;
+        material->SetPass(pass);
+        OrvanEngine::GL::Begin(OrvanEngine::GL::QUADS);
+        for (float x = 0.0f; x < 1.0f; x += stepX)
+            for (float y = 0.0f; y < 1.0f; y += stepY)
+            {
+                const float tx = std::floor(OrvanEngine::Random::get_value() * size) / size;
+                const float ty = std::floor(OrvanEngine::Random::get_value() * size) / size;
+                const float corners[4][4] = {{0, 0, x, y}, {1, 0, x + stepX, y}, {1, 1, x + stepX, y + stepY}, {0, 1, x, y + stepY}};
+                for (const float* c : corners)
+                {
+                    OrvanEngine::GL::MultiTexCoord2(0, tx + c[0] * d, ty + c[1] * d);
+                    OrvanEngine::GL::MultiTexCoord2(1, c[0], c[1]);
+                    OrvanEngine::GL::Vertex3(c[2], c[3], 0.1f);
+                }
+            }
+        OrvanEngine::GL::End();
+        OrvanEngine::GL::PopMatrix();
     };
     d.skyClear = [](const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Camera>& camera) {
         OrvanEngine::RenderTexture::set_active(target);

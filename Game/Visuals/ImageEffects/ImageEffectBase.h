@@ -50,6 +50,11 @@ struct EffectDevice
     void (*sceneFog)(int32_t& mode, float& density, float& start, float& end, OrvanEngine::Color& colour) = nullptr;
     // The screen's size in pixels.
     void (*screenSize)(int32_t& width, int32_t& height) = nullptr;
+    // A random value in [0, 1] from the engine's shared generator.
+    float (*random)() = nullptr;
+    // The grain's grid of cells over the destination through one pass, each cell one noise texel picked at random.
+    void (*noiseGrid)(const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                      const Ref<OrvanEngine::Material>& material, float noiseSize, int32_t pass, float stepX, float stepY) = nullptr;
 };
 const EffectDevice& GetEngineEffectDevice();
 const EffectDevice& GetEffectDevice();

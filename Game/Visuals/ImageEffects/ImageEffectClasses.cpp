@@ -7,6 +7,7 @@
 #include "Game/Visuals/ImageEffects/ContrastEffects.h"
 #include "Game/Visuals/ImageEffects/EdgeEffects.h"
 #include "Game/Visuals/ImageEffects/FogEffects.h"
+#include "Game/Visuals/ImageEffects/GrainEffects.h"
 #include "Game/Visuals/ImageEffects/LegacyBloomEffect.h"
 #include "Game/Visuals/ImageEffects/OcclusionEffects.h"
 #include "Game/Visuals/ImageEffects/OverlayEffects.h"
@@ -398,6 +399,50 @@ void RegisterBlurEffectClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("Awake", &LegacyBloomEffect::Awake)
         .Method("OnDisable", &LegacyBloomEffect::OnDisable)
         .Method("OnRenderImage", &LegacyBloomEffect::OnRenderImage);
+    img.Class<FilmicGrainEffect>("Game", "FilmicGrainEffect")
+        .Base<CameraImageEffect>()
+        .Attribute(ComponentMenu("Image Effects/Noise/Noise And Grain (Filmic)"))
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("grainGain", &FilmicGrainEffect::grainGain)
+        .Field("baseAmount", &FilmicGrainEffect::baseAmount)
+        .Field("shadowAmount", &FilmicGrainEffect::shadowAmount)
+        .Field("highlightAmount", &FilmicGrainEffect::highlightAmount)
+        .Field("midLevel", &FilmicGrainEffect::midLevel)
+        .Field("grainByCompute", &FilmicGrainEffect::grainByCompute)
+        .Field("grainSoftness", &FilmicGrainEffect::grainSoftness)
+        .Field("greyOnly", &FilmicGrainEffect::greyOnly)
+        .Field("channelAmounts", &FilmicGrainEffect::channelAmounts)
+        .Field("channelTiling", &FilmicGrainEffect::channelTiling)
+        .Field("greyTiling", &FilmicGrainEffect::greyTiling)
+        .Field("grainFilter", &FilmicGrainEffect::grainFilter)
+        .Field("noiseTexture", &FilmicGrainEffect::noiseTexture)
+        .Field("noiseShader", &FilmicGrainEffect::noiseShader)
+        .Field("computeNoiseShader", &FilmicGrainEffect::computeNoiseShader)
+        .Method("Awake", &FilmicGrainEffect::Awake)
+        .Method("OnDisable", &FilmicGrainEffect::OnDisable)
+        .Method("OnRenderImage", &FilmicGrainEffect::OnRenderImage);
+    img.Class<NoiseAndScratchesEffect>("Game", "NoiseAndScratchesEffect")
+        .Base<OrvanEngine::MonoBehaviour>()
+        .Attribute(ComponentMenu("Image Effects/Noise/Noise and Scratches"))
+        .Attribute(RequireComponents<OrvanEngine::Camera>())
+        .Attribute(Attr<RunInEditModeAttribute>())
+        .Field("greyOnly", &NoiseAndScratchesEffect::greyOnly)
+        .Field("grainLow", &NoiseAndScratchesEffect::grainLow)
+        .Field("grainHigh", &NoiseAndScratchesEffect::grainHigh)
+        .Field("grainScale", &NoiseAndScratchesEffect::grainScale)
+        .Field("scratchLow", &NoiseAndScratchesEffect::scratchLow)
+        .Field("scratchHigh", &NoiseAndScratchesEffect::scratchHigh)
+        .Field("scratchRate", &NoiseAndScratchesEffect::scratchRate)
+        .Field("scratchWobble", &NoiseAndScratchesEffect::scratchWobble)
+        .Field("grainTexture", &NoiseAndScratchesEffect::grainTexture)
+        .Field("scratchTexture", &NoiseAndScratchesEffect::scratchTexture)
+        .Field("colourShader", &NoiseAndScratchesEffect::colourShader)
+        .Field("lumaShader", &NoiseAndScratchesEffect::lumaShader)
+        .Method("Awake", &NoiseAndScratchesEffect::Awake)
+        .Method("Start", &NoiseAndScratchesEffect::Start)
+        .Method("OnDisable", &NoiseAndScratchesEffect::OnDisable)
+        .Method("OnRenderImage", &NoiseAndScratchesEffect::OnRenderImage);
     img.Class<FastBloomEffect>("Game", "FastBloomEffect")
         .Base<CameraImageEffect>()
         .Attribute(ComponentMenu("Image Effects/Bloom and Glow/Bloom (Optimized)"))

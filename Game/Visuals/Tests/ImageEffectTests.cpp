@@ -17,6 +17,7 @@
 #include "Game/Visuals/ImageEffects/ContrastEffects.h"
 #include "Game/Visuals/ImageEffects/EdgeEffects.h"
 #include "Game/Visuals/ImageEffects/FogEffects.h"
+#include "Game/Visuals/ImageEffects/GrainEffects.h"
 #include "Game/Visuals/ImageEffects/LegacyBloomEffect.h"
 #include "Game/Visuals/ImageEffects/OcclusionEffects.h"
 #include "Game/Visuals/ImageEffects/OverlayEffects.h"
@@ -108,6 +109,9 @@ fx::EffectDevice MakeScriptedDevice()
         width = 640;
         height = 1136;
     };
+    d.random = [] { return 0.5f; };
+    d.noiseGrid = [](const Ref<RenderTexture>&, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>&, float, int32_t pass, float,
+                     float) { g_ScriptedDevice->draws.push_back("grid pass " + std::to_string(pass) + " -> " + EffectTargetSize(destination)); };
     d.skyClear = [](const Ref<RenderTexture>& target, const Ref<OrvanEngine::Camera>&) {
         g_ScriptedDevice->draws.push_back("sky " + EffectTargetSize(target));
     };
@@ -1144,6 +1148,64 @@ TEST_F(ImageEffectWorld, LegacyBloomRaisesItsIterationsKeepsItsThresholdFiniteAn
                                          "pass -1 -> 16x8", "pass 1 -> target"}));
     EXPECT_EQ(device.sources[5], device.destinations[4]);
     EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+}
+
+TEST_F(ImageEffectWorld, FilmicGrainDrawsItsGridOrASoftenedGridAndWarnsWithoutNoise)
+{
+    float x = 0.0f, y = 0.0f;
+    fx::FilmicGrainEffect::GridSteps(1280, 720, x, y);
+    EXPECT_FLOAT_EQ(x, 0.05f);
+    EXPECT_NEAR(y, 0.0889f, 1e-4f);
+
+    const Ref<fx::FilmicGrainEffect> e = go->AddComponent<fx::FilmicGrainEffect>();
+    e->noiseShader = e->computeNoiseShader = shader;
+    {
+        ScriptLogCapture log;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, (EffectDraws{"copy -> target", "copy -> target"}));
+        EXPECT_EQ(MessagesWith(log, "noise texture is not assigned").size(), 2u) << "a warning every frame";
+    }
+    const Ref<OrvanEngine::Texture2D> noise = OrvanEngine::New<OrvanEngine::Texture2D>(16, 16);
+    e->noiseTexture = noise;
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    e->grainSoftness = 1.0f;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_FLOAT_EQ(e->grainSoftness, 0.99f);
+    EXPECT_EQ(device.draws, (EffectDraws{"grid pass 0 -> target", "grid pass 2 -> 1x1", "pass 1 -> target"})) << "softness 0.99 draws at a hundredth";
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+    OrvanEngine::Object::DestroyImmediate(noise);
+}
+
+TEST_F(ImageEffectWorld, NoiseAndScratchesClampsItsSettingsAndPicksItsShader)
+{
+    const Ref<OrvanEngine::Shader> other = OrvanEngine::scripttest::MakeTestShader("Test/OtherNoise", 1);
+    const Ref<fx::NoiseAndScratchesEffect> e = go->AddComponent<fx::NoiseAndScratchesEffect>();
+    e->colourShader = shader;
+    e->lumaShader = other;
+    e->Start();
+    ASSERT_TRUE(e->get_enabled());
+    EXPECT_FALSE(e->UsesColourFallback());
+    e->scratchRate = 0.0f;
+    e->grainHigh = 9.0f;
+    e->grainScale = 0.0f;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_FLOAT_EQ(e->scratchRate, 1.0f);
+    EXPECT_FLOAT_EQ(e->grainHigh, 5.0f);
+    EXPECT_FLOAT_EQ(e->grainScale, 0.1f);
+    EXPECT_EQ(device.draws, (EffectDraws{"pass -1 -> target"}));
+    EXPECT_EQ(e->GetMaterial()->get_shader(), shader) << "grey grain draws with the colour shader";
+    e->greyOnly = false;
+    EXPECT_EQ(e->GetMaterial()->get_shader(), other) << "colour grain with the other";
+
+    ScriptLogCapture log;
+    const Ref<fx::NoiseAndScratchesEffect> bare = go->AddComponent<fx::NoiseAndScratchesEffect>();
+    bare->Start();
+    EXPECT_FALSE(bare->get_enabled());
+    EXPECT_EQ(MessagesWith(log, "Noise shaders are not set up").size(), 1u);
+    OrvanEngine::Object::DestroyImmediate(e);
+    OrvanEngine::Object::DestroyImmediate(other);
 }
 
 TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)

@@ -1,0 +1,28 @@
+#version 300 es
+#ifdef VERTEX
+in vec4 _glesVertex;
+in vec4 _glesMultiTexCoord0;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+out highp vec2 xlv_TEXCOORD0;
+void main()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _MainTex;
+uniform highp sampler2D _NoiseTex;
+in highp vec2 xlv_TEXCOORD0;
+out highp vec4 _glesFragData0;
+void main()
+{
+    vec2 uv = xlv_TEXCOORD0;
+    vec4 result;
+    vec4 c = texture(_MainTex, uv);
+    result = vec4(c.rgb + texture(_NoiseTex, uv).rgb - 0.5, c.a);
+    _glesFragData0 = result;
+}
+#endif
