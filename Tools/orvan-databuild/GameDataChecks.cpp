@@ -1205,6 +1205,63 @@ bool CheckCurrencyCounters(const rapidjson::Value& object, const std::string& pa
     return true;
 }
 
+// An echo pulse names the image or text it echoes and a scale punch its sizes and times: a pulse without a
+// graphic, a scale of 0 or a time of 0 or less would draw nothing or never end its step.
+bool CheckPulses(const rapidjson::Value& object, const std::string& path, std::string& reason)
+{
+    const std::string name = object.HasMember("m_Name") && object["m_Name"].IsString() ? object["m_Name"].GetString() : std::string("(unnamed)");
+    const std::string here = path.empty() ? name : path + "/" + name;
+    const auto number = [](const rapidjson::Value& c, const char* field, double fallback) {
+        return !c.HasMember(field) ? fallback : c[field].IsNumber() ? c[field].GetDouble() : std::nan("");
+    };
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+        {
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString())
+                continue;
+            const std::string script = c["script"].GetString();
+            const bool pulse = script == "Game.UiPulse";
+            if (!pulse && script != "Game.ScalePunch")
+                continue;
+            const std::string field = here + ": " + script + " ";
+            if (pulse)
+            {
+                const auto named = [&](const char* f) { return c.HasMember(f) && c[f].IsString() && c[f].GetStringLength() > 0; };
+                if (!named("SourceImage") && !named("SourceText"))
+                {
+                    reason = field + "SourceImage: missing (the image it echoes, or a SourceText)";
+                    return false;
+                }
+                if (c.HasMember("EasingKind") && (!c["EasingKind"].IsInt() || c["EasingKind"].GetInt() < 0 || c["EasingKind"].GetInt() > 20))
+                {
+                    reason = field + "EasingKind: not an easing curve (a whole number from 0 to 20)";
+                    return false;
+                }
+            }
+            const double scale = number(c, "Scale", 1.3), duration = number(c, "Duration", 1.5), pause = number(c, pulse ? "Gap" : "Pause", 0.2);
+            if (!(scale > 0.0 && scale <= 100.0))
+            {
+                reason = field + "Scale: " + (std::isnan(scale) ? std::string("not a number") : std::to_string(scale)) + " (a size above 0, at most 100)";
+                return false;
+            }
+            if (!(duration > 0.0 && duration <= 3600.0))
+            {
+                reason = field + "Duration: not a time above 0 s (at most an hour)";
+                return false;
+            }
+            if (!(pause >= 0.0 && pause <= 3600.0))
+            {
+                reason = field + (pulse ? "Gap" : "Pause") + ": not a time from 0 s (at most an hour)";
+                return false;
+            }
+        }
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject() && !CheckPulses(child, here, reason))
+                return false;
+    return true;
+}
+
 bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
@@ -1212,7 +1269,7 @@ bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
     if (doc.HasParseError() || !doc.IsObject())
         return true;
     std::vector<int> kinds;
-    return CheckCurrencyCounters(doc, std::string(), kinds, reason);
+    return CheckCurrencyCounters(doc, std::string(), kinds, reason) && CheckPulses(doc, std::string(), reason);
 }
 
 } // namespace

@@ -266,6 +266,17 @@ double FlyingIconLayer::get_PendingAmount() const
     return pending;
 }
 
+void CurrencyCounter::PunchWith(bool secondPunch)
+{
+    ++m_Punches;
+    if (Pulse)
+        Pulse->PulseOnce();
+    if (FirstPunch)
+        FirstPunch->Play();
+    if (secondPunch && SecondPunch)
+        SecondPunch->Play();
+}
+
 void CurrencyCounter::ShowAmount(double amount)
 {
     m_Shown = amount;
@@ -452,7 +463,10 @@ void RegisterFlyingIconClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<MonoBehaviour>()
         .Field("Kind", &CurrencyCounter::Kind)
         .Field("Label", &CurrencyCounter::Label)
-        .Field("Target", &CurrencyCounter::Target);
+        .Field("Target", &CurrencyCounter::Target)
+        .Field("Pulse", &CurrencyCounter::Pulse)
+        .Field("FirstPunch", &CurrencyCounter::FirstPunch)
+        .Field("SecondPunch", &CurrencyCounter::SecondPunch);
     img.Class<HudElementDirectory>("Game", "HudElementDirectory").Base<MonoBehaviour>();
 }
 } // namespace Game::Hud

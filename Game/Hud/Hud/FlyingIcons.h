@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Game/Generic/ObjectPool.h"
+#include "Game/Hud/Hud/UiPulse.h"
+#include "Game/Screens/Widgets/ScalePunch.h"
 #include "Game/Screens/ScreenRecords.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Color.h"
@@ -126,9 +128,14 @@ public:
     int32_t Kind = 1;
     OrvanEngine::Ref<OrvanEngine::UI::Text> Label;
     OrvanEngine::Ref<OrvanEngine::Transform> Target;
+    // Played when something arrives (each may be left out).
+    OrvanEngine::Ref<UiPulse> Pulse;
+    OrvanEngine::Ref<ScalePunch> FirstPunch;
+    OrvanEngine::Ref<ScalePunch> SecondPunch;
 
     virtual ~CurrencyCounter() = default;
-    virtual void Punch() { ++m_Punches; }
+    // An echo of the pulse, then the first and the second scale punch.
+    virtual void Punch() { PunchWith(true); }
     // The model's amount at once, less what is still in the air towards the counter.
     virtual void Refresh();
     virtual void EnableUnlimitedDisplay(double value) { m_UnlimitedFrom = value; }
@@ -142,6 +149,7 @@ public:
     int32_t get_Punches() const { return m_Punches; }
 
 protected:
+    void PunchWith(bool secondPunch);
     void ShowAmount(double amount);
     // What the counter's text reads (the level bar writes its level text here).
     void SetText(std::string text);

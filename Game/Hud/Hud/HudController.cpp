@@ -1135,6 +1135,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterLevelBarClasses(img);
     RegisterBuffIconClasses(img);
     RegisterPanelSliderClasses(img);
+    RegisterUiPulseClasses(img);
     RegisterProgressPanelClasses(img);
     RegisterCountBannerClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);

@@ -24,7 +24,7 @@ double PlayerLevelBar::LevelNeed(int32_t level) { return Core::ServiceRegistry::
 
 int32_t PlayerLevelBar::MaxLevel() { return ProgressBalance::Current().levelCap; }
 
-void PlayerLevelBar::Punch() { CurrencyCounter::Punch(); }
+void PlayerLevelBar::Punch() { PunchWith(false); }
 
 void PlayerLevelBar::Refresh()
 {

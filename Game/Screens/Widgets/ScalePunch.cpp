@@ -1,5 +1,6 @@
 #include "Game/Screens/Widgets/ScalePunch.h"
 
+#include "Game/Base/GameRandom.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -45,8 +46,16 @@ OrvanEngine::Enumerator ScalePunch::Routine()
     co_yield nullptr;
     for (;;)
     {
+        // Idle: look again after a short random pause, drawn from the UI's stream (not the fight's).
         while (!m_Playing)
-            GAME_RUN_TO_END(WaitSeconds::Create(OrvanEngine::Random::Range(0.05f, 0.1f)));
+        {
+            m_IdleTimer.Restart(UiRandom::Range(0.05f, 0.1f));
+            while (!m_IdleTimer.get_IsFinished())
+            {
+                m_IdleTimer.Tick(OrvanEngine::Time::get_deltaTime());
+                co_yield nullptr;
+            }
+        }
         const OrvanEngine::Ref<OrvanEngine::Transform> target = Target ? Target : get_transform();
         m_Tweens->Clear();
         target->set_localScale(OrvanEngine::Vector3(1, 1, 1));

@@ -740,6 +740,41 @@ TEST(DataBuild, AHudCounterShowsOneCurrencyKindWithItsTextAndTarget)
     }
 }
 
+// An echo pulse is refused without the graphic it echoes, and a pulse or a scale punch with a scale,
+// a time or a curve it cannot run, naming the object and the field.
+TEST(DataBuild, APulseEchoesAGraphicAndAScalePunchHasASizeAndTimes)
+{
+    const auto on = [](const char* script, const std::string& fields) {
+        return std::string(R"({"m_Name": "Hud", "children": [{"m_Name": "Coins", "components": [{"class": "MonoBehaviour", "script": ")") + script + "\"" +
+               fields + "}]}]}";
+    };
+    struct Case
+    {
+        std::string prefab;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {on("Game.UiPulse", R"(, "SourceImage": "~/Coins:OrvanEngine.UI.Image", "Scale": 1.3, "Duration": 1.5, "Gap": 0.2, "EasingKind": 5)"), ""},
+        {on("Game.UiPulse", R"(, "SourceText": "~/Coins/Count:OrvanEngine.UI.Text")"), ""},
+        {on("Game.UiPulse", R"(, "SourceImage": "")"), "Hud/Coins: Game.UiPulse SourceImage: missing (the image it echoes, or a SourceText)"},
+        {on("Game.UiPulse", R"(, "SourceImage": "a", "EasingKind": 21)"), "Hud/Coins: Game.UiPulse EasingKind: not an easing curve (a whole number from 0 to 20)"},
+        {on("Game.UiPulse", R"(, "SourceImage": "a", "Scale": 0)"), "Hud/Coins: Game.UiPulse Scale: 0.000000 (a size above 0, at most 100)"},
+        {on("Game.UiPulse", R"(, "SourceImage": "a", "Scale": "big")"), "Hud/Coins: Game.UiPulse Scale: not a number (a size above 0, at most 100)"},
+        {on("Game.UiPulse", R"(, "SourceImage": "a", "Duration": 0)"), "Hud/Coins: Game.UiPulse Duration: not a time above 0 s (at most an hour)"},
+        {on("Game.UiPulse", R"(, "SourceImage": "a", "Gap": -0.1)"), "Hud/Coins: Game.UiPulse Gap: not a time from 0 s (at most an hour)"},
+        {on("Game.ScalePunch", R"(, "Scale": 1.3, "Duration": 1.5, "Pause": 0)"), ""},
+        {on("Game.ScalePunch", R"(, "Scale": -1)"), "Hud/Coins: Game.ScalePunch Scale: -1.000000 (a size above 0, at most 100)"},
+        {on("Game.ScalePunch", R"(, "Duration": 1e9)"), "Hud/Coins: Game.ScalePunch Duration: not a time above 0 s (at most an hour)"},
+        {on("Game.ScalePunch", R"(, "Pause": -1)"), "Hud/Coins: Game.ScalePunch Pause: not a time from 0 s (at most an hour)"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Ui/Hud.prefab.json", c.prefab, reason), *c.reason == 0) << c.prefab;
+        EXPECT_EQ(reason, c.reason) << c.prefab;
+    }
+}
+
 // The floor table's price column is refused unless it holds whole coins from 0, naming the line and the cell.
 TEST(DataBuild, AFloorsPriceIsAWholeNumberOfCoinsFromZero)
 {
