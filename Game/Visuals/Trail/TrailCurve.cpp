@@ -36,8 +36,12 @@ void TrailKnot::PointAndNormalAt(float t, Vector3& point, Vector3& normalOut) co
     const Vector3 p3 = after ? after->position : p2;
     const Vector3 n0 = prev ? prev->normal : normal, n2 = next ? next->normal : normal;
     const Vector3 n3 = next ? (after ? after->normal : next->normal) : normal;
-    point = TrailCurve::CatmullRom(p0, position, p2, p3, t);
-    normalOut = TrailCurve::CatmullRom(n0, normal, n2, n3, t);
+    // The curve's four basis weights at t, shared by the point and the normal.
+    const float t2 = t * t, t3 = t2 * t;
+    const float w0 = 0.5f * (-t + 2.0f * t2 - t3), w1 = 0.5f * (2.0f - 5.0f * t2 + 3.0f * t3);
+    const float w2 = 0.5f * (t + 4.0f * t2 - 3.0f * t3), w3 = 0.5f * (t3 - t2);
+    point = p0 * w0 + position * w1 + p2 * w2 + p3 * w3;
+    normalOut = n0 * w0 + normal * w1 + n2 * w2 + n3 * w3;
 }
 
 TrailKnot& TrailCurve::AppendKnot(Vector3 position, Vector3 normal)
@@ -200,11 +204,10 @@ void WriteRibbonRows(const TrailCurve& curve, RibbonMeshBuffer& buffer, const Bu
                 colorsChanged = true;
             }
         }
-        for (size_t k = v; k < v + 3; ++k)
-        {
-            low = i == 0 && k == v ? buffer.vertices[k] : Vector3::Min(low, buffer.vertices[k]);
-            high = i == 0 && k == v ? buffer.vertices[k] : Vector3::Max(high, buffer.vertices[k]);
-        }
+        // The middle vertex lies between the outer two on every axis.
+        const Vector3 a = buffer.vertices[v], b = buffer.vertices[v + 2];
+        low = i == 0 ? Vector3::Min(a, b) : Vector3::Min(low, Vector3::Min(a, b));
+        high = i == 0 ? Vector3::Max(a, b) : Vector3::Max(high, Vector3::Max(a, b));
     }
     buffer.verticesDirty = true;
     buffer.uvsDirty = buffer.uvsDirty || uvsChanged;
