@@ -74,7 +74,7 @@ struct LodHelperWorld : GameWorld
     ScriptLogCapture log;
 };
 
-bool Same(Vector3 a, Vector3 b) { return Vector3Util::ExactlyEqual(a, b); }
+bool HelperSame(Vector3 a, Vector3 b) { return Vector3Util::ExactlyEqual(a, b); }
 
 TEST(LodHelpers, RectanglesBoundsAndVectorsOnTheirCases)
 {
@@ -91,8 +91,8 @@ TEST(LodHelpers, RectanglesBoundsAndVectorsOnTheirCases)
     EXPECT_EQ(RectUtil::GetMinExtent(b), 1.0f);
     EXPECT_EQ(RectUtil::GetMinSize(b), 2.0f);
 
-    EXPECT_TRUE(Same(Vector3Util::WrapAngles180(Vector3(-180, 540, 10)), Vector3(180, 180, 10)));
-    EXPECT_TRUE(Same(Vector3Util::WrapAngles360(Vector3(360, -30, 10)), Vector3(0, 330, 10)));
+    EXPECT_TRUE(HelperSame(Vector3Util::WrapAngles180(Vector3(-180, 540, 10)), Vector3(180, 180, 10)));
+    EXPECT_TRUE(HelperSame(Vector3Util::WrapAngles360(Vector3(360, -30, 10)), Vector3(0, 330, 10)));
     EXPECT_EQ(Vector2Util::ToString(Vector2(2.5f, 3.5f), 0), "(2, 4)");
     EXPECT_EQ(Vector2Util::ToString(Vector2(1.5f, -0.25f)), "(1.5, -0.25)");
     EXPECT_FALSE(Vector2Util::DifferenceWithin(Vector2(1, 1), Vector2(1, 1), 0, 1)) << "0 is not above 0";
@@ -102,9 +102,9 @@ TEST(LodHelpers, RectanglesBoundsAndVectorsOnTheirCases)
     EXPECT_FALSE(Vector3Util::Approximately(Vector3(1, 1, 1), Vector3(1, 1, 1.1f), 0.1f));
     EXPECT_TRUE(Vector2Util::Less(Vector2(0, 0), Vector2(1, 1)));
     EXPECT_FALSE(Vector3Util::Less(Vector3(0, 0, 1), Vector3(1, 1, 1)));
-    EXPECT_TRUE(Same(Vector3Util::Max(Vector3(1, -2, 3), Vector3(0, 5, -1)), Vector3(1, 5, 3)));
-    EXPECT_TRUE(Same(Vector3Util::Abs(Vector3(-1, 2, -3)), Vector3(1, 2, 3)));
-    EXPECT_TRUE(Same(Vector3Util::Scale(Vector3(1, 2, 3), Vector3(2, 3, 4)), Vector3(2, 6, 12)));
+    EXPECT_TRUE(HelperSame(Vector3Util::Max(Vector3(1, -2, 3), Vector3(0, 5, -1)), Vector3(1, 5, 3)));
+    EXPECT_TRUE(HelperSame(Vector3Util::Abs(Vector3(-1, 2, -3)), Vector3(1, 2, 3)));
+    EXPECT_TRUE(HelperSame(Vector3Util::Scale(Vector3(1, 2, 3), Vector3(2, 3, 4)), Vector3(2, 6, 12)));
     EXPECT_EQ(Vector3Util::Sum(Vector3(1, 2, 3)), 6.0f);
     EXPECT_EQ(Vector3Util::Dot(Vector3(1, 2, 3), Vector3(4, 5, 6)), 32.0f);
     EXPECT_EQ(Vector2Util::Dot(Vector2(1, 2), Vector2(3, 4)), 11.0f);
@@ -113,13 +113,13 @@ TEST(LodHelpers, RectanglesBoundsAndVectorsOnTheirCases)
     // Corner k adds the size on x for bit 0, y for bit 1, z for bit 2.
     const Bounds cube(Vector3(0.5f, 1, 1.5f), Vector3(1, 2, 3));
     const auto corners = GameObjectMeshUtil::GetBoundsCorners(cube);
-    EXPECT_TRUE(Same(corners[0], Vector3(0, 0, 0)));
-    EXPECT_TRUE(Same(corners[5], Vector3(1, 0, 3)));
-    EXPECT_TRUE(Same(corners[7], Vector3(1, 2, 3)));
+    EXPECT_TRUE(HelperSame(corners[0], Vector3(0, 0, 0)));
+    EXPECT_TRUE(HelperSame(corners[5], Vector3(1, 0, 3)));
+    EXPECT_TRUE(HelperSame(corners[7], Vector3(1, 2, 3)));
     const auto withCenter = GameObjectMeshUtil::GetBoundsCenterAndCorners(cube);
-    EXPECT_TRUE(Same(withCenter[0], Vector3(0.5f, 1, 1.5f)));
-    EXPECT_TRUE(Same(withCenter[5], corners[5]));
-    EXPECT_TRUE(Same(withCenter[8], Vector3(0, 0, 0)));
+    EXPECT_TRUE(HelperSame(withCenter[0], Vector3(0.5f, 1, 1.5f)));
+    EXPECT_TRUE(HelperSame(withCenter[5], corners[5]));
+    EXPECT_TRUE(HelperSame(withCenter[8], Vector3(0, 0, 0)));
 }
 
 TEST_F(LodHelperWorld, ThePointerIsReadInGuiSpaceAndTextureRectsTurnOver)
@@ -204,8 +204,8 @@ TEST_F(LodHelperWorld, RendererBoundsTriangleLoadsAndTheMeshDescription)
     Ref<GameObject> bare = Object("bare");
     bare->get_transform()->set_position(Vector3(4, 5, 6));
     const Bounds none = GameObjectMeshUtil::GetRendererBounds(bare);
-    EXPECT_TRUE(Same(none.center, Vector3(4, 5, 6)));
-    EXPECT_TRUE(Same(none.get_size(), Vector3(0, 0, 0)));
+    EXPECT_TRUE(HelperSame(none.center, Vector3(4, 5, 6)));
+    EXPECT_TRUE(HelperSame(none.get_size(), Vector3(0, 0, 0)));
 
     Ref<GameObject> holder = Object("holder");
     std::vector<int32_t> small(300), large(600);
@@ -225,8 +225,8 @@ TEST_F(LodHelperWorld, RendererBoundsTriangleLoadsAndTheMeshDescription)
     // The renderer's box alone, not the object's position.
     holder->get_transform()->set_position(Vector3(100, 0, 0));
     const auto corners = GameObjectMeshUtil::GetRendererBoundsCorners(holder);
-    EXPECT_TRUE(Same(corners[0], Vector3(100, 0, 0)));
-    EXPECT_TRUE(Same(corners[7], Vector3(106, 9, 0)));
+    EXPECT_TRUE(HelperSame(corners[0], Vector3(100, 0, 0)));
+    EXPECT_TRUE(HelperSame(corners[7], Vector3(106, 9, 0)));
     child->GetComponent<OrvanEngine::MeshFilter>()->set_sharedMesh(nullptr);
     EXPECT_ANY_THROW(GameObjectMeshUtil::GetTriangleLoad(holder));
 }

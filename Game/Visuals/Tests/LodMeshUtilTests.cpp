@@ -27,7 +27,7 @@ using OrvanEngine::Vector2;
 using OrvanEngine::Vector3;
 
 template <class T>
-Ref<Array<T>> ArrayOf(const std::vector<T>& v)
+Ref<Array<T>> MeshArrayOf(const std::vector<T>& v)
 {
     Ref<Array<T>> a = OrvanEngine::New<Array<T>>(int32_t(v.size()));
     std::copy(v.begin(), v.end(), a->begin());
@@ -35,7 +35,7 @@ Ref<Array<T>> ArrayOf(const std::vector<T>& v)
 }
 
 template <class T>
-std::vector<T> VectorOf(const Ref<Array<T>>& a)
+std::vector<T> MeshVectorOf(const Ref<Array<T>>& a)
 {
     return a.IsNullReference() ? std::vector<T>{} : std::vector<T>(a->begin(), a->end());
 }
@@ -62,12 +62,12 @@ struct MeshUtilWorld : GameWorld
     Ref<Mesh> Make(const std::vector<Vector3>& v, const std::vector<std::vector<int32_t>>& submeshes, const std::vector<Vector2>& uv = {})
     {
         Ref<Mesh> m = Keep(OrvanEngine::New<Mesh>());
-        m->set_vertices(ArrayOf(v));
+        m->set_vertices(MeshArrayOf(v));
         if (!uv.empty())
-            m->set_uv(ArrayOf(uv));
+            m->set_uv(MeshArrayOf(uv));
         m->set_subMeshCount(int32_t(submeshes.size()));
         for (size_t s = 0; s < submeshes.size(); ++s)
-            m->SetTriangles(ArrayOf(submeshes[s]), int32_t(s));
+            m->SetTriangles(MeshArrayOf(submeshes[s]), int32_t(s));
         return m;
     }
     // An n x n grid of unit squares in the plane z, facing -z (towards a camera on -z).
@@ -93,28 +93,28 @@ struct MeshUtilWorld : GameWorld
     ScriptLogCapture log;
 };
 
-bool Near(Vector3 a, Vector3 b) { return Vector3Util::Approximately(a, b, 1e-5f); }
+bool MeshNear(Vector3 a, Vector3 b) { return Vector3Util::Approximately(a, b, 1e-5f); }
 
 TEST_F(MeshUtilWorld, TransformedCopiesAndTheQueriesOnTheirCases)
 {
     Ref<Mesh> m = Make({Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)}, {{0, 1, 2}});
-    m->set_normals(ArrayOf<Vector3>({Vector3(1, 0, 0), Vector3(1, 0, 0), Vector3(1, 0, 0)}));
+    m->set_normals(MeshArrayOf<Vector3>({Vector3(1, 0, 0), Vector3(1, 0, 0), Vector3(1, 0, 0)}));
     const Ref<Mesh> moved = Keep(MeshUtil::TransformedCopy(m, Vector3(2, 3, 4), Quaternion::get_identity(), Vector3(10, 0, 0)));
-    EXPECT_TRUE(Near((*moved->get_vertices())[0], Vector3(12, 0, 0)));
-    EXPECT_TRUE(Near((*moved->get_vertices())[2], Vector3(10, 0, 4)));
-    EXPECT_TRUE(Near((*moved->get_normals())[0], Vector3(1, 0, 0))) << "the identity leaves the normals";
-    EXPECT_TRUE(Near((*m->get_vertices())[0], Vector3(1, 0, 0))) << "the source stays";
+    EXPECT_TRUE(MeshNear((*moved->get_vertices())[0], Vector3(12, 0, 0)));
+    EXPECT_TRUE(MeshNear((*moved->get_vertices())[2], Vector3(10, 0, 4)));
+    EXPECT_TRUE(MeshNear((*moved->get_normals())[0], Vector3(1, 0, 0))) << "the identity leaves the normals";
+    EXPECT_TRUE(MeshNear((*m->get_vertices())[0], Vector3(1, 0, 0))) << "the source stays";
     const Ref<Mesh> turned = Keep(MeshUtil::TransformedCopy(m, Vector3(1, 1, 1), Quaternion::Euler(0, 0, 90), Vector3(0, 0, 0)));
-    EXPECT_TRUE(Near((*turned->get_vertices())[0], Vector3(0, 1, 0)));
-    EXPECT_TRUE(Near((*turned->get_normals())[0], Vector3(0, 1, 0)));
-    EXPECT_TRUE(Near(turned->get_bounds().get_max(), Vector3(0, 1, 1))) << "bounds recalculated";
+    EXPECT_TRUE(MeshNear((*turned->get_vertices())[0], Vector3(0, 1, 0)));
+    EXPECT_TRUE(MeshNear((*turned->get_normals())[0], Vector3(0, 1, 0)));
+    EXPECT_TRUE(MeshNear(turned->get_bounds().get_max(), Vector3(0, 1, 1))) << "bounds recalculated";
     // A normal array shorter than the vertices is left whatever the rotation.
     Ref<Mesh> shortNormals = Make({Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)}, {{0, 1, 2}});
-    EXPECT_TRUE(VectorOf(Keep(MeshUtil::TransformedCopy(shortNormals, Vector3(1, 1, 1), Quaternion::Euler(0, 0, 90), Vector3(0, 0, 0)))->get_normals())
+    EXPECT_TRUE(MeshVectorOf(Keep(MeshUtil::TransformedCopy(shortNormals, Vector3(1, 1, 1), Quaternion::Euler(0, 0, 90), Vector3(0, 0, 0)))->get_normals())
                     .empty());
 
     EXPECT_FALSE(MeshUtil::IsSkinned(m));
-    m->set_bindposes(ArrayOf<Matrix4x4>({Matrix4x4::get_identity()}));
+    m->set_bindposes(MeshArrayOf<Matrix4x4>({Matrix4x4::get_identity()}));
     EXPECT_TRUE(MeshUtil::IsSkinned(m));
     EXPECT_EQ(MeshUtil::GetTriangleCount(Grid(3, 0)), 18);
     EXPECT_ANY_THROW(MeshUtil::GetTriangleCount(nullptr));
@@ -141,25 +141,25 @@ TEST_F(MeshUtilWorld, CoordinatesClampWrapAndPackIntoARectangle)
     const std::vector<Vector2> uv = {Vector2(2.0f, -1.0f), Vector2(0.999f, 1.5f), Vector2(-0.25f, INFINITY), Vector2(0.5f, 0.5f)};
     Ref<Mesh> m = Make({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 1, 0)}, {{0, 1, 2}, {1, 3, 2}}, uv);
     MeshUtil::WrapUvs(m);
-    const std::vector<Vector2> wrapped = VectorOf(m->get_uv());
+    const std::vector<Vector2> wrapped = MeshVectorOf(m->get_uv());
     const Vector2 expected[] = {Vector2(1, 0), Vector2(0.999f, 0.5f), Vector2(0.75f, INFINITY), Vector2(0.5f, 0.5f)};
     for (size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(Vector2Util::ExactlyEqual(wrapped[i], expected[i])) << i << ": " << Vector2Util::ToString(wrapped[i]);
-    m->set_uv(ArrayOf(uv));
+    m->set_uv(MeshArrayOf(uv));
     MeshUtil::ClampUvs(m);
-    EXPECT_TRUE(Vector2Util::ExactlyEqual(VectorOf(m->get_uv())[0], Vector2(1, 0)));
-    EXPECT_TRUE(Vector2Util::ExactlyEqual(VectorOf(m->get_uv())[2], Vector2(0, 1)));
+    EXPECT_TRUE(Vector2Util::ExactlyEqual(MeshVectorOf(m->get_uv())[0], Vector2(1, 0)));
+    EXPECT_TRUE(Vector2Util::ExactlyEqual(MeshVectorOf(m->get_uv())[2], Vector2(0, 1)));
 
     // Sub-mesh 1 (vertices 1, 3, 2) into the rectangle's right half; vertex 0 stays.
-    m->set_uv(ArrayOf<Vector2>({Vector2(0.5f, 0.5f), Vector2(1, 1), Vector2(0, 0), Vector2(1.5f, 0.5f)}));
+    m->set_uv(MeshArrayOf<Vector2>({Vector2(0.5f, 0.5f), Vector2(1, 1), Vector2(0, 0), Vector2(1.5f, 0.5f)}));
     MeshUtil::RemapSubmeshUvs(m, 1, OrvanEngine::Rect(0.5f, 0, 0.5f, 1));
-    const std::vector<Vector2> packed = VectorOf(m->get_uv());
+    const std::vector<Vector2> packed = MeshVectorOf(m->get_uv());
     EXPECT_TRUE(Vector2Util::ExactlyEqual(packed[0], Vector2(0.5f, 0.5f)));
     EXPECT_TRUE(Vector2Util::ExactlyEqual(packed[1], Vector2(1, 1)));
     EXPECT_TRUE(Vector2Util::ExactlyEqual(packed[2], Vector2(0.5f, 0)));
     EXPECT_TRUE(Vector2Util::ExactlyEqual(packed[3], Vector2(1, 0.5f))) << "clamped first";
     MeshUtil::RemapSubmeshUvs(m, 2, OrvanEngine::Rect(0, 0, 0, 0));
-    EXPECT_TRUE(Vector2Util::ExactlyEqual(VectorOf(m->get_uv())[3], Vector2(1, 0.5f))) << "past the count: nothing";
+    EXPECT_TRUE(Vector2Util::ExactlyEqual(MeshVectorOf(m->get_uv())[3], Vector2(1, 0.5f))) << "past the count: nothing";
 }
 
 TEST_F(MeshUtilWorld, SubmeshesMergeAndCopiesDropSubmeshesWithTheirVertices)
@@ -170,23 +170,23 @@ TEST_F(MeshUtilWorld, SubmeshesMergeAndCopiesDropSubmeshesWithTheirVertices)
     Ref<Mesh> m = Make(v, {a, b, c});
     MeshUtil::MergeSubmesh(m, 0, 2);
     ASSERT_EQ(m->get_subMeshCount(), 2);
-    EXPECT_EQ(VectorOf(m->GetTriangles(0)), b);
+    EXPECT_EQ(MeshVectorOf(m->GetTriangles(0)), b);
     std::vector<int32_t> ca = c;
     ca.insert(ca.end(), a.begin(), a.end());
-    EXPECT_EQ(VectorOf(m->GetTriangles(1)), ca) << "C followed by A's triangles";
+    EXPECT_EQ(MeshVectorOf(m->GetTriangles(1)), ca) << "C followed by A's triangles";
 
     Ref<Mesh> src = Make(v, {a, b, c}, std::vector<Vector2>(v.size(), Vector2(0.5f, 0.5f)));
     const Ref<Mesh> all = Keep(MeshUtil::CopyWithoutSubmeshes(src, {}));
     EXPECT_EQ(all->get_subMeshCount(), 3);
     EXPECT_EQ(all->get_vertexCount(), 6) << "the unreferenced vertex goes";
-    EXPECT_EQ(VectorOf(all->GetTriangles(2)), c);
-    EXPECT_EQ(VectorOf(all->get_normals()).size(), 6u) << "normals recalculated";
-    EXPECT_EQ(VectorOf(all->get_tangents()).size(), 6u);
+    EXPECT_EQ(MeshVectorOf(all->GetTriangles(2)), c);
+    EXPECT_EQ(MeshVectorOf(all->get_normals()).size(), 6u) << "normals recalculated";
+    EXPECT_EQ(MeshVectorOf(all->get_tangents()).size(), 6u);
     const Ref<Mesh> noC = Keep(MeshUtil::CopyWithoutSubmeshes(src, {2, 7}));
     ASSERT_EQ(noC->get_subMeshCount(), 2);
     EXPECT_EQ(noC->get_vertexCount(), 4) << "vertices 4 and 5 were C's alone";
-    EXPECT_EQ(VectorOf(noC->GetTriangles(1)), b);
-    EXPECT_EQ(VectorOf(noC->get_uv()).size(), 4u);
+    EXPECT_EQ(MeshVectorOf(noC->GetTriangles(1)), b);
+    EXPECT_EQ(MeshVectorOf(noC->get_uv()).size(), 4u);
     EXPECT_EQ(src->get_vertexCount(), 7) << "the source stays";
 }
 
@@ -214,11 +214,11 @@ TEST_F(MeshUtilWorld, TrianglesCloselyCoveredByAnOccluderFacingTheSameWayGo)
     // occluder squares round a hole at (1..2, 1..2) of a 3 x 3 cover.
     std::vector<int32_t> ring;
     const Ref<Mesh> full = Grid(3, -0.01f);
-    const std::vector<int32_t> t = VectorOf(full->get_triangles());
+    const std::vector<int32_t> t = MeshVectorOf(full->get_triangles());
     for (size_t q = 0; q < t.size(); q += 6)
         if (q / 6 != 4)
             ring.insert(ring.end(), t.begin() + std::ptrdiff_t(q), t.begin() + std::ptrdiff_t(q + 6));
-    full->set_triangles(ArrayOf(ring));
+    full->set_triangles(MeshArrayOf(ring));
     const Ref<Mesh> holed = Keep(MeshUtil::RemoveHiddenTriangles(tested, 0, id, {full}, {0}, {id}, 0.02f));
     EXPECT_EQ(MeshUtil::GetTriangleCount(holed), 32 - 16) << "the two triangles over the hole stay";
     // A corner exactly on an occluder edge counts as covered; two entries of one mesh share
@@ -232,7 +232,7 @@ TEST_F(MeshUtilWorld, TrianglesCloselyCoveredByAnOccluderFacingTheSameWayGo)
     EXPECT_TRUE(MeshUtil::RemoveHiddenTriangles(tested, 0, id, {}, {}, {}, 0.02f).IsNullReference());
     EXPECT_TRUE(MeshUtil::RemoveHiddenTriangles(tested, 0, id, {cover}, {0, 0}, {id}, 0.02f).IsNullReference());
     EXPECT_EQ(MeshUtil::RayPlaneDistance(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(0, 0, 1)), INFINITY);
-    EXPECT_TRUE(Near(MeshUtil::TriangleNormal(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0)), Vector3(0, 0, 0)));
+    EXPECT_TRUE(MeshNear(MeshUtil::TriangleNormal(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0)), Vector3(0, 0, 0)));
 }
 
 TEST_F(MeshUtilWorld, TheBackgroundBuildOfAMeshRunsOnItsWorkerAndHandsTheMeshOver)
@@ -274,7 +274,7 @@ TEST_F(MeshUtilWorld, TheBackgroundBuildOfAMeshRunsOnItsWorkerAndHandsTheMeshOve
     std::vector<int32_t> twoStarts;
     LodMeshBuilder::ReadMesh(two, twoStarts);
     EXPECT_EQ(twoStarts, (std::vector<int32_t>{0, 6}));
-    EXPECT_EQ(VectorOf(two->get_normals()).size(), 5u) << "normals recalculated before the worker starts";
+    EXPECT_EQ(MeshVectorOf(two->get_normals()).size(), 5u) << "normals recalculated before the worker starts";
 }
 } // namespace
 } // namespace Game::test

@@ -310,12 +310,12 @@ using OrvanEngine::GameObject;
 using OrvanEngine::Mesh;
 using OrvanEngine::Ref;
 
-Ref<Mesh> FilterMesh(const Ref<GameObject>& go) { return go->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh(); }
+Ref<Mesh> LodFilterMesh(const Ref<GameObject>& go) { return go->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh(); }
 
 TEST_F(LodWorld, LevelObjectsAreChildrenOfTheirOwnAndASecondSetUpReusesThem)
 {
     Ref<GameObject> ball = Ball();
-    const Ref<Mesh> source = FilterMesh(ball);
+    const Ref<Mesh> source = LodFilterMesh(ball);
     const std::vector<Ref<Mesh>> levels = GameObjectMeshUtil::SetUpLodObjects(ball, {0.5f, 0.2f}, {0.5f, 1.0f});
     ASSERT_EQ(levels.size(), 3u);
     EXPECT_TRUE(levels[0] == source);
@@ -327,7 +327,7 @@ TEST_F(LodWorld, LevelObjectsAreChildrenOfTheirOwnAndASecondSetUpReusesThem)
         const Ref<GameObject> child = ball->get_transform()->GetChild(j)->get_gameObject();
         children.push_back(child);
         EXPECT_EQ(OrvanEngine::ToUTF8(child->get_name()), "Ball_LOD" + std::to_string(j));
-        EXPECT_TRUE(FilterMesh(child) == levels[size_t(j)]);
+        EXPECT_TRUE(LodFilterMesh(child) == levels[size_t(j)]);
         EXPECT_EQ(child->get_activeSelf(), j == 0) << j;
         EXPECT_FALSE(child->GetComponent<OrvanEngine::MeshRenderer>().IsNullReference());
     }
@@ -362,7 +362,7 @@ TEST_F(LodWorld, ALodGroupClonesEveryLevelUnderASiblingAndRefusesUnequalLists)
     Ref<GameObject> ball = Ball();
     ball->get_transform()->SetParent(holder->get_transform());
     ball->get_transform()->set_localPosition(OrvanEngine::Vector3(1, 2, 3));
-    const Ref<Mesh> source = FilterMesh(ball);
+    const Ref<Mesh> source = LodFilterMesh(ball);
     // Unequal lists and a level value of 0 are refused before anything is made.
     EXPECT_ANY_THROW(GameObjectMeshUtil::SetUpLodGroup(ball, {0.5f, 0.1f}, {1.0f}));
     EXPECT_ANY_THROW(GameObjectMeshUtil::SetUpLodGroup(ball, {0.5f}, {0.0f}));
@@ -395,7 +395,7 @@ TEST_F(LodWorld, ALodGroupClonesEveryLevelUnderASiblingAndRefusesUnequalLists)
         const Ref<GameObject> clone = group->get_transform()->GetChild(i)->get_gameObject();
         EXPECT_EQ(OrvanEngine::ToUTF8(clone->get_name()), "Ball_LOD" + std::to_string(i));
         EXPECT_TRUE(clone->get_activeSelf());
-        EXPECT_TRUE(FilterMesh(clone) == expected[i]) << i;
+        EXPECT_TRUE(LodFilterMesh(clone) == expected[i]) << i;
         // Where the source stood: the group carries the source's pose, a clone none of its own.
         const OrvanEngine::Vector3 at = clone->get_transform()->get_position();
         EXPECT_NEAR(at.x, 1.0f, 1e-5f);
@@ -412,7 +412,7 @@ TEST_F(LodWorld, SharedMeshesGoBackInTheirOrderDirectlyOrAsASwitchersLevel)
     Ref<GameObject> hidden = Ball("Hidden");
     hidden->get_transform()->SetParent(root->get_transform());
     hidden->SetActive(false);
-    const Ref<Mesh> a = FilterMesh(root), b = FilterMesh(child), c = FilterMesh(hidden);
+    const Ref<Mesh> a = LodFilterMesh(root), b = LodFilterMesh(child), c = LodFilterMesh(hidden);
     EXPECT_EQ(GameObjectMeshUtil::GetSharedMeshes(root).size(), 3u);
     EXPECT_EQ(GameObjectMeshUtil::GetSharedMeshes(root, false).size(), 2u);
     EXPECT_EQ(GameObjectMeshUtil::GetVertexCount(root), a->get_vertexCount() + b->get_vertexCount()) << "active ones only";
@@ -430,9 +430,9 @@ TEST_F(LodWorld, SharedMeshesGoBackInTheirOrderDirectlyOrAsASwitchersLevel)
     EXPECT_TRUE(child->GetComponent<LodSwitcher>().IsNullReference()) << "no mesh for it: nothing to switch";
     // Level 0 replaces in order; past the end the meshes are cleared.
     GameObjectMeshUtil::SetSharedMeshes(root, {c, a});
-    EXPECT_TRUE(FilterMesh(root) == c);
-    EXPECT_TRUE(FilterMesh(child) == a);
-    EXPECT_TRUE(FilterMesh(hidden).IsNullReference());
+    EXPECT_TRUE(LodFilterMesh(root) == c);
+    EXPECT_TRUE(LodFilterMesh(child) == a);
+    EXPECT_TRUE(LodFilterMesh(hidden).IsNullReference());
     EXPECT_EQ(GameObjectMeshUtil::GetSharedMaterials(root, true).size(), 3u) << "one empty slot per renderer, none merged";
 }
 } // namespace
