@@ -404,6 +404,22 @@ TEST_F(LodWorld, ALodGroupClonesEveryLevelUnderASiblingAndRefusesUnequalLists)
     }
 }
 
+TEST_F(LodWorld, EveryMeshOfAGroupLevelTakesTheSamePasses)
+{
+    // Two meshes, two passes a level: both meshes of level 1 go 0.25 then 0.5, both of level 2
+    // 0.75 then 1 (the level before's value, not the one the first mesh just reached).
+    Ref<GameObject> root = Ball("Pair");
+    Ball("Inner")->get_transform()->SetParent(root->get_transform());
+    LodSimplifyOptions twoSteps;
+    twoSteps.steps = 2;
+    const std::vector<Ref<Mesh>> made = GameObjectMeshUtil::SetUpLodGroup(root, {0.3f, 0.05f}, {0.5f, 1.0f}, twoSteps);
+    EXPECT_EQ(made.size(), 4u);
+    std::vector<std::string> qualities;
+    for (const std::string& line : MessagesWith(log, "LOD mesh: quality "))
+        qualities.push_back(line.substr(std::string("LOD mesh: quality ").size(), line.find(',') - std::string("LOD mesh: quality ").size()));
+    EXPECT_EQ(qualities, (std::vector<std::string>{"0.25", "0.5", "0.25", "0.5", "0.75", "1", "0.75", "1"}));
+}
+
 TEST_F(LodWorld, SharedMeshesGoBackInTheirOrderDirectlyOrAsASwitchersLevel)
 {
     Ref<GameObject> root = Ball("Root");
