@@ -117,6 +117,9 @@ void NetworkView::AwakeAfterLoad(int awakeMode)
     GetManager().AddToAllViews(*this);
     if ((awakeMode & 1) && m_ViewID.IsSceneID())
         m_ViewID.levelPrefix = uint32_t(GetManager().GetLevelPrefix());
+    // A stored scene ID that is missing or taken by another view gets the next free number.
+    if (awakeMode & 1)
+        m_ViewID = GetManager().ValidateSceneViewID(*this, m_ViewID);
 }
 
 void NetworkView::AddToManager()

@@ -442,3 +442,37 @@ TEST_F(LegacyNetwork, HostileMessagesAreRefusedWithALogLine)
     EXPECT_EQ(CountStarting(log.Messages(), "A damaged server init from"), 1u);
     EXPECT_EQ(client.GetPlayerID(), 1);
 }
+
+TEST_F(LegacyNetwork, ALoadedViewWhoseSceneIDIsTakenGetsTheNextFreeOne)
+{
+    NetworkManager& m = Server(false);
+    NetworkView& first = Cube(m, NetworkViewID::Scene(1));
+    NetworkView& other = Cube(m, NetworkViewID::Scene(4));
+    log.Clear();
+    // Views check their stored ID as they load: the first with scene ID 1 keeps it.
+    EXPECT_EQ(m.ValidateSceneViewID(first, NetworkViewID::Scene(1)), NetworkViewID::Scene(1));
+    EXPECT_EQ(m.ValidateSceneViewID(other, NetworkViewID::Scene(4)), NetworkViewID::Scene(4));
+    EXPECT_TRUE(log.Messages().empty());
+    struct Case
+    {
+        const char* why;
+        NetworkViewID stored;
+    };
+    // Each gets the highest scene number plus one, with the message naming the stored ID.
+    const Case cases[] = {
+        {"scene ID 1 is taken by the first view", NetworkViewID::Scene(1)},
+        {"scene number 0 is no valid ID", NetworkViewID::Scene(0)},
+        {"an allocated ID stored in a scene is no scene ID", NetworkViewID::Allocated(3)},
+    };
+    NetworkView& second = Cube(m, NetworkViewID::Scene(1));
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        EXPECT_EQ(m.ValidateSceneViewID(second, c.stored), NetworkViewID::Scene(5)) << c.why;
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Fixing invalid scene view ID " + c.stored.ToString()}) << c.why;
+    }
+    // Loading runs the same check: the loaded view that repeats scene ID 1 moves on.
+    second.AwakeAfterLoad(1);
+    EXPECT_EQ(second.GetViewID(), NetworkViewID::Scene(5));
+    EXPECT_EQ(first.GetViewID(), NetworkViewID::Scene(1));
+}
