@@ -68,6 +68,9 @@ struct HudBuffWorld : CombatWorld
         keptPorts = ModePorts::Current();
         keptPool = Hud::BuffIconPools::Current();
         Hud::BuffIconPools::Current() = Hud::BuffIconPools::Make(0);
+        // An earlier world of the process may have left its sprite cache with the HUD sheet
+        // loaded, which would refuse the icons these cases name.
+        Ui::ServiceRegistry::set_SpriteCache(nullptr);
         const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Hud");
         go->AddComponent<OrvanEngine::RectTransform>();
         const Ref<OrvanEngine::GameObject> buffRow = OrvanEngine::New<OrvanEngine::GameObject>("Buffs");
@@ -81,6 +84,7 @@ struct HudBuffWorld : CombatWorld
     void TearDown() override
     {
         hud->OnDisable();
+        Ui::ServiceRegistry::set_SpriteCache(nullptr);
         Hud::BuffIconPools::Current() = keptPool;
         ModePorts::Current() = keptPorts;
         HudAbilityReset::Hud() = nullptr;
