@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
+#include "Runtime/Graphics/LOD/LODGroup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Loading/LoadingClasses.h"
@@ -179,4 +180,52 @@ TEST(TreePrototypesTest, AMeshTreeRecordsItsSizesCutoffAndBillboardShaderAndIgno
     trees.RefreshPrototypes();
     EXPECT_FLOAT_EQ(trees.GetPrototypeRecords().at(0).scale.x, 1.0f);
     EXPECT_FLOAT_EQ(trees.GetPrototypeRecords().at(0).bounds.m_Extent.y, 3.0f);
+}
+
+// LOD-group trees: a slot without a mesh renderer or an empty group rejects the prefab with its
+// warning; a group of mesh renderers is an LOD-group tree (also beside a mesh renderer of its own).
+TEST(TreePrototypesTest, LODGroupTreesAreCheckedLODByLOD)
+{
+    TreeWorld w;
+    Material* plain = w.MakeMaterial(w.MakeShader("Tree/Plain"));
+    struct Case
+    {
+        const char* name;
+        int slots;    // 0: no LODs; 1: the prefab's own renderer; -1: an empty slot
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Empty", 0, "The tree Empty couldn't be instanced because bounds could not be determined."},
+        {"Hole", -1, "The tree Hole couldn't be instanced because one of its LODs contains renderer of type other than MeshRenderer and BillboardRenderer."},
+        {"Grove", 1, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* prefab = w.MakePrefab(c.name, {"Transform", "MeshFilter", "MeshRenderer", "LODGroup"}, {plain->GetInstanceID()});
+        std::vector<LODEntry> lods;
+        if (c.slots != 0)
+        {
+            LODEntry lod;
+            lod.screenRelativeHeight = 0.5f;
+            lod.renderers.push_back(c.slots > 0 ? PPtr<Object>(prefab->QueryComponent<MeshRenderer>()) : PPtr<Object>());
+            lods.push_back(lod);
+        }
+        prefab->QueryComponent<LODGroup>()->SetLODArray(lods);
+        w.SetPrototypes({prefab});
+        LogCapture log;
+        w.data->GetTreeDatabase().RefreshPrototypes();
+        const TreePrototypeRecord& r = w.data->GetTreeDatabase().GetPrototypeRecords().at(0);
+        if (c.message)
+        {
+            EXPECT_TRUE(log.ExpectMessages({c.message}));
+            EXPECT_EQ(r.kind, kTreeKindNone);
+            continue;
+        }
+        EXPECT_TRUE(log.ExpectNothing());
+        EXPECT_EQ(r.kind, kTreeKindLODGroup);
+        EXPECT_EQ(r.lodGroup, prefab->QueryComponent<LODGroup>()->GetInstanceID());
+        EXPECT_FLOAT_EQ(r.bounds.m_Center.x, 0.5f);
+        EXPECT_FLOAT_EQ(r.bounds.m_Extent.y, 3.0f);
+    }
 }
