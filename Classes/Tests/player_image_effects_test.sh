@@ -17,7 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -90,6 +90,8 @@ effects = {
     "legacy_bloom_flares": [dict(legacy, flaresEnabled=1, flareStyle=2, flareIntensity=1.0)],
     "noise_scratches": [{"script": "Game.NoiseAndScratchesEffect", "greyOnly": 1, "colourShader": "Hidden/ImageEffects/NoiseAndGrain",
                          "lumaShader": "Hidden/ImageEffects/NoiseAndGrainColour"}],
+    "crease": [{"script": "Game.CreaseShadeEffect", "creaseStrength": 1.0, "depthBlurPasses": 1, "blurShader": "Hidden/ImageEffects/SeparableBlur",
+                "depthFetchShader": "Hidden/ImageEffects/CreaseDepthFetch", "creaseApplyShader": "Hidden/ImageEffects/CreaseApply"}],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
 path = root + "/Scenes/ImageEffectsSample.scene.json"
@@ -298,7 +300,7 @@ def antialias_cross(c):
     p = np.pad(c, ((1, 1), (1, 1), (0, 0)), mode="edge")
     return (4 * c + p[1:-1, 2:] + p[1:-1, :-2] + p[2:, 1:-1] + p[:-2, 1:-1]) / 8
 # The sample's quads all lie in one plane facing the camera (and write no depth texture): nothing occludes
-# anything, and both occlusions hand back the frame itself.
+# anything, and both occlusions and the crease shading hand back the frame itself.
 def legacy_bloom(c):
     # Two four-tap means to a quarter, threshold 0.5 (high range: no rescale), 1-4-6-4-1 blurs of spread 1.5 and 2.25, added at 0.5.
     q = down4(down4(c, W // 2, H // 2), W // 4, H // 4, 0.5)
@@ -306,7 +308,7 @@ def legacy_bloom(c):
         s = (1 + 0.5 * i) * 1.5
         q = blur5(blur5(q, 0, s / 512), s / (W / H) / 512, 0)
     return c + upsample(q) * 0.5
-formulas = {"legacy_bloom": bottom_up(legacy_bloom), "obscurance": identity, "occlusion": identity, "antialias_cross": antialias_cross, "fisheye": bottom_up(fisheye), "edges_colour": bottom_up(edges_colour), "overlay_white": overlay_white, "tilt_band": bottom_up(tilt_band), "tilt_circle_reduced": bottom_up(tilt_circle_reduced), "fog_linear_radial": bottom_up(fog_linear_radial), "contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
+formulas = {"crease": identity, "legacy_bloom": bottom_up(legacy_bloom), "obscurance": identity, "occlusion": identity, "antialias_cross": antialias_cross, "fisheye": bottom_up(fisheye), "edges_colour": bottom_up(edges_colour), "overlay_white": overlay_white, "tilt_band": bottom_up(tilt_band), "tilt_circle_reduced": bottom_up(tilt_circle_reduced), "fog_linear_radial": bottom_up(fog_linear_radial), "contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
             "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 # The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
 outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02

@@ -73,6 +73,66 @@ void EdgeDetectEffect::OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref
     EffectBlit(source, destination, edgeMaterial, edgePass);
 }
 
+void CreaseShadeEffect::Awake()
+{
+    TakeEngineShader(blurShader, kBlurShaderName);
+    TakeEngineShader(depthFetchShader, kDepthShaderName);
+    TakeEngineShader(creaseApplyShader, kApplyShaderName);
+}
+
+bool CreaseShadeEffect::PrepareResources()
+{
+    TestSupport(true);
+    blurMaterial = RequireMaterial(blurShader, blurMaterial);
+    depthFetchMaterial = RequireMaterial(depthFetchShader, depthFetchMaterial);
+    creaseApplyMaterial = RequireMaterial(creaseApplyShader, creaseApplyMaterial);
+    if (Missing(blurMaterial) || Missing(depthFetchMaterial) || Missing(creaseApplyMaterial))
+        supported = false;
+    if (!supported)
+        WarnDisabled();
+    return supported;
+}
+
+void CreaseShadeEffect::OnDisable()
+{
+    DropOwned(blurMaterial);
+    DropOwned(depthFetchMaterial);
+    DropOwned(creaseApplyMaterial);
+}
+
+void CreaseShadeEffect::OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination)
+{
+    if (!PrepareResources())
+    {
+        EffectBlit(source, destination);
+        return;
+    }
+    const int32_t w = source->get_width();
+    const int32_t h = source->get_height();
+    const float aspect = static_cast<float>(w) / static_cast<float>(h > 0 ? h : 1);
+    const Ref<OrvanEngine::RenderTexture> hr = EffectTemporary(w, h);
+    Ref<OrvanEngine::RenderTexture> lr = EffectTemporary(w / 2, h / 2);
+    EffectBlit(source, hr, depthFetchMaterial, -1);
+    EffectBlit(hr, lr);
+    for (int32_t i = 0; i < depthBlurPasses; ++i)
+    {
+        const Ref<OrvanEngine::RenderTexture> t = EffectTemporary(w / 2, h / 2);
+        blurMaterial->SetVector("_Offsets", OrvanEngine::Vector4(0.0f, depthBlurStep / 512.0f, 0.0f, 0.0f));
+        EffectBlit(lr, t, blurMaterial, -1);
+        EffectRelease(lr);
+        lr = EffectTemporary(w / 2, h / 2);
+        blurMaterial->SetVector("_Offsets", OrvanEngine::Vector4(depthBlurStep / 512.0f / aspect, 0.0f, 0.0f, 0.0f));
+        EffectBlit(t, lr, blurMaterial, -1);
+        EffectRelease(t);
+    }
+    creaseApplyMaterial->SetTexture("_HrDepthTex", hr);
+    creaseApplyMaterial->SetTexture("_LrDepthTex", lr);
+    creaseApplyMaterial->SetFloat("_Intensity", creaseStrength);
+    EffectBlit(source, destination, creaseApplyMaterial, -1);
+    EffectRelease(hr);
+    EffectRelease(lr);
+}
+
 void FisheyeEffect::Awake()
 {
     TakeEngineShader(lensShader, kShaderName);

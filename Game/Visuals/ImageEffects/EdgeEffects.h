@@ -44,6 +44,32 @@ private:
     int32_t previousPass = 3;
 };
 
+// Darkens creases: where the full-size depth lies behind a blurred half-size copy of itself.
+class CreaseShadeEffect : public CameraImageEffect
+{
+public:
+    static constexpr const char* kBlurShaderName = "Hidden/ImageEffects/SeparableBlur";
+    static constexpr const char* kDepthShaderName = "Hidden/ImageEffects/CreaseDepthFetch";
+    static constexpr const char* kApplyShaderName = "Hidden/ImageEffects/CreaseApply";
+
+    float creaseStrength = 0.5f;
+    int32_t depthBlurPasses = 1;
+    float depthBlurStep = 1.0f;
+    Ref<OrvanEngine::Shader> blurShader;
+    Ref<OrvanEngine::Shader> depthFetchShader;
+    Ref<OrvanEngine::Shader> creaseApplyShader;
+
+    void Awake();
+    bool PrepareResources() override;
+    void OnDisable();
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+
+private:
+    Ref<OrvanEngine::Material> blurMaterial;
+    Ref<OrvanEngine::Material> depthFetchMaterial;
+    Ref<OrvanEngine::Material> creaseApplyMaterial;
+};
+
 class FisheyeEffect : public CameraImageEffect
 {
 public:

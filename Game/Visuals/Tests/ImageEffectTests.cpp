@@ -1208,6 +1208,28 @@ TEST_F(ImageEffectWorld, NoiseAndScratchesClampsItsSettingsAndPicksItsShader)
     OrvanEngine::Object::DestroyImmediate(other);
 }
 
+TEST_F(ImageEffectWorld, CreaseShadingComparesTheDepthWithItsBlurredHalf)
+{
+    struct Case
+    {
+        int32_t passes;
+        EffectDraws draws;
+    };
+    for (const Case& c : {Case{1, {"pass -1 -> 64x32", "copy -> 32x16", "pass -1 -> 32x16", "pass -1 -> 32x16", "pass -1 -> target"}},
+                          Case{0, {"pass -1 -> 64x32", "copy -> 32x16", "pass -1 -> target"}}})
+    {
+        SCOPED_TRACE(c.passes);
+        device.draws.clear();
+        const Ref<fx::CreaseShadeEffect> e = go->AddComponent<fx::CreaseShadeEffect>();
+        e->blurShader = e->depthFetchShader = e->creaseApplyShader = shader;
+        e->depthBlurPasses = c.passes;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws) << "no blur passes: the unblurred half-size depth";
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+}
+
 TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
 {
     using Go = Ref<OrvanEngine::GameObject>;
