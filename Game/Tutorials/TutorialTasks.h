@@ -165,7 +165,7 @@ public:
     static constexpr const char* kLineBreakMarker = "\\n";
 
     ShowMessagePopupTask() = default;
-    ShowMessagePopupTask(NullableText textKey, NullableText detail) : TextKey(std::move(textKey)), Detail(std::move(detail)) {}
+    ShowMessagePopupTask(NullableText textKey, NullableText detail) : Detail(std::move(detail)), TextKey(std::move(textKey)) {}
     NullableText Detail;
     NullableText TextKey;
     MessageTextSource TextSource = MessageTextSource::None;
