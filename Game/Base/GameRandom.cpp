@@ -9,8 +9,6 @@ namespace Game
 namespace
 {
 RandomSource* g_Source = nullptr;
-constexpr uint32_t kUiSeed = 0x2545F491u;
-uint32_t g_UiState = kUiSeed;
 }
 
 int32_t GameRandom::RangeInt(int32_t min, int32_t max)
@@ -22,18 +20,6 @@ float GameRandom::Range(float min, float max)
     return g_Source ? g_Source->Range(min, max) : OrvanEngine::Random::Range(min, max);
 }
 void GameRandom::Seed(int32_t seed) { OrvanEngine::Random::InitState(seed); }
-
-float UiRandom::Range(float min, float max)
-{
-    uint32_t x = g_UiState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    g_UiState = x;
-    const float u = static_cast<float>(x >> 8) / static_cast<float>((1u << 24) - 1u);
-    return min + (max - min) * u;
-}
-void UiRandom::Seed(uint32_t seed) { g_UiState = seed != 0 ? seed : kUiSeed; }
 
 ScopedRandomSource::ScopedRandomSource() : m_Previous(g_Source) { g_Source = this; }
 ScopedRandomSource::~ScopedRandomSource() { g_Source = m_Previous; }

@@ -27,17 +27,6 @@ struct GameRandom
     static void Seed(int32_t seed);
 };
 
-// The UI's own stream (an xorshift of its own, seeded at start): screen animations such as a
-// pulse's idle pauses draw from it, never from the engine's generator the fight rolls with,
-// so a seeded fight replays the same whatever the HUD animates.
-struct UiRandom
-{
-    // Between min and max, both ends possible.
-    static float Range(float min, float max);
-    // 0 is taken as another fixed seed (the stream never sticks at 0).
-    static void Seed(uint32_t seed);
-};
-
 // Draws from a script of values while it lives; when the script runs out it
 // falls back to min. Nesting restores the outer source.
 class ScopedRandomSource final : public RandomSource

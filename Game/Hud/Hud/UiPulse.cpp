@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Game/Base/GameRandom.h"
 #include "Game/Config/DeviceTier.h"
 #include "Game/Utilities/Easing.h"
 #include "ScriptApi/Time.h"
@@ -157,18 +156,15 @@ void UiPulse::StartEchoes()
 {
     if (!TierAllows())
         return;
-    for (size_t i = 0; i < m_Echoes.size(); ++i)
+    for (Echo& echo : m_Echoes)
     {
-        m_Echoes[i].busy = false;
-        if (m_Echoes[i].routine)
-            StopCoroutine(m_Echoes[i].routine);
-        m_Echoes[i].routine = StartCoroutine(EchoRoutine(i));
+        echo.busy = false;
+        if (echo.routine)
+            StopCoroutine(echo.routine);
+        echo.routine = nullptr;
     }
     if (StartFirst && !m_Echoes.empty() && m_Echoes[0].object)
-    {
-        m_Echoes[0].object->SetActive(true);
-        m_Echoes[0].busy = true;
-    }
+        Begin(0);
 }
 
 void UiPulse::StopEchoes()
@@ -212,10 +208,18 @@ void UiPulse::PulseOnce()
     const int32_t idle = GetIdleEcho();
     if (idle < 0)
         return;
-    Echo& echo = m_Echoes[static_cast<size_t>(idle)];
+    Begin(static_cast<size_t>(idle));
+}
+
+void UiPulse::Begin(size_t index)
+{
+    Echo& echo = m_Echoes[index];
     echo.busy = true;
     if (echo.object)
         echo.object->SetActive(true);
+    if (echo.routine)
+        StopCoroutine(echo.routine);
+    echo.routine = StartCoroutine(EchoRoutine(index));
 }
 
 float UiPulse::GetEchoAlpha(size_t echo) const
@@ -229,15 +233,12 @@ OrvanEngine::Enumerator UiPulse::EchoRoutine(size_t index)
     m_Echoes[index].timer.Restart(Duration);
     for (;;)
     {
-        // Waiting: look again after a short random pause (the UI's stream, not the fight's).
-        while (!m_Echoes[index].busy)
+        // Waiting, the routine ends: a waiting echo costs no frame steps (each costs the heap) and draws no random pause, so
+        // nothing of the fight's stream; PulseOnce starts it again.
+        if (!m_Echoes[index].busy)
         {
-            m_Echoes[index].wait.Restart(UiRandom::Range(0.05f, 0.1f));
-            while (!m_Echoes[index].wait.get_IsFinished())
-            {
-                m_Echoes[index].wait.Tick(OrvanEngine::Time::get_deltaTime());
-                co_yield nullptr;
-            }
+            m_Echoes[index].routine = nullptr;
+            co_return;
         }
         {
             Echo& echo = m_Echoes[index];

@@ -2,7 +2,7 @@
 // Draws the eye to a UI image or text: up to three copies of it (echoes) wait behind it
 // and, one after another, grow from its size to a larger scale while they fade out, pause
 // and start again (or, not looping, go back to waiting). Devices below tier 2 run none.
-// Waiting echoes look again after a random 0.05 to 0.1 s drawn from the UI's own stream.
+// A waiting echo runs no routine: PulseOnce starts it.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,7 +81,6 @@ private:
         bool busy = false;
         OrvanEngine::Ref<OrvanEngine::Coroutine> routine;
         CountdownTimer timer;
-        CountdownTimer wait;
         int32_t pulses = 0;
     };
 
@@ -95,6 +94,8 @@ private:
     void StopEchoes();
     void RebuildEchoes();
     int32_t GetIdleEcho() const;
+    // The echo is busy, shown, and its routine (re)started.
+    void Begin(size_t index);
     OrvanEngine::Enumerator EchoRoutine(size_t index);
 
     std::vector<Echo> m_Echoes;

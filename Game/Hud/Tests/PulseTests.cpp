@@ -192,7 +192,7 @@ TEST_F(PulseWorld, APlayWhileDisabledEnablesThePulseAndItsEndRestoresItsSettings
     EXPECT_FLOAT_EQ(gap, 0.05f);
 }
 
-TEST_F(PulseWorld, AnIdlePunchAndAnIdlePulseDrawFromTheUisStreamNeverFromTheFights)
+TEST_F(PulseWorld, APunchAndAPulseNeverDrawFromTheFightsRandomStream)
 {
     const Ref<UiPulse> pulse = Pulse(false, false);
     const Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Punched");
@@ -211,19 +211,10 @@ TEST_F(PulseWorld, AnIdlePunchAndAnIdlePulseDrawFromTheUisStreamNeverFromTheFigh
     EXPECT_EQ(std::vector<uint32_t>({before.s0, before.s1, before.s2, before.s3}), std::vector<uint32_t>({after.s0, after.s1, after.s2, after.s3}));
     EXPECT_EQ(pulse->GetPulses(0), 1);
     EXPECT_EQ(punch->get_Pulses(), 1);
-    // The stream itself: within its ends, and the same again from one seed.
-    UiRandom::Seed(7);
-    std::vector<float> first;
-    for (int32_t i = 0; i < 50; ++i)
-        first.push_back(UiRandom::Range(0.05f, 0.1f));
-    UiRandom::Seed(7);
-    for (int32_t i = 0; i < 50; ++i)
-    {
-        EXPECT_EQ(UiRandom::Range(0.05f, 0.1f), first[static_cast<size_t>(i)]);
-        EXPECT_GE(first[static_cast<size_t>(i)], 0.05f);
-        EXPECT_LE(first[static_cast<size_t>(i)], 0.1f);
-    }
-    EXPECT_NE(first[0], first[1]);
+    // Played again after its pulse ended its routine: it pulses again.
+    punch->Play();
+    Frames(200);
+    EXPECT_EQ(punch->get_Pulses(), 2);
 }
 
 TEST_F(PulseWorld, ACountersPunchEchoesAndPlaysBothScalePunchesAndTheLevelBarsOnlyTheFirst)

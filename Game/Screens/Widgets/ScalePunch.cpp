@@ -1,6 +1,5 @@
 #include "Game/Screens/Widgets/ScalePunch.h"
 
-#include "Game/Base/GameRandom.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -46,16 +45,10 @@ OrvanEngine::Enumerator ScalePunch::Routine()
     co_yield nullptr;
     for (;;)
     {
-        // Idle: look again after a short random pause, drawn from the UI's stream (not the fight's).
-        while (!m_Playing)
-        {
-            m_IdleTimer.Restart(UiRandom::Range(0.05f, 0.1f));
-            while (!m_IdleTimer.get_IsFinished())
-            {
-                m_IdleTimer.Tick(OrvanEngine::Time::get_deltaTime());
-                co_yield nullptr;
-            }
-        }
+        // Nothing wanted: the routine ends rather than look again every few frames (a frame's step costs the heap); only Play
+        // wants a pulse, and it starts the routine again. It draws no random pause, so nothing of the fight's stream either.
+        if (!m_Playing)
+            co_return;
         const OrvanEngine::Ref<OrvanEngine::Transform> target = Target ? Target : get_transform();
         m_Tweens->Clear();
         target->set_localScale(OrvanEngine::Vector3(1, 1, 1));

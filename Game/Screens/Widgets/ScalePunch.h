@@ -37,7 +37,6 @@ private:
     void Restart();
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_Routine;
     CountdownTimer m_PauseTimer;
-    CountdownTimer m_IdleTimer;
     bool m_Playing = false;
     int32_t m_Pulses = 0;
     OrvanEngine::Ref<PanelTweens> m_Tweens;
