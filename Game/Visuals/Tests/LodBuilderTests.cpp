@@ -100,12 +100,14 @@ TEST(LodBuilder, ReductionsKeepTheShapeTheAttributesAndAreRepeatable)
             for (size_t s = 0; s < r.source.vertices.size(); ++s)
             {
                 atSource = atSource || Vector3::Distance(r.source.vertices[s], r.out.vertices[i]) < 1e-3f;
+                // The colour names its source vertex, so the bone weight must be that vertex's too.
                 attributes = attributes || (Vector2Util::ExactlyEqual(r.source.uv[s], r.out.uv[i]) && r.source.colors32[s].r == r.out.colors32[i].r &&
-                                            r.source.colors32[s].g == r.out.colors32[i].g);
+                                            r.source.colors32[s].g == r.out.colors32[i].g &&
+                                            r.source.boneWeights[s].boneIndex0 == r.out.boneWeights[i].boneIndex0 &&
+                                            r.source.boneWeights[s].weight0 == r.out.boneWeights[i].weight0);
             }
             ASSERT_TRUE(atSource) << "vertex " << i << " stands at no source position";
-            ASSERT_TRUE(attributes) << "vertex " << i << " carries no source vertex's attributes";
-            ASSERT_TRUE(r.out.boneWeights[i].boneIndex0 == 0 || r.out.boneWeights[i].boneIndex0 == 1);
+            ASSERT_TRUE(attributes) << "vertex " << i << " carries no single source vertex's texture coordinate, colour and bone weight";
         }
         EXPECT_EQ(r.out.bindposes.size(), r.source.bindposes.size());
         // The same input gives the same bytes.

@@ -241,17 +241,27 @@ TEST_F(MeshUtilWorld, TheBackgroundBuildOfAMeshRunsOnItsWorkerAndHandsTheMeshOve
     Ref<Mesh> mesh = Keep(LodMeshBuilder::CreateMesh(LodUvSphere(48, 24, 1.0f), starts, false));
     mesh->set_name("Ball");
     Ref<Mesh> got;
-    Ref<OrvanEngine::ScriptObject> routine = MeshUtil::BuildLodMeshAsync(mesh, true, [&](const Ref<Mesh>& m) { got = m; }, 1.0f, 1.0f);
+    std::thread::id madeOn;
+    Ref<OrvanEngine::ScriptObject> routine = MeshUtil::BuildLodMeshAsync(
+        mesh, true,
+        [&](const Ref<Mesh>& m) {
+            got = m;
+            madeOn = std::this_thread::get_id();
+        },
+        1.0f, 1.0f);
     auto* steps = dynamic_cast<OrvanEngine::IEnumerator*>(routine.Get());
     int waits = 0;
     while (steps->MoveNext())
     {
-        ASSERT_FALSE(steps->get_Current().IsNullReference()) << "each wait is the 0.2 s poll";
+        const auto* wait = dynamic_cast<const OrvanEngine::WaitForSeconds*>(steps->get_Current().Get());
+        ASSERT_NE(wait, nullptr) << "each wait is the poll";
+        EXPECT_EQ(wait->m_Seconds, 0.2f);
         ++waits;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GE(waits, 1) << "the first step starts the worker and waits";
     ASSERT_FALSE(got.IsNullReference());
+    EXPECT_EQ(madeOn, std::this_thread::get_id()) << "the mesh is made and handed over on the stepping thread";
     Keep(got);
     EXPECT_LT(MeshUtil::GetTriangleCount(got), MeshUtil::GetTriangleCount(mesh));
     EXPECT_EQ(MessagesWith(log, "LOD mesh: quality").size(), 1u) << "the worker's summary, logged on the main thread";

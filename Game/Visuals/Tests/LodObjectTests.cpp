@@ -147,11 +147,14 @@ TEST_F(LodWorld, TheSwitcherChoosesItsLevelByScreenSize)
     {
         float distance;
         int level;
-    } table[] = {{2.0f, 0}, {5.0f, 1}, {8.0f, 2}, {40.0f, 3}};
+    } table[] = {{2.0f, 0}, {3.75f, 0}, {3.95f, 1}, {5.0f, 1}, {8.0f, 2}, {40.0f, 3}};
     for (const auto& c : table)
     {
+        // At 3.75 the measure is 24 steps, the float 0.6 itself: not below the first threshold.
         camera->get_transform()->set_position(Vector3(0, 0, -c.distance));
         EXPECT_NEAR(switcher->GetRelativeScreenSize(), expected(c.distance), 1e-5f) << c.distance;
+        if (c.distance == 3.75f)
+            EXPECT_EQ(switcher->GetRelativeScreenSize(), 0.6f);
         switcher->Evaluate();
         EXPECT_EQ(switcher->GetCurrentLevel(), c.level) << c.distance;
         EXPECT_TRUE(ball->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh() == (*switcher->levelMeshes)[c.level]);
