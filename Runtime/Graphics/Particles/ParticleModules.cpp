@@ -1184,6 +1184,11 @@ void TriggerModule::Validate()
         *action = std::clamp(*action, 0, 2);
 }
 
+// The class check has already found a collider. This library reaches physics only through its
+// interfaces, so the sanitizer's check of the cast would need the physics library's type record.
+#if defined(__clang__)
+__attribute__((no_sanitize("vptr")))
+#endif
 void TriggerModule::GatherColliders()
 {
     m_Colliders.clear();
