@@ -147,6 +147,32 @@ public:
     static void RemoveUnusedVertices(LodMeshArrays& arrays);
     // The same over sub-meshes held as lists of their own (the arrays' triangles unused).
     static void RemoveUnusedVertices(LodMeshArrays& arrays, std::vector<std::vector<int32_t>>& submeshes);
+    // The same over a table of triangle lists, taken in the table's key order.
+    template <class Key>
+    static void RemoveUnusedVertices(LodMeshArrays& arrays, std::map<Key, std::vector<int32_t>>& table)
+    {
+        std::vector<std::vector<int32_t>> lists;
+        lists.reserve(table.size());
+        for (auto& entry : table)
+            lists.push_back(std::move(entry.second));
+        RemoveUnusedVertices(arrays, lists);
+        size_t i = 0;
+        for (auto& entry : table)
+            entry.second = std::move(lists[i++]);
+    }
+
+    // Whether a ray from `point` along `direction` meets, within maxDistance, a triangle of a
+    // vertex found in the box of halfSize around the point; triangles of vertex m itself, of
+    // m's group (when skipSameGroup), facing 60 degrees or more away, or whose corners' sources
+    // are all marked do not count. A hit marks m's source (when marks are given).
+    static bool IsBlockedAlong(const std::vector<OrvanEngine::Vector3>& vertices, const std::vector<OrvanEngine::Vector3>& normals,
+                               const std::vector<int32_t>& triangles, std::vector<bool>* marks, const std::vector<int32_t>& source,
+                               const std::vector<int32_t>& index, const std::vector<std::vector<int32_t>>& triangleLists,
+                               OrvanEngine::Vector3 halfSize, float maxDistance, OrvanEngine::Vector3 point, const std::vector<int32_t>& groups,
+                               bool skipSameGroup, OrvanEngine::Vector3 direction, int32_t m);
+    // Distance along the direction to the plane; +infinity for a ray parallel to it.
+    static float RayPlaneDistance(OrvanEngine::Vector3 origin, OrvanEngine::Vector3 direction, OrvanEngine::Vector3 planePoint,
+                                  OrvanEngine::Vector3 planeNormal);
 
     static void LogWithTime(const std::string& message);
     static std::string TimeText();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,75 @@ TEST(LodHelpers, VectorTextsAndBarycentricCases)
     EXPECT_NEAR(uv.y, 0.5f, 1e-6f);  // weight of B
     const Vector2 degenerate = Vector3Util::Barycentric(Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 0, 0));
     EXPECT_FALSE(Vector2Util::IsInsideTriangle(degenerate.x, degenerate.y));
+}
+
+TEST(LodBuilder, ARayIsBlockedOnlyByANearTriangleFacingItsWay)
+{
+    EXPECT_EQ(LodMeshBuilder::RayPlaneDistance(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(0, 0, 1)), INFINITY);
+    EXPECT_FLOAT_EQ(LodMeshBuilder::RayPlaneDistance(Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(3, 1, 2), Vector3(0, 0, -1)), 2.0f);
+    // A triangle half a unit along +z from vertex 3 at the origin, its normals along +z.
+    const std::vector<Vector3> v = {Vector3(-1, -1, 0.5f), Vector3(1, -1, 0.5f), Vector3(0, 1, 0.5f), Vector3(0, 0, 0)};
+    const std::vector<Vector3> n(4, Vector3(0, 0, 1));
+    const std::vector<int32_t> triangles = {0, 1, 2};
+    const std::vector<std::vector<int32_t>> lists = {{0}, {0}, {0}, {}};
+    const std::vector<int32_t> index = LodMeshBuilder::BuildPositionIndex(v), source = {0, 1, 2, 3};
+    struct
+    {
+        const char* name;
+        Vector3 point, direction, halfSize;
+        float maxDistance;
+        std::vector<int32_t> groups;
+        bool skipSameGroup;
+        int32_t m;
+        std::vector<bool> marks;
+        bool blocked;
+    } cases[] = {
+        {"straight through", Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(2, 2, 2), 1.0f, {1, 1, 1, 2}, true, 3, {false, false, false, false}, true},
+        {"just too far", Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(2, 2, 2), 0.5f, {1, 1, 1, 2}, true, 3, {false, false, false, false}, false},
+        {"facing away", Vector3(0, 0, 0), Vector3(0, 0, -1), Vector3(2, 2, 2), 1.0f, {1, 1, 1, 2}, true, 3, {false, false, false, false}, false},
+        // Tilted towards -y the ray still meets the triangle (at y -0.83 and -0.90): only the angle differs.
+        {"59 degrees off", Vector3(0, 0, 0), Vector3(0, -std::sin(59.0f * 3.14159265f / 180), std::cos(59.0f * 3.14159265f / 180)), Vector3(2, 2, 2), 9.0f,
+         {1, 1, 1, 2}, true, 3, {false, false, false, false}, true},
+        {"61 degrees off", Vector3(0, 0, 0), Vector3(0, -std::sin(61.0f * 3.14159265f / 180), std::cos(61.0f * 3.14159265f / 180)), Vector3(2, 2, 2), 9.0f,
+         {1, 1, 1, 2}, true, 3, {false, false, false, false}, false},
+        {"out of the box", Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(0.2f, 0.2f, 0.2f), 1.0f, {1, 1, 1, 2}, true, 3, {false, false, false, false}, false},
+        {"beside the triangle", Vector3(3, 3, 0), Vector3(0, 0, 1), Vector3(5, 5, 5), 1.0f, {1, 1, 1, 2}, true, 3, {false, false, false, false}, false},
+        {"own group skipped", Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(2, 2, 2), 1.0f, {1, 1, 1, 1}, true, 3, {false, false, false, false}, false},
+        {"own group counted", Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(2, 2, 2), 1.0f, {1, 1, 1, 1}, false, 3, {false, false, false, false}, true},
+        {"corners all marked", Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(2, 2, 2), 1.0f, {1, 1, 1, 2}, true, 3, {true, true, true, false}, false},
+        {"two corners marked", Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(2, 2, 2), 1.0f, {1, 1, 1, 2}, true, 3, {true, true, false, false}, true},
+        {"m a corner", Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(2, 2, 2), 1.0f, {1, 1, 1, 2}, true, 0, {false, false, false, false}, false},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<bool> marks = c.marks;
+        const bool before = marks[size_t(c.m)];
+        EXPECT_EQ(LodMeshBuilder::IsBlockedAlong(v, n, triangles, &marks, source, index, lists, c.halfSize, c.maxDistance, c.point, c.groups,
+                                                 c.skipSameGroup, c.direction, c.m),
+                  c.blocked);
+        EXPECT_EQ(marks[size_t(c.m)], before || c.blocked) << "a hit marks the source of m, and only a hit";
+        EXPECT_EQ(LodMeshBuilder::IsBlockedAlong(v, n, triangles, nullptr, source, index, lists, c.halfSize, c.maxDistance, c.point, c.groups,
+                                                 c.skipSameGroup, c.direction, c.m),
+                  c.blocked || (c.marks[0] && c.marks[1] && c.marks[2]))
+            << "without marks nothing is skipped for them";
+    }
+}
+
+TEST(LodBuilder, UnusedVerticesGoFromATableOfTriangleLists)
+{
+    LodMeshArrays a;
+    for (int i = 0; i < 7; ++i)
+        a.vertices.push_back(Vector3(float(i), 0, 0));
+    std::map<std::string, std::vector<int32_t>> table = {{"b", {4, 5, 6}}, {"a", {0, 1, 3}}};
+    LodMeshBuilder::RemoveUnusedVertices(a, table);
+    ASSERT_EQ(a.vertices.size(), 6u);
+    EXPECT_EQ(a.vertices[2].x, 3.0f);
+    EXPECT_EQ(table["a"], (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(table["b"], (std::vector<int32_t>{3, 4, 5}));
+    std::map<int, std::vector<int32_t>> none;
+    LodMeshBuilder::RemoveUnusedVertices(a, none);
+    EXPECT_TRUE(a.vertices.empty()) << "no list refers to any vertex";
 }
 } // namespace
 } // namespace Game::test
