@@ -125,19 +125,32 @@ TEST_F(TrailWorld, ALongFrameTakesOneSampleAndKeepsTheRest)
 
 TEST_F(TrailWorld, AFadeHidesTheTrailAfterItsTime)
 {
-    Ref<SwingTrail> trail = Trail();
-    trail->Prepare();
-    objects.push_back(Ref<OrvanEngine::Object>(trail->ribbonObject.Get()));
-    trail->FadeOut(0.2f);
-    int frames = 0;
-    while (trail->get_gameObject()->get_activeSelf() && frames < 100)
+    // 0.02 s a frame: the level reaches 0 after ten sampling frames and drops below it at the
+    // eleventh. At half the frame rate only every second frame samples, and only sampling frames
+    // move the fade on: twice the frames.
+    struct
     {
-        Frame();
-        ++frames;
+        float sampleRate;
+        int frames;
+    } cases[] = {{50.0f, 11}, {25.0f, 22}};
+    Ref<SwingTrail> trail;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sampleRate);
+        trail = Trail();
+        trail->sampleRate = c.sampleRate;
+        trail->Prepare();
+        objects.push_back(Ref<OrvanEngine::Object>(trail->ribbonObject.Get()));
+        trail->FadeOut(0.2f);
+        int frames = 0;
+        while (trail->get_gameObject()->get_activeSelf() && frames < 100)
+        {
+            Frame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_FALSE(trail->ribbonObject->get_activeSelf());
     }
-    // 0.02 s a frame: the level reaches 0 after ten frames and drops below it at the eleventh.
-    EXPECT_EQ(frames, 11);
-    EXPECT_FALSE(trail->ribbonObject->get_activeSelf());
     trail->ShowTrail();
     EXPECT_TRUE(trail->get_gameObject()->get_activeSelf());
     EXPECT_FALSE(trail->fading);
