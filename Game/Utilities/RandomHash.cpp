@@ -1,5 +1,7 @@
 #include "Game/Utilities/RandomHash.h"
 
+#include "ScriptApi/XxHash32.h"
+
 
 namespace Game
 {
@@ -11,15 +13,12 @@ constexpr float kTwoToMinus32 = 2.3283064365386963e-10f; // 2^-32, exact
 // become 2^32.
 float HashAsFloat(uint32_t hash) { return static_cast<float>(static_cast<double>(hash)); }
 
-constexpr uint32_t kPrime1 = 2654435761u;
 constexpr uint32_t kPrime2 = 2246822519u;
 constexpr uint32_t kPrime3 = 3266489917u;
 constexpr uint32_t kPrime4 = 668265263u;
 constexpr uint32_t kPrime5 = 374761393u;
 
 constexpr uint32_t Rotl(uint32_t v, int r) { return (v << r) | (v >> (32 - r)); }
-uint32_t ReadLe32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint32_t Round(uint32_t acc, uint32_t lane) { return Rotl(acc + lane * kPrime2, 13) * kPrime1; }
 } // namespace
 
 float RandomHash::ToUnit(uint32_t hash) { return HashAsFloat(hash) * kTwoToMinus32; }
@@ -41,34 +40,8 @@ float RandomHash::ToRange(uint32_t hash, float minimum, float maximum)
 
 uint32_t XxHash32::Hash(const void* data, size_t length, uint32_t seed)
 {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    const uint8_t* end = p + length;
-    uint32_t h;
-    if (length >= 16)
-    {
-        uint32_t v1 = seed + kPrime1 + kPrime2, v2 = seed + kPrime2, v3 = seed, v4 = seed - kPrime1;
-        for (; end - p >= 16; p += 16)
-        {
-            v1 = Round(v1, ReadLe32(p));
-            v2 = Round(v2, ReadLe32(p + 4));
-            v3 = Round(v3, ReadLe32(p + 8));
-            v4 = Round(v4, ReadLe32(p + 12));
-        }
-        h = Rotl(v1, 1) + Rotl(v2, 7) + Rotl(v3, 12) + Rotl(v4, 18);
-    }
-    else
-        h = seed + kPrime5;
-    h += static_cast<uint32_t>(length);
-    for (; end - p >= 4; p += 4)
-        h = Rotl(h + ReadLe32(p) * kPrime3, 17) * kPrime4;
-    for (; p < end; ++p)
-        h = Rotl(h + *p * kPrime5, 11) * kPrime1;
-    h ^= h >> 15;
-    h *= kPrime2;
-    h ^= h >> 13;
-    h *= kPrime3;
-    h ^= h >> 16;
-    return h;
+    // The library's hash; only the single-integer form below is written out, to skip the array.
+    return OrvanEngine::XxHash32(data, length, seed);
 }
 
 uint32_t XxHash32::GetHash(const std::vector<int32_t>& values) const
