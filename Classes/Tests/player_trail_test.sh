@@ -21,12 +21,16 @@ fresh_home
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
 build_scene_bundle Assets/Scenes/TrailSample.scene
-# Window points are half the pixels, y from the top: the button at GUI rows 60 .. 90 and
-# columns 0 .. 150 is tapped at (37.5, 37.5). Released at refresh 122; 0.4 s is 24 refreshes.
-cat > "$work/fade.json" <<'JSON'
+# The panel's "Fade B" button is the GUI rectangle (0, 60, 150, 30) in pixels, y from the top;
+# window points are half the pixels, so it is tapped at its middle halved. Released at
+# refresh 122; 0.4 s is 24 refreshes. Its label is read with tesseract in the swinging frame.
+button_x=0 button_y=60 button_w=150 button_h=30
+tap_x=$(awk "BEGIN { print ($button_x + $button_w / 2) / 2 }")
+tap_y=$(awk "BEGIN { print ($button_y + $button_h / 2) / 2 }")
+cat > "$work/fade.json" <<JSON
 { "events": [
-  { "frame": 120, "do": "touchBegan", "id": 1, "x": 37.5, "y": 37.5 },
-  { "frame": 122, "do": "touchEnded", "id": 1, "x": 37.5, "y": 37.5 } ] }
+  { "frame": 120, "do": "touchBegan", "id": 1, "x": $tap_x, "y": $tap_y },
+  { "frame": 122, "do": "touchEnded", "id": 1, "x": $tap_x, "y": $tap_y } ] }
 JSON
 for run in swinging faded; do
   scenario=""
@@ -67,4 +71,19 @@ print("faded: %d degrees lit" % sum(faded))
 if any(faded):
     sys.exit("the ribbon is still there 0.4 s after the fade began")
 PY
-echo "swing trail: one arc of the last samples while swinging, none after the fade"
+# The tapped rectangle is the button that reads "Fade B".
+"$python" - "$(dirname "$0")" "$work/swinging.png" "$work/button.ppm" $button_x $button_y $button_w $button_h <<'PY' || exit 1
+import sys
+sys.path.insert(0, sys.argv[1])
+import pngframe
+x0, y0, w, h = (int(v) for v in sys.argv[4:8])
+width, height, bpp, rows = pngframe.read_rows(sys.argv[2], pngframe.screen())
+with open(sys.argv[3], "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (w, h))
+    for y in range(y0, y0 + h):
+        out.write(bytes(b for x in range(x0, x0 + w) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+need_tesseract
+tesseract "$work/button.ppm" "$work/button" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; exit 1; }
+grep -qx "Fade B" "$work/button.txt" || { echo "the tapped rectangle does not read 'Fade B':"; cat "$work/button.txt"; exit 1; }
+echo "swing trail: one arc of the last samples while swinging, none after the fade; the tapped button reads Fade B"
