@@ -353,3 +353,52 @@ TEST(LodBuilder, UnusedVerticesGoFromATableOfTriangleLists)
 }
 } // namespace
 } // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+// A flat grid of 2 x 2 and, apart from it, one small triangle of legs 0.1 half a unit above.
+LodMeshArrays GridWithASmallPiece()
+{
+    LodMeshArrays m = LodNoisyGrid(16, 16, 0.0f);
+    const int32_t first = int32_t(m.vertices.size());
+    for (const Vector3 p : {Vector3(0, 0.5f, 0), Vector3(0, 0.5f, 0.1f), Vector3(0.1f, 0.5f, 0)})
+    {
+        m.vertices.push_back(p);
+        m.normals.push_back(Vector3(0, 1, 0));
+        m.uv.push_back(Vector2(p.x, p.z));
+        m.colors32.push_back(OrvanEngine::Color32(250, 250, uint8_t(m.vertices.size() % 251), 255));
+        m.boneWeights.push_back(m.boneWeights.back());
+    }
+    m.triangles.insert(m.triangles.end(), {first, first + 1, first + 2});
+    return m;
+}
+size_t TrianglesAbove(const LodMeshArrays& m)
+{
+    size_t n = 0;
+    for (size_t t = 0; 3 * t < m.triangles.size(); ++t)
+        n += m.vertices[size_t(m.triangles[3 * t])].y > 0.25f ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST(LodBuilder, SmallPiecesGoBelowALimitThatShrinksWithTheCubeOfHalfTheQuality)
+{
+    // On the size-scaled mesh the piece's area is 0.05 x 0.05 / 2 = 0.00125 of a total of about 1.
+    // The limit is clamp(removal, 0, 5) x 0.0028 x e, e = (quality / 2) cubed below quality 2:
+    // removal 5 at quality 1 gives 0.00175 (the piece goes), at quality 0.5 0.00022 (it stays).
+    struct
+    {
+        float quality, pieceRemoval;
+        size_t above;
+    } cases[] = {{1.0f, 0.0f, 1}, {1.0f, 5.0f, 0}, {0.5f, 5.0f, 1}, {0.5f, 0.0f, 1}, {1.0f, 1.0f, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", removal " << c.pieceRemoval);
+        const Reduced r = Reduce(GridWithASmallPiece(), c.quality, {0}, c.pieceRemoval);
+        EXPECT_EQ(TrianglesAbove(r.out), c.above);
+        EXPECT_GE(r.out.triangles.size() / 3 - TrianglesAbove(r.out), 2u) << "the flat grid stays, however few its faces";
+    }
+}
+} // namespace Game::test

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Game/Tests/GameTestWorld.h"
+#include "Game/Visuals/Lod/LodMeshBuilder.h"
 #include "Game/Visuals/Lod/MeshUtil.h"
 #include "Game/Visuals/Lod/VectorUtil.h"
 #include "Game/Visuals/Tests/LodTestMeshes.h"
@@ -285,6 +287,27 @@ TEST_F(MeshUtilWorld, TheBackgroundBuildOfAMeshRunsOnItsWorkerAndHandsTheMeshOve
     LodMeshBuilder::ReadMesh(two, twoStarts);
     EXPECT_EQ(twoStarts, (std::vector<int32_t>{0, 6}));
     EXPECT_EQ(MeshVectorOf(two->get_normals()).size(), 5u) << "normals recalculated before the worker starts";
+}
+TEST_F(MeshUtilWorld, ABuildLeavesItsSourceAloneUnlessInPlace)
+{
+    std::vector<int32_t> starts{0};
+    Ref<Mesh> mesh = Keep(LodMeshBuilder::CreateMesh(LodUvSphere(32, 16, 1.0f), starts, false));
+    const std::vector<Vector3> vertices = MeshVectorOf(mesh->get_vertices()), normals = MeshVectorOf(mesh->get_normals());
+    const std::vector<int32_t> triangles = MeshVectorOf(mesh->get_triangles());
+    const Ref<Mesh> copy = Keep(LodMeshBuilder::BuildLodMesh(mesh, true, false, 1.0f, 1.0f));
+    EXPECT_FALSE(copy == mesh);
+    EXPECT_LT(MeshVectorOf(copy->get_triangles()).size(), triangles.size());
+    const std::vector<Vector3> after = MeshVectorOf(mesh->get_vertices()), afterNormals = MeshVectorOf(mesh->get_normals());
+    ASSERT_EQ(after.size(), vertices.size());
+    EXPECT_EQ(std::memcmp(after.data(), vertices.data(), vertices.size() * sizeof(Vector3)), 0) << "not even snapped";
+    ASSERT_EQ(afterNormals.size(), normals.size());
+    EXPECT_EQ(std::memcmp(afterNormals.data(), normals.data(), normals.size() * sizeof(Vector3)), 0);
+    EXPECT_EQ(MeshVectorOf(mesh->get_triangles()), triangles);
+    // In place the given mesh itself takes the same result.
+    const Ref<Mesh> same = LodMeshBuilder::BuildLodMesh(mesh, true, true, 1.0f, 1.0f);
+    EXPECT_TRUE(same == mesh);
+    EXPECT_EQ(MeshVectorOf(mesh->get_triangles()), MeshVectorOf(copy->get_triangles()));
+    EXPECT_EQ(mesh->get_vertexCount(), copy->get_vertexCount());
 }
 } // namespace
 } // namespace Game::test
