@@ -39,6 +39,10 @@ void CharacterView::Setup(Character* character, bool preview)
     m_IsHero = character && character->IsHero;
     m_FlashTime = -1;
     SetFlashMaterials(false);
+    // A fighter's flash copies are made as it joins the floor: made at its first hit, they
+    // were a fight frame's hundreds of allocations whenever a blow struck fresh enemies.
+    if (character && !preview && !m_FlashBuilt)
+        BuildFlashRecords();
     m_Preview = preview;
     m_Visible = true;
     m_ScaleFrom = m_ScaleTo = 1;
