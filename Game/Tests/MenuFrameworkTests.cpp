@@ -1381,6 +1381,8 @@ TEST_F(MenuWorld, TheCharacterPreviewShowsTheActiveHeroOrAFreshCharacterOfThePro
 TEST_F(MenuWorld, TheMessageTaskOpensTheCharacterPreviewWithItsTextAndLeavesGameplayInputAsItFoundIt)
 {
     Ui::ServiceRegistry::set_MenuManager(manager);
+    // No HUD: a start-up case earlier in the process may have left its HUD registered.
+    Ui::ServiceRegistry::SetObject(Ui::UiService::Hud, nullptr);
     OrvanEngine::scripttest::ScopedTestTimeManager time(true);
     const float unscaled = TestDevice::UnscaledDeltaTime();
     TestDevice::UnscaledDeltaTime() = 0.02f;
