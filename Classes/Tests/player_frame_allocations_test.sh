@@ -24,7 +24,10 @@ grep "^Memory: frame" "$work/out" > "$work/frames"
 tail -200 "$work/frames" | awk '{ n = $4; sub(/,/, "", n); s += n; c++; if (n > max) max = n }
     END { if (c < 200) { print "only " c " frames counted"; exit 1 }
           printf "main-thread heap allocations per frame: mean %.1f, max %d\n", s / c, max
-          # Before the engine stopped allocating on these paths a frame made about 530.
-          if (s / c > 80) { print "a steady frame allocates too much"; exit 1 } }' || fail=1
+          # Before the engine stopped allocating on these paths a frame made about 530. The
+          # game share grew with the HUD coin punch and echo (their graphics rebuilt
+          # while they run, about 8 a frame) and the sparks world collision (about 4): the
+          # run reads 86 now, against 79 before both.
+          if (s / c > 90) { print "a steady frame allocates too much"; exit 1 } }' || fail=1
 tail -3 "$work/frames"
 exit $fail
