@@ -92,7 +92,7 @@ TEST(LodTextures, ResamplingMatchesTheNumpyReference)
             EXPECT_TRUE(TextureColorNear((*q)[i], want, 1e-6f)) << c.width << " x " << c.height << " pixel " << i;
         }
     }
-    // The spec's own row: black, white to four pixels; the last column has no right neighbour.
+    // A black and a white pixel widened to four: the last column has no right neighbour.
     TextureUtil::Pixels row = OrvanEngine::New<Array<Color>>(2);
     (*row)[0] = kTextureBlack;
     (*row)[1] = kTextureWhite;
