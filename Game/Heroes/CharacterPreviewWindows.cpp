@@ -112,50 +112,20 @@ void PreviewShowing::Hide(MenuManager* manager)
 
 // ---- window 14 ------------------------------------------------------------------
 
-void CharacterRevealMenu::Register(const OrvanEngine::Ref<OrvanEngine::Transform>& part)
-{
-    if (!part)
-        return;
-    OrvanEngine::Ref<TweenSequencer> sequencer = part->get_gameObject()->GetComponent<TweenSequencer>();
-    if (!sequencer)
-        sequencer = part->get_gameObject()->AddComponent<TweenSequencer>();
-    m_Sequencers.emplace(part->get_gameObject()->GetInstanceID(), sequencer);
-}
-
 OrvanEngine::Ref<OrvanEngine::Transform> CharacterRevealMenu::PictureTransform() const { return Picture ? Picture->get_transform() : nullptr; }
 
 void CharacterRevealMenu::OnAwake()
 {
     using namespace preview_windows_detail;
-    if (m_Sequencers.empty())
+    if (m_Parts.empty())
         for (const OrvanEngine::Ref<OrvanEngine::Transform>& part : {FirstPart, TransformOf(SecondPart), ThirdPart, FourthPart, FifthPart, PictureTransform()})
-            Register(part);
-    ScaleAll(0.0f);
+            m_Parts.Add(part, true);
+    m_Parts.ScaleAll(0.0f);
     if (!m_Bound && CloseControl)
     {
         m_Bound = true;
         CloseControl->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &CharacterRevealMenu::Close));
     }
-}
-
-void CharacterRevealMenu::ScaleAll(float scale)
-{
-    for (const auto& entry : m_Sequencers)
-        if (entry.second)
-        {
-            entry.second->Clear();
-            preview_windows_detail::SetScale(entry.second->get_Transform(), scale, scale, scale);
-        }
-}
-
-void CharacterRevealMenu::Pop(const OrvanEngine::Ref<OrvanEngine::Transform>& part, float duration, int32_t ease)
-{
-    const auto found = part ? m_Sequencers.find(part->get_gameObject()->GetInstanceID()) : m_Sequencers.end();
-    if (found == m_Sequencers.end() || !found->second)
-        return;
-    auto tween = std::make_shared<Tween>(part, preview_windows_detail::kUnscaled, duration, 0.0f);
-    tween->ScaleTo(true, ease, 1.0f, 1.0f, 1.0f);
-    found->second->Enqueue(tween);
 }
 
 OrvanEngine::Enumerator CharacterRevealMenu::OpenRoutine(int32_t, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters)
@@ -175,7 +145,7 @@ OrvanEngine::Enumerator CharacterRevealMenu::OpenRoutine(int32_t, OrvanEngine::R
     if (!m_Character || !m_Showing.Show(Ui::ServiceRegistry::get_MenuManager().Get(), m_Character.get(), Picture))
         if (Picture)
             Picture->set_enabled(false);
-    ScaleAll(0.0f);
+    m_Parts.ScaleAll(0.0f);
     Log(std::string(kLogPrefix) + (m_Character ? name : std::string("no character")));
     if (Backdrop)
         Backdrop->FadeTo(0, 0.0f, 0.0f);
@@ -191,11 +161,11 @@ OrvanEngine::Enumerator CharacterRevealMenu::PlayReveal()
     GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
     SetScale(FirstPart, 0.0f, 0.5f, 1.0f);
     co_yield nullptr;
-    Pop(FirstPart, 0.345f, kBounceOut);
+    m_Parts.Pop(FirstPart, 0.345f, kBounceOut);
     GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
     SetScale(FifthPart, 0.0f, 0.0f, 0.0f);
     co_yield nullptr;
-    Pop(FifthPart, 0.24f, kBackOut);
+    m_Parts.Pop(FifthPart, 0.24f, kBackOut);
     GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
     // The picture drops in from five times its size, from the middle.
     const OrvanEngine::Ref<OrvanEngine::Transform> picture = PictureTransform();
@@ -203,17 +173,17 @@ OrvanEngine::Enumerator CharacterRevealMenu::PlayReveal()
         rect->set_anchoredPosition(OrvanEngine::Vector2(0.0f, rect->get_anchoredPosition().y));
     SetScale(picture, 5.0f, 5.0f, 5.0f);
     co_yield nullptr;
-    Pop(picture, 0.3f, kBounceOut);
+    m_Parts.Pop(picture, 0.3f, kBounceOut);
     SetScale(ThirdPart, 0.0f, 0.0f, 0.0f);
     co_yield nullptr;
-    Pop(ThirdPart, 0.525f, kBackOut);
+    m_Parts.Pop(ThirdPart, 0.525f, kBackOut);
     SetScale(FourthPart, 0.0f, 0.0f, 0.0f);
     co_yield nullptr;
-    Pop(FourthPart, 0.525f, kBackOut);
+    m_Parts.Pop(FourthPart, 0.525f, kBackOut);
     GAME_RUN_TO_END(WaitSeconds::Create(1.35f));
     SetScale(TransformOf(SecondPart), 0.0f, 0.0f, 0.0f);
     co_yield nullptr;
-    Pop(TransformOf(SecondPart), 0.3f, kBackOut);
+    m_Parts.Pop(TransformOf(SecondPart), 0.3f, kBackOut);
     m_RevealRoutine = nullptr;
     Log(std::string(kLogPrefix) + "revealed");
 }
@@ -235,13 +205,7 @@ OrvanEngine::Enumerator CharacterRevealMenu::CloseRoutine(bool immediate)
     {
         if (Backdrop)
             Backdrop->FadeTo(0, kHideDuration, 0.0f);
-        for (const auto& entry : m_Sequencers)
-            if (entry.second && entry.second->get_Transform())
-            {
-                auto tween = std::make_shared<Tween>(entry.second->get_Transform(), kUnscaled, kHideDuration, 0.0f);
-                tween->ScaleTo(true, kBackIn, 0.0f, 0.0f, 0.0f);
-                entry.second->Enqueue(tween);
-            }
+        m_Parts.ShrinkAll(kHideDuration, kBackIn);
         while (Backdrop && Backdrop->get_IsFading())
             co_yield nullptr;
     }

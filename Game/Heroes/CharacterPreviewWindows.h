@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Heroes/RevealParts.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Presentation/Tweens/Tween.h"
@@ -94,13 +95,9 @@ public:
     static void Reveal(const CharacterRef& character);
 
 private:
-    void Register(const OrvanEngine::Ref<OrvanEngine::Transform>& part);
-    void ScaleAll(float scale);
-    void Pop(const OrvanEngine::Ref<OrvanEngine::Transform>& part, float duration, int32_t ease);
     OrvanEngine::Ref<OrvanEngine::Transform> PictureTransform() const;
 
-    // By the part's object id.
-    std::map<int32_t, OrvanEngine::Ref<TweenSequencer>> m_Sequencers;
+    RevealParts m_Parts;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_RevealRoutine;
     CharacterRef m_Character;
     PreviewShowing m_Showing;

@@ -17,7 +17,6 @@ namespace Game
 {
 namespace item_reveal_detail
 {
-constexpr int32_t kUnscaled = 2;
 constexpr int32_t kBackOut = 14;
 constexpr int32_t kBounceOut = 15;
 constexpr int32_t kBackIn = 16;
@@ -37,46 +36,19 @@ void SetLabel(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::s
 }
 } // namespace item_reveal_detail
 
-void ItemRevealMenu::Register(const OrvanEngine::Ref<OrvanEngine::Transform>& part)
-{
-    // A part carrying a sequencer of its own already is left to it.
-    if (!part || part->get_gameObject()->GetComponent<TweenSequencer>())
-        return;
-    m_Sequencers.emplace(part->get_gameObject()->GetInstanceID(), part->get_gameObject()->AddComponent<TweenSequencer>());
-}
-
 void ItemRevealMenu::OnAwake()
 {
     using namespace item_reveal_detail;
-    if (m_Sequencers.empty())
+    // A part carrying a sequencer of its own already is left to it.
+    if (m_Parts.empty())
         for (const OrvanEngine::Ref<OrvanEngine::Transform>& part : {PartA, TransformOf(PartB), PartC, PartD, PartE, TransformOf(PartF)})
-            Register(part);
-    ScaleAll(0.0f);
+            m_Parts.Add(part, false);
+    m_Parts.ScaleAll(0.0f);
     if (!m_Bound && CloseControl)
     {
         m_Bound = true;
         CloseControl->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &ItemRevealMenu::Close));
     }
-}
-
-void ItemRevealMenu::ScaleAll(float scale)
-{
-    for (const auto& entry : m_Sequencers)
-        if (entry.second)
-        {
-            entry.second->Clear();
-            item_reveal_detail::SetScale(entry.second->get_Transform(), scale, scale, scale);
-        }
-}
-
-void ItemRevealMenu::Pop(const OrvanEngine::Ref<OrvanEngine::Transform>& part, float duration, int32_t ease)
-{
-    const auto found = part ? m_Sequencers.find(part->get_gameObject()->GetInstanceID()) : m_Sequencers.end();
-    if (found == m_Sequencers.end() || !found->second)
-        return;
-    auto tween = std::make_shared<Tween>(part, item_reveal_detail::kUnscaled, duration, 0.0f);
-    tween->ScaleTo(true, ease, 1.0f, 1.0f, 1.0f);
-    found->second->Enqueue(tween);
 }
 
 void ItemRevealMenu::Show(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
@@ -95,7 +67,7 @@ void ItemRevealMenu::Show(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& par
     const std::string name = item ? TextUtils::ToUpper(LocalizedText::Get(item->Name)) : std::string(kPlaceholder);
     SetLabel(NameText, name);
     SetLabel(MarkerText, TextUtils::ToUpper(LocalizedText::Get(kMarkerKey)));
-    ScaleAll(0.0f);
+    m_Parts.ScaleAll(0.0f);
     Log(std::string(kLogPrefix) + (item ? name : std::string("no stack")));
 }
 
@@ -116,25 +88,25 @@ OrvanEngine::Enumerator ItemRevealMenu::PlayReveal()
     GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
     SetScale(PartA, 0.0f, 0.5f, 1.0f);
     co_yield nullptr;
-    Pop(PartA, 0.345f, kBounceOut);
+    m_Parts.Pop(PartA, 0.345f, kBounceOut);
     GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
     SetScale(PartE, 0.0f, 0.0f, 0.0f);
     co_yield nullptr;
-    Pop(PartE, 0.24f, kBackOut);
+    m_Parts.Pop(PartE, 0.24f, kBackOut);
     GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
     SetScale(TransformOf(PartF), 5.0f, 5.0f, 5.0f);
     co_yield nullptr;
-    Pop(TransformOf(PartF), 0.3f, kBounceOut);
+    m_Parts.Pop(TransformOf(PartF), 0.3f, kBounceOut);
     SetScale(PartC, 0.0f, 0.0f, 0.0f);
     co_yield nullptr;
-    Pop(PartC, 0.525f, kBackOut);
+    m_Parts.Pop(PartC, 0.525f, kBackOut);
     SetScale(PartD, 0.0f, 0.0f, 0.0f);
     co_yield nullptr;
-    Pop(PartD, 0.525f, kBackOut);
+    m_Parts.Pop(PartD, 0.525f, kBackOut);
     GAME_RUN_TO_END(WaitSeconds::Create(0.3f));
     SetScale(TransformOf(PartB), 0.0f, 0.0f, 0.0f);
     co_yield nullptr;
-    Pop(TransformOf(PartB), 0.3f, kBackOut);
+    m_Parts.Pop(TransformOf(PartB), 0.3f, kBackOut);
     m_RevealRoutine = nullptr;
     Log(std::string(kLogPrefix) + "revealed");
 }
@@ -157,13 +129,7 @@ OrvanEngine::Enumerator ItemRevealMenu::CloseRoutine(bool immediate)
     if (Backdrop)
         Backdrop->FadeTo(0, kHideDuration, 0.0f);
     // Queued behind whatever the reveal left running on each part.
-    for (const auto& entry : m_Sequencers)
-        if (entry.second && entry.second->get_Transform())
-        {
-            auto tween = std::make_shared<Tween>(entry.second->get_Transform(), kUnscaled, kHideDuration, 0.0f);
-            tween->ScaleTo(true, kBackIn, 0.0f, 0.0f, 0.0f);
-            entry.second->Enqueue(tween);
-        }
+    m_Parts.ShrinkAll(kHideDuration, kBackIn);
     while (Backdrop && Backdrop->get_IsFading())
         co_yield nullptr;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Heroes/RevealParts.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Presentation/Tweens/Tween.h"
@@ -64,12 +65,8 @@ public:
 
 private:
     void Show(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters);
-    void Register(const OrvanEngine::Ref<OrvanEngine::Transform>& part);
-    void ScaleAll(float scale);
-    void Pop(const OrvanEngine::Ref<OrvanEngine::Transform>& part, float duration, int32_t ease);
 
-    // By the part's object id.
-    std::map<int32_t, OrvanEngine::Ref<TweenSequencer>> m_Sequencers;
+    RevealParts m_Parts;
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_RevealRoutine;
     ItemStackRef m_Stack;
     bool m_Bound = false;
