@@ -8,6 +8,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Core/Log/Log.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Loading/Settings/TimeManager.h"
 #include "Runtime/Objects/Transform/Transform.h"
 #include "Runtime/Shaders/FastPropertyName.h"
