@@ -11,6 +11,11 @@
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Vector3.h"
 
+namespace OrvanEngine
+{
+class ScriptImageBuilder;
+}
+
 namespace Game
 {
 class PanelSlider : public OrvanEngine::MonoBehaviour
