@@ -4,8 +4,9 @@
 #   - run 1, a fresh home: the game start enters the intro level; the runner's camera
 #     and HUD steps set phases 1, 2 and 4 in order; the intro routine points at
 #     ability button 0 and the learning popup's hint is read (tesseract) on the frame;
-#     the spotlight leaves the button as it was drawn before the highlight, and a HUD
-#     pixel far from it is the dim's black at its alpha over that pixel (numpy);
+#     the spotlight's centre is the ability's sprite colour (from the sheet), inside its
+#     radius the frame is as before the highlight, and past it and far from it (a HUD
+#     panel) the overlay's colour at its alpha over that pixel (numpy);
 #   - run 2, the same start on a fresh home with taps: one beside the button changes
 #     nothing (menu state top 0, no event 27), one on it makes the hero strike
 #     (event 27) and clears the pointer; the intro's group falls, and the cleared
@@ -78,15 +79,15 @@ echo "$got" | grep -qE "^(Tutorial: intro routine intro.first_floor plays\|)?Tut
   { echo "run 1, the floor's steps and the pointer in order: $got"; fail=1; }
 expect 1 "Tutorial: the learning popup reads \"$(sed -n 's/^  "tutorial.hint.ability": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")\""
 
-# The frames just before the pointer and 120 after (the fade in, 0.3 s of real time, is over), on fresh homes (the run replays exactly).
+# A frame before the pointer (the highlight not yet begun) and 120 after (the fade in, 0.3 s of real time, is over), on fresh homes (the run replays exactly).
 new_home
-run 1b -frames $((pointed - 1)) -screenshot "$work/before.png"
+run 1b -frames $((pointed - 4)) -screenshot "$work/before.png"
 new_home
 run 1c -frames $((pointed + 120)) -screenshot "$work/pointed.png"
-"$python" - "$work" "$(dirname "$0")" <<'PY' || fail=1
+"$python" - "$work" "$(dirname "$0")" "$assets" <<'PY' || fail=1
 import os
-import json, sys, subprocess
-work = sys.argv[1]
+import json, math, sys, subprocess
+work, assets = sys.argv[1], sys.argv[3]
 sys.path.insert(0, sys.argv[2])
 import numpy, pngframe
 W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
@@ -95,18 +96,37 @@ def frame(name):
     return numpy.array([[list(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows], dtype=float)
 before, pointed = frame("before.png"), frame("pointed.png")
 rects = json.load(open(work + "/rects.json"))
+(x0, y0), (x1, y1) = rects["button0"]
 cx, cy = int(rects["centre"][0] * W), int((1 - rects["centre"][1]) * H)
 ok = True
-# The spotlight: the button's centre as it was drawn before the highlight.
-if numpy.abs(pointed[cy, cx] - before[cy, cx]).max() > 3:
-    print("the spotlight's centre", pointed[cy, cx], "is not the button's", before[cy, cx]); ok = False
-# Far from it (the top left corner, the HUD's panel there): black at the dim's alpha 0.7 over the frame before.
+# The spotlight's centre: the ability's sprite (the sheet's whirl) times the icon's colour,
+# derived from the sheet and the prefab, not from the frame.
+sheet = json.load(open(assets + "/Resources/Sheets/HudSheet.sheet.json"))
+whirl = next(s["colour"] for s in sheet["sprites"] if s["name"] == "whirl")
+button = json.load(open(assets + "/Resources/Ui/HudAbilityButton.prefab.json"))
+icon = next(c for ch in button["children"] if ch["m_Name"] == "Icon" for c in ch["components"] if c.get("script") == "OrvanEngine.UI.Image")["m_Color"]
+centre = numpy.array([round(255 * whirl[k] * icon[c]) for k, c in enumerate("rgb")])
+if numpy.abs(pointed[cy, cx] - centre).max() > 2:
+    print("the spotlight's centre", pointed[cy, cx], "is not the whirl sprite", centre); ok = False
+# The overlay's colour and alpha, from its material.
+material = json.load(open(assets + "/Resources/Materials/TutorialSpotlight.material"))
+dim, alpha = numpy.array(material["properties"]["_Color"][:3]) * 255, material["properties"]["_Color"][3]
+def dimmed(x, y):
+    return before[y, x] * (1 - alpha) + dim * alpha
+# Far from it (the top left corner, the HUD's panel there): the dim over the frame before.
 fx, fy = 40, 40
-# The alpha each bright channel shows, from the two frames; the dim's is 0.7 (it reads 0.67 here).
-lit = before[fy, fx] > 100
-seen = 1 - pointed[fy, fx][lit] / before[fy, fx][lit]
-if not lit.any() or numpy.abs(seen - 0.7).max() > 0.035:
-    print("the dimmed pixel", pointed[fy, fx], "is not black at 0.7 over", before[fy, fx], "alpha seen", seen); ok = False
+if numpy.abs(pointed[fy, fx] - dimmed(fx, fy)).max() > 2:
+    print("the dimmed pixel", pointed[fy, fx], "is not", dimmed(fx, fy), "over", before[fy, fx]); ok = False
+# The hole's radius: the highlighter's margin (24 canvas units, the canvas scaled to the
+# screen's height over 2208) past the button's half diagonal. Along the bar, 0.4 of it out
+# is undimmed, as before the highlight; a quarter past it is the dim over the frame before.
+radius = 24 * H / 2208 + 0.5 * math.hypot((x1 - x0) * W, (y1 - y0) * H)
+for f, inside in ((0.4, True), (1.25, False)):
+    for sx in (-1, 1):
+        x = int(round(cx + sx * f * radius))
+        want = before[cy, x] if inside else dimmed(x, cy)
+        if numpy.abs(pointed[cy, x] - want).max() > 2:
+            print("at", f, "of the hole's radius", x, cy, pointed[cy, x], "is not", want); ok = False
 # The learning popup's hint, read from the bubble's band above the bar (the bubble spans most
 # of the tall screen's width).
 band = 255 - pointed[int(H * 0.62):int(H * 0.76), int(W * 0.12):int(W * 0.88), :].astype("uint8")

@@ -9,8 +9,11 @@
 #include "Game/CoreServices/AssetLoader.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Menus/MenuManager.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Time.h"
@@ -47,16 +50,6 @@ Ref<OrvanEngine::Transform> ResolveElement(UiElementId element)
     if (const Ref<OrvanEngine::UI::Button> button = queries.FindButton(element, true))
         return button->get_transform();
     return nullptr;
-}
-
-void Anchor(const Ref<OrvanEngine::RectTransform>& rect, Vector2 min, Vector2 max)
-{
-    if (!rect)
-        return;
-    rect->set_anchorMin(min);
-    rect->set_anchorMax(max);
-    rect->set_sizeDelta(Vector2(0, 0));
-    rect->set_anchoredPosition(Vector2(0, 0));
 }
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
@@ -153,7 +146,25 @@ void Highlighter::ApplyAlpha(float alpha)
 {
     Alpha = highlight_detail::Clamp01(alpha);
     if (Overlay)
-        Overlay->set_alpha(Alpha);
+        if (const OrvanEngine::Ref<OrvanEngine::CanvasRenderer> renderer = Overlay->get_canvasRenderer())
+            renderer->SetAlpha(Alpha);
+}
+
+OrvanEngine::Ref<OrvanEngine::Material> Highlighter::get_OverlayMaterial()
+{
+    if (m_Material || !Overlay)
+        return m_Material;
+    const OrvanEngine::Ref<OrvanEngine::Material> shared = Overlay->get_material();
+    if (!shared || !shared->HasProperty(kTargetProperty))
+    {
+        if (!m_WarnedNoSpotlight)
+            LogWarning("Tutorial: the highlighter's overlay material has no spotlight; the screen is dimmed whole");
+        m_WarnedNoSpotlight = true;
+        return nullptr;
+    }
+    m_Material = OrvanEngine::New<OrvanEngine::Material>(shared);
+    Overlay->set_material(m_Material);
+    return m_Material;
 }
 
 void Highlighter::StartFade(const FadeCurve& curve, float duration)
@@ -187,7 +198,7 @@ void Highlighter::Update()
 void Highlighter::FadeIn(const OrvanEngine::Ref<OrvanEngine::Transform>& target)
 {
     StartFade(FadeInCurve, FadeInDuration);
-    SetSpotlight(target);
+    SetTarget(target);
 }
 
 void Highlighter::FadeOut() { StartFade(FadeOutCurve, FadeOutDuration); }
@@ -199,28 +210,63 @@ void Highlighter::Hide()
     get_gameObject()->SetActive(false);
 }
 
-void Highlighter::SetSpotlight(const OrvanEngine::Ref<OrvanEngine::Transform>& target)
+OrvanEngine::Vector4 Highlighter::ClipPoint(OrvanEngine::Vector3 world) const
+{
+    using namespace highlight_detail;
+    const Ref<OrvanEngine::Canvas> canvas = GetComponent<OrvanEngine::Canvas>();
+    const Ref<MenuManager> menus = Ui::ServiceRegistry::get_MenuManager();
+    const Ref<OrvanEngine::Camera> camera = menus ? menus->get_UiCamera() : nullptr;
+    if (canvas && canvas->get_renderMode() != OrvanEngine::RenderMode::ScreenSpaceOverlay && camera)
+    {
+        const Vector3 p = (camera->get_projectionMatrix() * camera->get_worldToCameraMatrix()).MultiplyPoint(world);
+        return OrvanEngine::Vector4(p.x, p.y, p.z, 0.0f);
+    }
+    // Over the screen the canvas's rectangle is the viewport.
+    const Ref<OrvanEngine::RectTransform> root = get_transform().As<OrvanEngine::RectTransform>();
+    const OrvanEngine::Rect area = root ? root->get_rect() : OrvanEngine::Rect();
+    if (!(area.width > 0.0f) || !(area.height > 0.0f))
+        return OrvanEngine::Vector4(0, 0, 0, 0);
+    const Vector3 local = root->InverseTransformPoint(world);
+    return OrvanEngine::Vector4(2.0f * (local.x - area.x) / area.width - 1.0f, 2.0f * (local.y - area.y) / area.height - 1.0f, 0.0f, 0.0f);
+}
+
+void Highlighter::SetTarget(const OrvanEngine::Ref<OrvanEngine::Transform>& target)
 {
     using namespace highlight_detail;
     const Ref<OrvanEngine::RectTransform> root = get_transform().As<OrvanEngine::RectTransform>();
-    const Ref<OrvanEngine::RectTransform> rect = target ? target.As<OrvanEngine::RectTransform>() : nullptr;
-    if (!root || !rect)
+    const Ref<OrvanEngine::Material> material = get_OverlayMaterial();
+    if (!root || !target || !material)
         return;
     OrvanEngine::Canvas::ForceUpdateCanvases();
-    const Ref<OrvanEngine::Array<Vector3>> corners = OrvanEngine::New<OrvanEngine::Array<Vector3>>(4);
-    rect->GetWorldCorners(corners);
     const OrvanEngine::Rect area = root->get_rect();
     if (!(area.width > 0.0f) || !(area.height > 0.0f))
         return;
-    // Both canvases draw over the screen, so the target's corners are points of this canvas too.
-    const Vector3 low = root->InverseTransformPoint((*corners)[0]);
-    const Vector3 high = root->InverseTransformPoint((*corners)[2]);
-    const float u0 = Clamp01((low.x - kSpotlightMargin - area.x) / area.width), u1 = Clamp01((high.x + kSpotlightMargin - area.x) / area.width);
-    const float v0 = Clamp01((low.y - kSpotlightMargin - area.y) / area.height), v1 = Clamp01((high.y + kSpotlightMargin - area.y) / area.height);
-    Anchor(Top, Vector2(0, v1), Vector2(1, 1));
-    Anchor(Bottom, Vector2(0, 0), Vector2(1, v0));
-    Anchor(Left, Vector2(0, v0), Vector2(u0, v1));
-    Anchor(Right, Vector2(u1, v0), Vector2(1, v1));
+    Vector3 centre = target->get_position();
+    float radius = kSpotlightMargin;
+    if (const Ref<OrvanEngine::RectTransform> rect = target.As<OrvanEngine::RectTransform>())
+    {
+        const Ref<OrvanEngine::Array<Vector3>> corners = OrvanEngine::New<OrvanEngine::Array<Vector3>>(4);
+        rect->GetWorldCorners(corners);
+        // Both canvases draw over the screen, so the target's corners are points of this canvas too.
+        const Vector3 low = root->InverseTransformPoint((*corners)[0]);
+        const Vector3 high = root->InverseTransformPoint((*corners)[2]);
+        centre = root->TransformPoint(Vector3((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, 0.0f));
+        radius += 0.5f * std::sqrt((high.x - low.x) * (high.x - low.x) + (high.y - low.y) * (high.y - low.y));
+    }
+    const OrvanEngine::Vector4 at = ClipPoint(centre);
+    const float hx = 2.0f * radius / area.width, hy = 2.0f * radius / area.height;
+    material->SetVector(kTargetProperty, at);
+    material->SetVector(kHoleProperty, OrvanEngine::Vector4(hx, hy, hx, hy));
+}
+
+void Highlighter::SetSpotlight(int32_t mode, OrvanEngine::Vector3 position)
+{
+    const OrvanEngine::Ref<OrvanEngine::Material> material = get_OverlayMaterial();
+    if (!material)
+        return;
+    SpotlightMode = mode;
+    material->SetInt(kModeProperty, mode);
+    material->SetVector(kSpotlightProperty, ClipPoint(position));
 }
 
 // ---- Learning popup ----------------------------------------------------------
@@ -322,10 +368,6 @@ void RegisterHighlightClasses(OrvanEngine::ScriptImageBuilder& img)
         .Base<OrvanEngine::MonoBehaviour>()
         .Method("Update", &Highlighter::Update)
         .Field("Overlay", &Highlighter::Overlay)
-        .Field("Top", &Highlighter::Top)
-        .Field("Bottom", &Highlighter::Bottom)
-        .Field("Left", &Highlighter::Left)
-        .Field("Right", &Highlighter::Right)
         .Field("Popup", &Highlighter::Popup)
         .Field("FadeInDuration", &Highlighter::FadeInDuration)
         .Field("FadeOutDuration", &Highlighter::FadeOutDuration);

@@ -1,8 +1,9 @@
 #pragma once
 // What a guided step shows at its target: the highlighter dims the screen but a
-// spotlight round the target, and the learning popup's bubble gives a hint beside
-// it where the highlight configurations have an entry for the target in the
-// running routine. Both are prefabs the tutorial runner keeps (Ui/Highlighter).
+// spotlight round the target (one overlay image whose material cuts the hole), and the
+// learning popup's bubble gives a hint beside it where the highlight configurations
+// have an entry for the target in the running routine. Both are prefabs the tutorial
+// runner keeps (Ui/Highlighter).
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Shader.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
@@ -52,8 +54,15 @@ public:
     static constexpr const char* kPrefabPath = "Ui/Highlighter";
     // The smallest alpha difference that makes a new fade start from the curve's matching point.
     static constexpr float kResyncThreshold = 0.1f;
-    // The spotlight reaches this far past the target's rectangle, in canvas units.
+    // The spotlight's radius reaches this far past the target's corners, in canvas units.
     static constexpr float kSpotlightMargin = 24.0f;
+    // The overlay material's properties: the pointed target's and the spotlight's
+    // clip-space positions, the spotlight's mode (0 none, 1 a second hole) and the
+    // holes' half-axes (xy the target's, zw the spotlight's).
+    static constexpr const char* kTargetProperty = "_TargetPos";
+    static constexpr const char* kSpotlightProperty = "_SpotlightPos";
+    static constexpr const char* kModeProperty = "_SpotlightMode";
+    static constexpr const char* kHoleProperty = "_HoleSize";
 
     float FadeInDuration = 0.3f, FadeOutDuration = 0.2f;
     FadeCurve FadeInCurve{{{0.0f, 0.0f}, {1.0f, 1.0f}}};
@@ -61,10 +70,11 @@ public:
     float FadeStart = 0.0f, FadeEnd = 0.0f;
     const FadeCurve* CurrentCurve = nullptr;
     float Alpha = 0.0f;
+    // The mode last given to the overlay's material.
+    int32_t SpotlightMode = 0;
 
-    // Set in the prefab: the dim's group, its four panels round the spotlight, and the popup.
-    OrvanEngine::Ref<OrvanEngine::CanvasGroup> Overlay;
-    OrvanEngine::Ref<OrvanEngine::RectTransform> Top, Bottom, Left, Right;
+    // Set in the prefab: the overlay image over the whole canvas, and the popup.
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Overlay;
     OrvanEngine::Ref<class LearningPopup> Popup;
 
     void Update();
@@ -75,13 +85,21 @@ public:
     void FadeIn(const OrvanEngine::Ref<OrvanEngine::Transform>& target);
     void FadeOut();
     void Hide();
-    // The spotlight on the target's screen rectangle (the dim's four panels round it).
-    void SetSpotlight(const OrvanEngine::Ref<OrvanEngine::Transform>& target);
+    // The hole round the target: its centre's clip-space point and a radius covering its rectangle.
+    void SetTarget(const OrvanEngine::Ref<OrvanEngine::Transform>& target);
+    // A second hole, of the target's size, at a world position while the mode is 1.
+    void SetSpotlight(int32_t mode, OrvanEngine::Vector3 position);
+    // A world position as a clip-space point (w = 0) of the overlay's canvas.
+    OrvanEngine::Vector4 ClipPoint(OrvanEngine::Vector3 world) const;
+    // The overlay's own copy of its material (made on first use, so the asset is left alone).
+    OrvanEngine::Ref<OrvanEngine::Material> get_OverlayMaterial();
     // The start offset into a curve for the current alpha (0: the curve's start).
     static float ResyncPoint(const FadeCurve& curve, float alpha);
 
 private:
     void ApplyAlpha(float alpha);
+    OrvanEngine::Ref<OrvanEngine::Material> m_Material;
+    bool m_WarnedNoSpotlight = false;
 };
 
 class LearningPopup : public OrvanEngine::MonoBehaviour

@@ -187,6 +187,12 @@ void UiQueries::ClearPointer(bool fade) const
     Log("Tutorial: pointer cleared at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
+void UiQueries::SetSpotlight(int32_t mode, float x, float y, float z)
+{
+    if (Highlighter* highlighter = TutorialHighlight::Current())
+        highlighter->SetSpotlight(mode, OrvanEngine::Vector3(x, y, z));
+}
+
 bool UiQueries::IsPopupMenuOnTop()
 {
     const OrvanEngine::Ref<MenuManager> manager = Ui::ServiceRegistry::get_MenuManager();

@@ -34,6 +34,8 @@ public:
     void PointAt(const OrvanEngine::Ref<OrvanEngine::Transform>& target) const;
     // The spotlight faded out (at once without fade or under a popup), the learning popup hidden.
     void ClearPointer(bool fade) const;
+    // A second spotlight hole at a world position while the mode is 1 (the highlighter's own).
+    static void SetSpotlight(int32_t mode, float x, float y, float z);
     // The running routine's name: the intro's, else the on-demand one's; empty without either.
     static std::string RunningRoutineName();
     // The top menu is one of the popup windows (9, 10, 12, 27, 28, 32, 35).

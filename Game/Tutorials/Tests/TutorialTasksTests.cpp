@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -293,8 +294,13 @@ struct HighlighterWorld : GameWorld
         Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Highlighter");
         go->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>());
         highlighter = go->AddComponent<Highlighter>();
-        highlighter->Overlay = go->AddComponent<OrvanEngine::CanvasGroup>();
+        Ref<OrvanEngine::GameObject> dim = OrvanEngine::New<OrvanEngine::GameObject>("Dim");
+        dim->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>());
+        dim->get_transform()->SetParent(go->get_transform(), false);
+        dim->AddComponent<OrvanEngine::CanvasRenderer>();
+        highlighter->Overlay = dim->AddComponent<OrvanEngine::UI::Image>();
     }
+    float OverlayAlpha() const { return highlighter->Overlay->get_canvasRenderer()->GetColor().a; }
     void TearDown() override
     {
         Highlighter::Clock() = saved;
@@ -315,7 +321,7 @@ TEST_F(HighlighterWorld, OnlyTheEndOfAFadeOutHidesTheHighlighterAndAFadeOutMidwa
     EXPECT_FLOAT_EQ(h.Alpha, 1.0f);
     EXPECT_EQ(h.CurrentCurve, nullptr);
     EXPECT_TRUE(h.get_gameObject()->get_activeSelf());
-    EXPECT_FLOAT_EQ(h.Overlay->get_alpha(), 1.0f);
+    EXPECT_FLOAT_EQ(OverlayAlpha(), 1.0f);
 
     // Halfway into a new fade-in: alpha 0.5; the fade-out starts at its point 0.6 (alpha 0.4), not at 1.
     h.Hide();
@@ -334,6 +340,64 @@ TEST_F(HighlighterWorld, OnlyTheEndOfAFadeOutHidesTheHighlighterAndAFadeOutMidwa
     h.Update();
     EXPECT_FLOAT_EQ(h.Alpha, 0.0f);
     EXPECT_FALSE(h.get_gameObject()->get_activeSelf());
+}
+
+// The overlay's own material copy carries the hole round the target: its centre as a
+// point of the canvas's clip space and a radius reaching the margin past its corners;
+// a second hole at a world position in mode 1. A material without the properties dims
+// the whole screen, with one warning.
+TEST_F(HighlighterWorld, TheOverlaysMaterialCopyCutsTheHoleRoundTheTargetAndTheSpotlight)
+{
+    Highlighter& h = *highlighter;
+    const Ref<OrvanEngine::RectTransform> root = h.get_transform().As<OrvanEngine::RectTransform>();
+    root->set_sizeDelta(OrvanEngine::Vector2(1000, 2000));
+    Ref<OrvanEngine::GameObject> button = OrvanEngine::New<OrvanEngine::GameObject>("Button");
+    const Ref<OrvanEngine::RectTransform> target = button->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>()).As<OrvanEngine::RectTransform>();
+    target->SetParent(root, false);
+    target->set_sizeDelta(OrvanEngine::Vector2(100, 60));
+    target->set_anchoredPosition(OrvanEngine::Vector2(200, -300));
+    const Ref<OrvanEngine::Material> shared = OrvanEngine::New<OrvanEngine::Material>(OrvanEngine::UI::Graphic::defaultGraphicMaterial());
+    shared->SetVector(Highlighter::kTargetProperty, OrvanEngine::Vector4(9, 9, 9, 9));
+    h.Overlay->set_material(shared);
+
+    h.FadeIn(target);
+    const Ref<OrvanEngine::Material> own = h.Overlay->get_material();
+    ASSERT_TRUE(own);
+    EXPECT_NE(own.Get(), shared.Get());
+    EXPECT_FLOAT_EQ(shared->GetColor(Highlighter::kTargetProperty).r, 9.0f);
+    const OrvanEngine::Color at = own->GetColor(Highlighter::kTargetProperty);
+    EXPECT_NEAR(at.r, 2.0f * (200 + 500) / 1000 - 1, 1e-5f);
+    EXPECT_NEAR(at.g, 2.0f * (-300 + 1000) / 2000 - 1, 1e-5f);
+    EXPECT_FLOAT_EQ(at.a, 0.0f);
+    const float radius = Highlighter::kSpotlightMargin + 0.5f * std::sqrt(100.0f * 100.0f + 60.0f * 60.0f);
+    const OrvanEngine::Color hole = own->GetColor(Highlighter::kHoleProperty);
+    EXPECT_NEAR(hole.r, 2 * radius / 1000, 1e-5f);
+    EXPECT_NEAR(hole.g, 2 * radius / 2000, 1e-5f);
+    EXPECT_NEAR(hole.b, hole.r, 1e-6f);
+    EXPECT_NEAR(hole.a, hole.g, 1e-6f);
+
+    h.SetSpotlight(1, root->TransformPoint(OrvanEngine::Vector3(-250, 500, 0)));
+    EXPECT_EQ(h.SpotlightMode, 1);
+    const OrvanEngine::Color spot = own->GetColor(Highlighter::kSpotlightProperty);
+    EXPECT_NEAR(spot.r, -0.5f, 1e-5f);
+    EXPECT_NEAR(spot.g, 0.5f, 1e-5f);
+    // A second fade keeps the same copy.
+    h.FadeIn(target);
+    EXPECT_EQ(h.Overlay->get_material().Get(), own.Get());
+
+    ScriptLogCapture log;
+    Ref<OrvanEngine::GameObject> other = OrvanEngine::New<OrvanEngine::GameObject>("Plain");
+    other->AddComponent(OrvanEngine::TypeOf<OrvanEngine::RectTransform>());
+    const Ref<Highlighter> plain = other->AddComponent<Highlighter>();
+    other->AddComponent<OrvanEngine::CanvasRenderer>();
+    plain->Overlay = other->AddComponent<OrvanEngine::UI::Image>();
+    plain->FadeIn(target);
+    plain->FadeIn(target);
+    EXPECT_EQ(plain->Overlay->get_material().Get(), OrvanEngine::UI::Graphic::defaultGraphicMaterial().Get());
+    EXPECT_EQ(MessagesWith(log, "overlay material has no spotlight").size(), 1u);
+    EXPECT_FLOAT_EQ(plain->Alpha, 0.0f);
+    OrvanEngine::Object::DestroyImmediate(other);
+    OrvanEngine::Object::DestroyImmediate(button);
 }
 
 TEST_F(TutorialTasksWorld, HighlightEntriesAreFoundForTheirRoutineAndBrokenOnesNamedByField)
