@@ -17,7 +17,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -92,6 +92,17 @@ effects = {
                          "lumaShader": "Hidden/ImageEffects/NoiseAndGrainColour"}],
     "crease": [{"script": "Game.CreaseShadeEffect", "creaseStrength": 1.0, "depthBlurPasses": 1, "blurShader": "Hidden/ImageEffects/SeparableBlur",
                 "depthFetchShader": "Hidden/ImageEffects/CreaseDepthFetch", "creaseApplyShader": "Hidden/ImageEffects/CreaseApply"}],
+    "motion_camera": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 0, "testMotion": 1, "testMotionSize": {"x": 0.2, "y": 0.1, "z": 0},
+                       "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
+    "motion_tiled": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 2, "testMotion": 1, "testMotionSize": {"x": 0.5, "y": 0.25, "z": 0},
+                      "speedScale": 1.0, "ditherAmount": 0, "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
+    "motion_single": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 1, "testMotion": 1, "testMotionSize": {"x": 0.3, "y": -0.6, "z": 0},
+                       "speedScale": 0.5, "radiusLimit": 30, "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
+    "dof_plain": [{"script": "Game.ScatterDepthOfFieldEffect", "focusDistance": 10, "lensAperture": 11.5, "sharpRange": 0.05, "blurSizeLimit": 2.0,
+                   "sampleLevel": 2, "focusShader": "Hidden/ImageEffects/DepthOfFieldScatter"}],
+    "dof_legacy": [{"script": "Game.LegacyDepthOfFieldEffect", "focusPoint": 1.0, "focusSoftness": 0.5, "workScale": 4, "blurPasses": 2,
+                    "blurSpreadLimit": 1.75, "focusShader": "Hidden/ImageEffects/DepthOfFieldLegacy", "focusBlurShader": "Hidden/ImageEffects/DepthOfFieldLegacyBlur",
+                    "spriteShader": "Hidden/ImageEffects/DepthOfFieldLegacySprites"}],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
 path = root + "/Scenes/ImageEffectsSample.scene.json"
@@ -308,7 +319,58 @@ def legacy_bloom(c):
         s = (1 + 0.5 * i) * 1.5
         q = blur5(blur5(q, 0, s / 512), s / (W / H) / 512, 0)
     return c + upsample(q) * 0.5
+def along(c, ax, ay):
+    # The centre and ten taps (i + 0.5) / 10 - 1/2 of a motion of (ax, ay) pixels, their mean.
+    u, v = grid(W, H)
+    total = sample(c, u, v)
+    for i in range(10):
+        t = (i + 0.5) / 10 - 0.5
+        total = total + sample(c, u + ax * t / W, v + ay * t / H)
+    return total / 11
+def test_motion(sx, sy, speed, limit):
+    # The test motion moves the camera a third of its size (0.3333) in its own plane: through the orthographic view of
+    # half-height 8.875 and half-width 5 that is (sx / 5, sy / 8.875) 0.3333 / 2 of the image; limited to the tile radius.
+    ax, ay = sx * 0.3333 / 5.0 / 2 * W * speed, sy * 0.3333 / size / 2 * H * speed
+    n = np.hypot(ax, ay)
+    return (ax * limit / n, ay * limit / n) if n > limit else (ax, ay)
+def dof_plain(c):
+    # Every pixel lies on the far plane (depth 1, z 1); the focus 10 - 0.3 of the 99.7 range; aperture 11.5 / 10, sharp range 0.05.
+    f = 9.7 / 99.7
+    a = min(max(1.15 * abs(1 - f) / (1 + 1e-5) - 0.05, 0), 1)
+    hw, hh = W // 2, H // 2
+    half = sample(c, *grid(hw, hh))
+    u, v = grid(hw, hh)
+    total, weight = half.copy(), 1.0
+    for n, r in ((12, 2.0 * a), (6, a)):
+        for i in range(n):
+            ang = 2 * np.pi * i / n
+            total = total + a * sample(half, u + np.cos(ang) * r / hw, v + np.sin(ang) * r / hh)
+            weight += a
+    low = total / weight
+    u, v = grid(W, H)
+    hx, hy = 0.5 / hw, 0.5 / hh
+    mean = sum(sample(low, u + dx, v + dy) for dx, dy in ((0, 0), (hx, hy), (-hx, hy), (hx, -hy), (-hx, -hy))) / 5
+    return c * (1 - a) + mean * a
+def dof_legacy(c):
+    # Far behind the focus (1 - 0.3 of the 99.7 range, curves of half that): the whole frame takes the low background. In 8-bit work
+    # textures: 2 x 2 means to a half and a quarter, seven-tap 1 6 15 20 15 6 1 blurs 1.75 / 512 of the height apart (the width's over
+    # the aspect), one separable pass at the half, four ways at the quarter, read back at the half and then at full size.
+    def line(img, ox, oy):
+        u, v = grid(img.shape[1], img.shape[0])
+        return levels(sum(wk * sample8(img, u + k * ox, v + k * oy) for k, wk in zip(range(-3, 4), (1, 6, 15, 20, 15, 6, 1))) / 64 / 255)
+    def shrink(img, w, h):
+        return levels(sample(img, *grid(w, h)))
+    s, aspect = 1.75 / 512, W / H
+    medium = shrink(c, W // 2, H // 2) / 255.0
+    medium = line(line(levels(medium), 0, s), s / aspect, 0)
+    low = levels(sample(medium / 255.0, *grid(W // 4, H // 4)))
+    for ox, oy in ((0, s), (s / aspect, 0), (s / aspect, s), (s / aspect, -s)):
+        low = line(low, ox, oy)
+    defocus = levels(sample8(low, *grid(W // 2, H // 2)) / 255)
+    return sample8(defocus, *grid(W, H)) / 255
 formulas = {"crease": identity, "legacy_bloom": bottom_up(legacy_bloom), "obscurance": identity, "occlusion": identity, "antialias_cross": antialias_cross, "fisheye": bottom_up(fisheye), "edges_colour": bottom_up(edges_colour), "overlay_white": overlay_white, "tilt_band": bottom_up(tilt_band), "tilt_circle_reduced": bottom_up(tilt_circle_reduced), "fog_linear_radial": bottom_up(fog_linear_radial), "contrast_unsharp": bottom_up(unsharp), "contrast_stretch": bottom_up(stretch), "bloom": bottom_up(bloom), "fast_bloom": bottom_up(fast_bloom), "fast_blur": bottom_up(fast_blur), "blur_cone": bottom_up(cone),
+            "motion_camera": bottom_up(lambda c: along(c, 6.0, 3.0)), "motion_tiled": bottom_up(lambda c: along(c, *test_motion(0.5, 0.25, 1.0, 8.0))),
+            "motion_single": bottom_up(lambda c: along(c, *test_motion(0.3, -0.6, 0.5, 29.0))), "dof_plain": bottom_up(dof_plain), "dof_legacy": bottom_up(dof_legacy),
             "curves_straight": identity, "curves_red_halved": red_halved, "lookup": identity, "grayscale": grey, "sepia": sepia, "vignette": vignette, "tonemap_reinhard": reinhard, "tonemap_photographic": photographic}
 # The twirl moves nothing outside its radius (0.3 of the image round the pivot) and turns what is inside.
 outside = np.hypot((u - 0.35) / 0.3, (v - 0.6) / 0.3) >= 1.02

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/CommandBuffer.h"
 #include "ScriptApi/GL.h"
 #include "ScriptApi/Random.h"
 #include "ScriptApi/Renderer.h"
@@ -129,6 +130,63 @@ EffectDevice MakeEngineEffectDevice()
                 }
             }
         OrvanEngine::GL::End();
+        OrvanEngine::GL::PopMatrix();
+    };
+    d.randomWriteTarget = [](const Ref<OrvanEngine::ComputeBuffer>& buffer) {
+        if (buffer == nullptr)
+            OrvanEngine::Graphics::ClearRandomWriteTargets();
+        else
+            OrvanEngine::Graphics::SetRandomWriteTarget(1, buffer);
+    };
+    d.indirectPoints = [](const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Material>& material, int32_t pass,
+                          const Ref<OrvanEngine::ComputeBuffer>& points, const Ref<OrvanEngine::ComputeBuffer>& arguments) {
+        OrvanEngine::Graphics::SetRenderTarget(target);
+        OrvanEngine::ComputeBuffer::CopyCount(points, arguments, 0);
+        material->SetPass(pass);
+        OrvanEngine::Graphics::DrawProceduralIndirect(OrvanEngine::MeshTopology::Points, arguments, 0);
+    };
+    d.clearTransparent = [](const Ref<OrvanEngine::RenderTexture>& target) {
+        OrvanEngine::Graphics::SetRenderTarget(target);
+        OrvanEngine::GL::Clear(false, true, OrvanEngine::Color(0.0f, 0.0f, 0.0f, 0.0f));
+    };
+    d.drawMeshes = [](const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Material>& material, int32_t pass,
+                      const Ref<OrvanEngine::Array<Ref<OrvanEngine::Mesh>>>& meshes) {
+        OrvanEngine::Graphics::SetRenderTarget(target);
+        OrvanEngine::GL::PushMatrix();
+        OrvanEngine::GL::LoadIdentity();
+        material->SetPass(pass);
+        if (!meshes.IsNullReference())
+            for (int32_t i = 0; i < meshes->Length(); ++i)
+                if (!Missing((*meshes)[i]))
+                    OrvanEngine::Graphics::DrawMeshNow((*meshes)[i], OrvanEngine::Matrix4x4::get_identity());
+        OrvanEngine::GL::PopMatrix();
+    };
+    d.planeQuad = [](const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                     const Ref<OrvanEngine::Material>& material, const OrvanEngine::Matrix4x4* projection, const OrvanEngine::Vector3 (&corners)[4]) {
+        if (material == nullptr)
+            return;
+        OrvanEngine::RenderTexture::set_active(destination);
+        material->SetTexture("_MainTex", source);
+        OrvanEngine::GL::PushMatrix();
+        if (projection != nullptr)
+        {
+            OrvanEngine::GL::LoadIdentity();
+            OrvanEngine::GL::LoadProjectionMatrix(*projection);
+        }
+        else
+            OrvanEngine::GL::LoadOrtho();
+        static const float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int32_t pass = 0; pass < material->get_passCount(); ++pass)
+        {
+            material->SetPass(pass);
+            OrvanEngine::GL::Begin(OrvanEngine::GL::QUADS);
+            for (int32_t k = 0; k < 4; ++k)
+            {
+                OrvanEngine::GL::MultiTexCoord2(0, kUv[k][0], kUv[k][1]);
+                OrvanEngine::GL::Vertex3(corners[k].x, corners[k].y, corners[k].z);
+            }
+            OrvanEngine::GL::End();
+        }
         OrvanEngine::GL::PopMatrix();
     };
     d.skyClear = [](const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Camera>& camera) {
@@ -405,5 +463,36 @@ void ImageEffectDrawing::CopyWithMaterial(const Ref<OrvanEngine::Material>& mate
                                           const Ref<OrvanEngine::RenderTexture>& destination)
 {
     EffectBlit(source, destination, material, -1);
+}
+void ImageEffectQuadDrawer::OnRenderImage(Ref<OrvanEngine::RenderTexture>, Ref<OrvanEngine::RenderTexture>)
+{
+    OrvanEngine::Debug::Log("ImageEffectQuadDrawer draws only when an effect asks it to.");
+}
+
+void ImageEffectQuadDrawer::DrawCameraPlane(float distance, const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                                            const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Camera>& camera)
+{
+    if (camera == nullptr)
+        return;
+    const float half = camera->get_fieldOfView() * 0.5f * 0.017453292f;
+    const float c = std::cos(half) / std::sin(half);
+    const float a = camera->get_aspect();
+    const float x1 = -a / c * distance;
+    const float x2 = a / c * distance;
+    const float y1 = -1.0f / c * distance;
+    const float y2 = 1.0f / c * distance;
+    const float z = -distance;
+    const OrvanEngine::Vector3 corners[4] = {OrvanEngine::Vector3(x1, y1, z), OrvanEngine::Vector3(x2, y1, z), OrvanEngine::Vector3(x2, y2, z),
+                                             OrvanEngine::Vector3(x1, y2, z)};
+    const OrvanEngine::Matrix4x4 projection = camera->get_projectionMatrix();
+    GetEffectDevice().planeQuad(source, destination, material, &projection, corners);
+}
+
+void ImageEffectQuadDrawer::DrawQuad(float x1, float x2, float y1, float y2, const Ref<OrvanEngine::RenderTexture>& source,
+                                     const Ref<OrvanEngine::RenderTexture>& destination, const Ref<OrvanEngine::Material>& material)
+{
+    const OrvanEngine::Vector3 corners[4] = {OrvanEngine::Vector3(x1, y1, 0.1f), OrvanEngine::Vector3(x2, y1, 0.1f), OrvanEngine::Vector3(x2, y2, 0.1f),
+                                             OrvanEngine::Vector3(x1, y2, 0.1f)};
+    GetEffectDevice().planeQuad(source, destination, material, nullptr, corners);
 }
 } // namespace Game::ImageEffects

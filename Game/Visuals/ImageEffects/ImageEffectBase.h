@@ -8,6 +8,10 @@
 #include "ScriptApi/System.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Color.h"
+#include "ScriptApi/Matrix4x4.h"
+#include "ScriptApi/Vector3.h"
+#include "ScriptApi/ComputeBuffer.h"
+#include "ScriptApi/Mesh.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Shader.h"
 #include "ScriptApi/Texture.h"
@@ -53,6 +57,21 @@ struct EffectDevice
     // A random value in [0, 1] from the engine's shared generator.
     float (*random)() = nullptr;
     // The grain's grid of cells over the destination through one pass, each cell one noise texel picked at random.
+    // Binds the buffer as random-write target 1 of the next draws; none clears the targets.
+    void (*randomWriteTarget)(const Ref<OrvanEngine::ComputeBuffer>& buffer) = nullptr;
+    // Makes the target active, copies the points' count into the arguments and draws that many points through the pass.
+    void (*indirectPoints)(const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Material>& material, int32_t pass,
+                           const Ref<OrvanEngine::ComputeBuffer>& points, const Ref<OrvanEngine::ComputeBuffer>& arguments) = nullptr;
+    // Makes the target active and clears it to transparent black, depth untouched.
+    void (*clearTransparent)(const Ref<OrvanEngine::RenderTexture>& target) = nullptr;
+    // Draws each mesh into the target through the pass with the identity matrices.
+    void (*drawMeshes)(const Ref<OrvanEngine::RenderTexture>& target, const Ref<OrvanEngine::Material>& material, int32_t pass,
+                       const Ref<OrvanEngine::Array<Ref<OrvanEngine::Mesh>>>& meshes) = nullptr;
+    // One quad with the given corners through every pass of the material, the source its main texture, drawn into the
+    // destination; under the projection when one is given, else the orthographic 0..1 one. Texture coordinates (0, 1), (1, 1),
+    // (1, 0), (0, 0) at the corners.
+    void (*planeQuad)(const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                      const Ref<OrvanEngine::Material>& material, const OrvanEngine::Matrix4x4* projection, const OrvanEngine::Vector3 (&corners)[4]) = nullptr;
     void (*noiseGrid)(const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
                       const Ref<OrvanEngine::Material>& material, float noiseSize, int32_t pass, float stepX, float stepY) = nullptr;
 };
@@ -127,6 +146,23 @@ public:
 
 protected:
     Ref<OrvanEngine::Material> effectMaterial;
+};
+
+// Immediate-mode quads for effects that draw their own geometry; as a component it draws nothing.
+class ImageEffectQuadDrawer : public OrvanEngine::MonoBehaviour
+{
+public:
+    void OnRenderImage(Ref<OrvanEngine::RenderTexture> source, Ref<OrvanEngine::RenderTexture> destination);
+    // A quad facing the camera at the distance that fills its view.
+    static void DrawCameraPlane(float distance, const Ref<OrvanEngine::RenderTexture>& source, const Ref<OrvanEngine::RenderTexture>& destination,
+                                const Ref<OrvanEngine::Material>& material, const Ref<OrvanEngine::Camera>& camera);
+    static void DrawEdgePixels(const Ref<OrvanEngine::RenderTexture>& destination, const Ref<OrvanEngine::Material>& material)
+    {
+        CameraImageEffect::DrawEdgePixels(destination, material);
+    }
+    // One screen quad from (x1, y1) to (x2, y2) in the orthographic 0..1 space, at depth 0.1.
+    static void DrawQuad(float x1, float x2, float y1, float y2, const Ref<OrvanEngine::RenderTexture>& source,
+                         const Ref<OrvanEngine::RenderTexture>& destination, const Ref<OrvanEngine::Material>& material);
 };
 
 class ImageEffectDrawing

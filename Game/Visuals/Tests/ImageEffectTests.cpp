@@ -13,6 +13,9 @@
 #include "Game/Visuals/ImageEffects/AntialiasingEffect.h"
 #include "Game/Visuals/ImageEffects/BloomEffect.h"
 #include "Game/Visuals/ImageEffects/BlurEffects.h"
+#include "Game/Visuals/ImageEffects/CameraMotionBlurEffect.h"
+#include "Game/Visuals/ImageEffects/DepthOfFieldEffects.h"
+#include "Game/Visuals/ImageEffects/LegacyDepthOfFieldEffect.h"
 #include "Game/Visuals/ImageEffects/ColorEffects.h"
 #include "Game/Visuals/ImageEffects/ContrastEffects.h"
 #include "Game/Visuals/ImageEffects/EdgeEffects.h"
@@ -46,6 +49,7 @@ struct ScriptedEffectDevice
     bool format13 = false;
     bool volumes = true;
     bool linear = false;
+    bool compute = false;
     // "copy" or "pass N", then " -> WxH" of the destination (the camera's target when none).
     std::vector<std::string> draws;
     std::vector<Ref<RenderTexture>> taken;
@@ -54,6 +58,9 @@ struct ScriptedEffectDevice
     // Each blit's source and destination, and each temporary's format, in order.
     std::vector<const OrvanEngine::Object*> sources, destinations;
     std::vector<OrvanEngine::RenderTextureFormat> formats;
+    // Each plane quad's corners, and whether it came with a projection.
+    std::vector<std::vector<OrvanEngine::Vector3>> quads;
+    std::vector<bool> projected;
     // The fog's distance offset and height vector at each corner quad.
     std::vector<float> fogDistance;
     std::vector<OrvanEngine::Color> fogHeight;
@@ -73,8 +80,25 @@ fx::EffectDevice MakeScriptedDevice()
     d.supportsRenderTextureFormat = [](int32_t f) {
         return f == 2 ? g_ScriptedDevice->halfFloat : f == 1 ? g_ScriptedDevice->depth : f == 13 ? g_ScriptedDevice->format13 : true;
     };
-    d.graphicsShaderLevel = [] { return 30; };
-    d.supportsComputeShaders = [] { return false; };
+    d.graphicsShaderLevel = [] { return g_ScriptedDevice->compute ? 50 : 30; };
+    d.supportsComputeShaders = [] { return g_ScriptedDevice->compute; };
+    d.randomWriteTarget = [](const Ref<OrvanEngine::ComputeBuffer>& b) { g_ScriptedDevice->draws.push_back(b == nullptr ? "points off" : "points on"); };
+    d.clearTransparent = [](const Ref<RenderTexture>& target) { g_ScriptedDevice->draws.push_back("clear clear " + EffectTargetSize(target)); };
+    d.drawMeshes = [](const Ref<RenderTexture>& target, const Ref<OrvanEngine::Material>&, int32_t pass,
+                      const Ref<OrvanEngine::Array<Ref<OrvanEngine::Mesh>>>& meshes) {
+        g_ScriptedDevice->draws.push_back(std::to_string(meshes.IsNullReference() ? 0 : meshes->Length()) + " meshes pass " + std::to_string(pass) + " -> " +
+                                          EffectTargetSize(target));
+    };
+    d.planeQuad = [](const Ref<RenderTexture>&, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>&,
+                     const OrvanEngine::Matrix4x4* projection, const OrvanEngine::Vector3 (&corners)[4]) {
+        g_ScriptedDevice->draws.push_back("plane -> " + EffectTargetSize(destination));
+        g_ScriptedDevice->quads.emplace_back(corners, corners + 4);
+        g_ScriptedDevice->projected.push_back(projection != nullptr);
+    };
+    d.indirectPoints = [](const Ref<RenderTexture>& target, const Ref<OrvanEngine::Material>&, int32_t pass, const Ref<OrvanEngine::ComputeBuffer>&,
+                          const Ref<OrvanEngine::ComputeBuffer>&) {
+        g_ScriptedDevice->draws.push_back("sprites pass " + std::to_string(pass) + " -> " + EffectTargetSize(target));
+    };
     d.supports3DTextures = [] { return g_ScriptedDevice->volumes; };
     d.linearColorSpace = [] { return g_ScriptedDevice->linear; };
     d.blit = [](const Ref<OrvanEngine::Texture>& source, const Ref<RenderTexture>& destination, const Ref<OrvanEngine::Material>& material, int32_t pass) {
@@ -1314,6 +1338,21 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
              e->OnRenderImage(src, Ref<RenderTexture>());
              return e;
          }},
+        {"camera motion blur, tiled",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::ViewMotionBlurEffect> e = g->AddComponent<fx::ViewMotionBlurEffect>();
+             e->motionShader = e->motionComputeShader = s;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
+        {"depth of field, foreground dilated",
+         [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
+             const Ref<fx::ScatterDepthOfFieldEffect> e = g->AddComponent<fx::ScatterDepthOfFieldEffect>();
+             e->focusShader = e->spriteShader = s;
+             e->blurForegroundToo = true;
+             e->OnRenderImage(src, Ref<RenderTexture>());
+             return e;
+         }},
         {"fast blur",
          [](const Go& g, const Sh& s, const Ref<RenderTexture>& src) -> Ref<fx::CameraImageEffect> {
              const Ref<fx::FastBlurEffect> e = g->AddComponent<fx::FastBlurEffect>();
@@ -1336,6 +1375,386 @@ TEST_F(ImageEffectWorld, GlowsAndBlursGiveBackEveryTemporarySupportedOrNot)
             EXPECT_EQ(MessagesWith(log, "has been disabled as it is not supported").size(), whole || !c.warnsOnThePlatform ? 0u : 1u);
             OrvanEngine::Object::DestroyImmediate(e);
         }
+}
+struct MotionWorld : ImageEffectWorld
+{
+    Ref<OrvanEngine::Shader> wide;
+    void SetUp() override
+    {
+        ImageEffectWorld::SetUp();
+        wide = OrvanEngine::scripttest::MakeTestShader("Test/TwentyTwoPasses", 22);
+    }
+    void TearDown() override
+    {
+        OrvanEngine::Object::DestroyImmediate(wide);
+        ImageEffectWorld::TearDown();
+    }
+    Ref<fx::ViewMotionBlurEffect> Motion()
+    {
+        Ref<fx::ViewMotionBlurEffect> e = go->AddComponent<fx::ViewMotionBlurEffect>();
+        e->motionShader = shader;
+        e->motionComputeShader = shader;
+        return e;
+    }
+    Ref<fx::ScatterDepthOfFieldEffect> Focus()
+    {
+        Ref<fx::ScatterDepthOfFieldEffect> e = go->AddComponent<fx::ScatterDepthOfFieldEffect>();
+        e->focusShader = wide;
+        e->spriteShader = shader;
+        return e;
+    }
+    Ref<RenderTexture> Source(int32_t w, int32_t h)
+    {
+        Ref<RenderTexture> t = OrvanEngine::New<RenderTexture>(w, h, 0, OrvanEngine::RenderTextureFormat::ARGB32, OrvanEngine::RenderTextureReadWrite::Linear);
+        device.taken.push_back(t);
+        return t;
+    }
+};
+
+TEST_F(MotionWorld, MotionBlurCorrectsItsRadiusAndSizesItsBuffers)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t filter, divisor, width;
+        float radius, radiusAfter;
+        int32_t divisorAfter;
+        EffectDraws draws;
+    };
+    const Case cases[] = {
+        {"radius 1 is raised to 2", 1, 1, 64, 1.0f, 2.0f, 1, {"pass 0 -> 64x32", "pass 5 -> target"}},
+        {"a tiled filter lowers 30 to 10", 2, 1, 64, 30.0f, 10.0f, 1, {"pass 0 -> 64x32", "pass 2 -> 7x4", "pass 3 -> 7x4", "pass 4 -> target"}},
+        {"the single pass keeps 30", 1, 1, 64, 30.0f, 30.0f, 1, {"pass 0 -> 64x32", "pass 5 -> target"}},
+        {"divisor 3 on 1000 pixels", 2, 3, 1000, 8.0f, 8.0f, 3, {"pass 0 -> 334x11", "pass 2 -> 42x2", "pass 3 -> 42x2", "pass 4 -> target"}},
+        {"divisor 0 is raised to 1", 2, 0, 64, 8.0f, 8.0f, 1, {"pass 0 -> 64x32", "pass 2 -> 8x4", "pass 3 -> 8x4", "pass 4 -> target"}},
+        {"the other final pass", 4, 1, 64, 8.0f, 8.0f, 1, {"pass 0 -> 64x32", "pass 2 -> 8x4", "pass 3 -> 8x4", "pass 7 -> target"}},
+        {"compute without its material falls back to tiles", 3, 1, 64, 30.0f, 10.0f, 1,
+         {"pass 0 -> 64x32", "pass 2 -> 7x4", "pass 3 -> 7x4", "pass 4 -> target"}},
+        {"camera motion draws no velocities", 0, 1, 64, 8.0f, 8.0f, 1, {"pass 6 -> target"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        device.formats.clear();
+        const Ref<fx::ViewMotionBlurEffect> e = Motion();
+        e->blurFilter = c.filter;
+        e->speedBufferDivisor = c.divisor;
+        e->radiusLimit = c.radius;
+        e->Start();
+        e->OnRenderImage(Source(c.width, c.width == 1000 ? 32 : 32), Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        EXPECT_FLOAT_EQ(e->radiusLimit, c.radiusAfter);
+        EXPECT_EQ(e->speedBufferDivisor, c.divisorAfter);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        // No two-channel half-float target here: the velocities take half-float RGBA.
+        ASSERT_EQ(device.formats.size(), 3u);
+        for (const OrvanEngine::RenderTextureFormat f : device.formats)
+            EXPECT_EQ(f, OrvanEngine::RenderTextureFormat::ARGBHalf);
+        // Stored: the next frame keeps the corrected value.
+        e->OnRenderImage(Source(c.width, 32), Ref<RenderTexture>());
+        EXPECT_FLOAT_EQ(e->radiusLimit, c.radiusAfter);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+    device.format13 = true;
+    device.formats.clear();
+    const Ref<fx::ViewMotionBlurEffect> e = Motion();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    ASSERT_EQ(device.formats.size(), 3u);
+    EXPECT_EQ(static_cast<int32_t>(device.formats[0]), 13);
+    const Ref<OrvanEngine::Camera> camera = go->GetComponent<OrvanEngine::Camera>();
+    camera->set_depthTextureMode(0);
+    e->OnEnable();
+    EXPECT_EQ(camera->get_depthTextureMode(), 1);
+    device.halfFloat = false;
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"})) << "velocities need half-float targets";
+    EXPECT_FALSE(e->get_enabled());
+}
+
+TEST_F(MotionWorld, MotionBlurShowsTheVelocitiesOrTheTestMotion)
+{
+    const Ref<fx::ViewMotionBlurEffect> e = Motion();
+    e->showSpeeds = true;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 0 -> 64x32", "pass 1 -> target"}));
+    // The camera-motion direction: none for a camera that stayed put, the test motion scaled by the field of view when asked.
+    device.draws.clear();
+    e->showSpeeds = false;
+    e->blurFilter = 0;
+    e->Start();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    const Ref<OrvanEngine::Material> m = e->BlurMaterial();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetColor(fx::ViewMotionBlurEffect::kDirectionProperty), OrvanEngine::Color(0, 0, 0, 0));
+    // Far along the camera's axes with no translation weight: still no motion.
+    go->get_transform()->set_position(OrvanEngine::Vector3(30.0f, 10.0f, 5.0f));
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(m->GetColor(fx::ViewMotionBlurEffect::kDirectionProperty), OrvanEngine::Color(0, 0, 0, 0));
+    e->testMotion = true;
+    e->testMotionSize = OrvanEngine::Vector3(0.2f, 0.1f, 0.4f);
+    const float fov = go->GetComponent<OrvanEngine::Camera>()->get_fieldOfView();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    const OrvanEngine::Color d = m->GetColor(fx::ViewMotionBlurEffect::kDirectionProperty);
+    EXPECT_FLOAT_EQ(d.r, 0.1f * 0.5f * fov);
+    EXPECT_FLOAT_EQ(d.g, 0.2f * 0.5f * fov);
+    EXPECT_FLOAT_EQ(d.b, 0.0f);
+    EXPECT_FLOAT_EQ(d.a, 0.4f * 0.5f * fov);
+    EXPECT_EQ(device.draws.back(), "pass 6 -> target");
+}
+
+TEST_F(MotionWorld, MotionBlurKeepsOneHiddenVelocityCameraAndDropsItWhenDisabled)
+{
+    const Ref<OrvanEngine::Camera> camera = go->GetComponent<OrvanEngine::Camera>();
+    camera->set_fieldOfView(45.0f);
+    const Ref<fx::ViewMotionBlurEffect> e = Motion();
+    const Ref<OrvanEngine::Camera> aux = e->AuxiliaryCamera();
+    ASSERT_NE(aux, nullptr);
+    const Ref<OrvanEngine::GameObject> made = e->AuxiliaryObject();
+    EXPECT_EQ(made->get_hideFlags(), OrvanEngine::HideFlags::DontSave);
+    EXPECT_FALSE(aux->get_enabled());
+    EXPECT_EQ(aux->get_depthTextureMode(), 0);
+    EXPECT_EQ(aux->get_clearFlags(), OrvanEngine::CameraClearFlags::Nothing);
+    EXPECT_FLOAT_EQ(aux->get_fieldOfView(), 45.0f) << "the settings are the camera's";
+    EXPECT_EQ(e->AuxiliaryCamera(), aux) << "asked again, the same object";
+    // A second effect on the camera finds the object by its name.
+    const Ref<fx::ViewMotionBlurEffect> other = Motion();
+    EXPECT_EQ(other->AuxiliaryCamera(), aux);
+    other->OnDisable();
+    EXPECT_TRUE(fx::Missing(other->AuxiliaryObject()));
+    EXPECT_TRUE(fx::Missing(OrvanEngine::Ref<OrvanEngine::Object>(made)));
+    OrvanEngine::Object::DestroyImmediate(other);
+    OrvanEngine::Object::DestroyImmediate(e);
+}
+
+TEST_F(MotionWorld, DepthOfFieldCorrectsItsFieldsAndPicksItsPlainBlurPasses)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t level;
+        bool full, foreground;
+        float sharp, aperture, limit;
+        float sharpAfter, apertureAfter, limitAfter;
+        EffectDraws draws;
+    };
+    const Case cases[] = {
+        {"low", 0, false, false, 3.0f, -1.0f, 0.0f, 2.0f, 0.0f, 0.1f, {"pass 0 -> 64x32", "pass 6 -> 32x16", "pass 11 -> 32x16", "pass 12 -> target"}},
+        {"medium", 1, false, false, 0.05f, 11.5f, 2.0f, 0.05f, 11.5f, 2.0f, {"pass 0 -> 64x32", "pass 6 -> 32x16", "pass 17 -> 32x16", "pass 12 -> target"}},
+        {"high", 2, false, false, -1.0f, 4.0f, 0.5f, 0.0f, 4.0f, 0.5f, {"pass 0 -> 64x32", "pass 6 -> 32x16", "pass 17 -> 32x16", "pass 18 -> target"}},
+        {"full resolution", 2, true, false, 0.05f, 11.5f, 2.0f, 0.05f, 11.5f, 2.0f, {"pass 0 -> 64x32", "pass 17 -> target"}},
+        {"the foreground dilated", 0, false, true, 0.05f, 11.5f, 2.0f, 0.05f, 11.5f, 2.0f,
+         {"pass 4 -> 32x16", "pass 2 -> 32x16", "pass 2 -> 32x16", "pass 13 -> 64x32", "pass 6 -> 32x16", "pass 11 -> 32x16", "pass 12 -> target"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        const Ref<fx::ScatterDepthOfFieldEffect> e = Focus();
+        e->sampleLevel = c.level;
+        e->fullResolution = c.full;
+        e->blurForegroundToo = c.foreground;
+        e->sharpRange = c.sharp;
+        e->lensAperture = c.aperture;
+        e->blurSizeLimit = c.limit;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        EXPECT_FLOAT_EQ(e->sharpRange, c.sharpAfter);
+        EXPECT_FLOAT_EQ(e->lensAperture, c.apertureAfter);
+        EXPECT_FLOAT_EQ(e->blurSizeLimit, c.limitAfter);
+        EXPECT_FLOAT_EQ(e->BlurWidth(), c.full ? 2.0f * c.limitAfter : c.limitAfter);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+}
+
+TEST_F(MotionWorld, DepthOfFieldFocusesAtItsTargetWhenItHasOne)
+{
+    const Ref<OrvanEngine::Camera> camera = go->GetComponent<OrvanEngine::Camera>();
+    ASSERT_FLOAT_EQ(camera->get_nearClipPlane(), 0.3f);
+    camera->set_farClipPlane(100.3f);
+    const Ref<fx::ScatterDepthOfFieldEffect> e = Focus();
+    e->focusDistance = 20.3f;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    // 20.3 world units out: 20 past the near plane, a fifth of the range.
+    EXPECT_NEAR(e->FocalDistanceNow(), 0.2f, 1e-5f);
+    const Ref<OrvanEngine::GameObject> target = OrvanEngine::New<OrvanEngine::GameObject>("Focus");
+    target->get_transform()->set_position(OrvanEngine::Vector3(0.0f, 0.0f, 50.0f));
+    e->focusTarget = target->get_transform();
+    for (const float ignored : {20.3f, 70.0f})
+    {
+        e->focusDistance = ignored;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_NEAR(e->FocalDistanceNow(), 50.0f / 100.3f, 1e-5f) << "the target's depth over the far plane";
+    }
+    OrvanEngine::Object::DestroyImmediate(target);
+    OrvanEngine::Object::DestroyImmediate(e);
+}
+
+TEST_F(MotionWorld, DepthOfFieldSpritesGatherPointsIntoItsBuffersAndDrawThemBack)
+{
+    device.compute = true;
+    const Ref<fx::ScatterDepthOfFieldEffect> e = Focus();
+    e->blurMethod = 1;
+    e->blurForegroundToo = true;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    ASSERT_NE(e->ArgumentsBuffer(), nullptr);
+    ASSERT_NE(e->PointsBuffer(), nullptr);
+    EXPECT_EQ(e->ArgumentsBuffer()->get_count(), 1);
+    EXPECT_EQ(e->ArgumentsBuffer()->get_stride(), 16);
+    EXPECT_EQ(e->PointsBuffer()->get_count(), 90000);
+    EXPECT_EQ(e->PointsBuffer()->get_stride(), 28);
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 0 -> 64x32", "pass 6 -> 32x16", "pass 15 -> 16x8", "pass 19 -> 16x8", "pass 19 -> 16x8",
+                                         "pass 4 -> 32x16", "points on", "pass 0 -> 32x16", "points off", "pass 2 -> 32x16", "pass 2 -> 32x16",
+                                         "pass 3 -> 32x16", "pass 5 -> 32x16", "pass 5 -> 32x16", "sprites pass 1 -> 32x16", "pass 9 -> target"}));
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+    device.draws.clear();
+    e->fullResolution = true;
+    e->blurForegroundToo = false;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"pass 0 -> 64x32", "pass 15 -> 32x16", "pass 19 -> 32x16", "pass 19 -> 32x16", "points on", "pass 0 -> 64x32",
+                                         "points off", "pass 20 -> 64x32", "pass 5 -> 64x32", "pass 21 -> 64x32", "sprites pass 2 -> 64x32", "copy -> target"}));
+    EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+    e->OnDisable();
+    EXPECT_EQ(e->ArgumentsBuffer(), nullptr);
+    EXPECT_EQ(e->PointsBuffer(), nullptr);
+    // Without a compute path the plain blur runs and no buffer is made.
+    device.compute = false;
+    device.draws.clear();
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws.back(), "pass 18 -> target");
+    EXPECT_EQ(e->PointsBuffer(), nullptr);
+    OrvanEngine::Object::DestroyImmediate(e);
+}
+
+TEST_F(MotionWorld, LegacyDepthOfFieldBlursMediumAndLowCopiesBehindAndBeforeTheFocus)
+{
+    for (const auto& [scale, divider, low] : {std::tuple{2, 1, 2}, std::tuple{3, 2, 2}, std::tuple{4, 2, 4}})
+    {
+        int32_t d = 0, l = 0;
+        fx::LegacyDepthOfFieldEffect::Dividers(scale, d, l);
+        EXPECT_EQ(d, divider) << scale;
+        EXPECT_EQ(l, low) << scale;
+    }
+    const EffectDraws background = {"pass 3 -> 64x32", "pass 6 -> 32x16", "pass 4 -> 32x16", "pass 4 -> 32x16", "pass 6 -> 16x8", "pass 0 -> 16x8",
+                                    "pass 0 -> 16x8", "pass 0 -> 16x8", "pass 0 -> 16x8", "pass 3 -> 32x16"};
+    const auto with = [](EffectDraws a, const EffectDraws& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t coverage, targets;
+        bool sprites;
+        EffectDraws draws;
+    };
+    const Case cases[] = {
+        {"background only", 1, 1, false, with(background, {"pass 0 -> target"})},
+        {"sprites asked, their bit not set", 1, 1, true, with({"clear clear 16x8"}, with(background, {"pass 0 -> target"}))},
+        {"the foreground too", 2, 1, false,
+         with(background, {"pass 0 -> 64x32", "pass 5 -> 64x32", "pass 6 -> 32x16", "pass 2 -> 32x16", "pass 2 -> 32x16", "pass 1 -> 16x8", "pass 1 -> 16x8",
+                           "pass 1 -> 16x8", "pass 1 -> 16x8", "copy -> 32x16", "pass 4 -> target"})},
+        {"sprites behind the focus", 1, 2, true,
+         {"clear clear 16x8", "pass 3 -> 64x32", "pass 6 -> 32x16", "pass 4 -> 32x16", "pass 4 -> 32x16", "pass 11 -> 16x8", "copy -> 16x8", "pass 0 -> 16x8",
+          "pass 0 -> 16x8", "pass 0 -> 16x8", "pass 0 -> 16x8", "pass 3 -> 32x16", "clear clear 16x8", "1 meshes pass 0 -> 16x8", "pass 8 -> 32x16",
+          "pass 0 -> target"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        const Ref<fx::LegacyDepthOfFieldEffect> e = go->AddComponent<fx::LegacyDepthOfFieldEffect>();
+        e->focusShader = e->focusBlurShader = e->spriteShader = shader;
+        e->coverage = c.coverage;
+        e->spriteTargets = c.targets;
+        e->useSprites = c.sprites;
+        e->focusSoftness = 0.0f;
+        e->OnRenderImage(source, Ref<RenderTexture>());
+        EXPECT_EQ(device.draws, c.draws);
+        EXPECT_FLOAT_EQ(e->focusSoftness, 0.1f);
+        EXPECT_FLOAT_EQ(e->NearCurve(), e->FocalDistanceNow() * 0.1f);
+        EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
+        OrvanEngine::Object::DestroyImmediate(e);
+    }
+    fx::QuadMeshCache::Clear();
+    // The sprite shader is asked for its support without a test for presence: a missing one switches the effect off.
+    ScriptLogCapture log;
+    device.draws.clear();
+    const Ref<fx::LegacyDepthOfFieldEffect> e = go->AddComponent<fx::LegacyDepthOfFieldEffect>();
+    e->focusShader = e->focusBlurShader = shader;
+    e->OnRenderImage(source, Ref<RenderTexture>());
+    EXPECT_EQ(device.draws, (EffectDraws{"copy -> target"}));
+    EXPECT_FALSE(e->get_enabled());
+    EXPECT_EQ(MessagesWith(log, "Missing shader in").size(), 1u);
+    OrvanEngine::Object::DestroyImmediate(e);
+}
+
+TEST_F(MotionWorld, QuadMeshesSplitTheWorkSizeAndAreCachedUntilAMeshGoes)
+{
+    const Ref<OrvanEngine::Array<Ref<OrvanEngine::Mesh>>> meshes = fx::QuadMeshCache::MeshesFor(200, 100);
+    ASSERT_EQ(meshes->Length(), 2);
+    EXPECT_EQ((*meshes)[0]->get_vertexCount(), 4 * 10833);
+    EXPECT_EQ((*meshes)[1]->get_vertexCount(), 4 * 9167);
+    EXPECT_EQ((*meshes)[0]->get_hideFlags(), OrvanEngine::HideFlags::DontSave);
+    EXPECT_TRUE(fx::QuadMeshCache::IsComplete());
+    EXPECT_EQ(fx::QuadMeshCache::MeshesFor(200, 100), meshes) << "asked again, the same meshes";
+    // Quad 201 sits at pixel (1, 1) of 200 x 100: all four corners there, its own corner coordinates, two triangles.
+    const Ref<OrvanEngine::Mesh> one = fx::QuadMeshCache::BuildMesh(1, 201, 200, 100);
+    const Ref<OrvanEngine::Array<OrvanEngine::Vector3>> v = one->get_vertices();
+    ASSERT_EQ(v->Length(), 4);
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        EXPECT_FLOAT_EQ((*v)[k].x, 2.0f * (1.0f / 200.0f) - 1.0f);
+        EXPECT_FLOAT_EQ((*v)[k].y, 2.0f * (1.0f / 100.0f) - 1.0f);
+        EXPECT_FLOAT_EQ((*v)[k].z, 1.0f);
+    }
+    const Ref<OrvanEngine::Array<int32_t>> triangles = one->get_triangles();
+    EXPECT_EQ(std::vector<int32_t>(triangles->begin(), triangles->end()), (std::vector<int32_t>{0, 1, 2, 1, 2, 3}));
+    OrvanEngine::Object::DestroyImmediate(one);
+    OrvanEngine::Object::DestroyImmediate((*meshes)[1]);
+    EXPECT_FALSE(fx::QuadMeshCache::IsComplete());
+    const Ref<OrvanEngine::Array<Ref<OrvanEngine::Mesh>>> rebuilt = fx::QuadMeshCache::MeshesFor(200, 100);
+    EXPECT_NE(rebuilt, meshes) << "a lost mesh rebuilds the set";
+    EXPECT_EQ(rebuilt->Length(), 2);
+    fx::QuadMeshCache::Clear();
+    EXPECT_FALSE(fx::QuadMeshCache::IsComplete());
+    EXPECT_TRUE(fx::Missing(Ref<OrvanEngine::Object>((*rebuilt)[0])));
+    OrvanEngine::Object::DestroyImmediate((*meshes)[0]);
+}
+
+TEST_F(ImageEffectWorld, QuadDrawerDrawsAScreenQuadOrAPlaneFillingTheCameraView)
+{
+    const Ref<OrvanEngine::Material> material = OrvanEngine::New<OrvanEngine::Material>(shader);
+    fx::ImageEffectQuadDrawer::DrawQuad(0.25f, 0.75f, 0.1f, 0.9f, source, Ref<RenderTexture>(), material);
+    ASSERT_EQ(device.quads.size(), 1u);
+    EXPECT_FALSE(device.projected[0]);
+    const std::vector<OrvanEngine::Vector3> screen = {OrvanEngine::Vector3(0.25f, 0.1f, 0.1f), OrvanEngine::Vector3(0.75f, 0.1f, 0.1f),
+                                                      OrvanEngine::Vector3(0.75f, 0.9f, 0.1f), OrvanEngine::Vector3(0.25f, 0.9f, 0.1f)};
+    EXPECT_EQ(device.quads[0], screen);
+    // A 90-degree view of aspect 2 at distance 3: x from -6 to 6, y from -3 to 3, at z -3.
+    const Ref<OrvanEngine::Camera> camera = go->GetComponent<OrvanEngine::Camera>();
+    camera->set_fieldOfView(90.0f);
+    const float a = camera->get_aspect();
+    fx::ImageEffectQuadDrawer::DrawCameraPlane(3.0f, source, source, material, camera);
+    ASSERT_EQ(device.quads.size(), 2u);
+    EXPECT_TRUE(device.projected[1]);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        EXPECT_NEAR(device.quads[1][k].x, corners[k][0] * a * 3.0f, 1e-4f) << k;
+        EXPECT_NEAR(device.quads[1][k].y, corners[k][1] * 3.0f, 1e-4f) << k;
+        EXPECT_FLOAT_EQ(device.quads[1][k].z, -3.0f) << k;
+    }
+    EXPECT_EQ(device.draws, (EffectDraws{"plane -> target", "plane -> 64x32"}));
+    // As a component it only says so and draws nothing.
+    ScriptLogCapture log;
+    const Ref<fx::ImageEffectQuadDrawer> drawer = go->AddComponent<fx::ImageEffectQuadDrawer>();
+    drawer->OnRenderImage(source, source);
+    EXPECT_EQ(MessagesWith(log, "draws only when an effect asks").size(), 1u);
+    EXPECT_EQ(device.draws.size(), 2u);
+    OrvanEngine::Object::DestroyImmediate(material);
 }
 } // namespace
 } // namespace Game::test
