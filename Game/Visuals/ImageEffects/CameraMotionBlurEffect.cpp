@@ -14,8 +14,7 @@ namespace Game::ImageEffects
 {
 namespace
 {
-// Two half-float channels; the engine knows no such target yet, so the query answers false and
-// the velocities take half-float RGBA.
+// Two half-float channels, where the platform renders into them; else half-float RGBA.
 constexpr int32_t kTwoHalfChannels = 13;
 } // namespace
 

@@ -1447,7 +1447,7 @@ TEST_F(MotionWorld, MotionBlurCorrectsItsRadiusAndSizesItsBuffers)
         EXPECT_FLOAT_EQ(e->radiusLimit, c.radiusAfter);
         EXPECT_EQ(e->speedBufferDivisor, c.divisorAfter);
         EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
-        // No two-channel half-float target here: the velocities take half-float RGBA.
+        // The scripted platform renders no two-channel half-float target: the velocities take half-float RGBA.
         ASSERT_EQ(device.formats.size(), 3u);
         for (const OrvanEngine::RenderTextureFormat f : device.formats)
             EXPECT_EQ(f, OrvanEngine::RenderTextureFormat::ARGBHalf);
