@@ -1048,7 +1048,9 @@ TEST_F(ImageEffectWorld, AntialiasingRunsTheChosenFilterAndCopiesForOneItLacks)
         e->OnRenderImage(source, Ref<RenderTexture>());
         EXPECT_EQ(device.draws, c.draws);
         if (c.filter == 2 || c.filter == 4 || c.filter == 6)
+        {
             EXPECT_EQ(source->get_anisoLevel(), 0) << "the filter leaves no anisotropy behind";
+        }
         EXPECT_EQ(fx::OutstandingEffectTemporaries(), 0);
     }
     // One filter's shader missing leaves that filter copying, the effect on.
