@@ -29,6 +29,19 @@ constexpr int kLodBeforeCorner[6] = {1, 0, 2, 1, 0, 2};
 // The removed corner's flatness is priced: a vertex in a flat stretch goes cheaply.
 constexpr int kLodFlatnessCorner[6] = {0, 1, 1, 2, 2, 0};
 constexpr float kLodMaxSourceTurnCosine = 0.25f;
+// The two edges that leave each corner.
+constexpr int kLodCornerEdges[3][2] = {{0, 5}, {1, 2}, {3, 4}};
+
+// The two corners other than `a`, in the face's corner order.
+void LodOtherCorners(const int32_t (&k)[3], int32_t a, int32_t& first, int32_t& second)
+{
+    if (k[0] == a)
+        first = k[1], second = k[2];
+    else if (k[1] == a)
+        first = k[0], second = k[2];
+    else
+        first = k[0], second = k[1];
+}
 
 // Steps of a ten-thousandth of the bounds' size on the axis (halves to even). A flat or
 // unusable axis keeps its coordinates: snapping it to whole units would move the mesh.
@@ -78,6 +91,16 @@ bool LodAllBlack(const std::vector<Color32>& colours)
 
 Vector3 LodCross(Vector3 a, Vector3 b) { return Vector3::Cross(a, b); }
 
+// One face of a visited face's neighbourhood, its corners as they were when collected.
+struct LodNearFace
+{
+    int32_t k[3];
+    int32_t group[3];
+    int32_t triangle;
+    uint8_t holds; // bit j: a corner is the visited face's corner j
+    bool differ;   // three different corners
+};
+
 // The working data of one reduction.
 class LodEdgeCollapse
 {
@@ -93,18 +116,21 @@ public:
 private:
     void Prepare();
     void VisitTriangle(int32_t t, float lower, float upper);
-    std::vector<int32_t> CollectNeighbourhood(int32_t offset);
+    void CollectNeighbourhood(int32_t offset);
+    void DescribeNeighbourhood(const int32_t (&c)[3]);
     void JoinPieces(int32_t t1, int32_t t2);
-    void MeasureVertexFan(const std::vector<int32_t>& n, int32_t a, float& angleSum, Vector3& centroid) const;
-    void EvaluateCollapse(const std::vector<int32_t>& n, int32_t u, int32_t v, float& angleSum, Vector3& centroid, bool& flip) const;
-    void MeasureSurfaceChange(const std::vector<int32_t>& n, int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange,
-                              float& totalChange) const;
+    void MeasureVertexFans(const int32_t (&c)[3], float (&angleSum)[3], Vector3 (&centroid)[3]);
+    void MeasureFaceNormals(const int32_t (&c)[3], int j);
+    // True when the merge of corner `from` into corner `to` turns a face over.
+    bool EvaluateCollapse(const int32_t (&c)[3], int from, int to, float& angleSum, Vector3& centroid) const;
+    void MeasureSurfaceChange(int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange, float& totalChange) const;
     void CollapseVertex(int32_t u, int32_t v);
     void RedirectSources(int32_t i, int32_t v);
     void SetPositionSource(int32_t i, int32_t source);
 
     Vector3 P(int32_t x) const { return m_In.vertices[size_t(m_PositionSource[size_t(x)])]; }
     Vector3 Q(int32_t x) const { return m_In.vertices[size_t(m_PositionSource[size_t(m_WeldGroupOf[size_t(x)])])]; }
+    int32_t QSource(int32_t x) const { return m_PositionSource[size_t(m_WeldGroupOf[size_t(x)])]; }
     Vector3 S(int32_t x) const { return m_Scaled[size_t(m_PositionSource[size_t(x)])]; }
     Vector3 Scaled(int32_t x) const { return m_Scaled[size_t(x)]; }
     Vector3 ScaleOnly(Vector3 p) const { return Vector3(p.x * m_InvSize.x, p.y * m_InvSize.y, p.z * m_InvSize.z); }
@@ -135,10 +161,14 @@ private:
     // Who takes its position from whom, so a merge finds the vertices at a position without a scan.
     std::vector<std::vector<int32_t>> m_SourcedBy;
     std::vector<uint32_t> m_Seen; // per triangle: the neighbourhood stamp that took it
-    // Per triangle its face normal in the source, and the triangle of each neighbourhood entry.
+    // Per triangle its face normal in the source.
     std::vector<Vector3> m_SourceNormal;
-    std::vector<int32_t> m_NeighbourTriangles;
-    std::vector<float> m_NeighbourArea, m_NeighbourUvArea;
+    // The visited face's neighbourhood, and what every edge's measures read of it: per face its
+    // areas, and per face and visited corner its angle there and its normal seen from there.
+    std::vector<LodNearFace> m_Near;
+    std::vector<float> m_NearArea, m_NearUvArea, m_NearAngle;
+    std::vector<Vector3> m_NearNormal;
+    float m_TotalBefore = 0.0f, m_UvBefore = 0.0f;
     uint32_t m_Stamp = 0;
     float m_Limit = 0.0f;
 };
@@ -306,7 +336,7 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
 {
     std::vector<int32_t>& tri = m_In.triangles;
     const int32_t o = 3 * t;
-    int32_t c[3] = {tri[size_t(o)], tri[size_t(o + 1)], tri[size_t(o + 2)]};
+    const int32_t c[3] = {tri[size_t(o)], tri[size_t(o + 1)], tri[size_t(o + 2)]};
     if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
         return;
     const float area = LodMeshBuilder::TriangleArea(S(c[0]), S(c[1]), S(c[2]));
@@ -333,33 +363,26 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
         cost[2 * j] += angle;
         cost[2 * j + 1] += angle;
     }
-    const std::vector<int32_t> n = CollectNeighbourhood(o);
-    // Each face's areas once per visit: every edge's measure reads them.
-    m_NeighbourArea.resize(n.size() / 3);
-    m_NeighbourUvArea.resize(n.size() / 3);
-    for (size_t i = 0; i + 2 < n.size(); i += 3)
-    {
-        const bool differ = n[i] != n[i + 1] && n[i + 1] != n[i + 2] && n[i] != n[i + 2];
-        m_NeighbourArea[i / 3] = differ ? LodMeshBuilder::TriangleArea(P(n[i]), P(n[i + 1]), P(n[i + 2])) : 0.0f;
-        m_NeighbourUvArea[i / 3] = differ && !m_In.uv.empty()
-                                       ? LodMeshBuilder::TriangleArea(Vector3::FromVector2(m_In.uv[size_t(n[i])]), Vector3::FromVector2(m_In.uv[size_t(n[i + 1])]),
-                                                                      Vector3::FromVector2(m_In.uv[size_t(n[i + 2])]))
-                                       : 0.0f;
-    }
+    // Collected for every visit: it also joins the pieces of the faces it touches.
+    CollectNeighbourhood(o);
     auto open = [&](int k) { return cost[k] < m_Limit; };
     if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
         return;
+    DescribeNeighbourhood(c);
 
     float fanAngle[3];
     Vector3 fanCentroid[3];
-    for (int j = 0; j < 3; ++j)
-        MeasureVertexFan(n, c[j], fanAngle[j], fanCentroid[j]);
+    MeasureVertexFans(c, fanAngle, fanCentroid);
     for (int k = 0; k < 6; ++k)
         if (open(k))
             cost[k] += LodMeshBuilder::StraightAngleDeviation(fanAngle[kLodFlatnessCorner[k]]) * sides[k / 2] * sqrtA * m_W.flatness;
     if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
         return;
 
+    // Each removed corner's faces as they stand, once for both of its edges.
+    for (int j = 0; j < 3; ++j)
+        if (open(kLodCornerEdges[j][0]) || open(kLodCornerEdges[j][1]))
+            MeasureFaceNormals(c, j);
     const bool hasNormals = !m_In.normals.empty();
     for (int k = 0; k < 6; ++k)
     {
@@ -368,11 +391,12 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
         const int32_t from = c[kLodEdgeFrom[k]], to = c[kLodEdgeTo[k]];
         float after = 0.0f;
         Vector3 centroid;
-        bool flip = false;
-        EvaluateCollapse(n, from, to, after, centroid, flip);
         // A merge that turns a face over is never taken, however small the face.
-        if (flip)
+        if (EvaluateCollapse(c, kLodEdgeFrom[k], kLodEdgeTo[k], after, centroid))
+        {
             cost[k] = std::numeric_limits<float>::infinity();
+            continue;
+        }
         const float d = after - fanAngle[kLodBeforeCorner[k]];
         const float dev = std::fabs(after) < 10.0f ? LodMeshBuilder::RightAngleDeviation(d) : LodMeshBuilder::StraightAngleDeviation(d);
         cost[k] += dev * std::sqrt(sides[k / 2]) * m_W.angleChange;
@@ -391,7 +415,7 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
         if (!open(k))
             continue;
         float stretch = 0, localChange = 0, uvChange = 0, totalChange = 0;
-        MeasureSurfaceChange(n, c[kLodEdgeFrom[k]], c[kLodEdgeTo[k]], stretch, localChange, uvChange, totalChange);
+        MeasureSurfaceChange(c[kLodEdgeFrom[k]], c[kLodEdgeTo[k]], stretch, localChange, uvChange, totalChange);
         cost[k] += stretch * 10.0f * m_W.texture;
         cost[k] += ((std::fabs(uvChange) + 1.0f) * (std::fabs(uvChange) + 1.0f) - 1.0f) * 30.0f * m_W.texture;
         if (r <= 0.0f)
@@ -429,12 +453,11 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
     CollapseVertex(c[kLodEdgeFrom[chosen]], c[kLodEdgeTo[chosen]]);
 }
 
-std::vector<int32_t> LodEdgeCollapse::CollectNeighbourhood(int32_t offset)
+void LodEdgeCollapse::CollectNeighbourhood(int32_t offset)
 {
     const std::vector<int32_t>& tri = m_In.triangles;
     const int32_t self = offset / 3;
-    std::vector<int32_t> n;
-    m_NeighbourTriangles.clear();
+    m_Near.clear();
     if (++m_Stamp == 0)
     {
         std::fill(m_Seen.begin(), m_Seen.end(), 0u);
@@ -447,15 +470,51 @@ std::vector<int32_t> LodEdgeCollapse::CollectNeighbourhood(int32_t offset)
         {
             if (corner > 0 && m_Seen[size_t(t)] == m_Stamp)
                 continue;
-            n.push_back(tri[size_t(3 * t)]);
-            n.push_back(tri[size_t(3 * t + 1)]);
-            n.push_back(tri[size_t(3 * t + 2)]);
-            m_NeighbourTriangles.push_back(t);
+            LodNearFace face;
+            face.k[0] = tri[size_t(3 * t)];
+            face.k[1] = tri[size_t(3 * t + 1)];
+            face.k[2] = tri[size_t(3 * t + 2)];
+            face.triangle = t;
+            m_Near.push_back(face);
             m_Seen[size_t(t)] = m_Stamp;
             JoinPieces(self, t);
         }
     }
-    return n;
+}
+
+void LodEdgeCollapse::DescribeNeighbourhood(const int32_t (&c)[3])
+{
+    const size_t count = m_Near.size();
+    m_NearArea.resize(count);
+    m_NearUvArea.resize(count);
+    m_NearAngle.resize(3 * count);
+    m_NearNormal.resize(3 * count);
+    const std::vector<Vector2>& uv = m_In.uv;
+    m_TotalBefore = 0.0f;
+    m_UvBefore = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        LodNearFace& face = m_Near[i];
+        face.holds = 0;
+        for (int j = 0; j < 3; ++j)
+        {
+            face.group[j] = m_WeldGroupOf[size_t(face.k[j])];
+            if (face.k[0] == c[j] || face.k[1] == c[j] || face.k[2] == c[j])
+                face.holds = uint8_t(face.holds | (1u << j));
+        }
+        face.differ = face.k[0] != face.k[1] && face.k[1] != face.k[2] && face.k[0] != face.k[2];
+        if (!face.differ)
+        {
+            m_NearArea[i] = m_NearUvArea[i] = 0.0f;
+            continue;
+        }
+        m_NearArea[i] = LodMeshBuilder::TriangleArea(P(face.k[0]), P(face.k[1]), P(face.k[2]));
+        m_NearUvArea[i] = uv.empty() ? 0.0f
+                                     : LodMeshBuilder::TriangleArea(Vector3::FromVector2(uv[size_t(face.k[0])]), Vector3::FromVector2(uv[size_t(face.k[1])]),
+                                                                    Vector3::FromVector2(uv[size_t(face.k[2])]));
+        m_TotalBefore += m_NearArea[i];
+        m_UvBefore += m_NearUvArea[i];
+    }
 }
 
 void LodEdgeCollapse::JoinPieces(int32_t t1, int32_t t2)
@@ -493,94 +552,96 @@ void LodEdgeCollapse::JoinPieces(int32_t t1, int32_t t2)
     target.insert(target.end(), moved.begin(), moved.end());
 }
 
-void LodEdgeCollapse::MeasureVertexFan(const std::vector<int32_t>& n, int32_t a, float& angleSum, Vector3& centroid) const
+void LodEdgeCollapse::MeasureVertexFans(const int32_t (&c)[3], float (&angleSum)[3], Vector3 (&centroid)[3])
 {
-    angleSum = 0.0f;
-    Vector3 sum(0, 0, 0);
-    int32_t count = 0;
-    for (size_t i = 0; i + 2 < n.size(); i += 3)
+    Vector3 sum[3] = {Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0)};
+    int32_t count[3] = {0, 0, 0};
+    angleSum[0] = angleSum[1] = angleSum[2] = 0.0f;
+    for (size_t i = 0; i < m_Near.size(); ++i)
     {
-        const int32_t x = n[i], y = n[i + 1], z = n[i + 2];
-        if (x != a && y != a && z != a)
-            continue;
-        if (x != y && y != z && x != z)
+        const LodNearFace& face = m_Near[i];
+        for (int j = 0; j < 3; ++j)
         {
-            const int32_t o1 = x == a ? y : x;
-            const int32_t o2 = z == a ? y : z;
-            angleSum += Vector3::Angle(P(o1) - P(a), P(o2) - P(a));
+            if (!(face.holds & (1u << j)))
+                continue;
+            if (face.differ)
+            {
+                const int32_t a = c[j];
+                int32_t o1, o2;
+                LodOtherCorners(face.k, a, o1, o2);
+                const float angle = Vector3::Angle(P(o1) - P(a), P(o2) - P(a));
+                angleSum[j] += angle;
+                // The same angle through the weld groups, for the merges into this corner;
+                // the same numbers where the groups take their positions from the same vertices.
+                const int32_t ps[3] = {m_PositionSource[size_t(a)], m_PositionSource[size_t(o1)], m_PositionSource[size_t(o2)]};
+                const int32_t qs[3] = {QSource(a), QSource(o1), QSource(o2)};
+                m_NearAngle[3 * i + size_t(j)] =
+                    ps[0] == qs[0] && ps[1] == qs[1] && ps[2] == qs[2] ? angle : Vector3::Angle(Q(o1) - Q(a), Q(o2) - Q(a));
+            }
+            sum[j] = sum[j] + Scaled(face.k[0]) + Scaled(face.k[1]) + Scaled(face.k[2]);
+            count[j] += 3;
         }
-        sum = sum + Scaled(x) + Scaled(y) + Scaled(z);
-        count += 3;
     }
-    centroid = sum / float(count);
+    for (int j = 0; j < 3; ++j)
+        centroid[j] = sum[j] / float(count[j]);
 }
 
-void LodEdgeCollapse::EvaluateCollapse(const std::vector<int32_t>& n, int32_t u, int32_t v, float& angleSum, Vector3& centroid, bool& flip) const
+void LodEdgeCollapse::MeasureFaceNormals(const int32_t (&c)[3], int j)
 {
+    const int32_t u = c[j];
+    for (size_t i = 0; i < m_Near.size(); ++i)
+    {
+        const LodNearFace& face = m_Near[i];
+        if (!face.differ || !(face.holds & (1u << j)))
+            continue;
+        int32_t f1, f2;
+        LodOtherCorners(face.k, u, f1, f2);
+        m_NearNormal[3 * i + size_t(j)] = Vector3::Normalize(LodCross(Q(f1) - Q(u), Q(f2) - Q(u)));
+    }
+}
+
+bool LodEdgeCollapse::EvaluateCollapse(const int32_t (&c)[3], int from, int to, float& angleSum, Vector3& centroid) const
+{
+    const int32_t u = c[from], v = c[to];
+    const unsigned bu = 1u << from, bv = 1u << to;
     const float h = OrvanEngine::Mathf::Clamp01(0.75f * m_Quality) + 0.5f;
     angleSum = 0.0f;
-    flip = false;
     Vector3 sum(0, 0, 0);
     int32_t count = 0;
-    for (size_t i = 0; i + 2 < n.size(); i += 3)
+    for (size_t i = 0; i < m_Near.size(); ++i)
     {
-        int32_t e = n[i], d = n[i + 1], c = n[i + 2];
-        if (e != u && d != u && c != u && e != v && d != v && c != v)
+        const LodNearFace& face = m_Near[i];
+        if (!(face.holds & (bu | bv)))
             continue;
-        const bool holdsU = e == u || d == u || c == u;
-        if (e != d && d != c && e != c)
+        if (face.differ)
         {
-            int32_t f1, f2;
-            if (u == e)
-                f1 = d, f2 = c;
-            else if (u == d)
-                f1 = e, f2 = c;
-            else
-                f1 = e, f2 = d;
-            const Vector3 nb = Vector3::Normalize(LodCross(Q(f1) - Q(u), Q(f2) - Q(u)));
-            if (e == u)
-                e = v;
-            if (d == u)
-                d = v;
-            if (c == u)
-                c = v;
-            if (e != d && d != c && e != c)
+            if (!(face.holds & bu))
+                angleSum += m_NearAngle[3 * i + size_t(to)]; // a face of v alone stays as it was
+            else if (!(face.holds & bv))
             {
-                int32_t g1, g2;
-                if (v == e)
-                    g1 = d, g2 = c;
-                else if (v == d)
-                    g1 = e, g2 = c;
-                else
-                    g1 = e, g2 = d;
-                const Vector3 na = Vector3::Normalize(LodCross(Q(g1) - Q(v), Q(g2) - Q(v)));
-                // Only a face that held u changes; one that held v alone stays as it was. A face
-                // may also turn no more than about 75 degrees from its source, so that turns the
-                // threshold lets through one at a time cannot add up to a face standing on edge.
+                // v takes u's place; a face holding both falls flat and counts no angle.
+                int32_t f1, f2;
+                LodOtherCorners(face.k, u, f1, f2);
+                const Vector3 nb = m_NearNormal[3 * i + size_t(from)];
+                const Vector3 na = Vector3::Normalize(LodCross(Q(f1) - Q(v), Q(f2) - Q(v)));
+                // A face may also turn no more than about 75 degrees from its source, so that turns
+                // the threshold lets through one at a time cannot add up to a face standing on edge.
                 // (With v in the middle slot the pair runs against the corners' order.)
-                const Vector3 source = m_SourceNormal[size_t(m_NeighbourTriangles[i / 3])] * (v == d ? -1.0f : 1.0f);
-                if (holdsU && (Vector3::Magnitude(nb + na) < h || Vector3::Dot(source, na) < kLodMaxSourceTurnCosine))
-                    flip = true;
-                angleSum += Vector3::Angle(Q(g1) - Q(v), Q(g2) - Q(v));
+                const Vector3 source = m_SourceNormal[size_t(face.triangle)] * (face.k[1] == u ? -1.0f : 1.0f);
+                if (Vector3::Magnitude(nb + na) < h || Vector3::Dot(source, na) < kLodMaxSourceTurnCosine)
+                    return true;
+                angleSum += Vector3::Angle(Q(f1) - Q(v), Q(f2) - Q(v));
             }
         }
-        else
-        {
-            if (e == u)
-                e = v;
-            if (d == u)
-                d = v;
-            if (c == u)
-                c = v;
-        }
-        sum = sum + Scaled(e) + Scaled(d) + Scaled(c);
+        const int32_t e = face.k[0] == u ? v : face.k[0], d = face.k[1] == u ? v : face.k[1], k = face.k[2] == u ? v : face.k[2];
+        sum = sum + Scaled(e) + Scaled(d) + Scaled(k);
         count += 3;
     }
     centroid = sum / float(count);
+    return false;
 }
 
-void LodEdgeCollapse::MeasureSurfaceChange(const std::vector<int32_t>& n, int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange,
-                                        float& totalChange) const
+void LodEdgeCollapse::MeasureSurfaceChange(int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange, float& totalChange) const
 {
     const int32_t f = m_WeldGroupOf[size_t(u)], g = m_WeldGroupOf[size_t(v)];
     const std::vector<Vector2>& uv = m_In.uv;
@@ -590,53 +651,51 @@ void LodEdgeCollapse::MeasureSurfaceChange(const std::vector<int32_t>& n, int32_
                                                     Vector3::FromVector2(uv[size_t(c)]))
                      : 0.0f;
     };
-    auto inF = [&](int32_t x) { return m_WeldGroupOf[size_t(x)] == f; };
-    float totalBefore = 0, uvBefore = 0, localBefore = 0, ratioBefore = 0;
-    float totalAfter = 0, uvAfter = 0, localAfter = 0, ratioAfter = 0;
+    float totalAfter = 0, uvAfter = 0, localBefore = 0, localAfter = 0, ratioBefore = 0, ratioAfter = 0;
     int32_t ratioCountBefore = 0, ratioCountAfter = 0;
-    for (size_t i = 0; i + 2 < n.size(); i += 3)
+    for (size_t i = 0; i < m_Near.size(); ++i)
     {
-        const int32_t k[3] = {n[i], n[i + 1], n[i + 2]};
-        const bool touchesF = inF(k[0]) || inF(k[1]) || inF(k[2]);
-        if (k[0] != k[1] && k[1] != k[2] && k[0] != k[2])
+        const LodNearFace& face = m_Near[i];
+        // A face with two corners alike stays so after the merge: it counts on neither side.
+        if (!face.differ)
+            continue;
+        const bool inF[3] = {face.group[0] == f, face.group[1] == f, face.group[2] == f};
+        const float area = m_NearArea[i], uvA = m_NearUvArea[i];
+        if (!inF[0] && !inF[1] && !inF[2])
         {
-            const float area = m_NeighbourArea[i / 3], uvA = m_NeighbourUvArea[i / 3];
-            totalBefore += area;
-            uvBefore += uvA;
-            const bool touchesG = m_WeldGroupOf[size_t(k[0])] == g || m_WeldGroupOf[size_t(k[1])] == g || m_WeldGroupOf[size_t(k[2])] == g;
-            for (int j = 0; j < 3; ++j)
-            {
-                if (!inF(k[j]))
-                    continue;
-                localBefore += area;
-                if (!touchesG && hasUv && area > 0.0f)
-                {
-                    ratioBefore += uvA / area;
-                    ++ratioCountBefore;
-                }
-            }
-        }
-        int32_t a[3] = {k[0], k[1], k[2]};
-        for (int j = 0; j < 3; ++j)
-            if (inF(a[j]))
-                a[j] = v;
-        if (a[0] != a[1] && a[1] != a[2] && a[0] != a[2])
-        {
-            // A face away from u's group stays as it was: its areas are the ones measured before.
-            const float area = touchesF ? LodMeshBuilder::TriangleArea(P(a[0]), P(a[1]), P(a[2])) : m_NeighbourArea[i / 3];
-            const float uvA = touchesF ? uvArea(a[0], a[1], a[2]) : m_NeighbourUvArea[i / 3];
+            // A face away from u's group stays as it was.
             totalAfter += area;
             uvAfter += uvA;
-            for (int j = 0; j < 3; ++j)
+            continue;
+        }
+        const bool touchesG = face.group[0] == g || face.group[1] == g || face.group[2] == g;
+        for (int j = 0; j < 3; ++j)
+        {
+            if (!inF[j])
+                continue;
+            localBefore += area;
+            if (!touchesG && hasUv && area > 0.0f)
             {
-                if (!inF(k[j]))
-                    continue;
-                localAfter += area;
-                if (hasUv && area > 0.0f)
-                {
-                    ratioAfter += uvA / area;
-                    ++ratioCountAfter;
-                }
+                ratioBefore += uvA / area;
+                ++ratioCountBefore;
+            }
+        }
+        const int32_t a[3] = {inF[0] ? v : face.k[0], inF[1] ? v : face.k[1], inF[2] ? v : face.k[2]};
+        if (a[0] == a[1] || a[1] == a[2] || a[0] == a[2])
+            continue;
+        const float areaAfter = LodMeshBuilder::TriangleArea(P(a[0]), P(a[1]), P(a[2]));
+        const float uvAreaAfter = uvArea(a[0], a[1], a[2]);
+        totalAfter += areaAfter;
+        uvAfter += uvAreaAfter;
+        for (int j = 0; j < 3; ++j)
+        {
+            if (!inF[j])
+                continue;
+            localAfter += areaAfter;
+            if (hasUv && areaAfter > 0.0f)
+            {
+                ratioAfter += uvAreaAfter / areaAfter;
+                ++ratioCountAfter;
             }
         }
     }
@@ -644,8 +703,8 @@ void LodEdgeCollapse::MeasureSurfaceChange(const std::vector<int32_t>& n, int32_
     const float difference = mean(ratioAfter, ratioCountAfter) - mean(ratioBefore, ratioCountBefore);
     stretch = difference == 0.0f || std::isnan(difference) ? 0.0f : localBefore * std::sqrt(std::fabs(difference));
     localChange = std::fabs(localAfter - localBefore);
-    uvChange = uvAfter - uvBefore;
-    totalChange = totalAfter - totalBefore;
+    uvChange = uvAfter - m_UvBefore;
+    totalChange = totalAfter - m_TotalBefore;
 }
 
 void LodEdgeCollapse::CollapseVertex(int32_t u, int32_t v)
