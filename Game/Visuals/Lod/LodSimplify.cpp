@@ -29,20 +29,6 @@ constexpr int kLodBeforeCorner[6] = {1, 0, 2, 1, 0, 2};
 // The removed corner's flatness is priced: a vertex in a flat stretch goes cheaply.
 constexpr int kLodFlatnessCorner[6] = {0, 1, 1, 2, 2, 0};
 constexpr float kLodMaxSourceTurnCosine = 0.25f;
-// The two edges that leave each corner.
-constexpr int kLodCornerEdges[3][2] = {{0, 5}, {1, 2}, {3, 4}};
-
-// The two corners other than `a`, in the face's corner order.
-void LodOtherCorners(const int32_t (&k)[3], int32_t a, int32_t& first, int32_t& second)
-{
-    if (k[0] == a)
-        first = k[1], second = k[2];
-    else if (k[1] == a)
-        first = k[0], second = k[2];
-    else
-        first = k[0], second = k[1];
-}
-
 // Steps of a ten-thousandth of the bounds' size on the axis (halves to even). A flat or
 // unusable axis keeps its coordinates: snapping it to whole units would move the mesh.
 float LodSnapStep(float size)
@@ -91,14 +77,50 @@ bool LodAllBlack(const std::vector<Color32>& colours)
 
 Vector3 LodCross(Vector3 a, Vector3 b) { return Vector3::Cross(a, b); }
 
+// Half the length of the two sides' cross product, as LodMeshBuilder::TriangleArea, inlined.
+inline float LodArea(Vector3 a, Vector3 b, Vector3 c)
+{
+    return 0.5f * Vector3::Magnitude(LodCross(b - a, c - a));
+}
+
+inline float LodUvArea(Vector2 a, Vector2 b, Vector2 c)
+{
+    return LodArea(Vector3::FromVector2(a), Vector3::FromVector2(b), Vector3::FromVector2(c));
+}
+
+// Vector3::Angle of two vectors given already normalised.
+inline float LodAngleOfUnits(Vector3 a, Vector3 b)
+{
+    return std::acos(OrvanEngine::Mathf::Clamp(Vector3::Dot(a, b), -1.0f, 1.0f)) * OrvanEngine::Mathf::Rad2Deg;
+}
+
+// The slots of the two corners other than slot s, in corner order.
+constexpr int kLodOtherSlot[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+
+// What a face's measures read, kept from one visit to the next: it holds while the face's
+// corners and their position sources are the ones it was measured with (positions never
+// move after snapping, so those decide every value).
+struct LodFaceMeasures
+{
+    static constexpr uint16_t kAreas = 1, kAngleP = 2, kAngleQ = 16, kNormalQ = 128; // the last three shifted by slot
+    int32_t k[3] = {-1, -1, -1};
+    int32_t ps[3] = {-1, -1, -1}; // position source of each corner (P)
+    int32_t qs[3] = {-1, -1, -1}; // position source of each corner's weld group (Q)
+    uint16_t have = 0;
+    float area = 0.0f, uvArea = 0.0f;
+    float angleP[3] = {0, 0, 0}, angleQ[3] = {0, 0, 0};
+    Vector3 normalQ[3];
+};
+
 // One face of a visited face's neighbourhood, its corners as they were when collected.
 struct LodNearFace
 {
     int32_t k[3];
     int32_t group[3];
     int32_t triangle;
-    uint8_t holds; // bit j: a corner is the visited face's corner j
-    bool differ;   // three different corners
+    int8_t slot[3]; // where the visited face's corner j stands in it, or -1
+    uint8_t holds;  // bit j: slot[j] >= 0
+    bool differ;    // three different corners
 };
 
 // The working data of one reduction.
@@ -119,14 +141,24 @@ private:
     void CollectNeighbourhood(int32_t offset);
     void DescribeNeighbourhood(const int32_t (&c)[3]);
     void JoinPieces(int32_t t1, int32_t t2);
-    void MeasureVertexFans(const int32_t (&c)[3], float (&angleSum)[3], Vector3 (&centroid)[3]);
-    void MeasureFaceNormals(const int32_t (&c)[3], int j);
-    // True when the merge of corner `from` into corner `to` turns a face over.
-    bool EvaluateCollapse(const int32_t (&c)[3], int from, int to, float& angleSum, Vector3& centroid) const;
-    void MeasureSurfaceChange(int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange, float& totalChange) const;
+    int32_t PieceRoot(int32_t t);
+    void MeasureVertexFans(float (&angleSum)[3], Vector3 (&centroid)[3]);
+    // The edge's shape costs (step by step as the edge-collapse pricing adds them); false when
+    // the merge turns a face over.
+    bool EvaluateCollapse(const int32_t (&c)[3], int from, int to, float& angleSum, Vector3& centroid);
+    void MeasureSurfaceChange(int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange, float& totalChange);
     void CollapseVertex(int32_t u, int32_t v);
     void RedirectSources(int32_t i, int32_t v);
     void SetPositionSource(int32_t i, int32_t source);
+
+    // The face's measures, started afresh when what they were measured with has changed.
+    LodFaceMeasures& Measures(const LodNearFace& face);
+    void MeasureAreas(LodFaceMeasures& m);
+    float AngleP(LodFaceMeasures& m, int s);
+    float AngleQ(LodFaceMeasures& m, int s);
+    Vector3 NormalQ(LodFaceMeasures& m, int s);
+    // Normalised Q(x) - Q(v) for the edge being priced, each once however many faces share it.
+    Vector3 DirectionFrom(int32_t v, int32_t x);
 
     Vector3 P(int32_t x) const { return m_In.vertices[size_t(m_PositionSource[size_t(x)])]; }
     Vector3 Q(int32_t x) const { return m_In.vertices[size_t(m_PositionSource[size_t(m_WeldGroupOf[size_t(x)])])]; }
@@ -155,22 +187,31 @@ private:
     std::vector<int32_t> m_VertexSubmesh;
     std::vector<Vector3> m_Scaled;
     std::vector<std::vector<int32_t>> m_TriangleLists;
-    std::vector<int32_t> m_PieceOf;
-    std::vector<std::vector<int32_t>> m_Pieces;
+    // Pieces as disjoint sets of triangles: -1 for none yet, else a parent; a root is its own.
+    std::vector<int32_t> m_PieceParent;
     std::vector<int32_t> m_Index;
-    // Who takes its position from whom, so a merge finds the vertices at a position without a scan.
-    std::vector<std::vector<int32_t>> m_SourcedBy;
+    // Per vertex the entries of the position index at its exact position (none for a NaN).
+    std::vector<int32_t> m_TwinStart, m_TwinCount;
+    // Who takes its position from whom (a list per source, linked through the vertices), so a
+    // merge finds the vertices at a position without a scan.
+    std::vector<int32_t> m_SourcedHead, m_SourcedNext, m_SourcedPrev;
+    std::vector<int32_t> m_Followers;
     std::vector<uint32_t> m_Seen; // per triangle: the neighbourhood stamp that took it
     // Per triangle its face normal in the source.
     std::vector<Vector3> m_SourceNormal;
-    // The visited face's neighbourhood, and what every edge's measures read of it: per face its
-    // areas, and per face and visited corner its angle there and its normal seen from there.
+    std::vector<LodFaceMeasures> m_Measures;
+    // The visited face's neighbourhood, and per face its measures.
     std::vector<LodNearFace> m_Near;
-    std::vector<float> m_NearArea, m_NearUvArea, m_NearAngle;
-    std::vector<Vector3> m_NearNormal;
+    std::vector<LodFaceMeasures*> m_NearMeasures;
+    bool m_HaveTotals = false;
     float m_TotalBefore = 0.0f, m_UvBefore = 0.0f;
+    static constexpr int kDirections = 32;
+    int32_t m_DirectionCount = 0;
+    int32_t m_DirectionKey[kDirections];
+    Vector3 m_DirectionValue[kDirections];
     uint32_t m_Stamp = 0;
     float m_Limit = 0.0f;
+    bool m_CostsOnlyGrow = false; // no weight below 0
 };
 
 void LodEdgeCollapse::SetPositionSource(int32_t i, int32_t source)
@@ -178,14 +219,19 @@ void LodEdgeCollapse::SetPositionSource(int32_t i, int32_t source)
     const int32_t old = m_PositionSource[size_t(i)];
     if (old == source)
         return;
-    std::vector<int32_t>& list = m_SourcedBy[size_t(old)];
-    auto it = std::find(list.begin(), list.end(), i);
-    if (it != list.end())
-    {
-        *it = list.back();
-        list.pop_back();
-    }
-    m_SourcedBy[size_t(source)].push_back(i);
+    const int32_t next = m_SourcedNext[size_t(i)], prev = m_SourcedPrev[size_t(i)];
+    if (prev >= 0)
+        m_SourcedNext[size_t(prev)] = next;
+    else
+        m_SourcedHead[size_t(old)] = next;
+    if (next >= 0)
+        m_SourcedPrev[size_t(next)] = prev;
+    const int32_t head = m_SourcedHead[size_t(source)];
+    m_SourcedNext[size_t(i)] = head;
+    m_SourcedPrev[size_t(i)] = -1;
+    if (head >= 0)
+        m_SourcedPrev[size_t(head)] = i;
+    m_SourcedHead[size_t(source)] = i;
     m_PositionSource[size_t(i)] = source;
 }
 
@@ -197,12 +243,11 @@ void LodEdgeCollapse::Prepare()
     const size_t n = size_t(m_N);
     m_PositionSource.resize(n);
     m_WeldGroupOf.resize(n);
-    m_SourcedBy.assign(n, {});
+    m_SourcedHead.resize(n);
+    m_SourcedNext.assign(n, -1);
+    m_SourcedPrev.assign(n, -1);
     for (int32_t i = 0; i < m_N; ++i)
-    {
-        m_PositionSource[size_t(i)] = m_WeldGroupOf[size_t(i)] = i;
-        m_SourcedBy[size_t(i)].push_back(i);
-    }
+        m_PositionSource[size_t(i)] = m_WeldGroupOf[size_t(i)] = m_SourcedHead[size_t(i)] = i;
     const std::vector<Vector2>* uvs[4] = {&m_In.uv, &m_In.uv2, &m_In.uv3, &m_In.uv4};
     for (int k = 0; k < 4; ++k)
     {
@@ -218,9 +263,9 @@ void LodEdgeCollapse::Prepare()
     m_FeatureCost.assign(n, 0.0f);
     m_VertexSubmesh.assign(n, -1);
     m_Scaled.resize(n);
-    m_TriangleLists.assign(n, {});
-    m_PieceOf.assign(size_t(m_T), -1);
+    m_PieceParent.assign(size_t(m_T), -1);
     m_Seen.assign(size_t(m_T), 0);
+    m_Measures.assign(size_t(m_T), LodFaceMeasures{});
 
     const Vector3 size = m_Bounds.get_size();
     m_InvSize = Vector3(size.x > 0 ? 1.0f / size.x : 0.0f, size.y > 0 ? 1.0f / size.y : 0.0f, size.z > 0 ? 1.0f / size.z : 0.0f);
@@ -231,6 +276,24 @@ void LodEdgeCollapse::Prepare()
         p = Vector3(LodSnapTo(p.x, gx), LodSnapTo(p.y, gy), LodSnapTo(p.z, gz));
 
     m_Index = LodMeshBuilder::BuildPositionIndex(m_In.vertices);
+    // Equal positions stand together in the index: each run is every vertex at that position,
+    // in insertion order (what a coincident-vertex lookup returns). A NaN equals nothing.
+    m_TwinStart.assign(n, 0);
+    m_TwinCount.assign(n, 0);
+    for (size_t start = 0; start < n;)
+    {
+        const Vector3 p = vertices[size_t(m_Index[start])];
+        size_t end = start + 1;
+        while (end < n && LodComparePosition(vertices[size_t(m_Index[end])], p) == 0)
+            ++end;
+        const int32_t count = Vector3Util::ExactlyEqual(p, p) ? int32_t(end - start) : 0;
+        for (size_t i = start; i < end; ++i)
+        {
+            m_TwinStart[size_t(m_Index[i])] = int32_t(start);
+            m_TwinCount[size_t(m_Index[i])] = count;
+        }
+        start = end;
+    }
 
     // A vertex that corners of two submeshes use is priced out of every merge.
     const int32_t submeshCount = int32_t(m_Starts.size());
@@ -251,13 +314,15 @@ void LodEdgeCollapse::Prepare()
     for (int32_t l = 0; l < m_N; ++l)
     {
         m_Scaled[size_t(l)] = ScaleOnly(vertices[size_t(l)] - centre);
-        const std::vector<int32_t> twins = LodMeshBuilder::FindCoincident(m_Index, vertices, vertices[size_t(l)]);
-        if (twins.size() < 2)
+        const int32_t twinCount = m_TwinCount[size_t(l)];
+        if (twinCount < 2)
             continue;
         m_HasTwin[size_t(l)] = 1;
-        const int32_t first = twins.front();
-        for (int32_t m : twins)
+        const int32_t* twins = &m_Index[size_t(m_TwinStart[size_t(l)])];
+        const int32_t first = twins[0];
+        for (int32_t ti = 0; ti < twinCount; ++ti)
         {
+            const int32_t m = twins[ti];
             if (m == l)
                 continue;
             if (m_WeldGroupOf[size_t(m)] == m)
@@ -280,10 +345,18 @@ void LodEdgeCollapse::Prepare()
         }
     }
 
+    std::vector<int32_t> listSize(n, 0);
+    for (int32_t v : m_In.triangles)
+        ++listSize[size_t(m_WeldGroupOf[size_t(v)])];
+    m_TriangleLists.assign(n, {});
+    for (size_t g = 0; g < n; ++g)
+        m_TriangleLists[g].reserve(size_t(listSize[g]));
     for (size_t c = 0; c < m_In.triangles.size(); ++c)
         m_TriangleLists[size_t(m_WeldGroupOf[size_t(m_In.triangles[c])])].push_back(int32_t(c / 3));
 
     m_Limit = m_Quality * (0.8f + 0.2f * float(m_N) / 65536.0f);
+    m_CostsOnlyGrow = m_W.area >= 0.0f && m_W.flatness >= 0.0f && m_W.angleChange >= 0.0f && m_W.texture >= 0.0f && m_W.areaRatio >= 0.0f &&
+                      m_W.normalAngle >= 0.0f && m_W.seamCost >= 0.0f && m_W.centroid >= 0.0f;
 
     m_SourceNormal.resize(size_t(m_T));
     for (int32_t t = 0; t < m_T; ++t)
@@ -339,7 +412,7 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
     const int32_t c[3] = {tri[size_t(o)], tri[size_t(o + 1)], tri[size_t(o + 2)]};
     if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
         return;
-    const float area = LodMeshBuilder::TriangleArea(S(c[0]), S(c[1]), S(c[2]));
+    const float area = LodArea(S(c[0]), S(c[1]), S(c[2]));
     if (!std::isnan(area) && (area < lower || !(area < upper)))
         return;
 
@@ -372,30 +445,24 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
 
     float fanAngle[3];
     Vector3 fanCentroid[3];
-    MeasureVertexFans(c, fanAngle, fanCentroid);
+    MeasureVertexFans(fanAngle, fanCentroid);
     for (int k = 0; k < 6; ++k)
         if (open(k))
             cost[k] += LodMeshBuilder::StraightAngleDeviation(fanAngle[kLodFlatnessCorner[k]]) * sides[k / 2] * sqrtA * m_W.flatness;
     if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
         return;
 
-    // Each removed corner's faces as they stand, once for both of its edges.
-    for (int j = 0; j < 3; ++j)
-        if (open(kLodCornerEdges[j][0]) || open(kLodCornerEdges[j][1]))
-            MeasureFaceNormals(c, j);
     const bool hasNormals = !m_In.normals.empty();
-    for (int k = 0; k < 6; ++k)
-    {
-        if (!open(k))
-            continue;
+    // The shape costs of one open edge; false when they close it.
+    auto priceShape = [&](int k) {
         const int32_t from = c[kLodEdgeFrom[k]], to = c[kLodEdgeTo[k]];
         float after = 0.0f;
         Vector3 centroid;
         // A merge that turns a face over is never taken, however small the face.
-        if (EvaluateCollapse(c, kLodEdgeFrom[k], kLodEdgeTo[k], after, centroid))
+        if (!EvaluateCollapse(c, kLodEdgeFrom[k], kLodEdgeTo[k], after, centroid))
         {
             cost[k] = std::numeric_limits<float>::infinity();
-            continue;
+            return false;
         }
         const float d = after - fanAngle[kLodBeforeCorner[k]];
         const float dev = std::fabs(after) < 10.0f ? LodMeshBuilder::RightAngleDeviation(d) : LodMeshBuilder::StraightAngleDeviation(d);
@@ -405,15 +472,12 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
             const Vector3 moved = Vector3::Project(P(from) - P(to), m_In.normals[size_t(from)]);
             cost[k] += Vector3::Magnitude(moved) * Vector3::Magnitude(centroid - fanCentroid[kLodBeforeCorner[k]]) * m_W.centroid;
         }
-    }
-    if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
-        return;
-
-    float r = LodMeshBuilder::TriangleArea(P(c[0]), P(c[1]), P(c[2]));
-    for (int k = 0; k < 6; ++k)
-    {
-        if (!open(k))
-            continue;
+        return open(k);
+    };
+    // The surface costs of one edge; `r` is the visited face's area, taken from the first
+    // edge's changes when the face has none.
+    float r = LodArea(P(c[0]), P(c[1]), P(c[2]));
+    auto priceSurface = [&](int k) {
         float stretch = 0, localChange = 0, uvChange = 0, totalChange = 0;
         MeasureSurfaceChange(c[kLodEdgeFrom[k]], c[kLodEdgeTo[k]], stretch, localChange, uvChange, totalChange);
         cost[k] += stretch * 10.0f * m_W.texture;
@@ -428,26 +492,76 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
             const float w = std::fabs(totalChange / r) + 1.0f;
             cost[k] += (w * w - 1.0f) * 0.5f * m_W.areaRatio;
         }
-    }
-    if (!LodMeshBuilder::AnyCostBelow(cost, m_Limit))
-        return;
-
-    // Only an edge that stayed below the limit through every measure may be taken: one
-    // priced out earlier never got its flip and shape costs, and taking it folds faces over.
-    bool stillOpen[6];
+        return open(k);
+    };
+    // Only an edge that stays below the limit through every measure may be taken (one priced
+    // out earlier never got its flip and shape costs, and taking it folds faces over); of
+    // those the cheapest after the length factor, the lower edge on a tie.
+    float factor[6];
     for (int k = 0; k < 6; ++k)
-    {
-        stillOpen[k] = open(k);
-        cost[k] *= sides[k / 2] * 0.95f + 0.05f;
-    }
+        factor[k] = sides[k / 2] * 0.95f + 0.05f;
     int chosen = -1;
     float best = std::numeric_limits<float>::infinity();
-    for (int k = 0; k < 6; ++k)
-        if (stillOpen[k] && cost[k] < best)
+    auto consider = [&](int k) {
+        const float total = cost[k] * factor[k];
+        if (total < best || (chosen >= 0 && total == best && k < chosen))
         {
-            best = cost[k];
+            best = total;
             chosen = k;
         }
+    };
+    if (!(r > 0.0f) || !m_CostsOnlyGrow)
+    {
+        // A face of no area takes the first surface-priced edge's changes as its area, and a
+        // negative weight lets a cost fall: every edge is priced, in order.
+        bool stillOpen[6];
+        for (int k = 0; k < 6; ++k)
+            stillOpen[k] = open(k) && priceShape(k);
+        for (int k = 0; k < 6; ++k)
+            stillOpen[k] = stillOpen[k] && priceSurface(k);
+        for (int k = 0; k < 6; ++k)
+            if (stillOpen[k])
+                consider(k);
+    }
+    else
+    {
+        // Every measure adds a share of no less than 0, and the factor is positive, so an edge whose
+        // cost so far already reaches the best total cannot win: the open edges are priced
+        // cheapest first and the rest left once one is out of reach.
+        int order[6];
+        float bound[6];
+        int count = 0;
+        for (int k = 0; k < 6; ++k)
+        {
+            if (!open(k))
+                continue;
+            const float b = cost[k] * factor[k];
+            if (!(b < std::numeric_limits<float>::infinity()))
+                continue; // a NaN or infinite total is never taken
+            int at = count++;
+            while (at > 0 && bound[at - 1] > b)
+            {
+                order[at] = order[at - 1];
+                bound[at] = bound[at - 1];
+                --at;
+            }
+            order[at] = k;
+            bound[at] = b;
+        }
+        auto outOfReach = [&](int k) {
+            const float b = cost[k] * factor[k];
+            return chosen >= 0 && (b > best || (b == best && k > chosen));
+        };
+        for (int i = 0; i < count; ++i)
+        {
+            const int k = order[i];
+            if (outOfReach(k))
+                break;
+            if (!priceShape(k) || outOfReach(k) || !priceSurface(k))
+                continue;
+            consider(k);
+        }
+    }
     if (chosen < 0)
         return;
     CollapseVertex(c[kLodEdgeFrom[chosen]], c[kLodEdgeTo[chosen]]);
@@ -485,13 +599,8 @@ void LodEdgeCollapse::CollectNeighbourhood(int32_t offset)
 void LodEdgeCollapse::DescribeNeighbourhood(const int32_t (&c)[3])
 {
     const size_t count = m_Near.size();
-    m_NearArea.resize(count);
-    m_NearUvArea.resize(count);
-    m_NearAngle.resize(3 * count);
-    m_NearNormal.resize(3 * count);
-    const std::vector<Vector2>& uv = m_In.uv;
-    m_TotalBefore = 0.0f;
-    m_UvBefore = 0.0f;
+    m_NearMeasures.resize(count);
+    m_HaveTotals = false;
     for (size_t i = 0; i < count; ++i)
     {
         LodNearFace& face = m_Near[i];
@@ -499,60 +608,139 @@ void LodEdgeCollapse::DescribeNeighbourhood(const int32_t (&c)[3])
         for (int j = 0; j < 3; ++j)
         {
             face.group[j] = m_WeldGroupOf[size_t(face.k[j])];
-            if (face.k[0] == c[j] || face.k[1] == c[j] || face.k[2] == c[j])
+            face.slot[j] = face.k[0] == c[j] ? 0 : face.k[1] == c[j] ? 1 : face.k[2] == c[j] ? 2 : -1;
+            if (face.slot[j] >= 0)
                 face.holds = uint8_t(face.holds | (1u << j));
         }
         face.differ = face.k[0] != face.k[1] && face.k[1] != face.k[2] && face.k[0] != face.k[2];
-        if (!face.differ)
-        {
-            m_NearArea[i] = m_NearUvArea[i] = 0.0f;
-            continue;
-        }
-        m_NearArea[i] = LodMeshBuilder::TriangleArea(P(face.k[0]), P(face.k[1]), P(face.k[2]));
-        m_NearUvArea[i] = uv.empty() ? 0.0f
-                                     : LodMeshBuilder::TriangleArea(Vector3::FromVector2(uv[size_t(face.k[0])]), Vector3::FromVector2(uv[size_t(face.k[1])]),
-                                                                    Vector3::FromVector2(uv[size_t(face.k[2])]));
-        m_TotalBefore += m_NearArea[i];
-        m_UvBefore += m_NearUvArea[i];
+        m_NearMeasures[i] = &Measures(face);
     }
+}
+
+LodFaceMeasures& LodEdgeCollapse::Measures(const LodNearFace& face)
+{
+    LodFaceMeasures& m = m_Measures[size_t(face.triangle)];
+    bool same = true;
+    for (int s = 0; s < 3; ++s)
+    {
+        const int32_t k = face.k[s], ps = m_PositionSource[size_t(k)], qs = m_PositionSource[size_t(face.group[s])];
+        same = same && m.k[s] == k && m.ps[s] == ps && m.qs[s] == qs;
+        m.k[s] = k;
+        m.ps[s] = ps;
+        m.qs[s] = qs;
+    }
+    if (!same)
+        m.have = 0;
+    return m;
+}
+
+void LodEdgeCollapse::MeasureAreas(LodFaceMeasures& m)
+{
+    if (m.have & LodFaceMeasures::kAreas)
+        return;
+    const std::vector<Vector3>& p = m_In.vertices;
+    m.area = LodArea(p[size_t(m.ps[0])], p[size_t(m.ps[1])], p[size_t(m.ps[2])]);
+    const std::vector<Vector2>& uv = m_In.uv;
+    m.uvArea = uv.empty() ? 0.0f : LodUvArea(uv[size_t(m.k[0])], uv[size_t(m.k[1])], uv[size_t(m.k[2])]);
+    m.have = uint16_t(m.have | LodFaceMeasures::kAreas);
+}
+
+float LodEdgeCollapse::AngleP(LodFaceMeasures& m, int s)
+{
+    const uint16_t bit = uint16_t(LodFaceMeasures::kAngleP << s);
+    if (!(m.have & bit))
+    {
+        const std::vector<Vector3>& p = m_In.vertices;
+        const Vector3 at = p[size_t(m.ps[s])];
+        m.angleP[s] = Vector3::Angle(p[size_t(m.ps[kLodOtherSlot[s][0]])] - at, p[size_t(m.ps[kLodOtherSlot[s][1]])] - at);
+        m.have = uint16_t(m.have | bit);
+    }
+    return m.angleP[s];
+}
+
+float LodEdgeCollapse::AngleQ(LodFaceMeasures& m, int s)
+{
+    // The same numbers as through the corners' own sources where the groups take their
+    // positions from the same vertices.
+    if (m.ps[0] == m.qs[0] && m.ps[1] == m.qs[1] && m.ps[2] == m.qs[2])
+        return AngleP(m, s);
+    const uint16_t bit = uint16_t(LodFaceMeasures::kAngleQ << s);
+    if (!(m.have & bit))
+    {
+        const std::vector<Vector3>& p = m_In.vertices;
+        const Vector3 at = p[size_t(m.qs[s])];
+        m.angleQ[s] = Vector3::Angle(p[size_t(m.qs[kLodOtherSlot[s][0]])] - at, p[size_t(m.qs[kLodOtherSlot[s][1]])] - at);
+        m.have = uint16_t(m.have | bit);
+    }
+    return m.angleQ[s];
+}
+
+Vector3 LodEdgeCollapse::NormalQ(LodFaceMeasures& m, int s)
+{
+    const uint16_t bit = uint16_t(LodFaceMeasures::kNormalQ << s);
+    if (!(m.have & bit))
+    {
+        const std::vector<Vector3>& p = m_In.vertices;
+        const Vector3 at = p[size_t(m.qs[s])];
+        m.normalQ[s] = Vector3::Normalize(LodCross(p[size_t(m.qs[kLodOtherSlot[s][0]])] - at, p[size_t(m.qs[kLodOtherSlot[s][1]])] - at));
+        m.have = uint16_t(m.have | bit);
+    }
+    return m.normalQ[s];
+}
+
+Vector3 LodEdgeCollapse::DirectionFrom(int32_t v, int32_t x)
+{
+    const int32_t key = QSource(x);
+    for (int32_t i = 0; i < m_DirectionCount; ++i)
+        if (m_DirectionKey[i] == key)
+            return m_DirectionValue[i];
+    const Vector3 direction = Vector3::Normalize(m_In.vertices[size_t(key)] - Q(v));
+    if (m_DirectionCount < kDirections)
+    {
+        m_DirectionKey[m_DirectionCount] = key;
+        m_DirectionValue[m_DirectionCount] = direction;
+        ++m_DirectionCount;
+    }
+    return direction;
 }
 
 void LodEdgeCollapse::JoinPieces(int32_t t1, int32_t t2)
 {
-    int32_t& p1 = m_PieceOf[size_t(t1)];
-    int32_t& p2 = m_PieceOf[size_t(t2)];
+    int32_t& p1 = m_PieceParent[size_t(t1)];
+    int32_t& p2 = m_PieceParent[size_t(t2)];
     if (p1 < 0 && p2 < 0)
     {
-        const int32_t id = int32_t(m_Pieces.size());
-        p1 = id;
-        p2 = id;
-        m_Pieces.push_back(t1 == t2 ? std::vector<int32_t>{t1} : std::vector<int32_t>{t1, t2});
+        p1 = t1;
+        p2 = t1;
         return;
     }
     if (p1 < 0)
     {
-        p1 = p2;
-        m_Pieces[size_t(p2)].push_back(t1);
+        p1 = PieceRoot(t2);
         return;
     }
     if (p2 < 0)
     {
-        p2 = p1;
-        m_Pieces[size_t(p1)].push_back(t2);
+        p2 = PieceRoot(t1);
         return;
     }
-    if (p1 == p2)
-        return;
-    const int32_t g1 = p1, g2 = p2;
-    std::vector<int32_t> moved = std::move(m_Pieces[size_t(g2)]);
-    m_Pieces[size_t(g2)] = {};
-    for (int32_t t : moved)
-        m_PieceOf[size_t(t)] = g1;
-    std::vector<int32_t>& target = m_Pieces[size_t(g1)];
-    target.insert(target.end(), moved.begin(), moved.end());
+    const int32_t r1 = PieceRoot(t1), r2 = PieceRoot(t2);
+    if (r1 != r2)
+        m_PieceParent[size_t(r2)] = r1;
 }
 
-void LodEdgeCollapse::MeasureVertexFans(const int32_t (&c)[3], float (&angleSum)[3], Vector3 (&centroid)[3])
+int32_t LodEdgeCollapse::PieceRoot(int32_t t)
+{
+    while (m_PieceParent[size_t(t)] != t)
+    {
+        const int32_t parent = m_PieceParent[size_t(t)];
+        m_PieceParent[size_t(t)] = m_PieceParent[size_t(parent)];
+        t = parent;
+    }
+    return t;
+}
+
+void LodEdgeCollapse::MeasureVertexFans(float (&angleSum)[3], Vector3 (&centroid)[3])
 {
     Vector3 sum[3] = {Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0)};
     int32_t count[3] = {0, 0, 0};
@@ -560,25 +748,16 @@ void LodEdgeCollapse::MeasureVertexFans(const int32_t (&c)[3], float (&angleSum)
     for (size_t i = 0; i < m_Near.size(); ++i)
     {
         const LodNearFace& face = m_Near[i];
+        if (!face.holds)
+            continue;
+        const Vector3 corners = Scaled(face.k[0]);
         for (int j = 0; j < 3; ++j)
         {
-            if (!(face.holds & (1u << j)))
+            if (face.slot[j] < 0)
                 continue;
             if (face.differ)
-            {
-                const int32_t a = c[j];
-                int32_t o1, o2;
-                LodOtherCorners(face.k, a, o1, o2);
-                const float angle = Vector3::Angle(P(o1) - P(a), P(o2) - P(a));
-                angleSum[j] += angle;
-                // The same angle through the weld groups, for the merges into this corner;
-                // the same numbers where the groups take their positions from the same vertices.
-                const int32_t ps[3] = {m_PositionSource[size_t(a)], m_PositionSource[size_t(o1)], m_PositionSource[size_t(o2)]};
-                const int32_t qs[3] = {QSource(a), QSource(o1), QSource(o2)};
-                m_NearAngle[3 * i + size_t(j)] =
-                    ps[0] == qs[0] && ps[1] == qs[1] && ps[2] == qs[2] ? angle : Vector3::Angle(Q(o1) - Q(a), Q(o2) - Q(a));
-            }
-            sum[j] = sum[j] + Scaled(face.k[0]) + Scaled(face.k[1]) + Scaled(face.k[2]);
+                angleSum[j] += AngleP(*m_NearMeasures[i], face.slot[j]);
+            sum[j] = sum[j] + corners + Scaled(face.k[1]) + Scaled(face.k[2]);
             count[j] += 3;
         }
     }
@@ -586,28 +765,33 @@ void LodEdgeCollapse::MeasureVertexFans(const int32_t (&c)[3], float (&angleSum)
         centroid[j] = sum[j] / float(count[j]);
 }
 
-void LodEdgeCollapse::MeasureFaceNormals(const int32_t (&c)[3], int j)
-{
-    const int32_t u = c[j];
-    for (size_t i = 0; i < m_Near.size(); ++i)
-    {
-        const LodNearFace& face = m_Near[i];
-        if (!face.differ || !(face.holds & (1u << j)))
-            continue;
-        int32_t f1, f2;
-        LodOtherCorners(face.k, u, f1, f2);
-        m_NearNormal[3 * i + size_t(j)] = Vector3::Normalize(LodCross(Q(f1) - Q(u), Q(f2) - Q(u)));
-    }
-}
-
-bool LodEdgeCollapse::EvaluateCollapse(const int32_t (&c)[3], int from, int to, float& angleSum, Vector3& centroid) const
+bool LodEdgeCollapse::EvaluateCollapse(const int32_t (&c)[3], int from, int to, float& angleSum, Vector3& centroid)
 {
     const int32_t u = c[from], v = c[to];
     const unsigned bu = 1u << from, bv = 1u << to;
     const float h = OrvanEngine::Mathf::Clamp01(0.75f * m_Quality) + 0.5f;
+    const Vector3 qv = Q(v);
+    // Turned faces first: they close the edge before any angle is taken.
+    for (size_t i = 0; i < m_Near.size(); ++i)
+    {
+        const LodNearFace& face = m_Near[i];
+        if ((face.holds & (bu | bv)) != bu || !face.differ)
+            continue;
+        // v takes u's place in a face of u alone.
+        const int s = face.slot[from];
+        const Vector3 nb = NormalQ(*m_NearMeasures[i], s);
+        const Vector3 na = Vector3::Normalize(LodCross(Q(face.k[kLodOtherSlot[s][0]]) - qv, Q(face.k[kLodOtherSlot[s][1]]) - qv));
+        // A face may also turn no more than about 75 degrees from its source, so that turns
+        // the threshold lets through one at a time cannot add up to a face standing on edge.
+        // (With v in the middle slot the pair runs against the corners' order.)
+        const Vector3 source = m_SourceNormal[size_t(face.triangle)] * (s == 1 ? -1.0f : 1.0f);
+        if (Vector3::Magnitude(nb + na) < h || Vector3::Dot(source, na) < kLodMaxSourceTurnCosine)
+            return false;
+    }
     angleSum = 0.0f;
     Vector3 sum(0, 0, 0);
     int32_t count = 0;
+    m_DirectionCount = 0;
     for (size_t i = 0; i < m_Near.size(); ++i)
     {
         const LodNearFace& face = m_Near[i];
@@ -616,21 +800,12 @@ bool LodEdgeCollapse::EvaluateCollapse(const int32_t (&c)[3], int from, int to, 
         if (face.differ)
         {
             if (!(face.holds & bu))
-                angleSum += m_NearAngle[3 * i + size_t(to)]; // a face of v alone stays as it was
+                angleSum += AngleQ(*m_NearMeasures[i], face.slot[to]); // a face of v alone stays as it was
             else if (!(face.holds & bv))
             {
-                // v takes u's place; a face holding both falls flat and counts no angle.
-                int32_t f1, f2;
-                LodOtherCorners(face.k, u, f1, f2);
-                const Vector3 nb = m_NearNormal[3 * i + size_t(from)];
-                const Vector3 na = Vector3::Normalize(LodCross(Q(f1) - Q(v), Q(f2) - Q(v)));
-                // A face may also turn no more than about 75 degrees from its source, so that turns
-                // the threshold lets through one at a time cannot add up to a face standing on edge.
-                // (With v in the middle slot the pair runs against the corners' order.)
-                const Vector3 source = m_SourceNormal[size_t(face.triangle)] * (face.k[1] == u ? -1.0f : 1.0f);
-                if (Vector3::Magnitude(nb + na) < h || Vector3::Dot(source, na) < kLodMaxSourceTurnCosine)
-                    return true;
-                angleSum += Vector3::Angle(Q(f1) - Q(v), Q(f2) - Q(v));
+                // A face holding both falls flat and counts no angle.
+                const int s = face.slot[from];
+                angleSum += LodAngleOfUnits(DirectionFrom(v, face.k[kLodOtherSlot[s][0]]), DirectionFrom(v, face.k[kLodOtherSlot[s][1]]));
             }
         }
         const int32_t e = face.k[0] == u ? v : face.k[0], d = face.k[1] == u ? v : face.k[1], k = face.k[2] == u ? v : face.k[2];
@@ -638,19 +813,27 @@ bool LodEdgeCollapse::EvaluateCollapse(const int32_t (&c)[3], int from, int to, 
         count += 3;
     }
     centroid = sum / float(count);
-    return false;
+    return true;
 }
 
-void LodEdgeCollapse::MeasureSurfaceChange(int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange, float& totalChange) const
+void LodEdgeCollapse::MeasureSurfaceChange(int32_t u, int32_t v, float& stretch, float& localChange, float& uvChange, float& totalChange)
 {
+    if (!m_HaveTotals)
+    {
+        m_TotalBefore = 0.0f;
+        m_UvBefore = 0.0f;
+        for (size_t i = 0; i < m_Near.size(); ++i)
+            if (m_Near[i].differ)
+            {
+                MeasureAreas(*m_NearMeasures[i]);
+                m_TotalBefore += m_NearMeasures[i]->area;
+                m_UvBefore += m_NearMeasures[i]->uvArea;
+            }
+        m_HaveTotals = true;
+    }
     const int32_t f = m_WeldGroupOf[size_t(u)], g = m_WeldGroupOf[size_t(v)];
     const std::vector<Vector2>& uv = m_In.uv;
     const bool hasUv = !uv.empty();
-    auto uvArea = [&](int32_t a, int32_t b, int32_t c) {
-        return hasUv ? LodMeshBuilder::TriangleArea(Vector3::FromVector2(uv[size_t(a)]), Vector3::FromVector2(uv[size_t(b)]),
-                                                    Vector3::FromVector2(uv[size_t(c)]))
-                     : 0.0f;
-    };
     float totalAfter = 0, uvAfter = 0, localBefore = 0, localAfter = 0, ratioBefore = 0, ratioAfter = 0;
     int32_t ratioCountBefore = 0, ratioCountAfter = 0;
     for (size_t i = 0; i < m_Near.size(); ++i)
@@ -660,7 +843,7 @@ void LodEdgeCollapse::MeasureSurfaceChange(int32_t u, int32_t v, float& stretch,
         if (!face.differ)
             continue;
         const bool inF[3] = {face.group[0] == f, face.group[1] == f, face.group[2] == f};
-        const float area = m_NearArea[i], uvA = m_NearUvArea[i];
+        const float area = m_NearMeasures[i]->area, uvA = m_NearMeasures[i]->uvArea;
         if (!inF[0] && !inF[1] && !inF[2])
         {
             // A face away from u's group stays as it was.
@@ -683,8 +866,8 @@ void LodEdgeCollapse::MeasureSurfaceChange(int32_t u, int32_t v, float& stretch,
         const int32_t a[3] = {inF[0] ? v : face.k[0], inF[1] ? v : face.k[1], inF[2] ? v : face.k[2]};
         if (a[0] == a[1] || a[1] == a[2] || a[0] == a[2])
             continue;
-        const float areaAfter = LodMeshBuilder::TriangleArea(P(a[0]), P(a[1]), P(a[2]));
-        const float uvAreaAfter = uvArea(a[0], a[1], a[2]);
+        const float areaAfter = LodArea(P(a[0]), P(a[1]), P(a[2]));
+        const float uvAreaAfter = hasUv ? LodUvArea(uv[size_t(a[0])], uv[size_t(a[1])], uv[size_t(a[2])]) : 0.0f;
         totalAfter += areaAfter;
         uvAfter += uvAreaAfter;
         for (int j = 0; j < 3; ++j)
@@ -756,11 +939,13 @@ void LodEdgeCollapse::CollapseVertex(int32_t u, int32_t v)
     RedirectSources(u, v);
     // Every vertex now at u's position follows v: those whose source is one of u's twins.
     const Vector3 at = m_In.vertices[size_t(u)];
-    std::vector<int32_t> followers;
-    for (int32_t twin : LodMeshBuilder::FindCoincident(m_Index, m_In.vertices, at))
-        followers.insert(followers.end(), m_SourcedBy[size_t(twin)].begin(), m_SourcedBy[size_t(twin)].end());
-    std::sort(followers.begin(), followers.end());
-    for (int32_t i : followers)
+    m_Followers.clear();
+    const int32_t start = m_TwinStart[size_t(u)];
+    for (int32_t i = 0; i < m_TwinCount[size_t(u)]; ++i)
+        for (int32_t x = m_SourcedHead[size_t(m_Index[size_t(start + i)])]; x >= 0; x = m_SourcedNext[size_t(x)])
+            m_Followers.push_back(x);
+    std::sort(m_Followers.begin(), m_Followers.end());
+    for (int32_t i : m_Followers)
         if (i != u && Vector3Util::ExactlyEqual(P(i), at))
             RedirectSources(i, v);
 }
@@ -832,7 +1017,7 @@ void LodEdgeCollapse::CollectOutput(LodMeshArrays& out, std::vector<int32_t>& pi
         out.triangles.push_back(a);
         out.triangles.push_back(b);
         out.triangles.push_back(c);
-        pieceList.push_back(m_PieceOf[size_t(t)]);
+        pieceList.push_back(m_PieceParent[size_t(t)] < 0 ? -1 : PieceRoot(t));
     }
     for (int32_t k = s + 1; k < submeshCount; ++k)
         m_Starts[size_t(k)] = int32_t(out.triangles.size());
