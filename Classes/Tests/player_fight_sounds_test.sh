@@ -9,6 +9,7 @@
 # within its first 10 ms it reaches at least 0.6 x sqrt(1/2) x 4/5 of the pan law's
 # centre (the attack's end). An onset with no sound in the block before it must
 # begin exactly at its logged sample. 900 refreshes are 900 x 800 frames.
+# The groups' plays are their shuffle bags' draws, replayed here from the seed.
 #   player_fight_sounds_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -58,5 +59,65 @@ for what, s in onsets:
         exact += 1
 if exact == 0:
     sys.exit("no onset stood apart to check its start")
+PY
+# The hero's swings (group 7, three sounds) come from the group's shuffle bag: the
+# controller seeds the bags' generator with the first draw of its own stream (a
+# Mersenne twister seeded 98), each group's bag shuffles its list once, and each
+# play draws the next id. The whole sequence is derived here from the audio table.
+"$python" - "$assets/Resources/Config/GameAudio.json" "$work/out" <<'PY' || exit 1
+import json, re, sys
+class Twister:
+    def __init__(self, seed):
+        self.mt = [seed & 0xffffffff]
+        for i in range(1, 624):
+            self.mt.append((1812433253 * (self.mt[-1] ^ (self.mt[-1] >> 30)) + i) & 0xffffffff)
+        self.i = 624
+    def next(self):
+        if self.i >= 624:
+            for k in range(624):
+                y = (self.mt[k] & 0x80000000) | (self.mt[(k + 1) % 624] & 0x7fffffff)
+                self.mt[k] = self.mt[(k + 397) % 624] ^ (y >> 1) ^ (0x9908b0df if y & 1 else 0)
+            self.i = 0
+        y = self.mt[self.i]; self.i += 1
+        y ^= y >> 11; y ^= (y << 7) & 0x9d2c5680; y ^= (y << 15) & 0xefc60000; y ^= y >> 18
+        return y
+shared = Twister(Twister(98).next())
+def shuffle(items):
+    n = len(items)
+    if n < 3:
+        return
+    first = items[0]
+    for i in range(n):
+        r = (shared.next() * (n - i)) >> 32
+        items[i], items[i + r] = items[i + r], items[i]
+    if items[0] == first:
+        items[0], items[-1] = items[-1], items[0]
+table = json.load(open(sys.argv[1]))
+bags = {}
+for g in table["groups"]:
+    bags[g["id"]] = [list(g["sounds"]), 0]
+    shuffle(bags[g["id"]][0])
+assert [g["sounds"] for g in table["groups"] if g["id"] == 7] == [[7001, 7002, 7003]], "group 7 is not the three swings"
+played = [(int(m.group(1)), int(m.group(2))) for m in (re.match(r"Sounds: sound (\d+) of group (\d+) at sample", l.strip()) for l in open(sys.argv[2])) if m]
+want = []
+for sound, group in played:
+    if group not in bags:
+        continue
+    items, pos = bags[group]
+    pos += 1
+    if pos >= len(items):
+        shuffle(items)
+        pos = 0
+    bags[group][1] = pos
+    want.append((items[pos], group))
+got = [p for p in played if p[1] in bags]
+swings = [s for s, g in got if g == 7]
+if len(swings) < 6:
+    sys.exit("only %d swings played" % len(swings))
+if got != want:
+    sys.exit("the groups' plays are not the bags' draws:\n got  %s\n want %s" % (got, want))
+if len(set(swings[2:5])) != 3:
+    sys.exit("the second cycle of swings is not all three sounds: %s" % swings[2:5])
+print("the bags' draws: %d swings %s" % (len(swings), swings))
 PY
 echo "fight sounds: $hits hit and $deaths death sounds, each where it was logged"

@@ -5,7 +5,8 @@
 # and saved, and then the ceremony window (26) opens with one cell per currency
 # and waits for a tap. The amounts come from the table in the assets, not from
 # the log: the log's before and after, the save a second run reads, and the
-# cells' labels as tesseract reads them off the drawn frame all show them.
+# cells' labels as tesseract reads them off the drawn frame all show them; the
+# revealed cells' icons sway while the window waits.
 #   player_floor_ceremony_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -42,6 +43,9 @@ shown=$(grep -n "^Ceremony: \"FLOOR CLEARED\" shows 2 cells (+$coins, +$gems), 0
   { echo "finished at ${finished:-never}, paid at ${at:-never}, saved at ${saved:-never}, shown at ${shown:-never}"; grep "^Ceremony" "$work/out1"; fail=1; }
 grep -qF "Menus: top 26 content 0 busy false" "$work/out1" || { echo "the ceremony window is not open at the end"; fail=1; }
 grep -q "^Ceremony: closed" "$work/out1" && { echo "the window closed without a tap"; fail=1; }
+# The two revealed cells' icons sway while the window waits, once each reveal.
+[ "$(grep -c "^Sway: " "$work/out1")" = 1 ] && grep -qxF "Sway: 2 revealed icons of the ceremony" "$work/out1" ||
+  { echo "the revealed icons do not sway: $(grep "^Sway: " "$work/out1" | tr '\n' '|')"; fail=1; }
 
 timeout 100 "$player" -batchmode -bundle "$work/bundle" -frames 120 -console "rewards" > "$work/out2" 2>&1 || { tail -20 "$work/out2"; echo "run 2 failed"; exit 1; }
 held=$(grep "^Rewards: the player holds " "$work/out2" | head -1)

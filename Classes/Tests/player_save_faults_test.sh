@@ -9,6 +9,9 @@
 #   repair      a placed save with NaN, infinite and negative amounts, a level and a
 #               floor index of 2147483647 is repaired on load, each repair logged once,
 #               and saved repaired; "fame" then runs without an error;
+#   rewards     a placed save whose chests hold NaN, infinite, negative and overflowing
+#               shares, an unknown timer and a negative line: each repaired once on load,
+#               and the claim pays exactly the finite shares, once;
 #   away        an hour away is credited once and collected by the offline collection:
 #               the second start credits nothing;
 #   modegap     a mode run the record entered an hour ago, ended by the floor entry: the
@@ -109,6 +112,32 @@ repair)
   # Saved repaired: the next start repairs nothing.
   run
   count "Player save: repaired on load: " 0
+  ;;
+rewards)
+  # Two saved chests (type 9) with shares no grant can pay and counts out of bounds:
+  # repaired on load, then the claim pays exactly the finite shares, once.
+  run
+  find_folder
+  place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local",'"$hero"',"currencies":{"Coins":1000},"rewards":[{"type":9,"kind1Shares":[120,NaN,-40,Infinity]},{"type":9,"kind1Shares":[80,1.7e308,1.7e308],"extraRewards":-7,"timerKind":99,"itemLines":[{"id":"card_a","count":-5}]}]}'
+  run -console rewards -console "later 5 claim chests" -console "later 30 rewards" -console "later 40 save"
+  lead="Player save: repaired on load: "
+  count "$lead" 7
+  expect "${lead}the reward 0 (type 9): a share in kind1Shares was NaN; it is dropped"
+  expect "${lead}the reward 0 (type 9): a share in kind1Shares was -40; it is dropped"
+  expect "${lead}the reward 0 (type 9): a share in kind1Shares was Infinity; it is dropped"
+  expect "${lead}the reward 1 (type 9): a share in kind1Shares was 1.7E+308; it is dropped"
+  expect "${lead}the reward 1 (type 9): extraRewards was -7; it is now 0"
+  expect "${lead}the reward 1 (type 9): timerKind 99 names no timed effect; it is dropped"
+  expect "${lead}the reward 1 (type 9): the item line card_a of count -5 and value 0 is dropped"
+  before=$(grep "^Rewards: the player holds " "$work/out$n" | sed -n 1p)
+  after=$(grep "^Rewards: the player holds " "$work/out$n" | sed -n 2p)
+  case "$before" in "Rewards: the player holds 1000 coins, "*" and 2 pending") ;; *) echo "before the claim: $before"; fail=1 ;; esac
+  # 120 + 80 + 1.7e308 once: the finite shares, paid once.
+  echo "$after" | grep -qE "^Rewards: the player holds 1\.7E\+308 coins, .* and 0 pending$" || { echo "after the claim: $after"; fail=1; }
+  [ "$(field 'len([x for x in r.get("rewards", []) if x.get("type") == 9])')" = 0 ] || { echo "a chest is still saved: $(field 'r.get("rewards")')"; fail=1; }
+  field 'r["currencies"]["Coins"]' | grep -qE '^1\.7(0*)e\+308$' || { echo "the saved coins are $(field 'r["currencies"]["Coins"]')"; fail=1; }
+  run
+  count "$lead" 0
   ;;
 away)
   run

@@ -14,6 +14,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardIconList.h"
+#include "Game/Rewards/Wobble.h"
 #include "Game/Base/Text.h"
 #include "Game/Utilities/Easing.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -90,6 +91,7 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
     for (int32_t i = 0; i < cells; ++i)
         if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
         {
+            SwayIcon(*cell, false);
             cell->ResetForReuse();
             cell->get_gameObject()->SetActive(false);
         }
@@ -123,6 +125,28 @@ void CeremonyPresenter::Setup(CeremonyMenu* window, std::shared_ptr<Reward> rewa
         Chest->SetActive(!m_SkipChest);
 }
 
+bool CeremonyPresenter::SwayIcon(RewardCell& cell, bool on)
+{
+    if (!cell.IconImage)
+        return false;
+    const OrvanEngine::Ref<OrvanEngine::GameObject> icon = cell.IconImage->get_gameObject();
+    OrvanEngine::Ref<Wobble> wobble = icon->GetComponent<Wobble>();
+    if (!wobble)
+    {
+        if (!on)
+            return false;
+        wobble = icon->AddComponent<Wobble>();
+    }
+    if (on)
+    {
+        // Off first: a cell reused from the pool sways around its own base again.
+        wobble->SetActive(false);
+        wobble->CaptureBase();
+    }
+    wobble->SetActive(on);
+    return on;
+}
+
 void CeremonyPresenter::StartCellReveal()
 {
     if (!m_SkipChest)
@@ -138,9 +162,15 @@ void CeremonyPresenter::Open()
     m_Revealed = true;
     if (Chest)
         Chest->SetActive(false);
+    int32_t swaying = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(m_ShownTexts.size()); ++i)
         if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
+        {
             cell->get_gameObject()->SetActive(true);
+            swaying += SwayIcon(*cell, true) ? 1 : 0;
+        }
+    if (swaying > 0)
+        Log("Sway: " + std::to_string(swaying) + " revealed icons of the ceremony");
     if (m_Window)
         m_Window->OnPresenterOpened(*this);
 }
@@ -161,6 +191,9 @@ OrvanEngine::Enumerator CeremonyPresenter::WaitForTapRoutine(float timeout)
 
 void CeremonyPresenter::ReturnToPool()
 {
+    for (int32_t i = 0; i < get_CellCount(); ++i)
+        if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))
+            SwayIcon(*cell, false);
     m_Window = nullptr;
     m_Reward = nullptr;
     m_ShownTexts.clear();

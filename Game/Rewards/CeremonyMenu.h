@@ -109,6 +109,9 @@ public:
     const std::vector<std::string>& get_ShownTexts() const { return m_ShownTexts; }
     int32_t get_CellCount() const;
     OrvanEngine::Ref<RewardCell> GetCell(int32_t index) const;
+    // A revealed cell's icon sways while it waits (its base pose captured now); off
+    // puts it back. True when it sways.
+    static bool SwayIcon(RewardCell& cell, bool on);
 
 private:
     CeremonyMenu* m_Window = nullptr;

@@ -4,6 +4,7 @@
 #include "Game/Rewards/CurrencyGrantContents.h"
 #include "Game/Rewards/CurrencyGrantMenu.h"
 #include "Game/Rewards/HudBadge.h"
+#include "Game/Rewards/Wobble.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
 #include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
@@ -145,6 +146,7 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("TapButton", &HudBadge::TapButton)
         .Method("Awake", &HudBadge::Awake)
         .Method("OnClick", &HudBadge::OnClick);
+    img.Class<Wobble>("Game", "Wobble").Base<MonoBehaviour>().Method("Awake", &Wobble::Awake).Method("Update", &Wobble::Update);
     img.Class<PendingRewardPresenter>("Game", "PendingRewardPresenter")
         .Base<MonoBehaviour>()
         .Field("BadgeContainer", &PendingRewardPresenter::BadgeContainer)

@@ -633,6 +633,94 @@ TEST_F(PlayerRecordWorld, InitializeAfterLoadRepairsAndWires)
     RunestoneCatalog::SetDefinitions(nullptr);
 }
 
+// A saved reward is outside input: what no grant can pay is dropped or bounded on
+// load, one warning each naming the field and the reward, the rest kept as saved.
+TEST_F(PlayerRecordWorld, HostileSavedRewardsKeepOnlyWhatAGrantCanPay)
+{
+    struct HostileCase
+    {
+        const char* reward;
+        std::vector<std::string> warnings;
+        std::function<void(const Reward&)> check;
+    };
+    const std::string lead = PlayerSaveLoader::kRepairLead;
+    const std::vector<HostileCase> cases = {
+        {R"({"type":9,"kind1Shares":[120,NaN,-40,Infinity,80]})",
+         {lead + "the reward 0 (type 9): a share in kind1Shares was NaN; it is dropped",
+          lead + "the reward 0 (type 9): a share in kind1Shares was -40; it is dropped",
+          lead + "the reward 0 (type 9): a share in kind1Shares was Infinity; it is dropped"},
+         [](const Reward& r) { EXPECT_EQ(r.kind1Shares, (std::vector<double>{120, 80})); }},
+        // Two shares each finite whose sum is not: the second would make the total infinite.
+        {R"({"type":9,"kind2Shares":[1.5e308,1.5e308,3],"kind4Shares":[-0.5],"kind5Shares":[2],"kind6Shares":[-Infinity]})",
+         {lead + "the reward 0 (type 9): a share in kind2Shares was 1.5E+308; it is dropped",
+          lead + "the reward 0 (type 9): a share in kind4Shares was -0.5; it is dropped",
+          lead + "the reward 0 (type 9): a share in kind6Shares was -Infinity; it is dropped"},
+         [](const Reward& r) {
+             EXPECT_EQ(r.kind2Shares, (std::vector<double>{1.5e308, 3}));
+             EXPECT_TRUE(r.kind4Shares.empty());
+             EXPECT_EQ(r.kind5Shares, (std::vector<double>{2}));
+             EXPECT_TRUE(r.kind6Shares.empty());
+         }},
+        {R"({"type":4,"extraRewards":2147483647,"kind3Grants":-3})",
+         {lead + "the reward 0 (type 4): extraRewards was 2147483647; it is now 100", lead + "the reward 0 (type 4): kind3Grants was -3; it is now 0"},
+         [](const Reward& r) {
+             EXPECT_EQ(r.extraRewards, PlayerSaveSettings::kLargestExtraRewards);
+             EXPECT_EQ(r.kind3Grants, 0);
+         }},
+        {R"({"type":4,"extraRewards":-1,"kind3Grants":1001})",
+         {lead + "the reward 0 (type 4): extraRewards was -1; it is now 0", lead + "the reward 0 (type 4): kind3Grants was 1001; it is now 1000"},
+         [](const Reward& r) {
+             EXPECT_EQ(r.extraRewards, 0);
+             EXPECT_EQ(r.kind3Grants, PlayerSaveSettings::kLargestExperienceGrants);
+         }},
+        {R"({"type":7,"timerKind":99,"itemLines":[{"id":"card_a","count":-5},{"id":"card_b","count":2},null,{"id":"card_c","count":1,"value":NaN}]})",
+         {lead + "the reward 0 (type 7): timerKind 99 names no timed effect; it is dropped",
+          lead + "the reward 0 (type 7): the item line card_a of count -5 and value 0 is dropped",
+          lead + "the reward 0 (type 7): the item line card_c of count 1 and value NaN is dropped",
+          std::string(NullEntries::kDroppedWarning) + "a reward's item lines"},
+         [](const Reward& r) {
+             EXPECT_EQ(r.timerKind, 0);
+             ASSERT_EQ(r.itemLines.size(), 1u);
+             EXPECT_EQ(r.itemLines[0]->id, "card_b");
+             EXPECT_EQ(r.itemLines[0]->count, 2);
+         }},
+        // A sound reward is left as saved, a known timer and the bounds included.
+        {R"({"type":9,"kind1Shares":[0,120],"timerKind":3,"extraRewards":100,"kind3Grants":1000,"itemLines":[{"id":"card_b","count":0}]})", {},
+         [](const Reward& r) {
+             EXPECT_EQ(r.kind1Shares, (std::vector<double>{0, 120}));
+             EXPECT_EQ(r.timerKind, 3);
+             EXPECT_EQ(r.extraRewards, 100);
+             EXPECT_EQ(r.kind3Grants, 1000);
+             EXPECT_EQ(r.itemLines.size(), 1u);
+         }},
+    };
+    PlayerParseStatus status = PlayerParseStatus::NotSet;
+    ScriptLogCapture log;
+    for (const HostileCase& c : cases)
+    {
+        SCOPED_TRACE(c.reward);
+        const PlayerRef p =
+            PlayerSaveLoader::Parse(std::string(R"({"version":9,"characters":[{"prototype":"hero_knight"}],"rewards":[)") + c.reward + "]}", status);
+        ASSERT_TRUE(p) << "the save parses";
+        log.Clear();
+        p->InitializeAfterLoad();
+        std::vector<std::string> warned;
+        for (const std::string& m : log.Messages())
+            if (m.rfind(lead, 0) == 0 || m.rfind(NullEntries::kDroppedWarning, 0) == 0)
+                warned.push_back(m);
+        std::vector<std::string> want = c.warnings;
+        std::sort(warned.begin(), warned.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(warned, want);
+        ASSERT_FALSE(p->rewards.empty());
+        c.check(*p->rewards[0]);
+        // Repaired once: a second pass finds nothing left to repair.
+        log.Clear();
+        p->RepairValues();
+        EXPECT_EQ(CountWith(log, LogType::Warning, lead), 0);
+    }
+}
+
 // ---- Wipe ------------------------------------------------------------------------
 TEST_F(PlayerRecordWorld, AWipeClearsThePreferencesOnceThenEveryFile)
 {

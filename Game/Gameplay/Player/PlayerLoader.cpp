@@ -15,6 +15,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Config/PerkCatalog.h"
+#include "Game/Config/PresentationTables.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/NullEntries.h"
@@ -593,6 +594,57 @@ void RepairIndex(int32_t& value, int32_t lowest, int32_t highest, const std::str
     value = repaired;
 }
 
+// A saved reward is paid as it stands: a share that is not a finite amount of at
+// least 0, or that would carry its list's total past the largest finite amount,
+// is dropped; counts are bounded, a line of a negative count and a timer of no
+// known kind are dropped. Each repair is logged with the reward's place and type.
+void RepairReward(Reward& reward, size_t index)
+{
+    const std::string where = "the reward " + std::to_string(index) + " (type " + std::to_string(reward.type) + "): ";
+    const auto warn = [&](const std::string& what) { LogWarning(std::string(PlayerSaveLoader::kRepairLead) + where + what); };
+    const std::pair<const char*, std::vector<double>*> lists[] = {{"kind1Shares", &reward.kind1Shares}, {"kind2Shares", &reward.kind2Shares},
+                                                                  {"kind4Shares", &reward.kind4Shares}, {"kind5Shares", &reward.kind5Shares},
+                                                                  {"kind6Shares", &reward.kind6Shares}};
+    for (const auto& [name, shares] : lists)
+    {
+        double total = 0;
+        for (size_t i = 0; i < shares->size();)
+        {
+            const double v = (*shares)[i];
+            if (std::isfinite(v) && v >= 0 && std::isfinite(total + v))
+            {
+                total += v;
+                ++i;
+                continue;
+            }
+            warn(std::string("a share in ") + name + " was " + RepairNumberText(v) + "; it is dropped");
+            shares->erase(shares->begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    const auto bound = [&](int32_t& value, int32_t highest, const char* name) {
+        if (value >= 0 && value <= highest)
+            return;
+        const int32_t repaired = std::clamp(value, 0, highest);
+        warn(std::string(name) + " was " + std::to_string(value) + "; it is now " + std::to_string(repaired));
+        value = repaired;
+    };
+    bound(reward.extraRewards, PlayerSaveSettings::kLargestExtraRewards, "extraRewards");
+    bound(reward.kind3Grants, PlayerSaveSettings::kLargestExperienceGrants, "kind3Grants");
+    if (reward.timerKind != 0 && !IsEnumDefined(static_cast<TimedEffectKind>(reward.timerKind)))
+    {
+        warn("timerKind " + std::to_string(reward.timerKind) + " names no timed effect; it is dropped");
+        reward.timerKind = 0;
+    }
+    for (size_t i = reward.itemLines.size(); i-- > 0;)
+    {
+        const ItemAmount& line = *reward.itemLines[i];
+        if (line.count >= 0 && std::isfinite(line.value) && line.value >= 0)
+            continue;
+        warn("the item line " + line.id + " of count " + std::to_string(line.count) + " and value " + RepairNumberText(line.value) + " is dropped");
+        reward.itemLines.erase(reward.itemLines.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 // A budget of away time counts seconds spent away: none is fewer than 0.
 void RepairBudget(int64_t& seconds, const std::string& what)
 {
@@ -616,6 +668,9 @@ void Player::RepairValues()
     RepairIndex(floorIndex, -1, PlayerSaveSettings::kLargestFloorIndex, "the floor index");
     RepairBudget(progressBudget, "the progress budget");
     RepairBudget(modeState.runIdleSeconds, "the mode run's budget");
+    for (size_t i = 0; i < rewards.size(); ++i)
+        if (rewards[i])
+            RepairReward(*rewards[i], i);
 }
 
 void Player::InitializeAfterLoad()
@@ -624,7 +679,10 @@ void Player::InitializeAfterLoad()
     // warning, as a character whose prototype is gone is, so that no repair step meets one.
     DropNullEntries(rewards, "the rewards");
     for (const RewardRef& r : rewards)
+    {
         DropNullEntries(r->itemStacks, "a reward's item stacks");
+        DropNullEntries(r->itemLines, "a reward's item lines");
+    }
     // 1. A completed level without a pending reward gets one.
     if (LevelCount(levelRecord) > 0 && !RewardQueue::GetPendingReward(rewards))
     {

@@ -111,6 +111,14 @@ void AudioController::Awake()
 void AudioController::LoadTable(GameAudioTable table)
 {
     m_Table = std::move(table);
+    ShuffleBag::Seed(static_cast<uint32_t>(m_Random()));
+    m_Bags.clear();
+    for (const GameAudioTable::Group& g : m_Table.groups)
+    {
+        if (g.sounds.empty())
+            LogWarning("Sounds: group " + std::to_string(g.id) + " lists no sounds; nothing plays for it");
+        m_Bags.emplace_back(g.id, ShuffleBag(std::make_shared<std::vector<int32_t>>(g.sounds)));
+    }
     if (!m_Table.mixer.empty())
         m_Mixer = OrvanEngine::Resources::Load<OrvanEngine::AudioMixer>(m_Table.mixer);
 }
@@ -253,11 +261,13 @@ void AudioController::PlayById(int32_t id, const PlayParams& params)
 
 void AudioController::PlayFromGroup(int32_t group, const PlayParams& params)
 {
-    const GameAudioTable::Group* g = m_Table.FindGroup(group);
-    if (!g || g->sounds.empty())
+    auto bag = std::find_if(m_Bags.begin(), m_Bags.end(), [group](const auto& entry) { return entry.first == group; });
+    if (bag == m_Bags.end())
         return;
-    const int32_t pick = g->sounds.size() == 1 ? 0 : RangeInt(0, static_cast<int32_t>(g->sounds.size()));
-    if (const GameAudioTable::Sound* sound = m_Table.FindSound(g->sounds[static_cast<size_t>(pick)]))
+    const std::optional<int32_t> id = bag->second.Next();
+    if (!id)
+        return;
+    if (const GameAudioTable::Sound* sound = m_Table.FindSound(*id))
         Play(*sound, group, params);
 }
 

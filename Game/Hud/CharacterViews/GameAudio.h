@@ -4,13 +4,15 @@
 // them. `IGameAudio` is what the sound views and the sound mapper call;
 // `AudioController` is the program's one, the menu side's audio service.
 // Random pitches, delays and the views' odds come from the controller's own
-// generator, never the fight's, so sounds leave a seeded fight as it was.
+// generator, never the fight's, so sounds leave a seeded fight as it was; the
+// groups' shuffle bags are seeded from it too.
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Game/Base/Json.h"
+#include "Game/Presentation/Audio/ShuffleBag.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "ScriptApi/AudioSource.h"
 #include "ScriptApi/MonoBehaviour.h"
@@ -194,6 +196,9 @@ private:
     int32_t m_Ambience = 0;
     int32_t m_Snapshot = 0;
     std::vector<int32_t> m_Warned;
+    // A bag of each group's sound ids, by group, in the table's order; a group's
+    // plays cycle through its sounds in shuffled order.
+    std::vector<std::pair<int32_t, ShuffleBag>> m_Bags;
     // Plays of each group that sounded, in the order the groups first played.
     std::vector<std::pair<int32_t, int32_t>> m_GroupPlays;
 };
