@@ -664,14 +664,14 @@ TEST_F(PlayerRecordWorld, HostileSavedRewardsKeepOnlyWhatAGrantCanPay)
         {R"({"type":4,"extraRewards":2147483647,"kind3Grants":-3})",
          {lead + "the reward 0 (type 4): extraRewards was 2147483647; it is now 100", lead + "the reward 0 (type 4): kind3Grants was -3; it is now 0"},
          [](const Reward& r) {
-             EXPECT_EQ(r.extraRewards, PlayerSaveSettings::kLargestExtraRewards);
+             EXPECT_EQ(r.extraRewards, 100);
              EXPECT_EQ(r.kind3Grants, 0);
          }},
         {R"({"type":4,"extraRewards":-1,"kind3Grants":1001})",
          {lead + "the reward 0 (type 4): extraRewards was -1; it is now 0", lead + "the reward 0 (type 4): kind3Grants was 1001; it is now 1000"},
          [](const Reward& r) {
              EXPECT_EQ(r.extraRewards, 0);
-             EXPECT_EQ(r.kind3Grants, PlayerSaveSettings::kLargestExperienceGrants);
+             EXPECT_EQ(r.kind3Grants, 1000);
          }},
         {R"({"type":7,"timerKind":99,"itemLines":[{"id":"card_a","count":-5},{"id":"card_b","count":2},null,{"id":"card_c","count":1,"value":NaN}]})",
          {lead + "the reward 0 (type 7): timerKind 99 names no timed effect; it is dropped",

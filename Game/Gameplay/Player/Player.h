@@ -433,9 +433,8 @@ public:
     // ---- Loading ------------------------------------------------------------
     // Repairs and wires a loaded record before gameplay uses it.
     void InitializeAfterLoad();
-    // Amounts to finite and not negative, the level to 1 .. the cap, the floor
-    // indices to their bounds and the queued rewards' shares and counts to what
-    // a grant can pay; each repair is logged.
+    // Amounts to finite and not negative, the level to 1 .. the cap and the floor
+    // indices to their bounds; each repair is logged.
     void RepairValues();
     void CreateOwnerLink();
     // Grants at once every queued reward whose modifier choice has been made.

@@ -594,6 +594,11 @@ void RepairIndex(int32_t& value, int32_t lowest, int32_t highest, const std::str
     value = repaired;
 }
 
+// A reward's follow-up rewards are queued one by one and its experience grants
+// multiply a level's step: no table gives more than a few of either.
+constexpr int32_t kLargestExtraRewards = 100;
+constexpr int32_t kLargestExperienceGrants = 1000;
+
 // A saved reward is paid as it stands: a share that is not a finite amount of at
 // least 0, or that would carry its list's total past the largest finite amount,
 // is dropped; counts are bounded, a line of a negative count and a timer of no
@@ -628,8 +633,8 @@ void RepairReward(Reward& reward, size_t index)
         warn(std::string(name) + " was " + std::to_string(value) + "; it is now " + std::to_string(repaired));
         value = repaired;
     };
-    bound(reward.extraRewards, PlayerSaveSettings::kLargestExtraRewards, "extraRewards");
-    bound(reward.kind3Grants, PlayerSaveSettings::kLargestExperienceGrants, "kind3Grants");
+    bound(reward.extraRewards, kLargestExtraRewards, "extraRewards");
+    bound(reward.kind3Grants, kLargestExperienceGrants, "kind3Grants");
     if (reward.timerKind != 0 && !IsEnumDefined(static_cast<TimedEffectKind>(reward.timerKind)))
     {
         warn("timerKind " + std::to_string(reward.timerKind) + " names no timed effect; it is dropped");
@@ -655,6 +660,7 @@ void RepairBudget(int64_t& seconds, const std::string& what)
 }
 } // namespace
 
+// The queued rewards are repaired too (RepairReward).
 void Player::RepairValues()
 {
     RepairAmounts(currencies, std::string());

@@ -30,10 +30,6 @@ struct PlayerSaveSettings
     // Floor numbers wrap over the floor table, so no table bounds them; this one
     // keeps a number far beyond any played floor from overflowing its next step.
     static constexpr int32_t kLargestFloorIndex = 1000000;
-    // A reward's follow-up rewards are queued one by one and its experience grants
-    // multiply a level's step: no table gives more than a few of either.
-    static constexpr int32_t kLargestExtraRewards = 100;
-    static constexpr int32_t kLargestExperienceGrants = 1000;
     static bool& MigrationsEnabled();
     // Passed to the file store's read.
     static bool& Encrypted();
