@@ -2,6 +2,7 @@
 // scale waves in step, rotation about the depth axis, and what switching off restores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Game/Rewards/Wobble.h"
