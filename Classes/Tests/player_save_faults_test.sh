@@ -119,7 +119,7 @@ rewards)
   run
   find_folder
   place "$folder/PlayerSave.json" '{"version":9,"chosenIdentifier":"local",'"$hero"',"currencies":{"Coins":1000},"rewards":[{"type":9,"kind1Shares":[120,NaN,-40,Infinity]},{"type":9,"kind1Shares":[80,1.7e308,1.7e308],"extraRewards":-7,"timerKind":99,"itemLines":[{"id":"card_a","count":-5}]}]}'
-  frames=160 run -console rewards -console "later 60 claim chests" -console "later 120 rewards" -console "later 130 save"
+  frames=400 run -console rewards -console "later 60 claim chests" -console "later 120 rewards" -console "later 130 save"
   expect "Claims: 2 pending rewards granted, 0 left"
   lead="Player save: repaired on load: "
   count "$lead" 7

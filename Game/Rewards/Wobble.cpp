@@ -45,15 +45,11 @@ void Wobble::Awake()
     m_RandomPhaseY = DrawPhase();
 }
 
-void Wobble::Update()
-{
-    if (m_Active)
-        ApplyAt(OrvanEngine::Time::get_unscaledTime());
-}
+void Wobble::Update() { ApplyAt(OrvanEngine::Time::get_unscaledTime()); }
 
 void Wobble::ApplyAt(float t)
 {
-    if (!m_Transform)
+    if (!m_Active || !m_Transform)
         return;
     const WobbleSettings& s = m_Settings;
     if (s.WobblePosition)

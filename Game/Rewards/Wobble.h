@@ -37,7 +37,7 @@ public:
     void CaptureBase();
     void Awake();
     void Update();
-    // The pose for unscaled time t (what Update sets).
+    // The pose for unscaled time t (what Update sets); nothing while switched off.
     void ApplyAt(float t);
     float get_RandomPhaseX() const { return m_RandomPhaseX; }
     float get_RandomPhaseY() const { return m_RandomPhaseY; }

@@ -114,9 +114,9 @@ TEST(ShuffleBag, TheSameSeedReplaysTheSameDrawsAndAnotherSeedDiffers)
 TEST_F(GameWorld, TheAudioControllerCyclesAGroupsSoundsAndPlaysNothingForAnEmptyGroup)
 {
     const auto load = [](std::vector<std::string>* lines) {
-        GameAudioTable table;
+        Hud::GameAudioTable table;
         std::string reason;
-        EXPECT_TRUE(GameAudioTable::Parse(R"({"sounds":[{"id":1,"clip":"Audio/NoneA.sound"},{"id":2,"clip":"Audio/NoneB.sound"},{"id":3,"clip":"Audio/NoneC.sound"}],
+        EXPECT_TRUE(Hud::GameAudioTable::Parse(R"({"sounds":[{"id":1,"clip":"Audio/NoneA.sound"},{"id":2,"clip":"Audio/NoneB.sound"},{"id":3,"clip":"Audio/NoneC.sound"}],
             "groups":[{"id":7,"sounds":[1,2,3]},{"id":9,"sounds":[]}]})",
                                           table, reason))
             << reason;

@@ -99,7 +99,12 @@ TEST_F(WobbleWorld, AnObjectMovedAfterItWokeSwaysAroundItsOldPoseUntilTheBaseIsC
     w->SetActive(true);
     w->ApplyAt(1.0f);
     EXPECT_LE(std::fabs(w->get_transform()->get_localPosition().x), 4.0f) << "around the pose of its waking";
+    // As the presenter does: off (back to the old base), placed, captured, on.
+    w->SetActive(false);
+    EXPECT_EQ(w->get_transform()->get_localPosition(), Vector3(0, 0, 0));
+    w->get_transform()->set_localPosition(Vector3(100, 0, 0));
     w->CaptureBase();
+    w->SetActive(true);
     w->ApplyAt(1.0f);
     EXPECT_NEAR(w->get_transform()->get_localPosition().x, 100.0f, 4.0f);
     EXPECT_EQ(w->get_BasePosition(), Vector3(100, 0, 0));
