@@ -25,6 +25,7 @@
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
+#include "Game/Hud/Hud/HudAlertRules.h"
 #include "Game/Config/HudTextKeys.h"
 #include "Game/Config/PresetTextKeys.h"
 #include "Game/Config/SpriteRef.h"
@@ -1262,6 +1263,97 @@ bool CheckPulses(const rapidjson::Value& object, const std::string& path, std::s
     return true;
 }
 
+// The HUD draws its shop button's look from these: without one the button would stay usable when locked, or
+// never show its alert.
+bool CheckHudController(const rapidjson::Value& doc, std::string& reason)
+{
+    if (!doc.HasMember("components") || !doc["components"].IsArray())
+        return true;
+    static const std::pair<const char*, const char*> kShopFields[] = {{"ShopButton", "the shop button"},
+                                                                      {"ShopGroup", "the shop button's canvas group"},
+                                                                      {"ShopIcon", "the shop button's icon"},
+                                                                      {"ShopBackground", "the shop button's second graphic"},
+                                                                      {"ShopBadge", "the shop button's badge"},
+                                                                      {"ShopAlertSprite", "the shop button's alert icon"}};
+    for (const rapidjson::Value& c : doc["components"].GetArray())
+    {
+        if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::strcmp(c["script"].GetString(), "Game.HudController") != 0)
+            continue;
+        for (const auto& [field, what] : kShopFields)
+            if (!c.HasMember(field) || !c[field].IsString() || c[field].GetStringLength() == 0)
+            {
+                reason = std::string("components: Game.HudController ") + field + ": missing (" + what + ")";
+                return false;
+            }
+    }
+    return true;
+}
+
+// Config/HudAlerts: the level that opens the shop, the floors and mode runs that light its alert, two switches.
+bool CheckHudAlerts(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return true;   // the JSON check names that
+    int64_t unlock = 5;
+    if (const auto m = doc.FindMember("shopUnlockLevel"); m != doc.MemberEnd())
+    {
+        if (!m->value.IsInt64())
+        {
+            reason = "shopUnlockLevel is " + ValueText(m->value) + ", not a whole number";
+            return false;
+        }
+        unlock = m->value.GetInt64();
+    }
+    std::vector<int64_t> floors;
+    if (const auto m = doc.FindMember("alertFloors"); m != doc.MemberEnd())
+    {
+        if (!m->value.IsArray())
+        {
+            reason = "alertFloors is " + ValueText(m->value) + ", not a list";
+            return false;
+        }
+        for (rapidjson::SizeType j = 0; j < m->value.Size(); ++j)
+        {
+            const rapidjson::Value& entry = m->value[j];
+            const auto floor = entry.IsObject() ? entry.FindMember("floor") : entry.MemberEnd();
+            if (!entry.IsObject() || floor == entry.MemberEnd() || !floor->value.IsInt64())
+            {
+                reason = "alertFloors[" + std::to_string(j) + "].floor is missing or not a whole number";
+                return false;
+            }
+            floors.push_back(floor->value.GetInt64());
+        }
+    }
+    std::vector<std::string> runs;
+    if (const auto m = doc.FindMember("alertRuns"); m != doc.MemberEnd())
+    {
+        if (!m->value.IsArray())
+        {
+            reason = "alertRuns is " + ValueText(m->value) + ", not a list";
+            return false;
+        }
+        for (rapidjson::SizeType j = 0; j < m->value.Size(); ++j)
+        {
+            if (!m->value[j].IsString())
+            {
+                reason = "alertRuns[" + std::to_string(j) + "] is " + ValueText(m->value[j]) + ", not a mode run's id";
+                return false;
+            }
+            runs.emplace_back(m->value[j].GetString(), m->value[j].GetStringLength());
+        }
+    }
+    for (const char* field : {"firstAlertSwitch", "offerAlertSwitch"})
+        if (const auto m = doc.FindMember(field); m != doc.MemberEnd() && !m->value.IsBool())
+        {
+            reason = std::string(field) + " is " + ValueText(m->value) + ", not true or false";
+            return false;
+        }
+    reason = Game::Hud::HudAlertRules::Problem(unlock, floors, runs);
+    return reason.empty();
+}
+
 bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
@@ -1269,7 +1361,7 @@ bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
     if (doc.HasParseError() || !doc.IsObject())
         return true;
     std::vector<int> kinds;
-    return CheckCurrencyCounters(doc, std::string(), kinds, reason) && CheckPulses(doc, std::string(), reason);
+    return CheckCurrencyCounters(doc, std::string(), kinds, reason) && CheckPulses(doc, std::string(), reason) && CheckHudController(doc, reason);
 }
 
 } // namespace
@@ -1321,6 +1413,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckEffectTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ShopSettings.json")
         return CheckShopSettings(bytes, reason, resourcesRoot);
+    if (relative == "Config/HudAlerts.json")
+        return CheckHudAlerts(bytes, reason);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
         return CheckTutorialRoutines(bytes, reason, resourcesRoot);
     if (relative == "Config/HighlightConfigurations.json")

@@ -6,6 +6,7 @@
 
 #include "Game/Events/UiEvents.h"
 #include "Game/Hud/Hud/DebugKeyShortcuts.h"
+#include "Game/Hud/Hud/HudAlertState.h"
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Generic/GameObjectUtil.h"
@@ -35,6 +36,8 @@
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Screens/Widgets/InputController.h"
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
@@ -196,6 +199,8 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
                 self->OnCoinsArrived(now, count, alternate, amount);
         });
     }
+    if (ShopIcon)
+        m_ShopSprite = ShopIcon->get_sprite();
     if (ShopButton)
         ShopButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnShopButtonTapped));
     if (MenuButton)
@@ -203,6 +208,7 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
     // Hidden until the first fight, also when the prefab's wake has already subscribed (SetShown would skip it).
     m_Shown = true;
     SetShown(false);
+    UpdateUnlockState();
     PublishHudPorts(OrvanEngine::RefTo(this), ModePorts::Current());
     if (AppSettings::DebugConsoleEnabled)
         DebugConsole::Create(get_transform());
@@ -383,10 +389,63 @@ void HudController::OnSpecialButtonTapped()
         manager->OpenMenu(kSpecialMenu);
 }
 
-bool HudController::ShopUnlocked() const
+ShopLookFacts HudController::ShopFacts() const
 {
-    const Player* player = HudPlayer();
-    return player && player->level >= kShopUnlockLevel;
+    ShopLookFacts facts;
+    const HudAlertSettings& settings = HudAlertSettings::Current();
+    facts.unlockLevel = settings.shopUnlockLevel;
+    facts.firstSwitch = settings.firstAlertSwitch;
+    facts.offerSwitch = settings.offerAlertSwitch;
+    if (const Player* player = HudPlayer())
+    {
+        facts.level = player->level;
+        facts.runActive = player->modeState.get_IsRunActive();
+        facts.firstFlag = PlayerAlerts::Get(*player, PlayerAlerts::kFirstKey);
+        facts.offerFlag = PlayerAlerts::Get(*player, PlayerAlerts::kOfferKey);
+    }
+    else
+        facts.level = 0;
+    if (const Ui::InputController* input = Ui::ServiceRegistry::get_Input())
+        facts.inputOverride = input->GetInputOverride(kShopInputSlot);
+    if (const OrvanEngine::Ref<HudAlertState> alerts = HudAlertState::Current())
+        facts.shopAlert = alerts->get_ShopAlert();
+    return facts;
+}
+
+void HudController::UpdateUnlockState()
+{
+    const ShopLook look = DecideShopLook(ShopFacts());
+    const OrvanEngine::Ref<OrvanEngine::Material> material = look.unlocked ? OrvanEngine::Ref<OrvanEngine::Material>() : Ui::ServiceRegistry::get_DisabledMaterial();
+    if (ShopButton)
+        ShopButton->set_interactable(look.unlocked);
+    if (ShopGroup)
+        ShopGroup->set_alpha(look.unlocked ? 1.0f : 0.5f);
+    for (const OrvanEngine::Ref<OrvanEngine::UI::Image>& graphic : {ShopIcon, ShopBackground})
+        if (graphic)
+            graphic->set_material(material);
+    if (ShopIcon)
+        ShopIcon->set_sprite(look.alert && ShopAlertSprite ? ShopAlertSprite : m_ShopSprite);
+    if (ShopBadge)
+        ShopBadge->SetActive(look.alert);
+    if (m_ShopLookDrawn && look == m_ShopLook)
+        return;
+    m_ShopLook = look;
+    m_ShopLookDrawn = true;
+    Log(std::string(kLogPrefix) + "shop button " + (!look.unlocked ? "locked" : look.alert ? "open, with its alert" : "open") + ", at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
+void HudController::OnPlayerLevelChecked(Player*, bool levelledUp)
+{
+    // The level bar counts the experience itself: only the buttons follow the new level here.
+    if (levelledUp)
+        UpdateUnlockState();
+}
+
+void HudController::OnRewardGranted(Player*, Reward* reward)
+{
+    if (reward && reward->get_HasType())
+        UpdateUnlockState();
 }
 
 namespace
@@ -407,7 +466,7 @@ void HudToggleBaseScreen(int32_t menuId)
 
 void HudController::OnShopButtonTapped()
 {
-    if (ShopUnlocked())
+    if (DecideShopLook(ShopFacts()).unlocked)
         HudToggleBaseScreen(kShopMenu);
 }
 
@@ -417,6 +476,7 @@ void HudController::OnFloorEntered(FloorState* floor)
 {
     AssignAbilities(HudActiveHero());
     RefreshCoins();
+    UpdateUnlockState();
     if (floor)
     {
         m_FloorText = HudFloorLine(*floor);
@@ -1058,6 +1118,8 @@ void HudController::OnEnable()
     events->add_MultiHitBonusGranted(GameEvent058Handler::Bind<&HudController::OnCountRewarded>(self));
     events->add_BuffAdded(GameEvent076Handler::Bind<&HudController::OnBuffAdded>(self));
     events->add_BuffRemoving(GameEvent077Handler::Bind<&HudController::OnBuffRemoving>(self));
+    events->add_RewardGranted(GameEvent047Handler::Bind<&HudController::OnRewardGranted>(self));
+    events->add_PlayerLevelledUp(GameEvent061Handler::Bind<&HudController::OnPlayerLevelChecked>(self));
     m_Subscribed = true;
 }
 
@@ -1082,6 +1144,8 @@ void HudController::OnDisable()
     events->remove_MultiHitBonusGranted(GameEvent058Handler::Bind<&HudController::OnCountRewarded>(self));
     events->remove_BuffAdded(GameEvent076Handler::Bind<&HudController::OnBuffAdded>(self));
     events->remove_BuffRemoving(GameEvent077Handler::Bind<&HudController::OnBuffRemoving>(self));
+    events->remove_RewardGranted(GameEvent047Handler::Bind<&HudController::OnRewardGranted>(self));
+    events->remove_PlayerLevelledUp(GameEvent061Handler::Bind<&HudController::OnPlayerLevelChecked>(self));
     m_Subscribed = false;
 }
 
@@ -1106,6 +1170,8 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeHudFromPrefab(const OrvanEngine
     if (!hud)
         hud = go->AddComponent<HudController>();
     go->get_transform()->SetParent(parent, false);
+    // The shop button's alert flag lives beside the HUD for the run.
+    HudAlertState::Make(parent);
     return hud;
 }
 } // namespace
@@ -1138,6 +1204,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterUiPulseClasses(img);
     RegisterProgressPanelClasses(img);
     RegisterCountBannerClasses(img);
+    RegisterHudAlertClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()
@@ -1153,6 +1220,11 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SideButtons", &HudController::SideButtons)
         .Field("ShopButton", &HudController::ShopButton)
         .Field("MenuButton", &HudController::MenuButton)
+        .Field("ShopGroup", &HudController::ShopGroup)
+        .Field("ShopIcon", &HudController::ShopIcon)
+        .Field("ShopBackground", &HudController::ShopBackground)
+        .Field("ShopBadge", &HudController::ShopBadge)
+        .Field("ShopAlertSprite", &HudController::ShopAlertSprite)
         .Field("IconLayer", &HudController::IconLayer)
         .Field("SecondIconLayer", &HudController::SecondIconLayer)
         .Field("Counters", &HudController::Counters)

@@ -14,6 +14,7 @@
 #include "Game/Hud/Hud/BuffIconCell.h"
 #include "Game/Hud/Hud/CountBanner.h"
 #include "Game/Hud/Hud/FlyingIcons.h"
+#include "Game/Hud/Hud/HudAlertRules.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudPopupText.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
@@ -33,6 +34,7 @@ class Buff;
 class Character;
 class FloorState;
 class Player;
+class Reward;
 } // namespace Game
 
 namespace Game::Hud
@@ -71,8 +73,9 @@ class HudController : public OrvanEngine::MonoBehaviour, public Ui::IHudView
 {
 public:
     static constexpr int32_t kButtonCount = 4;
-    static constexpr int32_t kSpecialSlot = 3;
+    // The level that opens the shop where the alert settings say none.
     static constexpr int32_t kShopUnlockLevel = 5;
+    static constexpr int32_t kSpecialSlot = 3;
     static constexpr int32_t kSpecialMenu = 23;
     static constexpr int32_t kBaseScreenMenu = 33;
     static constexpr int32_t kShopMenu = 34;
@@ -100,6 +103,14 @@ public:
     OrvanEngine::Ref<OrvanEngine::RectTransform> SideButtons;
     OrvanEngine::Ref<OrvanEngine::UI::Button> ShopButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> MenuButton;
+    // The shop button's look: its group's alpha, its two graphics' material, the icon's sprite (the
+    // alert sprite while something in the shop is new) and the badge.
+    OrvanEngine::Ref<OrvanEngine::CanvasGroup> ShopGroup;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ShopIcon;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ShopBackground;
+    OrvanEngine::Ref<OrvanEngine::GameObject> ShopBadge;
+    OrvanEngine::Ref<OrvanEngine::Sprite> ShopAlertSprite;
+    static constexpr int32_t kShopInputSlot = 6;
     // The gains' icons fly on these (the second: the rewards' layer) to the directory's counters.
     // Unless set, they are the two layers of the icons' prefab, on a canvas of their own beside the
     // HUD's: icons move every frame, and only their small canvas is batched again for it. It is
@@ -155,6 +166,9 @@ public:
     void OnSpecialButtonTapped();
     void OnShopButtonTapped();
     void OnMenuButtonTapped();
+    // The shop button greyed below the unlock level, else open, with its alert look when something is new.
+    void UpdateUnlockState();
+    const ShopLook& get_ShopLook() const { return m_ShopLook; }
     // The aim of an ability that waits for one (none is authored yet).
     void SetAimDirection(float x, float y, float z);
 
@@ -187,6 +201,9 @@ public:
                HitSource);
     void OnCharacterHealed(Character* character, double amount, bool quiet);
     void OnAbilitiesChanged(Character* character);
+    // The player's level checked (a level-up when the flag is set), a reward granted: the shop button may open.
+    void OnPlayerLevelChecked(Player* player, bool levelledUp);
+    void OnRewardGranted(Player* player, Reward* reward);
     // A count's reward was paid: the banner shows the count and the reward's coins leave from it.
     void OnCountRewarded(Player* player, int32_t count, double amount);
     // The panel's level bar, when the prefab has one.
@@ -220,7 +237,7 @@ private:
     void WatchFirstFlight();
     std::string CoinCounterReading() const;
     void UseAbility(int32_t kind);
-    bool ShopUnlocked() const;
+    ShopLookFacts ShopFacts() const;
     OrvanEngine::Ref<HudAbilityButton> ButtonAt(int32_t index) const;
 
     std::vector<OrvanEngine::Ref<HudAbilityButton>> m_Buttons;
@@ -258,6 +275,9 @@ private:
     OrvanEngine::Ref<OrvanEngine::Coroutine> m_ShowRoutine;
     bool m_ShowRunning = false;
     OrvanEngine::Ref<OrvanEngine::Camera> m_CanvasCamera;
+    ShopLook m_ShopLook;
+    bool m_ShopLookDrawn = false;
+    OrvanEngine::Ref<OrvanEngine::Sprite> m_ShopSprite;
 };
 
 // The set-up's HUD entry: the HUD prefab, or a bare HUD where the data has none.

@@ -740,6 +740,53 @@ TEST(DataBuild, AHudCounterShowsOneCurrencyKindWithItsTextAndTarget)
     }
 }
 
+// The HUD's shop button look needs each of its references, and the alert settings a level that can be reached,
+// floors that can be entered and runs that have an id: each refused naming its field.
+TEST(DataBuild, TheHudsShopButtonAndItsAlertSettingsAreRefusedWithoutWhatTheyNeed)
+{
+    const std::vector<std::string> fields = {"ShopButton", "ShopGroup", "ShopIcon", "ShopBackground", "ShopBadge", "ShopAlertSprite"};
+    const auto hud = [&](const std::string& without) {
+        std::string prefab = R"({"m_Name": "Hud", "components": [{"class": "MonoBehaviour", "script": "Game.HudController")";
+        for (const std::string& f : fields)
+            if (f != without)
+                prefab += ", \"" + f + "\": \"~/x\"";
+        return prefab + "}]}";
+    };
+    std::string reason;
+    EXPECT_TRUE(CheckGameData("Ui/Hud.prefab.json", hud(""), reason)) << reason;
+    const char* what[] = {"the shop button", "the shop button's canvas group", "the shop button's icon", "the shop button's second graphic",
+                          "the shop button's badge", "the shop button's alert icon"};
+    for (size_t i = 0; i < fields.size(); ++i)
+    {
+        reason.clear();
+        EXPECT_FALSE(CheckGameData("Ui/Hud.prefab.json", hud(fields[i]), reason)) << fields[i];
+        EXPECT_EQ(reason, "components: Game.HudController " + fields[i] + ": missing (" + what[i] + ")");
+    }
+    struct Case
+    {
+        const char* bytes;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {R"({"shopUnlockLevel": 5, "alertFloors": [{"floor": 3}], "alertRuns": ["survival"], "firstAlertSwitch": false, "offerAlertSwitch": true})", ""},
+        {R"({})", ""},
+        {R"({"shopUnlockLevel": 0})", "shopUnlockLevel is 0, not a level from 1 to 1000"},
+        {R"({"shopUnlockLevel": 5.5})", "shopUnlockLevel is 5.5, not a whole number"},
+        {R"({"alertFloors": [{"floor": 3}, {"floor": 0}]})", "alertFloors[1].floor is 0, not a floor number (1 or more)"},
+        {R"({"alertFloors": [{"level": 3}]})", "alertFloors[0].floor is missing or not a whole number"},
+        {R"({"alertFloors": 3})", "alertFloors is 3, not a list"},
+        {R"({"alertRuns": ["survival", 4]})", "alertRuns[1] is 4, not a mode run's id"},
+        {R"({"alertRuns": [""]})", "alertRuns[0] is empty, not a mode run's id"},
+        {R"({"offerAlertSwitch": 1})", "offerAlertSwitch is 1, not true or false"},
+    };
+    for (const Case& c : cases)
+    {
+        reason.clear();
+        EXPECT_EQ(CheckGameData("Config/HudAlerts.json", c.bytes, reason), *c.reason == 0) << c.bytes;
+        EXPECT_EQ(reason, c.reason) << c.bytes;
+    }
+}
+
 // An echo pulse is refused without the graphic it echoes, and a pulse or a scale punch with a scale,
 // a time or a curve it cannot run, naming the object and the field.
 TEST(DataBuild, APulseEchoesAGraphicAndAScalePunchHasASizeAndTimes)
