@@ -1,8 +1,9 @@
 // bench-deps: OrvanGame OrvanScriptingBindings OrvanPhysics OrvanCamera OrvanText OrvanCanvas GTest::gtest
 // One HUD frame of a fight, in the game's headless test world: the four ability
 // buttons refreshed from the ability service's answers (each recharging, its
-// countdown and fill moving), 20 combat texts rising and fading and two icon
-// layers with three flights of 10 icons each, against a flat
+// countdown and fill moving), 20 combat texts rising and fading, two icon
+// layers with three flights of 10 icons each and the progress panel over a
+// floor of the game model (a kill every 10 frames), against a flat
 // loop making the same component writes from values worked out beforehand, in
 // the same run. And the flying icons' update: 10 flights of 48 icons stepped by
 // their layer, against a plain loop over the same eased arcs and rectangle
@@ -14,10 +15,22 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Config/TextTable.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Hud/Hud/HudProgressPanel.h"
+#include "Game/Presentation/Animation/AnimatedValues.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "UILibrary/Controls/Slider.h"
 #include "Game/Hud/Hud/FlyingIcons.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudPopupText.h"
@@ -39,6 +52,9 @@ namespace
 constexpr int kButtons = 4;
 constexpr int kTexts = 20;
 constexpr int kFrames = 60;
+// The progress panel hears a kill every this many frames.
+constexpr int kKillEvery = 10;
+constexpr int32_t kAllowance = 25;
 constexpr float kFrameTime = 1.0f / 60.0f;
 // Whirl, Cleave and Totem.
 constexpr int32_t kKinds[] = {2, 1, 14};
@@ -64,7 +80,10 @@ OrvanEngine::Ref<T> HudBenchPart(const OrvanEngine::Ref<OrvanEngine::GameObject>
     OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
     go->AddComponent<OrvanEngine::RectTransform>();
     go->get_transform()->SetParent(parent->get_transform(), false);
-    return go->AddComponent<T>();
+    if constexpr (std::is_same_v<T, OrvanEngine::RectTransform>)
+        return go->GetComponent<T>();
+    else
+        return go->AddComponent<T>();
 }
 
 struct HudBenchScene
@@ -72,6 +91,12 @@ struct HudBenchScene
     HudBenchWorld world;
     std::vector<OrvanEngine::Ref<Game::Hud::HudAbilityButton>> buttons;
     std::vector<OrvanEngine::Ref<Game::Hud::WorldPopupText>> texts;
+    // The progress panel over floor 1 of a game model asking 25 kills.
+    std::shared_ptr<Game::GameModel> model = std::make_shared<Game::GameModel>();
+    Game::ProgressBalance keptBalance;
+    OrvanEngine::Ref<Game::Hud::HudProgressPanel> panel;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> remaining;
+    OrvanEngine::Ref<Game::AnimatedSlider> bar;
     HudBenchScene()
     {
         static const bool started = [] {
@@ -109,11 +134,51 @@ struct HudBenchScene
             t->Shadow = HudBenchPart<OrvanEngine::UI::Text>(go, "Shadow");
             texts.push_back(t);
         }
+        keptBalance = Game::ProgressBalance::Current();
+        Game::ProgressBalance::Current().allowances = {kAllowance, 0, 0, 0, 0, 3};
+        for (const auto& [key, text] : {std::pair{Game::Hud::HudProgressPanel::kNoneLeftKey, "No kills left"},
+                                        {Game::Hud::HudProgressPanel::kOneLeftKey, "1 kill left"},
+                                        {Game::Hud::HudProgressPanel::kSeveralLeftKey, "$count$ kills left"}})
+            if (!Game::LocalizedText::ActiveTable().ContainsKey(key))
+                Game::LocalizedText::ActiveTable().Add(key, text);
+        Game::ServiceRegistry::set_Game(model);
+        model->player = std::make_shared<Game::Player>();
+        model->player->characters.push_back(std::make_shared<Game::Character>());
+        auto definition = std::make_shared<Game::FloorDefinition>();
+        definition->Kind = Game::FloorKind::Numbered;
+        model->currentFloor = std::make_shared<Game::FloorState>();
+        model->currentFloor->definition = definition;
+        model->currentFloor->battlefield = std::make_shared<Game::Battlefield>();
+        model->currentFloor->floorNumber = 1;
+        model->currentFloor->phase = 4;
+        OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Progress");
+        go->AddComponent<OrvanEngine::RectTransform>();
+        panel = go->AddComponent<Game::Hud::HudProgressPanel>();
+        const OrvanEngine::Ref<OrvanEngine::RectTransform> view = HudBenchPart<OrvanEngine::RectTransform>(go, "ProgressView");
+        remaining = HudBenchPart<OrvanEngine::UI::Text>(view->get_gameObject(), "Remaining");
+        const OrvanEngine::Ref<OrvanEngine::UI::Slider> slider = HudBenchPart<OrvanEngine::UI::Slider>(view->get_gameObject(), "Bar");
+        bar = slider->get_gameObject()->AddComponent<Game::AnimatedSlider>();
+        panel->ProgressView = view->get_gameObject();
+        panel->DifficultyView = HudBenchPart<OrvanEngine::RectTransform>(go, "DifficultyView")->get_gameObject();
+        panel->RemainingText = remaining;
+        panel->ProgressBar = bar;
+        panel->Awake();
     }
     ~HudBenchScene()
     {
+        Game::ServiceRegistry::set_Game(nullptr);
+        Game::ProgressBalance::Current() = keptBalance;
         Game::TuningConfig::Definitions() = nullptr;
         world.TearDown();
+    }
+    // A kill of an enemy by the hero, as the floor counts it; the kills start again once the floor's are made.
+    void Kill()
+    {
+        Game::Player& player = *model->player;
+        player.SetUseCount((player.GetUseCount(false) + 1) % kAllowance, false);
+        Game::Character enemy;
+        enemy.IsEnemy = true;
+        panel->OnCharacterDied(&enemy, player.characters[0].get(), false, {});
     }
 };
 
@@ -133,6 +198,32 @@ void HudFrameAgainstAFlatLoop(benchmark::State& state)
             frames.push_back(Game::Hud::PopupAt(static_cast<float>(f) * kFrameTime, 0.35f, 1.0f, 160.0f));
     }
     const OrvanEngine::Ref<OrvanEngine::String> name = OrvanEngine::String::New("WHIRL");
+    // The panel's: per frame the text (made again only when the count changes) and the bar's target.
+    struct PanelFrame
+    {
+        OrvanEngine::Ref<OrvanEngine::String> text;
+        float target = 0;
+        bool changed = false;
+    };
+    std::vector<PanelFrame> panelFrames;
+    {
+        int32_t kills = static_cast<int32_t>(s.model->player->GetUseCount(false));
+        int32_t shown = -1;
+        for (int f = 0; f < kFrames; ++f)
+        {
+            if (f % kKillEvery == 0)
+                kills = (kills + 1) % kAllowance;
+            const int32_t left = kAllowance - kills;
+            PanelFrame frame;
+            frame.changed = left != shown;
+            shown = left;
+            frame.text = OrvanEngine::String::New(Game::Hud::HudProgressPanel::GetRemainingText(left));
+            frame.target = Game::Hud::KillBarFor(left, kAllowance).value;
+            panelFrames.push_back(frame);
+        }
+    }
+    // The panel shows its view before the run, as in a fight under way.
+    s.panel->Update();
     // Two layers, three flights of 10 icons each, far longer than the run: every frame steps all 60.
     struct PlainIcon
     {
@@ -178,8 +269,11 @@ void HudFrameAgainstAFlatLoop(benchmark::State& state)
                     t->Step(f == 0 ? 0.0f : kFrameTime);
                 for (const auto& layer : layers)
                     layer->Advance(kFrameTime);
+                if (f % kKillEvery == 0)
+                    s.Kill();
+                s.panel->Update();
             }
-            ok = ok && s.buttons[0]->get_Look().countdownShown && s.texts.back()->get_IsPlaying();
+            ok = ok && s.buttons[0]->get_Look().countdownShown && s.texts.back()->get_IsPlaying() && !s.panel->get_ProgressDirty() && s.panel->get_Required() == kAllowance;
         },
         [&] {
             for (int f = 0; f < kFrames; ++f)
@@ -205,6 +299,11 @@ void HudFrameAgainstAFlatLoop(benchmark::State& state)
                     t->Label->set_color(OrvanEngine::Color(1, 1, 1, p.alpha));
                     t->Shadow->set_color(OrvanEngine::Color(0, 0, 0, p.alpha));
                 }
+                const PanelFrame& panel = panelFrames[static_cast<size_t>(f)];
+                if (panel.changed)
+                    s.remaining->set_text(panel.text);
+                if (f % kKillEvery == 0)
+                    s.bar->AnimateTo(std::nullopt, nullptr, panel.target, Game::Hud::HudProgressPanel::kProgressSeconds, 0.0f);
                 for (PlainIcon& p : plain)
                 {
                     p.elapsed += kFrameTime;
@@ -221,7 +320,7 @@ void HudFrameAgainstAFlatLoop(benchmark::State& state)
     for (const auto& layer : layers)
         ok = ok && layer->get_ActiveCount() == 3;
     if (!ok)
-        state.SkipWithError("the HUD frame did not show the recharge, the texts and the flights");
+        state.SkipWithError("the HUD frame did not show the recharge, the texts, the flights and the panel's kills");
 }
 BENCHMARK(HudFrameAgainstAFlatLoop)->Unit(benchmark::kMicrosecond);
 

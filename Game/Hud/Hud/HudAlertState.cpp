@@ -81,8 +81,8 @@ const HudAlertSettings& HudAlertSettings::Current()
     std::optional<HudAlertSettings>& slot = SettingsSlot();
     if (!slot)
     {
-        const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = ResourceUtil::Exists(kResourcePath) ? ResourceUtil::LoadRaw<OrvanEngine::TextAsset>(kResourcePath)
-                                                                                                    : OrvanEngine::Ref<OrvanEngine::TextAsset>();
+        // Without the file (a test world) the defaults: the shop opens at level 5 and no alert is switched on.
+        const OrvanEngine::Ref<OrvanEngine::TextAsset> asset = ResourceUtil::LoadRaw<OrvanEngine::TextAsset>(kResourcePath);
         slot = asset ? FromText(asset->get_text()->ToUTF8(), kResourcePath) : HudAlertSettings();
     }
     return *slot;
@@ -164,6 +164,7 @@ void HudAlertState::OnFloorEntered(FloorState* floor)
         }
     // The record follows the keys from each floor on, not only from their next change.
     PlayerAlerts::RefreshOfferAlert(*player);
+    UpdateHud();
 }
 
 void HudAlertState::OnEvent74(Player* player)

@@ -199,8 +199,11 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
                 self->OnCoinsArrived(now, count, alternate, amount);
         });
     }
-    if (ShopIcon)
+    if (ShopIcon && !m_ShopSpriteTaken)
+    {
         m_ShopSprite = ShopIcon->get_sprite();
+        m_ShopSpriteTaken = true;
+    }
     if (ShopButton)
         ShopButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnShopButtonTapped));
     if (MenuButton)
@@ -415,6 +418,12 @@ ShopLookFacts HudController::ShopFacts() const
 void HudController::UpdateUnlockState()
 {
     const ShopLook look = DecideShopLook(ShopFacts());
+    // The authored icon, taken before the alert icon first replaces it (the alert state may ask before the set-up).
+    if (ShopIcon && !m_ShopSpriteTaken)
+    {
+        m_ShopSprite = ShopIcon->get_sprite();
+        m_ShopSpriteTaken = true;
+    }
     const OrvanEngine::Ref<OrvanEngine::Material> material = look.unlocked ? OrvanEngine::Ref<OrvanEngine::Material>() : Ui::ServiceRegistry::get_DisabledMaterial();
     if (ShopButton)
         ShopButton->set_interactable(look.unlocked);
@@ -476,6 +485,10 @@ void HudController::OnFloorEntered(FloorState* floor)
 {
     AssignAbilities(HudActiveHero());
     RefreshCoins();
+    // The mode enters the floor before its event 1: the alert record is brought up to date here first (the
+    // event's pass repeats it to no effect), else the button would show a stale alert for a frame.
+    if (const OrvanEngine::Ref<HudAlertState> alerts = HudAlertState::Current())
+        alerts->OnFloorEntered(floor);
     UpdateUnlockState();
     if (floor)
     {
@@ -1160,6 +1173,9 @@ namespace
 {
 OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeHudFromPrefab(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
 {
+    // The shop button's alert flag lives beside the HUD for the run. Made first, so that on a floor's entry it has
+    // brought the player's alert record up to date before the HUD draws its shop button.
+    HudAlertState::Make(parent);
     OrvanEngine::Ref<OrvanEngine::GameObject> go;
     Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
     if (loader && ResourceUtil::Exists(Ui::UiBootstrap::kHudPath))
@@ -1170,8 +1186,6 @@ OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MakeHudFromPrefab(const OrvanEngine
     if (!hud)
         hud = go->AddComponent<HudController>();
     go->get_transform()->SetParent(parent, false);
-    // The shop button's alert flag lives beside the HUD for the run.
-    HudAlertState::Make(parent);
     return hud;
 }
 } // namespace

@@ -278,6 +278,7 @@ private:
     ShopLook m_ShopLook;
     bool m_ShopLookDrawn = false;
     OrvanEngine::Ref<OrvanEngine::Sprite> m_ShopSprite;
+    bool m_ShopSpriteTaken = false;
 };
 
 // The set-up's HUD entry: the HUD prefab, or a bare HUD where the data has none.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Game/Base/Enum.h"
@@ -95,7 +96,12 @@ TEST(HudAlertRules, RefuseSettingsTheHudCannotUse)
         EXPECT_EQ(Hud::HudAlertRules::Problem(c.level, c.floors, c.runs), c.problem) << c.level;
 }
 
-TEST(HudAlertSettings, ARefusedTextLogsItsProblemAndGivesTheDefaults)
+// The log needs the script world.
+struct HudAlertSettingsWorld : GameWorld
+{
+};
+
+TEST_F(HudAlertSettingsWorld, ARefusedTextLogsItsProblemAndGivesTheDefaults)
 {
     ScriptLogCapture log;
     const Hud::HudAlertSettings read = Hud::HudAlertSettings::FromText(R"({"shopUnlockLevel": 7, "alertFloors": [{"floor": 2}], "offerAlertSwitch": true})", "a");
@@ -134,7 +140,10 @@ struct HudAlertWorld : GameWorld
         Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>(name);
         go->AddComponent<OrvanEngine::RectTransform>();
         go->get_transform()->SetParent(parent->get_transform(), false);
-        return go->AddComponent<T>();
+        if constexpr (std::is_same_v<T, OrvanEngine::RectTransform>)
+            return go->GetComponent<T>();
+        else
+            return go->AddComponent<T>();
     }
 
     void SetUp() override
@@ -255,6 +264,7 @@ TEST_F(HudAlertWorld, TheOfferFlagFollowsTheKeysAgainstTheFirstSevenProductsNotO
     for (const Case& c : cases)
     {
         player().purchases.owned.clear();
+        player().purchases.Rebuild();
         for (int32_t i = 0; i < c.owned; ++i)
             player().purchases.Add(OwnedProduct("p" + std::to_string(i + 1)));
         Keys(c.keys, c.keys);
@@ -263,6 +273,7 @@ TEST_F(HudAlertWorld, TheOfferFlagFollowsTheKeysAgainstTheFirstSevenProductsNotO
     }
     // A spend refreshes it too; a change of exactly 0 counts as a gain (a refresh).
     player().purchases.owned.clear();
+    player().purchases.Rebuild();
     Keys(10, -50);
     EXPECT_TRUE(Hud::PlayerAlerts::Get(player(), Hud::PlayerAlerts::kOfferKey));
     player().SetCurrency(CurrencyKind::Keys, 60);
