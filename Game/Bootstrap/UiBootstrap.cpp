@@ -221,6 +221,7 @@ const char* UiPoolCellPath(UiService property)
     case UiService::RankingRowPool: return "Menus/Social/RankingRow";
     case UiService::OfferCellPool: return "Menus/Shop/ShopCell";
     case UiService::FlyingIconPool: return "Ui/FlyingIcon";
+    case UiService::HudItemButtonPool: return "Ui/ItemButton";
     default: return UiBootstrap::kCellPath;
     }
 }

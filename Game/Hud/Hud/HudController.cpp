@@ -8,6 +8,7 @@
 #include "Game/Hud/Hud/DebugKeyShortcuts.h"
 #include "Game/Hud/Hud/HudAlertState.h"
 #include "Game/Hud/Hud/HudPorts.h"
+#include "Game/Hud/Hud/ItemButton.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Generic/GameObjectUtil.h"
 
@@ -1219,6 +1220,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterProgressPanelClasses(img);
     RegisterCountBannerClasses(img);
     RegisterHudAlertClasses(img);
+    RegisterItemButtonClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()
