@@ -3,7 +3,8 @@
 # an orthographic HDR camera (size 8.875: 64 pixels a unit on the portrait 640 x 1136 screen,
 # x from -5 to 5) over unlit quads
 # of known colours (the primaries, a grey ramp of eight steps, a white quad on black and a
-# quad of colour 4.0). The scene is drawn once per run with the camera's effects replaced:
+# quad of colour 4.0; a floor plane, the one surface in the depth texture, edge-on to this view). The scene is drawn once per
+# run with the camera's effects replaced (the "_depth" runs through a perspective camera that shows the floor):
 # "plain" has none; every other run's frame is compared at every pixel with a reference
 # made from the plain frame by the formula in the effect's shader (the identity look-up and the straight curves: the frame itself), the bright quad taken at
 # its scene value 4.0 (the plain frame can only show it clipped): within 2/255. The glows and
@@ -17,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -103,6 +104,13 @@ effects = {
     "dof_legacy": [{"script": "Game.LegacyDepthOfFieldEffect", "focusPoint": 1.0, "focusSoftness": 0.5, "workScale": 4, "blurPasses": 2,
                     "blurSpreadLimit": 1.75, "focusShader": "Hidden/ImageEffects/DepthOfFieldLegacy", "focusBlurShader": "Hidden/ImageEffects/DepthOfFieldLegacyBlur",
                     "spriteShader": "Hidden/ImageEffects/DepthOfFieldLegacySprites"}],
+    "plain_depth": [],
+    "fog_depth": [{"script": "Game.GlobalFogEffect", "useDistanceFog": 1, "radialFogDistance": 1, "useHeightFog": 0,
+                   "fogShader": "Hidden/ImageEffects/GlobalFog"}],
+    "fog_planar_depth": [{"script": "Game.GlobalFogEffect", "useDistanceFog": 1, "radialFogDistance": 0, "useHeightFog": 0,
+                          "fogShader": "Hidden/ImageEffects/GlobalFog"}],
+    "dof_depth": [{"script": "Game.ScatterDepthOfFieldEffect", "focusDistance": 10, "lensAperture": 11.5, "sharpRange": 0.05, "blurSizeLimit": 2.0,
+                   "sampleLevel": 2, "focusShader": "Hidden/ImageEffects/DepthOfFieldScatter"}],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
 }[run]
 path = root + "/Scenes/ImageEffectsSample.scene.json"
@@ -112,6 +120,11 @@ if run.startswith("fog"):
     scene["RenderSettings"] = dict(scene.get("RenderSettings", {}), m_Fog=True, m_FogMode=1, m_LinearFogStart=0.0, m_LinearFogEnd=200.0,
                                    m_FogColor={"r": 0.5, "g": 0.6, "b": 0.7, "a": 1})
 for go in scene["gameObjects"]:
+    if go["m_Name"] == "Camera" and run.endswith("_depth"):
+        # The depth runs look through a 60-degree perspective, which shows the floor plane (edge-on to the orthographic view).
+        for c in go["components"]:
+            if c["class"] == "Camera":
+                c.update({"orthographic": False, "field of view": 60})
     if go["m_Name"] == "Camera":
         go["components"] = [c for c in go["components"] if c["class"] != "MonoBehaviour"] + \
             [dict({"class": "MonoBehaviour"}, **e) for e in effects]
@@ -380,6 +393,8 @@ ring[rect(-1.25, 1.25, -2.75, -1.25)] = True
 ring[rect(-1, 1, -2.5, -1.5)] = False
 corner = rect(-5, -4.5, -8.875, -8.375)
 for run in runs[1:]:
+    if run.endswith("_depth"):
+        continue
     if run in ("bloom_streaks", "bloom_flares", "sun_shafts", "legacy_bloom_flares"):
         got = frame(run)
         gain = (got - plain).mean(axis=2)[ring].mean() * 255
@@ -418,6 +433,82 @@ for run in runs[1:]:
     # The effect changed the image where its formula says so.
     if np.abs(want - plain).max() > 10 / 255 and np.abs(got - plain).max() < 5 / 255:
         print("%s: the frame equals the plain one" % run)
+        failed = True
+# The depth runs: the same scene through the perspective camera, over the floor plane y = -4 (4 below the camera) from 5 to 60
+# in front of it, the one surface in the depth texture (the unlit quads draw no depth). Each pixel's eye depth comes from its ray:
+# the plane's -4 / (its y slope), else the far plane (100); the depth effects read it as z = eye / 100.
+plain_depth = frame("plain_depth")
+t, aspect = np.tan(np.radians(30.0)), W / H
+u, v = grid(W, H)
+sx, sy = (2 * u - 1) * t * aspect, (2 * v - 1) * t
+with np.errstate(divide="ignore"):
+    floor = np.where(sy < 0, -4.0 / sy, np.inf)
+eye = np.where((floor >= 5) & (floor <= 60) & (np.abs(sx * floor) <= 60), floor, 100.0)
+# Rows beside the plane's far edge (eye depth 60) are left out of the comparisons: there the rasteriser decides which pixel a
+# sloped edge covers; near_edge(k) marks the k rows either side of it.
+edge_row = (1 - 4.0 / 60 / t) / 2 * H
+def near_edge(k):
+    return np.abs((v * H) - edge_row) < k
+# The plain perspective frame shows the plane in its colour below the edge, the background above, where no quad covers it.
+for name, where, colour in (("floor", (slice(H - 40, H), slice(0, 40)), (0.8, 0.6, 0.4)), ("background", (slice(0, 40), slice(0, 40)), (0, 0, 0))):
+    got = plain_depth[where]
+    if np.abs(got - np.array(colour)).max() > 2.5 / 255:
+        print("plain_depth: %s is %s, expected %s" % (name, (got.reshape(-1, 3).mean(axis=0) * 255).round(1), colour))
+        failed = True
+scene_depth = plain_depth.copy()
+# The bright quad (x and y 1.5 .. 2.5 at eye depth 10) at its scene value; the plain frame shows it clipped to white.
+px = lambda x: W / 2 + x / (10 * t * aspect) * W / 2
+py = lambda y: H / 2 - y / (10 * t) * H / 2
+box = np.zeros((H, W), bool)
+box[int(py(2.5)) - 1:int(py(1.5)) + 2, int(px(1.5)) - 1:int(px(2.5)) + 2] = True
+bright = box & (plain_depth.min(axis=2) > 254.5 / 255)
+if bright.sum() < 0.9 * (px(2.5) - px(1.5)) * (py(1.5) - py(2.5)):
+    print("plain_depth: the bright quad covers %d pixels" % bright.sum())
+    failed = True
+scene_depth[bright] = 4.0
+def fog_depth(c, eye, radial):
+    # The distance to each pixel's surface: its eye depth along the ray (radial), or the eye depth itself; linear from 0 to 200.
+    g = eye * np.sqrt(1 + sx ** 2 + sy ** 2) if radial else eye
+    f = np.clip((200.0 - g) / 200.0, 0, 1)[:, :, None]
+    return np.array([0.5, 0.6, 0.7]) * (1 - f) + c * f
+def dof_depth(c, eye):
+    # Each pixel's blur amount from its depth, written to alpha; a half-size copy; each half texel the mean of itself and
+    # 12 taps on the ring of 2 a(centre) texels and 6 on that of a(centre), each tap weighted by its own amount; at full size
+    # the low image (five taps half a texel apart) mixed in by the pixel's amount.
+    z = eye / 100.0
+    a = np.clip(1.15 * np.abs(z - 9.7 / 99.7) / (z + 1e-5) - 0.05, 0, 1)
+    hw, hh = W // 2, H // 2
+    half = sample(np.concatenate([c, a[:, :, None]], axis=2), *grid(hw, hh))
+    hu, hv = grid(hw, hh)
+    centre = half[:, :, 3]
+    total, weight = half[:, :, :3].copy(), np.ones(centre.shape)
+    for n, r in ((12, 2.0), (6, 1.0)):
+        for i in range(n):
+            ang = 2 * np.pi * i / n
+            tap = sample(half, hu + np.cos(ang) * r * centre / hw, hv + np.sin(ang) * r * centre / hh)
+            total = total + tap[:, :, 3:] * tap[:, :, :3]
+            weight = weight + tap[:, :, 3]
+    low = total / weight[:, :, None]
+    hx, hy = 0.5 / hw, 0.5 / hh
+    mean = sum(sample(low, u + dx, v + dy) for dx, dy in ((0, 0), (hx, hy), (-hx, hy), (hx, -hy), (-hx, -hy))) / 5
+    return c * (1 - a[:, :, None]) + mean * a[:, :, None]
+depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8)}
+for run, (formula, band) in depth_runs.items():
+    if run not in runs:
+        continue
+    want = np.clip(formula(scene_depth[::-1], eye)[::-1], 0, 1)
+    got = frame(run)
+    diff = np.abs(got - want).max(axis=2)
+    diff[near_edge(band)[::-1]] = 0
+    if diff.max() > 2.0 / 255 + 1e-9:
+        y, x = np.unravel_index(diff.argmax(), diff.shape)
+        print("%s: %d pixels off by more than 2/255, the worst at (%d, %d from the top): %s, expected %s" %
+              (run, (diff > 2.0 / 255 + 1e-9).sum(), x, y, (got[y, x] * 255).round(1), (want[y, x] * 255).round(1)))
+        failed = True
+    # The plane's own depths matter: the same formula with every pixel on the far plane is plainly off on the floor.
+    flat = np.clip(formula(scene_depth[::-1], np.full_like(eye, 100.0))[::-1], 0, 1)
+    if np.abs(flat - want)[(eye < 100)[::-1] & ~near_edge(band)[::-1]].max() < 10 / 255:
+        print("%s: the floor's depths make no difference to the reference" % run)
         failed = True
 sys.exit(1 if failed else 0)
 PY
