@@ -113,7 +113,7 @@ void HeroDetailsMenu::OnAwake()
     HeroSetText(SectionD, TextUtils::ToUpper(LocalizedText::Get("hero.section.power")));
     const std::pair<const OrvanEngine::Ref<OrvanEngine::UI::Button>*, const char*> captions[] = {
         {&SkillsButton, "hero.button.skills"}, {&UpgradesButton, "hero.button.upgrades"}, {&SettingsButton, "hero.button.settings"},
-        {&RenameButton, "hero.button.rename"}};
+        {&RenameButton, "hero.button.rename"}, {&StatisticsButton, "hero.button.statistics"}};
     for (const auto& [button, key] : captions)
         if (*button)
             HeroSetText((*button)->get_gameObject()->GetComponentInChildren<OrvanEngine::UI::Text>(true), TextUtils::ToUpper(LocalizedText::Get(key)));
@@ -127,6 +127,8 @@ void HeroDetailsMenu::OnAwake()
         SettingsButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnSettingsClicked));
     if (RenameButton)
         RenameButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnRenameClicked));
+    if (StatisticsButton)
+        StatisticsButton->get_onClick()->AddListener(ScriptAction<>(self, &HeroDetailsMenu::OnStatisticsClicked));
 
     // The rows go after the header of their section, which keeps its place above them.
     const std::vector<size_t>& sizes = SectionSizes();

@@ -52,7 +52,7 @@ public:
     static constexpr const char* kRowPrefab = "Menus/Heroes/StatRow";
     static constexpr const char* kPlaceholder = "-";
     // The contents the buttons push.
-    static constexpr int32_t kSkillsContent = 25, kUpgradesContent = 44, kSettingsContent = 47;
+    static constexpr int32_t kSkillsContent = 25, kUpgradesContent = 44, kSettingsContent = 47, kStatisticsContent = 46;
     // The rename button opens the name entry (content 51) in window 27 over the screen.
     static constexpr int32_t kNameWindow = 27, kNameContent = 51;
 
@@ -77,6 +77,7 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> UpgradesButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> SettingsButton;
     OrvanEngine::Ref<OrvanEngine::UI::Button> RenameButton;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> StatisticsButton;
     // The active hero turning in the preview: the picture and the drags over it.
     OrvanEngine::Ref<OrvanEngine::UI::RawImage> PreviewImage;
     OrvanEngine::Ref<PreviewDragForwarder> PreviewArea;
@@ -93,6 +94,7 @@ public:
     void OnSkillsClicked() { PushContent(kSkillsContent); }
     void OnUpgradesClicked() { PushContent(kUpgradesContent); }
     void OnSettingsClicked() { PushContent(kSettingsContent); }
+    void OnStatisticsClicked() { PushContent(kStatisticsContent); }
     void OnRenameClicked();
     // A tap on the picture reveals the hero shown in it (window 14) over the screen.
     void OnPreviewClicked();

@@ -162,6 +162,7 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("UpgradesButton", &HeroDetailsMenu::UpgradesButton)
         .Field("SettingsButton", &HeroDetailsMenu::SettingsButton)
         .Field("RenameButton", &HeroDetailsMenu::RenameButton)
+        .Field("StatisticsButton", &HeroDetailsMenu::StatisticsButton)
         .Field("PreviewImage", &HeroDetailsMenu::PreviewImage)
         .Field("PreviewArea", &HeroDetailsMenu::PreviewArea)
         .Method("OnEnable", &HeroDetailsMenu::OnEnable)
@@ -169,7 +170,8 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnSkillsClicked", &HeroDetailsMenu::OnSkillsClicked)
         .Method("OnUpgradesClicked", &HeroDetailsMenu::OnUpgradesClicked)
         .Method("OnSettingsClicked", &HeroDetailsMenu::OnSettingsClicked)
-        .Method("OnRenameClicked", &HeroDetailsMenu::OnRenameClicked);
+        .Method("OnRenameClicked", &HeroDetailsMenu::OnRenameClicked)
+        .Method("OnStatisticsClicked", &HeroDetailsMenu::OnStatisticsClicked);
     img.Class<ItemRevealMenu::InputParameters>("Game", "ItemRevealMenuParameters");
     img.Class<ItemRevealMenu>("Game", "ItemRevealMenu")
         .Base<CanvasMenuBase>()

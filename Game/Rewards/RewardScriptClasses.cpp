@@ -9,6 +9,7 @@
 #include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
 #include "Game/Rewards/ShieldMenu.h"
+#include "Game/Rewards/StatisticsSheetMenu.h"
 #include "Game/Rewards/RewardPopup.h"
 #include "Game/Rewards/RewardCell.h"
 #include "ScriptApi/System.h"
@@ -134,6 +135,10 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("RowText2", &ShieldMenu::RowText2)
         .Field("AmountText", &ShieldMenu::AmountText)
         .Method("OnClosePressedButton", &ShieldMenu::OnClosePressedButton);
+    img.Class<StatisticsSheetMenu>("Game", "StatisticsSheetMenu")
+        .Base<MenuBase>()
+        .Field("RowContainer", &StatisticsSheetMenu::RowContainer)
+        .Method("OnCloseClicked", &StatisticsSheetMenu::OnCloseClicked);
     img.Class<HudBadge>("Game", "HudBadge")
         .Base<MonoBehaviour>()
         .Field("VisualRoot", &HudBadge::VisualRoot)
