@@ -71,6 +71,9 @@ def promotions_answer(port):
 def online_content_route(handler, path):
     """Promotions, their reports and the banner picture; None for other paths."""
     if path == "promotions":
+        if handler.server.promotions:
+            with open(handler.server.promotions) as f:
+                return 200, {"promotions": json.loads(f.read().replace("{port}", str(handler.server.server_address[1])))}
         return 200, promotions_answer(handler.server.server_address[1])
     if path == "promotions/report":
         return 200, {"accepted": True}
@@ -175,6 +178,8 @@ def main():
     p.add_argument("--port", type=int, default=0)
     p.add_argument("--events-fail", type=int, default=0)
     p.add_argument("--events-delay", type=float, default=0)
+    # A JSON list served as the promotions in place of the built-in four; "{port}" becomes the server's port.
+    p.add_argument("--promotions", default="")
     a = p.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", a.port), Handler)
     server.log_path = a.log
@@ -182,6 +187,7 @@ def main():
     server.events_seen = 0
     server.events_fail = a.events_fail
     server.events_delay = a.events_delay
+    server.promotions = a.promotions
     with open(a.config) as f:
         server.config = json.load(f)
     open(a.log, "w").close()

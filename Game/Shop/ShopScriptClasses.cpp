@@ -10,6 +10,7 @@
 #include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/MissingResourcesPopup.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
+#include "Game/Shop/PromotionMenus.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopEdgeDrag.h"
 #include "Game/Shop/ShopOffer.h"
@@ -199,5 +200,28 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("BuyButton", &CurrencyOfferMenu::BuyButton)
         .Field("BuyLabel", &CurrencyOfferMenu::BuyLabel);
     img.Class<ShopEdgeDrag>("Game", "ShopEdgeDrag").Base<MonoBehaviour>();
+    img.Class<PromotionRewardRow>("Game", "PromotionRewardRow").Base<MonoBehaviour>().Field("Label", &PromotionRewardRow::Label);
+    img.Class<PromotionMenuBase>("Game", "PromotionMenuBase").Base<MenuBase>().Field("RewardContainer", &PromotionMenuBase::RewardContainer);
+    img.Class<PromotionOfferMenu>("Game", "PromotionOfferMenu")
+        .Base<PromotionMenuBase>()
+        .Field("Title", &PromotionOfferMenu::Title)
+        .Field("Subtitle", &PromotionOfferMenu::Subtitle)
+        .Field("Price", &PromotionOfferMenu::Price)
+        .Field("Body", &PromotionOfferMenu::Body)
+        .Field("Image", &PromotionOfferMenu::Image)
+        .Field("BuyButton", &PromotionOfferMenu::BuyButton)
+        .Field("BuyLabel", &PromotionOfferMenu::BuyLabel);
+    img.Class<PromotionMenu>("Game", "PromotionMenu")
+        .Base<PromotionMenuBase>()
+        .Field("Title", &PromotionMenu::Title)
+        .Field("SubtitleGroup", &PromotionMenu::SubtitleGroup)
+        .Field("Subtitle", &PromotionMenu::Subtitle)
+        .Field("Body", &PromotionMenu::Body)
+        .Field("Image", &PromotionMenu::Image)
+        .Field("PriceRow", &PromotionMenu::PriceRow)
+        .Field("PriceText", &PromotionMenu::PriceText)
+        .Field("Icon", &PromotionMenu::Icon)
+        .Field("ActionButton", &PromotionMenu::ActionButton)
+        .Field("ActionLabel", &PromotionMenu::ActionLabel);
 }
 } // namespace Game
