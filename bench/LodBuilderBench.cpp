@@ -112,7 +112,9 @@ void BM_LodNoisyGridToAQuarter(benchmark::State& state)
     const int cells = benchsmoke::SmokeOr(224, 64);
     ReduceToAQuarter(state, Game::test::LodNoisyGrid(cells, cells, 0.01f), &GridDistance);
 }
-BENCHMARK(BM_LodNoisyGridToAQuarter)->Unit(benchmark::kMillisecond);
+// One round takes a third of a second: six, alternating which side goes first, so that a
+// shared machine's load falls on both sides alike.
+BENCHMARK(BM_LodNoisyGridToAQuarter)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_LodSphereToAQuarter(benchmark::State& state)
 {
