@@ -9,6 +9,8 @@
 #     above its clock is its sprite's colour (sheet x tint) and below it the clock's
 #     colour over it (source-alpha blending), the clock's height the share of the
 #     buff's time gone, where the prefabs' anchors put the slots;
+#   - the row shows from the fight's phase on; the floor moving on to its Finish phase
+#     hides it (event 7) while the swift buff still runs;
 #   - the same in a window under Xvfb (-window): the same lines.
 # Points come from the anchors and the frame size the player logs.
 #   player_hud_buffs_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
@@ -91,6 +93,25 @@ for slot, sprite, frame, seconds in ((0, "swift", shown, 8.0), (1, "rage", rage,
                 ok = False
 sys.exit(0 if ok else 1)
 PY
+
+# The row shows from the fight's phase on (event 7 towards Fight) and no phase change hid it during the buffs.
+rows() { grep '^HUD: buff row ' "$1" | sed 's/, at frame [0-9]*$//' | tr '\n' '|'; }
+case "$(rows "$work/out1")" in
+  *"HUD: buff row shown for phase Fight|") ;;
+  *) echo "run 1: the buff row's lines: $(rows "$work/out1")"; fail=1 ;;
+esac
+# Run 4: the floor moving on to its Finish phase hides the row while the swift buff still runs; its icon stays in the row.
+place
+run_on_placed_save 4 -bundle "$work/bundle" $screen_args -frames 600 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
+  -console "later 200 buff 8 swift stacks" -console "later 300 phase Finish"
+case "$(rows "$work/out4")" in
+  *"HUD: buff row shown for phase Fight|HUD: buff row hidden for phase Finish|") ;;
+  *) echo "run 4: the buff row's lines: $(rows "$work/out4")"; fail=1 ;;
+esac
+hidden=$(sed -n 's/^HUD: buff row hidden for phase Finish, at frame \([0-9]*\)$/\1/p' "$work/out4")
+swift=$(sed -n 's/^HUD: buff icon "swift" shown in slot 0, at frame \([0-9]*\)$/\1/p' "$work/out4")
+[ -n "$hidden" ] && [ -n "$swift" ] && [ "$hidden" -gt "$swift" ] || { echo "run 4: the row was not hidden after the icon showed ($swift, $hidden)"; fail=1; }
+grep -q '^HUD: buff icon "swift" gone' "$work/out4" && { echo "run 4: the icon left with the row"; fail=1; }
 
 # Run 3: the same in a window under Xvfb: the same lines.
 if command -v xvfb-run > /dev/null 2>&1; then

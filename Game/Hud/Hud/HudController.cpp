@@ -20,6 +20,8 @@
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Base/Enum.h"
+#include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/DeviceTier.h"
 #include "Game/Config/SkillsConfig.h"
@@ -458,6 +460,43 @@ void HudController::OnRewardGranted(Player*, Reward* reward)
         UpdateUnlockState();
 }
 
+void HudController::OnFloorPhaseChanging(FloorPhase, FloorPhase next, float)
+{
+    const Player* player = HudPlayer();
+    if (!player || player->characters.empty() || !BuffRow)
+        return;
+    const int32_t phase = static_cast<int32_t>(next);
+    const bool fighting = phase >= static_cast<int32_t>(FloorPhase::Fight) && phase <= static_cast<int32_t>(FloorPhase::Reward);
+    const OrvanEngine::Ref<OrvanEngine::GameObject> row = BuffRow->get_gameObject();
+    if (row->get_activeSelf() == fighting)
+        return;
+    row->SetActive(fighting);
+    Log(std::string(kLogPrefix) + "buff row " + (fighting ? "shown" : "hidden") + " for phase " + EnumText(next) + ", at frame " +
+        std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
+void HudController::OnBoostEnded()
+{
+    if (Ui::RatingPrompt* prompt = Ui::ServiceRegistry::get_RatingPrompt())
+        prompt->TryShow(Ui::RatingPrompt::kReasonHud);
+}
+
+void HudController::OnItemUpgraded(Character*, ItemStack*, int32_t, bool free)
+{
+    if (!free)
+        m_CurrencyFeedbackPending = true;
+}
+
+void HudController::ResetFlyingIcons()
+{
+    for (const OrvanEngine::Ref<FlyingIconLayer>& layer : {IconLayer, SecondIconLayer})
+        if (layer)
+            layer->ClearPendingAmounts();
+    if (Counters)
+        Counters->RefreshAll();
+    RefreshCoins();
+}
+
 namespace
 {
 // Opens the window when neither base screen is on top, else closes the top one.
@@ -699,6 +738,12 @@ void HudController::Update()
             m_Pending = 0;
             UseAbility(kind);
         }
+    }
+    // A paid upgrade spent what the counters show: once nothing is in the air they read the model again.
+    if (m_CurrencyFeedbackPending && !(IconLayer && IconLayer->IsBusy()) && !(SecondIconLayer && SecondIconLayer->IsBusy()))
+    {
+        m_CurrencyFeedbackPending = false;
+        ResetFlyingIcons();
     }
     if (m_Shown && floor && floor->battlefield)
     {
@@ -1134,6 +1179,9 @@ void HudController::OnEnable()
     events->add_BuffRemoving(GameEvent077Handler::Bind<&HudController::OnBuffRemoving>(self));
     events->add_RewardGranted(GameEvent047Handler::Bind<&HudController::OnRewardGranted>(self));
     events->add_PlayerLevelledUp(GameEvent061Handler::Bind<&HudController::OnPlayerLevelChecked>(self));
+    events->add_FloorPhaseChanging(GameEvent007Handler::Bind<&HudController::OnFloorPhaseChanging>(self));
+    events->add_BoostEnded(GameEvent092Handler::Bind<&HudController::OnBoostEnded>(self));
+    events->add_ItemUpgraded(GameEvent040Handler::Bind<&HudController::OnItemUpgraded>(self));
     m_Subscribed = true;
 }
 
@@ -1160,6 +1208,9 @@ void HudController::OnDisable()
     events->remove_BuffRemoving(GameEvent077Handler::Bind<&HudController::OnBuffRemoving>(self));
     events->remove_RewardGranted(GameEvent047Handler::Bind<&HudController::OnRewardGranted>(self));
     events->remove_PlayerLevelledUp(GameEvent061Handler::Bind<&HudController::OnPlayerLevelChecked>(self));
+    events->remove_FloorPhaseChanging(GameEvent007Handler::Bind<&HudController::OnFloorPhaseChanging>(self));
+    events->remove_BoostEnded(GameEvent092Handler::Bind<&HudController::OnBoostEnded>(self));
+    events->remove_ItemUpgraded(GameEvent040Handler::Bind<&HudController::OnItemUpgraded>(self));
     m_Subscribed = false;
 }
 

@@ -31,6 +31,8 @@ namespace Game
 {
 class BannerOverlay;
 class Buff;
+class ItemStack;
+enum class FloorPhase : int32_t;
 class Character;
 class FloorState;
 class Player;
@@ -204,6 +206,15 @@ public:
     // The player's level checked (a level-up when the flag is set), a reward granted: the shop button may open.
     void OnPlayerLevelChecked(Player* player, bool levelledUp);
     void OnRewardGranted(Player* player, Reward* reward);
+    // A floor's phase begins to change: the buff row shows only while the next phase fights (4, 5 and 6).
+    void OnFloorPhaseChanging(FloorPhase current, FloorPhase next, float duration);
+    // The timed boost ended: a moment to ask for a rating.
+    void OnBoostEnded();
+    // An item bought up (not free): the counters are set again from the model once no icon is in the air.
+    void OnItemUpgraded(Character* character, ItemStack* stack, int32_t levels, bool free);
+    // Both layers' icons in the air carry nothing more, and every counter reads the model again.
+    void ResetFlyingIcons();
+    bool get_CurrencyFeedbackPending() const { return m_CurrencyFeedbackPending; }
     // A count's reward was paid: the banner shows the count and the reward's coins leave from it.
     void OnCountRewarded(Player* player, int32_t count, double amount);
     // The panel's level bar, when the prefab has one.
@@ -279,6 +290,7 @@ private:
     bool m_ShopLookDrawn = false;
     OrvanEngine::Ref<OrvanEngine::Sprite> m_ShopSprite;
     bool m_ShopSpriteTaken = false;
+    bool m_CurrencyFeedbackPending = false;
 };
 
 // The set-up's HUD entry: the HUD prefab, or a bare HUD where the data has none.

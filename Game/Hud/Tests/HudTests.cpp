@@ -9,6 +9,14 @@
 #include <limits>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Base/Enum.h"
+#include "Platform/ScriptRuntime/InternalCall.h"
+#include "Game/Utilities/SmallComponents.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Bootstrap/RatingPrompt.h"
 #include "Game/Config/HudTextKeys.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
@@ -187,11 +195,13 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
     OrvanEngine::Ref<Hud::HudController> hud = go->AddComponent<Hud::HudController>();
     const auto counts = [&] {
         GameEventChains& c = hub->Chains();
-        return std::vector<int32_t>{c.CurrencyChanged.Count(), c.CharacterDied.Count(), c.FloorEntered.Count(), c.FloorExited.Count(),
-                                    c.CharacterHealed.Count(), c.CharacterAbilitiesChanged.Count(), c.DamageDealt.Count(), c.MultiHitBonusGranted.Count(),
-                                    c.BuffAdded.Count(),       c.BuffRemoving.Count()};
+        return std::vector<int32_t>{c.CurrencyChanged.Count(),     c.CharacterDied.Count(),      c.FloorEntered.Count(),
+                                    c.FloorExited.Count(),         c.CharacterHealed.Count(),    c.CharacterAbilitiesChanged.Count(),
+                                    c.DamageDealt.Count(),         c.MultiHitBonusGranted.Count(), c.BuffAdded.Count(),
+                                    c.BuffRemoving.Count(),        c.RewardGranted.Count(),      c.PlayerLevelledUp.Count(),
+                                    c.FloorPhaseChanging.Count(),  c.BoostEnded.Count(),         c.ItemUpgraded.Count()};
     };
-    const std::vector<int32_t> none(10, 0), one(10, 1);
+    const std::vector<int32_t> none(15, 0), one(15, 1);
     hud->OnEnable();
     EXPECT_EQ(counts(), one);
     hud->OnDisable();
@@ -321,6 +331,97 @@ TEST_F(HudWorld, DebugKeysTakeEachGroupsFirstKeyAndOneOfTheRestAFrame)
     EXPECT_FLOAT_EQ(keys->get_CameraDistanceOffset(), 0.0f);
     // Without the developer switch the engine's keys are not read at all.
     keys->Update();
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+TEST_F(HudWorld, TheBuffRowShowsOnlyWhileTheNextPhaseFightsAndOnlyWithHeroes)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    auto hub = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(hub);
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    ServiceRegistry::set_Game(model);
+    OrvanEngine::Ref<Hud::HudController> hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+    const OrvanEngine::Ref<OrvanEngine::GameObject> row = OrvanEngine::New<OrvanEngine::GameObject>("Buffs");
+    hud->BuffRow = row->AddComponent<OrvanEngine::RectTransform>();
+    hud->OnEnable();
+    // No hero yet: the row stays as it is.
+    hub->RaiseFloorPhaseChanging(FloorPhase::Fight, FloorPhase::Finish, 0.0f);
+    EXPECT_TRUE(row->get_activeSelf());
+    model->player->characters.push_back(std::make_shared<Character>());
+    struct Case
+    {
+        FloorPhase next;
+        bool shown;
+    };
+    const Case cases[] = {{FloorPhase::Start, false}, {FloorPhase::Intro, false}, {FloorPhase::Skip, false}, {FloorPhase::Fight, true},
+                          {FloorPhase::Advance, true}, {FloorPhase::Reward, true},  {FloorPhase::Finish, false}, {FloorPhase::Return, false},
+                          {FloorPhase::Pause, false},  {FloorPhase::Outro, false},  {FloorPhase::Leave, false},  {FloorPhase::None, false}};
+    for (const Case& c : cases)
+    {
+        hub->RaiseFloorPhaseChanging(FloorPhase::Fight, c.next, 0.5f);
+        EXPECT_EQ(row->get_activeSelf(), c.shown) << EnumText(c.next);
+    }
+    // One line a change: shown at Fight, hidden at Finish, and the None row keeps it hidden.
+    EXPECT_EQ(MessagesWith(log, "HUD: buff row shown for phase Fight").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "HUD: buff row hidden for phase Finish").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "HUD: buff row").size(), 3u) << "hidden at Start, shown at Fight, hidden at Finish";
+    hud->OnDisable();
+    ServiceRegistry::ClearServices();
+    ServiceRegistry::ClearEvents();
+}
+
+TEST_F(HudWorld, APaidUpgradeResetsTheCountersOnceNoIconIsInTheAirAndAFreeOneDoesNot)
+{
+    auto hub = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(hub);
+    OrvanEngine::Ref<Hud::HudController> hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+    hud->OnEnable();
+    hub->RaiseItemUpgraded(nullptr, nullptr, 1, true);
+    EXPECT_FALSE(hud->get_CurrencyFeedbackPending());
+    hub->RaiseItemUpgraded(nullptr, nullptr, 2, false);
+    EXPECT_TRUE(hud->get_CurrencyFeedbackPending());
+    hud->Update();
+    EXPECT_FALSE(hud->get_CurrencyFeedbackPending()) << "no layer is busy";
+    hud->OnDisable();
+    ServiceRegistry::ClearEvents();
+}
+
+int32_t g_HudReviewRequests = 0;
+void HudRecordReviewRequest() { ++g_HudReviewRequests; }
+bool HudReviewAvailable() { return true; }
+bool HudReviewUnavailable() { return false; }
+void HudNoReviewRequest() {}
+
+TEST_F(HudWorld, TheEndOfATimedBoostAsksForARatingAsTheHudsMoment)
+{
+    auto hub = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(hub);
+    OrvanEngine::RegisterInternalCall(StoreReview::kRequestCall, &HudRecordReviewRequest);
+    OrvanEngine::RegisterInternalCall(StoreReview::kAvailableCall, &HudReviewAvailable);
+    auto prompt = std::make_shared<Ui::RatingPrompt>();
+    prompt->Initialize();
+    Ui::ServiceRegistry::set_RatingPrompt(prompt);
+    OrvanEngine::Ref<Hud::HudController> hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+    hud->OnEnable();
+    g_HudReviewRequests = 0;
+    hub->RaiseBoostEnded();
+    EXPECT_EQ(prompt->get_Reason(), Ui::RatingPrompt::kReasonHud);
+    EXPECT_EQ(g_HudReviewRequests, 1);
+    hud->OnDisable();
+    hub->RaiseBoostEnded();
+    EXPECT_EQ(g_HudReviewRequests, 1) << "nothing heard once disabled";
+    Ui::ServiceRegistry::set_RatingPrompt(nullptr);
+    // Calls stay registered for the process: later cases find a device without the system's review again.
+    OrvanEngine::RegisterInternalCall(StoreReview::kRequestCall, &HudNoReviewRequest);
+    OrvanEngine::RegisterInternalCall(StoreReview::kAvailableCall, &HudReviewUnavailable);
+    ServiceRegistry::ClearEvents();
 }
 } // namespace
 } // namespace Game::test
