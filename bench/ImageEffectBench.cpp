@@ -93,6 +93,14 @@ struct RawProgram
 {
     GLuint program = 0;
     GLint mvp = -1, st = -1, parameter = -1, mainTex = -1, second = -1;
+    RawProgram() = default;
+    RawProgram(const RawProgram&) = delete;
+    RawProgram& operator=(const RawProgram&) = delete;
+    ~RawProgram()
+    {
+        if (program)
+            glDeleteProgram(program);
+    }
 
     static GLuint Stage(GLenum type, const std::string& source, const char* define)
     {
@@ -138,6 +146,16 @@ struct RawTarget
 {
     GLuint texture = 0, framebuffer = 0;
     int width = 0, height = 0;
+    RawTarget() = default;
+    RawTarget(const RawTarget&) = delete;
+    RawTarget& operator=(const RawTarget&) = delete;
+    ~RawTarget()
+    {
+        if (framebuffer)
+            glDeleteFramebuffers(1, &framebuffer);
+        if (texture)
+            glDeleteTextures(1, &texture);
+    }
     bool Make(int w, int h, const void* pixels)
     {
         width = w;
@@ -352,8 +370,6 @@ struct EffectCamera
         glBindFramebuffer(GL_READ_FRAMEBUFFER, upload.framebuffer);
         glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &upload.framebuffer);
-        glDeleteTextures(1, &upload.texture);
         GetGfxDevice().EndPluginRendering();
     }
     ~EffectCamera()
