@@ -109,6 +109,8 @@ struct ReviveLedger
     bool bossFight = false;
     bool bonusUsed = false;
     int32_t revivesUsed = 0;
+    // The boss's banner was shown on this floor state; its defeat clears it.
+    bool bossBanner = false;
 };
 ReviveLedger& ReviveLedgerFor(const std::shared_ptr<FloorState>& floor);
 // The floor's boss (not its special character): its coming starts the boss fight.

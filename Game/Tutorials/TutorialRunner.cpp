@@ -21,6 +21,9 @@
 #include "Game/Menus/MenuBase.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
+#include "Game/Online/AnalyticsController.h"
+#include "Game/Online/AnalyticsTracker.h"
+#include "Game/Tutorials/BossRoutines.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Tutorials/TutorialRoutine.h"
@@ -35,24 +38,34 @@ namespace tutorial_runner_detail
 {
 void RunnerLog(const std::string& text) { Log(std::string(TutorialRunner::kLogPrefix) + text); }
 
-// Console lines that set a floor's phase steer the floor's start themselves.
-bool ConsoleSetsPhases()
+// Whether a console line sets one of the phases: such runs steer the floor themselves.
+bool ConsoleSetsPhase(bool (*steers)(const std::string& phase))
 {
     for (const std::string& line : StartupConsole::NativeLines())
     {
         std::istringstream words(line);
         for (std::string word; words >> word;)
             if (word == "phase")
-                return true;
+            {
+                std::string phase;
+                words >> phase;
+                if (steers(phase))
+                    return true;
+            }
     }
     return false;
 }
+// Any phase but the boss stage's (which the runner plays on to the fight) steers the start.
+bool SteersStart(const std::string& phase) { return phase != "Advance" && phase != "Reward"; }
+// Lines that put the floor into its fight steer the boss stage too.
+bool SteersBossStage(const std::string& phase) { return phase == "Fight"; }
 } // namespace tutorial_runner_detail
 
 OrvanEngine::Ref<OrvanEngine::MonoBehaviour> TutorialRunner::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
 {
     OrvanEngine::Ref<TutorialRunner> runner = GameObjectUtil::CreatePersistentChild<TutorialRunner>(parent);
-    runner->AnswersFloorStart = !tutorial_runner_detail::ConsoleSetsPhases();
+    runner->AnswersFloorStart = !tutorial_runner_detail::ConsoleSetsPhase(&tutorial_runner_detail::SteersStart);
+    runner->AnswersBossStage = !tutorial_runner_detail::ConsoleSetsPhase(&tutorial_runner_detail::SteersBossStage);
     TutorialScreenOverlay::Build(runner->get_transform());
     TutorialHighlight::Create(runner->get_transform());
     return runner;
@@ -184,6 +197,7 @@ void TutorialRunner::OnEnable()
         events->add_FloorPhaseChanged(GameEvent008Handler::Bind<&TutorialRunner::OnPhaseChanged>(self));
         events->add_CharacterSpawned(GameEvent010Handler::Bind<&TutorialRunner::OnCharacterSpawned>(self));
         events->add_CharacterDied(GameEvent013Handler::Bind<&TutorialRunner::OnCharacterDied>(self));
+        events->add_CharacterTargetChanged(GameEvent024Handler::Bind<&TutorialRunner::OnBossEngaged>(self));
     }
 }
 
@@ -196,6 +210,7 @@ void TutorialRunner::OnDisable()
         events->remove_FloorPhaseChanged(GameEvent008Handler::Bind<&TutorialRunner::OnPhaseChanged>(self));
         events->remove_CharacterSpawned(GameEvent010Handler::Bind<&TutorialRunner::OnCharacterSpawned>(self));
         events->remove_CharacterDied(GameEvent013Handler::Bind<&TutorialRunner::OnCharacterDied>(self));
+        events->remove_CharacterTargetChanged(GameEvent024Handler::Bind<&TutorialRunner::OnBossEngaged>(self));
     }
 }
 
@@ -209,6 +224,11 @@ void TutorialRunner::OnPhaseChanged(FloorPhase, FloorPhase phase)
             const Player* player = game->get_Player();
             m_FloorIndexAtStart = player ? player->GetFloorIndex(false) : INT32_MAX;
         }
+    // The boss stage's steps play on any floor.
+    if (AnswersBossStage && phase == FloorPhase::Advance)
+        Enqueue(TutorialRoutines::FloorBannerStep::Run(), "floor banner step");
+    else if (AnswersBossStage && phase == FloorPhase::Reward)
+        Enqueue(TutorialRoutines::BossPanelStep::Run(), "boss panel step");
     if (!AnswersFloorStart || (phase != FloorPhase::Start && phase != FloorPhase::Intro))
         return;
     IGameModel* model = ServiceRegistry::get_Game();
@@ -228,7 +248,7 @@ void TutorialRunner::OnCharacterSpawned(Character* character)
         TutorialRoutines::ReviveLedgerFor(model->currentFloor).bossFight = true;
 }
 
-void TutorialRunner::OnCharacterDied(Character* victim, Character*, bool, SkillKind)
+void TutorialRunner::OnCharacterDied(Character* victim, Character* killer, bool, SkillKind)
 {
     // The boss beaten while the hero stands ends the boss fight; the hero's own fall takes
     // everyone with it, and that fight was lost to the boss.
@@ -236,8 +256,29 @@ void TutorialRunner::OnCharacterDied(Character* victim, Character*, bool, SkillK
     if (!victim || !model || !model->currentFloor || !TutorialRoutines::IsFloorBoss(*victim))
         return;
     const Character* hero = FloorState::GetActiveCharacter();
+    TutorialRoutines::ReviveLedger& ledger = TutorialRoutines::ReviveLedgerFor(model->currentFloor);
     if (hero && !hero->IsDead)
-        TutorialRoutines::ReviveLedgerFor(model->currentFloor).bossFight = false;
+        ledger.bossFight = false;
+    if (!ledger.bossBanner || TutorialRoutines::CountLiveBosses(*model->currentFloor) > (victim->IsDead ? 0 : 1))
+        return;
+    ledger.bossBanner = false;
+    Enqueue(TutorialRoutines::BossDefeatedRoutine::Run(killer == nullptr), "boss defeated routine");
+    if (const OrvanEngine::Ref<Online::AnalyticsController>& analytics = Online::OnlineRegistry::Controller())
+        analytics->TrackLevelResult(model->get_Player(), victim->PrototypeName, victim->EnemyVariant1, victim->EnemyVariant2, true,
+                                    TutorialRoutines::kBossLevelResultCode);
+}
+
+void TutorialRunner::OnBossEngaged(Character* character, Character*)
+{
+    auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+    if (!AnswersBossStage || !character || !model || !model->currentFloor || character->IsDead || !TutorialRoutines::IsFloorBoss(*character))
+        return;
+    const Character* hero = FloorState::GetActiveCharacter();
+    TutorialRoutines::ReviveLedger& ledger = TutorialRoutines::ReviveLedgerFor(model->currentFloor);
+    if (!hero || character->Target != hero || ledger.bossBanner)
+        return;
+    ledger.bossBanner = true;
+    Enqueue(BossBanner::Create(character)->Run(), "boss banner");
 }
 
 void TutorialRunner::OnFloorResult(Battlefield* field)

@@ -39,9 +39,11 @@ public:
     size_t get_QueueLength() const { return m_Queue.size(); }
     // The player's floor index when the floor in play began (its phase Start); the largest value before any.
     int32_t get_FloorIndexAtStart() const { return m_FloorIndexAtStart; }
-    // Whether the floor's phases 1 and 2 are answered (a run whose console lines
-    // set the phase steers the floor itself).
+    // Whether the floor's phases 1 and 2 are answered, and its boss stage (phases 5
+    // and 6, the boss's banner): a run whose console lines set the phase steers the
+    // floor itself.
     bool AnswersFloorStart = true;
+    bool AnswersBossStage = true;
 
     // Appended; the next update starts it when nothing plays. The name is for the log.
     void Enqueue(OrvanEngine::Enumerator routine, std::string name);
@@ -75,6 +77,8 @@ public:
     // The floor's boss coming and falling: the revive ledger's boss fight.
     void OnCharacterSpawned(Character* character);
     void OnCharacterDied(Character* victim, Character* killer, bool flag, SkillKind skill);
+    // The boss turning on the active hero is announced once per floor state.
+    void OnBossEngaged(Character* character, Character* previous);
 
 private:
     struct Pending

@@ -32,6 +32,7 @@ public:
     // Console: the phase by its member name (exact); no duration.
     explicit KindValueArgs(const std::vector<std::string>& words);
     OrvanEngine::Enumerator Run() override;
+    FloorPhase get_Phase() const { return m_Phase; }
 
 private:
     FloorPhase m_Phase;

@@ -188,7 +188,7 @@ TEST_F(TutorialRunnerWorld, FloorResultsStartTheirRoutineAndSetTheAfterDefeatFla
     }
 }
 
-TEST_F(TutorialRunnerWorld, OnlyTheStartPhasesOfANonStandardFloorStartTheStepChain)
+TEST_F(TutorialRunnerWorld, TheStartPhasesOfANonStandardFloorAndTheBossStagesOfAnyFloorStartTheStepChain)
 {
     struct Case
     {
@@ -202,11 +202,14 @@ TEST_F(TutorialRunnerWorld, OnlyTheStartPhasesOfANonStandardFloorStartTheStepCha
         {FloorKind::Standard, FloorPhase::Start, true, 0},  {FloorKind::Standard, FloorPhase::Intro, true, 0},
         {FloorKind::Numbered, FloorPhase::Fight, true, 0},  {FloorKind::Numbered, FloorPhase::Return, true, 0},
         {FloorKind::Numbered, FloorPhase::Start, false, 0}, // console lines steer the phases
+        // The boss stage's steps, on any floor.
+        {FloorKind::Standard, FloorPhase::Advance, true, 1}, {FloorKind::Numbered, FloorPhase::Reward, true, 1},
+        {FloorKind::Standard, FloorPhase::Reward, true, 1},  {FloorKind::Numbered, FloorPhase::Advance, false, 0},
     };
     for (const Case& c : cases)
     {
         EnterFloor(c.kind);
-        runner->AnswersFloorStart = c.answers;
+        runner->AnswersFloorStart = runner->AnswersBossStage = c.answers;
         const size_t before = runner->get_QueueLength();
         runner->OnPhaseChanged(FloorPhase::None, c.phase);
         EXPECT_EQ(runner->get_QueueLength() - before, c.queued) << static_cast<int32_t>(c.kind) << " " << static_cast<int32_t>(c.phase);

@@ -1,0 +1,293 @@
+// The runner's boss routines: the boss stage's title, the boss banner once per
+// floor state and the defeated routine after the floor's last boss, and the
+// phases and caption of the defeated routine.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Base/Text.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorRunOps.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Floors/PlayerFloorFacts.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Services/CoroutineService.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "Game/Tutorials/BossRoutines.h"
+#include "Game/Tutorials/FloorRoutines.h"
+#include "Game/Tutorials/TutorialRunner.h"
+#include "Game/Tutorials/TutorialScreenOverlay.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+using OrvanEngine::Ref;
+
+// Hands each phase to the floor at once and notes it.
+class PhaseRecorder final : public ICoroutineService
+{
+public:
+    std::shared_ptr<FloorState> floor;
+    std::vector<int32_t> phases;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayed(GameOperationRef operation, float) override
+    {
+        if (const auto phase = std::dynamic_pointer_cast<KindValueArgs>(operation))
+        {
+            phases.push_back(static_cast<int32_t>(phase->get_Phase()));
+            if (floor)
+                floor->phase = phases.back();
+        }
+        return nullptr;
+    }
+    OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayedOn(Character&, GameOperationRef operation, float delay) override { return RunDelayed(operation, delay); }
+    void StopAndClear(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>&, OrvanEngine::Ref<OrvanEngine::Coroutine>& handle) override { handle = nullptr; }
+};
+
+struct BossRoutinesWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::shared_ptr<PhaseRecorder> recorder = std::make_shared<PhaseRecorder>();
+    Ref<TutorialRunner> runner;
+    TutorialRoutines::WaitFactory savedWait;
+    std::shared_ptr<IFloorStateFacts> savedFacts;
+    std::vector<float> waits;
+    CharacterRef hero;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        model->player = std::make_shared<Player>();
+        hero = MakeCharacter("hero", false);
+        model->player->characters.push_back(hero);
+        model->player->activeCharacterIndex = 0;
+        ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_Coroutines(recorder);
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        savedFacts = IFloorStateFacts::Current();
+        IFloorStateFacts::Current() = std::make_shared<PlayerFloorStateFacts>();
+        Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Runner");
+        runner = go->AddComponent<TutorialRunner>();
+        TutorialScreenOverlay::Build(runner->get_transform());
+        Ui::ServiceRegistry::SetObject(Ui::UiService::TutorialPlayer, runner);
+        savedWait = TutorialRoutines::Wait();
+        TutorialRoutines::Wait() = [this](float seconds) -> OrvanEngine::Enumerator {
+            waits.push_back(seconds);
+            return [](float) -> OrvanEngine::Enumerator { co_yield nullptr; }(seconds);
+        };
+        EnterFloor();
+    }
+    void TearDown() override
+    {
+        TutorialRoutines::Wait() = savedWait;
+        IFloorStateFacts::Current() = savedFacts;
+        Ui::ServiceRegistry::SetObject(Ui::UiService::TutorialPlayer, nullptr);
+        ServiceRegistry::set_Coroutines(nullptr);
+        ServiceRegistry::set_Game(nullptr);
+        ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+        if (runner)
+            OrvanEngine::Object::DestroyImmediate(runner->get_gameObject());
+        runner = nullptr;
+        hero.reset();
+        model.reset();
+        GameWorld::TearDown();
+    }
+    static CharacterRef MakeCharacter(const std::string& name, bool boss)
+    {
+        auto character = std::make_shared<Character>();
+        character->Name = name;
+        character->IsEnemy = boss;
+        character->EnemyVariant2 = boss;
+        character->Prototype = std::make_shared<CharacterPrototype>();
+        character->Prototype->DisplayName = name + " the Great";
+        return character;
+    }
+    void EnterFloor()
+    {
+        auto definition = std::make_shared<FloorDefinition>();
+        definition->Kind = FloorKind::Numbered;
+        model->currentFloor = std::make_shared<FloorState>();
+        model->currentFloor->definition = definition;
+        model->currentFloor->battlefield = std::make_shared<Battlefield>();
+        model->currentFloor->battlefield->characters.push_back(hero);
+        recorder->floor = model->currentFloor;
+    }
+    CharacterRef AddBoss(const std::string& name)
+    {
+        CharacterRef boss = MakeCharacter(name, true);
+        boss->Target = hero.get();
+        model->currentFloor->battlefield->characters.push_back(boss);
+        return boss;
+    }
+    void Frames(int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            Frame();
+    }
+};
+
+TEST(BossStageTitle, CarriesARunningStreaksPlaceAndTheContentTitleOnAFloorWithContent)
+{
+    const std::string plain = ToUpperInvariant(LocalizedText::Get(TutorialRoutines::kFloorBannerKey));
+    const std::string content = ToUpperInvariant(LocalizedText::Get(TutorialRoutines::kFloorBannerContentKey));
+    StreakRecord none;
+    StreakRecord running;
+    running.active = true;
+    running.floorCounter = 1;
+    running.floorsGranted = 5;
+    StreakRecord ended = running;
+    ended.active = false;
+    EXPECT_EQ(TutorialRoutines::FloorBannerTitle(false, none), plain);
+    EXPECT_EQ(TutorialRoutines::FloorBannerTitle(true, none), content);
+    EXPECT_EQ(TutorialRoutines::FloorBannerTitle(false, running), plain + " 2/5");
+    EXPECT_EQ(TutorialRoutines::FloorBannerTitle(false, ended), plain);
+}
+
+TEST(BossDefeatedPlan, PausesOnlyACalmFightInPlayAndCaptionsOnlyABossFallenToNoOne)
+{
+    struct Case
+    {
+        bool noKiller, blocked, inPlay;
+        bool pause, caption, camera, hold;
+    };
+    const Case cases[] = {
+        {false, false, true, true, false, true, false}, {true, false, true, true, true, true, false},  {true, true, true, false, true, false, true},
+        {false, true, true, false, false, false, false}, {false, false, false, false, false, true, false}, {true, false, false, false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        const TutorialRoutines::BossDefeatedPlan plan = TutorialRoutines::PlanBossDefeated(c.noKiller, c.blocked, c.inPlay);
+        const std::string row = std::to_string(c.noKiller) + std::to_string(c.blocked) + std::to_string(c.inPlay);
+        EXPECT_EQ(plan.pause, c.pause) << row;
+        EXPECT_EQ(plan.caption, c.caption) << row;
+        EXPECT_EQ(plan.cameraMove, c.camera) << row;
+        EXPECT_EQ(plan.holdCaption, c.hold) << row;
+    }
+}
+
+// The banner comes once per floor state: a second boss engaging, a boss turning on
+// someone else or a plain enemy start nothing; only the floor's last boss falling
+// queues the defeated routine and lets a later boss be announced again.
+TEST_F(BossRoutinesWorld, TheBossBannerComesOncePerFloorAndTheLastBossFallingQueuesTheDefeatedRoutine)
+{
+    TutorialRunner& r = *runner;
+    const CharacterRef first = AddBoss("first"), second = AddBoss("second");
+    const CharacterRef plain = MakeCharacter("plain", false);
+    plain->IsEnemy = true;
+    plain->Target = hero.get();
+    r.OnBossEngaged(plain.get(), nullptr);
+    EXPECT_EQ(r.get_QueueLength(), 0u);
+    second->Target = nullptr;
+    r.OnBossEngaged(second.get(), nullptr);
+    EXPECT_EQ(r.get_QueueLength(), 0u) << "a boss not on the hero";
+    r.OnBossEngaged(first.get(), nullptr);
+    EXPECT_EQ(r.get_QueueLength(), 1u);
+    second->Target = hero.get();
+    r.OnBossEngaged(second.get(), nullptr);
+    EXPECT_EQ(r.get_QueueLength(), 1u) << "one banner per floor state";
+
+    first->IsDead = true;
+    r.OnCharacterDied(first.get(), hero.get(), false, SkillKind{});
+    EXPECT_EQ(r.get_QueueLength(), 1u) << "a second boss still stands";
+    second->IsDead = true;
+    r.OnCharacterDied(second.get(), nullptr, false, SkillKind{});
+    EXPECT_EQ(r.get_QueueLength(), 2u);
+    EXPECT_FALSE(TutorialRoutines::ReviveLedgerFor(model->currentFloor).bossBanner);
+    r.OnCharacterDied(second.get(), nullptr, false, SkillKind{});
+    EXPECT_EQ(r.get_QueueLength(), 2u) << "a second death report of the same boss";
+
+    const CharacterRef third = AddBoss("third");
+    r.OnBossEngaged(third.get(), nullptr);
+    EXPECT_EQ(r.get_QueueLength(), 3u);
+    // A run whose console lines steer the phases announces no boss.
+    EnterFloor();
+    r.AnswersBossStage = false;
+    r.OnBossEngaged(AddBoss("fourth").get(), nullptr);
+    EXPECT_EQ(r.get_QueueLength(), 3u);
+}
+
+// In a calm fight the routine pauses it (phase 3) and resumes it (phase 4); in another
+// phase it sets neither. A boss fallen to no one gets the caption, faded out at the end.
+TEST_F(BossRoutinesWorld, TheDefeatedRoutinePausesAndResumesOnlyAFightInPlayAndCaptionsABossFallenToNoOne)
+{
+    struct Case
+    {
+        FloorPhase phase;
+        bool noKiller;
+        std::vector<int32_t> phases;
+    };
+    const Case cases[] = {
+        {FloorPhase::Fight, true, {3, 4}},
+        {FloorPhase::Fight, false, {3, 4}},
+        {FloorPhase::Finish, true, {}},
+    };
+    const std::string caption = ToUpperInvariant(LocalizedText::Get(TutorialRoutines::kBossDownKey));
+    for (const Case& c : cases)
+    {
+        EnterFloor();
+        model->currentFloor->phase = static_cast<int32_t>(c.phase);
+        recorder->phases.clear();
+        TutorialScreenOverlay& overlay = *runner->GetComponentInChildren<TutorialScreenOverlay>();
+        overlay.SetCaption("");
+        runner->Enqueue(TutorialRoutines::BossDefeatedRoutine::Run(c.noKiller), "boss defeated routine");
+        Frames(12);
+        EXPECT_FALSE(runner->get_IsRunning());
+        EXPECT_EQ(recorder->phases, c.phases) << static_cast<int32_t>(c.phase) << c.noKiller;
+        EXPECT_EQ(overlay.get_Caption(), c.noKiller ? caption : std::string()) << c.noKiller;
+    }
+    // A finished battlefield is not resumed even in phase 4.
+    EnterFloor();
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+    model->currentFloor->battlefield->finished = 1;
+    recorder->phases.clear();
+    runner->Enqueue(TutorialRoutines::BossDefeatedRoutine::Run(false), "boss defeated routine");
+    Frames(12);
+    EXPECT_TRUE(recorder->phases.empty());
+}
+
+// Phase 5's banner heals the hero and hands phase 6; phase 6 waits for the battlefield's
+// characters, shows the boss and hands phase 4; each only while the floor is still in its phase.
+TEST_F(BossRoutinesWorld, TheBossStagesStepsHandTheirNextPhaseOnlyWhileTheFloorIsStillInTheirs)
+{
+    ScriptLogCapture log;
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Advance);
+    // A fallen hero is not healed (the heal reads the fight's buffs, which this world lacks).
+    hero->IsDead = true;
+    runner->Enqueue(TutorialRoutines::FloorBannerStep::Run(), "floor banner step");
+    Frames(8);
+    EXPECT_EQ(recorder->phases, (std::vector<int32_t>{6}));
+    EXPECT_EQ(waits, (std::vector<float>{0.5f, 0.1f, 2.0f}));
+
+    model->currentFloor->battlefield->characters.clear();
+    runner->Enqueue(TutorialRoutines::BossPanelStep::Run(), "boss panel step");
+    Frames(4);
+    EXPECT_EQ(recorder->phases, (std::vector<int32_t>{6})) << "no character yet";
+    model->currentFloor->battlefield->characters.push_back(hero);
+    AddBoss("keeper");
+    Frames(4);
+    EXPECT_EQ(recorder->phases, (std::vector<int32_t>{6, 4}));
+    EXPECT_EQ(MessagesWith(log, "the HUD's character panel shows keeper").size(), 1u);
+
+    // A console line moved the floor on meanwhile: the step leaves the phase alone.
+    recorder->phases.clear();
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Advance);
+    runner->Enqueue(TutorialRoutines::FloorBannerStep::Run(), "floor banner step");
+    Frame();
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+    Frames(8);
+    EXPECT_TRUE(recorder->phases.empty());
+}
+} // namespace
+} // namespace Game::test
