@@ -56,9 +56,10 @@ std::map<int32_t, BadgeContent> MakeBadgeContents()
     return table;
 }
 
+// Only a change: an activation walks the object's hierarchy.
 void HudBadgeActive(const OrvanEngine::Ref<OrvanEngine::GameObject>& go, bool active)
 {
-    if (go)
+    if (go && go->get_activeSelf() != active)
         go->SetActive(active);
 }
 } // namespace
@@ -94,6 +95,8 @@ void HudBadge::Init(int32_t kind, const BadgeContent& content)
 {
     m_Content = content;
     m_Kind = kind;
+    m_Place = -1;
+    m_Count = -1;
     if (Frame)
     {
         Frame->set_anchoredPosition(content.Position);
@@ -113,9 +116,10 @@ void HudBadge::Set(Action tap, Action poll, int32_t count, const RewardSpriteRef
 {
     m_Tap = std::move(tap);
     m_Poll = std::move(poll);
+    const bool changed = count != m_Count;
     m_Count = count;
     HudBadgeActive(CountBubble, count > 1);
-    if (CountLabel)
+    if (CountLabel && changed)
         CountLabel->set_text(OrvanEngine::String::New(std::to_string(count)));
     if (!icon)
         return;

@@ -81,6 +81,9 @@ public:
     const OrvanEngine::Ref<OrvanEngine::RectTransform>& get_RectTransform() const { return m_Rect; }
     bool get_IsVisible() const;
     void SetVisible(bool visible);
+    // The board's column place the badge was last put at; -1 once taken from the pool.
+    int32_t get_Place() const { return m_Place; }
+    void set_Place(int32_t place) { m_Place = place; }
 
 private:
     BadgeContent m_Content;
@@ -90,5 +93,6 @@ private:
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_Rect;
     int32_t m_Kind = 0;
     int32_t m_Count = 0;
+    int32_t m_Place = -1;
 };
 } // namespace Game

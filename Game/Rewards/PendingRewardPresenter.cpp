@@ -263,7 +263,7 @@ OrvanEngine::Ref<HudBadge> PendingRewardPresenter::SetBadge(int32_t kind, int32_
             return nullptr;
         }
         badge->Init(kind, content);
-        if (BadgeContainer)
+        if (BadgeContainer && go->get_transform()->get_parent().Get() != static_cast<OrvanEngine::Transform*>(BadgeContainer.Get()))
             go->get_transform()->SetParent(OrvanEngine::Ref<OrvanEngine::Transform>(BadgeContainer.Get()), false);
         go->SetActive(true);
         go->get_transform()->SetAsLastSibling();
@@ -283,6 +283,10 @@ void PendingRewardPresenter::Layout()
         if (!badge)
             continue;
         badge->SetVisible(static_cast<int32_t>(i) < kMaxVisible);
+        // A badge that kept its place keeps its rectangle: each write moves the canvas.
+        if (badge->get_Place() == static_cast<int32_t>(i))
+            continue;
+        badge->set_Place(static_cast<int32_t>(i));
         if (const OrvanEngine::Ref<OrvanEngine::RectTransform>& rect = badge->get_RectTransform())
         {
             rect->set_anchorMin(OrvanEngine::Vector2(0.5f, 1));
