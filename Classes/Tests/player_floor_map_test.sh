@@ -9,7 +9,9 @@
 # opens its entry and play enters it; with too few coins the missing-resources
 # popup (window 10 with content 4) names the coins missing and the save keeps
 # every coin, and its button fills them and the floor is bought; the level button
-# shows the player's level and experience (content 11 in window 20).
+# shows the player's level and experience (content 11 in window 20). Bought on
+# the map, floor 3 plays its unlock there; bought behind the popup, the map shows
+# it (its bar empty, the view on it) as it opens again.
 #   player_floor_map_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -163,9 +165,10 @@ run() { # n frames scenario [more]
 # Run 1: 300 coins. The map, floor 3 bought; the save holds the rest.
 place 300
 printf '{ "events": [ %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" "$(tap 440 3 Level3Top)" > "$work/buy.json"
-run 1 500 "$work/buy.json"
+run 1 540 "$work/buy.json" -screenshot "$work/bought.png"
 got=$(grep -oE "^Floor map: .*|Main screen: offering floor [0-9]+" "$work/out1" | grep -v "the view is at" | tr '\n' '|')
-want="Main screen: offering floor 2|Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 300|Floor map: floor 3 (floor_3) bought for 250 coins, 50 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 50|"
+# Bought with the map on screen: the cell plays its unlock (its face back to its colour over 1 s) and ends it.
+want="Main screen: offering floor 2|Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 300|Floor map: floor 3 (floor_3) unlocks: its face takes its colour back over 1 s|Floor map: floor 3 (floor_3) bought for 250 coins, 50 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 50|Floor map: the unlock of floor 3 ends|"
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
 # The view opened at the map's bottom (floor 1's row, clamped), and only the drag showed floor 3.
 grep -qE "^Floor map: the view is at 0 of 0\.\.[1-9][0-9]*$" "$work/out1" || { grep "Floor map: the view" "$work/out1"; echo "run 1: the view did not open at the map's bottom"; fail=1; }
@@ -317,8 +320,47 @@ place 100
 printf '{ "events": [ %s, %s, %s, %s ] }\n' "$(tap 300 1 Map)" "$(drag 330 2)" "$(tap 440 3 Level3Top)" "$(tap 510 4 Fill)" > "$work/fill.json"
 run 3b 600 "$work/fill.json" -screenshot "$work/filled.png"
 got=$(grep -oE "^Floor map: floor 3 .*|^Missing resources: filled.*|^Floor map: .*; coins [0-9]+" "$work/out3b" | tr '\n' '|')
-want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 100|Floor map: floor 3 costs 250 coins, 100 held: the coin offers|Missing resources: filled for 0 of currency kind 2|Floor map: floor 3 (floor_3) bought for 250 coins, 0 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 0|"
+# Bought behind the popup, with the map away: the map shows it as it opens again (no unlock played).
+want="Floor map: floor 1 open (cleared), floor 2 open, floor 3 for sale at 250; coins 100|Floor map: floor 3 costs 250 coins, 100 held: the coin offers|Missing resources: filled for 0 of currency kind 2|Floor map: floor 3 (floor_3) bought for 250 coins, 0 left|Floor map: floor 1 open (cleared), floor 2 open, floor 3 open; coins 0|Floor map: floor 3 (floor_3) is revealed|"
 [ "$got" = "$want" ] || { echo "run 3b: $got"; echo "expected: $want"; fail=1; }
+# The reveal puts the view on floor 3, the map's top.
+views=$(grep -oE "^Floor map: the view is at [0-9]+ of 0\.\.[0-9]+$" "$work/out3b" | tr '\n' '|')
+top=$(grep -oE "^Floor map: the view is at 0 of 0\.\.[0-9]+$" "$work/out3b" | head -n 1 | sed 's/.*\.\.//')
+[ "$views" = "Floor map: the view is at 0 of 0..$top|Floor map: the view is at $top of 0..$top|" ] || { echo "run 3b: views $views"; echo "run 3b: the reveal did not put the view on floor 3"; fail=1; }
+# Floor 3's cell in the two last frames, worked out from the data: its face in its own colour after the unlock
+# (run 1) and the reveal (run 3b); its bar's left quarter holds the bar's colour after the unlock (half full)
+# and the face's after the reveal (empty).
+"$python" - "$assets" "$work" "$(dirname "$0")" <<'PY' || fail=1
+import os, json, sys
+assets, work = sys.argv[1], sys.argv[2]
+sys.path.insert(0, sys.argv[3])
+import pngframe
+from prefabanchors import anchors, child, inside
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+cell = json.load(open(assets + "/Resources/Menus/DungeonLevelButton.prefab.json"))
+sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/Sheets/MainSheet.sheet.json"))["sprites"]}
+def look(node):
+    image = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
+    sprite = sheet[image["m_Sprite"].split("/")[-1]]
+    return [round(255 * sprite[k] * image["m_Color"][k]) for k in range(3)]
+face, bar = look(cell), look(child(cell, "Progress"))
+x0, x1, y0, y1 = json.load(open(work + "/map-rects.json"))["Level3"]
+def at(rect):
+    (a, b) = rect
+    return (lambda fx, fy: (int(x0 + (a[0] + (b[0] - a[0]) * fx) * (x1 - x0)), int(y1 - (a[1] + (b[1] - a[1]) * fy) * (y1 - y0))))
+bar_at = at(anchors(child(cell, "Progress")))
+bad = 0
+for png, fill in (("bought.png", bar), ("filled.png", face)):
+    w, h, bpp, rows = pngframe.read_rows(work + "/" + png, (W, H))
+    def px(p):
+        return list(rows[p[1]][p[0] * bpp:p[0] * bpp + 3])
+    checks = [("face", ((x0 + x1) // 2, y1 - max(2, (y1 - y0) * 5 // 100)), face), ("bar's left quarter", bar_at(0.25, 0.5), fill)]
+    for name, p, expect in checks:
+        got = px(p)
+        if any(abs(g - e) > 3 for g, e in zip(got, expect)):
+            print("%s: floor 3's %s at %s is %s, worked out %s" % (png, name, p, got, expect)); bad = 1
+sys.exit(bad)
+PY
 saved "run 3b"
 holds "$work/save.json" 0 True || { echo "run 3b: the save does not hold floor 3 bought with the filled coins"; fail=1; }
 exit $fail

@@ -228,6 +228,8 @@ public:
     int32_t nextTipIndex = 0;
     // The mode's introduction has been shown once; it is not shown again.
     bool modeIntroSeen = false;
+    // Floors unlocked that the floor map has not shown yet (their keys); the map drops each it shows.
+    std::vector<std::string> pendingReveals;
     int64_t savedTime = 0;
     int64_t progressBudget = 0;
     int64_t lastCollectTime = 0;

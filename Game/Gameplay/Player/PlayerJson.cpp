@@ -175,7 +175,7 @@ const StoredFields<Player>& PlayerFields()
             "serverSettings", &P::serverSettings)("serverData", &P::serverData)("uploadMarker", &P::uploadMarker)("promotionStates", &P::promotionStates)("missions", &P::missions)(
             "completedRoutines", &P::completedRoutines)("reportedIds", &P::reportedIds)(
             "offerPurchaseCounts", &P::offerPurchaseCounts)("freeOfferClaims", &P::freeOfferClaims)("shopVisits", &P::shopVisits)(
-            "modeIntroSeen", &P::modeIntroSeen);
+            "modeIntroSeen", &P::modeIntroSeen)("pendingReveals", &P::pendingReveals);
     });
     return fields;
 }

@@ -1,6 +1,10 @@
 #include "Game/Hud/FloorMap/DungeonLevelButton.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -8,7 +12,9 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Hud/FloorMap/FloorMapMenu.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
+#include "Game/Utilities/CountdownTimer.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Time.h"
 
 namespace Game
 {
@@ -45,6 +51,12 @@ void DungeonLevelButton::Awake()
     KeepOwnLook();
     if (Button)
         Button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &DungeonLevelButton::OnClicked));
+}
+
+void DungeonLevelButton::OnDisable()
+{
+    if (m_Animating)
+        EndUnlock();
 }
 
 void DungeonLevelButton::KeepOwnLook()
@@ -116,10 +128,85 @@ void DungeonLevelButton::BindLevel(FloorMapMenu* menu, const FloorMapLevel& leve
         Button->set_interactable(level.state != FloorMapLevelState::Locked);
     DungeonLevelSetText(StateText, FloorMapMenu::StateText(level));
     if (Art)
+        Art->set_color(OwnArtColour(level.state == FloorMapLevelState::Open ? 1.0f : FloorMapMenu::kLockedTint));
+}
+
+OrvanEngine::Color DungeonLevelButton::OwnArtColour(float tint) const
+{
+    return OrvanEngine::Color(m_ArtColour.r * tint, m_ArtColour.g * tint, m_ArtColour.b * tint, m_ArtColour.a);
+}
+
+void DungeonLevelButton::SetProgress(float share)
+{
+    if (m_Available && ProgressFill)
+        ProgressFill->set_fillAmount(std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 0.0f);
+}
+
+OrvanEngine::Color DungeonLevelButton::TintStep(const OrvanEngine::Color& now, const OrvanEngine::Color& target, float share)
+{
+    return OrvanEngine::Color::Lerp(now, target, std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 1.0f);
+}
+
+bool DungeonLevelButton::PlayUnlock(float duration)
+{
+    if (!m_Available || !get_gameObject()->get_activeInHierarchy())
+        return false;
+    if (m_Unlock)
+        StopCoroutine(m_Unlock);
+    m_Animating = true;
+    // Greyed at once, the lock over it, as the floor looked a moment ago.
+    if (Art)
+        Art->set_color(OwnArtColour(FloorMapMenu::kLockedTint));
+    if (LockedMark)
     {
-        const float t = level.state == FloorMapLevelState::Open ? 1.0f : FloorMapMenu::kLockedTint;
-        Art->set_color(OrvanEngine::Color(m_ArtColour.r * t, m_ArtColour.g * t, m_ArtColour.b * t, m_ArtColour.a));
+        LockedMark->get_gameObject()->SetActive(true);
+        if (const auto mark = LockedMark.As<OrvanEngine::UI::Graphic>())
+        {
+            OrvanEngine::Color c = mark->get_color();
+            c.a = 1.0f;
+            mark->set_color(c);
+        }
     }
+    m_Unlock = StartCoroutine(UnlockRoutine(std::isfinite(duration) ? std::max(duration, 0.0f) : 0.0f));
+    return true;
+}
+
+OrvanEngine::Enumerator DungeonLevelButton::UnlockRoutine(float duration)
+{
+    // Real time: the map may be open over a paused game.
+    CountdownTimer tint(2.0f * duration);
+    const OrvanEngine::Ref<OrvanEngine::UI::Graphic> mark = LockedMark.As<OrvanEngine::UI::Graphic>();
+    while (!tint.get_IsFinished())
+    {
+        const float share = tint.get_Progress();
+        if (Art)
+            Art->set_color(TintStep(Art->get_color(), OwnArtColour(1.0f), share));
+        if (mark)
+        {
+            OrvanEngine::Color c = mark->get_color();
+            c.a = duration > 0.0f ? std::max(0.0f, 1.0f - 2.0f * share) : 0.0f;
+            mark->set_color(c);
+        }
+        co_yield nullptr;
+        tint.Tick(OrvanEngine::Time::get_unscaledDeltaTime());
+    }
+    EndUnlock();
+}
+
+void DungeonLevelButton::EndUnlock()
+{
+    Log(std::string(FloorMapMenu::kLogPrefix) + "the unlock of floor " + std::to_string(m_FloorNumber) + " ends");
+    m_Animating = false;
+    m_Unlock = nullptr;
+    if (Art)
+        Art->set_color(OwnArtColour(m_Available ? 1.0f : FloorMapMenu::kLockedTint));
+    if (const auto mark = LockedMark.As<OrvanEngine::UI::Graphic>())
+    {
+        OrvanEngine::Color c = mark->get_color();
+        c.a = 1.0f;
+        mark->set_color(c);
+    }
+    DungeonLevelShow(LockedMark, !m_Available);
 }
 
 DungeonLevelButtonFactory::DungeonLevelButtonFactory(std::string prefabPath, int32_t layer)

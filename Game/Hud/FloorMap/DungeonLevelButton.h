@@ -3,7 +3,9 @@
 // its name, its state line, and a locked look while it cannot be played (the
 // locked sprite on its picture, the greyed material, the lock mark; an open
 // floor shows its own picture, the open mark and a half-filled bar). A tap hands
-// the floor to the map, which opens its entry or sells it.
+// the floor to the map, which opens its entry or sells it. A floor just bought
+// plays its unlock: the face greyed at once and back to its own colour over
+// twice the unlock time, the lock mark fading out over it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "Game/Generic/ObjectPool.h"
 #include "Game/CoreServices/GameObjectFactory.h"
 #include "Game/Hud/FloorMap/FloorMapRules.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -30,6 +33,8 @@ public:
     // A floor without a name of its own gets one of these, by its key.
     static constexpr const char* kNames[10] = {"Crypt", "Vault", "Ossuary", "Catacomb", "Barrow", "Sepulchre", "Undercroft", "Tomb", "Cellar", "Pit"};
     static constexpr float kProgress = 0.5f;
+    // The unlock's time: the lock fades over it, the face takes its colour back over twice it.
+    static constexpr float kUnlockSeconds = 0.5f;
 
     OrvanEngine::Ref<OrvanEngine::UI::Button> Button;
     // The face: tinted to 137/255 of its colour while the floor is not open.
@@ -44,6 +49,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> StateText;
 
     void Awake();
+    // A cell put back in the pool mid-unlock ends it in its open look.
+    void OnDisable();
     void OnClicked();
     // The cell for a floor key: available ones can be pressed and look open, the rest locked.
     void Bind(const std::string& levelKey, bool available);
@@ -52,6 +59,14 @@ public:
     // 0 .. 9 from the key's hash, the same for a key every time (a negative hash too).
     static int32_t NameIndex(const std::string& levelKey);
     static int32_t NameIndexOfHash(int32_t hash);
+    // An open floor's bar at a share (0..1); the map's reveal of a floor shows it empty.
+    void SetProgress(float share);
+    // The unlock of a cell bound open; false (nothing started) for a cell not open or inactive.
+    bool PlayUnlock(float duration);
+    // While the unlock runs the map leaves the cell as it is.
+    bool get_IsAnimating() const { return m_Animating; }
+    // One frame of the face's colour: from where it is towards the target by the timer's share.
+    static OrvanEngine::Color TintStep(const OrvanEngine::Color& now, const OrvanEngine::Color& target, float share);
 
     const OrvanEngine::Ref<OrvanEngine::RectTransform>& get_RectTransform() const { return m_RectTransform; }
     const std::string& get_LevelKey() const { return m_LevelKey; }
@@ -60,6 +75,9 @@ public:
 
 private:
     void KeepOwnLook();
+    OrvanEngine::Enumerator UnlockRoutine(float duration);
+    void EndUnlock();
+    OrvanEngine::Color OwnArtColour(float tint) const;
 
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_RectTransform;
     OrvanEngine::Ref<OrvanEngine::Material> m_GreyMaterial;
@@ -69,6 +87,8 @@ private:
     std::string m_LevelKey;
     bool m_Available = false;
     int32_t m_FloorNumber = 0;
+    bool m_Animating = false;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_Unlock;
     // Weakly: the window owns its cells.
     OrvanEngine::WeakRef<FloorMapMenu> m_Menu;
 };

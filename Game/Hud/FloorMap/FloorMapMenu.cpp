@@ -8,6 +8,7 @@
 #include "Game/Base/Text.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
@@ -122,7 +123,9 @@ void FloorMapMenu::Refresh()
         rect->set_localScale(OrvanEngine::Vector3(1, 1, 1));
         cell->get_gameObject()->SetActive(true);
         const FloorMapLevel& level = m_Levels[at];
-        cell->BindLevel(this, level);
+        // A cell playing its unlock keeps its look until the unlock ends.
+        if (!cell->get_IsAnimating())
+            cell->BindLevel(this, level);
         shown += (shown.empty() ? "" : ", ") + std::string("floor ") + std::to_string(level.floorNumber) + " " + FloorMapStateName(level.state) +
                  (level.cleared ? " (cleared)" : "") + (level.state == FloorMapLevelState::ForSale ? " at " + std::to_string(level.price) : "");
     }
@@ -206,11 +209,69 @@ OrvanEngine::Enumerator FloorMapMenu::OpenRoutine(int32_t option, OrvanEngine::R
             Scroller->Setup();
         Scroller->StopDrag();
         SetBounds();
-        CenterOnCurrentFloor();
+        // A floor unlocked while the map was away is shown from the start of its bar, and the view goes to it.
+        if (!ShowPendingReveals())
+            CenterOnCurrentFloor();
         FloorMapLog("the view is at " + std::to_string(static_cast<int32_t>(std::lround(Scroller->get_CameraPosition().y))) + " of 0.." +
                     std::to_string(static_cast<int32_t>(std::lround(Scroller->upperBound.y))));
     }
     GAME_RUN_TO_END(StubWindow::OpenRoutine(option, parameters));
+}
+
+bool FloorMapMenu::ShowPendingReveals()
+{
+    Player* player = FloorMapPlayer();
+    if (!player || player->pendingReveals.empty())
+        return false;
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < m_Levels.size() && i < m_Cells.size(); ++i)
+        keys.push_back(m_Levels[i].levelKey);
+    const std::vector<FloorMapReveal> reveals = FloorMapRules::TakeReveals(*player, keys);
+    for (const FloorMapReveal& reveal : reveals)
+    {
+        m_Cells[reveal.row]->SetProgress(0.0f);
+        FloorMapLog("floor " + std::to_string(m_Levels[reveal.row].floorNumber) + " (" + reveal.levelKey + ") is revealed");
+    }
+    if (reveals.empty())
+        return false;
+    CenterOnFloor(m_Levels[reveals.front().row].floorNumber);
+    return true;
+}
+
+void FloorMapMenu::OnEnable()
+{
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->add_DungeonLevelUnlocked(GameEvent048Handler::Bind<&FloorMapMenu::OnLevelUnlocked>(OrvanEngine::RefTo(this)));
+}
+
+void FloorMapMenu::OnDisable()
+{
+    if (IGameEvents* events = ServiceRegistry::get_Events())
+        events->remove_DungeonLevelUnlocked(GameEvent048Handler::Bind<&FloorMapMenu::OnLevelUnlocked>(OrvanEngine::RefTo(this)));
+}
+
+void FloorMapMenu::OnLevelUnlocked(AnyObject, const std::string& levelKey)
+{
+    // Away from the screen the floor waits in the pending reveals for the next showing.
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || !DragsFor(manager->get_IsBusy(), manager->get_OpeningMenuId(), manager->GetTopMenuId()))
+        return;
+    const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+    Player* player = FloorMapPlayer();
+    if (!levels || !player)
+        return;
+    // The floor as it stands now; the map's own refresh after the purchase leaves the cell to its unlock.
+    const std::vector<FloorMapLevel> now = FloorMapRules::Levels(player, *levels);
+    const auto it = std::find_if(now.begin(), now.end(), [&](const FloorMapLevel& l) { return l.levelKey == levelKey; });
+    const size_t row = static_cast<size_t>(it - now.begin());
+    if (it == now.end() || row >= m_Cells.size() || !m_Cells[row])
+        return;
+    const int32_t floorNumber = it->floorNumber;
+    m_Cells[row]->BindLevel(this, *it);
+    FloorMapRules::DropReveal(*player, levelKey);
+    if (m_Cells[row]->PlayUnlock(DungeonLevelButton::kUnlockSeconds))
+        FloorMapLog("floor " + std::to_string(floorNumber) + " (" + levelKey + ") unlocks: its face takes its colour back over " +
+                    ToText(2.0f * DungeonLevelButton::kUnlockSeconds) + " s");
 }
 
 OrvanEngine::Enumerator FloorMapMenu::CloseRoutine(bool immediate)

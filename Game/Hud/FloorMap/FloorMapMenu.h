@@ -6,13 +6,16 @@
 // floor of the player's index (none such: the map's bottom). A tap on an open
 // floor closes the map for its entry (content 12 in window 28); a tap on a floor
 // for sale buys it when the coins suffice and saves, else shows the coin offers
-// (window 10, content 4) and pays nothing.
+// (window 10, content 4) and pays nothing. A floor bought while the map is on
+// screen plays its unlock on its cell; one bought while it was away (through the
+// coin offers) is revealed at the next opening, its bar empty and the view on it.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Game/Events/GameEventList.h"
 #include "Game/Hud/FloorMap/DungeonLevelButton.h"
 #include "Game/Hud/FloorMap/FloorMapRules.h"
 #include "Game/Hud/FloorMap/FloorMapScroller.h"
@@ -52,6 +55,13 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::RectMask2D> Mask;
 
     void OnAwake() override;
+    // Event 48 while the map is on screen plays the floor's unlock on its cell.
+    void OnEnable();
+    void OnDisable();
+    void OnLevelUnlocked(AnyObject sender, const std::string& levelKey);
+    // The player's pending reveals among the map's floors: each shown with an empty bar, the view on the
+    // last unlocked; the list is empty afterwards. False when there was none to show.
+    bool ShowPendingReveals();
     // Drags the map while this window is the one opening or on top.
     void OnUpdate(float dt) override;
     void OnLevelClicked();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
@@ -64,6 +65,9 @@ FloorMapPurchase FloorMapRules::Buy(Player& player, const DungeonLevelRegistry& 
         return FloorMapPurchase::TooFewCoins;
     const size_t index = static_cast<size_t>(player.activeCharacterIndex);
     Character* hero = player.activeCharacterIndex >= 0 && index < player.characters.size() ? player.characters[index].get() : nullptr;
+    // The map shows the floor's reveal the next time it is shown, unless it is open to play it now (event 48).
+    if (std::find(player.pendingReveals.begin(), player.pendingReveals.end(), levelKey) == player.pendingReveals.end())
+        player.pendingReveals.push_back(levelKey);
     if (hero && hero->Owner == &player)
     {
         LevelAccessOps::Unlock(hero, levelKey);
@@ -75,5 +79,28 @@ FloorMapPurchase FloorMapRules::Buy(Player& player, const DungeonLevelRegistry& 
     if (IGameEvents* events = ServiceRegistry::get_Events())
         events->RaiseDungeonLevelUnlocked(nullptr, levelKey);
     return FloorMapPurchase::Bought;
+}
+
+std::vector<FloorMapReveal> FloorMapRules::TakeReveals(Player& player, const std::vector<std::string>& shownKeys)
+{
+    std::unordered_map<std::string, size_t> rows;
+    for (size_t i = 0; i < shownKeys.size(); ++i)
+        rows.emplace(shownKeys[i], i);
+    std::vector<FloorMapReveal> out;
+    // Last unlocked first; a key without a row (a floor gone from the table, a hostile save) is dropped unseen.
+    for (auto key = player.pendingReveals.rbegin(); key != player.pendingReveals.rend(); ++key)
+        if (const auto row = rows.find(*key); row != rows.end())
+            out.push_back({*key, row->second});
+    player.pendingReveals.clear();
+    return out;
+}
+
+bool FloorMapRules::DropReveal(Player& player, const std::string& levelKey)
+{
+    const auto it = std::find(player.pendingReveals.begin(), player.pendingReveals.end(), levelKey);
+    if (it == player.pendingReveals.end())
+        return false;
+    player.pendingReveals.erase(it);
+    return true;
 }
 } // namespace Game

@@ -3,7 +3,9 @@
 // bought. A floor is open once the player reached it (every floor up to the one
 // after the last won) or bought it; the first locked floor after an open one is
 // for sale at its price in coins when it has one; the rest stay locked. A
-// purchase the player cannot pay in full is refused and nothing is paid.
+// purchase the player cannot pay in full is refused and nothing is paid. A floor
+// bought waits in the player's pending reveals until the map has shown it.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +33,13 @@ struct FloorMapLevel
     bool cleared = false;
 };
 
+// A floor unlocked since the map last showed it: its key and its row among the map's shown floors.
+struct FloorMapReveal
+{
+    std::string levelKey;
+    size_t row = 0;
+};
+
 enum class FloorMapPurchase
 {
     Bought,
@@ -46,6 +55,11 @@ struct FloorMapRules
     // 48 raised. The coins are read before anything changes: too few (or a
     // stored amount that is not a number) refuses the purchase.
     static FloorMapPurchase Buy(Player& player, const DungeonLevelRegistry& levels, const std::string& levelKey);
+    // The player's pending reveals that have a row among the shown floors' keys, last
+    // unlocked first; the list is empty afterwards (keys without a row are dropped).
+    static std::vector<FloorMapReveal> TakeReveals(Player& player, const std::vector<std::string>& shownKeys);
+    // A reveal the map showed at once (it was open): false when the key was not pending.
+    static bool DropReveal(Player& player, const std::string& levelKey);
     // The player's coins; 0 for a player without the entry.
     static double Coins(Player& player);
 };

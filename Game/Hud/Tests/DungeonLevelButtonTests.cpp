@@ -1,9 +1,12 @@
 // The floor map's cell: an available floor can be pressed and shows its own
 // picture, a locked one shows the locked sprite (none without the sheet), the
-// greyed material and the lock mark; names stay put for a key.
+// greyed material and the lock mark; names stay put for a key; an unlock greys
+// the face at once and brings its colour back while the lock fades.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
+#include <vector>
 #include <memory>
 #include <set>
 #include <string>
@@ -171,6 +174,90 @@ TEST_F(DungeonLevelButtonWorld, AFloorForSaleKeepsTheLockedLookButCanBePressedAn
         EXPECT_EQ(cell->LockedMark->get_gameObject()->get_activeSelf(), c.lockedLook);
         EXPECT_EQ(cell->get_FloorNumber(), 2);
         EXPECT_FLOAT_EQ(cell->Art->get_color().g, c.tint);
+    }
+}
+
+TEST_F(DungeonLevelButtonWorld, AnUnlockGreysTheFaceAtOnceAndGivesItsColourBackWhileTheLockFadesOnlyForAnOpenCell)
+{
+    FloorMapLevel level;
+    level.levelKey = "floor_2";
+    level.floorNumber = 2;
+    level.price = 150;
+    level.state = FloorMapLevelState::ForSale;
+    cell->BindLevel(nullptr, level);
+    EXPECT_FALSE(cell->PlayUnlock(DungeonLevelButton::kUnlockSeconds)) << "a floor still for sale has nothing to unlock";
+    EXPECT_FALSE(cell->get_IsAnimating());
+
+    level.state = FloorMapLevelState::Open;
+    cell->BindLevel(nullptr, level);
+    ASSERT_FALSE(cell->LockedMark->get_gameObject()->get_activeSelf());
+    ASSERT_TRUE(cell->PlayUnlock(DungeonLevelButton::kUnlockSeconds));
+    const auto mark = cell->LockedMark.As<OrvanEngine::UI::Graphic>();
+    // As the floor looked before: greyed, the lock over it at full.
+    EXPECT_TRUE(cell->get_IsAnimating());
+    EXPECT_FLOAT_EQ(cell->Art->get_color().g, FloorMapMenu::kLockedTint);
+    EXPECT_TRUE(cell->LockedMark->get_gameObject()->get_activeSelf());
+    EXPECT_FLOAT_EQ(mark->get_color().a, 1.0f);
+
+    // Quarter-second frames: the lock is gone after the unlock time, the face takes twice it.
+    TestDevice::UnscaledDeltaTime() = 0.25f;
+    std::vector<float> alphas, greens;
+    for (int32_t frame = 0; frame < 8 && cell->get_IsAnimating(); ++frame)
+    {
+        GameWorld::Frame();
+        alphas.push_back(mark->get_color().a);
+        greens.push_back(cell->Art->get_color().g);
+    }
+    EXPECT_FALSE(cell->get_IsAnimating());
+    ASSERT_EQ(alphas.size(), 4u) << "the routine's first step runs at once; four frames of 0.25 s make the face's 1 s";
+    // Each frame steps the face from where it stands by the timer's share: 0.25, 0.5, 0.75.
+    const float expectAlpha[] = {0.5f, 0.0f, 0.0f};
+    float green = FloorMapMenu::kLockedTint;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        green = DungeonLevelButton::TintStep(OrvanEngine::Color(0, green, 0, 1), OrvanEngine::Color(0, 1, 0, 1), 0.25f * static_cast<float>(i + 1)).g;
+        EXPECT_FLOAT_EQ(alphas[i], expectAlpha[i]) << "frame " << i;
+        EXPECT_FLOAT_EQ(greens[i], green) << "frame " << i;
+    }
+    // The end: the face exactly its own colour, the lock hidden and whole again for a later locked look.
+    EXPECT_FLOAT_EQ(greens[3], 1.0f);
+    EXPECT_FALSE(cell->LockedMark->get_gameObject()->get_activeSelf());
+    EXPECT_FLOAT_EQ(mark->get_color().a, 1.0f);
+}
+
+TEST_F(DungeonLevelButtonWorld, ACellPutAwayMidUnlockEndsInItsOpenLookAndAnEmptyBarIsKeptForAnOpenCellOnly)
+{
+    FloorMapLevel level;
+    level.levelKey = "floor_1";
+    level.floorNumber = 1;
+    level.state = FloorMapLevelState::Open;
+    cell->BindLevel(nullptr, level);
+    ASSERT_TRUE(cell->PlayUnlock(DungeonLevelButton::kUnlockSeconds));
+    // The pool deactivates a cell it takes back.
+    cell->get_gameObject()->SetActive(false);
+    EXPECT_FALSE(cell->get_IsAnimating());
+    EXPECT_FLOAT_EQ(cell->Art->get_color().g, 1.0f);
+    EXPECT_FALSE(cell->LockedMark->get_gameObject()->get_activeSelf());
+    EXPECT_FALSE(cell->PlayUnlock(DungeonLevelButton::kUnlockSeconds)) << "an inactive cell starts no routine";
+    cell->get_gameObject()->SetActive(true);
+
+    const struct
+    {
+        FloorMapLevelState state;
+        float share, fill;
+    } cases[] = {
+        {FloorMapLevelState::Open, 0.0f, 0.0f},
+        {FloorMapLevelState::Open, 2.0f, 1.0f},
+        {FloorMapLevelState::Open, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {FloorMapLevelState::Locked, 0.3f, 0.25f},   // a locked cell's bar is not its to show: left as it was
+    };
+    for (const auto& c : cases)
+    {
+        level.state = c.state;
+        cell->BindLevel(nullptr, level);
+        cell->ProgressFill->set_fillAmount(0.25f);
+        cell->SetProgress(c.share);
+        EXPECT_FLOAT_EQ(cell->ProgressFill->get_fillAmount(), c.fill) << c.share;
     }
 }
 

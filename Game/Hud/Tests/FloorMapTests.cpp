@@ -1,5 +1,6 @@
 // The floor map's rules: each floor's state from the player's progress and
-// purchases, and a purchase that pays its price once or is refused whole.
+// purchases, a purchase that pays its price once or is refused whole, and the
+// floors bought waiting to be revealed on the map.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -133,6 +135,39 @@ TEST_F(FloorMapWorld, APurchasePaysExactlyThePriceOnceAndTooFewCoinsPayNothing)
         EXPECT_EQ(unlocked, bought ? std::vector<std::string>{c.key} : std::vector<std::string>{}) << c.key;
     }
     EXPECT_EQ(States(), "COO-");
+    // The one floor bought waits to be shown on the map, once.
+    EXPECT_EQ(player().pendingReveals, std::vector<std::string>{"floor_3"});
+}
+
+TEST_F(FloorMapWorld, PendingRevealsComeLastUnlockedFirstWithTheirRowsAndKeysWithoutARowAreDropped)
+{
+    const std::vector<std::string> shown = {"floor_1", "floor_2", "floor_3"};
+    struct Case
+    {
+        std::vector<std::string> pending;
+        std::vector<std::pair<std::string, size_t>> reveals;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"floor_2"}, {{"floor_2", 1}}},
+        {{"floor_2", "floor_3"}, {{"floor_3", 2}, {"floor_2", 1}}},          // all in one go, the last first
+        {{"floor_9", "floor_3", ""}, {{"floor_3", 2}}},                       // a floor not on the map, an empty key
+        {std::vector<std::string>(5000, "gone"), {}},                         // a hostile save's list: dropped whole
+    };
+    for (const Case& c : cases)
+    {
+        player().pendingReveals = c.pending;
+        std::vector<std::pair<std::string, size_t>> got;
+        for (const FloorMapReveal& r : FloorMapRules::TakeReveals(player(), shown))
+            got.emplace_back(r.levelKey, r.row);
+        EXPECT_EQ(got, c.reveals) << c.pending.size() << " pending";
+        EXPECT_TRUE(player().pendingReveals.empty());
+    }
+    // A reveal the open map showed at once leaves the others waiting.
+    player().pendingReveals = {"floor_2", "floor_3"};
+    EXPECT_TRUE(FloorMapRules::DropReveal(player(), "floor_3"));
+    EXPECT_FALSE(FloorMapRules::DropReveal(player(), "floor_3"));
+    EXPECT_EQ(player().pendingReveals, std::vector<std::string>{"floor_2"});
 }
 } // namespace
 } // namespace Game::test
