@@ -87,7 +87,9 @@ steps > "$work/tap.json"
 play 2 -frames $((at + 2000)) -scenario "$work/tap.json"
 got=$(grep -oE '^Completion: (floor 1 is complete|the notice is closed|the hero celebrates for [0-9.]+ s|the camera flies up|the white fade starts at storm frame [0-9]+|the storm ends at gravity [0-9.]+ and rate [0-9.]+|the loading window is open with a tip|entering floor [0-9]+ \([a-z_0-9]+\)|events 15 and 132 raised; floor [0-9]+ is in play$)' "$work/out2" |
   sed -E 's/(storm frame|gravity|rate) [0-9.]+/\1 N/g' | tr '\n' '|')
-want='Completion: floor 1 is complete|Completion: the notice is closed|Completion: the hero celebrates for 1.5 s|Completion: the camera flies up|Completion: the white fade starts at storm frame N|Completion: the storm ends at gravity N and rate N|Completion: the loading window is open with a tip|Completion: entering floor 2 (floor_2)|Completion: events 15 and 132 raised; floor 2 is in play|'
+# The cheer lasts as the screens' timings asset says.
+cheer=$("$python" -c 'import json, sys; print("%g" % json.load(open(sys.argv[1]))["fields"]["CelebrationSeconds"])' "$assets/Resources/Config/UiTiming.asset.json")
+want='Completion: floor 1 is complete|Completion: the notice is closed|Completion: the hero celebrates for '"$cheer"' s|Completion: the camera flies up|Completion: the white fade starts at storm frame N|Completion: the storm ends at gravity N and rate N|Completion: the loading window is open with a tip|Completion: entering floor 2 (floor_2)|Completion: events 15 and 132 raised; floor 2 is in play|'
 [ "$got" = "$want" ] || { grep "Completion:" "$work/out2"; echo "run 2: $got"; echo "expected: $want"; fail=1; }
 # The fade starts once, at three quarters of the 2.5 s storm; its last frame stays below the top.
 "$python" - "$work/out2" <<'PY' || fail=1

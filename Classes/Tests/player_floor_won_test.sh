@@ -80,7 +80,9 @@ player_run 2 -batchmode -bundle "$work/bundle" $screen_args -frames 9000 -scenar
 [ "$status" -eq 0 ] || { tail -40 "$work/out2"; echo "run 2: exit status $status"; exit 1; }
 check_run_errors 2
 got=$(grep -oE "$lines" "$work/out2" | sed '/events 15 and 132 raised/q' | tr '\n' '|')
-want='Main screen: entering floor 1 (floor_1)|Banner: "FLOOR 1"|Tutorial runner: floor 1 is cleared|Tutorial runner: floor 1 is won for the first time: the completion sequence follows|Completion: floor 1 is complete; "ON TO THE NEXT FLOOR"|Completion: the floor is in phase Skip|Completion: the notice "FLOOR COMPLETE" is open in window 28, top menu 28|Completion: the notice is closed|Sounds: sound 493 of group 0|Completion: the hero celebrates for 1.5 s|Sounds: sound 178 of group 0|Completion: the camera flies up|Completion: the loading window is open with a tip|Completion: entering floor 2 (floor_2)|Banner: "FLOOR 2"|Completion: events 15 and 132 raised; floor 2 is in play|'
+# The cheer lasts as the screens' timings asset says.
+cheer=$("$python" -c 'import json, sys; print("%g" % json.load(open(sys.argv[1]))["fields"]["CelebrationSeconds"])' "$assets/Resources/Config/UiTiming.asset.json")
+want='Main screen: entering floor 1 (floor_1)|Banner: "FLOOR 1"|Tutorial runner: floor 1 is cleared|Tutorial runner: floor 1 is won for the first time: the completion sequence follows|Completion: floor 1 is complete; "ON TO THE NEXT FLOOR"|Completion: the floor is in phase Skip|Completion: the notice "FLOOR COMPLETE" is open in window 28, top menu 28|Completion: the notice is closed|Sounds: sound 493 of group 0|Completion: the hero celebrates for '"$cheer"' s|Sounds: sound 178 of group 0|Completion: the camera flies up|Completion: the loading window is open with a tip|Completion: entering floor 2 (floor_2)|Banner: "FLOOR 2"|Completion: events 15 and 132 raised; floor 2 is in play|'
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
 # The walk-on transition is not what a new floor gets, and the loading window is closed again.
 grep -q "^Tutorial runner: floor 1 goes on to floor" "$work/out2" && { echo "run 2: the transition ran as well"; fail=1; }

@@ -1394,6 +1394,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckTableSprites(bytes, resourcesRoot,
                                  {{-1, Game::SpriteRef::kMainSheet, 4, "icon"}, {-1, Game::SpriteRef::kMainSheet, 5, "second icon"}, {-1, Game::SpriteRef::kMainSheet, 6, "third icon"}},
                                  reason);
+    if (relative == "Config/UiTiming.asset.json")
+        return CheckUiTiming(bytes, reason);
     if (StartsWith(relative, "Config/") && EndsWith(relative, ".asset.json") && !resourcesRoot.empty())
     {
         rapidjson::Document doc;

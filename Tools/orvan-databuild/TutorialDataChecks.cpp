@@ -1,5 +1,6 @@
 #include "Tools/orvan-databuild/TutorialDataChecks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -367,6 +368,43 @@ bool CheckModeIntro(const std::string& bytes, const std::string& resourcesRoot, 
         for (const auto& [field, key] : keys)
             if (table.HasParseError() || !table.IsObject() || !table.HasMember(key.c_str()))
                 return TutorialRefuse(reason, field, std::string("no text '") + key + "' in Localization/" + language + ".json");
+    }
+    return true;
+}
+
+bool CheckUiTiming(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError())
+        return true; // the JSON check names that
+    // The game loads it as this class: anything else would fail at start-up.
+    if (!doc.IsObject() || !doc.HasMember("class") || !doc["class"].IsString() || std::string(doc["class"].GetString()) != "Game.UiTimingConfig")
+        return TutorialRefuse(reason, "class", "Game.UiTimingConfig is needed");
+    if (!doc.HasMember("fields") || !doc["fields"].IsObject())
+        return TutorialRefuse(reason, "fields", "an object of the five durations is needed");
+    const rapidjson::Value& fields = doc["fields"];
+    // The sequences wait each out: a minute at most.
+    constexpr double kMaxSeconds = 60.0;
+    const char* const names[] = {"PoseSecondsA", "PoseSecondsB", "TurnSecondsA", "TurnSecondsB", "CelebrationSeconds"};
+    for (const char* name : names)
+    {
+        const std::string at = std::string("fields.") + name;
+        if (!fields.HasMember(name) || !fields[name].IsNumber())
+            return TutorialRefuse(reason, at, "a duration in seconds is needed");
+        const double seconds = fields[name].GetDouble();
+        if (!(seconds >= 0.0 && seconds <= kMaxSeconds))
+        {
+            std::ostringstream text;
+            text << seconds << " s is outside 0..60 s";
+            return TutorialRefuse(reason, at, text.str());
+        }
+    }
+    for (auto member = fields.MemberBegin(); member != fields.MemberEnd(); ++member)
+    {
+        const std::string name(member->name.GetString(), member->name.GetStringLength());
+        if (std::find(std::begin(names), std::end(names), name) == std::end(names))
+            return TutorialRefuse(reason, "fields." + name, "not one of the five durations");
     }
     return true;
 }

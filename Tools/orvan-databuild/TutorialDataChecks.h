@@ -15,3 +15,5 @@ bool CheckStartSettings(const std::string& bytes, const std::string& resourcesRo
 // The mode's introduction (Config/ModeIntro.json): a title key, a text key and at most four entry keys,
 // each in the English, Turkish and Arabic tables.
 bool CheckModeIntro(const std::string& bytes, const std::string& resourcesRoot, std::string& reason);
+// The screens' timings (Config/UiTiming.asset.json): the five durations, each 0 to 60 s, and nothing else.
+bool CheckUiTiming(const std::string& bytes, std::string& reason);

@@ -25,6 +25,7 @@
 #include "Game/Hud/Hud/HudController.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Hud/MainScreen/UiTimingConfig.h"
 #include "Game/Menus/MenuBase.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
@@ -143,10 +144,11 @@ OrvanEngine::Enumerator FloorCompletionSequence::CeremonyRoutine()
     Character* hero = EndOfFloorFlow::ActiveHero(model.get_Player());
     const OrvanEngine::Ref<CharacterView> view = CompletionHeroView(hero);
     ScreenSounds::PlayById(kCelebrationSound);
+    const float celebration = UiTimingConfig::CelebrationDuration();
     if (IUiEvents* events = Ui::ServiceRegistry::get_Events())
-        events->RaiseScriptedCueC(view.Get(), kCelebrationSeconds);
-    CompletionLog("the hero celebrates for " + ToText(kCelebrationSeconds) + " s");
-    GAME_RUN_TO_END(WaitSeconds::Create(kCelebrationSeconds));
+        events->RaiseScriptedCueC(view.Get(), celebration);
+    CompletionLog("the hero celebrates for " + ToText(celebration) + " s");
+    GAME_RUN_TO_END(WaitSeconds::Create(celebration));
     if (const OrvanEngine::Ref<CharacterView> now = CompletionHeroView(hero))
         now->SetVisible(false);
     GAME_RUN_TO_END(WaitSeconds::Create(kHideSeconds));

@@ -29,8 +29,6 @@ public:
     static constexpr int32_t kFlyOutSound = 178;
     static constexpr float kIndicatorSeconds = 1.0f;
     static constexpr float kSettleSeconds = 0.4f;
-    // How long the hero cheers (the combat views' cue 26 plays over it).
-    static constexpr float kCelebrationSeconds = 1.5f;
     static constexpr float kHideSeconds = 0.5f;
     static constexpr float kFlyOutSeconds = 1.8f;
     static constexpr float kFlyOutHeight = 25.0f;

@@ -10,6 +10,7 @@
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
 #include "Game/Hud/MainScreen/SideMenuScreen.h"
+#include "Game/Hud/MainScreen/UiTimingConfig.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
@@ -109,6 +110,13 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SubtitleFader", &BannerOverlay::SubtitleFader)
         .Field("FirstStamp", &BannerOverlay::FirstStamp)
         .Field("SecondStamp", &BannerOverlay::SecondStamp);
+    img.Class<UiTimingConfig>("Game", "UiTimingConfig")
+        .Base<OrvanEngine::ScriptableObject>()
+        .Field("PoseSecondsA", &UiTimingConfig::PoseSecondsA)
+        .Field("PoseSecondsB", &UiTimingConfig::PoseSecondsB)
+        .Field("TurnSecondsA", &UiTimingConfig::TurnSecondsA)
+        .Field("TurnSecondsB", &UiTimingConfig::TurnSecondsB)
+        .Field("CelebrationSeconds", &UiTimingConfig::CelebrationSeconds);
     img.Class<MainScreenController>("Game", "MainScreenController")
         .Base<MonoBehaviour>()
         .Field("OffersEntry", &MainScreenController::OffersEntry)

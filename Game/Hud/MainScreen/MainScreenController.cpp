@@ -26,6 +26,7 @@
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
 #include "Game/Hud/MainScreen/LevelEntryContent.h"
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
+#include "Game/Hud/MainScreen/UiTimingConfig.h"
 #include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -50,6 +51,8 @@ bool MainScreenHasConsoleLines()
 
 OrvanEngine::Ref<OrvanEngine::MonoBehaviour> MainScreenController::Create(const OrvanEngine::Ref<OrvanEngine::Transform>& parent)
 {
+    // The screens' timings, once a run, before any sequence reads them.
+    UiTimingConfig::Load();
     OrvanEngine::Ref<MainScreenController> controller = GameObjectUtil::CreatePersistentChild<MainScreenController>(parent);
     controller->OffersEntry = !MainScreenHasConsoleLines();
     return controller;

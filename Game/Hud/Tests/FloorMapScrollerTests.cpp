@@ -125,10 +125,14 @@ TEST_F(FloorMapScrollerWorld, TapsLeaveTheMapStillDragsMoveItAndTheEndsHoldItBac
         EXPECT_LE(View(), 1400.0f);
         EXPECT_GE(View(), -400.0f);
         if (c.start == 1000 || c.start == 0)
+        {
             EXPECT_LT(overStep, largestStep);
+        }
         Touch(TouchPhase::Ended, c.releaseAt);
         if (!c.movedDuring)
+        {
             EXPECT_EQ(scroller->get_Velocity().y, 0.0f);
+        }
         Idle(600);
         EXPECT_GE(View(), c.minAfter - 0.5f);
         EXPECT_LE(View(), c.maxAfter + 0.5f);

@@ -120,3 +120,35 @@ TEST(TutorialDataChecks, TheModesIntroductionIsRefusedForAKeyMissingFromALanguag
     }
     std::filesystem::remove_all(root);
 }
+
+TEST(TutorialDataChecks, TheScreensTimingsAreRefusedForAMissingOrOutOfRangeDurationAWrongClassOrAStrayField)
+{
+    const auto asset = [](const std::string& cls, const std::string& fields) { return R"({"class": ")" + cls + R"(", "fields": {)" + fields + "}}"; };
+    const std::string four = R"("PoseSecondsA": 1.2, "PoseSecondsB": 0.8, "TurnSecondsA": 1, "TurnSecondsB": 0.6)";
+    struct Case
+    {
+        std::string json;
+        const char* reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {asset("Game.UiTimingConfig", four + R"(, "CelebrationSeconds": 1.6)"), ""},
+        {asset("Game.UiTimingConfig", four + R"(, "CelebrationSeconds": 0)"), ""},
+        {asset("Game.UiTimingConfig", four + R"(, "CelebrationSeconds": 60)"), ""},
+        {asset("Game.UiTimingConfig", four), "field fields.CelebrationSeconds: a duration in seconds is needed"},
+        {asset("Game.UiTimingConfig", four + R"(, "CelebrationSeconds": "1.5")"), "field fields.CelebrationSeconds: a duration in seconds is needed"},
+        {asset("Game.UiTimingConfig", four + R"(, "CelebrationSeconds": 61)"), "field fields.CelebrationSeconds: 61 s is outside 0..60 s"},
+        {asset("Game.UiTimingConfig", R"("PoseSecondsA": -0.5, "PoseSecondsB": 0.8, "TurnSecondsA": 1, "TurnSecondsB": 0.6, "CelebrationSeconds": 1)"),
+         "field fields.PoseSecondsA: -0.5 s is outside 0..60 s"},
+        {asset("Game.UiTimingConfig", four + R"(, "CelebrationSeconds": 1, "CelebrationSecond": 2)"), "field fields.CelebrationSecond: not one of the five durations"},
+        {asset("Game.AiConfig", four + R"(, "CelebrationSeconds": 1)"), "field class: Game.UiTimingConfig is needed"},
+        {R"({"class": "Game.UiTimingConfig"})", "field fields: an object of the five durations is needed"},
+        {R"([1])", "field class: Game.UiTimingConfig is needed"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        const bool accepted = CheckGameData("Config/UiTiming.asset.json", c.json, reason, std::string());
+        EXPECT_EQ(accepted, *c.reason == 0) << c.json << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.json;
+    }
+}
