@@ -342,7 +342,9 @@ sheet = {s["name"]: s["colour"] for s in json.load(open(assets + "/Resources/She
 def look(node):
     image = next(c for c in node["components"] if c.get("script") == "OrvanEngine.UI.Image")
     sprite = sheet[image["m_Sprite"].split("/")[-1]]
-    return [round(255 * sprite[k] * image["m_Color"][k]) for k in range(3)]
+    tint = image["m_Color"]
+    tint = [tint[c] for c in "rgb"] if isinstance(tint, dict) else tint
+    return [round(255 * sprite[k] * tint[k]) for k in range(3)]
 face, bar = look(cell), look(child(cell, "Progress"))
 x0, x1, y0, y1 = json.load(open(work + "/map-rects.json"))["Level3"]
 def at(rect):

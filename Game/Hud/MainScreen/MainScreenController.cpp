@@ -172,6 +172,12 @@ bool MainScreenController::CanOfferEntry() const
 
 void MainScreenController::Update()
 {
+    if (CanShowRewards())
+    {
+        IGameModel* model = ServiceRegistry::get_Game();
+        if (TryShowPendingRewards(Deref(model->get_Player())))
+            return;
+    }
     if (ShowBannerIfDue())
         return;
     if (!OffersEntry || !CanOfferEntry())

@@ -4,7 +4,12 @@
 // player's next floor (content 12 in window 28); its play routine opens the
 // loading window and enters the floor through EnterFloorOperation, the window's
 // bar following the load. A run started with debug-console lines is driven by
-// them: the entry is not offered on its own there.
+// them: the entry is not offered on its own there. While a floor's fight or
+// intro runs with nothing but a base screen on top, it presents the rewards the
+// badge board does not claim: the follow-up rewards (type 16, all together) and
+// then a gem delivery (type 28), one window a check. A delivery is granted before
+// its window opens, the follow-ups by the window as it moves past each and as it
+// closes, so a close or a refused open never loses one.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +24,9 @@ class Battlefield;
 class FloorState;
 class IEndOfFloorFlow;
 class BannerOverlay;
+class Player;
+class Reward;
+struct CeremonyPreset;
 
 class MainScreenController : public OrvanEngine::MonoBehaviour
 {
@@ -37,6 +45,14 @@ public:
     static constexpr const char* kFlowMessageKey = "loading.next";
     // The top menus under which the banner may show: none and the base screens.
     static bool AllowsBanner(int32_t topMenu) { return topMenu == 0 || topMenu == 23 || topMenu == 33 || topMenu == 34; }
+
+    // The reward chain's ceremonies (window 26) and their presets.
+    static constexpr int32_t kFollowUpType = 16;
+    static constexpr int32_t kGemDeliveryType = 28;
+    static constexpr int32_t kFollowUpPreset = 4;
+    static constexpr const char* kRewardSource = "MainScreen";
+    // A gem delivery named this way opens behind its chest; any other skips it.
+    static constexpr const char* kChestDeliveryName = "chest";
 
     bool OffersEntry = true;
 
@@ -59,6 +75,13 @@ public:
     // Starts the entry of a floor on this behaviour; false while one is under way.
     bool PlayFloor(int32_t floorNumber);
     bool get_IsEntering() const { return m_Entering; }
+    // Whether the reward chain may present now: a floor (not a standard one) in its
+    // fight or intro, the manager idle under none or a base screen, menu input on.
+    bool CanShowRewards() const;
+    // The reward chain: true when it presented (or tried to present) something.
+    bool TryShowPendingRewards(Player& player);
+    // Grants the reward (removed from the list) and opens the ceremony over it.
+    static bool ShowRewardCeremony(Player& player, const std::shared_ptr<Reward>& reward, const CeremonyPreset& preset, bool skipChest);
 
 private:
     OrvanEngine::Enumerator PlayRoutine(int32_t floorNumber, std::string levelKey);

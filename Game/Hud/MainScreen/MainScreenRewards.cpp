@@ -1,0 +1,117 @@
+// The main screen's reward chain: the rewards of the player's queue that no
+// badge claims (the listed chest types, gifts among them, are the badge
+// board's), each granted before or by the ceremony that shows it.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/DebugHelpers.h"
+#include "Game/Config/UiStyle.h"
+#include "Game/CoreServices/CoreServiceRegistry.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
+#include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/RewardQueue.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Rewards/CeremonyMenu.h"
+#include "Game/Screens/Widgets/InputController.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+
+namespace Game
+{
+namespace
+{
+void RewardChainLog(const std::string& text) { Log(std::string(MainScreenController::kLogPrefix) + text); }
+
+OrvanEngine::Ref<CeremonyInput> CeremonyBox(const CeremonyPreset& preset)
+{
+    OrvanEngine::Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+    box->value.CeremonyEntry = &preset;
+    box->value.Title = TextUtils::ToUpper(LocalizedText::Get(preset.TitleKey));
+    box->value.Subtitle = LocalizedText::Get(preset.TextKey);
+    box->value.HintText = LocalizedText::Get(CeremonyMenu::kHintKey);
+    return box;
+}
+
+bool OpenCeremony(const OrvanEngine::Ref<CeremonyInput>& box, const std::string& what)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    const bool opened = manager && manager->OpenMenu(CeremonyMenu::kMenuId, 0, box, false, true);
+    RewardChainLog(what + (opened ? " in window 26" : "; window 26 did not open"));
+    return opened;
+}
+} // namespace
+
+bool MainScreenController::CanShowRewards() const
+{
+    if (m_FlowRunning || m_Entering)
+        return false;
+    const Core::IAppBootstrap* app = Core::ServiceRegistry::get_AppBootstrap();
+    if (!app || app->IsStartingUp())
+        return false;
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model && model->get_Player() ? model->get_CurrentFloor() : nullptr;
+    if (!floor || !floor->definition || FloorState::IsStandardFloor(*floor))
+        return false;
+    if (floor->phase != static_cast<int32_t>(FloorPhase::Fight) && floor->phase != static_cast<int32_t>(FloorPhase::Intro))
+        return false;
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || !AllowsBanner(manager->GetTopMenuId()))
+        return false;
+    const Ui::InputController* input = Ui::ServiceRegistry::get_Input();
+    return !input || input->get_InputEnabled();
+}
+
+bool MainScreenController::ShowRewardCeremony(Player& player, const std::shared_ptr<Reward>& reward, const CeremonyPreset& preset, bool skipChest)
+{
+    // Granted and saved first: whatever becomes of the window, the reward is the player's.
+    RewardOps::Grant(&player, reward.get(), true, kRewardSource, nullptr);
+    SaveOps::Save(&player);
+    OrvanEngine::Ref<CeremonyInput> box = CeremonyBox(preset);
+    box->value.SingleReward = reward;
+    box->value.SkipChest = skipChest;
+    return OpenCeremony(box, "a reward of type " + std::to_string(reward->type) + " is granted and shown");
+}
+
+bool MainScreenController::TryShowPendingRewards(Player& player)
+{
+    const auto newestOfType = [&](int32_t type) -> std::shared_ptr<Reward> {
+        for (auto it = player.rewards.rbegin(); it != player.rewards.rend(); ++it)
+            if (*it && (*it)->type == type)
+                return *it;
+        return nullptr;
+    };
+    // Every follow-up reward at once, newest first. The window grants each as it moves
+    // past it (and what is left when it closes); until then they stay queued, so a
+    // refused open shows them at a later check and none is shown twice.
+    auto followUps = std::make_shared<CeremonyRewardQueue>();
+    for (auto it = player.rewards.rbegin(); it != player.rewards.rend(); ++it)
+        if (*it && (*it)->type == kFollowUpType)
+            followUps->emplace_back(*it, false);
+    if (!followUps->empty())
+    {
+        OrvanEngine::Ref<CeremonyInput> box = CeremonyBox(CeremonyPresets::Get(kFollowUpPreset));
+        box->value.RewardQueue = followUps;
+        box->value.GrantRewards = true;
+        OpenCeremony(box, std::to_string(followUps->size()) + " follow-up rewards are shown, each granted as it is passed");
+        return true;
+    }
+    if (const std::shared_ptr<Reward> delivery = newestOfType(kGemDeliveryType))
+    {
+        const bool skipChest = !(delivery->displayText && *delivery->displayText == kChestDeliveryName);
+        ShowRewardCeremony(player, delivery, UiStyle::GetRewardFrame(*delivery), skipChest);
+        return true;
+    }
+    return false;
+}
+} // namespace Game

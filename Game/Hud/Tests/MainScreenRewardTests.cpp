@@ -1,0 +1,129 @@
+// The main screen's reward chain: every follow-up reward together, then a gem
+// delivery, one a check; what the badge board claims (the pending reward, the
+// listed chests) is left alone; a delivery is the player's before its window
+// opens, and follow-ups the window could not take stay queued for a later check.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Config/GameConfig.h"
+#include "Game/Config/PresentationSeams.h"
+#include "Game/Events/GameEvents.h"
+#include "Game/Tests/CountedSaveFiles.h"
+#include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Gameplay/Rewards/RewardParts.h"
+#include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+
+namespace Game::test
+{
+namespace
+{
+struct MainScreenRewardWorld : GameWorld
+{
+    std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
+    std::shared_ptr<CountedSaveFiles> saves = std::make_shared<CountedSaveFiles>();
+    std::shared_ptr<ISaveFiles> keptSaves;
+
+    void SetUp() override
+    {
+        GameWorld::SetUp();
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
+        model->player = std::make_shared<Player>();
+        auto hero = std::make_shared<Character>();
+        hero->Owner = model->player.get();
+        model->player->characters.push_back(hero);
+        for (CurrencyKind kind : EnumValues<CurrencyKind>())
+            model->player->SetCurrency(kind, 0);
+        ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        keptSaves = ISaveFiles::Current();
+        ISaveFiles::Current() = saves;
+        PresentationSeams::RewardFrames() = std::make_shared<RewardFrameFactsSeam>();
+    }
+    void TearDown() override
+    {
+        ISaveFiles::Current() = keptSaves;
+        PresentationSeams::RewardFrames() = nullptr;
+        ServiceRegistry::ClearServices();
+        ConfigProvider::Current().Reset();
+        GameWorld::TearDown();
+    }
+    // A reward of the type paying the gems.
+    std::shared_ptr<Reward> Queue(int32_t type, double gems = 0)
+    {
+        auto reward = std::make_shared<Reward>();
+        reward->type = type;
+        if (gems > 0)
+            reward->kind2Shares = {gems};
+        model->player->rewards.push_back(reward);
+        return reward;
+    }
+    std::string Types() const
+    {
+        std::string out;
+        for (const RewardRef& r : model->player->rewards)
+            out += std::to_string(r->type) + " ";
+        return out;
+    }
+};
+
+TEST_F(MainScreenRewardWorld, TheFollowUpsComeTogetherBeforeADeliveryAndWhatTheBadgeBoardClaimsIsLeftAlone)
+{
+    Queue(Reward::kPendingType, 1000);
+    Queue(9, 500);   // a listed chest
+    Queue(MainScreenController::kFollowUpType, 100);
+    Queue(MainScreenController::kGemDeliveryType, 7);
+    Queue(MainScreenController::kFollowUpType, 100);
+    Queue(MainScreenController::kGemDeliveryType, 40);
+    Player& player = *model->player;
+    const OrvanEngine::Ref<MainScreenController> screen = OrvanEngine::New<OrvanEngine::GameObject>("Main")->AddComponent<MainScreenController>();
+    // No menu manager: every window is refused, as a busy one would be.
+    struct Step
+    {
+        const char* left;   // the queue's types after the check
+        double gems;        // held after it
+        int32_t saves;      // writes so far
+        const char* logged; // part of the chain's line
+    };
+    const Step steps[] = {
+        // The follow-ups are the window's to grant: kept for one that can take them.
+        {"2 9 16 28 16 28 ", 0, 0, "2 follow-up rewards are shown, each granted as it is passed; window 26 did not open"},
+        {"2 9 16 28 16 28 ", 0, 0, "2 follow-up rewards are shown"},
+    };
+    for (const Step& s : steps)
+    {
+        ScriptLogCapture log;
+        EXPECT_TRUE(screen->TryShowPendingRewards(player));
+        EXPECT_EQ(Types(), s.left);
+        EXPECT_EQ(player.GetCurrency(CurrencyKind::Gems), s.gems) << s.logged;
+        EXPECT_EQ(saves->writes, s.saves) << s.logged;
+        EXPECT_EQ(MessagesWith(log, s.logged).size(), 1u) << s.logged;
+    }
+    // The window granted the follow-ups as it showed them: the newest delivery is next, granted and
+    // saved though its window is refused, then the older one, then nothing.
+    std::erase_if(player.rewards, [](const RewardRef& r) { return r->type == MainScreenController::kFollowUpType; });
+    const Step deliveries[] = {
+        {"2 9 28 ", 40, 1, "a reward of type 28 is granted and shown; window 26 did not open"},
+        {"2 9 ", 47, 2, "a reward of type 28 is granted and shown; window 26 did not open"},
+    };
+    for (const Step& s : deliveries)
+    {
+        ScriptLogCapture log;
+        EXPECT_TRUE(screen->TryShowPendingRewards(player));
+        EXPECT_EQ(Types(), s.left);
+        EXPECT_EQ(player.GetCurrency(CurrencyKind::Gems), s.gems) << s.logged;
+        EXPECT_EQ(saves->writes, s.saves) << s.logged;
+        EXPECT_EQ(MessagesWith(log, s.logged).size(), 1u) << s.logged;
+    }
+    EXPECT_FALSE(screen->TryShowPendingRewards(player)) << "the pending reward and the chest are the badge board's to claim";
+    EXPECT_EQ(Types(), "2 9 ");
+}
+} // namespace
+} // namespace Game::test
