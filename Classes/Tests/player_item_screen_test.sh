@@ -181,7 +181,7 @@ PY
 taps "$work/sort.json" "300 $sort"
 run 8 -batchmode -frames 500 -scenario "$work/sort.json" -console "later 60 heroes items"
 got=$(grep -o 'Equipment overview: .*\|Equipment badges: .*' "$work/out8" | tr '\n' '|')
-want="Equipment overview: tab 0, sword_iron (worn) bow_ash axe_ember|Equipment badges: UN -- --|Equipment overview: sort mode 1|\
+want="Equipment overview: tab 0, sword_iron (worn) bow_ash axe_ember|Equipment badges: UN -- -- -|Equipment overview: sort mode 1|\
 Equipment overview: tab 0, sword_iron (worn) axe_ember bow_ash|"
 [ "$got" = "$want" ] || { echo "the sort run: $got"; echo "expected:     $want"; fail=1; }
 saved | grep -qF '"storedInts":{"equipment.sort":1}' || { echo "the stored sort mode:"; saved | grep -o '"storedInts":{[^}]*}'; fail=1; }

@@ -76,6 +76,11 @@ std::vector<std::string> ConfigValidation::CheckBalance(const BalanceConfig& b)
         problems.push_back("balance: ExponentialGrowth " + std::to_string(b.ExponentialGrowth) + " is below 1");
     if (b.PlayerLevelCap < 1)
         problems.push_back("balance: PlayerLevelCap " + std::to_string(b.PlayerLevelCap) + " is not above 0");
+    // A run started from a counter covers at least one floor; a ticket's level is a level.
+    if (b.CounterRunFloors < 1)
+        problems.push_back("balance: CounterRunFloors " + std::to_string(b.CounterRunFloors) + " is not above 0");
+    if (b.CounterTicketLevel < 0)
+        problems.push_back("balance: CounterTicketLevel " + std::to_string(b.CounterTicketLevel) + " is negative");
     if (!(b.DailyLimit >= 0) || b.OfferInterval < 0 || b.OfferMinimumFloor < 0 || b.OfferLimitMain < 0 || b.OfferLimitRun < 0)
         problems.push_back("balance: the daily limit or an offer value is negative");
     if (!(b.ProgressUseCost > 0) || !std::isfinite(b.ProgressUseCost))

@@ -13,7 +13,15 @@
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Items/Inventory.h"
+#include "Game/Gameplay/Floors/FloorPhase.h"
+#include "Game/Gameplay/Floors/FloorState.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Gameplay/Operations/CharacterOps.h"
+#include "Game/Gameplay/Operations/CounterOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
+#include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Menus/MenuHelper.h"
@@ -130,6 +138,13 @@ void TabbedOverviewMenu::OnAwake()
 {
     for (int32_t i = 0; i < kInitialRows; ++i)
         AddCell();
+    if (CounterTemplate)
+    {
+        for (int32_t kind : kCounterKinds)
+            AddCounterCell(kind);
+        m_CounterCells[static_cast<size_t>(CounterCellIndex(0))]->SetCount(0, false);
+        CounterTemplate->SetActive(false);
+    }
     using OrvanEngine::ScriptAction;
     const OrvanEngine::Ref<TabbedOverviewMenu> self = OrvanEngine::RefTo(this);
     if (CloseButton)
@@ -181,6 +196,36 @@ void TabbedOverviewMenu::AddCell()
     go->SetActive(false);
 }
 
+int32_t TabbedOverviewMenu::CounterCellIndex(int32_t kind)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        if (kCounterKinds[i] == kind)
+            return i;
+    return -1;
+}
+
+void TabbedOverviewMenu::AddCounterCell(int32_t kind)
+{
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::Object::Instantiate(CounterTemplate).As<OrvanEngine::GameObject>();
+    go->set_name(OrvanEngine::String::New(CounterTemplate->get_name()->ToUTF8() + " " + std::to_string(kind)));
+    const OrvanEngine::Ref<OrvanEngine::Transform> parent = Content ? OrvanEngine::Ref<OrvanEngine::Transform>(Content.Get()) : get_transform();
+    go->get_transform()->SetParent(parent, false);
+    const OrvanEngine::Ref<CharacterCounterCell> cell = go->GetComponent<CharacterCounterCell>();
+    if (!cell)
+        ThrowNullReference("The counter cell template carries no counter cell");
+    if (auto rect = SoftCast<OrvanEngine::RectTransform>(go->get_transform()))
+    {
+        rect->set_anchorMin(OrvanEngine::Vector2(0, 1));
+        rect->set_anchorMax(OrvanEngine::Vector2(1, 1));
+        rect->set_pivot(OrvanEngine::Vector2(0.5f, 1));
+        rect->set_sizeDelta(OrvanEngine::Vector2(0, kCounterRowHeight));
+        rect->set_anchoredPosition(OrvanEngine::Vector2(0, -kCounterRowHeight * static_cast<float>(m_CounterCells.size())));
+    }
+    cell->Setup(kind, parent->get_childCount() % 2 == 0);
+    m_CounterCells.push_back(cell);
+    go->SetActive(false);
+}
+
 void TabbedOverviewMenu::PlaceCell(int32_t index)
 {
     auto rect = SoftCast<OrvanEngine::RectTransform>(m_Cells[static_cast<size_t>(index)]->get_transform());
@@ -203,6 +248,9 @@ OrvanEngine::Enumerator TabbedOverviewMenu::OpenRoutine(int32_t, OrvanEngine::Re
             ThrowInvalidCast("Specified cast is not valid.");
         overrideTab = boxed->OverrideOpenTabIndex;
     }
+    if (const int32_t run = CounterCellIndex(3); run >= 0 && static_cast<size_t>(run) < m_CounterCells.size())
+        m_CounterCells[static_cast<size_t>(run)]->SetDescription(
+            LocalizedText::Get(CharacterCounterCell::kDescriptionKeys[3], TextContext().Set("count", std::to_string(CounterOps::RunAmount()))));
     Subscribe(true);
     // A tab outside the four keeps the last one (the first on a first open).
     if (overrideTab && (*overrideTab < 0 || *overrideTab >= kTabCount))
@@ -216,6 +264,7 @@ OrvanEngine::Enumerator TabbedOverviewMenu::OpenRoutine(int32_t, OrvanEngine::Re
 
 OrvanEngine::Enumerator TabbedOverviewMenu::CloseRoutine(bool)
 {
+    MarkCountersSeen();
     Subscribe(false);
     co_return;
 }
@@ -231,8 +280,10 @@ void TabbedOverviewMenu::Subscribe(bool on)
     const auto sold = GameEvent039Handler::Bind<&TabbedOverviewMenu::OnItemSold>(self);
     const auto upgraded = GameEvent040Handler::Bind<&TabbedOverviewMenu::OnItemUpgraded>(self);
     const auto currency = GameEvent037Handler::Bind<&TabbedOverviewMenu::OnCurrencyChanged>(self);
+    const auto counter = GameEvent113Handler::Bind<&TabbedOverviewMenu::OnCounterChanged>(self);
     if (on)
     {
+        events->add_CharacterCounterChanged(counter);
         events->add_ItemEquipped(equipped);
         events->add_ItemAdded(added);
         events->add_ItemSold(sold);
@@ -246,6 +297,7 @@ void TabbedOverviewMenu::Subscribe(bool on)
         events->remove_ItemSold(sold);
         events->remove_ItemUpgraded(upgraded);
         events->remove_CurrencyChanged(currency);
+        events->remove_CharacterCounterChanged(counter);
     }
     m_Subscribed = on;
 }
@@ -276,6 +328,12 @@ void TabbedOverviewMenu::OnCurrencyChanged(Player* player, CurrencyKind kind, do
     m_RefreshRequested = true;
 }
 
+void TabbedOverviewMenu::OnCounterChanged(Character*, CounterKind kind, int32_t amount)
+{
+    Log("Equipment overview: event 113, counter " + std::to_string(static_cast<int32_t>(kind)) + " by " + std::to_string(amount));
+    m_RefreshRequested = true;
+}
+
 void TabbedOverviewMenu::OnTabClicked(int32_t tab)
 {
     if (tab == m_CurrentTab || tab < 0 || tab >= kTabCount)
@@ -292,7 +350,10 @@ void TabbedOverviewMenu::SelectTab(int32_t tab)
             return;
         tab = m_CurrentTab;
     }
+    if (tab != m_CurrentTab)
+        MarkCountersSeen();
     m_CurrentTab = tab;
+    MarkCountersSeen();
     Rebuild();
 }
 
@@ -303,6 +364,11 @@ void TabbedOverviewMenu::Rebuild()
     ++m_RebuildCount;
     if (Title)
         Title->set_text(OrvanEngine::String::New(TextUtils::ToUpper(LocalizedText::Get(kOverviewTitleKeys[m_CurrentTab]))));
+    const bool counters = m_CurrentTab == kCounterTab;
+    for (const OrvanEngine::Ref<CharacterCounterCell>& cell : m_CounterCells)
+        cell->get_gameObject()->SetActive(counters);
+    if (counters)
+        UpdateCounterCells();
     std::vector<ItemStackRef> shown = CollectStacks(OverviewHero(), TabItemType(m_CurrentTab));
     SortStacks(OverviewHero(), SortMode(Deref(Deref(ServiceRegistry::get_Game()).get_Player())), shown);
     while (m_Cells.size() < shown.size())
@@ -322,7 +388,7 @@ void TabbedOverviewMenu::Rebuild()
     std::string line = "Equipment overview: tab " + std::to_string(m_CurrentTab) + ",";
     for (size_t j = 0; j < shown.size(); ++j)
         line += std::string(" ") + shown[j]->ItemId + (OverviewHero().IsEquipped(*shown[j]) ? " (worn)" : "");
-    Log(shown.empty() ? line + " no rows" : line);
+    Log(counters ? line + " the counters" : shown.empty() ? line + " no rows" : line);
     RefreshBadges();
 }
 
@@ -340,6 +406,50 @@ void TabbedOverviewMenu::OnUpdate(float)
         Rebuild();
     if (m_RefreshRequested)
         RefreshRows();
+    if (m_CurrentTab == kCounterTab)
+        UpdateCounterCells();
+}
+
+void TabbedOverviewMenu::MarkCountersSeen()
+{
+    if (m_CurrentTab != kCounterTab)
+        return;
+    Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    if (player.badges)
+        player.badges->flag3 = true;
+}
+
+bool TabbedOverviewMenu::IsCounterActionLocked()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    Player* player = model ? model->get_Player() : nullptr;
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    const TutorialRunner* runner = TutorialRunner::Current();
+    const OrvanEngine::Ref<StateService> state = ServiceRegistry::get_StateService();
+    // The floor's definition carries no flag that blocks the counters; a floor without one does.
+    const bool open = player && floor && floor->definition && !floor->closed && floor->phase == static_cast<int32_t>(FloorPhase::Fight) &&
+                      (!runner || !runner->get_IsRunning()) && (!state || !state->get_IsActive()) && PlayerRules::HasCounterActionFlag(*player);
+    // No user service answers the flag's second code here, so a closed condition locks.
+    return !open;
+}
+
+void TabbedOverviewMenu::UpdateCounterCells()
+{
+    if (m_CounterCells.size() != 4)
+        return;
+    Player& player = Deref(Deref(ServiceRegistry::get_Game()).get_Player());
+    const Character& hero = OverviewHero();
+    int32_t c[CharacterOps::kCounterCount];
+    for (int32_t k = 0; k < CharacterOps::kCounterCount; ++k)
+        c[k] = CharacterOps::GetValue(hero, k);
+    const bool locked = IsCounterActionLocked();
+    const std::shared_ptr<ModeController>& mode = Mode::ServiceRegistry::get_Controller();
+    const bool ticket = !locked && !(mode && mode->get_IsActive()) && c[4] > 0 && !player.modeState.get_IsRunActive() &&
+                        PlayerRules::GetCappedLevel(player) >= CounterOps::TicketLevel();
+    m_CounterCells[0]->SetCount(c[3], c[3] > 0 && !locked);
+    m_CounterCells[1]->SetCount(c[1], !locked && c[1] > 0 && !player.streak.active);
+    m_CounterCells[2]->SetCount(c[4], ticket);
+    m_CounterCells[3]->SetCount(c[0], false);
 }
 
 void TabbedOverviewMenu::OnClosePressed()
@@ -385,6 +495,10 @@ void TabbedOverviewMenu::RefreshBadges()
             (*fresh[t])->SetActive(pending);
         line += std::string(" ") + (up ? "U" : "-") + (pending ? "N" : "-");
     }
+    const bool unseen = player.badges && !player.badges->flag3;
+    if (NewBadgeD && NewBadgeD->get_activeSelf() != unseen)
+        NewBadgeD->SetActive(unseen);
+    line += unseen ? " N" : " -";
     if (line != m_BadgeLine)
     {
         m_BadgeLine = line;

@@ -3,7 +3,8 @@
 // and 2 list the stacks of types 1, 2 and 3, worn ones first). The rows come
 // from the item cell pool once and are kept; the game's events only set a flag,
 // and the next frame rebuilds or refreshes once however many came. A tap
-// outside the panel closes it.
+// outside the panel closes it. Tab 3 shows the hero's counters instead: four
+// cells cloned once from a template, their counts set every frame it shows.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "Game/Events/GameEventList.h"
 #include "Game/Gameplay/Items/ItemStack.h"
+#include "Game/Heroes/CharacterCounterCell.h"
 #include "Game/Heroes/InventoryItemCell.h"
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/GameObject.h"
@@ -31,6 +33,10 @@ public:
     static constexpr int32_t kInitialRows = 32;
     // A row's height in the list, in the canvas's reference units.
     static constexpr float kRowHeight = 150.0f;
+    static constexpr float kCounterRowHeight = 210.0f;
+    static constexpr int32_t kCounterTab = 3;
+    // The counter cells' kinds, in list order (kind 2 has none).
+    static constexpr int32_t kCounterKinds[4] = {3, 1, 4, 0};
 
     class InputParameters : public OrvanEngine::ScriptObject
     {
@@ -55,6 +61,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::GameObject> NewBadgeA;
     OrvanEngine::Ref<OrvanEngine::GameObject> NewBadgeB;
     OrvanEngine::Ref<OrvanEngine::GameObject> NewBadgeC;
+    // The counters tab: counters gained and not yet looked at.
+    OrvanEngine::Ref<OrvanEngine::GameObject> NewBadgeD;
+    // Cloned for each counter cell; deactivated at set-up.
+    OrvanEngine::Ref<OrvanEngine::GameObject> CounterTemplate;
 
     int32_t MenuId() const override { return kMenuId; }
     void OnAwake() override;
@@ -92,6 +102,16 @@ public:
     static void SortStacks(Character& hero, int32_t mode, std::vector<ItemStackRef>& stacks);
     // Stacks of the type the hero has not unlocked yet (worn or in the bag); type 0 counts none.
     static int32_t CountUnlockPending(Character& hero, int32_t itemType);
+    // A counter kind's place in the counter cells: 3, 1, 4, 0 are 0-3; any other -1.
+    static int32_t CounterCellIndex(int32_t kind);
+    // Whether the counters' spending waits: outside a floor's fight, in a
+    // tutorial, while gameplay is busy, or without the player's counter flag.
+    static bool IsCounterActionLocked();
+    // Sets the counter cells from the active hero's counters and what may be spent now.
+    void UpdateCounterCells();
+    // Leaving or closing the counters tab marks the counters seen.
+    void MarkCountersSeen();
+    const std::vector<OrvanEngine::Ref<CharacterCounterCell>>& get_CounterCells() const { return m_CounterCells; }
     int32_t get_CurrentTab() const { return m_CurrentTab; }
     const std::vector<OrvanEngine::Ref<InventoryItemCell>>& get_Cells() const { return m_Cells; }
     int32_t get_ShownCount() const { return m_Shown; }
@@ -99,6 +119,8 @@ public:
 
 private:
     void AddCell();
+    void AddCounterCell(int32_t kind);
+    void OnCounterChanged(Character*, CounterKind kind, int32_t amount);
     void PlaceCell(int32_t index);
     void Subscribe(bool on);
     void OnItemChanged(Character*, ItemStack* stack, ItemStack* previous);
@@ -108,6 +130,7 @@ private:
     void OnCurrencyChanged(Player* player, CurrencyKind kind, double, bool, const std::string&, CurrencyContext, double applied);
 
     std::vector<OrvanEngine::Ref<InventoryItemCell>> m_Cells;
+    std::vector<OrvanEngine::Ref<CharacterCounterCell>> m_CounterCells;
     int32_t m_CurrentTab = -1;
     int32_t m_Shown = 0;
     int32_t m_RebuildCount = 0;

@@ -19,7 +19,9 @@
 #include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
 #include "Game/Heroes/CharacterPreviewWindows.h"
+#include "Game/Heroes/CharacterCounterCell.h"
 #include "Game/Heroes/CharacterSelectMenu.h"
+#include "Game/Heroes/CounterConfirmMenus.h"
 #include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
@@ -38,7 +40,8 @@ namespace Game
 namespace
 {
 constexpr int32_t kHeroWindow = 9;
-constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], list T [upgrade], slots, roster, salvage ITEM and pools, not ";
+constexpr int32_t kConfirmWindow = 10;
+constexpr const char* kHeroUsage = "Heroes: the words are open, items [T], list T [upgrade], slots, roster, salvage ITEM, confirm 52|61 and pools, not ";
 
 class HeroCommand final : public IGameOperation
 {
@@ -63,6 +66,12 @@ public:
             m_Roster = true;
         else if (verb == "salvage")
             m_Salvage = ConsoleWords::At(words, 1);
+        else if (verb == "confirm")
+        {
+            m_Confirm = ConsoleWords::Int(words, 1);
+            if (m_Confirm != HeroCounterConfirmMenu::kMenuId && m_Confirm != RunStartConfirmMenu::kMenuId)
+                ThrowArgument("Heroes: the counter confirmations are 52 and 61, not " + std::to_string(m_Confirm));
+        }
         else if (verb == "pools")
             m_Pools = true;
         else if (verb != "open")
@@ -81,6 +90,8 @@ public:
             Log(pool ? "Heroes: the item row pool made " + std::to_string(pool->CountAll()) + ", " + std::to_string(pool->CountFree()) + " free"
                      : std::string("Heroes: there is no item row pool"));
         }
+        else if (m_Confirm)
+            manager->OpenMenu(kConfirmWindow, m_Confirm);
         else if (!m_Salvage.empty())
             SalvageFirstBagStack(m_Salvage);
         else if (m_List)
@@ -125,6 +136,7 @@ private:
     bool m_Slots = false;
     bool m_Roster = false;
     bool m_Pools = false;
+    int32_t m_Confirm = 0;
     std::string m_Salvage;
     std::optional<int32_t> m_Tab;
     std::optional<int32_t> m_List;
@@ -393,8 +405,24 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("NewBadgeA", &TabbedOverviewMenu::NewBadgeA)
         .Field("NewBadgeB", &TabbedOverviewMenu::NewBadgeB)
         .Field("NewBadgeC", &TabbedOverviewMenu::NewBadgeC)
+        .Field("NewBadgeD", &TabbedOverviewMenu::NewBadgeD)
+        .Field("CounterTemplate", &TabbedOverviewMenu::CounterTemplate)
         .Method("ToggleSortMode", &TabbedOverviewMenu::ToggleSortMode)
         .Method("OnClosePressed", &TabbedOverviewMenu::OnClosePressed);
+    img.Class<CharacterCounterCell>("Game", "CharacterCounterCell")
+        .Base<MonoBehaviour>()
+        .Field("SpendButton", &CharacterCounterCell::SpendButton)
+        .Field("SpendLabel", &CharacterCounterCell::SpendLabel)
+        .Field("Background", &CharacterCounterCell::Background)
+        .Field("Icon", &CharacterCounterCell::Icon)
+        .Field("Title", &CharacterCounterCell::Title)
+        .Field("Description", &CharacterCounterCell::Description)
+        .Field("CountLabel", &CharacterCounterCell::CountLabel)
+        .Method("Awake", &CharacterCounterCell::Awake)
+        .Method("OnSpendClicked", &CharacterCounterCell::OnSpendClicked);
+    img.Class<CounterConfirmMenu>("Game", "CounterConfirmMenu").Base<MenuBase>();
+    img.Class<HeroCounterConfirmMenu>("Game", "HeroCounterConfirmMenu").Base<CounterConfirmMenu>();
+    img.Class<RunStartConfirmMenu>("Game", "RunStartConfirmMenu").Base<CounterConfirmMenu>();
 }
 
 void HeroCommands::RegisterAll()
