@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Heroes/AbilityRevealWindow.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
@@ -56,6 +57,35 @@ void AbilitySlotCell::OnDrop(const OrvanEngine::Ref<OrvanEngine::UI::PointerEven
         return;
     if (const OrvanEngine::Ref<AbilitySlotsMenu> menu = get_gameObject()->GetComponentInParent<AbilitySlotsMenu>())
         menu->OnDropped(dragged->Ability, Slot);
+}
+
+void AbilitySlotCell::OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
+{
+    if (const OrvanEngine::Ref<AbilitySlotsMenu> menu = get_gameObject()->GetComponentInParent<AbilitySlotsMenu>())
+        menu->OnSlotTapped(Slot);
+}
+
+int32_t AbilitySlotsMenu::AbilityInSlot(const Character& hero, int32_t slot)
+{
+    if (slot < 0 || slot >= kSlotCount)
+        return 0;
+    int32_t shown = 0;
+    for (int32_t id : hero.AbilityIds)
+        if (id != 0 && shown++ == slot)
+            return id;
+    return 0;
+}
+
+void AbilitySlotsMenu::OnSlotTapped(int32_t slot)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    const int32_t ability = AbilityInSlot(Deref(SlotsPlayer().get_ActiveCharacter()), slot);
+    if (ability == 0)
+        return;
+    Log("Ability slots: slot " + std::to_string(slot) + " reveals " + SlotsAbilityName(ability));
+    AbilityRevealWindow::RevealWhenFree(ability);
 }
 
 int32_t AbilitySlotsMenu::PlaceInSlot(Character& hero, int32_t ability, int32_t slot)

@@ -33,13 +33,15 @@ public:
     void OnEndDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) override {}
 };
 
-class AbilitySlotCell : public OrvanEngine::MonoBehaviour, public OrvanEngine::UI::IDropHandler
+// A slot: a dropped ability cell takes it; a tap reveals the ability it holds (window 16).
+class AbilitySlotCell : public OrvanEngine::MonoBehaviour, public OrvanEngine::UI::IDropHandler, public OrvanEngine::UI::IPointerClickHandler
 {
 public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> Name;
     int32_t Slot = 0;
 
     void OnDrop(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
+    void OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
 };
 
 class AbilitySlotsMenu : public CanvasMenuBase
@@ -64,6 +66,9 @@ public:
     void Redraw();
     void OnClosePressed();
     void OnDropped(int32_t ability, int32_t slot);
+    // The ability the slot shows (0 for an empty slot or one outside the three).
+    static int32_t AbilityInSlot(const Character& hero, int32_t slot);
+    void OnSlotTapped(int32_t slot);
 
     // The hero's ability order with the ability at the slot (a slot past the used
     // ones: after them), the one the slot showed out; the ability is equipped through

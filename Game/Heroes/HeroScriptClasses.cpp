@@ -17,6 +17,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Heroes/AbilityRevealWindow.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
 #include "Game/Heroes/CharacterPreviewWindows.h"
 #include "Game/Heroes/CharacterCounterCell.h"
@@ -420,6 +421,20 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CountLabel", &CharacterCounterCell::CountLabel)
         .Method("Awake", &CharacterCounterCell::Awake)
         .Method("OnSpendClicked", &CharacterCounterCell::OnSpendClicked);
+    img.Class<AbilityRevealWindow::InputParameters>("Game", "AbilityRevealWindowParameters");
+    img.Class<AbilityRevealWindow>("Game", "AbilityRevealWindow")
+        .Base<CanvasMenuBase>()
+        .Field("Backdrop", &AbilityRevealWindow::Backdrop)
+        .Field("ElementA", &AbilityRevealWindow::ElementA)
+        .Field("ElementF", &AbilityRevealWindow::ElementF)
+        .Field("ElementD", &AbilityRevealWindow::ElementD)
+        .Field("ElementE", &AbilityRevealWindow::ElementE)
+        .Field("ElementB", &AbilityRevealWindow::ElementB)
+        .Field("ElementC", &AbilityRevealWindow::ElementC)
+        .Field("Icon", &AbilityRevealWindow::Icon)
+        .Field("NameText", &AbilityRevealWindow::NameText)
+        .Field("CloseControl", &AbilityRevealWindow::CloseControl)
+        .Method("OnCloseTapped", &AbilityRevealWindow::OnCloseTapped);
     img.Class<CounterConfirmMenu>("Game", "CounterConfirmMenu").Base<MenuBase>();
     img.Class<HeroCounterConfirmMenu>("Game", "HeroCounterConfirmMenu").Base<CounterConfirmMenu>();
     img.Class<RunStartConfirmMenu>("Game", "RunStartConfirmMenu").Base<CounterConfirmMenu>();

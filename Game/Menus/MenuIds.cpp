@@ -19,7 +19,7 @@ constexpr WindowInfo kWindows[] = {
     {13, true, false, "CurrencyGrantMenu"},
     {14, true, false, "CharacterSplashMenu"},
     {15, true, false, "ItemRevealMenu"},
-    {16, true, false, "Window16"},
+    {16, true, false, "AbilityRevealWindow"},
     {18, true, false, "RewardOpeningMenu"},
     {19, false, false, "FloorMapMenu"},
     {20, true, true, "ScrollListMenu"},

@@ -12,6 +12,7 @@
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
+#include "Game/Heroes/AbilityRevealWindow.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
 #include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
@@ -313,6 +314,25 @@ TEST_F(AbilitySlotWorld, AnAbilityDroppedOnASlotTakesItsPlaceAndTheOthersKeepThe
         EXPECT_EQ(AbilitySlotsMenu::PlaceInSlot(hero, c.ability, c.slot), c.replaced) << "ability " << c.ability << " slot " << c.slot;
         EXPECT_EQ(hero.AbilityIds, c.after) << "ability " << c.ability << " slot " << c.slot;
         EXPECT_EQ(announced - before, c.replaced < 0 ? 0 : 1) << "ability " << c.ability << " slot " << c.slot;
+    }
+}
+
+TEST_F(AbilitySlotWorld, ATappedSlotRevealsTheAbilityItShowsByItsKindsName)
+{
+    struct Case
+    {
+        std::vector<int32_t> abilities;
+        int32_t slot, shown;
+        std::string name;
+    };
+    // Slots count the used abilities only; an empty slot, one outside the three and an unknown kind reveal nothing by name.
+    for (const Case& c : {Case{{2, 14}, 0, 2, "WHIRL"}, Case{{0, 2, 14}, 1, 14, "TOTEM"}, Case{{2}, 1, 0, "-"}, Case{{2, 1, 14}, 3, 0, "-"},
+                          Case{{2}, -1, 0, "-"}, Case{{99}, 0, 99, "-"}})
+    {
+        hero.AbilityIds = c.abilities;
+        const int32_t shown = AbilitySlotsMenu::AbilityInSlot(hero, c.slot);
+        EXPECT_EQ(shown, c.shown) << "slot " << c.slot;
+        EXPECT_EQ(AbilityRevealWindow::NameOf(shown), c.name) << "slot " << c.slot;
     }
 }
 
