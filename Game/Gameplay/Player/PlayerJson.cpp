@@ -1,7 +1,9 @@
 #include "Game/Gameplay/Player/PlayerJson.h"
 
+#include <string>
 #include <unordered_map>
 
+#include "Game/Base/GameLog.h"
 #include "Game/Gameplay/Player/Player.h"
 
 namespace Game
@@ -75,7 +77,15 @@ struct CollectionValues
         std::vector<int32_t> values;
         JsonCodec<std::vector<int32_t>>::Read(in, values);
         for (size_t i = 0; i < 5; ++i)
+        {
             v.Values[i] = i < values.size() ? values[i] : 0;
+            // A counter is never below 0; a save holding one is mended, not trusted.
+            if (v.Values[i] < 0)
+            {
+                LogWarning("Player save: character counter " + std::to_string(i) + " was " + std::to_string(v.Values[i]) + "; 0 is kept");
+                v.Values[i] = 0;
+            }
+        }
     }
 };
 

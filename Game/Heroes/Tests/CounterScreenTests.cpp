@@ -23,6 +23,7 @@
 #include "Game/Gameplay/Operations/CharacterOps.h"
 #include "Game/Gameplay/Operations/CounterOps.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Heroes/CharacterCounterCell.h"
@@ -320,5 +321,20 @@ TEST(CounterScreen, TheBuildRefusesARunOfNoFloorsAndANegativeTicketLevel)
     balance.CounterTicketLevel = -1;
     EXPECT_EQ(named("balance: CounterRunFloors 0 is not above 0"), 1);
     EXPECT_EQ(named("balance: CounterTicketLevel -1 is negative"), 1);
+}
+} // namespace Game::test
+
+namespace Game::test
+{
+TEST_F(CounterWorld, ASavedNegativeCounterIsReadAsNoneWithAWarningNamingIt)
+{
+    ScriptLogCapture log;
+    Player read;
+    PlayerJson::Read(R"({"characters": [{"items": {"stacks": [], "values": [-4, 2, 0, -2147483648, 7]}}]})", read);
+    ASSERT_EQ(read.characters.size(), 1u);
+    const ItemCollection& items = read.characters[0]->Items;
+    EXPECT_EQ(std::vector<int32_t>(std::begin(items.Values), std::end(items.Values)), (std::vector<int32_t>{0, 2, 0, 0, 7}));
+    EXPECT_EQ(MessagesWith(log, "Player save: character counter 0 was -4; 0 is kept").size(), 1u);
+    EXPECT_EQ(MessagesWith(log, "Player save: character counter 3 was -2147483648; 0 is kept").size(), 1u);
 }
 } // namespace Game::test
