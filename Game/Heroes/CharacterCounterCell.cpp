@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Operations/CounterOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Gameplay/Services/StateServiceRequests.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -96,7 +97,7 @@ void CharacterCounterCell::OnSpendClicked()
             return;
         CharacterOps::AddValue(hero, 1, -1);
         Log("Counter cell: kind 1 spent, " + std::to_string(CharacterOps::GetValue(*hero, 1)) + " left");
-        Deref(ServiceRegistry::get_StateService().Get()).Trigger();
+        StateServiceRequests::Trigger(ServiceRegistry::get_StateService().Get());
         StepDown();
         break;
     case 3:

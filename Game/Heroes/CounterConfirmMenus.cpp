@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Operations/CounterOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Gameplay/Services/StateServiceRequests.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Windows/ContentPopupMenu.h"
 #include "Game/Tutorials/TutorialRunner.h"
@@ -117,12 +118,12 @@ bool HeroCounterConfirmMenu::IsAllowed() const
     const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
     const TutorialRunner* runner = TutorialRunner::Current();
     const OrvanEngine::Ref<StateService> state = ServiceRegistry::get_StateService();
-    if (!hero || !floor || !floor->definition || (runner && runner->get_IsRunning()) || (state && state->get_IsActive()))
+    if (!hero || !floor || !floor->definition || (runner && runner->get_IsRunning()) || StateServiceRequests::IsActive(state.Get()))
         return false;
     return CharacterOps::GetValue(*hero, 1) > 0 && floor->phase == static_cast<int32_t>(FloorPhase::Fight);
 }
 
-void HeroCounterConfirmMenu::FollowUp() { Deref(ServiceRegistry::get_StateService().Get()).Trigger(); }
+void HeroCounterConfirmMenu::FollowUp() { StateServiceRequests::Trigger(ServiceRegistry::get_StateService().Get()); }
 
 bool RunStartConfirmMenu::IsAllowed() const
 {

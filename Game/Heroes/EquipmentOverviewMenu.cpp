@@ -21,6 +21,7 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Gameplay/Services/StateServiceRequests.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Gameplay/Player/AttentionBadges.h"
 #include "Game/Gameplay/Player/Player.h"
@@ -428,7 +429,7 @@ bool TabbedOverviewMenu::IsCounterActionLocked()
     const OrvanEngine::Ref<StateService> state = ServiceRegistry::get_StateService();
     // The floor's definition carries no flag that blocks the counters; a floor without one does.
     const bool open = player && floor && floor->definition && !floor->closed && floor->phase == static_cast<int32_t>(FloorPhase::Fight) &&
-                      (!runner || !runner->get_IsRunning()) && (!state || !state->get_IsActive()) && PlayerRules::HasCounterActionFlag(*player);
+                      (!runner || !runner->get_IsRunning()) && !StateServiceRequests::IsActive(state.Get()) && PlayerRules::HasCounterActionFlag(*player);
     // No user service answers the flag's second code here, so a closed condition locks.
     return !open;
 }

@@ -1,7 +1,5 @@
 #include "Game/Gameplay/Services/GameplayServices.h"
 
-#include <string>
-
 #include "Game/Base/GameLog.h"
 #include "Game/Gameplay/Abilities/AbilityService.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
@@ -27,12 +25,6 @@ int32_t StateService::GetCountFor(const Character& character, const void*) const
         if (c.get() == &character)
             return field->groupCount;
     return 0;
-}
-
-void StateService::Trigger()
-{
-    ++m_TriggerCount;
-    Log("State service: triggered (" + std::to_string(m_TriggerCount) + ")");
 }
 
 namespace

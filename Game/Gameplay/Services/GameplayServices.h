@@ -92,14 +92,6 @@ public:
     // floor): the count a hero's definition progress is taken from, so each group of a
     // floor is drawn a little larger than the one before. The reference is not read.
     int32_t GetCountFor(const Character& character, const void* reference) const;
-    // A spent kind-1 counter's request to gameplay. Nothing in the fight answers
-    // it yet, so it is counted and logged; the service never turns busy.
-    void Trigger();
-    bool get_IsActive() const { return false; }
-    int32_t get_TriggerCount() const { return m_TriggerCount; }
-
-private:
-    int32_t m_TriggerCount = 0;
 };
 // P35: makes a character act toward a point.
 class MoveService : public OrvanEngine::MonoBehaviour

@@ -26,6 +26,7 @@
 #include "Game/Gameplay/Player/PlayerJson.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
+#include "Game/Gameplay/Services/StateServiceRequests.h"
 #include "Game/Heroes/CharacterCounterCell.h"
 #include "Game/Heroes/CounterConfirmMenus.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
@@ -173,13 +174,13 @@ TEST_F(CounterWorld, ACellSpendsOneOnlyWhenHighlightedAndHeldAndStartsItsFollowU
     {
         Reset();
         hero->Items.Values[c.kind] = c.held;
-        const int32_t triggersBefore = state->get_TriggerCount();
+        const int32_t triggersBefore = StateServiceRequests::TriggerCount();
         Ref<CharacterCounterCell> cell = Cell(c.kind, c.shown, c.highlighted);
         EXPECT_EQ(cell->get_ButtonState(), c.highlighted ? CharacterCounterCell::kStateHighlighted : CharacterCounterCell::kStatePlain) << c.what;
         cell->OnSpendClicked();
         EXPECT_EQ(hero->Items.Values[c.kind], c.left) << c.what;
         EXPECT_EQ(cell->get_Count(), c.shownAfter) << c.what;
-        EXPECT_EQ(state->get_TriggerCount() - triggersBefore, c.triggers) << c.what;
+        EXPECT_EQ(StateServiceRequests::TriggerCount() - triggersBefore, c.triggers) << c.what;
         EXPECT_EQ(runs.size(), static_cast<size_t>(c.runs)) << c.what;
         if (c.runs)
         {
@@ -277,7 +278,7 @@ TEST_F(CounterWorld, TheKeyConfirmationIsAllowedInAFightWithAKeyAndTriggersTheSt
                           Case{"a tutorial runs", 4, 1, true, false}})
     {
         Reset();
-        const int32_t triggersBefore = state->get_TriggerCount();
+        const int32_t triggersBefore = StateServiceRequests::TriggerCount();
         EnterFight(c.phase);
         Counters(0, c.keys, 0, 0);
         if (c.tutorial)
@@ -286,7 +287,7 @@ TEST_F(CounterWorld, TheKeyConfirmationIsAllowedInAFightWithAKeyAndTriggersTheSt
         EXPECT_EQ(menu->IsAllowed(), c.allowed) << c.what;
         EXPECT_EQ(menu->OnConfirm(), c.allowed) << c.what;
         EXPECT_EQ(hero->Items.Values[1], c.allowed ? c.keys - 1 : c.keys) << c.what;
-        EXPECT_EQ(state->get_TriggerCount() - triggersBefore, c.allowed ? 1 : 0) << c.what;
+        EXPECT_EQ(StateServiceRequests::TriggerCount() - triggersBefore, c.allowed ? 1 : 0) << c.what;
     }
 }
 
