@@ -12,6 +12,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/BalanceConfig.h"
 #include "Game/Config/ConfigValidation.h"
+#include "Game/Config/GameConfig.h"
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Config/TextTable.h"
 #include "Game/Events/GameEvents.h"
@@ -67,6 +68,8 @@ struct CounterWorld : GameWorld
         model->player->characters.push_back(hero);
         model->player->flags.push_back(PlayerRules::kCounterActionFlag);
         ServiceRegistry::set_Game(model);
+        ServiceRegistry::set_Events(std::make_shared<GameSignalHub>());
+        ConfigProvider::Current().SetConfig(std::make_shared<GameConfig>());
         ServiceRegistry::set_DungeonLevels(DungeonLevelRegistry::FromTable(
             TextTable::FromText("f1\tn\t1\t0\t0\t0\t\tBeast\t\t\nf2\tn\t2\t0\t0\t0\t\tBeast\t\tgolem\n", "Config/Floors"), nullptr));
         scene = OrvanEngine::New<OrvanEngine::GameObject>("Scene");
@@ -87,6 +90,8 @@ struct CounterWorld : GameWorld
         Ui::ServiceRegistry::SetObject(Ui::UiService::TutorialPlayer, nullptr);
         ServiceRegistry::SetComponent(GameService::StateService, nullptr);
         ServiceRegistry::set_DungeonLevels(nullptr);
+        ServiceRegistry::set_Events(std::shared_ptr<IGameEvents>());
+        ConfigProvider::Current().SetConfig(nullptr);
         ServiceRegistry::set_Game(nullptr);
         OrvanEngine::Object::DestroyImmediate(scene);
         manager = nullptr;
@@ -219,12 +224,13 @@ TEST_F(CounterWorld, ATicketIsSpentOnlyWhenTheWalkOffCanStart)
         if (c.tutorial)
             RunTutorial();
         Ref<CharacterCounterCell> cell = Cell(4, c.tickets, true);
+        const size_t queued = runner->get_QueueLength();
         cell->OnSpendClicked();
         EXPECT_EQ(hero->Items.Values[4], c.left) << c.what;
         const bool used = c.tickets > 0 && !c.tutorial;
         EXPECT_EQ(cell->get_Count(), used ? 0 : c.tickets) << c.what << ": a refusal keeps the count";
         // A used ticket queues the walk-off into the mode behind what runs.
-        EXPECT_EQ(runner->get_QueueLength(), used ? 1u : 0u) << c.what;
+        EXPECT_EQ(runner->get_QueueLength(), queued + (used ? 1u : 0u)) << c.what;
     }
     Reset();
     // Below the balance's level the ticket waits.
