@@ -2,7 +2,7 @@
 # cell N (0-3, kinds 3, 1, 4, 0) its spend button and title. Window points are half the pixels.
 #   hero_counter_point.py ASSETS tab            -> window point of the counters tab
 #   hero_counter_point.py ASSETS spend N        -> window point of cell N's spend button
-#   hero_counter_point.py ASSETS spendpx N      -> pixel (x y) at the centre of cell N's spend button
+#   hero_counter_point.py ASSETS spendpx N      -> pixel (x y) of cell N's spend button's face, left of its centred label
 #   hero_counter_point.py ASSETS title N        -> pixel rectangle x0 y0 x1 y1 of cell N's title
 import json, os, sys
 from prefabanchors import anchors, child, inside
@@ -30,6 +30,6 @@ else:
     if what == "spend":
         print("%.2f %.2f" % ((x0 + x1) / 4, (y0 + y1) / 4))
     elif what == "spendpx":
-        print("%d %d" % ((x0 + x1) / 2, (y0 + y1) / 2))
+        print("%d %d" % (x0 + 0.06 * (x1 - x0), (y0 + y1) / 2))
     else:
         print("%d %d %d %d" % (x0, y0, x1, y1))
