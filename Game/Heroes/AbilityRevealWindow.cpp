@@ -151,13 +151,14 @@ void AbilityRevealWindow::OnCloseTapped()
     manager->CloseMenu(true);
 }
 
-void AbilityRevealWindow::RevealWhenFree(int32_t ability)
+void AbilityRevealWindow::Reveal(int32_t ability)
 {
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (!manager)
         return;
     auto parameters = OrvanEngine::New<InputParameters>();
     parameters->AbilityId = ability;
-    manager->OpenMenuWhenFree(kMenuId, 0, parameters);
+    // Not "when free": that waits for a base screen, and the slots window stays in front.
+    manager->OpenMenu(kMenuId, 0, parameters);
 }
 } // namespace Game

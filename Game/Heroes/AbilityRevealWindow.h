@@ -56,8 +56,8 @@ public:
     int32_t get_AbilityId() const { return m_AbilityId; }
     // The name the window shows for an ability: its kind's name upper-cased ("-" for an unknown kind).
     static std::string NameOf(int32_t ability);
-    // Opens the window over the front one for the ability, once the manager is free.
-    static void RevealWhenFree(int32_t ability);
+    // Opens the window over the front one for the ability (the caller found the manager free).
+    static void Reveal(int32_t ability);
 
 private:
     RevealParts m_Parts;

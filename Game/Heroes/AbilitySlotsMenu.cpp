@@ -14,6 +14,7 @@
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Heroes/AbilityEquipPopup.h"
 #include "Game/Heroes/AbilityRevealWindow.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "Game/Menus/MenuManager.h"
@@ -43,9 +44,15 @@ void SlotsText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::
 }
 } // namespace
 
-void AbilityDragCell::OnBeginDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
+void AbilityDragCell::OnDragStarted(const OrvanEngine::Ref<OrvanEngine::GameObject>&)
 {
     Log("Ability slots: dragging " + SlotsAbilityName(Ability));
+}
+
+void AbilityDragCell::OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&)
+{
+    if (const OrvanEngine::Ref<AbilitySlotsMenu> menu = get_gameObject()->GetComponentInParent<AbilitySlotsMenu>())
+        menu->OnCellTapped(Ability, get_gameObject());
 }
 
 void AbilitySlotCell::OnDrop(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData)
@@ -85,7 +92,16 @@ void AbilitySlotsMenu::OnSlotTapped(int32_t slot)
     if (ability == 0)
         return;
     Log("Ability slots: slot " + std::to_string(slot) + " reveals " + SlotsAbilityName(ability));
-    AbilityRevealWindow::RevealWhenFree(ability);
+    AbilityRevealWindow::Reveal(ability);
+}
+
+void AbilitySlotsMenu::OnCellTapped(int32_t ability, const OrvanEngine::Ref<OrvanEngine::GameObject>& cell)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || ability == 0)
+        return;
+    Log("Ability slots: " + SlotsAbilityName(ability) + " offered");
+    AbilityEquipPopup::OpenFor(ability, cell);
 }
 
 int32_t AbilitySlotsMenu::PlaceInSlot(Character& hero, int32_t ability, int32_t slot)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Heroes/DragItem.h"
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -18,19 +19,16 @@ namespace Game
 {
 class Character;
 
-// A draggable ability: the drag itself is the event system's; the slot it ends on takes it.
-class AbilityDragCell : public OrvanEngine::MonoBehaviour,
-                        public OrvanEngine::UI::IBeginDragHandler,
-                        public OrvanEngine::UI::IDragHandler,
-                        public OrvanEngine::UI::IEndDragHandler
+// A draggable ability: its icon follows the pointer; the slot the drag ends on takes
+// it. A tap (no drag) offers the ability in content 16.
+class AbilityDragCell : public DragItem, public OrvanEngine::UI::IPointerClickHandler
 {
 public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> Name;
     int32_t Ability = 0;
 
-    void OnBeginDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
-    void OnDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) override {}
-    void OnEndDrag(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>&) override {}
+    void OnDragStarted(const OrvanEngine::Ref<OrvanEngine::GameObject>& icon) override;
+    void OnPointerClick(const OrvanEngine::Ref<OrvanEngine::UI::PointerEventData>& eventData) override;
 };
 
 // A slot: a dropped ability cell takes it; a tap reveals the ability it holds (window 16).
@@ -69,6 +67,7 @@ public:
     // The ability the slot shows (0 for an empty slot or one outside the three).
     static int32_t AbilityInSlot(const Character& hero, int32_t slot);
     void OnSlotTapped(int32_t slot);
+    void OnCellTapped(int32_t ability, const OrvanEngine::Ref<OrvanEngine::GameObject>& cell);
 
     // The hero's ability order with the ability at the slot (a slot past the used
     // ones: after them), the one the slot showed out; the ability is equipped through

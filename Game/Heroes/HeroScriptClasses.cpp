@@ -17,12 +17,14 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
 #include "Game/Gameplay/Services/ConsoleCommand.h"
+#include "Game/Heroes/AbilityEquipPopup.h"
 #include "Game/Heroes/AbilityRevealWindow.h"
 #include "Game/Heroes/AbilitySlotsMenu.h"
 #include "Game/Heroes/CharacterPreviewWindows.h"
 #include "Game/Heroes/CharacterCounterCell.h"
 #include "Game/Heroes/CharacterSelectMenu.h"
 #include "Game/Heroes/CounterConfirmMenus.h"
+#include "Game/Heroes/DragItem.h"
 #include "Game/Heroes/EquipmentListMenu.h"
 #include "Game/Heroes/EquipmentOverviewMenu.h"
 #include "Game/Heroes/HeroDetailsMenu.h"
@@ -253,7 +255,12 @@ void RegisterHeroScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("SecondMarker", &SkillRow::SecondMarker)
         .Method("OnFirstClicked", &SkillRow::OnFirstClicked)
         .Method("OnSecondClicked", &SkillRow::OnSecondClicked);
-    img.Class<AbilityDragCell>("Game", "AbilityDragCell").Base<MonoBehaviour>().Field("Name", &AbilityDragCell::Name);
+    img.Class<AbilityEquipPopup>("Game", "AbilityEquipPopup").Base<MenuBase>().Field("Pointer", &AbilityEquipPopup::Pointer);
+    img.Class<DragItem>("Game", "DragItem")
+        .Base<MonoBehaviour>()
+        .Field("DragOnSurfaces", &DragItem::DragOnSurfaces)
+        .Field("IconScale", &DragItem::IconScale);
+    img.Class<AbilityDragCell>("Game", "AbilityDragCell").Base<DragItem>().Field("Name", &AbilityDragCell::Name);
     img.Class<AbilitySlotCell>("Game", "AbilitySlotCell").Base<MonoBehaviour>().Field("Name", &AbilitySlotCell::Name);
     img.Class<AbilitySlotsMenu>("Game", "AbilitySlotsMenu")
         .Base<CanvasMenuBase>()
