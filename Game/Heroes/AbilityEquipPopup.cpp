@@ -139,6 +139,9 @@ void AbilityEquipPopup::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObjec
 
 void AbilityEquipPopup::OnRefresh()
 {
+    // Opened without an ability (the menu check): nothing was tapped, nothing to point at.
+    if (m_AbilityId == 0)
+        return;
     if (!m_Touched)
     {
         LogWarning(std::string(kLogPrefix) + "nothing was touched; the pointer stays");
