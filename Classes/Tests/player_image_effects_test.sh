@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -109,6 +109,8 @@ effects = {
                    "fogShader": "Hidden/ImageEffects/GlobalFog"}],
     "fog_planar_depth": [{"script": "Game.GlobalFogEffect", "useDistanceFog": 1, "radialFogDistance": 0, "useHeightFog": 0,
                           "fogShader": "Hidden/ImageEffects/GlobalFog"}],
+    "crease_depth": [{"script": "Game.CreaseShadeEffect", "creaseStrength": 0.125, "depthBlurPasses": 1, "blurShader": "Hidden/ImageEffects/SeparableBlur",
+                      "depthFetchShader": "Hidden/ImageEffects/CreaseDepthFetch", "creaseApplyShader": "Hidden/ImageEffects/CreaseApply"}],
     "dof_depth": [{"script": "Game.ScatterDepthOfFieldEffect", "focusDistance": 10, "lensAperture": 11.5, "sharpRange": 0.05, "blurSizeLimit": 2.0,
                    "sampleLevel": 2, "focusShader": "Hidden/ImageEffects/DepthOfFieldScatter"}],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
@@ -121,10 +123,11 @@ if run.startswith("fog"):
                                    m_FogColor={"r": 0.5, "g": 0.6, "b": 0.7, "a": 1})
 for go in scene["gameObjects"]:
     if go["m_Name"] == "Camera" and run.endswith("_depth"):
-        # The depth runs look through a 60-degree perspective, which shows the floor plane (edge-on to the orthographic view).
+        # The depth runs look through a 60-degree perspective, which shows the floor plane (edge-on to the orthographic view),
+        # over a grey background (the far plane behind the floor's far edge, where the crease shading darkens).
         for c in go["components"]:
             if c["class"] == "Camera":
-                c.update({"orthographic": False, "field of view": 60})
+                c.update({"orthographic": False, "field of view": 60, "m_BackGroundColor": {"r": 0.5, "g": 0.5, "b": 0.5, "a": 1}})
     if go["m_Name"] == "Camera":
         go["components"] = [c for c in go["components"] if c["class"] != "MonoBehaviour"] + \
             [dict({"class": "MonoBehaviour"}, **e) for e in effects]
@@ -444,13 +447,14 @@ sx, sy = (2 * u - 1) * t * aspect, (2 * v - 1) * t
 with np.errstate(divide="ignore"):
     floor = np.where(sy < 0, -4.0 / sy, np.inf)
 eye = np.where((floor >= 5) & (floor <= 60) & (np.abs(sx * floor) <= 60), floor, 100.0)
-# Rows beside the plane's far edge (eye depth 60) are left out of the comparisons: there the rasteriser decides which pixel a
-# sloped edge covers; near_edge(k) marks the k rows either side of it.
+# Rows beside the plane's far edge (eye depth 60) are left out of the comparisons where a formula spreads the edge: near_edge(k)
+# marks the rows within k of it (the edge lies 0.09 of a row below the centre of the last background row, so the rasteriser's
+# cover is not in doubt; the crease shading, whose darkest row that is, keeps it).
 edge_row = (1 - 4.0 / 60 / t) / 2 * H
 def near_edge(k):
     return np.abs((v * H) - edge_row) < k
 # The plain perspective frame shows the plane in its colour below the edge, the background above, where no quad covers it.
-for name, where, colour in (("floor", (slice(H - 40, H), slice(0, 40)), (0.8, 0.6, 0.4)), ("background", (slice(0, 40), slice(0, 40)), (0, 0, 0))):
+for name, where, colour in (("floor", (slice(H - 40, H), slice(0, 40)), (0.8, 0.6, 0.4)), ("background", (slice(0, 40), slice(0, 40)), (0.5, 0.5, 0.5))):
     got = plain_depth[where]
     if np.abs(got - np.array(colour)).max() > 2.5 / 255:
         print("plain_depth: %s is %s, expected %s" % (name, (got.reshape(-1, 3).mean(axis=0) * 255).round(1), colour))
@@ -492,7 +496,19 @@ def dof_depth(c, eye):
     hx, hy = 0.5 / hw, 0.5 / hh
     mean = sum(sample(low, u + dx, v + dy) for dx, dy in ((0, 0), (hx, hy), (-hx, hy), (hx, -hy), (-hx, -hy))) / 5
     return c * (1 - a[:, :, None]) + mean * a[:, :, None]
-depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8)}
+def crease_depth(c, eye):
+    # The linear depth (eye / 100, the far plane 1) in an 8-bit copy; its half-size copy blurred 1-4-6-4-1 along y, then x, the taps
+    # 1/512 of the height apart (the width's over the aspect); out = c (1 - clamp(8 x 0.125 max(full - blurred, 0), 0, 1)).
+    hr = levels(np.minimum(eye / 100.0, 1.0))[:, :, None]
+    hw, hh = W // 2, H // 2
+    hu, hv = grid(hw, hh)
+    lr = sample8(hr, hu, hv).astype(np.int64)
+    for ox, oy in ((0, 1.0 / 512), (1.0 / 512 / (W / H), 0)):
+        lr = levels(sum(wk * sample8(lr, hu + k * ox, hv + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
+    crease = np.clip(8 * 0.125 * np.maximum(hr / 255.0 - sample8(lr, u, v) / 255.0, 0), 0, 1)
+    return c * (1 - crease)
+depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8),
+              "crease_depth": (crease_depth, 0.05)}
 for run, (formula, band) in depth_runs.items():
     if run not in runs:
         continue
@@ -505,9 +521,9 @@ for run, (formula, band) in depth_runs.items():
         print("%s: %d pixels off by more than 2/255, the worst at (%d, %d from the top): %s, expected %s" %
               (run, (diff > 2.0 / 255 + 1e-9).sum(), x, y, (got[y, x] * 255).round(1), (want[y, x] * 255).round(1)))
         failed = True
-    # The plane's own depths matter: the same formula with every pixel on the far plane is plainly off on the floor.
+    # The plane's own depths matter: the same formula with every pixel on the far plane is plainly off.
     flat = np.clip(formula(scene_depth[::-1], np.full_like(eye, 100.0))[::-1], 0, 1)
-    if np.abs(flat - want)[(eye < 100)[::-1] & ~near_edge(band)[::-1]].max() < 10 / 255:
+    if np.abs(flat - want)[~near_edge(band)[::-1]].max() < 10 / 255:
         print("%s: the floor's depths make no difference to the reference" % run)
         failed = True
 sys.exit(1 if failed else 0)
