@@ -634,7 +634,8 @@ LodFaceMeasures& LodEdgeCollapse::Measures(const LodNearFace& face)
     return m;
 }
 
-void LodEdgeCollapse::MeasureAreas(LodFaceMeasures& m)
+// The measure readers run once per face and corner in the busiest loops: inlined into them.
+__attribute__((always_inline)) inline void LodEdgeCollapse::MeasureAreas(LodFaceMeasures& m)
 {
     if (m.have & LodFaceMeasures::kAreas)
         return;
@@ -645,7 +646,7 @@ void LodEdgeCollapse::MeasureAreas(LodFaceMeasures& m)
     m.have = uint16_t(m.have | LodFaceMeasures::kAreas);
 }
 
-float LodEdgeCollapse::AngleP(LodFaceMeasures& m, int s)
+__attribute__((always_inline)) inline float LodEdgeCollapse::AngleP(LodFaceMeasures& m, int s)
 {
     const uint16_t bit = uint16_t(LodFaceMeasures::kAngleP << s);
     if (!(m.have & bit))
@@ -658,7 +659,7 @@ float LodEdgeCollapse::AngleP(LodFaceMeasures& m, int s)
     return m.angleP[s];
 }
 
-float LodEdgeCollapse::AngleQ(LodFaceMeasures& m, int s)
+__attribute__((always_inline)) inline float LodEdgeCollapse::AngleQ(LodFaceMeasures& m, int s)
 {
     // The same numbers as through the corners' own sources where the groups take their
     // positions from the same vertices.
@@ -675,7 +676,7 @@ float LodEdgeCollapse::AngleQ(LodFaceMeasures& m, int s)
     return m.angleQ[s];
 }
 
-Vector3 LodEdgeCollapse::NormalQ(LodFaceMeasures& m, int s)
+__attribute__((always_inline)) inline Vector3 LodEdgeCollapse::NormalQ(LodFaceMeasures& m, int s)
 {
     const uint16_t bit = uint16_t(LodFaceMeasures::kNormalQ << s);
     if (!(m.have & bit))
@@ -688,7 +689,7 @@ Vector3 LodEdgeCollapse::NormalQ(LodFaceMeasures& m, int s)
     return m.normalQ[s];
 }
 
-Vector3 LodEdgeCollapse::DirectionFrom(int32_t v, int32_t x)
+__attribute__((always_inline)) inline Vector3 LodEdgeCollapse::DirectionFrom(int32_t v, int32_t x)
 {
     const int32_t key = QSource(x);
     for (int32_t i = 0; i < m_DirectionCount; ++i)
