@@ -11,6 +11,7 @@
 #     over the icon's colour (source-alpha blending, from the sheet's flat
 #     colours), and the coin counter reads what the HUD last wrote of it, whose
 #     model is the save's coins and the run's event-37 lines;
+#   - once the cool-down runs out, the button's icon echoes once, at its frame;
 #   - the shop button (locked at level 4) opens nothing, the base-screen button
 #     opens window 33, which draws over the HUD and closes by its own button;
 #   - F1 taps ability button 0 only while the developer switch is on;
@@ -168,6 +169,28 @@ if command -v xvfb-run > /dev/null 2>&1; then
 else
   echo "no xvfb-run: the windowed run is left out"
 fi
+
+# Run 7: the same taps, on past the cool-down: the moment Whirl is ready again (event 59) its button's icon echoes,
+# once, the cool-down's length after it began (the HUD logs the start), and that length is the one worked out above.
+place
+cool=$("$python" -c "import sys; print(float(sys.argv[1]) * (1 - 0.33))" "$countdown")
+run 7 -batchmode -frames $((second + 2 + 330)) -scenario "$work/abilities.json"
+pulses=$(grep '^HUD: ability button [0-9]* pulses' "$work/out7")
+pulse=$(echo "$pulses" | sed -n 's/^HUD: ability button 0 pulses, WHIRL ready, at frame \([0-9]*\)$/\1/p')
+start=$(grep "^HUD: ability button 0's cool-down: " "$work/out7" | tail -n 1)
+[ "$(echo "$pulses" | grep -c .)" -eq 1 ] && [ -n "$pulse" ] && [ -n "$start" ] || { echo "run 7: the ready pulses: $pulses; the start: $start"; fail=1; }
+[ -n "$pulse" ] && [ -n "$start" ] && "$python" - "$start" "$pulse" "$cool" <<'PY' || fail=1
+import re, sys
+m = re.match(r"HUD: ability button 0's cool-down: ([0-9.]+) s, at frame ([0-9]+)$", sys.argv[1])
+seconds, began, pulse, cool = float(m.group(1)), int(m.group(2)), int(sys.argv[2]), float(sys.argv[3])
+ok = True
+# The first frame's step is already off what the HUD read.
+if abs(seconds - cool) > 1.0 / 60 + 1e-3:
+    print("run 7: a cool-down of %.3f s, the table and floor give %.3f" % (seconds, cool)); ok = False
+if abs((pulse - began) - seconds * 60) > 1:
+    print("run 7: the pulse %d frames after the cool-down began, %.1f expected" % (pulse - began, seconds * 60)); ok = False
+sys.exit(0 if ok else 1)
+PY
 
 # The side buttons: the locked shop, then the base screen opened by its button and closed by its own.
 e=$((shown + 20))

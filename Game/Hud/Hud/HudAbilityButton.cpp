@@ -14,6 +14,7 @@
 #include "ScriptApi/Events/ScriptEvent.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/Time.h"
 
 namespace Game::Hud
 {
@@ -128,6 +129,15 @@ void HudAbilityButton::Refresh(bool available, bool readyInteractable, const IHu
     const bool known = m_Known && queries.Knows(m_Ability);
     const float remaining = known ? queries.Remaining(m_Ability) : 0.0f;
     const float readiness = known ? queries.Readiness(m_Ability) : 0.0f;
+    // A cool-down (re)started: once a start, so a run can be timed against the ready pulse.
+    if (remaining > m_LastRemaining && remaining > 0.0f && std::isfinite(remaining))
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "HUD: ability button %d's cool-down: %.3f s, at frame %d", m_Slot, static_cast<double>(remaining),
+                      OrvanEngine::Time::get_frameCount());
+        Log(line);
+    }
+    m_LastRemaining = remaining;
     Apply(DecideAbilityLook(available, readyInteractable, m_IsSpecial, known, remaining, readiness));
 }
 

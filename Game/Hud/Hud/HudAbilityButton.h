@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "Game/Hud/Hud/UiPulse.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -75,6 +76,8 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> Touch;
     OrvanEngine::Ref<OrvanEngine::UI::Text> CountdownLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Image> CooldownFill;
+    // Echoes the icon once when the ability is ready again.
+    OrvanEngine::Ref<UiPulse> Pulse;
 
     // Binds the button: an ability kind (0: none) or the special slot.
     void Setup(int32_t abilityKind, bool special);
@@ -93,6 +96,7 @@ public:
 private:
     void Apply(const HudAbilityLook& look);
     int32_t m_Slot = -1;
+    float m_LastRemaining = 0.0f;
     std::function<void(int32_t)> m_Tapped;
     bool m_Listening = false;
     int32_t m_Ability = 0;

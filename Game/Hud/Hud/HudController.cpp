@@ -475,6 +475,27 @@ void HudController::OnFloorPhaseChanging(FloorPhase, FloorPhase next, float)
         std::to_string(OrvanEngine::Time::get_frameCount()));
 }
 
+void HudController::OnAbilityReady(Character* character, SkillKind kind)
+{
+    if (!character || character != HudActiveHero())
+        return;
+    const int32_t ability = static_cast<int32_t>(kind);
+    for (size_t i = 0; i < m_Buttons.size(); ++i)
+    {
+        const OrvanEngine::Ref<HudAbilityButton>& button = m_Buttons[i];
+        if (!button || button->get_IsSpecial() || button->get_Ability() != ability)
+            continue;
+        // The first button of the ability, and only while it is on screen.
+        if (button->Pulse && button->get_gameObject()->get_activeInHierarchy())
+        {
+            button->Pulse->PulseOnce();
+            Log(std::string(kLogPrefix) + "ability button " + std::to_string(i) + " pulses, " + button->get_Name() + " ready, at frame " +
+                std::to_string(OrvanEngine::Time::get_frameCount()));
+        }
+        return;
+    }
+}
+
 void HudController::OnBoostEnded()
 {
     if (Ui::RatingPrompt* prompt = Ui::ServiceRegistry::get_RatingPrompt())
@@ -1182,6 +1203,7 @@ void HudController::OnEnable()
     events->add_FloorPhaseChanging(GameEvent007Handler::Bind<&HudController::OnFloorPhaseChanging>(self));
     events->add_BoostEnded(GameEvent092Handler::Bind<&HudController::OnBoostEnded>(self));
     events->add_ItemUpgraded(GameEvent040Handler::Bind<&HudController::OnItemUpgraded>(self));
+    events->add_EffectCooldownCleared(GameEvent059Handler::Bind<&HudController::OnAbilityReady>(self));
     m_Subscribed = true;
 }
 
@@ -1211,6 +1233,7 @@ void HudController::OnDisable()
     events->remove_FloorPhaseChanging(GameEvent007Handler::Bind<&HudController::OnFloorPhaseChanging>(self));
     events->remove_BoostEnded(GameEvent092Handler::Bind<&HudController::OnBoostEnded>(self));
     events->remove_ItemUpgraded(GameEvent040Handler::Bind<&HudController::OnItemUpgraded>(self));
+    events->remove_EffectCooldownCleared(GameEvent059Handler::Bind<&HudController::OnAbilityReady>(self));
     m_Subscribed = false;
 }
 
@@ -1261,6 +1284,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Touch", &HudAbilityButton::Touch)
         .Field("CountdownLabel", &HudAbilityButton::CountdownLabel)
         .Field("CooldownFill", &HudAbilityButton::CooldownFill)
+        .Field("Pulse", &HudAbilityButton::Pulse)
         .Method("OnDisable", &HudAbilityButton::OnDisable)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
     RegisterFlyingIconClasses(img);

@@ -208,6 +208,8 @@ public:
     void OnRewardGranted(Player* player, Reward* reward);
     // A floor's phase begins to change: the buff row shows only while the next phase fights (4, 5 and 6).
     void OnFloorPhaseChanging(FloorPhase current, FloorPhase next, float duration);
+    // An ability of the active hero is ready again: its button's icon echoes once.
+    void OnAbilityReady(Character* character, SkillKind kind);
     // The timed boost ended: a moment to ask for a rating.
     void OnBoostEnded();
     // An item bought up (not free): the counters are set again from the model once no icon is in the air.

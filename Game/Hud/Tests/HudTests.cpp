@@ -9,6 +9,10 @@
 #include <limits>
 
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "Game/Hud/Hud/UiPulse.h"
+#include "Game/Config/AppSettings.h"
 #include "Game/Base/Enum.h"
 #include "Platform/ScriptRuntime/InternalCall.h"
 #include "Game/Utilities/SmallComponents.h"
@@ -199,9 +203,10 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
                                     c.FloorExited.Count(),         c.CharacterHealed.Count(),    c.CharacterAbilitiesChanged.Count(),
                                     c.DamageDealt.Count(),         c.MultiHitBonusGranted.Count(), c.BuffAdded.Count(),
                                     c.BuffRemoving.Count(),        c.RewardGranted.Count(),      c.PlayerLevelledUp.Count(),
-                                    c.FloorPhaseChanging.Count(),  c.BoostEnded.Count(),         c.ItemUpgraded.Count()};
+                                    c.FloorPhaseChanging.Count(),  c.BoostEnded.Count(),         c.ItemUpgraded.Count(),
+                                    c.EffectCooldownCleared.Count()};
     };
-    const std::vector<int32_t> none(15, 0), one(15, 1);
+    const std::vector<int32_t> none(16, 0), one(16, 1);
     hud->OnEnable();
     EXPECT_EQ(counts(), one);
     hud->OnDisable();
@@ -390,6 +395,69 @@ TEST_F(HudWorld, APaidUpgradeResetsTheCountersOnceNoIconIsInTheAirAndAFreeOneDoe
     hud->Update();
     EXPECT_FALSE(hud->get_CurrencyFeedbackPending()) << "no layer is busy";
     hud->OnDisable();
+    ServiceRegistry::ClearEvents();
+}
+
+TEST_F(HudWorld, AReadyAbilityEchoesTheFirstOnScreenButtonOfItsKindForTheActiveHeroOnly)
+{
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    OrvanEngine::scripttest::EnsureUIFacingBindings();
+    OrvanEngine::UI::RegisterUIScriptClasses();
+    const int32_t keptTier = AppSettings::TierOverride;
+    AppSettings::TierOverride = 3;
+    auto hub = std::make_shared<GameSignalHub>();
+    ServiceRegistry::set_Events(hub);
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    model->player->characters.push_back(std::make_shared<Character>());
+    ServiceRegistry::set_Game(model);
+    Character& hero = *model->player->characters[0];
+    Character other;
+    OrvanEngine::Ref<Hud::HudController> hud = OrvanEngine::New<OrvanEngine::GameObject>("Hud")->AddComponent<Hud::HudController>();
+    hud->Initialize(nullptr);
+    hud->OnEnable();
+    ASSERT_EQ(hud->get_Buttons().size(), 4u);
+    // Buttons 0 and 2 show Whirl (kind 2), button 1 Cleave (kind 1); each with its icon's echo.
+    const int32_t kinds[] = {2, 1, 2};
+    std::vector<OrvanEngine::Ref<UiPulse>> pulses;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const OrvanEngine::Ref<Hud::HudAbilityButton>& button = hud->get_Buttons()[i];
+        button->Setup(kinds[i], false);
+        const OrvanEngine::Ref<OrvanEngine::GameObject> icon = OrvanEngine::New<OrvanEngine::GameObject>("Icon");
+        icon->AddComponent<OrvanEngine::RectTransform>()->SetParent(button->get_transform(), false);
+        const OrvanEngine::Ref<OrvanEngine::GameObject> go = OrvanEngine::New<OrvanEngine::GameObject>("Pulse");
+        go->SetActive(false);
+        go->AddComponent<OrvanEngine::RectTransform>()->SetParent(button->get_transform(), false);
+        button->Pulse = go->AddComponent<UiPulse>();
+        button->Pulse->SourceImage = icon->AddComponent<OrvanEngine::UI::Image>();
+        button->Pulse->Loop = false;
+        button->Pulse->StartFirst = false;
+        go->SetActive(true);
+        button->get_gameObject()->SetActive(true);
+        pulses.push_back(button->Pulse);
+    }
+    const auto busy = [&] {
+        std::vector<bool> out;
+        for (const OrvanEngine::Ref<UiPulse>& p : pulses)
+            out.push_back(p->IsBusy(0));
+        return out;
+    };
+    hub->RaiseEffectCooldownCleared(&other, SkillKind(2));
+    EXPECT_EQ(busy(), (std::vector<bool>{false, false, false})) << "another character's";
+    hub->RaiseEffectCooldownCleared(&hero, SkillKind(7));
+    EXPECT_EQ(busy(), (std::vector<bool>{false, false, false})) << "a kind no button shows";
+    hub->RaiseEffectCooldownCleared(&hero, SkillKind(2));
+    EXPECT_EQ(busy(), (std::vector<bool>{true, false, false})) << "the first button of the kind only";
+    EXPECT_EQ(MessagesWith(log, "HUD: ability button 0 pulses").size(), 1u);
+    // Off screen: nothing, and the later buttons of the kind are not asked instead.
+    hud->get_Buttons()[1]->get_gameObject()->SetActive(false);
+    hub->RaiseEffectCooldownCleared(&hero, SkillKind(1));
+    EXPECT_FALSE(pulses[1]->IsBusy(0));
+    EXPECT_TRUE(MessagesWith(log, "HUD: ability button 1 pulses").empty());
+    hud->OnDisable();
+    AppSettings::TierOverride = keptTier;
+    ServiceRegistry::ClearServices();
     ServiceRegistry::ClearEvents();
 }
 
