@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -111,6 +111,8 @@ effects = {
                           "fogShader": "Hidden/ImageEffects/GlobalFog"}],
     "crease_depth": [{"script": "Game.CreaseShadeEffect", "creaseStrength": 0.125, "depthBlurPasses": 1, "blurShader": "Hidden/ImageEffects/SeparableBlur",
                       "depthFetchShader": "Hidden/ImageEffects/CreaseDepthFetch", "creaseApplyShader": "Hidden/ImageEffects/CreaseApply"}],
+    "motion_depth": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 1, "testMotion": 1, "testMotionSize": {"x": 0.3, "y": -0.6, "z": 0},
+                      "speedScale": 0.5, "radiusLimit": 30, "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
     "dof_depth": [{"script": "Game.ScatterDepthOfFieldEffect", "focusDistance": 10, "lensAperture": 11.5, "sharpRange": 0.05, "blurSizeLimit": 2.0,
                    "sampleLevel": 2, "focusShader": "Hidden/ImageEffects/DepthOfFieldScatter"}],
     "blur_cone": [{"script": "Game.BlurEffect", "conePasses": 3, "coneGrowth": 1.0, "coneShader": "Hidden/ImageEffects/BlurCone"}],
@@ -507,8 +509,22 @@ def crease_depth(c, eye):
         lr = levels(sum(wk * sample8(lr, hu + k * ox, hv + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
     crease = np.clip(8 * 0.125 * np.maximum(hr / 255.0 - sample8(lr, u, v) / 255.0, 0), 0, 1)
     return c * (1 - crease)
+def motion_depth(c, eye):
+    # The test motion shifts the camera by a third of (0.3, -0.6) in its own plane: seen through the perspective each pixel moves
+    # by the shift over its depth (the parallax), (0.1 / (z t aspect), -0.2 / (z t)) of the half-view; in pixels at speed 0.5,
+    # limited to 29; under half a pixel it stays, else the mean of it and the ten taps along its own motion.
+    vx = 0.3 * 0.3333 / (eye * t * aspect) / 2 * W * 0.5
+    vy = -0.6 * 0.3333 / (eye * t) / 2 * H * 0.5
+    n = np.hypot(vx, vy)
+    cut = np.where(n > 29, 29 / np.maximum(n, 1e-9), 1.0)
+    vx, vy = vx * cut, vy * cut
+    total = sample(c, u, v)
+    for i in range(10):
+        tt = (i + 0.5) / 10 - 0.5
+        total = total + sample(c, u + vx * tt / W, v + vy * tt / H)
+    return np.where((np.hypot(vx, vy) >= 0.5)[:, :, None], total / 11, c)
 depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8),
-              "crease_depth": (crease_depth, 0.05)}
+              "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05)}
 for run, (formula, band) in depth_runs.items():
     if run not in runs:
         continue
