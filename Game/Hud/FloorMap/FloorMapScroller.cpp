@@ -70,6 +70,7 @@ void FloorMapScroller::Setup()
         m_Sections.push_back(section);
         m_SectionBehaviours.push_back(std::move(on));
     }
+    m_Shown.assign(m_Sections.size(), -1);
     m_Ready = true;
 }
 
@@ -167,17 +168,38 @@ void FloorMapScroller::Step(float dt, float unscaledDt, const FloorMapPointer& i
     }
 }
 
+bool FloorMapScroller::SectionHoldsAPoint(const OrvanEngine::Ref<OrvanEngine::RectTransform>& section)
+{
+    if (!m_Corners)
+        m_Corners = OrvanEngine::New<OrvanEngine::Array<OrvanEngine::Vector3>>(4);
+    section->GetWorldCorners(m_Corners);
+    const OrvanEngine::Vector3 c0 = (*m_Corners)[0], c1 = (*m_Corners)[1], c2 = (*m_Corners)[2], c3 = (*m_Corners)[3];
+    // An upright rectangle (the map's sections): its corners' bounds, edges included, as the
+    // engine's test counts them; one read of the corners a section instead of one a point.
+    if (c0.x == c1.x && c2.x == c3.x && c1.y == c2.y && c0.y == c3.y)
+    {
+        const float x0 = std::min(c0.x, c2.x), x1 = std::max(c0.x, c2.x), y0 = std::min(c0.y, c1.y), y1 = std::max(c0.y, c1.y);
+        for (const OrvanEngine::Vector2& point : m_SamplePoints)
+            if (point.x >= x0 && point.x <= x1 && point.y >= y0 && point.y <= y1)
+                return true;
+        return false;
+    }
+    for (const OrvanEngine::Vector2& point : m_SamplePoints)
+        if (OrvanEngine::RectTransformUtility::RectangleContainsScreenPoint(section, point))
+            return true;
+    return false;
+}
+
 void FloorMapScroller::UpdateVisibility()
 {
     for (size_t i = 0; i < m_Sections.size(); ++i)
     {
-        bool visible = false;
-        for (const OrvanEngine::Vector2& point : m_SamplePoints)
-            if (OrvanEngine::RectTransformUtility::RectangleContainsScreenPoint(m_Sections[i], point))
-            {
-                visible = true;
-                break;
-            }
+        const bool visible = m_Sections[i] && SectionHoldsAPoint(m_Sections[i]);
+        // The behaviours are written as a section comes into view or leaves it, not every frame.
+        const int8_t shown = visible ? 1 : 0;
+        if (m_Shown[i] == shown)
+            continue;
+        m_Shown[i] = shown;
         for (const auto& behaviour : m_SectionBehaviours[i])
             if (behaviour && behaviour->get_enabled() != visible)
                 behaviour->set_enabled(visible);

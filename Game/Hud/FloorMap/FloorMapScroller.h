@@ -85,7 +85,12 @@ public:
     const std::vector<OrvanEngine::Ref<OrvanEngine::RectTransform>>& get_Sections() const { return m_Sections; }
 
 private:
+    bool SectionHoldsAPoint(const OrvanEngine::Ref<OrvanEngine::RectTransform>& section);
     OrvanEngine::Ref<OrvanEngine::RectTransform> m_RectTransform;
+    // The corners of the section tested last (one array, kept).
+    OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Vector3>> m_Corners;
+    // Each section's visibility as last applied; -1 before the first.
+    std::vector<int8_t> m_Shown;
     std::vector<OrvanEngine::Ref<OrvanEngine::RectTransform>> m_Sections;
     std::vector<std::vector<OrvanEngine::Ref<OrvanEngine::UI::UIBehaviour>>> m_SectionBehaviours;
     std::vector<OrvanEngine::Vector2> m_SamplePoints;

@@ -13,6 +13,7 @@
 #include "Game/Hud/FloorMap/FloorMapScroller.h"
 #include "Game/Tests/GameTestWorld.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/Quaternion.h"
 #include "ScriptApi/RectTransform.h"
 #include "ScriptApi/Tests/UIFacingBindings.h"
 #include "UILibrary/Core/UIScriptClasses.h"
@@ -216,6 +217,24 @@ TEST_F(FloorMapScrollerWorld, ASectionHoldingNoneOfTheSevenPointsHasItsDrawingOf
     EXPECT_TRUE(farArt->get_enabled());
     EXPECT_FALSE(nearArt->get_enabled());
     EXPECT_FALSE(offArt->get_enabled());
+}
+
+TEST_F(FloorMapScrollerWorld, ATurnedSectionIsTestedByItsOutlineAndNotByItsBounds)
+{
+    // A band 1024 by 40 turned 30 degrees about its bottom-left corner at (0, y) crosses the
+    // points' line x = 512 between y + 295.6 and y + 341.8, while its bounds run from y to y + 546.6.
+    const Ref<OrvanEngine::RectTransform> turned = Section("Turned", 700, 40);
+    turned->set_localRotation(OrvanEngine::Quaternion::Euler(0, 0, 30));
+    const Ref<OrvanEngine::UI::Image> art = turned->get_gameObject()->AddComponent<OrvanEngine::UI::Image>();
+    scroller->Setup();
+    scroller->SetScreenSize(1024, 768);
+    // At 700 its bounds hold the points at 768 and 960, the band (995.6 .. 1041.8) none.
+    scroller->UpdateVisibility();
+    EXPECT_FALSE(art->get_enabled());
+    // At 640 the band (935.6 .. 981.8) holds the point at 960.
+    turned->set_anchoredPosition(Vector2(0, 640));
+    scroller->UpdateVisibility();
+    EXPECT_TRUE(art->get_enabled());
 }
 
 TEST(FloorMapView, CentresTheFloorsRowAndFallsToTheLowerEndWithoutOne)
