@@ -118,7 +118,7 @@ TEST_F(HudAlertSettingsWorld, ARefusedTextLogsItsProblemAndGivesTheDefaults)
     EXPECT_EQ(MessagesWith(log, "HUD alert settings c refused").size(), 1u);
 }
 
-struct CountingHub : GameSignalHub
+struct AlertCountingHub : GameSignalHub
 {
     GameEventChains& Chains() { return EventChains(); }
 };
@@ -126,7 +126,7 @@ struct CountingHub : GameSignalHub
 struct HudAlertWorld : GameWorld
 {
     std::shared_ptr<GameModel> model = std::make_shared<GameModel>();
-    std::shared_ptr<CountingHub> hub = std::make_shared<CountingHub>();
+    std::shared_ptr<AlertCountingHub> hub = std::make_shared<AlertCountingHub>();
     Ref<OrvanEngine::GameObject> root;
     Ref<Hud::HudController> hud;
     Ref<Hud::HudAlertState> alerts;
