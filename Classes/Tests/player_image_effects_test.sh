@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -111,6 +111,8 @@ effects = {
                           "fogShader": "Hidden/ImageEffects/GlobalFog"}],
     "crease_depth": [{"script": "Game.CreaseShadeEffect", "creaseStrength": 0.125, "depthBlurPasses": 1, "blurShader": "Hidden/ImageEffects/SeparableBlur",
                       "depthFetchShader": "Hidden/ImageEffects/CreaseDepthFetch", "creaseApplyShader": "Hidden/ImageEffects/CreaseApply"}],
+    "obscurance_depth": [{"script": "Game.AmbientObscuranceEffect", "strength": 0.5, "extent": 0.2, "reduceSteps": 0, "blurPassCount": 0,
+                          "occlusionShader": "Hidden/ImageEffects/AmbientObscurance"}],
     "motion_depth": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 1, "testMotion": 1, "testMotionSize": {"x": 0.3, "y": -0.6, "z": 0},
                       "speedScale": 0.5, "radiusLimit": 30, "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
     "dof_depth": [{"script": "Game.ScatterDepthOfFieldEffect", "focusDistance": 10, "lensAperture": 11.5, "sharpRange": 0.05, "blurSizeLimit": 2.0,
@@ -523,14 +525,35 @@ def motion_depth(c, eye):
         tt = (i + 0.5) / 10 - 0.5
         total = total + sample(c, u + vx * tt / W, v + vy * tt / H)
     return np.where((np.hypot(vx, vy) >= 0.5)[:, :, None], total / 11, c)
+def obscurance_depth(c, eye):
+    # Eight taps round each pixel, turned by the jitter texture's grey (127/255 of a turn), at (i % 4 + 1) / 4 of 0.2 / z / 2 of the
+    # image (the view's aspect cancels the projection's), each reading the depth texel it falls in; a tap nearer by 0 < dz < 0.2
+    # occludes 1 - (dz / 0.2)^2. The visible share 1 - occlusion / 8 x 0.5, in an 8-bit copy, multiplies the frame. A tap on the
+    # pixel's own floor row (dz 0, which the depth buffer's rounding tips either way by a hair) may count or not: the frame
+    # must lie between the two.
+    def visible(cut):
+        occlusion = np.zeros(eye.shape)
+        for i in range(8):
+            angle = 127 / 255.0 * 2 * np.pi + np.pi / 4 * i
+            r = 0.2 / np.maximum(eye, 0.01) * (i % 4 + 1) / 4 * 0.5
+            tx = np.clip(np.floor((u + np.cos(angle) * r) * W), 0, W - 1).astype(int)
+            ty = np.clip(np.floor((v + np.sin(angle) * r) * H), 0, H - 1).astype(int)
+            dz = eye - eye[ty, tx]
+            occlusion += np.where((dz > cut) & (dz < 0.2), 1 - dz * dz / 0.04, 0)
+        return (levels(np.clip(1 - occlusion / 8 * 0.5, 0, 1)) / 255.0)[:, :, None]
+    return c * visible(-1e-3), c * visible(1e-3)
 depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8),
-              "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05)}
+              "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05), "obscurance_depth": (obscurance_depth, 0.05)}
 for run, (formula, band) in depth_runs.items():
     if run not in runs:
         continue
-    want = np.clip(formula(scene_depth[::-1], eye)[::-1], 0, 1)
+    # A formula gives the frame, or the least and the most it may be.
+    bounds = formula(scene_depth[::-1], eye)
+    low, high = bounds if isinstance(bounds, tuple) else (bounds, bounds)
+    low, high = np.clip(low[::-1], 0, 1), np.clip(high[::-1], 0, 1)
+    want = (low + high) / 2
     got = frame(run)
-    diff = np.abs(got - want).max(axis=2)
+    diff = np.maximum(np.maximum(low - got, got - high), 0).max(axis=2)
     diff[near_edge(band)[::-1]] = 0
     if diff.max() > 2.0 / 255 + 1e-9:
         y, x = np.unravel_index(diff.argmax(), diff.shape)
@@ -538,7 +561,8 @@ for run, (formula, band) in depth_runs.items():
               (run, (diff > 2.0 / 255 + 1e-9).sum(), x, y, (got[y, x] * 255).round(1), (want[y, x] * 255).round(1)))
         failed = True
     # The plane's own depths matter: the same formula with every pixel on the far plane is plainly off.
-    flat = np.clip(formula(scene_depth[::-1], np.full_like(eye, 100.0))[::-1], 0, 1)
+    flat = formula(scene_depth[::-1], np.full_like(eye, 100.0))
+    flat = np.clip((flat[0] if isinstance(flat, tuple) else flat)[::-1], 0, 1)
     if np.abs(flat - want)[~near_edge(band)[::-1]].max() < 10 / 255:
         print("%s: the floor's depths make no difference to the reference" % run)
         failed = True
