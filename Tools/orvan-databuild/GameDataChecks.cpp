@@ -1364,12 +1364,85 @@ bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
     return CheckCurrencyCounters(doc, std::string(), kinds, reason) && CheckPulses(doc, std::string(), reason) && CheckHudController(doc, reason);
 }
 
+
+// The preview camera's framings (Game.CharacterPreviewCamera): the table the game builds at
+// wake refuses a key given twice, and an offset that is not three numbers would place the
+// camera nowhere; both are refused here, naming the field.
+bool CheckFramingEntry(const rapidjson::Value& entry, const std::string& field, std::string& reason)
+{
+    if (!entry.IsObject())
+    {
+        reason = field + ": a framing is an object";
+        return false;
+    }
+    if (entry.HasMember("Key") && !entry["Key"].IsInt())
+    {
+        reason = field + ".Key: a framing's key is a whole number (a view kind)";
+        return false;
+    }
+    if (entry.HasMember("Offset"))
+    {
+        const rapidjson::Value& offset = entry["Offset"];
+        bool ok = offset.IsArray() && offset.Size() == 3;
+        for (rapidjson::SizeType k = 0; ok && k < 3; ++k)
+            ok = offset[k].IsNumber() && std::isfinite(offset[k].GetDouble()) && std::fabs(offset[k].GetDouble()) <= 1e6;
+        if (!ok)
+        {
+            reason = field + ".Offset: an offset is three finite numbers, none beyond a million";
+            return false;
+        }
+    }
+    if (entry.HasMember("FixedRotation") && !entry["FixedRotation"].IsBool() && !(entry["FixedRotation"].IsInt() && (entry["FixedRotation"].GetInt() == 0 || entry["FixedRotation"].GetInt() == 1)))
+    {
+        reason = field + ".FixedRotation: 0, 1, true or false";
+        return false;
+    }
+    return true;
+}
+
+bool CheckPreviewFramings(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("components") || !doc["components"].IsArray())
+        return true;
+    for (const rapidjson::Value& component : doc["components"].GetArray())
+    {
+        if (!component.IsObject() || !component.HasMember("script") || !component["script"].IsString() ||
+            std::strcmp(component["script"].GetString(), "Game.CharacterPreviewCamera") != 0)
+            continue;
+        if (component.HasMember("DefaultFraming") && !CheckFramingEntry(component["DefaultFraming"], "DefaultFraming", reason))
+            return false;
+        if (!component.HasMember("Framings"))
+            continue;
+        const rapidjson::Value& framings = component["Framings"];
+        if (!framings.IsArray())
+        {
+            reason = "Framings: a list of framings";
+            return false;
+        }
+        std::set<int> keys;
+        for (rapidjson::SizeType i = 0; i < framings.Size(); ++i)
+        {
+            const std::string field = "Framings[" + std::to_string(i) + "]";
+            if (!CheckFramingEntry(framings[i], field, reason))
+                return false;
+            const int key = framings[i].HasMember("Key") ? framings[i]["Key"].GetInt() : 0;
+            if (!keys.insert(key).second)
+            {
+                reason = field + ".Key: " + std::to_string(key) + " is given twice";
+                return false;
+            }
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ServiceSettings.json")

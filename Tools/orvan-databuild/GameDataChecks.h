@@ -23,7 +23,9 @@
 //   Config/GameAudio.json,      see SoundDataChecks.h
 //   sound components of prefabs
 //   <any>.prefab.json           a scene camera (Game.SceneCamera) has its Camera
-//                               beside it and a Game.BackgroundCamera below it
+//                               beside it and a Game.BackgroundCamera below it;
+//                               a preview camera's framings have three finite
+//                               offset numbers and no key twice
 #include <string>
 
 // True when `relative` (the path under Resources/) passes or is no game data file.

@@ -693,6 +693,42 @@ TEST(DataBuild, AScenesCameraPrefabNeedsItsCameraAndItsBackgroundCamera)
     }
 }
 
+// The preview camera's framings: three finite offset numbers, a whole-number key given once.
+TEST(DataBuild, APreviewCamerasFramingsAreRefusedNamingTheFieldForABadOffsetOrARepeatedKey)
+{
+    const auto prefab = [](const std::string& fields) {
+        return R"({"components": [{"class": "Camera"}, {"class": "MonoBehaviour", "script": "Game.CharacterPreviewCamera")" + fields + "}]}";
+    };
+    const std::string good = R"({"Key": 7, "Offset": [0, 1.4, 8.0], "FixedRotation": 0})";
+    struct Case
+    {
+        std::string fields;
+        const char* reason; // empty: it passes
+    };
+    const Case cases[] = {
+        {"", ""},
+        {R"(, "DefaultFraming": {"Key": 0, "Offset": [0, 0.8, 4.5], "FixedRotation": false}, "Framings": [)" + good + R"(, {"Key": 4, "Offset": [0, 1, 5]}])", ""},
+        // The table the game builds at wake would raise on the second 7.
+        {R"(, "Framings": [)" + good + ", " + good + "]", "Framings[1].Key: 7 is given twice"},
+        // A framing without a key is key 0, as the game reads it.
+        {R"(, "Framings": [{"Offset": [0, 1, 2]}, {"Key": 0}])", "Framings[1].Key: 0 is given twice"},
+        {R"(, "Framings": [{"Key": 1, "Offset": [0, 1]}])", "Framings[0].Offset: an offset is three finite numbers, none beyond a million"},
+        {R"(, "Framings": [{"Key": 1, "Offset": [0, "1", 2]}])", "Framings[0].Offset: an offset is three finite numbers, none beyond a million"},
+        {R"(, "Framings": [{"Key": 1, "Offset": [0, 1e300, 2]}])", "Framings[0].Offset: an offset is three finite numbers, none beyond a million"},
+        {R"(, "DefaultFraming": {"Offset": 3})", "DefaultFraming.Offset: an offset is three finite numbers, none beyond a million"},
+        {R"(, "Framings": [{"Key": 1.5}])", "Framings[0].Key: a framing's key is a whole number (a view kind)"},
+        {R"(, "Framings": [{"Key": 1, "FixedRotation": 2}])", "Framings[0].FixedRotation: 0, 1, true or false"},
+        {R"(, "Framings": {"Key": 1})", "Framings: a list of framings"},
+        {R"(, "Framings": [3])", "Framings[0]: a framing is an object"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Menus/CharacterPreviewCamera.prefab.json", prefab(c.fields), reason), *c.reason == 0) << c.fields;
+        EXPECT_EQ(reason, c.reason) << c.fields;
+    }
+}
+
 // A HUD counter is refused, naming the object and the field, unless it shows a currency kind
 // with its text and its icons' target, once per kind in a prefab.
 TEST(DataBuild, AHudCounterShowsOneCurrencyKindWithItsTextAndTarget)
