@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Game/Base/GameRandom.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
@@ -24,6 +25,7 @@
 #include "Game/Gameplay/Rewards/ContentGrants.h"
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/Tests/ScriptLogCapture.h"
 
 namespace Game::test
 {
@@ -250,6 +252,38 @@ TEST(AreaKeyTest, AKeyIsAnExactMemberNameOfTheAreaLayoutsKinds)
         EXPECT_FALSE(AreaKey::IsValid(bad)) << "'" << bad << "'";
         EXPECT_THROW(AreaKey::Parse(bad), OrvanEngine::ArgumentException) << "'" << bad << "'";
     }
+}
+
+TEST_F(ItemRollTest, ASavedStackOfAnItemTheCatalogueLacksIsDroppedWithAWarningNamingIt)
+{
+    const auto stack = [](const std::string& id) {
+        auto s = std::make_shared<ItemStack>();
+        s->ItemId = id;
+        s->Count = 1;
+        return s;
+    };
+    Hero().Items.Stacks = {stack("helm"), stack("ghost"), stack("helm")};
+    Hero().EquipmentSlots = {std::make_shared<EquipmentSlot>(EquipmentSlotKind::Weapon), std::make_shared<EquipmentSlot>(EquipmentSlotKind::Armour)};
+    Hero().PrototypeName = "hero_knight";
+    Hero().EquipmentSlots[0]->Stack = stack("spectre");
+    Hero().EquipmentSlots[1]->Stack = stack("helm");
+    OrvanEngine::scripttest::ScriptLogCapture log;
+    // The load's step for each character (its prototype is not registered here: an error of its own).
+    Hero().ResolvePrototype();
+    std::vector<std::string> repairs;
+    for (const OrvanEngine::scripttest::ScriptLogRecord& r : log.Records())
+        if (r.message.rfind("Player save: repaired on load: ", 0) == 0)
+            repairs.push_back(r.message + (r.type == OrvanEngine::LogType::Warning ? "" : " (not a warning)"));
+        else
+            EXPECT_EQ(r.message.find("catalogue does not have"), std::string::npos) << r.message;
+    EXPECT_EQ(repairs, (std::vector<std::string>{"Player save: repaired on load: the bag held ghost, an item the catalogue does not have; it is dropped",
+                                                 "Player save: repaired on load: equipment slot 0 held spectre, an item the catalogue does not have; it is dropped"}));
+    ASSERT_EQ(Hero().Items.Stacks.size(), 2u);
+    for (const ItemStackRef& s : Hero().Items.Stacks)
+        EXPECT_EQ(s->get_Item(), inventory->GetItem("helm"));
+    EXPECT_EQ(Hero().EquipmentSlots[0]->Stack, nullptr);
+    ASSERT_TRUE(Hero().EquipmentSlots[1]->Stack);
+    EXPECT_EQ(Hero().EquipmentSlots[1]->Stack->get_Item(), inventory->GetItem("helm"));
 }
 
 TEST_F(ItemRollTest, UpgradePricesTakeTheFixedTableOnlyUpToLevelTwentyBeforeAnyCompletion)

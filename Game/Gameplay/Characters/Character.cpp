@@ -10,6 +10,7 @@
 #include "Game/Events/GameplaySeams.h"
 #include "Game/Gameplay/Characters/CharacterMover.h"
 #include "Game/Gameplay/Characters/CharacterPrototypeRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "ScriptApi/GameObject.h"
 
@@ -89,6 +90,15 @@ void Character::ResolvePrototype()
         if (slot && slot->Stack)
             slot->Stack->Equipped = true;
     Items.Restore();
+    // A worn stack of an item the catalogue lacks empties its slot, as the bag drops one.
+    const Inventory* inventory = ServiceRegistry::get_Inventory();
+    for (const EquipmentSlotRef& slot : EquipmentSlots)
+        if (slot && slot->Stack && inventory && !slot->Stack->IsPlaceholder() && !inventory->GetItem(slot->Stack->ItemId))
+        {
+            LogWarning("Player save: repaired on load: equipment slot " + std::to_string(static_cast<int32_t>(slot->Slot)) + " held " + slot->Stack->ItemId +
+                       ", an item the catalogue does not have; it is dropped");
+            slot->Stack = nullptr;
+        }
     for (const EquipmentSlotRef& slot : EquipmentSlots)
         if (slot)
             slot->Restore();

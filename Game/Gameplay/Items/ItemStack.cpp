@@ -1,10 +1,12 @@
 #include "Game/Gameplay/Items/ItemStack.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Game/Base/Errors.h"
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 
 namespace Game
@@ -173,12 +175,27 @@ ItemCollection& ItemCollection::operator=(const ItemCollection& other)
     return *this;
 }
 
+namespace
+{
+// A stack of an item the catalogue lacks (a damaged save, or one from a later catalogue)
+// could not be shown, worn or sold: the bag gives it up at load, naming the item.
+bool CatalogueLacks(const ItemStack& stack, const std::string& where)
+{
+    const Inventory* inventory = ServiceRegistry::get_Inventory();
+    if (stack.IsPlaceholder() || !inventory || inventory->GetItem(stack.ItemId))
+        return false;
+    LogWarning("Player save: repaired on load: " + where + " held " + stack.ItemId + ", an item the catalogue does not have; it is dropped");
+    return true;
+}
+} // namespace
+
 void ItemCollection::Restore()
 {
     for (size_t i = Stacks.size(); i-- > 0;)
-        if (!Stacks[i] || Stacks[i]->ItemId.empty())
+        if (!Stacks[i] || Stacks[i]->ItemId.empty() || CatalogueLacks(*Stacks[i], "the bag"))
             Stacks.erase(Stacks.begin() + static_cast<std::ptrdiff_t>(i));
     for (const ItemStackRef& s : Stacks)
         s->ResolveItem();
 }
+
 } // namespace Game
