@@ -9,6 +9,7 @@
 #include "Game/Hud/Hud/HudAlertState.h"
 #include "Game/Hud/Hud/HudPorts.h"
 #include "Game/Hud/Hud/ItemButton.h"
+#include "Game/Hud/Hud/UpgradeLevelCell.h"
 #include "Game/Hud/MainScreen/BannerOverlay.h"
 #include "Game/Generic/GameObjectUtil.h"
 
@@ -1296,6 +1297,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterCountBannerClasses(img);
     RegisterHudAlertClasses(img);
     RegisterItemButtonClasses(img);
+    RegisterUpgradeLevelCellClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()
