@@ -11,7 +11,9 @@
 #     buttons (the third cell's icon is one colour over and beside them);
 #   - a tap on the second product opens the purchase dialog (window 10, content
 #     66), whose button buys it: event 95, nothing of kind 4 left, the product in
-#     the save; a tap on the screen outside its elements closes window 34.
+#     the save; a tap on the screen outside its elements closes window 34;
+#   - after the purchase the augments sub tab's button opens the bonus totals (window 27,
+#     content 48), listing the product's bonus, +10% from one product (log and tesseract).
 #   player_shop_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -208,4 +210,52 @@ grep -qF "Shop: a tap outside the screen's elements closes it" "$work/out3" || {
 # The save holds the product: a run on it lists the shop without it.
 saved=$(decrypt)
 echo "$saved" | grep -q "\"id\": *\"$second\"" || { echo "the save does not hold $second"; fail=1; }
+
+# The owned products' bonus totals: after the purchase, the augments sub tab's button opens
+# window 27 with content 48, whose list shows the product's bonus and its count (tesseract).
+"$python" - "$assets" "$work" <<'PY' || exit 1
+import json, os, sys
+assets, work = sys.argv[1], sys.argv[2]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+from prefabanchors import anchors, child, inside
+window = json.load(open(assets + "/Resources/Menus/Window34.prefab.json"))
+panel = anchors(child(window, "Panel"))
+p0 = child(child(window, "Panel"), "Page0")
+page0 = inside(panel, anchors(p0))
+bonuses = inside(page0, anchors(child(p0, "Bonuses")))
+single = json.load(open(assets + "/Resources/Menus/Window27.prefab.json"))
+content = inside(anchors(child(single, "Panel")), anchors(child(child(single, "Panel"), "Content")))
+menu = json.load(open(assets + "/Resources/Menus/Content48.prefab.json"))
+lst = inside(content, anchors(child(menu, "List")))
+# The lines' texts, right of their icons (the template's name column onwards).
+line = child(child(menu, "List"), "Line")
+name0 = anchors(child(line, "Name"))[0][0]
+lst = ([lst[0][0] + (lst[1][0] - lst[0][0]) * name0, lst[0][1]], lst[1])
+centre = [(bonuses[0][k] + bonuses[1][k]) / 2 for k in range(2)]
+open(work + "/bonuses", "w").write("%.2f %.2f\n" % (centre[0] * W / 2, (1 - centre[1]) * H / 2))
+json.dump({"list": lst}, open(work + "/bonus_rects.json", "w"))
+PY
+read nx ny < "$work/bonuses"
+printf '{ "events": [ %s, %s, %s, %s, %s, %s ] }\n' "$(drag $d 1 "$fx" "$fy" "$tx")" "$(tap $s 2 "$sx" "$sy")" "$(tap $b 3 "$cx" "$cy")" \
+  "$(tap $u 4 "$bx" "$by")" "$(tap $a 5 "$ax" "$ay")" "$(tap $o 6 "$nx" "$ny")" > "$work/bonus.json"
+place
+run 5 -frames $((o + 60)) -scenario "$work/bonus.json" -screenshot "$work/bonus.png" -console "later $(at $((o + 40))) menu state"
+grep -q "^Menus: top 27 content 48" "$work/out5" || { grep "Menus:\|Shop:\|Bonuses:" "$work/out5"; echo "the bonus totals are not on top"; fail=1; }
+grep -qF "Bonuses: $name +10% x1;" "$work/out5" || { grep "Bonuses:" "$work/out5"; echo "the bonus totals do not list $name +10% x1"; fail=1; }
+"$python" - "$work" <<'PY' || fail=1
+import json, os, sys
+import pngframe
+work = sys.argv[1]
+W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
+(mn, mx) = json.load(open(work + "/bonus_rects.json"))["list"]
+w, h, bpp, rows = pngframe.read_rows(work + "/bonus.png", (W, H))
+x0, x1 = int(mn[0] * W), int(mx[0] * W)
+y0, y1 = int((1 - mx[1]) * H), int((1 - mn[1]) * H)
+with open(work + "/bonus.ppm", "wb") as out:
+    out.write(b"P6 %d %d 255\n" % (x1 - x0, y1 - y0))
+    for y in range(y0, y1):
+        out.write(bytes(b for x in range(x0, x1) for b in rows[y][x * bpp:x * bpp + 3]))
+PY
+tesseract "$work/bonus.ppm" "$work/bonus" --psm 6 > /dev/null 2>&1
+grep -q "$name" "$work/bonus.txt" && grep -qF "+10%" "$work/bonus.txt" || { echo "OCR of the bonus totals (expected $name +10%):"; cat "$work/bonus.txt"; fail=1; }
 exit $fail

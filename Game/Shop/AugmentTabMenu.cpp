@@ -139,6 +139,9 @@ void AugmentTabMenu::OnAwake()
     if (QuickStart)
         QuickStart->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnQuickStartClicked));
     ShopSetText(QuickStartLabel, TextUtils::ToUpper(LocalizedText::Get("shop.quickstart")));
+    if (Bonuses)
+        Bonuses->get_onClick()->AddListener(ScriptAction<>(self, &AugmentTabMenu::OnBonusesClicked));
+    ShopSetText(BonusesLabel, TextUtils::ToUpper(LocalizedText::Get("shop.bonuses.open")));
     void (AugmentTabMenu::*mainHandlers[])() = {&AugmentTabMenu::OnMainTab0, &AugmentTabMenu::OnMainTab1, &AugmentTabMenu::OnMainTab2};
     void (AugmentTabMenu::*subHandlers[])() = {&AugmentTabMenu::OnSubTab0, &AugmentTabMenu::OnSubTab1, &AugmentTabMenu::OnSubTab2};
     const auto mains = MainTabs();
@@ -453,6 +456,8 @@ void AugmentTabMenu::HideOverviewLists()
         row->get_gameObject()->SetActive(false);
     if (ShopBalance)
         ShopBalance->SetActive(false);
+    if (Bonuses)
+        Bonuses->get_gameObject()->SetActive(false);
 }
 
 void AugmentTabMenu::RefreshSubTab()
@@ -466,7 +471,11 @@ void AugmentTabMenu::RefreshSubTab()
     if (m_SubTab == 0)
         FillMilestones();
     else if (m_SubTab == 1)
+    {
+        if (Bonuses)
+            Bonuses->get_gameObject()->SetActive(true);
         FillAugments();
+    }
     else
         FillShop();
     RefreshHeader();
@@ -667,6 +676,15 @@ void AugmentTabMenu::OnRestartOptionsClicked()
         return;
     Log("Shop: the restart options open");
     manager->OpenMenu(kRestartWindow, kRestartContent);
+}
+
+void AugmentTabMenu::OnBonusesClicked()
+{
+    MenuManager* manager = ShopManager();
+    if (!manager || manager->get_IsBusy())
+        return;
+    Log("Shop: the bonus totals open");
+    manager->OpenMenu(kBonusWindow, kBonusContent);
 }
 
 OrvanEngine::Ref<CharacterValuePack> AugmentTabMenu::MakeQuickStartPack()

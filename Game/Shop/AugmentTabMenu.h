@@ -84,6 +84,7 @@ public:
     static constexpr int32_t kPurchaseContent = 66;
     static constexpr int32_t kRestartWindow = 27;
     static constexpr int32_t kRestartContent = 13;
+    static constexpr int32_t kBonusWindow = 27, kBonusContent = 48;
 
     class InputParameters : public OrvanEngine::ScriptObject
     {
@@ -107,6 +108,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Text> HeaderActionLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Button> QuickStart;
     OrvanEngine::Ref<OrvanEngine::UI::Text> QuickStartLabel;
+    // On the augments sub tab: the owned products' bonus totals (window 27, content 48).
+    OrvanEngine::Ref<OrvanEngine::UI::Button> Bonuses;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> BonusesLabel;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventTitle;
     OrvanEngine::Ref<OrvanEngine::UI::Text> EventCountdown;
     OrvanEngine::Ref<ModeVisibilityToggle> ModeToggle;
@@ -140,6 +144,7 @@ public:
     // The quick-start button: a run needs a unit of character value kind 4 and the
     // run routine; without them it offers the quick-start pack (window 10, content 66).
     void OnQuickStartClicked();
+    void OnBonusesClicked();
     void OpenQuickStartOffer();
     // The pack the quick-start button offers, from the shop settings.
     static OrvanEngine::Ref<CharacterValuePack> MakeQuickStartPack();

@@ -10,6 +10,7 @@
 #include "Game/Shop/CurrencyOfferMenu.h"
 #include "Game/Shop/MissingResourcesPopup.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
+#include "Game/Shop/ProductBonusMenu.h"
 #include "Game/Shop/PromotionMenus.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopEdgeDrag.h"
@@ -127,6 +128,8 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("HeaderActionLabel", &AugmentTabMenu::HeaderActionLabel)
         .Field("QuickStart", &AugmentTabMenu::QuickStart)
         .Field("QuickStartLabel", &AugmentTabMenu::QuickStartLabel)
+        .Field("Bonuses", &AugmentTabMenu::Bonuses)
+        .Field("BonusesLabel", &AugmentTabMenu::BonusesLabel)
         .Field("EventTitle", &AugmentTabMenu::EventTitle)
         .Field("EventCountdown", &AugmentTabMenu::EventCountdown)
         .Field("ModeToggle", &AugmentTabMenu::ModeToggle);
@@ -200,6 +203,21 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("BuyButton", &CurrencyOfferMenu::BuyButton)
         .Field("BuyLabel", &CurrencyOfferMenu::BuyLabel);
     img.Class<ShopEdgeDrag>("Game", "ShopEdgeDrag").Base<MonoBehaviour>();
+    img.Class<ProductBonusCell>("Game", "ProductBonusCell")
+        .Base<MonoBehaviour>()
+        .Field("Separator", &ProductBonusCell::Separator)
+        .Field("Icon", &ProductBonusCell::Icon)
+        .Field("NameText", &ProductBonusCell::NameText)
+        .Field("ValueText", &ProductBonusCell::ValueText)
+        .Field("CountText", &ProductBonusCell::CountText);
+    img.Class<ProductBonusMenu>("Game", "ProductBonusMenu")
+        .Base<MenuBase>()
+        .Field("ListParent", &ProductBonusMenu::ListParent)
+        .Field("EmptyMarker", &ProductBonusMenu::EmptyMarker)
+        .Field("Description", &ProductBonusMenu::Description)
+        .Field("Template", &ProductBonusMenu::Template)
+        .Field("SecondLabel", &ProductBonusMenu::SecondLabel)
+        .Method("OnDestroy", &ProductBonusMenu::OnDestroy);
     img.Class<PromotionRewardRow>("Game", "PromotionRewardRow").Base<MonoBehaviour>().Field("Label", &PromotionRewardRow::Label);
     img.Class<PromotionMenuBase>("Game", "PromotionMenuBase").Base<MenuBase>().Field("RewardContainer", &PromotionMenuBase::RewardContainer);
     img.Class<PromotionOfferMenu>("Game", "PromotionOfferMenu")

@@ -130,8 +130,8 @@ refused "a quick-start pack of no units" Config/ShopSettings.json 'd = json.load
   "quickStart.units: from 1 to 1000, not 0"
 # The screens' prefabs: a reference that names nothing stops the build with the
 # prefab and the field (after the template's merge).
-refused "a title key in no table" Menus/Content48.prefab.json 'text = text.replace("menu.content.48", "menu.content.480")' \
-  "field components[1].TitleKey: no text 'menu.content.480' in Localization/en.json"
+refused "a title key in no table" Menus/Content14.prefab.json 'text = text.replace("menu.content.14", "menu.content.140")' \
+  "field components[1].TitleKey: no text 'menu.content.140' in Localization/en.json"
 # A product whose bonus is no perk: the game would refuse the whole catalogue.
 refused "a product bonus the perk table lacks" Config/Products.tsv 'lines = text.split("\n"); kinds = lines[2].split("\t"); kinds[8] = "Armour"; lines[2] = "\t".join(kinds); text = "\n".join(lines)' \
   "line 3, cell 9 (bonus of bonus.ferocity): 'Armour' is not a perk of Config/Perks.tsv"
