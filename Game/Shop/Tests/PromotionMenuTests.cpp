@@ -12,12 +12,14 @@
 #include "Game/AppServices/Promotions/Promotion.h"
 #include "Game/AppServices/Promotions/PromotionService.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/GameConfig.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Config/ContentDefinitions.h"
 #include "Game/Gameplay/Rewards/Reward.h"
+#include "Game/Menus/MenuManager.h"
 #include "Game/Shop/PromotionMenus.h"
 #include "Game/Shop/ShopOffer.h"
 #include "Game/Shop/ShopSettings.h"
@@ -219,6 +221,29 @@ TEST_F(PromotionMenuWorld, AnOffersRowsListWhatAPurchaseGrantsAndAnItemOfferDraw
     none.Id = "emote.1";
     none.Type = 14;
     EXPECT_TRUE(PromotionOfferMenu::PreviewTexts(model->player.get(), none).empty());
+}
+
+TEST_F(PromotionMenuWorld, ClosingRecordsOnlyAnAnnouncementAsUsed)
+{
+    const Ref<MenuManager> manager = OrvanEngine::New<GameObject>("Menus")->AddComponent<MenuManager>();
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    const std::pair<App::PromotionKind, bool> cases[] = {
+        {App::PromotionKind::Announcement, true}, {App::PromotionKind::Link, false}, {App::PromotionKind::Gift, false}};
+    for (const auto& [kind, recorded] : cases)
+    {
+        OrvanEngine::scripttest::ScriptLogCapture log;
+        auto go = OrvanEngine::New<GameObject>("Content62");
+        Ref<PromotionMenu> menu = go->AddComponent<PromotionMenu>();
+        auto input = OrvanEngine::New<App::PromotionWindowInput>();
+        input->Promotion = std::make_shared<App::Promotion>();
+        input->Promotion->Id = "promo-close";
+        input->Promotion->Kind = kind;
+        menu->OnOpened(input);
+        // The window closes either way: the content only records.
+        EXPECT_FALSE(menu->OnClosePressed()) << static_cast<int32_t>(kind);
+        EXPECT_EQ(Logged(log, "Promotions: promo-close used (dismissed)"), recorded) << static_cast<int32_t>(kind);
+    }
+    Ui::ServiceRegistry::set_MenuManager(nullptr);
 }
 
 TEST_F(PromotionMenuWorld, BytesThatAreNoPictureShowNoneWithAWarning)
