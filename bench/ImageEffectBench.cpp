@@ -302,10 +302,13 @@ struct Fixture
     }
 };
 
+// Made by the first case and ended by main() before the process's static objects go (the engine's among them).
+Fixture* g_Fixture = nullptr;
 Fixture& GetFixture()
 {
-    static Fixture f;
-    return f;
+    if (!g_Fixture)
+        g_Fixture = new Fixture();
+    return *g_Fixture;
 }
 
 std::vector<uint8_t> ReadBack(GLuint framebuffer, int w, int h)
@@ -481,4 +484,14 @@ void BM_Pair_FastBloomThroughTheCameraAgainstRawGLES(benchmark::State& state)
 BENCHMARK(BM_Pair_FastBloomThroughTheCameraAgainstRawGLES)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_Fixture;
+    g_Fixture = nullptr;
+    benchmark::Shutdown();
+    return 0;
+}
