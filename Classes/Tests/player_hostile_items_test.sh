@@ -4,6 +4,9 @@
 # of another unknown item. The load drops both with a warning naming each item and
 # no error; window 23 ("heroes items 0") then lists the axe only, content 36
 # ("heroes list 1") the same, and the stored save no longer names either item.
+# A second save owns a runestone key without definition and a socket of kind 5:
+# both are dropped with a warning naming them, and the collection (content 44)
+# lists the runestones it has.
 #   player_hostile_items_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -32,4 +35,16 @@ grep -q "catalogue does not have: " "$work/out2" && { echo "an unknown item was 
 openssl enc -d -aes-128-cbc -K "$key" -iv "$iv" -in "$folder/PlayerSave.json" 2>/dev/null > "$work/stored.json"
 grep -qF axe_ember "$work/stored.json" || { echo "the stored save lost the axe"; fail=1; }
 grep -qE 'no_such_item|ring_none' "$work/stored.json" && { echo "the stored save still names an unknown item"; fail=1; }
+
+printf '%s' '{"version":9,"chosenIdentifier":"local","level":3,"activeCharacterIndex":0,"currencies":{"Coins":500,"Gems":50},
+"runestones":{"owned":[{"id":"Nowhere","level":1,"experience":0,"enabled":true,"seen":false},{"id":"Gale","level":1,"experience":2,"enabled":true,"seen":true}],
+"extraIds":[],"sockets":[{"id":"Gale","slotKind":5}]},
+"characters":[{"prototype":"hero_knight","abilities":[{"slot":2,"level":1}],"abilityIds":[2],"items":{"stacks":[]},
+"equipment":[{"slot":0,"stack":null},{"slot":1,"stack":null},{"slot":2,"stack":null}]}]}' | put_save
+run 3 -batchmode -frames 300 -console "later 60 menu open 9 44" -console "later 250 menu state"
+for line in "Player save: repaired on load: the runestone Nowhere has no definition; it is dropped" \
+            "Player save: repaired on load: a runestone socket of kind 5 (Gale) is dropped" "Menus: top 9 content 44 busy false"; do
+  grep -qxF "$line" "$work/out3" || { echo "missing: $line"; fail=1; }
+done
+grep -q "Runestones: .*BOW: Gale 1" "$work/out3" || { grep "Runestones:" "$work/out3"; echo "the collection did not list the runestone it has"; fail=1; }
 exit $fail

@@ -187,6 +187,27 @@ struct RunestoneSockets : PlayerParts
     static SocketEntryRef Socket(const std::string& id, int32_t kind) { return std::make_shared<SocketEntry>(SocketEntry{id, kind}); }
 };
 
+TEST_F(RunestoneSockets, ValidateDropsAKeyWithoutDefinitionAndASocketOfNeitherKindWithWarningsNamingThem)
+{
+    RunestoneCollection stones;
+    for (const char* id : {"ember", "nowhere"})
+    {
+        auto stone = std::make_shared<Runestone>();
+        stone->id = id;
+        stones.owned.push_back(stone);
+    }
+    SocketEntryRef own = Socket("ember", SocketEntry::kOwn);
+    stones.sockets = {Socket("ember", 5), own, Socket("frost", 0)};
+    ScriptLogCapture log;
+    stones.Validate();
+    EXPECT_TRUE(log.ExpectRecords({{"Player save: repaired on load: the runestone nowhere has no definition; it is dropped", OrvanEngine::LogType::Warning},
+                                   {"Player save: repaired on load: a runestone socket of kind 0 (frost) is dropped", OrvanEngine::LogType::Warning},
+                                   {"Player save: repaired on load: a runestone socket of kind 5 (ember) is dropped", OrvanEngine::LogType::Warning}}));
+    ASSERT_EQ(stones.owned.size(), 1u);
+    EXPECT_EQ(stones.owned[0]->id, "ember");
+    EXPECT_EQ(stones.sockets, (std::vector<SocketEntryRef>{own}));
+}
+
 TEST_F(RunestoneSockets, ValidateKeepsTheLastSocketPerAbilityAndKind)
 {
     RunestoneCollection stones;

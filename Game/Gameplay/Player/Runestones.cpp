@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
 #include "Game/Config/PerkCatalog.h"
 #include "Game/Config/SkillsConfig.h"
 #include "Game/Gameplay/Characters/Character.h"
@@ -197,10 +199,20 @@ void RunestoneCollection::Validate()
     for (size_t i = owned.size(); i-- > 0;)
     {
         const Runestone* stone = owned[i].get();
+        if (stone && stone->id && !stone->id->empty() && !RunestoneCatalog::Contains(*stone->id))
+            LogWarning("Player save: repaired on load: the runestone " + *stone->id + " has no definition; it is dropped");
         if (!stone || !stone->id || stone->id->empty() || !RunestoneCatalog::Contains(*stone->id))
             owned.erase(owned.begin() + static_cast<std::ptrdiff_t>(i));
     }
     DropNullEntries(sockets, "the runestone sockets");
+    // A socket of neither kind would never be filled nor cleared by a card.
+    for (size_t i = sockets.size(); i-- > 0;)
+        if (const int32_t kind = sockets[i]->slotKind; kind != SocketEntry::kOwn && kind != SocketEntry::kCard)
+        {
+            LogWarning("Player save: repaired on load: a runestone socket of kind " + std::to_string(kind) + " (" +
+                       (sockets[i]->id ? *sockets[i]->id : std::string("empty")) + ") is dropped");
+            sockets.erase(sockets.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     for (int32_t slotKind : SocketEntry::kSlotKinds)
         for (int32_t abilityKind : AbilityKinds())
         {
