@@ -172,9 +172,11 @@ void ItemMenu::OnRefresh()
     if (EquippedMarker)
         EquippedMarker->set_enabled(equipped);
     const std::optional<double> reroll = m_Stack ? RerollCost(*m_Stack) : std::nullopt;
+    // Read once: gcc cannot tell a later read of the optional is guarded too.
+    const std::string rerollText = reroll ? std::to_string(static_cast<long long>(*reroll)) : std::string();
     if (RerollButton)
         RerollButton->set_interactable(reroll.has_value());
-    ItemScreenText(RerollPrice, reroll ? std::to_string(static_cast<long long>(*reroll)) : std::string(kPlaceholder));
+    ItemScreenText(RerollPrice, reroll ? rerollText : std::string(kPlaceholder));
     const int32_t steps = m_Stack && hero ? CatchUpSteps(*hero, *m_Stack) : 0;
     if (CatchUpOffer)
         CatchUpOffer->SetActive(ShowsCatchUpOffer(steps));
@@ -200,7 +202,7 @@ void ItemMenu::OnRefresh()
     Log("Item screen: " + m_Stack->ItemId + " level " + std::to_string(m_Stack->ItemLevel + m_Stack->BonusCount) + " power " + MenuHelper::FormatNumber(power) +
         ", " + ItemScreenStateName(m_EquipState) + ", salvage " + MenuHelper::FormatNumber(salvage));
     Log("Item offers: " + m_Stack->ItemId + " catch-up " + std::to_string(steps) + (ShowsCatchUpOffer(steps) ? " offered" : "") + ", reroll " +
-        (reroll ? std::to_string(static_cast<long long>(*reroll)) : std::string("none")));
+        (reroll ? rerollText : std::string("none")));
 }
 
 void ItemMenu::OnClosed()
