@@ -26,6 +26,7 @@
 #include "Game/Tutorials/BossRoutines.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
+#include "Game/Tutorials/NoticeContents.h"
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/RevivePopupContent.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
@@ -334,6 +335,7 @@ void RegisterTutorialClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CountdownText", &TutorialScreenOverlay::CountdownText);
     img.Class<RevivePopupContent>("Game", "RevivePopupContent").Base<MenuBase>();
     RegisterHighlightClasses(img);
+    RegisterNoticeContentClasses(img);
 }
 
 void InstallTutorialFactories()
