@@ -7,6 +7,7 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Windows/ScrollListMenu.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 
 namespace Game
@@ -36,8 +37,8 @@ void NoticeContent::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& 
 {
     if (!parameters)
         m_Mode = 0;
-    else if (const auto* boxed = dynamic_cast<const InputParameters*>(parameters.Get()))
-        m_Mode = boxed->Mode;
+    else if (parameters->GetScriptClass() == OrvanEngine::ScriptTypeOf<int32_t>()->GetClass())
+        m_Mode = *static_cast<const int32_t*>(OrvanEngine::Unbox(parameters.Get()));
     else
         ThrowInvalidCast("Notice content: the parameters are no mode");
     Refresh();

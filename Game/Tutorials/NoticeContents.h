@@ -17,19 +17,13 @@ public:
     static constexpr const char* kTitleKeys[2] = {"notice.mode0.title", "notice.mode1.title"};
     static constexpr const char* kDetailKeys[2] = {"notice.mode0.detail", "notice.mode1.detail"};
 
-    // The boxed mode: 0 or 1; other modes show nothing.
-    class InputParameters : public OrvanEngine::ScriptObject
-    {
-    public:
-        int32_t Mode = 0;
-    };
-
     // Set in the prefab.
     OrvanEngine::Ref<OrvanEngine::UI::Text> Title;
     OrvanEngine::Ref<OrvanEngine::UI::Text> Detail;
 
     int32_t MenuId() const override { return kId; }
-    // Without parameters (a console opening) the first mode; parameters of another class are the cast error.
+    // The parameters are the boxed mode (0 or 1; other modes show nothing). Without parameters (a
+    // console opening) the first mode; anything else is the cast error.
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
     void OnRefresh() override;
     bool OnClosePressed() override;

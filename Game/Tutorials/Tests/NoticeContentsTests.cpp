@@ -9,6 +9,7 @@
 #include "Game/Tests/GameTestWorld.h"
 #include "Game/Tutorials/NoticeContents.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
+#include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptApi/GameObject.h"
 
@@ -50,13 +51,7 @@ TEST_F(NoticeWorld, ContentTenTellsItsModesMessageAndNothingForAnotherMode)
     for (const Case& c : cases)
     {
         content->Title->set_text(OrvanEngine::String::New("before"));
-        Ref<NoticeContent::InputParameters> parameters;
-        if (c.boxed)
-        {
-            parameters = OrvanEngine::New<NoticeContent::InputParameters>();
-            parameters->Mode = c.mode;
-        }
-        content->OnOpened(parameters);
+        content->OnOpened(c.boxed ? OrvanEngine::BoxValue<int32_t>(c.mode) : Ref<OrvanEngine::ScriptObject>());
         EXPECT_EQ(content->get_Mode(), c.mode);
         if (c.shown < 0)
             EXPECT_EQ(TextOf(content->Title), "before") << c.mode;
@@ -67,6 +62,7 @@ TEST_F(NoticeWorld, ContentTenTellsItsModesMessageAndNothingForAnotherMode)
         }
     }
     EXPECT_THROW(content->OnOpened(OrvanEngine::New<TitleNoticeContent::InputParameters>()), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(content->OnOpened(OrvanEngine::BoxValue<double>(1.0)), OrvanEngine::InvalidCastException);
     OrvanEngine::Object::DestroyImmediate(go);
 }
 
@@ -82,7 +78,7 @@ TEST_F(NoticeWorld, ContentEightShowsItsSourcesTitleUpperCasedOrTheDefault)
     EXPECT_EQ(TextOf(content->Title), "BONE HALL");
     content->OnOpened(nullptr);
     EXPECT_EQ(TextOf(content->Title), ToUpperInvariant(LocalizedText::Get(TitleNoticeContent::kDefaultTitleKey)));
-    EXPECT_THROW(content->OnOpened(OrvanEngine::New<NoticeContent::InputParameters>()), OrvanEngine::InvalidCastException);
+    EXPECT_THROW(content->OnOpened(OrvanEngine::BoxValue<int32_t>(1)), OrvanEngine::InvalidCastException);
     OrvanEngine::Object::DestroyImmediate(go);
 }
 } // namespace
