@@ -160,7 +160,9 @@ TEST_F(LevelBarWorld, AStepEasesOverItsTimeAndEachLevelRollsOverInAFrameOfItsOwn
     {
         EXPECT_GT(shown[i], shown[i - 1]) << i;
         if (i >= 2)
+        {
             EXPECT_LE(shown[i] - shown[i - 1], shown[i - 1] - shown[i - 2] + 1e-9) << i;
+        }
     }
     EXPECT_EQ(shown[0], 10) << "the first frame shows the step's start";
     EXPECT_DOUBLE_EQ(shown.back(), 40);

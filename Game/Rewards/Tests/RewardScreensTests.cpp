@@ -1419,7 +1419,9 @@ TEST_F(CurrencyGrantWorld, WindowThirteenPaysFiveGemsOnceAnOpeningAndShowsOnlyAP
         EXPECT_EQ(grant->GainBadge->get_gameObject()->get_activeSelf(), c.gainShown);
         EXPECT_EQ(grant->AmountBadge->get_anchoredPosition().x, c.amountX);
         if (c.gainShown)
+        {
             EXPECT_EQ(RewardScreenText(grant->GainLabel), "+3");
+        }
         const size_t savesBefore = saves->written.size();
         EXPECT_TRUE(grant->OnClaimClicked());
         EXPECT_FALSE(grant->OnClaimClicked()) << "a second tap pays nothing";
@@ -1723,7 +1725,9 @@ TEST_F(ShieldWorld, TheShieldShowsItsAmountEmblemAndRowsAsGivenAndTellsItsOpener
         EXPECT_EQ(warnings, c.warnings);
         EXPECT_EQ(shield->AmountText->get_gameObject()->get_activeSelf(), c.amountShown);
         if (c.amountShown)
+        {
             EXPECT_EQ(RewardScreenText(shield->AmountText), MenuHelper::FormatNumber(c.amount));
+        }
         const Ref<OrvanEngine::RectTransform> emblem = shield->Emblem->get_transform().As<OrvanEngine::RectTransform>();
         EXPECT_EQ(emblem->get_sizeDelta().x, c.wantSize.x);
         EXPECT_EQ(emblem->get_sizeDelta().y, c.wantSize.y);
@@ -1731,7 +1735,9 @@ TEST_F(ShieldWorld, TheShieldShowsItsAmountEmblemAndRowsAsGivenAndTellsItsOpener
         EXPECT_EQ(shield->get_ShownRows(), c.rows);
         EXPECT_EQ(shield->RowSection->get_activeSelf(), c.rewards >= 0);
         if (c.rows > 0)
+        {
             EXPECT_EQ(RewardScreenText(shield->RowText0), "row 0");
+        }
         EXPECT_EQ(RewardScreenText(shield->TitleText), "A SHIELD");
         EXPECT_EQ(shield->Panel->get_Transform()->get_localScale().y, 1.0f) << "grown in";
         manager->CloseMenu(true);

@@ -154,7 +154,9 @@ TEST_F(LodWorld, TheSwitcherChoosesItsLevelByScreenSize)
         camera->get_transform()->set_position(Vector3(0, 0, -c.distance));
         EXPECT_NEAR(switcher->GetRelativeScreenSize(), expected(c.distance), 1e-5f) << c.distance;
         if (c.distance == 3.75f)
+        {
             EXPECT_EQ(switcher->GetRelativeScreenSize(), 0.6f);
+        }
         switcher->Evaluate();
         EXPECT_EQ(switcher->GetCurrentLevel(), c.level) << c.distance;
         EXPECT_TRUE(ball->GetComponent<OrvanEngine::MeshFilter>()->get_sharedMesh() == (*switcher->levelMeshes)[c.level]);

@@ -555,7 +555,9 @@ TEST(LightCulling, ManyLightsCulledOnTheWorkersGiveTheRecordsOfOneThread)
     {
         for (size_t k = 1; k < inTurn.counts[g]; ++k)
             if (g <= kOnScreenPointGroup)
+            {
                 EXPECT_LT(inTurn.lights[at + k - 1].lightIndex, inTurn.lights[at + k].lightIndex) << "group " << g;
+            }
         for (size_t k = 0; k < inTurn.counts[g]; ++k)
         {
             EXPECT_EQ(inTurn.lights[at + k].type, g % 2 == 1 ? kLightSpot : kLightPoint) << "group " << g;

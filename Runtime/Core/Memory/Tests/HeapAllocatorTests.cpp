@@ -429,7 +429,9 @@ void CheckPoolLookupOverManyPools(const char* name)
     EXPECT_TRUE(heap.CheckIntegrity());
     for (size_t i = blocks.size(); i-- > 0;)
         if (i % 3 != 0)
+        {
             EXPECT_TRUE(heap.TryDeallocate(blocks[i])) << i;
+        }
     EXPECT_EQ(heap.GetPoolCount(), 0);
     EXPECT_EQ(heap.GetNumberOfAllocations(), 0u);
     EXPECT_EQ(heap.GetReservedMemorySize(), 0u);

@@ -81,7 +81,9 @@ TEST(ParticleTrigger, EachActionKillsOrListsTheParticlesInsideOrOutside)
         for (int l = 0; l < 4; ++l)
             EXPECT_EQ(m.lists[l].size(), c.listed[l]) << c.what << ", list " << l;
         if (c.listed[0])
+        {
             EXPECT_EQ(m.lists[0][0], 1u) << "the inside particle's index";
+        }
     }
 }
 
