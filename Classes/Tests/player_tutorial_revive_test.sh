@@ -4,7 +4,8 @@
 # waits window 10 shows content 20 (no countdown). The window's button pays
 # the revive in gems and the runner's revive routine brings the hero back into
 # the fight; the close control declines and the floor restarts behind the
-# overlay. A drawn run shows the popup and tesseract reads its title.
+# overlay. A drawn run shows the popup: tesseract reads its title, and the price's
+# currency icon is the sheet's colour.
 #   player_tutorial_revive_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -97,4 +98,22 @@ band.point(lambda v: 0 if v > 160 else 255).save(sys.argv[3])
 PY
 tesseract "$work/title.ppm" "$work/title" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; exit 1; }
 grep -q "REVIVE" "$work/title.txt" || { echo "run 4: the popup's title reads \"$(cat "$work/title.txt")\""; fail=1; }
+# The price's currency sprite beside it: the Shop sheet's currency_2 colour (the icon's tint is white),
+# derived from the sheet, at the centre of the button's icon as the window's prefab places it.
+"$python" - "$assets" "$work/frame.png" <<'PY' || fail=1
+import json, sys
+from PIL import Image
+from prefabanchors import anchors, child, inside
+assets = sys.argv[1]
+popup = json.load(open(assets + "/Resources/Menus/Window10.prefab.json"))
+button = child(child(popup, "Panel"), "Button")
+r = inside(inside(anchors(child(popup, "Panel")), anchors(button)), anchors(child(child(button, "IconLabelFace"), "Icon")))
+sprite = next(s for s in json.load(open(assets + "/Resources/Sheets/Shop.sheet.json"))["sprites"] if s["name"] == "currency_2")
+want = [round(255 * v) for v in sprite["colour"][:3]]
+im = Image.open(sys.argv[2]).convert("RGB")
+w, h = im.size
+got = im.getpixel((int((r[0][0] + r[1][0]) / 2 * w), int((1 - (r[0][1] + r[1][1]) / 2) * h)))
+if max(abs(got[k] - want[k]) for k in range(3)) > 2:
+    print("run 4: the price's currency icon", got, "is not the sheet's currency_2", want); sys.exit(1)
+PY
 exit $fail
