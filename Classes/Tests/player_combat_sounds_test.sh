@@ -4,8 +4,10 @@
 # defeat's (event 13) sample; "-audio-out" writes the headless mix. The clips are
 # made again, independently of the game, by sox from their descriptions
 # (Audio/*.sound.json), and found in the mix by normalised cross-correlation in numpy:
-#   - the hero's swing (sound group 7, drawn at a pitch of 0.95..1.05, searched over
-#     that range) starts within one mixing block (800 frames) of every event-17 frame;
+#   - the hero's swing (sound group 7: three clips drawn from its shuffle bag, each at a
+#     pitch of 0.95..1.05) starts within one mixing block (800 frames) of every event-17
+#     frame, and is the clip and pitch the game logged for it ("Sounds: sound N of group 7
+#     at sample S, pitch P");
 #   - an enemy's death sound (its model's death group, pitch 1) starts within one
 #     block of every enemy's defeat, unless two already play (the group's cap).
 # Mix and clips are narrowed to the clip's band first, so the other sounds, each at
@@ -43,7 +45,7 @@ if attacks == 0 or fired != attacks:
     sys.exit("%d hero attacks, %d Attack triggers" % (attacks, fired))
 PY
 # The reference clips: the description's waveform, frequency, length, amplitude and linear fades.
-for name in HeroSwing EnemyDeath; do
+for name in HeroSwing HeroSwingLow HeroSwingHigh EnemyDeath; do
   "$python" - "$assets/Resources/Audio/$name.sound.json" "$work/$name.args" <<'PY' || exit 1
 import json, sys
 d = json.load(open(sys.argv[1]))
@@ -54,8 +56,8 @@ PY
   read -r dur wave freq amp att rel < "$work/$name.args"
   sox -n -r 48000 -c 1 -e floating-point -b 32 "$work/$name.wav" synth "$dur" "$wave" "$freq" vol "$amp" fade t "$att" "$dur" "$rel" || { echo "sox failed for $name"; exit 1; }
 done
-"$python" - "$work/mix.wav" "$work/out" "$work/HeroSwing.wav" "$work/EnemyDeath.wav" <<'PY' || exit 1
-import re, sys
+"$python" - "$work/mix.wav" "$work/out" "$work" "$work/EnemyDeath.wav" "$assets/Resources/Config/GameAudio.json" <<'PY' || exit 1
+import json, re, sys
 import numpy as np
 
 def read_wav(path):
@@ -64,7 +66,6 @@ def read_wav(path):
     return np.frombuffer(data[at + 8:at + 8 + int.from_bytes(data[at + 4:at + 8], "little")], dtype="<f4")
 
 mix = read_wav(sys.argv[1]).reshape(-1, 2)[:, 0].astype(np.float64)
-swing = read_wav(sys.argv[3]).astype(np.float64)
 death = read_wav(sys.argv[4]).astype(np.float64)
 lines = open(sys.argv[2]).read().splitlines()
 block = 800
@@ -95,18 +96,37 @@ def best_onset(ref, centre, signal):
 attacks = [int(m.group(1)) for m in (re.match(r"Fight: event 17, Hero \d+ attacks .* at audio sample (\d+)$", l) for l in lines) if m]
 if not attacks:
     sys.exit("no hero attack was logged")
-swing_band = (1200, 1440)
-swing_mix = band(mix, *swing_band)
-refs = [(p, band(at_pitch(swing, p), *swing_band)) for p in np.arange(0.95, 1.0501, 0.0025)]
+# Group 7's clips, by the audio table, each with its own frequency band.
+table = json.load(open(sys.argv[5]))
+clips = {s["id"]: s["clip"].split("/")[-1].replace(".sound", "") for s in table["sounds"]}
+group7 = [g["sounds"] for g in table["groups"] if g["id"] == 7][0]
+swing_clip, swing_band, swing_mix = {}, {}, {}
+for sound in group7:
+    name = clips[sound]
+    freq = float(open("%s/%s.args" % (sys.argv[3], name)).read().split()[2])
+    swing_clip[sound] = read_wav("%s/%s.wav" % (sys.argv[3], name)).astype(np.float64)
+    swing_band[sound] = (0.9 * freq, 1.1 * freq)
+    swing_mix[sound] = band(mix, *swing_band[sound])
+plays = [(int(m.group(1)), int(m.group(2)), float(m.group(3))) for m in
+         (re.match(r"Sounds: sound (\d+) of group 7 at sample (\d+), pitch ([0-9.]+)$", l) for l in lines) if m]
 heard = 0
+kinds = set()
 for s in attacks:
-    found = [best_onset(r, s, swing_mix) for _, r in refs]
-    if any(f is None for f in found):
+    near = [p for p in plays if abs(p[1] - s) <= block]
+    if len(near) != 1:
+        sys.exit("the attack at sample %d: %d swings logged within a block of it" % (s, len(near)))
+    sound, _, pitch = near[0]
+    if not 0.95 <= pitch <= 1.05:
+        sys.exit("the swing of the attack at sample %d: pitch %.4f" % (s, pitch))
+    ref = band(at_pitch(swing_clip[sound], pitch), *swing_band[sound])
+    found = best_onset(ref, s, swing_mix[sound])
+    if found is None:
         continue
-    onset, score = max(found, key=lambda f: f[1])
+    onset, score = found
     if score < 0.9 or abs(onset - s) > block:
-        sys.exit("the swing of the attack at sample %d: best match %.3f at sample %d" % (s, score, onset))
+        sys.exit("the swing (sound %d) of the attack at sample %d: best match %.3f at sample %d" % (sound, s, score, onset))
     heard += 1
+    kinds.add(sound)
 if heard == 0:
     sys.exit("no attack far enough from the ends of the mix to check")
 
@@ -136,5 +156,5 @@ for victim, s in zip(victims, samples):
         sys.exit("the death of %s at sample %d: best match %.3f at sample %d" % (victim, s, score, onset))
 if checked == 0:
     sys.exit("no enemy's death sound was found")
-print("heard %d swings at their attacks and %d enemy deaths at their defeats" % (heard, checked))
+print("heard %d swings (sounds %s) at their attacks and %d enemy deaths at their defeats" % (heard, sorted(kinds), checked))
 PY
