@@ -103,6 +103,13 @@ private:
     int32_t m_QueuedEnded = 0, m_DirectEnded = 0;
 };
 
+namespace tutorial_runner_detail
+{
+// Whether a console line setting the named phase steers the floor's start, and its boss stage.
+bool SteersStart(const std::string& phase);
+bool SteersBossStage(const std::string& phase);
+} // namespace tutorial_runner_detail
+
 // What a raising routine leaves behind is undone: the overlay hidden, the
 // tutorial's input override released, gameplay input unlocked.
 void RestoreScreenAfterRoutineFailure();

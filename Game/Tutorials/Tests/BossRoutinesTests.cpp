@@ -177,6 +177,23 @@ TEST(BossDefeatedPlan, PausesOnlyACalmFightInPlayAndCaptionsOnlyABossFallenToNoO
     }
 }
 
+// Console lines that set a phase steer the floor themselves; one that only moves it to its boss
+// stage leaves both to the runner, and only the fight's own phase takes the boss stage away.
+TEST(BossStageConsole, OnlyAFightLineTakesTheBossStageAndOnlyTheBossStagesLinesLeaveTheStart)
+{
+    struct Case
+    {
+        const char* phase;
+        bool start, bossStage;
+    };
+    const Case cases[] = {{"Fight", true, true}, {"Advance", false, false}, {"Reward", false, false}, {"Skip", true, false}, {"None", true, false}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(tutorial_runner_detail::SteersStart(c.phase), c.start) << c.phase;
+        EXPECT_EQ(tutorial_runner_detail::SteersBossStage(c.phase), c.bossStage) << c.phase;
+    }
+}
+
 // The banner comes once per floor state: a second boss engaging, a boss turning on
 // someone else or a plain enemy start nothing; only the floor's last boss falling
 // queues the defeated routine and lets a later boss be announced again.
