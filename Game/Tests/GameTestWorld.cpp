@@ -16,6 +16,8 @@
 void RegisterTextureBindings();
 // The engine's custom analytics events: without the analytics manager every send answers 1.
 void RegisterAnalyticsBindings();
+// Compute buffers (the image effects' point-sprite paths make them).
+void RegisterComputeBufferBindings();
 
 namespace Game::test
 {
@@ -122,6 +124,7 @@ void EnsureGameTestWorld()
     OrvanEngine::scripttest::EnsureUIFacingBindings();
     ::RegisterTextureBindings();
     ::RegisterAnalyticsBindings();
+    ::RegisterComputeBufferBindings();
     OrvanEngine::scripttest::StandInForInternalCall("Game.TextLocalizer::NativeGetPreferredLanguage", &TestPreferredLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_systemLanguage", &TestSystemLanguage);
     OrvanEngine::scripttest::StandInForInternalCall("OrvanEngine.Application::get_isPlaying", &TestIsPlaying);

@@ -315,7 +315,7 @@ TEST_F(CounterWorld, TheRunConfirmationWithoutAChargeStartsNothingAndTwoChargesS
 
 namespace Game::test
 {
-TEST(CounterScreen, TheBuildRefusesARunOfNoFloorsAndANegativeTicketLevel)
+TEST_F(CounterWorld, TheBuildRefusesARunOfNoFloorsAndANegativeTicketLevel)
 {
     BalanceConfig balance = Core::ServiceRegistry::get_Balance();
     auto named = [&](const std::string& part) {

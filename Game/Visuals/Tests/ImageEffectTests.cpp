@@ -1624,6 +1624,7 @@ TEST_F(MotionWorld, DepthOfFieldSpritesGatherPointsIntoItsBuffersAndDrawThemBack
     // Without a compute path the plain blur runs and no buffer is made.
     device.compute = false;
     device.draws.clear();
+    e->fullResolution = false;
     e->OnRenderImage(source, Ref<RenderTexture>());
     EXPECT_EQ(device.draws.back(), "pass 18 -> target");
     EXPECT_EQ(e->PointsBuffer(), nullptr);

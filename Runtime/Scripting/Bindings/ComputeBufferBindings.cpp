@@ -38,6 +38,9 @@ void ComputeBuffer_DestroyBuffer(OrvanEngine::ComputeBuffer* self)
 void ComputeBuffer_InternalSetData(OrvanEngine::ComputeBuffer* self, OrvanEngine::ArrayBase* data, int32_t elementSize)
 {
     ::ComputeBuffer* buffer = NativeComputeBuffer(self);
+    // A buffer made without a graphics device holds nothing, so its data goes nowhere.
+    if (!buffer && self && !IsGfxDevice())
+        return;
     if (!buffer)
         OrvanEngine::RaiseNullException("GetRef");
     if (!data || elementSize <= 0 || data->Length() <= 0)
