@@ -35,7 +35,7 @@ else
     echo "$coins" | grep -qE " 0\.0000 in the air, .* at frame [0-9]+$" || { echo "run 1: the coins did not all land: $coins"; fail=1; }
     [ "${coins##* }" -lt 4000 ] || { echo "run 1: the coin counter still counted at frame ${coins##* }"; fail=1; }
   fi
-  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
+  others=$(sed -n "$((saved + 1)),$((ended - 1))p" "$work/out1" | grep -vE "^HUD: coin counter reads [0-9]+, [0-9.]+ in the air, [0-9.]+ in all, at frame [0-9]+$|^Game\.FlyingIconLayer:Update \(\)$|^Character removal: Unit [0-9]+ leaves the floor at [0-9.]+ s$|^Ceremony: \"FLOOR CLEARED\" shows [0-9]+ cells \(.*\), 0 queued$|^Sway: [0-9]+ revealed icons of the ceremony$|^Tutorial runner: floor cleared routine started$|^Tutorial runner: floor 1 is cleared$|^Game\.TutorialRunner:Update \(\)$|^Game\.CharacterRemoval:Update \(\)$|^System\.Collections\.IEnumerator:MoveNext \(\)$|^ ?$|^\(Filename: .*\)$")
   [ -z "$others" ] || { echo "run 1: the log grew after the floor was finished:"; echo "$others" | head -20; fail=1; }
 fi
 standing=$(grep "^Fight: the player holds " "$work/out1" | tail -1)
