@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Game/Visuals/ImageEffects/GridMeshSet.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/Mathf.h"
@@ -14,65 +15,21 @@ namespace Game::ImageEffects
 {
 namespace
 {
-using QuadMeshArray = OrvanEngine::Array<Ref<OrvanEngine::Mesh>>;
-
-struct QuadCache
+GridMeshSet& TheQuadMeshes()
 {
-    Ref<QuadMeshArray> meshes;
-    int64_t quadCount = 0;
-};
-
-QuadCache& TheQuadCache()
-{
-    static QuadCache cache;
-    return cache;
+    static GridMeshSet meshes;
+    return meshes;
 }
 } // namespace
 
-bool QuadMeshCache::IsComplete()
-{
-    const QuadCache& cache = TheQuadCache();
-    if (cache.meshes.IsNullReference())
-        return false;
-    for (int32_t i = 0; i < cache.meshes->Length(); ++i)
-        if (Missing((*cache.meshes)[i]))
-            return false;
-    return true;
-}
+bool QuadMeshCache::IsComplete() { return TheQuadMeshes().IsComplete(); }
 
-void QuadMeshCache::Clear()
-{
-    QuadCache& cache = TheQuadCache();
-    if (cache.meshes.IsNullReference())
-        return;
-    for (int32_t i = 0; i < cache.meshes->Length(); ++i)
-    {
-        if (!Missing((*cache.meshes)[i]))
-            OrvanEngine::Object::DestroyImmediate((*cache.meshes)[i]);
-        (*cache.meshes)[i] = Ref<OrvanEngine::Mesh>();
-    }
-    cache.meshes = Ref<QuadMeshArray>();
-}
+void QuadMeshCache::Clear() { TheQuadMeshes().Clear(); }
 
-Ref<QuadMeshArray> QuadMeshCache::MeshesFor(int32_t width, int32_t height)
+Ref<OrvanEngine::Array<Ref<OrvanEngine::Mesh>>> QuadMeshCache::MeshesFor(int32_t width, int32_t height)
 {
-    QuadCache& cache = TheQuadCache();
-    // In 64 bits: a large work size must not wrap into a small count.
-    const int64_t n = std::max<int64_t>(0, width) * std::max<int64_t>(0, height);
-    if (IsComplete() && cache.quadCount == n)
-        return cache.meshes;
-    const int64_t count = (n + kQuadsPerMesh - 1) / kQuadsPerMesh;
-    if (count > 0x7fffffff / kQuadsPerMesh)
-        return Ref<QuadMeshArray>();
-    cache.quadCount = n;
-    // The earlier meshes are left to whoever still holds them (Clear destroys the current set).
-    cache.meshes = OrvanEngine::New<QuadMeshArray>(static_cast<int32_t>(count));
-    for (int32_t i = 0; static_cast<int64_t>(i) * kQuadsPerMesh < n; ++i)
-    {
-        const int64_t left = n - static_cast<int64_t>(i) * kQuadsPerMesh;
-        (*cache.meshes)[i] = BuildMesh(static_cast<int32_t>(std::min<int64_t>(left, kQuadsPerMesh)), i * kQuadsPerMesh, width, height);
-    }
-    return cache.meshes;
+    return TheQuadMeshes().For(width, height, kQuadsPerMesh,
+                               [&](int32_t quads, int32_t firstQuad) { return BuildMesh(quads, firstQuad, width, height); });
 }
 
 Ref<OrvanEngine::Mesh> QuadMeshCache::BuildMesh(int32_t quadCount, int32_t firstQuad, int32_t width, int32_t height)
@@ -249,7 +206,7 @@ void LegacyDepthOfFieldEffect::DrawSprites(const Ref<OrvanEngine::RenderTexture>
 {
     if (Missing(spriteMaterial))
         return;
-    const Ref<QuadMeshArray> meshes = QuadMeshCache::MeshesFor(work->get_width(), work->get_height());
+    const Ref<GridMeshSet::MeshArray> meshes = QuadMeshCache::MeshesFor(work->get_width(), work->get_height());
     GetEffectDevice().clearTransparent(work);
     info->set_filterMode(OrvanEngine::FilterMode::Point);
     const float r = static_cast<float>(info->get_width()) / static_cast<float>(info->get_height());

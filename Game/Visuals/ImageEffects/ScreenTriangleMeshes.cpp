@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Game/Visuals/ImageEffects/ImageEffectBase.h"
+#include "Game/Visuals/ImageEffects/GridMeshSet.h"
 #include "ScriptApi/Vector2.h"
 #include "ScriptApi/Vector3.h"
 
@@ -10,65 +10,22 @@ namespace Game::ImageEffects
 {
 namespace
 {
-using ScreenMeshArray = OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::Mesh>>;
-
-struct ScreenTriangleCache
+GridMeshSet& TheScreenTriangles()
 {
-    OrvanEngine::Ref<ScreenMeshArray> meshes;
-    int64_t builtTriangleCount = 0;
-};
-
-ScreenTriangleCache& TheScreenTriangleCache()
-{
-    static ScreenTriangleCache cache;
-    return cache;
+    static GridMeshSet meshes;
+    return meshes;
 }
 } // namespace
 
-bool ScreenTriangleMeshes::IsBuilt()
-{
-    const ScreenTriangleCache& cache = TheScreenTriangleCache();
-    if (cache.meshes.IsNullReference())
-        return false;
-    for (int32_t i = 0; i < cache.meshes->Length(); ++i)
-        if (Missing((*cache.meshes)[i]))
-            return false;
-    return true;
-}
+bool ScreenTriangleMeshes::IsBuilt() { return TheScreenTriangles().IsComplete(); }
 
-void ScreenTriangleMeshes::ReleaseMeshes()
-{
-    ScreenTriangleCache& cache = TheScreenTriangleCache();
-    if (cache.meshes.IsNullReference())
-        return;
-    for (int32_t i = 0; i < cache.meshes->Length(); ++i)
-    {
-        if (!Missing((*cache.meshes)[i]))
-            OrvanEngine::Object::DestroyImmediate((*cache.meshes)[i]);
-        (*cache.meshes)[i] = OrvanEngine::Ref<OrvanEngine::Mesh>();
-    }
-    cache.meshes = OrvanEngine::Ref<ScreenMeshArray>();
-}
+void ScreenTriangleMeshes::ReleaseMeshes() { TheScreenTriangles().Clear(); }
 
-OrvanEngine::Ref<ScreenMeshArray> ScreenTriangleMeshes::GetMeshes(int32_t totalWidth, int32_t totalHeight)
+OrvanEngine::Ref<OrvanEngine::Array<OrvanEngine::Ref<OrvanEngine::Mesh>>> ScreenTriangleMeshes::GetMeshes(int32_t totalWidth, int32_t totalHeight)
 {
-    ScreenTriangleCache& cache = TheScreenTriangleCache();
-    // In 64 bits: a large grid must not wrap into a small count.
-    const int64_t total = std::max<int64_t>(0, static_cast<int64_t>(totalWidth)) * std::max<int64_t>(0, static_cast<int64_t>(totalHeight));
-    if (IsBuilt() && cache.builtTriangleCount == total)
-        return cache.meshes;
-    const int64_t count = (total + kTrianglesPerMesh - 1) / kTrianglesPerMesh;
-    if (count > 0x7fffffff / kTrianglesPerMesh)
-        return OrvanEngine::Ref<ScreenMeshArray>();
-    cache.builtTriangleCount = total;
-    cache.meshes = OrvanEngine::New<ScreenMeshArray>(static_cast<int32_t>(count));
-    for (int32_t k = 0; static_cast<int64_t>(k) * kTrianglesPerMesh < total; ++k)
-    {
-        const int64_t left = total - static_cast<int64_t>(k) * kTrianglesPerMesh;
-        const int32_t n = static_cast<int32_t>(std::clamp<int64_t>(left, 0, kTrianglesPerMesh));
-        (*cache.meshes)[k] = GetMesh(n, k * kTrianglesPerMesh, totalWidth, totalHeight);
-    }
-    return cache.meshes;
+    return TheScreenTriangles().For(totalWidth, totalHeight, kTrianglesPerMesh, [&](int32_t triangles, int32_t first) {
+        return GetMesh(triangles, first, totalWidth, totalHeight);
+    });
 }
 
 OrvanEngine::Ref<OrvanEngine::Mesh> ScreenTriangleMeshes::GetMesh(int32_t triCount, int32_t triOffset, int32_t totalWidth, int32_t totalHeight)
