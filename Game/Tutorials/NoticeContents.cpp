@@ -14,7 +14,7 @@ namespace Game
 {
 namespace
 {
-constexpr const char* kLogPrefix = "Notice content: ";
+constexpr const char* kNoticeLogPrefix = "Notice content: ";
 
 void ShowText(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
 {
@@ -51,7 +51,7 @@ void NoticeContent::OnRefresh()
     const std::string title = ToUpperInvariant(LocalizedText::Get(kTitleKeys[m_Mode]));
     ShowText(Title, title);
     ShowText(Detail, LocalizedText::Get(kDetailKeys[m_Mode]));
-    Log(std::string(kLogPrefix) + "content 10 shows mode " + std::to_string(m_Mode) + ": \"" + title + "\"");
+    Log(std::string(kNoticeLogPrefix) + "content 10 shows mode " + std::to_string(m_Mode) + ": \"" + title + "\"");
 }
 
 bool NoticeContent::OnClosePressed()
@@ -76,7 +76,7 @@ void TitleNoticeContent::OnRefresh()
 {
     m_Shown = ToUpperInvariant(m_Source ? m_Source->Title : LocalizedText::Get(kDefaultTitleKey));
     ShowText(Title, m_Shown);
-    Log(std::string(kLogPrefix) + "content 8 shows \"" + m_Shown + "\"");
+    Log(std::string(kNoticeLogPrefix) + "content 8 shows \"" + m_Shown + "\"");
 }
 
 bool TitleNoticeContent::OnClosePressed()
