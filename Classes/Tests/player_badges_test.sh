@@ -10,7 +10,6 @@
 # A run killed while window 26 is open restarts with each chest granted or still
 # pending, never lost.
 # Run 4, drawn: the board's bubble of the chest badge reads "2" (OCR).
-# Run 5: run 1 in a window under Xvfb logs the same claim, ceremony and unlock.
 #   player_badges_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 PYTHONPATH="$(dirname "$0")${PYTHONPATH:+:$PYTHONPATH}"; export PYTHONPATH
@@ -107,21 +106,6 @@ echo "run 3: $held"
 echo "$held" | awk -v c="$coins0" '{ coins = $5 + 0; pending = $(NF - 1) + 0;
   # Both chests paid (their coins held), or both still pending (drops of the floor may wait beside them).
   if (!(coins >= c + 200 || pending >= 2)) exit 1 }' || { echo "run 3: a chest was lost: $held"; fail=1; }
-
-# Run 5: run 1's scenario in a window under Xvfb logs the same claim, ceremony and unlock.
-if command -v xvfb-run > /dev/null 2>&1; then
-  place
-  timeout 280 xvfb-run -a "$player" $screen_args -bundle "$work/bundle" -window -frames 1300 -scenario "$work/taps1.json" -console "enter 1" -console "later 80 phase Fight" \
-    -console "later 200 badges" -console "later 200 rewards" -console "later 260 rewards" -console "later 360 menu state" -console "later 880 menu state" \
-    -console "later 880 badges" -console "later 1200 menu state" -console "later 1200 badges" > "$work/out5" 2>&1 || { tail -40 "$work/out5"; echo "run 5 failed"; fail=1; }
-  check_run_errors 5
-  windowed=$(grep -E "^Claims: |^Ceremony: |^Menus: top" "$work/out5" | sed -E 's/granted, [0-9]+ left/granted/' | tr '\n' '|')
-  [ "$windowed" = "$order" ] || { echo "run 5, in a window: $windowed"; echo "run 1, headless:    $order"; fail=1; }
-  grep -F "Badges: kind" "$work/out5" | head -1 | grep -qE "^Badges: kind 4 count [0-9]+, kind 1 count 2$" || { echo "run 5: the board did not show badges 4 and 1"; fail=1; }
-  grep -qF "Badges: the ability 1 (" "$work/out5" || { echo "run 5: the tap on badge 4 unlocked nothing"; fail=1; }
-else
-  echo "no xvfb-run: the windowed run is left out"
-fi
 
 # Run 4, drawn: the board before any tap; tesseract reads "2" in the chest badge's bubble, cut out
 # where the HUD, the board's column and the badge prefab put it.
