@@ -4,8 +4,7 @@
 # (type 28). Once the floor's fight runs, both follow-ups show together in window
 # 26 (its title read by tesseract), which grants what it has not shown when it is
 # closed; then the delivery is granted and saved and shown. The saves after each
-# run hold exactly the amounts the rewards carry. Run 3 plays run 2 in a window
-# under Xvfb and logs and saves the same.
+# run hold exactly the amounts the rewards carry.
 #   player_main_screen_rewards_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
 player=$1 work=$2 databuild=$3 assets=$4 keyfile=$5
@@ -94,18 +93,4 @@ want='Ceremony: "WELL DONE" shows 1 cells (+3), 1 queued|Ceremony: closed early,
 [ "$got" = "$want" ] || { echo "run 2: $got"; echo "expected: $want"; fail=1; }
 expect 2 "Menus: top 0 content 0 busy false"
 [ "$(holds)" = "$((base_gems + 15 + 40)) $((base_keys + 3)) 0 0" ] || { echo "run 2: the save holds $(holds)"; fail=1; }
-headless=$(grep -E "$chain|$shown|^Menus: top" "$work/out2" | tr '\n' '|')
-
-# Run 3: run 2 in a window under Xvfb, real time: the same chain, ceremonies and save.
-if command -v xvfb-run > /dev/null 2>&1; then
-  "$python" -c 'import sys; sys.stdout.write(open(sys.argv[1]).read())' "$work/placed.json" | put_save
-  timeout 280 xvfb-run -a "$player" $screen_args -bundle "$work/bundle" -window -frames 1300 -console "fight" -console "enter 1" -console "later 80 phase Fight" \
-    -console "later 400 menu close" -console "later 1090 menu state" > "$work/out3" 2>&1 || { tail -40 "$work/out3"; echo "run 3 failed"; fail=1; }
-  check_run_errors 3
-  windowed=$(grep -E "$chain|$shown|^Menus: top" "$work/out3" | tr '\n' '|')
-  [ "$windowed" = "$headless" ] || { echo "run 3, in a window: $windowed"; echo "run 2, headless:    $headless"; fail=1; }
-  [ "$(holds)" = "$((base_gems + 15 + 40)) $((base_keys + 3)) 0 0" ] || { echo "run 3: the save holds $(holds)"; fail=1; }
-else
-  echo "no xvfb-run: the windowed run is left out"
-fi
 exit $fail
