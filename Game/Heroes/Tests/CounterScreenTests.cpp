@@ -77,6 +77,8 @@ struct CounterWorld : GameWorld
         ServiceRegistry::SetComponent(GameService::StateService, Ref<OrvanEngine::MonoBehaviour>(state.Get()));
         runner = scene->AddComponent<TutorialRunner>();
         TutorialScreenOverlay::Build(runner->get_transform());
+        // The tutorial starter an earlier world's set-up left points at the runner replaced here.
+        Ui::ServiceRegistry::set_Tutorial(nullptr);
         Ui::ServiceRegistry::SetObject(Ui::UiService::TutorialPlayer, runner);
         manager = scene->AddComponent<MenuManager>();
         Ui::ServiceRegistry::set_MenuManager(manager);
@@ -87,6 +89,7 @@ struct CounterWorld : GameWorld
     void TearDown() override
     {
         Ui::ServiceRegistry::set_MenuManager(nullptr);
+        Ui::ServiceRegistry::set_Tutorial(nullptr);
         Ui::ServiceRegistry::SetObject(Ui::UiService::TutorialPlayer, nullptr);
         ServiceRegistry::SetComponent(GameService::StateService, nullptr);
         ServiceRegistry::set_DungeonLevels(nullptr);
