@@ -5,8 +5,9 @@
 #     announced once by its banner ("BOSS" over its name), and when "defeatall"
 #     fells it the boss-defeated routine plays; a drawn copy of the run shows the
 #     banner, read by tesseract;
-#   - run 2: "phase Advance" plays the boss stage's banner, then phase 6 brings the
-#     boss and its panel step, in that order.
+#   - run 2: "phase Advance" sweeps the field's enemies and spares the hero, plays the
+#     boss stage's banner, then phase 6 brings the boss and its panel step, in that
+#     order; the hero fights on and fells the boss.
 #   player_tutorial_boss_test.sh PLAYER WORKDIR DATABUILD ASSETS
 set -u
 player=$1 work=$2 databuild=$3 assets=$4
@@ -41,11 +42,23 @@ sed -n '/^Tutorial runner: boss banner started$/,/^Tutorial runner: boss banner 
   { echo "run 1: the HUD's banner did not show the boss"; fail=1; }
 shown=$(sed -n "s/^Banner: \"BOSS\" and \".*\" stamped at frame \([0-9]*\)$/\1/p" "$work/out1" | head -n 1)
 
-run 2 -batchmode -frames 600 '-console "enter 1" -console "later 150 phase Advance"'
+run 2 -batchmode -frames 1000 '-console "enter 1" -console "later 150 phase Advance"'
 title=$(upper "$(sed -n 's/^  "tutorial.floor.banner.content": "\(.*\)",$/\1/p' "$assets/Resources/Localization/en.json")")
 want="Tutorial runner: floor banner step started;Tutorial runner: the boss stage's banner shows \"$title\" and \"$name\";Tutorial runner: floor banner step ended;Tutorial runner: boss panel step started;Tutorial runner: the HUD's character panel shows Unit [0-9]+;Tutorial runner: boss panel step ended;"
 got=$(lines 2)
 echo "$got" | grep -qE "^$want" || { echo "run 2: $got"; echo "expected it to begin: $want"; fail=1; }
+# The stage's sweep fells every enemy on the field and spares the hero, who fights on: the boss the
+# panel showed falls later, and no defeat follows.
+hero=$(sed -n 's/^Player start-up: the player is installed with 1 character in the party (\(.*\))$/\1/p' "$work/out2")
+[ -n "$hero" ] || { echo "run 2: no hero named at start-up"; fail=1; }
+spawned=$(sed -n '/^Console: phase Advance$/q; s/^Floor spawner: events 9 and 10, .* (\(Unit [0-9]*\)) spawned at .*/\1/p' "$work/out2" | sort | tr '\n' ' ')
+swept=$(sed -n '/^Console: phase Advance$/,/^Tutorial runner: floor banner step started$/s/^Character removal: \(.*\) fell at .*/\1/p' "$work/out2" | sort | tr '\n' ' ')
+[ -n "$spawned" ] && [ "$swept" = "$spawned" ] || { echo "run 2: the sweep felled \"$swept\", the field held \"$spawned\""; fail=1; }
+grep -q "^Character removal: $hero fell" "$work/out2" && { echo "run 2: the hero fell"; fail=1; }
+grep -q "^Tutorial runner: defeat routine started" "$work/out2" && { echo "run 2: the floor was lost"; fail=1; }
+panel=$(sed -n "s/^Tutorial runner: the HUD's character panel shows \(Unit [0-9]*\)$/\1/p" "$work/out2" | head -n 1)
+sed -n '/^Tutorial runner: boss panel step ended$/,$p' "$work/out2" | grep -q "^Character removal: $panel fell at" ||
+  { echo "run 2: the boss ($panel) did not fall to the hero"; fail=1; }
 
 # Run 3, drawn: the boss's banner 110 frames after it was stamped (both stamps have dropped in).
 command -v tesseract > /dev/null || { echo "no tesseract (Debian tesseract-ocr): the banner is not read"; exit $fail; }

@@ -1112,6 +1112,22 @@ TEST_F(CharacterRemovalTest, PhaseFiveSparesCompanionsFirstAndThenTakesFollowers
     EXPECT_EQ(Count("13:golem"), 0);
 }
 
+TEST_F(CharacterRemovalTest, PhaseFiveLeavesTheActiveHeroStandingOnTheFieldWhileItsEnemiesFall)
+{
+    OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
+    // As the real floor holds it: the hero on the swept field, its prototype of the follower kind too.
+    ASSERT_NE(std::find(Field().characters.begin(), Field().characters.end(), hero), Field().characters.end());
+    prototypes->Get("warden")->Kind = CharacterKind::Follower;
+    CharacterRef rat = SpawnEnemy(), imp = SpawnEnemy("imp");
+    ServiceRegistry::get_Events()->RaiseFloorPhaseChanged(FloorPhase::Fight, FloorPhase::Advance);
+    EXPECT_FALSE(hero->IsDead);
+    EXPECT_FALSE(removal->IsPending(hero.get()));
+    EXPECT_EQ(Count("13:warden"), 0);
+    EXPECT_EQ(Count("13:rat"), 1);
+    EXPECT_EQ(Count("13:imp"), 1) << "the enemies fall once each, not again through a hero's fall";
+    EXPECT_TRUE(removal->IsPending(rat.get()) && removal->IsPending(imp.get()));
+}
+
 // ---- Kill rewards -------------------------------------------------------------------------
 
 TEST_F(KillRewardTest, OnlyAHerosKillOfALivingFloorPaysAndTheLastEnemyRecordsWhereItFell)

@@ -212,10 +212,13 @@ void CharacterRemoval::OnPhaseChanged(FloorPhase, FloorPhase phase)
         KillAllButFixed(true, false);
     else if (phase == FloorPhase::Advance)
     {
-        KillAllButFixed(false, false);
+        // The boss stage clears the field for its next fight, which heals the hero and goes on:
+        // the active hero is no part of the sweep, or its fall would take the floor with it.
+        const Character* hero = FloorFight::ActiveHero();
+        KillAll([hero](const Character& c) { return !c.RoleByte0 && !c.IsCompanion && &c != hero; }, false);
         const std::vector<CharacterRef> list = FieldCharacters();
         for (auto it = list.rbegin(); it != list.rend(); ++it)
-            if (*it && (*it)->Prototype && (*it)->get_Kind() == CharacterKind::Follower)
+            if (*it && it->get() != hero && (*it)->Prototype && (*it)->get_Kind() == CharacterKind::Follower)
                 OnCharacterDied(it->get(), nullptr, false, false, 0);
     }
 }
