@@ -9,7 +9,6 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Config/SkillsConfig.h"
-#include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "ScriptApi/System.h"
@@ -18,17 +17,7 @@ namespace Game
 {
 namespace ability_reveal_detail
 {
-constexpr int32_t kBackOut = 14;
-constexpr int32_t kBounceOut = 15;
-constexpr int32_t kBackIn = 16;
-
 OrvanEngine::Ref<OrvanEngine::Transform> TransformOf(const OrvanEngine::Ref<OrvanEngine::GameObject>& go) { return go ? go->get_transform() : nullptr; }
-
-void SetScale(const OrvanEngine::Ref<OrvanEngine::Transform>& t, float x, float y, float z)
-{
-    if (t)
-        t->set_localScale(OrvanEngine::Vector3(x, y, z));
-}
 } // namespace ability_reveal_detail
 
 std::string AbilityRevealWindow::NameOf(int32_t ability)
@@ -85,61 +74,29 @@ OrvanEngine::Enumerator AbilityRevealWindow::OpenRoutine(int32_t, OrvanEngine::R
     if (Backdrop)
         Backdrop->FadeTo(0, 0.0f, 0.0f);
     Log(std::string(kLogPrefix) + name);
-    m_RevealRoutine = StartCoroutine(PlayReveal());
+    PlayReveal();
     co_return;
 }
 
-OrvanEngine::Enumerator AbilityRevealWindow::PlayReveal()
+void AbilityRevealWindow::PlayReveal()
 {
     using namespace ability_reveal_detail;
-    if (Backdrop)
-        Backdrop->FadeTo(0, kBackdropFadeIn, kBackdropAlpha);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
-    SetScale(ElementA, 0.0f, 0.5f, 1.0f);
-    co_yield nullptr;
-    m_Parts.Pop(ElementA, 0.345f, kBounceOut);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
-    SetScale(ElementB, 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(ElementB, 0.24f, kBackOut);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
-    SetScale(TransformOf(ElementC), 5.0f, 5.0f, 5.0f);
-    co_yield nullptr;
-    m_Parts.Pop(TransformOf(ElementC), 0.3f, kBounceOut);
-    SetScale(ElementD, 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(ElementD, 0.525f, kBackOut);
-    SetScale(ElementE, 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(ElementE, 0.525f, kBackOut);
-    GAME_RUN_TO_END(WaitSeconds::Create(1.35f));
-    SetScale(TransformOf(ElementF), 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(TransformOf(ElementF), 0.3f, kBackOut);
-    m_RevealRoutine = nullptr;
-    Log(std::string(kLogPrefix) + "revealed");
+    using P = RevealParts;
+    const OrvanEngine::Vector3 none(0.0f, 0.0f, 0.0f);
+    // As the item reveal with other parts, and a longer hold before the last.
+    m_Parts.StartReveal(*this, Backdrop,
+                        {{ElementA, OrvanEngine::Vector3(0.0f, 0.5f, 1.0f), 0.345f, P::kBounceOut, 0.6f},
+                         {ElementB, none, 0.24f, P::kBackOut, 0.6f},
+                         {TransformOf(ElementC), OrvanEngine::Vector3(5.0f, 5.0f, 5.0f), 0.3f, P::kBounceOut, 0.0f},
+                         {ElementD, none, 0.525f, P::kBackOut, 0.0f},
+                         {ElementE, none, 0.525f, P::kBackOut, 1.35f},
+                         {TransformOf(ElementF), none, 0.3f, P::kBackOut, 0.0f}},
+                        std::string(kLogPrefix) + "revealed");
 }
 
 OrvanEngine::Enumerator AbilityRevealWindow::CloseRoutine(bool immediate)
 {
-    using namespace ability_reveal_detail;
-    if (m_RevealRoutine)
-    {
-        StopCoroutine(m_RevealRoutine);
-        m_RevealRoutine = nullptr;
-    }
-    if (immediate)
-    {
-        // The parts stay as they are; only the backdrop goes at once.
-        if (Backdrop)
-            Backdrop->SetHidden(true);
-        co_return;
-    }
-    if (Backdrop)
-        Backdrop->FadeTo(0, kHideDuration, 0.0f);
-    m_Parts.ShrinkAll(kHideDuration, kBackIn);
-    while (Backdrop && Backdrop->get_IsFading())
-        co_yield nullptr;
+    GAME_RUN_TO_END(m_Parts.Hide(*this, Backdrop, immediate));
 }
 
 void AbilityRevealWindow::OnCloseTapped()

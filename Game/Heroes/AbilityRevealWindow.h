@@ -21,9 +21,7 @@ class AbilityRevealWindow : public CanvasMenuBase
 {
 public:
     static constexpr int32_t kMenuId = 16;
-    static constexpr float kBackdropAlpha = 0.85f;
-    static constexpr float kBackdropFadeIn = 0.25f;
-    static constexpr float kHideDuration = 0.075f;
+    static constexpr float kBackdropAlpha = RevealParts::kBackdropAlpha;
     static constexpr const char* kIconSheet = "HudSheet";
     static constexpr const char* kLogPrefix = "Ability reveal: ";
 
@@ -50,7 +48,8 @@ public:
     void OnAwake() override;
     OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
     OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
-    OrvanEngine::Enumerator PlayReveal();
+    // Starts the reveal's steps (the part popper runs them).
+    void PlayReveal();
     void OnCloseTapped();
 
     int32_t get_AbilityId() const { return m_AbilityId; }
@@ -61,7 +60,6 @@ public:
 
 private:
     RevealParts m_Parts;
-    OrvanEngine::Ref<OrvanEngine::Coroutine> m_RevealRoutine;
     int32_t m_AbilityId = 0;
     bool m_Bound = false;
 };

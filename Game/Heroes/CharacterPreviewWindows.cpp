@@ -28,16 +28,9 @@ namespace preview_windows_detail
 {
 constexpr int32_t kUnscaled = 2;
 constexpr int32_t kBackOut = 14;
-constexpr int32_t kBounceOut = 15;
 constexpr int32_t kBackIn = 16;
 
 OrvanEngine::Ref<OrvanEngine::Transform> TransformOf(const OrvanEngine::Ref<OrvanEngine::GameObject>& go) { return go ? go->get_transform() : nullptr; }
-
-void SetScale(const OrvanEngine::Ref<OrvanEngine::Transform>& t, float x, float y, float z)
-{
-    if (t)
-        t->set_localScale(OrvanEngine::Vector3(x, y, z));
-}
 
 void SetLabel(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
 {
@@ -149,66 +142,32 @@ OrvanEngine::Enumerator CharacterRevealMenu::OpenRoutine(int32_t, OrvanEngine::R
     Log(std::string(kLogPrefix) + (m_Character ? name : std::string("no character")));
     if (Backdrop)
         Backdrop->FadeTo(0, 0.0f, 0.0f);
-    m_RevealRoutine = StartCoroutine(PlayReveal());
+    PlayReveal();
     co_return;
 }
 
-OrvanEngine::Enumerator CharacterRevealMenu::PlayReveal()
+void CharacterRevealMenu::PlayReveal()
 {
     using namespace preview_windows_detail;
-    if (Backdrop)
-        Backdrop->FadeTo(0, kBackdropFadeIn, kBackdropAlpha);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
-    SetScale(FirstPart, 0.0f, 0.5f, 1.0f);
-    co_yield nullptr;
-    m_Parts.Pop(FirstPart, 0.345f, kBounceOut);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
-    SetScale(FifthPart, 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(FifthPart, 0.24f, kBackOut);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
-    // The picture drops in from five times its size, from the middle.
+    using P = RevealParts;
+    const OrvanEngine::Vector3 none(0.0f, 0.0f, 0.0f);
+    // The picture drops in from five times its size, from the middle (moved while still nothing).
     const OrvanEngine::Ref<OrvanEngine::Transform> picture = PictureTransform();
     if (const OrvanEngine::Ref<OrvanEngine::RectTransform> rect = SoftCast<OrvanEngine::RectTransform>(picture))
         rect->set_anchoredPosition(OrvanEngine::Vector2(0.0f, rect->get_anchoredPosition().y));
-    SetScale(picture, 5.0f, 5.0f, 5.0f);
-    co_yield nullptr;
-    m_Parts.Pop(picture, 0.3f, kBounceOut);
-    SetScale(ThirdPart, 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(ThirdPart, 0.525f, kBackOut);
-    SetScale(FourthPart, 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(FourthPart, 0.525f, kBackOut);
-    GAME_RUN_TO_END(WaitSeconds::Create(1.35f));
-    SetScale(TransformOf(SecondPart), 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(TransformOf(SecondPart), 0.3f, kBackOut);
-    m_RevealRoutine = nullptr;
-    Log(std::string(kLogPrefix) + "revealed");
+    m_Parts.StartReveal(*this, Backdrop,
+                        {{FirstPart, OrvanEngine::Vector3(0.0f, 0.5f, 1.0f), 0.345f, P::kBounceOut, 0.6f},
+                         {FifthPart, none, 0.24f, P::kBackOut, 0.6f},
+                         {picture, OrvanEngine::Vector3(5.0f, 5.0f, 5.0f), 0.3f, P::kBounceOut, 0.0f},
+                         {ThirdPart, none, 0.525f, P::kBackOut, 0.0f},
+                         {FourthPart, none, 0.525f, P::kBackOut, 1.35f},
+                         {TransformOf(SecondPart), none, 0.3f, P::kBackOut, 0.0f}},
+                        std::string(kLogPrefix) + "revealed");
 }
 
 OrvanEngine::Enumerator CharacterRevealMenu::CloseRoutine(bool immediate)
 {
-    using namespace preview_windows_detail;
-    if (m_RevealRoutine)
-    {
-        StopCoroutine(m_RevealRoutine);
-        m_RevealRoutine = nullptr;
-    }
-    if (immediate)
-    {
-        if (Backdrop)
-            Backdrop->SetHidden(true);
-    }
-    else
-    {
-        if (Backdrop)
-            Backdrop->FadeTo(0, kHideDuration, 0.0f);
-        m_Parts.ShrinkAll(kHideDuration, kBackIn);
-        while (Backdrop && Backdrop->get_IsFading())
-            co_yield nullptr;
-    }
+    GAME_RUN_TO_END(m_Parts.Hide(*this, Backdrop, immediate));
     m_Showing.Hide(Ui::ServiceRegistry::get_MenuManager().Get());
 }
 

@@ -56,9 +56,7 @@ class CharacterRevealMenu : public CanvasMenuBase
 {
 public:
     static constexpr int32_t kMenuId = 14;
-    static constexpr float kBackdropAlpha = 0.85f;
-    static constexpr float kBackdropFadeIn = 0.25f;
-    static constexpr float kHideDuration = 0.075f;
+    static constexpr float kBackdropAlpha = RevealParts::kBackdropAlpha;
     static constexpr const char* kPlaceholder = "-";
     static constexpr const char* kLogPrefix = "Character reveal: ";
 
@@ -86,7 +84,8 @@ public:
     void OnAwake() override;
     OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
     OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
-    OrvanEngine::Enumerator PlayReveal();
+    // Starts the reveal's steps (the part popper runs them).
+    void PlayReveal();
     // Asks the manager to close the front window (the overlay first).
     void Close();
 
@@ -98,7 +97,6 @@ private:
     OrvanEngine::Ref<OrvanEngine::Transform> PictureTransform() const;
 
     RevealParts m_Parts;
-    OrvanEngine::Ref<OrvanEngine::Coroutine> m_RevealRoutine;
     CharacterRef m_Character;
     PreviewShowing m_Showing;
     bool m_Bound = false;

@@ -6,7 +6,6 @@
 #include "Game/Base/GameLog.h"
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
-#include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
@@ -17,17 +16,7 @@ namespace Game
 {
 namespace item_reveal_detail
 {
-constexpr int32_t kBackOut = 14;
-constexpr int32_t kBounceOut = 15;
-constexpr int32_t kBackIn = 16;
-
 OrvanEngine::Ref<OrvanEngine::Transform> TransformOf(const OrvanEngine::Ref<OrvanEngine::GameObject>& go) { return go ? go->get_transform() : nullptr; }
-
-void SetScale(const OrvanEngine::Ref<OrvanEngine::Transform>& t, float x, float y, float z)
-{
-    if (t)
-        t->set_localScale(OrvanEngine::Vector3(x, y, z));
-}
 
 void SetLabel(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
 {
@@ -76,62 +65,28 @@ OrvanEngine::Enumerator ItemRevealMenu::OpenRoutine(int32_t, OrvanEngine::Ref<Or
     Show(parameters);
     if (Backdrop)
         Backdrop->FadeTo(0, 0.0f, 0.0f);
-    m_RevealRoutine = StartCoroutine(PlayReveal());
+    PlayReveal();
     co_return;
 }
 
-OrvanEngine::Enumerator ItemRevealMenu::PlayReveal()
+void ItemRevealMenu::PlayReveal()
 {
     using namespace item_reveal_detail;
-    if (Backdrop)
-        Backdrop->FadeTo(0, kBackdropFadeIn, kBackdropAlpha);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
-    SetScale(PartA, 0.0f, 0.5f, 1.0f);
-    co_yield nullptr;
-    m_Parts.Pop(PartA, 0.345f, kBounceOut);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
-    SetScale(PartE, 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(PartE, 0.24f, kBackOut);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.6f));
-    SetScale(TransformOf(PartF), 5.0f, 5.0f, 5.0f);
-    co_yield nullptr;
-    m_Parts.Pop(TransformOf(PartF), 0.3f, kBounceOut);
-    SetScale(PartC, 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(PartC, 0.525f, kBackOut);
-    SetScale(PartD, 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(PartD, 0.525f, kBackOut);
-    GAME_RUN_TO_END(WaitSeconds::Create(0.3f));
-    SetScale(TransformOf(PartB), 0.0f, 0.0f, 0.0f);
-    co_yield nullptr;
-    m_Parts.Pop(TransformOf(PartB), 0.3f, kBackOut);
-    m_RevealRoutine = nullptr;
-    Log(std::string(kLogPrefix) + "revealed");
+    using P = RevealParts;
+    const OrvanEngine::Vector3 none(0.0f, 0.0f, 0.0f);
+    m_Parts.StartReveal(*this, Backdrop,
+                        {{PartA, OrvanEngine::Vector3(0.0f, 0.5f, 1.0f), 0.345f, P::kBounceOut, 0.6f},
+                         {PartE, none, 0.24f, P::kBackOut, 0.6f},
+                         {TransformOf(PartF), OrvanEngine::Vector3(5.0f, 5.0f, 5.0f), 0.3f, P::kBounceOut, 0.0f},
+                         {PartC, none, 0.525f, P::kBackOut, 0.0f},
+                         {PartD, none, 0.525f, P::kBackOut, 0.3f},
+                         {TransformOf(PartB), none, 0.3f, P::kBackOut, 0.0f}},
+                        std::string(kLogPrefix) + "revealed");
 }
 
 OrvanEngine::Enumerator ItemRevealMenu::CloseRoutine(bool immediate)
 {
-    using namespace item_reveal_detail;
-    if (m_RevealRoutine)
-    {
-        StopCoroutine(m_RevealRoutine);
-        m_RevealRoutine = nullptr;
-    }
-    if (immediate)
-    {
-        // The parts stay as they are; only the backdrop goes at once.
-        if (Backdrop)
-            Backdrop->SetHidden(true);
-        co_return;
-    }
-    if (Backdrop)
-        Backdrop->FadeTo(0, kHideDuration, 0.0f);
-    // Queued behind whatever the reveal left running on each part.
-    m_Parts.ShrinkAll(kHideDuration, kBackIn);
-    while (Backdrop && Backdrop->get_IsFading())
-        co_yield nullptr;
+    GAME_RUN_TO_END(m_Parts.Hide(*this, Backdrop, immediate));
 }
 
 void ItemRevealMenu::Close()

@@ -25,9 +25,7 @@ class ItemRevealMenu : public CanvasMenuBase
 {
 public:
     static constexpr int32_t kMenuId = 15;
-    static constexpr float kBackdropAlpha = 0.85f;
-    static constexpr float kBackdropFadeIn = 0.25f;
-    static constexpr float kHideDuration = 0.075f;
+    static constexpr float kBackdropAlpha = RevealParts::kBackdropAlpha;
     static constexpr const char* kMarkerKey = "item.reveal.new";
     static constexpr const char* kPlaceholder = "-";
     static constexpr const char* kLogPrefix = "Item reveal: ";
@@ -55,7 +53,8 @@ public:
     void OnAwake() override;
     OrvanEngine::Enumerator OpenRoutine(int32_t option, OrvanEngine::Ref<OrvanEngine::ScriptObject> parameters) override;
     OrvanEngine::Enumerator CloseRoutine(bool immediate) override;
-    OrvanEngine::Enumerator PlayReveal();
+    // Starts the reveal's steps (the part popper runs them).
+    void PlayReveal();
     // Asks the manager to close the front window (the overlay first); no busy check.
     void Close();
 
@@ -67,7 +66,6 @@ private:
     void Show(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters);
 
     RevealParts m_Parts;
-    OrvanEngine::Ref<OrvanEngine::Coroutine> m_RevealRoutine;
     ItemStackRef m_Stack;
     bool m_Bound = false;
 };

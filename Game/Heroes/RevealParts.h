@@ -1,66 +1,65 @@
 #pragma once
 // The parts a reveal window brings in one after another: a tween sequencer each, kept by
 // the part's object id. Every part is set to nothing at once, popped to full size one by
-// one, and shrunk away together (queued behind what each part still runs).
+// one as a table of steps says, and shrunk away together (queued behind what each part
+// still runs).
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Game/Menus/MenuDirectory.h"
 #include "Game/Presentation/Tweens/Tween.h"
+#include "ScriptApi/Coroutine.h"
 #include "ScriptApi/GameObject.h"
 
 namespace Game
 {
+// One step of a reveal: the part set to From, one frame later popped to full size,
+// then the wait before the next step (none at 0).
+struct RevealStep
+{
+    OrvanEngine::Ref<OrvanEngine::Transform> Part;
+    OrvanEngine::Vector3 From;
+    float Duration = 0.0f;
+    int32_t Ease = 0;
+    float WaitAfter = 0.0f;
+};
+
 class RevealParts
 {
 public:
+    static constexpr float kBackdropAlpha = 0.85f;
+    static constexpr float kBackdropFadeIn = 0.25f;
+    static constexpr float kFirstWait = 0.6f;
+    static constexpr float kHideDuration = 0.075f;
+    static constexpr int32_t kBackOut = 14;
+    static constexpr int32_t kBounceOut = 15;
+    static constexpr int32_t kBackIn = 16;
+
     // A part already carrying a sequencer shares it (shareItsSequencer) or is left to it.
-    void Add(const OrvanEngine::Ref<OrvanEngine::Transform>& part, bool shareItsSequencer)
-    {
-        if (!part)
-            return;
-        OrvanEngine::Ref<TweenSequencer> sequencer = part->get_gameObject()->GetComponent<TweenSequencer>();
-        if (sequencer && !shareItsSequencer)
-            return;
-        if (!sequencer)
-            sequencer = part->get_gameObject()->AddComponent<TweenSequencer>();
-        m_Sequencers.emplace(part->get_gameObject()->GetInstanceID(), sequencer);
-    }
+    void Add(const OrvanEngine::Ref<OrvanEngine::Transform>& part, bool shareItsSequencer);
     bool empty() const { return m_Sequencers.empty(); }
     // Stops what each part runs and sets it to the scale.
-    void ScaleAll(float scale)
-    {
-        for (const auto& entry : m_Sequencers)
-            if (entry.second)
-            {
-                entry.second->Clear();
-                if (const OrvanEngine::Ref<OrvanEngine::Transform> t = entry.second->get_Transform())
-                    t->set_localScale(OrvanEngine::Vector3(scale, scale, scale));
-            }
-    }
-    void Pop(const OrvanEngine::Ref<OrvanEngine::Transform>& part, float duration, int32_t ease)
-    {
-        const auto found = part ? m_Sequencers.find(part->get_gameObject()->GetInstanceID()) : m_Sequencers.end();
-        if (found == m_Sequencers.end() || !found->second)
-            return;
-        auto tween = std::make_shared<Tween>(part, kUnscaled, duration, 0.0f);
-        tween->ScaleTo(true, ease, 1.0f, 1.0f, 1.0f);
-        found->second->Enqueue(tween);
-    }
-    void ShrinkAll(float duration, int32_t ease)
-    {
-        for (const auto& entry : m_Sequencers)
-            if (entry.second && entry.second->get_Transform())
-            {
-                auto tween = std::make_shared<Tween>(entry.second->get_Transform(), kUnscaled, duration, 0.0f);
-                tween->ScaleTo(true, ease, 0.0f, 0.0f, 0.0f);
-                entry.second->Enqueue(tween);
-            }
-    }
+    void ScaleAll(float scale);
+    void Pop(const OrvanEngine::Ref<OrvanEngine::Transform>& part, float duration, int32_t ease);
+    void ShrinkAll(float duration, int32_t ease);
+
+    // Starts the reveal on the owner: the backdrop dims, a first wait, then the steps;
+    // the line is logged once the last part started. A reveal still running is stopped first.
+    void StartReveal(OrvanEngine::MonoBehaviour& owner, const OrvanEngine::Ref<MenuImageFader>& backdrop, std::vector<RevealStep> steps, std::string doneLine);
+    bool get_IsRevealing() const { return static_cast<bool>(m_Reveal); }
+    // The close: the running reveal stopped; at once only the backdrop goes (the parts
+    // stay as they are), otherwise the backdrop fades out as every part shrinks.
+    OrvanEngine::Enumerator Hide(OrvanEngine::MonoBehaviour& owner, OrvanEngine::Ref<MenuImageFader> backdrop, bool immediate);
 
 private:
+    OrvanEngine::Enumerator Play(OrvanEngine::Ref<MenuImageFader> backdrop, std::vector<RevealStep> steps, std::string doneLine);
+
     // Tweens on unscaled time: a reveal runs while the fight is paused.
     static constexpr int32_t kUnscaled = 2;
     std::map<int32_t, OrvanEngine::Ref<TweenSequencer>> m_Sequencers;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_Reveal;
 };
 } // namespace Game

@@ -1106,6 +1106,38 @@ TEST_F(MenuWorld, TheItemRevealStacksOverTheFrontWindowRevealsItsPartsAndClosesW
     TestDevice::UnscaledDeltaTime() = unscaled;
 }
 
+// The step table: a part stays nothing until the waits before it passed, and an instant
+// close stops the steps not yet run (window 15's table: A pops after 0.6 s, E 0.6 s later).
+TEST_F(MenuWorld, TheRevealsStepsWaitTheirTurnAndAnInstantCloseStopsTheStepsNotRun)
+{
+    Ui::ServiceRegistry::set_MenuManager(manager);
+    OrvanEngine::scripttest::ScopedTestTimeManager time(true);
+    const float unscaled = TestDevice::UnscaledDeltaTime();
+    TestDevice::UnscaledDeltaTime() = 0.02f;
+    ItemRevealWindow reveal = MakeItemReveal(*manager);
+    auto parameters = OrvanEngine::New<ItemRevealMenu::InputParameters>();
+    parameters->Stack = std::make_shared<ItemStack>();
+    manager->OpenMenu(ItemRevealMenu::kMenuId, 0, parameters);
+    RunUntilIdle();
+    const Ref<OrvanEngine::Transform>& a = reveal.parts[0];
+    const Ref<OrvanEngine::Transform>& e = reveal.parts[4];
+    for (int i = 0; i < 25; ++i)
+        Frame();
+    EXPECT_EQ(a->get_localScale(), OrvanEngine::Vector3(0, 0, 0)) << "inside the first wait";
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_NEAR(a->get_localScale().x, 1.0f, 1e-4f) << "popped after the first wait";
+    EXPECT_NEAR(a->get_localScale().y, 1.0f, 1e-4f);
+    EXPECT_EQ(e->get_localScale(), OrvanEngine::Vector3(0, 0, 0)) << "still waiting for its turn";
+    manager->CloseMenusWithId(ItemRevealMenu::kMenuId, true);
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    EXPECT_NEAR(a->get_localScale().x, 1.0f, 1e-4f) << "left as it was";
+    for (size_t part = 1; part < reveal.parts.size(); ++part)
+        EXPECT_EQ(reveal.parts[part]->get_localScale(), OrvanEngine::Vector3(0, 0, 0)) << "a step not run stays nothing";
+    TestDevice::UnscaledDeltaTime() = unscaled;
+}
+
 // ---- window 14, the character reveal ----------------------------------------------
 
 struct CharacterRevealWindow
