@@ -18,7 +18,7 @@ TEST(PlayerCommandLine, TakesTheOptionsThePlayerAndTheEngineRead)
 {
     const std::vector<std::vector<const char*>> accepted = {
         {},
-        {"-bundle", "b", "-frames", "0", "-frames", "1000000000", "-window", "-screenshot", "f.png"},
+        {"-bundle", "b", "-frames", "0", "-frames", "1000000000", "-window", "-fixed-step", "-screenshot", "f.png"},
         {"-frames", "4200", "-draw-last", "1", "-draw-last", "1000000000"},
         {"-screen-width", "640", "-screen-height", "1136", "-Screen-Width", "1", "-screen-height", "8192"},
         {"-console", "enter 1", "-console", "-5", "-scenario", "s.json", "-launch", "l.json", "-verbose"},

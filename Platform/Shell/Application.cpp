@@ -97,6 +97,8 @@ namespace pal
             std::string a = argv[i];
             if (a == "-window")
                 o.window = true;
+            else if (a == "-fixed-step")
+                o.fixedStep = true;
             else if (a == "-bundle" && i + 1 < argc)
                 o.bundle = argv[++i];
             else if (a == "-scenario" && i + 1 < argc)
@@ -220,6 +222,8 @@ namespace pal
             m_Backend = CreateHeadlessBackend();
         if (!m_Backend->Start(*this))
             return false;
+        if (options.fixedStep && !m_Backend->IsHeadless())
+            SetVirtualClock(true, 0.0);
 
         auto it = Registry().find(delegateClass);
         if (it == Registry().end())

@@ -82,6 +82,9 @@ namespace pal
         std::string bundle;      // -bundle DIR (default: the current folder)
         int frames = 300;        // -frames N; 0 runs until the program quits (headless)
         bool window = false;     // -window or ORVAN_WINDOW=1
+        // -fixed-step: in a window too, the clock moves by one refresh (1/60 s) a frame, as headless,
+        // so a windowed run replays like a headless one whatever the machine's speed.
+        bool fixedStep = false;
         std::string scenario;    // -scenario FILE (headless)
         std::string launch;      // -launch FILE: launch options (LoadLaunchOptions)
         // -screen-width N / -screen-height N: the main screen in pixels over the device profile's

@@ -65,6 +65,7 @@ namespace pal
         // never returns. What is left goes with the process.
         std::atomic<bool> s_ProcessExiting{false};
         void NoteProcessExiting() { s_ProcessExiting.store(true); }
+        double WindowRealNow() { return static_cast<double>(AbsoluteTicks()) * SecondsPerTick(); }
 
         class WindowBackend : public Backend, public GLContextBackend
         {
@@ -115,7 +116,7 @@ namespace pal
                     return false;
                 }
                 SetGLContextBackend(this);
-                m_NextRefresh = ClockNow();
+                m_NextRefresh = WindowRealNow();
                 return true;
             }
 
@@ -153,8 +154,9 @@ namespace pal
 
             void WaitForRefresh() override
             {
+                // Paced on real time: under -fixed-step the platform clock is the virtual one.
                 const double period = 1.0 / 60.0;
-                double now = ClockNow();
+                double now = WindowRealNow();
                 if (m_NextRefresh > now)
                     SDL_Delay(static_cast<Uint32>((m_NextRefresh - now) * 1000.0));
                 m_NextRefresh += period;
