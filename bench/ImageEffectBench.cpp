@@ -36,7 +36,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
-#include "Runtime/Loading/Settings/QualitySettings.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/GameObject.h"
@@ -231,10 +230,9 @@ struct Fixture
             error = "the engine did not start";
             return;
         }
-        // The quality level the image-effects sample runs at (as its player case does): the default level forces
-        // anisotropic filtering onto every bilinear texture, render textures too, and on llvmpipe that changes a 1:1
-        // blit's pixels and costs several times the draw (docs/performance.md).
-        GetQualitySettings().SetQualityLevel(0, true);
+        // The player's own start-up quality level, which forces anisotropic filtering onto authored textures; the
+        // render textures here keep their own level (on llvmpipe a forced one changed a 1:1 blit's pixels by up to
+        // 59/255 and cost twice the draw), so both sides' images must still agree.
         // One triangle over the whole 0..1 square (LoadOrtho's space), its texture coordinates the same: position, then uv.
         static const float kTriangle[] = {0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 0, 1, 2, 0, 0, 0, 0, 2, 0, 1, 0, 2, 0, 0};
         glGenBuffers(1, &triangle);

@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth plain_default grayscale_default"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -28,8 +28,10 @@ root, run = sys.argv[1], sys.argv[2]
 path = root + "/ProjectSettings/GlobalGameManagers.json"
 managers = json.load(open(path))
 managers["BuildSettings"]["scenes"] = ["Assets/Scenes/ImageEffectsSample.scene"]
-# A forward camera renders in HDR only without multisampling: the lowest quality level.
-managers.setdefault("QualitySettings", {}).update({"m_CurrentQuality": 0})
+# A forward camera renders in HDR only without multisampling: the lowest quality level. The "_default" runs keep the
+# default level (multisampled, low range, anisotropic filtering forced onto authored textures).
+if not run.endswith("_default"):
+    managers.setdefault("QualitySettings", {}).update({"m_CurrentQuality": 0})
 json.dump(managers, open(path, "w"), indent=1)
 bloom = {"script": "Game.BloomEffect", "blendShader": "Hidden/ImageEffects/BloomBlend", "flareShader": "Hidden/ImageEffects/BloomLensFlares",
          "blurFlareShader": "Hidden/ImageEffects/BloomBlurAndFlares", "brightShader": "Hidden/ImageEffects/BloomBright"}
@@ -105,6 +107,8 @@ effects = {
                     "blurSpreadLimit": 1.75, "focusShader": "Hidden/ImageEffects/DepthOfFieldLegacy", "focusBlurShader": "Hidden/ImageEffects/DepthOfFieldLegacyBlur",
                     "spriteShader": "Hidden/ImageEffects/DepthOfFieldLegacySprites"}],
     "plain_depth": [],
+    "plain_default": [],
+    "grayscale_default": [{"script": "Game.GrayscaleEffect", "shader": "Hidden/ImageEffects/Grayscale"}],
     "fog_depth": [{"script": "Game.GlobalFogEffect", "useDistanceFog": 1, "radialFogDistance": 1, "useHeightFog": 0,
                    "fogShader": "Hidden/ImageEffects/GlobalFog"}],
     "fog_planar_depth": [{"script": "Game.GlobalFogEffect", "useDistanceFog": 1, "radialFogDistance": 0, "useHeightFog": 0,
@@ -400,7 +404,7 @@ ring[rect(-1.25, 1.25, -2.75, -1.25)] = True
 ring[rect(-1, 1, -2.5, -1.5)] = False
 corner = rect(-5, -4.5, -8.875, -8.375)
 for run in runs[1:]:
-    if run.endswith("_depth"):
+    if run.endswith("_depth") or run.endswith("_default"):
         continue
     if run in ("bloom_streaks", "bloom_flares", "sun_shafts", "legacy_bloom_flares"):
         got = frame(run)
@@ -565,6 +569,17 @@ for run, (formula, band) in depth_runs.items():
     flat = np.clip((flat[0] if isinstance(flat, tuple) else flat)[::-1], 0, 1)
     if np.abs(flat - want)[~near_edge(band)[::-1]].max() < 10 / 255:
         print("%s: the floor's depths make no difference to the reference" % run)
+        failed = True
+# At the default quality level the effects' copies read the rendered image texel for texel as at the lowest: the grey of the
+# level's own plain frame (its edges multisampled, its bright quad clipped in low range).
+if "grayscale_default" in runs:
+    plain_default, got = frame("plain_default"), frame("grayscale_default")
+    want = grey(plain_default)
+    diff = np.abs(got - want).max(axis=2)
+    if diff.max() > 2.0 / 255 + 1e-9 or np.abs(want - plain_default).max() < 10 / 255:
+        y, x = np.unravel_index(diff.argmax(), diff.shape)
+        print("grayscale_default: %d pixels off by more than 2/255, the worst at (%d, %d from the top): %s, expected %s" %
+              ((diff > 2.0 / 255 + 1e-9).sum(), x, y, (got[y, x] * 255).round(1), (want[y, x] * 255).round(1)))
         failed = True
 sys.exit(1 if failed else 0)
 PY

@@ -626,3 +626,46 @@ TEST(RenderTextureSampling, FormatsTheDeviceCannotFilterSampleWithPointFiltering
     }
     caps.hasHalfFloatLinear = halfLinear;
 }
+
+TEST(RenderTextureSampling, ForcedAnisotropyLeavesRenderTexturesAtTheirOwnLevel)
+{
+    // The quality level's forced minimum (9) would make the image effects' 1:1 copies of a rendered
+    // image sample off their texels; a render texture keeps its own level, still capped by the maximum.
+    struct ForcedScope
+    {
+        LoggingGfxDevice device;
+        ForcedScope()
+        {
+            GetGfxDeviceCaps() = GfxDeviceCaps();
+            GetGfxDeviceCaps().supportsRenderTextureFormat[0] = true;
+            SetGfxDevice(&device);
+            Texture::SetAnisoFilteringMode(2, false);
+        }
+        ~ForcedScope()
+        {
+            Texture::SetAnisoFilteringMode(1, false);
+            SetGfxDevice(nullptr);
+            GetGfxDeviceCaps() = GfxDeviceCaps();
+        }
+    } scope;
+    GLTextureSettings authored;
+    EXPECT_EQ(authored.ComputeDeviceParams(2, false, 2).aniso, 9);
+    struct Case
+    {
+        int level, sent;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 1}, Case{4, 4}, Case{50, 16}})
+    {
+        auto rt = NewObject<RenderTexture>();
+        rt->SetWidth(32);
+        rt->SetHeight(16);
+        rt->GetSettings().m_Aniso = c.level;
+        scope.device.log.clear();
+        ASSERT_TRUE(rt->Create());
+        const std::vector<std::string> sent = scope.device.Calls("SetTextureParams");
+        ASSERT_FALSE(sent.empty()) << "level " << c.level;
+        for (const std::string& line : sent)
+            EXPECT_NE(line.find(" aniso=" + std::to_string(c.sent) + " "), std::string::npos) << "level " << c.level << ": " << line;
+        rt->Release();
+    }
+}

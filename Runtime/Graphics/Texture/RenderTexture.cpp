@@ -361,9 +361,10 @@ void RenderTexture::ApplySettings()
     const bool npot = !IsPowerOfTwoRT(m_Width) || !IsPowerOfTwoRT(m_Height);
     if (!IsCreated())
         return;
-    m_TextureSettings.ApplyToDevice(m_TexID, m_Dimension, HasMipMap(), colorSpace, GetShadowSamplingMode(), npot);
+    // A rendered image keeps its own anisotropy: the quality level's forced minimum is not for it.
+    m_TextureSettings.ApplyToDevice(m_TexID, m_Dimension, HasMipMap(), colorSpace, GetShadowSamplingMode(), npot, false);
     if (m_SecondaryTexIDUsed)
-        m_TextureSettings.ApplyToDevice(m_SecondaryTexID, m_Dimension, HasMipMap(), colorSpace, GetShadowSamplingMode(), npot);
+        m_TextureSettings.ApplyToDevice(m_SecondaryTexID, m_Dimension, HasMipMap(), colorSpace, GetShadowSamplingMode(), npot, false);
 }
 
 // ---------------------------------------------------------------- creation

@@ -36,25 +36,26 @@ void GLTextureSettings::CheckConsistency()
     m_WrapMode = std::clamp(m_WrapMode, 0, 1);
 }
 
-GLTextureSettings::DeviceParams GLTextureSettings::ComputeDeviceParams(int dimension, bool nonPowerOfTwo, int npotSupport) const
+GLTextureSettings::DeviceParams GLTextureSettings::ComputeDeviceParams(int dimension, bool nonPowerOfTwo, int npotSupport, bool forcedMinimum) const
 {
     DeviceParams p;
     p.filter = m_FilterMode;
     p.wrap = (nonPowerOfTwo && dimension == 2 && npotSupport < 2) ? kTexWrapClamp : m_WrapMode;
     if (m_FilterMode == kTexFilterNearest || m_Aniso == 0)
         p.aniso = 1;
-    else if (m_Aniso < g_UserMinAniso)
+    else if (forcedMinimum && m_Aniso < g_UserMinAniso)
         p.aniso = g_UserMinAniso;
     else
         p.aniso = std::min(m_Aniso, g_UserMaxAniso);
     return p;
 }
 
-void GLTextureSettings::ApplyToDevice(int32_t textureID, int dimension, bool hasMipMap, int colorSpace, int shadowSamplingMode, bool nonPowerOfTwo) const
+void GLTextureSettings::ApplyToDevice(int32_t textureID, int dimension, bool hasMipMap, int colorSpace, int shadowSamplingMode, bool nonPowerOfTwo,
+                                      bool forcedMinimum) const
 {
     if (!IsGfxDevice())
         return;
-    const DeviceParams p = ComputeDeviceParams(dimension, nonPowerOfTwo, GetGfxDeviceCaps().npotSupport);
+    const DeviceParams p = ComputeDeviceParams(dimension, nonPowerOfTwo, GetGfxDeviceCaps().npotSupport, forcedMinimum);
     GetGfxDevice().SetTextureParams(textureID, static_cast<TextureDimension>(dimension), p.filter, p.wrap, p.aniso, m_MipBias, hasMipMap, colorSpace,
                                     shadowSamplingMode);
 }

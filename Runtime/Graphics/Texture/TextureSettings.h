@@ -31,9 +31,13 @@ struct GLTextureSettings
         int filter, wrap, aniso;
     };
     // Wrap: clamp for non-power-of-two 2D textures below full device support. Anisotropy:
-    // 1 for point filtering or level 0, otherwise the level within the user limits.
-    DeviceParams ComputeDeviceParams(int dimension, bool nonPowerOfTwo, int npotSupport) const;
-    void ApplyToDevice(int32_t textureID, int dimension, bool hasMipMap, int colorSpace, int shadowSamplingMode, bool nonPowerOfTwo) const;
+    // 1 for point filtering or level 0, otherwise the level within the user limits. Render
+    // textures pass forcedMinimum false: they keep their own level under the maximum, since the
+    // forced minimum is meant for authored textures and would make 1:1 copies of rendered images
+    // sample off their texels on some rasterisers.
+    DeviceParams ComputeDeviceParams(int dimension, bool nonPowerOfTwo, int npotSupport, bool forcedMinimum = true) const;
+    void ApplyToDevice(int32_t textureID, int dimension, bool hasMipMap, int colorSpace, int shadowSamplingMode, bool nonPowerOfTwo,
+                       bool forcedMinimum = true) const;
 
     // Point filtering when the device cannot filter the format.
     void FallBackToPointFilterForFormat(int textureFormat, bool halfFiltering, bool floatFiltering);
