@@ -212,6 +212,9 @@ private:
     uint32_t m_Stamp = 0;
     float m_Limit = 0.0f;
     bool m_CostsOnlyGrow = false; // no weight below 0
+    // How often each stage closed the edges it priced: the one closing more for its price goes
+    // first (the choice changes what is priced, never a cost).
+    int64_t m_ShapeRuns = 0, m_ShapeCloses = 0, m_SurfaceRuns = 0, m_SurfaceCloses = 0;
 };
 
 void LodEdgeCollapse::SetPositionSource(int32_t i, int32_t source)
@@ -477,21 +480,46 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
     // The surface costs of one edge; `r` is the visited face's area, taken from the first
     // edge's changes when the face has none.
     float r = LodArea(P(c[0]), P(c[1]), P(c[2]));
-    auto priceSurface = [&](int k) {
+    // Each surface share apart, so that they can be added in their order after the shape costs
+    // priced later.
+    struct SurfaceShares
+    {
+        float stretch = 0.0f, uv = 0.0f, ratio = 0.0f, spread = 0.0f;
+        bool hasRatio = false, hasSpread = false;
+    };
+    auto surfaceShares = [&](int k) {
         float stretch = 0, localChange = 0, uvChange = 0, totalChange = 0;
         MeasureSurfaceChange(c[kLodEdgeFrom[k]], c[kLodEdgeTo[k]], stretch, localChange, uvChange, totalChange);
-        cost[k] += stretch * 10.0f * m_W.texture;
-        cost[k] += ((std::fabs(uvChange) + 1.0f) * (std::fabs(uvChange) + 1.0f) - 1.0f) * 30.0f * m_W.texture;
+        SurfaceShares out;
+        out.stretch = stretch * 10.0f * m_W.texture;
+        out.uv = ((std::fabs(uvChange) + 1.0f) * (std::fabs(uvChange) + 1.0f) - 1.0f) * 30.0f * m_W.texture;
         if (r <= 0.0f)
             r = std::max(localChange, totalChange);
         if (r > 0.0f)
         {
             const float ratio = localChange / r;
             if (ratio > 1.0f)
-                cost[k] += ratio * 0.5f * m_W.areaRatio;
+            {
+                out.ratio = ratio * 0.5f * m_W.areaRatio;
+                out.hasRatio = true;
+            }
             const float w = std::fabs(totalChange / r) + 1.0f;
-            cost[k] += (w * w - 1.0f) * 0.5f * m_W.areaRatio;
+            out.spread = (w * w - 1.0f) * 0.5f * m_W.areaRatio;
+            out.hasSpread = true;
         }
+        return out;
+    };
+    auto addSurface = [](float total, const SurfaceShares& s) {
+        total += s.stretch;
+        total += s.uv;
+        if (s.hasRatio)
+            total += s.ratio;
+        if (s.hasSpread)
+            total += s.spread;
+        return total;
+    };
+    auto priceSurface = [&](int k) {
+        cost[k] = addSurface(cost[k], surfaceShares(k));
         return open(k);
     };
     // Only an edge that stays below the limit through every measure may be taken (one priced
@@ -548,17 +576,62 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
             order[at] = k;
             bound[at] = b;
         }
-        auto outOfReach = [&](int k) {
-            const float b = cost[k] * factor[k];
+        auto beyond = [&](int k, float partial) {
+            const float b = partial * factor[k];
             return chosen >= 0 && (b > best || (b == best && k > chosen));
         };
+        auto outOfReach = [&](int k) { return beyond(k, cost[k]); };
+        // Leaving shares out of the sum in order gives no more than the full sum (rounding is
+        // monotonic and no share is below 0), so the surface shares over the costs so far bound
+        // the edge from below: at or over the limit, or out of reach, it cannot be taken.
+        // (A NaN bound closes nothing here; the full price decides.)
+        const bool surfaceFirst = 2 * m_SurfaceCloses * m_ShapeRuns > m_ShapeCloses * m_SurfaceRuns;
         for (int i = 0; i < count; ++i)
         {
             const int k = order[i];
             if (outOfReach(k))
                 break;
-            if (!priceShape(k) || outOfReach(k) || !priceSurface(k))
-                continue;
+            if (surfaceFirst)
+            {
+                const SurfaceShares shares = surfaceShares(k);
+                const float partial = addSurface(cost[k], shares);
+                ++m_SurfaceRuns;
+                if (!(partial < m_Limit))
+                {
+                    ++m_SurfaceCloses;
+                    continue;
+                }
+                if (beyond(k, partial))
+                    continue;
+                ++m_ShapeRuns;
+                if (!priceShape(k))
+                {
+                    ++m_ShapeCloses;
+                    continue;
+                }
+                if (outOfReach(k))
+                    continue;
+                cost[k] = addSurface(cost[k], shares);
+                if (!open(k))
+                    continue;
+            }
+            else
+            {
+                ++m_ShapeRuns;
+                if (!priceShape(k))
+                {
+                    ++m_ShapeCloses;
+                    continue;
+                }
+                if (outOfReach(k))
+                    continue;
+                ++m_SurfaceRuns;
+                if (!priceSurface(k))
+                {
+                    ++m_SurfaceCloses;
+                    continue;
+                }
+            }
             consider(k);
         }
     }
