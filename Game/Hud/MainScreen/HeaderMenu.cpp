@@ -1,0 +1,382 @@
+#include "Game/Hud/MainScreen/HeaderMenu.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Game/Base/Errors.h"
+#include "Game/Base/GameLog.h"
+#include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Config/UiStyle.h"
+#include "Game/Menus/MenuHelper.h"
+#include "Game/Menus/MenuManager.h"
+#include "Game/Presentation/Text/TextUtils.h"
+#include "Game/Utilities/CountdownTimer.h"
+#include "Game/Utilities/Easing.h"
+#include "Game/Utilities/Localization/LocalizedText.h"
+#include "ScriptApi/System.h"
+#include "ScriptApi/Transform.h"
+
+namespace Game
+{
+namespace header_menu_detail
+{
+constexpr int32_t kUnscaledTween = 2;
+constexpr int32_t kGrowEase = 15;
+constexpr int32_t kShrinkEase = 16;
+
+void SetLabel(const OrvanEngine::Ref<OrvanEngine::UI::Text>& label, const std::string& text)
+{
+    if (label)
+        label->set_text(OrvanEngine::String::New(text));
+}
+
+void SetActive(const OrvanEngine::Ref<OrvanEngine::GameObject>& object, bool active)
+{
+    if (object)
+        object->SetActive(active);
+}
+
+void ScalePanel(const OrvanEngine::Ref<TweenSequencer>& panel, float y, float duration, int32_t ease)
+{
+    const OrvanEngine::Ref<OrvanEngine::Transform> t = panel ? panel->get_Transform() : nullptr;
+    if (!t)
+        return;
+    auto tween = std::make_shared<Tween>(t, kUnscaledTween, duration, 0.0f);
+    tween->ScaleTo(true, ease, 1.0f, y, 1.0f);
+    panel->Enqueue(tween);
+}
+
+void FillStat(const OrvanEngine::Ref<OrvanEngine::UI::Image>& icon, const OrvanEngine::Ref<OrvanEngine::UI::Text>& value, const HeaderMenu::StatRow* row)
+{
+    if (icon)
+    {
+        icon->get_gameObject()->SetActive(row != nullptr);
+        if (row)
+            icon->set_sprite(row->Icon);
+    }
+    if (value)
+    {
+        value->get_gameObject()->SetActive(row != nullptr);
+        value->set_text(OrvanEngine::String::New(row ? row->Value : std::string()));
+    }
+}
+} // namespace header_menu_detail
+
+void HeaderMenuRow::Setup(const Data& row, bool even)
+{
+    header_menu_detail::SetLabel(Label, row.Label);
+    header_menu_detail::SetLabel(Value, row.Value);
+    if (Value)
+        Value->set_color(row.ValueColor);
+    if (Icon)
+    {
+        Icon->set_sprite(row.Icon);
+        Icon->get_gameObject()->SetActive(!row.Value.empty());
+    }
+    if (Group)
+        Group->set_alpha(0.0f);
+    if (Background)
+        Background->set_color(even ? UiStyle::EvenRowColor : UiStyle::OddRowColor);
+}
+
+OrvanEngine::Enumerator HeaderMenuRow::FadeIn(float delay)
+{
+    co_yield OrvanEngine::New<OrvanEngine::WaitForSeconds>(delay);
+    CountdownTimer timer(kFadeSeconds);
+    while (!timer.get_IsFinished())
+    {
+        timer.Tick(ScreenFrameTime());
+        if (Group)
+            Group->set_alpha(Easing::Evaluate(0, 1.0f - timer.get_Remaining() / kFadeSeconds));
+        co_yield nullptr;
+    }
+    if (Group)
+        Group->set_alpha(1.0f);
+}
+
+std::string HeaderMenu::TimerText(int64_t seconds)
+{
+    if (seconds < 0)
+        return std::string();
+    return MenuHelper::Replace(LocalizedText::Get(kTimerKey), "$time$", std::string(kTimerOpen) + MenuHelper::FormatHoursMinutes(seconds) + kTimerClose);
+}
+
+std::string HeaderMenu::BarTextOf(int64_t current, int64_t added, int64_t maximum)
+{
+    // Saturating: amounts come from saved and served data.
+    const int64_t shown = added > 0 && current > INT64_MAX - added ? INT64_MAX : (added < 0 && current < INT64_MIN - added ? INT64_MIN : current + added);
+    std::string text = MenuHelper::Replace(kBarFormat, "{0}", MenuHelper::FormatNumber(static_cast<double>(shown)));
+    return MenuHelper::Replace(text, "{1}", MenuHelper::FormatNumber(static_cast<double>(maximum)));
+}
+
+void HeaderMenu::Tick()
+{
+    if (!m_Parameters || !m_Parameters->Icon)
+        return;
+    int64_t& seconds = m_Parameters->Icon->RemainingSeconds;
+    if (seconds > INT64_MIN)
+        --seconds;
+    header_menu_detail::SetLabel(IconTimer, TimerText(seconds));
+}
+
+void HeaderMenu::OnAwake()
+{
+    const std::pair<OrvanEngine::Ref<OrvanEngine::UI::Button>, void (HeaderMenu::*)()> buttons[] = {
+        {ActionButton, &HeaderMenu::OnButtonClicked}, {CloseButton, &HeaderMenu::OnCloseClicked}, {BackgroundButton, &HeaderMenu::OnBackgroundClicked}};
+    for (const auto& [button, handler] : buttons)
+        if (button)
+            button->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), handler));
+}
+
+void HeaderMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters)
+{
+    using namespace header_menu_detail;
+    if (RowPrefab)
+        RowPrefab->get_gameObject()->SetActive(false);
+    m_RowFades = {};
+    auto* given = dynamic_cast<InputParameters*>(parameters.Get());
+    if (parameters && !given)
+        ThrowInvalidCast("Specified cast is not valid.");
+    // A copy: the countdown changes its seconds, the caller's record stays as it was.
+    m_Parameters = OrvanEngine::New<InputParameters>();
+    if (given)
+        *m_Parameters = *given;
+    const InputParameters& p = *m_Parameters;
+
+    SetActive(HeaderObject, p.Header.has_value());
+    if (p.Header)
+        SetLabel(HeaderTitle, p.Header->Title);
+
+    SetActive(IconObject, p.Icon.has_value());
+    if (p.Icon)
+    {
+        if (IconImage)
+            IconImage->set_sprite(p.Icon->Icon);
+        SetLabel(IconTitle, p.Icon->Title);
+        SetLabel(IconText, p.Icon->Text);
+        Tick();
+    }
+
+    SetActive(TableObject, p.Table.has_value());
+    if (p.Table)
+    {
+        SetLabel(TableTitle, p.Table->Title);
+        SetLabel(TableSubtitle, p.Table->Subtitle);
+        SetLabel(TableText, p.Table->Text);
+        for (size_t i = 0; i < p.Table->Rows.size() && RowPrefab && RowParent; ++i)
+        {
+            const OrvanEngine::Ref<OrvanEngine::GameObject> copy =
+                CastTo<OrvanEngine::GameObject>(OrvanEngine::Object::Instantiate(OrvanEngine::Ref<OrvanEngine::Object>(RowPrefab->get_gameObject()), RowParent, false),
+                                                "OrvanEngine.GameObject");
+            const OrvanEngine::Ref<HeaderMenuRow> row = copy ? copy->GetComponent<HeaderMenuRow>() : nullptr;
+            if (!row)
+                continue;
+            copy->get_transform()->set_localScale(OrvanEngine::Vector3(1, 1, 1));
+            copy->SetActive(true);
+            row->Setup(p.Table->Rows[i], i % 2 == 0);
+            m_Rows.push_back(row);
+        }
+    }
+
+    SetActive(ProgressObject, p.Progress.has_value());
+    if (p.Progress)
+    {
+        SetLabel(ProgressTitle, p.Progress->Title);
+        if (ProgressIcon)
+            ProgressIcon->set_sprite(p.Progress->Icon);
+        SetLabel(ProgressText, p.Progress->Text);
+        SetLabel(ProgressValue, p.Progress->ValueText);
+        if (p.Progress->ShowBar)
+        {
+            // A maximum of 0 or less would divide by nothing: the bar shows empty.
+            const float share = p.Progress->Maximum > 0 ? static_cast<float>(static_cast<double>(p.Progress->Current) / static_cast<double>(p.Progress->Maximum)) : 0.0f;
+            if (Bar)
+                Bar->set_normalizedValue(share);
+            if (AnimatedBar)
+                AnimatedBar->SetValue(share);
+            SetLabel(BarText, BarTextOf(p.Progress->Current, p.Progress->Added, p.Progress->Maximum));
+        }
+    }
+
+    SetActive(TextObject, p.Text.has_value());
+    if (p.Text)
+        SetLabel(TextText, p.Text->Text);
+
+    SetActive(StatsObject, p.Stats.has_value());
+    SetUpStats(p.Stats ? &*p.Stats : nullptr);
+
+    SetActive(BadgeObject, p.Badge.has_value());
+    if (p.Badge)
+    {
+        SetLabel(BadgeTitle, p.Badge->Title);
+        SetLabel(BadgeText, p.Badge->Text);
+        FillStat(BadgeIcon, BadgeValue, &p.Badge->Row);
+    }
+
+    SetActive(ListObject, p.List.has_value());
+    SetUpList(p.List ? &*p.List : nullptr);
+
+    SetActive(ButtonObject, p.Button.has_value());
+    if (p.Button)
+        SetLabel(ButtonLabel, TextUtils::ToUpper(p.Button->Label));
+
+    if (const OrvanEngine::Ref<OrvanEngine::Transform> t = Panel ? Panel->get_Transform() : nullptr)
+        t->set_localScale(OrvanEngine::Vector3(1.0f, 0.0f, 1.0f));
+    if (Fader)
+        Fader->SetHidden(true);
+    Log(std::string(kLogPrefix) + "\"" + (p.Header ? p.Header->Title : std::string()) + "\", " + std::to_string(m_Rows.size()) + " table rows" +
+        (p.Button ? ", button \"" + TextUtils::ToUpper(p.Button->Label) + "\"" : std::string()));
+}
+
+void HeaderMenu::SetUpStats(const StatsSection* stats)
+{
+    if (!stats)
+        return;
+    const bool titled = !stats->Title.empty();
+    header_menu_detail::SetLabel(StatsTitle, titled ? stats->Title : std::string());
+    header_menu_detail::SetLabel(StatsAlternative, titled ? std::string() : stats->AlternativeText);
+    header_menu_detail::SetActive(StatsTitleLine, titled);
+    const OrvanEngine::Ref<OrvanEngine::UI::Image> icons[] = {StatIcon0, StatIcon1, StatIcon2};
+    const OrvanEngine::Ref<OrvanEngine::UI::Text> values[] = {StatValue0, StatValue1, StatValue2};
+    constexpr size_t views = std::size(icons);
+    if (stats->Rows.size() > views)
+        LogWarning(std::string(kLogPrefix) + std::to_string(stats->Rows.size()) + " stat rows for " + std::to_string(views) + " views; the first " +
+                   std::to_string(views) + " are shown");
+    for (size_t i = 0; i < views; ++i)
+        header_menu_detail::FillStat(icons[i], values[i], i < stats->Rows.size() ? &stats->Rows[i] : nullptr);
+}
+
+void HeaderMenu::SetUpList(const ListSection* list)
+{
+    if (!list)
+        return;
+    header_menu_detail::SetLabel(ListTitle, list->Title);
+    const OrvanEngine::Ref<OrvanEngine::UI::Image> slots[] = {ListIcon0, ListIcon1, ListIcon2, ListIcon3};
+    constexpr size_t count = std::size(slots);
+    if (list->Items.size() > count)
+        LogWarning(std::string(kLogPrefix) + std::to_string(list->Items.size()) + " list items for " + std::to_string(count) + " slots; the first " +
+                   std::to_string(count) + " are shown");
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!slots[i])
+            continue;
+        const bool shown = i < list->Items.size();
+        slots[i]->get_gameObject()->SetActive(shown);
+        if (shown)
+            slots[i]->set_sprite(list->Items[i].Icon);
+    }
+}
+
+OrvanEngine::Enumerator HeaderMenu::CountdownRoutine()
+{
+    while (m_Parameters && m_Parameters->Icon)
+    {
+        co_yield OrvanEngine::New<OrvanEngine::WaitForSeconds>(1.0f);
+        Tick();
+    }
+}
+
+OrvanEngine::Enumerator HeaderMenu::OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::ScriptObject>)
+{
+    using namespace header_menu_detail;
+    ScalePanel(Panel, 1.0f, 0.35f, kGrowEase);
+    while (Panel && Panel->get_IsPlaying())
+        co_yield nullptr;
+    if (Fader)
+    {
+        Fader->FadeIn(0.3f, 0.0f);
+        while (Fader && Fader->get_IsFading())
+            co_yield nullptr;
+    }
+    co_yield OrvanEngine::New<OrvanEngine::WaitForSeconds>(0.2f);
+    const OrvanEngine::Ref<InputParameters> p = m_Parameters;
+    if (!p)
+        co_return;
+    // The timer shows the icon section's seconds but runs only beside a text section.
+    if (p->Text && p->Icon)
+        m_Countdown = StartCoroutine(CountdownRoutine());
+    for (size_t i = 0; i < m_RowFades.size() && i < m_Rows.size(); ++i)
+        m_RowFades[i] = m_Rows[i]->StartCoroutine(m_Rows[i]->FadeIn(static_cast<float>(i + 1) * 0.5f));
+    if (p->Progress)
+    {
+        SetActive(BarObject, p->Progress->ShowBar);
+        if (p->Progress->ShowBar && AnimatedBar && p->Progress->Maximum > 0)
+        {
+            const double maximum = static_cast<double>(p->Progress->Maximum);
+            const double from = static_cast<double>(p->Progress->Current) / maximum;
+            const double to = (static_cast<double>(p->Progress->Current) + static_cast<double>(p->Progress->Added)) / maximum;
+            AnimatedBar->AnimateTo(std::nullopt, nullptr, static_cast<float>(from), static_cast<float>(to), 1.0f, 1.5f);
+        }
+    }
+    // The stat rows' icons fly once the rows are on screen.
+    if (p->Stats)
+    {
+        const OrvanEngine::Ref<OrvanEngine::UI::Image> icons[] = {StatIcon0, StatIcon1, StatIcon2};
+        for (size_t i = 0; i < std::size(icons) && i < p->Stats->Rows.size(); ++i)
+            if (const HeaderMenu::StatRow& row = p->Stats->Rows[i]; row.OnShown && icons[i])
+                row.OnShown(icons[i]->get_transform(), row.Icon);
+    }
+}
+
+void HeaderMenu::StopRoutines()
+{
+    if (m_Countdown)
+        StopCoroutine(m_Countdown);
+    m_Countdown = nullptr;
+    for (size_t i = 0; i < m_RowFades.size(); ++i)
+    {
+        if (m_RowFades[i] && i < m_Rows.size() && m_Rows[i])
+            m_Rows[i]->StopCoroutine(m_RowFades[i]);
+        m_RowFades[i] = nullptr;
+    }
+}
+
+OrvanEngine::Enumerator HeaderMenu::OnCloseRoutine()
+{
+    using namespace header_menu_detail;
+    if (Fader)
+        Fader->FadeOut(0.15f, 0.0f);
+    ScalePanel(Panel, 0.0f, 0.2f, kShrinkEase);
+    StopRoutines();
+    if (RowParent)
+        for (int32_t i = RowParent->get_childCount(); i-- > 0;)
+        {
+            const OrvanEngine::Ref<OrvanEngine::GameObject> child = RowParent->GetChild(i)->get_gameObject();
+            if (child->get_activeSelf())
+                OrvanEngine::Object::Destroy(child);
+        }
+    m_Rows.clear();
+    while ((Fader && Fader->get_IsFading()) || (Panel && Panel->get_IsPlaying()))
+        co_yield nullptr;
+    // The opener hears of the close once the popup is gone.
+    if (m_Parameters && m_Parameters->OnClosed)
+    {
+        const std::function<void()> closed = m_Parameters->OnClosed;
+        closed();
+    }
+    Log(std::string(kLogPrefix) + "closed");
+}
+
+void HeaderMenu::OnCloseClicked()
+{
+    if (const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager())
+        manager->CloseMenu(true);
+}
+
+void HeaderMenu::OnBackgroundClicked()
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (!manager || manager->get_IsBusy() || (m_Parameters && m_Parameters->Button))
+        return;
+    manager->CloseMenu(true);
+}
+
+void HeaderMenu::OnButtonClicked()
+{
+    if (m_Parameters && m_Parameters->Button && m_Parameters->Button->OnClick)
+    {
+        const std::function<void()> action = m_Parameters->Button->OnClick;
+        action();
+    }
+}
+} // namespace Game

@@ -1,0 +1,217 @@
+#pragma once
+// Content 76 in window 27: a detail popup put together from up to nine optional
+// sections (header, icon with a countdown, table, progress, text, stats, badge,
+// icon list, button). A section's object shows exactly when its parameters are
+// given. It grows and fades in, fades its first three table rows in one after
+// another, fills its progress bar, lets its stat rows' callbacks fly icons, and
+// calls the close callback once its closing transition has ended.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Game/Menus/MenuBase.h"
+#include "Game/Presentation/Animation/AnimatedValues.h"
+#include "Game/Presentation/Tweens/Tween.h"
+#include "Game/Screens/Widgets/CanvasFader.h"
+#include "ScriptApi/Canvas.h"
+#include "ScriptApi/Color.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "ScriptApi/Sprite.h"
+#include "UILibrary/Controls/Button.h"
+#include "UILibrary/Controls/Slider.h"
+#include "UILibrary/Graphics/Image.h"
+#include "UILibrary/Graphics/Text.h"
+
+namespace Game
+{
+// One table row of the popup: a shaded background, an icon, a label and a value.
+class HeaderMenuRow : public OrvanEngine::MonoBehaviour
+{
+public:
+    static constexpr float kFadeSeconds = 0.5f;
+
+    struct Data
+    {
+        std::string Label;
+        std::string Value;
+        OrvanEngine::Color ValueColor{1, 1, 1, 1};
+        OrvanEngine::Ref<OrvanEngine::Sprite> Icon;
+    };
+
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Background;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Label;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> Value;
+    OrvanEngine::Ref<OrvanEngine::CanvasGroup> Group;
+
+    // Starts invisible; even rows take the even shade.
+    void Setup(const Data& row, bool even);
+    // Waits the delay (scaled time), then fades the alpha in over half a second of real time.
+    OrvanEngine::Enumerator FadeIn(float delay);
+};
+
+class HeaderMenu : public MenuBase
+{
+public:
+    static constexpr int32_t kMenuId = 76;
+    static constexpr int32_t kWindowId = 27;
+    static constexpr int32_t kFadedRows = 3;
+    static constexpr const char* kTimerKey = "detail.timer";
+    static constexpr const char* kTimerOpen = "<color=#FDEDBA>";
+    static constexpr const char* kTimerClose = "</color>";
+    static constexpr const char* kBarFormat = "{0}/{1}";
+    static constexpr const char* kLogPrefix = "Detail: ";
+
+    struct StatRow
+    {
+        OrvanEngine::Ref<OrvanEngine::Sprite> Icon;
+        std::string Value;
+        // Called as the popup has shown its rows, with the view's icon transform and the sprite.
+        std::function<void(const OrvanEngine::Ref<OrvanEngine::Transform>&, const OrvanEngine::Ref<OrvanEngine::Sprite>&)> OnShown;
+    };
+    struct ListItem
+    {
+        OrvanEngine::Ref<OrvanEngine::Sprite> Icon;
+        std::string Text;
+    };
+    struct HeaderSection
+    {
+        std::string Title;
+    };
+    struct IconSection
+    {
+        OrvanEngine::Ref<OrvanEngine::Sprite> Icon;
+        std::string Title, Text;
+        int64_t RemainingSeconds = -1;   // -1: no timer
+    };
+    struct TableSection
+    {
+        std::string Title, Subtitle, Text;
+        std::vector<HeaderMenuRow::Data> Rows;
+    };
+    struct ProgressSection
+    {
+        std::string Title, Text;
+        int64_t Value = 0;
+        std::string ValueText;
+        bool ShowBar = false;
+        int64_t Current = 0, Added = 0, Maximum = 0;
+        OrvanEngine::Ref<OrvanEngine::Sprite> Icon;
+    };
+    struct TextSection
+    {
+        std::string Text;
+    };
+    struct StatsSection
+    {
+        std::string Title, AlternativeText;
+        std::vector<StatRow> Rows;
+    };
+    struct BadgeSection
+    {
+        std::string Title, Text;
+        StatRow Row;
+    };
+    struct ListSection
+    {
+        std::string Title;
+        std::vector<ListItem> Items;
+    };
+    struct ButtonSection
+    {
+        std::string Label;
+        std::function<void()> OnClick;
+    };
+
+    class InputParameters : public OrvanEngine::ScriptObject
+    {
+    public:
+        std::optional<HeaderSection> Header;
+        std::optional<IconSection> Icon;
+        std::optional<TableSection> Table;
+        std::optional<ProgressSection> Progress;
+        std::optional<TextSection> Text;
+        std::optional<StatsSection> Stats;
+        std::optional<BadgeSection> Badge;
+        std::optional<ListSection> List;
+        std::optional<ButtonSection> Button;
+        std::function<void()> OnClosed;
+    };
+
+    OrvanEngine::Ref<TweenSequencer> Panel;
+    OrvanEngine::Ref<CanvasFader> Fader;
+    OrvanEngine::Ref<OrvanEngine::GameObject> HeaderObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> HeaderTitle;
+    OrvanEngine::Ref<OrvanEngine::GameObject> IconObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> IconImage;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> IconTitle, IconTimer, IconText;
+    OrvanEngine::Ref<OrvanEngine::GameObject> TableObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> TableTitle, TableSubtitle, TableText;
+    OrvanEngine::Ref<HeaderMenuRow> RowPrefab;
+    OrvanEngine::Ref<OrvanEngine::RectTransform> RowParent;
+    OrvanEngine::Ref<OrvanEngine::GameObject> ProgressObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ProgressTitle;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ProgressIcon;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ProgressText, ProgressValue;
+    OrvanEngine::Ref<OrvanEngine::GameObject> BarObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Slider> Bar;
+    OrvanEngine::Ref<AnimatedSlider> AnimatedBar;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> BarText;
+    OrvanEngine::Ref<OrvanEngine::GameObject> TextObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> TextText;
+    OrvanEngine::Ref<OrvanEngine::GameObject> StatsObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> StatsTitle, StatsAlternative;
+    OrvanEngine::Ref<OrvanEngine::GameObject> StatsTitleLine;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> StatIcon0, StatIcon1, StatIcon2;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> StatValue0, StatValue1, StatValue2;
+    OrvanEngine::Ref<OrvanEngine::GameObject> BadgeObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> BadgeTitle, BadgeText;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> BadgeIcon;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> BadgeValue;
+    OrvanEngine::Ref<OrvanEngine::GameObject> ListObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ListTitle;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> ListIcon0, ListIcon1, ListIcon2, ListIcon3;
+    OrvanEngine::Ref<OrvanEngine::GameObject> ButtonObject;
+    OrvanEngine::Ref<OrvanEngine::UI::Text> ButtonLabel;
+    OrvanEngine::Ref<OrvanEngine::UI::Button> ActionButton, CloseButton, BackgroundButton;
+
+    int32_t MenuId() const override { return kMenuId; }
+    void OnAwake() override;
+    bool QueryFlag9() const override { return true; }
+    bool UsesTabs() const override { return false; }
+    void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
+    OrvanEngine::Enumerator OnOpenRoutine(OrvanEngine::Ref<OrvanEngine::ScriptObject>) override;
+    OrvanEngine::Enumerator OnCloseRoutine() override;
+
+    // The close control closes the top menu (the back key reaches the window's own close).
+    void OnCloseClicked();
+    // Closes only while the manager is free and there is no button section.
+    void OnBackgroundClicked();
+    void OnButtonClicked();
+
+    // One countdown step: a second less; below 0 the timer text is empty.
+    void Tick();
+    // The timer's text for a count of seconds (hours and minutes only); empty below 0.
+    static std::string TimerText(int64_t seconds);
+    static std::string BarTextOf(int64_t current, int64_t added, int64_t maximum);
+
+    const std::vector<OrvanEngine::Ref<HeaderMenuRow>>& get_Rows() const { return m_Rows; }
+    int64_t get_RemainingSeconds() const { return m_Parameters && m_Parameters->Icon ? m_Parameters->Icon->RemainingSeconds : -1; }
+    bool get_IsCountingDown() const { return !m_Countdown.IsNullReference(); }
+
+private:
+    void SetUpStats(const StatsSection* stats);
+    void SetUpList(const ListSection* list);
+    OrvanEngine::Enumerator CountdownRoutine();
+    void StopRoutines();
+
+    OrvanEngine::Ref<InputParameters> m_Parameters;
+    std::vector<OrvanEngine::Ref<HeaderMenuRow>> m_Rows;
+    OrvanEngine::Ref<OrvanEngine::Coroutine> m_Countdown;
+    std::array<OrvanEngine::Ref<OrvanEngine::Coroutine>, kFadedRows> m_RowFades;
+};
+} // namespace Game
