@@ -6,6 +6,7 @@
 #include "Game/Rewards/HudBadge.h"
 #include "Game/Rewards/Wobble.h"
 #include "Game/Rewards/PendingRewardPresenter.h"
+#include "Game/Rewards/PlayerInfoMenu.h"
 #include "Game/Rewards/RewardClaimPopup.h"
 #include "Game/Rewards/RewardOpeningMenu.h"
 #include "Game/Rewards/ShieldMenu.h"
@@ -118,6 +119,28 @@ void RegisterRewardScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnSpinClicked", &RewardOpeningMenu::OnSpinClicked)
         .Method("OnStopClicked", &RewardOpeningMenu::OnStopClicked)
         .Method("OnPresenterPressed", &RewardOpeningMenu::OnPresenterPressed);
+    img.Class<PlayerInfoMenu::InputParameters>("Game", "PlayerInfoMenuInput");
+    img.Class<PlayerInfoMenu>("Game", "PlayerInfoMenu")
+        .Base<MenuBase>()
+        .Field("Backdrop", &PlayerInfoMenu::Backdrop)
+        .Field("TitleObject", &PlayerInfoMenu::TitleObject)
+        .Field("ContentFader", &PlayerInfoMenu::ContentFader)
+        .Field("TitleLabel", &PlayerInfoMenu::TitleLabel)
+        .Field("HeaderA", &PlayerInfoMenu::HeaderA)
+        .Field("HeaderB", &PlayerInfoMenu::HeaderB)
+        .Field("CaptionLabel", &PlayerInfoMenu::CaptionLabel)
+        .Field("PromptLabel", &PlayerInfoMenu::PromptLabel)
+        .Field("CounterFader", &PlayerInfoMenu::CounterFader)
+        .Field("CounterLabel", &PlayerInfoMenu::CounterLabel)
+        .Field("PreviewImage", &PlayerInfoMenu::PreviewImage)
+        .Field("CellAnchor", &PlayerInfoMenu::CellAnchor)
+        .Field("CellSpawn", &PlayerInfoMenu::CellSpawn)
+        .Field("CellStaging", &PlayerInfoMenu::CellStaging)
+        .Field("LayoutTemplates", &PlayerInfoMenu::LayoutTemplates)
+        .Field("TapControl", &PlayerInfoMenu::TapControl)
+        .Field("SlideFactors", &PlayerInfoMenu::SlideFactors)
+        .Field("Triggers", &PlayerInfoMenu::Triggers)
+        .Method("OnTapped", &PlayerInfoMenu::OnTapped);
     img.Class<ShieldMenu::InputParameters>("Game", "ShieldMenuInput");
     img.Class<ShieldMenu>("Game", "ShieldMenu")
         .Base<MenuBase>()

@@ -16,6 +16,7 @@
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Mode/ModeServices.h"
+#include "Game/Gameplay/Operations/RewardOps.h"
 #include "Game/Gameplay/Operations/SaveOps.h"
 #include "Game/Gameplay/Operations/WaitSeconds.h"
 #include "Game/Gameplay/Operations/OperationPattern.h"
@@ -33,6 +34,7 @@
 #include "Game/Presentation/SceneViews/SceneCamera.h"
 #include "Game/Presentation/SceneViews/SceneViewManager.h"
 #include "Game/Presentation/Tweens/Tween.h"
+#include "Game/Rewards/PlayerInfoMenu.h"
 #include "Game/Screens/Windows/MessageContents.h"
 #include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Tutorials/TutorialRunner.h"
@@ -137,6 +139,7 @@ OrvanEngine::Enumerator FloorCompletionSequence::CeremonyRoutine()
     if (const auto closed = CompletionMenus().WaitUntilMenuClosed(kNoticeWindow))
         co_yield closed;
     CompletionLog("the notice is closed" + CompletionFrame());
+    GAME_RUN_TO_END(RewardViewRoutine());
     // The HUD's own hide waits for nothing here: its buttons went with the notice.
     GAME_RUN_TO_END(WaitSeconds::Create(kSettleSeconds));
 
@@ -152,6 +155,36 @@ OrvanEngine::Enumerator FloorCompletionSequence::CeremonyRoutine()
     if (const OrvanEngine::Ref<CharacterView> now = CompletionHeroView(hero))
         now->SetVisible(false);
     GAME_RUN_TO_END(WaitSeconds::Create(kHideSeconds));
+}
+
+OrvanEngine::Enumerator FloorCompletionSequence::RewardViewRoutine()
+{
+    // The run's converted rewards are shown where they stand: the view's receiver takes each off
+    // the list as it grants it, so a run ended mid-way keeps them pending and none is paid twice.
+    const std::shared_ptr<Player> player = OperationModelPlayer();
+    if (!player)
+        co_return;
+    auto view = OrvanEngine::New<PlayerInfoMenu::InputParameters>();
+    for (const RewardRef& reward : player->rewards)
+        if (reward && reward->type == RewardOps::kConvertedType)
+            view->Rewards.push_back(reward);
+    if (view->Rewards.empty())
+        co_return;
+    view->Title = ToUpperInvariant(LocalizedText::Get(kRewardViewTitleKey));
+    view->Target = player;
+    const OrvanEngine::Ref<CharacterView> heroView = CompletionHeroView(EndOfFloorFlow::ActiveHero(player.get()));
+    if (heroView)
+        heroView->SetVisible(false);
+    if (const auto opening = CompletionMenus().OpenMenu(PlayerInfoMenu::kWindow, PlayerInfoMenu::kMenuId, view, true, true, 0.0f))
+        co_yield opening;
+    CompletionLog("the reward view is open with " + std::to_string(view->Rewards.size()) + " rewards, top menu " +
+                  std::to_string(CompletionMenus().GetTopMenuId()) + CompletionFrame());
+    if (const auto closed = CompletionMenus().WaitUntilMenuClosed(PlayerInfoMenu::kWindow))
+        co_yield closed;
+    CompletionLog("the reward view is closed" + CompletionFrame());
+    // Back for the cheer.
+    if (heroView)
+        heroView->SetVisible(true);
 }
 
 OrvanEngine::Enumerator FloorCompletionSequence::StormRoutine()

@@ -25,6 +25,7 @@ public:
     static constexpr int32_t kNoticeContent = 59;
     static constexpr const char* kNoticeTitleKey = "completion.notice.title";
     static constexpr const char* kNoticeBodyKey = "completion.notice.body";
+    static constexpr const char* kRewardViewTitleKey = "completion.rewards.title";
     static constexpr int32_t kCelebrationSound = 493;
     static constexpr int32_t kFlyOutSound = 178;
     static constexpr float kIndicatorSeconds = 1.0f;
@@ -66,6 +67,8 @@ private:
     explicit FloorCompletionSequence(std::string message) : m_Message(std::move(message)) {}
     static OrvanEngine::Enumerator RunRoutine(std::shared_ptr<FloorCompletionSequence> self);
     OrvanEngine::Enumerator CeremonyRoutine();
+    // The run's rewards presented (content 77) when there are any.
+    OrvanEngine::Enumerator RewardViewRoutine();
     OrvanEngine::Enumerator StormRoutine();
     OrvanEngine::Enumerator LoadRoutine();
     OrvanEngine::Enumerator FinishRoutine();
