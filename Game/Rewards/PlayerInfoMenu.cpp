@@ -161,7 +161,8 @@ void PlayerInfoMenu::ShowPresenter()
     MenuManager* manager = player_info_detail::Manager();
     Character* hero = m_Parameters && m_Parameters->Target ? EndOfFloorFlow::ActiveHero(m_Parameters->Target.get()) : nullptr;
     OrvanEngine::Ref<OrvanEngine::Animator> animator;
-    if (manager && hero && manager->get_CharacterPreview() && manager->get_CharacterPreview()->get_Camera())
+    // A hero without a model (no prototype) shows no presenter; the view runs all the same.
+    if (manager && hero && hero->Prototype && manager->get_CharacterPreview() && manager->get_CharacterPreview()->get_Camera())
     {
         const OrvanEngine::Ref<CharacterPreviewCamera>& camera = manager->get_CharacterPreview();
         manager->ShowCharacterPreview(hero);

@@ -1437,12 +1437,49 @@ bool CheckPreviewFramings(const std::string& bytes, std::string& reason)
     }
     return true;
 }
+
+// The reward view's slides by number of cells: ten finite factors from 0 to 10; the entries for 0, 1 and 2
+// cells are 0, since its close moves the panels back by them although no slide ran.
+bool CheckRewardViewSlides(const std::string& bytes, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("components") || !doc["components"].IsArray())
+        return true;
+    for (const rapidjson::Value& component : doc["components"].GetArray())
+    {
+        if (!component.IsObject() || !component.HasMember("script") || !component["script"].IsString() ||
+            std::strcmp(component["script"].GetString(), "Game.PlayerInfoMenu") != 0)
+            continue;
+        if (!component.HasMember("SlideFactors") || !component["SlideFactors"].IsArray() || component["SlideFactors"].Size() != 10)
+        {
+            reason = "SlideFactors: a list of ten factors, one for each number of cells from 0 to 9";
+            return false;
+        }
+        const rapidjson::Value& factors = component["SlideFactors"];
+        for (rapidjson::SizeType i = 0; i < factors.Size(); ++i)
+        {
+            const std::string field = "SlideFactors[" + std::to_string(i) + "]";
+            if (!factors[i].IsNumber() || !std::isfinite(factors[i].GetDouble()) || factors[i].GetDouble() < 0 || factors[i].GetDouble() > 10)
+            {
+                reason = field + ": a factor is a number from 0 to 10";
+                return false;
+            }
+            if (i < 3 && factors[i].GetDouble() != 0)
+            {
+                reason = field + ": " + ValueText(factors[i]) + " for " + std::to_string(i) + " cells; no slide runs for fewer than 3, so it is 0";
+                return false;
+            }
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
 {
     if (EndsWith(relative, ".prefab.json"))
-        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
+        return CheckScenePrefab(bytes, reason) && CheckPreviewFramings(bytes, reason) && CheckRewardViewSlides(bytes, reason) && CheckPrefabCounters(bytes, reason) && CheckPrefabSounds(bytes, resourcesRoot, reason) && CheckPrefabFeedbackRules(bytes, resourcesRoot, reason);
     if (relative == "Config/GameAudio.json")
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ServiceSettings.json")

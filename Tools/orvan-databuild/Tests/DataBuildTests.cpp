@@ -729,6 +729,35 @@ TEST(DataBuild, APreviewCamerasFramingsAreRefusedNamingTheFieldForABadOffsetOrAR
     }
 }
 
+// The reward view's slide factors: ten numbers from 0 to 10, the first three 0.
+TEST(DataBuild, TheRewardViewsSlideFactorsAreTenNumbersWhoseFirstThreeAreZero)
+{
+    const auto prefab = [](const std::string& factors) {
+        return R"({"components": [{"class": "MonoBehaviour", "script": "Game.PlayerInfoMenu")" + factors + "}]}";
+    };
+    struct Case
+    {
+        std::string factors;
+        const char* reason; // empty: it passes
+    };
+    const Case cases[] = {
+        {R"(, "SlideFactors": [0, 0, 0, 0.25, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55])", ""},
+        {"", "SlideFactors: a list of ten factors, one for each number of cells from 0 to 9"},
+        {R"(, "SlideFactors": [0, 0, 0, 0.25])", "SlideFactors: a list of ten factors, one for each number of cells from 0 to 9"},
+        // The close would move the panels of a two-cell view up by 60 with no slide before it.
+        {R"(, "SlideFactors": [0, 0, 0.2, 0.25, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55])", "SlideFactors[2]: 0.2 for 2 cells; no slide runs for fewer than 3, so it is 0"},
+        {R"(, "SlideFactors": [0, 0, 0, -1, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55])", "SlideFactors[3]: a factor is a number from 0 to 10"},
+        {R"(, "SlideFactors": [0, 0, 0, 1e300, 0.3, 0.35, 0.4, 0.45, 0.5, 0.55])", "SlideFactors[3]: a factor is a number from 0 to 10"},
+        {R"(, "SlideFactors": [0, 0, 0, "1", 0.3, 0.35, 0.4, 0.45, 0.5, 0.55])", "SlideFactors[3]: a factor is a number from 0 to 10"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Menus/Content77.prefab.json", prefab(c.factors), reason), *c.reason == 0) << c.factors;
+        EXPECT_EQ(reason, c.reason) << c.factors;
+    }
+}
+
 // A HUD counter is refused, naming the object and the field, unless it shows a currency kind
 // with its text and its icons' target, once per kind in a prefab.
 TEST(DataBuild, AHudCounterShowsOneCurrencyKindWithItsTextAndTarget)
