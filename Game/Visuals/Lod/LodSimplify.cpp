@@ -693,16 +693,17 @@ void LodEdgeCollapse::DescribeNeighbourhood(const int32_t (&c)[3])
 LodFaceMeasures& LodEdgeCollapse::Measures(const LodNearFace& face)
 {
     LodFaceMeasures& m = m_Measures[size_t(face.triangle)];
-    bool same = true;
+    // Compared without a branch a field: the outcome is hard to guess from face to face.
+    uint32_t differ = 0;
     for (int s = 0; s < 3; ++s)
     {
         const int32_t k = face.k[s], ps = m_PositionSource[size_t(k)], qs = m_PositionSource[size_t(face.group[s])];
-        same = same && m.k[s] == k && m.ps[s] == ps && m.qs[s] == qs;
+        differ |= uint32_t(m.k[s] ^ k) | uint32_t(m.ps[s] ^ ps) | uint32_t(m.qs[s] ^ qs);
         m.k[s] = k;
         m.ps[s] = ps;
         m.qs[s] = qs;
     }
-    if (!same)
+    if (differ)
         m.have = 0;
     return m;
 }
@@ -782,6 +783,9 @@ void LodEdgeCollapse::JoinPieces(int32_t t1, int32_t t2)
 {
     int32_t& p1 = m_PieceParent[size_t(t1)];
     int32_t& p2 = m_PieceParent[size_t(t2)];
+    // One parent, one piece (most neighbours were joined on an earlier visit).
+    if (p1 >= 0 && p1 == p2)
+        return;
     if (p1 < 0 && p2 < 0)
     {
         p1 = t1;
