@@ -158,7 +158,7 @@ private:
     float AngleQ(LodFaceMeasures& m, int s);
     Vector3 NormalQ(LodFaceMeasures& m, int s);
     // Normalised Q(x) - Q(v) for the edge being priced, each once however many faces share it.
-    Vector3 DirectionFrom(int32_t v, int32_t x);
+    Vector3 DirectionFrom(Vector3 qv, int32_t key);
 
     Vector3 P(int32_t x) const { return m_In.vertices[size_t(m_PositionSource[size_t(x)])]; }
     Vector3 Q(int32_t x) const { return m_In.vertices[size_t(m_PositionSource[size_t(m_WeldGroupOf[size_t(x)])])]; }
@@ -763,13 +763,12 @@ __attribute__((always_inline)) inline Vector3 LodEdgeCollapse::NormalQ(LodFaceMe
     return m.normalQ[s];
 }
 
-__attribute__((always_inline)) inline Vector3 LodEdgeCollapse::DirectionFrom(int32_t v, int32_t x)
+__attribute__((always_inline)) inline Vector3 LodEdgeCollapse::DirectionFrom(Vector3 qv, int32_t key)
 {
-    const int32_t key = QSource(x);
     for (int32_t i = 0; i < m_DirectionCount; ++i)
         if (m_DirectionKey[i] == key)
             return m_DirectionValue[i];
-    const Vector3 direction = Vector3::Normalize(m_In.vertices[size_t(key)] - Q(v));
+    const Vector3 direction = Vector3::Normalize(m_In.vertices[size_t(key)] - qv);
     if (m_DirectionCount < kDirections)
     {
         m_DirectionKey[m_DirectionCount] = key;
@@ -857,8 +856,11 @@ bool LodEdgeCollapse::EvaluateCollapse(const int32_t (&c)[3], int from, int to, 
             continue;
         // v takes u's place in a face of u alone.
         const int s = face.slot[from];
-        const Vector3 nb = NormalQ(*m_NearMeasures[i], s);
-        const Vector3 na = Vector3::Normalize(LodCross(Q(face.k[kLodOtherSlot[s][0]]) - qv, Q(face.k[kLodOtherSlot[s][1]]) - qv));
+        LodFaceMeasures& m = *m_NearMeasures[i];
+        const Vector3 nb = NormalQ(m, s);
+        // The measures hold the corners' Q sources as of this visit.
+        const std::vector<Vector3>& p = m_In.vertices;
+        const Vector3 na = Vector3::Normalize(LodCross(p[size_t(m.qs[kLodOtherSlot[s][0]])] - qv, p[size_t(m.qs[kLodOtherSlot[s][1]])] - qv));
         // A face may also turn no more than about 75 degrees from its source, so that turns
         // the threshold lets through one at a time cannot add up to a face standing on edge.
         // (With v in the middle slot the pair runs against the corners' order.)
@@ -883,7 +885,8 @@ bool LodEdgeCollapse::EvaluateCollapse(const int32_t (&c)[3], int from, int to, 
             {
                 // A face holding both falls flat and counts no angle.
                 const int s = face.slot[from];
-                angleSum += LodAngleOfUnits(DirectionFrom(v, face.k[kLodOtherSlot[s][0]]), DirectionFrom(v, face.k[kLodOtherSlot[s][1]]));
+                const LodFaceMeasures& m = *m_NearMeasures[i];
+                angleSum += LodAngleOfUnits(DirectionFrom(qv, m.qs[kLodOtherSlot[s][0]]), DirectionFrom(qv, m.qs[kLodOtherSlot[s][1]]));
             }
         }
         const int32_t e = face.k[0] == u ? v : face.k[0], d = face.k[1] == u ? v : face.k[1], k = face.k[2] == u ? v : face.k[2];
@@ -910,6 +913,7 @@ void LodEdgeCollapse::MeasureSurfaceChange(int32_t u, int32_t v, float& stretch,
         m_HaveTotals = true;
     }
     const int32_t f = m_WeldGroupOf[size_t(u)], g = m_WeldGroupOf[size_t(v)];
+    const Vector3 pv = P(v);
     const std::vector<Vector2>& uv = m_In.uv;
     const bool hasUv = !uv.empty();
     float totalAfter = 0, uvAfter = 0, localBefore = 0, localAfter = 0, ratioBefore = 0, ratioAfter = 0;
@@ -944,7 +948,9 @@ void LodEdgeCollapse::MeasureSurfaceChange(int32_t u, int32_t v, float& stretch,
         const int32_t a[3] = {inF[0] ? v : face.k[0], inF[1] ? v : face.k[1], inF[2] ? v : face.k[2]};
         if (a[0] == a[1] || a[1] == a[2] || a[0] == a[2])
             continue;
-        const float areaAfter = LodArea(P(a[0]), P(a[1]), P(a[2]));
+        const LodFaceMeasures& m = *m_NearMeasures[i];
+        const std::vector<Vector3>& p = m_In.vertices;
+        const float areaAfter = LodArea(inF[0] ? pv : p[size_t(m.ps[0])], inF[1] ? pv : p[size_t(m.ps[1])], inF[2] ? pv : p[size_t(m.ps[2])]);
         const float uvAreaAfter = hasUv ? LodUvArea(uv[size_t(a[0])], uv[size_t(a[1])], uv[size_t(a[2])]) : 0.0f;
         totalAfter += areaAfter;
         uvAfter += uvAreaAfter;
