@@ -23,6 +23,7 @@
 #include "Game/Generic/ResourceUtil.h"
 #include "Game/Hud/Hud/BuffIconCell.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
+#include "Game/Hud/MainScreen/ModeNotice.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Screens/Settings/QuitConfirmation.h"
@@ -265,6 +266,7 @@ OrvanEngine::Enumerator UiBootstrap::SetupRoutine(bool firstStart)
     if (TextLocalizer* localizer = Core::ServiceRegistry::get_Localizer(); localizer && !localizer->get_IsLoaded())
         localizer->SetLanguage(OrvanEngine::SystemLanguage::Unknown);
     // The survival mode's screens, toasts and feature panel, before the mode is built on GameReady.
+    ModeNoticeMenus::Publish(ModePorts::Current());
     UiModePorts::Publish(ModePorts::Current());
     co_yield nullptr;
     m_Step = 1;

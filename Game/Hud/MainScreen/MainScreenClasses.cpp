@@ -8,6 +8,7 @@
 #include "Game/Hud/MainScreen/LevelProgressBar.h"
 #include "Game/Hud/MainScreen/MainScreenController.h"
 #include "Game/Hud/MainScreen/ModeIntroPresenter.h"
+#include "Game/Hud/MainScreen/ModeNotice.h"
 #include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Hud/MainScreen/PlayerLevelContent.h"
 #include "Game/Hud/MainScreen/SideMenuScreen.h"
@@ -149,6 +150,10 @@ void RegisterMainScreenClasses(OrvanEngine::ScriptImageBuilder& img)
         .Method("OnCloseClicked", &HeaderMenu::OnCloseClicked)
         .Method("OnBackgroundClicked", &HeaderMenu::OnBackgroundClicked)
         .Method("OnButtonClicked", &HeaderMenu::OnButtonClicked);
+    img.Class<ModeNoticeMenu>("Game", "ModeNoticeMenu")
+        .Base<CountChoiceMenu>()
+        .Field("CloseButton", &ModeNoticeMenu::CloseButton)
+        .Method("OnCloseClicked", &ModeNoticeMenu::OnCloseClicked);
     img.Class<PlayerLevelContent>("Game", "PlayerLevelContent")
         .Base<MenuBase>()
         .Field("LevelText", &PlayerLevelContent::LevelText)
