@@ -5,7 +5,8 @@
 # chest, the axe goes to the bag, and once window 18 has closed the reveal opens
 # over the main screen with the axe: "menu state" reads top 15, tesseract reads the
 # axe's name (from the language table) where the prefab puts the name, and the
-# panel, away from its parts, is its prefab's flat tint.
+# panel, away from its parts, is its prefab's flat tint; the badge shows the axe's icon
+# and two stars of its rarity.
 # A tap on its close control (a point from the prefab) closes it: top 0.
 #   player_item_reveal_test.sh PLAYER WORKDIR DATABUILD ASSETS KEYFILE
 set -u
@@ -85,6 +86,29 @@ px, py = int((p0[0] + 0.02 * (p1[0] - p0[0])) * W), int((1 - (p0[1] + 0.5 * (p1[
 got = list(rows[py][px * bpp:px * bpp + 3])
 if any(abs(g - e) > 2 for g, e in zip(got, want)):
     print("the panel at (%d, %d): %s, its colour %s" % (px, py, got, want)); sys.exit(1)
+# The badge in the panel's middle shows the axe's icon: its sprite's flat colour in the item sheet.
+# Under it the rarity's stars: the item table's definition (2 for the axe) is the count, laid out
+# centred on the middle anchor (two stars half a step either side); the outer anchors stay bare.
+row = next(l.split("\t") for t in ("Items1", "Items2", "Items3") for l in open(assets + "/Resources/Config/%s.tsv" % t) if l.startswith("axe_ember\t"))
+sheet = {sp["name"]: sp for sp in json.load(open(assets + "/Resources/Sheets/Items.sheet.json"))["sprites"]}
+count = max(0, min(5, int(row[6])))
+if count != 2:
+    print("the axe's table rarity is %d, the case lays out two stars" % count); sys.exit(1)
+scale = H / 2208.0
+cx, cy = (p0[0] + p1[0]) / 2 * W, (1 - (p0[1] + p1[1]) / 2) * H
+def colour_at(x, y):
+    return list(rows[int(y)][int(x) * bpp:int(x) * bpp + 3])
+def close(a, b):
+    return all(abs(g - e) <= 3 for g, e in zip(a, b))
+icon = [round(255 * c) for c in sheet[row[4]]["colour"][:3]]
+if not close(colour_at(cx, cy), icon):
+    print("the icon at the badge's middle: %s, the axe's sprite %s" % (colour_at(cx, cy), icon)); sys.exit(1)
+star = [round(255 * c) for c in sheet["star"]["colour"][:3]]
+sy = cy + 150 * scale
+for dx, want_px, what in ((-30, star, "first star"), (30, star, "second star"), (-120, want, "bare first anchor"), (120, want, "bare last anchor")):
+    got = colour_at(cx + dx * scale, sy)
+    if not close(got, want_px):
+        print("the %s at (%d, %d): %s, expected %s" % (what, cx + dx * scale, sy, got, want_px)); sys.exit(1)
 PY
 tesseract "$work/name.ppm" "$work/name" --psm 7 > /dev/null 2>&1 || { echo "tesseract failed"; fail=1; }
 grep -qF "$axe" "$work/name.txt" || { echo "run 1: OCR did not read '$axe':"; cat "$work/name.txt"; fail=1; }

@@ -7,6 +7,7 @@
 #include "Game/Bootstrap/UiServiceRegistry.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Generic/GameObjectUtil.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -33,6 +34,14 @@ void ItemRevealMenu::OnAwake()
         for (const OrvanEngine::Ref<OrvanEngine::Transform>& part : {PartA, TransformOf(PartB), PartC, PartD, PartE, TransformOf(PartF)})
             m_Parts.Add(part, false);
     m_Parts.ScaleAll(0.0f);
+    // The stars ride on the badge they sit in (as parts of their own the reveal would
+    // leave them at nothing: it pops none of them).
+    if (m_Stars.empty() && Star1 && Star2 && Star3 && Star4 && Star5)
+        for (const OrvanEngine::Ref<OrvanEngine::UI::Image>& star : {Star1, Star2, Star3, Star4, Star5})
+        {
+            m_Stars.push_back(star);
+            m_StarAnchors.push_back(star->get_transform()->get_localPosition());
+        }
     if (!m_Bound && CloseControl)
     {
         m_Bound = true;
@@ -56,6 +65,21 @@ void ItemRevealMenu::Show(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& par
     const std::string name = item ? TextUtils::ToUpper(LocalizedText::Get(item->Name)) : std::string(kPlaceholder);
     SetLabel(NameText, name);
     SetLabel(MarkerText, TextUtils::ToUpper(LocalizedText::Get(kMarkerKey)));
+    if (Icon)
+    {
+        OrvanEngine::Ref<OrvanEngine::Sprite> sprite;
+        if (item)
+            if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+            {
+                if (!cache->IsSheetLoaded(Item::kIconSheet))
+                    cache->LoadSheet(Item::kIconSheet);
+                sprite = cache->GetLoadedSprite(Item::kIconSheet, item->get_SpriteName());
+            }
+        Icon->set_sprite(sprite);
+        Icon->set_enabled(static_cast<bool>(sprite));
+    }
+    // No stack: no stars (a count the row does not lay out).
+    MenuHelper::LayoutIconRow(m_Stars, m_StarAnchors, item ? item->get_StarCount() : 0, false);
     m_Parts.ScaleAll(0.0f);
     Log(std::string(kLogPrefix) + (item ? name : std::string("no stack")));
 }

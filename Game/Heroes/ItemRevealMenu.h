@@ -1,13 +1,15 @@
 #pragma once
 // Window 15: one newly gained item stack revealed over the window in front. The
 // backdrop fades in, then the parts come one after another with scale tweens (a
-// horizontal open, pops from nothing, a drop from five times the size); closing
+// horizontal open, pops from nothing, a drop from five times the size: the badge
+// with the item's icon and its stars); closing
 // fades the backdrop out and shrinks every part to nothing. Its close control asks
 // the manager to close the front window with no busy check of its own: a close
 // while a transition runs is dropped with the manager's warning.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Game/Gameplay/Items/ItemStack.h"
 #include "Game/Heroes/RevealParts.h"
@@ -17,6 +19,7 @@
 #include "ScriptApi/Coroutine.h"
 #include "ScriptApi/GameObject.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
 namespace Game
@@ -44,6 +47,9 @@ public:
     OrvanEngine::Ref<OrvanEngine::Transform> PartD;
     OrvanEngine::Ref<OrvanEngine::Transform> PartE;
     OrvanEngine::Ref<OrvanEngine::GameObject> PartF;
+    // The item's icon and its rarity in stars (five images laid out from their authored places).
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Star1, Star2, Star3, Star4, Star5;
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> MarkerText;
     OrvanEngine::Ref<OrvanEngine::UI::Button> CloseControl;
@@ -66,6 +72,8 @@ private:
     void Show(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters);
 
     RevealParts m_Parts;
+    std::vector<OrvanEngine::Ref<OrvanEngine::UI::Image>> m_Stars;
+    std::vector<OrvanEngine::Vector3> m_StarAnchors;
     ItemStackRef m_Stack;
     bool m_Bound = false;
 };

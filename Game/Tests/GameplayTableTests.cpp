@@ -97,6 +97,19 @@ struct ItemTablesTest : GameWorld
     }
 };
 
+// The stars an item shows are its rarity record's id: none for the placeholder's 0,
+// five at most (the special record's 9 and a hostile -4 stay on the row).
+TEST(ItemStars, TheStarCountIsTheDefinitionIdKeptToTheFiveStarImages)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {1, 1}, {3, 3}, {5, 5}, {9, 5}, {-4, 0}};
+    for (const auto& [definition, stars] : cases)
+    {
+        Game::Item item;
+        item.DefinitionId = definition;
+        EXPECT_EQ(item.get_StarCount(), stars) << "definition " << definition;
+    }
+}
+
 TEST_F(ItemTablesTest, ACatalogueKeepsTheLaterOfTwoEqualIdsAndListsBoth)
 {
     ScriptLogCapture log;

@@ -989,6 +989,7 @@ struct ItemRevealWindow
 {
     Ref<ItemRevealMenu> menu;
     std::vector<Ref<OrvanEngine::Transform>> parts;
+    std::vector<Ref<OrvanEngine::UI::Image>> stars;
     Ref<OrvanEngine::UI::Image> dim;
 };
 
@@ -1026,6 +1027,16 @@ ItemRevealWindow MakeItemReveal(MenuManager& manager)
     w.menu->PartF = objects[5];
     w.menu->NameText = name;
     w.menu->MarkerText = marker;
+    Ref<OrvanEngine::UI::Image>* stars[] = {&w.menu->Star1, &w.menu->Star2, &w.menu->Star3, &w.menu->Star4, &w.menu->Star5};
+    for (int i = 0; i < 5; ++i)
+    {
+        Ref<OrvanEngine::GameObject> star = OrvanEngine::New<OrvanEngine::GameObject>("Star");
+        star->AddComponent<OrvanEngine::RectTransform>();
+        star->get_transform()->SetParent(objects[5]->get_transform(), false);
+        star->get_transform()->set_localPosition(OrvanEngine::Vector3(60.0f * static_cast<float>(i - 2), -150.0f, 0.0f));
+        *stars[i] = star->AddComponent<OrvanEngine::UI::Image>();
+        w.stars.push_back(*stars[i]);
+    }
     // Its wake again with the fields a prefab fills before it.
     w.menu->OnAwake();
     for (size_t i = 0; i < 6; ++i)
@@ -1117,8 +1128,19 @@ TEST_F(MenuWorld, TheRevealsStepsWaitTheirTurnAndAnInstantCloseStopsTheStepsNotR
     ItemRevealWindow reveal = MakeItemReveal(*manager);
     auto parameters = OrvanEngine::New<ItemRevealMenu::InputParameters>();
     parameters->Stack = std::make_shared<ItemStack>();
+    parameters->Stack->get_Item()->DefinitionId = 3;
     manager->OpenMenu(ItemRevealMenu::kMenuId, 0, parameters);
     RunUntilIdle();
+    // Rarity 3: three stars on the middle three anchors, the outer two off.
+    for (size_t i = 0; i < reveal.stars.size(); ++i)
+    {
+        EXPECT_EQ(reveal.stars[i]->get_enabled(), i < 3) << "star " << i;
+        if (i < 3)
+        {
+            EXPECT_NEAR(reveal.stars[i]->get_transform()->get_localPosition().x, 60.0f * static_cast<float>(i) - 60.0f, 1e-4f) << "star " << i;
+        }
+    }
+    EXPECT_EQ(reveal.stars[0]->get_transform()->get_localScale(), OrvanEngine::Vector3(1, 1, 1)) << "the stars ride on their part";
     const Ref<OrvanEngine::Transform>& a = reveal.parts[0];
     const Ref<OrvanEngine::Transform>& e = reveal.parts[4];
     for (int i = 0; i < 25; ++i)

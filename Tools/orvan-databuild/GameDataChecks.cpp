@@ -23,6 +23,7 @@
 
 #include "Game/Config/ConfigEnums.h"
 #include "Game/Gameplay/Characters/CharacterPrototype.h"
+#include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Rewards/FloorRewardRules.h"
 #include "Game/Shop/ShopSettingsRules.h"
 #include "Game/Hud/Hud/HudAlertRules.h"
@@ -1500,6 +1501,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckTableSprites(bytes, resourcesRoot, {{19, nullptr, 20, "icon sprite"}}, reason);
     if (relative == "Config/Runestones.tsv")
         return CheckTableSprites(bytes, resourcesRoot, {{4, nullptr, 5, "icon sprite"}}, reason);
+    if (relative == "Config/Items1.tsv" || relative == "Config/Items2.tsv" || relative == "Config/Items3.tsv")
+        return CheckTableSprites(bytes, resourcesRoot, {{-1, Game::Item::kIconSheet, 4, "sprite"}}, reason);
     if (relative == "Config/Kinds.tsv")
         return CheckTableSprites(bytes, resourcesRoot,
                                  {{-1, Game::SpriteRef::kMainSheet, 4, "icon"}, {-1, Game::SpriteRef::kMainSheet, 5, "second icon"}, {-1, Game::SpriteRef::kMainSheet, 6, "third icon"}},

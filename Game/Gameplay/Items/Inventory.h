@@ -5,6 +5,7 @@
 // Item table columns: id; name key; type; attributes ("Name=text;Name");
 // sprite; resource names (';'); definition id; modifier ids (';', perk names or
 // numbers); group kind; description key.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,9 @@ struct ItemTables
 class Item
 {
 public:
+    // The sheet of every item's icon sprite.
+    static constexpr const char* kIconSheet = "Items";
+
     std::string Id;
     std::string Name;
     std::string Description;
@@ -85,6 +89,9 @@ public:
     // The missing-key error for an id without a record (an error of the data).
     const ItemDefinition& get_Definition() const;
     bool IsSpecial() const { return DefinitionId == ItemTables::SpecialDefinitionId() && ItemTables::Definitions().ContainsKey(DefinitionId); }
+    // The rarity rank a stack of the item shows in stars: definitions 0 to 3 are the
+    // rarities (3 the top); a rank past the five star images shows five.
+    int32_t get_StarCount() const { return std::clamp(DefinitionId, 0, 5); }
     const std::string& get_SpriteName() const { return SpriteName; }
     // By definition id; equal ids by the position of each id in the catalogue's
     // load order (the registry's inventory).

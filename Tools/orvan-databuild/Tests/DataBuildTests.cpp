@@ -1210,6 +1210,7 @@ TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)
     ASSERT_EQ(system(("rm -rf " + base + " && mkdir -p " + root + "/Sheets").c_str()), 0);
     { std::ofstream(root + "/Sheets/MainSheet.sheet.json") << R"({"sprites": [{"name": "perk_a", "size": [4, 4]}, {"name": "coin", "size": [4, 4]}]})"; }
     { std::ofstream(root + "/Sheets/CharacterIcons.sheet.json") << R"({"sprites": [{"name": "companion_a", "size": [4, 4]}]})"; }
+    { std::ofstream(root + "/Sheets/Items.sheet.json") << R"({"sprites": [{"name": "item_a", "size": [4, 4]}]})"; }
     // A perk row: the icon's sheet and sprite are its 20th and 21st cells.
     const auto perk = [](const char* sheet, const char* sprite) { return std::string("Damage") + std::string(18, '\t') + "\t" + sheet + "\t" + sprite + "\tt1\n"; };
     const auto companion = [](const char* icon) {
@@ -1237,6 +1238,9 @@ TEST(DataBuild, TablesAndSettingsAssetsNameSpritesTheirSheetsHold)
         {"Config/Perks.tsv", perk("NoSheet", "perk_a"), "line 1, cell 21 (icon sprite): 'NoSheet' is no sheet of Sheets/ (no NoSheet.sheet.json)"},
         {"Config/Runestones.tsv", "# name\nEmber\tBlade\t1\t1\tMainSheet\trune_x\tDamage\ttrue\n",
          "line 2, cell 6 (icon sprite): 'rune_x' is not a sprite of Sheets/MainSheet.sheet.json"},
+        {"Config/Items1.tsv", "# id\nsword\titem.sword.name\tWeapon\tRarity=common\titem_a\tsword\t1\tDamage\tWeapons\titem.sword.text\n", ""},
+        {"Config/Items3.tsv", "# id\nsword\titem.sword.name\tWeapon\tRarity=common\titem_b\tsword\t1\tDamage\tWeapons\titem.sword.text\n",
+         "line 2, cell 5 (sprite): 'item_b' is not a sprite of Sheets/Items.sheet.json"},
         {"Config/Kinds.tsv", "Coins\tCurrency\tCoins\tSpent.\tcoin\t\t\t1\n", ""},
         {"Config/Kinds.tsv", "Coins\tCurrency\tCoins\tSpent.\tcoin\tcoin_stack\t\t1\n", "line 1, cell 6 (second icon): 'coin_stack' is not a sprite of Sheets/MainSheet.sheet.json"},
         {"Config/Companions.tsv", companion("companion_a"), ""},
