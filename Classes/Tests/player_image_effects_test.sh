@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth plain_default grayscale_default"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth plain_default grayscale_default"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -117,6 +117,8 @@ effects = {
                       "depthFetchShader": "Hidden/ImageEffects/CreaseDepthFetch", "creaseApplyShader": "Hidden/ImageEffects/CreaseApply"}],
     "obscurance_depth": [{"script": "Game.AmbientObscuranceEffect", "strength": 0.5, "extent": 0.2, "reduceSteps": 0, "blurPassCount": 0,
                           "occlusionShader": "Hidden/ImageEffects/AmbientObscurance"}],
+    "occlusion_depth": [{"script": "Game.AmbientOcclusionEffect", "sampleSet": 1, "softenAmount": 2, "sizeDivisor": 2,
+                         "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
     "motion_depth": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 1, "testMotion": 1, "testMotionSize": {"x": 0.3, "y": -0.6, "z": 0},
                       "speedScale": 0.5, "radiusLimit": 30, "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
     "dof_depth": [{"script": "Game.ScatterDepthOfFieldEffect", "focusDistance": 10, "lensAperture": 11.5, "sharpRange": 0.05, "blurSizeLimit": 2.0,
@@ -546,8 +548,61 @@ def obscurance_depth(c, eye):
             occlusion += np.where((dz > cut) & (dz < 0.2), 1 - dz * dz / 0.04, 0)
         return (levels(np.clip(1 - occlusion / 8 * 0.5, 0, 1)) / 255.0)[:, :, None]
     return c * visible(-1e-3), c * visible(1e-3)
+def occlusion_depth(c, eye):
+    # The depth-and-normals texture holds each texel's eye depth / 100 in two 8-bit channels (65025 steps; a value on a step's
+    # middle may round either way), the quads at 10 (they draw into it, the floor behind them), the cleared texels 100.39. At
+    # half size each texel reads its own depth texel (point filtering; the half texel's centre lies on a corner of four, so any
+    # of them) and 14 taps turned by the jitter texture's grey (127/255 of a turn), 0.4 / z x (i % 3 + 1) / 3 of the image away;
+    # a tap nearer by dz > 0.01 occludes (1 - dz)^2 and the visible share is 1 - occlusion / 14 x 1.5, in 8 bits. Blurred
+    # 1-4-6-4-1 two pixels apart along x into a full-size 8-bit copy, then along y, it multiplies the frame. Each reading that
+    # a hair could tip (a step's middle, a tap on a texel's edge) is taken both ways: the frame must lie between the bounds.
+    quad = (np.abs(c - np.array([0.8, 0.6, 0.4])).max(axis=2) > 3 / 255.0) & (np.abs(c - 0.5).max(axis=2) > 3 / 255.0)
+    dn = np.where(quad, 10.0, eye)
+    steps = np.clip(dn / 100.0, 0, 0.999999) * 65025
+    cleared = dn >= 100
+    zlo = np.where(cleared, 100 + 100 / 255.0, np.floor(steps + 0.35) / 650.25)
+    zhi = np.where(cleared, 100 + 100 / 255.0, np.floor(steps + 0.65) / 650.25)
+    hw, hh = W // 2, H // 2
+    hu, hv = grid(hw, hh)
+    jx, jy = np.meshgrid(np.arange(hw), np.arange(hh))
+    turn = 127 / 255.0 * 2 * np.pi
+    def candidates(pos, size, tol):
+        # The texels a coordinate may fall in: its own, and its neighbour when it lies within tol of their edge.
+        x = pos * size
+        own = np.floor(x)
+        f = x - own
+        alt = np.where(f < tol, own - 1, np.where(f > 1 - tol, own + 1, own))
+        return np.clip(own, 0, size - 1).astype(int), np.clip(alt, 0, size - 1).astype(int)
+    def ramp(dz):
+        return np.clip(1 - dz, 0, 1) ** 2
+    vis_lo, vis_hi = np.full((hh, hw), np.inf), np.full((hh, hw), -np.inf)
+    for oy in (2 * jy, 2 * jy + 1):
+        for ox in (2 * jx, 2 * jx + 1):
+            zl, zh = zlo[oy, ox], zhi[oy, ox]
+            reach = 0.4 / np.maximum((zl + zh) / 2, 0.01)
+            occ_lo, occ_hi = np.zeros((hh, hw)), np.zeros((hh, hw))
+            for i in range(14):
+                angle = turn + 2 * np.pi * i / 14
+                r = reach * (i % 3 + 1) / 3.0
+                ax, ay = hu + np.cos(angle) * r, hv + np.sin(angle) * r
+                txs = candidates(ax, W, 0.01 + np.abs(np.cos(angle) * r * W) * 0.003)
+                tys = candidates(ay, H, 0.01 + np.abs(np.sin(angle) * r * H) * 0.003)
+                tl = np.minimum.reduce([zlo[ty, tx] for ty in tys for tx in txs])
+                th = np.maximum.reduce([zhi[ty, tx] for ty in tys for tx in txs])
+                dlo, dhi = zl - th, zh - tl
+                occ_hi += np.where(dhi > 0.01, ramp(np.maximum(dlo, 0.01)), 0)
+                occ_lo += np.where(dlo > 0.01, ramp(dhi), 0)
+            vis_lo = np.minimum(vis_lo, np.clip(1 - occ_hi / 14 * 1.5, 0, 1))
+            vis_hi = np.maximum(vis_hi, np.clip(1 - occ_lo / 14 * 1.5, 0, 1))
+    def soften(visible):
+        ao = levels(visible)[:, :, None]
+        for ox, oy in ((2.0 / W, 0), (0, 2.0 / H)):
+            ao = levels(sum(wk * sample8(ao, u + k * ox, v + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
+        return c * (ao / 255.0)
+    return soften(vis_lo), soften(vis_hi)
 depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8),
-              "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05), "obscurance_depth": (obscurance_depth, 0.05)}
+              "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05), "obscurance_depth": (obscurance_depth, 0.05),
+              "occlusion_depth": (occlusion_depth, 0.05)}
 for run, (formula, band) in depth_runs.items():
     if run not in runs:
         continue
