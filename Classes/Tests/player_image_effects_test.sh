@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth plain_default grayscale_default"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth obscurance_reduced_depth plain_default grayscale_default"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -117,8 +117,11 @@ effects = {
                       "depthFetchShader": "Hidden/ImageEffects/CreaseDepthFetch", "creaseApplyShader": "Hidden/ImageEffects/CreaseApply"}],
     "obscurance_depth": [{"script": "Game.AmbientObscuranceEffect", "strength": 0.5, "extent": 0.2, "reduceSteps": 0, "blurPassCount": 0,
                           "occlusionShader": "Hidden/ImageEffects/AmbientObscurance"}],
-    "occlusion_depth": [{"script": "Game.AmbientOcclusionEffect", "sampleSet": 1, "softenAmount": 2, "sizeDivisor": 2,
+    "occlusion_depth": [{"script": "Game.AmbientOcclusionEffect", "sampleSet": 1, "softenAmount": 2, "sizeDivisor": 1,
                          "occlusionShader": "Hidden/ImageEffects/AmbientOcclusion"}],
+    "obscurance_reduced_depth": [{"script": "Game.AmbientObscuranceEffect", "strength": 1.0, "extent": 1.2, "reduceSteps": 1, "blurPassCount": 1,
+                                  "blurStep": 2.5, "jitterTexture": "Assets/Resources/Textures/ImageEffectsJitter.png",
+                                  "occlusionShader": "Hidden/ImageEffects/AmbientObscurance"}],
     "motion_depth": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 1, "testMotion": 1, "testMotionSize": {"x": 0.3, "y": -0.6, "z": 0},
                       "speedScale": 0.5, "radiusLimit": 30, "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
     "dof_depth": [{"script": "Game.ScatterDepthOfFieldEffect", "focusDistance": 10, "lensAperture": 11.5, "sharpRange": 0.05, "blurSizeLimit": 2.0,
@@ -138,9 +141,29 @@ for go in scene["gameObjects"]:
         for c in go["components"]:
             if c["class"] == "Camera":
                 c.update({"orthographic": False, "field of view": 60, "m_BackGroundColor": {"r": 0.5, "g": 0.5, "b": 0.5, "a": 1}})
+                if run == "occlusion_depth":
+                    # The depth-and-normals texture keeps depth / far in 65025 steps: at a far plane of 100 the quads (10)
+                    # sit on a step's middle and may round either way; at 90 they sit on a step.
+                    c["far clip plane"] = 90
     if go["m_Name"] == "Camera":
         go["components"] = [c for c in go["components"] if c["class"] != "MonoBehaviour"] + \
             [dict({"class": "MonoBehaviour"}, **e) for e in effects]
+if run == "obscurance_reduced_depth":
+    # A jitter of 16/255 of a turn (22.6 degrees): no tap runs along a row, where the floor's depth differs only by the depth
+    # buffer's rounding (the default grey turns two of the eight taps that way, and those may count or not).
+    import struct, zlib
+    rows = b"".join(b"\0" + bytes([16, 16, 16] * 4) for _ in range(4))
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    open(root + "/Resources/Textures/ImageEffectsJitter.png", "wb").write(
+        b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    open(root + "/Resources/Textures/ImageEffectsJitter.png.json", "w").write('{ "filterMode": "nearest", "wrapMode": "repeat" }')
+    # A post of the floor's material standing on it (x 3 to 5, y -4 to -2 at eye depth 25, clear of the quads), its foot a sharp
+    # change of depth: the obscurance darkens a band along it that the reduction and the blur spread.
+    scene["gameObjects"].append({"m_Name": "DepthPost", "components": [
+        {"class": "Transform", "m_LocalPosition": [4, -3, 15], "m_LocalScale": [2, 2, 1]},
+        {"class": "MeshFilter", "m_Mesh": "Assets/Resources/Meshes/Quad.mesh"},
+        {"class": "MeshRenderer", "m_Materials": ["Assets/Resources/Materials/ImageEffects/DepthPlane.material"]}]})
 json.dump(scene, open(path, "w"), indent=1)
 PY
   draw_scene_run "$run"
@@ -536,7 +559,7 @@ def obscurance_depth(c, eye):
     # image (the view's aspect cancels the projection's), each reading the depth texel it falls in; a tap nearer by 0 < dz < 0.2
     # occludes 1 - (dz / 0.2)^2. The visible share 1 - occlusion / 8 x 0.5, in an 8-bit copy, multiplies the frame. A tap on the
     # pixel's own floor row (dz 0, which the depth buffer's rounding tips either way by a hair) may count or not: the frame
-    # must lie between the two.
+    # must lie between the two. The cleared far plane is one depth exactly, so its taps never count.
     def visible(cut):
         occlusion = np.zeros(eye.shape)
         for i in range(8):
@@ -545,64 +568,102 @@ def obscurance_depth(c, eye):
             tx = np.clip(np.floor((u + np.cos(angle) * r) * W), 0, W - 1).astype(int)
             ty = np.clip(np.floor((v + np.sin(angle) * r) * H), 0, H - 1).astype(int)
             dz = eye - eye[ty, tx]
-            occlusion += np.where((dz > cut) & (dz < 0.2), 1 - dz * dz / 0.04, 0)
+            # Two texels of the cleared far plane hold the same depth exactly: nothing there to tip.
+            cleared = (eye >= 100) & (eye[ty, tx] >= 100)
+            occlusion += np.where((np.where(cleared, dz > 0, dz > cut)) & (dz < 0.2), 1 - dz * dz / 0.04, 0)
         return (levels(np.clip(1 - occlusion / 8 * 0.5, 0, 1)) / 255.0)[:, :, None]
     return c * visible(-1e-3), c * visible(1e-3)
+def texel_candidates(pos, size, tol):
+    # The texels a coordinate may fall in: its own, and its neighbour when it lies within tol of their edge.
+    x = pos * size
+    own = np.floor(x)
+    f = x - own
+    alt = np.where(f < tol, own - 1, np.where(f > 1 - tol, own + 1, own))
+    return np.clip(own, 0, size - 1).astype(int), np.clip(alt, 0, size - 1).astype(int)
 def occlusion_depth(c, eye):
-    # The depth-and-normals texture holds each texel's eye depth / 100 in two 8-bit channels (65025 steps; a value on a step's
-    # middle may round either way), the quads at 10 (they draw into it, the floor behind them), the cleared texels 100.39. At
-    # half size each texel reads its own depth texel (point filtering; the half texel's centre lies on a corner of four, so any
-    # of them) and 14 taps turned by the jitter texture's grey (127/255 of a turn), 0.4 / z x (i % 3 + 1) / 3 of the image away;
-    # a tap nearer by dz > 0.01 occludes (1 - dz)^2 and the visible share is 1 - occlusion / 14 x 1.5, in 8 bits. Blurred
-    # 1-4-6-4-1 two pixels apart along x into a full-size 8-bit copy, then along y, it multiplies the frame. Each reading that
-    # a hair could tip (a step's middle, a tap on a texel's edge) is taken both ways: the frame must lie between the bounds.
+    # The depth-and-normals texture holds each texel's eye depth over the far plane (90 in this run) in two 8-bit channels
+    # (65025 steps; a value near a step's middle may round either way), the quads at 10 (they draw into it, the floor behind
+    # them), the cleared texels (1 + 1/255) x 90. Each pixel reads its own texel and 14 taps turned by the jitter texture's grey
+    # (127/255 of a turn), 0.4 / z x (i % 3 + 1) / 3 of the image away (point filtering); a tap nearer by dz > 0.01 occludes
+    # (1 - dz)^2 and the visible share is 1 - occlusion / 14 x 1.5, in 8 bits. Blurred 1-4-6-4-1 two pixels apart along x,
+    # then y (8-bit copies), it multiplies the frame. Each reading a hair could tip (a step's middle, a tap on a texel's edge)
+    # is taken both ways (the rasteriser's sine and cosine are good to about 1e-3): the frame must lie between the bounds.
+    far = 90.0
     quad = (np.abs(c - np.array([0.8, 0.6, 0.4])).max(axis=2) > 3 / 255.0) & (np.abs(c - 0.5).max(axis=2) > 3 / 255.0)
     dn = np.where(quad, 10.0, eye)
-    steps = np.clip(dn / 100.0, 0, 0.999999) * 65025
+    steps = np.clip(dn / far, 0, 0.999999) * 65025
     cleared = dn >= 100
-    zlo = np.where(cleared, 100 + 100 / 255.0, np.floor(steps + 0.35) / 650.25)
-    zhi = np.where(cleared, 100 + 100 / 255.0, np.floor(steps + 0.65) / 650.25)
-    hw, hh = W // 2, H // 2
-    hu, hv = grid(hw, hh)
-    jx, jy = np.meshgrid(np.arange(hw), np.arange(hh))
-    turn = 127 / 255.0 * 2 * np.pi
-    def candidates(pos, size, tol):
-        # The texels a coordinate may fall in: its own, and its neighbour when it lies within tol of their edge.
-        x = pos * size
-        own = np.floor(x)
-        f = x - own
-        alt = np.where(f < tol, own - 1, np.where(f > 1 - tol, own + 1, own))
-        return np.clip(own, 0, size - 1).astype(int), np.clip(alt, 0, size - 1).astype(int)
+    zlo = np.where(cleared, far + far / 255.0, np.floor(steps + 0.35) / 65025 * far)
+    zhi = np.where(cleared, far + far / 255.0, np.floor(steps + 0.65) / 65025 * far)
     def ramp(dz):
         return np.clip(1 - dz, 0, 1) ** 2
-    vis_lo, vis_hi = np.full((hh, hw), np.inf), np.full((hh, hw), -np.inf)
-    for oy in (2 * jy, 2 * jy + 1):
-        for ox in (2 * jx, 2 * jx + 1):
-            zl, zh = zlo[oy, ox], zhi[oy, ox]
-            reach = 0.4 / np.maximum((zl + zh) / 2, 0.01)
-            occ_lo, occ_hi = np.zeros((hh, hw)), np.zeros((hh, hw))
-            for i in range(14):
-                angle = turn + 2 * np.pi * i / 14
-                r = reach * (i % 3 + 1) / 3.0
-                ax, ay = hu + np.cos(angle) * r, hv + np.sin(angle) * r
-                txs = candidates(ax, W, 0.01 + np.abs(np.cos(angle) * r * W) * 0.003)
-                tys = candidates(ay, H, 0.01 + np.abs(np.sin(angle) * r * H) * 0.003)
-                tl = np.minimum.reduce([zlo[ty, tx] for ty in tys for tx in txs])
-                th = np.maximum.reduce([zhi[ty, tx] for ty in tys for tx in txs])
-                dlo, dhi = zl - th, zh - tl
-                occ_hi += np.where(dhi > 0.01, ramp(np.maximum(dlo, 0.01)), 0)
-                occ_lo += np.where(dlo > 0.01, ramp(dhi), 0)
-            vis_lo = np.minimum(vis_lo, np.clip(1 - occ_hi / 14 * 1.5, 0, 1))
-            vis_hi = np.maximum(vis_hi, np.clip(1 - occ_lo / 14 * 1.5, 0, 1))
+    zl, zh = zlo, zhi
+    reach = 0.4 / np.maximum((zl + zh) / 2, 0.01)
+    occ_lo, occ_hi = np.zeros((H, W)), np.zeros((H, W))
+    for i in range(14):
+        angle = 127 / 255.0 * 2 * np.pi + 2 * np.pi * i / 14
+        r = reach * (i % 3 + 1) / 3.0
+        txs = texel_candidates(u + np.cos(angle) * r, W, 0.02 + r * W * 0.002)
+        tys = texel_candidates(v + np.sin(angle) * r, H, 0.02 + r * H * 0.002)
+        tl = np.minimum.reduce([zlo[ty, tx] for ty in tys for tx in txs])
+        th = np.maximum.reduce([zhi[ty, tx] for ty in tys for tx in txs])
+        dlo, dhi = zl - th, zh - tl
+        occ_hi += np.where(dhi > 0.01, ramp(np.maximum(dlo, 0.01)), 0)
+        occ_lo += np.where(dlo > 0.01, ramp(dhi), 0)
     def soften(visible):
         ao = levels(visible)[:, :, None]
         for ox, oy in ((2.0 / W, 0), (0, 2.0 / H)):
             ao = levels(sum(wk * sample8(ao, u + k * ox, v + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
         return c * (ao / 255.0)
+    return soften(np.clip(1 - occ_hi / 14 * 1.5, 0, 1)), soften(np.clip(1 - occ_lo / 14 * 1.5, 0, 1))
+def obscurance_reduced_depth(c, eye):
+    # The obscurance at half size over the floor and a post standing on it (x 3 to 5, y -4 to -2, eye depth 25; the pixels whose
+    # centres its projection covers, none within 0.05 of an edge; the floor's colour, so the frame shows no change but where
+    # the obscurance darkens). Each half texel reads its own depth texel (its centre on a corner of four, so any of them) and the
+    # eight taps of obscurance_depth, turned by the run's jitter (16/255 of a turn; extent 1.2, strength 1), each floor depth within 1.5e-3 either way (the depth
+    # buffer's steps; the post, facing the camera, and the cleared far plane are one depth each exactly); the visible share in
+    # 8 bits, copied up to full size, blurred 1-4-6-4-1 2.5 texels apart along x, then y (8-bit copies), multiplies the frame.
+    # Between the bounds of the readings a hair could tip.
+    bx = [W / 2 + x / (25 * t * aspect) * W / 2 for x in (3, 5)]
+    by = [H / 2 + y / (25 * t) * H / 2 for y in (-4, -2)]
+    centres_x, centres_y = np.arange(W) + 0.5, np.arange(H) + 0.5
+    assert min(abs(centres_x[:, None] - np.array(bx)).min(), abs(centres_y[:, None] - np.array(by)).min()) > 0.05
+    post = ((centres_x > bx[0]) & (centres_x < bx[1]))[None, :] & ((centres_y > by[0]) & (centres_y < by[1]))[:, None]
+    eye = np.where(post, 25.0, eye)
+    exact = (eye >= 100) | post
+    zlo, zhi = np.where(exact, eye, eye - 1.5e-3), np.where(exact, eye, eye + 1.5e-3)
+    hw, hh = W // 2, H // 2
+    hu, hv = grid(hw, hh)
+    jx, jy = np.meshgrid(np.arange(hw), np.arange(hh))
+    vis_lo, vis_hi = np.full((hh, hw), np.inf), np.full((hh, hw), -np.inf)
+    for oy in (2 * jy, 2 * jy + 1):
+        for ox in (2 * jx, 2 * jx + 1):
+            zl, zh = zlo[oy, ox], zhi[oy, ox]
+            reach = 1.2 / np.maximum(eye[oy, ox], 0.01) * 0.5
+            occ_lo, occ_hi = np.zeros((hh, hw)), np.zeros((hh, hw))
+            for i in range(8):
+                angle = 16 / 255.0 * 2 * np.pi + np.pi / 4 * i
+                r = reach * (i % 4 + 1) / 4.0
+                txs = texel_candidates(hu + np.cos(angle) * r, W, 0.02 + r * W * 0.002)
+                tys = texel_candidates(hv + np.sin(angle) * r, H, 0.02 + r * H * 0.002)
+                tl = np.minimum.reduce([zlo[ty, tx] for ty in tys for tx in txs])
+                th = np.maximum.reduce([zhi[ty, tx] for ty in tys for tx in txs])
+                dlo, dhi = zl - th, zh - tl
+                # 1 - dz^2 / 1.44 for 0 < dz < 1.2: the most at the interval's point nearest 0, none outside.
+                near = np.clip(dlo, 0, 1.2)
+                occ_hi += np.where((dhi > 0) & (dlo < 1.2), 1 - near * near / 1.44, 0)
+                occ_lo += np.where((dlo > 0) & (dhi < 1.2), 1 - dhi * dhi / 1.44, 0)
+            vis_lo = np.minimum(vis_lo, np.clip(1 - occ_hi / 8, 0, 1))
+            vis_hi = np.maximum(vis_hi, np.clip(1 - occ_lo / 8, 0, 1))
+    def soften(visible):
+        ao = levels(sample8(levels(visible)[:, :, None], u, v) / 255)
+        for ox, oy in ((2.5 / W, 0), (0, 2.5 / H)):
+            ao = levels(sum(wk * sample8(ao, u + k * ox, v + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
+        return c * (ao / 255.0)
     return soften(vis_lo), soften(vis_hi)
 depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8),
               "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05), "obscurance_depth": (obscurance_depth, 0.05),
-              "occlusion_depth": (occlusion_depth, 0.05)}
+              "occlusion_depth": (occlusion_depth, 0.05), "obscurance_reduced_depth": (obscurance_reduced_depth, 0.05)}
 for run, (formula, band) in depth_runs.items():
     if run not in runs:
         continue
