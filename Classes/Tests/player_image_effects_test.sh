@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth obscurance_reduced_depth plain_default grayscale_default"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth obscurance_reduced_depth dof_legacy_depth plain_default grayscale_default"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -122,6 +122,9 @@ effects = {
     "obscurance_reduced_depth": [{"script": "Game.AmbientObscuranceEffect", "strength": 1.0, "extent": 1.2, "reduceSteps": 1, "blurPassCount": 1,
                                   "blurStep": 2.5, "jitterTexture": "Assets/Resources/Textures/ImageEffectsJitter.png",
                                   "occlusionShader": "Hidden/ImageEffects/AmbientObscurance"}],
+    "dof_legacy_depth": [{"script": "Game.LegacyDepthOfFieldEffect", "focusPoint": 20.0, "focusSoftness": 0.5, "workScale": 4, "blurPasses": 2,
+                          "blurSpreadLimit": 1.75, "focusShader": "Hidden/ImageEffects/DepthOfFieldLegacy",
+                          "focusBlurShader": "Hidden/ImageEffects/DepthOfFieldLegacyBlur", "spriteShader": "Hidden/ImageEffects/DepthOfFieldLegacySprites"}],
     "motion_depth": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 1, "testMotion": 1, "testMotionSize": {"x": 0.3, "y": -0.6, "z": 0},
                       "speedScale": 0.5, "radiusLimit": 30, "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
     "dof_depth": [{"script": "Game.ScatterDepthOfFieldEffect", "focusDistance": 10, "lensAperture": 11.5, "sharpRange": 0.05, "blurSizeLimit": 2.0,
@@ -661,9 +664,34 @@ def obscurance_reduced_depth(c, eye):
             ao = levels(sum(wk * sample8(ao, u + k * ox, v + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
         return c * (ao / 255.0)
     return soften(vis_lo), soften(vis_hi)
+def dof_legacy_depth(c, eye):
+    # Focused 20 - 0.3 of the 99.7 range away, the curve half that: each pixel's far amount b = clamp((z - f) / (f / 2), 0, 1) from its
+    # depth z = eye / 100 goes to the frame's alpha (the near floor sharp, the floor beyond 30 and the far plane wholly blurred). In
+    # 8-bit work textures: 2 x 2 means to a half and a quarter; seven-tap 1 6 15 20 15 6 1 blurs 1.75 / 512 of the height apart (the
+    # width's over the aspect), every tap but the centre weighted by its own amount, one separable pass at the half and four ways
+    # at the quarter; at the half the quarter mixed in by the half's amount, and at full size that mixed into the frame by b.
+    f = 19.7 / 99.7
+    b = np.clip((eye / 100.0 - f) / (f * 0.5), 0, 1)
+    def weighted(img, ox, oy):
+        u2, v2 = grid(img.shape[1], img.shape[0])
+        taps = [sample8(img, u2 + k * ox, v2 + k * oy) for k in range(-3, 4)]
+        wts = [wk * (taps[i][:, :, 3:] / 255.0 if i != 3 else 1.0) for i, wk in enumerate((1, 6, 15, 20, 15, 6, 1))]
+        rgb = sum(wt * tap[:, :, :3] for wt, tap in zip(wts, taps)) / sum(wts)
+        return np.concatenate([levels(rgb / 255.0), img[:, :, 3:]], axis=2)
+    s, aspect = 1.75 / 512, W / H
+    full = np.concatenate([c, b[:, :, None]], axis=2)
+    medium = levels(sample(full, *grid(W // 2, H // 2)))
+    medium = weighted(weighted(medium, 0, s), s / aspect, 0)
+    low = levels(sample(medium / 255.0, *grid(W // 4, H // 4)))
+    for ox, oy in ((0, s), (s / aspect, 0), (s / aspect, s), (s / aspect, -s)):
+        low = weighted(low, ox, oy)
+    m = medium / 255.0
+    defocus = levels(np.concatenate([m[:, :, :3] * (1 - m[:, :, 3:]) + sample8(low, *grid(W // 2, H // 2))[:, :, :3] / 255.0 * m[:, :, 3:], m[:, :, 3:]], axis=2))
+    return c * (1 - b[:, :, None]) + sample8(defocus, u, v)[:, :, :3] / 255.0 * b[:, :, None]
 depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8),
               "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05), "obscurance_depth": (obscurance_depth, 0.05),
-              "occlusion_depth": (occlusion_depth, 0.05), "obscurance_reduced_depth": (obscurance_reduced_depth, 0.05)}
+              "occlusion_depth": (occlusion_depth, 0.05), "obscurance_reduced_depth": (obscurance_reduced_depth, 0.05),
+              "dof_legacy_depth": (dof_legacy_depth, 0.05)}
 for run, (formula, band) in depth_runs.items():
     if run not in runs:
         continue
