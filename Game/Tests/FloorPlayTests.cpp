@@ -1112,6 +1112,31 @@ TEST_F(CharacterRemovalTest, PhaseFiveSparesCompanionsFirstAndThenTakesFollowers
     EXPECT_EQ(Count("13:golem"), 0);
 }
 
+TEST_F(CharacterRemovalTest, TheWalkOffAndTheBossStagesSweepsFellTheFieldAndLeaveTheActiveHeroStanding)
+{
+    OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();
+    struct Case
+    {
+        FloorPhase phase;
+        bool companionFalls;
+    };
+    for (const Case& c : {Case{FloorPhase::Outro, true}, Case{FloorPhase::Advance, false}})
+    {
+        SpawningData companion;
+        companion.Prototype = prototypes->Get("golem");
+        companion.Hero = 1;
+        companion.Companion = 1;
+        CharacterRef golem = CharacterSpawner::Spawn(companion);
+        CharacterRef rat = SpawnEnemy();
+        ServiceRegistry::get_Events()->RaiseFloorPhaseChanged(FloorPhase::Fight, c.phase);
+        EXPECT_FALSE(hero->IsDead) << static_cast<int32_t>(c.phase);
+        EXPECT_TRUE(rat->IsDead) << static_cast<int32_t>(c.phase);
+        EXPECT_EQ(golem->IsDead, c.companionFalls) << static_cast<int32_t>(c.phase);
+        EXPECT_FALSE(removal->IsPending(hero.get()));
+    }
+    EXPECT_EQ(Count("13:warden"), 0);
+}
+
 TEST_F(CharacterRemovalTest, PhaseFiveLeavesTheActiveHeroStandingOnTheFieldWhileItsEnemiesFall)
 {
     OrvanEngine::Ref<CharacterRemoval> removal = Make("removal")->AddComponent<CharacterRemoval>();

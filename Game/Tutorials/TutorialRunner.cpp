@@ -1,6 +1,10 @@
 #include "Game/Tutorials/TutorialRunner.h"
 
 #include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "Game/Base/Errors.h"
@@ -9,11 +13,14 @@
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Gameplay/Characters/Character.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
+#include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Operations/StartupConsole.h"
+#include "Game/Gameplay/Operations/OperationPattern.h"
+#include "Game/Gameplay/Services/ConsoleCommand.h"
 #include "Game/Gameplay/Services/GameplayServices.h"
 #include "Game/Generic/GameObjectUtil.h"
 #include "Game/Hud/MainScreen/EndOfFloorFlow.h"
@@ -27,6 +34,7 @@
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/Highlight.h"
 #include "Game/Tutorials/NoticeContents.h"
+#include "Game/Tutorials/RebirthRoutine.h"
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/RevivePopupContent.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
@@ -158,6 +166,54 @@ void TutorialRunner::StartFloorTransition() { Enqueue(TutorialRoutines::FloorTra
 void TutorialRunner::StartRevive(int32_t mode, float strength)
 {
     Enqueue(TutorialRoutines::ReviveRoutine::Run(mode, strength), mode == 0 ? "paid revive routine" : "free revive routine");
+}
+
+void TutorialRunner::StartRebirth(std::optional<int32_t> startFloor)
+{
+    StopAll();
+    Enqueue(TutorialRoutines::RebirthRoutine::Run(startFloor), "rebirth routine");
+}
+
+namespace
+{
+// "rebirth [START FLOOR]": the start floor, when typed, lies within the floor table.
+class RebirthConsoleCommand final : public IGameOperation
+{
+public:
+    explicit RebirthConsoleCommand(const std::vector<std::string>& words)
+    {
+        if (words.size() > 1)
+            ThrowArgument(std::string("Tutorial runner: usage: ") + TutorialRunner::kRebirthWord + " [START FLOOR]");
+        if (words.empty())
+            return;
+        const int32_t floor = ConsoleWords::Int(words, 0);
+        const DungeonLevelRegistry* levels = ServiceRegistry::get_DungeonLevels();
+        const int32_t last = levels ? static_cast<int32_t>(levels->get_Floors().size()) : 0;
+        if (floor < 1 || floor > last)
+            ThrowArgument("Tutorial runner: no floor " + words[0] + " to start again from (1 to " + std::to_string(last) + ")");
+        m_StartFloor = floor;
+    }
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](std::optional<int32_t> startFloor) -> OrvanEngine::Enumerator {
+            auto* model = dynamic_cast<GameModel*>(ServiceRegistry::get_Game());
+            if (!model || !model->currentFloor)
+                ThrowInvalidOperation("Tutorial runner: no floor is in play to leave by a rebirth");
+            Deref(TutorialRunner::Current()).StartRebirth(startFloor);
+            co_return;
+        }(m_StartFloor);
+    }
+
+private:
+    std::optional<int32_t> m_StartFloor;
+};
+} // namespace
+
+void TutorialRunner::RegisterConsoleWord()
+{
+    if (!ConsoleCommands::Select(kRebirthWord))
+        ConsoleCommands::Register(ConsoleCommandAttribute(kRebirthWord), "RebirthConsoleCommand",
+                                  [](const std::vector<std::string>& words) { return std::make_shared<RebirthConsoleCommand>(words); });
 }
 
 void TutorialRunner::EnqueueSource(std::shared_ptr<IEndOfFloorFlow> source)
@@ -344,5 +400,6 @@ void InstallTutorialFactories()
     UiQueries::InstallFinder();
     TutorialRoutineReader::Read() = &TutorialRoutine::Read;
     MessageFactory::RegisterTutorialMessages();
+    TutorialRunner::RegisterConsoleWord();
 }
 } // namespace Game

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,11 @@ public:
     void StartFloorRestart();
     void StartFloorTransition();
     void StartRevive(int32_t mode, float strength);
+    // Interrupting: the rebirth, with the start floor handed to the ascension (none: its own choice).
+    void StartRebirth(std::optional<int32_t> startFloor);
+    // The console's "rebirth [START FLOOR]".
+    static constexpr const char* kRebirthWord = "rebirth";
+    static void RegisterConsoleWord();
     void EnqueueSource(std::shared_ptr<IEndOfFloorFlow> source);
     // Interrupting: the running routines stop and the floor's end plays next.
     // The victory sequence with its title.

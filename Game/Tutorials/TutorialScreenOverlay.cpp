@@ -97,6 +97,12 @@ OrvanEngine::Ref<OrvanEngine::Coroutine> TutorialScreenOverlay::SetOverlay(bool 
     return shown ? Overlay->FadeIn(seconds, 0.0f) : Overlay->FadeOut(seconds, 0.0f);
 }
 
+void TutorialScreenOverlay::SetOverlayColour(const OrvanEngine::Color& colour)
+{
+    if (OverlayImage)
+        OverlayImage->set_color(colour);
+}
+
 void TutorialScreenOverlay::SetCaption(const std::string& text)
 {
     m_Caption = text;
@@ -114,6 +120,7 @@ void TutorialScreenOverlay::SetCountdown(const std::string& text)
 void TutorialScreenOverlay::HideAll()
 {
     m_OverlayShown = false;
+    SetOverlayColour(OrvanEngine::Color(0, 0, 0, 1));
     for (const OrvanEngine::Ref<CanvasFader>& fader : {Overlay, CaptionGroup, CountdownGroup})
         if (fader)
             fader->FadeTo(0.0f, 0.0f, 0.0f);

@@ -7,6 +7,7 @@
 
 #include "Game/Screens/Widgets/CanvasFader.h"
 #include "ScriptApi/Coroutine.h"
+#include "ScriptApi/Color.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
@@ -32,6 +33,8 @@ public:
     // The overlay in or out over the seconds (0: at once); the fade's handle, none when it ended at once.
     OrvanEngine::Ref<OrvanEngine::Coroutine> SetOverlay(bool shown, float seconds);
     bool get_OverlayShown() const { return m_OverlayShown; }
+    // Black by default; the rebirth turns it white and gives it back black.
+    void SetOverlayColour(const OrvanEngine::Color& colour);
     void SetCaption(const std::string& text);
     void SetCountdown(const std::string& text);
     const std::string& get_Caption() const { return m_Caption; }

@@ -101,7 +101,10 @@ void CharacterRemoval::KillAll(const std::function<bool(const Character&)>& filt
 
 void CharacterRemoval::KillAllButFixed(bool includeCompanions, bool immediate)
 {
-    KillAll([includeCompanions](const Character& c) { return !c.RoleByte0 && (!c.IsCompanion || includeCompanions); }, immediate);
+    // The active hero is the field's fixed character: the sweeps that end a fight or a stage
+    // leave it standing (a later stage or floor plays on with it; its fall would take the floor).
+    const Character* hero = FloorFight::ActiveHero();
+    KillAll([includeCompanions, hero](const Character& c) { return !c.RoleByte0 && &c != hero && (!c.IsCompanion || includeCompanions); }, immediate);
 }
 
 void CharacterRemoval::OnCharacterDied(Character* victim, Character* killer, bool flag, bool immediate, int32_t valueC)
@@ -212,10 +215,8 @@ void CharacterRemoval::OnPhaseChanged(FloorPhase, FloorPhase phase)
         KillAllButFixed(true, false);
     else if (phase == FloorPhase::Advance)
     {
-        // The boss stage clears the field for its next fight, which heals the hero and goes on:
-        // the active hero is no part of the sweep, or its fall would take the floor with it.
         const Character* hero = FloorFight::ActiveHero();
-        KillAll([hero](const Character& c) { return !c.RoleByte0 && !c.IsCompanion && &c != hero; }, false);
+        KillAllButFixed(false, false);
         const std::vector<CharacterRef> list = FieldCharacters();
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             if (*it && it->get() != hero && (*it)->Prototype && (*it)->get_Kind() == CharacterKind::Follower)
