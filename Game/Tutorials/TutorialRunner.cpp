@@ -12,6 +12,7 @@
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Bootstrap/UiBootstrap.h"
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Combat/BoostControllers.h"
 #include "Game/Gameplay/Floors/Battlefield.h"
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorPhase.h"
@@ -38,8 +39,10 @@
 #include "Game/Tutorials/TutorialRoutine.h"
 #include "Game/Tutorials/RevivePopupContent.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
+#include "Game/Tutorials/ViewRoutines.h"
 #include "Game/Tutorials/UiQueries.h"
 #include "ScriptApi/System.h"
+#include "ScriptApi/TypedLookups.h"
 
 namespace Game
 {
@@ -152,8 +155,10 @@ OrvanEngine::Enumerator TutorialRunner::QueuedWrapper(OrvanEngine::Enumerator ro
 
 OrvanEngine::Enumerator TutorialRunner::DirectWrapper(OrvanEngine::Enumerator routine, std::string name, int32_t generation)
 {
+    tutorial_runner_detail::RunnerLog(name + " started");
     while (StepGuarded(routine, name))
         co_yield routine->get_Current();
+    tutorial_runner_detail::RunnerLog(name + " ended");
     m_DirectEnded = generation;
     if (generation == m_DirectGeneration)
         m_Direct = nullptr;
@@ -207,6 +212,35 @@ public:
 private:
     std::optional<int32_t> m_StartFloor;
 };
+
+// "timedboost start|stop": the gameplay scene's timed boost, whose start and end the view routines answer.
+class TimedBoostConsoleCommand final : public IGameOperation
+{
+public:
+    explicit TimedBoostConsoleCommand(const std::vector<std::string>& words)
+    {
+        if (words.size() != 1 || (words[0] != "start" && words[0] != "stop"))
+            ThrowArgument(std::string("Tutorial runner: usage: ") + TutorialRunner::kTimedBoostWord + " start|stop");
+        m_Start = words[0] == "start";
+    }
+    OrvanEngine::Enumerator Run() override
+    {
+        return [](bool start) -> OrvanEngine::Enumerator {
+            const OrvanEngine::Ref<BoostController> boost = OrvanEngine::Object::FindObjectOfType<BoostController>();
+            if (!boost)
+                ThrowInvalidOperation("Tutorial runner: the gameplay scene has no timed boost");
+            Log(std::string(TutorialRunner::kLogPrefix) + (start ? "the timed boost is started" : "the timed boost is stopped"));
+            if (start)
+                boost->StartBoost();
+            else
+                boost->Stop();
+            co_return;
+        }(m_Start);
+    }
+
+private:
+    bool m_Start = true;
+};
 } // namespace
 
 void TutorialRunner::RegisterConsoleWord()
@@ -214,6 +248,9 @@ void TutorialRunner::RegisterConsoleWord()
     if (!ConsoleCommands::Select(kRebirthWord))
         ConsoleCommands::Register(ConsoleCommandAttribute(kRebirthWord), "RebirthConsoleCommand",
                                   [](const std::vector<std::string>& words) { return std::make_shared<RebirthConsoleCommand>(words); });
+    if (!ConsoleCommands::Select(kTimedBoostWord))
+        ConsoleCommands::Register(ConsoleCommandAttribute(kTimedBoostWord), "TimedBoostConsoleCommand",
+                                  [](const std::vector<std::string>& words) { return std::make_shared<TimedBoostConsoleCommand>(words); });
 }
 
 void TutorialRunner::EnqueueSource(std::shared_ptr<IEndOfFloorFlow> source)
@@ -255,6 +292,8 @@ void TutorialRunner::OnEnable()
         events->add_CharacterSpawned(GameEvent010Handler::Bind<&TutorialRunner::OnCharacterSpawned>(self));
         events->add_CharacterDied(GameEvent013Handler::Bind<&TutorialRunner::OnCharacterDied>(self));
         events->add_CharacterTargetChanged(GameEvent024Handler::Bind<&TutorialRunner::OnBossEngaged>(self));
+        events->add_BoostStarted(GameEvent091Handler::Bind<&TutorialRunner::OnBossView>(self));
+        events->add_BoostEnded(GameEvent092Handler::Bind<&TutorialRunner::OnFloorView>(self));
     }
 }
 
@@ -268,6 +307,8 @@ void TutorialRunner::OnDisable()
         events->remove_CharacterSpawned(GameEvent010Handler::Bind<&TutorialRunner::OnCharacterSpawned>(self));
         events->remove_CharacterDied(GameEvent013Handler::Bind<&TutorialRunner::OnCharacterDied>(self));
         events->remove_CharacterTargetChanged(GameEvent024Handler::Bind<&TutorialRunner::OnBossEngaged>(self));
+        events->remove_BoostStarted(GameEvent091Handler::Bind<&TutorialRunner::OnBossView>(self));
+        events->remove_BoostEnded(GameEvent092Handler::Bind<&TutorialRunner::OnFloorView>(self));
     }
 }
 
@@ -337,6 +378,10 @@ void TutorialRunner::OnBossEngaged(Character* character, Character*)
     ledger.bossBanner = true;
     Enqueue(BossBanner::Create(character)->Run(), "boss banner");
 }
+
+void TutorialRunner::OnBossView() { RunDirect(TutorialRoutines::BossViewRoutine::Run(), "boss view routine"); }
+
+void TutorialRunner::OnFloorView() { RunDirect(TutorialRoutines::FloorViewRoutine::Run(), "floor view routine"); }
 
 void TutorialRunner::OnFloorResult(Battlefield* field)
 {

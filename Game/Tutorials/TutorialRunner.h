@@ -85,6 +85,11 @@ public:
     void OnCharacterDied(Character* victim, Character* killer, bool flag, SkillKind skill);
     // The boss turning on the active hero is announced once per floor state.
     void OnBossEngaged(Character* character, Character* previous);
+    // The timed boost's start and end turn the view (direct slot).
+    void OnBossView();
+    void OnFloorView();
+    // The console's "timedboost start|stop": the gameplay scene's timed boost.
+    static constexpr const char* kTimedBoostWord = "timedboost";
 
 private:
     struct Pending

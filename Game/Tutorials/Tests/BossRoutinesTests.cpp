@@ -27,6 +27,8 @@
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Tutorials/TutorialRunner.h"
 #include "Game/Tutorials/TutorialScreenOverlay.h"
+#include "Game/Tutorials/ViewRoutines.h"
+#include "Game/Gameplay/Mode/ModePorts.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "ScriptApi/GameObject.h"
 
@@ -54,6 +56,25 @@ public:
     }
     OrvanEngine::Ref<OrvanEngine::Coroutine> RunDelayedOn(Character&, GameOperationRef operation, float delay) override { return RunDelayed(operation, delay); }
     void StopAndClear(const OrvanEngine::Ref<OrvanEngine::MonoBehaviour>&, OrvanEngine::Ref<OrvanEngine::Coroutine>& handle) override { handle = nullptr; }
+};
+
+// The view preset controller as the view routines drive it: each preset applied, by key.
+class RecordingViewPresets final : public IModeViewPresets
+{
+public:
+    std::vector<std::string> applied;
+    std::shared_ptr<void> GetActive() override { return m_Active; }
+    void SetTarget(std::shared_ptr<void> preset) override { m_Target = std::move(preset); }
+    void Apply(float seconds) override
+    {
+        m_Active = m_Target;
+        const auto* key = static_cast<const std::string*>(m_Active.get());
+        applied.push_back((key ? *key : std::string("none")) + " over " + std::to_string(static_cast<int32_t>(seconds * 10)));
+    }
+    std::shared_ptr<void> FindPreset(const std::string& key) override { return key.empty() ? nullptr : std::make_shared<std::string>(key); }
+
+private:
+    std::shared_ptr<void> m_Active, m_Target;
 };
 
 struct BossRoutinesWorld : GameWorld
@@ -305,6 +326,93 @@ TEST_F(BossRoutinesWorld, TheBossStagesStepsHandTheirNextPhaseOnlyWhileTheFloorI
     model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
     Frames(8);
     EXPECT_TRUE(recorder->phases.empty());
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+struct ViewRoutinesWorld : BossRoutinesWorld
+{
+    std::shared_ptr<RecordingViewPresets> presets = std::make_shared<RecordingViewPresets>();
+    std::shared_ptr<IModeViewPresets> savedPresets;
+    void SetUp() override
+    {
+        BossRoutinesWorld::SetUp();
+        savedPresets = ModePorts::Current().viewPresets;
+        ModePorts::Current().viewPresets = presets;
+        model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+    }
+    void TearDown() override
+    {
+        ModePorts::Current().viewPresets = savedPresets;
+        BossRoutinesWorld::TearDown();
+    }
+    void BoostStarts() { ServiceRegistry::get_Events()->RaiseBoostStarted(); }
+    void BoostEnds() { ServiceRegistry::get_Events()->RaiseBoostEnded(); }
+};
+
+TEST_F(ViewRoutinesWorld, TheTimedBoostTurnsToTheBossViewWithAPauseAndBackToTheFloorsView)
+{
+    BoostStarts();
+    EXPECT_TRUE(runner->get_IsDirectRunning());
+    EXPECT_FALSE(runner->get_IsRunning()) << "the direct slot does not hold the queue";
+    Frames(10);
+    EXPECT_EQ(presets->applied, (std::vector<std::string>{"boss_view over 10"}));
+    EXPECT_EQ(recorder->phases, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(waits, (std::vector<float>{TutorialRoutines::kViewMoveSeconds, TutorialRoutines::kBossViewHold}));
+    EXPECT_FALSE(runner->get_IsDirectRunning());
+    BoostEnds();
+    Frames(2);
+    EXPECT_EQ(presets->applied, (std::vector<std::string>{"boss_view over 10", "floor_view over 10"}));
+}
+
+TEST_F(ViewRoutinesWorld, ASecondViewEventReplacesTheFirstAndAQueuedRoutineCutsItOffWhereItStands)
+{
+    BoostStarts();
+    BoostStarts();
+    Frames(10);
+    EXPECT_EQ(presets->applied, (std::vector<std::string>{"boss_view over 10"})) << "the first was stopped at its first step";
+    EXPECT_EQ(recorder->phases, (std::vector<int32_t>{3, 3, 4}));
+
+    // A queued routine starting stops the view routine midway: no banner, no phase 4.
+    model->currentFloor->phase = static_cast<int32_t>(FloorPhase::Fight);
+    recorder->phases.clear();
+    presets->applied.clear();
+    BoostStarts();
+    Frame();
+    runner->Enqueue([]() -> OrvanEngine::Enumerator { co_yield nullptr; }(), "queued");
+    Frames(10);
+    EXPECT_EQ(presets->applied, (std::vector<std::string>{"boss_view over 10"}));
+    EXPECT_EQ(recorder->phases, (std::vector<int32_t>{3}));
+    EXPECT_FALSE(runner->get_IsDirectRunning());
+}
+
+TEST_F(ViewRoutinesWorld, NeitherViewMovesOnAFloorBeingLeftOrForAFallenHero)
+{
+    struct Case
+    {
+        const char* what;
+        bool heroDead;
+        FloorPhase phase;
+        bool boost;
+    };
+    for (const Case& c : {Case{"the boss view for a fallen hero", true, FloorPhase::Fight, true},
+                          Case{"the floor view in the walk-off", false, FloorPhase::Outro, false}})
+    {
+        hero->IsDead = c.heroDead;
+        model->currentFloor->phase = static_cast<int32_t>(c.phase);
+        presets->applied.clear();
+        recorder->phases.clear();
+        c.boost ? BoostStarts() : BoostEnds();
+        Frames(10);
+        EXPECT_TRUE(presets->applied.empty()) << c.what;
+        EXPECT_TRUE(recorder->phases.empty()) << c.what;
+        EXPECT_EQ(model->currentFloor->phase, static_cast<int32_t>(c.phase)) << c.what;
+    }
+    hero->IsDead = false;
 }
 } // namespace
 } // namespace Game::test
