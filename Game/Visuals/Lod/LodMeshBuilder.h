@@ -40,6 +40,9 @@ struct LodMeshArrays
 struct LodCostWeights
 {
     float area = 0, flatness = 0, angleChange = 0, texture = 0, areaRatio = 0, normalAngle = 0, seamCost = 0, centroid = 0;
+    // Every open edge priced in full and in order, none left unpriced because it could no longer
+    // win: slower, and the same result (the reference the shortcuts are held to).
+    bool priceEveryEdge = false;
 };
 
 // The keyed table a background build hands to its worker and gets its results back in.

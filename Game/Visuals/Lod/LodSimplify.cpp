@@ -538,7 +538,7 @@ void LodEdgeCollapse::VisitTriangle(int32_t t, float lower, float upper)
             chosen = k;
         }
     };
-    if (!(r > 0.0f) || !m_CostsOnlyGrow)
+    if (!(r > 0.0f) || !m_CostsOnlyGrow || m_W.priceEveryEdge)
     {
         // A face of no area takes the first surface-priced edge's changes as its area, and a
         // negative weight lets a cost fall: every edge is priced, in order.

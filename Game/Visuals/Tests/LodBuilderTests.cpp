@@ -119,6 +119,51 @@ TEST(LodBuilder, ReductionsKeepTheShapeTheAttributesAndAreRepeatable)
     }
 }
 
+template <class T>
+bool LodSameBytes(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// The shortcuts (edges left once they cannot win, the surface priced before the shape where it
+// closes more) must choose exactly the merges that pricing every edge in full chooses: the
+// textured sphere takes the surface first, the noisy grid the shape first.
+TEST(LodBuilder, ShortcutsChooseTheMergesThatPricingEveryEdgeInFullChooses)
+{
+    struct Case
+    {
+        const char* name;
+        LodMeshArrays mesh;
+        float quality;
+        float pieceRemoval;
+        float weights[4]; // normal, texture, shape, seam
+        std::vector<int32_t> starts;
+    };
+    const Case cases[] = {
+        {"sphere", LodUvSphere(64, 32, 1.0f), 1.0f, 1.0f, {1, 1, 1, 1}, {0}},
+        {"sphere, uneven weights, two submeshes", LodUvSphere(64, 32, 1.0f), 0.3f, 0.0f, {2, 0.5f, 3, 0.2f}, {0, 6000}},
+        {"noisy grid", LodNoisyGrid(48, 48, 0.01f), 2.5f, 1.0f, {1, 1, 1, 1}, {0}},
+        {"noisy grid, uneven weights, three submeshes", LodNoisyGrid(64, 64, 0.01f), 1.0f, 2.0f, {0.1f, 3, 0.5f, 2}, {0, 3000, 9000}},
+        {"flat grid", LodNoisyGrid(32, 32, 0.0f), 0.5f, 1.0f, {1, 1, 1, 1}, {0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LodCostWeights weights = LodMeshBuilder::ComputeCostWeights(c.quality, c.weights[0], c.weights[1], c.weights[2], c.weights[3]);
+        LodMeshArrays quick = c.mesh, full = c.mesh;
+        std::vector<int32_t> quickStarts = c.starts, fullStarts = c.starts;
+        const LodMeshArrays a = LodMeshBuilder::SimplifyArrays(quick, c.quality, c.pieceRemoval, weights, quickStarts, LodBounds(c.mesh.vertices));
+        weights.priceEveryEdge = true;
+        const LodMeshArrays b = LodMeshBuilder::SimplifyArrays(full, c.quality, c.pieceRemoval, weights, fullStarts, LodBounds(c.mesh.vertices));
+        ASSERT_LT(a.triangles.size(), c.mesh.triangles.size() * 3 / 4) << "the case merges too little to show anything";
+        EXPECT_TRUE(LodSameBytes(a.triangles, b.triangles)) << a.triangles.size() / 3 << " and " << b.triangles.size() / 3 << " triangles";
+        EXPECT_TRUE(LodSameBytes(a.vertices, b.vertices));
+        EXPECT_TRUE(LodSameBytes(a.normals, b.normals));
+        EXPECT_TRUE(LodSameBytes(a.uv, b.uv));
+        EXPECT_EQ(quickStarts, fullStarts);
+    }
+}
+
 TEST(LodBuilder, QualityZeroMergesNothingButStillSnapsAndCleans)
 {
     LodMeshArrays grid = LodNoisyGrid(8, 8, 0.0f);
