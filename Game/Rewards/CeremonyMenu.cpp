@@ -438,9 +438,11 @@ void CeremonyMenu::OnPresenterOpened(CeremonyPresenter& presenter)
     MenuManager* manager = ceremony_detail::Manager();
     if (manager && manager->get_IsBusy())
     {
-        // Opened inside the intro: the advance waits until the framework is free.
+        // Opened inside the intro: the advance waits until the framework is free. A close
+        // ends the wait too: the window's object stays active, and a wait of an earlier
+        // showing that never saw the framework free would run on into the next ones.
         StartCoroutine([](OrvanEngine::Ref<CeremonyMenu> self, OrvanEngine::Ref<CeremonyPresenter> p, int32_t session) -> OrvanEngine::Enumerator {
-            while (ceremony_detail::Manager() && ceremony_detail::Manager()->get_IsBusy())
+            while (self && self->m_Session == session && ceremony_detail::Manager() && ceremony_detail::Manager()->get_IsBusy())
                 co_yield nullptr;
             if (self && self->m_Session == session && !self->m_FinishStarted && p && p->get_Reward())
                 GAME_RUN_TO_END(self->AdvanceRoutine(p));

@@ -55,6 +55,7 @@
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/RewardScriptClasses.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "Runtime/Objects/DelayedCall/DelayedCallManager.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/RectTransform.h"
@@ -465,6 +466,37 @@ TEST_F(CeremonyWorld, EveryWayTheWindowClosesGrantsEachQueuedRewardOnce)
 }
 
 // Nothing to show, or a reward of medals only: one error each, and the window still closes.
+// A skipped chest opens inside the intro, so its advance waits for the framework to be free; a
+// close from outside right after the intro (before a free frame) must end that wait, or every
+// showing leaves one more routine stepping each frame.
+TEST_F(CeremonyWorld, AShowingClosedFromOutsideLeavesNoRoutineOfItsOwnBehind)
+{
+    const auto reward = RewardScreenCoins(120);
+    reward->kind2Shares = {5};
+    const auto calls = [] { return GetDelayedCallManager().GetCalls().GetCallCount(); };
+    std::vector<size_t> counts;
+    for (int32_t round = 0; round < 6; ++round)
+    {
+        CeremonyInputParameters p;
+        p.Title = "Rewards";
+        p.SingleReward = reward;
+        p.SkipChest = true;
+        Ref<CeremonyInput> box = OrvanEngine::New<CeremonyInput>();
+        box->value = std::move(p);
+        manager->OpenMenu(CeremonyMenu::kMenuId, 0, box);
+        for (int32_t i = 0; i < 400 && !window->Presenter->get_IsReady(); ++i)
+            Frame();
+        ASSERT_TRUE(window->Presenter->get_IsReady());
+        counts.push_back(calls());
+        manager->CloseAllMenusAtOnce();
+        for (int32_t i = 0; i < 50 && (manager->get_IsBusy() || manager->GetTopMenuId() != 0); ++i)
+            Frame();
+        ASSERT_EQ(manager->GetTopMenuId(), 0);
+    }
+    for (size_t round = 1; round < counts.size(); ++round)
+        EXPECT_EQ(counts[round], counts[0]) << "showing " << round + 1 << " found routines of the earlier ones still running";
+}
+
 TEST_F(CeremonyWorld, AWindowWithNothingToShowSaysSoOnceAndCloses)
 {
     {
