@@ -1,6 +1,6 @@
 // bench-deps: OrvanGame OrvanScriptingBindings OrvanPhysics OrvanCamera OrvanText OrvanCanvas GTest::gtest
-// Content 36 rebuilt over 100 stacks of the hero's bag (its rows given back to the pool and
-// taken again, each bound by InventoryItemCell::Set, placed, then one layout pass), against
+// Content 36 rebuilt over 100 stacks of the hero's bag (the rows it keeps bound again and
+// refreshed, placed, then one layout pass), against
 // the same 100 pooled rows filled by direct field writes and placed, with the same layout
 // pass. One run, in the game's headless test world.
 #include <benchmark/benchmark.h>

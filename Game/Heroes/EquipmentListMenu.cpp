@@ -246,7 +246,8 @@ void EquipmentListMenu::Rebuild()
         if (i == m_Cells.size())
             m_Cells.push_back(TakeCell(pool, parent));
         // The rows are the list content's only children: row i makes the count i + 1.
-        m_Cells[i]->Set(shown[i], i % 2 == 0);
+        // Bound only: the refresh below writes every row's texts once.
+        m_Cells[i]->Bind(shown[i], i % 2 == 0);
     }
     std::string line = std::string(LogName()) + ": content " + std::to_string(MenuId()) + " type " + std::to_string(m_ItemType) + ",";
     for (const ItemStackRef& stack : shown)

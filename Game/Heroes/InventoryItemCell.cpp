@@ -64,7 +64,23 @@ InventoryItemCell::Action InventoryItemCell::ActionFor(bool equipped, double pri
     return price <= coins ? Action::Upgrade : Action::UpgradeUnaffordable;
 }
 
+const std::string& InventoryItemCell::UpperCased::Of(const std::string& text)
+{
+    if (text != source)
+    {
+        source = text;
+        upper = TextUtils::ToUpper(text);
+    }
+    return upper;
+}
+
 void InventoryItemCell::Set(const ItemStackRef& stack, bool isOddRow)
+{
+    Bind(stack, isOddRow);
+    Refresh();
+}
+
+void InventoryItemCell::Bind(const ItemStackRef& stack, bool isOddRow)
 {
     m_Stack = stack;
     m_IsOddRow = isOddRow;
@@ -73,7 +89,6 @@ void InventoryItemCell::Set(const ItemStackRef& stack, bool isOddRow)
         const float* c = isOddRow ? kOddRow : kEvenRow;
         Background->set_color(OrvanEngine::Color(c[0], c[1], c[2], c[3]));
     }
-    Refresh();
 }
 
 void InventoryItemCell::Refresh()
@@ -85,7 +100,7 @@ void InventoryItemCell::Refresh()
     Player& player = CellPlayer();
     Character& hero = Deref(player.get_ActiveCharacter());
     const bool equipped = hero.IsEquipped(stack);
-    CellSetText(NameText, TextUtils::ToUpper(LocalizedText::Get(item.Name)));
+    CellSetText(NameText, m_Name.Of(LocalizedText::Get(item.Name)));
     CellSetText(LevelText, MenuHelper::Replace(LocalizedText::Get(kLevelKey), "$level$", std::to_string(stack.ItemLevel + stack.BonusCount)));
     CellSetText(PowerText, MenuHelper::FormatNumber(ItemValue(stack)));
     if (EquippedMarker)
@@ -93,7 +108,7 @@ void InventoryItemCell::Refresh()
     const double price = equipped ? NextUpgradePrice(hero, stack) : 0.0;
     m_Action = ActionFor(equipped, price, player.GetCurrency(CurrencyKind::Coins));
     if (m_Action == Action::Equip)
-        CellSetText(ActionLabel, TextUtils::ToUpper(LocalizedText::Get(kEquipKey)));
+        CellSetText(ActionLabel, m_EquipLabel.Of(LocalizedText::Get(kEquipKey)));
     else
         CellSetText(ActionLabel, MenuHelper::Replace(LocalizedText::Get(kUpgradeKey), "$price$", MenuHelper::FormatNumber(price)));
     if (ActionButton)

@@ -50,7 +50,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Button> OpenButton;
 
     void Awake();
+    // Binds the stack and the row colour, then refreshes the texts.
     void Set(const ItemStackRef& stack, bool isOddRow);
+    // Binds only: for a list that refreshes every row right after.
+    void Bind(const ItemStackRef& stack, bool isOddRow);
     void Refresh();
     void OnActionClicked();
     // A held action button's repeat: only an upgrade repeats, never an equip.
@@ -69,8 +72,17 @@ public:
     static bool Repeats(Action action) { return action == Action::Upgrade; }
 
 private:
+    // The upper-cased form of the text last given: a list refreshed over the same
+    // stacks cases its names and labels once, not at every refresh.
+    struct UpperCased
+    {
+        std::string source, upper;
+        const std::string& Of(const std::string& text);
+    };
+
     ItemStackRef m_Stack;
     bool m_IsOddRow = false;
     Action m_Action = Action::None;
+    UpperCased m_Name, m_EquipLabel;
 };
 } // namespace Game

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "Game/Gameplay/Characters/Character.h"
+#include "Game/Gameplay/Characters/CharacterSeams.h"
 #include "Game/Gameplay/Items/Inventory.h"
 #include "Game/Gameplay/Player/Player.h"
+#include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Bootstrap/GameServiceRegistry.h"
 #include "Game/Events/GameEvents.h"
 #include "Game/Heroes/AbilityRevealWindow.h"
@@ -25,6 +27,11 @@
 #include "Game/CoreServices/CoreServiceRegistry.h"
 #include "Game/Heroes/SkillListMenu.h"
 #include "Game/Tests/GameTestWorld.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/RectTransform.h"
+#include "UILibrary/Core/UIScriptClasses.h"
+#include "ScriptApi/Tests/UIFacingBindings.h"
+#include "Game/Gameplay/GameModel.h"
 
 namespace Game::test
 {
@@ -258,6 +265,56 @@ TEST(HeroRowAction, ABagStackEquipsAndAWornOneUpgradesOnlyWhenAffordable)
     for (const Case& c : {Case{false, 0, 0, Action::Equip}, Case{false, 50, 10, Action::Equip}, Case{true, 50, 50, Action::Upgrade},
                           Case{true, 50, 49.5, Action::UpgradeUnaffordable}, Case{true, 0, 0, Action::Upgrade}})
         EXPECT_EQ(InventoryItemCell::ActionFor(c.equipped, c.price, c.coins), c.action) << "equipped " << c.equipped << " price " << c.price << " coins " << c.coins;
+}
+
+// A row rebound to another stack, or to a name the language table now reads otherwise,
+// shows the new name: the row keeps a name's upper-cased form only while its source holds.
+TEST_F(HeroScreenWorld, ARowShowsTheNameOfTheStackItWasLastBoundTo)
+{
+    OrvanEngine::scripttest::EnsureUIFacingBindings();
+    OrvanEngine::UI::RegisterUIScriptClasses();
+    struct FlatBalance final : ICharacterBalance
+    {
+        double GetItemStatValue(int32_t, int32_t level, int32_t) override { return level; }
+        double GetFloorFactor(int32_t, double) override { return 1; }
+        double GetGrowthValue(int32_t, int32_t level, int32_t) override { return level; }
+        int32_t GetRankCap() override { return 50; }
+    };
+    const std::shared_ptr<ICharacterBalance> savedBalance = CharacterSeams::Balance();
+    CharacterSeams::Balance() = std::make_shared<FlatBalance>();
+    const std::shared_ptr<IOwnerFacts> savedOwners = CharacterSeams::Owners();
+    CharacterSeams::Owners() = std::make_shared<PlayerOwnerFacts>();
+    auto model = std::make_shared<GameModel>();
+    model->player = std::make_shared<Player>();
+    model->player->SetCurrency(CurrencyKind::Coins, 0);
+    auto wearer = std::make_shared<Character>();
+    wearer->Owner = model->player.get();
+    model->player->characters = {wearer};
+    ServiceRegistry::set_Game(model);
+    OrvanEngine::Ref<OrvanEngine::GameObject> row = OrvanEngine::New<OrvanEngine::GameObject>("Row");
+    row->AddComponent<OrvanEngine::RectTransform>();
+    OrvanEngine::Ref<InventoryItemCell> cell = row->AddComponent<InventoryItemCell>();
+    OrvanEngine::Ref<OrvanEngine::GameObject> label = OrvanEngine::New<OrvanEngine::GameObject>("Name");
+    label->AddComponent<OrvanEngine::RectTransform>();
+    label->get_transform()->SetParent(row->get_transform(), false);
+    cell->NameText = label->AddComponent<OrvanEngine::UI::Text>();
+    ItemStackRef axe = HeroStack("axe", ItemType::Weapon), bow = HeroStack("bow", ItemType::Weapon);
+    axe->get_Item()->Name = "Ember axe";
+    bow->get_Item()->Name = "Ash bow";
+    const std::pair<ItemStackRef, const char*> binds[] = {{axe, "EMBER AXE"}, {axe, "EMBER AXE"}, {bow, "ASH BOW"}, {axe, "EMBER AXE"}};
+    for (const auto& [stack, shown] : binds)
+    {
+        cell->Bind(stack, false);
+        cell->Refresh();
+        EXPECT_EQ(OrvanEngine::ToUTF8(cell->NameText->get_text()), shown);
+    }
+    axe->get_Item()->Name = "Frost axe";
+    cell->Set(axe, true);
+    EXPECT_EQ(OrvanEngine::ToUTF8(cell->NameText->get_text()), "FROST AXE");
+    ServiceRegistry::set_Game(nullptr);
+    CharacterSeams::Balance() = savedBalance;
+    CharacterSeams::Owners() = savedOwners;
+    OrvanEngine::Object::DestroyImmediate(row);
 }
 
 TEST_F(HeroScreenWorld, ASkillTapReplacesTheOtherAbilityOfItsRowOnlyWhenItIsNotInUse)
