@@ -18,7 +18,7 @@ player=$1 work=$2 databuild=$3 assets=$4
 rm -rf "$work" && mkdir -p "$work" || exit 2
 . "$(dirname "$0")/screen_size.sh"
 . "$(dirname "$0")/scene_bundle.sh"
-runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth obscurance_reduced_depth dof_legacy_depth plain_default grayscale_default"
+runs="plain grayscale sepia curves_straight curves_red_halved lookup twirl vignette tonemap_reinhard tonemap_photographic fast_bloom fast_blur blur_cone bloom bloom_streaks bloom_flares contrast_unsharp contrast_stretch fog_linear_radial tilt_band tilt_circle_reduced overlay_white fisheye edges_colour sun_shafts antialias_cross obscurance occlusion legacy_bloom legacy_bloom_flares noise_scratches crease motion_camera motion_tiled motion_single dof_plain dof_legacy plain_depth fog_depth fog_planar_depth dof_depth crease_depth motion_depth obscurance_depth occlusion_depth obscurance_reduced_depth dof_legacy_depth motion_tiled_depth plain_default grayscale_default"
 for run in $runs; do
   mkdir -p "$work/$run/home" || exit 2
   cp -r "$assets" "$work/$run/assets" || exit 2
@@ -125,6 +125,8 @@ effects = {
     "dof_legacy_depth": [{"script": "Game.LegacyDepthOfFieldEffect", "focusPoint": 20.0, "focusSoftness": 0.5, "workScale": 4, "blurPasses": 2,
                           "blurSpreadLimit": 1.75, "focusShader": "Hidden/ImageEffects/DepthOfFieldLegacy",
                           "focusBlurShader": "Hidden/ImageEffects/DepthOfFieldLegacyBlur", "spriteShader": "Hidden/ImageEffects/DepthOfFieldLegacySprites"}],
+    "motion_tiled_depth": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 2, "testMotion": 1, "testMotionSize": {"x": 0.5, "y": 0.25, "z": 0},
+                            "speedScale": 1.0, "ditherAmount": 0, "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
     "motion_depth": [{"script": "Game.ViewMotionBlurEffect", "blurFilter": 1, "testMotion": 1, "testMotionSize": {"x": 0.3, "y": -0.6, "z": 0},
                       "speedScale": 0.5, "radiusLimit": 30, "motionShader": "Hidden/ImageEffects/CameraMotionBlur"}],
     "dof_depth": [{"script": "Game.ScatterDepthOfFieldEffect", "focusDistance": 10, "lensAperture": 11.5, "sharpRange": 0.05, "blurSizeLimit": 2.0,
@@ -161,12 +163,19 @@ if run == "obscurance_reduced_depth":
     open(root + "/Resources/Textures/ImageEffectsJitter.png", "wb").write(
         b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 4, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
     open(root + "/Resources/Textures/ImageEffectsJitter.png.json", "w").write('{ "filterMode": "nearest", "wrapMode": "repeat" }')
-    # A post of the floor's material standing on it (x 3 to 5, y -4 to -2 at eye depth 25, clear of the quads), its foot a sharp
-    # change of depth: the obscurance darkens a band along it that the reduction and the blur spread.
+if run in ("obscurance_reduced_depth", "motion_tiled_depth"):
+    # A post standing on the floor (x 3 to 5, y -4 to -2 at eye depth 25, clear of the quads), its foot and sides sharp changes
+    # of depth: in the floor's colour for the obscurance (which darkens a band along its foot that the reduction and the blur
+    # spread), in blue for the tiled motion blur (whose depth weights keep the floor behind it out of its edges).
+    material = "Assets/Resources/Materials/ImageEffects/DepthPlane.material"
+    if run == "motion_tiled_depth":
+        material = "Assets/Resources/Materials/ImageEffects/DepthPostBlue.material"
+        open(root + "/Resources/Materials/ImageEffects/DepthPostBlue.material", "w").write(
+            '{ "shader": "Hidden/ImageEffects/SampleDepthPlane", "properties": { "_Color": [0.2, 0.4, 0.9, 1] } }')
     scene["gameObjects"].append({"m_Name": "DepthPost", "components": [
         {"class": "Transform", "m_LocalPosition": [4, -3, 15], "m_LocalScale": [2, 2, 1]},
         {"class": "MeshFilter", "m_Mesh": "Assets/Resources/Meshes/Quad.mesh"},
-        {"class": "MeshRenderer", "m_Materials": ["Assets/Resources/Materials/ImageEffects/DepthPlane.material"]}]})
+        {"class": "MeshRenderer", "m_Materials": [material]}]})
 json.dump(scene, open(path, "w"), indent=1)
 PY
   draw_scene_run "$run"
@@ -619,6 +628,14 @@ def occlusion_depth(c, eye):
             ao = levels(sum(wk * sample8(ao, u + k * ox, v + k * oy) for k, wk in zip(range(-2, 3), (1, 4, 6, 4, 1))) / 16 / 255)
         return c * (ao / 255.0)
     return soften(np.clip(1 - occ_hi / 14 * 1.5, 0, 1)), soften(np.clip(1 - occ_lo / 14 * 1.5, 0, 1))
+def post_mask():
+    # The pixels (bottom-up) whose centres the post's projection covers (x 3 to 5, y -4 to -2 at eye depth 25); none lies within
+    # 0.05 of an edge, where the rasteriser's rule would decide.
+    bx = [W / 2 + x / (25 * t * aspect) * W / 2 for x in (3, 5)]
+    by = [H / 2 + y / (25 * t) * H / 2 for y in (-4, -2)]
+    centres_x, centres_y = np.arange(W) + 0.5, np.arange(H) + 0.5
+    assert min(abs(centres_x[:, None] - np.array(bx)).min(), abs(centres_y[:, None] - np.array(by)).min()) > 0.05
+    return ((centres_x > bx[0]) & (centres_x < bx[1]))[None, :] & ((centres_y > by[0]) & (centres_y < by[1]))[:, None]
 def obscurance_reduced_depth(c, eye):
     # The obscurance at half size over the floor and a post standing on it (x 3 to 5, y -4 to -2, eye depth 25; the pixels whose
     # centres its projection covers, none within 0.05 of an edge; the floor's colour, so the frame shows no change but where
@@ -627,11 +644,7 @@ def obscurance_reduced_depth(c, eye):
     # buffer's steps; the post, facing the camera, and the cleared far plane are one depth each exactly); the visible share in
     # 8 bits, copied up to full size, blurred 1-4-6-4-1 2.5 texels apart along x, then y (8-bit copies), multiplies the frame.
     # Between the bounds of the readings a hair could tip.
-    bx = [W / 2 + x / (25 * t * aspect) * W / 2 for x in (3, 5)]
-    by = [H / 2 + y / (25 * t) * H / 2 for y in (-4, -2)]
-    centres_x, centres_y = np.arange(W) + 0.5, np.arange(H) + 0.5
-    assert min(abs(centres_x[:, None] - np.array(bx)).min(), abs(centres_y[:, None] - np.array(by)).min()) > 0.05
-    post = ((centres_x > bx[0]) & (centres_x < bx[1]))[None, :] & ((centres_y > by[0]) & (centres_y < by[1]))[:, None]
+    post = post_mask()
     eye = np.where(post, 25.0, eye)
     exact = (eye >= 100) | post
     zlo, zhi = np.where(exact, eye, eye - 1.5e-3), np.where(exact, eye, eye + 1.5e-3)
@@ -688,10 +701,49 @@ def dof_legacy_depth(c, eye):
     m = medium / 255.0
     defocus = levels(np.concatenate([m[:, :, :3] * (1 - m[:, :, 3:]) + sample8(low, *grid(W // 2, H // 2))[:, :, :3] / 255.0 * m[:, :, 3:], m[:, :, 3:]], axis=2))
     return c * (1 - b[:, :, None]) + sample8(defocus, u, v)[:, :, :3] / 255.0 * b[:, :, None]
+def motion_tiled_depth(c, eye):
+    # The tiled filter over the test motion (0.5, 0.25) through the perspective: each pixel's velocity the camera's shift over its
+    # depth (as motion_depth, speed 1), limited to k = 8; tiles of 8 x 8 keep their longest velocity and each tile the longest of
+    # its 3 x 3; a pixel whose tile's neighbour maximum n is under half a pixel stays, else its colour and ten taps along n
+    # (t = (i + 0.5) / 10 - 1/2) mix by weights clamp(|v(tap)| / 2 - |t| |n| + 1, 0, 1) x clamp(1 - (d(tap) - d) / 0.005, 0, 1),
+    # v and the depth buffer's d = (1 - 0.3 / eye) 100 / 99.7 (1 on the far plane) read at the texel each tap falls in. The blue
+    # post stands in the frame and in the depth.
+    post = post_mask()
+    eye = np.where(post, 25.0, eye)
+    c = np.where(post[:, :, None], np.array([0.2, 0.4, 0.9]), c)
+    vx = 0.5 * 0.3333 / (eye * t * aspect) / 2 * W
+    vy = 0.25 * 0.3333 / (eye * t) / 2 * H
+    speed = np.hypot(vx, vy)
+    cut = np.where(speed > 8, 8 / np.maximum(speed, 1e-9), 1.0)
+    vel = np.stack([vx * cut, vy * cut], axis=2)
+    tw, th = W // 8, H // 8
+    blocks = vel.reshape(th, 8, tw, 8, 2).transpose(0, 2, 1, 3, 4).reshape(th, tw, 64, 2)
+    pick = (blocks ** 2).sum(axis=3).argmax(axis=2)
+    tiles = np.take_along_axis(blocks, pick[:, :, None, None], axis=2)[:, :, 0]
+    padded = np.pad(tiles, ((1, 1), (1, 1), (0, 0)), mode="edge")
+    around = np.stack([padded[1 + dy:1 + dy + th, 1 + dx:1 + dx + tw] for dy in (-1, 0, 1) for dx in (-1, 0, 1)], axis=2)
+    pick = (around ** 2).sum(axis=3).argmax(axis=2)
+    neighbours = np.take_along_axis(around, pick[:, :, None, None], axis=2)[:, :, 0]
+    along = neighbours[np.arange(H)[:, None] // 8, np.arange(W)[None, :] // 8]
+    ax, ay = along[:, :, 0], along[:, :, 1]
+    n = np.hypot(ax, ay)
+    d = np.where(eye >= 100, 1.0, (1 - 0.3 / eye) * 100 / 99.7)
+    total, weight = c.copy(), np.ones(eye.shape)
+    for i in range(10):
+        tt = (i + 0.5) / 10 - 0.5
+        pu, pv = u + ax * tt / W, v + ay * tt / H
+        tx = np.clip(np.floor(pu * W), 0, W - 1).astype(int)
+        ty = np.clip(np.floor(pv * H), 0, H - 1).astype(int)
+        cover = np.clip(np.hypot(vel[ty, tx, 0], vel[ty, tx, 1]) * 0.5 - abs(tt) * n + 1, 0, 1)
+        front = np.clip(1 - (d[ty, tx] - d) / 0.005, 0, 1)
+        wt = cover * front
+        total = total + sample(c, pu, pv) * wt[:, :, None]
+        weight = weight + wt
+    return np.where((n < 0.5)[:, :, None], c, total / weight[:, :, None])
 depth_runs = {"fog_depth": (lambda c, e: fog_depth(c, e, True), 1.5), "fog_planar_depth": (lambda c, e: fog_depth(c, e, False), 1.5), "dof_depth": (dof_depth, 8),
               "crease_depth": (crease_depth, 0.05), "motion_depth": (motion_depth, 0.05), "obscurance_depth": (obscurance_depth, 0.05),
               "occlusion_depth": (occlusion_depth, 0.05), "obscurance_reduced_depth": (obscurance_reduced_depth, 0.05),
-              "dof_legacy_depth": (dof_legacy_depth, 0.05)}
+              "dof_legacy_depth": (dof_legacy_depth, 0.05), "motion_tiled_depth": (motion_tiled_depth, 0.6)}
 for run, (formula, band) in depth_runs.items():
     if run not in runs:
         continue
