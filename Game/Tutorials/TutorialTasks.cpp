@@ -20,6 +20,8 @@
 #include "Game/Menus/MenuManager.h"
 #include "Game/Menus/TutorialMessages/MessageFactory.h"
 #include "Game/Menus/TutorialMessages/TutorialAutoPlayer.h"
+#include "Game/Menus/TutorialMessages/TutorialOps.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Tutorials/FloorRoutines.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
 #include "Game/Utilities/Localization/TextLocalizer.h"
@@ -93,6 +95,58 @@ void UiElementStateRequirement::FromPayload(const MessagePayload& payload)
     Element = GetPayloadEnum<UiElementId>(payload, kElementKey);
     Interactable = payload.GetBool(kInteractableKey);
 }
+
+namespace
+{
+Player* RequirementPlayer()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    return model ? model->get_Player() : nullptr;
+}
+} // namespace
+
+bool FloorKindRequirement::IsMet()
+{
+    IGameModel* model = ServiceRegistry::get_Game();
+    const FloorState* floor = model ? model->get_CurrentFloor() : nullptr;
+    return floor && floor->phase == static_cast<int32_t>(Phase);
+}
+
+std::shared_ptr<MessagePayload> FloorKindRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kPhaseKey, Phase).Build(); }
+void FloorKindRequirement::FromPayload(const MessagePayload& payload) { Phase = GetPayloadEnum<FloorPhase>(payload, kPhaseKey); }
+
+bool ModeActiveRequirement::IsMet()
+{
+    const std::shared_ptr<ModeController>& mode = Mode::ServiceRegistry::get_Controller();
+    return (mode && mode->get_IsActive()) == (State == ModeActivity::Active);
+}
+
+std::shared_ptr<MessagePayload> ModeActiveRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithEnum(kStateKey, State).Build(); }
+void ModeActiveRequirement::FromPayload(const MessagePayload& payload) { State = GetPayloadEnum<ModeActivity>(payload, kStateKey); }
+
+bool RunActiveRequirement::IsMet()
+{
+    const Player* player = RequirementPlayer();
+    return player && player->modeState.get_IsRunActive() == Expected;
+}
+
+std::shared_ptr<MessagePayload> RunActiveRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithBool(kExpectedKey, Expected).Build(); }
+void RunActiveRequirement::FromPayload(const MessagePayload& payload) { Expected = payload.GetBool(kExpectedKey); }
+
+bool RoutineCompletedRequirement::IsMet()
+{
+    const Player* player = RequirementPlayer();
+    return player && Routine && (player->HasCompletedRoutine(*Routine) || player->HasFlag(*Routine));
+}
+
+void RoutineCompletedRequirement::Fulfil(Player& player)
+{
+    if (Routine && !player.HasCompletedRoutine(*Routine))
+        TutorialOps::MarkRoutineCompleted(player, *Routine);
+}
+
+std::shared_ptr<MessagePayload> RoutineCompletedRequirement::ToPayload() const { return MessagePayloadBuilder(*this).WithString(kRoutineKey, Routine).Build(); }
+void RoutineCompletedRequirement::FromPayload(const MessagePayload& payload) { Routine = payload.GetString(kRoutineKey); }
 
 // ---- Guided steps ------------------------------------------------------------
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Gameplay/Floors/FloorPhase.h"
 #include "Game/Menus/TutorialMessages/TutorialMessages.h"
 #include "Game/Tutorials/UiQueries.h"
 
 namespace Game
 {
 GAME_ENUM(MessageTextSource, "Game.MessageTextSource", false, GAME_MESSAGE_TEXT_SOURCE)
+GAME_ENUM(ModeActivity, "Game.ModeActivity", false, GAME_MODE_ACTIVITY)
 
 // Met while the named level is the floor in play (phases 1 to 6); blocking while another level is.
 class FloorLevelRequirement final : public RequirementMessage
@@ -43,6 +45,71 @@ public:
     bool IsFailed() override;
     bool IsMet() override;
     void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Met while the floor in play is in the phase; never without a floor.
+class FloorKindRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.FloorKindRequirement")
+    static constexpr const char* kPhaseKey = "phase";
+    FloorKindRequirement() = default;
+    explicit FloorKindRequirement(FloorPhase phase) : Phase(phase) {}
+    FloorPhase Phase = FloorPhase::None;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Met while the game mode's activity is the one asked for.
+class ModeActiveRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.ModeActiveRequirement")
+    static constexpr const char* kStateKey = "state";
+    ModeActiveRequirement() = default;
+    explicit ModeActiveRequirement(ModeActivity state) : State(state) {}
+    ModeActivity State = ModeActivity::Inactive;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Met while the player's mode run is active exactly when expected.
+class RunActiveRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.RunActiveRequirement")
+    static constexpr const char* kExpectedKey = "expected";
+    RunActiveRequirement() = default;
+    explicit RunActiveRequirement(bool expected) : Expected(expected) {}
+    bool Expected = false;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player&) override {}
+    std::shared_ptr<MessagePayload> ToPayload() const override;
+    void FromPayload(const MessagePayload& payload) override;
+};
+
+// Met once the player has completed the named routine (or holds it as a flag); forcing it
+// marks the routine completed.
+class RoutineCompletedRequirement final : public RequirementMessage
+{
+public:
+    GAME_PAYLOAD_TYPE("Game.RoutineCompletedRequirement")
+    static constexpr const char* kRoutineKey = "routine";
+    RoutineCompletedRequirement() = default;
+    explicit RoutineCompletedRequirement(NullableText routine) : Routine(std::move(routine)) {}
+    NullableText Routine;
+    bool IsFailed() override { return false; }
+    bool IsMet() override;
+    void Fulfil(Player& player) override;
     std::shared_ptr<MessagePayload> ToPayload() const override;
     void FromPayload(const MessagePayload& payload) override;
 };

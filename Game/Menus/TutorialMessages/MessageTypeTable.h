@@ -32,7 +32,11 @@
     X(HudVisibilityTask, "Game.HudVisibilityTask")                  \
     X(RefreshUnlocksTask, "Game.RefreshUnlocksTask")                \
     X(SetPlayerFlagTask, "Game.SetPlayerFlagTask")                  \
-    X(ShowMessagePopupTask, "Game.ShowMessagePopupTask")
+    X(ShowMessagePopupTask, "Game.ShowMessagePopupTask")            \
+    X(FloorKindRequirement, "Game.FloorKindRequirement")            \
+    X(ModeActiveRequirement, "Game.ModeActiveRequirement")          \
+    X(RunActiveRequirement, "Game.RunActiveRequirement")            \
+    X(RoutineCompletedRequirement, "Game.RoutineCompletedRequirement")
 
 // Every stored message class, both folders'.
 #define GAME_ALL_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_MESSAGE_TYPES(X) GAME_TUTORIAL_ROUTINE_MESSAGE_TYPES(X)
@@ -45,6 +49,8 @@
 #define GAME_MENU_MODE(X) X(Default, 0) X(Second, 1)
 // Where a message's text takes the values of its placeholders from.
 #define GAME_MESSAGE_TEXT_SOURCE(X) X(None, 0) X(RandomCatalogEntry, 1)
+// Whether the game mode runs (1 is active).
+#define GAME_MODE_ACTIVITY(X) X(Inactive, 0) X(Active, 1)
 // The screen elements a tutorial points at or guides a tap to.
 #define GAME_HUD_ELEMENT(X) X(None, 0) X(SideButtonC, 1) X(SideButtonE, 2) X(AbilityButton0, 3) X(AbilityButton1, 4) X(SpecialButton, 5) X(OverviewTab, 6)
 
@@ -67,4 +73,5 @@
     X("Game.MenuMode", GAME_MENU_MODE)                        \
     X("Game.HudElement", GAME_HUD_ELEMENT)                    \
     X("Game.UiElementId", GAME_UI_ELEMENT_ID)                  \
-    X("Game.MessageTextSource", GAME_MESSAGE_TEXT_SOURCE)
+    X("Game.MessageTextSource", GAME_MESSAGE_TEXT_SOURCE)    \
+    X("Game.ModeActivity", GAME_MODE_ACTIVITY)

@@ -20,6 +20,7 @@
 #include "Game/Gameplay/Floors/FloorDefinition.h"
 #include "Game/Gameplay/Floors/FloorState.h"
 #include "Game/Gameplay/GameModel.h"
+#include "Game/Gameplay/Mode/ModeServices.h"
 #include "Game/Gameplay/Player/Player.h"
 #include "Game/Gameplay/Player/ProgressRules.h"
 #include "Game/Hud/Hud/HudAbilityButton.h"
@@ -125,6 +126,26 @@ TEST_F(TutorialTasksWorld, EveryRoutineClassComesBackFromItsPayloadWithEqualValu
              return m && !m->Show && m->WithSideButtons;
          }},
         {Obj(New<RefreshUnlocksTask>().Get()), [](auto* o) { return dynamic_cast<RefreshUnlocksTask*>(o) != nullptr; }},
+        {Obj(New<FloorKindRequirement>(FloorPhase::Fight).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<FloorKindRequirement*>(o);
+             return m && m->Phase == FloorPhase::Fight;
+         }},
+        {Obj(New<ModeActiveRequirement>(ModeActivity::Active).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<ModeActiveRequirement*>(o);
+             return m && m->State == ModeActivity::Active;
+         }},
+        {Obj(New<RunActiveRequirement>(true).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<RunActiveRequirement*>(o);
+             return m && m->Expected;
+         }},
+        {Obj(New<RoutineCompletedRequirement>(std::string("intro.first_floor")).Get()),
+         [](auto* o) {
+             auto* m = dynamic_cast<RoutineCompletedRequirement*>(o);
+             return m && m->Routine == NullableText("intro.first_floor");
+         }},
         {Obj(New<SetPlayerFlagTask>().Get()), [](auto* o) { return dynamic_cast<SetPlayerFlagTask*>(o) != nullptr; }},
         {Obj([] {
              auto m = New<ShowMessagePopupTask>(std::string("tutorial.golem.warning"), std::string("golem_boss"));
@@ -526,6 +547,48 @@ TEST(TutorialHudVisibility, TheSideButtonsMoveWithAShownHudAndWithAHiddenOneOnly
     EXPECT_TRUE(HudVisibilityTask::MovesSideButtons(true, true));
     EXPECT_TRUE(HudVisibilityTask::MovesSideButtons(false, true));
     EXPECT_FALSE(HudVisibilityTask::MovesSideButtons(false, false));
+}
+} // namespace
+} // namespace Game::test
+
+namespace Game::test
+{
+namespace
+{
+TEST_F(TutorialTasksWorld, TheFloorPhaseModeRunAndCompletedRoutineRequirementsReadTheGameAsItIs)
+{
+    const Ref<FloorKindRequirement> fight = OrvanEngine::New<FloorKindRequirement>(FloorPhase::Fight);
+    struct Phase
+    {
+        int32_t phase;
+        bool floor, met;
+    };
+    for (const Phase& p : {Phase{4, false, false}, Phase{4, true, true}, Phase{3, true, false}, Phase{10, true, false}})
+    {
+        model->currentFloor.reset();
+        if (p.floor)
+            EnterLevel("floor_1", p.phase);
+        EXPECT_EQ(fight->IsMet(), p.met) << p.phase << " " << p.floor;
+        EXPECT_FALSE(fight->IsFailed());
+    }
+
+    // No mode controller and no mode run: the inactive forms hold, the active ones do not.
+    const std::shared_ptr<ModeController> keptMode = Mode::ServiceRegistry::get_Controller();
+    Mode::ServiceRegistry::set_Controller(nullptr);
+    EXPECT_TRUE(OrvanEngine::New<ModeActiveRequirement>(ModeActivity::Inactive)->IsMet());
+    EXPECT_FALSE(OrvanEngine::New<ModeActiveRequirement>(ModeActivity::Active)->IsMet());
+    Mode::ServiceRegistry::set_Controller(keptMode);
+    EXPECT_TRUE(OrvanEngine::New<RunActiveRequirement>(false)->IsMet());
+    EXPECT_FALSE(OrvanEngine::New<RunActiveRequirement>(true)->IsMet());
+
+    // Forcing marks the routine completed once; forcing again adds nothing.
+    const Ref<RoutineCompletedRequirement> intro = OrvanEngine::New<RoutineCompletedRequirement>(std::string("intro.first_floor"));
+    EXPECT_FALSE(intro->IsMet());
+    intro->Fulfil(*model->player);
+    intro->Fulfil(*model->player);
+    EXPECT_TRUE(intro->IsMet());
+    EXPECT_EQ(model->player->completedRoutines, (std::vector<std::string>{"intro.first_floor"}));
+    EXPECT_FALSE(OrvanEngine::New<RoutineCompletedRequirement>()->IsMet()) << "no routine named: never met";
 }
 } // namespace
 } // namespace Game::test

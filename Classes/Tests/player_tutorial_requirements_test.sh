@@ -1,0 +1,30 @@
+#!/bin/sh
+# The on-demand routine's own requirements through the real program: the golem warning,
+# prepared by its console word (which counts the intro it asks for as completed), plays in floor 1's
+# fight; with the game mode switched on first, its mode requirement holds it back
+# although the floor is in its fight and nothing else runs.
+#   player_tutorial_requirements_test.sh PLAYER WORKDIR DATABUILD ASSETS
+set -u
+player=$1 work=$2 databuild=$3 assets=$4
+. "$(dirname "$0")/player_common.sh"
+need_data_builder
+fresh_home
+build_sample_bundle
+fail=0
+run() {
+  n=$1; shift
+  rm -rf "$work/home" && mkdir -p "$work/home"
+  eval timeout 280 "\"\$player\"" -batchmode -bundle "\"\$work/bundle\"" $screen_args -frames 600 '-console "tutorial prepare ondemand.golem_warning"' "$@" \
+    '-console "later 20 enter 1" -console "later 90 phase Fight" -console "later 500 tutorial state"' > "$work/out$n" 2>&1 ||
+    { tail -40 "$work/out$n"; echo "run $n failed"; exit 1; }
+  check_run_errors "$n"
+}
+run 1
+expect 1 "Tutorial: ondemand.golem_warning prepared"
+expect 1 "Tutorial: on-demand routine ondemand.golem_warning plays"
+run 2 '-console "later 5 mode on"'
+expect 2 "Console: mode on"
+expect 2 "HUD: buff row shown for phase Fight"
+[ "$(count 2 "ondemand.golem_warning plays")" -eq 0 ] || { echo "run 2: the golem warning played in the mode"; fail=1; }
+grep -qE "^Tutorial: intro none task 0 of 0, on-demand none," "$work/out2" || { echo "run 2: $(grep "^Tutorial: intro" "$work/out2")"; fail=1; }
+exit $fail
