@@ -1290,6 +1290,55 @@ bool CheckHudController(const rapidjson::Value& doc, std::string& reason)
     return true;
 }
 
+// The HUD's side buttons (Game.HudSideButton): a slot from 0 to 3 once each, the badge and background the looks
+// need, and for every button but C (whose tap is the menu button's) the touch and the window it opens.
+bool CheckSideButtons(const rapidjson::Value& object, const std::string& path, std::vector<int>& slots, std::string& reason)
+{
+    const std::string here = path.empty() ? "" : path + "/";
+    if (object.HasMember("components") && object["components"].IsArray())
+        for (const rapidjson::Value& c : object["components"].GetArray())
+        {
+            if (!c.IsObject() || !c.HasMember("script") || !c["script"].IsString() || std::strcmp(c["script"].GetString(), "Game.HudSideButton") != 0)
+                continue;
+            const std::string field = "components: " + here + "Game.HudSideButton ";
+            if (!c.HasMember("Slot") || !c["Slot"].IsInt() || c["Slot"].GetInt() < 0 || c["Slot"].GetInt() > 3)
+            {
+                reason = field + "Slot: not a side button from 0 (A) to 3 (D)";
+                return false;
+            }
+            const int slot = c["Slot"].GetInt();
+            if (std::find(slots.begin(), slots.end(), slot) != slots.end())
+            {
+                reason = field + "Slot: " + std::to_string(slot) + " is a second button of that slot";
+                return false;
+            }
+            slots.push_back(slot);
+            std::vector<const char*> needed = {"Background", "Badge"};
+            if (slot != 2)
+                needed.push_back("Touch");
+            for (const char* name : needed)
+                if (!c.HasMember(name) || !c[name].IsString() || c[name].GetStringLength() == 0)
+                {
+                    reason = field + name + ": missing";
+                    return false;
+                }
+            if (slot != 2 && (!c.HasMember("Menu") || !c["Menu"].IsInt() || c["Menu"].GetInt() < 1))
+            {
+                reason = field + "Menu: not a window id (1 or more)";
+                return false;
+            }
+        }
+    if (object.HasMember("children") && object["children"].IsArray())
+        for (const rapidjson::Value& child : object["children"].GetArray())
+            if (child.IsObject())
+            {
+                const std::string name = child.HasMember("m_Name") && child["m_Name"].IsString() ? child["m_Name"].GetString() : "?";
+                if (!CheckSideButtons(child, here + name, slots, reason))
+                    return false;
+            }
+    return true;
+}
+
 // Config/HudAlerts: the level that opens the shop, the floors and mode runs that light its alert, two switches.
 bool CheckHudAlerts(const std::string& bytes, std::string& reason)
 {
@@ -1362,7 +1411,9 @@ bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
     if (doc.HasParseError() || !doc.IsObject())
         return true;
     std::vector<int> kinds;
-    return CheckCurrencyCounters(doc, std::string(), kinds, reason) && CheckPulses(doc, std::string(), reason) && CheckHudController(doc, reason);
+    std::vector<int> sideSlots;
+    return CheckCurrencyCounters(doc, std::string(), kinds, reason) && CheckPulses(doc, std::string(), reason) && CheckHudController(doc, reason) &&
+           CheckSideButtons(doc, std::string(), sideSlots, reason);
 }
 
 

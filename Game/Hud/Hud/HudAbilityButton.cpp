@@ -175,6 +175,13 @@ void HudAbilityButton::Bind(int32_t slot, std::function<void(int32_t)> tapped)
     }
 }
 
+void HudAbilityButton::SetMark(bool on)
+{
+    m_Marked = on;
+    if (Mark)
+        Mark->SetActive(on);
+}
+
 void HudAbilityButton::OnClicked()
 {
     if (m_Tapped)

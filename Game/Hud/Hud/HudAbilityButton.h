@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Game/Hud/Hud/UiPulse.h"
+#include "ScriptApi/GameObject.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/RectTransform.h"
 #include "UILibrary/Controls/Button.h"
@@ -78,6 +79,10 @@ public:
     OrvanEngine::Ref<OrvanEngine::UI::Image> CooldownFill;
     // Echoes the icon once when the ability is ready again.
     OrvanEngine::Ref<UiPulse> Pulse;
+    // The attention mark (the special button's, when an item was marked).
+    OrvanEngine::Ref<OrvanEngine::GameObject> Mark;
+    void SetMark(bool on);
+    bool get_Marked() const { return m_Marked; }
 
     // Binds the button: an ability kind (0: none) or the special slot.
     void Setup(int32_t abilityKind, bool special);
@@ -102,6 +107,7 @@ private:
     int32_t m_Ability = 0;
     bool m_IsSpecial = false;
     bool m_Known = false;
+    bool m_Marked = false;
     std::string m_Name;
     HudAbilityLook m_Look{};
     bool m_Applied = false;

@@ -156,6 +156,8 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
     const OrvanEngine::Ref<OrvanEngine::Camera> canvasCamera =
         canvas && canvas->get_renderMode() != OrvanEngine::RenderMode::ScreenSpaceOverlay ? uiCamera : OrvanEngine::Ref<OrvanEngine::Camera>();
     m_CanvasCamera = canvasCamera;
+    if (canvas)
+        m_BaseSortingOrder = canvas->get_sortingOrder();
     Core::IAssetLoader* loader = Core::ServiceRegistry::get_AssetLoader();
     if (!IconLayer && loader && ResourceUtil::Exists(kIconsPrefabPath))
         if (const OrvanEngine::Ref<OrvanEngine::GameObject> icons = loader->Instantiate(kIconsPrefabPath))
@@ -215,7 +217,7 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
     // Hidden until the first fight, also when the prefab's wake has already subscribed (SetShown would skip it).
     m_Shown = true;
     SetShown(false);
-    UpdateUnlockState();
+    RefreshButtons();
     PublishHudPorts(OrvanEngine::RefTo(this), ModePorts::Current());
     if (AppSettings::DebugConsoleEnabled)
         DebugConsole::Create(get_transform());
@@ -451,9 +453,168 @@ void HudController::UpdateUnlockState()
 void HudController::OnPlayerLevelChecked(Player*, bool levelledUp)
 {
     // The level bar counts the experience itself: only the buttons follow the new level here.
-    if (levelledUp)
-        UpdateUnlockState();
+    if (!levelledUp)
+        return;
+    // The level bar (the panel's third kind) rolls its own level over: refreshed here it would count the gain twice.
+    RefreshButtons();
 }
+
+void HudController::FindSideButtons()
+{
+    if (m_SideButtonsFound)
+        return;
+    m_SideButtonsFound = true;
+    if (!SideButtons)
+        return;
+    const OrvanEngine::ObjectArray<HudSideButton> found = SideButtons->GetComponentsInChildren<HudSideButton>(true);
+    for (int32_t i = 0; found && i < found.Length(); ++i)
+    {
+        const OrvanEngine::Ref<HudSideButton>& button = found[i];
+        // The first of a slot counts (the data builder refuses a second).
+        if (!button || button->Slot < 0 || button->Slot >= static_cast<int32_t>(m_SideButtons.size()) || m_SideButtons[static_cast<size_t>(button->Slot)])
+            continue;
+        m_SideButtons[static_cast<size_t>(button->Slot)] = button;
+        // Button C's tap is the menu button's.
+        if (button->Slot != static_cast<int32_t>(SideSlot::C))
+            button->Listen();
+    }
+}
+
+OrvanEngine::Ref<HudSideButton> HudController::get_SideButton(SideSlot slot) const
+{
+    const auto i = static_cast<size_t>(slot);
+    return i < m_SideButtons.size() ? m_SideButtons[i] : nullptr;
+}
+
+SideButtonFacts HudController::SideFacts() const
+{
+    const Player* player = HudPlayer();
+    SideButtonFacts facts = player ? SideFactsOf(*player) : SideButtonFacts();
+    facts.buttonCUnlocked = m_ButtonCUnlocked;
+    facts.statusMarkA = HudAlertSettings::Current().offerAlertSwitch;
+    if (const FloorState* floor = HudCurrentFloor(); floor && floor->definition)
+        facts.standardFloor = FloorState::IsStandardFloor(*floor);
+    if (const Ui::InputController* input = Ui::ServiceRegistry::get_Input())
+        facts.inputOverride = input->GetInputOverride(kShopInputSlot);
+    return facts;
+}
+
+void HudController::ApplySideLook(SideSlot slot, const SideButtonLook& look)
+{
+    const OrvanEngine::Ref<HudSideButton> button = get_SideButton(slot);
+    // Button C stays usable: nothing in the game opens the intro feature yet, and the base screen is every save's.
+    if (!button || !button->Apply(look, slot != SideSlot::C))
+        return;
+    Log(std::string(kLogPrefix) + "side button " + SideSlotName(slot) + " " + (!look.shown ? "hidden" : !look.unlocked ? "locked" : "open") +
+        (look.shown && look.mark ? ", marked" : "") + ", at frame " + std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
+void HudController::RefreshButtons()
+{
+    FindSideButtons();
+    const SideButtonFacts facts = SideFacts();
+    const SideButtonLooks looks = DecideSideButtons(facts);
+    if (facts.hudFlag)
+    {
+        if (Counters)
+            for (const CurrencyKind kind : {CurrencyKind::Coins, CurrencyKind::Gems, CurrencyKind::Keys, CurrencyKind::Energy})
+                Counters->SetActive(static_cast<int32_t>(kind), true);
+        for (int32_t slot = 0; slot < static_cast<int32_t>(looks.size()); ++slot)
+            ApplySideLook(static_cast<SideSlot>(slot), looks[static_cast<size_t>(slot)]);
+        if (ShopButton)
+            ShopButton->get_gameObject()->SetActive(!facts.standardFloor);
+    }
+    else
+    {
+        // Without the HUD's flag the new buttons stay hidden; the menu and shop buttons and the counters, which
+        // every save had before the flag meant anything, are left as they are.
+        for (const SideSlot slot : {SideSlot::A, SideSlot::B, SideSlot::D})
+            ApplySideLook(slot, SideButtonLook{});
+    }
+    UpdateUnlockState();
+}
+
+void HudController::RefreshMarkA()
+{
+    FindSideButtons();
+    if (const OrvanEngine::Ref<HudSideButton> button = get_SideButton(SideSlot::A); button && button->get_Look().shown)
+    {
+        SideButtonLook look = button->get_Look();
+        look.mark = DecideMarkA(SideFacts());
+        ApplySideLook(SideSlot::A, look);
+    }
+}
+
+void HudController::RefreshMarkB()
+{
+    FindSideButtons();
+    if (const OrvanEngine::Ref<HudSideButton> button = get_SideButton(SideSlot::B); button && button->get_Look().shown)
+    {
+        SideButtonLook look = button->get_Look();
+        look.mark = DecideMarkB(SideFacts());
+        ApplySideLook(SideSlot::B, look);
+    }
+}
+
+void HudController::RefreshMarkC()
+{
+    FindSideButtons();
+    if (const OrvanEngine::Ref<HudSideButton> button = get_SideButton(SideSlot::C); button && button->get_Look().shown)
+    {
+        SideButtonLook look = button->get_Look();
+        look.mark = DecideMarkC(SideFacts());
+        ApplySideLook(SideSlot::C, look);
+    }
+}
+
+void HudController::RefreshMarkD()
+{
+    FindSideButtons();
+    if (const OrvanEngine::Ref<HudSideButton> button = get_SideButton(SideSlot::D); button && button->get_Look().shown)
+    {
+        SideButtonLook look = button->get_Look();
+        look.mark = DecideMarkD(SideFacts());
+        ApplySideLook(SideSlot::D, look);
+    }
+}
+
+void HudController::UnlockButtonC()
+{
+    m_ButtonCUnlocked = true;
+    RefreshButtons();
+}
+
+void HudController::OnSideButtonTapped(int32_t slot)
+{
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    const OrvanEngine::Ref<HudSideButton> button = get_SideButton(static_cast<SideSlot>(slot));
+    if (!manager || manager->get_IsBusy() || !button || slot == static_cast<int32_t>(SideSlot::C))
+        return;
+    const SideButtonLook& look = button->get_Look();
+    if (!look.shown || !look.unlocked)
+        return;
+    Log(std::string(kLogPrefix) + "side button " + SideSlotName(static_cast<SideSlot>(slot)) + " tapped: window " + std::to_string(button->Menu) + ", option " +
+        std::to_string(button->Option));
+    manager->OpenMenu(button->Menu, button->Option, nullptr, false, true, 0.0f);
+}
+
+void HudController::MarkWindowButton()
+{
+    if (const OrvanEngine::Ref<HudAbilityButton> button = ButtonAt(kSpecialSlot))
+        button->SetMark(true);
+}
+
+void HudController::OnItemMarked(ItemStack*) { MarkWindowButton(); }
+
+void HudController::OnPlayerFlagAdded(Player*, const std::string&) { RefreshButtons(); }
+
+void HudController::OnCardChanged(Player*, const std::string&, bool)
+{
+    RefreshMarkD();
+    RefreshButtons();
+}
+
+void HudController::OnCardSeen(Player*, const std::string&, bool) { RefreshMarkD(); }
 
 void HudController::OnRewardGranted(Player*, Reward* reward)
 {
@@ -474,6 +635,14 @@ void HudController::OnFloorPhaseChanging(FloorPhase, FloorPhase next, float)
     row->SetActive(fighting);
     Log(std::string(kLogPrefix) + "buff row " + (fighting ? "shown" : "hidden") + " for phase " + EnumText(next) + ", at frame " +
         std::to_string(OrvanEngine::Time::get_frameCount()));
+}
+
+void HudController::OnFloorPhaseChanged(FloorPhase, FloorPhase next)
+{
+    if (const OrvanEngine::Ref<OrvanEngine::Canvas> canvas = GetComponent<OrvanEngine::Canvas>(); canvas && m_BaseSortingOrder != kNoSortingOrder)
+        canvas->set_sortingOrder(m_BaseSortingOrder);
+    if (next == FloorPhase::Start)
+        RefreshMarkD();
 }
 
 void HudController::OnAbilityReady(Character* character, SkillKind kind)
@@ -551,7 +720,9 @@ void HudController::OnFloorEntered(FloorState* floor)
     // event's pass repeats it to no effect), else the button would show a stale alert for a frame.
     if (const OrvanEngine::Ref<HudAlertState> alerts = HudAlertState::Current())
         alerts->OnFloorEntered(floor);
-    UpdateUnlockState();
+    if (const OrvanEngine::Ref<HudAbilityButton> special = ButtonAt(kSpecialSlot))
+        special->SetMark(false);
+    RefreshButtons();
     if (floor)
     {
         m_FloorText = HudFloorLine(*floor);
@@ -772,6 +943,9 @@ void HudController::Update()
         if (HudActiveHero() != m_AssignedHero)
             AssignAbilities(HudActiveHero());
         RefreshAbilityButtons();
+        RefreshMarkA();
+        RefreshMarkB();
+        RefreshMarkC();
     }
 }
 
@@ -1205,6 +1379,12 @@ void HudController::OnEnable()
     events->add_BoostEnded(GameEvent092Handler::Bind<&HudController::OnBoostEnded>(self));
     events->add_ItemUpgraded(GameEvent040Handler::Bind<&HudController::OnItemUpgraded>(self));
     events->add_EffectCooldownCleared(GameEvent059Handler::Bind<&HudController::OnAbilityReady>(self));
+    events->add_TutorialCompleted(GameEvent066Handler::Bind<&HudController::OnPlayerFlagAdded>(self));
+    events->add_CompanionGranted(GameEvent104Handler::Bind<&HudController::OnCardChanged>(self));
+    events->add_CompanionLevelled(GameEvent106Handler::Bind<&HudController::OnCardChanged>(self));
+    events->add_CompanionUnlocked(GameEvent107Handler::Bind<&HudController::OnCardSeen>(self));
+    events->add_ItemMarked(GameEvent043Handler::Bind<&HudController::OnItemMarked>(self));
+    events->add_FloorPhaseChanged(GameEvent008Handler::Bind<&HudController::OnFloorPhaseChanged>(self));
     m_Subscribed = true;
 }
 
@@ -1235,6 +1415,12 @@ void HudController::OnDisable()
     events->remove_BoostEnded(GameEvent092Handler::Bind<&HudController::OnBoostEnded>(self));
     events->remove_ItemUpgraded(GameEvent040Handler::Bind<&HudController::OnItemUpgraded>(self));
     events->remove_EffectCooldownCleared(GameEvent059Handler::Bind<&HudController::OnAbilityReady>(self));
+    events->remove_TutorialCompleted(GameEvent066Handler::Bind<&HudController::OnPlayerFlagAdded>(self));
+    events->remove_CompanionGranted(GameEvent104Handler::Bind<&HudController::OnCardChanged>(self));
+    events->remove_CompanionLevelled(GameEvent106Handler::Bind<&HudController::OnCardChanged>(self));
+    events->remove_CompanionUnlocked(GameEvent107Handler::Bind<&HudController::OnCardSeen>(self));
+    events->remove_ItemMarked(GameEvent043Handler::Bind<&HudController::OnItemMarked>(self));
+    events->remove_FloorPhaseChanged(GameEvent008Handler::Bind<&HudController::OnFloorPhaseChanged>(self));
     m_Subscribed = false;
 }
 
@@ -1286,6 +1472,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("CountdownLabel", &HudAbilityButton::CountdownLabel)
         .Field("CooldownFill", &HudAbilityButton::CooldownFill)
         .Field("Pulse", &HudAbilityButton::Pulse)
+        .Field("Mark", &HudAbilityButton::Mark)
         .Method("OnDisable", &HudAbilityButton::OnDisable)
         .Method("OnClicked", &HudAbilityButton::OnClicked);
     RegisterFlyingIconClasses(img);
@@ -1298,6 +1485,7 @@ void RegisterHudClasses(OrvanEngine::ScriptImageBuilder& img)
     RegisterHudAlertClasses(img);
     RegisterItemButtonClasses(img);
     RegisterUpgradeLevelCellClasses(img);
+    RegisterSideButtonClasses(img);
     img.Class<DebugKeyShortcuts>("Game", "DebugKeyShortcuts").Base<MonoBehaviour>().Method("Update", &DebugKeyShortcuts::Update);
     img.Class<WorldPopupText>("Game", "WorldPopupText")
         .Base<MonoBehaviour>()

@@ -18,6 +18,7 @@
 #include "Game/Hud/Hud/HudAbilityButton.h"
 #include "Game/Hud/Hud/HudPopupText.h"
 #include "Game/Hud/Hud/HudProgressPanel.h"
+#include "Game/Hud/Hud/HudSideButtons.h"
 #include "Game/Hud/Hud/PanelSlider.h"
 #include "Game/Hud/Hud/PlayerLevelBar.h"
 #include "ScriptApi/Coroutine.h"
@@ -170,6 +171,25 @@ public:
     void OnMenuButtonTapped();
     // The shop button greyed below the unlock level, else open, with its alert look when something is new.
     void UpdateUnlockState();
+    // The side buttons' looks from the player (the currency panel's counters shown with the HUD's flag),
+    // then the shop button's.
+    void RefreshButtons();
+    void RefreshMarkA();
+    void RefreshMarkB();
+    void RefreshMarkC();
+    void RefreshMarkD();
+    // Button C opened by game code (it stays open).
+    void UnlockButtonC();
+    void OnSideButtonTapped(int32_t slot);
+    // A to D (none where the prefab has no such button).
+    OrvanEngine::Ref<HudSideButton> get_SideButton(SideSlot slot) const;
+    // The special button's mark: an item was marked.
+    void MarkWindowButton();
+    // Handlers: a flag added to the player, a card's points, level or seen mark changed.
+    void OnPlayerFlagAdded(Player* player, const std::string& key);
+    void OnCardChanged(Player* player, const std::string& key, bool flag);
+    void OnCardSeen(Player* player, const std::string& key, bool flag);
+    void OnItemMarked(ItemStack* stack);
     const ShopLook& get_ShopLook() const { return m_ShopLook; }
     // The aim of an ability that waits for one (none is authored yet).
     void SetAimDirection(float x, float y, float z);
@@ -208,6 +228,10 @@ public:
     void OnRewardGranted(Player* player, Reward* reward);
     // A floor's phase begins to change: the buff row shows only while the next phase fights (4, 5 and 6).
     void OnFloorPhaseChanging(FloorPhase current, FloorPhase next, float duration);
+    // The phase has changed: the canvas's sorting order goes back to its own, and the start of a floor
+    // refreshes button D's mark.
+    void OnFloorPhaseChanged(FloorPhase previous, FloorPhase next);
+    int32_t get_BaseSortingOrder() const { return m_BaseSortingOrder; }
     // An ability of the active hero is ready again: its button's icon echoes once.
     void OnAbilityReady(Character* character, SkillKind kind);
     // The timed boost ended: a moment to ask for a rating.
@@ -293,6 +317,14 @@ private:
     OrvanEngine::Ref<OrvanEngine::Sprite> m_ShopSprite;
     bool m_ShopSpriteTaken = false;
     bool m_CurrencyFeedbackPending = false;
+    std::array<OrvanEngine::Ref<HudSideButton>, 4> m_SideButtons{};
+    bool m_SideButtonsFound = false;
+    bool m_ButtonCUnlocked = false;
+    static constexpr int32_t kNoSortingOrder = INT32_MIN;
+    int32_t m_BaseSortingOrder = kNoSortingOrder;
+    void FindSideButtons();
+    SideButtonFacts SideFacts() const;
+    void ApplySideLook(SideSlot slot, const SideButtonLook& look);
 };
 
 // The set-up's HUD entry: the HUD prefab, or a bare HUD where the data has none.

@@ -204,9 +204,11 @@ TEST_F(HudWorld, SubscriptionsComeAndGoWithEnableAndDisable)
                                     c.DamageDealt.Count(),         c.MultiHitBonusGranted.Count(), c.BuffAdded.Count(),
                                     c.BuffRemoving.Count(),        c.RewardGranted.Count(),      c.PlayerLevelledUp.Count(),
                                     c.FloorPhaseChanging.Count(),  c.BoostEnded.Count(),         c.ItemUpgraded.Count(),
-                                    c.EffectCooldownCleared.Count()};
+                                    c.EffectCooldownCleared.Count(), c.TutorialCompleted.Count(), c.CompanionGranted.Count(),
+                                    c.CompanionLevelled.Count(),   c.CompanionUnlocked.Count(),  c.ItemMarked.Count(),
+                                    c.FloorPhaseChanged.Count()};
     };
-    const std::vector<int32_t> none(16, 0), one(16, 1);
+    const std::vector<int32_t> none(22, 0), one(22, 1);
     hud->OnEnable();
     EXPECT_EQ(counts(), one);
     hud->OnDisable();
