@@ -502,7 +502,6 @@ SideButtonFacts HudController::SideFacts() const
 void HudController::ApplySideLook(SideSlot slot, const SideButtonLook& look)
 {
     const OrvanEngine::Ref<HudSideButton> button = get_SideButton(slot);
-    // Button C stays usable: nothing in the game opens the intro feature yet, and the base screen is every save's.
     if (!button || !button->Apply(look, slot != SideSlot::C))
         return;
     Log(std::string(kLogPrefix) + "side button " + SideSlotName(slot) + " " + (!look.shown ? "hidden" : !look.unlocked ? "locked" : "open") +
@@ -520,7 +519,13 @@ void HudController::RefreshButtons()
             for (const CurrencyKind kind : {CurrencyKind::Coins, CurrencyKind::Gems, CurrencyKind::Keys, CurrencyKind::Energy})
                 Counters->SetActive(static_cast<int32_t>(kind), true);
         for (int32_t slot = 0; slot < static_cast<int32_t>(looks.size()); ++slot)
-            ApplySideLook(static_cast<SideSlot>(slot), looks[static_cast<size_t>(slot)]);
+        {
+            SideButtonLook look = looks[static_cast<size_t>(slot)];
+            // Button C stays usable: nothing in the game opens the intro feature yet, and the base screen is every save's.
+            if (slot == static_cast<int32_t>(SideSlot::C))
+                look.unlocked = true;
+            ApplySideLook(static_cast<SideSlot>(slot), look);
+        }
         if (ShopButton)
             ShopButton->get_gameObject()->SetActive(!facts.standardFloor);
     }
