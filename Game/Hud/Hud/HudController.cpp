@@ -43,6 +43,7 @@
 #include "Game/Gameplay/Rewards/Reward.h"
 #include "Game/Screens/Widgets/InputController.h"
 #include "Game/Generic/ResourceUtil.h"
+#include "Game/Menus/MenuHelper.h"
 #include "Game/Menus/MenuManager.h"
 #include "Game/Presentation/Text/TextUtils.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -1013,7 +1014,7 @@ void HudController::LaunchKillCoins()
     // No kill seen, or one behind the camera: the coins leave from the screen's centre.
     if (!(screen.z > 0.0f) || !std::isfinite(screen.x) || !std::isfinite(screen.y))
         screen = OrvanEngine::Vector3(OrvanEngine::Screen::get_width() * 0.5f, OrvanEngine::Screen::get_height() * 0.5f, 1.0f);
-    FlyGain(static_cast<int32_t>(CurrencyKind::Coins), amount, OrvanEngine::Vector2(screen.x, screen.y));
+    FlyReward(static_cast<int32_t>(CurrencyKind::Coins), amount, OrvanEngine::Vector2(screen.x, screen.y));
 }
 
 void HudController::FlyGain(int32_t currencyKind, double amount, OrvanEngine::Vector2 start)
@@ -1166,6 +1167,81 @@ void HudController::ShowCombatText(const std::string& text, OrvanEngine::Color c
     popup->Play(text, colour, fontSize, at, kCombatTextHold, kCombatTextFade, kCombatTextRise);
 }
 
+OrvanEngine::Color HudController::GainLabelColour(int32_t kind, OrvanEngine::Color own)
+{
+    switch (kind)
+    {
+    case 1: return OrvanEngine::Color(1.0f, 0.7608f, 0.1020f, 1.0f);
+    case 2: return OrvanEngine::Color(0.7098f, 0.2314f, 1.0f, 1.0f);
+    // The keys' counter colour.
+    case 4: return OrvanEngine::Color(0.85f, 0.45f, 0.9f, 1.0f);
+    default: return own;
+    }
+}
+
+void HudController::ShowGainLabel(int32_t kind, float screenX, float screenY, double amount)
+{
+    // "+nan" or "+-5" over the fight would be no gain at all.
+    if (HasNoGainLabel(kind) || !(amount > 0.0) || !std::isfinite(amount) || !std::isfinite(screenX) || !std::isfinite(screenY) || !Content)
+        return;
+    const int32_t height = OrvanEngine::Screen::get_height();
+    if (height <= 0)
+        return;
+    OrvanEngine::Ref<WorldPopupText> label;
+    for (const OrvanEngine::Ref<WorldPopupText>& l : m_GainLabels)
+        if (l && !l->get_IsPlaying())
+        {
+            label = l;
+            break;
+        }
+    if (!label && static_cast<int32_t>(m_GainLabels.size()) < kGainLabelLimit)
+    {
+        if (!m_PopupPrefab)
+            m_PopupPrefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(kCombatTextPrefabPath);
+        const OrvanEngine::Ref<OrvanEngine::GameObject> go = m_PopupPrefab ? OrvanEngine::Object::Instantiate(m_PopupPrefab).As<OrvanEngine::GameObject>() : nullptr;
+        if (!go)
+            return;
+        go->set_name(OrvanEngine::String::New("GainLabel"));
+        go->get_transform()->SetParent(Content, false);
+        label = go->GetComponent<WorldPopupText>();
+        if (!label)
+            return;
+        m_GainLabels.push_back(label);
+    }
+    // All playing: the oldest gives way.
+    if (!label && !m_GainLabels.empty())
+    {
+        label = m_GainLabels[m_NextGainLabel % m_GainLabels.size()];
+        m_NextGainLabel = (m_NextGainLabel + 1) % m_GainLabels.size();
+    }
+    if (!label)
+        return;
+    // Over the counters' neighbours, under the last two children (the side buttons and the bar).
+    const int32_t children = Content->get_childCount();
+    label->get_transform()->SetSiblingIndex(std::max(0, children - 2));
+    const OrvanEngine::Color own = label->Label ? label->Label->get_color() : OrvanEngine::Color(1, 1, 1, 1);
+    const OrvanEngine::Color colour = GainLabelColour(kind, own);
+    const float scale = kCanvasHeight / static_cast<float>(height);
+    const OrvanEngine::Vector2 at(screenX * scale, screenY * scale);
+    const std::string text = std::string(kGainPrefix) + MenuHelper::FormatNumber(amount);
+    if (!m_GainLabelLogged)
+    {
+        char line[200];
+        std::snprintf(line, sizeof line, "\" for %s at canvas point %.1f %.1f, colour %.3f %.3f %.3f, at frame %d", EnumText(static_cast<CurrencyKind>(kind)).c_str(),
+                      static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(colour.r), static_cast<double>(colour.g),
+                      static_cast<double>(colour.b), OrvanEngine::Time::get_frameCount());
+        Log(std::string(kLogPrefix) + "gain labels over the fight, the first \"" + text + line);
+        m_GainLabelLogged = true;
+    }
+    label->Play(text, colour, kGainLabelSize, at, kGainLabelHold, kGainLabelFade, kGainLabelRise);
+}
+
+void HudController::FlyReward(int32_t currencyKind, double amount, OrvanEngine::Vector2 screenStart)
+{
+    FlyGain(currencyKind, amount, screenStart);
+    ShowGainLabel(currencyKind, screenStart.x, screenStart.y, amount);
+}
+
 void HudController::OnHit(Character* attacker, Character* target, OrvanEngine::Vector3 position, double amount, bool critical, bool, bool, HitKind, SkillKind, HitSource)
 {
     if (!target || !(amount > 0.0))
@@ -1212,7 +1288,7 @@ void HudController::ShowCountBanner(int32_t count, double amount, bool payFromBa
     const double taken = std::min(amount, m_CoinsToLaunch);
     m_CoinsToLaunch -= taken;
     const OrvanEngine::Vector2 from = OrvanEngine::RectTransformUtility::WorldToScreenPoint(m_CanvasCamera, Counts->get_transform()->get_position());
-    FlyGain(static_cast<int32_t>(CurrencyKind::Coins), taken, from);
+    FlyReward(static_cast<int32_t>(CurrencyKind::Coins), taken, from);
 }
 
 void HudController::OnAbilitiesChanged(Character* character)
@@ -1343,6 +1419,7 @@ void HudController::OnGameFloorExited(FloorState*)
 {
     m_Pending = 0;
     m_TextShownThisFloor = false;
+    m_GainLabelLogged = false;
     // The counters go back to the model: what is still in the air brings nothing.
     for (const OrvanEngine::Ref<FlyingIconLayer>& layer : {IconLayer, SecondIconLayer})
         if (layer)

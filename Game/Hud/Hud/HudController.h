@@ -198,6 +198,22 @@ public:
     void ShowCombatText(const std::string& text, OrvanEngine::Color colour, int32_t fontSize, OrvanEngine::Vector3 world);
     const std::vector<OrvanEngine::Ref<WorldPopupText>>& get_CombatTexts() const { return m_Popups; }
 
+    // A gain's label, the prefix and the amount, rising from a screen point (pixels) in the kind's colour.
+    // Kinds 0, 3, 5 and 6 have none; nor has an amount that is not a positive number.
+    static constexpr int32_t kGainLabelLimit = 6;
+    static constexpr int32_t kGainLabelSize = 120;
+    static constexpr float kGainLabelHold = 0.5f, kGainLabelFade = 0.8f, kGainLabelRise = 200.0f;
+    static constexpr const char* kGainPrefix = "+";
+    static bool HasNoGainLabel(int32_t kind) { return kind >= 0 && kind <= 6 && ((105 >> kind) & 1) != 0; }
+    // The kind's colour; others keep the label's own.
+    static OrvanEngine::Color GainLabelColour(int32_t kind, OrvanEngine::Color own);
+    void ShowGainLabel(int32_t kind, float screenX, float screenY, double amount);
+    const std::vector<OrvanEngine::Ref<WorldPopupText>>& get_GainLabels() const { return m_GainLabels; }
+    // The combat texts' and gain labels' prefab (loaded on first use unless given).
+    void set_PopupPrefab(const OrvanEngine::Ref<OrvanEngine::GameObject>& prefab) { m_PopupPrefab = prefab; }
+    // A gain flown to its counter with its label.
+    void FlyReward(int32_t currencyKind, double amount, OrvanEngine::Vector2 screenStart);
+
     // Which abilities wait for an aim before their use; none by default.
     std::function<bool(int32_t kind)> IsAimed;
 
@@ -281,6 +297,9 @@ private:
     OrvanEngine::Ref<BannerOverlay> m_Banner;
     std::vector<OrvanEngine::Ref<WorldPopupText>> m_Popups;
     size_t m_NextPopup = 0;
+    std::vector<OrvanEngine::Ref<WorldPopupText>> m_GainLabels;
+    size_t m_NextGainLabel = 0;
+    bool m_GainLabelLogged = false;
     OrvanEngine::Ref<OrvanEngine::GameObject> m_PopupPrefab;
     int32_t m_Pending = 0;
     OrvanEngine::Vector3 m_Aim{};
