@@ -211,6 +211,10 @@ void HudController::Initialize(const OrvanEngine::Ref<OrvanEngine::Camera>& uiCa
         m_ShopSprite = ShopIcon->get_sprite();
         m_ShopSpriteTaken = true;
     }
+    // The gain labels are made here: made at a kill, in the fight, each would cost that frame its making.
+    while (static_cast<int32_t>(m_GainLabels.size()) < kGainLabelLimit && MakeGainLabel())
+    {
+    }
     if (ShopButton)
         ShopButton->get_onClick()->AddListener(OrvanEngine::ScriptAction<>(OrvanEngine::RefTo(this), &HudController::OnShopButtonTapped));
     if (MenuButton)
@@ -1195,19 +1199,7 @@ void HudController::ShowGainLabel(int32_t kind, float screenX, float screenY, do
             break;
         }
     if (!label && static_cast<int32_t>(m_GainLabels.size()) < kGainLabelLimit)
-    {
-        if (!m_PopupPrefab)
-            m_PopupPrefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(kCombatTextPrefabPath);
-        const OrvanEngine::Ref<OrvanEngine::GameObject> go = m_PopupPrefab ? OrvanEngine::Object::Instantiate(m_PopupPrefab).As<OrvanEngine::GameObject>() : nullptr;
-        if (!go)
-            return;
-        go->set_name(OrvanEngine::String::New("GainLabel"));
-        go->get_transform()->SetParent(Content, false);
-        label = go->GetComponent<WorldPopupText>();
-        if (!label)
-            return;
-        m_GainLabels.push_back(label);
-    }
+        label = MakeGainLabel();
     // All playing: the oldest gives way.
     if (!label && !m_GainLabels.empty())
     {
@@ -1234,6 +1226,24 @@ void HudController::ShowGainLabel(int32_t kind, float screenX, float screenY, do
         m_GainLabelLogged = true;
     }
     label->Play(text, colour, kGainLabelSize, at, kGainLabelHold, kGainLabelFade, kGainLabelRise);
+}
+
+OrvanEngine::Ref<WorldPopupText> HudController::MakeGainLabel()
+{
+    if (!Content)
+        return nullptr;
+    if (!m_PopupPrefab)
+        m_PopupPrefab = OrvanEngine::Resources::Load<OrvanEngine::GameObject>(kCombatTextPrefabPath);
+    const OrvanEngine::Ref<OrvanEngine::GameObject> go = m_PopupPrefab ? OrvanEngine::Object::Instantiate(m_PopupPrefab).As<OrvanEngine::GameObject>() : nullptr;
+    if (!go)
+        return nullptr;
+    go->set_name(OrvanEngine::String::New("GainLabel"));
+    go->get_transform()->SetParent(Content, false);
+    go->SetActive(false);
+    const OrvanEngine::Ref<WorldPopupText> label = go->GetComponent<WorldPopupText>();
+    if (label)
+        m_GainLabels.push_back(label);
+    return label;
 }
 
 void HudController::FlyReward(int32_t currencyKind, double amount, OrvanEngine::Vector2 screenStart)

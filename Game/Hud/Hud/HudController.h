@@ -202,7 +202,9 @@ public:
     // Kinds 0, 3, 5 and 6 have none; nor has an amount that is not a positive number.
     static constexpr int32_t kGainLabelLimit = 6;
     static constexpr int32_t kGainLabelSize = 120;
-    static constexpr float kGainLabelHold = 0.5f, kGainLabelFade = 0.8f, kGainLabelRise = 200.0f;
+    // It rises while it holds, then goes at once: a fade's colour steps rebuild its text, which a crowd's kills pay
+    // every frame (the steady frames' allocation bound).
+    static constexpr float kGainLabelHold = 0.9f, kGainLabelFade = 0.0f, kGainLabelRise = 200.0f;
     static constexpr const char* kGainPrefix = "+";
     static bool HasNoGainLabel(int32_t kind) { return kind >= 0 && kind <= 6 && ((105 >> kind) & 1) != 0; }
     // The kind's colour; others keep the label's own.
@@ -213,6 +215,7 @@ public:
     void set_PopupPrefab(const OrvanEngine::Ref<OrvanEngine::GameObject>& prefab) { m_PopupPrefab = prefab; }
     // A gain flown to its counter with its label.
     void FlyReward(int32_t currencyKind, double amount, OrvanEngine::Vector2 screenStart);
+    OrvanEngine::Ref<WorldPopupText> MakeGainLabel();
 
     // Which abilities wait for an aim before their use; none by default.
     std::function<bool(int32_t kind)> IsAimed;
