@@ -90,8 +90,8 @@ steps > "$work/taps.json"
 play 1 -frames 2600 -scenario "$work/taps.json" -console "later 1 menu state"
 grep -q "^Completion: $opened, top menu 27" "$work/out1" || { grep "Completion:\|Rewards view:" "$work/out1"; echo "run 1: the reward view did not open on top"; exit 1; }
 slide=$(cat "$work/slide")
-got=$(grep -oE '^(Rewards view: .*|Completion: (the reward view is closed|the hero celebrates|entering floor [0-9]+))' "$work/out1" | sed -E 's/ at frame [0-9]+$//; s/ for [0-9.]+ s$//' | tr '\n' '|')
-want='Rewards view: "FLOOR REWARDS" with 3 cells for 3 rewards|Rewards view: cell 1 of 3 revealed: "+40"|Rewards view: cell 2 of 3 revealed: "+5"|Rewards view: cell 3 of 3 revealed: "+30"|Rewards view: 3 cells arranged, the panels slid by '"$slide"'|Rewards view: 3 rewards handed over at the end|Completion: the reward view is closed|Completion: the hero celebrates|Completion: entering floor 2|'
+got=$(grep -oE '^(Rewards view: .*|Completion: (the reward view is closed|the hero celebrates|entering floor [0-9]+)|Sounds: sound 15 of group 0)' "$work/out1" | sed -E 's/ at frame [0-9]+$//; s/ for [0-9.]+ s$//' | tr '\n' '|')
+want='Rewards view: "FLOOR REWARDS" with 3 cells for 3 rewards|Sounds: sound 15 of group 0|Rewards view: cell 1 of 3 revealed: "+40"|Rewards view: cell 2 of 3 revealed: "+5"|Rewards view: cell 3 of 3 revealed: "+30"|Rewards view: 3 cells arranged, the panels slid by '"$slide"'|Rewards view: 3 rewards handed over at the end|Completion: the reward view is closed|Completion: the hero celebrates|Completion: entering floor 2|'
 [ "$got" = "$want" ] || { echo "run 1: $got"; echo "expected: $want"; fail=1; }
 # The player holds every reward once: the save has no type-6 reward left and the grants added.
 [ "$(field 'len([x for x in r.get("rewards", []) if x.get("type") == 6])')" = 0 ] || { echo "run 1: a run reward is still saved: $(field 'r.get("rewards")')"; fail=1; }

@@ -15,6 +15,7 @@
 #include "Game/Rewards/RewardCell.h"
 #include "Game/Rewards/RewardIconList.h"
 #include "Game/Rewards/Wobble.h"
+#include "Game/Screens/Widgets/ScreenSounds.h"
 #include "Game/Base/Text.h"
 #include "Game/Utilities/Easing.h"
 #include "Game/Utilities/Localization/LocalizedText.h"
@@ -162,6 +163,9 @@ void CeremonyPresenter::Open()
     m_Revealed = true;
     if (Chest)
         Chest->SetActive(false);
+    // The chest's own sound: a reward shown without a chest opens silently.
+    if (!m_SkipChest)
+        ScreenSounds::PlayById(kOpenSound);
     int32_t swaying = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(m_ShownTexts.size()); ++i)
         if (OrvanEngine::Ref<RewardCell> cell = GetCell(i))

@@ -79,6 +79,7 @@ class CeremonyPresenter : public OrvanEngine::MonoBehaviour
 {
 public:
     static constexpr const char* kNothingShownError = "Ceremony: a reward of display type ";
+    static constexpr int32_t kOpenSound = 13;
 
     OrvanEngine::Ref<OrvanEngine::RectTransform> CellRow;
     OrvanEngine::Ref<OrvanEngine::GameObject> Chest;
