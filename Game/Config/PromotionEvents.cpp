@@ -29,11 +29,19 @@ struct BundledEventGoal
     double target = 0;
     int64_t startOffset = 0;
     double reward = 0;
+    std::string title;   // a text key; empty: the row names the stat
     static void Describe(JsonFields<BundledEventGoal>& f)
     {
         f("stat", &BundledEventGoal::stat)("target", &BundledEventGoal::target)("startOffset", &BundledEventGoal::startOffset)(
-            "reward", &BundledEventGoal::reward);
+            "reward", &BundledEventGoal::reward)("title", &BundledEventGoal::title);
     }
+};
+// An info row of the event's screen: "SHEET/SPRITE" and a text key.
+struct BundledEventRow
+{
+    std::string icon;
+    std::string text;
+    static void Describe(JsonFields<BundledEventRow>& f) { f("icon", &BundledEventRow::icon)("text", &BundledEventRow::text); }
 };
 struct BundledEvent
 {
@@ -45,10 +53,16 @@ struct BundledEvent
     std::string goalListName;
     int32_t size = 0;
     std::vector<BundledEventGoal> goals;
+    // What the event's screen shows: text keys, info rows, and whether it shows no time left.
+    std::string title, subtitle, body;
+    std::vector<BundledEventRow> rows;
+    bool noTimer = false;
     static void Describe(JsonFields<BundledEvent>& f)
     {
         f("key", &BundledEvent::key)("timing", &BundledEvent::timing)("hours", &BundledEvent::hours)("start", &BundledEvent::start)(
-            "end", &BundledEvent::end)("goalListName", &BundledEvent::goalListName)("size", &BundledEvent::size)("goals", &BundledEvent::goals);
+            "end", &BundledEvent::end)("goalListName", &BundledEvent::goalListName)("size", &BundledEvent::size)("goals", &BundledEvent::goals)(
+            "title", &BundledEvent::title)("subtitle", &BundledEvent::subtitle)("body", &BundledEvent::body)("rows", &BundledEvent::rows)(
+            "noTimer", &BundledEvent::noTimer);
     }
 };
 struct BundledEvents
@@ -179,7 +193,23 @@ void PromotionEventRegistry::LoadText(std::string_view text, const std::string& 
         record.GoalListName = b.goalListName;
         record.GoalTemplate.Size = b.size;
         for (const BundledEventGoal& g : b.goals)
+        {
             record.GoalTemplate.Items->push_back({g.stat, {}, {}, g.target, g.startOffset, g.reward});
+            record.GoalTexts.emplace_back(g.title, std::string());
+        }
+        record.OfferTitle = b.title;
+        record.OfferSubtitle = b.subtitle;
+        record.OfferBody = b.body;
+        record.Flag = b.noTimer;
+        for (size_t i = 0; i < b.rows.size(); ++i)
+        {
+            const BundledEventRow& row = b.rows[i];
+            const size_t slash = row.icon.find('/');
+            if (row.text.empty() || row.text.find(';') != std::string::npos || (!row.icon.empty() && (slash == std::string::npos || slash == 0 || slash + 1 == row.icon.size())))
+                ThrowArgument(where + ": rows[" + std::to_string(i) + "] needs a text key without ';' and an icon of the form SHEET/SPRITE or none.");
+            record.EntryText += (i ? ";" : "") + row.text;
+            record.EntryIcons.push_back(row.icon.empty() ? OptionalSprite() : OptionalSprite(SpriteRef(row.icon.substr(0, slash), row.icon.substr(slash + 1))));
+        }
         try
         {
             read.Add(b.key, PromotionEventInfo::FromRecord(record));

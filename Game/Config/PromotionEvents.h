@@ -87,7 +87,7 @@ struct PromotionEventInfo
     std::string Extra;
     int64_t Start = 0;
     int64_t End = 0;
-    bool Flag = false;
+    bool Flag = false;   // the event's screen shows no time left
     int64_t Duration = 0;
 
     // A record of another kind or an unknown timing raises.

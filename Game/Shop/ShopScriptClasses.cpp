@@ -11,6 +11,7 @@
 #include "Game/Shop/MissingResourcesPopup.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ProductBonusMenu.h"
+#include "Game/Shop/PromotionEventMenu.h"
 #include "Game/Shop/PromotionMenus.h"
 #include "Game/Shop/ShopCell.h"
 #include "Game/Shop/ShopEdgeDrag.h"
@@ -218,6 +219,31 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Template", &ProductBonusMenu::Template)
         .Field("SecondLabel", &ProductBonusMenu::SecondLabel)
         .Method("OnDestroy", &ProductBonusMenu::OnDestroy);
+    img.Class<PromotionInfoRow>("Game", "PromotionInfoRow").Base<MonoBehaviour>().Field("Icon", &PromotionInfoRow::Icon).Field("Label", &PromotionInfoRow::Label);
+    img.Class<PromotionTaskCell>("Game", "PromotionTaskCell")
+        .Base<MonoBehaviour>()
+        .Field("NameText", &PromotionTaskCell::NameText)
+        .Field("ProgressText", &PromotionTaskCell::ProgressText)
+        .Field("Separator", &PromotionTaskCell::Separator);
+    img.Class<PromotionEventMenu>("Game", "PromotionEventMenu")
+        .Base<MenuBase>()
+        .Field("ContentRoot", &PromotionEventMenu::ContentRoot)
+        .Field("TitleText", &PromotionEventMenu::TitleText)
+        .Field("SubtitleText", &PromotionEventMenu::SubtitleText)
+        .Field("DescriptionText", &PromotionEventMenu::DescriptionText)
+        .Field("TimerRow", &PromotionEventMenu::TimerRow)
+        .Field("TimeLeftText", &PromotionEventMenu::TimeLeftText)
+        .Field("InfoLabel", &PromotionEventMenu::InfoLabel)
+        .Field("InfoSection", &PromotionEventMenu::InfoSection)
+        .Field("InfoRowParent", &PromotionEventMenu::InfoRowParent)
+        .Field("InfoRowTemplate", &PromotionEventMenu::InfoRowTemplate)
+        .Field("ProgressSection", &PromotionEventMenu::ProgressSection)
+        .Field("ProgressLabel", &PromotionEventMenu::ProgressLabel)
+        .Field("ProgressText", &PromotionEventMenu::ProgressText)
+        .Field("TaskListParent", &PromotionEventMenu::TaskListParent)
+        .Field("TaskTemplate", &PromotionEventMenu::TaskTemplate)
+        .Method("Update", &PromotionEventMenu::Update)
+        .Method("OnDestroy", &PromotionEventMenu::OnDestroy);
     img.Class<PromotionRewardRow>("Game", "PromotionRewardRow").Base<MonoBehaviour>().Field("Label", &PromotionRewardRow::Label);
     img.Class<PromotionMenuBase>("Game", "PromotionMenuBase").Base<MenuBase>().Field("RewardContainer", &PromotionMenuBase::RewardContainer);
     img.Class<PromotionOfferMenu>("Game", "PromotionOfferMenu")
