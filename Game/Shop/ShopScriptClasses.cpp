@@ -11,6 +11,7 @@
 #include "Game/Shop/MissingResourcesPopup.h"
 #include "Game/Shop/OfferPurchaseMenu.h"
 #include "Game/Shop/ProductBonusMenu.h"
+#include "Game/Shop/PromotionBadge.h"
 #include "Game/Shop/PromotionEventMenu.h"
 #include "Game/Shop/PromotionMenus.h"
 #include "Game/Shop/ShopCell.h"
@@ -219,6 +220,21 @@ void RegisterShopScriptClasses(OrvanEngine::ScriptImageBuilder& img)
         .Field("Template", &ProductBonusMenu::Template)
         .Field("SecondLabel", &ProductBonusMenu::SecondLabel)
         .Method("OnDestroy", &ProductBonusMenu::OnDestroy);
+    img.Class<PromotionBadgeSlot>("Game", "PromotionBadgeSlot")
+        .Base<MonoBehaviour>()
+        .Field("Button", &PromotionBadgeSlot::Button)
+        .Field("Icon", &PromotionBadgeSlot::Icon)
+        .Field("NewMarker", &PromotionBadgeSlot::NewMarker)
+        .Field("TimeRow", &PromotionBadgeSlot::TimeRow)
+        .Field("TimeLeftText", &PromotionBadgeSlot::TimeLeftText)
+        .Method("Awake", &PromotionBadgeSlot::Awake)
+        .Method("Update", &PromotionBadgeSlot::Update);
+    img.Class<PromotionBadge>("Game", "PromotionBadge")
+        .Base<MonoBehaviour>()
+        .Field("MainSlot", &PromotionBadge::MainSlot)
+        .Field("SecondSlot", &PromotionBadge::SecondSlot)
+        .Method("OnEnable", &PromotionBadge::OnEnable)
+        .Method("OnDisable", &PromotionBadge::OnDisable);
     img.Class<PromotionInfoRow>("Game", "PromotionInfoRow").Base<MonoBehaviour>().Field("Icon", &PromotionInfoRow::Icon).Field("Label", &PromotionInfoRow::Label);
     img.Class<PromotionTaskCell>("Game", "PromotionTaskCell")
         .Base<MonoBehaviour>()

@@ -1568,6 +1568,11 @@ bool CheckPromotionEventScreens(const std::string& bytes, const std::string& res
         for (const char* field : {"title", "subtitle", "body"})
             if (e.HasMember(field) && !key(e[field], at + "." + field))
                 return false;
+        if (e.HasMember("badgeKind") && !(e["badgeKind"].IsInt() && (e["badgeKind"].GetInt() == 0 || e["badgeKind"].GetInt() == 1)))
+        {
+            reason = at + ".badgeKind: " + ValueText(e["badgeKind"]) + " is not 0 (the badge's second slot) or 1 (its main slot)";
+            return false;
+        }
         if (e.HasMember("goals") && e["goals"].IsArray())
             for (rapidjson::SizeType j = 0; j < e["goals"].Size(); ++j)
                 if (e["goals"][j].IsObject() && e["goals"][j].HasMember("title") &&
