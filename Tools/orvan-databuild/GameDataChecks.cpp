@@ -1404,6 +1404,93 @@ bool CheckHudAlerts(const std::string& bytes, std::string& reason)
     return reason.empty();
 }
 
+// Config/PromotionEvents: what an event's screen shows; a text key missing from
+// Localization/en.json or an info row's icon missing from its sheet is refused here.
+bool CheckPromotionEventScreens(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
+{
+    rapidjson::Document doc;
+    doc.Parse(bytes.c_str(), bytes.size());
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("events") || !doc["events"].IsArray() || resourcesRoot.empty())
+        return true;
+    rapidjson::Document texts;
+    {
+        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
+        std::stringstream text;
+        text << en.rdbuf();
+        const std::string enBytes = text.str();
+        texts.Parse(enBytes.c_str(), enBytes.size());
+    }
+    const bool haveTexts = !texts.HasParseError() && texts.IsObject();
+    SheetNames read;
+    const rapidjson::Value& events = doc["events"];
+    for (rapidjson::SizeType i = 0; i < events.Size(); ++i)
+    {
+        const rapidjson::Value& e = events[i];
+        if (!e.IsObject())
+            continue;
+        const std::string at = "events[" + std::to_string(i) + "]";
+        const auto key = [&](const rapidjson::Value& v, const std::string& field) {
+            if (!v.IsString())
+            {
+                reason = field + ": " + ValueText(v) + " is not a text key";
+                return false;
+            }
+            if (haveTexts && v.GetStringLength() > 0 && !texts.HasMember(v.GetString()))
+            {
+                reason = field + ": '" + v.GetString() + "' is not a text of Localization/en.json";
+                return false;
+            }
+            return true;
+        };
+        for (const char* field : {"title", "subtitle", "body"})
+            if (e.HasMember(field) && !key(e[field], at + "." + field))
+                return false;
+        if (e.HasMember("badgeKind") && !(e["badgeKind"].IsInt() && (e["badgeKind"].GetInt() == 0 || e["badgeKind"].GetInt() == 1)))
+        {
+            reason = at + ".badgeKind: " + ValueText(e["badgeKind"]) + " is not 0 (the badge's second slot) or 1 (its main slot)";
+            return false;
+        }
+        if (e.HasMember("goals") && e["goals"].IsArray())
+            for (rapidjson::SizeType j = 0; j < e["goals"].Size(); ++j)
+                if (e["goals"][j].IsObject() && e["goals"][j].HasMember("title") &&
+                    !key(e["goals"][j]["title"], at + ".goals[" + std::to_string(j) + "].title"))
+                    return false;
+        if (!e.HasMember("rows"))
+            continue;
+        if (!e["rows"].IsArray())
+        {
+            reason = at + ".rows: a list of info rows";
+            return false;
+        }
+        for (rapidjson::SizeType j = 0; j < e["rows"].Size(); ++j)
+        {
+            const rapidjson::Value& row = e["rows"][j];
+            const std::string field = at + ".rows[" + std::to_string(j) + "]";
+            if (!row.IsObject() || !row.HasMember("text") || !key(row["text"], field + ".text") || row["text"].GetStringLength() == 0)
+            {
+                if (reason.empty())
+                    reason = field + ".text: an info row needs a text key";
+                return false;
+            }
+            if (!row.HasMember("icon"))
+                continue;
+            const std::string icon = row["icon"].IsString() ? row["icon"].GetString() : std::string();
+            const size_t slash = icon.find('/');
+            if (slash == std::string::npos || slash == 0 || slash + 1 == icon.size())
+            {
+                reason = field + ".icon: " + ValueText(row["icon"]) + " is not SHEET/SPRITE";
+                return false;
+            }
+            if (const std::string problem = SpriteProblem(resourcesRoot, icon.substr(0, slash), icon.substr(slash + 1), read); !problem.empty())
+            {
+                reason = field + ".icon: " + problem;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool CheckPrefabCounters(const std::string& bytes, std::string& reason)
 {
     rapidjson::Document doc;
@@ -1526,93 +1613,6 @@ bool CheckRewardViewSlides(const std::string& bytes, std::string& reason)
     }
     return true;
 }
-
-// Config/PromotionEvents: what an event's screen shows; a text key missing from
-// Localization/en.json or an info row's icon missing from its sheet is refused here.
-bool CheckPromotionEventScreens(const std::string& bytes, const std::string& resourcesRoot, std::string& reason)
-{
-    rapidjson::Document doc;
-    doc.Parse(bytes.c_str(), bytes.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("events") || !doc["events"].IsArray() || resourcesRoot.empty())
-        return true;
-    rapidjson::Document texts;
-    {
-        std::ifstream en(resourcesRoot + "/Localization/en.json", std::ios::binary);
-        std::stringstream text;
-        text << en.rdbuf();
-        const std::string enBytes = text.str();
-        texts.Parse(enBytes.c_str(), enBytes.size());
-    }
-    const bool haveTexts = !texts.HasParseError() && texts.IsObject();
-    SheetNames read;
-    const rapidjson::Value& events = doc["events"];
-    for (rapidjson::SizeType i = 0; i < events.Size(); ++i)
-    {
-        const rapidjson::Value& e = events[i];
-        if (!e.IsObject())
-            continue;
-        const std::string at = "events[" + std::to_string(i) + "]";
-        const auto key = [&](const rapidjson::Value& v, const std::string& field) {
-            if (!v.IsString())
-            {
-                reason = field + ": " + ValueText(v) + " is not a text key";
-                return false;
-            }
-            if (haveTexts && v.GetStringLength() > 0 && !texts.HasMember(v.GetString()))
-            {
-                reason = field + ": '" + v.GetString() + "' is not a text of Localization/en.json";
-                return false;
-            }
-            return true;
-        };
-        for (const char* field : {"title", "subtitle", "body"})
-            if (e.HasMember(field) && !key(e[field], at + "." + field))
-                return false;
-        if (e.HasMember("badgeKind") && !(e["badgeKind"].IsInt() && (e["badgeKind"].GetInt() == 0 || e["badgeKind"].GetInt() == 1)))
-        {
-            reason = at + ".badgeKind: " + ValueText(e["badgeKind"]) + " is not 0 (the badge's second slot) or 1 (its main slot)";
-            return false;
-        }
-        if (e.HasMember("goals") && e["goals"].IsArray())
-            for (rapidjson::SizeType j = 0; j < e["goals"].Size(); ++j)
-                if (e["goals"][j].IsObject() && e["goals"][j].HasMember("title") &&
-                    !key(e["goals"][j]["title"], at + ".goals[" + std::to_string(j) + "].title"))
-                    return false;
-        if (!e.HasMember("rows"))
-            continue;
-        if (!e["rows"].IsArray())
-        {
-            reason = at + ".rows: a list of info rows";
-            return false;
-        }
-        for (rapidjson::SizeType j = 0; j < e["rows"].Size(); ++j)
-        {
-            const rapidjson::Value& row = e["rows"][j];
-            const std::string field = at + ".rows[" + std::to_string(j) + "]";
-            if (!row.IsObject() || !row.HasMember("text") || !key(row["text"], field + ".text") || row["text"].GetStringLength() == 0)
-            {
-                if (reason.empty())
-                    reason = field + ".text: an info row needs a text key";
-                return false;
-            }
-            if (!row.HasMember("icon"))
-                continue;
-            const std::string icon = row["icon"].IsString() ? row["icon"].GetString() : std::string();
-            const size_t slash = icon.find('/');
-            if (slash == std::string::npos || slash == 0 || slash + 1 == icon.size())
-            {
-                reason = field + ".icon: " + ValueText(row["icon"]) + " is not SHEET/SPRITE";
-                return false;
-            }
-            if (const std::string problem = SpriteProblem(resourcesRoot, icon.substr(0, slash), icon.substr(slash + 1), read); !problem.empty())
-            {
-                reason = field + ".icon: " + problem;
-                return false;
-            }
-        }
-    }
-    return true;
-}
 } // namespace
 
 bool CheckGameData(const std::string& relative, const std::string& bytes, std::string& reason, const std::string& resourcesRoot)
@@ -1623,6 +1623,8 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckGameAudioTable(bytes, resourcesRoot, reason);
     if (relative == "Config/ServiceSettings.json")
         return CheckServiceSettings(bytes, reason);
+    if (relative == "Config/PromotionEvents.json")
+        return CheckPromotionEventScreens(bytes, resourcesRoot, reason);
     if (relative == "Texts/WordFilter.txt")
         return CheckWordList(bytes, reason);
     if (relative == "Config/StoreCatalogue.json")
@@ -1668,8 +1670,6 @@ bool CheckGameData(const std::string& relative, const std::string& bytes, std::s
         return CheckShopSettings(bytes, reason, resourcesRoot);
     if (relative == "Config/HudAlerts.json")
         return CheckHudAlerts(bytes, reason);
-    if (relative == "Config/PromotionEvents.json")
-        return CheckPromotionEventScreens(bytes, resourcesRoot, reason);
     if (StartsWith(relative, "Tutorial/") && EndsWith(relative, ".json"))
         return CheckTutorialRoutines(bytes, reason, resourcesRoot);
     if (relative == "Config/HighlightConfigurations.json")

@@ -852,6 +852,36 @@ TEST(DataBuild, TheHudsShopButtonAndItsAlertSettingsAreRefusedWithoutWhatTheyNee
     }
 }
 
+// The promotion events' screen fields: text keys of the English table, info row icons of their
+// sheets, a badge kind of 0 or 1, each refusal naming the field.
+TEST(DataBuild, PromotionEventScreensNameKnownTextsAndSprites)
+{
+    const std::string root = std::string(ORVAN_SOURCE_DIR) + "/Assets/Resources";
+    const auto events = [](const std::string& fields) { return R"({"events": [{"key": "e", "timing": "Fixed")" + fields + "}]}"; };
+    struct Case
+    {
+        const char* fields;
+        const char* reason;   // empty: it passes
+    };
+    const Case cases[] = {
+        {R"(, "title": "event.first_week.title", "rows": [{"icon": "Shop/currency_2", "text": "event.first_week.row1"}], "badgeKind": 1)", ""},
+        {"", ""},
+        {R"(, "title": "no.such.key")", "events[0].title: 'no.such.key' is not a text of Localization/en.json"},
+        {R"(, "goals": [{"stat": "stat.kills", "title": 4}])", "events[0].goals[0].title: 4 is not a text key"},
+        {R"(, "rows": [{"icon": "Shop/currency_2"}])", "events[0].rows[0].text: an info row needs a text key"},
+        {R"(, "rows": [{"icon": "Shop/no_such_sprite", "text": "event.first_week.row1"}])",
+         "events[0].rows[0].icon: 'no_such_sprite' is not a sprite of Sheets/Shop.sheet.json"},
+        {R"(, "rows": [{"icon": "currency_2", "text": "event.first_week.row1"}])", "events[0].rows[0].icon: \"currency_2\" is not SHEET/SPRITE"},
+        {R"(, "badgeKind": 2)", "events[0].badgeKind: 2 is not 0 (the badge's second slot) or 1 (its main slot)"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string reason;
+        EXPECT_EQ(CheckGameData("Config/PromotionEvents.json", events(c.fields), reason, root), *c.reason == 0) << c.fields;
+        EXPECT_EQ(reason, c.reason) << c.fields;
+    }
+}
+
 // An echo pulse is refused without the graphic it echoes, and a pulse or a scale punch with a scale,
 // a time or a curve it cannot run, naming the object and the field.
 TEST(DataBuild, APulseEchoesAGraphicAndAScalePunchHasASizeAndTimes)
