@@ -48,9 +48,8 @@ W, H = int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])
 load = lambda path: json.load(open(assets + "/Resources/" + path + ".prefab.json"))
 hud = load("Ui/Hud")
 content = child(hud, "Content")
-side = child(content, "SideButtons")
-badge = child(side, "PromotionBadge")
-at = inside(inside(anchors(content), anchors(side)), anchors(badge))
+badge = child(content, "PromotionBadge")
+at = inside(anchors(content), anchors(badge))
 def point(box):
     (x0, y0), (x1, y1) = box
     return "%.2f %.2f" % ((x0 + x1) / 2 * W / 2, (1 - (y0 + y1) / 2) * H / 2)

@@ -130,8 +130,13 @@ void PromotionBadgeSlot::Tick(float seconds)
     int64_t remaining = 0;
     if (__builtin_sub_overflow(*m_End, now, &remaining))
         remaining = *m_End > now ? std::numeric_limits<int64_t>::max() : 0;
-    if (TimeLeftText)
-        TimeLeftText->set_text(OrvanEngine::String::New(FormatTimeLeft(remaining)));
+    // Written only when it reads otherwise: a new text rebuilds the HUD's canvas.
+    std::string text = FormatTimeLeft(remaining);
+    if (TimeLeftText && text != m_ShownText)
+    {
+        TimeLeftText->set_text(OrvanEngine::String::New(text));
+        m_ShownText = std::move(text);
+    }
 }
 
 MissionRecordRef PromotionBadge::FindBestEvent(const Player& player, int32_t kind)

@@ -55,6 +55,7 @@ private:
     std::function<void()> m_Action;
     MissionRecordRef m_Event;
     std::optional<int64_t> m_End;
+    std::string m_ShownText;
     float m_Timer = kTextInterval;
     bool m_Awake = false;
 };
