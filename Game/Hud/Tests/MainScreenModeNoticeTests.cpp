@@ -1,7 +1,8 @@
 // The survival mode's results in window 27: the menus open content 81 through the
 // menu manager and hand every other content to the stand-in; the content fills
 // itself through the results view only when the menus asked for it; the counts
-// show as the stages they are; the close button tells the mode's presenter.
+// show as the stages they are; a refused open is told and leaves nothing pending;
+// the close button tells the mode's presenter.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Game/Bootstrap/UiServiceRegistry.h"
+#include "Game/Hud/MainScreen/HeaderMenu.h"
 #include "Game/Hud/MainScreen/ModeNotice.h"
 #include "Game/Menus/MenuDirectory.h"
 #include "Game/Menus/MenuManager.h"
@@ -168,7 +170,7 @@ TEST_F(ModeNoticeWorld, TheResultsOpenInWindow27AndShowTheStagesAsTheyAre)
     EXPECT_TRUE(others->calls.empty());
 }
 
-TEST_F(ModeNoticeWorld, OtherContentsGoToTheStandInABareOpenFillsNothingAndTheCloseButtonTellsThePresenter)
+TEST_F(ModeNoticeWorld, OtherContentsGoToTheStandInABareOrRefusedOpenFillsNothingAndTheCloseButtonTellsThePresenter)
 {
     menus->OpenMenu(ModeMenuIds::kContentWindow, ModeMenuIds::kStageBanner, std::any(), false, true, 0.0f);
     EXPECT_EQ(others->calls, std::vector<std::string>{"open 27/82"});
@@ -177,6 +179,31 @@ TEST_F(ModeNoticeWorld, OtherContentsGoToTheStandInABareOpenFillsNothingAndTheCl
     EXPECT_EQ(others->calls.back(), "close") << "nothing of the notice's is up";
 
     // The menu check opens the content bare: the mode is not told.
+    manager->OpenMenu(ModeMenuIds::kContentWindow, ModeMenuIds::kResults);
+    Settle();
+    EXPECT_EQ(filler.shown, 0);
+    manager->CloseMenu(true);
+    Settle();
+
+    // Asked while the manager is busy (window 27 opening the detail popup, which pauses a
+    // moment): told, and nothing left pending for the next opening.
+    Ref<OrvanEngine::GameObject> detail = OrvanEngine::New<OrvanEngine::GameObject>("Content76");
+    detail->AddComponent<OrvanEngine::RectTransform>();
+    detail->SetActive(false);
+    detail->AddComponent<HeaderMenu>();
+    Ui::ServiceRegistry::get_MenuDirectory()->AddContent(HeaderMenu::kMenuId, detail);
+    TestDevice::UnscaledDeltaTime() = 0.02f;
+    manager->OpenMenu(ModeNoticeMenu::kWindowId, HeaderMenu::kMenuId);
+    ASSERT_TRUE(manager->get_IsBusy());
+    {
+        ScriptLogCapture log;
+        menus->OpenMenu(ModeMenuIds::kContentWindow, ModeMenuIds::kResults, std::any(), false, true, 0.0f);
+        EXPECT_TRUE(menus->IsBusy());
+        EXPECT_EQ(MessagesWith(log, "with content 81 did not open (the menus are busy)").size(), 1u);
+    }
+    Settle();
+    manager->CloseMenu(true);
+    Settle();
     manager->OpenMenu(ModeMenuIds::kContentWindow, ModeMenuIds::kResults);
     Settle();
     EXPECT_EQ(filler.shown, 0);
