@@ -25,12 +25,25 @@ void ModeNoticeMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>&
 
 void ModeNoticeMenu::OnCloseClicked()
 {
+    if (TellPresenterOfClose())
+        return;
+    // Opened without the mode (the menu check): the button closes the window itself.
+    const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
+    if (manager && !manager->get_IsBusy())
+        manager->CloseMenu(true);
+}
+
+bool ModeNoticeMenu::TellPresenterOfClose()
+{
+    const std::shared_ptr<IModeResultsView>& view = ModePorts::Current().resultsView;
+    if (!view || view->CloseClicked().Count() == 0)
+        return false;
     const OrvanEngine::Ref<MenuManager>& manager = Ui::ServiceRegistry::get_MenuManager();
     if (manager && manager->get_IsBusy())
-        return;
+        return true;
     RaiseThirdEvent();
-    if (const std::shared_ptr<IModeResultsView>& view = ModePorts::Current().resultsView)
-        view->CloseClicked().Raise();
+    view->CloseClicked().Raise();
+    return true;
 }
 
 CountChoiceMenu* ModeNoticeView::Content()

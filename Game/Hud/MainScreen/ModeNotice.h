@@ -28,6 +28,13 @@ public:
     // The mode's results view hears of the opening and fills this content.
     void OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& parameters) override;
     void OnCloseClicked();
+    // The window's own close control and the back key go the same way while the mode's
+    // presenter listens (it closes the window); else the window closes itself.
+    bool OnClosePressed() override { return TellPresenterOfClose(); }
+    bool OnBackPressed() override { return TellPresenterOfClose(); }
+
+private:
+    bool TellPresenterOfClose();
 };
 
 // The results view the mode's presenter talks to: it writes into the notice

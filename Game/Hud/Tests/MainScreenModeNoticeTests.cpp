@@ -211,6 +211,8 @@ TEST_F(ModeNoticeWorld, OtherContentsGoToTheStandInABareOrRefusedOpenFillsNothin
     Settle();
 
     // The content's close button tells the mode's presenter (who closes the window).
+    manager->OpenMenu(ModeMenuIds::kContentWindow, ModeMenuIds::kResults);
+    Settle();
     int closes = 0;
     struct CloseCounter
     {
@@ -219,8 +221,18 @@ TEST_F(ModeNoticeWorld, OtherContentsGoToTheStandInABareOrRefusedOpenFillsNothin
     } counter{&closes};
     view->CloseClicked() += Delegate<void()>::BindRaw<&CloseCounter::On>(&counter);
     notice->OnCloseClicked();
+    // The window's own close control and the back key go the same way.
+    EXPECT_TRUE(notice->OnClosePressed());
+    EXPECT_TRUE(notice->OnBackPressed());
     view->CloseClicked() -= Delegate<void()>::BindRaw<&CloseCounter::On>(&counter);
-    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(closes, 3);
+    EXPECT_EQ(manager->GetTopMenuId(), ModeNoticeMenu::kWindowId) << "the presenter closes it, not the content";
+    // Without a presenter the window's controls close it as usual, and so does the content's button.
+    EXPECT_FALSE(notice->OnClosePressed());
+    EXPECT_FALSE(notice->OnBackPressed());
+    notice->OnCloseClicked();
+    Settle();
+    EXPECT_EQ(manager->GetTopMenuId(), 0);
 }
 } // namespace
 } // namespace Game::test
