@@ -89,6 +89,24 @@ with open(sys.argv[1] + "/name.ppm", "wb") as out:
 PY
 tesseract "$work/name.ppm" "$work/name" --psm 7 > /dev/null 2>&1
 grep -qF "EMBER AXE" "$work/name.txt" || { echo "OCR of the item screen's name:"; cat "$work/name.txt"; fail=1; }
+# Beside the name, the axe's icon: the flat colour its item table row's sprite has in the item sheet.
+"$python" - "$work" "$(dirname "$0")" "$assets" $(point Icon rect) <<'PY' || fail=1
+import json
+import os
+import sys
+sys.path.insert(0, sys.argv[2])
+import pngframe
+assets = sys.argv[3]
+x0, y0, x1, y1 = (int(v) for v in sys.argv[4:8])
+row = next(l.split("\t") for t in ("Items1", "Items2", "Items3") for l in open(assets + "/Resources/Config/%s.tsv" % t) if l.startswith("axe_ember\t"))
+sprite = next(s for s in json.load(open(assets + "/Resources/Sheets/Items.sheet.json"))["sprites"] if s["name"] == row[4])
+want = [round(255 * c) for c in sprite["colour"][:3]]
+w, h, bpp, rows = pngframe.read_rows(sys.argv[1] + "/item.png", (int(os.environ["SCREEN_W"]), int(os.environ["SCREEN_H"])))
+x, y = (x0 + x1) // 2, (y0 + y1) // 2
+got = list(rows[y][x * bpp:x * bpp + 3])
+if any(abs(g - e) > 3 for g, e in zip(got, want)):
+    print("the item screen's icon at (%d, %d): %s, the axe's sprite %s" % (x, y, got, want)); sys.exit(1)
+PY
 
 # Its equip button: the axe worn, the sword back at the bag's end, and the save says so.
 place_save 500

@@ -147,6 +147,19 @@ void ItemMenu::OnOpened(const OrvanEngine::Ref<OrvanEngine::ScriptObject>& param
         EquipButton->get_gameObject()->SetActive(m_Stack != nullptr);
     if (InfoButton)
         InfoButton->get_gameObject()->SetActive(m_Stack != nullptr);
+    if (Icon)
+    {
+        OrvanEngine::Ref<OrvanEngine::Sprite> sprite;
+        if (shown)
+            if (Ui::ISpriteCache* cache = Ui::ServiceRegistry::get_SpriteCache())
+            {
+                if (!cache->IsSheetLoaded(Item::kIconSheet))
+                    cache->LoadSheet(Item::kIconSheet);
+                sprite = cache->GetLoadedSprite(Item::kIconSheet, shown->get_SpriteName());
+            }
+        Icon->set_sprite(sprite);
+        Icon->set_enabled(static_cast<bool>(sprite));
+    }
     if (!shown)
     {
         ItemScreenText(TypeCaption, kPlaceholder);

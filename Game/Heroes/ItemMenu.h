@@ -15,6 +15,7 @@
 #include "Game/Menus/MenuBase.h"
 #include "ScriptApi/Behaviour.h"
 #include "UILibrary/Controls/Button.h"
+#include "UILibrary/Graphics/Image.h"
 #include "UILibrary/Graphics/Text.h"
 
 namespace Game
@@ -69,6 +70,8 @@ public:
 
     OrvanEngine::Ref<OrvanEngine::UI::Text> TypeCaption;
     OrvanEngine::Ref<OrvanEngine::UI::Text> NameText;
+    // The item's icon from the item sheet (off without an item or a sprite).
+    OrvanEngine::Ref<OrvanEngine::UI::Image> Icon;
     OrvanEngine::Ref<OrvanEngine::UI::Text> PowerText;
     OrvanEngine::Ref<OrvanEngine::UI::Text> LevelText;
     OrvanEngine::Ref<OrvanEngine::Behaviour> EquippedMarker;
